@@ -44,10 +44,22 @@
 //   cell texts;
 // - scrolling to the last line as the other grids scroll;
 // - the client: the entry's lines and the grid's shown columns read.
+// The matching editor's statement grid over 10,000 imported lines (a
+// generated statement file imported untimed through statement matching,
+// QM0096, as the screen imports it):
+// - opening the editor on "All" from the statement matching screen: its
+//   start-up (data sources, bank totals, lists, the lines selected and
+//   loaded) and the first screenful drawn with the editor's computed texts
+//   and styles;
+// - scrolling to the last line a screenful at a time, each drawn;
+// - the client: Browse of the bank's lines under the editor's filter, Fetch
+//   of the first screenful or of every line, and Get of each field the
+//   grid reads.
 // Later screens add their own grids here.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,8 +71,11 @@
 #include "apply_form.h"
 #include "batch_entry_screen.h"
 #include "batch_list_screen.h"
+#include "matching_editor.h"
+#include "statement_matching_screen.h"
 #include "reconciliation_screen.h"
 #include "sample_company.h"
+#include "statement_setup.h"
 #include "host/testing/company.h"
 #include "host/testing/temp_dir.h"
 #include "host/ui/data_source.h"
@@ -748,6 +763,140 @@ void BM_BatchEntryClientRead(benchmark::State& state) {
              static_cast<int>(state.range(0)));
 }
 
+// ---- The matching editor
+
+constexpr int kStatementLines = 10000;
+constexpr const char* kStatementFilter = "BANKCODE = \"TDBANK\" AND COUNTER < 2000000 ";
+
+// The set-up company with kStatementLines statement lines imported into
+// TDBANK (format 301, rules template GENERIC).
+struct StatementCompany {
+  host::testing::TempDir dir{"qm-matching-editor-bench"};
+  std::string path = (dir / "company.db").string();
+
+  StatementCompany() {
+    qm::bench::CreateSetUpCompany(QM_PROGRAM, QM_SOURCE_DIR, path);
+    const std::string file = (dir / "statement.csv").string();
+    {
+      std::ofstream out(file);
+      out << "Date,Reference,Description,Debit,Credit,Code\n";
+      for (int i = 1; i <= kStatementLines; ++i) {
+        const std::string amount = std::to_string(1 + i % 500) + ".25";
+        out << "2026-03-02,L" << 100000 + i << ",Line " << i << ","
+            << (i % 2 == 0 ? amount + "," : "," + amount) << "," << (i % 2 == 0 ? "CHQ" : "DEP")
+            << "\n";
+      }
+    }
+    const std::string script =
+        qm::sample::StatementMatchingSetupScript() +
+        "init d\nput d DFAULTCODE GENERIC\nput d BANKNO 301\nput d CATEGORY OTHER\n"
+        "put d TRANSCODE DEFAULTCODE\nput d DFAULTDESC \"Generic\"\ninsert d\nexpect 0\npost d\n"
+        "expect 0\nopen p QM0096\nput p BANKCODE TDBANK\nput p DFAULTCODE GENERIC\n"
+        "put p IMPORTFILE \"" + file + "\"\nverify p\nput p PROCESSCMD 14\nprocess p\n"
+        "put p PROCESSCMD 15\nprocess p\nexpect 0\n";
+    const std::string script_file = (dir / "import.qms").string();
+    std::ofstream(script_file) << script;
+    using host::testing::ShellQuote;
+    Check(host::testing::Shell(ShellQuote(QM_PROGRAM) + " run " + ShellQuote(script_file) +
+                               " --company " + ShellQuote(path) +
+                               " --user ADMIN --date 2026-03-02").exit == 0,
+          "statement import");
+  }
+};
+
+StatementCompany& SharedStatement() {
+  static StatementCompany* company = new StatementCompany();  // lives until the process ends
+  return *company;
+}
+
+// The statement matching screen on TDBANK and GENERIC; `Editor` runs its
+// body with the screen ready to open the editor (the Pairline button's
+// state set).
+struct MatchingScreen {
+  MatchingScreen() {
+    host::desktop::DesktopSettings settings;
+    settings.company = SharedStatement().path;
+    settings.user = "ADMIN";
+    settings.date = {20260302};
+    std::string error;
+    Check(host::desktop::DesktopSignOn::Open(settings, &sign_on, &error) == 0, "sign-on");
+    const screens::framework::ScreenRow& row = *screens::framework::FindScreen("AccpacQM6200");
+    screen = std::make_unique<screens::matching::StatementMatchingScreen>(row, desktop, libraries);
+    screen->SetSessionID(sign_on->id());
+    screen->SetObjectHandle(sign_on->NewObjectHandle(row.program_id, "P_TDBANK;GENERIC"));
+    screen->SetObjectKey("P_TDBANK;GENERIC");
+    screen->Show();
+    Check(screen->UIAppIsOpen(), "open");
+  }
+  ~MatchingScreen() { screen->CloseUIApp(); }
+
+  void Editor(const std::function<void(screens::matching::StatementMatchingScreen&)>& body) {
+    screen->show_editor = body;
+    screen->OpenEditor();
+  }
+  static void Draw(host::ui::ViewGrid& grid) {
+    benchmark::DoNotOptimize(grid.ShownCells());
+    benchmark::DoNotOptimize(grid.ShownFormats());
+  }
+
+  host::services::LanguageLibraries libraries{QM_RESOURCES_DIR};
+  host::ui::Desktop desktop;
+  std::unique_ptr<host::desktop::DesktopSignOn> sign_on;
+  std::unique_ptr<screens::matching::StatementMatchingScreen> screen;
+};
+
+void BM_EditorOpen(benchmark::State& state) {
+  MatchingScreen s;
+  s.Editor([&](screens::matching::StatementMatchingScreen& screen) {
+    for (auto _ : state) {
+      auto editor = std::make_unique<screens::matching::MatchingEditor>(screen);
+      Check(editor->Load(), "editor load");
+      MatchingScreen::Draw(editor->lines());
+      state.PauseTiming();
+      Check(editor->lines().RowCount() == kStatementLines, "statement lines");
+      editor.reset();
+      state.ResumeTiming();
+    }
+  });
+}
+
+void BM_EditorScrollToEnd(benchmark::State& state) {
+  MatchingScreen s;
+  s.Editor([&](screens::matching::StatementMatchingScreen& screen) {
+    screens::matching::MatchingEditor editor(screen);
+    Check(editor.Load(), "editor load");
+    host::ui::ViewGrid& grid = editor.lines();
+    for (auto _ : state) {
+      state.PauseTiming();
+      Check(grid.ScrollTo(1), "back to the top");
+      state.ResumeTiming();
+      for (int top = 1 + kStep; top <= kStatementLines; top += kStep) {
+        grid.ScrollTo(top);
+        MatchingScreen::Draw(grid);
+      }
+    }
+    Check(grid.top_row() == kStatementLines - kStep + 1, "scrolled to the end");
+  });
+}
+
+// The bank's first screenful of lines or all of them, with every field the
+// statement grid reads.
+void BM_EditorClientRead(benchmark::State& state) {
+  std::vector<std::string> fields;
+  {
+    MatchingScreen s;
+    s.Editor([&](screens::matching::StatementMatchingScreen& screen) {
+      screens::matching::MatchingEditor editor(screen);
+      Check(editor.Load(), "editor load");
+      for (const host::ui::GridColumn& c : editor.lines().column_list()) {
+        if (!c.computed) fields.push_back(c.field);
+      }
+    });
+  }
+  ClientRead(state, SharedStatement().path, "QM0042", kStatementFilter, fields,
+             static_cast<int>(state.range(0)));
+}
+
 BENCHMARK(BM_GridPageLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GridScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ClientRead)->Arg(kStep)->Arg(kLines)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -765,6 +914,9 @@ BENCHMARK(BM_ApplyListScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(3)
 BENCHMARK(BM_ApplyListAuto)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ApplyClientRead)->Arg(kStep)->Arg(kDocuments)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ApplyClientAuto)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EditorOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EditorScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EditorClientRead)->Arg(kStep)->Arg(kStatementLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
@@ -788,5 +940,9 @@ int main(int argc, char** argv) {
        {"Apply Auto / client puts", "BM_ApplyListAuto", "BM_ApplyClientAuto"},
        {"Batch Entry open / client all lines", "BM_BatchEntryOpen", "BM_BatchEntryClientRead/10000"},
        {"Batch Entry scroll to end / client all lines", "BM_BatchEntryScrollToEnd",
-        "BM_BatchEntryClientRead/10000"}});
+        "BM_BatchEntryClientRead/10000"},
+       {"Matching editor open / client first screenful", "BM_EditorOpen", "BM_EditorClientRead/100"},
+       {"Matching editor open / client all lines", "BM_EditorOpen", "BM_EditorClientRead/10000"},
+       {"Matching editor scroll to end / client all lines", "BM_EditorScrollToEnd",
+        "BM_EditorClientRead/10000"}});
 }

@@ -1,6 +1,10 @@
 #include "host/testing/company.h"
 
+#include <sqlite3.h>
+
 #include <stdexcept>
+
+#include "host/db/database.h"
 
 namespace host::testing {
 
@@ -50,6 +54,35 @@ std::int32_t FilterCount(const std::string& path, const char* roto_id,
   if (!view.Send(r).ok()) count = -1;
   view.Close();
   return count;
+}
+
+void CopyRows(const std::string& path, const std::string& table, const std::string& where,
+              int count, const std::map<std::string, std::string>& columns) {
+  std::unique_ptr<db::Database> data;
+  if (db::Database::Open(path, &data) != 0 || data == nullptr)
+    throw std::runtime_error("cannot open " + path);
+  sqlite3* h = data->handle();
+  std::string names, values;
+  sqlite3_stmt* st = nullptr;
+  const std::string info = "SELECT name FROM pragma_table_info('" + table + "')";
+  if (sqlite3_prepare_v2(h, info.c_str(), -1, &st, nullptr) != SQLITE_OK)
+    throw std::runtime_error(sqlite3_errmsg(h));
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const std::string c = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    if (c == "host_row_id") continue;
+    names += (names.empty() ? "\"" : ", \"") + c + "\"";
+    if (!values.empty()) values += ", ";
+    const auto it = columns.find(c);
+    values += it != columns.end() ? it->second : "\"" + c + "\"";
+  }
+  sqlite3_finalize(st);
+  const std::string copy = "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < " +
+                           std::to_string(count) + ") INSERT INTO " + table + " (" + names +
+                           ") SELECT " + values + " FROM " + table + ", seq WHERE " + where;
+  if (sqlite3_exec(h, copy.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    throw std::runtime_error(sqlite3_errmsg(h));
+  if (sqlite3_changes(h) != count)
+    throw std::runtime_error("copied " + std::to_string(sqlite3_changes(h)) + " rows of " + table);
 }
 
 }  // namespace host::testing

@@ -864,9 +864,16 @@ std::int32_t DataSource::RegisterLookup(const std::vector<std::string>& SourceFi
 Value DataSource::GetLookupValue(std::int32_t Cookie) {
   auto it = lookups_.find(Cookie);
   if (it == lookups_.end()) Raise(kErrInvalidCall, name(), "GetLookupValue: no such lookup");
-  const Lookup& l = it->second;
   std::vector<std::string> keys;
-  for (const auto& s : l.source) keys.push_back(FieldValue(s).Text());
+  for (const auto& s : it->second.source) keys.push_back(FieldValue(s).Text());
+  return GetLookupValueOf(Cookie, keys);
+}
+
+Value DataSource::GetLookupValueOf(std::int32_t Cookie, const std::vector<std::string>& keys) {
+  auto it = lookups_.find(Cookie);
+  if (it == lookups_.end()) Raise(kErrInvalidCall, name(), "GetLookupValue: no such lookup");
+  const Lookup& l = it->second;
+  if (keys.size() != l.target.size()) Raise(kErrInvalidCall, name(), "GetLookupValue: the key count differs");
   // The lookup's own messages are not the screen's.
   Value answer;
   client::View target;

@@ -98,8 +98,14 @@ void Form::Show(bool modal, Form* owner) {
   SetQuietly(props::kVisible, true);
   if (active_ == nullptr) active_ = NextTabStop(nullptr, false);
   Fire(events::kActivate);
+  // A modal form is published first with its place on the modal stack
+  // (RunModal's), never as an ordinary window: a front end would draw it
+  // beside its owner for a moment.
+  if (modal && shown()) {
+    desktop_->RunModal(*this);
+    return;
+  }
   desktop_->Publish();
-  if (modal && shown()) desktop_->RunModal(*this);
 }
 
 void Form::Hide() {

@@ -2,7 +2,7 @@
 #include "host/ui/grid.h"
 
 #include <algorithm>
-
+#include <cctype>
 #include <cstdio>
 
 #include "host/core/decimal.h"
@@ -42,9 +42,18 @@ std::vector<std::string> ViewGrid::columns() const {
 }
 
 int ViewGrid::ColumnOf(std::string_view field) const {
-  const std::string wanted = Upper(field);
+  // Asked for every cell a screen computes: the name as written first, then
+  // in any case, compared in place without a copy of either name.
+  const auto same = [](char a, char b) {
+    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+  };
   for (std::size_t i = 0; i < columns_.size(); ++i) {
-    if (Upper(columns_[i].field) == wanted) return static_cast<int>(i) + 1;
+    if (columns_[i].field == field) return static_cast<int>(i) + 1;
+  }
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    const std::string& name = columns_[i].field;
+    if (name.size() == field.size() && std::equal(name.begin(), name.end(), field.begin(), same))
+      return static_cast<int>(i) + 1;
   }
   return 0;
 }

@@ -43,6 +43,15 @@ std::string CashBookFilterText(const rec::QueryChoices& choices, bool* narrows) 
   return text + rec::QueryConditions(rest, rec::BetweenOrder::kLowerFirst, narrows);
 }
 
+void ResetCashBookFilter(CashBookFilterState& state, const std::string& bank, core::Date today) {
+  state.choices = rec::QueryChoices{};
+  state.choices.from = core::Date{19800101};
+  state.choices.to = today;
+  state.ExtraFilter.clear();
+  state.ExtraFilterActive = false;
+  state.bank = bank;
+}
+
 CashBookFilterDialog::CashBookFilterDialog(StatementMatchingScreen& screen, CashBookFilterState& state)
     : screen_(screen), state_(state) {
   Build();
@@ -155,7 +164,8 @@ void CashBookFilterDialog::Load() {
   const rec::QueryChoices& kept = state_.choices;
   const core::Date today = screen_.main().company().session_date;
   for (int i = 0; i < 2; ++i) {
-    const core::Date shown = kept.date_range ? (i == 0 ? kept.from : kept.to) : today;
+    const core::Date range = i == 0 ? kept.from : kept.to;
+    const core::Date shown = kept.date_range || !range.IsEmpty() ? range : today;
     f.Item("lDate", i).Set(ui::props::kValue, core::DateDisplay(shown));
   }
   f.Item("chkDate").Set(ui::props::kValue, kept.date_range ? 1 : 0);

@@ -26,7 +26,13 @@ struct CashBookFilterState {
   // The last trace line ("QMPlin - Filter - QUERY: " + the text, or
   // "QMPlin - Filter - QUERY CLEARED").
   std::string trace;
+  // The bank the choices were last reset for.
+  std::string bank;
 };
+
+// The choices back to their start (the editor's start-up): nothing ticked,
+// no amounts, the date range from 1 January 1980 to `today`, the filter off.
+void ResetCashBookFilter(CashBookFilterState& state, const std::string& bank, host::core::Date today);
 
 // The filter's text of `choices` (" AND ..." parts) and whether it narrows.
 std::string CashBookFilterText(const reconciliation::QueryChoices& choices, bool* narrows);

@@ -258,6 +258,8 @@ void MatchingEditor::LineText(ui::Event& e) {
       e.args[2] = StatementNumberText(stored("STMTNO"));
     } else if (field == "FISCYR") {
       e.args[2] = stored("FISCYR") + " - " + stored("PERIOD");
+    } else if (field == "TRANSDESC" || field == "ACCTDESC") {
+      e.args[2] = RowDescription(row, field);
     } else if (field == "PROCESSCMD") {
       e.args[2] = std::atoi(stored("VALUES").c_str()) > 0 ? text_yes_ : text_no_;
     } else {
@@ -642,7 +644,9 @@ void MatchingEditor::OpenLineDetails() {
   if (suppress_list_events_ || lines_->Empty()) return;
   suppress_list_events_ = true;
   try {
-    if (!read_only()) rimp_->Update();
+    // What the grid holds unsaved is saved first; an unchanged line is not
+    // written again.
+    if (!read_only() && rimp_->Dirty()) rimp_->Update();
     PrepareLineDetails();
     rimp_->Read();
     sub_dialog_changed_ = false;
@@ -925,6 +929,11 @@ std::int32_t MatchingEditor::PickedInt(const char* field) const {
 }
 
 void MatchingEditor::TransactionClick(int row, const std::string& field) {
+  if (field == "BANKAMOUNT") {
+    // A jump that changes nothing: a read-only editor takes it too.
+    if (!transactions_->Empty() && PickTransaction(row)) ShowLinesWithAmount();
+    return;
+  }
   if (read_only() || transactions_->Empty() || lines_->Empty()) return;
   if (!PickTransaction(row)) return;
   if (field == "ZQMTMUNIQ") {
@@ -965,20 +974,9 @@ void MatchingEditor::TransactionClick(int row, const std::string& field) {
 
 void MatchingEditor::ShowLineOfTransaction(std::int32_t counter) {
   // The statement grid narrowed to the line that holds the transaction.
-  try {
-    suppress_list_events_ = true;
-    line_filter_ = "BANKCODE = " + host::db::FilterQuote(state().BankCode) +
-                   " AND COUNTER = " + std::to_string(counter);
-    rimp_->Browse(line_filter_, true);
-    RefreshStatementGrid();
-    if (!lines_->Empty()) lines_->SelectRow(1);
-    suppress_list_events_ = false;
-    transactions_->ClearRows();
-    FillTransactionGrid(true);
-  } catch (const ui::UiException&) {
-    suppress_list_events_ = false;
-    messages().ClearErrors();
-  }
+  NarrowLines("BANKCODE = " + host::db::FilterQuote(state().BankCode) +
+                  " AND COUNTER = " + std::to_string(counter),
+              5, true);
 }
 
 void MatchingEditor::MatchTransaction() {

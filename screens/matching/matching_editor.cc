@@ -27,6 +27,10 @@ constexpr std::int32_t kWhite = 0xFFFFFF;
 constexpr std::int32_t kSingleHelp = 2789, kMultipleHelp = 2903;
 constexpr double kMinHeight = 7875, kMinWidth = 14010;
 constexpr double kButtonW = 1275, kButtonH = 360, kGap = 90;
+// The splitter's limits: at least 2115 from the top, at most 1350 above
+// the command buttons.
+constexpr std::int16_t kSplitterMin = 2115;
+constexpr double kSplitterBelow = 1350;
 
 // Editor messages of the module library.
 constexpr std::int32_t kRenumbered = 24000, kRenumberFailed = 24001;
@@ -99,6 +103,7 @@ constexpr EditorColumn kLineColumns[] = {
     {"SWBTCHPOST", 0, "", 0, false, false, false, false},
     {"ALLOCCOUNT", 0, "", 0, false, false, false, false},
     {"STATUS", 0, "", 0, false, false, false, false},
+    {"BANKNO", 0, "", 0, false, false, false, false},
 };
 // The group grid (multiple mode).
 constexpr EditorColumn kGroupColumns[] = {
@@ -373,7 +378,27 @@ void MatchingEditor::WireEvents() {
   click("APP_Enquiry_Button", [this] { Enquiry(); }, false);
   click("APP_Filter_Button", [this] { Filter(); }, false);
   click("cmdGo", [this] { GoClicked(); });
-  click("cmdGo_QMTRHD", [this] { FillTransactionGrid(true); });
+  click("cmdGo_QMTRHD", [this] { ReapplyTransactionFilter(true); });
+  f.Item("fecQMRIMP_SEARCH").On(ui::events::kButtonClick, [this](ui::Event& e) {
+    if (e.args.size() < 2 || e.args[0].Int() != ui::kButtonFinder) return;
+    e.args[1] = 1;  // the search's own finder instead of the control's
+    SearchStatementLine();
+  });
+  f.On(ui::events::kResize, [this](ui::Event&) { Layout(); });
+  splitter_ = std::make_unique<ui::Splitter>(screen_.desktop().pixels());
+  ui::Control& bar = f.Item("pnlSplitter");
+  bar.On(ui::events::kMouseDown, [this](ui::Event&) {
+    ui::Control& panel = form_->Item("pnlSplitter");
+    const double close_top = form_->Item("APP_Close_Button").Top();
+    splitter_->BeginDrag(*form_, panel, kSplitterMin,
+                         static_cast<std::int16_t>(close_top - kSplitterBelow), 0);
+  });
+  bar.On(ui::events::kMouseMove, [this](ui::Event&) { splitter_->DragMove(); });
+  bar.On(ui::events::kMouseUp, [this](ui::Event&) {
+    if (!splitter_->dragging()) return;
+    splitter_->EndDrag();
+    ApplySplitterPosition();
+  });
   click("chkFillQM", [this] { ShowQuillmarkClicked(); });
   for (int i = 0; i < 2; ++i) {
     f.Item("optToggleBtch", i).On(ui::events::kClick, [this, i](ui::Event&) { Toggle(i == 0); });
@@ -381,6 +406,21 @@ void MatchingEditor::WireEvents() {
   }
   f.Item("lOptions").On(ui::events::kClick, [this](ui::Event&) { OptionChanged(); });
   f.Item("lSort").On(ui::events::kClick, [this](ui::Event&) { SortChanged(); });
+  // An item chosen by its text (a front end's drop-down sends the text)
+  // is the pick of that item.
+  for (const char* name : {"lOptions", "lSort", "lOrder_QMRIMP", "lSort_QMTRHD", "lOrder_QMTRHD"}) {
+    f.Item(name).On(ui::events::kChange, [this, name](ui::Event&) {
+      if (suppress_list_events_) return;
+      ui::Control& list = form_->Item(name);
+      const auto& items = list.items();
+      const auto it = std::find(items.begin(), items.end(), list.Get(ui::props::kText).Text());
+      const int index = static_cast<int>(it - items.begin());
+      if (it == items.end() || index == ListIndex(name)) return;
+      SetListIndex(name, index);
+      if (std::string_view(name) == "lOptions") OptionChanged();
+      else if (std::string_view(name) == "lSort") SortChanged();
+    });
+  }
   f.On(ui::events::kQueryUnload, [this](ui::Event& e) {
     // A batch or posting run under way keeps the editor open.
     if (Busy() && !e.args.empty()) e.args[0] = true;
@@ -456,11 +496,14 @@ bool MatchingEditor::Load() {
         Enable(name, false);
     }
     ApplyOption();
+    ResetTransactionFilter();
   } catch (const ui::UiException& e) {
     messages().PutErrorMsg(std::string("Error Loading form. ") + e.what());
     messages().ShowErrors();
   }
   suppress_list_events_ = false;
+  last_scale_height_ = f.Get(ui::props::kHeight).Number();
+  last_scale_width_ = f.Get(ui::props::kWidth).Number();
   loaded_ = true;
   return true;
 }
@@ -484,6 +527,12 @@ bool MatchingEditor::OpenDataSources() {
     for (ui::DataSource* ds : {trhd_, trhd_search_, pick_, rimp_search_, rimp_, rimp_mtm_, rimp_do_,
                                rimp_ho_})
       open(ds);
+    // The descriptions of the line's transaction code, tax group and
+    // account.
+    const bool gl = screen_.main().applications().gl;
+    lookups_[0] = rimp_->RegisterLookup({"BANKNO", "TRANSCODE"}, "QM0050", 0, {"1", "2"}, "3");
+    lookups_[1] = rimp_->RegisterLookup({"TAXGROUP", "CLASSTYPE"}, "TX0003", 0, {"1", "2"}, "3");
+    lookups_[2] = rimp_->RegisterLookup({"ACCTID"}, gl ? "GL0001" : "QM0046", 0, {"1"}, gl ? "3" : "2");
     rimp_->Compose({rimp_do_, rimp_ho_});
     rimp_do_->Compose({rimp_});
     rimp_ho_->Compose({rimp_});
@@ -637,6 +686,13 @@ void MatchingEditor::Unload() {
     if (loaded_) SaveSize();
   } catch (...) {
   }
+  for (std::int32_t& lookup : lookups_) {
+    try {
+      if (lookup != 0 && rimp_ != nullptr) rimp_->UnregisterLookup(lookup);
+    } catch (...) {
+    }
+    lookup = 0;
+  }
   for (ui::DataSource* ds : {trhd_, trhd_search_, pick_, rimp_search_, rimp_, rimp_mtm_, zqdf_, zqbk_,
                              zqopt_, groups_source_, rimp_do_, rimp_ho_}) {
     try {
@@ -659,6 +715,7 @@ int MatchingEditor::option() const { return std::max(0, ListIndex("lOptions")); 
 
 void MatchingEditor::RefreshStatementLines(bool group_only) {
   const bool suppressed = suppress_list_events_;
+  descriptions_.clear();
   form_->Item("frameQuillmark").Set(ui::props::kCaption, frame_caption_);
   lines_->Set(ui::props::kRedraw, false);
   transactions_->Set(ui::props::kRedraw, false);
@@ -871,9 +928,7 @@ std::int32_t MatchingEditor::SelectCandidates(bool by_amount) {
     auto select = [&](const CandidateFilter& f) {
       if (f.key >= 0) transaction_key_ = f.key;
       if (f.sort >= 0) SetListIndex("lSort_QMTRHD", f.sort);
-      // The cash book filter's conditions follow while it is on.
-      const CashBookFilterState& extra = state().cash_filter;
-      const std::string text = f.text + (extra.ExtraFilterActive ? extra.ExtraFilter : std::string());
+      const std::string& text = f.text;
       trhd_->Init();
       candidate_count_ = trhd_->FilterCount(text, transaction_key_);
       if (candidate_count_ > 0) {
@@ -898,6 +953,7 @@ std::int32_t MatchingEditor::SelectCandidates(bool by_amount) {
 
 void MatchingEditor::FillTransactionGrid(bool redraw) {
   if (suppress_list_events_ || !Ticked("chkFillQM") || lines_->Empty()) return;
+  ClearExtraFilter();
   const int opt = option();
   const std::int32_t group = rimp_->FieldValue("MTMUNIQ").Int();
   if ((group != 0 && opt == kOptionMatchedError) || multiple_) {
@@ -945,6 +1001,242 @@ void MatchingEditor::EnableTransactionSorting(bool enabled) {
     transactions_->ClearRows();
     form_->Item("frameQuillmark").Set(ui::props::kCaption, frame_caption_);
   }
+}
+
+void MatchingEditor::ClearExtraFilter() {
+  state().cash_filter.ExtraFilter.clear();
+  state().cash_filter.ExtraFilterActive = false;
+  ui::Control& button = form_->Item("APP_Filter_Button");
+  button.Set(ui::props::kCaption, ScreenText(1729, "Filter "));
+  button.Set(ui::props::kToolTipText, std::string("Filter Off"));
+}
+
+void MatchingEditor::ResetTransactionFilter() {
+  ResetCashBookFilter(state().cash_filter, state().BankCode, screen_.main().company().session_date);
+}
+
+void MatchingEditor::ReapplyTransactionFilter(bool clear) {
+  if (lines_->Empty()) return;
+  if (clear || multiple_) ClearExtraFilter();
+  try {
+    if (multiple_) {
+      if (SelectGroupCandidates(clear) == 0) return;
+    } else {
+      // The line's own candidates under the cash book's sort (not the one
+      // the candidate filter would choose), with the cash book filter
+      // appended while it is on.
+      const CashBookFilterState& extra = state().cash_filter;
+      std::string filter =
+          BuildCandidateFilter(CurrentLine(), false, Ticked("chkOnlyReconciled"), option()).text;
+      const int sort = ListIndex("lSort_QMTRHD");
+      transaction_key_ = sort == 1 ? 2 : sort == 2 ? 4 : sort == 3 ? 3 : 0;
+      ui::Control& button = form_->Item("APP_Filter_Button");
+      if (extra.ExtraFilterActive) {
+        filter += extra.ExtraFilter;
+        button.Set(ui::props::kCaption, ScreenText(1728, "Filter Active"));
+        button.Set(ui::props::kToolTipText, std::string("Filter Active"));
+      }
+      trhd_->Init();
+      candidate_count_ = trhd_->FilterCount(filter, transaction_key_);
+      trhd_->Set(ui::props::kOrder, transaction_key_);
+      trhd_->Browse(filter, ListIndex("lOrder_QMTRHD") <= 0);
+      form_->Item("frameQuillmark")
+          .Set(ui::props::kCaption,
+               Trim(frame_caption_) + " (" + std::to_string(candidate_count_) + ")");
+    }
+    transactions_->Set(ui::props::kRedraw, false);
+    transactions_->Refresh();
+    transactions_->Set(ui::props::kRedraw, true);
+    if (!transactions_->Empty()) transactions_->SelectRow(1);
+  } catch (const ui::UiException& e) {
+    transactions_->Set(ui::props::kRedraw, true);
+    messages().ClearErrors();
+    messages().ShowInfoMsg(messages().GetMsg(kSetupError, std::string(e.what())));
+  }
+}
+
+void MatchingEditor::NarrowLines(const std::string& filter, std::int16_t key, bool refill) {
+  form_->Item("frameQuillmark").Set(ui::props::kCaption, frame_caption_);
+  const bool suppressed = suppress_list_events_;
+  const std::int16_t order = line_key_;
+  try {
+    suppress_list_events_ = true;
+    lines_->Set(ui::props::kRedraw, false);
+    line_filter_ = filter;
+    rimp_->Set(ui::props::kOrder, key);
+    rimp_->Browse(filter, true);
+    RefreshStatementGrid();
+    if (!lines_->Empty()) lines_->SelectRow(1);
+    suppress_list_events_ = suppressed;
+    if (refill && !lines_->Empty()) {
+      transactions_->ClearRows();
+      FillTransactionGrid(true);
+    }
+  } catch (const ui::UiException& e) {
+    suppress_list_events_ = suppressed;
+    messages().ClearErrors();
+    messages().ShowInfoMsg(messages().GetMsg(kSetupError, std::string(e.what())));
+  }
+  line_key_ = order;
+  lines_->Set(ui::props::kRedraw, true);
+}
+
+void MatchingEditor::ShowLinesWithAmount() {
+  const std::string amount = PlainAmount(PickedField("BANKAMOUNT"));
+  NarrowLines("BANKCODE = " + host::db::FilterQuote(state().BankCode) +
+                  " AND COUNTER < 2000000  AND AMOUNT = " + amount,
+              7, false);
+}
+
+void MatchingEditor::SearchStatementLine() {
+  const std::string bank = state().BankCode;
+  ui::Finder finder;
+  finder.ViewID = "QM0042";
+  finder.DisplayFieldIDs = {2, 4, 90, 5, 10, 6, 92, 12, 13, 25};
+  finder.ReturnFieldIDs = {1, 2, 3};
+  finder.Order = 0;
+  finder.Filter = "BANKCODE  = " + host::db::FilterQuote(bank) + (multiple_ ? " AND IMPSTATUS = 5" : "");
+  if (!lines_->Empty()) {
+    finder.InitKeyType = 3;
+    finder.InitKeyValue = {Value(bank), Value(LineField("REFERENCE")), rimp_->FieldValue("COUNTER")};
+  }
+  try {
+    if (!finder.Show(screen_.desktop(), *rimp_search_->client(), "QM0042") ||
+        finder.returned().size() < 3)
+      return;
+  } catch (const ui::UiException&) {
+    messages().ClearErrors();
+    return;
+  }
+  lines_->Set(ui::props::kRedraw, false);
+  try {
+    rimp_search_->Set(ui::props::kOrder, 0);
+    rimp_search_->Put("BANKCODE", Value(bank), false);
+    rimp_search_->Put("REFERENCE", Value(finder.returned()[1]), false);
+    rimp_search_->Put("COUNTER", Value(std::atoi(finder.returned()[2].c_str())), false);
+    if (!rimp_search_->Read()) {
+      messages().ClearErrors();
+      lines_->Set(ui::props::kRedraw, true);
+      return;
+    }
+    const std::int32_t counter = rimp_search_->FieldValue("COUNTER").Int();
+    const std::int32_t group = rimp_search_->FieldValue("MTMUNIQ").Int();
+    if (group != 0 && !multiple_) {
+      form_->Item("OptMode", 1).Set(ui::props::kValue, true);
+      ModeClicked(true);
+      PositionGroupGrid(group);
+      RefreshStatementLines(false);
+    }
+    lines_->Set(ui::props::kRedraw, true);
+    // The line is looked for in the grid's selection; one outside it
+    // (another option or category) narrows the grid to it.
+    if (!GoToLine(counter))
+      NarrowLines("BANKCODE = " + host::db::FilterQuote(bank) +
+                      " AND COUNTER = " + std::to_string(counter),
+                  5, true);
+  } catch (const ui::UiException&) {
+    messages().ClearErrors();
+  }
+  lines_->Set(ui::props::kRedraw, true);
+}
+
+std::string MatchingEditor::RowDescription(int row, const std::string& field) {
+  const bool code = field == "TRANSDESC";
+  auto stored = [&](const char* f) { return Trim(lines_->FieldText(row, lines_->ColumnOf(f))); };
+  std::vector<std::string> keys;
+  if (code) keys = {stored("BANKNO"), stored("TRANSCODE")};
+  else keys = {stored("ACCTID")};
+  if (keys.back().empty()) return {};
+  std::string cached = field;
+  for (const std::string& k : keys) cached += '\n' + k;
+  if (auto it = descriptions_.find(cached); it != descriptions_.end()) return it->second;
+  std::string text;
+  const std::int32_t lookup = lookups_[code ? 0 : 2];
+  if (lookup != 0) {
+    try {
+      text = Trim(rimp_->GetLookupValueOf(lookup, keys).Text());
+    } catch (const ui::UiException&) {
+      messages().ClearErrors();
+    }
+  }
+  descriptions_[cached] = text;
+  return text;
+}
+
+// ---- Layout
+
+void MatchingEditor::Layout() {
+  if (!loaded_ || laying_out_) return;
+  ui::Form& f = *form_;
+  if (f.window_state == ui::kWindowMinimized) return;
+  laying_out_ = true;
+  const bool suppressed = suppress_list_events_;
+  suppress_list_events_ = true;
+  try {
+    if (f.Get(ui::props::kHeight).Number() < kMinHeight) f.Set(ui::props::kHeight, kMinHeight);
+    if (f.Get(ui::props::kWidth).Number() < kMinWidth) f.Set(ui::props::kWidth, kMinWidth);
+    const double height = f.Get(ui::props::kHeight).Number();
+    const double width = f.Get(ui::props::kWidth).Number();
+    ui::Control& close = f.Item("APP_Close_Button");
+    const double top = height - close.Height() - kGap;
+    for (const char* name : {"APP_Print_Button", "App_Batch_Button", "APP_Renumber_Button",
+                             "APP_BatchList_Button", "APP_Post_Button", "APP_History_Button",
+                             "APP_Close_Button", "APP_Refresh_Button"})
+      f.Item(name).Set(ui::props::kTop, top);
+    close.Set(ui::props::kLeft, width - kGap - close.Width());
+    ui::Control& refresh = f.Item("APP_Refresh_Button");
+    refresh.Set(ui::props::kLeft, close.Left() - kGap - refresh.Width());
+    ui::Control& bar = f.Item("pnlSplitter");
+    const double scale = last_scale_height_ > 0 ? height / last_scale_height_ : 1.0;
+    bar.Set(ui::props::kWidth, width - 180);
+    PlacePanels(bar.Top() * scale);
+    last_scale_height_ = height;
+    last_scale_width_ = width;
+  } catch (const ui::UiException&) {
+    messages().ClearErrors();
+  }
+  suppress_list_events_ = suppressed;
+  laying_out_ = false;
+}
+
+void MatchingEditor::ApplySplitterPosition() {
+  try {
+    PlacePanels(form_->Item("pnlSplitter").Top());
+  } catch (const ui::UiException&) {
+    messages().ClearErrors();
+  }
+}
+
+void MatchingEditor::PlacePanels(double splitter_top) {
+  ui::Form& f = *form_;
+  const double width = f.Get(ui::props::kWidth).Number();
+  const double close_top = f.Item("APP_Close_Button").Top();
+  ui::Control& bar = f.Item("pnlSplitter");
+  const double st = std::max<double>(kSplitterMin, std::min(splitter_top, close_top - kSplitterBelow));
+  bar.Set(ui::props::kTop, st);
+  const double below = st + bar.Height();
+  ui::Control& cash = f.Item("frameQuillmark");
+  cash.Move(90, below, width - 180, close_top - below - 100);
+  transactions_->Move(cash.Left() + 135, cash.Top() + 692, cash.Width() - 280, cash.Height() - 835);
+  ui::Control& import = f.Item("frameImport");
+  const bool shown = Ticked("chkFillQM");
+  import.Move(90, 90, width - 180, shown ? st - 180 : st + 50 + cash.Height());
+  // The balances panel keeps to the frame's right edge, its captions
+  // beside it.
+  ui::Control& panel = f.Item("pnlBalances");
+  const double panel_left = import.Left() + import.Width() - panel.Width() - 127;
+  const double shift = panel_left - panel.Left();
+  if (shift != 0) {
+    for (ui::Control* c : f.Controls()) {
+      if (c == &panel || c->container() == &panel || (c->name() == "lblBalances"))
+        c->Set(ui::props::kLeft, c->Left() + shift);
+    }
+  }
+  // The grids keep the arrangement of the mode (ArrangeGridsForMode).
+  const double grid_width = import.Width() - 240;
+  groups_->Set(ui::props::kWidth, grid_width);
+  const double lines_top = multiple_ ? groups_->Top() + groups_->Height() + 60 : groups_->Top();
+  lines_->Move(import.Left() + 45, lines_top, grid_width, import.Top() + import.Height() - 160 - lines_top);
 }
 
 void MatchingEditor::ShowQuillmarkClicked() {
@@ -1220,12 +1512,7 @@ void MatchingEditor::Filter() {
     CashBookFilterDialog dialog(screen_, state().cash_filter);
     dialog.Show(form_);
   }
-  const bool on = state().cash_filter.ExtraFilterActive;
-  form_->Item("APP_Filter_Button").Set(ui::props::kCaption, ScreenText(1729, "Filter "));
-  form_->Item("APP_Filter_Button").Set(ui::props::kToolTipText, std::string(on ? "Filter On" : "Filter Off"));
-  form_->Item("APP_Filter_Button").Set(ui::props::kValue, on);
-  transactions_->ClearRows();
-  FillTransactionGrid(true);
+  ReapplyTransactionFilter(false);
 }
 
 void MatchingEditor::GotoQMEntry() {

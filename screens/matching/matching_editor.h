@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@
 #include "host/ui/data_source.h"
 #include "host/ui/form.h"
 #include "host/ui/grid.h"
+#include "host/ui/layout.h"
 #include "statement_matching_screen.h"
 
 namespace screens::matching {
@@ -62,6 +64,21 @@ class MatchingEditor {
   bool LoadBankTotals();
   void GotoQMEntry();
   void EnableTransactionSorting(bool enabled);
+  // The candidates selected again (the cash book's Go: clear the cash book
+  // filter first; its Filter button: keep it and append it).
+  void ReapplyTransactionFilter(bool clear);
+  void ClearExtraFilter();
+  // The cash book filter's kept choices back to their start (the editor's
+  // start-up).
+  void ResetTransactionFilter();
+  // The statement grid narrowed to the lines of the current transaction's
+  // amount (a click on its Bank Amount).
+  void ShowLinesWithAmount();
+  // The line search behind fecQMRIMP_SEARCH's finder.
+  void SearchStatementLine();
+  // The form's Resize layout and the splitter's drag end.
+  void Layout();
+  void ApplySplitterPosition();
   // The statement grid moves to the line of `counter` (key 5); false when
   // there is none.
   bool GoToLine(std::int32_t counter);
@@ -233,6 +250,15 @@ class MatchingEditor {
   CandidateLine CurrentLine() const;
   EditorChoices Choices() const;
   void RefreshStatementGrid();
+  // Both panels placed around the splitter at `splitter_top` (limited).
+  void PlacePanels(double splitter_top);
+  bool laying_out_ = false;
+  // The statement grid narrowed to `filter` under `key` (a jump from a
+  // transaction); `refill` fills the candidates of the line reached.
+  void NarrowLines(const std::string& filter, std::int16_t key, bool refill);
+  // A description column's text for a grid row: TRANSDESC or ACCTDESC from
+  // the line's lookups, kept per code while the lines stay listed.
+  std::string RowDescription(int row, const std::string& field);
   void ReturnTo(const host::ui::Value& bookmark);
   void ApplyOption();
   // The rules template's category rows (the category finder's filter).
@@ -271,7 +297,11 @@ class MatchingEditor {
   std::int16_t transaction_key_ = 0;
   std::string line_filter_;
   std::int16_t line_key_ = 0;
+  // TransCodeLookup, TaxGroupLookup, AccountLookup on dsQMRIMP.
   std::int32_t lookups_[3] = {0, 0, 0};
+  std::map<std::string, std::string> descriptions_;
+  double last_scale_height_ = 0, last_scale_width_ = 0;
+  std::unique_ptr<host::ui::Splitter> splitter_;
   // Matching by hand.
   bool sub_dialog_changed_ = false;
   bool details_open_ = false;

@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "host/db/database.h"
+#include "host/db/write_observer.h"
+#include "host/runtime/links.h"
+#include "host/testing/company.h"
 #include "host/testing/killed_writer.h"
 #include "matching_rules.h"
 #include "line_details_form.h"
@@ -76,6 +80,18 @@ class MatchingByHand : public MatchingEditorTest {
     user_.Cell("avlcQMRIMP", action, e.lines().current_row(), e.lines().ColumnOf(field), text,
                e.form().window());
     desktop_.DoEvents();
+  }
+  // The line 1001 as a cash book entry (entry type 0), before the editor opens.
+  void MiscellaneousLine1001() {
+    Script("open l QM0042\nbrowse l \"REFERENCE = \\\"1001\\\"\"\nfetch l\nput l IENTRYTYPE 0\n"
+           "update l\nexpect 0\n");
+  }
+  // The tax group typed on the line 1001; false when the line does not take it.
+  bool TypeTaxGroupOn1001(MatchingEditor& e, const std::string& group) {
+    Line(e, "1001");
+    LineCell(e, ui::CellAction::kType, "TAXGROUP", group);
+    EXPECT_EQ(LineOf("1001", "TAXGROUP"), group) << ::testing::PrintToString(Shown());
+    return LineOf("1001", "TAXGROUP") == group;
   }
   // A stored field of the statement line `reference`.
   std::string LineOf(const std::string& reference, const char* field) {
@@ -326,12 +342,40 @@ TEST_F(MatchingByHand, TheCashBookFilterNarrowsTheCandidates) {
     EXPECT_EQ(s->state().cash_filter.ExtraFilter, " AND (BANKAMOUNT = 250)");
     ASSERT_EQ(e.transactions().RowCount(), 1);
     EXPECT_NE(TransactionRow(e, "1001"), 0);
+    EXPECT_EQ(e.form().Item("APP_Filter_Button").Get(ui::props::kCaption).Text(), "Filter Active");
     user_.Click("APP_Filter_Button", ui::kNoIndex, e.form().window());
     user_.Click("App_Clear_Button");
     user_.Click("APP_Close_Button");
     desktop_.DoEvents();
     EXPECT_FALSE(s->state().cash_filter.ExtraFilterActive);
     EXPECT_EQ(e.transactions().RowCount(), 2);
+    // The cash book's Go clears the filter and selects the line's own
+    // candidates again.
+    user_.Click("APP_Filter_Button", ui::kNoIndex, e.form().window());
+    user_.Click("chkAmount");
+    user_.Type("fecAmount", "250", 0);
+    user_.Click("App_OK_Button");
+    desktop_.DoEvents();
+    ASSERT_EQ(e.transactions().RowCount(), 1);
+    user_.Click("cmdGo_QMTRHD", ui::kNoIndex, e.form().window());
+    desktop_.DoEvents();
+    EXPECT_FALSE(s->state().cash_filter.ExtraFilterActive);
+    EXPECT_EQ(s->state().cash_filter.ExtraFilter, "");
+    EXPECT_EQ(e.form().Item("APP_Filter_Button").Get(ui::props::kCaption).Text(), "Filter ");
+    EXPECT_EQ(e.transactions().RowCount(), 2);
+  });
+  // The editor starts with the filter reset: nothing ticked, the range
+  // from 1 January 1980 to the session date, the filter off.
+  s->state().cash_filter.choices.amount = true;
+  s->state().cash_filter.ExtraFilterActive = true;
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    const CashBookFilterState& kept = s->state().cash_filter;
+    EXPECT_FALSE(kept.choices.amount);
+    EXPECT_FALSE(kept.ExtraFilterActive);
+    EXPECT_EQ(kept.choices.from.ymd, 19800101);
+    EXPECT_EQ(kept.choices.to.ymd, 20260302);
+    EXPECT_EQ(kept.bank, "TDBANK");
   });
 }
 
@@ -414,13 +458,10 @@ TEST_F(MatchingByHand, TheTaxFormOfALine) {
     ASSERT_TRUE(a.Put("INCLUDABLE", "0").ok() && a.Run(QM_OP_UPDATE).ok());
   }
   auto s = Imported();
-  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"1001\\\"\"\nfetch l\nput l IENTRYTYPE 0\n"
-         "update l\nexpect 0\n");
+  MiscellaneousLine1001();
   WithEditor(*s, [&](MatchingEditor& e) {
     ASSERT_TRUE(loaded_);
-    Line(e, "1001");
-    LineCell(e, ui::CellAction::kType, "TAXGROUP", "ONT");
-    ASSERT_EQ(LineOf("1001", "TAXGROUP"), "ONT") << ::testing::PrintToString(Shown());
+    ASSERT_TRUE(TypeTaxGroupOn1001(e, "ONT"));
     std::vector<std::string> authorities;
     const auto boxes = user_.boxes_asked().size();
     const auto errors = Shown().size();
@@ -508,6 +549,12 @@ TEST_F(MatchingByHand, TheDetailsForm) {
     EXPECT_TRUE(open.defaults);
     EXPECT_EQ(open.variance, "0.00");
     EXPECT_EQ(mark, "0");
+    EXPECT_EQ(LineOf("Bank charge", "SWFORBATCH"), "1");
+    // 3 as well, from 0: the mark is put back to 1 (a refusal would keep 0).
+    details([&] {
+      user_.Type("fecQMRIMP_SWFORBATCH", "0");
+      user_.Type("fecQMRIMP_SWFORBATCH", "3");
+    });
     EXPECT_EQ(LineOf("Bank charge", "SWFORBATCH"), "1");
     {
       SCOPED_TRACE("an A/P line with a positive amount");
@@ -1398,6 +1445,386 @@ TEST_F(MatchingByHand, TheCellButtonsOpenTheirScreens) {
       EXPECT_EQ(key, c.key);
     }
   });
+}
+
+// The description columns: each line's transaction code and account
+// described from the line's lookups (the code's QM0050 row, the account of
+// the ledger in use), an unknown code described by nothing.
+TEST_F(MatchingByHand, TheLinesDescribeTheirCodesAndAccounts) {
+  auto s = Imported();
+  const bool gl = s->main().applications().gl;
+  const char* accounts = gl ? "GL0001" : "QM0046";
+  const std::string account = Filtered(accounts, "", "ACCTID");
+  ASSERT_NE(account, "(none)");
+  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"1001\\\"\"\nfetch l\nput l IENTRYTYPE 0\n"
+         "put l ACCTID \"" + account + "\"\nupdate l\nexpect 0\n"
+         "open m QM0042\nbrowse m \"REFERENCE = \\\"1002\\\"\"\nfetch m\nput m TRANSCODE ZZZ\n"
+         "update m\nexpect 0\n"
+         "open c QM0050\ninit c\nput c BANKNO 301\nput c TRANSCODE DEP\n"
+         "put c DESC \"Deposit at the bank\"\ninsert c\nexpect 0\n");
+  const std::string described =
+      Filtered(accounts, "ACCTID = \"" + account + "\"", gl ? "ACCTDESC" : "TEXTDESC");
+  ASSERT_FALSE(described.empty());
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    ui::ViewGrid& g = e.lines();
+    for (int row = 1; row <= g.RowCount(); ++row) {
+      const std::string reference = TrimBlanks(g.FieldText(row, g.ColumnOf("REFERENCE")));
+      SCOPED_TRACE(reference);
+      const std::string code = TrimBlanks(g.FieldText(row, g.ColumnOf("TRANSCODE")));
+      const std::string code_text = Filtered(
+          "QM0050", "BANKNO = 301 AND TRANSCODE = \"" + code + "\"", "DESC");
+      EXPECT_EQ(g.CellText(row, g.ColumnOf("TRANSDESC")), code_text == "(none)" ? "" : code_text);
+      if (reference == "1001") EXPECT_EQ(g.CellText(row, g.ColumnOf("TRANSDESC")), "Deposit at the bank");
+      if (reference == "1002") EXPECT_EQ(g.CellText(row, g.ColumnOf("TRANSDESC")), "");
+      EXPECT_EQ(g.CellText(row, g.ColumnOf("ACCTDESC")), reference == "1001" ? described : "");
+    }
+  });
+}
+
+// A transaction's Bank Amount narrows the statement grid to the lines of
+// that amount (key 7) and leaves the candidates as they were; a
+// read-only editor takes the jump too.
+TEST_F(MatchingByHand, ATransactionsAmountNarrowsTheLines) {
+  auto s = Imported();
+  for (bool read_only : {false, true}) {
+    SCOPED_TRACE(read_only);
+    WithEditor(*s, [&](MatchingEditor& e) {
+      ASSERT_TRUE(loaded_);
+      if (!read_only) {
+        for (const char* reference : {"1001", "1002"}) {
+          Line(e, reference);
+          ClickUsed(e, reference);
+        }
+      }
+      Line(e, "Bank charge");
+      const int row = TransactionRow(e, "1002");
+      ASSERT_NE(row, 0);
+      user_.Cell("avlcQMTRHD", ui::CellAction::kClick, row, e.transactions().ColumnOf("BANKAMOUNT"),
+                 {}, e.form().window());
+      desktop_.DoEvents();
+      EXPECT_EQ(e.line_filter(), "BANKCODE = \"TDBANK\" AND COUNTER < 2000000  AND AMOUNT = -75.5");
+      ASSERT_EQ(e.lines().RowCount(), 1);
+      EXPECT_EQ(TrimBlanks(e.lines().FieldText(1, e.lines().ColumnOf("REFERENCE"))), "1002");
+      EXPECT_EQ(e.line_source().Get(ui::props::kOrder).Int(), 7);
+      EXPECT_EQ(e.transactions().RowCount(), 2);
+      EXPECT_EQ(LineOf("1002", "IMPSTATUS"), "5");
+    }, [&](MatchingState& st) { st.ReadOnly = read_only; });
+  }
+}
+
+// The line search: its finder lists the bank's lines; a pick moves the
+// grid to the line, a line outside the selection narrows the grid to it,
+// and a line of a group seen in single mode switches to multiple mode on
+// its group.
+TEST_F(MatchGroups, TheLineSearch) {
+  auto s = Prepared();
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    std::string filter;
+    const auto search = [&](const std::string& reference) {
+      filter.clear();
+      user_.Button("fecQMRIMP_SEARCH", ui::kButtonFinder, ui::kNoIndex, e.form().window());
+      user_.Call([&, reference] {
+        ui::Form* f = desktop_.top_modal();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(f->name(), "frmFinder");
+        const auto& rows = f->Item("lstRows").items();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+          if (TrimBlanks(rows[i].substr(0, rows[i].find(" | "))) == reference) {
+            user_.Cell("lstRows", ui::CellAction::kClick, static_cast<int>(i));
+            user_.Click("cmdSelect");
+            return;
+          }
+        }
+        ADD_FAILURE() << "no row " << reference;
+        user_.Click("cmdCancel");
+      });
+      desktop_.DoEvents();
+    };
+    const auto current = [&] {
+      return TrimBlanks(e.line_source().FieldValue("REFERENCE").Text());
+    };
+    search("DEP-9");
+    EXPECT_EQ(current(), "DEP-9");
+    EXPECT_EQ(e.lines().RowCount(), 4);
+    // Outside the selection (No Match shows none of the matched lines):
+    // the grid narrows to the line.
+    Script("open l QM0042\nbrowse l \"REFERENCE = \\\"CHQ 123\\\"\"\nfetch l\nput l IMPSTATUS 0\n"
+           "update l\nexpect 0\n");
+    Pick(e, "lOptions", kOptionNoMatch);
+    search("CHQ 123");
+    EXPECT_EQ(current(), "CHQ 123");
+    EXPECT_EQ(e.lines().RowCount(), 1);
+    // A line of group 5 in single mode: multiple mode on group 5.
+    Pick(e, "lOptions", kOptionAll);
+    Multiple(e, true);
+    ASSERT_EQ(e.current_group(), 5);
+    Line(e, "00042");
+    LineCell(e, ui::CellAction::kClick, "SWUSED");
+    ASSERT_EQ(LineOf("00042", "MTMUNIQ"), "5");
+    user_.Click("OptMode", 0, e.form().window());
+    desktop_.DoEvents();
+    ASSERT_FALSE(e.multiple());
+    search("00042");
+    EXPECT_TRUE(e.multiple());
+    EXPECT_EQ(e.current_group(), 5);
+    EXPECT_EQ(current(), "00042");
+  });
+}
+
+// The layout: the form kept at its least size, the buttons on the bottom
+// row with Close and Refresh at the right, the splitter scaled with the
+// height and dragged only between its limits, both frames following it.
+TEST_F(MatchingEditorTest, TheLayoutAndTheSplitter) {
+  auto s = Open("P_TDBANK;GENERIC");
+  Import(*s, Sample("generic.csv"));
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    ui::Form& f = e.form();
+    const auto check = [&](const char* when) {
+      SCOPED_TRACE(when);
+      const ui::Control& bar = f.Item("pnlSplitter");
+      const ui::Control& close = f.Item("APP_Close_Button");
+      const ui::Control& cash = f.Item("frameQuillmark");
+      const ui::Control& import = f.Item("frameImport");
+      EXPECT_EQ(close.Top(), f.Height() - close.Height() - 90);
+      EXPECT_EQ(close.Left(), f.Width() - 90 - close.Width());
+      EXPECT_EQ(f.Item("APP_Refresh_Button").Left(), close.Left() - 90 - close.Width());
+      EXPECT_EQ(f.Item("APP_Print_Button").Top(), close.Top());
+      EXPECT_GE(bar.Top(), 2115);
+      EXPECT_LE(bar.Top(), close.Top() - 1350);
+      EXPECT_EQ(cash.Top(), bar.Top() + bar.Height());
+      EXPECT_EQ(cash.Top() + cash.Height(), close.Top() - 100);
+      EXPECT_EQ(import.Top() + import.Height(), bar.Top() - 90);
+      EXPECT_EQ(e.lines().Top() + e.lines().Height(), import.Top() + import.Height() - 160);
+      EXPECT_EQ(e.transactions().Top(), cash.Top() + 692);
+      const ui::Control& panel = f.Item("pnlBalances");
+      EXPECT_EQ(panel.Left() + panel.Width(), import.Left() + import.Width() - 127);
+    };
+    f.Set(ui::props::kHeight, 5000.0);
+    EXPECT_EQ(f.Height(), 7875);
+    EXPECT_EQ(f.Width(), 14010);
+    check("the least size");
+    const double before = f.Item("pnlSplitter").Top();
+    f.Set(ui::props::kHeight, 7875.0 * 2);
+    EXPECT_EQ(f.Item("pnlSplitter").Top(), before * 2);
+    f.Set(ui::props::kWidth, 20000.0);
+    check("grown");
+    const double close_top = f.Item("APP_Close_Button").Top();
+    const std::pair<double, double> drags[] = {{500, 2115}, {99999, close_top - 1350}, {6000, 6000}};
+    for (const auto& [y, top] : drags) {
+      ui::Input in;
+      in.kind = ui::Input::Kind::kDrag;
+      in.form = f.window();
+      in.control = "pnlSplitter";
+      in.x = 4500;
+      in.y = y;
+      desktop_.Post(in);
+      desktop_.DoEvents();
+      // The bar's middle follows the pointer: its top stands half its
+      // height above.
+      const double bar = f.Item("pnlSplitter").Height();
+      EXPECT_NEAR(f.Item("pnlSplitter").Top(), y == 6000 ? top - bar / 2 : top, 15) << y;
+      check("dragged");
+    }
+  });
+}
+
+// Moving to a line reads only its candidates: with 50,000 more
+// transactions of the bank (reconciled, each matched to another line) the
+// moves through the three lines read a few rows more, not the cash book.
+TEST_F(MatchingByHand, MovingToALineReadsOnlyItsCandidates) {
+  auto s = Imported();
+  if (s->control().Item("fecQMPLIN_SWAMOUNTS").Get(ui::props::kValue).Int() == 0)
+    Click(*s, "fecQMPLIN_SWAMOUNTS");
+  const auto rows_read = [&](std::vector<std::int32_t>* counts) {
+    std::int64_t read = -1;
+    WithEditor(*s, [&](MatchingEditor& e) {
+      ASSERT_TRUE(loaded_);
+      host::runtime::Link link;
+      ASSERT_EQ(host::runtime::LinkFind(s->company_link()->handle(), &link), 0);
+      Line(e, "Bank charge");
+      const std::int64_t before = link.database->rows_read();
+      for (const char* reference : {"1001", "1002", "Bank charge"}) {
+        Line(e, reference);
+        counts->push_back(e.candidate_count());
+      }
+      read = link.database->rows_read() - before;
+    });
+    return read;
+  };
+  std::vector<std::int32_t> small_counts, large_counts;
+  const std::int64_t small = rows_read(&small_counts);
+  host::testing::CopyRows(path_, "QMTRHD", "CAST(REFERENCE AS TEXT) = '        1001'", 50000,
+                          {{"REFERENCE", "CAST(printf('%12d', 100000 + n) AS BLOB)"},
+                           {"UNIQUIFIER", "100000 + n"},
+                           {"PLINUNIQ", "999999"},
+                           {"RECONCILED", "1"}});
+  ASSERT_EQ(host::testing::FilterCount(path_, "QM0018", "BANKCODE = \"TDBANK\""), 50002);
+  const std::int64_t large = rows_read(&large_counts);
+  EXPECT_EQ(large_counts, small_counts);
+  // A key's seek reads a few rows past its last match (the store's read
+  // ahead), whatever the number of rows beyond: a handful more, never the
+  // bank's transactions.
+  EXPECT_LT(large, small + 30);
+}
+
+// A line's tax group of three authorities (MUN added beside the sample's
+// GST and PST): three rows in both grids for sales, two (GST and MUN) for
+// purchases, a change of the tax type rebuilding both grids, and the class
+// finders of MUN listing its entry classes (axis 1) and its item classes
+// (axis 2) from the cell's class.
+TEST_F(MatchingByHand, TheTaxFormOfAThreeAuthorityGroup) {
+  std::string script =
+      "open a TX0002\ninit a\nput a AUTHORITY MUN\nput a DESC \"Municipal Tax\"\n"
+      "put a SRCECURN CAD\nput a INCLUDABLE 1\nput a LIABILITY 2310\ninsert a\nexpect 0\n"
+      "open c TX0001\n";
+  for (int type : {1, 2}) {
+    for (int axis : {1, 2}) {
+      for (int cls : {1, 2, 3}) {
+        script += "init c\nput c AUTHORITY MUN\nput c CLASSTYPE " + std::to_string(type) +
+                  "\nput c CLASSAXIS " + std::to_string(axis) + "\nput c CLASS " +
+                  std::to_string(cls) + "\nput c DESC \"" + (axis == 1 ? "Entry " : "Item ") +
+                  std::to_string(cls) + "\"\ninsert c\nexpect 0\n";
+      }
+    }
+  }
+  script +=
+      "open g TX0003\ninit g\nput g GROUPID THREE\nput g TTYPE 1\nput g DESC \"Three sales\"\n"
+      "put g SRCECURN CAD\nput g AUTHORITY1 GST\nput g AUTHORITY2 MUN\nput g AUTHORITY3 PST\n"
+      "put g RATETYPE SP\ninsert g\nexpect 0\n"
+      "init g\nput g GROUPID THREE\nput g TTYPE 2\nput g DESC \"Three purchases\"\n"
+      "put g SRCECURN CAD\nput g AUTHORITY1 GST\nput g AUTHORITY2 MUN\n"
+      "put g RATETYPE SP\ninsert g\nexpect 0\n";
+  Script(script);
+  auto s = Imported();
+  MiscellaneousLine1001();
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    ASSERT_TRUE(TypeTaxGroupOn1001(e, "THREE"));
+    // The type the line takes (sales 1, purchases 2) and the other one.
+    const std::string type = LineOf("1001", "CLASSTYPE");
+    ASSERT_TRUE(type == "1" || type == "2") << type;
+    const std::string other = type == "1" ? "2" : "1";
+    const auto authorities = [&](const char* label, std::vector<std::string>* shown) {
+      user_.Call([this, label, shown] {
+        ui::Form* f = desktop_.top_modal();
+        ASSERT_NE(f, nullptr);
+        for (int row = 1; row <= 5; ++row) {
+          const std::string a = f->Item(label, row).Get(ui::props::kCaption).Text();
+          if (!a.empty()) shown->push_back(a);
+        }
+      });
+    };
+    // The rows a class finder lists and the one it starts at.
+    const auto finder = [&](const char* cell, int row, std::vector<std::string>* rows,
+                            std::string* first) {
+      user_.Button(cell, ui::kButtonFinder, row);
+      user_.Call([this, rows, first] {
+        ui::Form* f = desktop_.top_modal();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(f->name(), "frmFinder");
+        const ui::Control& list = f->Item("lstRows");
+        *rows = list.items();
+        const int at = list.Get(ui::props::kListIndex).Int();
+        if (at >= 0 && at < static_cast<int>(rows->size())) *first = (*rows)[static_cast<std::size_t>(at)];
+      });
+      user_.Click("cmdCancel");
+    };
+    std::vector<std::string> detail, entry, detail_purchases, entry_purchases, item_rows, entry_rows;
+    std::string item_first, entry_first;
+    user_.Cell("avlcQMRIMP", ui::CellAction::kButton, e.lines().current_row(),
+               e.lines().ColumnOf("TAXGROUP"), {}, e.form().window());
+    authorities("lblTaxAuth_TAX", &detail);
+    authorities("lblTaxAuth_Tax_Header", &entry);
+    // MUN is the second authority for either type.
+    user_.Type("fecTaxClass_TAX", "2", 2);
+    finder("fecTaxClass_TAX", 2, &item_rows, &item_first);
+    user_.Cell("tabDetail", ui::CellAction::kClick, 1);
+    user_.Type("fecTaxClass_Tax_Header", "3", 2);
+    finder("fecTaxClass_Tax_Header", 2, &entry_rows, &entry_first);
+    user_.Type("fecQMRIMP_CLASSTYPE", other);
+    authorities("lblTaxAuth_TAX", &detail_purchases);
+    authorities("lblTaxAuth_Tax_Header", &entry_purchases);
+    user_.Click("APP_Close_Button");
+    desktop_.DoEvents();
+    const std::vector<std::string> sales = {"Goods and Services Tax", "Municipal Tax",
+                                            "Provincial Sales Tax"};
+    const std::vector<std::string> purchases = {"Goods and Services Tax", "Municipal Tax"};
+    EXPECT_EQ(detail, type == "1" ? sales : purchases);
+    EXPECT_EQ(entry, detail);
+    EXPECT_EQ(detail_purchases, type == "1" ? purchases : sales);
+    EXPECT_EQ(entry_purchases, detail_purchases);
+    const auto all_of = [](const std::vector<std::string>& rows, const std::string& word) {
+      return !rows.empty() && std::all_of(rows.begin(), rows.end(), [&](const std::string& r) {
+        return r.find(word) != std::string::npos;
+      });
+    };
+    EXPECT_TRUE(all_of(item_rows, "Item ")) << ::testing::PrintToString(item_rows);
+    EXPECT_EQ(item_rows.size(), 3u);
+    EXPECT_TRUE(item_first.starts_with("2 ")) << item_first;
+    EXPECT_TRUE(all_of(entry_rows, "Entry ")) << ::testing::PrintToString(entry_rows);
+    EXPECT_TRUE(entry_first.starts_with("3 ")) << entry_first;
+    EXPECT_EQ(LineOf("1001", "CLASSTYPE"), other);
+  }, [](MatchingState& st) { st.TaxTracking = true; });
+}
+
+// The line's rewrites, counted by the store's write observer.
+struct RewriteCount {
+  int count = 0;
+  static void Note(host::db::WriteKind kind, std::string_view table, void* context) {
+    if (kind == host::db::WriteKind::kRewrite && table == "QMRIMP")
+      ++static_cast<RewriteCount*>(context)->count;
+  }
+};
+
+// A dialog closed without a change (posting period, tax, optional fields,
+// details) leaves SubDialogChanged clear and rewrites no line; the same
+// period picked again rewrites it once.
+TEST_F(MatchingByHand, ADialogClosedUnchangedRewritesNoLine) {
+  auto s = Imported();
+  Script("open l QM0042\nbrowse l \"REFERENCE = \\\"1001\\\"\"\nfetch l\nput l IENTRYTYPE 0\n"
+         "put l TAXGROUP ONT\nupdate l\nexpect 0\n");
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    Line(e, "1001");
+    struct Case {
+      const char* what;
+      const char* column;
+      ui::CellAction action;
+    };
+    const Case cases[] = {{"posting period", "FISCYR", ui::CellAction::kClick},
+                          {"tax", "TAXGROUP", ui::CellAction::kButton},
+                          {"optional fields", "PROCESSCMD", ui::CellAction::kButton}};
+    // The details form closed unchanged (first: the optional fields
+    // leave their command put on the line).
+    RewriteCount rewrites;
+    host::db::SetWriteObserver(&RewriteCount::Note, &rewrites);
+    user_.Key(120, 0, "avlcQMRIMP", e.form().window());
+    user_.Click("APP_Close_Button");
+    desktop_.DoEvents();
+    host::db::SetWriteObserver(nullptr);
+    EXPECT_FALSE(e.sub_dialog_changed());
+    EXPECT_EQ(rewrites.count, 0);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      rewrites.count = 0;
+      std::string shown;
+      host::db::SetWriteObserver(&RewriteCount::Note, &rewrites);
+      user_.Cell("avlcQMRIMP", c.action, e.lines().current_row(), e.lines().ColumnOf(c.column), {},
+                 e.form().window());
+      user_.Call([&] {
+        if (desktop_.top_modal() != nullptr) shown = desktop_.top_modal()->name();
+      });
+      user_.Click("APP_Close_Button");
+      desktop_.DoEvents();
+      host::db::SetWriteObserver(nullptr);
+      EXPECT_NE(shown, "") << "no dialog";
+      EXPECT_FALSE(e.sub_dialog_changed());
+      EXPECT_EQ(rewrites.count, 0);
+    }
+  }, [](MatchingState& st) { st.TaxTracking = true; });
 }
 
 }  // namespace

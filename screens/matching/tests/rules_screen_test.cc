@@ -4,7 +4,6 @@
 // the grid's cell rules, moving rules, Reset Reference Numbers and the
 // optional-field form; and the key and numbering rules on their own.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -739,35 +738,10 @@ TEST_F(ResetNumbers, OnALargeBankEachRowReadsOnlyItsSeek) {
     return link.database->rows_read() - before;
   };
   const std::int64_t small = read_by_reset();
-  {
-    std::unique_ptr<host::db::Database> db;
-    ASSERT_EQ(host::db::Database::Open(company_.path(), &db), 0);
-    std::string names, values;
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db->handle(), "SELECT name FROM pragma_table_info('QMTRHD')", -1,
-                                 &st, nullptr),
-              SQLITE_OK);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      const std::string c = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-      if (c == "host_row_id") continue;
-      names += (names.empty() ? "\"" : ", \"") + c + "\"";
-      values += values.empty() ? "" : ", ";
-      if (c == "REFERENCE")
-        values += "CAST('CHQB' || printf('%08d', n) AS BLOB)";
-      else if (c == "UNIQUIFIER")
-        values += "100000 + n";
-      else
-        values += "\"" + c + "\"";
-    }
-    sqlite3_finalize(st);
-    const std::string copy =
-        "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < 100000) "
-        "INSERT INTO QMTRHD (" + names + ") SELECT " + values +
-        " FROM QMTRHD, seq WHERE CAST(REFERENCE AS TEXT) = 'CHQA00000041'";
-    ASSERT_EQ(sqlite3_exec(db->handle(), copy.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-        << sqlite3_errmsg(db->handle());
-    ASSERT_EQ(sqlite3_changes(db->handle()), 100000);
-  }
+  host::testing::CopyRows(company_.path(), "QMTRHD", "CAST(REFERENCE AS TEXT) = 'CHQA00000041'",
+                          100000,
+                          {{"REFERENCE", "CAST('CHQB' || printf('%08d', n) AS BLOB)"},
+                           {"UNIQUIFIER", "100000 + n"}});
   const std::int64_t large = read_by_reset();
   EXPECT_EQ(large, small);
   EXPECT_LT(large, 100);

@@ -840,6 +840,13 @@ TEST_F(MatchingEditorTest, OptionsSortsAndTheCategory) {
       Pick(e, "lSort", sort);
       EXPECT_EQ(e.line_key(), key) << sort;
     }
+    // An entry chosen by its text (the browser's drop-down) is picked.
+    user_.Type("lOptions", "No Match", ui::kNoIndex, f.window());
+    user_.Type("lSort", "Trans.Code", ui::kNoIndex, f.window());
+    desktop_.DoEvents();
+    EXPECT_EQ(e.option(), kOptionNoMatch);
+    EXPECT_EQ(e.line_key(), 7);
+    EXPECT_EQ(e.line_filter(), "BANKCODE = \"TDBANK\" AND COUNTER < 2000000  AND IMPSTATUS = 5");
 
     // A category narrows the lines to its own; one holding a quote
     // reaches the filter as one value; one that does not exist leaves the

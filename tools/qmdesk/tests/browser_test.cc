@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -32,10 +33,12 @@
 #include "update_files.h"
 #include "desktop_app.h"
 #include "host/client/client.h"
+#include "host/core/text.h"
 #include "host/db/stored_company_data.h"
 #include "host/desktop/desktop_host.h"
 #include "host/desktop/session_manager.h"
 #include "host/meter/scripted_meter.h"
+#include "host/report/report.h"
 #include "host/runtime/registry.h"
 #include "host/ui/grid.h"
 #include "host/runtime/request.h"
@@ -46,6 +49,7 @@
 #include "host/testing/temp_dir.h"
 #include "options_company.h"
 #include "sample_company.h"
+#include "statement_setup.h"
 
 namespace qmdesk {
 namespace {
@@ -1751,6 +1755,11 @@ TEST(Browser, TheMatchingEditorShowsTheImportedStatement) {
     const std::string details = "[data-form=\"frmImpDtl\"] ";
     ASSERT_FALSE(b.Find(details + "[data-control=\"fecQMRIMP_REFERENCE\"]").empty()) << b.last().dump();
     b.Script("document.querySelector('[data-form=\"frmImpDtl\"]').scrollIntoView(); return 1;");
+    // Drawn over the editor as soon as it shows: the details' overlay comes
+    // after the editor's.
+    EXPECT_EQ(b.Script("return [...document.querySelectorAll('.qm-modals > .qm-overlay > section')]"
+                       ".map(w => w.dataset.form);"),
+              json::array({"frmImpRecAdd", "frmImpDtl"}));
     b.Screenshot("qmdesk_matching_line_details");
     ASSERT_TRUE(b.Click(details + "[data-control=\"APP_Close_Button\"]"));
     EXPECT_TRUE(b.Gone(details));
@@ -1787,6 +1796,160 @@ TEST(Browser, TheMatchingEditorShowsTheImportedStatement) {
     EXPECT_TRUE(b.Gone(editor));
   }
   desk.Stop();
+}
+
+// A statement imported and batched from the browser, on the sample company
+// with its batch posted: rules template GENERIC whose bank-charge rule (FEE,
+// category CHARGES) gives source code PY and account 6100, and the sample's
+// statement file in the company's folder. Statement matching from the
+// desktop list, bank and template typed, Browse and the file picked,
+// Import; the editor shows the two posted amounts matched ("X") and the
+// charge unmatched with the rule's defaults; No Match, All On, Batch, Yes.
+// Read back: one new batch whose entry has PY, 6100 and the charge, the
+// charge's line in it (SWFORBATCH 2), the two others matched to their
+// transactions.
+TEST(Browser, AStatementIsImportedMatchedAndBatchedInTheEditor) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  ASSERT_TRUE(env.made);
+  const std::string company = env.options.settings.company;
+  {
+    std::string script = qm::sample::StatementMatchingSetupScript();
+    const char* rows[][3] = {{"OTHER", "DEFAULTCODE", ""}, {"CHARGES", "DEFAULTCODE", ""},
+                             {"CHARGES", "FEE", "put d SRCECODE PY\nput d ACCT 6100\n"}};
+    for (const auto& row : rows) {
+      script += std::string("init d\nput d DFAULTCODE GENERIC\nput d BANKNO 301\nput d CATEGORY ") +
+                row[0] + "\nput d TRANSCODE " + row[1] + "\nput d DFAULTDESC \"Generic\"\n" + row[2] +
+                "insert d\nexpect 0\n";
+    }
+    script += "post d\nexpect 0\n";
+    const fs::path file = env.dir.path() / "rules.qms";
+    std::ofstream(file) << script;
+    const auto run = host::testing::Shell(host::testing::ShellQuote(QM_PROGRAM) + " run " +
+                                          host::testing::ShellQuote(file.string()) + " --brief --company " +
+                                          host::testing::ShellQuote(company));
+    ASSERT_EQ(run.exit, 0) << run.output;
+  }
+  // The statement file in the desktop's file folder: the report folder,
+  // made this test's own.
+  const std::string reports = host::report::DefaultDirectory();
+  const fs::path folder = env.dir.path() / "files";
+  fs::create_directories(folder);
+  host::report::SetDefaultDirectory(folder.string());
+  struct Restored {
+    std::string folder;
+    ~Restored() { host::report::SetDefaultDirectory(folder); }
+  } restored{reports};
+  const std::string file_name = "statement.csv";
+  fs::copy_file(fs::path(QM_SOURCE_DIR) / "modules/sample/statement.csv", folder / file_name);
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    ASSERT_TRUE(b.Click(ScreenButton("QM6200")));
+    const std::string screen = "[data-form=\"AccpacQM6200UICtrl\"] ";
+    ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMPLIN_BANKCODE\"] input", "TDBANK"));
+    ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMPLIN_DFAULTCODE\"] input", "GENERIC"));
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"App_ImpBrowse_Button\"]"));
+    ASSERT_FALSE(b.Find("[data-question=\"dialog\"] li.qm-file").empty());
+    EXPECT_EQ(b.Script("const f = [...document.querySelectorAll('[data-question=\"dialog\"] li.qm-file')]"
+                       ".find((l) => l.textContent === " + json(file_name).dump() + ");"
+                       " if (!f) return false; f.scrollIntoView(); f.click(); return true;"),
+              true);
+    b.Screenshot("qmdesk_statement_matching_browse");
+    ASSERT_TRUE(b.Click("[data-question=\"dialog\"] [data-answer=\"ok\"]"));
+    ASSERT_TRUE(b.Gone("[data-question=\"dialog\"]"));
+    ASSERT_TRUE(b.Until([&] {
+      return b.Script("const e = document.querySelector('" + screen +
+                      "[data-control=\"fecQMPLIN_IMPORTFILE\"] input'); return e ? e.value : '';")
+                 .get<std::string>()
+                 .ends_with(file_name);
+    }));
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Save_Button\"]"));
+    // The import's message, closed.
+    ASSERT_TRUE(b.Until([&] {
+      return !b.Find("[data-question=\"errors\"]").empty() || !b.Find("[data-question=\"box\"]").empty();
+    }));
+    b.Screenshot("qmdesk_statement_matching_imported");
+    ASSERT_TRUE(b.Click("[data-question] .qm-answer"));
+    ASSERT_TRUE(b.Gone("[data-question]"));
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Plin_Button\"]"));
+    const std::string editor = "[data-form=\"frmImpRecAdd\"] ";
+    const std::string lines = editor + "[data-control=\"avlcQMRIMP\"]";
+    ASSERT_FALSE(b.Find(lines + " td[data-row=\"3\"]").empty()) << b.last().dump();
+    const std::string shown = b.Text(lines);
+    b.Script("document.querySelector('[data-form=\"frmImpRecAdd\"]').scrollIntoView(); return 1;");
+    b.Screenshot("qmdesk_matching_editor_imported");
+    // No Match: the charge alone, with its rule's defaults; All On, Batch, Yes.
+    const std::string options = editor + "[data-control=\"lOptions\"]";
+    b.Script("const e = document.querySelector(" + json(options + " select").dump() +
+             ") || document.querySelector(" + json(options).dump() +
+             "); e.value = 'No Match'; e.dispatchEvent(new Event('change'));");
+    ASSERT_TRUE(b.Gone(lines + " td[data-row=\"2\"]"));
+    const std::string charge = b.Text(lines);
+    ASSERT_TRUE(b.Click(editor + "[data-control=\"optToggleBtch\"][data-index=\"0\"] input"));
+    ASSERT_TRUE(b.Click(editor + "[data-control=\"App_Batch_Button\"]"));
+    ASSERT_FALSE(b.Find("[data-question=\"box\"]").empty());
+    const std::string asked = b.Text("[data-question]");
+    ASSERT_TRUE(b.Click("[data-question=\"box\"] [data-answer=\"6\"]"));
+    // The run's message after the question.
+    std::string told;
+    ASSERT_TRUE(b.Until([&] {
+      told = b.Find("[data-question]").empty() ? std::string() : b.Text("[data-question]");
+      return !told.empty() && told != asked;
+    })) << asked;
+    b.Screenshot("qmdesk_matching_editor_batched");
+    ASSERT_TRUE(b.Click("[data-question] .qm-answer"));
+    ASSERT_TRUE(b.Gone("[data-question]"));
+    ASSERT_TRUE(b.Click(editor + "[data-control=\"APP_Close_Button\"]"));
+    EXPECT_TRUE(b.Gone(editor));
+    // Two lines "X" (matched), the charge's line with PY and 6100.
+    std::size_t marks = 0;
+    for (std::size_t at = shown.find("X"); at != std::string::npos; at = shown.find("X", at + 1)) ++marks;
+    EXPECT_GE(marks, 2u) << shown;
+    EXPECT_NE(charge.find("Bank charge"), std::string::npos) << charge;
+    EXPECT_NE(charge.find("PY"), std::string::npos) << charge;
+    EXPECT_NE(charge.find("6100"), std::string::npos) << charge;
+    EXPECT_FALSE(told.empty());
+  }
+  desk.Stop();
+  // Through the runtime.
+  auto on = host::testing::SignOnTo(company, "ADMIN");
+  const auto first = [&](const char* roto, const std::string& filter,
+                         std::initializer_list<const char*> fields) {
+    host::client::View v;
+    std::vector<std::string> out;
+    if (!on->client.Open(roto, &v).ok() || !v.Browse(filter, true).ok() || !v.Run(QM_OP_FETCH).ok())
+      return out;
+    for (const char* f : fields) {
+      std::string text;
+      v.Get(f, &text);
+      const std::string trimmed = host::core::Trimmed(text);
+      out.push_back(trimmed.substr(std::min(trimmed.size(), trimmed.find_first_not_of(' '))));
+    }
+    return out;
+  };
+  EXPECT_EQ(host::testing::FilterCount(company, "QM0009", "BANKCODE = \"TDBANK\""), 2);
+  const auto line = first("QM0042", "BANKCODE = \"TDBANK\" AND REFERENCE = \"Bank charge\"",
+                          {"SWFORBATCH", "BATCHID", "ENTRYNO", "SRCECODE", "ACCTID"});
+  ASSERT_EQ(line.size(), 5u);
+  EXPECT_EQ(line[0], "2");
+  EXPECT_EQ(line[3], "PY");
+  EXPECT_EQ(line[4], "6100");
+  const auto detail = first("QM0011", "BATCHID = \"" + line[1] + "\" AND ENTRYNO = \"" + line[2] + "\"",
+                            {"SRCECODE", "ACCTID", "DTLAMOUNT"});
+  ASSERT_EQ(detail.size(), 3u) << line[1] << " " << line[2];
+  EXPECT_EQ(detail[0], "PY");
+  EXPECT_EQ(detail[1], "6100");
+  EXPECT_EQ(std::abs(std::stod(detail[2])), 12.0) << detail[2];
+  for (const char* reference : {"1001", "1002"}) {
+    const auto matched = first("QM0042", "BANKCODE = \"TDBANK\" AND REFERENCE = \"" +
+                                             std::string(reference) + "\"",
+                               {"IMPSTATUS", "QMREF"});
+    EXPECT_EQ(matched, (std::vector<std::string>{"0", reference})) << reference;
+  }
 }
 
 // The options list from the Options screen's File > Print: the setup list

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,15 @@ std::unique_ptr<SignedOn> SignOnTo(const std::string& path, const std::string& u
 // count is refused.
 std::int32_t FilterCount(const std::string& path, const char* roto_id,
                          const std::string& filter = "");
+
+// A large fixture in a moment: the row of `table` that `where` selects (an
+// SQL condition over the stored columns) copied `count` times straight into
+// the company file at `path`, in one statement. Each column keeps the row's
+// value unless `columns` gives it an SQL expression of n (1 to count); the
+// copies must differ in a key column. Throws std::runtime_error when the
+// statement fails or copies another number of rows.
+void CopyRows(const std::string& path, const std::string& table, const std::string& where,
+              int count, const std::map<std::string, std::string>& columns);
 
 class TestCompany {
  public:

@@ -272,6 +272,9 @@ class DataSource : public Control {
                               const std::vector<std::string>& TargetFields,
                               const std::string& TargetLookupField);
   Value GetLookupValue(std::int32_t Cookie);
+  // The same lookup by values given in the source fields' order instead of
+  // the current record's (a grid's row that is not the current record).
+  Value GetLookupValueOf(std::int32_t Cookie, const std::vector<std::string>& keys);
   void UnregisterLookup(std::int32_t Cookie);
 
   void SetFireEvents(bool FireEvents) { fire_events_ = FireEvents; }
