@@ -102,6 +102,7 @@ std::string FormLocationFilter(RunMode mode, std::string_view bank) {
 FormRunScreen::FormRunScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
                              const host::services::LanguageLibraries& libraries)
     : ScreenShell(row, desktop, libraries) {
+  printer_ = std::make_unique<framework::ReportPrinter>(services());
   Build();
   Initialize();
 }
@@ -241,6 +242,12 @@ void FormRunScreen::Build() {
     f.Add(ui::ControlKind::kCommandButton, button).Move(x, kButtonTop, kButtonWidth, kButtonHeight);
     x += kButtonWidth + kButtonGap;
   }
+  f.Item("APP_Print_Button").On(ui::events::kClick, [this](ui::Event&) {
+    if (user_mode() && UIAppIsOpen()) PrintButton();
+  });
+  f.Item("APP_Align_Button").On(ui::events::kClick, [this](ui::Event&) {
+    if (user_mode() && UIAppIsOpen()) AlignButton();
+  });
   f.Item(framework::kCloseButton)
       .Move(kLeft + kInner - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight);
 }
@@ -342,6 +349,7 @@ void FormRunScreen::InitLayoutTable() {
 }
 
 void FormRunScreen::CloseDataSources() {
+  UnlockForm();  // the lock never outlives the screen
   for (const auto& [name, view] : kSources) {
     try {
       ui::DataSource& d = ds(name);

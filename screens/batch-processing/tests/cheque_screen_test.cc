@@ -159,7 +159,7 @@ class ChequePrint : public batch_entry::test_desk::BatchEntryDesk<ChequePrint> {
   // A click on the screen, the password prompt and the destination dialog
   // answered as they come: each prompt the next of `passwords`, the dialog
   // confirmed.
-  void ClickAnswering(ChequeScreen& s, const char* button, std::vector<std::string> passwords = {}) {
+  void ClickAnswering(framework::ScreenShell& s, const char* button, std::vector<std::string> passwords = {}) {
     user_.Click(button, ui::kNoIndex, s.control().window());
     std::size_t next = 0;
     desktop_.set_idle([&] {
@@ -957,6 +957,294 @@ TEST_F(FormRun, TheAcceptRejectDialogTakesItsAnswers) {
   ASSERT_EQ(Since().size(), 1u);
   EXPECT_EQ(Since()[0].rfind("This will cancel the entire cheque run", 0), 0u) << Since()[0];
   EXPECT_TRUE(user_.faults().empty()) << testing::PrintToString(user_.faults());
+  s->CloseUIApp();
+}
+
+// ---- The runs
+
+// Five unpaid cheques in two batches ready to post: 000001's payment of
+// 75.50 and four payments of 000003 (10, 20, 30, 40), made once into a
+// template each case copies. TDBANK's cheque location MAIN prints the
+// declared specification QMRUNTEST (a page of its parameters and formula)
+// unless a case names another.
+class FormRunPrint : public FormRun {
+ protected:
+  void SetUp() override {
+    FormRun::SetUp();
+    UseRunCompany();
+    rpt::ReportDefinition d;
+    d.id = "QMSPECS[QMRUNTEST.rpt]";
+    d.name = "QMRUNTEST.RPT";
+    d.parameters = {"USERNAME", "SYSTEMDATE", "SYSTEMTIME", "MCON", "ADDR1", "ADDR2", "ADDR3",
+                    "ADDR4", "POSTAL", "STATE", "CITY", "COUNTRY", "PHONE", "FAX", "CONTACT",
+                    "BANKCODE", "DOCPREFIX", "NEXTDOCNO", "NODETAILLINES", "RANGEFROMTOBATCHES",
+                    "RANGEFROMTOENTRIES", "ALIGNMNT", "RANGEFROMTORECEIPTS", "Bank Code"};
+    rpt::Declare(d);
+  }
+  // A fresh copy of the run company as company_.
+  void UseRunCompany() {
+    const std::filesystem::path runs = std::filesystem::path(company_).parent_path() / "runs.db";
+    if (!std::filesystem::exists(runs)) {
+      const std::string made = runs.string() + ".new";
+      std::filesystem::copy_file(company_, made);
+      std::string script =
+          "open c QM0009\nopen h QM0010\nopen d QM0011\nopen v QM0404\nopen p QM0014\n"
+          "compose c h\ncompose h c d p v\ncompose d h - - -\ncompose v h\ncompose p h\n"
+          "put c BATCHID 000001\nread c\nput c SWTOPOST 1\nupdate c\n"
+          "put c BATCHID 000000\ninit c\nput c TEXTDESC Cheques\nupdate c\n";
+      for (const char* amount : {"10", "20", "30", "40"}) {
+        script += std::string("init h\nput h MISCCODE 1000 noverify\nput h TEXTDESC \"Payment ") +
+                  amount + "\"\ninit d\nput d SRCECODE PY\nput d ACCTID 6100\nput d CREDITAMT " +
+                  amount + "\ninsert d\ninit p\nput p NAME \"Payee " + amount +
+                  "\"\ninsert p\ninsert h\npost d\n";
+      }
+      script += "read c\nput c SWTOPOST 1\nupdate c\n";
+      ASSERT_EQ(RunText(made, script), "");
+      ASSERT_EQ(RunText(made, "open f QM0038\nput f BANKCODE TDBANK\nput f RECORDTYPE C\n"
+                              "put f UNIQUIFIER 1\nread f\nput f FMTFILENME QMRUNTEST.RPT\n"
+                              "update f\n"),
+                "");
+      std::filesystem::rename(made, runs);
+    }
+    company_ = (std::filesystem::path(company_).parent_path() / ("r" + std::to_string(++runs_) + ".db")).string();
+    std::filesystem::copy_file(runs, company_);
+  }
+  FormRunScreen* OpenPrinting(Desk& d) {
+    FormRunScreen* s = OpenRun(d);
+    if (s != nullptr && s->UIAppIsOpen()) {
+      s->printer().SetPrintDirectory(out_.path().string());
+      s->printer().SetPrintDestination(rpt::kToFile);
+    }
+    return s;
+  }
+  // A click on the screen; the password prompt, the destination dialog and
+  // the accept/reject dialog answered as they come (`answer` posts the
+  // dialog's input; none: the dialog is not expected).
+  void Press(FormRunScreen& s, const char* button, std::function<void()> answer = {},
+             std::vector<std::string> passwords = {}) {
+    user_.Click(button, ui::kNoIndex, s.control().window());
+    std::size_t next = 0;
+    dialogs_ = 0;
+    desktop_.set_idle([&] {
+      const ui::Form* top = desktop_.top_modal();
+      if (top == nullptr) return false;
+      if (top->name() == "frmPW") {
+        const std::string typed = next < passwords.size() ? passwords[next++] : std::string();
+        user_.Type("txtPassword", typed);
+        user_.Click(typed.empty() ? "APP_Close_Button" : "APP_Save_Button");
+        return true;
+      }
+      if (top->name() == "frmPrintDestination") {
+        user_.Click("cmdOK");
+        return true;
+      }
+      if (top->name() == "frmQMPrAutoQuery" && answer) {
+        ++dialogs_;
+        answer();
+        answer = {};
+        return true;
+      }
+      return false;
+    });
+    desktop_.DoEvents();
+    desktop_.set_idle([] { return false; });
+  }
+  // The text with every run of blanks and line breaks as one blank: a long
+  // formula wraps on the page.
+  static std::string Joined(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      const bool blank = c == ' ' || c == '\n' || c == '\f' || c == '\r';
+      if (!blank) out += c;
+      else if (!out.empty() && out.back() != ' ') out += ' ';
+    }
+    return out;
+  }
+  std::string Entry(const char* batch, const char* entry, const char* field) {
+    return Stored("QM0010", {{"BATCHID", batch}, {"ENTRYNO", entry}}, field);
+  }
+  int runs_ = 0;
+  int dialogs_ = 0;
+};
+
+// A cheque run over 000001..999999: the page holds the run's formula and
+// parameters; accepted whole, the five cheques take 1001..1005 and a second
+// run finds nothing to print.
+TEST_F(FormRunPrint, AChequeRunPrintsItsFormulaAndAcceptsItsCheques) {
+  Desk d = Desktop();
+  FormRunScreen* s = OpenPrinting(d);
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(s->bank_loaded());
+  user_.Type("fecQMPRACHK_BATCHID", "000001", 0, s->control().window());
+  desktop_.DoEvents();
+  Mark();
+  Press(*s, "APP_Print_Button", [&] { user_.Click("APP_Save_Button"); });
+  EXPECT_EQ(dialogs_, 1);
+  EXPECT_EQ(s->documents(), 5);
+  EXPECT_TRUE(Has(Since(), "5 cheques were processed.")) << testing::PrintToString(Since());
+  const std::vector<std::string> pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  const std::string formula =
+      "{QMBCTL.BANKCODE} = \"TDBANK\" AND {QMBTHD.BATCHID} >= \"000001\" AND "
+      "{QMBTHD.BATCHID} <= \"999999\" AND {QMBTHD.ENTRYNO} >= \"00000\" AND "
+      "{QMBTHD.ENTRYNO} <= \"99999\" AND {QMBTHD.TOTAMOUNT} < 0 AND  "
+      "(ISNULL({QMBTHD.NOSUBDETL}) OR ({QMBTHD.NOSUBDETL} <> -1)) AND {QMBCTL.SWTOPOST} <> 0 AND "
+      "{QMBCTL.STATUS} <> 3 AND {QMBTHD.SWCHQPRN} = 0 AND {QMBCTL.SRCELEDGER} = \"QM\"";
+  EXPECT_EQ(s->printer().selection_criteria(), formula);
+  EXPECT_NE(Joined(pages[0]).find(Joined(formula)), std::string::npos) << pages[0];
+  for (const char* shown : {"1001", "TDBANK", "Batch From [000001] To [999999]"})
+    EXPECT_NE(pages[0].find(shown), std::string::npos) << shown << "\n" << pages[0];
+  EXPECT_EQ(NextCheque(), "1006");
+  EXPECT_EQ(Entry("000001", "00002", "SWCHQPRN"), "1");
+  EXPECT_EQ(host::core::Trimmed(Entry("000003", "00004", "REFERENCE")), "1005");
+  EXPECT_TRUE(LockFree("CHQMAIN"));
+
+  Mark();
+  Press(*s, "APP_Print_Button");
+  EXPECT_TRUE(Has(Since(), "No active batches or batches ready to post were found in the selected range."))
+      << testing::PrintToString(Since());
+  EXPECT_EQ(Pages().size(), 1u);
+  EXPECT_EQ(NextCheque(), "1006");
+  EXPECT_TRUE(user_.faults().empty()) << testing::PrintToString(user_.faults());
+  s->CloseUIApp();
+}
+
+// Align: the question defaults to No; No numbers nothing, Yes records an
+// alignment form on the next number. File > Print alone takes the lock too.
+TEST_F(FormRunPrint, AlignmentAsksAndNumbersOneForm) {
+  Desk d = Desktop();
+  FormRunScreen* s = OpenPrinting(d);
+  ASSERT_NE(s, nullptr);
+  const std::string question =
+      "Do you want to increment the cheque number in order to create an alignment cheque?";
+  user_.AnswerBox(ui::kAnswerNo);
+  Mark();
+  Press(*s, "APP_Align_Button");
+  ASSERT_EQ(Since(), (std::vector<std::string>{question}));
+  EXPECT_NE(user_.boxes_asked().back().style & ui::kBoxDefaultButton2, 0);
+  EXPECT_EQ(NextCheque(), "1001");
+  ASSERT_EQ(Pages().size(), 1u);
+  EXPECT_NE(Pages()[0].find("Y"), std::string::npos);
+  EXPECT_NE(s->printer().selection_criteria().find("{QMBTHD.SWCHQPRN} = 0"), std::string::npos);
+
+  user_.AnswerBox(ui::kAnswerYes);
+  Mark();
+  Press(*s, "APP_Align_Button");
+  EXPECT_EQ(Since(), (std::vector<std::string>{question}));
+  EXPECT_EQ(NextCheque(), "1002");
+  EXPECT_EQ(Stored("QM0043", {{"REGTYPE", "0"}, {"REFERENCE", "        1001"}, {"BANKCODE", "TDBANK"}},
+                   "STATUS"),
+            "1");
+  EXPECT_EQ(Entry("000001", "00002", "SWCHQPRN"), "0");  // the cheque itself still to print
+  EXPECT_TRUE(LockFree("CHQMAIN"));
+  EXPECT_TRUE(user_.faults().empty()) << testing::PrintToString(user_.faults());
+  s->CloseUIApp();
+}
+
+// The answers as a table over cheques 1001..1005, each on a fresh company:
+// what is numbered, what the next number becomes and what is said.
+TEST_F(FormRunPrint, TheAnswersNumberTheRun) {
+  SetRight("CLERK", "QM2300", true);
+  for (const char* right : {"QMPSTBL", "QM1500", "QMBTCHES"}) SetRight("CLERK", right, true);
+  const struct {
+    const char* what;
+    bool may_cancel;
+    std::function<void(ui::ScriptedDriver&)> answer;
+    const char* next;
+    const char* said;
+    const char* last_entry_printed;  // 000003's fourth payment
+  } kCases[] = {
+      {"accept all", false, [](ui::ScriptedDriver& u) { u.Click("APP_Save_Button"); }, "1006",
+       "5 cheques were processed.", "1"},
+      {"reject all", false,
+       [](ui::ScriptedDriver& u) {
+         u.Click("optChecks", 1);
+         u.Click("APP_Save_Button");
+       },
+       "1006", "5 cheques were processed.", "0"},
+      {"partial 1003/1004", false,
+       [](ui::ScriptedDriver& u) {
+         u.Click("optChecks", 2);
+         u.Type("txtLastCheck", "1003", 0);
+         u.Type("txtLastCheck", "1004", 1);
+         u.Click("APP_Save_Button");
+       },
+       "1005", "4 cheques were processed.", "0"},
+      {"a start of 999 clamped", false,
+       [](ui::ScriptedDriver& u) {
+         u.Click("optChecks", 2);
+         u.Type("txtLastCheck", "999", 0);
+         u.Type("txtLastCheck", "1001", 1);
+         u.Click("APP_Save_Button");
+       },
+       "1002", "One cheque was processed.", "0"},
+      {"the close box without QMCHKRUN", false,
+       [](ui::ScriptedDriver& u) {
+         u.Close();
+         u.Click("APP_Save_Button");
+       },
+       "1006", "5 cheques were processed.", "1"},
+      {"a confirmed Cancel", true, [](ui::ScriptedDriver& u) { u.Click("APP_Close_Button"); }, "1001",
+       "0 cheques were processed.", "0"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    UseRunCompany();
+    SetRight("CLERK", "QM2300", true);
+    for (const char* right : {"QMPSTBL", "QM1500", "QMBTCHES"}) SetRight("CLERK", right, true);
+    SetRight("CLERK", "QMCHKRUN", c.may_cancel);
+    Desk d = Desktop("CLERK");
+    FormRunScreen* s = OpenPrinting(d);
+    ASSERT_NE(s, nullptr);
+    if (c.may_cancel) user_.AnswerBox(ui::kAnswerYes);  // 23707
+    user_.Type("fecQMPRACHK_BATCHID", "000001", 0, s->control().window());
+    desktop_.DoEvents();
+    Mark();
+    Press(*s, "APP_Print_Button", [&] { c.answer(user_); });
+    EXPECT_EQ(dialogs_, 1);
+    EXPECT_TRUE(Has(Since(), c.said)) << testing::PrintToString(Since());
+    EXPECT_EQ(NextCheque(), c.next);
+    EXPECT_EQ(Entry("000003", "00004", "SWCHQPRN"), c.last_entry_printed);
+    EXPECT_TRUE(LockFree("CHQMAIN"));
+    s->CloseUIApp();
+  }
+  EXPECT_TRUE(user_.faults().empty()) << testing::PrintToString(user_.faults());
+}
+
+// No dialog after an advice style (3 or 4), a deposit slip run or a run of
+// posted receipts; nothing is numbered.
+TEST_F(FormRunPrint, AdvicesDepositsAndPostedReceiptsAskNothing) {
+  SetChequeForm("REPSTYLE", "3");
+  Change("QM0003", {{"BANKCODE", "TDBANK"}}, "DEPSPEC", "QMRUNTEST.RPT");
+  Change("QM0038", {{"BANKCODE", "TDBANK"}, {"RECORDTYPE", "R"}, {"UNIQUIFIER", "2"}}, "FMTFILENME",
+         "QMRUNTEST.RPT");
+  Desk d = Desktop();
+  FormRunScreen* s = OpenPrinting(d);
+  ASSERT_NE(s, nullptr);
+  user_.AnswerBox(ui::kAnswerNo);  // 21668: not advices only
+  Mark();
+  Press(*s, "APP_Print_Button");
+  EXPECT_EQ(Since(), (std::vector<std::string>{
+                         "Do you want to print advices only for already printed cheques?"}));
+  EXPECT_EQ(s->printer().selection_criteria().find("SWCHQPRN"), std::string::npos);
+
+  Choose(*s, "optPrintType", 2);
+  Press(*s, "APP_Print_Button");
+  EXPECT_NE(s->printer().selection_criteria().find("{QMBCTL.SWPRINTDEP} <> 0"), std::string::npos);
+
+  Choose(*s, "optPrintType", 1);
+  Choose(*s, "chkUnpostedBatches");
+  ASSERT_FALSE(s->unposted());
+  Press(*s, "APP_Print_Button");
+  EXPECT_EQ(s->printer().selection_criteria(),
+            "{QMTRDT.BANKCODE} = \"TDBANK\" AND {QMTRHD.REFERENCE} >= \"            \" AND "
+            "{QMTRHD.REFERENCE} <= \"zzzzzzzzzzzz\" AND {QMTRHD.BANKAMOUNT} >= 0");
+  EXPECT_EQ(Pages().size(), 3u);
+  EXPECT_EQ(NextCheque(), "1001");
+  EXPECT_TRUE(user_.faults().empty()) << testing::PrintToString(user_.faults());
+  EXPECT_TRUE(LockFree("CHQMAIN"));
+  EXPECT_TRUE(LockFree("Deposit"));
+  EXPECT_TRUE(LockFree("RCTFRONT"));
   s->CloseUIApp();
 }
 
