@@ -375,8 +375,9 @@ void FormRunScreen::ScreenStartUp() {
   may_cancel_run_ = HasSecurity("QMCHKRUN");
   bank_loaded_ = false;
   Arrange();
-  framework::ReportPrinter printer(services());
-  if (!framework::PrintModule::PrintOk(printer)) {
+  // The run's printer reads the session's company: made once it is open.
+  printer_ = std::make_unique<framework::ReportPrinter>(services());
+  if (!framework::PrintModule::PrintOk(*printer_)) {
     messages().ShowErrorMsg("", kPrintEngine);
     starting_ = false;
     CloseButton();
