@@ -218,12 +218,12 @@ void FormRunScreen::Build() {
   options.Move(kLeft, kOptionsTop, kInner, kOptionsHeight);
   BuildLists();
   f.Add(ui::ControlKind::kLabel, "lblNumber", ui::kNoIndex, &options)
-      .Move(kLeft + 120, kOptionsTop + kOptionsHeight - 420, 1800, kRow);
+      .Move(kLeft + 120, kOptionsTop + kOptionsHeight - 420, 2040, kRow);
   auto& start = f.Make<ui::FieldEditControl>(kStartNumber, ui::kNoIndex, &options);
   start.Bind(&ds("dsChequesReceipts"), "NXTRECEIPT");
   start.ShowButtons(false, false);
   start.set_label_width(0);
-  start.Move(kLeft + 1980, kOptionsTop + kOptionsHeight - 420, 1800, kRow);
+  start.Move(kLeft + 2220, kOptionsTop + kOptionsHeight - 420, 1800, kRow);
   start.Set(ui::props::kEnabled, false);
   auto& source = f.Make<ui::FieldEditControl>(kSourceCode, ui::kNoIndex, &options);
   source.Bind(&ds("dsQMSRCE"), "SRCECODE");

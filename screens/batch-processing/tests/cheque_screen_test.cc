@@ -225,6 +225,26 @@ class ChequePrint : public batch_entry::test_desk::BatchEntryDesk<ChequePrint> {
     v.Close();
     return ok;
   }
+  // In a forked process: takes MAIN's lock through QM0038, writes 'y' (or
+  // 'n') to `out`, waits for a byte on `in`, gives the lock back and writes
+  // whether that went through.
+  void HoldMainLock(int in, int out) {
+    auto on = host::testing::SignOnTo(company_, "ADMIN");
+    host::client::View v;
+    const auto command = [&](const char* c) {
+      return v.Put("RESTOLOCK", "CHQMAIN").ok() && v.Put("PROCESSCMD", c).ok() &&
+                     v.Run(QM_OP_PROCESS).ok()
+                 ? 'y'
+                 : 'n';
+    };
+    char answer = on->client.Open("QM0038", &v).ok() ? command("1") : 'n';
+    if (::write(out, &answer, 1) != 1) ::_exit(2);
+    char go = 0;
+    if (::read(in, &go, 1) != 1) ::_exit(2);
+    answer = command("2");
+    v.Close();
+    if (::write(out, &answer, 1) != 1) ::_exit(2);
+  }
   // TDBANK protected by the password "Secret7" (its bytes in hexadecimal) that
   // CLERK gives.
   void ProtectForClerk() {
@@ -583,20 +603,7 @@ TEST_F(ChequePrint, TwoProcessesNeverPrintOnOneStock) {
   ASSERT_EQ(::pipe(from), 0);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    auto on = host::testing::SignOnTo(company_, "ADMIN");
-    host::client::View v;
-    const auto command = [&](const char* c) {
-      return v.Put("RESTOLOCK", "CHQMAIN").ok() && v.Put("PROCESSCMD", c).ok() &&
-                     v.Run(QM_OP_PROCESS).ok()
-                 ? 'y'
-                 : 'n';
-    };
-    char answer = on->client.Open("QM0038", &v).ok() ? command("1") : 'n';
-    if (::write(from[1], &answer, 1) != 1) ::_exit(2);
-    char go = 0;
-    if (::read(to[0], &go, 1) != 1) ::_exit(2);
-    answer = command("2");
-    if (::write(from[1], &answer, 1) != 1) ::_exit(2);
+    HoldMainLock(to[0], from[1]);
     ::_exit(0);
   }
   char taken = 0;
@@ -962,6 +969,18 @@ TEST_F(FormRun, TheAcceptRejectDialogTakesItsAnswers) {
 
 // ---- The runs
 
+// An answer of the accept/reject dialog as a case: the input that gives it
+// on a run of cheques 1001..1005, what the next number becomes, what is
+// said, and whether 000003's fourth payment was printed.
+struct AnswerCase {
+  const char* what;
+  bool may_cancel;
+  std::function<void(ui::ScriptedDriver&)> answer;
+  const char* next;
+  const char* said;
+  const char* last_entry_printed;
+};
+
 // Five unpaid cheques in two batches ready to post: 000001's payment of
 // 75.50 and four payments of 000003 (10, 20, 30, 40), made once into a
 // template each case copies. TDBANK's cheque location MAIN prints the
@@ -1063,6 +1082,32 @@ class FormRunPrint : public FormRun {
   std::string Entry(const char* batch, const char* entry, const char* field) {
     return Stored("QM0010", {{"BATCHID", batch}, {"ENTRYNO", entry}}, field);
   }
+  // Each case on a fresh company, run by CLERK: the dialog answered, the
+  // next number, what is said, the last payment's print switch.
+  void RunAnswers(const std::vector<AnswerCase>& cases) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      UseRunCompany();
+      SetRight("CLERK", "QM2300", true);
+      for (const char* right : {"QMPSTBL", "QM1500", "QMBTCHES"}) SetRight("CLERK", right, true);
+      SetRight("CLERK", "QMCHKRUN", c.may_cancel);
+      Desk d = Desktop("CLERK");
+      FormRunScreen* s = OpenPrinting(d);
+      ASSERT_NE(s, nullptr);
+      if (c.may_cancel) user_.AnswerBox(ui::kAnswerYes);  // 23707
+      user_.Type("fecQMPRACHK_BATCHID", "000001", 0, s->control().window());
+      desktop_.DoEvents();
+      Mark();
+      Press(*s, "APP_Print_Button", [&] { c.answer(user_); });
+      EXPECT_EQ(dialogs_, 1);
+      EXPECT_TRUE(Has(Since(), c.said)) << testing::PrintToString(Since());
+      EXPECT_EQ(NextCheque(), c.next);
+      EXPECT_EQ(Entry("000003", "00004", "SWCHQPRN"), c.last_entry_printed);
+      EXPECT_TRUE(LockFree("CHQMAIN"));
+      s->CloseUIApp();
+    }
+    EXPECT_TRUE(user_.faults().empty()) << testing::PrintToString(user_.faults());
+  }
   int runs_ = 0;
   int dialogs_ = 0;
 };
@@ -1137,23 +1182,15 @@ TEST_F(FormRunPrint, AlignmentAsksAndNumbersOneForm) {
             "1");
   EXPECT_EQ(Entry("000001", "00002", "SWCHQPRN"), "0");  // the cheque itself still to print
   EXPECT_TRUE(LockFree("CHQMAIN"));
+
   EXPECT_TRUE(user_.faults().empty()) << testing::PrintToString(user_.faults());
   s->CloseUIApp();
 }
 
-// The answers as a table over cheques 1001..1005, each on a fresh company:
-// what is numbered, what the next number becomes and what is said.
+// The answers over cheques 1001..1005: accept all, reject all, partial
+// 1003/1004.
 TEST_F(FormRunPrint, TheAnswersNumberTheRun) {
-  SetRight("CLERK", "QM2300", true);
-  for (const char* right : {"QMPSTBL", "QM1500", "QMBTCHES"}) SetRight("CLERK", right, true);
-  const struct {
-    const char* what;
-    bool may_cancel;
-    std::function<void(ui::ScriptedDriver&)> answer;
-    const char* next;
-    const char* said;
-    const char* last_entry_printed;  // 000003's fourth payment
-  } kCases[] = {
+  RunAnswers({
       {"accept all", false, [](ui::ScriptedDriver& u) { u.Click("APP_Save_Button"); }, "1006",
        "5 cheques were processed.", "1"},
       {"reject all", false,
@@ -1170,6 +1207,13 @@ TEST_F(FormRunPrint, TheAnswersNumberTheRun) {
          u.Click("APP_Save_Button");
        },
        "1005", "4 cheques were processed.", "0"},
+  });
+}
+
+// A start typed below the run is clamped; without "QMCHKRUN" the close box
+// is no way out but an answer; a confirmed Cancel writes nothing and says 0.
+TEST_F(FormRunPrint, TheStartIsClampedAndOnlyTheRightLeavesWithoutAnAnswer) {
+  RunAnswers({
       {"a start of 999 clamped", false,
        [](ui::ScriptedDriver& u) {
          u.Click("optChecks", 2);
@@ -1186,29 +1230,7 @@ TEST_F(FormRunPrint, TheAnswersNumberTheRun) {
        "1006", "5 cheques were processed.", "1"},
       {"a confirmed Cancel", true, [](ui::ScriptedDriver& u) { u.Click("APP_Close_Button"); }, "1001",
        "0 cheques were processed.", "0"},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.what);
-    UseRunCompany();
-    SetRight("CLERK", "QM2300", true);
-    for (const char* right : {"QMPSTBL", "QM1500", "QMBTCHES"}) SetRight("CLERK", right, true);
-    SetRight("CLERK", "QMCHKRUN", c.may_cancel);
-    Desk d = Desktop("CLERK");
-    FormRunScreen* s = OpenPrinting(d);
-    ASSERT_NE(s, nullptr);
-    if (c.may_cancel) user_.AnswerBox(ui::kAnswerYes);  // 23707
-    user_.Type("fecQMPRACHK_BATCHID", "000001", 0, s->control().window());
-    desktop_.DoEvents();
-    Mark();
-    Press(*s, "APP_Print_Button", [&] { c.answer(user_); });
-    EXPECT_EQ(dialogs_, 1);
-    EXPECT_TRUE(Has(Since(), c.said)) << testing::PrintToString(Since());
-    EXPECT_EQ(NextCheque(), c.next);
-    EXPECT_EQ(Entry("000003", "00004", "SWCHQPRN"), c.last_entry_printed);
-    EXPECT_TRUE(LockFree("CHQMAIN"));
-    s->CloseUIApp();
-  }
-  EXPECT_TRUE(user_.faults().empty()) << testing::PrintToString(user_.faults());
+  });
 }
 
 // No dialog after an advice style (3 or 4), a deposit slip run or a run of
@@ -1227,6 +1249,17 @@ TEST_F(FormRunPrint, AdvicesDepositsAndPostedReceiptsAskNothing) {
   EXPECT_EQ(Since(), (std::vector<std::string>{
                          "Do you want to print advices only for already printed cheques?"}));
   EXPECT_EQ(s->printer().selection_criteria().find("SWCHQPRN"), std::string::npos);
+  // Style 4, advices only: the cheques already printed.
+  SetChequeForm("REPSTYLE", "4");
+  Choose(*s, "optPrintType", 1);
+  Choose(*s, "optPrintType", 0);
+  user_.AnswerBox(ui::kAnswerYes);
+  Mark();
+  Press(*s, "APP_Print_Button");
+  EXPECT_EQ(Since(), (std::vector<std::string>{
+                         "Do you want to print advices only for already printed cheques?"}));
+  EXPECT_NE(s->printer().selection_criteria().find("AND {QMBTHD.SWCHQPRN} = 1 AND"), std::string::npos)
+      << s->printer().selection_criteria();
 
   Choose(*s, "optPrintType", 2);
   Press(*s, "APP_Print_Button");
@@ -1239,13 +1272,147 @@ TEST_F(FormRunPrint, AdvicesDepositsAndPostedReceiptsAskNothing) {
   EXPECT_EQ(s->printer().selection_criteria(),
             "{QMTRDT.BANKCODE} = \"TDBANK\" AND {QMTRHD.REFERENCE} >= \"            \" AND "
             "{QMTRHD.REFERENCE} <= \"zzzzzzzzzzzz\" AND {QMTRHD.BANKAMOUNT} >= 0");
-  EXPECT_EQ(Pages().size(), 3u);
+  EXPECT_EQ(Pages().size(), 4u);
   EXPECT_EQ(NextCheque(), "1001");
   EXPECT_TRUE(user_.faults().empty()) << testing::PrintToString(user_.faults());
   EXPECT_TRUE(LockFree("CHQMAIN"));
   EXPECT_TRUE(LockFree("Deposit"));
   EXPECT_TRUE(LockFree("RCTFRONT"));
   s->CloseUIApp();
+}
+
+// Runs of posted transactions print on the layouts over the transaction
+// tables: after the five cheques were accepted, the deposit slip run over
+// every reference lists their transactions; the receipt run (amounts of at
+// least zero) lists none of them.
+TEST_F(FormRunPrint, PostedRunsPrintOnTheirOwnLayouts) {
+  Change("QM0003", {{"BANKCODE", "TDBANK"}}, "DEPSPEC", "QMPDEPOSIT.RPT");
+  Change("QM0038", {{"BANKCODE", "TDBANK"}, {"RECORDTYPE", "R"}, {"UNIQUIFIER", "2"}}, "FMTFILENME",
+         "QMPRECEIPT.RPT");
+  Desk d = Desktop();
+  FormRunScreen* s = OpenPrinting(d);
+  ASSERT_NE(s, nullptr);
+  Press(*s, "APP_Print_Button", [&] { user_.Click("APP_Save_Button"); });
+  ASSERT_EQ(NextCheque(), "1006");
+  ASSERT_EQ(Pages().size(), 1u);
+  for (int mode : {2, 1}) {
+    SCOPED_TRACE(mode);
+    Choose(*s, "optPrintType", mode);
+    if (s->unposted()) Choose(*s, "chkUnpostedBatches");
+    ASSERT_FALSE(s->unposted());
+    Mark();
+    Press(*s, "APP_Print_Button");
+    EXPECT_TRUE(Since().empty()) << testing::PrintToString(Since());
+  }
+  std::vector<std::string> pages = Pages();
+  ASSERT_EQ(pages.size(), 3u);
+  const auto has = [](const std::string& page, const char* what) {
+    return page.find(what) != std::string::npos;
+  };
+  const auto deposit = std::find_if(pages.begin(), pages.end(),
+                                    [&](const std::string& p) { return has(p, "Deposit slip"); });
+  ASSERT_NE(deposit, pages.end());
+  for (const char* shown : {"1001", "1005", "TDBANK", "Receipt From [", "-75.50"})
+    EXPECT_TRUE(has(*deposit, shown)) << shown << "\n" << *deposit;
+  const auto receipt = std::find_if(pages.begin(), pages.end(), [&](const std::string& p) {
+    return !has(p, "Deposit slip") && !has(p, "QMRUNTEST");
+  });
+  ASSERT_NE(receipt, pages.end());
+  EXPECT_FALSE(has(*receipt, "1005")) << *receipt;
+  EXPECT_TRUE(user_.faults().empty()) << testing::PrintToString(user_.faults());
+  s->CloseUIApp();
+}
+
+// Two processes on location MAIN. While the other holds the lock, Print
+// and Align are refused with the stock named and number nothing. Then both
+// press Align (answering Yes) many times at once: each press either
+// numbers one alignment form or is refused so, every number is issued once
+// (the next number moved on by exactly the forms numbered), and no lock is
+// left behind.
+TEST_F(FormRunPrint, TwoProcessesNeverNumberOneStockTwice) {
+  const std::string in_use = "Cheque (MAIN) printing is being used by another user.";
+  const std::string question =
+      "Do you want to increment the cheque number in order to create an alignment cheque?";
+  int to[2], from[2];
+  ASSERT_EQ(::pipe(to), 0);
+  ASSERT_EQ(::pipe(from), 0);
+  constexpr int kPresses = 12;
+  // Presses Align kPresses times on a desktop of this process: the forms
+  // numbered, or -1 when something other than the two outcomes was shown.
+  const auto press_align = [&](int* refused) {
+    Desk d = Desktop();
+    FormRunScreen* s = OpenPrinting(d);
+    if (s == nullptr || !s->UIAppIsOpen()) return -1;
+    int numbered = 0;
+    bool queued = false;  // a refused press asks nothing: its answer waits
+    for (int i = 0; i < kPresses; ++i) {
+      if (!queued) user_.AnswerBox(ui::kAnswerYes);
+      queued = true;
+      Mark();
+      Press(*s, "APP_Align_Button");
+      const std::vector<std::string> shown = Since();
+      if (shown == std::vector<std::string>{question}) {
+        ++numbered;
+        queued = false;
+      } else if (shown == std::vector<std::string>{in_use}) {
+        ++*refused;
+      } else {
+        return -1;
+      }
+      ::usleep(20000);  // the user's moment between two presses
+    }
+    s->CloseUIApp();
+    return numbered;
+  };
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Phase 1: hold the lock until told; phase 2: press Align with the parent.
+    HoldMainLock(to[0], from[1]);
+    char start = 0;
+    if (::read(to[0], &start, 1) != 1) ::_exit(2);
+    int refused = 0;
+    const int numbered = press_align(&refused);
+    const int result[2] = {numbered, refused};
+    if (::write(from[1], result, sizeof result) != sizeof result) ::_exit(2);
+    ::_exit(0);
+  }
+  char taken = 0;
+  ASSERT_EQ(::read(from[0], &taken, 1), 1);
+  ASSERT_EQ(taken, 'y');
+  {
+    Desk d = Desktop();
+    FormRunScreen* s = OpenPrinting(d);
+    ASSERT_NE(s, nullptr);
+    for (const char* button : {"APP_Print_Button", "APP_Align_Button"}) {
+      Mark();
+      Press(*s, button);
+      EXPECT_EQ(Since(), (std::vector<std::string>{in_use})) << button;
+    }
+    EXPECT_TRUE(Pages().empty());
+    EXPECT_EQ(NextCheque(), "1001");
+    s->CloseUIApp();
+  }
+  char go = 'g', released = 0;
+  ASSERT_EQ(::write(to[1], &go, 1), 1);
+  ASSERT_EQ(::read(from[0], &released, 1), 1);
+  EXPECT_EQ(released, 'y');
+
+  ASSERT_EQ(::write(to[1], &go, 1), 1);
+  int refused = 0;
+  const int numbered = press_align(&refused);
+  int child[2] = {-1, -1};
+  ASSERT_EQ(::read(from[0], child, sizeof child), static_cast<ssize_t>(sizeof child));
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  for (int fd : {to[0], to[1], from[0], from[1]}) ::close(fd);
+  ASSERT_GE(numbered, 0);
+  ASSERT_GE(child[0], 0) << "the other process saw something else";
+  EXPECT_EQ(numbered + refused, kPresses);
+  EXPECT_EQ(child[0] + child[1], kPresses);
+  EXPECT_GT(numbered + child[0], 0);
+  EXPECT_EQ(NextCheque(), std::to_string(1001 + numbered + child[0]))
+      << numbered << " + " << child[0] << " numbered, " << refused << " + " << child[1] << " refused";
+  EXPECT_TRUE(LockFree("CHQMAIN"));
 }
 
 }  // namespace
