@@ -132,6 +132,7 @@ class FormRunScreen final : public framework::ScreenShell {
   bool Checked(const char* name) const;
   void Check(const char* name, bool on);
   void ShowRange(const char* boxes, bool shown);
+  void RangeTyped(const char* boxes, int index);
 
   bool ReadBank(const std::string& code);
   void BankTyped();

@@ -1323,6 +1323,79 @@ TEST_F(FormRunPrint, PostedRunsPrintOnTheirOwnLayouts) {
   s->CloseUIApp();
 }
 
+// A receipt run of unposted batches asks too: 000001's receipt of 250.00
+// takes FRONT's next number 57 and is marked printed.
+TEST_F(FormRunPrint, AReceiptRunIsAcceptedOnTheReceiptStock) {
+  Change("QM0038", {{"BANKCODE", "TDBANK"}, {"RECORDTYPE", "R"}, {"UNIQUIFIER", "2"}}, "FMTFILENME",
+         "QMRUNTEST.RPT");
+  Desk d = Desktop();
+  FormRunScreen* s = OpenPrinting(d);
+  ASSERT_NE(s, nullptr);
+  Choose(*s, "optPrintType", 1);
+  ASSERT_TRUE(s->unposted());
+  Mark();
+  Press(*s, "APP_Print_Button", [&] { user_.Click("APP_Save_Button"); });
+  EXPECT_EQ(dialogs_, 1);
+  EXPECT_TRUE(Has(Since(), "One receipt was processed.")) << testing::PrintToString(Since());
+  EXPECT_NE(s->printer().selection_criteria().find("{QMBTHD.TOTAMOUNT} >= 0"), std::string::npos);
+  EXPECT_EQ(Stored("QM0038", {{"BANKCODE", "TDBANK"}, {"RECORDTYPE", "R"}, {"UNIQUIFIER", "2"}}, "NEXTNO"),
+            "58");
+  EXPECT_EQ(Entry("000001", "00001", "SWCHQPRN"), "1");
+  EXPECT_EQ(NextCheque(), "1001");
+  EXPECT_TRUE(LockFree("RCTFRONT"));
+  s->CloseUIApp();
+}
+
+// A protected bank: a wrong password prints nothing and numbers nothing;
+// the right one prints. A bank, batch or reference typed that does not
+// exist shows the view's message and the field is cleared.
+TEST_F(FormRunPrint, PasswordsAndBadInput) {
+  ProtectForClerk();
+  SetRight("CLERK", "QM2300", true);
+  for (const char* right : {"QMPSTBL", "QM1500", "QMBTCHES"}) SetRight("CLERK", right, true);
+  Desk d = Desktop("CLERK");
+  FormRunScreen* s = OpenPrinting(d);
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(s->password_required());
+  Mark();
+  Press(*s, "APP_Print_Button", {}, {"wrong"});
+  EXPECT_EQ(Since(), (std::vector<std::string>{"Invalid Password."}));
+  EXPECT_TRUE(Pages().empty());
+  EXPECT_TRUE(LockFree("CHQMAIN"));
+  Press(*s, "APP_Print_Button", [&] { user_.Click("APP_Save_Button"); }, {"Secret7"});
+  EXPECT_EQ(Pages().size(), 1u);
+  EXPECT_EQ(NextCheque(), "1006");
+
+  const auto typed = [&](const char* control, int index, const char* text) {
+    Mark();
+    user_.Type(control, text, index, s->control().window());
+    desktop_.DoEvents();
+    const ui::Control& c =
+        index == ui::kNoIndex ? s->control().Item(control) : s->control().Item(control, index);
+    return std::pair(Since().size(), c.Get(ui::props::kText).Text());
+  };
+  const auto [bank_messages, bank] = typed("fecQMPRACHK_BANKCODE", ui::kNoIndex, "NOSUCH");
+  EXPECT_GE(bank_messages, 1u);
+  EXPECT_EQ(host::core::Trimmed(bank), "");
+  EXPECT_FALSE(s->bank_loaded());
+  typed("fecQMPRACHK_BANKCODE", ui::kNoIndex, "TDBANK");
+  ASSERT_TRUE(s->bank_loaded());
+  const auto [batch_messages, batch] = typed("fecQMPRACHK_BATCHID", 0, "777777");
+  EXPECT_GE(batch_messages, 1u);
+  EXPECT_EQ(host::core::Trimmed(batch), "");
+  Choose(*s, "optPrintType", 1);
+  Choose(*s, "chkUnpostedBatches");
+  const auto [reference_messages, reference] = typed("fecQMPRACHK_TRANS", 0, "NOSUCHREF");
+  EXPECT_GE(reference_messages, 1u);
+  EXPECT_EQ(host::core::Trimmed(reference), "");
+  // The cheques accepted above are transactions of the bank: a reference
+  // of one is taken, as is an existing batch.
+  EXPECT_EQ(typed("fecQMPRACHK_TRANS", 0, "1003"), std::pair(std::size_t{0}, std::string("1003")));
+  Choose(*s, "chkUnpostedBatches");
+  EXPECT_EQ(typed("fecQMPRACHK_BATCHID", 0, "000003"), std::pair(std::size_t{0}, std::string("000003")));
+  s->CloseUIApp();
+}
+
 // Two processes on location MAIN. While the other holds the lock, Print
 // and Align are refused with the stock named and number nothing. Then both
 // press Align (answering Yes) many times at once: each press either
