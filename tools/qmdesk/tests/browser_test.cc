@@ -1580,6 +1580,21 @@ TEST(Browser, ARunOfChequesIsPrintedAndAccepted) {
     ASSERT_TRUE(b.Click("[data-answer=\"close\"]"));
     EXPECT_TRUE(b.Gone("[data-question=\"errors\"]"));
     b.Screenshot("qmdesk_form_run_after");
+    // The other modes: the receipt stocks (the demo bank has none: 21625),
+    // and the bank's deposit numbering.
+    ASSERT_TRUE(b.Click(run + "[data-control=\"optPrintType\"][data-index=\"1\"] input"));
+    ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
+    EXPECT_NE(b.Text("[data-question=\"errors\"]").find("Locations for bank account TDBANK do not exist."),
+              std::string::npos);
+    b.Screenshot("qmdesk_form_run_receipts");
+    ASSERT_TRUE(b.Click("[data-answer=\"close\"]"));
+    EXPECT_TRUE(b.Gone("[data-question=\"errors\"]"));
+    EXPECT_NE(b.Text(run + "[data-control=\"avlcQMFORM\"]").find("Next Receipt Number"), std::string::npos);
+    ASSERT_TRUE(b.Click(run + "[data-control=\"optPrintType\"][data-index=\"2\"] input"));
+    ASSERT_TRUE(b.Until([&] {
+      return b.Text(run + "[data-control=\"avlcQMBANK\"]").find("Next Deposit Number") != std::string::npos;
+    }));
+    b.Screenshot("qmdesk_form_run_deposits");
   }
   desk.Stop();
   ExpectPrinted(printed.path(), {"1001", "Acme Supplies", "Office rent"}, "qmdesk_form_run_printed");
