@@ -233,6 +233,7 @@ class Compiler {
       sql_ += ')';
       return true;
     }
+    if (Peek().kind == Tok::kWord && KeywordCase(Peek().text) == "ISNULL") return IsNull();
     Operand left;
     if (!ReadOperand(&left)) return false;
     if (TakeWord("IN")) return InRange(left);
@@ -246,6 +247,20 @@ class Compiler {
       op = op == "<" ? ">" : op == ">" ? "<" : op == "<=" ? ">=" : op == ">=" ? "<=" : op;
     }
     return Compare(left, op, right);
+  }
+
+  // ISNULL({TABLE.FIELD}): the field holds no value, as a joined table's
+  // field does on a row the join found nothing for.
+  bool IsNull() {
+    ++pos_;
+    if (!Expect(Tok::kLeft, "(")) return false;
+    Operand f;
+    const std::size_t at = Peek().at;
+    if (Peek().kind != Tok::kField) return Error("ISNULL of anything but a field", at);
+    if (!ReadOperand(&f)) return false;
+    if (!Expect(Tok::kRight, ")")) return false;
+    sql_ += f.column + " IS NULL";
+    return true;
   }
 
   bool ReadOperand(Operand* out) {
@@ -301,12 +316,12 @@ class Compiler {
 
   // The column compared with a number: scaled so that the bound value is a
   // whole number at the larger of the two scales.
-  bool Bind(const Operand& field, const Number& n, std::string* column) {
+  bool Bind(const Operand& field, const Number& n, std::string* column, bool negative = false) {
     *column = field.column;
     if (field.field.type == FieldType::kReal) {
       double v = static_cast<double>(n.unscaled);
       for (int i = 0; i < n.scale; ++i) v /= 10;
-      params_.emplace_back(v);
+      params_.emplace_back(negative ? -v : v);
       return true;
     }
     const int decimals = field.field.type == FieldType::kDecimal ? field.field.decimals : 0;
@@ -322,7 +337,7 @@ class Compiler {
       for (int i = decimals; i < n.scale; ++i) factor *= 10;
       *column = "(" + field.column + " * " + std::to_string(factor) + ")";
     }
-    params_.emplace_back(v);
+    params_.emplace_back(negative ? -v : v);
     return true;
   }
 
@@ -355,9 +370,8 @@ class Compiler {
       sql_ += f.column + ((op == "=") == is_true ? " <> 0" : " = 0");
       return true;
     }
-    if (value.negative) return Error("a signed number", value.at);
     std::string column;
-    if (!Bind(f, value.number, &column)) return false;
+    if (!Bind(f, value.number, &column, value.negative)) return false;
     sql_ += column + " " + sql_op + " ?";
     return true;
   }

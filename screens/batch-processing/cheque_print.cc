@@ -55,17 +55,7 @@ std::string ChequeScreen::SpecificationFile() const {
 bool ChequeScreen::LockForm() {
   const DocumentKind k = kind();
   const std::string name = FormLockName(k, LockLocation());
-  bool taken = false;
-  try {
-    ui::DataSource& forms = ds("dsQMFORM");
-    forms.Put("RESTOLOCK", Value(name), false);
-    forms.Put("PROCESSCMD", Value(kTakeLock), false);
-    forms.Process();
-    taken = forms.LastReturnCode() == 0;
-  } catch (const ui::UiException&) {
-    errors().Clear();
-  }
-  if (!taken) {
+  if (!RunFormLock(ds("dsQMFORM"), name, kTakeLock, errors())) {
     TakePending(messages());
     messages().ShowErrorMsg(FormLockDisplay(k, LockLocation(), word_) + kInUse);
     lock_refused_ = true;
@@ -84,15 +74,7 @@ bool ChequeScreen::LockForm() {
 void ChequeScreen::UnlockForm() {
   if (!form_locked_) return;
   form_locked_ = false;
-  try {
-    ui::DataSource& forms = ds("dsQMFORM");
-    if (!forms.active()) return;
-    forms.Put("RESTOLOCK", Value(held_lock_), false);
-    forms.Put("PROCESSCMD", Value(kReleaseLock), false);
-    forms.Process();
-  } catch (const ui::UiException&) {
-    errors().Clear();
-  }
+  if (ds("dsQMFORM").active()) RunFormLock(ds("dsQMFORM"), held_lock_, kReleaseLock, errors());
   held_lock_.clear();
 }
 

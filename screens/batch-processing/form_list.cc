@@ -36,6 +36,19 @@ bool NextNumberKey(std::int32_t k) {
          k == ui::kKeyDelete || (k >= '0' && k <= '9') || (k >= kPadZero && k <= kPadNine);
 }
 
+bool RunFormLock(ui::DataSource& forms, const std::string& name, std::int32_t command,
+                 ui::ErrorState& errors) {
+  try {
+    forms.Put("RESTOLOCK", ui::Value(name), false);
+    forms.Put("PROCESSCMD", ui::Value(command), false);
+    forms.Process();
+    return forms.LastReturnCode() == 0;
+  } catch (const ui::UiException&) {
+    errors.Clear();
+    return false;
+  }
+}
+
 std::string SpecificationReport(std::string_view base) {
   return "QMSPECS[" + std::string(base) + ".rpt]";
 }

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "host/services/localizer.h"
+#include "host/ui/data_source.h"
 #include "host/ui/desktop.h"
 #include "host/ui/grid.h"
 #include "messages.h"
@@ -24,6 +25,12 @@ std::string DigitsOnly(std::string_view text);
 // The keys the next number's column takes: the digits (main keys and the
 // numeric pad), Backspace, Tab, the four arrows and Delete.
 bool NextNumberKey(std::int32_t key);
+
+// The form-location lock through QM0038 (RESTOLOCK `name`, PROCESSCMD 1
+// takes it, 2 gives it back): true when the view answered 0. A refusal's
+// error state is cleared; the view's messages stay in the session's list.
+bool RunFormLock(host::ui::DataSource& forms, const std::string& name, std::int32_t command,
+                 host::ui::ErrorState& errors);
 
 // The specification report of a base name: "QMSPECS[" + base + ".rpt]".
 std::string SpecificationReport(std::string_view base);

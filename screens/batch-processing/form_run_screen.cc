@@ -38,7 +38,7 @@ constexpr char kOptions[] = "frameOptions";
 
 constexpr std::int32_t kBatchFrom = 21613, kReceiptFrom = 21614, kReferenceFrom = 21615;
 constexpr std::int32_t kNoLocations = 21625, kSelectSpecification = 21609;
-constexpr std::int32_t kPrintEngine = 20003;
+constexpr std::int32_t kPrintEngine = 20003, kNoSuchRecord = 21603;
 constexpr char kTopReference[] = "zzzzzzzzzzzz";
 constexpr char kTopBatch[] = "999999";
 
@@ -102,6 +102,7 @@ std::string FormLocationFilter(RunMode mode, std::string_view bank) {
 FormRunScreen::FormRunScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
                              const host::services::LanguageLibraries& libraries)
     : ScreenShell(row, desktop, libraries) {
+  printer_ = std::make_unique<framework::ReportPrinter>(services());
   Build();
   Initialize();
 }
@@ -163,13 +164,18 @@ void FormRunScreen::Build() {
   bank.Move(kLeft + 2640, kTypeTop + 90, 3000, kRow);
   bank.finder().ViewID = "QM0003";
   bank.On(ui::events::kError, [this](ui::Event&) {
-    // A bank that does not exist: the view's message, the field cleared.
+    // A bank that does not exist: the view's message, the field cleared,
+    // and nothing printed until a bank is read (the lists and numbers
+    // shown were the old bank's).
     if (messages().ShowErrors() == 0) return;
     try {
       ds("dsQMBANK").Put("BANKCODE", Value(std::string()), false);
     } catch (const ui::UiException&) {
       errors().Clear();
     }
+    bank_loaded_ = false;
+    loaded_bank_.clear();
+    Arrange();
   });
   auto& name = f.Make<ui::FieldEditControl>(kBankName, ui::kNoIndex, nullptr);
   name.Bind(&ds("dsQMBANK"), "BANKNAME");
@@ -181,7 +187,6 @@ void FormRunScreen::Build() {
     if (starting_ || e.args.size() < 2 || e.args[0].Int() != ui::kReasonField) return;
     if (Trimmed(e.args[1].Text()) == "BANKCODE") BankTyped();
   });
-
   ui::Control& cheques = f.Add(ui::ControlKind::kFrame, "pnlCheques");
   cheques.Move(kLeft + 2640, kTypeTop + 450, 7320, 600);
   ui::Control& unposted = f.Add(ui::ControlKind::kCheckBox, kUnposted, ui::kNoIndex, &cheques);
@@ -210,6 +215,10 @@ void FormRunScreen::Build() {
       box.On(ui::events::kButtonClick,
              [this, boxes, i](ui::Event& e) { RangeFinder(boxes, i, e); });
       box.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
+      // A batch or reference typed is read; one that does not exist is refused.
+      box.On(ui::events::kChange, [this, boxes, i](ui::Event&) {
+        if (!starting_) RangeTyped(boxes, i);
+      });
     }
   }
 
@@ -217,12 +226,12 @@ void FormRunScreen::Build() {
   options.Move(kLeft, kOptionsTop, kInner, kOptionsHeight);
   BuildLists();
   f.Add(ui::ControlKind::kLabel, "lblNumber", ui::kNoIndex, &options)
-      .Move(kLeft + 120, kOptionsTop + kOptionsHeight - 420, 1800, kRow);
+      .Move(kLeft + 120, kOptionsTop + kOptionsHeight - 420, 2040, kRow);
   auto& start = f.Make<ui::FieldEditControl>(kStartNumber, ui::kNoIndex, &options);
   start.Bind(&ds("dsChequesReceipts"), "NXTRECEIPT");
   start.ShowButtons(false, false);
   start.set_label_width(0);
-  start.Move(kLeft + 1980, kOptionsTop + kOptionsHeight - 420, 1800, kRow);
+  start.Move(kLeft + 2220, kOptionsTop + kOptionsHeight - 420, 1800, kRow);
   start.Set(ui::props::kEnabled, false);
   auto& source = f.Make<ui::FieldEditControl>(kSourceCode, ui::kNoIndex, &options);
   source.Bind(&ds("dsQMSRCE"), "SRCECODE");
@@ -241,6 +250,12 @@ void FormRunScreen::Build() {
     f.Add(ui::ControlKind::kCommandButton, button).Move(x, kButtonTop, kButtonWidth, kButtonHeight);
     x += kButtonWidth + kButtonGap;
   }
+  f.Item("APP_Print_Button").On(ui::events::kClick, [this](ui::Event&) {
+    if (user_mode() && UIAppIsOpen()) PrintButton();
+  });
+  f.Item("APP_Align_Button").On(ui::events::kClick, [this](ui::Event&) {
+    if (user_mode() && UIAppIsOpen()) AlignButton();
+  });
   f.Item(framework::kCloseButton)
       .Move(kLeft + kInner - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight);
 }
@@ -342,6 +357,7 @@ void FormRunScreen::InitLayoutTable() {
 }
 
 void FormRunScreen::CloseDataSources() {
+  UnlockForm();  // the lock never outlives the screen
   for (const auto& [name, view] : kSources) {
     try {
       ui::DataSource& d = ds(name);
@@ -367,8 +383,9 @@ void FormRunScreen::ScreenStartUp() {
   may_cancel_run_ = HasSecurity("QMCHKRUN");
   bank_loaded_ = false;
   Arrange();
-  framework::ReportPrinter printer(services());
-  if (!framework::PrintModule::PrintOk(printer)) {
+  // The run's printer reads the session's company: made once it is open.
+  printer_ = std::make_unique<framework::ReportPrinter>(services());
+  if (!framework::PrintModule::PrintOk(*printer_)) {
     messages().ShowErrorMsg("", kPrintEngine);
     starting_ = false;
     CloseButton();
@@ -454,6 +471,38 @@ void FormRunScreen::ModeClicked() {
     if (control().Item(kMode, i).Get(ui::props::kValue).Bool()) mode_ = static_cast<RunMode>(i);
   }
   Arrange();
+}
+
+// A range bound typed: the batch or transaction it names is read (the
+// loaded bank's); one that does not exist shows the view's message, or
+// 21603 when the view says nothing, and the box is cleared. The tops of the
+// ranges ("999999", twelve "z") stand for every record.
+void FormRunScreen::RangeTyped(const char* boxes, int index) {
+  ui::Control& box = control().Item(boxes, index);
+  const std::string value = Trimmed(box.Get(ui::props::kText).Text());
+  const bool batches = std::string_view(boxes) == kBatches;
+  if (value.empty() || value == (batches ? kTopBatch : kTopReference) || !bank_loaded_) return;
+  bool found = false;
+  try {
+    if (batches) {
+      ui::DataSource& d = ds("dsQMBCTL");
+      d.Put("BATCHID", Value(value), false);
+      found = d.Read() && Trimmed(d.FieldValue("BANKCODE").Text()) == loaded_bank_;
+    } else {
+      const TransactionFinderSpec spec = TransactionFinder(mode_, by_detail(), loaded_bank_);
+      BindTransactions(spec);
+      ui::DataSource& d = ds("dsQMTRANS");
+      std::string wanted = value;
+      if (spec.field == "REFERENCE" && wanted.size() < 12) wanted.insert(0, 12 - wanted.size(), ' ');
+      d.Browse(spec.filter + " AND " + spec.field + " = " + host::db::FilterQuote(wanted), true);
+      found = d.GoTop();
+    }
+  } catch (const ui::UiException&) {
+    errors().Clear();
+  }
+  if (found) return;
+  if (messages().ShowErrors() == 0) messages().ShowErrorMsg("", kNoSuchRecord, Value(value));
+  box.Set(ui::props::kText, std::string());
 }
 
 void FormRunScreen::ShowRange(const char* boxes, bool shown) {

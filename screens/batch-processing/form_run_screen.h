@@ -10,10 +10,15 @@
 // the transaction views; `dsQMTRANS` is re-bound between the transaction
 // headers (QM0018) and details (QM0019) as the finder's kind changes.
 //
-// Built so far: the start-up, the modes, the bank, the ranges and their
-// finders and the form-location lists with their editing rules. The print
-// runs, the alignment and the accept/reject dialog are not built yet: Print
-// and Align do nothing.
+// A run (Print, or File > Print, or Align) locks the form location ("CHQ"
+// or "RCT" + location, or "Deposit") through QM0038 for its whole length,
+// asks the bank's password when the bank wants one, checks that the
+// numbers it will issue are free and counts the documents, prints the
+// location's specification report over the range, and numbers what came
+// out through the posting view QM0095: after a cheque run or a receipt run
+// of unposted batches the user says which forms are good (the accept/reject
+// dialog); an alignment form, when the user wants it numbered, takes one
+// number. The lock is given back on every path.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +32,7 @@
 #include "host/ui/desktop.h"
 #include "accept_reject_form.h"
 #include "host/ui/grid.h"
+#include "print.h"
 #include "shell.h"
 
 namespace screens::batch_processing {
@@ -52,6 +58,27 @@ std::string BatchFinderFilter(RunMode mode, std::string_view bank);
 // the bank itself for deposits.
 std::string FormLocationFilter(RunMode mode, std::string_view bank);
 
+// The selection formulas of a run, every value a formula literal. The
+// batch selection (cheques, and receipts or deposit slips of unposted
+// batches): the bank, the batch range, every entry, the documents' sign,
+// the entries not given to sub-details, the batches ready to post and not
+// posted, the cheques not printed (all of them for an advice style; only
+// the printed ones for advices only), the cash book's own batches, and for
+// deposit slips the batches printing them.
+struct BatchRunSelection {
+  RunMode mode = RunMode::kCheques;
+  std::string bank, from, to;
+  bool advice_style = false, advices_only = false, unposted = true;
+};
+std::string BatchSelection(const BatchRunSelection& s);
+// Receipts of posted transactions: by the header's reference, or by the
+// details' receipt numbers; the bounds right-aligned in 12.
+std::string PostedReceiptSelection(bool by_detail, std::string_view bank, std::string_view from,
+                                   std::string_view to);
+// Deposit slips of posted transactions by reference, bounds right-aligned.
+std::string PostedDepositSelection(std::string_view bank, std::string_view from,
+                                   std::string_view to);
+
 class FormRunScreen final : public framework::ScreenShell {
  public:
   FormRunScreen(const framework::ScreenRow& row, host::ui::Desktop& desktop,
@@ -71,6 +98,17 @@ class FormRunScreen final : public framework::ScreenShell {
   // documents; Cancel only with "QMCHKRUN".
   RunAnswer AskRun(bool printed, const RunNumbers& run);
 
+  framework::ReportPrinter& printer() { return *printer_; }
+  // The Print button (the location locked around File > Print) and the
+  // Align button (locked around its own run).
+  void PrintButton();
+  void AlignButton();
+  bool form_locked() const { return form_locked_; }
+  // The documents the last reference check counted, and the count the last
+  // answer numbered.
+  std::int32_t documents() const { return documents_; }
+  std::int32_t processed() const { return processed_; }
+
  protected:
   void OpenDataSources() override;
   bool CheckUISecurity() override;
@@ -82,6 +120,7 @@ class FormRunScreen final : public framework::ScreenShell {
   void CloseDataSources() override;
   bool SavePending() override { return false; }
   std::string GetPrintSetupId() override { return "QM0023"; }
+  void DoPrint() override;
   void ReleaseUIGlobals() override;
   std::vector<std::string> OwnButtons() const override;
 
@@ -93,6 +132,7 @@ class FormRunScreen final : public framework::ScreenShell {
   bool Checked(const char* name) const;
   void Check(const char* name, bool on);
   void ShowRange(const char* boxes, bool shown);
+  void RangeTyped(const char* boxes, int index);
 
   bool ReadBank(const std::string& code);
   void BankTyped();
@@ -103,6 +143,24 @@ class FormRunScreen final : public framework::ScreenShell {
   void RangeFinder(const char* boxes, int index, host::ui::Event& e);
   void ChooseSpecification(bool deposit);
   void ModeClicked();
+
+  // The runs (form_run_print.cc).
+  bool LockForm();
+  void UnlockForm();
+  bool PasswordGiven();
+  void PrintRun();
+  void AlignRun();
+  bool OpenSpecification();
+  bool PrintForms(bool aligned);
+  bool ReferenceCheck(bool aligned);
+  bool Numbering(std::int16_t post_type, std::int16_t status, std::int16_t check);
+  bool FindAlignmentEntry();
+  void AlignmentNumbering(std::int16_t kind);
+  void ApplyAnswer(const RunAnswer& answer);
+  std::string SpecificationFile();
+  std::string Location(const char* field);
+  std::int32_t LocationNextNumber();
+  std::int16_t PostType() const;
 
   host::ui::ViewGrid* forms_ = nullptr;
   host::ui::ViewGrid* deposits_ = nullptr;
@@ -115,10 +173,27 @@ class FormRunScreen final : public framework::ScreenShell {
   bool locations_modified_ = false;
   bool starting_ = false;
   std::string transactions_view_ = "QM0018";
+
+  // The run's values.
+  std::unique_ptr<framework::ReportPrinter> printer_;
+  std::string report_base_;
+  std::int16_t report_style_ = 0;
+  std::int32_t start_number_ = 1;
+  std::int32_t documents_ = 0;
+  std::int32_t processed_ = 0;
+  bool duplicate_ = false;
+  bool advice_style_ = false, advices_only_ = false;
+  bool printed_ = false;
+  bool lock_failed_ = false;
+  bool form_locked_ = false;
+  std::string held_lock_;
+  // What the last answer said: the numbering command sends them.
+  std::int32_t run_last_ = 0, run_last_accepted_ = 0;
+  // The batch and entry an alignment form is numbered on.
+  std::string align_batch_, align_entry_;
 };
 
-// Made by the form runs' tests until the print runs land; the screen table
-// names no factory for QM2300 yet, so qmdesk does not list it.
+// The screen table's factory for QM2300.
 std::unique_ptr<host::desktop::HostedScreen> MakeFormRunScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);

@@ -246,6 +246,9 @@ std::unique_ptr<host::desktop::HostedScreen> MakeBatchStatusScreen(
 std::unique_ptr<host::desktop::HostedScreen> MakeChequeScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeFormRunScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
 }  // namespace screens::batch_processing
 
 namespace screens::update {

@@ -147,6 +147,18 @@ TEST_F(FormulaTest, EachFormulaSelectsItsRows) {
       {"SQL in a literal", "QMTRHD", "{QMTRHD.REFERENCE} = " + FormulaText(") OR 1=1"), {"8"}},
       {"a backslash", "QMTRHD", "{QMTRHD.REFERENCE} = " + FormulaText("C:\\x"), {"9"}},
       {"the literal first", "QMTRHD", "20250201 <= {QMTRHD.DATE}", {"3"}},
+      {"a signed bound on a whole-number field", "QMTRHD",
+       "{QMTRHD.POSTSEQ} > -5 AND {QMTRHD.POSTSEQ} < 2", {"1"}},
+      {"a signed number on a 16-bit field, literal first", "QMTRHD",
+       "-1 < {QMTRHD.RECONCILED} AND {QMTRHD.RECONCILED} <> -1 AND {QMTRHD.RECONCILED} < 1",
+       {"1", "4", "6", "7", "8", "9"}},
+      {"signed amounts", "QMTRHD", "{QMTRHD.BANKAMOUNT} > -0.5 AND {QMTRHD.UNIQUIFIER} < 3", {"1", "2"}},
+      {"an amount below a signed bound", "QMTRHD", "{QMTRHD.BANKAMOUNT} < -0.5", {}},
+      {"ISNULL: a stored field always holds a value", "QMTRHD",
+       "ISNULL({QMTRHD.COMMENTS}) OR {QMTRHD.UNIQUIFIER} = 1", {"1"}},
+      {"the form runs' batch clause", "QMTRHD",
+       "{QMTRHD.BANKCODE} = \"B2\" AND  (ISNULL({QMTRHD.POSTSEQ}) OR ({QMTRHD.POSTSEQ} <> -1))",
+       {"4", "5"}},
       {"keywords in any case", "QMTRHD",
        "{QMTRHD.POSTSEQ} = 1 oR ({QMTRHD.POSTSEQ} >= 102 AnD {QMTRHD.POSTSEQ} < 104)",
        {"1", "5", "6"}},
@@ -159,7 +171,11 @@ TEST_F(FormulaTest, EachFormulaSelectsItsRows) {
 
 TEST_F(FormulaTest, FormsOutsideTheLanguageAreRefused) {
   const char* refused[] = {
-      "ISNULL({QMTRHD.COMMENTS})",
+      "ISNULL(\"A\")",
+      "ISNULL({QMTRHD.NOSUCH})",
+      "ISNULL {QMTRHD.COMMENTS}",
+      "ISNULL({QMTRHD.COMMENTS}",
+      "ISNULL({QMTRHD.COMMENTS}) = 1",
       "{QMTRHD.BANKCODE} = \"B1\"; {QMTRHD.BANKCODE} = \"B2\"",
       "{QMTRDT.BANKCODE} = \"B1\"",  // a table the report does not read
       "{QMTRHD.NOSUCH} = 1",
@@ -173,7 +189,8 @@ TEST_F(FormulaTest, FormsOutsideTheLanguageAreRefused) {
       "{QMTRHD.BANKCODE} = (\"B1\" AND {QMTRHD.BANKCODE} = \"B2\")",
       "(\"B1\") = {QMTRHD.BANKCODE}",
       "{QMTRHD.BANKCODE} LIKE \"B%\"",
-      "{QMTRHD.RECONCILED} = -1",    // signed numbers only as a switch's true
+      "{QMTRHD.SWTRLOCKED} = -2",    // a switch takes only 0, 1 and -1
+      "NumberVar Range D := -1 to 2; {QMTRHD.DATE} in D",  // range bounds are unsigned
       "{QMTRHD.SWTRLOCKED} > 0",
       "{QMTRHD.SWTRLOCKED} = 2",
       "\"A\" = \"A\"",

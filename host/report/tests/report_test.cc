@@ -314,6 +314,30 @@ TEST_F(ReportTest, AFixedFieldInksOnlyItsBoxAndNothingLeavesTheMargins) {
   EXPECT_EQ(ink(576, 0, 612, 792), 0);
 }
 
+// ISNULL holds for a joined table's field on a row the join found nothing
+// for; a signed bound is compared as below zero.
+TEST_F(ReportTest, IsNullOverAJoinAndSignedBounds) {
+  company_.Insert("QMTRHD", {{{"BANKCODE", std::string("B9")}, {"UNIQUIFIER", std::int64_t{1}},
+                              {"REFERENCE", std::string("RB9-001")}, {"BANKAMOUNT", std::int64_t{-5}}}});
+  const struct {
+    const char* formula;
+    std::vector<const char*> shown, not_shown;
+  } cases[] = {
+      {"ISNULL({QMBANK.NAME})", {"RB9-001"}, {"RB1-001", "RB3-001"}},
+      {"(ISNULL({QMBANK.NAME}) OR ({QMTRHD.RECONCILED} <> -1)) AND {QMTRHD.BANKAMOUNT} < -0.020",
+       {"RB1-002"}, {"RB9-001", "RB1-001"}},
+      {"{QMTRHD.BANKAMOUNT} < 0 AND {QMTRHD.BANKAMOUNT} >= -0.005", {"RB9-001"}, {"RB1-002"}},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const std::string pdf = Print("qmztest", {{"GROUPBY", "Bank"}}, c.formula, &error);
+    ASSERT_FALSE(pdf.empty()) << c.formula << ": " << error;
+    const std::string text = Text(pdf);
+    for (const char* ref : c.shown) EXPECT_EQ(Count(text, ref), 1u) << c.formula << " " << ref;
+    for (const char* ref : c.not_shown) EXPECT_EQ(Count(text, ref), 0u) << c.formula << " " << ref;
+  }
+}
+
 TEST_F(ReportTest, BadDefinitionsAndRefusedFormulasPrintNothing) {
   const struct {
     const char* id;
@@ -324,7 +348,7 @@ TEST_F(ReportTest, BadDefinitionsAndRefusedFormulasPrintNothing) {
       {"QMZNOFIELD", "", "The company's table QMTRHD has no field NOSUCH."},
       {"QMNOREPORT", "", "There is no report QMNOREPORT."},
       {"../reports/ENG/qmztest", "", "There is no report ../reports/ENG/qmztest."},
-      {"qmztest", "{QMTRHD.BANKCODE} = \"B1\" OR ISNULL({QMTRHD.COMMENTS})", "unknown word"},
+      {"qmztest", "{QMTRHD.BANKCODE} = \"B1\" OR ISBLANK({QMTRHD.COMMENTS})", "unknown word"},
       {"qmztest", "{QMTRDT.BANKCODE} = \"B1\"", "is not a field of the report"},
   };
   for (const auto& c : cases) {

@@ -159,7 +159,7 @@ class ChequePrint : public batch_entry::test_desk::BatchEntryDesk<ChequePrint> {
   // A click on the screen, the password prompt and the destination dialog
   // answered as they come: each prompt the next of `passwords`, the dialog
   // confirmed.
-  void ClickAnswering(ChequeScreen& s, const char* button, std::vector<std::string> passwords = {}) {
+  void ClickAnswering(framework::ScreenShell& s, const char* button, std::vector<std::string> passwords = {}) {
     user_.Click(button, ui::kNoIndex, s.control().window());
     std::size_t next = 0;
     desktop_.set_idle([&] {
@@ -224,6 +224,26 @@ class ChequePrint : public batch_entry::test_desk::BatchEntryDesk<ChequePrint> {
     if (ok) ok = v.Put("PROCESSCMD", "2").ok() && v.Run(QM_OP_PROCESS).ok();
     v.Close();
     return ok;
+  }
+  // In a forked process: takes MAIN's lock through QM0038, writes 'y' (or
+  // 'n') to `out`, waits for a byte on `in`, gives the lock back and writes
+  // whether that went through.
+  void HoldMainLock(int in, int out) {
+    auto on = host::testing::SignOnTo(company_, "ADMIN");
+    host::client::View v;
+    const auto command = [&](const char* c) {
+      return v.Put("RESTOLOCK", "CHQMAIN").ok() && v.Put("PROCESSCMD", c).ok() &&
+                     v.Run(QM_OP_PROCESS).ok()
+                 ? 'y'
+                 : 'n';
+    };
+    char answer = on->client.Open("QM0038", &v).ok() ? command("1") : 'n';
+    if (::write(out, &answer, 1) != 1) ::_exit(2);
+    char go = 0;
+    if (::read(in, &go, 1) != 1) ::_exit(2);
+    answer = command("2");
+    v.Close();
+    if (::write(out, &answer, 1) != 1) ::_exit(2);
   }
   // TDBANK protected by the password "Secret7" (its bytes in hexadecimal) that
   // CLERK gives.
@@ -583,20 +603,7 @@ TEST_F(ChequePrint, TwoProcessesNeverPrintOnOneStock) {
   ASSERT_EQ(::pipe(from), 0);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    auto on = host::testing::SignOnTo(company_, "ADMIN");
-    host::client::View v;
-    const auto command = [&](const char* c) {
-      return v.Put("RESTOLOCK", "CHQMAIN").ok() && v.Put("PROCESSCMD", c).ok() &&
-                     v.Run(QM_OP_PROCESS).ok()
-                 ? 'y'
-                 : 'n';
-    };
-    char answer = on->client.Open("QM0038", &v).ok() ? command("1") : 'n';
-    if (::write(from[1], &answer, 1) != 1) ::_exit(2);
-    char go = 0;
-    if (::read(to[0], &go, 1) != 1) ::_exit(2);
-    answer = command("2");
-    if (::write(from[1], &answer, 1) != 1) ::_exit(2);
+    HoldMainLock(to[0], from[1]);
     ::_exit(0);
   }
   char taken = 0;
@@ -958,6 +965,527 @@ TEST_F(FormRun, TheAcceptRejectDialogTakesItsAnswers) {
   EXPECT_EQ(Since()[0].rfind("This will cancel the entire cheque run", 0), 0u) << Since()[0];
   EXPECT_TRUE(user_.faults().empty()) << testing::PrintToString(user_.faults());
   s->CloseUIApp();
+}
+
+// ---- The runs
+
+// An answer of the accept/reject dialog as a case: the input that gives it
+// on a run of cheques 1001..1005, what the next number becomes, what is
+// said, and whether 000003's fourth payment was printed.
+struct AnswerCase {
+  const char* what;
+  bool may_cancel;
+  std::function<void(ui::ScriptedDriver&)> answer;
+  const char* next;
+  const char* said;
+  const char* last_entry_printed;
+};
+
+// Five unpaid cheques in two batches ready to post: 000001's payment of
+// 75.50 and four payments of 000003 (10, 20, 30, 40), made once into a
+// template each case copies. TDBANK's cheque location MAIN prints the
+// declared specification QMRUNTEST (a page of its parameters and formula)
+// unless a case names another.
+class FormRunPrint : public FormRun {
+ protected:
+  void SetUp() override {
+    FormRun::SetUp();
+    UseRunCompany();
+    rpt::ReportDefinition d;
+    d.id = "QMSPECS[QMRUNTEST.rpt]";
+    d.name = "QMRUNTEST.RPT";
+    d.parameters = {"USERNAME", "SYSTEMDATE", "SYSTEMTIME", "MCON", "ADDR1", "ADDR2", "ADDR3",
+                    "ADDR4", "POSTAL", "STATE", "CITY", "COUNTRY", "PHONE", "FAX", "CONTACT",
+                    "BANKCODE", "DOCPREFIX", "NEXTDOCNO", "NODETAILLINES", "RANGEFROMTOBATCHES",
+                    "RANGEFROMTOENTRIES", "ALIGNMNT", "RANGEFROMTORECEIPTS", "Bank Code"};
+    rpt::Declare(d);
+  }
+  // A fresh copy of the run company as company_.
+  void UseRunCompany() {
+    const std::filesystem::path runs = std::filesystem::path(company_).parent_path() / "runs.db";
+    if (!std::filesystem::exists(runs)) {
+      const std::string made = runs.string() + ".new";
+      std::filesystem::copy_file(company_, made);
+      std::string script =
+          "open c QM0009\nopen h QM0010\nopen d QM0011\nopen v QM0404\nopen p QM0014\n"
+          "compose c h\ncompose h c d p v\ncompose d h - - -\ncompose v h\ncompose p h\n"
+          "put c BATCHID 000001\nread c\nput c SWTOPOST 1\nupdate c\n"
+          "put c BATCHID 000000\ninit c\nput c TEXTDESC Cheques\nupdate c\n";
+      for (const char* amount : {"10", "20", "30", "40"}) {
+        script += std::string("init h\nput h MISCCODE 1000 noverify\nput h TEXTDESC \"Payment ") +
+                  amount + "\"\ninit d\nput d SRCECODE PY\nput d ACCTID 6100\nput d CREDITAMT " +
+                  amount + "\ninsert d\ninit p\nput p NAME \"Payee " + amount +
+                  "\"\ninsert p\ninsert h\npost d\n";
+      }
+      script += "read c\nput c SWTOPOST 1\nupdate c\n";
+      ASSERT_EQ(RunText(made, script), "");
+      ASSERT_EQ(RunText(made, "open f QM0038\nput f BANKCODE TDBANK\nput f RECORDTYPE C\n"
+                              "put f UNIQUIFIER 1\nread f\nput f FMTFILENME QMRUNTEST.RPT\n"
+                              "update f\n"),
+                "");
+      std::filesystem::rename(made, runs);
+    }
+    company_ = (std::filesystem::path(company_).parent_path() / ("r" + std::to_string(++runs_) + ".db")).string();
+    std::filesystem::copy_file(runs, company_);
+  }
+  FormRunScreen* OpenPrinting(Desk& d) {
+    FormRunScreen* s = OpenRun(d);
+    if (s != nullptr && s->UIAppIsOpen()) {
+      s->printer().SetPrintDirectory(out_.path().string());
+      s->printer().SetPrintDestination(rpt::kToFile);
+    }
+    return s;
+  }
+  // A click on the screen; the password prompt, the destination dialog and
+  // the accept/reject dialog answered as they come (`answer` posts the
+  // dialog's input; none: the dialog is not expected).
+  void Press(FormRunScreen& s, const char* button, std::function<void()> answer = {},
+             std::vector<std::string> passwords = {}) {
+    user_.Click(button, ui::kNoIndex, s.control().window());
+    std::size_t next = 0;
+    dialogs_ = 0;
+    desktop_.set_idle([&] {
+      const ui::Form* top = desktop_.top_modal();
+      if (top == nullptr) return false;
+      if (top->name() == "frmPW") {
+        const std::string typed = next < passwords.size() ? passwords[next++] : std::string();
+        user_.Type("txtPassword", typed);
+        user_.Click(typed.empty() ? "APP_Close_Button" : "APP_Save_Button");
+        return true;
+      }
+      if (top->name() == "frmPrintDestination") {
+        user_.Click("cmdOK");
+        return true;
+      }
+      if (top->name() == "frmQMPrAutoQuery" && answer) {
+        ++dialogs_;
+        answer();
+        answer = {};
+        return true;
+      }
+      return false;
+    });
+    desktop_.DoEvents();
+    desktop_.set_idle([] { return false; });
+  }
+  // The text with every run of blanks and line breaks as one blank: a long
+  // formula wraps on the page.
+  static std::string Joined(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      const bool blank = c == ' ' || c == '\n' || c == '\f' || c == '\r';
+      if (!blank) out += c;
+      else if (!out.empty() && out.back() != ' ') out += ' ';
+    }
+    return out;
+  }
+  std::string Entry(const char* batch, const char* entry, const char* field) {
+    return Stored("QM0010", {{"BATCHID", batch}, {"ENTRYNO", entry}}, field);
+  }
+  // Each case on a fresh company, run by CLERK: the dialog answered, the
+  // next number, what is said, the last payment's print switch.
+  void RunAnswers(const std::vector<AnswerCase>& cases) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      UseRunCompany();
+      SetRight("CLERK", "QM2300", true);
+      for (const char* right : {"QMPSTBL", "QM1500", "QMBTCHES"}) SetRight("CLERK", right, true);
+      SetRight("CLERK", "QMCHKRUN", c.may_cancel);
+      Desk d = Desktop("CLERK");
+      FormRunScreen* s = OpenPrinting(d);
+      ASSERT_NE(s, nullptr);
+      if (c.may_cancel) user_.AnswerBox(ui::kAnswerYes);  // 23707
+      user_.Type("fecQMPRACHK_BATCHID", "000001", 0, s->control().window());
+      desktop_.DoEvents();
+      Mark();
+      Press(*s, "APP_Print_Button", [&] { c.answer(user_); });
+      EXPECT_EQ(dialogs_, 1);
+      EXPECT_TRUE(Has(Since(), c.said)) << testing::PrintToString(Since());
+      EXPECT_EQ(NextCheque(), c.next);
+      EXPECT_EQ(Entry("000003", "00004", "SWCHQPRN"), c.last_entry_printed);
+      EXPECT_TRUE(LockFree("CHQMAIN"));
+      s->CloseUIApp();
+    }
+    EXPECT_TRUE(user_.faults().empty()) << testing::PrintToString(user_.faults());
+  }
+  int runs_ = 0;
+  int dialogs_ = 0;
+};
+
+// A cheque run over 000001..999999: the page holds the run's formula and
+// parameters; accepted whole, the five cheques take 1001..1005 and a second
+// run finds nothing to print.
+TEST_F(FormRunPrint, AChequeRunPrintsItsFormulaAndAcceptsItsCheques) {
+  Desk d = Desktop();
+  FormRunScreen* s = OpenPrinting(d);
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(s->bank_loaded());
+  user_.Type("fecQMPRACHK_BATCHID", "000001", 0, s->control().window());
+  desktop_.DoEvents();
+  Mark();
+  Press(*s, "APP_Print_Button", [&] { user_.Click("APP_Save_Button"); });
+  EXPECT_EQ(dialogs_, 1);
+  EXPECT_EQ(s->documents(), 5);
+  EXPECT_TRUE(Has(Since(), "5 cheques were processed.")) << testing::PrintToString(Since());
+  const std::vector<std::string> pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  const std::string formula =
+      "{QMBCTL.BANKCODE} = \"TDBANK\" AND {QMBTHD.BATCHID} >= \"000001\" AND "
+      "{QMBTHD.BATCHID} <= \"999999\" AND {QMBTHD.ENTRYNO} >= \"00000\" AND "
+      "{QMBTHD.ENTRYNO} <= \"99999\" AND {QMBTHD.TOTAMOUNT} < 0 AND  "
+      "(ISNULL({QMBTHD.NOSUBDETL}) OR ({QMBTHD.NOSUBDETL} <> -1)) AND {QMBCTL.SWTOPOST} <> 0 AND "
+      "{QMBCTL.STATUS} <> 3 AND {QMBTHD.SWCHQPRN} = 0 AND {QMBCTL.SRCELEDGER} = \"QM\"";
+  EXPECT_EQ(s->printer().selection_criteria(), formula);
+  EXPECT_NE(Joined(pages[0]).find(Joined(formula)), std::string::npos) << pages[0];
+  for (const char* shown : {"1001", "TDBANK", "Batch From [000001] To [999999]"})
+    EXPECT_NE(pages[0].find(shown), std::string::npos) << shown << "\n" << pages[0];
+  EXPECT_EQ(NextCheque(), "1006");
+  EXPECT_EQ(Entry("000001", "00002", "SWCHQPRN"), "1");
+  EXPECT_EQ(host::core::Trimmed(Entry("000003", "00004", "REFERENCE")), "1005");
+  EXPECT_TRUE(LockFree("CHQMAIN"));
+
+  Mark();
+  Press(*s, "APP_Print_Button");
+  EXPECT_TRUE(Has(Since(), "No active batches or batches ready to post were found in the selected range."))
+      << testing::PrintToString(Since());
+  EXPECT_EQ(Pages().size(), 1u);
+  EXPECT_EQ(NextCheque(), "1006");
+  EXPECT_TRUE(user_.faults().empty()) << testing::PrintToString(user_.faults());
+  s->CloseUIApp();
+}
+
+// Align: the question defaults to No; No numbers nothing, Yes records an
+// alignment form on the next number. File > Print alone takes the lock too.
+TEST_F(FormRunPrint, AlignmentAsksAndNumbersOneForm) {
+  Desk d = Desktop();
+  FormRunScreen* s = OpenPrinting(d);
+  ASSERT_NE(s, nullptr);
+  const std::string question =
+      "Do you want to increment the cheque number in order to create an alignment cheque?";
+  user_.AnswerBox(ui::kAnswerNo);
+  Mark();
+  Press(*s, "APP_Align_Button");
+  ASSERT_EQ(Since(), (std::vector<std::string>{question}));
+  EXPECT_NE(user_.boxes_asked().back().style & ui::kBoxDefaultButton2, 0);
+  EXPECT_EQ(NextCheque(), "1001");
+  ASSERT_EQ(Pages().size(), 1u);
+  EXPECT_NE(Pages()[0].find("Y"), std::string::npos);
+  EXPECT_NE(s->printer().selection_criteria().find("{QMBTHD.SWCHQPRN} = 0"), std::string::npos);
+
+  user_.AnswerBox(ui::kAnswerYes);
+  Mark();
+  Press(*s, "APP_Align_Button");
+  EXPECT_EQ(Since(), (std::vector<std::string>{question}));
+  EXPECT_EQ(NextCheque(), "1002");
+  EXPECT_EQ(Stored("QM0043", {{"REGTYPE", "0"}, {"REFERENCE", "        1001"}, {"BANKCODE", "TDBANK"}},
+                   "STATUS"),
+            "1");
+  EXPECT_EQ(Entry("000001", "00002", "SWCHQPRN"), "0");  // the cheque itself still to print
+  EXPECT_TRUE(LockFree("CHQMAIN"));
+
+  EXPECT_TRUE(user_.faults().empty()) << testing::PrintToString(user_.faults());
+  s->CloseUIApp();
+}
+
+// The answers over cheques 1001..1005: accept all, reject all, partial
+// 1003/1004.
+TEST_F(FormRunPrint, TheAnswersNumberTheRun) {
+  RunAnswers({
+      {"accept all", false, [](ui::ScriptedDriver& u) { u.Click("APP_Save_Button"); }, "1006",
+       "5 cheques were processed.", "1"},
+      {"reject all", false,
+       [](ui::ScriptedDriver& u) {
+         u.Click("optChecks", 1);
+         u.Click("APP_Save_Button");
+       },
+       "1006", "5 cheques were processed.", "0"},
+      {"partial 1003/1004", false,
+       [](ui::ScriptedDriver& u) {
+         u.Click("optChecks", 2);
+         u.Type("txtLastCheck", "1003", 0);
+         u.Type("txtLastCheck", "1004", 1);
+         u.Click("APP_Save_Button");
+       },
+       "1005", "4 cheques were processed.", "0"},
+  });
+}
+
+// A start typed below the run is clamped; without "QMCHKRUN" the close box
+// is no way out but an answer; a confirmed Cancel writes nothing and says 0.
+TEST_F(FormRunPrint, TheStartIsClampedAndOnlyTheRightLeavesWithoutAnAnswer) {
+  RunAnswers({
+      {"a start of 999 clamped", false,
+       [](ui::ScriptedDriver& u) {
+         u.Click("optChecks", 2);
+         u.Type("txtLastCheck", "999", 0);
+         u.Type("txtLastCheck", "1001", 1);
+         u.Click("APP_Save_Button");
+       },
+       "1002", "One cheque was processed.", "0"},
+      {"the close box without QMCHKRUN", false,
+       [](ui::ScriptedDriver& u) {
+         u.Close();
+         u.Click("APP_Save_Button");
+       },
+       "1006", "5 cheques were processed.", "1"},
+      {"a confirmed Cancel", true, [](ui::ScriptedDriver& u) { u.Click("APP_Close_Button"); }, "1001",
+       "0 cheques were processed.", "0"},
+  });
+}
+
+// No dialog after an advice style (3 or 4), a deposit slip run or a run of
+// posted receipts; nothing is numbered.
+TEST_F(FormRunPrint, AdvicesDepositsAndPostedReceiptsAskNothing) {
+  SetChequeForm("REPSTYLE", "3");
+  Change("QM0003", {{"BANKCODE", "TDBANK"}}, "DEPSPEC", "QMRUNTEST.RPT");
+  Change("QM0038", {{"BANKCODE", "TDBANK"}, {"RECORDTYPE", "R"}, {"UNIQUIFIER", "2"}}, "FMTFILENME",
+         "QMRUNTEST.RPT");
+  Desk d = Desktop();
+  FormRunScreen* s = OpenPrinting(d);
+  ASSERT_NE(s, nullptr);
+  user_.AnswerBox(ui::kAnswerNo);  // 21668: not advices only
+  Mark();
+  Press(*s, "APP_Print_Button");
+  EXPECT_EQ(Since(), (std::vector<std::string>{
+                         "Do you want to print advices only for already printed cheques?"}));
+  EXPECT_EQ(s->printer().selection_criteria().find("SWCHQPRN"), std::string::npos);
+  // Style 4, advices only: the cheques already printed.
+  SetChequeForm("REPSTYLE", "4");
+  Choose(*s, "optPrintType", 1);
+  Choose(*s, "optPrintType", 0);
+  user_.AnswerBox(ui::kAnswerYes);
+  Mark();
+  Press(*s, "APP_Print_Button");
+  EXPECT_EQ(Since(), (std::vector<std::string>{
+                         "Do you want to print advices only for already printed cheques?"}));
+  EXPECT_NE(s->printer().selection_criteria().find("AND {QMBTHD.SWCHQPRN} = 1 AND"), std::string::npos)
+      << s->printer().selection_criteria();
+
+  Choose(*s, "optPrintType", 2);
+  Press(*s, "APP_Print_Button");
+  EXPECT_NE(s->printer().selection_criteria().find("{QMBCTL.SWPRINTDEP} <> 0"), std::string::npos);
+
+  Choose(*s, "optPrintType", 1);
+  Choose(*s, "chkUnpostedBatches");
+  ASSERT_FALSE(s->unposted());
+  Press(*s, "APP_Print_Button");
+  EXPECT_EQ(s->printer().selection_criteria(),
+            "{QMTRDT.BANKCODE} = \"TDBANK\" AND {QMTRHD.REFERENCE} >= \"            \" AND "
+            "{QMTRHD.REFERENCE} <= \"zzzzzzzzzzzz\" AND {QMTRHD.BANKAMOUNT} >= 0");
+  EXPECT_EQ(Pages().size(), 4u);
+  EXPECT_EQ(NextCheque(), "1001");
+  EXPECT_TRUE(user_.faults().empty()) << testing::PrintToString(user_.faults());
+  EXPECT_TRUE(LockFree("CHQMAIN"));
+  EXPECT_TRUE(LockFree("Deposit"));
+  EXPECT_TRUE(LockFree("RCTFRONT"));
+  s->CloseUIApp();
+}
+
+// Runs of posted transactions print on the layouts over the transaction
+// tables: after the five cheques were accepted, the deposit slip run over
+// every reference lists their transactions; the receipt run (amounts of at
+// least zero) lists none of them.
+TEST_F(FormRunPrint, PostedRunsPrintOnTheirOwnLayouts) {
+  Change("QM0003", {{"BANKCODE", "TDBANK"}}, "DEPSPEC", "QMPDEPOSIT.RPT");
+  Change("QM0038", {{"BANKCODE", "TDBANK"}, {"RECORDTYPE", "R"}, {"UNIQUIFIER", "2"}}, "FMTFILENME",
+         "QMPRECEIPT.RPT");
+  Desk d = Desktop();
+  FormRunScreen* s = OpenPrinting(d);
+  ASSERT_NE(s, nullptr);
+  Press(*s, "APP_Print_Button", [&] { user_.Click("APP_Save_Button"); });
+  ASSERT_EQ(NextCheque(), "1006");
+  ASSERT_EQ(Pages().size(), 1u);
+  for (int mode : {2, 1}) {
+    SCOPED_TRACE(mode);
+    Choose(*s, "optPrintType", mode);
+    if (s->unposted()) Choose(*s, "chkUnpostedBatches");
+    ASSERT_FALSE(s->unposted());
+    Mark();
+    Press(*s, "APP_Print_Button");
+    EXPECT_TRUE(Since().empty()) << testing::PrintToString(Since());
+  }
+  std::vector<std::string> pages = Pages();
+  ASSERT_EQ(pages.size(), 3u);
+  const auto has = [](const std::string& page, const char* what) {
+    return page.find(what) != std::string::npos;
+  };
+  const auto deposit = std::find_if(pages.begin(), pages.end(),
+                                    [&](const std::string& p) { return has(p, "Deposit slip"); });
+  ASSERT_NE(deposit, pages.end());
+  for (const char* shown : {"1001", "1005", "TDBANK", "Receipt From [", "-75.50"})
+    EXPECT_TRUE(has(*deposit, shown)) << shown << "\n" << *deposit;
+  const auto receipt = std::find_if(pages.begin(), pages.end(), [&](const std::string& p) {
+    return !has(p, "Deposit slip") && !has(p, "QMRUNTEST");
+  });
+  ASSERT_NE(receipt, pages.end());
+  EXPECT_FALSE(has(*receipt, "1005")) << *receipt;
+  EXPECT_TRUE(user_.faults().empty()) << testing::PrintToString(user_.faults());
+  s->CloseUIApp();
+}
+
+// A receipt run of unposted batches asks too: 000001's receipt of 250.00
+// takes FRONT's next number 57 and is marked printed.
+TEST_F(FormRunPrint, AReceiptRunIsAcceptedOnTheReceiptStock) {
+  Change("QM0038", {{"BANKCODE", "TDBANK"}, {"RECORDTYPE", "R"}, {"UNIQUIFIER", "2"}}, "FMTFILENME",
+         "QMRUNTEST.RPT");
+  Desk d = Desktop();
+  FormRunScreen* s = OpenPrinting(d);
+  ASSERT_NE(s, nullptr);
+  Choose(*s, "optPrintType", 1);
+  ASSERT_TRUE(s->unposted());
+  Mark();
+  Press(*s, "APP_Print_Button", [&] { user_.Click("APP_Save_Button"); });
+  EXPECT_EQ(dialogs_, 1);
+  EXPECT_TRUE(Has(Since(), "One receipt was processed.")) << testing::PrintToString(Since());
+  EXPECT_NE(s->printer().selection_criteria().find("{QMBTHD.TOTAMOUNT} >= 0"), std::string::npos);
+  EXPECT_EQ(Stored("QM0038", {{"BANKCODE", "TDBANK"}, {"RECORDTYPE", "R"}, {"UNIQUIFIER", "2"}}, "NEXTNO"),
+            "58");
+  EXPECT_EQ(Entry("000001", "00001", "SWCHQPRN"), "1");
+  EXPECT_EQ(NextCheque(), "1001");
+  EXPECT_TRUE(LockFree("RCTFRONT"));
+  s->CloseUIApp();
+}
+
+// A protected bank: a wrong password prints nothing and numbers nothing;
+// the right one prints. A bank, batch or reference typed that does not
+// exist shows the view's message and the field is cleared.
+TEST_F(FormRunPrint, PasswordsAndBadInput) {
+  ProtectForClerk();
+  SetRight("CLERK", "QM2300", true);
+  for (const char* right : {"QMPSTBL", "QM1500", "QMBTCHES"}) SetRight("CLERK", right, true);
+  Desk d = Desktop("CLERK");
+  FormRunScreen* s = OpenPrinting(d);
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(s->password_required());
+  Mark();
+  Press(*s, "APP_Print_Button", {}, {"wrong"});
+  EXPECT_EQ(Since(), (std::vector<std::string>{"Invalid Password."}));
+  EXPECT_TRUE(Pages().empty());
+  EXPECT_TRUE(LockFree("CHQMAIN"));
+  Press(*s, "APP_Print_Button", [&] { user_.Click("APP_Save_Button"); }, {"Secret7"});
+  EXPECT_EQ(Pages().size(), 1u);
+  EXPECT_EQ(NextCheque(), "1006");
+
+  const auto typed = [&](const char* control, int index, const char* text) {
+    Mark();
+    user_.Type(control, text, index, s->control().window());
+    desktop_.DoEvents();
+    const ui::Control& c =
+        index == ui::kNoIndex ? s->control().Item(control) : s->control().Item(control, index);
+    return std::pair(Since().size(), c.Get(ui::props::kText).Text());
+  };
+  const auto [bank_messages, bank] = typed("fecQMPRACHK_BANKCODE", ui::kNoIndex, "NOSUCH");
+  EXPECT_GE(bank_messages, 1u);
+  EXPECT_EQ(host::core::Trimmed(bank), "");
+  EXPECT_FALSE(s->bank_loaded());
+  typed("fecQMPRACHK_BANKCODE", ui::kNoIndex, "TDBANK");
+  ASSERT_TRUE(s->bank_loaded());
+  const auto [batch_messages, batch] = typed("fecQMPRACHK_BATCHID", 0, "777777");
+  EXPECT_GE(batch_messages, 1u);
+  EXPECT_EQ(host::core::Trimmed(batch), "");
+  Choose(*s, "optPrintType", 1);
+  Choose(*s, "chkUnpostedBatches");
+  const auto [reference_messages, reference] = typed("fecQMPRACHK_TRANS", 0, "NOSUCHREF");
+  EXPECT_GE(reference_messages, 1u);
+  EXPECT_EQ(host::core::Trimmed(reference), "");
+  // The cheques accepted above are transactions of the bank: a reference
+  // of one is taken, as is an existing batch.
+  EXPECT_EQ(typed("fecQMPRACHK_TRANS", 0, "1003"), std::pair(std::size_t{0}, std::string("1003")));
+  Choose(*s, "chkUnpostedBatches");
+  EXPECT_EQ(typed("fecQMPRACHK_BATCHID", 0, "000003"), std::pair(std::size_t{0}, std::string("000003")));
+  s->CloseUIApp();
+}
+
+// Two processes on location MAIN. While the other holds the lock, Print
+// and Align are refused with the stock named and number nothing. Then both
+// press Align (answering Yes) many times at once: each press either
+// numbers one alignment form or is refused so, every number is issued once
+// (the next number moved on by exactly the forms numbered), and no lock is
+// left behind.
+TEST_F(FormRunPrint, TwoProcessesNeverNumberOneStockTwice) {
+  const std::string in_use = "Cheque (MAIN) printing is being used by another user.";
+  const std::string question =
+      "Do you want to increment the cheque number in order to create an alignment cheque?";
+  int to[2], from[2];
+  ASSERT_EQ(::pipe(to), 0);
+  ASSERT_EQ(::pipe(from), 0);
+  constexpr int kPresses = 12;
+  // Presses Align kPresses times on a desktop of this process: the forms
+  // numbered, or -1 when something other than the two outcomes was shown.
+  const auto press_align = [&](int* refused) {
+    Desk d = Desktop();
+    FormRunScreen* s = OpenPrinting(d);
+    if (s == nullptr || !s->UIAppIsOpen()) return -1;
+    int numbered = 0;
+    bool queued = false;  // a refused press asks nothing: its answer waits
+    for (int i = 0; i < kPresses; ++i) {
+      if (!queued) user_.AnswerBox(ui::kAnswerYes);
+      queued = true;
+      Mark();
+      Press(*s, "APP_Align_Button");
+      const std::vector<std::string> shown = Since();
+      if (shown == std::vector<std::string>{question}) {
+        ++numbered;
+        queued = false;
+      } else if (shown == std::vector<std::string>{in_use}) {
+        ++*refused;
+      } else {
+        return -1;
+      }
+      ::usleep(20000);  // the user's moment between two presses
+    }
+    s->CloseUIApp();
+    return numbered;
+  };
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Phase 1: hold the lock until told; phase 2: press Align with the parent.
+    HoldMainLock(to[0], from[1]);
+    char start = 0;
+    if (::read(to[0], &start, 1) != 1) ::_exit(2);
+    int refused = 0;
+    const int numbered = press_align(&refused);
+    const int result[2] = {numbered, refused};
+    if (::write(from[1], result, sizeof result) != sizeof result) ::_exit(2);
+    ::_exit(0);
+  }
+  char taken = 0;
+  ASSERT_EQ(::read(from[0], &taken, 1), 1);
+  ASSERT_EQ(taken, 'y');
+  {
+    Desk d = Desktop();
+    FormRunScreen* s = OpenPrinting(d);
+    ASSERT_NE(s, nullptr);
+    for (const char* button : {"APP_Print_Button", "APP_Align_Button"}) {
+      Mark();
+      Press(*s, button);
+      EXPECT_EQ(Since(), (std::vector<std::string>{in_use})) << button;
+    }
+    EXPECT_TRUE(Pages().empty());
+    EXPECT_EQ(NextCheque(), "1001");
+    s->CloseUIApp();
+  }
+  char go = 'g', released = 0;
+  ASSERT_EQ(::write(to[1], &go, 1), 1);
+  ASSERT_EQ(::read(from[0], &released, 1), 1);
+  EXPECT_EQ(released, 'y');
+
+  ASSERT_EQ(::write(to[1], &go, 1), 1);
+  int refused = 0;
+  const int numbered = press_align(&refused);
+  int child[2] = {-1, -1};
+  ASSERT_EQ(::read(from[0], child, sizeof child), static_cast<ssize_t>(sizeof child));
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  for (int fd : {to[0], to[1], from[0], from[1]}) ::close(fd);
+  ASSERT_GE(numbered, 0);
+  ASSERT_GE(child[0], 0) << "the other process saw something else";
+  EXPECT_EQ(numbered + refused, kPresses);
+  EXPECT_EQ(child[0] + child[1], kPresses);
+  EXPECT_GT(numbered + child[0], 0);
+  EXPECT_EQ(NextCheque(), std::to_string(1001 + numbered + child[0]))
+      << numbered << " + " << child[0] << " numbered, " << refused << " + " << child[1] << " refused";
+  EXPECT_TRUE(LockFree("CHQMAIN"));
 }
 
 }  // namespace

@@ -1536,6 +1536,86 @@ TEST(Browser, TheChequeOfAPaymentIsPrintedFromBatchEntryAndPosted) {
   EXPECT_EQ(next, "1002");
 }
 
+// A run of cheques on Q/M Print Forms: the sample batch marked ready to
+// post, the screen opened on the user's default bank TDBANK, Print, File in
+// the destination dialog, Continue on the accept/reject dialog (accept all):
+// "One cheque was processed.", MAIN's next cheque 1002, the cheque printed
+// on 1001 with its payee.
+TEST(Browser, ARunOfChequesIsPrintedAndAccepted) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms", "batch.qms"});
+  ASSERT_TRUE(env.made);
+  env.options.settings.date = {20260302};
+  {
+    std::unique_ptr<host::desktop::DesktopSignOn> d;
+    ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
+    host::client::Client client(d->own().session(), d->own().link());
+    host::client::View form, batch;
+    ASSERT_TRUE(client.Open("QM0038", &form).ok());
+    ASSERT_TRUE(form.Put("BANKCODE", "TDBANK").ok() && form.Put("RECORDTYPE", "C").ok() &&
+                form.Put("UNIQUIFIER", "1").ok() && form.Run(QM_OP_READ).ok() &&
+                form.Put("FMTFILENME", "QMCHEQUE.RPT").ok() && form.Run(QM_OP_UPDATE).ok());
+    ASSERT_TRUE(client.Open("QM0009", &batch).ok() && batch.Put("BATCHID", "000001").ok() &&
+                batch.Run(QM_OP_READ).ok() && batch.Put("SWTOPOST", "1").ok() &&
+                batch.Run(QM_OP_UPDATE).ok());
+  }
+  host::testing::TempDir printed;
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    const std::string run = "[data-form=\"AccpacQM2300UICtrl\"] ";
+    const std::string dialog = "[data-form=\"frmQMPrAutoQuery\"] ";
+    auto in = [](const std::string& form, const char* name) {
+      return form + "[data-control=\"" + name + "\"]";
+    };
+    ASSERT_TRUE(b.Click(ScreenButton("QM2300")));
+    ASSERT_TRUE(b.WaitText(in(run, "APP_Print_Button"), "Print")) << b.Text(in(run, "APP_Print_Button"));
+    ASSERT_TRUE(b.WaitProperty(in(run, "APP_Print_Button"), "disabled", false));
+    b.Screenshot("qmdesk_form_run");
+    ASSERT_TRUE(b.Click(in(run, "APP_Print_Button")));
+    EXPECT_TRUE(PrintToFolder(b, printed.path(), "qmdesk_form_run_destination"));
+    ASSERT_FALSE(b.Find(in(dialog, "APP_Save_Button")).empty());
+    b.Screenshot("qmdesk_form_run_accept");
+    ASSERT_TRUE(b.Click(in(dialog, "APP_Save_Button")));
+    ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
+    EXPECT_NE(b.Text("[data-question=\"errors\"]").find("One cheque was processed."), std::string::npos)
+        << b.Text("[data-question=\"errors\"]");
+    b.Screenshot("qmdesk_form_run_processed");
+    ASSERT_TRUE(b.Click("[data-answer=\"close\"]"));
+    EXPECT_TRUE(b.Gone("[data-question=\"errors\"]"));
+    b.Screenshot("qmdesk_form_run_after");
+    // The other modes: the receipt stocks (the demo bank has none: 21625),
+    // and the bank's deposit numbering.
+    ASSERT_TRUE(b.Click(run + "[data-control=\"optPrintType\"][data-index=\"1\"] input"));
+    ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
+    EXPECT_NE(b.Text("[data-question=\"errors\"]").find("Locations for bank account TDBANK do not exist."),
+              std::string::npos);
+    b.Screenshot("qmdesk_form_run_receipts");
+    ASSERT_TRUE(b.Click("[data-answer=\"close\"]"));
+    EXPECT_TRUE(b.Gone("[data-question=\"errors\"]"));
+    EXPECT_NE(b.Text(run + "[data-control=\"avlcQMFORM\"]").find("Next Receipt Number"), std::string::npos);
+    ASSERT_TRUE(b.Click(run + "[data-control=\"optPrintType\"][data-index=\"2\"] input"));
+    ASSERT_TRUE(b.Until([&] {
+      return b.Text(run + "[data-control=\"avlcQMBANK\"]").find("Next Deposit Number") != std::string::npos;
+    }));
+    b.Screenshot("qmdesk_form_run_deposits");
+  }
+  desk.Stop();
+  ExpectPrinted(printed.path(), {"1001", "Acme Supplies", "Office rent"}, "qmdesk_form_run_printed");
+  std::unique_ptr<host::desktop::DesktopSignOn> d;
+  ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
+  host::client::Client client(d->own().session(), d->own().link());
+  host::client::View form;
+  std::string next;
+  ASSERT_TRUE(client.Open("QM0038", &form).ok() && form.Put("BANKCODE", "TDBANK").ok() &&
+              form.Put("RECORDTYPE", "C").ok() && form.Put("UNIQUIFIER", "1").ok() &&
+              form.Run(QM_OP_READ).ok() && form.Get("NEXTNO", &next).ok());
+  EXPECT_EQ(next, "1002");
+}
+
 // The bookkeeper's day from the Batch List on the demo company: New opens
 // Batch Entry on the new batch, a receipt is typed and saved and Batch
 // Entry closed; back in the list the batch's Ready To Post cell is clicked

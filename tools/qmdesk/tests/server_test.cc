@@ -401,6 +401,7 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
                                               "QM6203 Q/M Pairline(c) Defaults",
                                               "QM4200 Q/M Bank Accounts",
                                               "QM6205 Q/M Pairline(c) Import Template",
+                                              "QM2300 Q/M Print Forms",
                                               "YP1100 Y/P Bank Setup",
                                               "QM6500 Q/M Transaction Enquiry", "QM2400 Q/M Print Online",
                                               "QM4500 Q/M Miscellaneous Codes",
