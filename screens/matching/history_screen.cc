@@ -216,11 +216,12 @@ void HistoryScreen::Build() {
   field("fecQMRIMPHH_SEQUENCE", header_, "SEQUENCENO", 1220, 480, 1900, 0)->ShowButtons(true, false);
   for (int i = 0; i < 4; ++i) {
     ui::Control& b = f.Add(ui::ControlKind::kCommandButton, kSteps[i].first);
-    b.Move(3240 + i * 420, 480, 400, 300);
+    b.Move(3240 + i * 570, 480, 540, 300);
     b.Set(ui::props::kCaption, std::string(kSteps[i].second));
     b.On(ui::events::kClick, [this, i](ui::Event&) { StepSequence(i); });
   }
-  field("fecQMRIMPHH_DATETO", header_, "PLINDATETO", 5040, 480, 2700, 1200)
+  f.Item("fecQMRIMPHH_BANK").Set(ui::props::kCaption, std::string("Bank"));
+  field("fecQMRIMPHH_DATETO", header_, "PLINDATETO", 5640, 480, 2400, 1000)
       ->Set(ui::props::kEnabled, false);
   f.Item("fecQMRIMPHH_DATETO").Set(ui::props::kCaption, std::string("Date To"));
 
@@ -334,17 +335,33 @@ void HistoryScreen::SetColumns() {
 void HistoryScreen::Wire() {
   ui::Form& f = control();
   f.Item(kPrintButton).On(ui::events::kClick, [this](ui::Event&) { PrintCommand(); });
-  f.Item("lOptions").On(ui::events::kClick, [this](ui::Event&) {
+  const auto option_picked = [this] {
     if (loading_) return;
     transactions_->ClearRows();
     for (const char* field : {"AUTONUMBER", "PREFIX", "NEXTNUMBER"}) ShowColumn(field, true);
     ApplyLinesOption();
-  });
-  f.Item("lSort").On(ui::events::kClick, [this](ui::Event&) {
+  };
+  const auto sort_picked = [this] {
     if (loading_) return;
     transactions_->ClearRows();
-    LoadHistoryLines(false);
-  });
+    LoadHistoryLines(std::max(0, ListIndex("lOptions")) == kHistoryMultiple);
+  };
+  // A list answers a pick (Click) and a text typed or chosen (Change: the
+  // entry of that text becomes the list's position).
+  for (const auto& [name, picked] : {std::pair<const char*, std::function<void()>>{"lOptions", option_picked},
+                                     {"lSort", sort_picked},
+                                     {"lOrder_QMRIMP", std::function<void()>{}}}) {
+    ui::Control& list = f.Item(name);
+    if (picked) list.On(ui::events::kClick, [picked](ui::Event&) { picked(); });
+    list.On(ui::events::kChange, [this, &list, name = std::string(name), picked](ui::Event&) {
+      if (loading_) return;
+      const auto& items = list.items();
+      const auto at = std::find(items.begin(), items.end(), list.Get(ui::props::kText).Text());
+      if (at == items.end()) return;
+      SetListIndex(name.c_str(), static_cast<int>(at - items.begin()));
+      if (picked) picked();
+    });
+  }
   f.Item("cmdGo").On(ui::events::kClick, [this](ui::Event&) { ApplyCategoryFilter(false); });
   f.Item("chkFillQM").On(ui::events::kClick, [this](ui::Event&) { ShowQuillmarkClicked(); });
   ui::Control& bar = f.Item("pnlSplitter");
@@ -537,7 +554,7 @@ void HistoryScreen::InitControlStates() {
   for (const char* item : {"mnuFile_Print", "popmnuFile_Print", kPrintButton, "mnuFile_Export",
                            "popmnuFile_Export", "mnuFile_Import", "popmnuFile_Import"})
     Enable(item, false);
-  groups_->Set(ui::props::kVisible, false);
+  ShowGroups(false);
 }
 
 void HistoryScreen::StartUIApp() {
@@ -1003,7 +1020,7 @@ void HistoryScreen::ApplyLinesOption() {
     else RefreshGroupTransactions();
   } else {
     groups_->ClearRows();
-    groups_->Set(ui::props::kVisible, false);
+    ShowGroups(false);
     lines_->Move(lines_->Left(), kGridTop, lines_->Width(),
                  import.Top() + import.Height() - 65 - kGridTop);
     ShowColumn("SWUSED", false);
@@ -1015,7 +1032,7 @@ void HistoryScreen::ApplyLinesOption() {
 
 void HistoryScreen::ShowGroupLayout() {
   ui::Control& import = control().Item("frameImport");
-  groups_->Set(ui::props::kVisible, true);
+  ShowGroups(true);
   const double top = kGridTop + kGroupHeight + 100;
   lines_->Move(lines_->Left(), top, lines_->Width(), import.Top() + import.Height() - 65 - top);
   const bool was = setting_up_;
@@ -1364,7 +1381,7 @@ void HistoryScreen::LayoutFrames() {
   ui::Control& bar = f.Item("pnlSplitter");
   ui::Control& import = f.Item("frameImport");
   ui::Control& cash = f.Item("frameQuillmark");
-  const double lowest = kGridTop + (groups_->Get(ui::props::kVisible).Bool() ? kGroupHeight + 300 : 200);
+  const double lowest = kGridTop + (groups_shown_ ? kGroupHeight + 300 : 200);
   const double highest = close_top - 1350;
   double bar_top = kImportTop + splitter_ratio_ * (close_top - kImportTop);
   bar_top = std::clamp(bar_top, lowest, std::max(lowest, highest));
@@ -1375,7 +1392,7 @@ void HistoryScreen::LayoutFrames() {
   import.Move(kGap, kImportTop, inner, import_bottom - kImportTop);
   const double grid_width = inner - 270;
   groups_->Move(135 + kGap, kGridTop, grid_width, kGroupHeight);
-  const double lines_top = groups_->Get(ui::props::kVisible).Bool() ? kGridTop + kGroupHeight + 100 : kGridTop;
+  const double lines_top = groups_shown_ ? kGridTop + kGroupHeight + 100 : kGridTop;
   lines_->Move(135 + kGap, lines_top, grid_width, std::max(300.0, import_bottom - 60 - lines_top));
   const double cash_top = bar_top + 45;
   cash.Move(kGap, cash_top, inner, std::max(600.0, close_top - 90 - cash_top));
@@ -1464,6 +1481,8 @@ void HistoryScreen::ShowLineDetails() {
       context.bank = bank_code_;
       context.rules_template = rules_template_;
       context.history_sequence = sequence();
+      const std::string functional = Trim(main().company().functional_currency);
+      context.foreign_currency = !functional.empty() && !currency_.empty() && currency_ != functional;
       context.zoom = [this](const std::string& zoom) {
         if (zoom == "batch") GotoQMEntry();
         else if (zoom == "category") OpenRulesForLine();
@@ -1478,6 +1497,9 @@ void HistoryScreen::ShowLineDetails() {
       form.Show(&control());
     }
     lines_source_->Read();
+    // The form looked its references up in the search source: the search
+    // box shows no search of the user's.
+    search_->Put("REFERENCE", Value(std::string()), false);
   } catch (const ui::UiException&) {
     messages().ShowErrors();
   }
@@ -1567,6 +1589,11 @@ void HistoryScreen::Enable(const char* name, bool enabled) {
 }
 
 void HistoryScreen::ShowColumn(const char* field, bool shown) { lines_->Column(field).visible = shown; }
+
+void HistoryScreen::ShowGroups(bool shown) {
+  groups_shown_ = shown;
+  SetShown("avlcQMRIMPHM", shown);
+}
 
 std::unique_ptr<host::desktop::HostedScreen> MakeHistoryScreen(
     const framework::ScreenRow& row, ui::Desktop& desktop,

@@ -148,6 +148,8 @@ class HistoryScreen final : public framework::ScreenShell {
   bool Ticked(const char* name) const;
   void Enable(const char* name, bool enabled);
   void ShowColumn(const char* field, bool shown);
+  // The group grid shown (the option Multiple) or hidden.
+  void ShowGroups(bool shown);
 
   host::ui::DataSource* bank_ = nullptr;            // dsQMBANK, QM0003
   host::ui::DataSource* header_ = nullptr;          // dsQMRIMPHH, QM0065
@@ -190,6 +192,7 @@ class HistoryScreen final : public framework::ScreenShell {
   std::int16_t transaction_order_ = 14;
   std::int32_t transaction_count_ = 0;
   bool history_ = false;
+  bool groups_shown_ = false;
   std::int32_t lookups_[2] = {0, 0};
   double splitter_ratio_ = 0.5;
   std::vector<std::pair<std::string, std::string>> launches_;

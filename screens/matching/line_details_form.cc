@@ -489,6 +489,7 @@ void LineDetailsForm::SetupDetail() {
   const bool batch = Text("BATCHID") != "000000" || context_.option == 10 || context_.option == 11;
   for (const char* name : {"lblBatch", "txtBatchEntry"}) Visible(name, batch);
   f.Item("txtBatchEntry").Set(ui::props::kCaption, Text("BATCHID") + " - " + Text("ENTRYNO"));
+  if (context_.foreign_currency) Visible(Control("BT2GLRATE").c_str(), *context_.foreign_currency);
   const bool ledgers = context_.receivables || context_.payables;
   Visible(Control("IENTRYTYPE").c_str(), ledgers);
   Visible(Control("AUTOALLOC").c_str(), ledgers);

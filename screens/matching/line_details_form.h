@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/ui/data_source.h"
@@ -46,6 +47,9 @@ struct DetailsContext {
   // reference found); false when it is not among the caller's lines. When
   // empty the form reads the line by its key.
   std::function<bool(std::int32_t counter)> go_to_line;
+  // Whether the bank's currency differs from the functional currency (the
+  // exchange rate shown); unset leaves the exchange rate as the form has it.
+  std::optional<bool> foreign_currency;
 };
 
 // The line filter of the editor's selection for a typed reference (empty:

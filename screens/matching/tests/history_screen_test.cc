@@ -392,7 +392,7 @@ TEST_F(History, LineOptionsSortsAndCells) {
     EXPECT_EQ(Column(s->lines(), "REFERENCE"), c.lines);
     EXPECT_EQ(s->line_filter(), std::string("BANKCODE = \"TDBANK\" AND SEQUENCENO = 1") + c.condition);
     const bool multiple = c.option == kHistoryMultiple;
-    EXPECT_EQ(s->groups().Get(ui::props::kVisible).Bool(), multiple);
+    EXPECT_EQ(s->groups().EffectiveVisible(), multiple);
     EXPECT_EQ(s->lines().Column("QMREF").visible, !multiple);
     EXPECT_EQ(s->lines().Column("SWMTMERROR").visible, multiple);
     if (multiple) EXPECT_EQ(Column(s->groups(), "fldStatus"), std::vector<std::string>{"X"});
@@ -543,6 +543,7 @@ TEST_F(History, TheDetailsFormReadsOnly) {
   struct Seen {
     std::string reference, batch, variance;
     bool batch_shown = false, save_shown = true, save_enabled = true, defaults_enabled = true;
+    bool exchange_shown = true, imported_enabled = true;
   };
   std::vector<Seen> seen;
   auto look = [&] {
@@ -557,6 +558,8 @@ TEST_F(History, TheDetailsFormReadsOnly) {
       v.save_shown = f->Item("APP_Save_Button").Get(ui::props::kVisible).Bool();
       v.save_enabled = f->Item("APP_Save_Button").Get(ui::props::kEnabled).Bool();
       v.defaults_enabled = f->Item("frameDefaults").EffectiveEnabled();
+      v.exchange_shown = f->Item("fecQMRIMP_BT2GLRATE").Get(ui::props::kVisible).Bool();
+      v.imported_enabled = f->Item("frameImported").EffectiveEnabled();
       seen.push_back(v);
     });
   };
@@ -586,6 +589,8 @@ TEST_F(History, TheDetailsFormReadsOnly) {
     EXPECT_FALSE(v.save_shown);
     EXPECT_FALSE(v.save_enabled);
     EXPECT_FALSE(v.defaults_enabled);
+    EXPECT_FALSE(v.imported_enabled);
+    EXPECT_FALSE(v.exchange_shown);  // the functional currency's bank
   }
   const auto shown = Shown();
   EXPECT_EQ(std::count(shown.begin(), shown.end(), "Reference M1 was not found for the selected range."), 1);
