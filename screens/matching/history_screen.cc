@@ -1393,7 +1393,7 @@ void HistoryScreen::LayoutFrames() {
   const double grid_width = inner - 270;
   groups_->Move(135 + kGap, kGridTop, grid_width, kGroupHeight);
   const double lines_top = groups_shown_ ? kGridTop + kGroupHeight + 100 : kGridTop;
-  lines_->Move(135 + kGap, lines_top, grid_width, std::max(300.0, import_bottom - 60 - lines_top));
+  lines_->Move(135 + kGap, lines_top, grid_width, std::max(0.0, import_bottom - 60 - lines_top));
   const double cash_top = bar_top + 45;
   cash.Move(kGap, cash_top, inner, std::max(600.0, close_top - 90 - cash_top));
   transactions_->Move(135 + kGap, cash_top + 300, grid_width,

@@ -643,7 +643,13 @@ TEST_F(History, TheGroupFormReadsOnly) {
   user_.Cell("avlcQMRIMPHM", ui::CellAction::kButton, 1, 1, {}, s->control().window());
   look_and_close();
   desktop_.DoEvents();
-  ASSERT_EQ(seen.size(), 2u);
+  // From a transaction's group number.
+  ASSERT_FALSE(s->transactions().Empty());
+  user_.Cell("avlcQMTRHD", ui::CellAction::kClick, 1, s->transactions().ColumnOf("ZQMTMUNIQ"), {},
+             s->control().window());
+  look_and_close();
+  desktop_.DoEvents();
+  ASSERT_EQ(seen.size(), 3u);
   for (const Seen& v : seen) {
     EXPECT_EQ(v.lines, (std::vector<std::string>{"G1", "G2"}));
     EXPECT_EQ(v.transactions, (std::vector<std::string>{"T5", "T6", "T7"}));
@@ -667,14 +673,122 @@ TEST_F(History, TheGroupFormReadsOnly) {
   });
   user_.Click("APP_Close_Button");
   desktop_.DoEvents();
-  ASSERT_EQ(seen.size(), 3u);
-  EXPECT_TRUE(seen[2].lines.empty());
-  EXPECT_TRUE(seen[2].error_column);
-  EXPECT_EQ(seen[2].bank_total, "-20.00");
-  EXPECT_EQ(seen[2].book_total, "-25.00");
-  EXPECT_EQ(seen[2].bank_colour, kCellRed);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_TRUE(seen[3].lines.empty());
+  EXPECT_TRUE(seen[3].error_column);
+  EXPECT_EQ(seen[3].bank_total, "-20.00");
+  EXPECT_EQ(seen[3].book_total, "-25.00");
+  EXPECT_EQ(seen[3].bank_colour, kCellRed);
   EXPECT_EQ(Tables(), before);
   EXPECT_TRUE(user_.faults().empty());
+}
+
+// The program's right opens the screen, the export right its Export; a bank
+// typed shows its latest import; the screen table makes the screen.
+TEST_F(History, RightsAndATypedBank) {
+  {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(path_, &data), 0);
+    host::services::CompanyProfile profile;
+    ASSERT_EQ(data->Profile(&profile), 0);
+    profile.application_security = true;
+    ASSERT_EQ(data->SetProfile(profile), 0);
+  }
+  desk::DesktopSignOn& clerk = SignOn("CLERK");
+  const framework::ScreenRow& row = *framework::FindScreen("AccpacQM6207");
+  {
+    const auto before = Shown().size();
+    user_.AnswerBox(ui::kAnswerOk);  // the shell's closed-screen box
+    HistoryScreen refused(row, desktop_, libraries_);
+    refused.SetSessionID(clerk.id());
+    refused.SetObjectHandle(clerk.NewObjectHandle(row.program_id, ""));
+    refused.Show();
+    desktop_.DoEvents();
+    EXPECT_FALSE(refused.UIAppIsOpen());
+    const auto shown = ShownSince(before);
+    EXPECT_NE(std::find(shown.begin(), shown.end(),
+                        "You do not have sufficient rights to use this program."),
+              shown.end())
+        << ::testing::PrintToString(shown);
+  }
+  {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(path_, &data), 0);
+    ASSERT_EQ(data->SetRight("CLERK", "QM6207", true), 0);
+  }
+  for (const char* user : {"CLERK", "ADMIN"}) {
+    SCOPED_TRACE(user);
+    auto s = OpenHistory("P_xxxxxxxx00000002TDBANK", user);
+    EXPECT_EQ(s->lines().RowCount(), 2);
+    EXPECT_EQ(s->control().Item("mnuFile_Export").EffectiveEnabled(), std::string(user) == "ADMIN");
+    EXPECT_TRUE(s->control().Item("APP_Print_Button").EffectiveEnabled());
+    s->CloseUIApp();
+  }
+  auto s = OpenHistory("P_xxxxxxxx00000002TDBANK");
+  user_.Type("fecQMRIMPHH_BANK", "USBANK", ui::kNoIndex, s->control().window());
+  desktop_.DoEvents();
+  EXPECT_EQ(s->bank_code(), "USBANK");
+  EXPECT_EQ(s->sequence(), 1);
+  EXPECT_EQ(Column(s->lines(), "REFERENCE"), std::vector<std::string>{"U1"});
+  EXPECT_EQ(s->ImportedText(), "12.00");
+  // Its moves stay in the bank typed.
+  ClickOn(*s, "cmdNextSequence");
+  EXPECT_EQ(s->bank_code(), "USBANK");
+  EXPECT_EQ(s->sequence(), 1);
+  ASSERT_NE(row.make, nullptr);
+  auto made = row.make(row, desktop_, libraries_);
+  EXPECT_NE(dynamic_cast<HistoryScreen*>(made.get()), nullptr);
+}
+
+// The splitter bar dragged stays between the lines grid's top + 200 and the
+// Close button's top - 1350; the frames follow it, and a larger window
+// keeps its share of the height.
+TEST_F(History, TheSplitterStaysWithinItsLimits) {
+  auto s = OpenHistory("P_xxxxxxxx00000001TDBANK");
+  ClickOn(*s, "chkFillQM");
+  ui::Form& f = s->control();
+  auto check = [&] {
+    const double bar = f.Item("pnlSplitter").Top();
+    const double close_top = f.Item("APP_Close_Button").Top();
+    EXPECT_GE(bar, s->lines().Top() + 200);
+    EXPECT_LE(bar, close_top - 1350);
+    const ui::Control& import = f.Item("frameImport");
+    EXPECT_DOUBLE_EQ(import.Top() + import.Height(), bar - 100);
+    EXPECT_LE(s->lines().Top() + s->lines().Height(), bar - 100);
+    EXPECT_DOUBLE_EQ(f.Item("frameQuillmark").Top(), bar + 45);
+    const ui::Control& cash = f.Item("frameQuillmark");
+    EXPECT_DOUBLE_EQ(cash.Top() + cash.Height(), close_top - 90);
+    EXPECT_LE(s->transactions().Top() + s->transactions().Height(), cash.Top() + cash.Height() - 120);
+    return bar;
+  };
+  for (double y : {4200.0, 100.0, 9000.0}) {
+    SCOPED_TRACE(y);
+    ui::Input drag;
+    drag.kind = ui::Input::Kind::kDrag;
+    drag.form = f.window();
+    drag.control = "pnlSplitter";
+    drag.x = 600;
+    drag.y = y;
+    desktop_.Post(drag);
+    desktop_.DoEvents();
+    const double bar = check();
+    if (y == 4200.0) EXPECT_NEAR(bar, 4200, 60);
+  }
+  ui::Input drag;
+  drag.kind = ui::Input::Kind::kDrag;
+  drag.form = f.window();
+  drag.control = "pnlSplitter";
+  drag.x = 600;
+  drag.y = 4200;
+  desktop_.Post(drag);
+  desktop_.DoEvents();
+  const double share = (f.Item("pnlSplitter").Top() - 900) / (f.Item("APP_Close_Button").Top() - 900);
+  f.Move(0, 0, 18000, 12000);
+  s->Resize();
+  check();
+  EXPECT_NEAR((f.Item("pnlSplitter").Top() - 900) / (f.Item("APP_Close_Button").Top() - 900), share, 0.01);
+  EXPECT_NEAR(f.Item("APP_Close_Button").Left() + f.Item("APP_Close_Button").Width(),
+              f.Item("frameImport").Left() + f.Item("frameImport").Width(), 1);
 }
 
 }  // namespace
