@@ -243,6 +243,10 @@ class History : public StatementMatching {
            "update b\nexpect 0\npost b\nopen k QM0031\ninit k\nput k BANKCODE TDBANK\n"
            "put k USERID ADMIN\nput k USEPW " + std::string(asked ? "1" : "0") +
            "\nput k BANKPW 736563726574\ninsert k\nexpect 0\npost k\n");
+    SecurityOn();
+  }
+  // The company's application security on: rights and bank passwords.
+  void SecurityOn() {
     std::unique_ptr<host::db::StoredCompanyData> data;
     ASSERT_EQ(host::db::StoredCompanyData::Open(path_, &data), 0);
     host::services::CompanyProfile profile;
@@ -686,14 +690,7 @@ TEST_F(History, TheGroupFormReadsOnly) {
 // The program's right opens the screen, the export right its Export; a bank
 // typed shows its latest import; the screen table makes the screen.
 TEST_F(History, RightsAndATypedBank) {
-  {
-    std::unique_ptr<host::db::StoredCompanyData> data;
-    ASSERT_EQ(host::db::StoredCompanyData::Open(path_, &data), 0);
-    host::services::CompanyProfile profile;
-    ASSERT_EQ(data->Profile(&profile), 0);
-    profile.application_security = true;
-    ASSERT_EQ(data->SetProfile(profile), 0);
-  }
+  SecurityOn();
   desk::DesktopSignOn& clerk = SignOn("CLERK");
   const framework::ScreenRow& row = *framework::FindScreen("AccpacQM6207");
   {
@@ -761,8 +758,7 @@ TEST_F(History, TheSplitterStaysWithinItsLimits) {
     EXPECT_LE(s->transactions().Top() + s->transactions().Height(), cash.Top() + cash.Height() - 120);
     return bar;
   };
-  for (double y : {4200.0, 100.0, 9000.0}) {
-    SCOPED_TRACE(y);
+  auto drag_to = [&](double y) {
     ui::Input drag;
     drag.kind = ui::Input::Kind::kDrag;
     drag.form = f.window();
@@ -771,17 +767,14 @@ TEST_F(History, TheSplitterStaysWithinItsLimits) {
     drag.y = y;
     desktop_.Post(drag);
     desktop_.DoEvents();
+  };
+  for (double y : {4200.0, 100.0, 9000.0}) {
+    SCOPED_TRACE(y);
+    drag_to(y);
     const double bar = check();
     if (y == 4200.0) EXPECT_NEAR(bar, 4200, 60);
   }
-  ui::Input drag;
-  drag.kind = ui::Input::Kind::kDrag;
-  drag.form = f.window();
-  drag.control = "pnlSplitter";
-  drag.x = 600;
-  drag.y = 4200;
-  desktop_.Post(drag);
-  desktop_.DoEvents();
+  drag_to(4200);
   const double share = (f.Item("pnlSplitter").Top() - 900) / (f.Item("APP_Close_Button").Top() - 900);
   f.Move(0, 0, 18000, 12000);
   s->Resize();
