@@ -575,11 +575,13 @@ TEST_F(History, TheDetailsFormReadsOnly) {
   look();
   user_.Type("fecQMRIMP_REFERENCE", "M1");  // another sequence's: not found
   look();
+  user_.Type("fecQMRIMP_REFERENCE", "L1\" OR \"1");  // a quote stays in its literal
+  look();
   user_.Click("cmdFirstLine");
   look();
   user_.Click("APP_Close_Button");
   desktop_.DoEvents();
-  ASSERT_EQ(seen.size(), 5u);
+  ASSERT_EQ(seen.size(), 6u);
   EXPECT_EQ(seen[0].reference, "L1");
   EXPECT_EQ(seen[0].variance, "10.00");
   EXPECT_FALSE(seen[0].batch_shown);
@@ -588,7 +590,8 @@ TEST_F(History, TheDetailsFormReadsOnly) {
   EXPECT_TRUE(seen[2].batch_shown);
   EXPECT_EQ(seen[2].batch, "000007 - 00002");
   EXPECT_EQ(seen[3].reference, "L4");
-  EXPECT_EQ(seen[4].reference, "G1");
+  EXPECT_EQ(seen[4].reference, "L4");
+  EXPECT_EQ(seen[5].reference, "G1");
   for (const Seen& v : seen) {
     EXPECT_FALSE(v.save_shown);
     EXPECT_FALSE(v.save_enabled);
@@ -598,6 +601,9 @@ TEST_F(History, TheDetailsFormReadsOnly) {
   }
   const auto shown = Shown();
   EXPECT_EQ(std::count(shown.begin(), shown.end(), "Reference M1 was not found for the selected range."), 1);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(),
+                       "Reference L1\" OR \"1 was not found for the selected range."),
+            1);
   EXPECT_EQ(Tables(), before);
   // The grid follows the line the form was left on.
   EXPECT_EQ(Current(s->lines(), "REFERENCE"), "G1");
