@@ -71,7 +71,8 @@ std::string Puts(const char* v, std::string parts) {
   return out;
 }
 
-// Lines and transactions of TDBANK inserted, then command 7.
+// Lines and transactions of TDBANK inserted as an import leaves them (no
+// rule's amount condition, STMTAMOUNT 0), then command 7.
 template <std::size_t L, std::size_t T>
 std::string Posting(const Row (&lines)[L], const Row (&transactions)[T], const char* date,
                     const char* before_posting = "") {
@@ -79,7 +80,7 @@ std::string Posting(const Row (&lines)[L], const Row (&transactions)[T], const c
   for (const Row& r : lines)
     s += std::string("init l\nput l PERIOD 03\nput l FISCYR 2026\nput l BANKCODE TDBANK\n") +
          "put l DATE 20260305\nput l REFERENCE " + r.reference + "\nput l COUNTER " +
-         std::to_string(r.number) + "\nput l AMOUNT " + r.amount + "\nput l STMTAMOUNT " + r.amount +
+         std::to_string(r.number) + "\nput l AMOUNT " + r.amount +
          "\nput l QMAMOUNT " + r.qm_amount + "\nput l DFAULTCODE GENERIC\nput l BANKNO 301\n" +
          Puts("l", r.puts) + "insert l\nexpect 0\n";
   for (const Row& r : transactions) {
