@@ -107,6 +107,7 @@ constexpr Column kLineColumns[] = {
     {"PERIOD", 0, "", 0, false, false, false},
     {"STATUS", 0, "", 0, false, false, false},
     {"SWFORBATCH", 0, "", 0, false, false, false},
+    {"BANKNO", 0, "", 0, false, false, false},
 };
 constexpr Column kGroupColumns[] = {
     {"UNIQUIFIER", 0, "Multiple Match ID", 1800, true, false, true},
@@ -197,6 +198,10 @@ void HistoryScreen::Build() {
   hshd_ = source("dsQMHSHD", "QM0023");
   zqbk_ = source("dsQMZQBK", "QM0049");
   groups_source_ = source("dsQMRIMPHM", "QM0071");
+  // The lines grid's descriptions: transaction codes and accounts (the
+  // account view is chosen at open, by whether General Ledger is active).
+  codes_ = source("dsQMZQTC_DESC", "QM0050");
+  accounts_ = source("dsACCOUNT_DESC", "GL0001");
 
   auto field = [&](const char* name, ui::DataSource* ds, const char* bound, double left, double top,
                    double width, double label, ui::Control* frame = nullptr) {
@@ -498,16 +503,13 @@ void HistoryScreen::OpenDataSources() {
     for (ui::DataSource* ds : {bank_, header_, lines_source_, zqdf_, search_, groups_source_})
       for (std::int32_t i = 1, n = ds->Fields().Count(); i <= n; ++i)
         ds->Fields().Item(Value(i)).notify = true;
-    const bool gl = main().applications().gl;
-    const std::pair<std::vector<std::string>, std::pair<const char*, const char*>> lookups[] = {
-        {{"BANKNO", "TRANSCODE"}, {"QM0050", "3"}},
-        {{"ACCTID"}, {gl ? "GL0001" : "QM0046", gl ? "3" : "2"}}};
-    for (int i = 0; i < 2; ++i) {
-      const auto& [fields, target] = lookups[i];
-      std::vector<std::string> targets;
-      for (std::size_t n = 1; n <= fields.size(); ++n) targets.push_back(std::to_string(n));
+    // A description that cannot be read leaves its cells empty.
+    accounts_->Set(ui::props::kViewID, std::string(main().applications().gl ? "GL0001" : "QM0046"));
+    for (ui::DataSource* ds : {codes_, accounts_}) {
       try {
-        lookups_[i] = lines_source_->RegisterLookup(fields, target.first, 0, targets, target.second);
+        ds->Set(ui::props::kProgramName, std::string(kProgram));
+        ds->SetSession(&UISession()->session(), company_link()->handle());
+        if (!ds->active()) ds->Set(ui::props::kActive, true);
       } catch (const ui::UiException&) {
         messages().ClearErrors();
       }
@@ -522,13 +524,13 @@ void HistoryScreen::OpenDataSources() {
 
 void HistoryScreen::CloseDataSources() {
   for (ui::DataSource* ds : {bank_, header_, lines_source_, zqdf_, trhd_, search_, hshd_, zqbk_,
-                             groups_source_}) {
+                             groups_source_, codes_, accounts_}) {
     try {
       if (ds != nullptr && ds->active()) ds->Set(ui::props::kActive, false);
     } catch (const ui::UiException&) {
     }
   }
-  lookups_[0] = lookups_[1] = 0;
+  descriptions_.clear();
 }
 
 void HistoryScreen::ReleaseUIGlobals() {
@@ -1096,12 +1098,10 @@ void HistoryScreen::LineText(ui::Event& e) {
       // The bank's reference as the cash book keeps it (its first 30
       // characters).
       e.args[2] = Trim(stored("REFERENCE").substr(0, 30));
-    } else if (field == "TRANSDESC" || field == "ACCTDESC") {
-      // The lookups answer for the current record only.
-      const std::int32_t lookup = lookups_[field == "TRANSDESC" ? 0 : 1];
-      e.args[2] = row == lines_->current_row() && lookup != 0
-                      ? Trim(lines_source_->GetLookupValue(lookup).Text())
-                      : std::string();
+    } else if (field == "TRANSDESC") {
+      e.args[2] = Description(false, stored("BANKNO"), stored("TRANSCODE"));
+    } else if (field == "ACCTDESC") {
+      e.args[2] = Description(true, stored("ACCTID"), {});
     } else if (field == "AMOUNT" || field == "QMAMOUNT" || field == "fldVariance" ||
                field == "SHOWSTATUS") {
       LineCellData line;
@@ -1542,6 +1542,32 @@ void HistoryScreen::ShowMultipleMatch(std::int32_t group) {
 }
 
 // ---- Helpers
+
+std::string HistoryScreen::Description(bool account, const std::string& first,
+                                       const std::string& second) {
+  if (first.empty() || (!account && second.empty())) return {};
+  const std::string key = std::string(account ? "A" : "T") + first + '\t' + second;
+  if (const auto it = descriptions_.find(key); it != descriptions_.end()) return it->second;
+  std::string text;
+  ui::DataSource& ds = account ? *accounts_ : *codes_;
+  try {
+    if (ds.active()) {
+      // By field number: the code (and bank format), then the description.
+      if (account) {
+        ds.Put("1", Value(first), false);
+      } else {
+        ds.Put("1", Value(IntOf(first)), false);
+        ds.Put("2", Value(second), false);
+      }
+      const bool gl = ds.Get(ui::props::kViewID).Text() == "GL0001";
+      if (ds.Read()) text = Trim(ds.FieldValue(account && !gl ? "2" : "3").Text());
+    }
+  } catch (const ui::UiException&) {
+    messages().ClearErrors();
+  }
+  descriptions_[key] = text;
+  return text;
+}
 
 std::string HistoryScreen::LineField(const char* field) const {
   try {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -148,6 +149,9 @@ class HistoryScreen final : public framework::ScreenShell {
   bool Ticked(const char* name) const;
   void Enable(const char* name, bool enabled);
   void ShowColumn(const char* field, bool shown);
+  // The description of a transaction code (bank format, code) or an
+  // account; empty when there is none.
+  std::string Description(bool account, const std::string& first, const std::string& second);
   // The group grid shown (the option Multiple) or hidden.
   void ShowGroups(bool shown);
 
@@ -160,6 +164,8 @@ class HistoryScreen final : public framework::ScreenShell {
   host::ui::DataSource* hshd_ = nullptr;            // dsQMHSHD, QM0023
   host::ui::DataSource* zqbk_ = nullptr;            // dsQMZQBK, QM0049
   host::ui::DataSource* groups_source_ = nullptr;   // dsQMRIMPHM, QM0071
+  host::ui::DataSource* codes_ = nullptr;           // QM0050, transaction code descriptions
+  host::ui::DataSource* accounts_ = nullptr;        // GL0001 or QM0046, account descriptions
   host::ui::ViewGrid* lines_ = nullptr;
   host::ui::ViewGrid* groups_ = nullptr;
   host::ui::ViewGrid* transactions_ = nullptr;
@@ -193,7 +199,8 @@ class HistoryScreen final : public framework::ScreenShell {
   std::int32_t transaction_count_ = 0;
   bool history_ = false;
   bool groups_shown_ = false;
-  std::int32_t lookups_[2] = {0, 0};
+  // Descriptions of codes and accounts read for the lines grid, by key.
+  std::map<std::string, std::string> descriptions_;
   double splitter_ratio_ = 0.5;
   std::vector<std::pair<std::string, std::string>> launches_;
 };

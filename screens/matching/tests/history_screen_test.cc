@@ -39,7 +39,7 @@ struct Row {
 const Row kFirstLines[] = {
     {"L1", 501, "100.000", "90.000", "IMPSTATUS 0;UNIQUIFIER 1;CATEGORY OTHER;TRANSCODE CHQ"},
     {"L2", 502, "40.000", "40.000", "IMPSTATUS 3;UNIQUIFIER 2;CATEGORY OTHER;TRANSCODE DEP"},
-    {"L3", 503, "25.000", "0", "IMPSTATUS 2;UNIQUIFIER 4;CATEGORY FEES;TRANSCODE CHQ"},
+    {"L3", 503, "25.000", "0", "IMPSTATUS 2;UNIQUIFIER 4;CATEGORY FEES;TRANSCODE CHQ;ACCTID 6100"},
     {"G1", 504, "100.000", "0", "IMPSTATUS 8;MTMUNIQ 4;QMREF X;CATEGORY OTHER"},
     {"G2", 505, "50.000", "0", "IMPSTATUS 8;MTMUNIQ 4;QMREF X;CATEGORY OTHER"},
     {"L4", 506, "-30.000", "-30.000",
@@ -121,7 +121,10 @@ constexpr char kOtherImports[] =
     "open m QM0071\ninit m\nput m BANKCODE TDBANK\nput m SEQUENCENO 3\nput m UNIQUIFIER 9\n"
     "put m DESC Negative\nput m BKAMOUNT -20.000\nput m QMAMOUNT -25.000\ninsert m\nexpect 0\n"
     "post m\n"
-    "open k QM0003\nput k BANKCODE TDBANK\nread k\nput k ZQNHISTSEQ 4\nupdate k\nexpect 0\npost k\n";
+    "open k QM0003\nput k BANKCODE TDBANK\nread k\nput k ZQNHISTSEQ 4\nupdate k\nexpect 0\npost k\n"
+    // The cash book's own account (General Ledger is not active here).
+    "open a QM0046\ninit a\nput a ACCTID 6100\nput a TEXTDESC \"Bank charges\"\ninsert a\nexpect 0\n"
+    "post a\n";
 
 class History : public StatementMatching {
  protected:
@@ -429,6 +432,9 @@ TEST_F(History, LineOptionsSortsAndCells) {
   EXPECT_EQ(g.Format(RowOf(g, "L4"), g.ColumnOf("AMOUNT")).fore, kCellRed);
   EXPECT_EQ(cell("G1", "MTMUNIQ"), "4");
   EXPECT_EQ(cell("L1", "MTMUNIQ"), "");
+  // Descriptions on every row, not only the current one.
+  EXPECT_EQ(cell("L3", "ACCTDESC"), "Bank charges");
+  EXPECT_EQ(cell("L1", "ACCTDESC"), "");
 
   // Drill-downs: the batch of L1 opens nothing, L4's its entry; rules with
   // "HIST".
