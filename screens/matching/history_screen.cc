@@ -26,7 +26,6 @@ namespace {
 constexpr char kProgram[] = "QM6207";
 constexpr char kPrintButton[] = "APP_Print_Button";
 constexpr std::int32_t kSetupError = 24023;
-constexpr std::int32_t kHelpContext = 2867;
 constexpr std::int32_t kKeyF9 = 120;
 
 // Geometry in twips. Controls inside a frame are placed in the form's
@@ -679,8 +678,6 @@ void HistoryScreen::SetupHistoryScreen() {
     messages().ClearErrors();
   }
   SetShown("frameQuillmark", false);
-  for (ui::Control* c : f.Controls())
-    if (c->Has(ui::props::kHelpContextID)) c->Set(ui::props::kHelpContextID, kHelpContext);
   LayoutFrames();
   loading_ = false;
 }

@@ -296,10 +296,14 @@ TEST_F(History, KeysChooseTheBankTheImportAndTheLine) {
     EXPECT_EQ(s->bank_code(), c.bank);
     EXPECT_EQ(s->sequence(), c.sequence);
     EXPECT_EQ(Column(s->lines(), "REFERENCE"), c.lines);
-    if (!c.lines.empty()) EXPECT_EQ(Current(s->lines(), "REFERENCE"), c.current);
+    if (!c.lines.empty()) {
+      EXPECT_EQ(Current(s->lines(), "REFERENCE"), c.current);
+    }
     EXPECT_EQ(s->ImportedText(), c.imported);
     EXPECT_EQ(s->BankText(), c.bank_balance);
-    if (!c.lines.empty()) EXPECT_EQ(s->lines().Column("BT2GLRATE").visible, c.exchange);
+    if (!c.lines.empty()) {
+      EXPECT_EQ(s->lines().Column("BT2GLRATE").visible, c.exchange);
+    }
     s->CloseUIApp();
   }
 }
@@ -403,7 +407,9 @@ TEST_F(History, LineOptionsSortsAndCells) {
     EXPECT_EQ(s->groups().EffectiveVisible(), multiple);
     EXPECT_EQ(s->lines().Column("QMREF").visible, !multiple);
     EXPECT_EQ(s->lines().Column("SWMTMERROR").visible, multiple);
-    if (multiple) EXPECT_EQ(Column(s->groups(), "fldStatus"), std::vector<std::string>{"X"});
+    if (multiple) {
+      EXPECT_EQ(Column(s->groups(), "fldStatus"), std::vector<std::string>{"X"});
+    }
   }
   // Sorts: Trans.Code order 8, Category 10; Multiple 12 whatever the sort.
   const std::pair<int, std::int16_t> sorts[] = {{5, 8}, {7, 10}, {0, 1}};
@@ -785,7 +791,9 @@ TEST_F(History, TheSplitterStaysWithinItsLimits) {
     SCOPED_TRACE(y);
     drag_to(y);
     const double bar = check();
-    if (y == 4200.0) EXPECT_NEAR(bar, 4200, 60);
+    if (y == 4200.0) {
+      EXPECT_NEAR(bar, 4200, 60);
+    }
   }
   drag_to(4200);
   const double share = (f.Item("pnlSplitter").Top() - 900) / (f.Item("APP_Close_Button").Top() - 900);
