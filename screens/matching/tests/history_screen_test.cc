@@ -805,5 +805,27 @@ TEST_F(History, TheSplitterStaysWithinItsLimits) {
               f.Item("frameImport").Left() + f.Item("frameImport").Width(), 1);
 }
 
+// The search button's finder lists the lines of the import shown; a line
+// picked becomes the grid's current line.
+TEST_F(History, TheSearchFindsALineOfTheImport) {
+  auto s = OpenHistory("P_xxxxxxxx00000001TDBANK");
+  std::vector<std::string> rows;
+  user_.Button("fecQMRIMP_SEARCH", ui::kButtonFinder, ui::kNoIndex, s->control().window());
+  user_.Call([&] {
+    ui::Form* f = desktop_.top_modal();
+    ASSERT_NE(f, nullptr);
+    rows = f->Item("lstRows").items();
+  });
+  // The rows follow the view's key 0 (the counter): L4 is the sixth.
+  user_.Cell("lstRows", ui::CellAction::kClick, 5);
+  user_.Click("cmdSelect");
+  desktop_.DoEvents();
+  ASSERT_EQ(rows.size(), 6u);
+  for (const std::string& r : rows) EXPECT_EQ(r.find("M1"), std::string::npos) << r;
+  EXPECT_EQ(rows[5].substr(0, 2), "L4");
+  EXPECT_EQ(Current(s->lines(), "REFERENCE"), "L4");
+  EXPECT_TRUE(user_.faults().empty());
+}
+
 }  // namespace
 }  // namespace screens::matching
