@@ -124,6 +124,9 @@ class HistoryScreen final : public framework::ScreenShell {
   void LayoutFrames();
   void SplitterDown();
   void SplitterUp();
+  // Binds the cash book grid to QM0018 or QM0023 (`history`) and selects
+  // the filter's transactions there; their count.
+  std::int32_t SelectInto(bool history, const HistoryTransactionFilter& filter);
   std::int32_t SelectOpenTransactions();
   std::int32_t SelectHistoryTransactions();
   std::int32_t SelectGroupTransactions();
