@@ -21,7 +21,8 @@ const std::vector<ScreenRow> kScreens = {
     // Its title is its own: its library's string 101 once loaded.
     {"AccpacQM8920", "QM8920", "QM", "", false, 2845, kBasic, kNoLayoutAtShow,
      &update::MakeUpdateDownloadScreen},
-    {"AccpacQM6207", "QM6207", "QM", "Q/M Pairline(c) History", true, 2867, kBasic, kOwnResize},
+    {"AccpacQM6207", "QM6207", "QM", "Q/M Pairline(c) History", true, 2867, kBasic, kOwnResize,
+     &matching::MakeHistoryScreen},
     {"AccpacQM6203", "QM6203", "QM", "Q/M Pairline(c) Defaults", true, 2861, kAsk,
      kHideControlsAndSetPrograms, &matching::MakeRulesScreen},
     {"AccpacQM4200", "QM4200", "QM", "Q/M Bank Accounts", true, 2346, kAsk,

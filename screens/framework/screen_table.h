@@ -188,6 +188,9 @@ std::unique_ptr<host::desktop::HostedScreen> MakeRulesScreen(
 std::unique_ptr<host::desktop::HostedScreen> MakeRulesReportScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeHistoryScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
 }  // namespace screens::matching
 namespace screens::reports {
 std::unique_ptr<host::desktop::HostedScreen> MakeSetupListPrintScreen(

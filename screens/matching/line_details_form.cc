@@ -7,6 +7,7 @@
 
 #include "editor_filters.h"
 #include "hand_matching.h"
+#include "history_filters.h"
 #include "host/ui/grid.h"
 #include "line_forms.h"
 #include "host/db/filter.h"
@@ -156,7 +157,18 @@ bool LineDefaultsFinder(std::string_view field, ui::DataSource& line, std::strin
   return true;
 }
 
+namespace {
+DetailsContext WithScreenBank(StatementMatchingScreen& screen, DetailsContext context) {
+  context.bank = screen.state().BankCode;
+  context.rules_template = screen.state().RulesTemplate;
+  return context;
+}
+}  // namespace
+
 LineDetailsForm::LineDetailsForm(StatementMatchingScreen& screen, const DetailsContext& context)
+    : LineDetailsForm(static_cast<framework::ScreenShell&>(screen), WithScreenBank(screen, context)) {}
+
+LineDetailsForm::LineDetailsForm(framework::ScreenShell& screen, const DetailsContext& context)
     : screen_(screen), context_(context) {
   Build();
   RegisterLookups();
@@ -301,6 +313,12 @@ void LineDetailsForm::Build() {
   close.Move(kDetailsWidth - 90 - 1260, bottom, 1260, 360);
   close.Set(ui::props::kCaption, text(1026, "&Close"));
   close.On(ui::events::kClick, [this](ui::Event&) { form_->Unload(); });
+  if (history()) {
+    // The history's form only shows: nothing to save.
+    save.Set(ui::props::kVisible, false);
+    save.Set(ui::props::kEnabled, false);
+    imported.Set(ui::props::kEnabled, false);
+  }
   const MiscCaption misc = MiscCodeCaption(context_.receivables, context_.payables);
   f.Item(Control("MISCCODE")).Set(ui::props::kCaption, text(misc.text, misc.fallback));
   // Change tracking: a field the user changed enables Save; only 0 and 1
@@ -353,7 +371,7 @@ void LineDetailsForm::ShowDescriptions() {
 
 void LineDetailsForm::LineChanged(ui::Event& e) {
   {
-    if (loading_ || form_ == nullptr || !form_->shown() || e.args.size() < 2 ||
+    if (loading_ || history() || form_ == nullptr || !form_->shown() || e.args.size() < 2 ||
         e.args[0].Int() != ui::kReasonField)
       return;
     if (e.args[1].Text() == "SWFORBATCH" && Int("SWFORBATCH") > 1) {
@@ -385,17 +403,27 @@ void LineDetailsForm::BeforeFinder(const std::string& field, ui::Event& e) {
         e.args[1] = 1;
         return;
       }
-      finder.ViewID = "QM0042";
-      finder.Filter = DetailsLineFilter(screen_.state().BankCode, "", context_.option, context_.category);
-      finder.DisplayFieldIDs = {2, 4, 5, 25, 28, 29};
+      finder.Filter = SelectionFilter("");
       finder.InitKeyType = 3;
-      finder.InitKeyValue = {Value(screen_.state().BankCode), Value(Text("REFERENCE"))};
-      finder.ReturnFieldIDs = {2};
+      if (history()) {
+        // REFERENCE, DATE, AMOUNT, SHOWSTATUS, CATEGORY, TRANSCODE of QM0066.
+        finder.ViewID = "QM0066";
+        finder.Order = 1;
+        finder.DisplayFieldIDs = {4, 5, 6, 25, 28, 29};
+        finder.InitKeyValue = {Value(context_.bank), Value(context_.history_sequence),
+                               Value(Text("REFERENCE"))};
+        finder.ReturnFieldIDs = {4};
+      } else {
+        finder.ViewID = "QM0042";
+        finder.DisplayFieldIDs = {2, 4, 5, 25, 28, 29};
+        finder.InitKeyValue = {Value(context_.bank), Value(Text("REFERENCE"))};
+        finder.ReturnFieldIDs = {2};
+      }
     } else if (field == "QMREF") {
       // The cash book transactions of the editor's bank.
       finder.ViewID = "QM0018";
-      finder.Filter = "BANKCODE = " + host::db::FilterQuote(screen_.state().BankCode);
-    } else if (!LineDefaultsFinder(field, *context_.line, screen_.state().RulesTemplate,
+      finder.Filter = "BANKCODE = " + host::db::FilterQuote(context_.bank);
+    } else if (!LineDefaultsFinder(field, *context_.line, context_.rules_template,
                                    context_.general_ledger, finder)) {
       e.args[1] = 1;  // no finder on this field
     }
@@ -461,6 +489,7 @@ void LineDetailsForm::SetupDetail() {
   const bool batch = Text("BATCHID") != "000000" || context_.option == 10 || context_.option == 11;
   for (const char* name : {"lblBatch", "txtBatchEntry"}) Visible(name, batch);
   f.Item("txtBatchEntry").Set(ui::props::kCaption, Text("BATCHID") + " - " + Text("ENTRYNO"));
+  if (context_.foreign_currency) Visible(Control("BT2GLRATE").c_str(), *context_.foreign_currency);
   const bool ledgers = context_.receivables || context_.payables;
   Visible(Control("IENTRYTYPE").c_str(), ledgers);
   Visible(Control("AUTOALLOC").c_str(), ledgers);
@@ -529,6 +558,13 @@ void LineDetailsForm::SetupQMRefFields() {
   Enable(Control("QMREF").c_str(), enabled);
 }
 
+std::string LineDetailsForm::SelectionFilter(std::string_view reference) const {
+  if (history())
+    return HistoryDetailsFilter(context_.bank, context_.history_sequence, reference, context_.option,
+                                context_.category);
+  return DetailsLineFilter(context_.bank, reference, context_.option, context_.category);
+}
+
 bool LineDetailsForm::Save() {
   if (context_.read_only) return false;
   try {
@@ -547,14 +583,16 @@ bool LineDetailsForm::FindReference(const std::string& typed) {
   loading_ = true;
   bool found = false;
   try {
-    context_.search->FilterSelect(DetailsLineFilter(screen_.state().BankCode, typed,
-                                                    context_.option, context_.category),
-                                  true, 0, 1);
+    context_.search->FilterSelect(SelectionFilter(typed), true, 0, 1);
     if (context_.search->FilterFetch(false)) {
-      context_.line->Put("BANKCODE", context_.search->FieldValue("BANKCODE"), false);
-      context_.line->Put("REFERENCE", context_.search->FieldValue("REFERENCE"), false);
-      context_.line->Put("COUNTER", context_.search->FieldValue("COUNTER"), false);
-      found = context_.line->Read();
+      if (context_.go_to_line) {
+        found = context_.go_to_line(context_.search->FieldValue("COUNTER").Int());
+      } else {
+        context_.line->Put("BANKCODE", context_.search->FieldValue("BANKCODE"), false);
+        context_.line->Put("REFERENCE", context_.search->FieldValue("REFERENCE"), false);
+        context_.line->Put("COUNTER", context_.search->FieldValue("COUNTER"), false);
+        found = context_.line->Read();
+      }
     }
   } catch (const ui::UiException&) {
     screen_.messages().ClearErrors();

@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/ui/data_source.h"
 #include "host/ui/form.h"
 #include "host/ui/control.h"
 #include "host/ui/field_edit.h"
+#include "shell.h"
 
 namespace screens::matching {
 
@@ -33,6 +35,21 @@ struct DetailsContext {
   // Runs the editor's routine behind a zoom button: "batch", "category",
   // "source", "distribution", "tax", "optional".
   std::function<void(const std::string& zoom)> zoom;
+  // The bank and rules template (the matching screen's own when the form
+  // is made on it).
+  std::string bank, rules_template;
+  // The history screen's form: the import sequence shown (-1: the matching
+  // editor's form). It is read only and writes nothing: Save is hidden,
+  // the imported values and defaults are disabled, and a typed reference
+  // or the finder looks among the sequence's lines (HistoryDetailsFilter).
+  std::int32_t history_sequence = -1;
+  // Moves the caller's line source to the line of `counter` (a typed
+  // reference found); false when it is not among the caller's lines. When
+  // empty the form reads the line by its key.
+  std::function<bool(std::int32_t counter)> go_to_line;
+  // Whether the bank's currency differs from the functional currency (the
+  // exchange rate shown); unset leaves the exchange rate as the form has it.
+  std::optional<bool> foreign_currency;
 };
 
 // The line filter of the editor's selection for a typed reference (empty:
@@ -52,7 +69,10 @@ bool LineDefaultsFinder(std::string_view field, host::ui::DataSource& line,
 
 class LineDetailsForm {
  public:
+  // On the matching screen: its bank and rules template.
   LineDetailsForm(StatementMatchingScreen& screen, const DetailsContext& context);
+  // On any screen: the bank and rules template the context names.
+  LineDetailsForm(framework::ScreenShell& screen, const DetailsContext& context);
   ~LineDetailsForm();
   LineDetailsForm(const LineDetailsForm&) = delete;
   LineDetailsForm& operator=(const LineDetailsForm&) = delete;
@@ -94,7 +114,11 @@ class LineDetailsForm {
   std::int32_t Int(const char* field) const;
   std::string Text(const char* field) const;
 
-  StatementMatchingScreen& screen_;
+  bool history() const { return context_.history_sequence >= 0; }
+  // The lines a typed reference (or, empty, the finder) looks among.
+  std::string SelectionFilter(std::string_view reference) const;
+
+  framework::ScreenShell& screen_;
   DetailsContext context_;
   host::ui::Form* form_ = nullptr;
   bool loading_ = false;

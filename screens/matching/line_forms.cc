@@ -64,7 +64,7 @@ void ShowLinePeriod(ui::Control& picker, ui::DataSource& line) {
   if (year > 0 && period > 0) static_cast<ui::PeriodPicker&>(picker).SetPeriod(year, period);
 }
 
-bool PutLinePeriod(StatementMatchingScreen& screen, ui::Control& picker, ui::DataSource& line) {
+bool PutLinePeriod(framework::ScreenShell& screen, ui::Control& picker, ui::DataSource& line) {
   try {
     line.Put("FISCYR", Value(std::to_string(picker.Get("Year").Int())), true);
     char period[8];

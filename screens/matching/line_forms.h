@@ -9,6 +9,7 @@
 
 #include "host/ui/data_source.h"
 #include "host/ui/form.h"
+#include "shell.h"
 
 namespace screens::matching {
 
@@ -22,7 +23,7 @@ std::string LedgerOfEntryType(std::int32_t entry_type);
 void ShowLinePeriod(host::ui::Control& picker, host::ui::DataSource& line);
 // Puts the picker's period into the line's FISCYR and PERIOD (verified);
 // false with the session's errors shown when the view refused it.
-bool PutLinePeriod(StatementMatchingScreen& screen, host::ui::Control& picker,
+bool PutLinePeriod(framework::ScreenShell& screen, host::ui::Control& picker,
                    host::ui::DataSource& line);
 
 class PostingPeriodForm {

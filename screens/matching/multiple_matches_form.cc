@@ -70,7 +70,14 @@ void AmountFormat(ui::ViewGrid& grid, ui::Event& e, const char* field) {
 }  // namespace
 
 MultipleMatchesForm::MultipleMatchesForm(StatementMatchingScreen& screen, bool read_only)
-    : screen_(screen), read_only_(read_only) {
+    : MultipleMatchesForm(screen, screen.state().BankCode, read_only, -1) {}
+
+MultipleMatchesForm::MultipleMatchesForm(framework::ScreenShell& screen, const MatchHistory& history)
+    : MultipleMatchesForm(screen, history.bank, true, history.sequence) {}
+
+MultipleMatchesForm::MultipleMatchesForm(framework::ScreenShell& screen, std::string bank,
+                                         bool read_only, std::int32_t history_sequence)
+    : screen_(screen), bank_(std::move(bank)), read_only_(read_only), sequence_(history_sequence) {
   Build();
   Wire();
 }
@@ -84,14 +91,15 @@ void MultipleMatchesForm::Build() {
   form_ = &screen_.desktop().NewForm("frmMTM");
   ui::Form& f = *form_;
   f.Move(0, 0, kMinWidth, kMinHeight);
-  f.Set(ui::props::kCaption, std::string("Multiple Matches"));
+  f.Set(ui::props::kCaption, std::string(history() ? "Multiple" : "Multiple Matches"));
   auto source = [&](const char* name, const char* view) {
     auto& ds = f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr);
     ds.Set(ui::props::kViewID, std::string(view));
     return &ds;
   };
-  groups_ = source("dsQMRIMPMM", "QM0070");
-  rimp_ = source("dsQMRIMP", "QM0042");
+  groups_ = source("dsQMRIMPMM", history() ? "QM0071" : "QM0070");
+  rimp_ = source("dsQMRIMP", history() ? "QM0066" : "QM0042");
+  if (history()) hshd_ = source("dsQMHSHD", "QM0023");
   trhd_ = source("dsQMTRHD", "QM0018");
   trhd_search_ = source("dsQMTRHD_Search", "QM0018");
 
@@ -149,8 +157,9 @@ void MultipleMatchesForm::Layout() {
 bool MultipleMatchesForm::Load() {
   try {
     host::desktop::UiSession* session = screen_.UISession();
-    for (ui::DataSource* ds : {groups_, rimp_, trhd_, trhd_search_}) {
-      ds->Set(ui::props::kProgramName, std::string(kProgram));
+    for (ui::DataSource* ds : {groups_, rimp_, trhd_, trhd_search_, hshd_}) {
+      if (ds == nullptr) continue;
+      ds->Set(ui::props::kProgramName, std::string(history() ? "QM6207" : kProgram));
       ds->SetSession(&session->session(), screen_.company_link()->handle());
       if (!ds->active()) ds->Set(ui::props::kActive, true);
     }
@@ -165,7 +174,8 @@ bool MultipleMatchesForm::Load() {
 }
 
 bool MultipleMatchesForm::ReadGroup(std::int32_t group) {
-  groups_->Put("BANKCODE", Value(screen_.state().BankCode), false);
+  groups_->Put("BANKCODE", Value(bank_), false);
+  if (history()) groups_->Put("SEQUENCENO", Value(sequence_), false);
   groups_->Put("UNIQUIFIER", Value(group), false);
   return groups_->Read();
 }
@@ -182,13 +192,16 @@ bool MultipleMatchesForm::Totals(std::int64_t* bank, std::int64_t* book) const {
 }
 
 std::string MultipleMatchesForm::LineFilter() const {
-  return "BANKCODE = " + host::db::FilterQuote(screen_.state().BankCode) +
+  return "BANKCODE = " + host::db::FilterQuote(bank_) +
+         (history() ? " AND SEQUENCENO = " + std::to_string(sequence_) : std::string()) +
          " AND MTMUNIQ = " + std::to_string(CurrentMTMUniquifier);
 }
 
 std::string MultipleMatchesForm::TransactionFilter() const {
-  return "(BANKCODE = " + host::db::FilterQuote(screen_.state().BankCode) +
-         ") AND (SWUSED = 1) AND (ZQMTMUNIQ = " + std::to_string(CurrentMTMUniquifier) + ")";
+  // The history's group lists its transactions whatever their use flag.
+  return "(BANKCODE = " + host::db::FilterQuote(bank_) +
+         (history() ? ") AND (SWUSED = 0 OR SWUSED = 1)" : ") AND (SWUSED = 1)") +
+         " AND (ZQMTMUNIQ = " + std::to_string(CurrentMTMUniquifier) + ")";
 }
 
 void MultipleMatchesForm::FetchMTM(bool allow_scrolling) {
@@ -212,14 +225,29 @@ void MultipleMatchesForm::FetchMTM(bool allow_scrolling) {
     rimp_->Browse(LineFilter(), true);
     lines_->Refresh();
     if (!lines_->Empty()) lines_->SelectRow(1);
+    if (history_rows_) BindTransactions(false);
     trhd_->Set(ui::props::kOrder, 13);
     trhd_->Browse(TransactionFilter(), true);
     transactions_->Refresh();
+    if (history() && transactions_->Empty()) {
+      // Every transaction of the group was cleared: the history headers.
+      BindTransactions(true);
+      hshd_->Set(ui::props::kOrder, 12);
+      hshd_->Browse("BANKCODE = " + host::db::FilterQuote(bank_) + " AND ZQMTMUNIQ = " +
+                        std::to_string(CurrentMTMUniquifier),
+                    true);
+      transactions_->Refresh();
+    }
   } catch (const ui::UiException& e) {
     loading_ = false;
     screen_.messages().ClearErrors();
     screen_.messages().ShowErrorMsg(std::string(kFetchError) + e.what());
   }
+}
+
+void MultipleMatchesForm::BindTransactions(bool history_rows) {
+  history_rows_ = history_rows;
+  Columns(*transactions_, history_rows ? hshd_ : trhd_, kTransactionColumns);
 }
 
 void MultipleMatchesForm::ShowGroupTotals() {
@@ -270,9 +298,9 @@ void MultipleMatchesForm::Unload() {
     if (groups_->active()) CurrentMTMUniquifier = groups_->FieldValue("UNIQUIFIER").Int();
   } catch (const ui::UiException&) {
   }
-  for (ui::DataSource* ds : {groups_, rimp_, trhd_, trhd_search_}) {
+  for (ui::DataSource* ds : {groups_, rimp_, trhd_, trhd_search_, hshd_}) {
     try {
-      if (ds->active()) ds->Set(ui::props::kActive, false);
+      if (ds != nullptr && ds->active()) ds->Set(ui::props::kActive, false);
     } catch (...) {
     }
   }
@@ -377,7 +405,7 @@ void MultipleMatchesForm::Wire() {
   lines_->On(ui::events::kBeforeFinder, [this](ui::Event& e) {
     if (e.args[4].Text() != "QMREF") return;
     ui::Finder& finder = lines_->Column("QMREF").finder;
-    e.args[2] = " BANKCODE = " + host::db::FilterQuote(screen_.state().BankCode) +
+    e.args[2] = " BANKCODE = " + host::db::FilterQuote(bank_) +
                 " AND ZQMTMUNIQ = " + std::to_string(CurrentMTMUniquifier);
     finder.Order = 13;
     finder.DisplayFieldIDs = {2, 4, 5, 16};
@@ -445,7 +473,7 @@ void MultipleMatchesForm::Wire() {
   f.Item("fecQMRIMPMM_UNIQUIFIER").On(ui::events::kButtonClick, [this](ui::Event& e) {
     if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
     auto& c = dynamic_cast<ui::FieldEditControl&>(form_->Item("fecQMRIMPMM_UNIQUIFIER"));
-    c.finder().Filter = "(BANKCODE = " + host::db::FilterQuote(screen_.state().BankCode) + ")";
+    c.finder().Filter = "(BANKCODE = " + host::db::FilterQuote(bank_) + ")";
     c.finder().InitKeyType = 3;
     c.finder().InitKeyValue = {groups_->FieldValue("BANKCODE"), groups_->FieldValue("UNIQUIFIER")};
   });

@@ -15,14 +15,25 @@
 #include "host/ui/data_source.h"
 #include "host/ui/form.h"
 #include "host/ui/grid.h"
+#include "shell.h"
 
 namespace screens::matching {
 
 class StatementMatchingScreen;
 
+// The history screen's group: one import sequence of a bank. Its form reads
+// the group and its lines from the history views (QM0071, QM0066), its
+// transactions from QM0018 or, when none is open any more, from the history
+// headers QM0023; it is read only and writes nothing.
+struct MatchHistory {
+  std::string bank;
+  std::int32_t sequence = 0;
+};
+
 class MultipleMatchesForm {
  public:
   MultipleMatchesForm(StatementMatchingScreen& screen, bool read_only);
+  MultipleMatchesForm(framework::ScreenShell& screen, const MatchHistory& history);
   ~MultipleMatchesForm();
   MultipleMatchesForm(const MultipleMatchesForm&) = delete;
   MultipleMatchesForm& operator=(const MultipleMatchesForm&) = delete;
@@ -41,6 +52,8 @@ class MultipleMatchesForm {
   host::ui::ViewGrid& transactions() const { return *transactions_; }
   host::ui::DataSource& group_source() const { return *groups_; }
   host::ui::DataSource& line_source() const { return *rimp_; }
+  // Whether the transactions grid shows the history headers.
+  bool showing_history() const { return history_rows_; }
 
   std::int32_t CurrentMTMUniquifier = 0;
   bool DataChanged = false;
@@ -51,6 +64,10 @@ class MultipleMatchesForm {
   std::function<bool()> before_write;
 
  private:
+  MultipleMatchesForm(framework::ScreenShell& screen, std::string bank, bool read_only,
+                      std::int32_t history_sequence);
+  bool history() const { return sequence_ >= 0; }
+  void BindTransactions(bool history_rows);
   void Build();
   void Wire();
   void Activate();
@@ -63,8 +80,12 @@ class MultipleMatchesForm {
   std::string TransactionFilter() const;
   std::string LineFilter() const;
 
-  StatementMatchingScreen& screen_;
+  framework::ScreenShell& screen_;
+  std::string bank_;
   bool read_only_;
+  std::int32_t sequence_ = -1;  // the history's import sequence (-1: the editor's form)
+  bool history_rows_ = false;
+  host::ui::DataSource* hshd_ = nullptr;        // dsQMHSHD, QM0023 (history)
   host::ui::Form* form_ = nullptr;
   host::ui::DataSource* groups_ = nullptr;      // dsQMRIMPMM, QM0070
   host::ui::DataSource* rimp_ = nullptr;        // dsQMRIMP, QM0042

@@ -2966,5 +2966,47 @@ TEST(Browser, BatchEntryAppliesAReceiptToTwoInvoices) {
                                                                      {"A-200", "200.000"}}));
 }
 
+// The Pairline history of the demo company's posted statement: the import's
+// lines, the cash book transactions of a line, the details form (F9) read
+// only, and the group layout of the option Multiple.
+TEST(Browser, ThePairlineHistoryShowsThePostedImport) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms", "batch.qms", "post.qms", "statement.qms", "reconcile.qms"});
+  ASSERT_TRUE(env.made);
+  AppOptions options = env.options;
+  options.open = "QM6207";
+  options.key = "P_QMRECHD_00000001TDBANK";
+  RunningDesk desk(options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    const std::string screen = "[data-form=\"AccpacQM6207UICtrl\"] ";
+    const std::string lines = screen + "[data-control=\"avlcQMRIMPHD\"]";
+    ASSERT_FALSE(b.Find(lines + " td[data-row=\"1\"]").empty()) << b.last().dump();
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"chkFillQM\"] input")) << b.last().dump();
+    ASSERT_TRUE(b.Click(lines + " td[data-row=\"1\"][data-col=\"2\"]")) << b.last().dump();
+    EXPECT_FALSE(b.Find(screen + "[data-control=\"avlcQMTRHD\"] td[data-row=\"1\"]").empty());
+    b.Script("document.querySelector('[data-form=\"AccpacQM6207UICtrl\"]').scrollIntoView(); return 1;");
+    b.Screenshot("qmdesk_pairline_history");
+    ASSERT_TRUE(b.Keys(lines, "\xEE\x80\xB9"));
+    const std::string details = "[data-form=\"frmImpDtl\"] ";
+    ASSERT_FALSE(b.Find(details + "[data-control=\"fecQMRIMP_REFERENCE\"]").empty()) << b.last().dump();
+    b.Script("document.querySelector('[data-form=\"frmImpDtl\"]').scrollIntoView(); return 1;");
+    b.Screenshot("qmdesk_pairline_history_details");
+    ASSERT_TRUE(b.Click(details + "[data-control=\"APP_Close_Button\"]"));
+    EXPECT_TRUE(b.Gone(details));
+    const std::string options_list = screen + "[data-control=\"lOptions\"]";
+    b.Script("const e = document.querySelector(" + json(options_list).dump() +
+             "); e.value = 'Multiple'; e.dispatchEvent(new Event('change')); return 1;");
+    // The demo's import has no group: both grids empty.
+    EXPECT_TRUE(b.Gone(lines + " td[data-row=\"1\"]"));
+    b.Script("document.querySelector('[data-form=\"AccpacQM6207UICtrl\"]').scrollIntoView(); return 1;");
+    b.Screenshot("qmdesk_pairline_history_multiple");
+  }
+  desk.Stop();
+}
+
 }  // namespace
 }  // namespace qmdesk

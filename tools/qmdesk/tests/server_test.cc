@@ -398,6 +398,7 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
                                               "QM6200 Q/M Pairline (c)",
                                               "QM6100 Q/M Reconcile Quillmark",
                                               "QM8920 Q/M Product Updates",
+                                              "QM6207 Q/M Pairline(c) History",
                                               "QM6203 Q/M Pairline(c) Defaults",
                                               "QM4200 Q/M Bank Accounts",
                                               "QM6205 Q/M Pairline(c) Import Template",

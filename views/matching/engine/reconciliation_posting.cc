@@ -500,7 +500,7 @@ Status ReconciliationRun::WriteHistoryLine() {
       .PutI32(history_lines_, hd::COUNTER, line_.I32(line::COUNTER))
       .PutI32(history_lines_, hd::ORIGCOUNT, line_.I32(line::COUNTER))
       .PutDay(history_lines_, hd::DATE, date)
-      .CopyFrom(history_lines_, line_, line::STMTAMOUNT, hd::AMOUNT)
+      .CopyFrom(history_lines_, line_, line::AMOUNT, hd::AMOUNT)
       .CopySame(history_lines_, line_,
                 {"QMREF", "REFERENCE", "STATUS", "UNIQUIFIER", "IMPSTATUS", "PREVSTATUS",
                  "ENTRYTYPE", "STMTNO", "PREVRECAMT"})

@@ -1,0 +1,320 @@
+// The Pairline history screen's grids: the cells it fills and colours
+// itself, the descriptions of the lines' codes and accounts, and the cash
+// book transactions of the current line or group.
+#include <algorithm>
+#include <cstdlib>
+
+#include "editor_filters.h"
+#include "hand_matching.h"
+#include "history_screen.h"
+#include "host/db/filter.h"
+#include "host/ui/names.h"
+#include "matching_rules.h"
+
+namespace screens::matching {
+
+namespace ui = host::ui;
+using host::db::FilterQuote;
+using ui::Value;
+
+namespace {
+
+std::string Trim(const std::string& text) { return TrimBlanks(text); }
+
+std::int32_t IntOf(const std::string& text) { return std::atoi(Trim(text).c_str()); }
+
+}  // namespace
+
+// ---- Cells
+
+void HistoryScreen::LineText(ui::Event& e) {
+  const int row = e.args[0].Int();
+  const std::string field = e.args[3].Text();
+  auto stored = [&](const char* f) { return Trim(lines_->FieldText(row, lines_->ColumnOf(f))); };
+  try {
+    if (field == "fldBatchidEntryno") {
+      e.args[2] = HistoryBatchCell(stored("BATCHID"), stored("ENTRYNO"));
+    } else if (field == "MTMUNIQ") {
+      e.args[2] = stored("MTMUNIQ") == "0" ? std::string() : stored("MTMUNIQ");
+    } else if (field == "STMTNO") {
+      e.args[2] = StatementNumberText(stored("STMTNO"));
+    } else if (field == "FISCYR") {
+      e.args[2] = stored("FISCYR") + " - " + stored("PERIOD");
+    } else if (field == "PLINRFORIG") {
+      // The bank's reference as the cash book keeps it (its first 30
+      // characters).
+      e.args[2] = Trim(stored("REFERENCE").substr(0, 30));
+    } else if (field == "TRANSDESC") {
+      e.args[2] = Description(false, stored("BANKNO"), stored("TRANSCODE"));
+    } else if (field == "ACCTDESC") {
+      e.args[2] = Description(true, stored("ACCTID"), {});
+    } else if (field == "AMOUNT" || field == "QMAMOUNT" || field == "fldVariance" ||
+               field == "SHOWSTATUS") {
+      LineCellData line;
+      line.amount = AmountUnits(stored("AMOUNT"));
+      line.qm_amount = AmountUnits(stored("QMAMOUNT"));
+      line.status = static_cast<std::int16_t>(IntOf(stored("STATUS")));
+      // History shows each line on its own: a group's totals are its grid's.
+      e.args[2] = LineCellText(field, line, false, {}, decimals_).value_or(std::string());
+    }
+  } catch (const ui::UiException&) {
+    messages().ClearErrors();
+  }
+}
+
+void HistoryScreen::LineFormat(ui::Event& e) {
+  const int row = e.args[0].Int();
+  const int col = e.args[1].Int();
+  const auto& columns = lines_->column_list();
+  if (col < 1 || col > static_cast<int>(columns.size())) return;
+  const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
+  auto stored = [&](const char* f) { return Trim(lines_->FieldText(row, lines_->ColumnOf(f))); };
+  LineCellData line;
+  line.amount = AmountUnits(stored("AMOUNT"));
+  line.qm_amount = AmountUnits(stored("QMAMOUNT"));
+  line.status = static_cast<std::int16_t>(IntOf(stored("STATUS")));
+  const CellStyle s = LineCellStyle(field, line, false, {});
+  e.args[2] = s.bold;
+  e.args[3] = s.fore.value_or(kCellBlack);
+  e.args[4] = s.back;
+}
+
+void HistoryScreen::GroupText(ui::Event& e) {
+  const int row = e.args[0].Int();
+  const std::string field = e.args[3].Text();
+  auto units = [&](const char* f) { return AmountUnits(groups_->FieldText(row, groups_->ColumnOf(f))); };
+  const std::int64_t bank = units("BKAMOUNT"), book = units("QMAMOUNT");
+  if (field == "BKAMOUNT") e.args[2] = UnitsText(bank, decimals_);
+  else if (field == "QMAMOUNT") e.args[2] = UnitsText(book, decimals_);
+  else if (field == "fldVariance") e.args[2] = UnitsText(book == 0 ? 0 : bank - book, decimals_);
+  else if (field == "fldStatus") e.args[2] = HistoryGroupStatus(bank, book);
+}
+
+void HistoryScreen::GroupFormat(ui::Event& e) {
+  const int row = e.args[0].Int();
+  const int col = e.args[1].Int();
+  const auto& columns = groups_->column_list();
+  if (col < 1 || col > static_cast<int>(columns.size())) return;
+  const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
+  auto units = [&](const char* f) { return AmountUnits(groups_->FieldText(row, groups_->ColumnOf(f))); };
+  const std::int64_t bank = units("BKAMOUNT"), book = units("QMAMOUNT");
+  e.args[2] = field == "fldStatus";
+  e.args[4] = kCellWhite;
+  std::int64_t value = 0;
+  if (field == "fldStatus") e.args[3] = bank != book ? kCellRed : kCellBlack;
+  else if (field == "BKAMOUNT") value = bank;
+  else if (field == "QMAMOUNT") value = book;
+  else if (field == "fldVariance") value = book == 0 ? 0 : bank - book;
+  if (field != "fldStatus") e.args[3] = value < 0 ? kCellRed : kCellBlack;
+}
+
+void HistoryScreen::TransactionText(ui::Event& e) {
+  const int row = e.args[0].Int();
+  const std::string field = e.args[3].Text();
+  auto stored = [&](const char* f) {
+    return Trim(transactions_->FieldText(row, transactions_->ColumnOf(f)));
+  };
+  if (field == "SWUSED") {
+    // The history headers have no use flag: a transaction there was used.
+    const std::int32_t used = history_ ? 1 : IntOf(stored("SWUSED"));
+    e.args[2] = HistoryTransactionOfLine(used, IntOf(stored("ZQUNIQORIG")), LineInt("ORIGCOUNT"))
+                    ? text_yes_
+                    : text_used_;
+  } else if (field == "BANKAMOUNT") {
+    e.args[2] = UnitsText(AmountUnits(stored("BANKAMOUNT")), decimals_);
+  } else if (field == "STATUS") {
+    const std::string r = stored("RECONCILED");
+    e.args[2] = std::string(r == "1" ? "X" : r == "2" ? "E" : r == "3" ? "R" : "");
+  } else if (field == "fldReconAmt") {
+    e.args[2] = UnitsText(HistoryReconciledAmount(IntOf(stored("RECONCILED")),
+                                                  AmountUnits(stored("BANKAMOUNT")),
+                                                  AmountUnits(stored("RECONAMNT"))),
+                          decimals_);
+  } else if (field == "ZQMTMUNIQ") {
+    e.args[2] = stored("ZQMTMUNIQ") == "0" ? std::string() : stored("ZQMTMUNIQ");
+  } else if (field == "UNIQUIFIER") {
+    e.args[2] = StatementNumberText(stored("UNIQUIFIER"));
+  }
+}
+
+void HistoryScreen::TransactionFormat(ui::Event& e) {
+  const int row = e.args[0].Int();
+  const int col = e.args[1].Int();
+  const auto& columns = transactions_->column_list();
+  if (col < 1 || col > static_cast<int>(columns.size())) return;
+  const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
+  auto stored = [&](const char* f) {
+    return Trim(transactions_->FieldText(row, transactions_->ColumnOf(f)));
+  };
+  e.args[4] = kCellWhite;
+  if (field == "BANKAMOUNT") {
+    e.args[2] = false;
+    e.args[3] = AmountUnits(stored("BANKAMOUNT")) < 0 ? kCellRed : kCellBlack;
+  } else if (field == "fldReconAmt") {
+    e.args[2] = false;
+    e.args[3] = HistoryReconciledAmount(IntOf(stored("RECONCILED")), AmountUnits(stored("BANKAMOUNT")),
+                                        AmountUnits(stored("RECONAMNT"))) < 0
+                    ? kCellRed
+                    : kCellBlack;
+  } else if (field == "STATUS") {
+    const std::string r = stored("RECONCILED");
+    e.args[2] = true;
+    if (r == "2") e.args[3] = kCellRed;
+    else if (r == "3") e.args[3] = kCellBlue;
+    else if (r != "4") e.args[3] = kCellBlack;
+  }
+}
+
+// ---- The cash book grid
+
+HistoryLine HistoryScreen::CurrentLine() const {
+  HistoryLine line;
+  line.bank = bank_code_;
+  line.import_status = static_cast<std::int16_t>(LineInt("IMPSTATUS"));
+  line.origin = LineInt("ORIGCOUNT");
+  line.uniquifier = LineInt("UNIQUIFIER");
+  line.amount = Trim(LineField("AMOUNT"));
+  line.qm_reference = Trim(LineField("QMREF"));
+  line.group = LineInt("MTMUNIQ");
+  return line;
+}
+
+std::int32_t HistoryScreen::SelectInto(bool history, const HistoryTransactionFilter& filter) {
+  BindTransactions(history);
+  ui::DataSource& ds = history ? *hshd_ : *trhd_;
+  transaction_filter_ = filter;
+  ds.Init();
+  transaction_count_ = ds.FilterCount(filter.text, filter.order);
+  if (transaction_count_ > 0) {
+    // The grid reads the source's browse: its key first, then the filter.
+    ds.Set(ui::props::kOrder, filter.order);
+    ds.Browse(filter.text, true);
+  }
+  return transaction_count_;
+}
+
+std::int32_t HistoryScreen::SelectOpenTransactions() {
+  transaction_count_ = 0;
+  try {
+    HistoryTransactionFilter f = HistoryPlinSQL(CurrentLine());
+    if (f.order < 0) f.order = transaction_order_;
+    transaction_order_ = f.order;
+    messages().ShowErrors();
+    if (SelectInto(false, f) > 0) return transaction_count_;
+  } catch (const ui::UiException& e) {
+    messages().ClearErrors();
+    messages().ShowInfoMsg(e.what());
+  }
+  // None open any more: the history headers, where clearing moved them.
+  if (SelectHistoryTransactions() > 0) return transaction_count_;
+  BindTransactions(false);
+  transactions_->ClearRows();
+  return 0;
+}
+
+std::int32_t HistoryScreen::SelectHistoryTransactions() {
+  try {
+    HistoryTransactionFilter open = HistoryPlinSQL(CurrentLine());
+    if (open.order < 0) open.order = transaction_order_;
+    if (SelectInto(true, ToHistoryHeaders(open)) > 0) return transaction_count_;
+  } catch (const ui::UiException& e) {
+    messages().ClearErrors();
+    messages().ShowInfoMsg(e.what());
+  }
+  transaction_count_ = 0;
+  transactions_->ClearRows();
+  return 0;
+}
+
+void HistoryScreen::ShowTransactionsForLine(bool switch_on) {
+  if (loading_ || !Ticked("chkFillQM") || lines_->Empty() || !allowed_) return;
+  ui::Form& f = control();
+  const bool multiple = std::max(0, ListIndex("lOptions")) == kHistoryMultiple;
+  if (multiple) {
+    RefreshGroupTransactions();
+    return;
+  }
+  const std::int32_t found = SelectOpenTransactions();
+  const std::int16_t status = static_cast<std::int16_t>(LineInt("IMPSTATUS"));
+  f.Item("frameQuillmark").Set(ui::props::kCaption, frame_caption_);
+  if (found <= 0) return;
+  transactions_->Refresh();
+  std::string caption = Trim(frame_caption_);
+  if (found >= 2) caption += " (" + std::to_string(found) + ")";
+  f.Item("frameQuillmark").Set(ui::props::kCaption, caption);
+  transactions_->SelectRow(1);
+  if (status != 1 && status != 3) {
+    // The grid stands on the transaction matched with the line.
+    const std::int32_t origin = LineInt("ORIGCOUNT");
+    const int col = transactions_->ColumnOf("ZQUNIQORIG");
+    for (int row = 1; row <= std::min(transactions_->RowCount(), found); ++row) {
+      if (IntOf(transactions_->FieldText(row, col)) == origin) {
+        transactions_->SelectRow(row);
+        break;
+      }
+    }
+  }
+  (void)switch_on;
+}
+
+std::int32_t HistoryScreen::SelectGroupTransactions() {
+  transaction_count_ = 0;
+  try {
+    const std::int32_t group = groups_->Empty() ? 0 : groups_source_->FieldValue("UNIQUIFIER").Int();
+    if (SelectInto(false, {HistoryGroupTransactionsFilter(bank_code_, group), 13}) > 0)
+      return transaction_count_;
+    // A group whose transactions were all cleared: from the history headers.
+    if (group != 0 &&
+        SelectInto(true, {"BANKCODE = " + FilterQuote(bank_code_) + " AND ZQMTMUNIQ = " +
+                              std::to_string(group),
+                          12}) > 0)
+      return transaction_count_;
+  } catch (const ui::UiException& e) {
+    messages().ClearErrors();
+    messages().ShowInfoMsg(e.what());
+  }
+  transaction_count_ = 0;
+  BindTransactions(false);
+  transactions_->ClearRows();
+  return 0;
+}
+
+void HistoryScreen::RefreshGroupTransactions() {
+  if (!Ticked("chkFillQM")) return;
+  const std::int32_t found = SelectGroupTransactions();
+  std::string caption = found > 0 ? Trim(frame_caption_) : frame_caption_;
+  if (found >= 2) caption += " (" + std::to_string(found) + ")";
+  control().Item("frameQuillmark").Set(ui::props::kCaption, caption);
+  if (found > 0) {
+    transactions_->Refresh();
+    transactions_->SelectRow(1);
+  }
+}
+
+std::string HistoryScreen::Description(bool account, const std::string& first,
+                                       const std::string& second) {
+  if (first.empty() || (!account && second.empty())) return {};
+  const std::string key = std::string(account ? "A" : "T") + first + '\t' + second;
+  if (const auto it = descriptions_.find(key); it != descriptions_.end()) return it->second;
+  std::string text;
+  ui::DataSource& ds = account ? *accounts_ : *codes_;
+  try {
+    if (ds.active()) {
+      // By field number: the code (and bank format), then the description.
+      if (account) {
+        ds.Put("1", Value(first), false);
+      } else {
+        ds.Put("1", Value(IntOf(first)), false);
+        ds.Put("2", Value(second), false);
+      }
+      const bool gl = ds.Get(ui::props::kViewID).Text() == "GL0001";
+      if (ds.Read()) text = Trim(ds.FieldValue(account && !gl ? "2" : "3").Text());
+    }
+  } catch (const ui::UiException&) {
+    messages().ClearErrors();
+  }
+  descriptions_[key] = text;
+  return text;
+}
+
+}  // namespace screens::matching
