@@ -454,6 +454,13 @@ void Desktop::Publish() {
       } else if (auto* edit = dynamic_cast<FieldEditControl*>(c); edit != nullptr) {
         cs.buttons = {edit->finder_button(), edit->new_button(), edit->zoom_button()};
         cs.label_width = edit->label_width();
+        if (edit->style() == FieldEditControl::Style::kList) {
+          cs.style = "list";
+          cs.items = edit->ListCaptions();
+        } else if (edit->style() == FieldEditControl::Style::kCheck) {
+          cs.style = "check";
+        }
+        cs.mask = edit->mask();
       } else if (auto* view = dynamic_cast<ItemView*>(c); view != nullptr) {
         cs.checkboxes = c->Get(props::kCheckboxes).Bool();
         for (const ItemView::Item& item : view->item_list()) {
