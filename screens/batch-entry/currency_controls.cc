@@ -169,7 +169,9 @@ bool BatchEntryScreen::OpenBatchOnScreen() {
       case 4:
         SetBatchCommands(true);
         if (gb_.BatchViewOnly || gb_.BatchReadyToPost) {
-          if (!gb_.OpenedForEntry) ds("dsQMBTHD").GoTop();
+          // A batch without entries shows none: a walk that finds no first
+          // entry leaves no entry of before on the header.
+          if (!gb_.OpenedForEntry && !ds("dsQMBTHD").GoTop()) ds("dsQMBTHD").Init();
           gb_.CurrentEntryNo.clear();
           ShowEntry();
           SetEntryEditable(false);
