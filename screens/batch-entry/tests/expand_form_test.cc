@@ -24,7 +24,6 @@ namespace screens::batch_entry {
 namespace {
 
 namespace ui = host::ui;
-using host::testing::ShellQuote;
 
 constexpr char kPostedBatch[] = "000002";
 constexpr char kEftPayments[] = "000003";
@@ -32,25 +31,16 @@ constexpr char kReceipts[] = "000004";
 constexpr char kTransfers[] = "000005";
 constexpr int kEftTabIndex = 3;
 
-std::string FileText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class Expand : public test_desk::BatchEntryDesk<Expand> {
  public:
   static void MakeCompany(const std::string& company) {
     // The sample company with the EFT application.
-    std::string sample = FileText(Sample("sample.tsv"));
-    const std::string apps = "[host:applications]\ncode\tversion\n";
-    ASSERT_NE(sample.find(apps), std::string::npos);
-    sample.insert(sample.find(apps) + apps.size(), "YP\t67A\n");
-    const std::string file = company + ".tsv";
-    std::ofstream(file) << sample;
-    ASSERT_EQ(Qm("company create " + ShellQuote(company) + " --sample-file " + ShellQuote(file)),
-              "");
+    CreateFromSample(company, [](std::string& sample) {
+      const std::string apps = "[host:applications]\ncode\tversion\n";
+      ASSERT_NE(sample.find(apps), std::string::npos);
+      sample.insert(sample.find(apps) + apps.size(), "YP\t67A\n");
+    });
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_EQ(Run(company, Sample("setup.qms")), "");
     ASSERT_EQ(Run(company, Sample("batch.qms")), "");
     ASSERT_EQ(Run(company, std::string(QM_SOURCE_DIR) +

@@ -5,8 +5,6 @@
 // currency is typed, and 000003 at USBANK, posted.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,7 +17,6 @@ namespace screens::batch_entry {
 namespace {
 
 namespace ui = host::ui;
-using host::testing::ShellQuote;
 
 constexpr char kUsBatch[] = "000002";
 constexpr char kPostedUsBatch[] = "000003";
@@ -43,20 +40,15 @@ void PrintTo(const Rates& r, std::ostream* os) {
 class BatchEntryRates : public test_desk::BatchEntryDesk<BatchEntryRates> {
  public:
   static void MakeCompany(const std::string& company) {
-    std::ifstream in(Sample("sample.tsv"));
-    std::stringstream read;
-    read << in.rdbuf();
-    std::string sample = read.str();
-    Replace(sample, "USD\tUS Dollar\t2\n", "USD\tUS Dollar\t2\nEUR\tEuro\t2\n");
-    Replace(sample, "CAD\tSP\tUSD\t1\t3\n", "CAD\tSP\tUSD\t1\t3\nCAD\tSP\tEUR\t1\t3\n");
-    Replace(sample, "CAD\tSP\tUSD\t2025-01-01\t1.3500000\t0\n",
-            "CAD\tSP\tUSD\t2025-01-01\t1.3500000\t0\nCAD\tSP\tEUR\t2025-01-01\t1.5000000\t0\n");
-    // TDBANK keeps CAD but takes other currencies too.
-    Replace(sample, "(416) 555-0101\t0\tCAD", "(416) 555-0101\t1\tCAD");
-    const std::string file = company + ".tsv";
-    std::ofstream(file) << sample;
-    ASSERT_EQ(Qm("company create " + ShellQuote(company) + " --sample-file " + ShellQuote(file)),
-              "");
+    CreateFromSample(company, [](std::string& sample) {
+      Replace(sample, "USD\tUS Dollar\t2\n", "USD\tUS Dollar\t2\nEUR\tEuro\t2\n");
+      Replace(sample, "CAD\tSP\tUSD\t1\t3\n", "CAD\tSP\tUSD\t1\t3\nCAD\tSP\tEUR\t1\t3\n");
+      Replace(sample, "CAD\tSP\tUSD\t2025-01-01\t1.3500000\t0\n",
+              "CAD\tSP\tUSD\t2025-01-01\t1.3500000\t0\nCAD\tSP\tEUR\t2025-01-01\t1.5000000\t0\n");
+      // TDBANK keeps CAD but takes other currencies too.
+      Replace(sample, "(416) 555-0101\t0\tCAD", "(416) 555-0101\t1\tCAD");
+    });
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_EQ(Run(company, Sample("setup.qms")), "");
     ASSERT_EQ(Run(company, Sample("batch.qms")), "");
     ASSERT_EQ(RunText(company,
