@@ -148,6 +148,8 @@ void BatchEntryScreen::BuildHeader() {
     // The payee code's zoom opens the payee details (expand_form.cc).
     // The batch number's zoom opens the batch control form.
     fe.ShowZoomButton(name == "fecQMBTHD_MISCCODE" || name == "fecQMBCTL_BATCHID");
+    // The payee's details can be looked at on a batch that may not change.
+    fe.ZoomWhileDisabled(name == "fecQMBTHD_MISCCODE");
     fe.On(ui::events::kButtonClick, [this, name](ui::Event& e) { HeaderButton(name, e); });
     fe.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
     if (r.column < 0) {

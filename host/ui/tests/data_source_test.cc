@@ -555,6 +555,29 @@ TEST_F(BankSource, AFieldEditAsAListACheckBoxAndThroughAMask) {
   desktop_.DoEvents();
   EXPECT_EQ(code_.Get(props::kText).Text(), refused);
   EXPECT_EQ(Trim(banks_.FieldValue("BANKCODE").Text()), "KEPT");
+
+  // A disabled control takes its zoom only when asked, and nothing else.
+  std::vector<std::int32_t> pressed;
+  name_.On(events::kButtonClick, [&](Event& e) { pressed.push_back(e.args[0].Int()); });
+  name_.ShowZoomButton(true);
+  name_.Set(props::kEnabled, false);
+  const std::size_t refused_before = desktop_.refused().size();
+  user_.Button("fecBANKNAME", kButtonZoom);
+  desktop_.DoEvents();
+  name_.ZoomWhileDisabled(true);
+  for (const std::int32_t kind : {kButtonZoom, kButtonFinder, kButtonNew}) {
+    user_.Button("fecBANKNAME", kind);
+    desktop_.DoEvents();
+  }
+  EXPECT_EQ(pressed, std::vector<std::int32_t>{kButtonZoom});
+  EXPECT_EQ(desktop_.refused().size(), refused_before + 3);
+  desktop_.Publish();
+  const auto shown = desktop_.snapshot();
+  const auto c = std::find_if(shown->controls.begin(), shown->controls.end(),
+                              [](const ControlSnapshot& s) { return s.name == "fecBANKNAME"; });
+  ASSERT_NE(c, shown->controls.end());
+  EXPECT_TRUE(c->zoom_enabled);
+  EXPECT_FALSE(c->enabled);
 }
 
 TEST_F(BankSource, AFinderStartedAtAnInitialKeyPutsThePickBackIntoTheField) {

@@ -531,6 +531,8 @@
           b.disabled = !c.enabled;
           b.setAttribute("aria-label", b.title + " " + plain(c.caption));
         }
+        // A zoom kept usable while the control is disabled (details to look at).
+        if (c.zoomenabled) e.querySelector(".qm-zoom").disabled = false;
         e.qmList.setAttribute("aria-label", plain(c.caption));
         e.qmCheck.setAttribute("aria-label", plain(c.caption));
         break;

@@ -125,6 +125,7 @@ struct ControlSnapshot {
   // A field edit control drawn as "list" (its captions in `items`) or
   // "check"; empty: a box. Its input mask, empty for none.
   std::string style, mask;
+  bool zoom_enabled = false;  // its zoom button usable while the control is disabled
   int edit_row = 0, edit_col = 0, edit_count = 0;
   std::int32_t year = 0, period = 0;  // a period picker
   // A tree or list view: its items' texts go in `items`, with each item's

@@ -107,6 +107,10 @@ class FieldEditControl : public Control, public DataSource::Bound {
   // something from it (none by default).
   void ShowZoomButton(bool zoom) { zoom_button_ = zoom; }
   bool zoom_button() const { return zoom_button_; }
+  // The zoom button stays usable while the control is disabled (details
+  // opened to be looked at); the box and its other buttons are not.
+  void ZoomWhileDisabled(bool on) { zoom_while_disabled_ = on; }
+  bool zoom_while_disabled() const { return zoom_while_disabled_; }
   // How the field is drawn: a box (the default), a drop-down of the
   // field's presentation list (the value's caption shown; a caption typed
   // puts its value) or a check box (typed "1" or "0").
@@ -139,6 +143,7 @@ class FieldEditControl : public Control, public DataSource::Bound {
   Style style_ = Style::kBox;
   std::string mask_;
   bool keep_refused_ = false;
+  bool zoom_while_disabled_ = false;
 };
 
 }  // namespace host::ui
