@@ -653,7 +653,10 @@ TEST_F(BatchEntry, TheHeaderFindersAreSetUpBeforeTheyOpen) {
   };
   const Case cases[] = {
       {"fecQMBTHD_ENTRYNO", "", "BATCHID = " + q("000001"), 2, {}},
-      {"fecQMBTHD_REFERENCE", "", "BANKCODE = " + q("TDBANK"), 3, {h("BANKCODE"), "         123"}},
+      {"fecQMBTHD_REFERENCE", "QM0018", "BANKCODE = " + q("TDBANK"), 3,
+       {h("BANKCODE"), "         123"}},
+      {"fecQMBTHD_ZQCATEGORY", "QM0051", "DFAULTCODE = " + q("TDBANK"), 3,
+       {"TDBANK", h("ZQCATEGORY")}},
       {"fecQMBTHD_BT2GLRTTYP", "CS0005", "HOMECUR = " + q(home) + " AND RATETYPE != " + q(""), 0,
        {}},
       {"fecQMBTHD_BT2GLRATE", "CS0006",
@@ -680,6 +683,19 @@ TEST_F(BatchEntry, TheHeaderFindersAreSetUpBeforeTheyOpen) {
     for (const ui::Value& v : f.InitKeyValue) key.push_back(v.Text());
     EXPECT_EQ(key, c.key);
   }
+  // The reference's finder lists the references the bank has used (the
+  // posted batch's transactions).
+  user_.Button("fecQMBTHD_REFERENCE", ui::kButtonFinder, ui::kNoIndex, s->control().window());
+  user_.Call([this] {
+    ASSERT_NE(desktop_.top_modal(), nullptr);
+    EXPECT_EQ(desktop_.top_modal()->name(), "frmFinder");
+  });
+  user_.Click("cmdCancel");
+  desktop_.DoEvents();
+  EXPECT_FALSE(static_cast<ui::FieldEditControl&>(s->control().Item("fecQMBTHD_REFERENCE"))
+                   .finder()
+                   .rows()
+                   .empty());
 
   // A bank code holding a double quote stays one quoted value: the
   // transfer batch's payee finder leaves out exactly that bank, and its
