@@ -473,6 +473,8 @@ void Desktop::Publish() {
           cs.items = edit->ListCaptions();
         } else if (edit->style() == FieldEditControl::Style::kCheck) {
           cs.style = "check";
+        } else if (edit->style() == FieldEditControl::Style::kButtons) {
+          cs.style = "buttons";
         }
         cs.mask = edit->mask();
       } else if (auto* view = dynamic_cast<ItemView*>(c); view != nullptr) {

@@ -198,6 +198,7 @@ void BatchEntryScreen::BuildHeader() {
     zoom.Move(beside.Left() + beside.Width() + 60, beside.Top(), 480, kRowHeight);
     zoom.ShowButtons(false, false);
     zoom.ShowZoomButton(true);
+    zoom.ShowAs(ui::FieldEditControl::Style::kButtons);
     const std::string name = zoom.name();
     zoom.On(ui::events::kButtonClick, [this, name](ui::Event& e) { HeaderButton(name, e); });
   }
@@ -217,6 +218,7 @@ void BatchEntryScreen::BuildHeader() {
   drill.ShowButtons(false, false);
   drill.ShowZoomButton(true);
   drill.On(ui::events::kButtonClick, [this](ui::Event&) { TransDrillDown(); });
+  FitBalancesFrame();
 }
 
 void BatchEntryScreen::BuildGridAndButtons() {

@@ -2,6 +2,8 @@
 // record-changed reactions, the payee's name, the display after an entry
 // was reached, the header's editability, the layout by entry type, the
 // totals' currency and the parts laid out by the batch's bank.
+#include <algorithm>
+
 #include "batch_entry_screen.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
@@ -601,15 +603,17 @@ void BatchEntryScreen::ArrangeBankCurrencyFrame() {
   const double band_top = panel_top + delta - kBand;
   ui::Control& frame = control().Item("frameBankCurrency");
   frame.Move(panel.Left(), band_top, panel.Width(), kBand - 60);
-  ui::Control& label = control().Item("lblBankCurrency");
-  label.Move(frame.Left() + frame.Width() - label.Width() - 120, band_top + 90, label.Width(),
-             label.Height());
   ui::Control& currency = control().Item("fecQMBTHD_BT2GLCURSR");
   ui::Control& rate_type = control().Item("fecQMBTHD_BT2GLRTTYP");
   const double left_column = control().Item("fecQMBTHD_ENTRYNO").Left();
   currency.Set(ui::props::kLeft, left_column);
   currency.Set(ui::props::kTop, band_top + 60);
   rate_type.Set(ui::props::kTop, band_top + 60);
+  // The bank's currency at the band's end, after the rate type.
+  ui::Control& label = control().Item("lblBankCurrency");
+  const double after = rate_type.Left() + rate_type.Width() + 120;
+  label.Move(after, band_top + 90, std::max(300.0, frame.Left() + frame.Width() - after - 60),
+             label.Height());
 }
 
 void BatchEntryScreen::PrepareBatchDisplay() {

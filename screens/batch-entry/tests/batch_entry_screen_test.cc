@@ -1266,6 +1266,7 @@ TEST_F(BatchEntry, TheBankCurrencyBandMovesTheEntryAndTheGrid) {
   };
   EXPECT_EQ(bottom(usd), bottom(cad));
   EXPECT_TRUE(usd->control().Item("frameBankCurrency").EffectiveVisible());
+  EXPECT_EQ(Caption(*usd, "lblBankCurrency"), "USD");
   EXPECT_FALSE(cad->control().Item("frameBankCurrency").EffectiveVisible());
   for (const char* c : {"fecQMBTHD_BT2GLCURSR", "fecQMBTHD_BT2GLRTTYP"}) {
     EXPECT_LT(top(usd, c), top(usd, "fecQMBTHD_ENTRYNO")) << c;

@@ -494,7 +494,7 @@
       case "AccpacFieldEditControl": {
         if (focused !== e.qmInput) e.qmInput.value = c.text;
         e.qmInput.disabled = !c.enabled;
-        e.qmInput.hidden = c.style === "list" || c.style === "check";
+        e.qmInput.hidden = c.style === "list" || c.style === "check" || c.style === "buttons";
         e.qmList.hidden = c.style !== "list";
         e.qmCheck.hidden = c.style !== "check";
         if (c.style === "list") {

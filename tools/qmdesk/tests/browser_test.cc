@@ -2300,6 +2300,50 @@ TEST(Browser, BatchEntryShowsItsSettingsAndBatchControl) {
   EXPECT_TRUE(b.Gone(form + "[data-control=\"fecQMBCTL_TEXTDESC\"]"));
 }
 
+// Batch Entry on a batch at USBANK (US dollars, functional CAD): the bank
+// currency band above the entry with the entry currency and its rate
+// type; the entry type a drop-down, Print Cheque a check box.
+TEST(Browser, BatchEntryShowsTheBankCurrencyBand) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms"});
+  ASSERT_TRUE(env.made);
+  const std::string script = (env.dir / "usbank.qms").string();
+  std::ofstream(script) << "open c QM0009\nput c BATCHID 000000\ninit c\n"
+                           "put c BANKCODE USBANK\nupdate c\nexpect 0\n";
+  const auto run = host::testing::Shell(host::testing::ShellQuote(QM_PROGRAM) + " run " +
+                                        host::testing::ShellQuote(script) + " --brief --company " +
+                                        host::testing::ShellQuote(env.options.settings.company));
+  ASSERT_EQ(run.exit, 0) << run.output;
+  env.options.settings.date = {20260302};
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  Browser b(env.profile.path());
+  ASSERT_TRUE(b.ok()) << "no WebDriver session";
+  b.Go(desk.url());
+  const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
+  auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
+  const std::string batch = control("fecQMBCTL_BATCHID") + " input";
+  ASSERT_TRUE(b.Click(ScreenButton("QM1200")));
+  ASSERT_TRUE(b.Until([&] { return !b.Find(batch).empty(); }));
+  ASSERT_TRUE(b.Keys(batch, "\xEE\x80\x89" "a" "\xEE\x80\x89" "000001\xEE\x80\x87"));
+  auto shown = [&](const char* name) {
+    return b.Script("const e = document.querySelector('" + control(name) +
+                    "'); return e !== null && e.offsetParent !== null;") == true;
+  };
+  ASSERT_TRUE(b.Until([&] { return shown("frameBankCurrency"); }));
+  auto top = [&](const char* name) {
+    const json v = b.Script("return document.querySelector('" + control(name) +
+                            "').getBoundingClientRect().top;");
+    return v.is_number() ? v.get<double>() : -1.0;
+  };
+  EXPECT_TRUE(shown("fecQMBTHD_BT2GLCURSR"));
+  EXPECT_TRUE(b.Until([&] { return top("fecQMBTHD_BT2GLCURSR") < top("fecQMBTHD_ENTRYNO"); }))
+      << top("fecQMBTHD_BT2GLCURSR") << " " << top("fecQMBTHD_ENTRYNO");
+  EXPECT_FALSE(b.Find(control("fecQMBTHD_ENTRYTYPE") + " select").empty());
+  EXPECT_FALSE(b.Find(control("fecQMBTHD_SWCHEQUE") + " input[type=checkbox]").empty());
+  b.Screenshot("qmdesk_batch_entry_bank_currency");
+}
+
 // The Tax form of the first receipt of a batch at a bank that tracks tax
 // (both authorities of ONT), drawn over Batch Entry as its modal form.
 TEST(Browser, BatchEntryShowsTheTaxForm) {

@@ -114,7 +114,8 @@ class FieldEditControl : public Control, public DataSource::Bound {
   // How the field is drawn: a box (the default), a drop-down of the
   // field's presentation list (the value's caption shown; a caption typed
   // puts its value) or a check box (typed "1" or "0").
-  enum class Style { kBox, kList, kCheck };
+  // kButtons draws the buttons alone (a zoom beside another control).
+  enum class Style { kBox, kList, kCheck, kButtons };
   void ShowAs(Style style);
   Style style() const { return style_; }
   // The captions of the drop-down (kList), in the list's order.
