@@ -31,12 +31,18 @@ bool BatchEntryScreen::LockBatch(const std::string& batch) {
     lock.Put("BATCHID", Value(batch), false);
     lock.Put("PROCESSCMD", Value(kTakeLock), false);
     lock.Process();
-    if (lock.LastReturnCode() != 0) return false;
+    if (lock.LastReturnCode() != 0) {
+      // The screen says who holds it (26118): the lock manager's own
+      // words are not shown as well.
+      messages().ClearErrors();
+      return false;
+    }
     locked_batch_ = batch;
     return true;
   } catch (...) {
     // A lock call that failed took no lock: the batch is not ours to edit.
     errors().Clear();
+    messages().ClearErrors();
     return false;
   }
 }

@@ -162,6 +162,10 @@ bool BatchEntryScreen::OpenBatchOnScreen() {
     gb_.BatchOpening = true;
     ApplyBankChange();
     gb_.BatchOpening = false;
+    // The same bank again changes nothing, but the amounts take the
+    // currency of the batch now read (a bank first seen before any batch
+    // was read had none to give).
+    ShowAmountDecimals();
     switch (BatchValue("STATUS").Int()) {
       case 0:
       case 1:
