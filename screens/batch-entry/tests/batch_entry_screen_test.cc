@@ -1275,5 +1275,46 @@ TEST_F(BatchEntry, TheBankCurrencyBandMovesTheEntryAndTheGrid) {
   usd->CloseUIApp();
   cad->CloseUIApp();
 }
+
+// The launch reads the user's settings: "EXPANDBCTL" "1" opens Batch
+// Control at once on a new-batch key's batch, any other value does not;
+// "AUTOCLEAR" checks its menu item. Then every field of the batch sources
+// has its notification switch on.
+TEST_F(BatchEntry, ANewBatchKeyOpensBatchControlOnlyWhenAsked) {
+  for (const char* stored : {"1", "0"}) {
+    SCOPED_TRACE(stored);
+    {
+      Desk w = SignOn("ADMIN");
+      BatchEntryScreen* writer = Open(w);
+      ASSERT_NE(writer, nullptr);
+      ASSERT_EQ(writer->UISession()->WriteUserPreference("QM1200", "EXPANDBCTL", stored), 0);
+      ASSERT_EQ(writer->UISession()->WriteUserPreference("QM1200", "AUTOCLEAR", "1"), 0);
+      writer->CloseUIApp();
+    }
+    // The form opens inside the screen's open, before the scripted user
+    // can be queued for it: the desktop's word that a modal form waits
+    // (and is then ended) says it was shown.
+    bool opened = false;
+    desktop_.set_stall([&](const std::string& why) {
+      if (why.find("frmBtchB") != std::string::npos) opened = true;
+    });
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = Open(d, "P_QMBCTL_NEW000001");
+    ASSERT_NE(s, nullptr);
+    desktop_.DoEvents();
+    EXPECT_EQ(opened, std::string(stored) == "1");
+    EXPECT_TRUE(s->AutoClear);
+    EXPECT_TRUE(s->control().Item("mnuSettings_AutoClear").Get(ui::props::kChecked).Bool());
+    for (const char* name : {"dsQMBCTL", "dsQMBTHD", "dsQMBTDT", "dsQMBTMS", "dsQMBTAD"}) {
+      ui::DataSource& source = s->ds(name);
+      std::int32_t off = 0;
+      for (std::int32_t i = 1, n = source.Fields().Count(); i <= n; ++i) {
+        if (!source.Fields().Item(ui::Value(i)).notify) ++off;
+      }
+      EXPECT_EQ(off, 0) << name;
+    }
+    s->CloseUIApp();
+  }
+}
 }  // namespace
 }  // namespace screens::batch_entry
