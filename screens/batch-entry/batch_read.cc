@@ -66,10 +66,11 @@ bool BatchEntryScreen::ReadBatchState() {
   if (shown == kNoBatch) return false;
   gb_.BatchRetrieved = false;
   SetShown("fecTransDrillDown", false);
+  std::string refused;
   try {
     batch.Read();
   } catch (...) {
-    errors().Clear();
+    refused = CaughtText();
   }
   gb_.LastBatchReadCode = batch.LastReturnCode();
   const std::int32_t code = gb_.LastBatchReadCode;
@@ -86,6 +87,8 @@ bool BatchEntryScreen::ReadBatchState() {
   if (code == kBatchUnreadable) {
     Enable("fecQMBCTL_BANKCODE", false);
     view_only();
+    // The view's words, also when its refusal came with the read's error.
+    if (messages().ErrorCount() == 0 && !refused.empty()) messages().PutErrorMsg(refused);
     messages().ShowErrors();
   } else if (code == kBatchOfAnotherUser) {
     SetBatchCommands(false);

@@ -108,6 +108,25 @@ class BatchEntry : public test_desk::BatchEntryDesk<BatchEntry> {
   static std::string Field(BatchEntryScreen& s, const char* ds, const char* field) {
     return s.ds(ds).FieldValue(field).Text();
   }
+  // The process's registry serves a view by `line` (a registry line) until
+  // the guard goes; then by its own library again. Null when it cannot.
+  struct Served {
+    std::string file;
+    host::runtime::RegistryEntry entry;
+    ~Served() {
+      std::ofstream(file) << entry.roto_id << ' ' << entry.application << ' ' << entry.library
+                          << ' ' << entry.path << '\n';
+      host::runtime::AddRegistryFile(file);
+    }
+  };
+  std::unique_ptr<Served> Serve(const char* roto_id, const std::string& line) {
+    auto served = std::make_unique<Served>();
+    served->file = company_ + ".registry";
+    if (host::runtime::RegistryFind(roto_id, &served->entry) != 0) return nullptr;
+    std::ofstream(served->file) << line << "\n";
+    if (host::runtime::AddRegistryFile(served->file) != 0) return nullptr;
+    return served;
+  }
 };
 
 TEST_F(BatchEntry, OpeningChecksTheRightsTheDateAndTheDataSources) {
@@ -1078,20 +1097,8 @@ TEST_F(BatchEntry, ASaveKilledAtAnyWriteLeavesNoHalfEntry) {
 // answers failure, the header row is as it was, the user's typing and Save
 // stay, and the errors were shown once.
 TEST_F(BatchEntry, ARefusedLineLeavesTheHeaderAsItWas) {
-  host::runtime::RegistryEntry lines;
-  ASSERT_EQ(host::runtime::RegistryFind("QM0011", &lines), 0);
-  const std::string registry = company_ + ".registry";
-  std::ofstream(registry) << "QM0011 QM QMBTDTRF " << QM_REFUSING_LINES << "\n";
-  ASSERT_EQ(host::runtime::AddRegistryFile(registry), 0);
-  struct Restore {
-    std::string file;
-    host::runtime::RegistryEntry entry;
-    ~Restore() {
-      std::ofstream(file) << entry.roto_id << ' ' << entry.application << ' ' << entry.library
-                          << ' ' << entry.path << '\n';
-      host::runtime::AddRegistryFile(file);
-    }
-  } restore{registry, lines};
+  const auto served = Serve("QM0011", std::string("QM0011 QM QMBTDTRF ") + QM_REFUSING_LINES);
+  ASSERT_NE(served, nullptr);
 
   Desk d = SignOn("ADMIN");
   BatchEntryScreen* s = Open(d, "P_QMBCTL000001");
@@ -1315,6 +1322,27 @@ TEST_F(BatchEntry, ANewBatchKeyOpensBatchControlOnlyWhenAsked) {
     }
     s->CloseUIApp();
   }
+}
+
+// A batch the view cannot read (9002, from a build of the batch control
+// view served as QM0009 while the test runs) is shown read-only: the bank
+// code disabled, no new entry, no lock, the refusal shown.
+TEST_F(BatchEntry, AnUnreadableBatchIsOnlyLookedAt) {
+  const auto served = Serve("QM0009", std::string("QM0009 QM QMBCTLRF ") + QM_UNREADABLE_BATCHES);
+  ASSERT_NE(served, nullptr);
+  Desk d = SignOn("ADMIN");
+  const std::size_t errors = user_.errors_shown().size();
+  BatchEntryScreen* s = Open(d, "P_QMBCTL000001");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->state().LastBatchReadCode, 9002);
+  EXPECT_TRUE(s->state().BatchViewOnly);
+  EXPECT_EQ(s->locked_batch(), "");
+  EXPECT_FALSE(s->control().Item("fecQMBCTL_BANKCODE").Get(ui::props::kEnabled).Bool());
+  EXPECT_TRUE(s->ButtonOff("fecQMBTHD_ENTRYNO", ui::kButtonNew));
+  // The read's refusal is shown: it never passes in silence.
+  EXPECT_TRUE(Has(Shown(0, errors), "Read: view QM0009 answered 9002"))
+      << testing::PrintToString(Shown(0, errors));
+  s->CloseUIApp();
 }
 }  // namespace
 }  // namespace screens::batch_entry
