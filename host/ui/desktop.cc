@@ -207,6 +207,19 @@ Control* Desktop::PopupMenu(Control& menu) {
 
 namespace {
 // A grid takes cells, typing and scrolls only where it has them.
+// The zoom button of a disabled field edit control that keeps it usable,
+// while what holds the control is enabled.
+bool ZoomOfDisabled(const Input& input, const Control* c) {
+  const auto* edit = dynamic_cast<const FieldEditControl*>(c);
+  if (edit == nullptr || input.kind != Input::Kind::kButton || input.key != kButtonZoom ||
+      !edit->zoom_while_disabled() || !edit->zoom_button()) {
+    return false;
+  }
+  const Control* holder = c->container();
+  return holder != nullptr ? holder->EffectiveEnabled()
+                           : c->form() == nullptr || c->form()->Get(props::kEnabled).Bool();
+}
+
 std::string GridRefuses(const Input& input, Control* c) {
   auto* grid = dynamic_cast<ViewGrid*>(c);
   if (input.kind == Input::Kind::kScroll) {
@@ -266,7 +279,7 @@ std::string Desktop::Check(const Input& input, Control** target) {
     return {};
   }
   if (!c->EffectiveVisible()) return "control is hidden";
-  if (!c->EffectiveEnabled()) return "control is disabled";
+  if (!c->EffectiveEnabled() && !ZoomOfDisabled(input, c)) return "control is disabled";
   if (std::string why = GridRefuses(input, c); !why.empty()) return why;
   *target = c;
   return {};
@@ -453,7 +466,17 @@ void Desktop::Publish() {
         cs.edit_count = grid->edit_count();
       } else if (auto* edit = dynamic_cast<FieldEditControl*>(c); edit != nullptr) {
         cs.buttons = {edit->finder_button(), edit->new_button(), edit->zoom_button()};
+        cs.zoom_enabled = edit->zoom_while_disabled() && edit->zoom_button();
         cs.label_width = edit->label_width();
+        if (edit->style() == FieldEditControl::Style::kList) {
+          cs.style = "list";
+          cs.items = edit->ListCaptions();
+        } else if (edit->style() == FieldEditControl::Style::kCheck) {
+          cs.style = "check";
+        } else if (edit->style() == FieldEditControl::Style::kButtons) {
+          cs.style = "buttons";
+        }
+        cs.mask = edit->mask();
       } else if (auto* view = dynamic_cast<ItemView*>(c); view != nullptr) {
         cs.checkboxes = c->Get(props::kCheckboxes).Bool();
         for (const ItemView::Item& item : view->item_list()) {

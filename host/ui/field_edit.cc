@@ -181,32 +181,83 @@ void FieldEditControl::RecordShown() {
   if (data_source_ == nullptr || !data_source_->active()) return;
   try {
     std::string text = data_source_->FieldValue(field_).Text();
+    const std::string value = text;
     core::Decimal amount, shown;
     if (decimals_ >= 0 && core::Decimal::Parse(text, &amount) == 0 &&
         amount.Rescale(decimals_, &shown) == 0) {
       text = shown.ToString();
     }
+    if (style_ == Style::kList) {
+      const Value v(value);
+      for (const auto& [number, caption] : data_source_->Presentation(field_).list) {
+        if (v.is_numeric() && v.Number() == number) text = caption;
+      }
+    }
     SetQuietly(props::kText, text);
-    SetQuietly(props::kValue, Get(props::kText));
+    SetQuietly(props::kValue, style_ == Style::kList ? value : Get(props::kText).Text());
   } catch (const UiException&) {
     // A field the view cannot show leaves the text as it was.
   }
 }
 
-void FieldEditControl::Type(std::string_view text) {
-  SetQuietly(props::kText, std::string(text));
+void FieldEditControl::ShowAs(Style style) {
+  style_ = style;
+  RecordShown();
+}
+
+std::vector<std::string> FieldEditControl::ListCaptions() {
+  std::vector<std::string> captions;
+  if (style_ != Style::kList || data_source_ == nullptr || !data_source_->active()) return captions;
+  try {
+    for (const auto& item : data_source_->Presentation(field_).list) captions.push_back(item.second);
+  } catch (const UiException&) {
+  }
+  return captions;
+}
+
+std::string FieldEditControl::Masked(std::string_view text) const {
+  if (mask_.size() < 2 || mask_[0] != '%') return std::string(text);
+  std::size_t at = 1;
+  if (at < mask_.size() && mask_[at] == '-') ++at;
+  std::size_t width = 0;
+  while (at < mask_.size() && mask_[at] >= '0' && mask_[at] <= '9') width = width * 10 + (mask_[at++] - '0');
+  const char kind = at < mask_.size() ? mask_[at] : 'c';
+  std::string out;
+  for (const char ch : text) {
+    if (width > 0 && out.size() >= width) break;
+    if ((kind == 'D' || kind == 'd') && (ch < '0' || ch > '9')) continue;
+    out += kind == 'C' && ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+  }
+  return out;
+}
+
+void FieldEditControl::Type(std::string_view typed) {
+  std::string text = Masked(typed);
+  SetQuietly(props::kText, text);
   if (data_source_ == nullptr) {
     Fire(events::kChange);
     return;
   }
+  if (style_ == Style::kList) {
+    // A caption of the list puts its value.
+    try {
+      for (const auto& [number, caption] : data_source_->Presentation(field_).list) {
+        if (caption == text) text = std::to_string(number);
+      }
+    } catch (const UiException&) {
+    }
+  } else if (style_ == Style::kCheck) {
+    const Value v(text);
+    text = v.is_numeric() ? (v.Number() != 0 ? "1" : "0") : (text == "True" ? "1" : "0");
+  }
   bool done = false;
   try {
-    done = data_source_->Put(field_, std::string(text), true);
+    done = data_source_->Put(field_, text, true);
   } catch (const UiException& e) {
     if (form() != nullptr) form()->errors().Set(e.error());
   }
   if (!done) {
-    RecordShown();
+    if (!keep_refused_) RecordShown();
     Fire(events::kError);
     return;
   }

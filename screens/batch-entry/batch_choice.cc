@@ -29,6 +29,8 @@ namespace {
 constexpr std::pair<std::int32_t, std::int32_t> kGeneratorBusy[] = {
     {9005, 21353}, {9006, 21355}, {9007, 21354}};
 constexpr std::int32_t kConfirmCreate = 20483, kNoSuchBatch = 20405, kNoRight = 10123;
+// The batch read's answer for a batch of another user.
+constexpr std::int32_t kBatchOfAnotherUser = 9003;
 constexpr std::int32_t kBatchControlCaption = 20416;
 constexpr char kPostingLock[] = "QMPOST";
 
@@ -246,6 +248,9 @@ void BatchEntryScreen::BatchChanged() {
     return;
   }
   if (!shown) gb_.Loading = false;
+  // A batch of another user is not shown: the read put the batch before
+  // back, and that one stays the current batch.
+  if (!shown && gb_.LastBatchReadCode == kBatchOfAnotherUser) return;
   gb_.CurrentBatchID = typed;
   errors().Clear();
 }

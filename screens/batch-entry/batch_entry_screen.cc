@@ -54,23 +54,23 @@ constexpr FieldRow kFieldRows[] = {
     {"fecQMBTHD_ENTRYNO", "dsQMBTHD", "ENTRYNO", 0, 1305, true, true},
     {"fecQMBTHD_ENTRYTYPE", "dsQMBTHD", "ENTRYTYPE", 0, 1306, false, false},
     {"fecQMBTHD_DATE", "dsQMBTHD", "DATE", 0, 1307, false, false},
-    {"fecQMBTHD_REFERENCE", "dsQMBTHD", "REFERENCE", 0, 1308, false, false},
+    {"fecQMBTHD_REFERENCE", "dsQMBTHD", "REFERENCE", 0, 1308, true, false},
     {"fecQMBTHD_MISCCODE", "dsQMBTHD", "MISCCODE", 0, 1309, true, false},
     {"fecQMBTHD_TEXTDESC", "dsQMBTHD", "TEXTDESC", 0, 1310, false, false},
     {"fecQMBTHD_DISTCODE", "dsQMBTHD", "DISTCODE", 0, 1311, true, false},
     {"fecQMBTHD_BT2GLCURSR", "dsQMBTHD", "BT2GLCURSR", 1, 1312, true, false},
     {"fecQMBTHD_BT2GLRTTYP", "dsQMBTHD", "BT2GLRTTYP", 1, 1313, true, false},
-    {"fecQMBTHD_BT2GLRATE", "dsQMBTHD", "BT2GLRATE", 1, 1314, false, false},
-    {"fecQMBTHD_BK2GLRATE", "dsQMBTHD", "BK2GLRATE", 1, 1315, false, false},
+    {"fecQMBTHD_BT2GLRATE", "dsQMBTHD", "BT2GLRATE", 1, 1314, true, false},
+    {"fecQMBTHD_BK2GLRATE", "dsQMBTHD", "BK2GLRATE", 1, 1315, true, false},
     {"fecQMBTHD_SWCASH", "dsQMBTHD", "SWCASH", 1, 1316, false, false},
     {"fecQMBTHD_SWCHEQUE", "dsQMBTHD", "SWCHEQUE", 1, 1317, false, false},
     {"fecQMBTHD_SWEFT", "dsQMBTHD", "SWEFT", 1, 1318, false, false},
     {"fecQMBTHD_CUSTCHQNO", "dsQMBTHD", "CUSTCHQNO", 1, 1319, false, false},
     {"fecQMBTHD_TAXGROUP", "dsQMBTHD", "TAXGROUP", 1, 1320, true, false},
-    {"fecQMBTHD_CLASSTYPE", "dsQMBTHD", "CLASSTYPE", 1, 1321, true, false},
+    {"fecQMBTHD_CLASSTYPE", "dsQMBTHD", "CLASSTYPE", 1, 1321, false, false},
     {"fecQMBTHD_ZQMTCHSEQ", "dsQMBTHD", "ZQMTCHSEQ", 1, 1322, false, false},
-    {"fecQMBTHD_ZQCATEGORY", "dsQMBTHD", "ZQCATEGORY", 1, 1323, false, false},
-    {"fecQMBTHD_ZQTRNSCODE", "dsQMBTHD", "ZQTRNSCODE", 1, 1324, false, false},
+    {"fecQMBTHD_ZQCATEGORY", "dsQMBTHD", "ZQCATEGORY", 1, 1323, true, false},
+    {"fecQMBTHD_ZQTRNSCODE", "dsQMBTHD", "ZQTRNSCODE", 1, 1324, true, false},
 };
 
 // The bottom buttons after Save, left to right, with their captions in the
@@ -148,6 +148,8 @@ void BatchEntryScreen::BuildHeader() {
     // The payee code's zoom opens the payee details (expand_form.cc).
     // The batch number's zoom opens the batch control form.
     fe.ShowZoomButton(name == "fecQMBTHD_MISCCODE" || name == "fecQMBCTL_BATCHID");
+    // The payee's details can be looked at on a batch that may not change.
+    fe.ZoomWhileDisabled(name == "fecQMBTHD_MISCCODE");
     fe.On(ui::events::kButtonClick, [this, name](ui::Event& e) { HeaderButton(name, e); });
     fe.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
     if (r.column < 0) {
@@ -162,6 +164,14 @@ void BatchEntryScreen::BuildHeader() {
       y[r.column] += kRow;
     }
   }
+  // Lists and switches drawn as such; the reference takes its mask.
+  for (const char* name : {"fecQMBTHD_ENTRYTYPE", "fecQMBTHD_CLASSTYPE"}) {
+    static_cast<ui::FieldEditControl&>(f.Item(name)).ShowAs(ui::FieldEditControl::Style::kList);
+  }
+  for (const char* name : {"fecQMBTHD_SWCASH", "fecQMBTHD_SWCHEQUE", "fecQMBTHD_SWEFT"}) {
+    static_cast<ui::FieldEditControl&>(f.Item(name)).ShowAs(ui::FieldEditControl::Style::kCheck);
+  }
+  static_cast<ui::FieldEditControl&>(f.Item("fecQMBTHD_REFERENCE")).SetMask(reference_mask_);
   // The payee's name beside its code.
   ui::Control& code = f.Item("fecQMBTHD_MISCCODE");
   code.Set(ui::props::kWidth, kPayeeWidth);
@@ -188,6 +198,7 @@ void BatchEntryScreen::BuildHeader() {
     zoom.Move(beside.Left() + beside.Width() + 60, beside.Top(), 480, kRowHeight);
     zoom.ShowButtons(false, false);
     zoom.ShowZoomButton(true);
+    zoom.ShowAs(ui::FieldEditControl::Style::kButtons);
     const std::string name = zoom.name();
     zoom.On(ui::events::kButtonClick, [this, name](ui::Event& e) { HeaderButton(name, e); });
   }
@@ -207,6 +218,7 @@ void BatchEntryScreen::BuildHeader() {
   drill.ShowButtons(false, false);
   drill.ShowZoomButton(true);
   drill.On(ui::events::kButtonClick, [this](ui::Event&) { TransDrillDown(); });
+  FitBalancesFrame();
 }
 
 void BatchEntryScreen::BuildGridAndButtons() {
@@ -249,9 +261,9 @@ void BatchEntryScreen::ArrangeRightColumn() {
   // ones stand one under the other from the top, so that none falls into
   // the grid (the rates, the payment switches, tax and matching are shown
   // by the bank, the entry type and the applications).
-  double y = kHeaderTop + 60;
+  double y = control().Item("panelBtchS").Top() + 60;
   for (const FieldRow& r : kFieldRows) {
-    if (r.column != 1) continue;
+    if (r.column != 1 || InBankCurrencyBand(r.control)) continue;
     ui::Control* c = control().Find(r.control);
     if (c == nullptr || !c->Get(ui::props::kVisible).Bool()) continue;
     c->Set(ui::props::kTop, y);

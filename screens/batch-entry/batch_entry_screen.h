@@ -177,6 +177,8 @@ class BatchEntryScreen final : public framework::ScreenShell {
   // lock and filters the entries; False when it cannot be shown.
   bool ReadBatchState();
   void LayoutForBatchType();
+  // The balances frame high enough for its shown rows.
+  void FitBalancesFrame();
   // Opens the batch of the batch number field on the screen.
   bool OpenBatchOnScreen();
   // The batch lock through dsQMBCTL_MU; False when refused (an error in
@@ -433,6 +435,9 @@ class BatchEntryScreen final : public framework::ScreenShell {
   void SetAmountColumnsHidden(bool hidden);
   void ShowJobsColumn();
   void ArrangeBankCurrencyFrame();
+  // The entry currency and its rate type stand in the bank currency band.
+  static bool InBankCurrencyBand(const std::string& name);
+  double bank_band_ = 0;  // the band's height shown (445 for a multicurrency bank)
   void PrepareBatchDisplay();
   // Nested suspensions: events come back when the outermost resumes.
   void SuspendLineEvents() {

@@ -1,5 +1,7 @@
 // The batch chosen: its read, the state it is shown in (editable,
 // view-only, Ready To Post), its lock, and the layout by batch type.
+#include <algorithm>
+
 #include "batch_entry_screen.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
@@ -29,12 +31,18 @@ bool BatchEntryScreen::LockBatch(const std::string& batch) {
     lock.Put("BATCHID", Value(batch), false);
     lock.Put("PROCESSCMD", Value(kTakeLock), false);
     lock.Process();
-    if (lock.LastReturnCode() != 0) return false;
+    if (lock.LastReturnCode() != 0) {
+      // The screen says who holds it (26118): the lock manager's own
+      // words are not shown as well.
+      messages().ClearErrors();
+      return false;
+    }
     locked_batch_ = batch;
     return true;
   } catch (...) {
     // A lock call that failed took no lock: the batch is not ours to edit.
     errors().Clear();
+    messages().ClearErrors();
     return false;
   }
 }
@@ -58,10 +66,11 @@ bool BatchEntryScreen::ReadBatchState() {
   if (shown == kNoBatch) return false;
   gb_.BatchRetrieved = false;
   SetShown("fecTransDrillDown", false);
+  std::string refused;
   try {
     batch.Read();
   } catch (...) {
-    errors().Clear();
+    refused = CaughtText();
   }
   gb_.LastBatchReadCode = batch.LastReturnCode();
   const std::int32_t code = gb_.LastBatchReadCode;
@@ -78,6 +87,8 @@ bool BatchEntryScreen::ReadBatchState() {
   if (code == kBatchUnreadable) {
     Enable("fecQMBCTL_BANKCODE", false);
     view_only();
+    // The view's words, also when its refusal came with the read's error.
+    if (messages().ErrorCount() == 0 && !refused.empty()) messages().PutErrorMsg(refused);
     messages().ShowErrors();
   } else if (code == kBatchOfAnotherUser) {
     SetBatchCommands(false);
@@ -139,6 +150,11 @@ bool BatchEntryScreen::ReadBatchState() {
   try {
     // The batch number is data: it reaches the filter quoted.
     ds("dsQMBTHD").FilterSelect(EntriesFilter(shown), true, 0, 1);
+    // The walks of the entries (first, last, next) browse again with the
+    // data source's browse filter: it names the batch as well, or a walk
+    // would leave the batch (a batch without entries would show another
+    // batch's first entry).
+    ds("dsQMBTHD").Browse(EntriesFilter(shown), true);
   } catch (...) {
     errors().Clear();
   }
@@ -204,6 +220,23 @@ void BatchEntryScreen::LayoutForBatchType() {
     control().Item("fecQMBCTL_TOTCREDIT")
         .Set(ui::props::kTop, control().Item("frameBalances").Top() + 420);
     control().Item("frameBalances").Set(ui::props::kHeight, 745);
+  }
+  FitBalancesFrame();
+}
+
+void BatchEntryScreen::FitBalancesFrame() {
+  // The frame's heights above are for captions above their boxes; here a
+  // row is a caption and its box side by side, 300 twips high, so the
+  // frame grows to keep its lowest shown box inside its border.
+  ui::Control& frame = control().Item("frameBalances");
+  double bottom = 0;
+  for (const char* c : {"fecQMBCTL_CNTENTRY", "fecQMBCTL_TOTDEBIT", "fecQMBCTL_TOTCREDIT"}) {
+    const ui::Control& box = control().Item(c);
+    if (box.Get(ui::props::kVisible).Bool()) bottom = std::max(bottom, box.Top() + box.Height());
+  }
+  constexpr double kInside = 90;
+  if (bottom + kInside > frame.Top() + frame.Height()) {
+    frame.Set(ui::props::kHeight, bottom + kInside - frame.Top());
   }
 }
 

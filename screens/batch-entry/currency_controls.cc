@@ -162,6 +162,10 @@ bool BatchEntryScreen::OpenBatchOnScreen() {
     gb_.BatchOpening = true;
     ApplyBankChange();
     gb_.BatchOpening = false;
+    // The same bank again changes nothing, but the amounts take the
+    // currency of the batch now read (a bank first seen before any batch
+    // was read had none to give).
+    ShowAmountDecimals();
     switch (BatchValue("STATUS").Int()) {
       case 0:
       case 1:
@@ -169,7 +173,9 @@ bool BatchEntryScreen::OpenBatchOnScreen() {
       case 4:
         SetBatchCommands(true);
         if (gb_.BatchViewOnly || gb_.BatchReadyToPost) {
-          if (!gb_.OpenedForEntry) ds("dsQMBTHD").GoTop();
+          // A batch without entries shows none: a walk that finds no first
+          // entry leaves no entry of before on the header.
+          if (!gb_.OpenedForEntry && !ds("dsQMBTHD").GoTop()) ds("dsQMBTHD").Init();
           gb_.CurrentEntryNo.clear();
           ShowEntry();
           SetEntryEditable(false);

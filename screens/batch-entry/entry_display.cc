@@ -2,6 +2,8 @@
 // record-changed reactions, the payee's name, the display after an entry
 // was reached, the header's editability, the layout by entry type, the
 // totals' currency and the parts laid out by the batch's bank.
+#include <algorithm>
+
 #include "batch_entry_screen.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
@@ -506,7 +508,12 @@ void BatchEntryScreen::ApplyEntryTypeLayout() {
   ResumeLineEvents();
 }
 
-void BatchEntryScreen::SetReferenceMask(const std::string& mask) { reference_mask_ = mask; }
+void BatchEntryScreen::SetReferenceMask(const std::string& mask) {
+  reference_mask_ = mask;
+  if (ui::Control* c = control().Find("fecQMBTHD_REFERENCE"); c != nullptr) {
+    static_cast<ui::FieldEditControl*>(c)->SetMask(mask);
+  }
+}
 
 void BatchEntryScreen::UpdateCurrencyLock() {
   if (!main().company().multicurrency || gb_.BatchViewOnly || gb_.BatchReadyToPost ||
@@ -565,11 +572,48 @@ void BatchEntryScreen::ShowJobsColumn() {
   SetShown("APP_Jobs_Button", jobs);
 }
 
+bool BatchEntryScreen::InBankCurrencyBand(const std::string& name) {
+  return name == "fecQMBTHD_BT2GLCURSR" || name == "fecQMBTHD_BT2GLRTTYP";
+}
+
 void BatchEntryScreen::ArrangeBankCurrencyFrame() {
   const bool multicurrency = gb_.MulticurrencyBank;
   SetShown("frameBankCurrency", multicurrency);
   SetShown("fecQMBTHD_BT2GLCURSR", multicurrency);
   SetShown("fecQMBTHD_BT2GLRTTYP", multicurrency);
+  // A multicurrency bank opens a band of 445 twips above the entry's
+  // fields: the bank currency frame with the entry currency and its rate
+  // type. The entry's fields and the grid's top move down with it (the
+  // grid's bottom stays); for another bank they stand 445 twips higher.
+  constexpr double kBand = 445;
+  const double band = multicurrency ? kBand : 0;
+  const double delta = band - bank_band_;
+  if (delta == 0) return;
+  ui::Control& panel = control().Item("panelBtchS");
+  const double panel_top = panel.Top();
+  for (ui::Control* c : control().Controls()) {
+    if (c->container() != &panel || InBankCurrencyBand(c->name()) || c->Top() < panel_top) continue;
+    c->Set(ui::props::kTop, c->Top() + delta);
+  }
+  panel.Move(panel.Left(), panel_top + delta, panel.Width(), panel.Height());
+  ui::Control& grid = control().Item("avlcQMBTDT");
+  grid.Move(grid.Left(), grid.Top() + delta, grid.Width(), grid.Height() - delta);
+  bank_band_ = band;
+  // The band itself, where the entry's fields began.
+  const double band_top = panel_top + delta - kBand;
+  ui::Control& frame = control().Item("frameBankCurrency");
+  frame.Move(panel.Left(), band_top, panel.Width(), kBand - 60);
+  ui::Control& currency = control().Item("fecQMBTHD_BT2GLCURSR");
+  ui::Control& rate_type = control().Item("fecQMBTHD_BT2GLRTTYP");
+  const double left_column = control().Item("fecQMBTHD_ENTRYNO").Left();
+  currency.Set(ui::props::kLeft, left_column);
+  currency.Set(ui::props::kTop, band_top + 60);
+  rate_type.Set(ui::props::kTop, band_top + 60);
+  // The bank's currency at the band's end, after the rate type.
+  ui::Control& label = control().Item("lblBankCurrency");
+  const double after = rate_type.Left() + rate_type.Width() + 120;
+  label.Move(after, band_top + 90, std::max(300.0, frame.Left() + frame.Width() - after - 60),
+             label.Height());
 }
 
 void BatchEntryScreen::PrepareBatchDisplay() {

@@ -111,7 +111,9 @@ void BatchEntryScreen::ZoomFrom(const std::string& name) {
     const std::int32_t title = type == 0 ? 20420 : type == 1 ? 20422 : 20421;
     if (!OpenMiscDetails(kPayeeDetails, kPayeeRateSet, messages().GetMsg(title))) return;
     ShowPayeeLabel();
-    if (gb_.EntryMode == kSavedEntry) Enable(framework::kSaveButton, true);
+    if (gb_.EntryMode == kSavedEntry && !gb_.BatchViewOnly && !gb_.BatchReadyToPost) {
+      Enable(framework::kSaveButton, true);
+    }
     return;
   }
   if (name.rfind("fecQMBTHD_BT2GLRATE", 0) == 0) {
@@ -162,6 +164,25 @@ bool ExpandForm::ReadOnly() const {
   return gb_.BatchViewOnly || gb_.BatchReadyToPost || gb_.BatchRetrieved;
 }
 
+bool ExpandForm::OnlyEftTabEditable() const {
+  if (gb_.ExpandMode != kPayeeDetails || gb_.EntryMode != kSavedEntry || gb_.PayeeChangeAllowed) {
+    return false;
+  }
+  try {
+    return header_ != nullptr && header_->active() && header_->FieldValue("ENTRYTYPE").Int() == 1 &&
+           gb_.BatchDS != nullptr && gb_.BatchDS->active() &&
+           gb_.BatchDS->FieldValue("BATCHTYPE").Int() == kEftBatch;
+  } catch (const ui::UiException&) {
+    return false;
+  }
+}
+
+bool ExpandForm::RatesAsOpened() const {
+  return HeaderText(rate_block_ + "RTTYP") == opened_rate_type_ &&
+         HeaderText(rate_block_ + "DATE") == opened_rate_date_ &&
+         HeaderText(rate_block_ + "RATE") == opened_rate_;
+}
+
 std::string ExpandForm::StringOf(std::int32_t number) const {
   const auto s = screen_.screen_resources();
   return s ? s->GetResString(number) : std::string();
@@ -187,6 +208,9 @@ ui::FieldEditControl& ExpandForm::Field(const std::string& name, ui::Control* co
   auto& fe = form_->Make<ui::FieldEditControl>(name, ui::kNoIndex, container);
   fe.Move(left, top, width, kLineHeight);
   fe.ShowButtons(false, false);
+  // A value the view refuses stays in the box with the session's errors
+  // shown; the record keeps its value.
+  fe.KeepRefusedTyping(true);
   fe.On(ui::events::kError, [this](ui::Event&) { screen_.messages().ShowErrors(); });
   fe.On(ui::events::kChange, [this](ui::Event&) {
     if (!loading_) changed_ = true;
@@ -443,6 +467,10 @@ void ExpandForm::Show() {
     if (ReadOnly()) {
       for (const char* f : kFrames) Enable(f, false);
       Enable(kEftAccountFrame, false);
+    } else if (OnlyEftTabEditable()) {
+      for (const Tab t : {kAddressTab, kBanksTab, kRatesTab}) Enable(kFrames[t], false);
+      Enable(kFrames[kEftTab], true);
+      Enable("fecQMYPMISC_MISCCODE", false);
     }
   }
   form_->Item("SSTab").Set(ui::props::kTab, 0);
@@ -547,7 +575,11 @@ void ExpandForm::TabChanged() {
   for (int t = 0; t < 4; ++t) {
     const bool on = t == tab && gb_.ExpandMode == kPayeeDetails;
     SetShown(kFrames[t], on);
-    if (!ReadOnly()) Enable(kFrames[t], on && (t != kEftTab || eft_frame_enabled_));
+    // A payee that failed its check keeps the frames as the load left
+    // them, whichever tab is chosen.
+    if (!ReadOnly() && !OnlyEftTabEditable()) {
+      Enable(kFrames[t], on && (t != kEftTab || eft_frame_enabled_));
+    }
   }
   SetShown(kEftAccountFrame, tab == kEftTab && gb_.ExpandMode == kPayeeDetails);
 }
@@ -619,6 +651,9 @@ void ExpandForm::SetupRateDetails() {
            header_->FieldValue(rate_block_ + "SPRD").Number() != 0);
   Enable(std::string("fecRateSPRD") + kPanelSuffix, editable);
   form_->Item("cmdRatesClose").Set(ui::props::kCancel, true);
+  opened_rate_type_ = HeaderText(rate_block_ + "RTTYP");
+  opened_rate_date_ = HeaderText(rate_block_ + "DATE");
+  opened_rate_ = HeaderText(rate_block_ + "RATE");
 }
 
 std::string ExpandForm::Lookup(const char* view, const std::vector<std::string>& source,
@@ -673,6 +708,8 @@ void ExpandForm::Close() {
 void ExpandForm::Unloading() {
   if (!changed_) return;
   if (gb_.ExpandMode == kRateDetails) {
+    // Rates typed and put back as they were are no change.
+    if (RatesAsOpened()) return;
     // The header keeps the new rates unless the view refused something.
     if (screen_.messages().ErrorCount() == 0) gb_.DialogCancelled = false;
     return;

@@ -111,6 +111,14 @@ class ExpandForm {
   bool tab_shown_eft_ = false;
   bool eft_frame_enabled_ = true;
   std::string rate_block_;  // "BT2GL", "BK2GL" or "MS2GL" in mode 2
+  // Mode 2: the rate type, rate date and rate shown when the form opened.
+  // Closing with all three as they were keeps nothing (the typing was put
+  // back), whatever was typed between.
+  std::string opened_rate_type_, opened_rate_date_, opened_rate_;
+  bool RatesAsOpened() const;
+  // A saved vendor entry of an EFT batch whose payee failed its check:
+  // only its EFT details may change (and the tabs do not change that).
+  bool OnlyEftTabEditable() const;
   std::vector<std::string> date_match_texts_, operator_texts_, payment_types_;
 };
 

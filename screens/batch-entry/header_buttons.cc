@@ -6,7 +6,9 @@
 
 #include "QMBANK/layout.h"
 #include "QMDISTH/layout.h"
+#include "QMTRHD/layout.h"
 #include "QMMISC/layout.h"
+#include "QMZQDF/layout.h"
 #include "batch_entry_screen.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
@@ -108,6 +110,12 @@ void BatchEntryScreen::SetUpFinder(const std::string& name) {
                                                 .Get(ui::props::kText).Text());
       f.InitKeyType = kStartOfFilter;
     } else if (name == "fecQMBTHD_REFERENCE") {
+      // The references the bank has used: its posted transactions, keyed
+      // by bank and reference.
+      namespace History = qm::transactions::QMTRHD;
+      f.ViewID = History::kRotoId;
+      f.DisplayFieldIDs = {History::REFERENCE, History::DATE, History::TEXTDESC};
+      f.ReturnFieldIDs = {History::REFERENCE};
       f.Filter = "BANKCODE = " + FilterQuote(bank);
       f.InitKeyType = kStartAtKey;
       f.InitKeyValue = {HeaderValue("BANKCODE"),
@@ -142,6 +150,12 @@ void BatchEntryScreen::SetUpFinder(const std::string& name) {
       f.ReturnFieldIDs = {Dist::DISTCODE};
       f.InitKeyType = kStartAtFirst;
     } else if (name == "fecQMBTHD_ZQCATEGORY" || name == "fecQMBTHD_ZQTRNSCODE") {
+      // The bank's statement-matching rules: their categories or codes.
+      namespace Rules = qm::matching::QMZQDF;
+      const bool category = name == "fecQMBTHD_ZQCATEGORY";
+      f.ViewID = Rules::kRotoId;
+      f.Order = category ? Rules::kKeyCategory : Rules::kKeyCode;
+      f.ReturnFieldIDs = {category ? Rules::CATEGORY : Rules::TRANSCODE};
       f.Filter = "DFAULTCODE = " + FilterQuote(bank);
       f.InitKeyType = kStartAtKey;
       f.InitKeyValue = {Value(bank), HeaderValue(name.substr(10).c_str())};

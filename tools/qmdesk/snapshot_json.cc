@@ -162,6 +162,9 @@ json SnapshotJson(const ui::Snapshot& s, const Question& question) {
       if (styled) j["formats"] = std::move(formats);
     } else if (!c.buttons.empty()) {
       j["buttons"] = c.buttons;  // a field edit control's {finder, New, zoom}
+      if (!c.style.empty()) j["style"] = c.style;
+      if (!c.mask.empty()) j["mask"] = c.mask;
+      if (c.zoom_enabled) j["zoomenabled"] = true;
     }
     if (c.drag) j["drag"] = true;
     if (!c.headers.empty()) {

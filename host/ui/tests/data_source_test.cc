@@ -477,6 +477,109 @@ TEST_F(BankSource, AFieldEditShowsItsDecimalsAndOnlyItsButtons) {
   }
 }
 
+// A field edit control drawn as a drop-down shows its value's caption and
+// puts the value of a caption typed; a check box puts 1 or 0; a mask cuts
+// and filters the typing; a refused put keeps the typing only when asked.
+TEST_F(BankSource, AFieldEditAsAListACheckBoxAndThroughAMask) {
+  auto Trim = [](std::string t) {
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+  };
+  NewBank();
+  std::string listed, flag;
+  for (std::int32_t i = 1, n = banks_.Fields().Count(); i <= n; ++i) {
+    const DSField& f = banks_.Fields().Item(Value(i));
+    if (listed.empty() && banks_.Presentation(f.name).list.size() >= 2) listed = f.name;
+    if (flag.empty() && f.type == host::core::FieldType::kBool) flag = f.name;
+  }
+  ASSERT_FALSE(listed.empty());
+  ASSERT_FALSE(flag.empty());
+  const auto list = banks_.Presentation(listed).list;
+  auto& choice = form_.Make<FieldEditControl>("fecList", kNoIndex, nullptr);
+  choice.Bind(&banks_, listed);
+  choice.ShowAs(FieldEditControl::Style::kList);
+  ASSERT_TRUE(banks_.Put(listed, Value(static_cast<std::int32_t>(list[0].first)), false));
+  EXPECT_EQ(choice.Get(props::kText).Text(), list[0].second);
+  user_.Type("fecList", list[1].second);
+  desktop_.DoEvents();
+  EXPECT_EQ(banks_.FieldValue(listed).Int(), list[1].first);
+  EXPECT_EQ(choice.Get(props::kText).Text(), list[1].second);
+
+  auto& check = form_.Make<FieldEditControl>("fecCheck", kNoIndex, nullptr);
+  check.Bind(&banks_, flag);
+  check.ShowAs(FieldEditControl::Style::kCheck);
+  for (const auto& [typed, stored] : std::vector<std::pair<const char*, std::int32_t>>{
+           {"1", 1}, {"0", 0}, {"True", 1}, {"False", 0}}) {
+    user_.Type("fecCheck", typed);
+    desktop_.DoEvents();
+    EXPECT_EQ(banks_.FieldValue(flag).Int(), stored) << typed;
+  }
+  desktop_.Publish();
+  const auto snapshot = desktop_.snapshot();
+  for (const auto& [name, style] : std::vector<std::pair<const char*, const char*>>{
+           {"fecList", "list"}, {"fecCheck", "check"}, {"fecBANKCODE", ""}}) {
+    const auto c = std::find_if(snapshot->controls.begin(), snapshot->controls.end(),
+                                [&](const ControlSnapshot& s) { return s.name == name; });
+    ASSERT_NE(c, snapshot->controls.end()) << name;
+    EXPECT_EQ(c->style, style) << name;
+    if (std::string(style) == "list") EXPECT_EQ(c->items.size(), list.size());
+  }
+
+  struct Masked {
+    const char* mask;
+    const char* typed;
+    const char* taken;
+  };
+  const Masked masks[] = {{"%-9D", "12a34567890", "123456789"},
+                          {"%-12c", "ref 1234567890", "ref 12345678"},
+                          {"%-4C", "ab1", "AB1"},
+                          {"", "as typed", "as typed"}};
+  for (const Masked& m : masks) {
+    code_.SetMask(m.mask);
+    EXPECT_EQ(code_.Masked(m.typed), m.taken) << m.mask;
+  }
+  code_.SetMask("%-9D");
+  user_.Type("fecBANKCODE", "12X3");
+  desktop_.DoEvents();
+  EXPECT_EQ(Trim(banks_.FieldValue("BANKCODE").Text()), "123");
+  code_.SetMask("");
+
+  // A refused put: the stored value comes back, or the typing stays.
+  ASSERT_TRUE(banks_.Put("BANKCODE", "KEPT", false));
+  const std::string refused;  // an empty bank code is refused
+  user_.Type("fecBANKCODE", refused);
+  desktop_.DoEvents();
+  EXPECT_EQ(Trim(code_.Get(props::kText).Text()), "KEPT");
+  code_.KeepRefusedTyping(true);
+  user_.Type("fecBANKCODE", refused);
+  desktop_.DoEvents();
+  EXPECT_EQ(code_.Get(props::kText).Text(), refused);
+  EXPECT_EQ(Trim(banks_.FieldValue("BANKCODE").Text()), "KEPT");
+
+  // A disabled control takes its zoom only when asked, and nothing else.
+  std::vector<std::int32_t> pressed;
+  name_.On(events::kButtonClick, [&](Event& e) { pressed.push_back(e.args[0].Int()); });
+  name_.ShowZoomButton(true);
+  name_.Set(props::kEnabled, false);
+  const std::size_t refused_before = desktop_.refused().size();
+  user_.Button("fecBANKNAME", kButtonZoom);
+  desktop_.DoEvents();
+  name_.ZoomWhileDisabled(true);
+  for (const std::int32_t kind : {kButtonZoom, kButtonFinder, kButtonNew}) {
+    user_.Button("fecBANKNAME", kind);
+    desktop_.DoEvents();
+  }
+  EXPECT_EQ(pressed, std::vector<std::int32_t>{kButtonZoom});
+  EXPECT_EQ(desktop_.refused().size(), refused_before + 3);
+  desktop_.Publish();
+  const auto shown = desktop_.snapshot();
+  const auto c = std::find_if(shown->controls.begin(), shown->controls.end(),
+                              [](const ControlSnapshot& s) { return s.name == "fecBANKNAME"; });
+  ASSERT_NE(c, shown->controls.end());
+  EXPECT_TRUE(c->zoom_enabled);
+  EXPECT_FALSE(c->enabled);
+}
+
 TEST_F(BankSource, AFinderStartedAtAnInitialKeyPutsThePickBackIntoTheField) {
   AddBank("TDBANK", "First");
   AddBank("USBANK", "Second");

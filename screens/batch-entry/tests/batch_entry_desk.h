@@ -5,6 +5,8 @@
 // answers the boxes and records what was shown.
 #pragma once
 
+#include <functional>
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -122,6 +124,20 @@ class BatchEntryDesk : public ::testing::Test {
   }
   static std::string Sample(const char* name) {
     return std::string(QM_SOURCE_DIR) + "/modules/sample/" + name;
+  }
+  // A company made from the sample's file as `edit` changes its text.
+  static void CreateFromSample(const std::string& company,
+                               const std::function<void(std::string&)>& edit) {
+    std::ifstream in(Sample("sample.tsv"));
+    std::stringstream read;
+    read << in.rdbuf();
+    std::string sample = read.str();
+    edit(sample);
+    const std::string file = company + ".tsv";
+    std::ofstream(file) << sample;
+    ASSERT_EQ(Qm("company create " + host::testing::ShellQuote(company) + " --sample-file " +
+                 host::testing::ShellQuote(file)),
+              "");
   }
   // The sample company set up with five batches: 000001 open with two
   // entries, 000002 posted, 000003 Ready To Post, 000004 retrieved from

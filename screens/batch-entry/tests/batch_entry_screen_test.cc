@@ -108,6 +108,25 @@ class BatchEntry : public test_desk::BatchEntryDesk<BatchEntry> {
   static std::string Field(BatchEntryScreen& s, const char* ds, const char* field) {
     return s.ds(ds).FieldValue(field).Text();
   }
+  // The process's registry serves a view by `line` (a registry line) until
+  // the guard goes; then by its own library again. Null when it cannot.
+  struct Served {
+    std::string file;
+    host::runtime::RegistryEntry entry;
+    ~Served() {
+      std::ofstream(file) << entry.roto_id << ' ' << entry.application << ' ' << entry.library
+                          << ' ' << entry.path << '\n';
+      host::runtime::AddRegistryFile(file);
+    }
+  };
+  std::unique_ptr<Served> Serve(const char* roto_id, const std::string& line) {
+    auto served = std::make_unique<Served>();
+    served->file = company_ + ".registry";
+    if (host::runtime::RegistryFind(roto_id, &served->entry) != 0) return nullptr;
+    std::ofstream(served->file) << line << "\n";
+    if (host::runtime::AddRegistryFile(served->file) != 0) return nullptr;
+    return served;
+  }
 };
 
 TEST_F(BatchEntry, OpeningChecksTheRightsTheDateAndTheDataSources) {
@@ -137,6 +156,7 @@ TEST_F(BatchEntry, OpeningChecksTheRightsTheDateAndTheDataSources) {
     host::core::Date date;
     const char* registry;  // a view served by a library that cannot open
     const char* shown;
+    const char* view = "QM0014";  // the view the registry line serves
   };
   const Case cases[] = {
       {"CLERK without QM1200", "CLERK", {20260302}, nullptr,
@@ -146,14 +166,18 @@ TEST_F(BatchEntry, OpeningChecksTheRightsTheDateAndTheDataSources) {
       {"the payee view refuses to open", "ADMIN", {20260302},
        "QM0014 QM QMBTMS /nonexistent/libQMBTMS.so\n",
        "[Q/M Batch Entry]\r\n\r\nThe data sources of this UI could not be opened."},
+      // The A/R documents' source opens in the start-up, after the others.
+      {"the A/R documents' view refuses to open", "ADMIN", {20260302},
+       "QM0047 QM QMALLOC /nonexistent/libQMALLOC.so\n", "Error Activating Data Sources.",
+       "QM0047"},
   };
   SetRight("CLERK", "QM1200", false);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // The process's registry serves QM0014 from a library that cannot
+    // The process's registry serves the view from a library that cannot
     // load while this case runs, then from its own library again.
     host::runtime::RegistryEntry payee;
-    ASSERT_EQ(host::runtime::RegistryFind("QM0014", &payee), 0);
+    ASSERT_EQ(host::runtime::RegistryFind(c.view, &payee), 0);
     const std::string registry = company_ + ".registry";
     if (c.registry != nullptr) {
       std::ofstream(registry) << c.registry;
@@ -176,7 +200,7 @@ TEST_F(BatchEntry, OpeningChecksTheRightsTheDateAndTheDataSources) {
                             [](const std::string& t) {
                               return t.find("data sources of this UI") != std::string::npos;
                             }),
-              c.registry != nullptr ? 1 : 0);
+              c.registry != nullptr && std::string(c.view) == "QM0014" ? 1 : 0);
     for (ui::DataSource* ds : s->AllDataSources()) EXPECT_FALSE(ds->active()) << ds->name();
     EXPECT_EQ(s->locked_batch(), "");
   }
@@ -419,7 +443,7 @@ TEST_F(BatchEntry, TheBatchShowsShortCaptionsAndTheBankCurrencysDecimals) {
       {"fecQMBTHD_ENTRYNO", "Entry", nullptr, true, true},
       {"fecQMBTHD_ENTRYTYPE", "Entry Type", nullptr, false, false},
       {"fecQMBTHD_DATE", "Date", nullptr, false, false},
-      {"fecQMBTHD_REFERENCE", "Reference", nullptr, false, false},
+      {"fecQMBTHD_REFERENCE", "Reference", nullptr, true, false},
       {"fecQMBTHD_MISCCODE", "Misc. Code", nullptr, true, false},
       {"fecQMBTHD_TEXTDESC", "Description", "Office rent", false, false},
       {"fecQMBTHD_DISTCODE", "Distribution Set", nullptr, true, false},
@@ -436,6 +460,24 @@ TEST_F(BatchEntry, TheBatchShowsShortCaptionsAndTheBankCurrencysDecimals) {
     EXPECT_EQ(fe.finder_button(), c.finder);
     EXPECT_EQ(fe.new_button(), c.add);
   }
+  // The entry type is a list showing its value's caption, the switches
+  // check boxes; the balances frame holds its last row.
+  using Style = ui::FieldEditControl::Style;
+  auto style = [&](const char* name) {
+    return static_cast<ui::FieldEditControl&>(s->control().Item(name)).style();
+  };
+  EXPECT_EQ(style("fecQMBTHD_ENTRYTYPE"), Style::kList);
+  EXPECT_EQ(style("fecQMBTHD_CLASSTYPE"), Style::kList);
+  for (const char* c : {"fecQMBTHD_SWCHEQUE", "fecQMBTHD_SWCASH", "fecQMBTHD_SWEFT"}) {
+    EXPECT_EQ(style(c), Style::kCheck) << c;
+  }
+  const auto types = s->ds("dsQMBTHD").Presentation("ENTRYTYPE").list;
+  ASSERT_FALSE(types.empty());
+  EXPECT_EQ(Text(*s, "fecQMBTHD_ENTRYTYPE"), types.front().second);
+  EXPECT_NE(Text(*s, "fecQMBTHD_ENTRYTYPE"), "0");
+  const ui::Control& frame = s->control().Item("frameBalances");
+  const ui::Control& credit = s->control().Item("fecQMBCTL_TOTCREDIT");
+  EXPECT_LT(credit.Top() + credit.Height(), frame.Top() + frame.Height());
   // The entry's one line: its place, its amounts with the same decimals.
   auto& grid = static_cast<ui::ViewGrid&>(s->control().Item("avlcQMBTDT"));
   const std::pair<const char*, const char*> cells[] = {
@@ -630,7 +672,10 @@ TEST_F(BatchEntry, TheHeaderFindersAreSetUpBeforeTheyOpen) {
   };
   const Case cases[] = {
       {"fecQMBTHD_ENTRYNO", "", "BATCHID = " + q("000001"), 2, {}},
-      {"fecQMBTHD_REFERENCE", "", "BANKCODE = " + q("TDBANK"), 3, {h("BANKCODE"), "         123"}},
+      {"fecQMBTHD_REFERENCE", "QM0018", "BANKCODE = " + q("TDBANK"), 3,
+       {h("BANKCODE"), "         123"}},
+      {"fecQMBTHD_ZQCATEGORY", "QM0051", "DFAULTCODE = " + q("TDBANK"), 3,
+       {"TDBANK", h("ZQCATEGORY")}},
       {"fecQMBTHD_BT2GLRTTYP", "CS0005", "HOMECUR = " + q(home) + " AND RATETYPE != " + q(""), 0,
        {}},
       {"fecQMBTHD_BT2GLRATE", "CS0006",
@@ -657,6 +702,19 @@ TEST_F(BatchEntry, TheHeaderFindersAreSetUpBeforeTheyOpen) {
     for (const ui::Value& v : f.InitKeyValue) key.push_back(v.Text());
     EXPECT_EQ(key, c.key);
   }
+  // The reference's finder lists the references the bank has used (the
+  // posted batch's transactions).
+  user_.Button("fecQMBTHD_REFERENCE", ui::kButtonFinder, ui::kNoIndex, s->control().window());
+  user_.Call([this] {
+    ASSERT_NE(desktop_.top_modal(), nullptr);
+    EXPECT_EQ(desktop_.top_modal()->name(), "frmFinder");
+  });
+  user_.Click("cmdCancel");
+  desktop_.DoEvents();
+  EXPECT_FALSE(static_cast<ui::FieldEditControl&>(s->control().Item("fecQMBTHD_REFERENCE"))
+                   .finder()
+                   .rows()
+                   .empty());
 
   // A bank code holding a double quote stays one quoted value: the
   // transfer batch's payee finder leaves out exactly that bank, and its
@@ -1039,20 +1097,8 @@ TEST_F(BatchEntry, ASaveKilledAtAnyWriteLeavesNoHalfEntry) {
 // answers failure, the header row is as it was, the user's typing and Save
 // stay, and the errors were shown once.
 TEST_F(BatchEntry, ARefusedLineLeavesTheHeaderAsItWas) {
-  host::runtime::RegistryEntry lines;
-  ASSERT_EQ(host::runtime::RegistryFind("QM0011", &lines), 0);
-  const std::string registry = company_ + ".registry";
-  std::ofstream(registry) << "QM0011 QM QMBTDTRF " << QM_REFUSING_LINES << "\n";
-  ASSERT_EQ(host::runtime::AddRegistryFile(registry), 0);
-  struct Restore {
-    std::string file;
-    host::runtime::RegistryEntry entry;
-    ~Restore() {
-      std::ofstream(file) << entry.roto_id << ' ' << entry.application << ' ' << entry.library
-                          << ' ' << entry.path << '\n';
-      host::runtime::AddRegistryFile(file);
-    }
-  } restore{registry, lines};
+  const auto served = Serve("QM0011", std::string("QM0011 QM QMBTDTRF ") + QM_REFUSING_LINES);
+  ASSERT_NE(served, nullptr);
 
   Desk d = SignOn("ADMIN");
   BatchEntryScreen* s = Open(d, "P_QMBCTL000001");
@@ -1133,6 +1179,170 @@ TEST_F(BatchEntry, ThePayeeZoomOpensTheDetailsOfACode) {
   Press(*s, "fecQMBTHD_MISCCODE", ui::kButtonZoom);
   EXPECT_EQ(s->state().SubformCaption, "");
   EXPECT_TRUE(user_.faults().empty()) << testing::PrintToString(user_.faults());
+}
+
+// A batch of another user (9003: the batch view's message) is not shown:
+// the number before comes back and nothing is locked. A batch that may
+// only be looked at and has no entry (the retrieved batch, cleared) gives
+// 21346 with its number and the entry number locked.
+TEST_F(BatchEntry, ABatchOfAnotherUserOrWithoutEntriesIsNotShown) {
+  SetRight("CLERK", "QM1200", true);
+  SetRight("CLERK", "QMBTCHES", false);
+  {
+    Desk d = SignOn("CLERK");
+    BatchEntryScreen* s = Open(d);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->UIAppIsOpen()) << testing::PrintToString(Shown());
+    const std::size_t errors = user_.errors_shown().size(), boxes = user_.boxes_asked().size();
+    Type(*s, "fecQMBCTL_BATCHID", "000001");
+    EXPECT_TRUE(Has(Shown(boxes, errors),
+                    "Batch of another user: CLERK may see only the batches he created."))
+        << testing::PrintToString(Shown(boxes, errors));
+    EXPECT_EQ(s->state().CurrentBatchID, "000000");
+    EXPECT_EQ(Field(*s, "dsQMBCTL", "BATCHID"), "000000");
+    EXPECT_EQ(s->locked_batch(), "");
+    s->CloseUIApp();
+  }
+  EditRetrieved(false);
+  const std::string empty = kRetrieved;
+  Desk d = SignOn("ADMIN");
+  const std::size_t errors = user_.errors_shown().size(), boxes = user_.boxes_asked().size();
+  BatchEntryScreen* s = Open(d, "P_QMBCTL" + empty);
+  ASSERT_NE(s, nullptr);
+  const auto shown = Shown(boxes, errors);
+  EXPECT_TRUE(Has(shown, "Batch " + empty +
+                             " has already been cleared and therefore cannot be displayed."))
+      << testing::PrintToString(shown);
+  EXPECT_TRUE(s->state().BatchViewOnly);
+  EXPECT_EQ(s->locked_batch(), "");
+  for (const char* c : {"fecQMBTHD_ENTRYNO", "fecQMBTHD_ENTRYTYPE"}) {
+    EXPECT_FALSE(s->control().Item(c).Get(ui::props::kEnabled).Bool()) << c;
+  }
+  s->CloseUIApp();
+}
+
+// Before the Jobs and Apply Amounts forms open, the composed views' handles
+// go to the additional lines and to the open-document source, each as the
+// view it names holds it.
+TEST_F(BatchEntry, TheComposedViewsHandlesAreShared) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, "P_QMBCTL000001");
+  ASSERT_NE(s, nullptr);
+  ui::DataSource& documents = s->ds("dsAROBS");
+  ASSERT_TRUE(documents.active());
+  s->ShareBatchViewHandles(documents);
+  const std::pair<const char*, const char*> handles[] = {
+      {"QMBTHDRVH", "dsQMBTDT"}, {"QMBTHDVW", "dsQMBTDT"}, {"QMBTDTRVH", "dsQMBTHD"},
+      {"QMBTDTVW", "dsQMBTHD"},  {"QMBTSDRVH", "dsQMBTDT"}, {"QMBTSDVW", "dsQMBTDT"},
+      {"QMBTADRVH", "dsQMBTSD"}, {"QMBTADVW", "dsQMBTSD"}};
+  for (const auto& [field, from] : handles) {
+    const std::int32_t handle = s->ds(from).FieldValue(field).Int();
+    EXPECT_NE(handle, 0) << field;
+    EXPECT_EQ(documents.FieldValue(field).Int(), handle) << field;
+  }
+  for (const char* field : {"QMBTHDRVH", "QMBTHDVW"}) {
+    EXPECT_EQ(s->ds("dsQMBTAD").FieldValue(field).Int(), s->ds("dsQMBTDT").FieldValue(field).Int())
+        << field;
+  }
+  s->CloseUIApp();
+}
+
+// A multicurrency bank opens its currency band above the entry: the
+// entry's fields and the grid stand 445 twips lower than at a
+// single-currency bank, the grid's bottom where it was; the entry currency
+// and its rate type stand in the band.
+TEST_F(BatchEntry, TheBankCurrencyBandMovesTheEntryAndTheGrid) {
+  ASSERT_EQ(RunText(company_, "open c QM0009\nput c BATCHID 000000\ninit c\n"
+                              "put c BANKCODE USBANK\nupdate c\nexpect 0\n"),
+            "");
+  Desk single = SignOn("ADMIN");
+  BatchEntryScreen* cad = Open(single, "P_QMBCTL000001");
+  ASSERT_NE(cad, nullptr);
+  ASSERT_FALSE(cad->state().MulticurrencyBank);
+  Desk multi = SignOn("ADMIN");
+  BatchEntryScreen* usd = Open(multi, "P_QMBCTL000006");
+  ASSERT_NE(usd, nullptr);
+  ASSERT_TRUE(usd->state().MulticurrencyBank);
+  auto top = [](BatchEntryScreen* s, const char* c) { return s->control().Item(c).Top(); };
+  for (const char* c : {"avlcQMBTDT", "fecQMBTHD_ENTRYNO", "fecQMBTHD_TEXTDESC", "panelBtchS"}) {
+    EXPECT_EQ(top(usd, c), top(cad, c) + 445) << c;
+  }
+  auto bottom = [](BatchEntryScreen* s) {
+    const ui::Control& g = s->control().Item("avlcQMBTDT");
+    return g.Top() + g.Height();
+  };
+  EXPECT_EQ(bottom(usd), bottom(cad));
+  EXPECT_TRUE(usd->control().Item("frameBankCurrency").EffectiveVisible());
+  EXPECT_EQ(Caption(*usd, "lblBankCurrency"), "USD");
+  EXPECT_FALSE(cad->control().Item("frameBankCurrency").EffectiveVisible());
+  for (const char* c : {"fecQMBTHD_BT2GLCURSR", "fecQMBTHD_BT2GLRTTYP"}) {
+    EXPECT_LT(top(usd, c), top(usd, "fecQMBTHD_ENTRYNO")) << c;
+    EXPECT_GE(top(usd, c), top(usd, "frameBankCurrency")) << c;
+  }
+  usd->CloseUIApp();
+  cad->CloseUIApp();
+}
+
+// The launch reads the user's settings: "EXPANDBCTL" "1" opens Batch
+// Control at once on a new-batch key's batch, any other value does not;
+// "AUTOCLEAR" checks its menu item. Then every field of the batch sources
+// has its notification switch on.
+TEST_F(BatchEntry, ANewBatchKeyOpensBatchControlOnlyWhenAsked) {
+  for (const char* stored : {"1", "0"}) {
+    SCOPED_TRACE(stored);
+    {
+      Desk w = SignOn("ADMIN");
+      BatchEntryScreen* writer = Open(w);
+      ASSERT_NE(writer, nullptr);
+      ASSERT_EQ(writer->UISession()->WriteUserPreference("QM1200", "EXPANDBCTL", stored), 0);
+      ASSERT_EQ(writer->UISession()->WriteUserPreference("QM1200", "AUTOCLEAR", "1"), 0);
+      writer->CloseUIApp();
+    }
+    // The form opens inside the screen's open, before the scripted user
+    // can be queued for it: the desktop's word that a modal form waits
+    // (and is then ended) says it was shown.
+    bool opened = false;
+    desktop_.set_stall([&](const std::string& why) {
+      if (why.find("frmBtchB") != std::string::npos) opened = true;
+    });
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = Open(d, "P_QMBCTL_NEW000001");
+    ASSERT_NE(s, nullptr);
+    desktop_.DoEvents();
+    EXPECT_EQ(opened, std::string(stored) == "1");
+    EXPECT_TRUE(s->AutoClear);
+    EXPECT_TRUE(s->control().Item("mnuSettings_AutoClear").Get(ui::props::kChecked).Bool());
+    for (const char* name : {"dsQMBCTL", "dsQMBTHD", "dsQMBTDT", "dsQMBTMS", "dsQMBTAD"}) {
+      ui::DataSource& source = s->ds(name);
+      std::int32_t off = 0;
+      for (std::int32_t i = 1, n = source.Fields().Count(); i <= n; ++i) {
+        if (!source.Fields().Item(ui::Value(i)).notify) ++off;
+      }
+      EXPECT_EQ(off, 0) << name;
+    }
+    s->CloseUIApp();
+  }
+}
+
+// A batch the view cannot read (9002, from a build of the batch control
+// view served as QM0009 while the test runs) is shown read-only: the bank
+// code disabled, no new entry, no lock, the refusal shown.
+TEST_F(BatchEntry, AnUnreadableBatchIsOnlyLookedAt) {
+  const auto served = Serve("QM0009", std::string("QM0009 QM QMBCTLRF ") + QM_UNREADABLE_BATCHES);
+  ASSERT_NE(served, nullptr);
+  Desk d = SignOn("ADMIN");
+  const std::size_t errors = user_.errors_shown().size();
+  BatchEntryScreen* s = Open(d, "P_QMBCTL000001");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->state().LastBatchReadCode, 9002);
+  EXPECT_TRUE(s->state().BatchViewOnly);
+  EXPECT_EQ(s->locked_batch(), "");
+  EXPECT_FALSE(s->control().Item("fecQMBCTL_BANKCODE").Get(ui::props::kEnabled).Bool());
+  EXPECT_TRUE(s->ButtonOff("fecQMBTHD_ENTRYNO", ui::kButtonNew));
+  // The read's refusal is shown: it never passes in silence.
+  EXPECT_TRUE(Has(Shown(0, errors), "Read: view QM0009 answered 9002"))
+      << testing::PrintToString(Shown(0, errors));
+  s->CloseUIApp();
 }
 }  // namespace
 }  // namespace screens::batch_entry

@@ -24,7 +24,6 @@ namespace screens::batch_entry {
 namespace {
 
 namespace ui = host::ui;
-using host::testing::ShellQuote;
 
 constexpr char kPostedBatch[] = "000002";
 constexpr char kEftPayments[] = "000003";
@@ -32,25 +31,16 @@ constexpr char kReceipts[] = "000004";
 constexpr char kTransfers[] = "000005";
 constexpr int kEftTabIndex = 3;
 
-std::string FileText(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class Expand : public test_desk::BatchEntryDesk<Expand> {
  public:
   static void MakeCompany(const std::string& company) {
     // The sample company with the EFT application.
-    std::string sample = FileText(Sample("sample.tsv"));
-    const std::string apps = "[host:applications]\ncode\tversion\n";
-    ASSERT_NE(sample.find(apps), std::string::npos);
-    sample.insert(sample.find(apps) + apps.size(), "YP\t67A\n");
-    const std::string file = company + ".tsv";
-    std::ofstream(file) << sample;
-    ASSERT_EQ(Qm("company create " + ShellQuote(company) + " --sample-file " + ShellQuote(file)),
-              "");
+    CreateFromSample(company, [](std::string& sample) {
+      const std::string apps = "[host:applications]\ncode\tversion\n";
+      ASSERT_NE(sample.find(apps), std::string::npos);
+      sample.insert(sample.find(apps) + apps.size(), "YP\t67A\n");
+    });
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_EQ(Run(company, Sample("setup.qms")), "");
     ASSERT_EQ(Run(company, Sample("batch.qms")), "");
     ASSERT_EQ(Run(company, std::string(QM_SOURCE_DIR) +
@@ -413,8 +403,10 @@ TEST_F(Expand, ARateTypedStaysWithTheEntry) {
     Look([&](ui::Form& f) { EXPECT_EQ(Text(f, "fecFUNCAMOUNT_MC"), "-55.60"); });
     user_.Type("fecRateRTTYP_MC", "ZZ");
     Look([&](ui::Form& f) {
+      // Refused: the errors shown, the typing kept, the entry's as it was.
       EXPECT_GT(user_.errors_shown().size(), errors);
-      EXPECT_EQ(Text(f, "fecRateRTTYP_MC"), "SP");
+      EXPECT_EQ(Text(f, "fecRateRTTYP_MC"), "ZZ");
+      EXPECT_EQ(Trimmed(s->ds("dsQMBTHD").FieldValue("BT2GLRTTYP").Text()), "SP");
     });
     user_.Button("fecRateDATE_MC", ui::kButtonFinder);
     user_.Call([this] {
@@ -451,6 +443,107 @@ TEST_F(Expand, ARateTypedStaysWithTheEntry) {
   EXPECT_EQ(rate, "1.3500000");
   h.Close();
   s->CloseUIApp();
+}
+
+// A rate typed and then put back as the form opened with it is no change:
+// the form answers cancelled and the entry's rate is as it was.
+TEST_F(Expand, ARatePutBackAsItOpenedKeepsNothing) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = OpenEntry(d, kEftPayments, "00002");
+  ASSERT_NE(s, nullptr);
+  const std::string opened = Trimmed(s->ds("dsQMBTHD").FieldValue("BT2GLRATE").Text());
+  ASSERT_NE(opened, "1.3500000");
+  Zoom(*s, "fecQMBTHD_BT2GLRATE_EX", [&] {
+    user_.Type("fecRateRATE_MC", "1.35");
+    Look([&](ui::Form& f) { EXPECT_EQ(Text(f, "fecRateRATE_MC"), "1.3500000"); });
+    user_.Type("fecRateRATE_MC", opened);
+  });
+  EXPECT_TRUE(s->state().DialogCancelled);
+  EXPECT_EQ(Trimmed(s->ds("dsQMBTHD").FieldValue("BT2GLRATE").Text()), opened);
+  s->CloseUIApp();
+}
+
+// The payee of a posted entry is looked at: the payee code is disabled but
+// its zoom opens the details, every frame disabled; closing keeps and
+// writes nothing.
+TEST_F(Expand, APostedEntrysPayeeIsOnlyLookedAt) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = OpenEntry(d, kPostedBatch, "");
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(s->state().BatchViewOnly);
+  ASSERT_FALSE(s->control().Item("fecQMBTHD_MISCCODE").EffectiveEnabled());
+  const std::string entry = s->state().CurrentEntryNo;
+  const std::string name = PayeeField(kPostedBatch, entry.c_str(), "NAME");
+  bool opened = false;
+  Zoom(*s, "fecQMBTHD_MISCCODE", [&] {
+    Look([&](ui::Form& f) {
+      opened = true;
+      EXPECT_EQ(f.Get(ui::props::kCaption).Text(), "Miscellaneous Code Details");
+      for (const char* frame : {"frameAddress", "frameBanks"}) {
+        EXPECT_FALSE(Set(f, frame, ui::props::kEnabled)) << frame;
+      }
+    });
+    // The disabled frame takes no typing.
+    user_.Type("fecQMBTMS_NAME", "Changed while posted");
+    user_.Call([this, refused = desktop_.refused().size()] {
+      EXPECT_GT(desktop_.refused().size(), refused);
+    });
+  });
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(s->state().DialogCancelled);
+  EXPECT_FALSE(s->control().Item(framework::kSaveButton).EffectiveEnabled());
+  EXPECT_EQ(PayeeField(kPostedBatch, entry.c_str(), "NAME"), name);
+  s->CloseUIApp();
+}
+
+// A saved vendor payment of the EFT batch whose payee failed its check
+// (its EFT details not approved): only the EFT tab may change, whichever
+// tab is chosen; the stored account's button stays off.
+TEST_F(Expand, APayeeThatFailedItsCheckLeavesOnlyTheEftTab) {
+  ASSERT_EQ(RunText(company_,
+                    // The bank's A/P clearing account takes the allocation line.
+                    "open b QM0003\nput b BANKCODE USBANK\nread b\nput b SWCLRACCT 1\n"
+                    "put b ACCTAPCLR 1200\nupdate b\nexpect 0\npost b\n"
+                    "open c QM0009\nopen h QM0010\nopen d QM0011\nopen p QM0014\n"
+                    "compose c h\ncompose h c d p -\ncompose d h - - -\ncompose p h\n"
+                    "put c BATCHID 000003\nread c\nexpect 0\ninit h\nput h ENTRYTYPE 1\n"
+                    "put h MISCCODE 1100\nput h TEXTDESC Engineering\ninit d\n"
+                    "put d SRCECODE AP\nput d CREDITAMT 60\ninsert d\nexpect 0\n"
+                    // Paid on account of a document named later (mode 3).
+                    "put h ALLOCMODE 3 noverify\nput h APPLAMOUNT 60 noverify\ninsert h\n"
+                    "expect 0\npost d\n"),
+            "");
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = OpenEntry(d, kEftPayments, "00003");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->state().EntryMode, kSavedEntry);
+  ASSERT_EQ(s->ds("dsQMBTHD").FieldValue("ENTRYTYPE").Int(), 1);
+  ASSERT_FALSE(s->state().PayeeChangeAllowed);
+  auto only_eft = [&](ui::Form& f) {
+    for (const char* frame : {"frameAddress", "frameBanks", "frameRates"}) {
+      EXPECT_FALSE(Set(f, frame, ui::props::kEnabled)) << frame;
+    }
+    EXPECT_TRUE(Set(f, "frameEFT", ui::props::kEnabled));
+    EXPECT_FALSE(Set(f, "fecQMYPMISC_MISCCODE", ui::props::kEnabled));
+  };
+  Zoom(*s, "fecQMBTHD_MISCCODE", [&] {
+    Look(only_eft);
+    user_.Cell("SSTab", ui::CellAction::kClick, kEftTabIndex);
+    Look(only_eft);
+    user_.Cell("SSTab", ui::CellAction::kClick, 0);
+    Look(only_eft);
+  });
+  s->CloseUIApp();
+
+  // A payee that passed its check: each tab's frame is usable on its tab.
+  Desk other = SignOn("ADMIN");
+  BatchEntryScreen* ok = OpenEntry(other, kEftPayments, "00001");
+  ASSERT_NE(ok, nullptr);
+  ASSERT_TRUE(ok->state().PayeeChangeAllowed);
+  Zoom(*ok, "fecQMBTHD_MISCCODE", [&] {
+    Look([&](ui::Form& f) { EXPECT_TRUE(Set(f, "frameAddress", ui::props::kEnabled)); });
+  });
+  ok->CloseUIApp();
 }
 
 TEST(PaymentType, TakesTheFirstFourCharactersOfTheBankId) {

@@ -97,9 +97,24 @@
     zoom.title = "Zoom";
     zoom.hidden = true;
     zoom.addEventListener("click", () => send(Object.assign(target(c), { kind: "button", key: 6 })));
-    e.append(label, input, finder, add, zoom);
+    // A field drawn as a drop-down of its list or as a check box sends
+    // the caption chosen, or "1" and "0".
+    const list = make("select", "qm-list qm-field-list");
+    list.hidden = true;
+    list.addEventListener("change", () =>
+      send(Object.assign(target(c), { kind: "type", text: list.value })));
+    const check = make("input", "qm-field-check");
+    check.type = "checkbox";
+    check.hidden = true;
+    check.addEventListener("click", (ev) => {
+      ev.preventDefault();  // the next snapshot sets it
+      send(Object.assign(target(c), { kind: "type", text: check.checked ? "1" : "0" }));
+    });
+    e.append(label, input, list, check, finder, add, zoom);
     e.qmInput = input;
     e.qmLabel = label;
+    e.qmList = list;
+    e.qmCheck = check;
     return e;
   }
 
@@ -476,9 +491,34 @@
       case "AccpacOptionalFieldGrid":
         drawGrid(e, c);
         break;
-      case "AccpacFieldEditControl":
+      case "AccpacFieldEditControl": {
         if (focused !== e.qmInput) e.qmInput.value = c.text;
         e.qmInput.disabled = !c.enabled;
+        e.qmInput.hidden = c.style === "list" || c.style === "check" || c.style === "buttons";
+        e.qmList.hidden = c.style !== "list";
+        e.qmCheck.hidden = c.style !== "check";
+        if (c.style === "list") {
+          const items = c.items || [];
+          if (e.qmList.options.length !== items.length ||
+              items.some((t, i) => e.qmList.options[i].text !== t)) {
+            e.qmList.replaceChildren(...items.map((t) => { const o = make("option", "", t); o.value = t; return o; }));
+          }
+          if (focused !== e.qmList) e.qmList.value = c.text;
+          e.qmList.disabled = !c.enabled;
+        }
+        if (c.style === "check") {
+          e.qmCheck.checked = c.text === "1" || c.text === "True";
+          e.qmCheck.disabled = !c.enabled;
+        }
+        // A mask "%[-]N<kind>": at most N characters, digits only for D.
+        const m = /^%-?(\d+)([A-Za-z])/.exec(c.mask || "");
+        if (m) {
+          e.qmInput.maxLength = Number(m[1]);
+          e.qmInput.inputMode = m[2] === "D" || m[2] === "d" ? "numeric" : "text";
+        } else {
+          e.qmInput.removeAttribute("maxlength");
+          e.qmInput.inputMode = "text";
+        }
         e.qmLabel.textContent = plain(c.caption);
         // A caption width lines the boxes of a column of controls up.
         e.qmLabel.style.flex = c.labelwidth ? "0 0 " + px(c.labelwidth) : "";
@@ -491,7 +531,12 @@
           b.disabled = !c.enabled;
           b.setAttribute("aria-label", b.title + " " + plain(c.caption));
         }
+        // A zoom kept usable while the control is disabled (details to look at).
+        if (c.zoomenabled) e.querySelector(".qm-zoom").disabled = false;
+        e.qmList.setAttribute("aria-label", plain(c.caption));
+        e.qmCheck.setAttribute("aria-label", plain(c.caption));
         break;
+      }
       case "CommandButton":
       case "AccpacGoButton":
         e.textContent = plain(c.caption);

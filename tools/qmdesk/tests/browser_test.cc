@@ -2546,6 +2546,166 @@ TEST(Browser, BatchEntryShowsItsSettingsAndBatchControl) {
   EXPECT_TRUE(b.Gone(form + "[data-control=\"fecQMBCTL_TEXTDESC\"]"));
 }
 
+// Two qmdesk processes on one batch: ADMIN's (a child process, opened on
+// 000001 by its key) holds the batch lock, so CLERK's Batch Entry may only
+// look at 000001 (26118); once ADMIN moves to 000002, CLERK takes 000001.
+// ADMIN's process killed by SIGKILL while it holds 000002 leaves that
+// batch lockable.
+TEST(Browser, TwoDesktopProcessesShareTheBatchLock) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms", "batch.qms", "batch.qms"});
+  ASSERT_TRUE(env.made);
+  env.options.settings.date = {20260302};
+  {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(env.options.settings.company, &data), 0);
+    for (const char* right : {"QM1200", "QMBTCHES"}) {
+      ASSERT_EQ(data->SetRight("CLERK", right, true), 0);
+    }
+  }
+  int up[2];
+  ASSERT_EQ(::pipe(up), 0);
+  const pid_t admin = ::fork();
+  if (admin == 0) {
+    AppOptions options = env.options;
+    options.settings.user = "ADMIN";
+    options.open = "QM1200";
+    options.key = "P_QMBCTL000001";
+    DesktopApp app(options);
+    std::string error;
+    const std::string url = app.Start(&error) ? app.Url() : std::string();
+    const std::string line = url + "\n";
+    if (::write(up[1], line.data(), line.size()) != static_cast<ssize_t>(line.size()) ||
+        url.empty()) {
+      ::_exit(2);
+    }
+    app.Run();
+    ::_exit(0);
+  }
+  ASSERT_GT(admin, 0);
+  std::string admin_url;
+  for (char c = 0; ::read(up[0], &c, 1) == 1 && c != '\n';) admin_url += c;
+  ::close(up[0]);
+  ::close(up[1]);
+  struct Reaped {
+    pid_t pid;
+    ~Reaped() {
+      if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+      }
+    }
+  } reaped{admin};
+  ASSERT_FALSE(admin_url.empty());
+
+  AppOptions clerk_options = env.options;
+  clerk_options.settings.user = "CLERK";
+  RunningDesk clerk(clerk_options);
+  ASSERT_FALSE(clerk.url().empty()) << clerk.error();
+  const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
+  auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
+  const std::string errors = "[data-question=\"errors\"]";
+  const std::string batch = control("fecQMBCTL_BATCHID") + " input";
+  auto choose = [&](Browser& b, const std::string& number) {
+    return b.Keys(batch, "\xEE\x80\x89" "a" "\xEE\x80\x89" + number + "\xEE\x80\x87");
+  };
+  auto value = [&](Browser& b, const char* name) {
+    const json v = b.Script("const e = document.querySelector('" + control(name) +
+                            " input'); return e ? e.value : null;");
+    return v.is_string() ? v.get<std::string>() : std::string();
+  };
+  Browser b(env.profile.path());
+  ASSERT_TRUE(b.ok()) << "no WebDriver session";
+  b.Go(clerk.url());
+  ASSERT_TRUE(b.Click(ScreenButton("QM1200")));
+  ASSERT_TRUE(b.Until([&] { return !b.Find(batch).empty(); }));
+  ASSERT_TRUE(choose(b, "000001"));
+  ASSERT_FALSE(b.Find(errors).empty());
+  EXPECT_NE(b.Text(errors + " .qm-errors").find("Batch 000001 is being edited by another user."),
+            std::string::npos)
+      << b.Text(errors + " .qm-errors");
+  // Said once, in the screen's words.
+  EXPECT_EQ(b.Text(errors + " .qm-errors").find("resource lock"), std::string::npos);
+  b.Screenshot("qmdesk_batch_entry_locked_elsewhere");
+  ASSERT_TRUE(b.Click(errors + " [data-answer=\"close\"]"));
+  ASSERT_TRUE(b.Gone(errors));
+
+  // ADMIN moves on to 000002 in its own process's page.
+  host::testing::TempDir admin_profile;
+  {
+    Browser a(admin_profile.path());
+    ASSERT_TRUE(a.ok()) << "no WebDriver session";
+    a.Go(admin_url);
+    ASSERT_TRUE(a.Until([&] { return value(a, "fecQMBCTL_BATCHID") == "000001"; }));
+    ASSERT_TRUE(choose(a, "000002"));
+    ASSERT_TRUE(a.Until([&] { return value(a, "fecQMBTHD_ENTRYNO") != "" &&
+                                     value(a, "fecQMBCTL_BATCHID") == "000002"; }));
+    EXPECT_TRUE(a.Gone(errors));
+  }
+  // CLERK opens the screen again on 000001: now it is his to edit.
+  ASSERT_TRUE(b.Click(control("APP_Close_Button")));
+  ASSERT_TRUE(b.Gone(batch));
+  ASSERT_TRUE(b.Click(ScreenButton("QM1200")));
+  ASSERT_TRUE(b.Until([&] { return !b.Find(batch).empty(); }));
+  // An editable batch starts a new entry: its entry type may be chosen.
+  const std::string type = control("fecQMBTHD_ENTRYTYPE") + " select";
+  ASSERT_TRUE(choose(b, "000001"));
+  ASSERT_TRUE(b.WaitProperty(type, "disabled", false));
+  EXPECT_TRUE(b.Gone(errors));
+  // 000002 is ADMIN's until his process dies holding it.
+  ASSERT_EQ(::kill(admin, SIGKILL), 0);
+  ASSERT_EQ(::waitpid(admin, nullptr, 0), admin);
+  reaped.pid = -1;
+  ASSERT_TRUE(choose(b, "000002"));
+  ASSERT_TRUE(b.Until([&] { return value(b, "fecQMBCTL_BATCHID") == "000002"; }));
+  ASSERT_TRUE(b.WaitProperty(type, "disabled", false));
+  EXPECT_TRUE(b.Gone(errors));
+}
+
+// Batch Entry on a batch at USBANK (US dollars, functional CAD): the bank
+// currency band above the entry with the entry currency and its rate
+// type; the entry type a drop-down, Print Cheque a check box.
+TEST(Browser, BatchEntryShowsTheBankCurrencyBand) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms"});
+  ASSERT_TRUE(env.made);
+  const std::string script = (env.dir / "usbank.qms").string();
+  std::ofstream(script) << "open c QM0009\nput c BATCHID 000000\ninit c\n"
+                           "put c BANKCODE USBANK\nupdate c\nexpect 0\n";
+  const auto run = host::testing::Shell(host::testing::ShellQuote(QM_PROGRAM) + " run " +
+                                        host::testing::ShellQuote(script) + " --brief --company " +
+                                        host::testing::ShellQuote(env.options.settings.company));
+  ASSERT_EQ(run.exit, 0) << run.output;
+  env.options.settings.date = {20260302};
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  Browser b(env.profile.path());
+  ASSERT_TRUE(b.ok()) << "no WebDriver session";
+  b.Go(desk.url());
+  const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
+  auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
+  const std::string batch = control("fecQMBCTL_BATCHID") + " input";
+  ASSERT_TRUE(b.Click(ScreenButton("QM1200")));
+  ASSERT_TRUE(b.Until([&] { return !b.Find(batch).empty(); }));
+  ASSERT_TRUE(b.Keys(batch, "\xEE\x80\x89" "a" "\xEE\x80\x89" "000001\xEE\x80\x87"));
+  auto shown = [&](const char* name) {
+    return b.Script("const e = document.querySelector('" + control(name) +
+                    "'); return e !== null && e.offsetParent !== null;") == true;
+  };
+  ASSERT_TRUE(b.Until([&] { return shown("frameBankCurrency"); }));
+  auto top = [&](const char* name) {
+    const json v = b.Script("return document.querySelector('" + control(name) +
+                            "').getBoundingClientRect().top;");
+    return v.is_number() ? v.get<double>() : -1.0;
+  };
+  EXPECT_TRUE(shown("fecQMBTHD_BT2GLCURSR"));
+  EXPECT_TRUE(b.Until([&] { return top("fecQMBTHD_BT2GLCURSR") < top("fecQMBTHD_ENTRYNO"); }))
+      << top("fecQMBTHD_BT2GLCURSR") << " " << top("fecQMBTHD_ENTRYNO");
+  EXPECT_FALSE(b.Find(control("fecQMBTHD_ENTRYTYPE") + " select").empty());
+  EXPECT_FALSE(b.Find(control("fecQMBTHD_SWCHEQUE") + " input[type=checkbox]").empty());
+  b.Screenshot("qmdesk_batch_entry_bank_currency");
+}
+
 // The Tax form of the first receipt of a batch at a bank that tracks tax
 // (both authorities of ONT), drawn over Batch Entry as its modal form.
 TEST(Browser, BatchEntryShowsTheTaxForm) {
@@ -2900,7 +3060,14 @@ TEST(Browser, BatchEntryAppliesAReceiptToTwoInvoices) {
     ASSERT_TRUE(b.Click(ScreenButton("QM1200")));
     ASSERT_FALSE(b.Find(control("fecQMBCTL_BATCHID") + " input").empty());
     ASSERT_TRUE(Replace(b, control("fecQMBCTL_BATCHID") + " input", "000002"));
-    ASSERT_TRUE(Replace(b, control("fecQMBTHD_ENTRYTYPE") + " input", "2"));
+    // The entry type's drop-down: its third choice (2, a customer's).
+    const std::string type = control("fecQMBTHD_ENTRYTYPE") + " select";
+    ASSERT_FALSE(b.Find(type).empty());
+    ASSERT_TRUE(b.WaitProperty(type, "disabled", false));
+    ASSERT_EQ(b.Script("const s = document.querySelector('" + type +
+                       "'); s.selectedIndex = 2; s.dispatchEvent(new Event('change'));"
+                       " return s.value;").is_string(),
+              true);
     ASSERT_TRUE(Replace(b, control("fecQMBTHD_MISCCODE") + " input", "1400"));
     const std::string grid = control("avlcQMBTDT");
     const std::vector<std::string> fields = screens::batch_entry::DetailGridFields();

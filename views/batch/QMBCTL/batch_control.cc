@@ -233,6 +233,11 @@ Status RecordInitExOp(Call& c) {
 Status AfterRead(Instance& in, Status read) {
   read = ReadStatus(read);
   if (IsError(read)) return read;
+#ifdef QM_BATCH_READS_UNREADABLE
+  // The build the screens' tests serve as QM0009: a batch that was found
+  // answers 9002 (it cannot be read).
+  return 9002;
+#endif
   const Status access = ReadAccess(in);
   if (access == 9003 || access == 9001) {
     BatchInit(in, 8);

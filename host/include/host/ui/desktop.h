@@ -122,6 +122,10 @@ struct ControlSnapshot {
   std::vector<std::vector<CellFormat>> formats;
   std::vector<bool> buttons;
   double label_width = 0;  // a field edit control's caption width (twips; 0: its text's)
+  // A field edit control drawn as "list" (its captions in `items`),
+  // "check" or "buttons" (its buttons alone); empty: a box. Its input mask, empty for none.
+  std::string style, mask;
+  bool zoom_enabled = false;  // its zoom button usable while the control is disabled
   int edit_row = 0, edit_col = 0, edit_count = 0;
   std::int32_t year = 0, period = 0;  // a period picker
   // A tree or list view: its items' texts go in `items`, with each item's

@@ -107,6 +107,29 @@ class FieldEditControl : public Control, public DataSource::Bound {
   // something from it (none by default).
   void ShowZoomButton(bool zoom) { zoom_button_ = zoom; }
   bool zoom_button() const { return zoom_button_; }
+  // The zoom button stays usable while the control is disabled (details
+  // opened to be looked at); the box and its other buttons are not.
+  void ZoomWhileDisabled(bool on) { zoom_while_disabled_ = on; }
+  bool zoom_while_disabled() const { return zoom_while_disabled_; }
+  // How the field is drawn: a box (the default), a drop-down of the
+  // field's presentation list (the value's caption shown; a caption typed
+  // puts its value) or a check box (typed "1" or "0").
+  // kButtons draws the buttons alone (a zoom beside another control).
+  enum class Style { kBox, kList, kCheck, kButtons };
+  void ShowAs(Style style);
+  Style style() const { return style_; }
+  // The captions of the drop-down (kList), in the list's order.
+  std::vector<std::string> ListCaptions();
+  // An input mask "%[-]N<kind>": at most N characters are taken; kind 'D'
+  // or 'd' takes digits only, 'C' upper-cases, 'c' takes any character.
+  // Typing drops what the mask does not take. Empty: no mask.
+  void SetMask(std::string mask) { mask_ = std::move(mask); }
+  const std::string& mask() const { return mask_; }
+  // The typing as the mask takes it.
+  std::string Masked(std::string_view text) const;
+  // A put the view refuses leaves the typing in the box (the record keeps
+  // its value) instead of showing the stored value again.
+  void KeepRefusedTyping(bool keep) { keep_refused_ = keep; }
   void RecordShown() override;
   void DataSourceGone() override { data_source_ = nullptr; }
 
@@ -118,6 +141,10 @@ class FieldEditControl : public Control, public DataSource::Bound {
   bool finder_button_ = true, new_button_ = true;
   double label_width_ = 0;
   bool zoom_button_ = false;
+  Style style_ = Style::kBox;
+  std::string mask_;
+  bool keep_refused_ = false;
+  bool zoom_while_disabled_ = false;
 };
 
 }  // namespace host::ui
