@@ -2968,7 +2968,16 @@ TEST(Browser, BatchEntryShowsTheJobForms) {
   ASSERT_TRUE(b.Click(ScreenButton("QM1200")));
   ASSERT_FALSE(b.Find(control("fecQMBCTL_BATCHID") + " input").empty());
   ASSERT_TRUE(Replace(b, control("fecQMBCTL_BATCHID") + " input", "000001"));
-  ASSERT_TRUE(Replace(b, control("fecQMBTHD_ENTRYTYPE") + " input", "2"));
+  // The entry type's drop-down: its choices are the types 0, 1, 2 in order.
+  const std::string type = control("fecQMBTHD_ENTRYTYPE") + " select";
+  auto choose_type = [&](int index) {
+    return !b.Find(type).empty() && b.WaitProperty(type, "disabled", false) &&
+           b.Script("const s = document.querySelector('" + type + "'); s.selectedIndex = " +
+                    std::to_string(index) +
+                    "; s.dispatchEvent(new Event('change')); return s.value;")
+               .is_string();
+  };
+  ASSERT_TRUE(choose_type(2));  // a customer's
   ASSERT_TRUE(Replace(b, control("fecQMBTHD_MISCCODE") + " input", "1100"));
   ASSERT_TRUE(type_row(grid, fields, {{"SRCECODE", "RC"}, {"DEBITAMT", "2250.00"}}));
   const std::string allocate = control("APP_Allocate_Button");
@@ -3018,7 +3027,7 @@ TEST(Browser, BatchEntryShowsTheJobForms) {
   ASSERT_TRUE(b.Gone(on_apply("cmdGo")));
   // A G/L line of batch 000002 split in the detail context.
   ASSERT_TRUE(Replace(b, control("fecQMBCTL_BATCHID") + " input", "000002"));
-  ASSERT_TRUE(Replace(b, control("fecQMBTHD_ENTRYTYPE") + " input", "0"));
+  ASSERT_TRUE(choose_type(0));  // a miscellaneous code's
   ASSERT_TRUE(Replace(b, control("fecQMBTHD_MISCCODE") + " input", "1000"));
   ASSERT_TRUE(type_row(grid, fields, {{"SRCECODE", "RC"}, {"ACCTID", "4000"}, {"DEBITAMT", "100.00"}}));
   // The line left for the blank row (kept), then its job switch clicked on.
