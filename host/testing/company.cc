@@ -2,6 +2,9 @@
 
 #include <stdexcept>
 
+#include "host/db/app_register.h"
+#include "host/db/database.h"
+
 namespace host::testing {
 
 TestCompany::TestCompany(const signon::CompanySetup& setup)
@@ -50,6 +53,20 @@ std::int32_t FilterCount(const std::string& path, const char* roto_id,
   if (!view.Send(r).ok()) count = -1;
   view.Close();
   return count;
+}
+
+Status SetApplicationActive(const std::string& path, std::string_view app, bool active) {
+  std::unique_ptr<db::Database> database;
+  if (Status s = db::Database::Open(path, &database)) return s;
+  db::RegisterEntry entry;
+  Status s = database->Begin();
+  if (s == 0) s = db::RegisterFind(*database, app, "00", app, &entry);
+  if (s == 0) s = db::RegisterRemove(*database, app, "00", app);
+  entry.active = active;
+  if (s == 0) s = db::RegisterAdd(*database, entry);
+  if (s == 0) return database->Commit();
+  database->Rollback();
+  return s;
 }
 
 }  // namespace host::testing

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "host/client/client.h"
 #include "host/core/status.h"
@@ -47,6 +48,11 @@ std::unique_ptr<SignedOn> SignOnTo(const std::string& path, const std::string& u
 // count is refused.
 std::int32_t FilterCount(const std::string& path, const char* roto_id,
                          const std::string& filter = "");
+
+// Marks the own register entry of application `app` (app/"00"/app) in the
+// company at `path` active or not: a company whose EFT application was
+// activated and is turned off, for one. kNotFound when there is no entry.
+Status SetApplicationActive(const std::string& path, std::string_view app, bool active);
 
 class TestCompany {
  public:
