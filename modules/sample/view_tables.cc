@@ -69,9 +69,10 @@ bool ViewTablesCurrent(const ViewTables& tables,
 ListedTables CreateListedViewTables(host::db::Database& db,
                                     const std::vector<std::string>& roto_ids,
                                     const SampleTick& tick, std::string* error) {
-  ViewTables list;
-  if (!CurrentViewTables(&list) || list.makers.empty() || list.makers.front().empty())
+  const std::shared_ptr<const ViewTables> current = CurrentViewTables();
+  if (current == nullptr || current->makers.empty() || current->makers.front().empty())
     return ListedTables::kNotListed;
+  const ViewTables& list = *current;
   const std::set<std::string> listed = RotoIds(list.entries);
   std::vector<host::db::TableDef> tables, made;
   for (const std::string& id : roto_ids) {

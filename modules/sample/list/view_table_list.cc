@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <tuple>
 #include <utility>
@@ -213,15 +214,33 @@ bool ViewTablesMatchRegistry(const ViewTables& tables,
   return listed == now;
 }
 
-bool CurrentViewTables(ViewTables* out) {
+std::shared_ptr<const ViewTables> CurrentViewTables() {
+  static std::mutex mutex;
+  static struct {
+    std::string path;
+    std::uintmax_t size = 0;
+    std::int64_t mtime_ns = 0;
+    std::shared_ptr<const ViewTables> list;
+  } cache;
   const std::string path = ViewTablesPath();
-  ViewTables list;
-  std::string unread;
-  if (path.empty() || !ReadViewTables(path, &list, &unread) ||
-      !ViewTablesMatchRegistry(list, host::runtime::RegistryList()))
-    return false;
-  *out = std::move(list);
-  return true;
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return nullptr;
+  const auto size = static_cast<std::uintmax_t>(st.st_size);
+  const std::int64_t mtime_ns =
+      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  std::shared_ptr<const ViewTables> list;
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (cache.list == nullptr || cache.path != path || cache.size != size ||
+        cache.mtime_ns != mtime_ns) {
+      auto read = std::make_shared<ViewTables>();
+      std::string unread;
+      if (!ReadViewTables(path, read.get(), &unread)) return nullptr;
+      cache = {path, size, mtime_ns, std::move(read)};
+    }
+    list = cache.list;
+  }
+  return ViewTablesMatchRegistry(*list, host::runtime::RegistryList()) ? list : nullptr;
 }
 
 bool TablesMadeBy(const ViewTables& tables, std::string_view roto_id,

@@ -3,8 +3,8 @@
 // a new company gets every view's table without loading each view library
 // to ask it: loading the hundred and fifty libraries costs more than making
 // their tables. The sample loader and the activations' creation loop read
-// it; this library is only the file and its check, so that a view library
-// can link it as well as a program.
+// it; this shared library is only the file and its check, so that a view
+// library can link it as well as a program, one copy in the process.
 //
 // The list stands for the views only while nothing it was made from has
 // changed: it names every registry entry with its library file's size and
@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,9 +71,11 @@ bool ViewTablesMatchRegistry(const ViewTables& tables,
                              const std::vector<host::runtime::RegistryEntry>& registry);
 
 // The build's list (ViewTablesPath) when it matches the runtime's registry
-// as it is now; false, *out untouched, when there is none, it cannot be
-// read or it no longer matches.
-bool CurrentViewTables(ViewTables* out);
+// as it is now; null when there is none, it cannot be read or it no longer
+// matches. The file is read once a process while its size and time stay
+// the same (the library is shared, so the loader and every activation
+// library of a process read it once); the match is checked at each call.
+std::shared_ptr<const ViewTables> CurrentViewTables();
 
 // The tables the Create of `roto_id` makes, by the list's maker lines:
 // false when the list names none for it (a view without a table, or a list

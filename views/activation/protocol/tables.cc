@@ -49,9 +49,9 @@ Status CreateTables(Activation& a, std::span<const TableView> views, int last_pr
   // change makes SQLite read the whole schema again); should that fail,
   // the views are gone through one by one, so that the one in the way is
   // named.
-  ViewTables list;
-  const ViewTables* listed =
-      in.database != nullptr && CurrentViewTables(&list) ? &list : nullptr;
+  const std::shared_ptr<const ViewTables> list =
+      in.database != nullptr ? CurrentViewTables() : nullptr;
+  const ViewTables* listed = list.get();
   std::vector<std::vector<host::db::TableDef>> tables(views.size());
   bool all_listed = listed != nullptr;
   for (std::size_t i = 0; all_listed && i < views.size(); ++i)
