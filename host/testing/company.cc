@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "host/db/app_register.h"
 #include "host/db/database.h"
 
 namespace host::testing {
@@ -83,6 +84,20 @@ void CopyRows(const std::string& path, const std::string& table, const std::stri
     throw std::runtime_error(sqlite3_errmsg(h));
   if (sqlite3_changes(h) != count)
     throw std::runtime_error("copied " + std::to_string(sqlite3_changes(h)) + " rows of " + table);
+}
+
+Status SetApplicationActive(const std::string& path, std::string_view app, bool active) {
+  std::unique_ptr<db::Database> database;
+  if (Status s = db::Database::Open(path, &database)) return s;
+  db::RegisterEntry entry;
+  Status s = database->Begin();
+  if (s == 0) s = db::RegisterFind(*database, app, "00", app, &entry);
+  if (s == 0) s = db::RegisterRemove(*database, app, "00", app);
+  entry.active = active;
+  if (s == 0) s = db::RegisterAdd(*database, entry);
+  if (s == 0) return database->Commit();
+  database->Rollback();
+  return s;
 }
 
 }  // namespace host::testing

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "activation/entries.h"
+#include "host/client/client.h"
 #include "host/db/company.h"
 #include "host/db/database.h"
 #include "host/runtime/registry.h"
@@ -44,8 +46,53 @@ class Progress {
   std::size_t done_ = 0;
 };
 
-// Everything of the company at `temp`: host data, tables, view rows. The
-// sign-on and its views are gone when this returns.
+// Whether the view `roto_id` belongs to an application the sample's
+// activations cover (QM, YP, ZQ), rather than to a module stand-in.
+bool ActivatedApplicationView(const std::string& roto_id) {
+  host::runtime::RegistryEntry entry;
+  if (host::runtime::RegistryFind(roto_id, &entry) != 0) return false;
+  for (const qm::activation::Application& a : qm::activation::kApplications)
+    if (entry.application == a.app) return true;
+  return false;
+}
+
+// The tables of `roto_ids`: from the build's list when it serves them,
+// else through each view's Create.
+bool MakeTables(host::db::Database& db, host::client::Client& client,
+                const std::vector<std::string>& roto_ids, const SampleTick& tick,
+                std::string* error) {
+  ListedTables listed = CreateListedViewTables(db, roto_ids, tick, error);
+  if (listed == ListedTables::kNotListed)
+    listed = CreateViewTables(client, roto_ids, tick, error) ? ListedTables::kMade
+                                                             : ListedTables::kFailed;
+  return listed == ListedTables::kMade;
+}
+
+// `app` activated on the sign-on's session, in the caller's transaction:
+// false with *error naming the application and the messages it posted.
+bool Activate(const host::signon::SignOn& on, const std::string& app, std::string* error) {
+  const char* roto_id = nullptr;
+  for (const qm::activation::Application& a : qm::activation::kApplications)
+    if (app == a.app) roto_id = a.roto_id;
+  if (roto_id == nullptr) return *error = "no activation of " + app, false;
+  qm::activation::Entries e;
+  if (!qm::activation::LoadEntries(roto_id, &e, error)) return false;
+  qm::activation::ActivationBlock block;  // no progress callback: the load's meter counts
+  on.session().errors().Clear();
+  const qm::activation::RunAnswers answers = qm::activation::RunEntries(e, on.link(), &block);
+  if (answers.set_up && answers.check == qm::activation::kProceed && answers.result == 0)
+    return true;
+  host::client::Outcome o;
+  o.messages = on.session().errors().messages();
+  *error = "activating " + app + " failed";
+  for (const std::string& line : host::client::OutcomeLines(o)) *error += "\n  " + line;
+  return false;
+}
+
+// Everything of the company at `temp`: host data, the module stand-ins'
+// tables, the activations, the tables of the activated applications' views
+// that no activation makes, view rows. The sign-on and its views are gone
+// when this returns.
 bool Fill(const std::string& temp, const SampleFile& file, const SampleLoadOptions& options,
           std::string* error) {
   auto trace = std::make_shared<host::services::MemoryTraceSink>();
@@ -59,7 +106,7 @@ bool Fill(const std::string& temp, const SampleFile& file, const SampleLoadOptio
   std::unique_ptr<host::signon::SignOn> on;
   if (host::signon::SignOn::Open(so, &on, error) != 0) return false;
   if (!ApplyHostSections(file, on->data(), error)) return false;
-  Progress progress(*on, options.tables.size() + file.RowCount());
+  Progress progress(*on, options.tables.size() + options.activate.size() + file.RowCount());
   const SampleTick tick = [&](const std::string& roto_id) { progress.Tick(roto_id); };
   host::client::Client client(on->session(), on->link(), trace);
   // One transaction for every table and row: the company is whole or
@@ -67,11 +114,25 @@ bool Fill(const std::string& temp, const SampleFile& file, const SampleLoadOptio
   // it shares with every table before it.
   host::db::Database& db = on->database();
   if (db.Begin() != 0) return *error = db.last_error(), false;
-  ListedTables listed = CreateListedViewTables(db, options.tables, tick, error);
-  if (listed == ListedTables::kNotListed)
-    listed = CreateViewTables(client, options.tables, tick, error) ? ListedTables::kMade
-                                                                   : ListedTables::kFailed;
-  if (listed != ListedTables::kMade || !LoadViewSections(client, file, tick, error)) {
+  // The module stand-ins' tables first: the activations find the other
+  // modules as a company that has them does.
+  std::vector<std::string> modules, activated;
+  for (const std::string& id : options.tables)
+    (ActivatedApplicationView(id) ? activated : modules).push_back(id);
+  bool made = MakeTables(db, client, modules, tick, error);
+  for (std::size_t i = 0; made && i < options.activate.size(); ++i) {
+    made = Activate(*on, options.activate[i], error);
+    if (made) progress.Tick(options.activate[i]);
+  }
+  // Views of an application not activated get no table.
+  std::erase_if(activated, [&](const std::string& id) {
+    host::runtime::RegistryEntry entry;
+    host::runtime::RegistryFind(id, &entry);
+    return std::find(options.activate.begin(), options.activate.end(), entry.application) ==
+           options.activate.end();
+  });
+  if (!made || !MakeTables(db, client, activated, tick, error) ||
+      !LoadViewSections(client, file, tick, error)) {
     db.Rollback();
     return false;
   }
@@ -90,6 +151,8 @@ host::Status NewSampleCompany(const std::string& path, const SampleFile& file,
   if (!SampleCompanySetup(file, &setup, error) || !ApplyHostSections(file, check, error) ||
       !CheckViewSections(file, error))
     return host::status::kInvalidValue;
+  // The activations write the cash book's register entries.
+  setup.cash_book_entry = false;
   std::unique_ptr<host::db::CompanyBuild> build;
   if (host::Status s = host::db::CompanyBuild::Begin(path, &build, error)) return s;
   if (host::Status s = host::signon::SetUpCompany(build->file(), setup, error)) return s;

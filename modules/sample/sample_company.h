@@ -5,10 +5,15 @@
 // [host:...] sections (written once to company data in memory) and that a
 // view library serves every view section's roto ID. It then builds the
 // company in a private directory beside PATH (PATH.sample-XXXXXX/): a new
-// company with the file's profile (company_setup.h), signed on as ADMIN;
-// the host sections written to its company data; the table of every roto ID
-// in `tables` created through the view client (Create), standing in for
-// data activation; then each view section's rows, in file order, through
+// company with the file's profile (company_setup.h) but no register entry
+// of the cash book, signed on as ADMIN; the host sections written to its
+// company data; the tables of the module stand-ins' views in `tables`
+// (from the build's list, view_tables.h, else through each view's Create);
+// the applications of `activate` activated through their activation
+// libraries (tables, register entries, options records, EFT formats); the
+// tables of the activated applications' views in `tables` that no
+// activation made (work tables, the old distribution codes); then each view
+// section's rows, in file order, through
 // the view as a screen would send them: RecordInit, a Put with verification
 // for each value that is not blank (a blank value leaves the field as
 // RecordInit made it), Insert. A progress meter of the session shows the
@@ -36,7 +41,14 @@
 #include "sample_file.h"
 
 struct SampleLoadOptions {
-  std::vector<std::string> tables;       // roto IDs whose tables are created
+  // Roto IDs whose tables are created: those of the module stand-ins before
+  // the activations, those of the activated applications' views that no
+  // activation made after them; the views of a cash book application not
+  // activated get none.
+  std::vector<std::string> tables;
+  // The applications activated, in this order, on the company's session
+  // inside the load's one transaction (qm::activation::kApplications).
+  std::vector<std::string> activate = {"QM", "ZQ", "YP"};
   host::meter::MeterFactory meters;      // null: console meters on stderr
 };
 

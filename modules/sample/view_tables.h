@@ -1,22 +1,7 @@
-// The tables the views of the registry make at Create, listed once by the
-// build (qm_view_tables writes views.tables beside views.registry), so that
-// a new company gets every view's table without loading each view library
-// to ask it: loading the hundred and fifty libraries costs more than making
-// their tables.
-//
-// The list stands for the views only while nothing it was made from has
-// changed: it names every registry entry with its library file's size and
-// modification time, and ViewTablesCurrent answers false as soon as the
-// registry or a file differs. The views' own Create runs then.
-//
-// The file, one item per line (names are letters, digits and _):
-//   entry ROTOID plain|layer FILE SIZE MTIME_NS   a registry entry; FILE is
-//                                                 relative to the list's
-//                                                 directory when inside it
-//   table NAME RECORD_LENGTH                      then its fields and keys:
-//   field NAME OFFSET SIZE TYPE DECIMALS
-//   key FLAGS POSITION...                         positions in the fields
-// Lines starting with # are comments.
+// The build's list of the view tables (list/view_table_list.h: the file and
+// its check) as the sample loader and the build step use it: listing the
+// tables through each view's Create, and making a new company's tables from
+// the list.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +14,7 @@
 #include "host/db/table_def.h"
 #include "host/runtime/registry.h"
 #include "sample_views.h"
+#include "view_table_list.h"
 
 // Views whose tables only older data or an upgrade holds, and a new company
 // never: the old-layout batch views (QM0900 to QM0903, QM0910 to QM0913),
@@ -36,39 +22,13 @@
 // QM0914). Neither the list nor a new company makes them.
 bool UpgradeOnlyView(std::string_view roto_id);
 
-struct ViewTablesEntry {
-  std::string roto_id;
-  bool layer = false;
-  std::string path;  // absolute
-  std::uintmax_t size = 0;
-  std::int64_t mtime_ns = 0;
-
-  bool operator==(const ViewTablesEntry&) const = default;
-};
-
-struct ViewTables {
-  std::vector<ViewTablesEntry> entries;
-  std::vector<host::db::TableDef> tables;
-};
-
-// views.tables beside the runtime's own views.registry; empty when that
-// has no place.
-std::string ViewTablesPath();
-
-// The entries with their files' sizes and times; false with *error naming
-// a file that cannot be read.
-bool FingerprintEntries(const std::vector<host::runtime::RegistryEntry>& entries,
-                        std::vector<ViewTablesEntry>* out, std::string* error);
-
 // Create through each view of `roto_ids` on the client's company (an empty
-// one), noting the tables each made, and fingerprints every registry entry.
+// one), each in a transaction rolled back after its tables are noted, so
+// that every view's list holds each table its Create makes, also one an
+// earlier view made; and fingerprints every registry entry.
 bool ListViewTables(host::client::Client& client, host::db::Database& db,
                     const std::vector<std::string>& roto_ids, ViewTables* out,
                     std::string* error);
-
-bool WriteViewTables(const std::string& path, const ViewTables& tables, std::string* error);
-// False with *error naming the file and line of the first malformed line.
-bool ReadViewTables(const std::string& path, ViewTables* out, std::string* error);
 
 // Whether `tables` stands for exactly the views `roto_ids` of `registry`
 // (RegistryList) as their files are now.
@@ -76,10 +36,12 @@ bool ViewTablesCurrent(const ViewTables& tables,
                        const std::vector<host::runtime::RegistryEntry>& registry,
                        const std::vector<std::string>& roto_ids);
 
-// The tables of `roto_ids` from views.tables when it stands for exactly
-// those views as they are now (kMade, `tick` called for each roto ID);
-// kNotListed, nothing made, when it does not: Create through the views
-// then (CreateViewTables); kFailed with *error when the store refused.
+// The tables of `roto_ids` from views.tables when it matches the registry
+// as it is now and names a maker for each of them that makes tables
+// (kMade, `tick` called for each roto ID); kNotListed, nothing made, when
+// it does not: Create through the views then (CreateViewTables); kFailed
+// with *error when the store refused. A view the list names no tables for
+// is one whose Create made none.
 enum class ListedTables { kMade, kNotListed, kFailed };
 ListedTables CreateListedViewTables(host::db::Database& db,
                                     const std::vector<std::string>& roto_ids,

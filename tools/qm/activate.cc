@@ -22,16 +22,8 @@ namespace {
 
 namespace act = qm::activation;
 
-struct Application {
-  const char* app;
-  const char* roto_id;
-};
-
-constexpr Application kApplications[] = {
-    {"QM", "QM0100"},
-    {"YP", "QM0105"},
-    {"ZQ", "ZQ0100"},
-};
+using act::Application;
+using act::kApplications;
 
 int Usage() {
   std::fprintf(stderr, "usage: qm company activate PATH [--app QM|YP|ZQ]\n");
@@ -126,25 +118,28 @@ int Activate(const std::string& file, const std::string& path, const Application
   act::ActivationBlock block;
   block.progress = OnProgress;
   block.context = &progress;
-  if (e.setup(link, &block, 0, 0) != 0) {
+  std::string record;
+  const act::RunAnswers answers = act::RunEntries(
+      e, link, &block,
+      [&] {
+        progress.maximum = block.progress_maximum;
+        if (!quiet) progress.meter = host::meter::ConsoleMeterFactory()();
+        if (progress.meter != nullptr)
+          progress.meter->Open(std::string("Activating ") + application.app, 0, 0);
+      },
+      [&] {
+        if (progress.meter != nullptr) progress.meter->Close();
+        record = RecordText(block.view);
+      });
+  if (!answers.set_up) {
     PrintMessages(on->session());
     std::fprintf(stderr, "qm: %s: the activation view %s could not be opened\n", path.c_str(),
                  application.roto_id);
     return 1;
   }
-  progress.maximum = block.progress_maximum;
-  if (!quiet) progress.meter = host::meter::ConsoleMeterFactory()();
-  if (progress.meter != nullptr)
-    progress.meter->Open(std::string("Activating ") + application.app, 0, 0);
-  e.compatibility(0, 0, 0, 0, 0, 0);
-  e.validate(0, 0, 0);
-  const std::int32_t check = e.prerequisites(link, &block);
-  const std::int32_t result = check == act::kProceed ? e.invoke(0, &block, 0, 0) : 1;
-  if (progress.meter != nullptr) progress.meter->Close();
+  const std::int32_t check = answers.check;
   // Quietly, the messages of a run that went through are left out.
-  if (!quiet || check != act::kProceed || result != 0) PrintMessages(on->session());
-  const std::string record = RecordText(block.view);
-  e.cleanup(0, &block);
+  if (!quiet || check != act::kProceed || answers.result != 0) PrintMessages(on->session());
   if (check == act::kCannotActivate) {
     host::db::RegisterEntry entry;
     const bool found =
@@ -162,7 +157,7 @@ int Activate(const std::string& file, const std::string& path, const Application
                  path.c_str(), application.app);
     return 1;
   }
-  if (result != 0) {
+  if (answers.result != 0) {
     std::fprintf(stderr, "qm: %s: the activation of %s failed; nothing was changed\n",
                  path.c_str(), application.app);
     return 1;

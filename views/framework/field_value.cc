@@ -1,5 +1,6 @@
 #include "field_value.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/core/date_time.h"
@@ -40,6 +41,12 @@ bool ConvertForPut(const FieldRecord& f, const void* value, int size, std::uint8
       std::memcpy(temp, v, std::min<int>(size, f.size));
       return true;
   }
+}
+
+void BytesForPut(const FieldRecord& f, const void* value, int size, std::uint8_t* temp) {
+  const int n = std::clamp<int>(size, 0, f.size);
+  if (n > 0) std::memcpy(temp, value, n);
+  std::memset(temp + n, ' ', f.size - n);
 }
 
 bool ValueValid(const FieldRecord& f, const std::uint8_t* value) {

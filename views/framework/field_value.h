@@ -19,6 +19,10 @@ namespace qm::framework {
 // bytes is copied over the type's blank value. False when a shorter packed
 // value cannot be read or does not fit the field.
 bool ConvertForPut(const FieldRecord& f, const void* value, int size, std::uint8_t* temp);
+// ConvertForPut of a text field that takes bytes (kFieldTakesBytes): the
+// first `size` bytes as they are, zero bytes included, blank-padded to the
+// field's size.
+void BytesForPut(const FieldRecord& f, const void* value, int size, std::uint8_t* temp);
 
 // The host's validity of dates, times and packed decimals; other types are
 // always valid.

@@ -5,16 +5,27 @@
 #include "field_checks.h"
 #include "framework/operations.h"
 #include "framework/routines.h"
+#include "framework/view_traits.h"
 
 namespace qm::framework {
 namespace {
 
 // Name and description as FieldName writes them: 10 characters of name and
 // 32 characters of description (loaded into 33 bytes, copied as 32).
+// The name of the view-name pseudo field: its definition form's marker.
+const char* ViewNameOf(const Instance& in) {
+  switch (TraitsOf(in).definition) {
+    case DefinitionForm::kGeneratedStub: return "CA-GENSTUB";
+    case DefinitionForm::kOld: return in.constants().roto_id;
+    case DefinitionForm::kTemplate: break;
+  }
+  return "";
+}
+
 void WriteNameAndDescription(Instance& in, std::int32_t field, void* name, void* description) {
   const bool view = field == kFieldViewName;
   if (name != nullptr)
-    CopyPadded(view ? "" : FieldOf(in.def(), field).name, static_cast<char*>(name),
+    CopyPadded(view ? ViewNameOf(in) : FieldOf(in.def(), field).name, static_cast<char*>(name),
                kFieldNameSize);
   if (description != nullptr) {
     char text[33];

@@ -67,13 +67,23 @@ class ScratchUse {
   PutScratch* scratch_;
 };
 
+// A text field whose value moves as bytes (kFieldTakesBytes): its bytes are
+// stored and compared as they are.
+bool TakesBytes(const Instance& in, std::int32_t field) {
+  return FieldOf(in.def(), field).type == host::core::FieldType::kText &&
+         (in.def().fields[field].flags & kFieldTakesBytes) != 0;
+}
+
 // The first checks of a Put: the caller's value converted into `temp`, its
 // mask applied, then (when validating) the value or its list checked.
 Status ConvertAndCheck(Instance& in, std::int32_t field, const void* buffer, std::int32_t size,
                        bool validate, std::uint8_t* temp) {
   const FieldRecord& f = FieldOf(in.def(), field);
   const Presentation* p = PresentationOf(in, field);
-  if (!ConvertForPut(f, buffer, size, temp)) return RefuseValue(in, msg::kInvalidValue, field);
+  if (TakesBytes(in, field))
+    BytesForPut(f, buffer, size, temp);
+  else if (!ConvertForPut(f, buffer, size, temp))
+    return RefuseValue(in, msg::kInvalidValue, field);
   const bool mask_ok = MaskApply(in, field, p, f, temp);
   if (!mask_ok && !in.put_verify_off && validate) return RefuseValue(in, msg::kMaskMismatch, field);
   if (!validate) return 0;
@@ -175,7 +185,10 @@ Status VwPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t 
       link_done = true;
     }
   }
-  if (!IsError(s) && host::core::FieldCompare(f.shape(), temp.data(), in.FieldPtr(field)) != 0)
+  const bool differs =
+      TakesBytes(in, field) ? std::memcmp(temp.data(), in.FieldPtr(field), f.size) != 0
+                            : host::core::FieldCompare(f.shape(), temp.data(), in.FieldPtr(field)) != 0;
+  if (!IsError(s) && differs)
     s = Merge(s, StoreChanged(in, field, temp.data(), link_done, plain));
   if (!IsError(s) && in.hooks().field_changed != nullptr)
     s = Merge(s, HandBack(QM_OP_PUT, in.hooks().field_changed(in, field, temp.data(), f.size)));

@@ -79,6 +79,29 @@ TEST(ViewTables, TheBuildsListMakesWhatTheViewsMake) {
   EXPECT_EQ(SchemaAndDictionary(b->on->database()), made);
 }
 
+// Each view's tables by its maker lines, as an activation's creation loop
+// takes them: the table its own Create makes, none for a process view; the
+// list read back from the build matches the registry.
+TEST(ViewTables, EachViewsTablesAreListedUnderIt) {
+  const std::shared_ptr<const ViewTables> current = CurrentViewTables();
+  ASSERT_NE(current, nullptr);
+  ViewTables list = *current;
+  ASSERT_EQ(list.makers.size(), list.tables.size());
+  std::vector<host::db::TableDef> tables;
+  ASSERT_TRUE(TablesMadeBy(list, "QM0003", &tables));
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(tables[0].name, "QMBANK");
+  ASSERT_TRUE(TablesMadeBy(list, "QM0101", &tables));
+  EXPECT_EQ(tables[0].name, "QMYPBANK");
+  EXPECT_FALSE(TablesMadeBy(list, "QM0100", &tables));
+  EXPECT_FALSE(TablesMadeBy(list, "QM0904", &tables)) << "an upgrade-only view is not listed";
+  // A list with a library linked again is not current.
+  const std::vector<host::runtime::RegistryEntry> registry = host::runtime::RegistryList();
+  ASSERT_TRUE(ViewTablesMatchRegistry(list, registry));
+  list.entries.front().mtime_ns += 1;
+  EXPECT_FALSE(ViewTablesMatchRegistry(list, registry));
+}
+
 TEST(ViewTables, AListThatNoLongerMatchesIsNotUsed) {
   const std::vector<std::string> ids = RegisteredRotoIds();
   const std::vector<host::runtime::RegistryEntry> registry = host::runtime::RegistryList();

@@ -361,6 +361,9 @@ TEST_F(BatchEntryBatches, TheBatchFinderWaitsWhileSomeonePosts) {
 // ---- The Batch Control form
 
 TEST_F(BatchEntryBatches, BatchControlFollowsTheBatchAndAsksBeforeLosingChanges) {
+  // The sample's EFT application turned off: a batch with receipts may be
+  // asked to become an EFT batch.
+  ASSERT_EQ(host::testing::SetApplicationActive(company_, "YP", false), 0);
   struct Case {
     const char* what;
     const char* batch;

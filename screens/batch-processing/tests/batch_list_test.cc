@@ -775,6 +775,8 @@ TEST(BatchStatusRules, ListTextsAndTheSelection) {
 }
 
 TEST_F(BatchList, PrintBatchStatusPrintsItsParametersForTheBanksTheUserMaySee) {
+  // The sample's EFT application turned off: no EFT batch type is printed.
+  ASSERT_EQ(host::testing::SetApplicationActive(company_, "YP", false), 0);
   const auto print = [&](Desk& d, const std::function<void(BatchStatusScreen&)>& choose) {
     auto* s = dynamic_cast<BatchStatusScreen*>(d.host->Open("QM2100", ""));
     EXPECT_TRUE(s != nullptr && s->UIAppIsOpen());

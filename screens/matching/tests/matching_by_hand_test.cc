@@ -901,9 +901,9 @@ TEST_F(MatchingByHand, StatementGridGestures) {
                     [this, r = &entry](ui::Desktop& dk) { return r->make(*r, dk, libraries_); });
   ASSERT_NE(s, nullptr);
   Import(*s, Sample("generic.csv"));
-  // The options: receipts 6, refunds 3, payments 5.
-  Script("open o QM0069\ninit o\nput o ARRCPTALLO 6\nput o ARRFNDALLO 3\nput o APPAYMALLO 5\n"
-         "insert o\nexpect 0\npost o\nexpect 0\n");
+  // The options the activation made: receipts 6, refunds 3, payments 5.
+  Script("open o QM0069\nread o\nexpect 0\nput o ARRCPTALLO 6\nput o ARRFNDALLO 3\n"
+         "put o APPAYMALLO 5\nupdate o\nexpect 0\npost o\nexpect 0\n");
   // Lines by reference: CHQ 123 (-1,234.56), DEP-9 (2,500.00), "" the fee
   // (-12.50), 00042 (10.00).
   Script("open l QM0042\nbrowse l \"BANKCODE = \\\"TDBANK\\\" AND REFERENCE = \\\"00042\\\"\"\nfetch l\n"

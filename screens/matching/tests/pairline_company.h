@@ -32,10 +32,21 @@ inline void InsertRecord(host::client::Client& client, const char* roto, const R
   ASSERT_TRUE(v.Run(QM_OP_POST).ok()) << roto;
 }
 
+// Reads the record of `roto` that Init's key finds (the one the activation
+// made), puts `row` (every put verified), updates and posts it.
+inline void UpdateRecord(host::client::Client& client, const char* roto, const Row& row) {
+  host::client::View v;
+  ASSERT_TRUE(client.Open(roto, &v).ok()) << roto;
+  ASSERT_TRUE(v.Run(QM_OP_INIT).ok() && v.Run(QM_OP_READ).ok()) << roto;
+  for (const auto& [field, value] : row) ASSERT_TRUE(v.Put(field, value, true).ok()) << field;
+  ASSERT_TRUE(v.Run(QM_OP_UPDATE).ok()) << roto << " " << row[0].second;
+  ASSERT_TRUE(v.Run(QM_OP_POST).ok()) << roto;
+}
+
 // The sample company at `path` with the statement tables (`scratch` holds
 // the script). The stored options: receipts "Allocate on Account" (6),
 // refunds "Allocate by Due Date" (3), payments "Allocate by Amount" (5), no
-// posting.
+// posting: the record the activation made, updated.
 inline void MakePairlineCompany(const std::string& path, const std::filesystem::path& scratch,
                                 bool codes) {
   std::string error;
@@ -51,7 +62,7 @@ inline void MakePairlineCompany(const std::string& path, const std::filesystem::
                                         host::testing::ShellQuote(path) + " --user ADMIN");
   EXPECT_EQ(run.exit, 0) << run.output;
   auto on = host::testing::SignOnTo(path, "ADMIN");
-  InsertRecord(on->client, "QM0069",
+  UpdateRecord(on->client, "QM0069",
                {{"ARRCPTALLO", "6"}, {"ARRFNDALLO", "3"}, {"APPAYMALLO", "5"}, {"AUTOPOSTQM", "0"}});
 }
 

@@ -445,8 +445,10 @@ TEST_F(StatementMatching, AGeneratedBatchIsPostedOnlyWithAutomaticPosting) {
   for (bool automatic : {false, true}) {
     SCOPED_TRACE(automatic);
     UseCompany("ready.db");
-    Script(std::string("open o QM0069\ninit o\nput o OPTIONID ZQ01\nput o AUTOPOSTQM ") +
-           (automatic ? "1" : "0") + "\ninsert o\nexpect 0\npost o\nexpect 0\n");
+    // The options record the activation made.
+    Script(std::string("open o QM0069\ninit o\nput o OPTIONID ZQ01\nread o\nexpect 0\n"
+                       "put o AUTOPOSTQM ") +
+           (automatic ? "1" : "0") + "\nupdate o\nexpect 0\npost o\nexpect 0\n");
     companies_->Module(path_, "batch.qms");
     Script("open c QM0009\nput c BATCHID 000001\nread c\nexpect 0\nput c SWTOPOST 1\n"
            "update c\nexpect 0\n");

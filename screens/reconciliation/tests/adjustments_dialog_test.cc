@@ -36,11 +36,7 @@ class Adjustments : public testing::ReconciliationDialogs {
  protected:
   void SetUp() override {
     ReconciliationDialogs::SetUp();
-    // The company's options, which the batch views read.
-    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
-    host::client::View o;
-    ASSERT_TRUE(on->client.Open("QM0001", &o).ok() && o.Put("999999997", "10").ok());
-    ASSERT_TRUE(o.Run(QM_OP_INIT).ok() && o.Run(QM_OP_INSERT).ok() && o.Run(QM_OP_POST).ok());
+    // The batch views read the options record the activation made.
     // The banks' period lies in 2024: the batches made need its fiscal year.
     std::unique_ptr<host::db::StoredCompanyData> data;
     ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);

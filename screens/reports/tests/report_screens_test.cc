@@ -466,7 +466,8 @@ TEST_F(ReportScreens, EachListPrintsItsRecords) {
   WriteRow(company_.path(), "QMYPMISC",
            {{"MISCCODE", "1000"}, {"BANKCODE", "TDBANK"}, {"UNIQUIFIER", "1"},
             {"BANKNAME", "Harbour Savings"}, {"BRANCH", "Main St."}});
-  WriteRow(company_.path(), "QMZQOPTI", {{"OPTIONID", "ZQ01"}});
+  // The statement-matching options record ZQ01 is the one the activation
+  // made.
   struct Case {
     std::string key;
     std::vector<std::string> shown;
@@ -2008,6 +2009,8 @@ TEST_F(RegisterReports, EachRegisterPrintsItsFormulaAndSettlesItsRange) {
 }
 
 TEST_F(RegisterReports, StartUpProposesTheFirstAndLastBankAndNoEftWithoutYarrowpay) {
+  // The sample's EFT application turned off.
+  ASSERT_EQ(host::testing::SetApplicationActive(company_.path(), "YP", false), 0);
   auto s = OpenRegisters();
   ASSERT_TRUE(s->UIAppIsOpen());
   EXPECT_EQ(s->control().Item("fecQMPRREG_RANGE", 0).Get("Text").Text(), "CHEQUE");

@@ -39,11 +39,12 @@ class DistributionSets : public testing::SetupScreenTest {
   DistributionSetsScreen* Open(const std::string& key = {}, const std::string& user = "ADMIN") {
     return OpenScreen<DistributionSetsScreen>("AccpacQM4400", {"QM4920"}, user, key);
   }
-  // The options' default tax group (stored with the options record).
+  // The options' default tax group (stored in the options record the
+  // activation made).
   void SetTaxGroup(const std::string& group, const char* class_type = "1") {
-    Script({{"open", "QM0001"}, {"init", "QM0001"}, {"put", "QM0001", "DEFBANK", "TDBANK"},
+    Script({{"open", "QM0001"}, {"read", "QM0001"}, {"put", "QM0001", "DEFBANK", "TDBANK"},
             {"put", "QM0001", "DFTAXGROUP", group}, {"put", "QM0001", "DFCLASSTYP", class_type},
-            {"insert", "QM0001"}, {"post", "QM0001"}});
+            {"update", "QM0001"}, {"post", "QM0001"}});
   }
   // The screen on the stored set `code`.
   DistributionSetsScreen* OpenSet(const std::string& code) {
@@ -535,7 +536,6 @@ TEST_F(DistributionSets, TheTaxDialogShowsTheGroupsAuthoritiesOnTheColumnsTab) {
       });
     });
     s->CloseUIApp();
-    Script({{"open", "QM0001"}, {"read", "QM0001"}, {"delete", "QM0001"}, {"post", "QM0001"}});
   }
 }
 

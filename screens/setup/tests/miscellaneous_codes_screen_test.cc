@@ -342,7 +342,8 @@ TEST_F(MiscCodes, CurrencyFieldsShowOnlyInAMulticurrencyCompany) {
 TEST_F(MiscCodes, PrintKeyGoesToThePrintScreenAndTheDistributionSetsScreen) {
   for (const bool eft : {false, true}) {
     SCOPED_TRACE(eft);
-    if (eft) MakeEftActive();
+    // The sample activates Yarrowpay: without it here first.
+    if (eft) MakeEftActive(); else SetApps({{"YP", false}});
     launched_.clear();
     MiscellaneousCodesScreen* s = OpenCode("1000");
     ASSERT_NE(s, nullptr);

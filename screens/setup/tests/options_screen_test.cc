@@ -175,6 +175,10 @@ TEST_F(Options, SaveStoresTheGLChoiceAndClosingWithChangesAsks) {
   SetApps({.gl = true, .ap = true, .ar = true});
   auto s = Open();
   Prepare(*s);
+  // The first bank made became the default bank of the options record the
+  // activation made: the screen opens on the record as it is now.
+  s->CloseUIApp();
+  s = Open();
   EXPECT_FALSE(Usable(*s, framework::kSaveButton));
   user_.Type("DEFBANK", testing::kOptionsBank, ui::kNoIndex, s->control().window());
   desktop_.DoEvents();

@@ -25,10 +25,11 @@ class SourceCodes : public testing::SetupScreenTest {
   SourceCodesScreen* Open(const std::string& key = {}, const std::string& user = "ADMIN") {
     return OpenScreen<SourceCodesScreen>("AccpacQM4300", {"QM4920", "QM4930"}, user, key);
   }
-  // The options' default tax group (stored with the options record).
+  // The options' default tax group (stored in the options record the
+  // activation made).
   void SetTaxGroup(const std::string& group) {
-    Script({{"open", "QM0001"}, {"init", "QM0001"}, {"put", "QM0001", "DEFBANK", "TDBANK"},
-            {"put", "QM0001", "DFTAXGROUP", group}, {"insert", "QM0001"}, {"post", "QM0001"}});
+    Script({{"open", "QM0001"}, {"read", "QM0001"}, {"put", "QM0001", "DEFBANK", "TDBANK"},
+            {"put", "QM0001", "DFTAXGROUP", group}, {"update", "QM0001"}, {"post", "QM0001"}});
   }
   std::string SaveCaption(SourceCodesScreen& s) {
     return s.control().Item(framework::kSaveButton).Get(ui::props::kCaption).Text();

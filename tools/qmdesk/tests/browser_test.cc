@@ -563,8 +563,10 @@ TEST(Browser, OptionsOpenedFromTheDesktopListAreSavedAndAnUnknownBankShowsTheErr
     EXPECT_EQ(b.Script("return document.querySelector('meta[name=\"qm-token\"]') === null;"), true);
     // The screen's window carries the screen's title.
     EXPECT_EQ(b.Text(screen + ".qm-caption"), "Q/M Options");
+    // Typed over the default bank the options record holds already.
     ASSERT_TRUE(b.Keys(screen + "[data-control=\"DEFBANK\"] input",
-                       std::string(screens::setup::testing::kOptionsBank) + "\xEE\x80\x87"));
+                       "\xEE\x80\x89" "a" "\xEE\x80\x89" +
+                           std::string(screens::setup::testing::kOptionsBank) + "\xEE\x80\x87"));
     ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"2\"]"));
     const std::string ar = screen + "[data-control=\"SWRETRVAR\"] input";
     // Set, then cleared: the record holds a change either way.
@@ -2041,8 +2043,9 @@ TEST(Browser, TheOptionsListIsPreviewedAndOpenedInATabOfItsOwn) {
   env.PrepareOptions([](host::client::Client& client) {
     host::client::View o;
     ASSERT_TRUE(client.Open("QM0001", &o).ok());
+    ASSERT_TRUE(o.Put("OPTIONID", "QM01").ok() && o.Run(QM_OP_READ).ok());
     ASSERT_TRUE(o.Put("DEFBANK", "TDBANK").ok() && o.Put("HISTDAYS", "365").ok());
-    ASSERT_TRUE(o.Run(QM_OP_INSERT).ok() && o.Run(QM_OP_POST).ok());
+    ASSERT_TRUE(o.Run(QM_OP_UPDATE).ok() && o.Run(QM_OP_POST).ok());
   });
   if (::testing::Test::HasFatalFailure()) return;
   RunningDesk desk(env.options);
@@ -2341,11 +2344,12 @@ TEST(Browser, ADistributionSetShowsItsLinesAndItsTaxDialog) {
     ASSERT_TRUE(screens::setup::testing::PrepareOptionsCompany(client, &why)) << why;
     host::client::View o, src, h, l;
     ASSERT_TRUE(client.Open("QM0001", &o).ok());
+    ASSERT_TRUE(o.Put("OPTIONID", "QM01").ok() && o.Run(QM_OP_READ).ok());
     for (const auto& [f, v] : {std::pair<const char*, const char*>{"DEFBANK", "TDBANK"},
                                {"DFTAXGROUP", "ONT"}}) {
       ASSERT_TRUE(o.Put(f, v).ok()) << f;
     }
-    ASSERT_TRUE(o.Run(QM_OP_INSERT).ok());
+    ASSERT_TRUE(o.Run(QM_OP_UPDATE).ok());
     ASSERT_TRUE(o.Run(QM_OP_POST).ok());
     ASSERT_TRUE(client.Open("QM0004", &src).ok());
     ASSERT_TRUE(src.Run(QM_OP_INIT).ok());

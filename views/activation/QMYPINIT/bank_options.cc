@@ -1,8 +1,9 @@
 // From "56A" to "60A": the EFT bank settings that older formats kept in
 // option fields move into the fields made for them (OPTFORMAT, OPTCITTYPE,
 // the statement descriptions); the option fields they used are cleared
-// (zero bytes put; the view's Put stores a text blank-padded, and the
-// conversion by format that follows blanks every option field anyway).
+// with 50 zero bytes (QM0101 takes its option fields as bytes). The
+// conversion by format that follows blanks every option field but the one
+// a format keeps.
 // Formats not listed are left as they are. All records or
 // none: the step runs in a savepoint of its own (steps.h).
 #include <string>

@@ -62,19 +62,11 @@ constexpr LibraryConstants kConstants{
     "QM0904", "qmypms62", "64A", host::core::Date{20170818}, 3000, 3000, 31, 15, 0,
     {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
 
-inline constexpr int kBankCodeStart = 1000;
-
-// The last key segment of a new record: BANKCODE as zeros ending in 1000.
-Status RecordDefaults(Instance& in) {
-  std::string code = std::to_string(kBankCodeStart);
-  code.insert(0, 12 - code.size(), '0');
-  SetFieldText(in, setup::QMYPMISC::BANKCODE, code);
-  return 0;
-}
-
+// The last key segment of a new record, BANKCODE, is the start value of
+// the traits row (1000) as zeros ending in its digits.
 Hooks MakeHooks() {
   Hooks h = rules::PayeeHooks();
-  h.record_init = RecordDefaults;
+  h.record_init = LastKeySegStart;
   return h;
 }
 const Hooks kHooks = MakeHooks();

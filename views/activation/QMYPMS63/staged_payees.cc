@@ -45,14 +45,8 @@ constexpr LibraryConstants kConstants{
     "QM0914", "qmypms63", "64A", host::core::Date{20170818}, 3000, 3000, 31, 15, 0,
     {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
 
-inline constexpr std::int32_t kUniquifierStart = 10;
-
-Status RecordDefaults(Instance& in) {
-  SetFieldInt32(in, payee::UNIQUIFIER, kUniquifierStart);
-  return 0;
-}
-
-const Hooks kHooks = SingleBlockHooks(RecordDefaults);
+// A new record's UNIQUIFIER is the start value of its traits row (10).
+const Hooks kHooks = SingleBlockHooks(LastKeySegStart);
 const ViewLibrary kLibrary{kDefinition, kConstants, kHooks};
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The tables an activation makes from its table views' definitions.
 #include "activation/tables.h"
 
+#include <vector>
+
 #include "activation/progress.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
 #include "framework/subview_tables.h"
 #include "host/runtime/runtime.h"
+#include "view_table_list.h"
 
 namespace qm::activation {
 namespace {
@@ -20,12 +23,17 @@ std::string Description(Activation& a, const TableView& view) {
                        FormatMessage(a, view.description, kLogMessageSize));
 }
 
-Status Create(Activation& a, const TableView& view) {
-  const Status s = framework::SubviewTableCreate(a.in, view.roto_id);
-  if (!host::IsError(s)) return s;
+// 37280 for the view whose table could not be made, after the store's
+// reason.
+Status NotCreated(Activation& a, const TableView& view, Status s) {
   framework::DbFail(a.in, s);
   framework::ErrPost(a.in, kMsgTableNotCreated, framework::MessageArg::Text(view.roto_id));
   return s;
+}
+
+Status Create(Activation& a, const TableView& view) {
+  const Status s = framework::SubviewTableCreate(a.in, view.roto_id);
+  return host::IsError(s) ? NotCreated(a, view, s) : s;
 }
 
 }  // namespace
@@ -35,16 +43,44 @@ Status CreateTables(Activation& a, std::span<const TableView> views, int last_pr
   in.mode = framework::kModeNoChecks;
   ProgressOpen(a, kMsgCreatingTables);
   ProgressShow(a, 0);
+  // The build's list serves while it matches the registry: each view's
+  // tables come from it without its library being loaded. When it names
+  // tables for every view, they are made in one store call (each schema
+  // change makes SQLite read the whole schema again); should that fail,
+  // the views are gone through one by one, so that the one in the way is
+  // named.
+  const std::shared_ptr<const ViewTables> list =
+      in.database != nullptr ? CurrentViewTables() : nullptr;
+  const ViewTables* listed = list.get();
+  std::vector<std::vector<host::db::TableDef>> tables(views.size());
+  bool all_listed = listed != nullptr;
+  for (std::size_t i = 0; all_listed && i < views.size(); ++i)
+    all_listed = TablesMadeBy(*listed, views[i].roto_id, &tables[i]);
+  bool made = false;
+  if (all_listed) {
+    std::vector<host::db::TableDef> every;
+    for (const auto& t : tables) every.insert(every.end(), t.begin(), t.end());
+    made = in.database->CreateTables(every) == 0;
+  }
   Status s = 0;
-  for (const TableView& view : views) {
-    s = framework::SubviewLoad(in, view.roto_id);
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    const TableView& view = views[i];
+    const bool from_list = listed != nullptr && TablesMadeBy(*listed, view.roto_id, &tables[i]);
+    if (!from_list) s = framework::SubviewLoad(in, view.roto_id);
     if (host::IsError(s)) {
       framework::ErrPost(in, kMsgTableNotCreated, framework::MessageArg::Text(view.roto_id));
       break;
     }
     const int p = a.state.progress;
     ProgressShow(a, p + (p > kDoubleStepsAfter ? 2 : 1));
-    s = Create(a, view);
+    if (made) {
+      // Made with the others above.
+    } else if (from_list) {
+      s = in.database->CreateTables(tables[i]);
+      if (s != 0) s = NotCreated(a, view, s);
+    } else {
+      s = Create(a, view);
+    }
     if (host::IsError(s)) break;
     LogLine(a, kMsgTableCreated, Description(a, view));
   }

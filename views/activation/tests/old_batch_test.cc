@@ -8,6 +8,7 @@
 
 #include "activation_test_support.h"
 #include "host/client/client.h"
+#include "host/runtime/subview_calls.h"
 #include "host/testing/company.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
@@ -71,6 +72,36 @@ TEST(OldLayoutBatch, EachViewMakesItsTableAndItsNewRecord) {
     ASSERT_TRUE(on->client.Open(c.roto_id, &v).ok());
     ASSERT_TRUE(v.Run(QM_OP_INIT).ok());
     EXPECT_EQ(Values(v, c.fields), c.init);
+  }
+}
+
+// The form of each view's definition block, as the name of its view-name
+// pseudo field tells a caller: the old form ("ETAG" and the roto ID) names
+// the view, the generated-stub form names "CA-GENSTUB" (a parent skips its
+// key-link check), the framework's own form names nothing.
+TEST(OldLayoutBatch, TheDefinitionFormsNameTheirViews) {
+  const struct {
+    const char* roto_id;
+    const char* name;
+  } cases[] = {
+      {"QM0093", "QM0093"}, {"QM0900", "QM0900"}, {"QM0901", "QM0901"},
+      {"QM0902", "QM0902"}, {"QM0903", "QM0903"}, {"QM0910", "QM0910"},
+      {"QM0911", "QM0911"}, {"QM0912", "QM0912"}, {"QM0913", "QM0913"},
+      {"QM0914", "QM0914"}, {"QM0904", "CA-GENSTUB"}, {"QM0001", ""},
+  };
+  host::testing::TestCompany company;
+  auto on = host::testing::SignOnTo(company.path(), "ADMIN");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.roto_id);
+    ASSERT_EQ(on->client.Create(c.roto_id).status, 0);
+    host::client::View v;
+    ASSERT_TRUE(on->client.Open(c.roto_id, &v).ok());
+    char name[10];
+    char description[33];
+    ASSERT_EQ(SvFieldName(v.handle(), QM_FIELD_VIEW_NAME, name, description), 0);
+    std::string padded = c.name;
+    padded.resize(sizeof name, ' ');
+    EXPECT_EQ(std::string(name, sizeof name), padded);
   }
 }
 

@@ -427,7 +427,8 @@ TEST(YpUpgrade, From56AAddsTheFieldsAndConvertsTheBanks) {
 }
 
 // From 56A to 60A the option fields of some formats move into the fields
-// made for them; the conversion by format then blanks the option fields.
+// made for them and are cleared with zero bytes; the conversion by format
+// then blanks the option fields but the one a format keeps.
 TEST(YpUpgrade, OptionFieldsMoveIntoTheirNamedFields) {
   OldCompany old("58A");
   const std::string& path = old.path();
@@ -438,7 +439,8 @@ TEST(YpUpgrade, OptionFieldsMoveIntoTheirNamedFields) {
                   {"F116R", 116, {"RCH"}},
                   {"F116O", 116, {"ZZZ"}},
                   {"F152", 152, {"one", "Own text"}},
-                  {"F124", 124, {}}});
+                  {"F124", 124, {}},
+                  {"F85P", 85, {"one", "two", "three", "four", "Pfive"}}});
   ASSERT_EQ(ActivateYp(path).exit, 0);
   auto value = [&](const std::string& code, const std::string& field) {
     return One(path, "SELECT " + field + " FROM QMYPBANK WHERE rtrim(CAST(BANKCODE AS TEXT)) = '" +
@@ -460,6 +462,13 @@ TEST(YpUpgrade, OptionFieldsMoveIntoTheirNamedFields) {
       {"F152", "BENSTMTDSC || MYSTMTDESC", "40"},
       {"F152", "CAST(OWNSTMTDSC AS TEXT)", "Own text" + std::string(52, ' ')},
       {"F124", "BENSTMTDSC || MYSTMTDESC", "10"},
+      // Cleared with 50 zero bytes: the conversion by format that follows
+      // blanks OPTFIELD4 and keeps OPTFIELD5 of format 85 as it is.
+      {"F85P", "OPTFORMAT", "1"},
+      {"F85P", "hex(OPTFIELD5)", std::string(100, '0')},
+      {"F85P", "hex(OPTFIELD4)", kBlanks50},
+      {"F85P", "CAST(BANKFORMAT AS TEXT)", "STDSSVSPRE  "},
+      {"F85P", "CAST(TEXTDESC AS TEXT)", "one" + std::string(117, ' ')},
   };
   for (const Case& c : cases) EXPECT_EQ(value(c.code, c.field), c.is) << c.code << " " << c.field;
 }

@@ -43,7 +43,7 @@ std::int32_t LastKeySegment(const Instance& in) {
 // plus one, or one when there is none; without revisions LastKeySegInit.
 Status NextNumber(Instance& in) {
   Status s = 0;
-  return NumberFromCache(in, 1, &s) ? s : LastKeySegInit(in);
+  return NumberFromCache(in, 1, &s) ? s : LastKeySegStart(in);
 }
 
 // A mode whose bits 0x30 are 0x20 does nothing in these forms.
@@ -124,6 +124,8 @@ Status LastKeySegInit(Instance& in, std::int64_t value) {
     FieldSetNumber(FieldOf(in.def(), field), value, in.FieldPtr(field));
   return 0;
 }
+
+Status LastKeySegStart(Instance& in) { return LastKeySegInit(in, TraitsOf(in).key_start); }
 
 bool HasOwnInit(InitForm form) {
   return form == InitForm::kWithoutCalcFields || form == InitForm::kSubviewResetHistory ||

@@ -44,4 +44,7 @@ bool FieldSetNumber(const FieldRecord& f, std::int64_t value, std::uint8_t* p);
 // (FieldSetNumber). In any other order, or without key 0, nothing. Answers 0.
 Status LastKeySegInit(Instance& in, std::int64_t value = 1);
 
+// LastKeySegStart (routines.h) is LastKeySegInit with the view's own start
+// value.
+
 }  // namespace qm::framework

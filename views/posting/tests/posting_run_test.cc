@@ -104,9 +104,10 @@ TEST(PostingRunHere, AMeterThatDoesNotOpenEndsTheRunAtOnce) {
   EXPECT_TRUE(log[0].record.text.starts_with("The progress meter could not be opened."));
 }
 
-// The sample company has Sage G/L, A/R, A/P and Project and Job Costing but
-// not the EFT application: the run opens G/L's accounts, not the system's
-// own, and no EFT payee settings. The cheque acceptance (POSTTYPE 2,
+// The sample company has Sage G/L, A/R, A/P and Project and Job Costing;
+// its EFT application is turned off here (SampleCompany without `eft`): the
+// run opens G/L's accounts, not the system's own, and no EFT payee
+// settings. The cheque acceptance (POSTTYPE 2,
 // CHKSTATUS 2) opens no journal, transfer, error, QM G/L, ledger or tax
 // view and posts no summary.
 TEST(PostingRunHere, TheViewsOpenedFollowTheApplicationsAndTheCommand) {

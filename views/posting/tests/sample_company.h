@@ -21,6 +21,7 @@
 
 #include "framework/resource_locks.h"
 #include "host/services/lock_table.h"
+#include "host/testing/company.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 
@@ -31,7 +32,9 @@ using host::testing::ShellQuote;
 
 class SampleCompany {
  public:
-  // `eft`: the company has the EFT application (YP) besides the sample's.
+  // `eft`: the EFT application (YP) stays active, as the sample activates
+  // it; without, it is turned off afterwards (its tables stay, with the
+  // format catalogue).
   explicit SampleCompany(std::initializer_list<const char*> stand_ins = {}, bool eft = false) {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
@@ -42,20 +45,9 @@ class SampleCompany {
       if (tables.empty()) tables = std::string("create ") + id + "\n";
     }
     std::ofstream(registry_) << lines;
-    std::string sample = " --sample";
-    if (eft) {
-      std::ifstream in(std::string(QM_SOURCE_DIR) + "/modules/sample/sample.tsv");
-      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      const std::string section = "[host:applications]\ncode\tversion\n";
-      const auto at = text.find(section);
-      EXPECT_NE(at, std::string::npos);
-      if (at != std::string::npos) text.insert(at + section.size(), "YP\t67A\n");
-      const std::string file = (dir_ / "sample.tsv").string();
-      std::ofstream(file) << text;
-      sample = " --sample-file " + ShellQuote(file);
-    }
-    const auto made = Shell(qm_ + " company create " + ShellQuote(path_) + sample);
+    const auto made = Shell(qm_ + " company create " + ShellQuote(path_) + " --sample");
     EXPECT_EQ(made.exit, 0) << made.output;
+    if (!eft) EXPECT_EQ(host::testing::SetApplicationActive(path_, "YP", false), 0);
     Script(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms", "ADMIN");
     if (!tables.empty()) Text(tables);
   }

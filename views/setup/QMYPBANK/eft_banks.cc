@@ -158,6 +158,13 @@ constexpr FieldEntry Stored(std::int32_t n, const Presentation* p = nullptr,
                             Validator v = nullptr) {
   return {static_cast<std::uint16_t>(9000 + n), 0, n == QMYPBANK::BANKCODE ? 0 : n + 3, v, p, 0, 0};
 }
+// The option fields of the older formats: their texts move as bytes, never
+// read as text (an upgrade clears them with zero bytes).
+constexpr FieldEntry OptionField(std::int32_t n) {
+  FieldEntry e = Stored(n);
+  e.flags = kFieldTakesBytes;
+  return e;
+}
 constexpr FieldEntry DescriptionPart(eft::Part part) {
   return Stored(kBankBase + part, eft::PartList(part));
 }
@@ -170,11 +177,11 @@ constexpr FieldEntry kFields[] = {
     Stored(QMYPBANK::EFTARRAY),
     Stored(QMYPBANK::XPRTPATH, nullptr, ValidRequired<15560>),
     Stored(QMYPBANK::FILEEXT, nullptr, ValidFileExt),
-    Stored(6),
-    Stored(7),
-    Stored(8),
-    Stored(9),
-    Stored(10),
+    OptionField(6),
+    OptionField(7),
+    OptionField(8),
+    OptionField(9),
+    OptionField(10),
     Stored(QMYPBANK::DATEPROC),
     Stored(QMYPBANK::OPTFORMAT, &kOptFormatList),
     Stored(QMYPBANK::OPTCITTYPE, &kCitList),

@@ -37,6 +37,7 @@ struct Case {
   std::vector<Record> before;            // inserted and posted first
   Record record;                         // held until Post
   std::vector<std::string_view> key;     // the fields of `record` that find it
+  bool made_by_activation = false;       // the company's record is deleted first
 };
 
 const Record kSourceVd{"QM0004", {{"SRCECODE", "VD"}, {"SRCEDESC", "Voids"}}};
@@ -52,7 +53,8 @@ const Case kCases[] = {
      {},
      {kSourceVd, kSourceAp, kSourceAr, kBank},
      {"QM0001", {{"DEFBANK", "TDBANK"}, {"HISTDAYS", "365"}}},
-     {"OPTIONID"}},
+     {"OPTIONID"},
+     true},
     {"bank", {}, {kSourceVd}, kBank, {"BANKCODE"}},
     {"source_code", {}, {}, {"QM0004", {{"SRCECODE", "ZZ"}, {"SRCEDESC", "Test"}}}, {"SRCECODE"}},
     {"misc_code", {}, {}, kMiscCode, {"MISCCODE"}},
@@ -145,6 +147,9 @@ TEST_P(PendingChanges, InsertWaitsForPostAndCancelDiscardsIt) {
   View writer, probe;
   ASSERT_TRUE(admin->client.Open(c.record.roto_id, &writer).ok());
   ASSERT_TRUE(admin->client.Open(c.record.roto_id, &probe).ok());
+  if (c.made_by_activation)
+    ASSERT_TRUE(writer.Run(QM_OP_INIT).ok() && writer.Run(QM_OP_READ).ok() &&
+                writer.Run(QM_OP_DELETE).ok() && writer.Run(QM_OP_POST).ok());
   admin->trace->Clear();
 
   const Outcome inserted = Write(writer, c.record);
@@ -242,9 +247,11 @@ TEST(BankInsert, OnlyAnInsertedBankChangesTheOptions) {
       ASSERT_TRUE(admin->client.Open(before.roto_id, &v).ok());
       ASSERT_TRUE(Write(v, before).ok() && v.Run(QM_OP_POST).ok()) << before.roto_id;
     }
+    // The options record the activation made.
     View options;
     ASSERT_TRUE(admin->client.Open("QM0001", &options).ok());
-    ASSERT_TRUE(Write(options, {"QM0001", {{"DEFBANK", "TDBANK"}}}).ok());
+    ASSERT_TRUE(options.Run(QM_OP_INIT).ok() && options.Run(QM_OP_READ).ok() &&
+                options.Put("DEFBANK", "TDBANK").ok() && options.Run(QM_OP_UPDATE).ok());
     ASSERT_TRUE(options.Run(QM_OP_POST).ok());
 
     View bank;

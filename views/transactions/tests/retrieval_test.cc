@@ -424,9 +424,13 @@ TEST(RetrievalWhilePosting, AFailureInTheLayerLeavesThePostAlone) {
 
 // With SWAPEFTBTH and SWAPPNDEFT, the payments of a posting batch join the
 // bank's open A/P EFT batch instead of a batch of their own; another bank's
-// EFT batch and a closed one are passed over.
+// EFT batch and a closed one are passed over (EFT turned off: the banks have
+// no EFT settings).
 TEST(RetrievalWhilePosting, PaymentsJoinTheBanksOpenEftBatch) {
   const RetrievalCompany company;
+  // The EFT application turned off: the banks' EFT batches need no EFT
+  // settings of theirs.
+  ASSERT_EQ(host::testing::SetApplicationActive(company.path(), "YP", false), 0);
   SetOptions(company, {{"SWRETRVAP", "1"}, {"SWAPEFTBTH", "1"}, {"SWAPPNDEFT", "1"}});
   {
     RetrievalCompany::Seeder seed(company);

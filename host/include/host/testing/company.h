@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "host/client/client.h"
 #include "host/core/status.h"
@@ -57,6 +58,11 @@ std::int32_t FilterCount(const std::string& path, const char* roto_id,
 // statement fails or copies another number of rows.
 void CopyRows(const std::string& path, const std::string& table, const std::string& where,
               int count, const std::map<std::string, std::string>& columns);
+
+// Marks the own register entry of application `app` (app/"00"/app) in the
+// company at `path` active or not: a company whose EFT application was
+// activated and is turned off, for one. kNotFound when there is no entry.
+Status SetApplicationActive(const std::string& path, std::string_view app, bool active);
 
 class TestCompany {
  public:

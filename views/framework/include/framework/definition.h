@@ -48,6 +48,11 @@ inline constexpr std::uint32_t kAttrSuppressed = 0x200;
 
 // Per-field flag: validate this field on every put, verify flag or not.
 inline constexpr std::uint32_t kFieldAlwaysValidate = 1;
+// Per-field flag of a text field whose value moves as bytes, never read as
+// text: Put stores the caller's bytes as they are, zero bytes included
+// (blank-padded only past the bytes given), where a text otherwise ends at
+// its first zero byte.
+inline constexpr std::uint32_t kFieldTakesBytes = 2;
 
 // One field record of a block (the host's 18-byte field record).
 struct FieldRecord {
@@ -95,7 +100,7 @@ struct FieldEntry {
   std::int32_t index;         // field record within the block
   Validator validate;         // or null
   const Presentation* presentation;  // or null
-  std::uint32_t flags;        // kFieldAlwaysValidate
+  std::uint32_t flags;        // kFieldAlwaysValidate, kFieldTakesBytes
   std::uint32_t attributes;   // definition bits; run time starts at attributes ^ 6
 };
 

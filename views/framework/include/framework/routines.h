@@ -183,6 +183,12 @@ bool RevisionsTakeSteps(const Instance& in);
 // its steps, else the table's. Moves no walk.
 Status KeyVisible(Instance& in, const std::uint8_t* record, bool* found);
 
+// In key order 0: the last segment of key 0 of the new record becomes the
+// view's start value (its traits row's `key_start`: 1 unless the view
+// numbers from another start) in its type: a text the zeros ending in its
+// digits, a number the number. Answers 0.
+Status LastKeySegStart(Instance& in);
+
 // Numbers a new line from the instance's record cache: the last key 0
 // segment of the record becomes that of the last record the instance sees
 // under the same leading segments (its pending records included) plus

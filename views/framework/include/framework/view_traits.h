@@ -114,6 +114,15 @@ enum PerViewRoutine : std::uint32_t {
   kReasonValidator = 128,       // REASON: blank fails with 38202 outside the reversal run
 };
 
+// The form of a view's definition block, as the name of its view-name
+// pseudo field (999999998, FieldName) tells a caller.
+enum class DefinitionForm : std::uint8_t {
+  kTemplate,       // the framework's own: the name is blank
+  kGeneratedStub,  // "ETAG", "CA-GENSTUB", "41A" + view ID + "42A": the name is
+                   // "CA-GENSTUB" (a caller skips its key-link check)
+  kOld,            // "ETAG" followed by the view ID: the name is the roto ID
+};
+
 // ---- Process views (forms/process_form.h) ----
 
 // Which Put a process view's library carries.
@@ -238,6 +247,10 @@ struct ViewTraits {
   // refused, since a filter would reveal the value a comparison at a time.
   // Null: none.
   const char* secret_field = nullptr;
+  // The start value of the last key-0 segment of a new record
+  // (LastKeySegStart, routines.h): 1 in the data views.
+  std::int64_t key_start = 1;
+  DefinitionForm definition = DefinitionForm::kTemplate;
 
   bool IsProcessView() const { return process.fields > 0; }
   bool Uses(Variant v) const { return (variants & VariantBit(v)) != 0; }
