@@ -9,6 +9,7 @@
 #include "host/db/database.h"
 #include "host/db/write_observer.h"
 #include "host/services/lock_table.h"
+#include "key_compare.h"
 #include "record_codec.h"
 #include "sql_names.h"
 #include "table_statements.h"
@@ -112,7 +113,21 @@ Status Cursor::Fill(int key, bool descending, int fixed, const std::uint8_t* val
   block_descending_ = descending;
   block_short_ = static_cast<int>(rowids_.size()) < limit;
   block_generation_ = db_->write_generation();
+  block_stamp_ = db_->StampOf(table_->row_writes());
   return status::kOk;
+}
+
+bool Cursor::BlockGood() {
+  if (block_generation_ == db_->write_generation()) return true;
+  const bool filtered = !where_.text.empty();
+  const bool good = db_->StillGood(table_->row_writes(), &block_stamp_, [&](std::int64_t rowid) {
+    if (filtered && !(on_record_ && rowid == rowid_)) return true;
+    for (std::size_t i = next_; i < rowids_.size(); ++i)
+      if (rowids_[i] == rowid) return true;
+    return false;
+  });
+  if (good) block_generation_ = db_->write_generation();
+  return good;
 }
 
 // Makes the block's next row current. *took is false when a row to be
@@ -174,8 +189,7 @@ Status Cursor::Step(bool descending, std::uint8_t* record, bool lock) {
   if (!has_position_)
     return db_->Refuse(status::kCursorLost, "no current record of " + def.name + " to move from");
   for (;;) {
-    const bool valid = block_key_ == key_ && block_descending_ == descending &&
-                       block_generation_ == db_->write_generation();
+    const bool valid = block_key_ == key_ && block_descending_ == descending && BlockGood();
     if (valid && next_ < rowids_.size()) {
       bool took = false;
       if (Status s = Take(record, lock, &took); s != status::kOk || took) return s;
@@ -269,8 +283,8 @@ Status Cursor::Insert(const std::uint8_t* record) {
     return WriteFailed(s, field, "insert into");
   if (int rc = sqlite3_step(use.get()); rc != SQLITE_DONE)
     return db_->Fail(rc, "insert into " + def.name);
-  db_->NoteWrite();
   rowid_ = sqlite3_last_insert_rowid(db_->handle());
+  db_->NoteRowWrite(table_->row_writes(), rowid_, false);
   std::memcpy(current_.data(), record, current_.size());
   has_position_ = on_record_ = true;
   return status::kOk;
@@ -294,7 +308,11 @@ Status Cursor::Rewrite(const std::uint8_t* record) {
     on_record_ = false;
     return db_->Refuse(status::kCursorLost, "the current record of " + def.name + " is gone");
   }
-  db_->NoteWrite();
+  // In place: the row keeps its place in every key order.
+  bool in_place = true;
+  for (std::size_t k = 0; in_place && k < def.keys.size(); ++k)
+    in_place = CompareKeyValues(def, static_cast<int>(k), current_.data(), record) == 0;
+  db_->NoteRowWrite(table_->row_writes(), rowid_, in_place);
   std::memcpy(current_.data(), record, current_.size());
   return status::kOk;
 }
@@ -313,7 +331,7 @@ Status Cursor::Delete() {
   on_record_ = false;
   if (sqlite3_changes(db_->handle()) == 0)
     return db_->Refuse(status::kCursorLost, "the current record of " + def.name + " is gone");
-  db_->NoteWrite();
+  db_->NoteRowWrite(table_->row_writes(), rowid_, false);
   return status::kOk;
 }
 

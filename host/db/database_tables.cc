@@ -143,6 +143,13 @@ Status Database::AddKey(std::string_view name, int number, const KeyDef& key) {
   return s;
 }
 
+Database::RowWrites& Database::RowWritesOf(std::string_view table) {
+  std::string name(table);
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return row_writes_[name];
+}
+
 Status Database::OpenTable(const TableDef& def, std::unique_ptr<Table>* out, bool exact) {
   TableDef stored;
   if (Status s = ReadLayout(*this, def.name, &stored); s != status::kOk) return s;

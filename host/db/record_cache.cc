@@ -226,10 +226,25 @@ void RecordCache::State::Write(const std::uint8_t* record, bool stored, RecordBy
   e.image.assign(record, record + record_length);
   e.deleted = false;
   const std::uint64_t seq = e.seq;
+  // The record the walk stands on, written where it stood: the rows the
+  // block holds after it stay the walk's next ones, so long as the next of
+  // them sorts strictly after it (a row of the same key value would not be
+  // read again after a pending position, where stored rows win ties).
+  const bool in_place =
+      block.valid && positioned && block.request.key == key &&
+      table->CompareKeys(0, position_image.data(), record) == 0 &&
+      table->CompareKeys(key, position_image.data(), record) == 0 && [&] {
+        // Nothing after it in the block: only a block that read all there
+        // was stays.
+        if (block.next >= block.rows.size()) return block.rows.complete;
+        const int c = table->CompareKeys(
+            key, block.rows.records.data() + block.next * record_length, record);
+        return block.request.descending ? c < 0 : c > 0;
+      }();
   Put(Innermost(), record, std::move(e));
   // The walk goes on from the record written, wherever it now sorts.
   SetPosition(key, CacheCandidate{record, true, 0, seq});
-  block.valid = false;
+  if (!in_place) block.valid = false;
 }
 
 Status RecordCache::Insert(const std::uint8_t* record) {

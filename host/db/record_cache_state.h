@@ -121,6 +121,7 @@ struct TableBlock {
   std::size_t next = 0;
   bool valid = false;
   std::uint64_t generation = 0;  // the database's write generation at the read
+  Database::WriteStamp stamp;    // the table's row writes at the read
   bool adaptive = false;         // blocks grow up to kLargestBlock
 };
 
@@ -209,6 +210,9 @@ struct RecordCache::State {
   // a position, in the walk's direction.
   Status Fill(TableBlock* b, int key, bool descending, int fixed, const std::uint8_t* values,
               const CacheCandidate* after, bool use_where);
+  // True when the block's rows are as the table now stands (the walk's
+  // Step reads the table again otherwise).
+  bool BlockGood(TableBlock* b);
   // The block's next visible row (null when there is none), reading on as
   // needed; does not take it.
   Status PeekTable(TableBlock* b, const std::uint8_t** row, std::int64_t* rowid);

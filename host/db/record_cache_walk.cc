@@ -8,6 +8,8 @@
 // leaves the table block as it is: its rows all come after that record too.
 #include <algorithm>
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 
 #include "host/db/record_cache.h"
 #include "key_compare.h"
@@ -45,7 +47,24 @@ Status RecordCache::State::Fill(TableBlock* b, int k, bool descending, int fixed
   b->next = 0;
   b->valid = true;
   b->generation = db().write_generation();
+  b->stamp = db().StampOf(table->row_writes());
   return status::kOk;
+}
+
+// As Cursor::BlockGood: the block is as the table now stands, across row
+// writes of other tables and rewrites in place of rows it does not hold
+// (a filtered block: only of the row the walk stands on).
+bool RecordCache::State::BlockGood(TableBlock* b) {
+  if (b->generation == db().write_generation()) return true;
+  const bool where = b->request.use_where;
+  const bool good = db().StillGood(table->row_writes(), &b->stamp, [&](std::int64_t rowid) {
+    if (where && !(positioned && !position.pending && rowid == position.rowid)) return true;
+    for (std::size_t i = b->next; i < b->rows.size(); ++i)
+      if (b->rows.rowids[i] == rowid) return true;
+    return false;
+  });
+  if (good) b->generation = db().write_generation();
+  return good;
 }
 
 Status RecordCache::State::PeekTable(TableBlock* b, const std::uint8_t** row, std::int64_t* rowid) {
@@ -73,6 +92,7 @@ Status RecordCache::State::PeekTable(TableBlock* b, const std::uint8_t** row, st
     b->next = 0;
     b->valid = true;
     b->generation = db().write_generation();
+    b->stamp = db().StampOf(table->row_writes());
   }
 }
 
@@ -135,8 +155,11 @@ void RecordCache::State::SetPosition(int k, const CacheCandidate& c) {
 Status RecordCache::State::Step(bool descending, std::uint8_t* record) {
   if (!positioned)
     return db().Refuse(status::kCursorLost, "no current record of " + def().name + " to move from");
-  const bool valid = block.valid && block.generation == db().write_generation() &&
-                     block.request.key == key && block.request.descending == descending;
+  const bool valid = block.valid && block.request.key == key &&
+                     block.request.descending == descending && BlockGood(&block);
+  if (!valid && std::getenv("QM_DEBUG_WALK"))
+    std::fprintf(stderr, "refill %s valid=%d gen=%d key=%d/%d\n", def().name.c_str(), block.valid,
+                 block.generation == db().write_generation(), block.request.key, key);
   if (!valid)
     if (Status s =
             Fill(&block, key, descending, walk_fixed, position_image.data(), &position, true);
@@ -244,8 +267,17 @@ Status Edge(RecordCache::State& st, int key, int fixed, bool descending, std::ui
   std::memcpy(record, c->image, st.record_length);
   st.SetPosition(key, *c);
   // Without a filter the walk runs on past the range that chose its start.
+  // The rows the block holds are the walk's first ones still: it reads on
+  // after its last row without the range, starting small, since the walk's
+  // caller most often stops at the first row past the range.
   st.walk_fixed = st.filtered ? fixed : 0;
-  if (st.walk_fixed != fixed) st.block.valid = false;
+  if (st.walk_fixed != fixed && st.block.rows.size() == 0) {
+    st.block.valid = false;  // nothing to read on from
+  } else if (st.walk_fixed != fixed) {
+    st.block.request.fixed = st.walk_fixed;
+    if (st.block.rows.complete && st.block.adaptive) st.block.request.limit = 1;
+    st.block.rows.complete = false;
+  }
   return status::kOk;
 }
 

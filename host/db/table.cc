@@ -27,7 +27,10 @@ std::string Where(const SqlClause& where) {
 }  // namespace
 
 Table::Table(Database& db, TableDef def)
-    : db_(&db), def_(std::move(def)), statements_(std::make_unique<TableStatements>()) {}
+    : db_(&db),
+      def_(std::move(def)),
+      statements_(std::make_unique<TableStatements>()),
+      row_writes_(&db.RowWritesOf(def_.name)) {}
 
 Table::~Table() = default;
 

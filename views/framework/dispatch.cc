@@ -136,7 +136,7 @@ Status RunOnInstance(const ViewLibrary& library, const ViewForm* form, const Ope
   in->request.request = &r;
   in->request.operation = r.operation;
   in->request.nesting = kNestRequest;
-  const bool snap = saved.nesting == kNestNone && op.snap != Snap::kNone && !in->listeners.empty();
+  const bool snap = saved.nesting == kNestNone && op.snap != Snap::kNone && HasFieldListeners(*in);
   if (snap) TakeSnapshot(*in, op.snap == Snap::kValues);
   Call call{library, r, in, form};
   if (op.code == QM_OP_CLOSE) frame.in = nullptr;  // the handler frees the instance

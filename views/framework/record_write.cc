@@ -80,7 +80,7 @@ Status RecordWrite::End(bool keep) {
 // transaction's earlier writes stay. Outside a transaction the savepoint is
 // the write's own transaction.
 bool RecordWrite::NeedsSavepoint() const {
-  return in_.database->transaction_depth() == 0 || !in_.listeners.empty() || RollupsApply(in_);
+  return in_.database->transaction_depth() == 0 || HasFieldListeners(in_) || RollupsApply(in_);
 }
 
 Status RecordWrite::Begin() {

@@ -68,7 +68,7 @@ std::int16_t Notified(void* user_data, std::int32_t event, std::int32_t, std::in
 
 Status Register(Instance& in, int slot, StandaloneSlot& s) {
   if ((EntryOf(in, slot)->flags & kSubviewListen) == 0) return 0;
-  const Status status = SvNotify(s.pair, Notified, UserData(in, slot), 0);
+  const Status status = SvNotify(s.pair, Notified, UserData(in, slot), kNotifyRecordsOnly);
   if (!IsError(status)) s.registered = true;
   return status;
 }

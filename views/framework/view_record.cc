@@ -232,19 +232,24 @@ Status ViewRecord::CopyFrom(const ViewRecord& source, FieldKey from, FieldKey to
   ValueBuffer buffer(std::max(s.size, d.size));
   const Status st = SvGet(source.view_, s.id, buffer.data(), s.size);
   if (IsError(st)) return st;
+  return PutCopied(s, d, buffer.data(), verify);
+}
+
+Status ViewRecord::PutCopied(FieldShape s, FieldShape d, std::uint8_t* value,
+                             bool verify) const {
   if (IsType(d, FieldType::kText)) {
     // A shorter source is padded with blanks to this field's size.
-    if (d.size > s.size) std::memset(buffer.data() + s.size, ' ', d.size - s.size);
-    return SvPut(view_, d.id, buffer.data(), d.size, Verify(verify));
+    if (d.size > s.size) std::memset(value + s.size, ' ', d.size - s.size);
+    return SvPut(view_, d.id, value, d.size, Verify(verify));
   }
   if (IsType(d, FieldType::kDecimal) && (s.size != d.size || s.decimals != d.decimals)) {
-    Decimal value;
-    if (host::core::PackedRead(buffer.data(), s.size, s.decimals, &value) != 0)
+    Decimal converted;
+    if (host::core::PackedRead(value, s.size, s.decimals, &converted) != 0)
       return vs::kInvalidValue;
-    return PutDec(to, value);
+    return PutDec(d.id, converted);
   }
   if (s.size != d.size) return vs::kBadField;
-  return SvPut(view_, d.id, buffer.data(), d.size, Verify(verify));
+  return SvPut(view_, d.id, value, d.size, Verify(verify));
 }
 
 Status ViewRecord::CopySame(const ViewRecord& source,
@@ -265,6 +270,80 @@ Status ViewRecord::CopyNumbered(const ViewRecord& source, std::string_view prefi
     if (IsError(s)) return s;
   }
   return 0;
+}
+
+// ---- Copy maps ----
+
+CopyMap::CopyMap(std::vector<std::pair<std::string, std::string>> names)
+    : names_(std::move(names)) {}
+
+CopyMap CopyMap::Same(const std::vector<std::string>& names) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  pairs.reserve(names.size());
+  for (const std::string& n : names) pairs.emplace_back(n, n);
+  return CopyMap(std::move(pairs));
+}
+
+void CopyMap::Resolve(const ViewRecord& to, const ViewRecord& from) {
+  from_view_ = from.view();
+  to_view_ = to.view();
+  resolved_ = true;
+  from_.clear();
+  to_.clear();
+  ids_.clear();
+  sizes_.clear();
+  std::size_t room = 0;
+  bad_ = names_.size();
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    const FieldShape s = from.Shape(names_[i].first), d = to.Shape(names_[i].second);
+    if (s.id == 0 || d.id == 0) {
+      bad_ = i;
+      break;
+    }
+    from_.push_back(s);
+    to_.push_back(d);
+    ids_.push_back(s.id);
+    sizes_.push_back(s.size);
+    // Each value with room for its target's size (a text padded in place).
+    room += static_cast<std::size_t>(std::max(s.size, d.size));
+  }
+  values_.assign(room, 0);
+}
+
+Status CopyMap::Copy(const ViewRecord& to, const ViewRecord& from, bool verify) {
+  const auto same = [](QmViewHandle a, QmViewHandle b) {
+    return a.library == b.library && a.instance == b.instance;
+  };
+  if (same(to.view(), from.view())) {
+    for (const auto& [f, t] : names_)
+      if (const Status s = to.CopyFrom(from, f, t, verify); IsError(s)) return s;
+    return 0;
+  }
+  if (!resolved_ || !same(from_view_, from.view()) || !same(to_view_, to.view()))
+    Resolve(to, from);
+  // The values side by side as BlkGet gives them, then each moved to its
+  // place with room for its target's size.
+  const auto count = static_cast<std::int32_t>(ids_.size());
+  std::size_t packed = 0;
+  for (const std::int32_t n : sizes_) packed += static_cast<std::size_t>(n);
+  read_.resize(packed);
+  if (count > 0 && IsError(SvBlkGet(from.view(), count, ids_.data(), sizes_.data(), read_.data()))) {
+    // A value the source refuses: field by field, so the failure is the
+    // one the copy answers one at a time.
+    for (const auto& [f, t] : names_)
+      if (const Status s = to.CopyFrom(from, f, t, verify); IsError(s)) return s;
+    return 0;
+  }
+  std::size_t at = 0, place = 0;
+  for (std::size_t i = 0; i < from_.size(); ++i) {
+    std::uint8_t* value = values_.data() + place;
+    std::memset(value, 0, static_cast<std::size_t>(std::max(from_[i].size, to_[i].size)));
+    std::memcpy(value, read_.data() + at, static_cast<std::size_t>(from_[i].size));
+    at += static_cast<std::size_t>(from_[i].size);
+    place += static_cast<std::size_t>(std::max(from_[i].size, to_[i].size));
+    if (const Status s = to.PutCopied(from_[i], to_[i], value, verify); IsError(s)) return s;
+  }
+  return bad_ < names_.size() ? vs::kBadField : 0;
 }
 
 // ---- Tables by pair ----

@@ -81,7 +81,7 @@ Status Register(Instance& in, int slot) {
   const SubviewEntry* e = EntryOf(in, slot);
   const QmViewHandle pair = in.slots[slot].pair;
   if (e == nullptr || !(e->flags & kSubviewListen) || pair.instance == 0) return 0;
-  const Status s = SvNotify(pair, Notified, UserData(in, slot), 0);
+  const Status s = SvNotify(pair, Notified, UserData(in, slot), kNotifyRecordsOnly);
   if (!IsError(s)) in.composition.slots[slot].registered = true;
   return s;
 }

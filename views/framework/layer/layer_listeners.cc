@@ -47,9 +47,11 @@ Status LayerNotify(Instance& in, const QmRequest& r) {
     if (callback == nullptr) return vs::kGeneral;
     auto node = std::make_unique<LayerListener>(
         LayerListener{callback, r.ptr[1], mode & ~3u, in.handle, st.layer});
-    Status s = SvNotify(st.partner, LayerRelay, node.get(), 0);
+    // A listener of records alone is one on both sides too.
+    const std::int32_t quiet = static_cast<std::int32_t>(mode & kNotifyRecordsOnly);
+    Status s = SvNotify(st.partner, LayerRelay, node.get(), quiet);
     if (IsError(s)) return s;
-    s = Merge(s, LayerOwn(in, NotifyRequest(OwnEvent, node.get(), 0)));
+    s = Merge(s, LayerOwn(in, NotifyRequest(OwnEvent, node.get(), quiet)));
     if (IsError(s)) {
       SvNotify(st.partner, LayerRelay, node.get(), 1);
       return s;

@@ -1,8 +1,10 @@
 // The dispatcher through the runtime: operation codes, constants, listener
 // notifications, status merging and identifyEntry.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "framework/instance.h"
 #include "framework/view_library.h"
 #include "listener_recorder.h"
 #include "view_fixture.h"
@@ -51,6 +53,25 @@ TEST_F(DispatchTest, ChangedPutRaisesExactlyOneValueEvent) {
   ASSERT_EQ(Send(v, listener.Notify(1)), 0);
   EXPECT_EQ(PutText(v, tv::kValue, "BLUE"), 0);  // removed: not called
   EXPECT_TRUE(listener.events.empty());
+}
+
+// A listener of records alone gets no field events, but still the
+// record's own events; beside an ordinary listener the ordinary one still
+// gets every field event.
+TEST_F(DispatchTest, ListenerOfRecordsOnlyGetsNoFieldEvents) {
+  const QmViewHandle v = OpenView();
+  Recorder quiet;
+  ASSERT_EQ(Send(v, quiet.Notify(static_cast<std::int32_t>(kNotifyRecordsOnly))), 0);
+  PutRecord(v, "COLOR", "RED");
+  EXPECT_EQ(Do(v, QM_OP_INSERT), 0);
+  for (const Event& e : quiet.events) EXPECT_GT(e.event, kEventFieldAttributes) << e.event;
+  EXPECT_NE(std::find(quiet.events.begin(), quiet.events.end(), Event{32, QM_OP_INSERT, 0}),
+            quiet.events.end());
+  quiet.events.clear();
+  Recorder& listener = Listen(v);
+  EXPECT_EQ(PutText(v, tv::kValue, "BLUE"), 0);
+  EXPECT_EQ(listener.events, (std::vector<Event>{{0, tv::kValue, 60}}));
+  ASSERT_EQ(Send(v, quiet.Notify(1)), 0);
 }
 
 TEST_F(DispatchTest, PutFromInsideAHookRaisesNoEvent) {

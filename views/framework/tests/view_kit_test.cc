@@ -128,6 +128,49 @@ TEST_F(ViewKitTest, CopySameStopsAtTheFirstFieldItCannotWrite) {
   EXPECT_EQ(target.I16("LENGTH"), 5);
 }
 
+// A copy map copies as CopyFrom does field by field: the same values, the
+// same failure at the same field, nothing after it; used again with another
+// target view it resolves its names for that view.
+TEST_F(ViewKitTest, CopyMapCopiesAsFieldByFieldCopiesDo) {
+  const QmViewHandle from = OpenView();
+  const ViewFields from_fields(from);
+  const ViewRecord source(from, &from_fields);
+  ASSERT_EQ(source.PutText("VALUE", "GREEN"), 0);
+  ASSERT_EQ(source.PutI16("LENGTH", 5), 0);
+  struct Case {
+    std::vector<std::string> names;
+    Status status;
+    bool length_copied;
+  };
+  const Case cases[] = {
+      {{"VALUE", "LENGTH"}, 0, true},
+      {{"VALUE", "VALINDEX", "LENGTH"}, vs::kNotEditable, false},
+      {{"VALUE", "NOSUCH", "LENGTH"}, vs::kBadField, false},
+  };
+  for (const Case& k : cases) {
+    CopyMap map = CopyMap::Same(k.names);
+    for (int target_view = 0; target_view < 2; ++target_view) {
+      const QmViewHandle to = OpenView(), by_field = OpenView();
+      const ViewFields to_fields(to), by_field_fields(by_field);
+      const ViewRecord target(to, &to_fields), one_by_one(by_field, &by_field_fields);
+      Status expected = 0;
+      for (const std::string& n : k.names)
+        if (IsError(expected = one_by_one.CopyFrom(source, n, n))) break;
+      EXPECT_EQ(expected, k.status) << k.names.size();
+      EXPECT_EQ(map.Copy(target, source), k.status) << k.names.size();
+      EXPECT_EQ(target.Text("VALUE"), "GREEN");
+      EXPECT_EQ(target.I16("LENGTH"), k.length_copied ? 5 : 0);
+      EXPECT_EQ(one_by_one.I16("LENGTH"), target.I16("LENGTH"));
+    }
+  }
+  // Within one view: field by field, each put seeing the earlier ones.
+  CopyMap chain({{"VALUE", "VDESC"}, {"VDESC", "VALUE"}});
+  ASSERT_EQ(source.PutText("VDESC", "OLD"), 0);
+  EXPECT_EQ(chain.Copy(source, source), 0);
+  EXPECT_EQ(source.Text("VDESC"), "GREEN");
+  EXPECT_EQ(source.Text("VALUE"), "GREEN");
+}
+
 // Values in the forms records hold, by number and by name alike.
 TEST_F(ViewKitTest, RecordValuesByNumberAndByName) {
   const QmViewHandle v = OpenView();

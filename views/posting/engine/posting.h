@@ -144,6 +144,15 @@ struct RunTotals {
   std::int32_t allocations = 0;
 };
 
+// The writers' copies of whole blocks of fields (the entry's currency and
+// tax fields into its transaction and journal headers, a detail's tax
+// fields into its lines), their names resolved once per run.
+struct WriterCopies {
+  bool made = false;
+  framework::CopyMap header_currency, header_tax, journal_currency, journal_tax, line_tax,
+      journal_line_tax;
+};
+
 // A run's state, the session's; set up afresh by each run (RunBegin).
 struct RunState {
   // The range copied from the record.
@@ -178,6 +187,7 @@ struct RunState {
   RunTotals totals;
   // The G/L batch the transfer wrote, posted after the commit.
   std::string gl_batch;
+  WriterCopies copies;
 };
 
 // The subview list of QMPOST: the roto ID of each slot, in Slot order.

@@ -42,15 +42,6 @@ std::vector<std::string> Numbered(std::initializer_list<std::pair<const char*, c
   return out;
 }
 
-Status CopyList(const ViewRecord& to, const ViewRecord& from,
-                const std::vector<std::string>& names) {
-  for (const std::string& n : names) {
-    const Status s = to.CopyFrom(from, n, n);
-    if (IsError(s)) return s;
-  }
-  return 0;
-}
-
 // The entry's 24 currency fields.
 const std::vector<std::string>& CurrencyBlock() {
   static const std::vector<std::string> names = [] {
@@ -105,6 +96,18 @@ const std::vector<std::string>& DetailTaxBlocks() {
     return out;
   }();
   return names;
+}
+
+// The run's copy maps, made at their first use.
+WriterCopies& Copies(Instance& in) {
+  WriterCopies& c = RunStateOf(in).copies;
+  if (!c.made) {
+    c.header_currency = c.journal_currency = CopyMap::Same(CurrencyBlock());
+    c.header_tax = c.journal_tax = CopyMap::Same(TaxBlocks());
+    c.line_tax = c.journal_line_tax = CopyMap::Same(DetailTaxBlocks());
+    c.made = true;
+  }
+  return c;
 }
 
 }  // namespace
@@ -250,8 +253,8 @@ Status TrnsHdrInit(Instance& in) {
       .CopyFrom(tr, h, "CHRGAMOUNT", "BKCHRGAMT")
       .CopyFrom(tr, h, "CHARGECODE", "BKCHRGCODE")
       .CopySame(tr, h, {"DISTCODE"})
-      .Then([&] { return CopyList(tr, h, CurrencyBlock()); })
-      .Then([&] { return CopyList(tr, h, TaxBlocks()); })
+      .Then([&] { return Copies(in).header_currency.Copy(tr, h); })
+      .Then([&] { return Copies(in).header_tax.Copy(tr, h); })
       .CopySame(tr, c, {"SRCELEDGER", "ENTRYTYPE", "BATCHTYPE"})
       .PutI16(tr, "SWMARKED", 0)
       .CopySame(tr, h,
@@ -704,7 +707,7 @@ Status TrnsDtlAdd(Instance& in) {
     s.CopySame(td, d, {"BKAMOUNT", "QUANTITY"});
   }
   s.CopySame(td, h, {"TAXGROUP"}).CopySame(td, d, {"TAXCODE", "SWMANLTX"});
-  if (amounts) s.Then([&] { return CopyList(td, d, DetailTaxBlocks()); });
+  if (amounts) s.Then([&] { return Copies(in).line_tax.Copy(td, d); });
   if (b.first_detail) s.CopySame(td, h, {"SERIAL"});
   s.CopySame(td, d, {"TAXTYPE"});
   if (amounts)
@@ -807,8 +810,8 @@ Status PostJrnlHdrAdd(Instance& in) {
       .CopyFrom(pj, h, "CHRGAMOUNT", "BKCHRGAMT")
       .CopyFrom(pj, h, "CHARGECODE", "BKCHRGCODE")
       .CopySame(pj, h, {"MISCCODE", "DISTCODE", "CLASSTYPE", "CLASSAXIS"})
-      .Then([&] { return CopyList(pj, h, CurrencyBlock()); })
-      .Then([&] { return CopyList(pj, h, TaxBlocks()); })
+      .Then([&] { return Copies(in).journal_currency.Copy(pj, h); })
+      .Then([&] { return Copies(in).journal_tax.Copy(pj, h); })
       .CopySame(pj, h, {"BTCHNODEC", "MISCNODEC", "TAXGROUP", "CUSTCHQNO"})
       .CopyFrom(pj, h, "ENTRYTYPE", "INTERTYPE");
   if (h.I16("ENTRYTYPE") != 0)
@@ -847,7 +850,7 @@ Status PostJrnlDtlAdd(Instance& in) {
         .CopyFrom(pd, d, "MSAMTINCTX", "TXINCLMC");
   // The line first, then its optional fields: a line is inserted while
   // nothing is pending below it.
-  s.Then([&] { return CopyList(pd, d, DetailTaxBlocks()); }).Run(SvInsert, pd);
+  s.Then([&] { return Copies(in).journal_line_tax.Copy(pd, d); }).Run(SvInsert, pd);
   if (IsError(s.status())) return Failed(in, "PostJrnlDtlAdd - Insert", s.status());
   const ViewRecord to = SubviewRecord(in, kPjDetailValues);
   const std::string filter =

@@ -123,6 +123,12 @@ class Cursor {
   Status UnchangedSinceRead(const char* action);
   Status WriteFailed(Status s, int field, const char* action);
   std::string LockName(std::int64_t rowid) const;
+  // True when the block is as the table now stands: no change since its
+  // read but row writes of other tables and rewrites in place that it does
+  // not hold (Database::StillGood); a filtered walk's block only the
+  // rewrite of the current record, since a rewrite elsewhere may change
+  // which rows its filter takes.
+  bool BlockGood();
 
   Table* table_;
   Database* db_;
@@ -143,6 +149,7 @@ class Cursor {
   bool block_descending_ = false;
   bool block_short_ = false;  // the query gave all there was
   std::uint64_t block_generation_ = 0;
+  Database::WriteStamp block_stamp_;  // the table's row writes at the read
   int adaptive_size_ = 0;
   int walk_fixed_ = 0;  // segments First or Last fixed for a filtered walk
 

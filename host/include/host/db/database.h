@@ -139,7 +139,51 @@ class Database {
   // Bumped by every change made through this connection (and by rollbacks),
   // so that read-ahead buffers know when they are stale.
   std::uint64_t write_generation() const { return write_generation_; }
-  void NoteWrite() { ++write_generation_; }
+  void NoteWrite() {
+    ++write_generation_;
+    ++reset_generation_;
+  }
+  // The row writes of one table through this connection, shared by every
+  // Table of that name: what a read-ahead block of the table needs to know
+  // to stay good across the connection's other changes. Row writes of other
+  // tables leave it good, and so does a rewrite in place (every key as it
+  // was) of a row the block does not hold ahead of its position; any other
+  // change (a transaction rolled back, a set of rows deleted, a table
+  // restructured) spoils every block (NoteWrite).
+  struct RowWrites {
+    static constexpr std::uint64_t kKept = 4;
+    std::uint64_t generation = 0;  // one per row write of the table
+    // The last kKept writes by generation % kKept: the row, and whether it
+    // was a rewrite in place.
+    std::int64_t rowid[kKept] = {};
+    bool in_place[kKept] = {};
+  };
+  // Where a block was read: the connection's other changes and the table's
+  // row writes at that moment.
+  struct WriteStamp {
+    std::uint64_t reset = 0, table = 0;
+  };
+  RowWrites& RowWritesOf(std::string_view table);
+  void NoteRowWrite(RowWrites& w, std::int64_t rowid, bool in_place) {
+    ++write_generation_;
+    ++w.generation;
+    w.rowid[w.generation % RowWrites::kKept] = rowid;
+    w.in_place[w.generation % RowWrites::kKept] = in_place;
+  }
+  WriteStamp StampOf(const RowWrites& w) const { return {reset_generation_, w.generation}; }
+  // True when a block read at *stamp is still good: nothing spoilt every
+  // block since, and each of the table's row writes since was a rewrite in
+  // place of a row for which held(rowid) is false (a row the block does
+  // not hold ahead of its position). A good block takes the present stamp.
+  template <class Held>
+  bool StillGood(const RowWrites& w, WriteStamp* stamp, Held held) const {
+    if (stamp->reset != reset_generation_) return false;
+    if (w.generation - stamp->table > RowWrites::kKept) return false;
+    for (std::uint64_t g = stamp->table + 1; g <= w.generation; ++g)
+      if (!w.in_place[g % RowWrites::kKept] || held(w.rowid[g % RowWrites::kKept])) return false;
+    stamp->table = w.generation;
+    return true;
+  }
   // The records that key-ordered walks (cursors, seeks) have read through
   // this connection: what a search examined, for measurements.
   std::int64_t rows_read() const { return rows_read_; }
@@ -169,6 +213,10 @@ class Database {
   std::string last_error_;
   int depth_ = 0;
   std::uint64_t write_generation_ = 0;
+  std::uint64_t reset_generation_ = 0;
+  // By table name in capitals (SQLite's names ignore case); the map's nodes
+  // stay where they are, so Tables keep pointers into it.
+  std::unordered_map<std::string, RowWrites> row_writes_;
   std::int64_t rows_read_ = 0;
   std::unique_ptr<services::LockOwner> own_locks_;
   services::LockOwner* locks_ = nullptr;

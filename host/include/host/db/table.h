@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "host/core/status.h"
+#include "host/db/database.h"
 #include "host/db/filter.h"
 #include "host/db/table_def.h"
 
@@ -53,6 +54,10 @@ class Table {
   // the table's (the record cache) breaks ties itself.
   int CompareKeys(int key, const std::uint8_t* a, const std::uint8_t* b) const;
 
+  // The connection's record of this table's row writes, shared by every
+  // Table of the name (Database::RowWrites).
+  Database::RowWrites& row_writes() const { return *row_writes_; }
+
  private:
   friend class Database;
   friend class Cursor;
@@ -62,6 +67,7 @@ class Table {
   Database* db_;
   TableDef def_;
   std::unique_ptr<TableStatements> statements_;
+  Database::RowWrites* row_writes_;
 };
 
 }  // namespace host::db

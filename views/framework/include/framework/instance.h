@@ -144,6 +144,13 @@ struct Listener {
   std::uint32_t flags = 0;  // the Notify mode with its low two bits cleared
 };
 
+// A Notify mode bit: the listener takes no field events (value, attribute,
+// flag) and never refuses an event; it only follows the instance's record
+// and life (the framework's own registrations with composed and subview
+// slots). An instance whose listeners are all of this kind takes no
+// snapshot around a request and opens no savepoint for its writes.
+inline constexpr std::uint32_t kNotifyRecordsOnly = 0x40000000;
+
 // A composition or subview slot (filled by Compose and the subview code).
 struct Slot {
   QmViewHandle pair{0, 0};  // runtime library handle, instance handle
@@ -321,6 +328,10 @@ template <class T>
 T& FormStateOf(Instance& in) {
   return in.form_states.template Get<T>();
 }
+
+// True when one of the instance's listeners may want field events or refuse
+// an event (one registered without kNotifyRecordsOnly).
+bool HasFieldListeners(const Instance& in);
 
 // Frees everything the instance holds and the instance itself: what every
 // CloseHook ends with. Notifies listeners with kEventClosing first. Answers 0.

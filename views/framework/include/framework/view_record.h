@@ -147,10 +147,45 @@ class ViewRecord {
   // Fields `prefix`1..5`suffix` (e.g. "TXAMT", "RC" gives TXAMT1RC..).
   Status CopyNumbered(const ViewRecord& source, std::string_view prefix,
                       std::string_view suffix, bool verify = false) const;
+  // `to` of this record takes the value `value` (s.size bytes, with room for
+  // d.size) that field `s` of another view held, as CopyFrom puts it.
+  Status PutCopied(FieldShape s, FieldShape d, std::uint8_t* value, bool verify) const;
 
  private:
   QmViewHandle view_{};
   const ViewFields* fields_ = nullptr;
+};
+
+// Field pairs of two views named once and resolved at the first copy
+// between two open views (again when either record is another view's):
+// a writer copying dozens of fields per record asks for no name again and
+// reads the source's values in one request. Keep one per run (not shared
+// between sessions).
+class CopyMap {
+ public:
+  CopyMap() = default;
+  // Pairs (source name, target name), or the same names on both sides.
+  explicit CopyMap(std::vector<std::pair<std::string, std::string>> names);
+  static CopyMap Same(const std::vector<std::string>& names);
+
+  // `to` takes each named field of `from` in order, as ViewRecord::CopyFrom
+  // takes them one by one (each put its own request, with its checks);
+  // stops at the first failure and answers it. The source's values are read
+  // before the first put: `from` must be another view than `to` (the same
+  // view is copied field by field).
+  Status Copy(const ViewRecord& to, const ViewRecord& from, bool verify = false);
+
+ private:
+  void Resolve(const ViewRecord& to, const ViewRecord& from);
+
+  std::vector<std::pair<std::string, std::string>> names_;
+  QmViewHandle from_view_{0, 0}, to_view_{0, 0};
+  bool resolved_ = false;
+  // Up to the first field either view lacks (bad_ names its place).
+  std::vector<FieldShape> from_, to_;
+  std::size_t bad_ = 0;
+  std::vector<std::int32_t> ids_, sizes_;
+  std::vector<std::uint8_t> read_, values_;
 };
 
 // The fields tables of the views a writer holds by their pairs, each read
