@@ -1144,10 +1144,12 @@ TEST_F(FormRunPrint, AChequeRunPrintsItsFormulaAndAcceptsItsCheques) {
   EXPECT_EQ(host::core::Trimmed(Entry("000003", "00004", "REFERENCE")), "1005");
   EXPECT_TRUE(LockFree("CHQMAIN"));
 
+  // The second run's check reads the accepted batches (closed to entry
+  // saves) and says only that nothing is left to print.
   Mark();
   Press(*s, "APP_Print_Button");
-  EXPECT_TRUE(Has(Since(), "No active batches or batches ready to post were found in the selected range."))
-      << testing::PrintToString(Since());
+  EXPECT_EQ(Since(), std::vector<std::string>{"No active batches or batches ready to post were "
+                                              "found in the selected range."});
   EXPECT_EQ(Pages().size(), 1u);
   EXPECT_EQ(NextCheque(), "1006");
   EXPECT_TRUE(user_.faults().empty()) << testing::PrintToString(user_.faults());

@@ -43,6 +43,20 @@ bool Checked(Instance& in) {
   return IsChequeRun(in) ? cr.dup_cheques == 0 : cr.dup_receipts == 0;
 }
 
+// Runs `op` on the batch control with its checks off. Cleared or read in
+// its ordinary mode, the batch control fills in its bank's details and hands
+// the bank on to the composed entry header, which recalculates the taxes of
+// the entry it still holds and saves that entry's lines: a write, refused
+// with a message in a batch closed to entries. The checks only read rows;
+// the bank they need they read themselves (BankRead).
+template <class Op>
+Status Quietly(const ViewRecord& c, Op op) {
+  Status s = c.Mode(kModeNoChecks);
+  if (!IsError(s)) s = op();
+  c.Mode(0);
+  return s;
+}
+
 // The batches of the record's range of bank BANKCODEFR, marked to post and
 // active; `extra` narrows them.
 std::string RangeFilter(Instance& in, std::string_view extra = {}) {
@@ -58,8 +72,8 @@ std::string RangeFilter(Instance& in, std::string_view extra = {}) {
 template <class Each>
 int ForBatches(Instance& in, const std::string& filter, Each each) {
   const ViewRecord c = SubviewRecord(in, kBatchControl);
-  if (!c.open() || IsError(SvInit(c.view())) || IsError(SvOrder(c.view(), 0)) ||
-      IsError(SvBrowse(c.view(), filter.c_str(), 1)))
+  if (!c.open() || IsError(Quietly(c, [&] { return SvInit(c.view()); })) ||
+      IsError(SvOrder(c.view(), 0)) || IsError(SvBrowse(c.view(), filter.c_str(), 1)))
     return 0;
   int n = 0;
   while (!IsError(SvFetch(c.view()))) {
@@ -73,8 +87,11 @@ int ForBatches(Instance& in, const std::string& filter, Each each) {
 // under it are browsed within it.
 bool BatchRead(Instance& in, const std::string& batch) {
   const ViewRecord c = SubviewRecord(in, kBatchControl);
-  return !IsError(SvInit(c.view())) && !IsError(c.PutText("BATCHID", batch)) &&
-         !IsError(SvRead(c.view()));
+  return !IsError(Quietly(c, [&] {
+    Status s = SvInit(c.view());
+    if (!IsError(s)) s = c.PutText("BATCHID", batch);
+    return IsError(s) ? s : SvRead(c.view());
+  }));
 }
 
 // True when a transaction of the bank has a reference within [from, to].

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch_scripts.h"
 #include "cheques.h"
+#include "host/testing/company.h"
 #include "sample_company.h"
+#include "write_counts.h"
 
 namespace qm::posting::cheque_tests {
 namespace {
@@ -559,6 +562,93 @@ expect error
   Run(Command(range, "000003") + "expect 0\nexpect p SWPOSTDUP 0\nexpect p CHKNOLINES 6\n");
   Run(Command("put p POSTTYPE 5 noverify\nput p SWCHKREF 1\n", "000004") +
       "expect 0\nexpect no message\nexpect p SWPOSTDUP 0\n");
+}
+
+using testing::CountRowWrite;
+using testing::WriteCounts;
+
+// A reference check (SWCHKREF 1) of command `post_type` over TDBANK's
+// batches from `from` to 000009, run in this process with the store's
+// changes counted: its answer, its messages and the changes.
+struct CheckResult {
+  host::client::Outcome outcome;
+  std::string duplicate, forms;
+  WriteCounts writes;
+};
+CheckResult ReferenceCheck(const std::string& company, const std::string& post_type,
+                           const std::string& from) {
+  CheckResult r;
+  auto on = host::testing::SignOnTo(company, "ADMIN", true, {}, host::core::Date{20260302});
+  host::client::View p;
+  EXPECT_TRUE(on->client.Open("QM0095", &p).ok());
+  for (const auto& [field, value] :
+       // SWGETRANGE first: its put fills in the range of ready batches.
+       {std::pair<const char*, std::string>{"POSTTYPE", post_type}, {"SWGETRANGE", "1"},
+        {"BANKCODEFR", "TDBANK"}, {"BANKCODETO", "TDBANK"}, {"BATCHIDFR", from},
+        {"BATCHIDTO", "000009"}, {"UNIQUIFIER", "1"}, {"CHKSTATUS", "0"}, {"CHKSTYLE", "1"},
+        {"CHKLINES", "10"}, {"SWCHKREF", "1"}, {"SWUNPOSTED", "1"}})
+    EXPECT_TRUE(p.Put(field, value, false).ok()) << field;
+  host::db::SetWriteObserver(&CountRowWrite, &r.writes);
+  r.outcome = p.Run(QM_OP_PROCESS);
+  host::db::SetWriteObserver(nullptr);
+  EXPECT_TRUE(p.Get("SWPOSTDUP", &r.duplicate).ok());
+  EXPECT_TRUE(p.Get("CHKNOLINES", &r.forms).ok());
+  p.Close();
+  return r;
+}
+
+// The reference checks read the batches and their entries and write
+// nothing, whether the range starts at a batch still open or at one whose
+// cheques were accepted (status 4, which takes no entry save): no change
+// reaches the store, and no message is posted unless a reference is taken.
+// Each batch holds two unprinted cheques; the acceptance numbers the first
+// batch's first one (1001) and leaves its second unprinted, so the cheque
+// run's count walks entries of both kinds of batch, and the batch-range
+// check finds the accepted cheque's reference among the transactions.
+TEST_F(Cheques, ReferenceChecksOfOpenAndAcceptedBatchesChangeNothing) {
+  Run("open b QM0003\nput b BANKCODE TDBANK\nread b\nput b SWDUPRCPT 0\nupdate b\n"
+      "expect 0\npost b\nexpect 0\n");
+  Make({{{"-5"}, "A"}, {{"-6"}, "B"}}, true);
+  Make({{{"-7"}, "C"}, {{"-8"}, "D"}}, true);
+  struct Case {
+    const char* state;  // of the first batch
+    const char* post_type;
+    const char* from;
+    const char* forms;  // CHKNOLINES: untouched (0) by the batch-range check
+    const char* duplicate;
+    std::vector<std::string> messages;
+  };
+  const auto check = [&](const Case& c) {
+    SCOPED_TRACE(std::string(c.state) + ", POSTTYPE " + c.post_type + " from " + c.from);
+    const CheckResult r = ReferenceCheck(company_.path(), c.post_type, c.from);
+    EXPECT_EQ(r.outcome.status, 0);
+    std::vector<std::string> messages;  // the lines without the trace
+    for (const std::string& line : host::client::OutcomeLines(r.outcome))
+      if (!line.starts_with("trace: ")) messages.push_back(line);
+    EXPECT_EQ(messages, c.messages);
+    EXPECT_EQ(r.duplicate, c.duplicate);
+    EXPECT_EQ(r.forms, c.forms);
+    for (const auto& [write, n] : r.writes)
+      ADD_FAILURE() << "change of kind " << static_cast<int>(write.first) << " to '"
+                    << write.second << "', " << n << " times";
+  };
+  const Case open[] = {
+      {"open", "2", "000001", "4", "0", {}},
+      {"open", "2", "000002", "2", "0", {}},
+      {"open", "5", "000001", "0", "0", {}},
+  };
+  for (const Case& c : open) check(c);
+  Run(Command("put p POSTTYPE 2\nput p CHKSTATUS 2\nput p SWGETRANGE 1\nput p CHKENDNO 1001\n"
+              "put p CHKLASTVAL 1001\n") +
+      "expect 0\nopen c QM0009\nput c BATCHID 000001\nread c\nexpect c STATUS 4\n");
+  const Case accepted[] = {
+      {"accepted", "2", "000001", "3", "0", {}},
+      {"accepted", "2", "000002", "2", "0", {}},
+      {"accepted", "5", "000002", "0", "0", {}},
+      {"accepted", "5", "000001", "0", "1",
+       {"error QM 38074: Reference 1001 is already used by a transaction."}},
+  };
+  for (const Case& c : accepted) check(c);
 }
 
 // A reference check whose views do not open (the posting-error view refuses

@@ -14,20 +14,16 @@
 #include "host/meter/scripted_meter.h"
 #include "host/testing/company.h"
 #include "sample_company.h"
+#include "write_counts.h"
 
 namespace qm::posting {
 namespace {
 
 using host::db::WriteKind;
 using testing::BatchPosting;
+using testing::CountRowWrite;
 using testing::Rows;
-
-// The changes of one run per kind and table.
-using WriteCounts = std::map<std::pair<WriteKind, std::string>, int>;
-
-void CountRowWrite(WriteKind kind, std::string_view table, void* context) {
-  ++(*static_cast<WriteCounts*>(context))[{kind, std::string(table)}];
-}
+using testing::WriteCounts;
 
 // Runs QM0095 over batch `batch` with the run's `puts` (field, value) in a
 // session of this process; the changes it made, and its answer in *status.
