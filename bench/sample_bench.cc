@@ -1,5 +1,4 @@
-// `qm company create --sample` beside plain SQLite replaying what it made,
-// in one run.
+// `qm company create --sample` beside plain SQLite replaying what it made.
 //
 // BM_SampleCreate runs the qm program as a user does, making the sample
 // company at a new path each time (the path's leftovers removed outside the
@@ -17,9 +16,12 @@
 // replays them. A replay in a process that has done it before runs on warm
 // caches and a grown heap; a program started for it, as qm is, does not.
 //
-// All report wall time; the counter cpu_ms is the CPU time of the work (the
-// child's user and system time for a command, the process's for the
-// in-process replay). At the end the run prints the ratios.
+// The three run in turn, round by round (BM_SampleCreate/run:0,
+// BM_SqliteReplay/run:0, BM_SqliteReplayCommand/run:0, .../run:1, ...), and
+// the ratios printed at the end are the medians of the rounds' own ratios,
+// wall and CPU: the machine is shared and its speed drifts. All report wall
+// time; the counter cpu_ms is the CPU time of the work (the child's user
+// and system time for a command, the process's for the in-process replay).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -28,6 +30,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
@@ -214,39 +217,6 @@ double ProcessCpu() {
   return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
-// Runs `work` once per iteration in a new directory (made and removed
-// outside the timing): wall time as the benchmark's time, CPU as cpu_ms.
-template <class Work>
-void EachInNewDirectory(benchmark::State& state, Work work) {
-  double cpu = 0;
-  for (auto _ : state) {
-    host::testing::TempDir dir("qm-sample-bench");
-    const Cost c = work((dir / "company.db").string());
-    state.SetIterationTime(c.wall);
-    cpu += c.cpu;
-  }
-  state.counters["cpu_ms"] = benchmark::Counter(cpu * 1e3 / static_cast<double>(state.iterations()));
-}
-
-void BM_SampleCreate(benchmark::State& state) { EachInNewDirectory(state, CreateSample); }
-
-void BM_SqliteReplay(benchmark::State& state) {
-  host::testing::TempDir made("qm-sample-bench");
-  const std::string company = (made / "company.db").string();
-  CreateSample(company);
-  const Schema schema = ReadCompany(company);
-  state.counters["rows"] = static_cast<double>(schema.rows);
-  EachInNewDirectory(state, [&schema](const std::string& path) {
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu = ProcessCpu();
-    Replay(schema, path);
-    Cost c;
-    c.cpu = ProcessCpu() - cpu;
-    c.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return c;
-  });
-}
-
 // A schema and its rows as one file of lengths and bytes, which a replay
 // command reads back with next to no work of its own.
 void Put(std::string* out, const void* p, std::size_t n) {
@@ -335,29 +305,101 @@ Schema LoadSchema(const std::string& path) {
   return schema;
 }
 
-// The replay as a command of its own, started and measured as qm is: this
-// program again, with --replay-command SAVED PATH, a new process each time
-// that reads the saved schema and rows (its input, as qm reads the sample
-// file) and replays them.
-void BM_SqliteReplayCommand(benchmark::State& state) {
-  host::testing::TempDir made("qm-sample-bench");
-  const std::string company = (made / "company.db").string();
-  const std::string saved = (made / "company.rows").string();
-  CreateSample(company);
-  SaveSchema(ReadCompany(company), saved);
-  const std::string self = fs::read_symlink("/proc/self/exe").string();
-  EachInNewDirectory(state, [&](const std::string& path) {
-    return RunProgram("the replay command", {self, "--replay-command", saved, path});
-  });
+// What the replays start from, made once for every round: a company the
+// program made, its schema and rows, and the same saved for the command.
+struct Made {
+  host::testing::TempDir dir{"qm-sample-bench"};
+  Schema schema;
+  std::string saved;
+};
+const Made& TheMade() {
+  static const Made* made = [] {
+    auto* m = new Made;
+    const std::string company = (m->dir / "company.db").string();
+    m->saved = (m->dir / "company.rows").string();
+    CreateSample(company);
+    m->schema = ReadCompany(company);
+    SaveSchema(m->schema, m->saved);
+    return m;
+  }();
+  return *made;
 }
 
-// Medians of five runs each: other programs move single runs a lot.
-BENCHMARK(BM_SampleCreate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SqliteReplay)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)
-    ->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SqliteReplayCommand)->UseManualTime()->Unit(benchmark::kMillisecond)
-    ->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+// The three sides, measured in turn round by round: each round's create is
+// divided by the replays beside it, so that the machine's drift moves both
+// sides of a ratio.
+enum Side { kCreate, kReplay, kReplayCommand, kSides };
+constexpr const char* kSideNames[kSides] = {"BM_SampleCreate", "BM_SqliteReplay",
+                                            "BM_SqliteReplayCommand"};
+constexpr int kRounds = 11;
+Cost costs[kSides][kRounds];
+
+Cost RunSide(Side side, const std::string& path) {
+  const Made& made = TheMade();
+  if (side == kCreate) return CreateSample(path);
+  if (side == kReplayCommand) {
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    return RunProgram("the replay command", {self, "--replay-command", made.saved, path});
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const double cpu = ProcessCpu();
+  Replay(made.schema, path);
+  Cost c;
+  c.cpu = ProcessCpu() - cpu;
+  c.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return c;
+}
+
+void RegisterRoundsOfSides() {
+  for (int k = 0; k < kRounds; ++k)
+    for (int side = 0; side < kSides; ++side)
+      benchmark::RegisterBenchmark(
+          (std::string(kSideNames[side]) + "/run:" + std::to_string(k)).c_str(),
+          [side, k](benchmark::State& state) {
+            TheMade();  // made before the first timed run
+            for (auto _ : state) {
+              host::testing::TempDir dir("qm-sample-bench");
+              const Cost c = RunSide(static_cast<Side>(side), (dir / "company.db").string());
+              state.SetIterationTime(c.wall);
+              costs[side][k] = c;
+            }
+            state.counters["cpu_ms"] = costs[side][k].cpu * 1e3;
+            if (side == kReplay)
+              state.counters["rows"] = static_cast<double>(TheMade().schema.rows);
+          })
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The median over the rounds of create / `side`, wall and CPU, and each
+// side's median times.
+void PrintRatio(const char* label, Side side) {
+  std::vector<double> wall, cpu, a_wall, a_cpu, b_wall, b_cpu;
+  for (int k = 0; k < kRounds; ++k) {
+    const Cost& a = costs[kCreate][k];
+    const Cost& b = costs[side][k];
+    if (a.wall <= 0 || b.wall <= 0) continue;  // a round filtered out
+    wall.push_back(a.wall / b.wall);
+    cpu.push_back(a.cpu / b.cpu);
+    a_wall.push_back(a.wall);
+    a_cpu.push_back(a.cpu);
+    b_wall.push_back(b.wall);
+    b_cpu.push_back(b.cpu);
+  }
+  if (wall.empty()) return;
+  std::printf("%-34s %.2f (CPU %.2f), median of %zu rounds\n", label, Median(wall), Median(cpu),
+              wall.size());
+  std::printf("  %-32s wall %.1f ms, CPU %.1f ms\n  %-32s wall %.1f ms, CPU %.1f ms\n",
+              kSideNames[kCreate], Median(a_wall) * 1e3, Median(a_cpu) * 1e3, kSideNames[side],
+              Median(b_wall) * 1e3, Median(b_cpu) * 1e3);
+}
 
 }  // namespace
 
@@ -366,11 +408,9 @@ int main(int argc, char** argv) {
     Replay(LoadSchema(argv[2]), argv[3]);
     return 0;
   }
-  return qm::bench::RunWithRatios(
-      argc, argv,
-      {{"qm create / SQLite replay (wall)", "BM_SampleCreate", "BM_SqliteReplay"},
-       {"qm create / SQLite replay (CPU)", "BM_SampleCreate:cpu_ms", "BM_SqliteReplay:cpu_ms"},
-       {"qm create / replay command (wall)", "BM_SampleCreate", "BM_SqliteReplayCommand"},
-       {"qm create / replay command (CPU)", "BM_SampleCreate:cpu_ms",
-        "BM_SqliteReplayCommand:cpu_ms"}});
+  RegisterRoundsOfSides();
+  const int status = qm::bench::RunWithRatios(argc, argv, {});
+  PrintRatio("qm create / replay command", kReplayCommand);
+  PrintRatio("qm create / SQLite replay", kReplay);
+  return status;
 }

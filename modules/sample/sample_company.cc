@@ -1,5 +1,7 @@
 #include "sample_company.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -112,7 +114,15 @@ bool Fill(const std::string& temp, const SampleFile& file, const SampleLoadOptio
   // One transaction for every table and row: the company is whole or
   // discarded anyway, and each table's own commit rewrote the schema pages
   // it shares with every table before it.
+  // The build's list is checked against the library files once for the
+  // load, not at each of its and the activations' table steps.
+  const ViewTablesHold list_checked_once;
   host::db::Database& db = on->database();
+  // The whole company is written in that one transaction: a page cache
+  // that holds all of it writes each page to the log once, at the commit,
+  // where SQLite's default cache (2 MB) spills pages midway and writes them
+  // again later. The connection is the load's own.
+  sqlite3_exec(db.handle(), "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
   if (db.Begin() != 0) return *error = db.last_error(), false;
   // The module stand-ins' tables first: the activations find the other
   // modules as a company that has them does.

@@ -214,7 +214,20 @@ bool ViewTablesMatchRegistry(const ViewTables& tables,
   return listed == now;
 }
 
-std::shared_ptr<const ViewTables> CurrentViewTables() {
+namespace {
+
+// The answer a hold keeps, and how many holds are alive.
+struct Held {
+  std::mutex mutex;
+  int holds = 0;
+  std::shared_ptr<const ViewTables> list;
+};
+Held& TheHeld() {
+  static Held held;
+  return held;
+}
+
+std::shared_ptr<const ViewTables> CheckedViewTables() {
   static std::mutex mutex;
   static struct {
     std::string path;
@@ -241,6 +254,29 @@ std::shared_ptr<const ViewTables> CurrentViewTables() {
     list = cache.list;
   }
   return ViewTablesMatchRegistry(*list, host::runtime::RegistryList()) ? list : nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<const ViewTables> CurrentViewTables() {
+  Held& held = TheHeld();
+  {
+    const std::lock_guard<std::mutex> lock(held.mutex);
+    if (held.holds > 0) return held.list;
+  }
+  return CheckedViewTables();
+}
+
+ViewTablesHold::ViewTablesHold() {
+  Held& held = TheHeld();
+  const std::lock_guard<std::mutex> lock(held.mutex);
+  if (held.holds++ == 0) held.list = CheckedViewTables();
+}
+
+ViewTablesHold::~ViewTablesHold() {
+  Held& held = TheHeld();
+  const std::lock_guard<std::mutex> lock(held.mutex);
+  if (--held.holds == 0) held.list.reset();
 }
 
 bool TablesMadeBy(const ViewTables& tables, std::string_view roto_id,

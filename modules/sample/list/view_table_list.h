@@ -74,8 +74,22 @@ bool ViewTablesMatchRegistry(const ViewTables& tables,
 // as it is now; null when there is none, it cannot be read or it no longer
 // matches. The file is read once a process while its size and time stay
 // the same (the library is shared, so the loader and every activation
-// library of a process read it once); the match is checked at each call.
+// library of a process read it once); the match is checked at each call
+// outside a ViewTablesHold.
 std::shared_ptr<const ViewTables> CurrentViewTables();
+
+// For one step that asks for the list many times while no library is
+// linked (the sample load and the activations it runs): while a hold is
+// alive, CurrentViewTables answers what it answered when the first hold
+// was made, without checking the registry's files again (a check looks at
+// every library file). Holds nest.
+class ViewTablesHold {
+ public:
+  ViewTablesHold();
+  ~ViewTablesHold();
+  ViewTablesHold(const ViewTablesHold&) = delete;
+  ViewTablesHold& operator=(const ViewTablesHold&) = delete;
+};
 
 // The tables the Create of `roto_id` makes, by the list's maker lines:
 // false when the list names none for it (a view without a table, or a list

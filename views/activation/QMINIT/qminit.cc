@@ -236,6 +236,19 @@ Status ConvertDistributionCodes(Activation& a) {
   host::db::TableDef stored;
   if (host::db::ReadLayout(*in.database, dist::kTable, &stored) == host::db::kTableNotFound)
     return 0;  // an upgraded company whose codes were converted before
+  // A table without rows (a first activation's, made by this run) has
+  // nothing to convert: the store drops it, as the view's Drop would,
+  // without the code and set views being loaded and opened.
+  std::int64_t codes_held = 1;
+  {
+    std::unique_ptr<host::db::Table> table;
+    const Status s = in.database->OpenTable(dist::kTable, &table);
+    if (s != 0 || table->Count(&codes_held) != 0) codes_held = 1;
+  }
+  if (codes_held == 0) {
+    const Status s = in.database->DropTable(dist::kTable);
+    return s != 0 ? DbFail(in, s) : 0;
+  }
   for (int slot : {kDistributionCodesSlot, kSetHeaderSlot, kSetLineSlot})
     if (host::IsError(standalone::SubviewEnsureOpen(in, slot))) return kFailed;
   const standalone::ComposeRow compose[] = {{kSetHeaderSlot, 1, {kSetLineSlot}},

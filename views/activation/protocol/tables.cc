@@ -53,9 +53,12 @@ Status CreateTables(Activation& a, std::span<const TableView> views, int last_pr
       in.database != nullptr ? CurrentViewTables() : nullptr;
   const ViewTables* listed = list.get();
   std::vector<std::vector<host::db::TableDef>> tables(views.size());
+  std::vector<bool> from_list(views.size(), false);
   bool all_listed = listed != nullptr;
-  for (std::size_t i = 0; all_listed && i < views.size(); ++i)
-    all_listed = TablesMadeBy(*listed, views[i].roto_id, &tables[i]);
+  for (std::size_t i = 0; listed != nullptr && i < views.size(); ++i) {
+    from_list[i] = TablesMadeBy(*listed, views[i].roto_id, &tables[i]);
+    all_listed = all_listed && from_list[i];
+  }
   bool made = false;
   if (all_listed) {
     std::vector<host::db::TableDef> every;
@@ -65,8 +68,7 @@ Status CreateTables(Activation& a, std::span<const TableView> views, int last_pr
   Status s = 0;
   for (std::size_t i = 0; i < views.size(); ++i) {
     const TableView& view = views[i];
-    const bool from_list = listed != nullptr && TablesMadeBy(*listed, view.roto_id, &tables[i]);
-    if (!from_list) s = framework::SubviewLoad(in, view.roto_id);
+    if (!from_list[i]) s = framework::SubviewLoad(in, view.roto_id);
     if (host::IsError(s)) {
       framework::ErrPost(in, kMsgTableNotCreated, framework::MessageArg::Text(view.roto_id));
       break;
@@ -75,7 +77,7 @@ Status CreateTables(Activation& a, std::span<const TableView> views, int last_pr
     ProgressShow(a, p + (p > kDoubleStepsAfter ? 2 : 1));
     if (made) {
       // Made with the others above.
-    } else if (from_list) {
+    } else if (from_list[i]) {
       s = in.database->CreateTables(tables[i]);
       if (s != 0) s = NotCreated(a, view, s);
     } else {
