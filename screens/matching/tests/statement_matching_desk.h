@@ -201,6 +201,25 @@ class StatementMatching : public ::testing::Test {
     return host::testing::FilterCount(path_, "QM0042", "BANKCODE = \"" + bank + "\"");
   }
   void Script(const std::string& text) { companies_->Script(path_, text); }
+  // TDBANK's password on (its bank security flag and ADMIN's password
+  // "secret"; `asked`: ADMIN's USEPW 1, the password asked), and the
+  // company's application security on.
+  void SetPassword(bool asked) {
+    Script("open b QM0003\nput b BANKCODE TDBANK\nread b\nput b 999999997 10\nput b SWPWACTIVE 1\n"
+           "update b\nexpect 0\npost b\nopen k QM0031\ninit k\nput k BANKCODE TDBANK\n"
+           "put k USERID ADMIN\nput k USEPW " + std::string(asked ? "1" : "0") +
+           "\nput k BANKPW 736563726574\ninsert k\nexpect 0\npost k\n");
+    SecurityOn();
+  }
+  // The company's application security on: rights and bank passwords.
+  void SecurityOn() {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(path_, &data), 0);
+    host::services::CompanyProfile profile;
+    ASSERT_EQ(data->Profile(&profile), 0);
+    profile.application_security = true;
+    ASSERT_EQ(data->SetProfile(profile), 0);
+  }
   // Bank statement file of the project's samples.
   static std::string Sample(const char* name) {
     return std::string(QM_STATEMENT_FILES) + "/" + name;
