@@ -142,19 +142,7 @@ class History : public StatementMatching {
   }
   void SetUp() override { UseCompany("history.db"); }
 
-  desk::DesktopSignOn& SignOn(const std::string& user = "ADMIN") {
-    auto& sign_on = sign_ons_[user + "/history"];
-    if (sign_on == nullptr) {
-      desk::DesktopSettings settings;
-      settings.company = path_;
-      settings.user = user;
-      settings.date = host::core::Date{20260302};
-      settings.meters = host::meter::DesktopMeters(desktop_);
-      std::string error;
-      EXPECT_EQ(desk::DesktopSignOn::Open(settings, &sign_on, &error), 0) << error;
-    }
-    return *sign_on;
-  }
+  desk::DesktopSignOn& SignOn(const std::string& user = "ADMIN") { return SignedOn(user, "history"); }
   std::unique_ptr<HistoryScreen> OpenHistory(const std::string& key, const std::string& user = "ADMIN") {
     desk::DesktopSignOn* sign_on = &SignOn(user);
     const framework::ScreenRow& row = *framework::FindScreen("AccpacQM6207");

@@ -131,11 +131,9 @@ class StatementMatching : public ::testing::Test {
     fs::copy_file(companies_->Path(name), path_, fs::copy_options::overwrite_existing);
   }
 
-  // The screen on the desktop signed on as `user` (`desk` names another
-  // desktop of the same user).
-  std::unique_ptr<StatementMatchingScreen> Open(const std::string& key = "",
-                                                const std::string& user = "ADMIN",
-                                                const std::string& desk = "") {
+  // The sign-on of `user` on the company, made at the first call (`desk`
+  // names another desktop of the same user).
+  desk::DesktopSignOn& SignedOn(const std::string& user, const std::string& desk) {
     auto& sign_on = sign_ons_[user + "/" + desk];
     if (sign_on == nullptr) {
       desk::DesktopSettings settings;
@@ -147,6 +145,14 @@ class StatementMatching : public ::testing::Test {
       std::string error;
       EXPECT_EQ(desk::DesktopSignOn::Open(settings, &sign_on, &error), 0) << error;
     }
+    return *sign_on;
+  }
+  // The screen on the desktop signed on as `user` (`desk` names another
+  // desktop of the same user).
+  std::unique_ptr<StatementMatchingScreen> Open(const std::string& key = "",
+                                                const std::string& user = "ADMIN",
+                                                const std::string& desk = "") {
+    desk::DesktopSignOn* sign_on = &SignedOn(user, desk);
     const framework::ScreenRow& row = *framework::FindScreen("AccpacQM6200");
     auto s = std::make_unique<StatementMatchingScreen>(row, desktop_, libraries_);
     s->SetSessionID(sign_on->id());
