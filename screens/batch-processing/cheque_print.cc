@@ -30,16 +30,6 @@ constexpr std::int32_t kBatchLabel = 21732, kEntryLabel = 21733;
 constexpr std::int32_t kKeyMismatch = 21761, kNumberUsed = 21762;
 constexpr std::int16_t kBatchWidth = 6, kEntryWidth = 5;
 
-// The texts the session's error list holds, joined, and the list emptied.
-std::string TakePending(framework::MessageModule& messages) {
-  std::string text;
-  if (host::services::ErrorList* list = messages.error_list()) {
-    for (const auto& m : list->messages()) text += (text.empty() ? "" : " ") + m.text;
-    list->Clear();
-  }
-  return text;
-}
-
 }  // namespace
 
 std::string ChequeScreen::LockLocation() const { return Trim("dsQMFORM", "LOCATION"); }

@@ -18,6 +18,15 @@ constexpr std::int32_t kPadZero = 96, kPadNine = 105;
 
 }  // namespace
 
+std::string TakePending(framework::MessageModule& messages) {
+  std::string text;
+  if (host::services::ErrorList* list = messages.error_list()) {
+    for (const auto& m : list->messages()) text += (text.empty() ? "" : " ") + m.text;
+    list->Clear();
+  }
+  return text;
+}
+
 std::string Stripped(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};

@@ -32,6 +32,11 @@ bool NextNumberKey(std::int32_t key);
 bool RunFormLock(host::ui::DataSource& forms, const std::string& name, std::int32_t command,
                  host::ui::ErrorState& errors);
 
+// The texts the session's error list holds, joined with blanks, and the
+// list emptied (a refusal's reasons taken for a message of the screen's
+// own, or dropped).
+std::string TakePending(framework::MessageModule& messages);
+
 // The specification report of a base name: "QMSPECS[" + base + ".rpt]".
 std::string SpecificationReport(std::string_view base);
 // The base name of a specification file (upper case, without folder or

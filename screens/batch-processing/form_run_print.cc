@@ -54,16 +54,6 @@ std::string RightAligned(std::string_view text) {
   return t;
 }
 
-// The texts the session's error list holds, joined, and the list emptied.
-std::string TakePending(framework::MessageModule& messages) {
-  std::string text;
-  if (host::services::ErrorList* list = messages.error_list()) {
-    for (const auto& m : list->messages()) text += (text.empty() ? "" : " ") + m.text;
-    list->Clear();
-  }
-  return text;
-}
-
 }  // namespace
 
 std::string BatchSelection(const BatchRunSelection& s) {

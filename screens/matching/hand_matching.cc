@@ -141,6 +141,47 @@ CellStyle LineCellStyle(std::string_view field, const LineCellData& line, bool g
   return s;
 }
 
+std::string GroupStatusText(std::int64_t bank, std::int64_t book) {
+  if (bank == 0 && book == 0) return {};
+  return bank != book ? "E" : "X";
+}
+
+CellStyle GroupCellStyle(std::string_view field, std::int64_t bank, std::int64_t book) {
+  CellStyle s;
+  s.given = true;
+  s.bold = field == "fldStatus";
+  if (field == "fldStatus") {
+    s.fore = bank != book ? kCellRed : kCellBlack;
+    return s;
+  }
+  std::int64_t value = 0;
+  if (field == "BKAMOUNT") value = bank;
+  else if (field == "QMAMOUNT") value = book;
+  else if (field == "fldVariance") value = book == 0 ? 0 : bank - book;
+  s.fore = value < 0 ? kCellRed : kCellBlack;
+  return s;
+}
+
+std::string ReconciledStatusText(std::string_view reconciled) {
+  return reconciled == "1" ? "X" : reconciled == "2" ? "E" : reconciled == "3" ? "R" : "";
+}
+
+CellStyle TransactionCellStyle(std::string_view field, std::string_view reconciled,
+                               std::int64_t bank_amount) {
+  CellStyle s;
+  if (field == "BANKAMOUNT") {
+    s.given = true;
+    s.fore = bank_amount < 0 ? kCellRed : kCellBlack;
+  } else if (field == "STATUS") {
+    s.given = true;
+    s.bold = true;
+    if (reconciled == "2") s.fore = kCellRed;
+    else if (reconciled == "3") s.fore = kCellBlue;
+    else if (reconciled != "4") s.fore = kCellBlack;
+  }
+  return s;
+}
+
 std::string StatementNumberText(std::string_view stored) {
   std::string digits;
   for (char c : stored)

@@ -74,6 +74,23 @@ struct CellStyle {
 CellStyle LineCellStyle(std::string_view field, const LineCellData& line, bool group_view,
                         const GroupTotals& totals);
 
+// The match groups' grid (the editor's multiple mode and the history
+// screen): a group's status text, empty when both totals are 0, "E" when
+// they differ, "X" when they agree; and its cells' style: the status bold,
+// black where the totals agree and red where they differ; the amounts and
+// the variance (0 while the cash book total is 0) red below zero; every
+// other cell black.
+std::string GroupStatusText(std::int64_t bank, std::int64_t book);
+CellStyle GroupCellStyle(std::string_view field, std::int64_t bank, std::int64_t book);
+
+// The cash book transactions' grid (the editor's and the history
+// screen's): STATUS shows RECONCILED 1 "X", 2 "E", 3 "R" and nothing
+// else; it is bold, red for 2, blue for 3, the grid's own for 4 and black
+// otherwise; BANKAMOUNT is red below zero. Other cells are not given.
+std::string ReconciledStatusText(std::string_view reconciled);
+CellStyle TransactionCellStyle(std::string_view field, std::string_view reconciled,
+                               std::int64_t bank_amount);
+
 // A statement number as the grid shows it: digits without leading zeros,
 // empty for 0.
 std::string StatementNumberText(std::string_view stored);

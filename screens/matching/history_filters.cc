@@ -180,11 +180,6 @@ std::string HistoryBatchCell(std::string_view batch, std::string_view entry) {
   return b + " - " + TrimBlanks(entry);
 }
 
-std::string HistoryGroupStatus(std::int64_t bank, std::int64_t book) {
-  if (bank == 0 && book == 0) return {};
-  return bank != book ? "E" : "X";
-}
-
 bool HistoryTransactionOfLine(std::int32_t used, std::int32_t transaction_origin,
                               std::int32_t line_origin) {
   return used == 0 || transaction_origin == line_origin;

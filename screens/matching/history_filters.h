@@ -88,9 +88,6 @@ std::string HistoryGroupTransactionsFilter(std::string_view bank, std::int32_t g
 // The Batch cell: empty for "000000" (and for an empty batch), else
 // batch + " - " + entry.
 std::string HistoryBatchCell(std::string_view batch, std::string_view entry);
-// The group grid's status: empty when both totals are 0, "E" when they
-// differ, "X" when they agree.
-std::string HistoryGroupStatus(std::int64_t bank, std::int64_t book);
 // The cash book grid's Used cell: "Yes" for an unused transaction and for
 // one matched with the current line (its ZQUNIQORIG the line's ORIGCOUNT),
 // else "Used".

@@ -87,7 +87,7 @@ void HistoryScreen::GroupText(ui::Event& e) {
   if (field == "BKAMOUNT") e.args[2] = UnitsText(bank, decimals_);
   else if (field == "QMAMOUNT") e.args[2] = UnitsText(book, decimals_);
   else if (field == "fldVariance") e.args[2] = UnitsText(book == 0 ? 0 : bank - book, decimals_);
-  else if (field == "fldStatus") e.args[2] = HistoryGroupStatus(bank, book);
+  else if (field == "fldStatus") e.args[2] = GroupStatusText(bank, book);
 }
 
 void HistoryScreen::GroupFormat(ui::Event& e) {
@@ -97,15 +97,10 @@ void HistoryScreen::GroupFormat(ui::Event& e) {
   if (col < 1 || col > static_cast<int>(columns.size())) return;
   const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
   auto units = [&](const char* f) { return AmountUnits(groups_->FieldText(row, groups_->ColumnOf(f))); };
-  const std::int64_t bank = units("BKAMOUNT"), book = units("QMAMOUNT");
-  e.args[2] = field == "fldStatus";
-  e.args[4] = kCellWhite;
-  std::int64_t value = 0;
-  if (field == "fldStatus") e.args[3] = bank != book ? kCellRed : kCellBlack;
-  else if (field == "BKAMOUNT") value = bank;
-  else if (field == "QMAMOUNT") value = book;
-  else if (field == "fldVariance") value = book == 0 ? 0 : bank - book;
-  if (field != "fldStatus") e.args[3] = value < 0 ? kCellRed : kCellBlack;
+  const CellStyle s = GroupCellStyle(field, units("BKAMOUNT"), units("QMAMOUNT"));
+  e.args[2] = s.bold;
+  e.args[3] = s.fore.value_or(kCellBlack);
+  e.args[4] = s.back;
 }
 
 void HistoryScreen::TransactionText(ui::Event& e) {
@@ -123,8 +118,7 @@ void HistoryScreen::TransactionText(ui::Event& e) {
   } else if (field == "BANKAMOUNT") {
     e.args[2] = UnitsText(AmountUnits(stored("BANKAMOUNT")), decimals_);
   } else if (field == "STATUS") {
-    const std::string r = stored("RECONCILED");
-    e.args[2] = std::string(r == "1" ? "X" : r == "2" ? "E" : r == "3" ? "R" : "");
+    e.args[2] = ReconciledStatusText(stored("RECONCILED"));
   } else if (field == "fldReconAmt") {
     e.args[2] = UnitsText(HistoryReconciledAmount(IntOf(stored("RECONCILED")),
                                                   AmountUnits(stored("BANKAMOUNT")),
@@ -147,22 +141,19 @@ void HistoryScreen::TransactionFormat(ui::Event& e) {
     return Trim(transactions_->FieldText(row, transactions_->ColumnOf(f)));
   };
   e.args[4] = kCellWhite;
-  if (field == "BANKAMOUNT") {
-    e.args[2] = false;
-    e.args[3] = AmountUnits(stored("BANKAMOUNT")) < 0 ? kCellRed : kCellBlack;
-  } else if (field == "fldReconAmt") {
+  if (field == "fldReconAmt") {
     e.args[2] = false;
     e.args[3] = HistoryReconciledAmount(IntOf(stored("RECONCILED")), AmountUnits(stored("BANKAMOUNT")),
                                         AmountUnits(stored("RECONAMNT"))) < 0
                     ? kCellRed
                     : kCellBlack;
-  } else if (field == "STATUS") {
-    const std::string r = stored("RECONCILED");
-    e.args[2] = true;
-    if (r == "2") e.args[3] = kCellRed;
-    else if (r == "3") e.args[3] = kCellBlue;
-    else if (r != "4") e.args[3] = kCellBlack;
+    return;
   }
+  const CellStyle s =
+      TransactionCellStyle(field, stored("RECONCILED"), AmountUnits(stored("BANKAMOUNT")));
+  if (!s.given) return;
+  e.args[2] = s.bold;
+  if (s.fore) e.args[3] = *s.fore;
 }
 
 // ---- The cash book grid

@@ -1606,7 +1606,7 @@ void MatchingEditor::GroupText(ui::Event& e) {
   if (field == "BKAMOUNT") e.args[2] = UnitsText(bk, decimals);
   else if (field == "QMAMOUNT") e.args[2] = UnitsText(qm, decimals);
   else if (field == "fldVariance") e.args[2] = UnitsText(bk - qm, decimals);
-  else if (field == "fldStatus") e.args[2] = std::string(bk == 0 && qm == 0 ? "" : bk != qm ? "E" : "X");
+  else if (field == "fldStatus") e.args[2] = GroupStatusText(bk, qm);
 }
 
 void MatchingEditor::GroupFormat(ui::Event& e) {
@@ -1616,14 +1616,11 @@ void MatchingEditor::GroupFormat(ui::Event& e) {
   if (col < 1 || col > static_cast<int>(columns.size())) return;
   const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
   auto stored = [&](const char* f) { return Trim(groups_->FieldText(row, groups_->ColumnOf(f))); };
-  const std::int64_t bk = AmountUnits(stored("BKAMOUNT")), qm = AmountUnits(stored("QMAMOUNT"));
-  e.args[2] = field == "fldStatus";
-  e.args[4] = kCellWhite;
-  if (field == "BKAMOUNT") e.args[3] = bk < 0 ? kCellRed : kCellBlack;
-  else if (field == "QMAMOUNT") e.args[3] = qm < 0 ? kCellRed : kCellBlack;
-  else if (field == "fldVariance") e.args[3] = qm != 0 && bk - qm < 0 ? kCellRed : kCellBlack;
-  else if (field == "fldStatus") e.args[3] = bk == qm ? kCellBlack : kCellRed;
-  else e.args[3] = kCellBlack;
+  const CellStyle s =
+      GroupCellStyle(field, AmountUnits(stored("BKAMOUNT")), AmountUnits(stored("QMAMOUNT")));
+  e.args[2] = s.bold;
+  e.args[3] = s.fore.value_or(kCellBlack);
+  e.args[4] = s.back;
 }
 
 void MatchingEditor::GroupChanging(ui::Event& e) {

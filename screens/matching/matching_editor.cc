@@ -20,10 +20,6 @@ using ui::Value;
 namespace {
 
 constexpr char kProgram[] = "QM6200";
-constexpr std::int32_t kBlue = 0xFF0000;  // red 0, green 0, blue 255 (BGR)
-constexpr std::int32_t kBlack = 0x000000;
-constexpr std::int32_t kRed = 0x0000FF;
-constexpr std::int32_t kWhite = 0xFFFFFF;
 constexpr std::int32_t kSingleHelp = 2789, kMultipleHelp = 2903;
 constexpr double kMinHeight = 7875, kMinWidth = 14010;
 constexpr double kButtonW = 1275, kButtonH = 360, kGap = 90;
@@ -1261,7 +1257,7 @@ void MatchingEditor::ShowBalances() {
     form_->Item("Amt", i).Set(ui::props::kCaption, UnitsText(amounts[static_cast<std::size_t>(i)],
                                                              state().AmountDecimals));
   form_->Item("lblMatched")
-      .Set(ui::props::kForeColor, totals_.matched == totals_.imported ? kBlue : kBlack);
+      .Set(ui::props::kForeColor, totals_.matched == totals_.imported ? kCellBlue : kCellBlack);
 }
 
 // ---- Cells
@@ -1284,8 +1280,7 @@ void MatchingEditor::TransactionText(ui::Event& e) {
   } else if (field == "BANKAMOUNT") {
     e.args[2] = UnitsText(AmountUnits(stored("BANKAMOUNT")), state().AmountDecimals);
   } else if (field == "STATUS") {
-    const std::string r = stored("RECONCILED");
-    e.args[2] = std::string(r == "1" ? "X" : r == "2" ? "E" : r == "3" ? "R" : "");
+    e.args[2] = ReconciledStatusText(stored("RECONCILED"));
   } else if (field == "ZQMTMUNIQ") {
     const std::string id = stored("ZQMTMUNIQ");
     e.args[2] = id == "0" ? std::string() : id;
@@ -1301,18 +1296,12 @@ void MatchingEditor::TransactionFormat(ui::Event& e) {
   auto stored = [&](const char* f) {
     return Trim(transactions_->FieldText(row, transactions_->ColumnOf(f)));
   };
-  if (field == "BANKAMOUNT") {
-    e.args[2] = false;
-    e.args[3] = AmountUnits(stored("BANKAMOUNT")) < 0 ? kRed : kBlack;
-    e.args[4] = kWhite;
-  } else if (field == "STATUS") {
-    const std::string r = stored("RECONCILED");
-    e.args[2] = true;
-    e.args[4] = kWhite;
-    if (r == "2") e.args[3] = kRed;
-    else if (r == "3") e.args[3] = kBlue;
-    else if (r != "4") e.args[3] = kBlack;
-  }
+  const CellStyle s =
+      TransactionCellStyle(field, stored("RECONCILED"), AmountUnits(stored("BANKAMOUNT")));
+  if (!s.given) return;
+  e.args[2] = s.bold;
+  if (s.fore) e.args[3] = *s.fore;
+  e.args[4] = s.back;
 }
 
 void MatchingEditor::TransactionZoom() {

@@ -52,16 +52,7 @@ class ApplyAmounts : public test_desk::BatchEntryDesk<ApplyAmounts> {
   // Presses Allocate, runs `inside` on the form the scripted user comes to
   // and closes it; answers whether the form opened.
   bool Allocate(BatchEntryScreen& s, const std::function<void(ui::Form&)>& inside = {}) {
-    bool opened = false;
-    user_.Click("APP_Allocate_Button", ui::kNoIndex, s.control().window());
-    user_.Call([this, inside, &opened] {
-      ui::Form* f = desktop_.top_modal();
-      if (f == nullptr || f->name() != "frmBtchARAP") return;
-      opened = true;
-      if (inside) inside(*f);
-      if (desktop_.top_modal() == f) user_.Click("APP_Close_Button", ui::kNoIndex, f->window());
-    });
-    desktop_.DoEvents();
+    const bool opened = OnForm("APP_Allocate_Button", s.control().window(), "frmBtchARAP", inside);
     EXPECT_EQ(desktop_.top_modal(), nullptr);
     return opened;
   }

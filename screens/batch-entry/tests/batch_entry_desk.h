@@ -238,6 +238,24 @@ class BatchEntryDesk : public ::testing::Test {
     user_.Click(control, host::ui::kNoIndex, s.control().window());
     desktop_.DoEvents();
   }
+  // Presses `button` on `window`, runs `inside` (when given) on the modal
+  // form named `name` it opens and closes it with its Close button;
+  // answers whether it opened.
+  bool OnForm(const char* button, std::int32_t window, const char* name,
+              const std::function<void(host::ui::Form&)>& inside = {}) {
+    bool opened = false;
+    user_.Click(button, host::ui::kNoIndex, window);
+    user_.Call([&] {
+      host::ui::Form* f = desktop_.top_modal();
+      if (f == nullptr || f->name() != name) return;
+      opened = true;
+      if (inside) inside(*f);
+      if (desktop_.top_modal() == f)
+        user_.Click("APP_Close_Button", host::ui::kNoIndex, f->window());
+    });
+    desktop_.DoEvents();
+    return opened;
+  }
   // Every text shown since `from` boxes and error displays were counted.
   std::vector<std::string> Shown(std::size_t boxes_from = 0, std::size_t errors_from = 0) const {
     std::vector<std::string> texts;

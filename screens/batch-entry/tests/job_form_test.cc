@@ -46,23 +46,6 @@ class JobForms : public test_desk::BatchEntryDesk<JobForms> {
                              const char* field, const char* amount, const char* account = "") {
     return NewEntryWithLine(d, batch, type, payer, field, amount, account);
   }
-  // Presses `button` on `window`, runs `inside` on the modal form named
-  // `name` it opens and closes it with its Close button; answers whether
-  // it opened.
-  bool OnForm(const char* button, std::int32_t window, const char* name,
-              const std::function<void(ui::Form&)>& inside) {
-    bool opened = false;
-    user_.Click(button, ui::kNoIndex, window);
-    user_.Call([&] {
-      ui::Form* f = desktop_.top_modal();
-      if (f == nullptr || f->name() != name) return;
-      opened = true;
-      inside(*f);
-      if (desktop_.top_modal() == f) user_.Click("APP_Close_Button", ui::kNoIndex, f->window());
-    });
-    desktop_.DoEvents();
-    return opened;
-  }
   void TypeCell(ui::Form& f, const char* list, int row, const char* field, const std::string& text) {
     auto& grid = static_cast<ui::ViewGrid&>(f.Item(list));
     user_.Cell(list, ui::CellAction::kType, row, grid.ColumnOf(field), text, f.window());

@@ -158,8 +158,10 @@ class ChequePrint : public batch_entry::test_desk::BatchEntryDesk<ChequePrint> {
   }
   // A click on the screen, the password prompt and the destination dialog
   // answered as they come: each prompt the next of `passwords`, the dialog
-  // confirmed.
-  void ClickAnswering(framework::ScreenShell& s, const char* button, std::vector<std::string> passwords = {}) {
+  // confirmed; `other` answers any other form that opens (true: answered).
+  void ClickAnswering(framework::ScreenShell& s, const char* button,
+                      std::vector<std::string> passwords = {},
+                      std::function<bool(const ui::Form&)> other = {}) {
     user_.Click(button, ui::kNoIndex, s.control().window());
     std::size_t next = 0;
     desktop_.set_idle([&] {
@@ -176,7 +178,7 @@ class ChequePrint : public batch_entry::test_desk::BatchEntryDesk<ChequePrint> {
         user_.Click("cmdOK");
         return true;
       }
-      return false;
+      return other ? other(*top) : false;
     });
     desktop_.DoEvents();
     desktop_.set_idle([] { return false; });
@@ -1041,32 +1043,14 @@ class FormRunPrint : public FormRun {
   // dialog's input; none: the dialog is not expected).
   void Press(FormRunScreen& s, const char* button, std::function<void()> answer = {},
              std::vector<std::string> passwords = {}) {
-    user_.Click(button, ui::kNoIndex, s.control().window());
-    std::size_t next = 0;
     dialogs_ = 0;
-    desktop_.set_idle([&] {
-      const ui::Form* top = desktop_.top_modal();
-      if (top == nullptr) return false;
-      if (top->name() == "frmPW") {
-        const std::string typed = next < passwords.size() ? passwords[next++] : std::string();
-        user_.Type("txtPassword", typed);
-        user_.Click(typed.empty() ? "APP_Close_Button" : "APP_Save_Button");
-        return true;
-      }
-      if (top->name() == "frmPrintDestination") {
-        user_.Click("cmdOK");
-        return true;
-      }
-      if (top->name() == "frmQMPrAutoQuery" && answer) {
-        ++dialogs_;
-        answer();
-        answer = {};
-        return true;
-      }
-      return false;
+    ClickAnswering(s, button, std::move(passwords), [&](const ui::Form& top) {
+      if (top.name() != "frmQMPrAutoQuery" || !answer) return false;
+      ++dialogs_;
+      answer();
+      answer = {};
+      return true;
     });
-    desktop_.DoEvents();
-    desktop_.set_idle([] { return false; });
   }
   // The text with every run of blanks and line breaks as one blank: a long
   // formula wraps on the page.

@@ -121,6 +121,53 @@ TEST(HandMatching, StatementGridCells) {
   EXPECT_FALSE(GroupViewOption(0) || GroupViewOption(6));
 }
 
+TEST(HandMatching, GroupAndTransactionGridStyles) {
+  struct GroupCase {
+    const char* field;
+    std::int64_t bank, book;
+    std::int32_t fore;
+  };
+  const GroupCase groups[] = {
+      {"fldStatus", 5 * U, 5 * U, kCellBlack},   {"fldStatus", 5 * U, 4 * U, kCellRed},
+      {"BKAMOUNT", -5 * U, 5 * U, kCellRed},     {"QMAMOUNT", 5 * U, -5 * U, kCellRed},
+      {"QMAMOUNT", 5 * U, 5 * U, kCellBlack},    {"fldVariance", 4 * U, 5 * U, kCellRed},
+      {"fldVariance", -4 * U, 0, kCellBlack},    {"fldVariance", 6 * U, 5 * U, kCellBlack},
+      {"COMMENTS", -1 * U, -1 * U, kCellBlack},
+  };
+  for (const GroupCase& c : groups) {
+    SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.bank) + " " + std::to_string(c.book));
+    const CellStyle s = GroupCellStyle(c.field, c.bank, c.book);
+    EXPECT_EQ(s.fore, c.fore);
+    EXPECT_EQ(s.bold, std::string(c.field) == "fldStatus");
+    EXPECT_EQ(s.back, kCellWhite);
+  }
+
+  struct TransactionCase {
+    const char* field;
+    const char* reconciled;
+    std::int64_t bank_amount;
+    bool given;
+    std::optional<std::int32_t> fore;
+  };
+  const TransactionCase transactions[] = {
+      {"BANKAMOUNT", "2", -1, true, kCellRed},     {"BANKAMOUNT", "2", 0, true, kCellBlack},
+      {"STATUS", "0", -1, true, kCellBlack},       {"STATUS", "1", 1, true, kCellBlack},
+      {"STATUS", "2", 1, true, kCellRed},          {"STATUS", "3", 1, true, kCellBlue},
+      {"STATUS", "4", 1, true, std::nullopt},      {"REFERENCE", "2", -1, false, std::nullopt},
+  };
+  for (const TransactionCase& c : transactions) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.reconciled);
+    const CellStyle s = TransactionCellStyle(c.field, c.reconciled, c.bank_amount);
+    EXPECT_EQ(s.given, c.given);
+    EXPECT_EQ(s.fore, c.fore);
+    EXPECT_EQ(s.bold, std::string(c.field) == "STATUS");
+  }
+  const std::pair<const char*, const char*> letters[] = {
+      {"0", ""}, {"1", "X"}, {"2", "E"}, {"3", "R"}, {"4", ""}};
+  for (const auto& [reconciled, shown] : letters)
+    EXPECT_EQ(ReconciledStatusText(reconciled), shown) << reconciled;
+}
+
 TEST(HandMatching, TextsAndKeys) {
   const std::pair<const char*, const char*> numbers[] = {
       {"000123", "123"}, {"0", ""}, {"", ""}, {"  45 ", "45"}, {"100", "100"}};

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "hand_matching.h"
 #include "history_filters.h"
 
 namespace screens::matching {
@@ -142,9 +143,9 @@ TEST(HistoryFilters, CellsAndKeys) {
   EXPECT_EQ(HistoryBatchCell("000000", "00001"), "");
   EXPECT_EQ(HistoryBatchCell("", ""), "");
   EXPECT_EQ(HistoryBatchCell("000007", "00002"), "000007 - 00002");
-  EXPECT_EQ(HistoryGroupStatus(0, 0), "");
-  EXPECT_EQ(HistoryGroupStatus(1500000, 1500000), "X");
-  EXPECT_EQ(HistoryGroupStatus(1500000, 1400000), "E");
+  EXPECT_EQ(GroupStatusText(0, 0), "");
+  EXPECT_EQ(GroupStatusText(1500000, 1500000), "X");
+  EXPECT_EQ(GroupStatusText(1500000, 1400000), "E");
   // Used: "Yes" for an unused transaction and the line's own.
   EXPECT_TRUE(HistoryTransactionOfLine(0, 9, 501));
   EXPECT_TRUE(HistoryTransactionOfLine(1, 501, 501));

@@ -142,19 +142,7 @@ class History : public StatementMatching {
   }
   void SetUp() override { UseCompany("history.db"); }
 
-  desk::DesktopSignOn& SignOn(const std::string& user = "ADMIN") {
-    auto& sign_on = sign_ons_[user + "/history"];
-    if (sign_on == nullptr) {
-      desk::DesktopSettings settings;
-      settings.company = path_;
-      settings.user = user;
-      settings.date = host::core::Date{20260302};
-      settings.meters = host::meter::DesktopMeters(desktop_);
-      std::string error;
-      EXPECT_EQ(desk::DesktopSignOn::Open(settings, &sign_on, &error), 0) << error;
-    }
-    return *sign_on;
-  }
+  desk::DesktopSignOn& SignOn(const std::string& user = "ADMIN") { return SignedOn(user, "history"); }
   std::unique_ptr<HistoryScreen> OpenHistory(const std::string& key, const std::string& user = "ADMIN") {
     desk::DesktopSignOn* sign_on = &SignOn(user);
     const framework::ScreenRow& row = *framework::FindScreen("AccpacQM6207");
@@ -242,22 +230,6 @@ class History : public StatementMatching {
     });
   }
   std::string password_;
-  void SetPassword(bool asked) {
-    Script("open b QM0003\nput b BANKCODE TDBANK\nread b\nput b 999999997 10\nput b SWPWACTIVE 1\n"
-           "update b\nexpect 0\npost b\nopen k QM0031\ninit k\nput k BANKCODE TDBANK\n"
-           "put k USERID ADMIN\nput k USEPW " + std::string(asked ? "1" : "0") +
-           "\nput k BANKPW 736563726574\ninsert k\nexpect 0\npost k\n");
-    SecurityOn();
-  }
-  // The company's application security on: rights and bank passwords.
-  void SecurityOn() {
-    std::unique_ptr<host::db::StoredCompanyData> data;
-    ASSERT_EQ(host::db::StoredCompanyData::Open(path_, &data), 0);
-    host::services::CompanyProfile profile;
-    ASSERT_EQ(data->Profile(&profile), 0);
-    profile.application_security = true;
-    ASSERT_EQ(data->SetProfile(profile), 0);
-  }
   inline static bool made_ = false;
 };
 

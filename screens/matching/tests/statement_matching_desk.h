@@ -131,11 +131,9 @@ class StatementMatching : public ::testing::Test {
     fs::copy_file(companies_->Path(name), path_, fs::copy_options::overwrite_existing);
   }
 
-  // The screen on the desktop signed on as `user` (`desk` names another
-  // desktop of the same user).
-  std::unique_ptr<StatementMatchingScreen> Open(const std::string& key = "",
-                                                const std::string& user = "ADMIN",
-                                                const std::string& desk = "") {
+  // The sign-on of `user` on the company, made at the first call (`desk`
+  // names another desktop of the same user).
+  desk::DesktopSignOn& SignedOn(const std::string& user, const std::string& desk) {
     auto& sign_on = sign_ons_[user + "/" + desk];
     if (sign_on == nullptr) {
       desk::DesktopSettings settings;
@@ -147,6 +145,14 @@ class StatementMatching : public ::testing::Test {
       std::string error;
       EXPECT_EQ(desk::DesktopSignOn::Open(settings, &sign_on, &error), 0) << error;
     }
+    return *sign_on;
+  }
+  // The screen on the desktop signed on as `user` (`desk` names another
+  // desktop of the same user).
+  std::unique_ptr<StatementMatchingScreen> Open(const std::string& key = "",
+                                                const std::string& user = "ADMIN",
+                                                const std::string& desk = "") {
+    desk::DesktopSignOn* sign_on = &SignedOn(user, desk);
     const framework::ScreenRow& row = *framework::FindScreen("AccpacQM6200");
     auto s = std::make_unique<StatementMatchingScreen>(row, desktop_, libraries_);
     s->SetSessionID(sign_on->id());
@@ -201,6 +207,25 @@ class StatementMatching : public ::testing::Test {
     return host::testing::FilterCount(path_, "QM0042", "BANKCODE = \"" + bank + "\"");
   }
   void Script(const std::string& text) { companies_->Script(path_, text); }
+  // TDBANK's password on (its bank security flag and ADMIN's password
+  // "secret"; `asked`: ADMIN's USEPW 1, the password asked), and the
+  // company's application security on.
+  void SetPassword(bool asked) {
+    Script("open b QM0003\nput b BANKCODE TDBANK\nread b\nput b 999999997 10\nput b SWPWACTIVE 1\n"
+           "update b\nexpect 0\npost b\nopen k QM0031\ninit k\nput k BANKCODE TDBANK\n"
+           "put k USERID ADMIN\nput k USEPW " + std::string(asked ? "1" : "0") +
+           "\nput k BANKPW 736563726574\ninsert k\nexpect 0\npost k\n");
+    SecurityOn();
+  }
+  // The company's application security on: rights and bank passwords.
+  void SecurityOn() {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(path_, &data), 0);
+    host::services::CompanyProfile profile;
+    ASSERT_EQ(data->Profile(&profile), 0);
+    profile.application_security = true;
+    ASSERT_EQ(data->SetProfile(profile), 0);
+  }
   // Bank statement file of the project's samples.
   static std::string Sample(const char* name) {
     return std::string(QM_STATEMENT_FILES) + "/" + name;

@@ -332,18 +332,10 @@ TEST_F(StatementMatching, BankServicesAndScriptImports) {
 }
 
 TEST_F(StatementMatching, APasswordBankAndABankHeldByAnotherUser) {
-  Script(
-      "open b QM0003\nput b BANKCODE TDBANK\nread b\nput b 999999997 10\nput b SWPWACTIVE 1\n"
-      "update b\nexpect 0\npost b\nopen k QM0031\ninit k\nput k BANKCODE TDBANK\n"
-      "put k USERID ADMIN\nput k USEPW 1\nput k BANKPW 736563726574\ninsert k\nexpect 0\n"
-      "post k\n");
+  SetPassword(true);
   {
     std::unique_ptr<host::db::StoredCompanyData> data;
     ASSERT_EQ(host::db::StoredCompanyData::Open(path_, &data), 0);
-    host::services::CompanyProfile profile;
-    ASSERT_EQ(data->Profile(&profile), 0);
-    profile.application_security = true;
-    ASSERT_EQ(data->SetProfile(profile), 0);
     ASSERT_EQ(data->SetRight("CLERK", "QM6200", true), 0);
   }
   struct Case {
