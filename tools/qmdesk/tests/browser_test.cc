@@ -2936,7 +2936,7 @@ TEST(Browser, TheUpdateDownloadShowsItsHistory) {
   }));
   b.Screenshot("qmdesk_update_history_sorted");
   ASSERT_TRUE(b.Click(history + "[data-control=\"APP_Cancel_Button\"]"));
-  EXPECT_TRUE(b.Until([&] { return b.Find(list).empty(); }));
+  EXPECT_TRUE(b.Gone(list));
 }
 
 // A receipt applied to the job-related invoice INV-1100-01: the job form
