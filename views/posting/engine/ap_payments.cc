@@ -360,7 +360,7 @@ Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
   if (const Status j = PostJrnlSbDtlPost(in); IsError(j)) return Failed(in, "XApiPostAP", j);
   if (const Status j = JobCostJournalPost(in); IsError(j)) return Failed(in, "XApiPostAP", j);
 
-  // 7. The header's last fields, then its insert.
+  // 7. The header's last fields.
   if (mode != kPrepay) s.PutI16(p, tcr::kJob, 0, true);
   if (IsError(s.status())) return Failed(in, "XApiPostAP", s.status());
   if (const Status o = OptionalFields(in); IsError(o)) return Failed(in, "XApiPostAP", o);
@@ -370,10 +370,10 @@ Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
   Decimal::Parse(glentries::GLTDrillDownLink(st.options.npstseqn, b.batch_id, b.entry_no), &link);
   s.PutText(p, tcr::kSource, "QM")
       .PutI16(p, tcr::kDrillType, 1)
-      .PutDec(p, tcr::kDrillLink, link)
-      .Run(SvInsert, p)
-      .Then([&] { return SvPost(SubviewRecord(in, kAP0406).view()); });
-  // 8. The cheque number and the payment's state.
+      .PutDec(p, tcr::kDrillLink, link);
+  // 8. The cheque number and the payment's state, put in instance mode 10
+  // ahead of the insert: the header is written once, with its final values
+  // (the payment view's insert adds the amount it then holds to the batch).
   std::string session_code = in.user_id.substr(0, 3);
   session_code.resize(3, ' ');
   s.Mode(p, kModeAny, true)
@@ -394,8 +394,11 @@ Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
         .PutDec(p, tcr::kHomeAmount, d.Dec("GLAMOUNT").Abs());
     if (mode == kPrepay) s.PutDec(p, tcr::kPrepayHome, d.Dec("GLAMOUNT").Abs());
   }
-  // 10. The header updated; its entry number kept for the transaction.
-  s.Run(SvUpdate, p).Mode(p, 0, true);
+  // 10. The header inserted in mode 0, then its optional fields posted; its
+  // entry number kept for the transaction.
+  s.Mode(p, 0, true)
+      .Run(SvInsert, p)
+      .Then([&] { return SvPost(SubviewRecord(in, kAP0406).view()); });
   if (IsError(s.status())) return Failed(in, "XApiPostAP", s.status());
   b.ledger_batch = Trimmed(b.ledgers.current_batch);
   // The number whole (ARAPENTRY holds nine digits): cut to four, payment

@@ -24,6 +24,7 @@
 #include "ledger_dispatch.h"
 #include "run_steps.h"
 #include "sample_company.h"
+#include "write_counts.h"
 
 namespace qm::posting {
 namespace {
@@ -274,6 +275,26 @@ fetch t
 expect t CNTENTR 2
 expect t AMTRMIT 25
 )");
+}
+
+// Each A/P payment header is inserted once, already holding what the run
+// gives it after its lines (cheque number, cleared, session, operation), and
+// its batch counts and totals it as before.
+TEST_F(LedgerDocuments, EachPaymentHeaderIsWrittenOnce) {
+  MakeBatch({{.reference = "211", .documents = {{"INV-A1", "15"}, {"INV-A2", "5"}}},
+             {.reference = "212", .documents = {{"INV-A3", "25"}}}});
+  int status = -1;
+  const testing::WriteCounts counts =
+      testing::PostCountingWrites(company_.path(), batch_, {}, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ((counts.at({host::db::WriteKind::kInsert, "APTCR"})), 2);
+  EXPECT_FALSE(counts.contains({host::db::WriteKind::kRewrite, "APTCR"}));
+  Check(testing::Rows("AP0030", "", {"CNTBTCH 1;CNTENTR 2;AMTENTR 45"}) +
+        testing::Rows("AP0031", "",
+                      {"CNTENTR 1;AMTRMIT 20;AMTCOUNTD 20;IDRMIT 000000000211;SWPRINTED 0;"
+                       "SWCHKCLRD 1;CODESESS ADM;OPERATION 2;SRCEAPPL QM;DRILSRCTY 1",
+                       "CNTENTR 2;AMTRMIT 25;AMTCOUNTD 25;IDRMIT 000000000212;SWPRINTED 0;"
+                       "SWCHKCLRD 1;CODESESS ADM;OPERATION 2;SRCEAPPL QM;DRILSRCTY 1"}));
 }
 
 // An A/P entry without applied documents is refused (38048, kind 16) and

@@ -3,16 +3,9 @@
 // process, beside the values the rows end with.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <memory>
 #include <string>
-#include <string_view>
-#include <utility>
 
 #include "batch_scripts.h"
-#include "host/db/write_observer.h"
-#include "host/meter/scripted_meter.h"
-#include "host/testing/company.h"
 #include "sample_company.h"
 #include "write_counts.h"
 
@@ -21,31 +14,9 @@ namespace {
 
 using host::db::WriteKind;
 using testing::BatchPosting;
-using testing::CountRowWrite;
+using testing::PostCountingWrites;
 using testing::Rows;
 using testing::WriteCounts;
-
-// Runs QM0095 over batch `batch` with the run's `puts` (field, value) in a
-// session of this process; the changes it made, and its answer in *status.
-WriteCounts PostCountingWrites(const std::string& company, const std::string& batch,
-                               std::initializer_list<std::pair<const char*, const char*>> puts,
-                               int* status) {
-  WriteCounts counts;
-  auto on = host::testing::SignOnTo(
-      company, "ADMIN", true,
-      host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()));
-  EXPECT_NE(on, nullptr);
-  if (on == nullptr) return counts;
-  host::client::View run;
-  EXPECT_TRUE(on->client.Open("QM0095", &run).ok());
-  EXPECT_TRUE(run.Put("BATCHIDFR", batch).ok() && run.Put("BATCHIDTO", batch).ok());
-  for (const auto& [field, value] : puts) EXPECT_TRUE(run.Put(field, value).ok()) << field;
-  host::db::SetWriteObserver(&CountRowWrite, &counts);
-  *status = run.Run(QM_OP_PROCESS).status;
-  host::db::SetWriteObserver(nullptr);
-  run.Close();
-  return counts;
-}
 
 // Each entry's transaction header is inserted once, holding the values the
 // run gives it after its lines (reconciliation, lock, batch and entry), and
