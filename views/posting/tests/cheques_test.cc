@@ -3,13 +3,17 @@
 // numbering command writes, the receipt print status, the acceptance of
 // printed cheques and their later posting, read back through the views.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "batch_scripts.h"
 #include "cheques.h"
+#include "host/db/database.h"
+#include "host/meter/scripted_meter.h"
 #include "host/testing/company.h"
 #include "sample_company.h"
 #include "write_counts.h"
@@ -671,5 +675,123 @@ TEST_F(Cheques, ReferenceChecksWhoseViewsDoNotOpenAnswerAProblem) {
   Run(NextNo("C", "1001") + "open r QM0043\nbrowse r \"\"\nfetch r\nexpect error\n");
 }
 
+// The rows of `table` in the company file at `path` that `where` selects
+// (an SQL condition), each as the text of all its columns, in row order.
+std::vector<std::string> StoredRows(const std::string& path, const std::string& table,
+                                    const std::string& where = "1") {
+  std::vector<std::string> rows;
+  std::unique_ptr<host::db::Database> data;
+  if (host::db::Database::Open(path, &data) != 0 || data == nullptr) {
+    ADD_FAILURE() << "cannot open " << path;
+    return rows;
+  }
+  sqlite3_stmt* st = nullptr;
+  const std::string sql = "SELECT * FROM " + table + " WHERE " + where + " ORDER BY host_row_id";
+  if (sqlite3_prepare_v2(data->handle(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << sqlite3_errmsg(data->handle());
+    return rows;
+  }
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    std::string row;
+    for (int i = 0; i < sqlite3_column_count(st); ++i) {
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, i));
+      row += std::string(sqlite3_column_name(st, i)) + "=" +
+             (bytes == nullptr ? std::string("NULL")
+                               : std::string(bytes, sqlite3_column_bytes(st, i))) +
+             "|";
+    }
+    rows.push_back(std::move(row));
+  }
+  sqlite3_finalize(st);
+  return rows;
+}
+
+// The cheque numbering (void forms, CHKSTATUS 0), the acceptance of printed
+// cheques (CHKSTATUS 2) and the posting run clear the batch control before
+// they walk its batches, and each works in a transaction, where an entry
+// save is not refused. Run one after another on one QMPOST over two ready
+// batches of two cheques each, the first three commands over the range of
+// both batches: the numbering writes no entry, the acceptance rewrites only
+// the headers of the cheques it accepts, the posting run only the header of
+// each entry it posts, and none rewrites a line. Until the posting run
+// the lines and the header of the cheque left unprinted stay byte for byte
+// as they were made, and each command commits only its own transaction
+// (none for the check).
+TEST_F(Cheques, NumberingAcceptanceAndPostingRewriteOnlyTheirOwnEntries) {
+  using host::db::WriteKind;
+  // The bank has its cheque numbers checked: the reference check walks
+  // the entries.
+  Run("open b QM0003\nput b BANKCODE TDBANK\nread b\nput b SWDUPRCPT 0\nupdate b\n"
+      "expect 0\npost b\nexpect 0\n");
+  Make({{{"-5"}, "A"}, {{"-6"}, "B"}}, true);
+  Make({{{"-7"}, "C"}, {{"-8"}, "D"}}, true);
+  const std::string path = company_.path();
+  const std::string unprinted = "CAST(BATCHID AS TEXT) = '000002' AND CAST(ENTRYNO AS TEXT) = '00002'";
+  const std::vector<std::string> lines = StoredRows(path, "QMBTDT"),
+                                 headers = StoredRows(path, "QMBTHD"),
+                                 last = StoredRows(path, "QMBTHD", unprinted);
+  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(last.size(), 1u);
+  auto on = host::testing::SignOnTo(
+      path, "ADMIN", true,
+      host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()),
+      host::core::Date{20260302});
+  host::client::View p;
+  ASSERT_TRUE(on->client.Open("QM0095", &p).ok());
+  using Puts = std::vector<std::pair<const char*, std::string>>;
+  struct Step {
+    const char* name;
+    Puts puts;
+    int header_rewrites;  // of QMBTHD; any other change of QMBTHD or QMBTDT is a fault
+    int commits;          // the command's own transaction
+    std::vector<std::string> messages;
+  };
+  const Puts range = {{"POSTTYPE", "2"},        {"SWGETRANGE", "1"},     {"BANKCODEFR", "TDBANK"},
+                      {"BANKCODETO", "TDBANK"}, {"BATCHIDFR", "000001"}, {"BATCHIDTO", "000009"},
+                      {"UNIQUIFIER", "1"},      {"CHKSTYLE", "1"},       {"CHKLINES", "10"}};
+  const auto with = [&](Puts more) {
+    more.insert(more.begin(), range.begin(), range.end());
+    return more;
+  };
+  const Step steps[] = {
+      // Walks the entries of both batches.
+      {"reference check", with({{"CHKSTATUS", "0"}, {"SWCHKREF", "1"}, {"SWUNPOSTED", "1"}}), 0,
+       0, {}},
+      // Voids the four cheques: 1001 to 1004.
+      {"numbering", with({{"CHKSTATUS", "0"}, {"SWCHKREF", "0"}, {"CHKLASTVAL", "0"}}), 0, 1, {}},
+      // Accepts 1005 to 1007: both cheques of the first batch, the first
+      // of the second.
+      {"acceptance", with({{"CHKSTATUS", "2"}, {"CHKENDNO", "1007"}, {"CHKLASTVAL", "1007"}}), 3,
+       1, {}},
+      {"posting", {{"POSTTYPE", "0"}, {"SWGETRANGE", "1"}, {"BATCHIDTO", "000002"}}, 4, 1,
+       {"message QM 37966: 2 batches were posted with posting sequence 1."}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    for (const auto& [field, value] : step.puts)
+      EXPECT_TRUE(p.Put(field, value, false).ok()) << field;
+    WriteCounts writes;
+    host::db::SetWriteObserver(&CountRowWrite, &writes);
+    const host::client::Outcome outcome = p.Run(QM_OP_PROCESS);
+    host::db::SetWriteObserver(nullptr);
+    EXPECT_EQ(outcome.status, 0);
+    std::vector<std::string> messages;
+    for (const std::string& line : host::client::OutcomeLines(outcome))
+      if (!line.starts_with("trace: ")) messages.push_back(line);
+    EXPECT_EQ(messages, step.messages);
+    EXPECT_EQ((writes[{WriteKind::kRewrite, "QMBTHD"}]), step.header_rewrites);
+    EXPECT_EQ((writes[{WriteKind::kCommit, ""}]), step.commits);
+    for (const auto& [write, n] : writes)
+      if ((write.second == "QMBTHD" && write.first != WriteKind::kRewrite) ||
+          write.second == "QMBTDT")
+        ADD_FAILURE() << "change of kind " << static_cast<int>(write.first) << " to '"
+                      << write.second << "', " << n << " times";
+    EXPECT_EQ(StoredRows(path, "QMBTDT"), lines);
+    if (step.header_rewrites == 0) EXPECT_EQ(StoredRows(path, "QMBTHD"), headers);
+    if (std::string(step.name) != "posting")
+      EXPECT_EQ(StoredRows(path, "QMBTHD", unprinted), last);
+  }
+  p.Close();
+}
 }  // namespace
 }  // namespace qm::posting::cheque_tests
