@@ -47,7 +47,9 @@ class SampleCompany {
     std::ofstream(registry_) << lines;
     const auto made = Shell(qm_ + " company create " + ShellQuote(path_) + " --sample");
     EXPECT_EQ(made.exit, 0) << made.output;
-    if (!eft) EXPECT_EQ(host::testing::SetApplicationActive(path_, "YP", false), 0);
+    if (!eft) {
+      EXPECT_EQ(host::testing::SetApplicationActive(path_, "YP", false), 0);
+    }
     Script(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms", "ADMIN");
     if (!tables.empty()) Text(tables);
   }
