@@ -226,6 +226,8 @@ class Compiler {
 
   bool Term() {
     if (Peek().kind == Tok::kLeft) {
+      const Nesting nested(this);
+      if (!nested.ok()) return Error("parentheses nested too deeply", Peek().at);
       ++pos_;
       sql_ += '(';
       if (!Or()) return false;
@@ -267,11 +269,14 @@ class Compiler {
     const Token t = Take();
     out->at = t.at;
     switch (t.kind) {
-      case Tok::kLeft:
+      case Tok::kLeft: {
         // A value in parentheses, as report screens write the right side
         // of a comparison: "{T.F} = (\"A\")".
+        const Nesting nested(this);
+        if (!nested.ok()) return Error("parentheses nested too deeply", t.at);
         if (!ReadOperand(out)) return false;
         return Expect(Tok::kRight, ")");
+      }
       case Tok::kField: {
         const std::size_t dot = t.text.find('.');
         const std::string table = t.text.substr(0, dot), field = t.text.substr(dot + 1);
@@ -392,6 +397,22 @@ class Compiler {
   std::string_view s_;
   const FieldLookup& lookup_;
   std::vector<Token> tokens_;
+  // Parentheses open at this point of the parse. The parse recurses once a
+  // level, so a formula of thousands of "(" would run the stack out: past
+  // kMaxNesting it is refused instead (no report writes more than a few).
+  static constexpr int kMaxNesting = 100;
+  class Nesting {
+   public:
+    explicit Nesting(Compiler* c) : c_(c) { ++c_->nesting_; }
+    ~Nesting() { --c_->nesting_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+    bool ok() const { return c_->nesting_ <= kMaxNesting; }
+
+   private:
+    Compiler* c_;
+  };
+  int nesting_ = 0;
   std::size_t pos_ = 0;
   std::string sql_;
   std::vector<db::SqlValue> params_;

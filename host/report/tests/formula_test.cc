@@ -210,6 +210,19 @@ TEST_F(FormulaTest, FormsOutsideTheLanguageAreRefused) {
     EXPECT_EQ(Selected("QMTRHD", f, &error), Ids{"refused"}) << f;
     EXPECT_FALSE(error.empty()) << f;
   }
+  // Thousands of parentheses, around a term or a value, are refused rather
+  // than running the parse out of stack; a hundred levels still compile.
+  const std::string deep(5000, '('), term = "{QMTRHD.BANKCODE} = \"B1\"";
+  for (const std::string& f : {deep + term, "{QMTRHD.BANKCODE} = " + deep + "\"B1\""}) {
+    std::string error;
+    EXPECT_EQ(Selected("QMTRHD", f.c_str(), &error), Ids{"refused"});
+    EXPECT_NE(error.find("nested too deeply"), std::string::npos) << error;
+  }
+  std::string error;
+  EXPECT_NE(Selected("QMTRHD", (std::string(100, '(') + term + std::string(100, ')')).c_str(),
+                     &error),
+            Ids{"refused"})
+      << error;
 }
 
 TEST(FormulaText, QuotesAreDoubledAndNothingElseChanges) {
