@@ -2513,7 +2513,8 @@ bool OpenFirstBatch(Browser& b, const Control& control) {
   // again until the batch's first entry shows.
   auto typed = std::chrono::steady_clock::time_point{};
   return b.Until([&] {
-    if (value(entry) == "00001") return true;
+    // An empty screen shows entry 00001 of batch 000000 too.
+    if (value(batch) == "000001" && value(entry) == "00001") return true;
     const auto now = std::chrono::steady_clock::now();
     if (now - typed > std::chrono::seconds(10)) {
       typed = now;
@@ -2549,10 +2550,22 @@ TEST(Browser, BatchEntryShowsItsSettingsAndBatchControl) {
   EXPECT_FALSE(b.Find(control("mnuSettings_AutoClear") + " .qm-menu-check").empty());
   b.Screenshot("qmdesk_batch_entry_settings");
   ASSERT_TRUE(menu_click("mnuSettings"));
-  // Batch Control from the batch number's zoom.
-  ASSERT_TRUE(b.Click(control("fecQMBCTL_BATCHID") + " .qm-zoom"));
+  // Batch Control from the batch number's zoom. A click while the menu is
+  // still closing can go to the menu: the zoom is clicked again until the
+  // form shows.
   const std::string form = "[data-form=\"frmBtchB\"] ";
-  ASSERT_FALSE(b.Find(form + "[data-control=\"fecQMBCTL_TEXTDESC\"]").empty());
+  const std::string description = form + "[data-control=\"fecQMBCTL_TEXTDESC\"]";
+  auto clicked = std::chrono::steady_clock::time_point{};
+  ASSERT_TRUE(b.Until([&] {
+    if (b.Script("return document.querySelector('" + description + "') !== null;") == json(true))
+      return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - clicked > std::chrono::seconds(5)) {
+      clicked = now;
+      b.Click(control("fecQMBCTL_BATCHID") + " .qm-zoom");
+    }
+    return false;
+  }));
   EXPECT_TRUE(b.WaitText(form + ".qm-caption", "Batch Control Details"));
   // Drawn over the screen as its modal form.
   EXPECT_FALSE(b.Find(".qm-modal[data-form=\"frmBtchB\"]").empty());
