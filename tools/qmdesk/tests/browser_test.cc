@@ -2500,27 +2500,15 @@ TEST(Browser, PrintPostingJournalWaitsWhileSomeonePosts) {
 template <typename Control>
 bool OpenFirstBatch(Browser& b, const Control& control) {
   const std::string batch = control("fecQMBCTL_BATCHID") + " input";
-  if (!b.Click(ScreenButton("QM1200")) || !b.Until([&] { return !b.Find(batch).empty(); }))
+  if (!b.Click(ScreenButton("QM1200")) || !b.Until([&] { return !b.Find(batch).empty(); }) ||
+      !b.Keys(batch, "\xEE\x80\x89" "a" "\xEE\x80\x89" "000001\xEE\x80\x87")) {
     return false;
+  }
   const std::string entry = control("fecQMBTHD_ENTRYNO") + " input";
-  const auto value = [&](const std::string& css) {
-    const json v = b.Script("const e = document.querySelector('" + css +
-                            "'); return e ? e.value : null;");
-    return v.is_string() ? v.get<std::string>() : std::string();
-  };
-  // Keys typed while the page is still drawing the screen it has just
-  // opened can be lost with the input they went to: the number is typed
-  // again until the batch's first entry shows.
-  auto typed = std::chrono::steady_clock::time_point{};
   return b.Until([&] {
-    // An empty screen shows entry 00001 of batch 000000 too.
-    if (value(batch) == "000001" && value(entry) == "00001") return true;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - typed > std::chrono::seconds(10)) {
-      typed = now;
-      b.Keys(batch, "\xEE\x80\x89" "a" "\xEE\x80\x89" "000001\xEE\x80\x87");
-    }
-    return false;
+    const json v = b.Script("const e = document.querySelector('" + entry +
+                            "'); return e ? e.value : null;");
+    return v.is_string() && v.get<std::string>() == "00001";
   });
 }
 
