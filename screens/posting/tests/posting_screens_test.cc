@@ -306,9 +306,11 @@ TEST_F(PostingScreens, PostBatchesWithNothingReadyOrAFailingRunCloses) {
     const Mark shown = Now();
     ClickOn(*s, "APP_Post_Button");
     EXPECT_FALSE(s->UIAppIsOpen());
-    EXPECT_TRUE(Has(Since(shown), "User CLERK may not use bank TDBANK."))
-        << ::testing::PrintToString(Since(shown));
-    EXPECT_TRUE(Has(Since(shown), "No batch was posted."));
+    // The refusal once, and the bank never said missing: the run's summary
+    // follows.
+    EXPECT_EQ(Since(shown), (std::vector<std::string>{"User CLERK may not use bank TDBANK.",
+                                                      "No batch was posted.",
+                                                      "1 posting error was recorded."}));
     EXPECT_EQ(Stored("QM0009", "BATCHID = \"000001\"", "STATUS"), "0");
     EXPECT_EQ(Stored("QM0009", "BATCHID = \"000001\"", "SWTOPOST"), "1");
     EXPECT_EQ(host::testing::FilterCount(company_, "QM0018", "BANKCODE = \"TDBANK\""), 0);

@@ -1749,15 +1749,19 @@ TEST_F(MissingChequesReport, OpeningProposesTheDefaultBankAndTheRange) {
   EXPECT_EQ(Shown(), (std::vector<std::string>{"Bank NOSUCH does not exist."}));
   EXPECT_EQ(Box(*s, "fecQMPRMCHK_BANKCODE"), "TDBANK");
   EXPECT_TRUE(s->control().Item("frameRanges").Get("Enabled").Bool());
-  // The proposed range is wider than the view searches: its refusal is
-  // shown and nothing prints.
+  // Print over the proposed range, as it opens: the gaps below the bank's
+  // highest cheque are listed.
   const std::size_t files = Files().size();
-  s->PrintCommand();
-  desktop_.DoEvents();
+  PrintAnswering(*s);
   EXPECT_TRUE(s->prepared());
-  EXPECT_EQ(Files().size(), files);
-  EXPECT_EQ(Shown().back(), "The cheque range 1 to 999999 is refused: both ends need a number, and it may "
-                            "hold at most 100,000 numbers.");
+  EXPECT_EQ(Files().size(), files + 1) << ::testing::PrintToString(Shown());
+  const std::vector<std::string> table = Table();
+  ASSERT_FALSE(table.empty());
+  EXPECT_EQ(table.front(), "TDBANK 1");
+  for (const char* number : {"TDBANK 102", "TDBANK 103"})
+    EXPECT_NE(std::find(table.begin(), table.end(), number), table.end()) << number;
+  for (const char* number : {"TDBANK 100", "TDBANK 101", "TDBANK 104", "TDBANK 999999"})
+    EXPECT_EQ(std::find(table.begin(), table.end(), number), table.end()) << number;
   Type(*s, "fecQMPRMCHK_BANKCODE", "USBANK");
   EXPECT_TRUE(s->control().Item("frameRanges").Get("Enabled").Bool());
   EXPECT_EQ(s->control().Item("fecQMPRMCHK_BANKNAME").Get("Text").Text().empty(), false);

@@ -31,6 +31,7 @@ namespace QMYPBANK = setup::QMYPBANK;
 namespace {
 
 constexpr int kBankServicesCodeSize = 8;
+constexpr Status kSecurityRefused = 9001;  // a bank read bank security refuses
 // The invalid period dates of a bank are reported, never mended here.
 constexpr std::int32_t kInvalidPeriodDate = 35573;
 
@@ -96,6 +97,19 @@ bool MulticurrencyBank(Instance& in, std::string_view code) {
   return multicurrency;
 }
 
+// Reads `code` in the bank view `v` in the bank views' own mode, in which
+// the bank view posts nothing of its own: a bank the user may not use is
+// said once, by the caller that refuses it (9001), not once more by the
+// bank view and by every Init and read that fills the details.
+Status ReadBankQuietly(QmViewHandle v, std::string_view code) {
+  const std::int16_t internal = setup::QMBNKSEC::kModeBankInternal, none = 0;
+  Status s = SvPut(v, kFieldMode, &internal, sizeof internal, 0);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(bank::kBankCode, code);
+  if (!IsError(s)) s = SvRead(v);
+  SvPut(v, kFieldMode, &none, sizeof none, 0);
+  return s;
+}
+
 }  // namespace
 
 Status GetBankDetails(Instance& in, bool reread_class_type, bool class_type_change) {
@@ -107,10 +121,10 @@ Status GetBankDetails(Instance& in, bool reread_class_type, bool class_type_chan
   if (st.security_bank != code) BankAccess(in, code);
   QmViewHandle v;
   if (!framework::SlotView(in, kBank, &v)) return vs::kSubviewLoad;
-  Status s = framework::ViewRecord(v).PutText(bank::kBankCode, code);
-  if (!IsError(s)) s = SvRead(v);
+  const Status s = ReadBankQuietly(v, code);
   if (IsError(s)) {
-    ErrPost(in, 37320, MessageArg::Text(code));
+    // A refused bank is there: only a missing one is said not to exist.
+    if (s != kSecurityRefused) ErrPost(in, 37320, MessageArg::Text(code));
     return 0;
   }
   for (const Copied& c : kCopied) CopyFromBank(in, v, c.own, c.bank);
@@ -211,8 +225,7 @@ int ValidBank(Instance& in, std::int32_t field, const std::uint8_t* value) {
   QmViewHandle v;
   if (!framework::SlotView(in, kBank, &v))
     return Refuse(in, &kMirror, vs::kSubviewLoad, kRoutine, 37363, {code});
-  Status s = framework::ViewRecord(v).PutText(bank::kBankCode, code);
-  if (!IsError(s)) s = SvRead(v);
+  const Status s = ReadBankQuietly(v, code);
   const bool inactive = !IsError(s) && framework::ViewRecord(v).I16(bank::kSwInactive) != 0;
   if (s == 9001) return Refuse(in, &kMirror, 9001, kRoutine, 37364, {SessionUser(in), code});
   if (IsError(s)) return Refuse(in, &kMirror, s, kRoutine, 37363, {code});

@@ -186,6 +186,38 @@ TEST(BatchControl, AUserWithoutTheRightSeesOnlyHisOwnBatches) {
   company.Step("control/clerk_batches", "CLERK");
 }
 
+// A bank the user may not use (a password bank without the user's security
+// row): its refusal is said once, where the bank is put, and the details
+// that every Init and read fill from it never call it missing.
+TEST(BatchControl, ABankTheUserMayNotUseIsRefusedOnceAndNeverSaidMissing) {
+  const SetUpCompany company;
+  company.Text("open b QM0003\nput b BANKCODE USBANK\nread b\nput b SWPWACTIVE 1\n"
+               "update b\npost b\nexpect 0\n");
+  auto on = host::testing::SignOnTo(company.Path(), "CLERK");
+  host::client::View c;
+  ASSERT_TRUE(on->client.Open("QM0009", &c).ok());
+  ASSERT_TRUE(c.Run(QM_OP_INIT).ok());
+  const auto count = [](const host::client::Outcome& o, std::int32_t number) {
+    int n = 0;
+    for (const auto& m : o.messages) n += m.number == number ? 1 : 0;
+    return n;
+  };
+  struct Case {
+    const char* what;
+    bool verify;
+    int refused;  // 37364 posted
+  };
+  for (const Case& k : {Case{"checked put", true, 1}, Case{"unchecked put", false, 0}}) {
+    SCOPED_TRACE(k.what);
+    const host::client::Outcome put = c.Put("BANKCODE", "USBANK", k.verify);
+    EXPECT_EQ(count(put, 37364), k.refused) << ::testing::PrintToString(host::client::OutcomeLines(put));
+    EXPECT_EQ(count(put, 37320), 0) << ::testing::PrintToString(host::client::OutcomeLines(put));
+    EXPECT_EQ(count(put, 37363), 0);
+    const host::client::Outcome init = c.Run(QM_OP_INIT);
+    EXPECT_EQ(count(init, 37320) + count(init, 37364), 0);
+  }
+}
+
 // While another session generates batches, no batch is numbered and the
 // options stay as they were.
 TEST(BatchControl, NoNumberWhileAGenerationRuns) {

@@ -68,7 +68,9 @@ Status FillFromBankServices(Instance& in) {
   const Status found = LookUpBank(in, code);
   if (found == 0) return 0;
   if (found == kRefused) {
-    ErrPost(in, 37364, MessageArg::Text(UserId(in)), MessageArg::Text(code));
+    // A view's own look-up (mode 9008) says nothing: its caller tells.
+    if (!in.InMode(kModeInternal))
+      ErrPost(in, 37364, MessageArg::Text(UserId(in)), MessageArg::Text(code));
     return kRefused;
   }
   BankSwitches& sw = SwitchesOf(in);

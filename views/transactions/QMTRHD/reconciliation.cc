@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <span>
 #include <string>
@@ -540,9 +541,11 @@ constexpr int kMissingSlot = 11;
 constexpr int kHistorySlot = 12;
 constexpr std::int32_t kAskMissing = 36006, kNotAsked = 36007, kDeleting = 36004,
                        kReading = 36005, kRangeRefused = 36010;
-// The widest range searched: a slip of the finger (a year for a cheque
-// number) must not run for hours.
-constexpr std::int64_t kMaxChequeRange = 100000;
+// The most numbers one run writes as missing: a slip of the finger (a year
+// for a cheque number) must not fill the table for hours. The range asked
+// for may be as wide as the user likes (the screen proposes 1 to 999999):
+// only the numbers below the highest one found are written.
+constexpr std::int64_t kMaxMissingCheques = 100000;
 constexpr int kReferenceSize = 12;
 
 // The first (or last) run of digits of a reference as a number; false when
@@ -599,8 +602,7 @@ Status MissingCheques(Instance& in) {
   const std::string bank = FieldText(in, BANKCODE);
   const std::string from = FieldText(in, REFERENCE), to = FieldText(in, WKREFTO);
   std::int64_t first = 0, last = 0;
-  if (!ChequeNumber(from, false, &first) || !ChequeNumber(to, true, &last) ||
-      last - first >= kMaxChequeRange) {
+  if (!ChequeNumber(from, false, &first) || !ChequeNumber(to, true, &last)) {
     ErrPost(in, kRangeRefused, MessageArg::Text(from), MessageArg::Text(to));
     return vs::kGeneral;
   }
@@ -644,6 +646,16 @@ Status MissingCheques(Instance& in) {
   // Gaps below the highest number found: a number above it is not missing,
   // it is not written yet.
   const std::int64_t highest = found.empty() ? first - 1 : std::min(*found.rbegin(), last);
+  if (highest >= first &&
+      highest - first + 1 -
+              static_cast<std::int64_t>(std::distance(found.lower_bound(first),
+                                                      found.upper_bound(highest))) >
+          kMaxMissingCheques) {
+    // Refused whole: the emptied table comes back as it was.
+    end(vs::kGeneral);
+    ErrPost(in, kRangeRefused, MessageArg::Text(from), MessageArg::Text(to));
+    return vs::kGeneral;
+  }
   for (std::int64_t n = first; n <= highest && !IsError(s); ++n) {
     if (found.count(n) != 0) continue;
     char number[kReferenceSize + 1];

@@ -436,10 +436,9 @@ TEST(MissingCheques, NumbersNoTransactionCarriesAfterTheUsersYes) {
   EXPECT_EQ(no.status, 1000);
   EXPECT_TRUE(posted(no, 36007));
   EXPECT_EQ(MissingNumbers(client), (std::vector<std::string>{Cheque(103)}));
-  // Refused before the question: no number at an end, or too wide a range.
+  // Refused before the question: no number at an end.
   answer = true;
-  for (const auto& [from, to] : {std::pair{"100", "200100"}, std::pair{"ABC", "104"},
-                                 std::pair{"100", "XYZ"}}) {
+  for (const auto& [from, to] : {std::pair{"ABC", "104"}, std::pair{"100", "XYZ"}}) {
     SCOPED_TRACE(std::string(from) + " to " + to);
     const auto refused = run(from, to, false);
     EXPECT_EQ(refused.status, 1000);
@@ -447,6 +446,64 @@ TEST(MissingCheques, NumbersNoTransactionCarriesAfterTheUsersYes) {
   }
   EXPECT_EQ(asked, 3);
   EXPECT_EQ(MissingNumbers(client), (std::vector<std::string>{Cheque(103)}));
+}
+
+// However wide the range asked for, only the numbers below the highest one
+// found are written: the screen's proposed 1 to 999999 lists the gaps of the
+// bank's cheques. A run that would write more than 100,000 missing numbers
+// is refused whole and the previous list stays.
+TEST(MissingCheques, AWideRangeWritesOnlyTheGapsBelowTheHighestNumberFound) {
+  const SetUpCompany company;
+  auto on = Reconciler(company.path());
+  host::client::Client& client = on->client;
+  on->on->session().set_answerer([](std::int32_t, std::string_view) { return true; });
+  host::client::View rows, command;
+  ASSERT_TRUE(Ok(client.Open("QM0018", &rows)) && Ok(rows.Put("999999997", "10")));
+  int uniquifier = 0;
+  const auto add = [&](const std::string& reference) {
+    return Ok(rows.Run(QM_OP_INIT)) && Ok(rows.Put("BANKCODE", "TDBANK")) &&
+           Ok(rows.Put("REFERENCE", Cheque(std::stoi(reference)))) &&
+           Ok(rows.Put("UNIQUIFIER", std::to_string(++uniquifier))) && Ok(rows.Run(QM_OP_INSERT));
+  };
+  for (const char* reference : {"1", "2", "5", "7"}) ASSERT_TRUE(add(reference));
+  ASSERT_TRUE(Ok(client.Open("QM0018", &command)));
+  const auto run = [&](const std::string& from, const std::string& to) {
+    command.Put("BANKCODE", "TDBANK");
+    command.Put("REFERENCE", Cheque(std::stoi(from)));
+    command.Put("WKREFTO", Cheque(std::stoi(to)));
+    command.Put("WKSWHIST", "0");
+    command.Put("PROCESSCMD", "4");
+    return command.Run(QM_OP_PROCESS);
+  };
+  struct Case {
+    const char *from, *to;
+    std::vector<std::string> missing;
+  };
+  const Case cases[] = {
+      {"1", "999999", {Cheque(3), Cheque(4), Cheque(6)}},
+      {"1", "200100", {Cheque(3), Cheque(4), Cheque(6)}},
+      {"4", "6", {Cheque(4)}},  // 6 is above the highest found in the range
+      {"6", "999999", {Cheque(6)}},
+      {"8", "999999", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+    const auto outcome = run(c.from, c.to);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(MissingNumbers(client), c.missing);
+  }
+  ASSERT_TRUE(Ok(run("1", "999999")));
+  // A cheque numbered 200,000: the proposed range would write 199,996 numbers.
+  ASSERT_TRUE(add("200000"));
+  const auto refused = run("1", "999999");
+  EXPECT_EQ(refused.status, 1000);
+  bool told = false;
+  for (const auto& m : refused.messages) told = told || m.number == 36010;
+  EXPECT_TRUE(told);
+  EXPECT_EQ(MissingNumbers(client), (std::vector<std::string>{Cheque(3), Cheque(4), Cheque(6)}));
+  // Narrowed to the new cheque's own gaps, the run is taken.
+  EXPECT_EQ(run("199998", "999999").status, 0);
+  EXPECT_EQ(MissingNumbers(client), (std::vector<std::string>{Cheque(199998), Cheque(199999)}));
 }
 
 }  // namespace
