@@ -156,15 +156,7 @@ bool StatementScanner::ReadField(std::string* field, bool first) {
   if (c == '"') {
     Take();
     int previous = -1;
-    for (;;) {
-      c = Peek();
-      if (c < 0) break;
-      // A doubled quote inside a quoted field is one quote (as banks write
-      // a quote in a payee's name); a single one closes the field.
-      if (c == '"') {
-        if (PeekAhead(1) != '"') break;
-        Take();
-      }
+    while ((c = Peek()) >= 0 && c != '"') {
       if (static_cast<int>(field->size()) < kMaxField) field->push_back(static_cast<char>(c));
       Take();
       if (c == '\r' || (c == '\n' && previous != '\r')) ++line_;  // a line end inside quotes

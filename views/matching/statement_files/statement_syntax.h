@@ -35,8 +35,7 @@ class StatementScanner {
   void ReadLine(std::string* line, bool ofx_line_mode);
 
   // Reads one field of a delimited record (a double-quoted field runs to
-  // the next single double quote, a doubled one inside it read as one
-  // quote, the character after it consumed; any other runs
+  // the next double quote, the character after it consumed; any other runs
   // to the next comma or tab, apostrophes dropped; CR or LF ends the field
   // and the record). `first` skips CR and LF before the record's first
   // field. Answers false, with AtEnd() set, when no character was there.

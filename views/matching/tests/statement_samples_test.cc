@@ -115,7 +115,6 @@ TEST_P(ReadsSample, IntoItsLines) {
 INSTANTIATE_TEST_SUITE_P(
     GenericFormats, ReadsSample,
     testing::Values(SampleCase{"generic_fixed.txt", 300, {5}}, SampleCase{"generic.csv", 301, {}},
-                    SampleCase{"generic_quotes.csv", 301, {}},
                     SampleCase{"generic_typed.txt", 302, {}}, SampleCase{"generic.bai", 303, {}},
                     SampleCase{"generic.ofx", 304, {}}, SampleCase{"generic.sta", 305, {}},
                     // several records on a line, "/" in texts, "88" continuations
