@@ -157,6 +157,12 @@ bool Fill(const std::string& temp, const SampleFile& file, const SampleLoadOptio
     return false;
   }
   if (db.Commit() != 0) return *error = db.last_error(), false;
+  // The build is written with SQLite's rollback journal; the company's
+  // users share it through the log. Switched here, on the connection that
+  // has read the company's schema already (a connection of its own would
+  // read it all again); should the switch not take, the build's Finish
+  // makes it.
+  sqlite3_exec(db.handle(), "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
   return true;
 }
 
