@@ -36,11 +36,16 @@ Status Refuse(std::string* error, std::string text) {
   return status::kHostFailure;
 }
 
-// Runs the statements that make an empty company in the file `path`.
+// Runs the statements that make an empty company in the file `path`. The
+// file keeps SQLite's rollback journal while it is built: its one big
+// transaction then writes each page once, into the file, where a log would
+// take every page and write it into the file again when the last
+// connection closes. Nothing else opens the build, so no reader needs the
+// log; Finish turns it on for the company's users.
 int BuildSchema(sqlite3* db) {
   const std::string pragmas = "PRAGMA application_id = " + std::to_string(kCompanyApplicationId) +
                               "; PRAGMA user_version = " + std::to_string(kCompanySchemaVersion) +
-                              "; PRAGMA journal_mode = WAL;";
+                              ";";
   int rc = sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return rc;
   if ((rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr)) != SQLITE_OK) return rc;
@@ -224,7 +229,6 @@ Status CompanyBuild::Begin(const std::string& path, std::unique_ptr<CompanyBuild
   int rc = sqlite3_open_v2(build->file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK) rc = BuildSchema(db);
   const std::string why = rc == SQLITE_OK ? "" : sqlite3_errmsg(db);
-  // Closing the last connection checkpoints the WAL into the file.
   if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) rc = SQLITE_ERROR;
   if (rc != SQLITE_OK) return Refuse(error, path + ": cannot create (" + why + ")");
   *out = std::move(build);
@@ -232,12 +236,40 @@ Status CompanyBuild::Begin(const std::string& path, std::unique_ptr<CompanyBuild
 }
 
 Status CompanyBuild::Finish(std::string* error) {
-  // With every connection closed SQLite has folded its log into the file; a
-  // log still there would hold data the moved file lacks.
+  const std::string failed = path_ + ": the company could not be completed; nothing changed";
+  // The company's users share it through SQLite's log (WAL), kept in the
+  // file (header bytes 18 and 19 are 2). A filler may have switched it on
+  // its last connection, which had read the schema already; otherwise a
+  // connection of its own switches it (reading the whole schema first).
+  // With every connection of the build closed, that one is alone, and
+  // closing it folds the log (just the switch) into the file; a log still
+  // there would hold data the moved file lacks. (The header is read by a
+  // plain descriptor: no connection of this process holds a lock on the
+  // file that closing it could drop.)
+  bool wal = false;
+  if (const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+    unsigned char versions[2] = {0, 0};
+    wal = ::pread(fd, versions, 2, 18) == 2 && versions[0] == 2 && versions[1] == 2;
+    ::close(fd);
+  }
+  sqlite3* db = nullptr;
+  int rc = wal ? SQLITE_OK : sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  // The pragma answers the mode the file is in, which is not WAL when the
+  // switch failed.
+  std::string mode = wal ? "wal" : "";
+  if (!wal && rc == SQLITE_OK)
+    rc = sqlite3_exec(
+        db, "PRAGMA journal_mode = WAL",
+        [](void* out, int, char** values, char**) {
+          *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+          return 0;
+        },
+        &mode, nullptr);
+  if (!wal && sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) rc = SQLITE_ERROR;
   std::error_code ec;
-  if (fs::exists(file_ + "-wal", ec) || !SyncFile(file_))
-    return Refuse(error, path_ + ": the company could not be completed; nothing changed");
-  int rc = ::renameat2(AT_FDCWD, file_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE);
+  if (rc != SQLITE_OK || mode != "wal" || fs::exists(file_ + "-wal", ec) || !SyncFile(file_))
+    return Refuse(error, failed);
+  rc = ::renameat2(AT_FDCWD, file_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE);
   if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
     // A file system without the no-replace rename: link() never replaces
     // either, and the build's own name goes with the folder.

@@ -296,7 +296,10 @@ Status Cursor::Rewrite(const std::uint8_t* record) {
     return db_->Refuse(status::kCursorLost, "no current record of " + def.name + " to rewrite");
   if (Status s = db_->CheckRecordFree(LockName(rowid_)); s != status::kOk) return s;
   if (Status s = UnchangedSinceRead("rewritten"); s != status::kOk) return s;
-  StatementUse use(table_->statements_->update.get());
+  TableStatements& st = *table_->statements_;
+  if (int rc = PrepareAtFirstUse(db_->handle(), &st.update, st.update_sql); rc != SQLITE_OK)
+    return db_->Fail(rc, "prepare the rewrite of " + def.name);
+  StatementUse use(st.update.get());
   int field = 0;
   NoteWriteFor(WriteKind::kRewrite, def.name);
   if (Status s = RecordCodec(def).BindAll(use.get(), 1, record, &field); s != status::kOk)
@@ -323,7 +326,10 @@ Status Cursor::Delete() {
     return db_->Refuse(status::kCursorLost, "no current record of " + def.name + " to delete");
   if (Status s = db_->CheckRecordFree(LockName(rowid_)); s != status::kOk) return s;
   if (Status s = UnchangedSinceRead("deleted"); s != status::kOk) return s;
-  StatementUse use(table_->statements_->erase.get());
+  TableStatements& st = *table_->statements_;
+  if (int rc = PrepareAtFirstUse(db_->handle(), &st.erase, st.erase_sql); rc != SQLITE_OK)
+    return db_->Fail(rc, "prepare the delete of " + def.name);
+  StatementUse use(st.erase.get());
   NoteWriteFor(WriteKind::kDelete, def.name);
   sqlite3_bind_int64(use.get(), 1, rowid_);
   if (int rc = sqlite3_step(use.get()); rc != SQLITE_DONE)

@@ -57,6 +57,14 @@ Status Database::CreateTables(std::span<const TableDef> defs) {
   Status s = RunSql(*this, "SELECT name FROM sqlite_schema", {},
                     [&](sqlite3_stmt* r) { taken.insert(Lowered(ColumnText(r, 0))); });
   if (s != status::kOk) return s;
+  // Names the dictionary holds (it compares them without case too): only
+  // their layouts are read, to be compared; a name it does not hold has no
+  // layout to read.
+  std::set<std::string> described;
+  s = RunSql(*this, "SELECT name FROM host_tables", {},
+             [&](sqlite3_stmt* r) { described.insert(Lowered(ColumnText(r, 0))); },
+             "read the dictionary");
+  if (s != status::kOk) return s;
   std::map<std::string, const TableDef*> fresh;  // lowered name -> definition
   std::vector<const TableDef*> order;
   for (const TableDef& def : defs) {
@@ -65,13 +73,13 @@ Status Database::CreateTables(std::span<const TableDef> defs) {
       if (it->second->name == def.name && SameLayout(def, *it->second)) continue;
       return Refuse(kTableMismatch, "table " + def.name + " is given twice with two layouts");
     }
-    TableDef stored;
-    s = ReadLayout(*this, def.name, &stored);
-    if (s == status::kOk) {
+    if (described.count(lowered)) {
+      TableDef stored;
+      s = ReadLayout(*this, def.name, &stored);
+      if (s != status::kOk) return s;
       if (stored.name == def.name && SameLayout(def, stored)) continue;
       return Refuse(kTableMismatch, "table " + stored.name + " exists with another layout");
     }
-    if (s != kTableNotFound) return s;
     if (taken.count(lowered))
       return Refuse(status::kHostFailure,
                     "a table named " + def.name + " exists outside the dictionary");

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <set>
+#include <array>
+#include <vector>
 
 #include "host/core/decimal.h"
 #include "host/core/field_type.h"
@@ -67,6 +68,39 @@ Status Misfit(std::string* why, std::string text) {
   return kTableMismatch;
 }
 
+// The position of the first field whose name (without case) repeats an
+// earlier field's, or fields.size() when none does. Names are compared by
+// their first 10 characters, all a valid name has: a longer one is refused
+// at its own position, before any repeat it seems to make.
+std::size_t FirstRepeatedName(const std::vector<FieldDef>& fields) {
+  struct Lowered {
+    std::array<char, 11> name;
+    std::size_t position;
+  };
+  std::vector<Lowered> sorted;
+  sorted.reserve(fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    Lowered l{{}, i};
+    const std::string& n = fields[i].name;
+    for (std::size_t c = 0; c < n.size() && c < 10; ++c)
+      l.name[c] = static_cast<char>(std::tolower(static_cast<unsigned char>(n[c])));
+    sorted.push_back(l);
+  }
+  std::sort(sorted.begin(), sorted.end(), [](const Lowered& a, const Lowered& b) {
+    return a.name != b.name ? a.name < b.name : a.position < b.position;
+  });
+  std::size_t first = fields.size();
+  for (std::size_t i = 1; i < sorted.size(); ++i)
+    if (sorted[i].name == sorted[i - 1].name) first = std::min(first, sorted[i].position);
+  return first;
+}
+
+bool ReservedColumn(const std::string& name) {
+  if (name.size() != 3 && name.size() != 5 && name.size() != 7) return false;
+  const std::string lower = Lower(name);
+  return lower == "rowid" || lower == "oid" || lower == "_rowid_";
+}
+
 }  // namespace
 
 Status ValidateTableDef(const TableDef& def, std::string* why) {
@@ -76,19 +110,24 @@ Status ValidateTableDef(const TableDef& def, std::string* why) {
     return RefuseLayout(why, def.name + ": record length " + std::to_string(def.record_length) +
                            " is outside 1 to 65535");
   if (def.fields.empty()) return RefuseLayout(why, def.name + ": no fields");
-  std::set<std::string> names;
-  for (const FieldDef& f : def.fields) {
-    const std::string where = def.name + "." + f.name + ": ";
-    const std::string lower = Lower(f.name);
-    if (!NameOk(f.name, 10) || lower == "rowid" || lower == "oid" || lower == "_rowid_")
-      return RefuseLayout(why, where + "field name is not 1 to 10 letters, digits or _");
-    if (!names.insert(lower).second) return RefuseLayout(why, where + "field name repeated");
+  // Each field's checks in this order, the first field that fails any of
+  // them named: its name, a repeat of an earlier name, its type and size,
+  // its place in the record. Repeats are found for all fields at once, by
+  // sorting the names, not by a set grown field by field (a new table's
+  // definition is checked at each create).
+  const std::size_t repeated = FirstRepeatedName(def.fields);
+  for (std::size_t i = 0; i < def.fields.size(); ++i) {
+    const FieldDef& f = def.fields[i];
+    auto where = [&] { return def.name + "." + f.name + ": "; };
+    if (!NameOk(f.name, 10) || ReservedColumn(f.name))
+      return RefuseLayout(why, where() + "field name is not 1 to 10 letters, digits or _");
+    if (i == repeated) return RefuseLayout(why, where() + "field name repeated");
     if (!core::FieldTypeValid(static_cast<int>(f.type)) || !SizeOk(f))
-      return RefuseLayout(why, where + "type " + std::to_string(static_cast<int>(f.type)) +
+      return RefuseLayout(why, where() + "type " + std::to_string(static_cast<int>(f.type)) +
                              " cannot have size " + std::to_string(f.size) + " and " +
                              std::to_string(f.decimals) + " decimals");
     if (f.offset < 0 || std::int64_t{f.offset} + f.size > def.record_length)
-      return RefuseLayout(why, where + "field lies outside the record");
+      return RefuseLayout(why, where() + "field lies outside the record");
   }
   if (def.keys.empty()) return RefuseLayout(why, def.name + ": no keys");
   for (std::size_t k = 0; k < def.keys.size(); ++k) {

@@ -45,14 +45,17 @@ Status Table::Prepare() {
     cols += Quoted(f.name);
     sets += Quoted(f.name) + " = ?";
   }
+  // The read by rowid names every field: prepared here, it tells a stored
+  // table without them at the open. Rewrite and delete wait for their first
+  // use (TableStatements).
+  statements_->update_sql = "UPDATE " + t + " SET " + sets + " WHERE rowid = ?";
+  statements_->erase_sql = "DELETE FROM " + t + " WHERE rowid = ?";
   const struct {
     Statement* stmt;
     std::string sql;
   } plan[] = {
       {&statements_->insert,
        "INSERT INTO " + t + " (" + cols + ") VALUES (" + Marks(def_.fields.size()) + ")"},
-      {&statements_->update, "UPDATE " + t + " SET " + sets + " WHERE rowid = ?"},
-      {&statements_->erase, "DELETE FROM " + t + " WHERE rowid = ?"},
       {&statements_->by_rowid, "SELECT " + SelectList(def_) + " FROM " + t + " WHERE rowid = ?"},
   };
   for (const auto& p : plan)

@@ -42,8 +42,18 @@ struct TableStatements {
   Statement update;       // every field, then the rowid
   Statement erase;        // by rowid
   Statement by_rowid;     // rowid and every field
+  // The texts of update and erase, prepared at a cursor's first rewrite or
+  // delete (PrepareAtFirstUse): most tables opened in a run are never
+  // rewritten (a new company's rows are only inserted), and a rewrite's
+  // text names every field twice over.
+  std::string update_sql, erase_sql;
   std::unordered_map<std::uint32_t, Statement> seeks;  // by SeekShape::code
   std::unordered_map<int, Statement> key_exists;       // by key number
 };
+
+// `stmt` prepared from `sql` unless it is already: SQLite's result code.
+inline int PrepareAtFirstUse(sqlite3* db, Statement* stmt, const std::string& sql) {
+  return *stmt ? SQLITE_OK : stmt->Prepare(db, sql);
+}
 
 }  // namespace host::db

@@ -45,16 +45,19 @@ Status MessageCatalogue::AddFileContent(std::string_view application, std::strin
 
 Status MessageCatalogue::AddEntries(std::string_view application, std::string_view language,
                                     std::vector<CatalogueEntry> entries, std::string* error) {
-  const std::string app(TrimKey(application));
-  const std::string lang(TrimKey(language));
+  auto [it, added] =
+      texts_.try_emplace({std::string(TrimKey(application)), std::string(TrimKey(language))});
+  std::unordered_map<std::int32_t, std::string>& texts = it->second;
   for (const CatalogueEntry& entry : entries) {
-    if (texts_.count({app, lang, entry.number}) != 0) {
+    if (texts.count(entry.number) != 0) {
       SetError(error, "line " + std::to_string(entry.line) + ": number " +
                           std::to_string(entry.number) + " given twice");
+      if (added) texts_.erase(it);
       return status::kInvalidValue;
     }
   }
-  for (CatalogueEntry& entry : entries) texts_[{app, lang, entry.number}] = std::move(entry.text);
+  texts.reserve(texts.size() + entries.size());
+  for (CatalogueEntry& entry : entries) texts[entry.number] = std::move(entry.text);
   return status::kOk;
 }
 
@@ -87,15 +90,24 @@ Status MessageCatalogue::LoadDirectory(const std::string& directory, MessageCata
 
 Status MessageCatalogue::Find(std::string_view application, std::string_view language,
                               std::int32_t number, std::string* out) const {
-  const std::string app(TrimKey(application));
+  std::pair<std::string, std::string> key{std::string(TrimKey(application)), {}};
   for (std::string_view lang : {TrimKey(language), kDefaultLanguage}) {
-    auto it = texts_.find({app, std::string(lang), number});
-    if (it != texts_.end()) {
+    key.second = lang;
+    const auto texts = texts_.find(key);
+    if (texts == texts_.end()) continue;
+    const auto it = texts->second.find(number);
+    if (it != texts->second.end()) {
       *out = it->second;
       return status::kOk;
     }
   }
   return status::kNotFound;
+}
+
+std::size_t MessageCatalogue::size() const {
+  std::size_t n = 0;
+  for (const auto& [key, texts] : texts_) n += texts.size();
+  return n;
 }
 
 std::string MessageCatalogue::Format(std::string_view application, std::string_view language,

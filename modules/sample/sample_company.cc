@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "activation/entries.h"
 #include "host/client/client.h"
 #include "host/db/company.h"
 #include "host/db/database.h"
+#include "host/db/dictionary.h"
 #include "host/runtime/registry.h"
 #include "host/services/in_memory_company_data.h"
 #include "host/services/session.h"
@@ -62,8 +64,8 @@ bool ActivatedApplicationView(const std::string& roto_id) {
 // else through each view's Create.
 bool MakeTables(host::db::Database& db, host::client::Client& client,
                 const std::vector<std::string>& roto_ids, const SampleTick& tick,
-                std::string* error) {
-  ListedTables listed = CreateListedViewTables(db, roto_ids, tick, error);
+                std::string* error, const std::set<std::string>* present = nullptr) {
+  ListedTables listed = CreateListedViewTables(db, roto_ids, tick, error, present);
   if (listed == ListedTables::kNotListed)
     listed = CreateViewTables(client, roto_ids, tick, error) ? ListedTables::kMade
                                                              : ListedTables::kFailed;
@@ -141,12 +143,26 @@ bool Fill(const std::string& temp, const SampleFile& file, const SampleLoadOptio
     return std::find(options.activate.begin(), options.activate.end(), entry.application) ==
            options.activate.end();
   });
-  if (!made || !MakeTables(db, client, activated, tick, error) ||
+  // Most of those the activations made, from the same list (it is held):
+  // they are not read back and compared with it again.
+  std::set<std::string> present;
+  if (made) {
+    std::vector<std::string> names;
+    made = host::db::ListLayouts(db, &names) == 0 || (*error = db.last_error(), false);
+    present.insert(names.begin(), names.end());
+  }
+  if (!made || !MakeTables(db, client, activated, tick, error, &present) ||
       !LoadViewSections(client, file, tick, error)) {
     db.Rollback();
     return false;
   }
   if (db.Commit() != 0) return *error = db.last_error(), false;
+  // The build is written with SQLite's rollback journal; the company's
+  // users share it through the log. Switched here, on the connection that
+  // has read the company's schema already (a connection of its own would
+  // read it all again); should the switch not take, the build's Finish
+  // makes it.
+  sqlite3_exec(db.handle(), "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
   return true;
 }
 

@@ -68,7 +68,8 @@ bool ViewTablesCurrent(const ViewTables& tables,
 
 ListedTables CreateListedViewTables(host::db::Database& db,
                                     const std::vector<std::string>& roto_ids,
-                                    const SampleTick& tick, std::string* error) {
+                                    const SampleTick& tick, std::string* error,
+                                    const std::set<std::string>* present) {
   const std::shared_ptr<const ViewTables> current = CurrentViewTables();
   if (current == nullptr || current->makers.empty() || current->makers.front().empty())
     return ListedTables::kNotListed;
@@ -77,7 +78,9 @@ ListedTables CreateListedViewTables(host::db::Database& db,
   std::vector<host::db::TableDef> tables, made;
   for (const std::string& id : roto_ids) {
     if (!listed.count(id)) return ListedTables::kNotListed;
-    if (TablesMadeBy(list, id, &made)) tables.insert(tables.end(), made.begin(), made.end());
+    if (TablesMadeBy(list, id, &made))
+      for (host::db::TableDef& t : made)
+        if (present == nullptr || !present->count(t.name)) tables.push_back(std::move(t));
   }
   if (db.CreateTables(tables) != 0) {
     *error = "creating the view tables listed in " + ViewTablesPath() + ": " + db.last_error();

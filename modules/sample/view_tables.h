@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,8 +42,12 @@ bool ViewTablesCurrent(const ViewTables& tables,
 // (kMade, `tick` called for each roto ID); kNotListed, nothing made, when
 // it does not: Create through the views then (CreateViewTables); kFailed
 // with *error when the store refused. A view the list names no tables for
-// is one whose Create made none.
+// is one whose Create made none. `present` (may be null) names tables the
+// caller made already from this same list (under the one ViewTablesHold):
+// they are left out, not read back from the dictionary to be compared with
+// the list they came from.
 enum class ListedTables { kMade, kNotListed, kFailed };
 ListedTables CreateListedViewTables(host::db::Database& db,
                                     const std::vector<std::string>& roto_ids,
-                                    const SampleTick& tick, std::string* error);
+                                    const SampleTick& tick, std::string* error,
+                                    const std::set<std::string>* present = nullptr);

@@ -54,6 +54,35 @@ TEST_F(CompanyTest, CreateRefusesAnythingAlreadyThere) {
   EXPECT_EQ(Slurp(other), "not a company");
 }
 
+// A build is written with SQLite's rollback journal; the finished company
+// is in WAL mode (header bytes 18 and 19 are 2), holds what the build wrote,
+// and nothing of the build is left beside it.
+TEST_F(CompanyTest, AFinishedBuildIsAWalCompanyWithWhatItWasGiven) {
+  const std::string target = dir_ + "/built.db";
+  std::unique_ptr<CompanyBuild> build;
+  std::string error;
+  ASSERT_EQ(CompanyBuild::Begin(target, &build, &error), status::kOk) << error;
+  {
+    std::unique_ptr<Database> db;
+    ASSERT_EQ(Database::Open(build->file(), &db, &error), status::kOk) << error;
+    ASSERT_EQ(db->CreateTable(SampleDef()), status::kOk) << db->last_error();
+  }
+  ASSERT_EQ(build->Finish(&error), status::kOk) << error;
+  build.reset();
+  const std::string header = Slurp(target).substr(0, 20);
+  EXPECT_EQ(header[18], 2);
+  EXPECT_EQ(header[19], 2);
+  std::unique_ptr<Database> db;
+  ASSERT_EQ(Database::Open(target, &db, &error), status::kOk) << error;
+  TableDef stored;
+  EXPECT_EQ(db->DescribeTable("QMTEST", &stored), status::kOk);
+  db.reset();
+  for (const std::string& name : Files(dir_)) {
+    EXPECT_NE(name, "built.db-journal");
+    EXPECT_EQ(name.find("built.db.qm-new-"), std::string::npos) << name;
+  }
+}
+
 TEST_F(CompanyTest, ForeignDamagedOrMissingFilesAreRefusedUntouched) {
   db_.reset();
   std::string damaged = Slurp(path_);

@@ -43,6 +43,55 @@ TEST_F(LayoutTest, DefinitionsNoTableCanHaveAreRefused) {
   EXPECT_EQ(db_->OpenTable(SampleDef(), &t), kTableNotFound);  // none was made
 }
 
+// With several faults the refusal names the first field in the record that
+// has one, and that field's first fault (name, repeat, type, place).
+TEST_F(LayoutTest, TheRefusalNamesTheFirstFaultyField) {
+  using core::FieldType;
+  struct Case {
+    const char* what;
+    void (*spoil)(TableDef&);
+    const char* names;
+  } cases[] = {
+      {"repeat before a bad type",
+       [](TableDef& d) {
+         d.fields[2].name = "Reference";
+         d.fields[5].type = static_cast<FieldType>(0);
+       },
+       "QMTEST.Reference: field name repeated"},
+      {"bad type before a repeat",
+       [](TableDef& d) {
+         d.fields[1].type = static_cast<FieldType>(0);
+         d.fields[6].name = "bankcode";
+       },
+       "QMTEST.REFERENCE: type 0"},
+      {"the later of three alike",
+       [](TableDef& d) {
+         d.fields[7].name = "DATE";
+         d.fields[4].name = "date";
+       },
+       "QMTEST.date: field name repeated"},
+      {"a long name before its look-alike",
+       [](TableDef& d) {
+         d.fields[1].name = "BANKCODEXYZ1";
+         d.fields[2].name = "bankcodexy";
+       },
+       "QMTEST.BANKCODEXYZ1: field name is not"},
+      {"a repeat before a bad name",
+       [](TableDef& d) {
+         d.fields[3].name = "RATE";
+         d.fields[8].name = "rowid";
+       },
+       "QMTEST.RATE: field name repeated"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TableDef def = SampleDef();
+    c.spoil(def);
+    EXPECT_EQ(db_->CreateTable(def), status::kInvalidValue);
+    EXPECT_NE(db_->last_error().find(c.names), std::string::npos) << db_->last_error();
+  }
+}
+
 // The stored table is the sample plus a trailing field NOTE (10 bytes).
 TEST_F(LayoutTest, OpenChecksTheDefinitionAgainstTheStoredLayout) {
   TableDef longer = SampleDef();

@@ -97,6 +97,25 @@ TEST(MessageCatalogue, MalformedContentIsRefusedWhole) {
   }
 }
 
+// Of a repeat and a malformed line, the one met first is named.
+TEST(MessageCatalogue, TheFirstFaultyLineIsNamed) {
+  struct Case {
+    const char* content;
+    const char* names;
+  } cases[] = {
+      {"1\ta\n2\tb\n1\tc\nbad\n2\td\n", "line 3: number 1 given twice"},
+      {"1\ta\nbad\n1\tc\n", "line 2: expected number<TAB>text"},
+      {"5\ta\n6\tb\n6\tc\n5\td\n", "line 3: number 6 given twice"},
+  };
+  for (const Case& c : cases) {
+    MessageCatalogue catalogue;
+    std::string error;
+    EXPECT_EQ(catalogue.AddFileContent("QM", "ENG", c.content, &error), status::kInvalidValue);
+    EXPECT_EQ(error, c.names) << c.content;
+    EXPECT_EQ(catalogue.size(), 0u);
+  }
+}
+
 class TempDir {
  public:
   TempDir() {

@@ -106,10 +106,13 @@ class Reader {
 // The words of `line`, split at blanks and tabs, into `words`.
 void Words(std::string_view line, std::vector<std::string_view>* words) {
   words->clear();
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
   std::size_t at = 0;
-  while ((at = line.find_first_not_of(" \t\r", at)) != std::string_view::npos) {
-    const std::size_t end = std::min(line.find_first_of(" \t\r", at), line.size());
-    words->push_back(line.substr(at, end - at));
+  while (at < line.size()) {
+    while (at < line.size() && blank(line[at])) ++at;
+    std::size_t end = at;
+    while (end < line.size() && !blank(line[end])) ++end;
+    if (end > at) words->push_back(line.substr(at, end - at));
     at = end;
   }
 }
@@ -179,8 +182,10 @@ bool WriteViewTables(const std::string& path, const ViewTables& tables, std::str
 bool ReadViewTables(const std::string& path, ViewTables* out, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return *error = path + ": cannot be read", false;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ostringstream whole;
+  whole << in.rdbuf();
   if (in.bad()) return *error = path + ": cannot be read", false;
+  const std::string text = std::move(whole).str();
   ViewTables list;
   Reader reader(fs::absolute(fs::path(path)).parent_path(), &list);
   std::vector<std::string_view> w;

@@ -72,11 +72,14 @@ class CompanyBuild {
   CompanyBuild& operator=(const CompanyBuild&) = delete;
 
   // The company file to fill; every connection to it must be closed before
-  // Finish.
+  // Finish. It keeps SQLite's rollback journal while it is filled (each
+  // page then goes into the file once); a filler may switch it to WAL on
+  // its last connection once done ("PRAGMA journal_mode = WAL").
   const std::string& file() const { return file_; }
 
-  // Syncs the file and moves it to the path. Never replaces: something that
-  // appeared at the path meanwhile stays, and the build is refused.
+  // Switches the file to WAL when the filler did not, syncs it and moves it
+  // to the path. Never replaces: something that appeared at the path
+  // meanwhile stays, and the build is refused.
   Status Finish(std::string* error = nullptr);
 
  private:

@@ -21,7 +21,8 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "host/core/status.h"
@@ -61,7 +62,7 @@ class MessageCatalogue {
   std::string Format(std::string_view application, std::string_view language,
                      std::int32_t number, const MessageArgs& args) const;
 
-  std::size_t size() const { return texts_.size(); }
+  std::size_t size() const;
 
  private:
   // Adds parsed entries; a number the catalogue already holds for the
@@ -69,7 +70,9 @@ class MessageCatalogue {
   Status AddEntries(std::string_view application, std::string_view language,
                     std::vector<CatalogueEntry> entries, std::string* error);
 
-  std::map<std::tuple<std::string, std::string, std::int32_t>, std::string> texts_;
+  // Texts by application and language, then by number.
+  std::map<std::pair<std::string, std::string>, std::unordered_map<std::int32_t, std::string>>
+      texts_;
 };
 
 // Fills each "%s" of the pattern with the next argument (empty once the three
