@@ -328,6 +328,11 @@ bool PackedSizeValid(int size) { return size >= 1 && size <= kMaxPackedSize; }
 
 [[gnu::always_inline]] inline Status WriteUnscaled(Int128 unscaled, int size, std::uint8_t* p) {
   if (!PackedSizeValid(size)) return status::kInvalidValue;
+  if (unscaled == 0) {  // most amounts of a record: no digits to convert
+    std::memset(p, 0, size - 1);
+    p[size - 1] = 0x0C;
+    return status::kOk;
+  }
   U128 mag = Magnitude(unscaled);
   if (mag >= Pow10(2 * size - 1)) return status::kOverflow;
   const unsigned sign = unscaled < 0 ? 0x0D : 0x0C;
@@ -374,6 +379,33 @@ void PackedZero(std::uint8_t* p, int size) {
   p[size - 1] = 0x0C;
 }
 
+bool PackedCanonical(const std::uint8_t* p, int size) {
+  if (!PackedSizeValid(size)) return false;
+  const int whole = size - 1;
+  const std::uint8_t last = p[whole];
+  const unsigned sign = last & 0x0F;
+  if ((last >> 4) > 9) return false;
+  std::uint64_t bad = 0, digits = last >> 4;
+  for (int at = 0; at < whole; at += 8) {
+    const std::uint64_t w = internal::LoadBigEndian(p + at, whole - at < 8 ? whole - at : 8);
+    bad |= internal::BadDigits(w);
+    digits |= w;
+  }
+  if (bad != 0) return false;
+  // A negative zero is written with C.
+  return sign == 0x0C || (sign == 0x0D && digits != 0);
+}
+
+Status PackedCopy(const std::uint8_t* p, int size, int decimals, std::uint8_t* out) {
+  if (ScaleValid(decimals) && PackedCanonical(p, size)) {
+    std::memmove(out, p, static_cast<std::size_t>(size));
+    return status::kOk;
+  }
+  Decimal d;
+  if (const Status s = PackedRead(p, size, decimals, &d)) return s;
+  return PackedWrite(d, size, decimals, out);
+}
+
 Status PackedReadUnscaled(const std::uint8_t* p, int size, Int128* out) {
   return ReadUnscaled(p, size, out);
 }
@@ -399,6 +431,9 @@ Status PackedWrite(const Decimal& v, int size, int decimals, std::uint8_t* p) {
 
 int PackedCompare(const std::uint8_t* a, int size_a, int dec_a, const std::uint8_t* b, int size_b,
                   int dec_b) {
+  // The same bytes in the same shape are the same value (or both invalid,
+  // which compare as zero).
+  if (size_a == size_b && dec_a == dec_b && size_a > 0 && std::memcmp(a, b, size_a) == 0) return 0;
   Int128 va, vb;
   if (ReadUnscaled(a, size_a, &va) != status::kOk) va = 0;
   if (ReadUnscaled(b, size_b, &vb) != status::kOk) vb = 0;

@@ -140,8 +140,14 @@ Status VwGet(Instance& in, std::int32_t field, void* buffer, std::int32_t size) 
   const FieldRecord& f = FieldOf(in.def(), field);
   auto* out = static_cast<std::uint8_t*>(buffer);
   if (f.type == host::core::FieldType::kDecimal) {
-    host::core::Decimal d;
     const int n = std::min<int>(size, f.size);
+    // The caller's buffer holds the field's shape: the value as read and
+    // written again, which a canonical field already is.
+    if (n == f.size)
+      return host::core::PackedCopy(in.FieldPtr(field), f.size, f.decimals, out) != 0
+                 ? vs::kBufferSize
+                 : s;
+    host::core::Decimal d;
     if (host::core::PackedRead(in.FieldPtr(field), f.size, f.decimals, &d) != 0 ||
         host::core::PackedWrite(d, n, f.decimals, out) != 0)
       return vs::kBufferSize;  // the value does not fit the caller's buffer
