@@ -385,12 +385,20 @@ bool PackedCanonical(const std::uint8_t* p, int size) {
   const std::uint8_t last = p[whole];
   const unsigned sign = last & 0x0F;
   if ((last >> 4) > 9) return false;
+  // The digit bytes or-ed together by nibble lanes (their order does not
+  // matter here): words of 8, then the bytes left.
   std::uint64_t bad = 0, digits = last >> 4;
-  for (int at = 0; at < whole; at += 8) {
-    const std::uint64_t w = internal::LoadBigEndian(p + at, whole - at < 8 ? whole - at : 8);
+  int at = 0;
+  for (; at + 8 <= whole; at += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + at, 8);
     bad |= internal::BadDigits(w);
     digits |= w;
   }
+  std::uint64_t rest = 0;
+  for (; at < whole; ++at) rest = (rest << 8) | p[at];
+  bad |= internal::BadDigits(rest);
+  digits |= rest;
   if (bad != 0) return false;
   // A negative zero is written with C.
   return sign == 0x0C || (sign == 0x0D && digits != 0);
