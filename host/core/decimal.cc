@@ -305,6 +305,19 @@ namespace {
 
 bool PackedSizeValid(int size) { return size >= 1 && size <= kMaxPackedSize; }
 
+// True when the `n` bytes at p are all zero.
+[[gnu::always_inline]] inline bool AllZero(const std::uint8_t* p, int n) {
+  std::uint64_t any = 0;
+  int at = 0;
+  for (; at + 8 <= n; at += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + at, 8);
+    any |= w;
+  }
+  for (; at < n; ++at) any |= p[at];
+  return any == 0;
+}
+
 // The bodies of PackedReadUnscaled and PackedWriteUnscaled, inlined into every
 // caller here so that values stay in registers rather than cross memory.
 [[gnu::always_inline]] inline Status ReadUnscaled(const std::uint8_t* p, int size, Int128* out) {
@@ -312,6 +325,10 @@ bool PackedSizeValid(int size) { return size >= 1 && size <= kMaxPackedSize; }
   if (!PackedSizeValid(size)) return status::kInvalidValue;
   const int whole = size - 1;
   const std::uint8_t last = p[whole];
+  if (last == 0x0C && AllZero(p, whole)) {  // most amounts of a record
+    *out = 0;
+    return status::kOk;
+  }
   const unsigned sign = last & 0x0F, final_digit = last >> 4;
   std::uint64_t bad = 0;
   Int128 v;
