@@ -305,6 +305,19 @@ namespace {
 
 bool PackedSizeValid(int size) { return size >= 1 && size <= kMaxPackedSize; }
 
+// True when the `n` bytes at p are all zero.
+[[gnu::always_inline]] inline bool AllZero(const std::uint8_t* p, int n) {
+  std::uint64_t any = 0;
+  int at = 0;
+  for (; at + 8 <= n; at += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + at, 8);
+    any |= w;
+  }
+  for (; at < n; ++at) any |= p[at];
+  return any == 0;
+}
+
 // The bodies of PackedReadUnscaled and PackedWriteUnscaled, inlined into every
 // caller here so that values stay in registers rather than cross memory.
 [[gnu::always_inline]] inline Status ReadUnscaled(const std::uint8_t* p, int size, Int128* out) {
@@ -312,6 +325,10 @@ bool PackedSizeValid(int size) { return size >= 1 && size <= kMaxPackedSize; }
   if (!PackedSizeValid(size)) return status::kInvalidValue;
   const int whole = size - 1;
   const std::uint8_t last = p[whole];
+  if (last == 0x0C && AllZero(p, whole)) {  // most amounts of a record
+    *out = 0;
+    return status::kOk;
+  }
   const unsigned sign = last & 0x0F, final_digit = last >> 4;
   std::uint64_t bad = 0;
   Int128 v;
@@ -328,6 +345,11 @@ bool PackedSizeValid(int size) { return size >= 1 && size <= kMaxPackedSize; }
 
 [[gnu::always_inline]] inline Status WriteUnscaled(Int128 unscaled, int size, std::uint8_t* p) {
   if (!PackedSizeValid(size)) return status::kInvalidValue;
+  if (unscaled == 0) {  // most amounts of a record: no digits to convert
+    std::memset(p, 0, size - 1);
+    p[size - 1] = 0x0C;
+    return status::kOk;
+  }
   U128 mag = Magnitude(unscaled);
   if (mag >= Pow10(2 * size - 1)) return status::kOverflow;
   const unsigned sign = unscaled < 0 ? 0x0D : 0x0C;
@@ -374,6 +396,41 @@ void PackedZero(std::uint8_t* p, int size) {
   p[size - 1] = 0x0C;
 }
 
+bool PackedCanonical(const std::uint8_t* p, int size) {
+  if (!PackedSizeValid(size)) return false;
+  const int whole = size - 1;
+  const std::uint8_t last = p[whole];
+  const unsigned sign = last & 0x0F;
+  if ((last >> 4) > 9) return false;
+  // The digit bytes or-ed together by nibble lanes (their order does not
+  // matter here): words of 8, then the bytes left.
+  std::uint64_t bad = 0, digits = last >> 4;
+  int at = 0;
+  for (; at + 8 <= whole; at += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + at, 8);
+    bad |= internal::BadDigits(w);
+    digits |= w;
+  }
+  std::uint64_t rest = 0;
+  for (; at < whole; ++at) rest = (rest << 8) | p[at];
+  bad |= internal::BadDigits(rest);
+  digits |= rest;
+  if (bad != 0) return false;
+  // A negative zero is written with C.
+  return sign == 0x0C || (sign == 0x0D && digits != 0);
+}
+
+Status PackedCopy(const std::uint8_t* p, int size, int decimals, std::uint8_t* out) {
+  if (ScaleValid(decimals) && PackedCanonical(p, size)) {
+    std::memmove(out, p, static_cast<std::size_t>(size));
+    return status::kOk;
+  }
+  Decimal d;
+  if (const Status s = PackedRead(p, size, decimals, &d)) return s;
+  return PackedWrite(d, size, decimals, out);
+}
+
 Status PackedReadUnscaled(const std::uint8_t* p, int size, Int128* out) {
   return ReadUnscaled(p, size, out);
 }
@@ -399,6 +456,9 @@ Status PackedWrite(const Decimal& v, int size, int decimals, std::uint8_t* p) {
 
 int PackedCompare(const std::uint8_t* a, int size_a, int dec_a, const std::uint8_t* b, int size_b,
                   int dec_b) {
+  // The same bytes in the same shape are the same value (or both invalid,
+  // which compare as zero).
+  if (size_a == size_b && dec_a == dec_b && size_a > 0 && std::memcmp(a, b, size_a) == 0) return 0;
   Int128 va, vb;
   if (ReadUnscaled(a, size_a, &va) != status::kOk) va = 0;
   if (ReadUnscaled(b, size_b, &vb) != status::kOk) vb = 0;

@@ -19,6 +19,7 @@
 
 #include "company_schema.h"
 #include "host/db/process_log_file.h"
+#include "sqlite_setup.h"
 
 namespace host::db {
 
@@ -125,7 +126,7 @@ CompanyFile ProbeCompanyFile(const std::string& path) {
   if (::stat(real.c_str(), &st) != 0)
     return errno == ENOENT ? CompanyFile::kMissing : CompanyFile::kUnreadable;
   if (S_ISDIR(st.st_mode) || ::access(real.c_str(), R_OK) != 0) return CompanyFile::kUnreadable;
-  if (sqlite3_initialize() != SQLITE_OK) return CompanyFile::kUnreadable;
+  if (InitializeSqlite() != SQLITE_OK) return CompanyFile::kUnreadable;
   sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
   if (vfs == nullptr) return CompanyFile::kUnreadable;
   std::vector<std::uint64_t> storage((static_cast<std::size_t>(vfs->szOsFile) + 7) / 8 + 1);
@@ -226,6 +227,7 @@ Status CompanyBuild::Begin(const std::string& path, std::unique_ptr<CompanyBuild
   ::close(fd);
 
   sqlite3* db = nullptr;
+  InitializeSqlite();
   int rc = sqlite3_open_v2(build->file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK) rc = BuildSchema(db);
   const std::string why = rc == SQLITE_OK ? "" : sqlite3_errmsg(db);

@@ -10,6 +10,8 @@
 #include <utility>
 #include <variant>
 
+#include "sqlite_setup.h"
+
 namespace host::db {
 
 namespace {
@@ -126,6 +128,7 @@ Status FileProcessLog::Ready() {
   if (db_ != nullptr) return status::kOk;
   if (!MakeLogFile(path_)) return Fail("cannot be opened");
   sqlite3* db = nullptr;
+  InitializeSqlite();
   const int rc = sqlite3_open_v2(path_.c_str(), &db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
@@ -223,6 +226,7 @@ Status ReadProcessLog(const std::string& path, std::vector<ProcessLogEntry>* out
                       std::string* error) {
   out->clear();
   sqlite3* db = nullptr;
+  InitializeSqlite();
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc == SQLITE_CANTOPEN) {
     sqlite3_close_v2(db);

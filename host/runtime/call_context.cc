@@ -9,36 +9,34 @@
 namespace host::runtime {
 namespace {
 
-struct Frame {
-  std::int32_t operation;
-  std::int32_t session;
-  std::int32_t compose_count;
-};
-
 struct PendingCompose {
   QmViewHandle view{0, 0};
   std::int32_t count = -1;
 };
 
-thread_local std::vector<Frame> frames;
+thread_local std::vector<Frame> deep_frames;
 thread_local PendingCompose pending;
 
 }  // namespace
 
-CallScope::CallScope(std::int32_t operation, std::int32_t session, std::int32_t compose_count) {
-  frames.push_back({operation, session, compose_count});
+thread_local constinit Frames frames{};
+
+void PushDeepFrame(const Frame& frame) { deep_frames.push_back(frame); }
+
+void PopDeepFrame() { deep_frames.pop_back(); }
+
+const Frame& FrameAt(std::uint32_t at) {
+  return at < Frames::kHeld ? frames.held[at] : deep_frames[at - Frames::kHeld];
 }
 
-CallScope::~CallScope() { frames.pop_back(); }
-
 std::int32_t CurrentSession() {
-  for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
-    if (it->session != 0) return it->session;
+  for (std::uint32_t at = frames.depth; at-- > 0;) {
+    if (const std::int32_t session = FrameAt(at).session; session != 0) return session;
   }
   return 0;
 }
 
-bool CalledByView() { return frames.size() >= 2; }
+bool CalledByView() { return frames.depth >= 2; }
 
 Status SetComposeHandleCount(QmViewHandle view, std::int32_t count) {
   if (!FindInstance(view)) return kBadHandle;
@@ -47,8 +45,9 @@ Status SetComposeHandleCount(QmViewHandle view, std::int32_t count) {
 }
 
 std::int32_t ComposeHandleCount() {
-  if (frames.empty() || frames.back().operation != QM_OP_COMPOSE) return -1;
-  return frames.back().compose_count;
+  if (frames.depth == 0) return -1;
+  const Frame& innermost = FrameAt(frames.depth - 1);
+  return innermost.operation == QM_OP_COMPOSE ? innermost.compose_count : -1;
 }
 
 std::int32_t TakeComposeHandleCount(QmViewHandle view) {

@@ -102,7 +102,7 @@ struct LastRun {
   const LoadedLibrary* library = nullptr;  // null: nothing resolved yet
   std::int32_t session = 0;
 };
-constexpr std::uint32_t kLastRuns = 8;
+constexpr std::uint32_t kLastRuns = 64;
 thread_local LastRun last_runs[kLastRuns];
 
 LastRun& LastRunOf(ViewHandle view) { return last_runs[view.instance % kLastRuns]; }

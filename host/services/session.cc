@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
@@ -125,6 +126,19 @@ std::string Session::StateKey(std::string_view owner, std::string_view type) {
   key.push_back('\0');
   key.append(type);
   return key;
+}
+
+std::shared_ptr<void>& Session::StateSlot(std::string_view owner, std::string_view type) {
+  char key[128];
+  const std::size_t size = owner.size() + 1 + type.size();
+  if (size <= sizeof key) {
+    std::memcpy(key, owner.data(), owner.size());
+    key[owner.size()] = '\0';
+    std::memcpy(key + owner.size() + 1, type.data(), type.size());
+    if (auto it = module_state_.find(std::string_view(key, size)); it != module_state_.end())
+      return it->second;
+  }
+  return module_state_[StateKey(owner, type)];
 }
 
 void Session::DropModuleState(std::string_view owner) {

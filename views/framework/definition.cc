@@ -4,24 +4,6 @@
 
 namespace qm::framework {
 
-int BlockCount(const ViewDefinition& d) { return d.computed.fields.empty() ? 1 : 2; }
-
-const BlockDef& Block(const ViewDefinition& d, int block) {
-  return block == 0 ? d.stored : d.computed;
-}
-
-bool FieldDefined(const ViewDefinition& d, std::int32_t n) {
-  if (n < 1 || static_cast<std::size_t>(n) >= d.fields.size()) return false;
-  const FieldEntry& e = d.fields[n];
-  if (e.block < 0 || e.block >= BlockCount(d)) return false;
-  return e.index >= 0 && static_cast<std::size_t>(e.index) < Block(d, e.block).fields.size();
-}
-
-const FieldRecord& FieldOf(const ViewDefinition& d, std::int32_t n) {
-  const FieldEntry& e = d.fields[n];
-  return Block(d, e.block).fields[e.index];
-}
-
 int BlockOf(const ViewDefinition& d, std::int32_t n) { return d.fields[n].block; }
 
 int StoredPosition(const ViewDefinition& d, std::int32_t n) {

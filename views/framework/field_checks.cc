@@ -16,13 +16,13 @@ Status BadField(Instance& in, std::int32_t field, Status status) {
 
 Status AccessCheck(Instance& in, std::int32_t field, bool edit) {
   const std::uint32_t a = in.attributes[field];
-  const MessageArg description = MessageArg::String(in.def().fields[field].description);
+  const auto description = [&] { return MessageArg::String(in.def().fields[field].description); };
   if (!(a & kAttrAccessible) || (a & kAttrSuppressed)) {
-    PostViewMessage(in, msg::kNotAccessible, description);
+    PostViewMessage(in, msg::kNotAccessible, description());
     return vs::kNotAccessible;
   }
   if (edit && !(a & kAttrEditable)) {
-    PostViewMessage(in, msg::kNotEditable, description);
+    PostViewMessage(in, msg::kNotEditable, description());
     return vs::kNotEditable;
   }
   return 0;

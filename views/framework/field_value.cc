@@ -31,8 +31,10 @@ bool ConvertForPut(const FieldRecord& f, const void* value, int size, std::uint8
                host::core::PackedWrite(d, f.size, f.decimals, temp) == 0;
       }
       std::memcpy(temp, v, f.size);
-      // Normalised: one sign nibble for every non-negative value.
-      if (host::core::PackedRead(temp, f.size, f.decimals, &d) == 0 && d.Sign() >= 0)
+      // Normalised: one sign nibble for every non-negative value (a
+      // canonical value already has it).
+      if (!host::core::PackedCanonical(temp, f.size) &&
+          host::core::PackedRead(temp, f.size, f.decimals, &d) == 0 && d.Sign() >= 0)
         host::core::PackedWrite(d, f.size, f.decimals, temp);
       return true;
     }

@@ -77,10 +77,10 @@ bool TakesBytes(const Instance& in, std::int32_t field) {
 // The first checks of a Put: the caller's value converted into `temp`, its
 // mask applied, then (when validating) the value or its list checked.
 Status ConvertAndCheck(Instance& in, std::int32_t field, const void* buffer, std::int32_t size,
-                       bool validate, std::uint8_t* temp) {
+                       bool validate, bool takes_bytes, std::uint8_t* temp) {
   const FieldRecord& f = FieldOf(in.def(), field);
   const Presentation* p = PresentationOf(in, field);
-  if (TakesBytes(in, field))
+  if (takes_bytes)
     BytesForPut(f, buffer, size, temp);
   else if (!ConvertForPut(f, buffer, size, temp))
     return RefuseValue(in, msg::kInvalidValue, field);
@@ -140,8 +140,14 @@ Status VwGet(Instance& in, std::int32_t field, void* buffer, std::int32_t size) 
   const FieldRecord& f = FieldOf(in.def(), field);
   auto* out = static_cast<std::uint8_t*>(buffer);
   if (f.type == host::core::FieldType::kDecimal) {
-    host::core::Decimal d;
     const int n = std::min<int>(size, f.size);
+    // The caller's buffer holds the field's shape: the value as read and
+    // written again, which a canonical field already is.
+    if (n == f.size)
+      return host::core::PackedCopy(in.FieldPtr(field), f.size, f.decimals, out) != 0
+                 ? vs::kBufferSize
+                 : s;
+    host::core::Decimal d;
     if (host::core::PackedRead(in.FieldPtr(field), f.size, f.decimals, &d) != 0 ||
         host::core::PackedWrite(d, n, f.decimals, out) != 0)
       return vs::kBufferSize;  // the value does not fit the caller's buffer
@@ -167,7 +173,9 @@ Status VwPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t 
   const ScratchUse scratch(in);
   std::vector<std::uint8_t>& temp = scratch.get().value;
   temp.assign(f.size, 0);
-  if (Status c = ConvertAndCheck(in, field, buffer, size, validate, temp.data())) return c;
+  const bool takes_bytes = TakesBytes(in, field);
+  if (Status c = ConvertAndCheck(in, field, buffer, size, validate, takes_bytes, temp.data()))
+    return c;
   // The first-generation Put keeps no undo image: a value that passed
   // validation stays in the record when the field-changed hook refuses it.
   const bool plain = TraitsOf(in).Uses(Variant::kPutWithoutUndo);
@@ -186,7 +194,7 @@ Status VwPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t 
     }
   }
   const bool differs =
-      TakesBytes(in, field) ? std::memcmp(temp.data(), in.FieldPtr(field), f.size) != 0
+      takes_bytes ? std::memcmp(temp.data(), in.FieldPtr(field), f.size) != 0
                             : host::core::FieldCompare(f.shape(), temp.data(), in.FieldPtr(field)) != 0;
   if (!IsError(s) && differs)
     s = Merge(s, StoreChanged(in, field, temp.data(), link_done, plain));

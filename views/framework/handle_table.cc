@@ -22,15 +22,17 @@ Table& TheTable() {
   return *table;
 }
 
-// The instance this thread found last. Every request of a caller names its
-// instance, usually the same one again: while no instance has left the
-// table since, the handle still names it and the lock is not needed.
+// The instances this thread found lately, by the handle's low bits (a view
+// and the subviews it calls in turn each keep their own slot). While no
+// instance has left the table since, a handle still names its instance and
+// the lock is not needed.
 struct LastFound {
   std::uint32_t handle = 0;
   Instance* instance = nullptr;
   std::uint64_t removals = 0;
 };
-thread_local LastFound last_found;
+constexpr std::uint32_t kLastFound = 64;
+thread_local LastFound last_found[kLastFound];
 
 }  // namespace
 
@@ -46,13 +48,14 @@ std::uint32_t HandleAdd(std::unique_ptr<Instance> instance) {
 
 Instance* HandleFind(std::uint32_t handle) {
   Table& t = TheTable();
-  if (handle != 0 && last_found.handle == handle &&
-      last_found.removals == t.removals.load(std::memory_order_acquire))
-    return last_found.instance;
+  LastFound& last = last_found[handle % kLastFound];
+  if (handle != 0 && last.handle == handle &&
+      last.removals == t.removals.load(std::memory_order_acquire))
+    return last.instance;
   std::lock_guard lock(t.mutex);
   auto it = t.live.find(handle);
   if (it == t.live.end()) return nullptr;
-  last_found = {handle, it->second.get(), t.removals.load(std::memory_order_relaxed)};
+  last = {handle, it->second.get(), t.removals.load(std::memory_order_relaxed)};
   return it->second.get();
 }
 

@@ -5,10 +5,6 @@
 
 namespace qm::framework {
 
-std::uint8_t* Instance::FieldPtr(std::int32_t field) {
-  return FieldPtrIn(field, &BlockImages::current);
-}
-
 std::uint8_t* Instance::FieldPtrIn(std::int32_t field,
                                    std::vector<std::uint8_t> BlockImages::*image) {
   const FieldEntry& e = def().fields[field];

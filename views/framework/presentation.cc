@@ -70,11 +70,6 @@ Status ListInto(const Instance& in, const Presentation& p, std::int16_t* values,
 
 }  // namespace
 
-const Presentation* PresentationOf(Instance& in, std::int32_t field) {
-  if (in.hooks().presentation != nullptr) return in.hooks().presentation(in, field);
-  return FieldDefined(in.def(), field) ? in.def().fields[field].presentation : nullptr;
-}
-
 Status OpPresentation(Call& c) {
   Instance& in = c.in();
   const QmRequest& r = c.request;

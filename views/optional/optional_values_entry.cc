@@ -4,5 +4,16 @@
 #include "framework/blocklib.h"
 #include "optional_values.h"
 
-QM_VIEW_LIBRARY_ENTRY_POINTS(::qm::optional::LibraryOf(QM_OPTIONAL_VALUES_ROTO))
+namespace {
+
+// The library of this row, looked up once (every request goes through it).
+const qm::framework::ViewLibrary& ThisLibrary() {
+  static const qm::framework::ViewLibrary& library =
+      ::qm::optional::LibraryOf(QM_OPTIONAL_VALUES_ROTO);
+  return library;
+}
+
+}  // namespace
+
+QM_VIEW_LIBRARY_ENTRY_POINTS(ThisLibrary())
 QM_BLOCKLIB_EXPORTS

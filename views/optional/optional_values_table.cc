@@ -71,6 +71,14 @@ bool UnderBatchEntry(const ViewParams& params) {
   return params.parent_key.data() == kBatchDetail || params.parent_key.data() == kBatchHeader;
 }
 
-const ViewParams& ParamsOf(const Instance& in) { return *FindParams(in.constants().roto_id); }
+const ViewParams& ParamsOf(const Instance& in) {
+  // The library's constants carry its row's own roto ID (LibraryOf), so the
+  // row is found by that address without comparing texts; by the text for
+  // any other library.
+  const char* roto_id = in.constants().roto_id;
+  for (const ViewParams& p : kViews)
+    if (p.roto_id == roto_id) return p;
+  return *FindParams(roto_id);
+}
 
 }  // namespace qm::optional

@@ -175,6 +175,52 @@ TEST(PackedField, AgreesWithNibbleByNibblePacking) {
   }
 }
 
+// PackedCopy answers as PackedRead then PackedWrite into the same shape, and
+// PackedCanonical holds exactly when that leaves the bytes as they were; the
+// same bytes compare equal whatever they hold.
+TEST(PackedField, CopiesAsReadAndWriteWould) {
+  struct Case {
+    std::string hex;
+    int decimals;
+    bool canonical;
+  };
+  const Case cases[] = {
+      {"123C", 0, true},   {"123D", 2, true},   {"000C", 0, true},
+      {"000D", 0, false},  // negative zero is written with C
+      {"123A", 0, false},  {"123B", 0, false},  {"123E", 1, false},  {"123F", 0, false},
+      {"0000", 0, false},  {"1A3C", 0, false},  {"12FC", 0, false},  {"1239", 0, false},
+      {"5C", 0, true},     {"0D", 0, false},    {"9D", 0, true},
+      {"0000000000000000000C", 3, true},        {"0000000000000000000D", 3, false},
+      {"9999999999999999999D", 3, true},        {"00000000A0000000000C", 3, false},
+      {"0000000000000000100C", 3, true},        {"0000000000000000100E", 3, false},
+      {"1234567890123456789012345678901234567C", 5, true},
+      {"0000000000000000000000000000000000000D", 5, false},
+      {"1234567890123456789012345678901234567B", 5, false},
+      {"123C", -1, true},  {"123C", kMaxScale + 1, true},  // decimals refused by the read
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hex + " decimals " + std::to_string(c.decimals));
+    const Bytes field = FromHex(c.hex);
+    const int size = static_cast<int>(field.size());
+    Bytes want(size, 0xEE), got(size, 0xEE);
+    Decimal d;
+    Status want_status = PackedRead(field.data(), size, c.decimals, &d);
+    if (want_status == status::kOk) want_status = PackedWrite(d, size, c.decimals, want.data());
+    EXPECT_EQ(PackedCopy(field.data(), size, c.decimals, got.data()), want_status);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(PackedCanonical(field.data(), size), c.canonical);
+    if (c.decimals >= 0 && c.decimals <= kMaxScale) {
+      EXPECT_EQ(c.canonical, want_status == status::kOk && want == field);
+    }
+    EXPECT_EQ(PackedCompare(field.data(), size, c.decimals, field.data(), size, c.decimals), 0);
+    Bytes in_place = field;
+    EXPECT_EQ(PackedCopy(in_place.data(), size, c.decimals, in_place.data()), want_status);
+    EXPECT_EQ(in_place, want_status == status::kOk ? want : field);
+  }
+  EXPECT_FALSE(PackedCanonical(FromHex("0C").data(), 0));
+  EXPECT_FALSE(PackedCanonical(Bytes(20, 0).data(), 20));
+}
+
 TEST(PackedField, ZeroValueAndLimits) {
   Bytes field(10, 0xEE);
   PackedZero(field.data(), 10);

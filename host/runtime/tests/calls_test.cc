@@ -1,7 +1,11 @@
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "../call_frames.h"
+#include "host/runtime/call_context.h"
 #include "runtime_fixture.h"
 
 namespace host::runtime {
@@ -192,6 +196,39 @@ TEST_F(RuntimeTest, ComposeReadsTheCountAnnouncedForIt) {
   EXPECT_EQ(ComposeHandleCount(), -1);
   Close(a);
   Close(b);
+}
+
+// Frames nest past the ones a thread holds in place: each level still sees
+// its own session and operation, and every level unwinds to the one before.
+TEST(CallFrames, NestDeeperThanTheFramesHeldInPlace) {
+  constexpr std::uint32_t kDepth = Frames::kHeld * 2 + 3;
+  std::vector<std::unique_ptr<CallScope>> scopes;
+  EXPECT_EQ(CurrentSession(), 0);
+  EXPECT_FALSE(CalledByView());
+  for (std::uint32_t level = 0; level < kDepth; ++level) {
+    // Every third level has no session of its own: the enclosing one shows.
+    const std::int32_t session = level % 3 == 2 ? 0 : static_cast<std::int32_t>(level + 1);
+    const std::int32_t operation = level % 2 == 0 ? QM_OP_COMPOSE : QM_OP_GET;
+    scopes.push_back(std::make_unique<CallScope>(operation, session, static_cast<std::int32_t>(level)));
+    SCOPED_TRACE(level);
+    EXPECT_EQ(CurrentSession(), session != 0 ? session : static_cast<std::int32_t>(level));
+    EXPECT_EQ(CalledByView(), level >= 1);
+    EXPECT_EQ(ComposeHandleCount(), operation == QM_OP_COMPOSE ? static_cast<std::int32_t>(level) : -1);
+  }
+  std::int32_t other_thread = -1;
+  std::thread([&] { other_thread = CurrentSession(); }).join();
+  EXPECT_EQ(other_thread, 0);  // the frames belong to their thread
+  while (!scopes.empty()) {
+    scopes.pop_back();
+    const auto level = static_cast<std::int32_t>(scopes.size()) - 1;
+    SCOPED_TRACE(level);
+    if (level < 0) break;
+    EXPECT_EQ(CurrentSession(), level % 3 == 2 ? level : level + 1);
+    EXPECT_EQ(ComposeHandleCount(), level % 2 == 0 ? level : -1);
+  }
+  EXPECT_EQ(CurrentSession(), 0);
+  EXPECT_FALSE(CalledByView());
+  EXPECT_EQ(ComposeHandleCount(), -1);
 }
 
 TEST_F(RuntimeTest, IdentificationQueries) {

@@ -87,6 +87,11 @@ TEST(Session, ModuleStateBelongsToOneSessionAndOwner) {
   a->DropModuleState("QMPOST");
   EXPECT_EQ(a->ModuleState<RunState>("QMPOST").batches, 0);
   EXPECT_EQ(a->ModuleState<RunState>("QMADJ").batches, 1);
+  // An owner name too long for the key buffer of the look-up.
+  const std::string long_owner(200, 'X');
+  a->ModuleState<RunState>(long_owner).batches = 7;
+  EXPECT_EQ(a->ModuleState<RunState>(long_owner).batches, 7);
+  EXPECT_EQ(a->ModuleState<RunState>(std::string(199, 'X')).batches, 0);
 }
 
 TEST(Session, TracesToItsOwnSinkOrTheProcessSink) {

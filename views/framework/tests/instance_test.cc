@@ -1,6 +1,7 @@
 // Opening instances: OpenEx's flags and data, the layout check, and the
 // view's own state of an instance.
 #include <string>
+#include <vector>
 
 #include "framework/instance.h"
 #include "handle_table.h"
@@ -40,6 +41,32 @@ struct Counted {
 };
 
 // Opened in this process, so that the instance itself can be looked at.
+// A thread finds the instances it used lately without the table's lock;
+// one closed since is not found all the same, whichever others share its
+// place among them, and the others still are.
+TEST_F(InstanceTest, ClosedInstanceIsNotFoundAfterUse) {
+  std::vector<std::uint32_t> handles;
+  for (int i = 0; i < 70; ++i) handles.push_back(OpenHere(sid(), link_));
+  std::vector<const Instance*> found;
+  for (std::uint32_t h : handles) found.push_back(HandleFind(h));
+  for (std::size_t i = 0; i < handles.size(); ++i) {
+    ASSERT_NE(found[i], nullptr);
+    EXPECT_EQ(HandleFind(handles[i]), found[i]);
+  }
+  for (std::size_t i = 0; i < handles.size(); i += 3) CloseHere(handles[i]);
+  for (std::size_t i = 0; i < handles.size(); ++i) {
+    EXPECT_EQ(HandleFind(handles[i]), i % 3 == 0 ? nullptr : found[i]) << i;
+    std::int16_t count = 0;
+    QmRequest r{};
+    r.operation = QM_OP_FIELD_COUNT;
+    r.instance = handles[i];
+    r.ptr[0] = &count;
+    EXPECT_EQ(Dispatch(tv::kLibrary, &r), i % 3 == 0 ? 30040 : 0) << i;
+  }
+  for (std::size_t i = 0; i < handles.size(); ++i)
+    if (i % 3 != 0) CloseHere(handles[i]);
+}
+
 TEST_F(InstanceTest, OpenExKeepsFlagsAndData) {
   const std::string data = "tail";
   struct Case {

@@ -44,8 +44,13 @@ void TraceLine(const Instance& in, std::string_view line) {
 
 std::int32_t FieldNumber(const Instance& in, std::string_view name) {
   const framework::ViewDefinition& d = in.def();
-  for (std::int32_t n = 1; n < static_cast<std::int32_t>(d.fields.size()); ++n)
-    if (framework::FieldDefined(d, n) && name == FieldOf(d, n).name) return n;
+  for (std::int32_t n = 1; n < static_cast<std::int32_t>(d.fields.size()); ++n) {
+    if (!framework::FieldDefined(d, n)) continue;
+    // The first letter first: most names differ there, and the whole
+    // comparison measures the field's name.
+    const char* field = FieldOf(d, n).name;
+    if ((name.empty() || field[0] == name[0]) && name == field) return n;
+  }
   return 0;
 }
 

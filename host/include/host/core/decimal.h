@@ -115,6 +115,14 @@ Status PackedWrite(const Decimal& v, int size, int decimals, std::uint8_t* p);
 // statuses as PackedRead and PackedWrite (no rescaling).
 Status PackedReadUnscaled(const std::uint8_t* p, int size, Int128* out);
 Status PackedWriteUnscaled(Int128 unscaled, int size, std::uint8_t* p);
+// True when the field holds valid digits in the form PackedWrite writes: sign
+// nibble C for zero and positive values, D for negative ones. Such a field
+// reads and writes back unchanged.
+bool PackedCanonical(const std::uint8_t* p, int size);
+// Copies a field into `out` of the same size and decimals as PackedRead and
+// then PackedWrite would (the value in the form PackedWrite writes); the same
+// statuses, `out` untouched on failure. A canonical field is copied as it is.
+Status PackedCopy(const std::uint8_t* p, int size, int decimals, std::uint8_t* out);
 // Compares two packed fields numerically (each with its own decimals). An
 // invalid field compares as zero.
 int PackedCompare(const std::uint8_t* a, int size_a, int dec_a,

@@ -120,7 +120,7 @@ class Session {
   // session holds state of its types.
   template <class T>
   T& ModuleState(std::string_view owner) {
-    std::shared_ptr<void>& slot = module_state_[StateKey(owner, typeid(T).name())];
+    std::shared_ptr<void>& slot = StateSlot(owner, typeid(T).name());
     if (!slot) slot = std::make_shared<T>();
     return *static_cast<T*>(slot.get());
   }
@@ -154,6 +154,10 @@ class Session {
  private:
   Session() = default;
   static std::string StateKey(std::string_view owner, std::string_view type);
+  // The slot of `owner` and `type` in module_state_, made empty on first use.
+  // Views ask for their state on most requests: a slot that exists is found
+  // without the key being built on the heap.
+  std::shared_ptr<void>& StateSlot(std::string_view owner, std::string_view type);
 
   std::int32_t id_ = 0;
   std::string user_id_;
@@ -167,7 +171,7 @@ class Session {
   std::shared_ptr<TraceSink> trace_;
   std::shared_ptr<ProcessLog> process_log_;
   ErrorList errors_{nullptr, std::string(kDefaultLanguage)};
-  std::map<std::string, std::shared_ptr<void>> module_state_;
+  std::map<std::string, std::shared_ptr<void>, std::less<>> module_state_;
   Status last_return_code_ = status::kOk;
   std::unique_ptr<LockOwner> locks_;
   meter::MeterFactory meters_;

@@ -171,13 +171,26 @@ struct LibraryConstants {
 
 // ---- Lookups over a definition. ----
 
+// These four run on every Get and Put (several times each), so they are
+// inline.
+
 // The block count: 1, or 2 with a computed block.
-int BlockCount(const ViewDefinition& d);
-const BlockDef& Block(const ViewDefinition& d, int block);
+inline int BlockCount(const ViewDefinition& d) { return d.computed.fields.empty() ? 1 : 2; }
+inline const BlockDef& Block(const ViewDefinition& d, int block) {
+  return block == 0 ? d.stored : d.computed;
+}
 // True when 1 <= n <= the highest entry and the entry's block is not -1.
-bool FieldDefined(const ViewDefinition& d, std::int32_t n);
+inline bool FieldDefined(const ViewDefinition& d, std::int32_t n) {
+  if (n < 1 || static_cast<std::size_t>(n) >= d.fields.size()) return false;
+  const FieldEntry& e = d.fields[n];
+  if (e.block < 0 || e.block >= BlockCount(d)) return false;
+  return e.index >= 0 && static_cast<std::size_t>(e.index) < Block(d, e.block).fields.size();
+}
 // The field record of a defined field number (FieldDefined must hold).
-const FieldRecord& FieldOf(const ViewDefinition& d, std::int32_t n);
+inline const FieldRecord& FieldOf(const ViewDefinition& d, std::int32_t n) {
+  const FieldEntry& e = d.fields[n];
+  return Block(d, e.block).fields[e.index];
+}
 // The field record of a stored position (0-based, audit fields included).
 int StoredPosition(const ViewDefinition& d, std::int32_t n);  // -1 when not stored
 // Stored or computed field records of field number n's block.

@@ -303,7 +303,10 @@ struct Instance {
   const LibraryConstants& constants() const { return library->constants; }
 
   // The bytes of a defined field in the current record (FieldDefined holds).
-  std::uint8_t* FieldPtr(std::int32_t field);
+  std::uint8_t* FieldPtr(std::int32_t field) {
+    const FieldEntry& e = def().fields[field];
+    return blocks[static_cast<std::size_t>(e.block)].current.data() + FieldOf(def(), field).offset;
+  }
   // The same in another image of its block.
   std::uint8_t* FieldPtrIn(std::int32_t field, std::vector<std::uint8_t> BlockImages::*image);
   // True while the instance is in instance mode `m` (kMode...).

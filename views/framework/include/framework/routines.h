@@ -109,7 +109,11 @@ Status SetFieldDecimal(Instance& in, std::int32_t field, const host::core::Decim
 void SetFieldDate(Instance& in, std::int32_t field, host::core::Date value);
 void SetFieldTime(Instance& in, std::int32_t field, host::core::Time value);
 // The field's presentation through the presentation hook (null: none).
-const Presentation* PresentationOf(Instance& in, std::int32_t field);
+// Inline: Put, Verify and record initialisation ask it for field after field.
+inline const Presentation* PresentationOf(Instance& in, std::int32_t field) {
+  if (in.hooks().presentation != nullptr) return in.hooks().presentation(in, field);
+  return FieldDefined(in.def(), field) ? in.def().fields[field].presentation : nullptr;
+}
 // The text of a mask presentation: its application string, or its own text
 // when it names none (empty when neither is there).
 std::string MaskTextOf(const Instance& in, const Presentation& p);
