@@ -18,6 +18,7 @@
 
 #include "host/core/date_time.h"
 #include "host/core/status.h"
+#include "host/runtime/registry.h"
 
 namespace host::testing {
 namespace {
@@ -99,13 +100,16 @@ Status CopyOf(const std::string& name, const TestCompany::Maker& make,
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return make(path, error);
-  const char* registry = std::getenv("QM_VIEW_REGISTRY");
-  const std::string prefix =
-      name + "-" + Hex(Digest(registry != nullptr ? registry : ""), 8);
+  // The view libraries the process's registry serves (its files and the
+  // ones a test added): a series of its own, so that programs of other
+  // registries do not make each other's templates again.
+  std::string registry;
+  for (const runtime::RegistryEntry& e : runtime::RegistryList())
+    registry += e.roto_id + " " + e.path + (e.layer ? " layer;" : ";");
+  const std::string prefix = name + "-" + Hex(Digest(registry), 8);
   std::string stamp;
   AddStamp(binary / "lib", &stamp);
   for (const std::string& input : inputs) AddStamp(input, &stamp);
-  stamp += registry != nullptr ? registry : "";
   stamp += ";" + std::to_string(core::SystemClock().Today().ymd);
   const std::string file = prefix + "-" + Hex(Digest(stamp), 16) + ".db";
   const fs::path made = dir / file;

@@ -11,9 +11,11 @@
 // - STAMP digests what the company is made of: the size and modification
 //   time of every file in the build's lib/ directory (view libraries, host
 //   libraries, registries, the list of view tables) and of INPUTS (a file,
-//   or a directory: each file in it), the registry file the process reads
-//   (QM_VIEW_REGISTRY) and today's date. A rebuilt library or a changed
-//   input makes a new template; the old ones of NAME are removed then.
+//   or a directory: each file in it) and today's date. A rebuilt library or
+//   a changed input makes a new template; the old ones are removed then.
+// - The view libraries the process's registry serves (the registry files it
+//   read and those a test added) give each registry a series of templates
+//   of its own.
 // - The template is made under an exclusive lock of NAME.lock, so the
 //   processes of a parallel run make it once between them, and is moved to
 //   its name by rename once whole: no process copies a half-made file, and
