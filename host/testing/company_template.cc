@@ -95,6 +95,9 @@ class FileLock {
 Status CopyOf(const std::string& name, const TestCompany::Maker& make,
               const std::vector<std::string>& inputs, const std::string& path,
               std::string* error) {
+  if (const char* off = std::getenv("QM_TEST_COMPANY_TEMPLATES");
+      off != nullptr && std::string_view(off) == "off")
+    return make(path, error);
   const fs::path binary = QM_TEST_BINARY_DIR;
   const fs::path dir = binary / "test-companies";
   std::error_code ec;

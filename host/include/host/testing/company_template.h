@@ -7,7 +7,8 @@
 // makes the company once, as a template file, and every process copies it.
 //
 // - The templates are in the directory test-companies/ of the build that
-//   compiled this library; when it cannot be made, MAKE runs each time.
+//   compiled this library; when it cannot be made, or when the environment
+//   says QM_TEST_COMPANY_TEMPLATES=off, MAKE runs each time.
 // - STAMP digests what the company is made of: the size and modification
 //   time of every file in the build's lib/ directory (view libraries, host
 //   libraries, registries, the list of view tables) and of INPUTS (a file,
