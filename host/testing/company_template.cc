@@ -141,6 +141,11 @@ Status CopyOf(const std::string& name, const TestCompany::Maker& make,
       fs::remove_all(part, ec);
       return status::kHostFailure;
     }
+    // What the maker's sessions left beside the part (the lock table file)
+    // belongs to no copy.
+    const std::string beside = part.filename().string();
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec))
+      if (e.path().filename().string().rfind(beside, 0) == 0) fs::remove_all(e.path(), ec);
   }
   fs::copy_file(made, path, ec);
   if (ec) {

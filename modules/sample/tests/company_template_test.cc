@@ -1,10 +1,11 @@
 // Test companies made once and copied (host/testing/company_template.h):
 // the maker runs once for a stamp, every copy is the company it made, a
-// changed input makes a new template in place of the old one, and a maker
-// that fails keeps nothing.
+// changed input makes a new template in place of the old one, a maker
+// that fails keeps nothing, and switched off every call makes its own.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -38,6 +39,8 @@ std::vector<fs::path> Templates(const std::string& name) {
 
 class CompanyTemplate : public ::testing::Test {
  protected:
+  // The templates whatever the run's environment says.
+  void SetUp() override { ::unsetenv("QM_TEST_COMPANY_TEMPLATES"); }
   ~CompanyTemplate() override {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(fs::path(QM_BINARY_DIR) / "test-companies", ec))
@@ -100,6 +103,19 @@ TEST_F(CompanyTemplate, AFailedMakerKeepsNothingAndTheNextCallMakesItAgain) {
   ASSERT_EQ(Templated(name_, Counting("whole"))((dir_ / "b.db").string(), &error), 0);
   EXPECT_EQ(Text(dir_ / "b.db"), "whole");
   EXPECT_EQ(runs_, 2);
+}
+
+// Switched off, the maker runs at every call and nothing is kept.
+TEST_F(CompanyTemplate, SwitchedOffTheMakerRunsEachTime) {
+  ::setenv("QM_TEST_COMPANY_TEMPLATES", "off", 1);
+  const auto copy = Templated(name_, Counting("company"));
+  std::string error;
+  ASSERT_EQ(copy((dir_ / "a.db").string(), &error), 0) << error;
+  ASSERT_EQ(copy((dir_ / "b.db").string(), &error), 0) << error;
+  ::unsetenv("QM_TEST_COMPANY_TEMPLATES");
+  EXPECT_EQ(Text(dir_ / "b.db"), "company");
+  EXPECT_EQ(runs_, 2);
+  EXPECT_TRUE(Templates(name_).empty());
 }
 
 }  // namespace
