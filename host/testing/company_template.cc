@@ -137,7 +137,8 @@ Status CopyOf(const std::string& name, const TestCompany::Maker& make,
     }
     fs::rename(part, made, ec);
     if (ec) {
-      if (error != nullptr) *error = "cannot name the template " + made.string() + ": " + ec.message();
+      if (error != nullptr)
+        *error = "cannot name the template " + made.string() + ": " + ec.message();
       fs::remove_all(part, ec);
       return status::kHostFailure;
     }
