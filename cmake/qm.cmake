@@ -176,16 +176,20 @@ if(NOT _qm_registry_deferred)
 endif()
 
 # qm_view_scripts_test(<name> <directory>): every view script (*.qms) of the
-# directory runs through the qm program on a fresh company
+# directory runs through the qm program on a fresh company, a copy of one
+# that qm company create made once per build
 # (tools/qm/tests/view_scripts_test.cc). The program is linked again whenever
 # a script is added, removed or changed, so that CTest lists every script.
 function(qm_view_scripts_test name directory)
-  qm_test(${name} SOURCES ${CMAKE_SOURCE_DIR}/tools/qm/tests/view_scripts_test.cc LIBS host_core)
+  qm_test(${name} SOURCES ${CMAKE_SOURCE_DIR}/tools/qm/tests/view_scripts_test.cc
+    LIBS host_core host_testing)
   file(GLOB scripts CONFIGURE_DEPENDS ${directory}/*.qms)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${scripts})
   add_dependencies(${name} qm)
   target_compile_definitions(${name} PRIVATE
     QM_PROGRAM="$<TARGET_FILE:qm>"
+    QM_SAMPLE_BUILD_DIR="${CMAKE_BINARY_DIR}/sample"
+    QM_SAMPLE_SOURCE_FILE="${CMAKE_SOURCE_DIR}/modules/sample/sample.tsv"
     QM_SCRIPTS_DIR="${directory}"
     QM_SCRIPTS_SUITE=${name})
 endfunction()

@@ -166,6 +166,20 @@ bool Fill(const std::string& temp, const SampleFile& file, const SampleLoadOptio
   return true;
 }
 
+// The company at `path`: `setup`'s profile and users, then `file` and
+// `options` loaded as Fill loads them, built beside the path and moved into
+// place only when whole.
+host::Status Build(const std::string& path, host::signon::CompanySetup setup,
+                   const SampleFile& file, const SampleLoadOptions& options, std::string* error) {
+  // The activations write the cash book's register entries.
+  setup.cash_book_entry = false;
+  std::unique_ptr<host::db::CompanyBuild> build;
+  if (host::Status s = host::db::CompanyBuild::Begin(path, &build, error)) return s;
+  if (host::Status s = host::signon::SetUpCompany(build->file(), setup, error)) return s;
+  if (!Fill(build->file(), file, options, error)) return host::status::kInvalidValue;
+  return build->Finish(error);
+}
+
 }  // namespace
 
 host::Status NewSampleCompany(const std::string& path, const SampleFile& file,
@@ -177,13 +191,18 @@ host::Status NewSampleCompany(const std::string& path, const SampleFile& file,
   if (!SampleCompanySetup(file, &setup, error) || !ApplyHostSections(file, check, error) ||
       !CheckViewSections(file, error))
     return host::status::kInvalidValue;
-  // The activations write the cash book's register entries.
-  setup.cash_book_entry = false;
-  std::unique_ptr<host::db::CompanyBuild> build;
-  if (host::Status s = host::db::CompanyBuild::Begin(path, &build, error)) return s;
-  if (host::Status s = host::signon::SetUpCompany(build->file(), setup, error)) return s;
-  if (!Fill(build->file(), file, options, error)) return host::status::kInvalidValue;
-  return build->Finish(error);
+  return Build(path, setup, file, options, error);
+}
+
+host::Status NewActivatedCompany(const std::string& path, const host::signon::CompanySetup& setup,
+                                 std::string* error) {
+  SampleLoadOptions options;
+  options.activate.clear();
+  for (const qm::activation::Application& a : qm::activation::kApplications)
+    options.activate.push_back(a.app);
+  options.meters = [] { return std::unique_ptr<host::meter::Meter>(); };
+  std::string ignored;
+  return Build(path, setup, SampleFile{}, options, error != nullptr ? error : &ignored);
 }
 
 host::Status MakeSampleCompany(const std::string& path, std::string* error) {

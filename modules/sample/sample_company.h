@@ -38,6 +38,7 @@
 
 #include "host/core/status.h"
 #include "host/meter/meter.h"
+#include "host/signon/company_setup.h"
 #include "sample_file.h"
 
 struct SampleLoadOptions {
@@ -54,6 +55,16 @@ struct SampleLoadOptions {
 
 host::Status NewSampleCompany(const std::string& path, const SampleFile& file,
                               const SampleLoadOptions& options, std::string* error);
+
+// A company as `qm company create PATH` makes it, in this process: `setup`'s
+// profile and ADMIN, then QM, YP and ZQ activated through their activation
+// libraries (the cash book's tables, register entries and options records,
+// the EFT tables and formats) in one transaction, without progress meters
+// and without any row of the sample file. Built beside the path and put in
+// place only when whole; answers as NewSampleCompany.
+host::Status NewActivatedCompany(const std::string& path,
+                                 const host::signon::CompanySetup& setup = {},
+                                 std::string* error = nullptr);
 
 // The sample company at `path` as `qm company create PATH --sample` makes
 // it, without progress meters: the sample file FindSampleFile finds, and

@@ -14,6 +14,7 @@
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
 #include "host/ui/script.h"
+#include "company_copies.h"
 #include "sample_company.h"
 
 namespace {
@@ -103,7 +104,7 @@ class BankSource : public ::testing::Test {
 
   // The sample company with two more currencies, of 0 and 3 decimals.
   static host::Status MakeCompany(const std::string& path, std::string* error) {
-    if (host::Status s = MakeSampleCompany(path, error)) return s;
+    if (host::Status s = SampleCompanyCopy(path, error)) return s;
     std::unique_ptr<host::db::StoredCompanyData> data;
     if (host::Status s = host::db::StoredCompanyData::Open(path, &data, error)) return s;
     for (const host::services::Currency& c :

@@ -17,6 +17,7 @@
 #include "host/db/filter.h"
 #include "host/ui/grid.h"
 #include "host/ui/script.h"
+#include "company_copies.h"
 #include "sample_company.h"
 
 namespace {
@@ -98,7 +99,7 @@ class LineGrid : public ::testing::Test {
     return r;
   }
 
-  host::testing::TestCompany company_{MakeSampleCompany};
+  host::testing::TestCompany company_{SampleCompanyCopy};
   std::unique_ptr<host::testing::SignedOn> session_ = company_.SignOn();
   Desktop desktop_;
   ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};

@@ -1,10 +1,11 @@
 // Every field number the module stand-ins export (modules/*_layout.h),
-// checked against the name the running stand-in gives it, on a new company.
+// checked against the name the running stand-in gives it, on the sample company.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "company_copies.h"
 #include "host/testing/company.h"
 #include "host/testing/layout_check.h"
 #include "modules/ap_layout.h"
@@ -256,9 +257,9 @@ constexpr host::testing::LayoutField kModuleLayoutFields[] = {
 #undef F
 
 TEST(ModuleLayouts, EveryConstantNamesItsField) {
-  const host::testing::TestCompany company;
+  const host::testing::TestCompany company{SampleCompanyCopy};
   const auto session = company.SignOn();
-  EXPECT_EQ(host::testing::LayoutMismatches(session->client, kModuleLayoutFields, true),
+  EXPECT_EQ(host::testing::LayoutMismatches(session->client, kModuleLayoutFields, false),
             std::vector<std::string>{});
 }
 

@@ -21,6 +21,7 @@
 #include "host/testing/language_libraries.h"
 #include "host/ui/script.h"
 #include "reconciliation_company.h"
+#include "company_copies.h"
 #include "sample_company.h"
 #include "screen_table.h"
 
@@ -124,7 +125,7 @@ class ClearingDesk : public ::testing::Test {
                 held->Run(QM_OP_PROCESS).ok());
   }
 
-  host::testing::TestCompany company_{MakeSampleCompany};
+  host::testing::TestCompany company_{SampleCompanyCopy};
   host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
   host::ui::Desktop desktop_;
   host::ui::ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};

@@ -16,6 +16,7 @@
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
 #include "host/ui/script.h"
+#include "company_copies.h"
 #include "sample_company.h"
 #include "signed_on.h"
 
@@ -108,7 +109,7 @@ class CustomizeBoxTest : public ::testing::Test, public ErrorSite {
     desktop_.DoEvents();
   }
 
-  host::testing::TestCompany company_{MakeSampleCompany};
+  host::testing::TestCompany company_{SampleCompanyCopy};
   host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
   ui::Desktop desktop_;
   ui::ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};

@@ -21,6 +21,7 @@
 #include "host/ui/script.h"
 #include "messages.h"
 #include "print.h"
+#include "company_copies.h"
 #include "sample_company.h"
 #include "signed_on.h"
 #include "screen_services.h"
@@ -87,7 +88,7 @@ class PrintTest : public ::testing::Test {
     return v;
   }
 
-  host::testing::TestCompany company_{MakeSampleCompany};
+  host::testing::TestCompany company_{SampleCompanyCopy};
   host::testing::TempDir dir_;
   host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
   host::core::FixedClock clock_{host::core::Date{20260315}, host::core::Time{14050000}};

@@ -34,6 +34,7 @@
 #include "host/testing/language_libraries.h"
 #include "host/testing/temp_dir.h"
 #include "host/runtime/links.h"
+#include "company_copies.h"
 #include "sample_company.h"
 #include "host/ui/grid.h"
 #include "host/ui/script.h"
@@ -154,7 +155,7 @@ class ScreenServicesTest : public ::testing::Test {
     return std::make_unique<Desk>(company_.path(), libraries_, deliverable);
   }
 
-  host::testing::TestCompany company_{host::signon::CompanySetup{.id = "SAM"}};
+  host::testing::TestCompany company_{ActivatedCompanyCopyOf({.id = "SAM"})};
   host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
 };
 
@@ -502,7 +503,7 @@ class ViewAccessTest : public ::testing::Test {
   // The sample company's tables are made from the registry: the stand-in is
   // added after it.
   void SetUp() override { RegisterClearingView(); }
-  host::testing::TestCompany company_{MakeSampleCompany};
+  host::testing::TestCompany company_{SampleCompanyCopy};
   host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
   Desk d_{company_.path(), libraries_};
   ViewTable& views() { return *d_.services().views; }
@@ -1000,7 +1001,7 @@ class BankFilterTest : public ::testing::Test {
   std::unique_ptr<Desk> As(const std::string& user) {
     return std::make_unique<Desk>(company_.path(), libraries_, "AccpacQM1200", user);
   }
-  host::testing::TestCompany company_{MakeSampleCompany};
+  host::testing::TestCompany company_{SampleCompanyCopy};
   host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
 };
 
@@ -1491,7 +1492,7 @@ class FormatReloadTest : public ::testing::Test {
     Mark();
   }
 
-  host::testing::TestCompany company_{MakeSampleCompany};
+  host::testing::TestCompany company_{SampleCompanyCopy};
   host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
   std::int32_t formats_ = 0, details_ = 0, codes_ = 0;
   std::string original_name_;

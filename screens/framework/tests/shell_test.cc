@@ -22,6 +22,7 @@
 #include "host/testing/temp_dir.h"
 #include "host/ui/script.h"
 #include "print.h"
+#include "company_copies.h"
 #include "sample_company.h"
 #include "shell.h"
 #include "signed_on.h"
@@ -181,7 +182,7 @@ class Shell : public ::testing::Test {
     return screen;
   }
 
-  host::testing::TestCompany company_{MakeSampleCompany};
+  host::testing::TestCompany company_{SampleCompanyCopy};
   host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
   ui::Desktop desktop_;
   ui::ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};

@@ -20,6 +20,7 @@
 #include "host/testing/language_libraries.h"
 #include "host/testing/temp_dir.h"
 #include "host/ui/script.h"
+#include "company_copies.h"
 #include "sample_company.h"
 #include "screen_table.h"
 #include "shell.h"
@@ -169,7 +170,7 @@ class CatalogueDesk : public ::testing::Test {
     codes.Close();
   }
 
-  host::testing::TestCompany company_{MakeSampleCompany};
+  host::testing::TestCompany company_{SampleCompanyCopy};
   host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
   ui::Desktop desktop_;
   ui::ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};

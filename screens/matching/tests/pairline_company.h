@@ -16,6 +16,7 @@
 #include "host/runtime/request.h"
 #include "host/testing/company.h"
 #include "host/testing/shell.h"
+#include "company_copies.h"
 #include "sample_company.h"
 
 namespace screens::matching::testing {
@@ -50,7 +51,7 @@ inline void UpdateRecord(host::client::Client& client, const char* roto, const R
 inline void MakePairlineCompany(const std::string& path, const std::filesystem::path& scratch,
                                 bool codes) {
   std::string error;
-  EXPECT_EQ(MakeSampleCompany(path, &error), 0) << error;
+  EXPECT_EQ(SampleCompanyCopy(path, &error), 0) << error;
   const std::string script = (scratch / "tables.qms").string();
   std::ofstream(script) << "create QM0049\ncreate QM0062\ncreate QM0050\ncreate QM0051\n"
                            "create QM0405\ncreate QM0406\ncreate QM0069\n"

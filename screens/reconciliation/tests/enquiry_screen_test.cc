@@ -22,6 +22,7 @@
 #include "host/ui/script.h"
 #include "reconciliation_company.h"
 #include "resource_locks.h"
+#include "company_copies.h"
 #include "sample_company.h"
 #include "screen_user.h"
 
@@ -146,7 +147,7 @@ class Enquiry : public testing::ScreenUser {
     return status == 0 ? value : std::string("(none)");
   }
 
-  host::testing::TestCompany company_{MakeSampleCompany};
+  host::testing::TestCompany company_{SampleCompanyCopy};
   host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
 };
 

@@ -26,6 +26,7 @@
 #include "host/ui/script.h"
 #include "reconciliation_company.h"
 #include "reconciliation_screen.h"
+#include "company_copies.h"
 #include "sample_company.h"
 #include "screen_user.h"
 
@@ -243,7 +244,7 @@ class Reconciliation : public ScreenUser {
   bool desktop_meters_ = true;
   host::core::Date session_date_{};  // empty: today
   std::shared_ptr<host::meter::MeterScript> meter_script_ = std::make_shared<host::meter::MeterScript>();
-  host::testing::TestCompany company_{MakeSampleCompany};
+  host::testing::TestCompany company_{SampleCompanyCopy};
   host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
 };
 

@@ -42,6 +42,7 @@
 #include "register_reports_screen.h"
 #include "small_forms.h"
 #include "reconciliation_company.h"
+#include "company_copies.h"
 #include "sample_company.h"
 #include "setup_list_print_screen.h"
 #include "source_journals_screen.h"
@@ -155,7 +156,7 @@ class ReportScreens : public ::testing::Test {
     return out;
   }
 
-  host::testing::TestCompany company_{MakeSampleCompany};
+  host::testing::TestCompany company_{SampleCompanyCopy};
   host::testing::TempDir dir_;
   host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
   ui::Desktop desktop_;

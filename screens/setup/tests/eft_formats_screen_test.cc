@@ -527,7 +527,7 @@ TEST_F(EftFormats, AFormatExportedAndImportedElsewhereIsEqual) {
     return all;
   };
   const auto first = lines();
-  host::testing::TestCompany second{MakeSampleCompany};
+  host::testing::TestCompany second{SampleCompanyCopy};
   on_ = &second;
   {
     auto on = on_->SignOn();

@@ -571,7 +571,7 @@ TEST_F(MiscCodes, ACodeExportedTabByTabImportsEqualIntoAnotherCompany) {
   const auto first = rows();
   EXPECT_EQ(first[0], "Exported payee");
 
-  host::testing::TestCompany second{MakeSampleCompany};
+  host::testing::TestCompany second{SampleCompanyCopy};
   on_ = &second;
   SetUpSample();
   MakeEftActive();

@@ -313,7 +313,7 @@ TEST_F(OptionalFields, TheReportListsTheFieldsOfBothLocations) {
 // A location with three optional fields exported and imported into a
 // second company is equal there.
 TEST_F(OptionalFields, ALocationExportedAndImportedIntoASecondCompanyIsEqual) {
-  host::testing::TestCompany second{MakeSampleCompany};
+  host::testing::TestCompany second{SampleCompanyCopy};
   {
     // The second company's header location differs: REGION defaults WEST,
     // and it has no DUEDATE.

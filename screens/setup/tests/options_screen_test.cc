@@ -17,6 +17,7 @@
 #include "host/ui/script.h"
 #include "options_company.h"
 #include "options_screen.h"
+#include "company_copies.h"
 #include "sample_company.h"
 
 namespace screens::setup {
@@ -86,7 +87,7 @@ class Options : public ::testing::Test {
     return c.EffectiveEnabled() && c.EffectiveVisible();
   }
 
-  host::testing::TestCompany company_{MakeSampleCompany};
+  host::testing::TestCompany company_{SampleCompanyCopy};
   host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
   ui::Desktop desktop_;
   ui::ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};

@@ -28,6 +28,7 @@
 #include "host/ui/grid.h"
 #include "host/ui/script.h"
 #include "options_company.h"
+#include "company_copies.h"
 #include "sample_company.h"
 #include "screen_table.h"
 #include "served_as.h"
@@ -221,7 +222,7 @@ class SetupScreenTest : public ::testing::Test {
 
   using ServedAs = framework::test_support::ServedAs;
 
-  host::testing::TestCompany company_{MakeSampleCompany};
+  host::testing::TestCompany company_{SampleCompanyCopy};
   // The company the screens open and the reads and writes go to (company_
   // unless a test moves them to another).
   host::testing::TestCompany* on_ = &company_;

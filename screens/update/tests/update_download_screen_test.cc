@@ -25,6 +25,7 @@
 #include "host/testing/temp_dir.h"
 #include "host/ui/script.h"
 #include "https_server.h"
+#include "company_copies.h"
 #include "sample_company.h"
 #include "screen_table.h"
 #include "update_download_screen.h"
@@ -135,7 +136,7 @@ class UpdateDownload : public ::testing::Test {
   testing::HttpsServer server_{certs_};
   host::testing::TempDir programs_{"qm-programs"};
   const fs::path product_ = programs_.path() / kProductSubfolder;
-  host::testing::TestCompany company_{MakeSampleCompany};
+  host::testing::TestCompany company_{SampleCompanyCopy};
   host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();
   ui::Desktop desktop_;
   ui::ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};

@@ -1,8 +1,11 @@
 // Views as a user drives them: each view script of one directory (given at
 // build time) runs through the qm program on a fresh company and must go as
 // its expect lines say. A script whose first line is "# sample" runs on the
-// sample company (qm company create --sample); any other on an empty company,
-// creating the tables it needs itself.
+// sample company (qm company create --sample); any other on a new company
+// (qm company create: the cash book, EFT and statement matching activated),
+// creating the tables of the module stand-ins it needs itself. Each company
+// is made by the qm program once per build and copied for each script
+// (host/testing/company_template.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "host/core/status.h"
+#include "host/testing/company_template.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 
@@ -35,6 +40,27 @@ bool WantsSample(const fs::path& script) {
   return first.rfind("# sample", 0) == 0;
 }
 
+// The company qm company create makes (`sample`: with --sample), at `path`.
+host::Status QmCreate(const std::string& path, bool sample, std::string* error) {
+  const auto made = Shell(ShellQuote(QM_PROGRAM) + " company create " + ShellQuote(path) +
+                          (sample ? " --sample" : ""));
+  if (made.exit == 0) return 0;
+  *error = made.output;
+  return host::status::kHostFailure;
+}
+
+host::Status NewCompany(const std::string& path, bool sample, std::string* error) {
+  const std::vector<std::string> inputs = {QM_PROGRAM, QM_SAMPLE_BUILD_DIR,
+                                             QM_SAMPLE_SOURCE_FILE};
+  static const auto plain = host::testing::Templated(
+      "qm-create", [](const std::string& p, std::string* e) { return QmCreate(p, false, e); },
+      inputs);
+  static const auto with_sample = host::testing::Templated(
+      "qm-create-sample", [](const std::string& p, std::string* e) { return QmCreate(p, true, e); },
+      inputs);
+  return (sample ? with_sample : plain)(path, error);
+}
+
 class ViewScript : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ViewScript, RunsAsItsExpectLinesSay) {
@@ -44,9 +70,8 @@ TEST_P(ViewScript, RunsAsItsExpectLinesSay) {
   const fs::path script = fs::path(QM_SCRIPTS_DIR) / (GetParam() + ".qms");
   const std::string company = (dir / "company.db").string();
   const std::string qm = ShellQuote(QM_PROGRAM);
-  const auto made = Shell(qm + " company create " + ShellQuote(company) +
-                          (WantsSample(script) ? " --sample" : ""));
-  ASSERT_EQ(made.exit, 0) << made.output;
+  std::string error;
+  ASSERT_EQ(NewCompany(company, WantsSample(script), &error), 0) << error;
   const auto run = Shell(qm + " run " + ShellQuote(script.string()) + " --company " +
                          ShellQuote(company));
   EXPECT_EQ(run.exit, 0) << run.output;

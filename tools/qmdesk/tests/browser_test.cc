@@ -48,6 +48,7 @@
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 #include "options_company.h"
+#include "company_copies.h"
 #include "sample_company.h"
 #include "statement_setup.h"
 
@@ -492,7 +493,7 @@ struct GridDesk : GridViewRegistered {
     options.settings.company = company.path();
     options.resources = host::testing::ShippedResourcesRoot();
   }
-  host::testing::TestCompany company{MakeSampleCompany};
+  host::testing::TestCompany company{SampleCompanyCopy};
   host::testing::TempDir profile;
   AppOptions options;
 };
@@ -526,7 +527,7 @@ struct SampleDesk {
     ASSERT_TRUE(screens::setup::testing::PrepareOptionsCompany(client, &why)) << why;
     if (more) more(client);
   }
-  host::testing::TestCompany company{MakeSampleCompany};
+  host::testing::TestCompany company{SampleCompanyCopy};
   host::testing::TempDir profile;
   AppOptions options;
 };

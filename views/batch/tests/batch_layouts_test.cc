@@ -16,6 +16,7 @@
 #include "QMBTSD/layout.h"
 #include "host/testing/company.h"
 #include "host/testing/layout_check.h"
+#include "company_copies.h"
 #include "sample_company.h"
 
 namespace {
@@ -210,7 +211,7 @@ constexpr host::testing::LayoutField kBatchLayoutFields[] = {
 
 TEST(BatchLayouts, EveryConstantNamesItsField) {
   ::unsetenv("QM_VIEW_REGISTRY");
-  const host::testing::TestCompany company(MakeSampleCompany);
+  const host::testing::TestCompany company(SampleCompanyCopy);
   const auto session = company.SignOn();
   EXPECT_EQ(host::testing::LayoutMismatches(session->client, kBatchLayoutFields),
             std::vector<std::string>{});

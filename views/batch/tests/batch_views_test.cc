@@ -25,6 +25,7 @@
 #include "framework/resource_locks.h"
 #include "host/client/client.h"
 #include "host/core/decimal.h"
+#include "host/core/status.h"
 #include "host/db/database.h"
 #include "host/db/query.h"
 #include "host/meter/scripted_meter.h"
@@ -33,6 +34,7 @@
 #include "host/services/session.h"
 #include "host/signon/sign_on.h"
 #include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/killed_writer.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
@@ -45,7 +47,8 @@ using host::testing::ShellQuote;
 
 constexpr const char* kDate = "2026-03-02";
 
-// A sample company set up through the setup views, in a private directory.
+// A sample company set up through the setup views, in a private directory:
+// a copy of one made so once per build.
 class SetUpCompany {
  public:
   // `eft`: the company also has the EFT application (the sample's
@@ -54,32 +57,55 @@ class SetUpCompany {
   explicit SetUpCompany(bool eft = false, const std::string& rates = "") {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
-    std::string sample = " --sample";
-    if (eft || !rates.empty()) {
-      std::ifstream in(std::string(QM_SOURCE_DIR) + "/modules/sample/sample.tsv");
-      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      const auto add_after = [&text](const std::string& section, const std::string& rows) {
-        const std::size_t at = text.find(section);
-        EXPECT_NE(at, std::string::npos) << section;
-        if (at != std::string::npos) text.insert(at + section.size(), rows);
-      };
-      if (eft) add_after("[host:applications]\ncode\tversion\n", "YP\t67A\n");
-      if (!rates.empty())
-        add_after("[host:rates]\nhome\tratetype\tsource\tdate\trate\tspread\n", rates);
-      const std::string file = (dir_ / "sample.tsv").string();
-      std::ofstream(file) << text;
-      sample = " --sample-file " + ShellQuote(file);
-    }
-    const auto made = Shell(qm_ + " company create " + ShellQuote(path_) + sample);
-    EXPECT_EQ(made.exit, 0) << made.output;
-    const auto setup = Run(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms", "ADMIN");
-    EXPECT_EQ(setup.exit, 0) << setup.output;
+    const std::string source_sample = std::string(QM_SOURCE_DIR) + "/modules/sample/sample.tsv";
+    const std::string setup_script = std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms";
+    const auto make = [&](const std::string& path, std::string* error) -> host::Status {
+      std::string sample = " --sample";
+      if (eft || !rates.empty()) {
+        std::ifstream in(source_sample);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto add_after = [&text](const std::string& section, const std::string& rows) {
+          const std::size_t at = text.find(section);
+          EXPECT_NE(at, std::string::npos) << section;
+          if (at != std::string::npos) text.insert(at + section.size(), rows);
+        };
+        if (eft) add_after("[host:applications]\ncode\tversion\n", "YP\t67A\n");
+        if (!rates.empty())
+          add_after("[host:rates]\nhome\tratetype\tsource\tdate\trate\tspread\n", rates);
+        const std::string file = (dir_ / "sample.tsv").string();
+        std::ofstream(file) << text;
+        sample = " --sample-file " + ShellQuote(file);
+      }
+      auto run = Shell(qm_ + " company create " + ShellQuote(path) + sample);
+      if (run.exit == 0) run = RunOn(path, setup_script, "ADMIN");
+      if (run.exit == 0) return 0;
+      *error = run.output;
+      return host::status::kHostFailure;
+    };
+    // Each variant is made once per build and copied for each test
+    // (host/testing/company_template.h).
+    const std::string variant =
+        rates.empty() ? "" : "-rates" + std::to_string(std::hash<std::string>()(rates) % 1000000);
+    const std::string name = std::string("batch-setup") + (eft ? "-eft" : "") + variant;
+    const std::string built_sample =
+        (std::filesystem::path(QM_PROGRAM).parent_path().parent_path() / "sample").string();
+    std::string error;
+    EXPECT_EQ(host::testing::Templated(name, make,
+                                       {QM_PROGRAM, built_sample, source_sample, setup_script})(
+                  path_, &error),
+              0)
+        << error;
   }
 
   // Runs the script file as `user`, with the stand-in libraries of
   // `registry_lines` (may be empty) registered.
   host::testing::ShellResult Run(const std::string& script, const std::string& user,
                                  const std::string& registry_lines = "") const {
+    return RunOn(path_, script, user, registry_lines);
+  }
+  host::testing::ShellResult RunOn(const std::string& path, const std::string& script,
+                                   const std::string& user,
+                                   const std::string& registry_lines = "") const {
     std::string environment;
     if (!registry_lines.empty()) {
       const std::string registry = (dir_ / "doubles.registry").string();
@@ -87,7 +113,7 @@ class SetUpCompany {
       environment = "QM_VIEW_REGISTRY=" + ShellQuote(registry) + " ";
     }
     return Shell(environment + qm_ + " run " + ShellQuote(script) + " --company " +
-                 ShellQuote(path_) + " --user " + user + " --date " + kDate);
+                 ShellQuote(path) + " --user " + user + " --date " + kDate);
   }
 
   // Runs a script of the tests' folder ("control/numbering").

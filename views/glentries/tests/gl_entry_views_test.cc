@@ -1,5 +1,5 @@
 // The QM G/L entry view's third key (the consolidation's order: sequence,
-// bank, date, entry) on a new company's table and on a table made before the
+// bank, date, entry) on the table a new company's activation made and on a table made before the
 // key existed, which gets it at its next Open.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "host/core/date_time.h"
 #include "host/db/database.h"
 #include "host/runtime/subview_calls.h"
+#include "company_copies.h"
 #include "host/testing/company.h"
 
 namespace qm::glentries {
@@ -76,7 +77,7 @@ class GLEntryKeys : public ::testing::Test {
     return out;
   }
 
-  host::testing::TestCompany company_;
+  host::testing::TestCompany company_{ActivatedCompanyCopy};
   std::unique_ptr<host::testing::SignedOn> session_ = company_.SignOn();
 };
 
@@ -87,7 +88,6 @@ const std::vector<std::vector<std::string>> kKeys = {
 };
 
 TEST_F(GLEntryKeys, ANewTableHasTheThirdKey) {
-  ASSERT_EQ(client().Create("QM0036").status, 0);
   EXPECT_EQ(StoredKeys(), kKeys);
   View v;
   ASSERT_EQ(client().Open("QM0036", &v).status, 0);
@@ -95,7 +95,6 @@ TEST_F(GLEntryKeys, ANewTableHasTheThirdKey) {
 }
 
 TEST_F(GLEntryKeys, ATwoKeyTableGetsItOnceAndOrdersByIt) {
-  ASSERT_EQ(client().Create("QM0036").status, 0);
   ASSERT_NO_FATAL_FAILURE(MakeTwoKeyTable());
   ASSERT_EQ(StoredKeys().size(), 2u);
   View v;
@@ -123,7 +122,7 @@ TEST_F(GLEntryKeys, ATwoKeyTableGetsItOnceAndOrdersByIt) {
 // The date defaults of a new entry and line (the other defaults are in the
 // view script entry_views.qms): today, by the clock.
 TEST(GLEntryDefaults, DatesStartToday) {
-  host::testing::TestCompany company;
+  host::testing::TestCompany company{ActivatedCompanyCopy};
   auto session = company.SignOn();
   const struct {
     const char* roto_id;
@@ -131,7 +130,6 @@ TEST(GLEntryDefaults, DatesStartToday) {
   } cases[] = {{"QM0036", "TRANSDATE"}, {"QM0035", "TRANSDATE"}, {"QM0035", "RATEDATE"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.roto_id) + " " + c.field);
-    session->client.Create(c.roto_id);
     View v;
     ASSERT_EQ(session->client.Open(c.roto_id, &v).status, 0);
     const host::core::Date before = host::core::SystemClock().Today();

@@ -13,6 +13,7 @@
 #include "host/db/process_log_file.h"
 #include "host/meter/scripted_meter.h"
 #include "host/services/session.h"
+#include "company_copies.h"
 #include "host/testing/company.h"
 
 namespace qm::glentries {
@@ -59,22 +60,25 @@ std::unique_ptr<host::testing::SignedOn> MeteredSignOn(const host::testing::Test
 // session that holds what a posting run or a numbering would.
 class CreateGLBatchBeside : public ::testing::Test {
  protected:
-  explicit CreateGLBatchBeside(const host::signon::CompanySetup& setup = {}) : company_(setup) {}
+  explicit CreateGLBatchBeside(const host::signon::CompanySetup& setup = {})
+      : company_(ActivatedCompanyCopyOf(setup)) {}
 
   void SetUp() override {
-    for (const char* roto :
-         {"BK0001", "CS0012", "QM0001", "QM0003", "QM0018", "QM0028", "QM0029", "QM0034",
-          "QM0035", "QM0036", "QM0500", "QM0517", "QM0518", "GL0001", "GL0002", "GL0005",
-          "GL0006", "GL0008", "GL0010", "GL0030", "GL0401", "GL0402"})
+    // The module stand-ins' tables; activation made the cash book's.
+    for (const char* roto : {"BK0001", "CS0012", "GL0001", "GL0002", "GL0005", "GL0006",
+                             "GL0008", "GL0010", "GL0030", "GL0401", "GL0402"})
       ASSERT_EQ(client().Create(roto).status, 0) << roto;
+    // The options record activation made, with the next posting sequence
+    // past 5 and consolidation by date.
     View o, c, e;
     ASSERT_EQ(client().Open("QM0001", &o).status, 0);
     o.Put("999999997", "10");
     o.Run(QM_OP_INIT);
     o.Put("OPTIONID", "QM01");
+    ASSERT_EQ(o.Run(QM_OP_READ).status, 0);
     o.Put("NPSTSEQN", "6", false);
     o.Put("CONSOLDATE", "1", false);
-    ASSERT_EQ(o.Run(QM_OP_INSERT).status, 0);
+    ASSERT_EQ(o.Run(QM_OP_UPDATE).status, 0);
     ASSERT_EQ(o.Run(QM_OP_POST).status, 0);
     ASSERT_EQ(client().Open("QM0034", &c).status, 0);
     ASSERT_EQ(client().Open("QM0036", &e).status, 0);

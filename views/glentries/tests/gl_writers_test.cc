@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "company_copies.h"
 #include "host/testing/company.h"
 
 namespace qm::glentries {
@@ -45,7 +46,8 @@ struct Line {
 class GLWriters : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* roto : {"QM0001", "QM0034", "QM0035", "QM0036", "BK0002", "GL0001"})
+    // The module stand-ins' tables; activation made the cash book's.
+    for (const char* roto : {"BK0002", "GL0001"})
       ASSERT_EQ(client().Create(roto).status, 0) << roto;
     ASSERT_EQ(client().Open("QM0034", &control_).status, 0);
     ASSERT_EQ(client().Open("QM0036", &entries_).status, 0);
@@ -141,7 +143,7 @@ class GLWriters : public ::testing::Test {
     return text;
   }
 
-  host::testing::TestCompany company_;
+  host::testing::TestCompany company_{ActivatedCompanyCopy};
   std::unique_ptr<host::testing::SignedOn> session_ = company_.SignOn();
   View control_, entries_, lines_, currencies_, accounts_;
   Recorder report_;

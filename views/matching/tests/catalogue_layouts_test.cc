@@ -1,6 +1,6 @@
 // Every field number the statement catalogue views and the imported-line,
 // group, history and link views and the rules view export (<LIB>/layout.h),
-// checked against the name the running view gives it, on a new company.
+// checked against the name the running view gives it, on a new (activated) company.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +17,7 @@
 #include "QMZQDF/layout.h"
 #include "QMZQBKDT/layout.h"
 #include "QMZQTC/layout.h"
+#include "company_copies.h"
 #include "host/testing/company.h"
 #include "host/testing/layout_check.h"
 
@@ -153,9 +154,9 @@ constexpr host::testing::LayoutField kCatalogueLayoutFields[] = {
 #undef F
 
 TEST(CatalogueLayouts, EveryConstantNamesItsField) {
-  const host::testing::TestCompany company;
+  const host::testing::TestCompany company{ActivatedCompanyCopy};
   const auto session = company.SignOn();
-  EXPECT_EQ(host::testing::LayoutMismatches(session->client, kCatalogueLayoutFields, true),
+  EXPECT_EQ(host::testing::LayoutMismatches(session->client, kCatalogueLayoutFields, false),
             std::vector<std::string>{});
 }
 

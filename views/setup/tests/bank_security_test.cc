@@ -22,6 +22,7 @@
 #include "host/services/password_verifier.h"
 #include "host/testing/company.h"
 #include "host/testing/shell.h"
+#include "company_copies.h"
 #include "sample_company.h"
 
 namespace qm::setup {
@@ -133,7 +134,7 @@ class SampleCompany : public ::testing::Test {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
   }
-  host::testing::TestCompany company_{MakeSampleCompany};
+  host::testing::TestCompany company_{SampleCompanyCopy};
   const std::string db_ = company_.path();
   const std::string qm_ = host::testing::ShellQuote(QM_PROGRAM);
 };

@@ -13,6 +13,7 @@
 #include "QMFORM/layout.h"
 #include "host/db/stored_company_data.h"
 #include "host/testing/company.h"
+#include "company_copies.h"
 #include "sample_company.h"
 
 namespace qm::setup {
@@ -42,7 +43,7 @@ class Screen {
 
 TEST(FormLocationLocks, OneSessionsLockIsRefusedToAnother) {
   ::unsetenv("QM_VIEW_REGISTRY");
-  const host::testing::TestCompany company(MakeSampleCompany);
+  const host::testing::TestCompany company(SampleCompanyCopy);
   Screen first(company), second(company);
   struct Step {
     Screen* screen;
@@ -73,7 +74,7 @@ TEST(FormLocationLocks, OneSessionsLockIsRefusedToAnother) {
 // number stays as stored.
 TEST(FormLocationNumbers, TheNextNumberNeedsItsRight) {
   ::unsetenv("QM_VIEW_REGISTRY");
-  const host::testing::TestCompany company(MakeSampleCompany);
+  const host::testing::TestCompany company(SampleCompanyCopy);
   {
     std::unique_ptr<host::db::StoredCompanyData> data;
     ASSERT_EQ(host::db::StoredCompanyData::Open(company.path(), &data), 0);

@@ -24,6 +24,7 @@
 #include "host/services/message_catalogue.h"
 #include "host/testing/company.h"
 #include "host/testing/temp_dir.h"
+#include "company_copies.h"
 #include "sample_company.h"
 
 namespace qm::setup {
@@ -271,7 +272,7 @@ class SetupListFields : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ::unsetenv("QM_VIEW_REGISTRY");
-    company_ = new host::testing::TestCompany(MakeSampleCompany);
+    company_ = new host::testing::TestCompany(SampleCompanyCopy);
   }
   static void TearDownTestSuite() {
     delete company_;

@@ -23,6 +23,7 @@
 #include "host/testing/company.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
+#include "company_copies.h"
 #include "sample_company.h"
 
 namespace {
@@ -35,7 +36,7 @@ class OptionalFields : public ::testing::Test {
   void SetUp() override {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
-    sample_ = std::make_unique<host::testing::TestCompany>(MakeSampleCompany);
+    sample_ = std::make_unique<host::testing::TestCompany>(SampleCompanyCopy);
     company_ = sample_->path();
     const std::string registry = (dir_ / "doubles.registry").string();
     std::ofstream(registry) << "QM0403 QM QMSTOFV3 " << QM_VALUES3 << "\n"

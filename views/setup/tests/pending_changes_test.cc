@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/testing/company.h"
+#include "company_copies.h"
 #include "sample_company.h"
 
 namespace qm::setup {
@@ -135,7 +136,7 @@ class PendingChanges : public ::testing::TestWithParam<Case> {
 TEST_P(PendingChanges, InsertWaitsForPostAndCancelDiscardsIt) {
   ::unsetenv("QM_VIEW_REGISTRY");
   const Case& c = GetParam();
-  const host::testing::TestCompany company(MakeSampleCompany);
+  const host::testing::TestCompany company(SampleCompanyCopy);
   auto admin = company.SignOn();
   for (std::string_view t : c.tables) ASSERT_TRUE(admin->client.Create(t).ok()) << t;
   for (const Record& r : c.before) {
@@ -193,7 +194,7 @@ TEST(HeldDelete, TheRowsThatGoWithARecordWaitForItsPost) {
        {"QM0008", {{"MISCCODE", "1000"}, {"LINENO", "1"}}}},
   };
   for (const Dependent& c : cases) {
-    const host::testing::TestCompany company(MakeSampleCompany);
+    const host::testing::TestCompany company(SampleCompanyCopy);
     auto admin = company.SignOn();
     for (const Record& r : c.before) {
       View v;
@@ -240,7 +241,7 @@ TEST(BankInsert, OnlyAnInsertedBankChangesTheOptions) {
        {{{"BANKCODE", "USBANK"}, true}, {{"GLSOURCE", "BK"}, true}, {{"VDSOURCE", "XX"}, false}}},
   };
   for (const Refusal& r : refusals) {
-    const host::testing::TestCompany company(MakeSampleCompany);
+    const host::testing::TestCompany company(SampleCompanyCopy);
     auto admin = company.SignOn();
     for (const Record& before : {kSourceVd, kSourceAp, kSourceAr, kBank}) {
       View v;

@@ -31,6 +31,7 @@
 #include "QMYPMISC/layout.h"
 #include "host/testing/company.h"
 #include "host/testing/layout_check.h"
+#include "company_copies.h"
 #include "sample_company.h"
 
 namespace {
@@ -213,7 +214,7 @@ constexpr host::testing::LayoutField kSetupLayoutFields[] = {
 
 TEST(SetupLayouts, EveryConstantNamesItsField) {
   ::unsetenv("QM_VIEW_REGISTRY");
-  const host::testing::TestCompany company(MakeSampleCompany);
+  const host::testing::TestCompany company(SampleCompanyCopy);
   const auto session = company.SignOn();
   EXPECT_EQ(host::testing::LayoutMismatches(session->client, kSetupLayoutFields),
             std::vector<std::string>{});

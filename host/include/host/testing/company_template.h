@@ -1,0 +1,39 @@
+// A company that many test processes make alike, made once and copied.
+//
+// CTest runs each test of a program in a process of its own, so a fixture
+// that makes the sample company or an activated one makes it again for
+// every test. Templated(NAME, MAKE, INPUTS) is a TestCompany::Maker that
+// puts a copy of what MAKE makes instead: the first process that needs it
+// makes the company once, as a template file, and every process copies it.
+//
+// - The templates are in the directory test-companies/ of the build that
+//   compiled this library; when it cannot be made, or when the environment
+//   says QM_TEST_COMPANY_TEMPLATES=off, MAKE runs each time.
+// - STAMP digests what the company is made of: the size and modification
+//   time of every file in the build's lib/ directory (view libraries, host
+//   libraries, registries, the list of view tables) and of INPUTS (a file,
+//   or a directory: each file in it) and today's date. A rebuilt library or
+//   a changed input makes a new template; the old ones are removed then.
+// - The view libraries the process's registry serves (the registry files it
+//   read and those a test added) give each registry a series of templates
+//   of its own.
+// - The template is made under an exclusive lock of NAME.lock, so the
+//   processes of a parallel run make it once between them, and is moved to
+//   its name by rename once whole: no process copies a half-made file, and
+//   a process killed while making it leaves only a part file, removed by
+//   the next one.
+// - When MAKE fails, its answer and *error are the maker's answer; nothing
+//   is kept.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/testing/company.h"
+
+namespace host::testing {
+
+TestCompany::Maker Templated(std::string name, TestCompany::Maker make,
+                             std::vector<std::string> inputs = {});
+
+}  // namespace host::testing

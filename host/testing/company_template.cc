@@ -1,0 +1,169 @@
+#include "host/testing/company_template.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "host/core/date_time.h"
+#include "host/core/status.h"
+#include "host/runtime/registry.h"
+
+namespace host::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Hex(std::uint64_t value, int digits) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%0*llx", digits, static_cast<unsigned long long>(value));
+  return text;
+}
+
+std::uint64_t Digest(std::string_view text) {
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+// "name size mtime;" of the file, or of each file of the directory in name
+// order; "name -;" when there is nothing.
+void AddStamp(const fs::path& path, std::string* text) {
+  std::error_code ec;
+  std::vector<fs::path> files;
+  if (fs::is_directory(path, ec)) {
+    for (const fs::directory_entry& e : fs::directory_iterator(path, ec))
+      if (e.is_regular_file(ec)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+  } else {
+    files.push_back(path);
+  }
+  for (const fs::path& f : files) {
+    struct stat st {};
+    *text += f.string();
+    if (::stat(f.c_str(), &st) == 0)
+      *text += " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+               std::to_string(st.st_mtim.tv_nsec) + ";";
+    else
+      *text += " -;";
+  }
+}
+
+// Whether `file` is a file of the template series `prefix`: the prefix, a
+// dash, sixteen hex digits and a dot (the template, its part files and the
+// maker's build directories beside them).
+bool OfSeries(const std::string& file, const std::string& prefix) {
+  if (file.size() < prefix.size() + 18 || file.compare(0, prefix.size(), prefix) != 0 ||
+      file[prefix.size()] != '-' || file[prefix.size() + 17] != '.')
+    return false;
+  return std::all_of(file.begin() + prefix.size() + 1, file.begin() + prefix.size() + 17,
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Holds an exclusive lock of the file while alive.
+class FileLock {
+ public:
+  explicit FileLock(const fs::path& file)
+      : fd_(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~FileLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+Status CopyOf(const std::string& name, const TestCompany::Maker& make,
+              const std::vector<std::string>& inputs, const std::string& path,
+              std::string* error) {
+  if (const char* off = std::getenv("QM_TEST_COMPANY_TEMPLATES");
+      off != nullptr && std::string_view(off) == "off")
+    return make(path, error);
+  const fs::path binary = QM_TEST_BINARY_DIR;
+  const fs::path dir = binary / "test-companies";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return make(path, error);
+  // The view libraries the process's registry serves (its files and the
+  // ones a test added): a series of its own, so that programs of other
+  // registries do not make each other's templates again.
+  std::string registry;
+  for (const runtime::RegistryEntry& e : runtime::RegistryList())
+    registry += e.roto_id + " " + e.path + (e.layer ? " layer;" : ";");
+  const std::string prefix = name + "-" + Hex(Digest(registry), 8);
+  std::string stamp;
+  AddStamp(binary / "lib", &stamp);
+  for (const std::string& input : inputs) AddStamp(input, &stamp);
+  stamp += ";" + std::to_string(core::SystemClock().Today().ymd);
+  const std::string file = prefix + "-" + Hex(Digest(stamp), 16) + ".db";
+  const fs::path made = dir / file;
+
+  FileLock lock(dir / (prefix + ".lock"));
+  if (!lock.held()) return make(path, error);
+  if (!fs::exists(made, ec)) {
+    // Nobody makes one meanwhile: what is left of this series is stale.
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec))
+      if (OfSeries(e.path().filename().string(), prefix)) fs::remove_all(e.path(), ec);
+    const fs::path part = dir / (file + ".part-" + std::to_string(::getpid()));
+    if (Status s = make(part.string(), error)) {
+      fs::remove_all(part, ec);
+      return s;
+    }
+    // The maker closed every connection: nothing of the company may be
+    // left in a write-ahead log beside it, or the copies would miss it.
+    if (fs::exists(part.string() + "-wal", ec)) {
+      if (error != nullptr) *error = "the template " + part.string() + " has a write-ahead log";
+      fs::remove_all(part, ec);
+      return status::kHostFailure;
+    }
+    fs::rename(part, made, ec);
+    if (ec) {
+      if (error != nullptr)
+        *error = "cannot name the template " + made.string() + ": " + ec.message();
+      fs::remove_all(part, ec);
+      return status::kHostFailure;
+    }
+    // What the maker's sessions left beside the part (the lock table file)
+    // belongs to no copy.
+    const std::string beside = part.filename().string();
+    for (const fs::directory_entry& e : fs::directory_iterator(dir, ec))
+      if (e.path().filename().string().rfind(beside, 0) == 0) fs::remove_all(e.path(), ec);
+  }
+  fs::copy_file(made, path, ec);
+  if (ec) {
+    if (error != nullptr) *error = "cannot copy " + made.string() + ": " + ec.message();
+    return status::kHostFailure;
+  }
+  return 0;
+}
+
+}  // namespace
+
+TestCompany::Maker Templated(std::string name, TestCompany::Maker make,
+                             std::vector<std::string> inputs) {
+  return [name = std::move(name), make = std::move(make), inputs = std::move(inputs)](
+             const std::string& path, std::string* error) {
+    return CopyOf(name, make, inputs, path, error);
+  };
+}
+
+}  // namespace host::testing

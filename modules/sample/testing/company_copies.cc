@@ -1,0 +1,41 @@
+#include "company_copies.h"
+
+#include <functional>
+#include <vector>
+
+#include "host/testing/company_template.h"
+#include "sample_company.h"
+
+namespace {
+
+// What the companies are made of besides the build's libraries: the loader
+// (linked into each test program) and the sample file, beside the programs
+// and in the source tree.
+std::vector<std::string> Inputs() {
+  return {QM_SAMPLE_ARCHIVE, QM_SAMPLE_BUILD_DIR, QM_SAMPLE_SOURCE_FILE};
+}
+
+}  // namespace
+
+host::Status SampleCompanyCopy(const std::string& path, std::string* error) {
+  static const host::testing::TestCompany::Maker copy =
+      host::testing::Templated("sample", MakeSampleCompany, Inputs());
+  return copy(path, error);
+}
+
+host::Status ActivatedCompanyCopy(const std::string& path, std::string* error) {
+  static const host::testing::TestCompany::Maker copy = ActivatedCompanyCopyOf({});
+  return copy(path, error);
+}
+
+host::testing::TestCompany::Maker ActivatedCompanyCopyOf(const host::signon::CompanySetup& setup) {
+  const std::string name = "activated-" + setup.id + "-" + setup.currency +
+                           std::to_string(setup.currency_decimals) + "-" +
+                           std::to_string(std::hash<std::string>()(setup.name) % 100000);
+  return host::testing::Templated(
+      name,
+      [setup](const std::string& path, std::string* error) {
+        return NewActivatedCompany(path, setup, error);
+      },
+      Inputs());
+}

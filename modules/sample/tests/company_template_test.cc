@@ -1,0 +1,121 @@
+// Test companies made once and copied (host/testing/company_template.h):
+// the maker runs once for a stamp, every copy is the company it made, a
+// changed input makes a new template in place of the old one, a maker
+// that fails keeps nothing, and switched off every call makes its own.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/core/status.h"
+#include "host/testing/company_template.h"
+#include "host/testing/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::testing::TempDir;
+using host::testing::Templated;
+
+std::string Text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The templates of the series `name` in the build's directory.
+std::vector<fs::path> Templates(const std::string& name) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(fs::path(QM_BINARY_DIR) / "test-companies", ec))
+    if (e.path().filename().string().rfind(name + "-", 0) == 0 && e.path().extension() == ".db")
+      out.push_back(e.path());
+  return out;
+}
+
+class CompanyTemplate : public ::testing::Test {
+ protected:
+  // The templates whatever the run's environment says.
+  void SetUp() override { ::unsetenv("QM_TEST_COMPANY_TEMPLATES"); }
+  ~CompanyTemplate() override {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::path(QM_BINARY_DIR) / "test-companies", ec))
+      if (e.path().filename().string().rfind(name_, 0) == 0) fs::remove_all(e.path(), ec);
+  }
+
+  // A maker that writes `content` (a stand-in for a company) and counts
+  // its runs; `fail`: it answers kInvalidValue after writing.
+  host::testing::TestCompany::Maker Counting(const std::string& content, bool fail = false) {
+    return [this, content, fail](const std::string& path, std::string* error) -> host::Status {
+      ++runs_;
+      std::ofstream(path) << content;
+      if (!fail) return 0;
+      *error = "refused";
+      return host::status::kInvalidValue;
+    };
+  }
+
+  const std::string name_ = "template-test-" + std::to_string(::getpid());
+  TempDir dir_{"qm-template"};
+  int runs_ = 0;
+};
+
+TEST_F(CompanyTemplate, TheMakerRunsOnceAndEveryCopyIsWhatItMade) {
+  const std::string input = (dir_ / "input").string();
+  std::ofstream(input) << "1";
+  const auto copy = Templated(name_, Counting("company"), {input});
+  std::string error;
+  for (const char* name : {"a.db", "b.db", "c.db"}) {
+    ASSERT_EQ(copy((dir_ / name).string(), &error), 0) << error;
+    EXPECT_EQ(Text(dir_ / name), "company") << name;
+  }
+  EXPECT_EQ(runs_, 1);
+  EXPECT_EQ(Templates(name_).size(), 1u);
+}
+
+TEST_F(CompanyTemplate, AChangedInputMakesANewTemplateInPlaceOfTheOld) {
+  const std::string input = (dir_ / "input").string();
+  std::ofstream(input) << "1";
+  std::string error;
+  ASSERT_EQ(Templated(name_, Counting("old"), {input})((dir_ / "a.db").string(), &error), 0);
+  const std::vector<fs::path> before = Templates(name_);
+  std::ofstream(input) << "22";  // another size: another stamp
+  ASSERT_EQ(Templated(name_, Counting("new"), {input})((dir_ / "b.db").string(), &error), 0);
+  EXPECT_EQ(Text(dir_ / "b.db"), "new");
+  EXPECT_EQ(runs_, 2);
+  const std::vector<fs::path> after = Templates(name_);
+  ASSERT_EQ(after.size(), 1u);
+  ASSERT_EQ(before.size(), 1u);
+  EXPECT_NE(after[0], before[0]);
+}
+
+TEST_F(CompanyTemplate, AFailedMakerKeepsNothingAndTheNextCallMakesItAgain) {
+  std::string error;
+  EXPECT_EQ(Templated(name_, Counting("half", true))((dir_ / "a.db").string(), &error),
+            host::status::kInvalidValue);
+  EXPECT_EQ(error, "refused");
+  EXPECT_FALSE(fs::exists(dir_ / "a.db"));
+  EXPECT_TRUE(Templates(name_).empty());
+  ASSERT_EQ(Templated(name_, Counting("whole"))((dir_ / "b.db").string(), &error), 0);
+  EXPECT_EQ(Text(dir_ / "b.db"), "whole");
+  EXPECT_EQ(runs_, 2);
+}
+
+// Switched off, the maker runs at every call and nothing is kept.
+TEST_F(CompanyTemplate, SwitchedOffTheMakerRunsEachTime) {
+  ::setenv("QM_TEST_COMPANY_TEMPLATES", "off", 1);
+  const auto copy = Templated(name_, Counting("company"));
+  std::string error;
+  ASSERT_EQ(copy((dir_ / "a.db").string(), &error), 0) << error;
+  ASSERT_EQ(copy((dir_ / "b.db").string(), &error), 0) << error;
+  ::unsetenv("QM_TEST_COMPANY_TEMPLATES");
+  EXPECT_EQ(Text(dir_ / "b.db"), "company");
+  EXPECT_EQ(runs_, 2);
+  EXPECT_TRUE(Templates(name_).empty());
+}
+
+}  // namespace
