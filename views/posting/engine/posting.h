@@ -144,13 +144,14 @@ struct RunTotals {
   std::int32_t allocations = 0;
 };
 
-// The writers' copies of whole blocks of fields (the entry's currency and
-// tax fields into its transaction and journal headers, a detail's tax
-// fields into its lines), their names resolved once per run.
-struct WriterCopies {
-  bool made = false;
-  framework::CopyMap header_currency, header_tax, journal_currency, journal_tax, line_tax,
-      journal_line_tax;
+// The writers' whole records: each record a writer fills (a transaction or
+// journal row, its audit, applied-document and optional-field rows) goes to
+// its view in one request, its values copied from the batch read in one
+// request per batch view. A fill per writer, its lists kept from record to
+// record for the run.
+struct WriterFills {
+  framework::RecordFill header, audit, detail, sub_detail, journal_header, journal_detail,
+      values;
 };
 
 // A run's state, the session's; set up afresh by each run (RunBegin).
@@ -187,7 +188,7 @@ struct RunState {
   RunTotals totals;
   // The G/L batch the transfer wrote, posted after the commit.
   std::string gl_batch;
-  WriterCopies copies;
+  WriterFills fills;
 };
 
 // The subview list of QMPOST: the roto ID of each slot, in Slot order.
