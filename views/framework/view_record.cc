@@ -59,6 +59,10 @@ class ValueBuffer {
 
 std::int32_t Verify(bool verify) { return verify ? 1 : 0; }
 
+bool SameView(QmViewHandle a, QmViewHandle b) {
+  return a.library == b.library && a.instance == b.instance;
+}
+
 }  // namespace
 
 // ---- ViewFields ----
@@ -363,17 +367,18 @@ void CopyMap::Resolve(const ViewRecord& to, const ViewRecord& from) {
   values_.assign(room, 0);
 }
 
+void CopyMap::ResolveFor(const ViewRecord& to, const ViewRecord& from) {
+  if (!resolved_ || !SameView(from_view_, from.view()) || !SameView(to_view_, to.view()))
+    Resolve(to, from);
+}
+
 Status CopyMap::Copy(const ViewRecord& to, const ViewRecord& from, bool verify) {
-  const auto same = [](QmViewHandle a, QmViewHandle b) {
-    return a.library == b.library && a.instance == b.instance;
-  };
-  if (same(to.view(), from.view())) {
+  if (SameView(to.view(), from.view())) {
     for (const auto& [f, t] : names_)
       if (const Status s = to.CopyFrom(from, f, t, verify); IsError(s)) return s;
     return 0;
   }
-  if (!resolved_ || !same(from_view_, from.view()) || !same(to_view_, to.view()))
-    Resolve(to, from);
+  ResolveFor(to, from);
   // The values side by side as BlkGet gives them, then each moved to its
   // place with room for its target's size.
   const auto count = static_cast<std::int32_t>(ids_.size());
@@ -400,14 +405,6 @@ Status CopyMap::Copy(const ViewRecord& to, const ViewRecord& from, bool verify) 
 }
 
 // ---- Record fills ----
-
-namespace {
-
-bool SameView(QmViewHandle a, QmViewHandle b) {
-  return a.library == b.library && a.instance == b.instance;
-}
-
-}  // namespace
 
 // A value kept for the fill, as the put the same-named ViewRecord call
 // would send.
@@ -482,6 +479,23 @@ RecordFill& RecordFill::Day(FieldKey field, Date value, bool verify) {
 RecordFill& RecordFill::Copy(const ViewRecord& source, FieldKey from, FieldKey to, bool verify) {
   const FieldShape s = source.Shape(from), d = to_.Shape(to);
   if (s.id == 0 || d.id == 0) return Add(vs::kBadField);
+  AddCopy(source, s, d, verify);
+  return *this;
+}
+
+RecordFill& RecordFill::Map(CopyMap& map, const ViewRecord& source, bool verify) {
+  if (SameView(source.view(), to_.view())) {
+    // Within one view each copy sees the ones before it, read in place.
+    for (const auto& [f, t] : map.names_) Copy(source, f, t, verify);
+    return *this;
+  }
+  map.ResolveFor(to_, source);
+  for (std::size_t i = 0; i < map.from_.size(); ++i) AddCopy(source, map.from_[i], map.to_[i], verify);
+  if (map.bad_ < map.names_.size()) Add(vs::kBadField);
+  return *this;
+}
+
+void RecordFill::AddCopy(const ViewRecord& source, FieldShape s, FieldShape d, bool verify) {
   Step st;
   st.kind = Kind::kCopy;
   st.verify = verify;
@@ -495,17 +509,17 @@ RecordFill& RecordFill::Copy(const ViewRecord& source, FieldKey from, FieldKey t
       sources_[k].record = source;
       sources_[k].ids.clear();
       sources_[k].sizes.clear();
+      sources_[k].length = 0;
       ++sources_used_;
     }
     Source& src = sources_[k];
     st.source = static_cast<int>(k);
-    st.at = 0;
-    for (const std::int32_t n : src.sizes) st.at += static_cast<std::size_t>(n);
+    st.at = src.length;
     src.ids.push_back(s.id);
     src.sizes.push_back(s.size);
+    src.length += static_cast<std::size_t>(s.size);
   }
   steps_.push_back(st);
-  return *this;
 }
 
 RecordFill& RecordFill::Same(const ViewRecord& source,
@@ -514,18 +528,12 @@ RecordFill& RecordFill::Same(const ViewRecord& source,
   return *this;
 }
 
-RecordFill& RecordFill::Same(const ViewRecord& source, const std::vector<std::string>& names,
-                             bool verify) {
-  for (const std::string& n : names) Copy(source, n, n, verify);
-  return *this;
-}
-
 // Every other view's values in one BlkGet each, side by side in read_.
 bool RecordFill::ReadSources() {
   std::size_t room = 0;
   for (std::size_t k = 0; k < sources_used_; ++k) {
     sources_[k].at = room;
-    for (const std::int32_t n : sources_[k].sizes) room += static_cast<std::size_t>(n);
+    room += sources_[k].length;
   }
   read_.resize(room);
   for (std::size_t k = 0; k < sources_used_; ++k) {

@@ -71,6 +71,18 @@ bool UnderBatchEntry(const ViewParams& params) {
   return params.parent_key.data() == kBatchDetail || params.parent_key.data() == kBatchHeader;
 }
 
-const ViewParams& ParamsOf(const Instance& in) { return *FindParams(in.constants().roto_id); }
+// Asked on every presentation and put of the view: the row is found once
+// per library (its constants) and thread.
+const ViewParams& ParamsOf(const Instance& in) {
+  struct Found {
+    const void* constants = nullptr;
+    const ViewParams* params = nullptr;
+  };
+  thread_local Found last;
+  const void* constants = &in.constants();
+  if (last.constants != constants || last.params == nullptr)
+    last = {constants, FindParams(in.constants().roto_id)};
+  return *last.params;
+}
 
 }  // namespace qm::optional

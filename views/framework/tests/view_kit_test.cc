@@ -1,6 +1,8 @@
 // The view-writing kit: another view's record by number and by name, the
 // chain of puts and writes that stops at its first failure, and the
 // own-field writers.
+#include <algorithm>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -174,7 +176,8 @@ TEST_F(ViewKitTest, CopyMapCopiesAsFieldByFieldCopiesDo) {
 // One step of a record written field by field (a Chain) or whole (a
 // RecordFill): T text, I 16-bit, L 32-bit, D decimal (value hundredths), B a
 // decimal too large for its field, Y date, C copy of the same-named field
-// of the source view, S copy of the target's own field `text` into `field`.
+// of the source view, S copy of the target's own field `text` into `field`,
+// M the source's fields named in `text` (comma-separated) by a copy map.
 struct FillStep {
   char kind;
   const char* field;
@@ -186,6 +189,16 @@ struct FillStep {
 Decimal FillDecimal(const FillStep& s) {
   return s.kind == 'B' ? Decimal(host::core::Int128(1000000000000000000), 0)
                        : Decimal(s.value, 2);
+}
+
+std::vector<std::string> MapNames(const std::string& text) {
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t comma = std::min(text.find(',', at), text.size());
+    names.push_back(text.substr(at, comma - at));
+    at = comma + 1;
+  }
+  return names;
 }
 
 Status PutFieldByField(const ViewRecord& to, const ViewRecord& source,
@@ -200,6 +213,9 @@ Status PutFieldByField(const ViewRecord& to, const ViewRecord& source,
       case 'Y': c.PutDay(to, s.field, Date{s.value}, s.verify); break;
       case 'C': c.CopyFrom(to, source, s.field, s.field, s.verify); break;
       case 'S': c.CopyFrom(to, to, s.text, s.field, s.verify); break;
+      case 'M':
+        for (const std::string& n : MapNames(s.text)) c.CopyFrom(to, source, n, n, s.verify);
+        break;
     }
   }
   return c.status();
@@ -207,6 +223,7 @@ Status PutFieldByField(const ViewRecord& to, const ViewRecord& source,
 
 Status PutWhole(RecordFill& fill, const ViewRecord& to, const ViewRecord& source,
                 const std::vector<FillStep>& steps) {
+  std::deque<CopyMap> maps;
   fill.Reset(to);
   for (const FillStep& s : steps) {
     switch (s.kind) {
@@ -217,6 +234,7 @@ Status PutWhole(RecordFill& fill, const ViewRecord& to, const ViewRecord& source
       case 'Y': fill.Day(s.field, Date{s.value}, s.verify); break;
       case 'C': fill.Copy(source, s.field, s.field, s.verify); break;
       case 'S': fill.Copy(to, s.text, s.field, s.verify); break;
+      case 'M': fill.Map(maps.emplace_back(CopyMap::Same(MapNames(s.text))), source, s.verify); break;
     }
   }
   return fill.Put();
@@ -247,6 +265,11 @@ TEST_F(ViewKitTest, RecordFillPutsAsFieldByFieldPutsDo) {
         {'L', "VALIFLONG", {}, 70000}, {'I', "DECIMALS", {}, 3}},
        0},
       {"copies only", {{'C', "VALUE"}, {'C', "LENGTH"}, {'C', "VDESC"}}, 0},
+      {"a copy map between puts",
+       {{'T', "VALIFTEXT", "FIRST"}, {'M', nullptr, "VALUE,LENGTH,VDESC"}, {'I', "DECIMALS", {}, 2}},
+       0},
+      {"a copy map naming a field the view lacks",
+       {{'M', nullptr, "VALUE,NOSUCH,LENGTH"}, {'T', "VDESC", "AFTER"}}, vs::kBadField},
       {"a field that cannot be written",
        {{'T', "VALUE", "BLUE"}, {'L', "VALINDEX", {}, 7}, {'T', "VDESC", "AFTER"}},
        vs::kNotEditable},

@@ -152,6 +152,12 @@ struct RunTotals {
 struct WriterFills {
   framework::RecordFill header, audit, detail, sub_detail, journal_header, journal_detail,
       values;
+  // The blocks copied whole (the entry's currency and tax fields into its
+  // transaction and journal headers, a detail's tax fields into its lines),
+  // their names resolved once per run.
+  bool maps_made = false;
+  framework::CopyMap header_currency, header_tax, journal_currency, journal_tax, line_tax,
+      journal_line_tax;
 };
 
 // A run's state, the session's; set up afresh by each run (RunBegin).

@@ -98,6 +98,18 @@ const std::vector<std::string>& DetailTaxBlocks() {
   return names;
 }
 
+// The run's copy maps of whole blocks, made at their first use.
+WriterFills& Maps(Instance& in) {
+  WriterFills& c = RunStateOf(in).fills;
+  if (!c.maps_made) {
+    c.header_currency = c.journal_currency = CopyMap::Same(CurrencyBlock());
+    c.header_tax = c.journal_tax = CopyMap::Same(TaxBlocks());
+    c.line_tax = c.journal_line_tax = CopyMap::Same(DetailTaxBlocks());
+    c.maps_made = true;
+  }
+  return c;
+}
+
 // The run's fill of one writer, emptied for a record of `to`.
 RecordFill& FillOf(RecordFill WriterFills::*fill, Instance& in, const ViewRecord& to) {
   RecordFill& f = RunStateOf(in).fills.*fill;
@@ -246,8 +258,8 @@ Status TrnsHdrInit(Instance& in) {
       .Copy(h, "CHRGAMOUNT", "BKCHRGAMT")
       .Copy(h, "CHARGECODE", "BKCHRGCODE")
       .Same(h, {"DISTCODE"})
-      .Same(h, CurrencyBlock())
-      .Same(h, TaxBlocks())
+      .Map(Maps(in).header_currency, h)
+      .Map(Maps(in).header_tax, h)
       .Same(c, {"SRCELEDGER", "ENTRYTYPE", "BATCHTYPE"})
       .I16("SWMARKED", 0)
       .Same(h, {"CLASSTYPE", "CLASSAXIS", "DATALEVEL", "BTCHNODEC", "MISCNODEC", "TAXGROUP",
@@ -702,7 +714,7 @@ Status TrnsDtlAdd(Instance& in) {
     f.Same(d, {"BKAMOUNT", "QUANTITY"});
   }
   f.Same(h, {"TAXGROUP"}).Same(d, {"TAXCODE", "SWMANLTX"});
-  if (amounts) f.Same(d, DetailTaxBlocks());
+  if (amounts) f.Map(Maps(in).line_tax, d);
   if (b.first_detail) f.Same(h, {"SERIAL"});
   f.Same(d, {"TAXTYPE"});
   if (amounts)
@@ -806,8 +818,8 @@ Status PostJrnlHdrAdd(Instance& in) {
       .Copy(h, "CHRGAMOUNT", "BKCHRGAMT")
       .Copy(h, "CHARGECODE", "BKCHRGCODE")
       .Same(h, {"MISCCODE", "DISTCODE", "CLASSTYPE", "CLASSAXIS"})
-      .Same(h, CurrencyBlock())
-      .Same(h, TaxBlocks())
+      .Map(Maps(in).journal_currency, h)
+      .Map(Maps(in).journal_tax, h)
       .Same(h, {"BTCHNODEC", "MISCNODEC", "TAXGROUP", "CUSTCHQNO"})
       .Copy(h, "ENTRYTYPE", "INTERTYPE");
   if (h.I16("ENTRYTYPE") != 0)
@@ -846,7 +858,7 @@ Status PostJrnlDtlAdd(Instance& in) {
         .Copy(d, "GLAMTINCTX", "TXINCLHC")
         .Copy(d, "BKAMTINCTX", "TXINCLBC")
         .Copy(d, "MSAMTINCTX", "TXINCLMC");
-  f.Same(d, DetailTaxBlocks());
+  f.Map(Maps(in).journal_line_tax, d);
   // The line first, then its optional fields: a line is inserted while
   // nothing is pending below it.
   s.Then([&] { return f.Put(); }).Run(SvInsert, pd);

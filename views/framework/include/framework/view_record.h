@@ -194,7 +194,10 @@ class CopyMap {
   Status Copy(const ViewRecord& to, const ViewRecord& from, bool verify = false);
 
  private:
+  friend class RecordFill;
   void Resolve(const ViewRecord& to, const ViewRecord& from);
+  // Resolved for this pair (again when either is another view's).
+  void ResolveFor(const ViewRecord& to, const ViewRecord& from);
 
   std::vector<std::pair<std::string, std::string>> names_;
   QmViewHandle from_view_{0, 0}, to_view_{0, 0};
@@ -242,8 +245,9 @@ class RecordFill {
   // The same-named fields of `source`, in order.
   RecordFill& Same(const ViewRecord& source, std::initializer_list<std::string_view> names,
                    bool verify = false);
-  RecordFill& Same(const ViewRecord& source, const std::vector<std::string>& names,
-                   bool verify = false);
+  // The fields of `map` from `source`, as its Copy would copy them, by the
+  // names it resolved once for this pair of views.
+  RecordFill& Map(CopyMap& map, const ViewRecord& source, bool verify = false);
 
   // Puts what was added, in order, and empties the fill. Answers the first
   // failure, or the status of the last put (0 for an empty fill).
@@ -264,12 +268,14 @@ class RecordFill {
   struct Source {
     ViewRecord record;
     std::vector<std::int32_t> ids, sizes;
-    std::size_t at = 0;  // its values in read_
+    std::size_t length = 0;  // the sizes' sum
+    std::size_t at = 0;      // its values in read_
   };
   // The sink that keeps a put for the block.
   struct Keep;
 
   RecordFill& Add(Status refused);
+  void AddCopy(const ViewRecord& source, FieldShape from, FieldShape to, bool verify);
   bool ReadSources();
   Status PutOneByOne();
   Status Flush(Status last);
