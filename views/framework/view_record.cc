@@ -109,59 +109,144 @@ FieldShape ViewRecord::Shape(FieldKey field) const {
   return fields_ == nullptr ? AskShape(view_, field.id()) : fields_->Find(field.id());
 }
 
-std::string ViewRecord::Raw(FieldKey field) const {
-  const FieldShape f = Shape(field);
+namespace {
+
+// The getters' readings of a field of shape `f`, its value asked of
+// `fetch(f, out, size)` (a Get of the view, or a copy read before).
+template <class Fetch>
+std::string RawOf(const FieldShape& f, const Fetch& fetch) {
   if (f.id == 0) return {};
   std::string out(f.size, ' ');
-  if (IsError(SvGet(view_, f.id, out.data(), f.size))) return std::string(f.size, ' ');
+  if (IsError(fetch(f, out.data(), f.size))) return std::string(f.size, ' ');
   std::replace(out.begin(), out.end(), '\0', ' ');
   return out;
 }
 
-std::string ViewRecord::Text(FieldKey field) const {
-  const FieldShape f = Shape(field);
-  if (f.id == 0) return {};
-  // A number field (a document's entry number) as its digits.
-  if (IsNumber(f)) return Dec(field).ToString();
-  return host::core::Trimmed(Raw(field));
-}
-
-std::int16_t ViewRecord::I16(FieldKey field) const {
-  const FieldShape f = Shape(field);
+template <class Fetch>
+std::int16_t I16Of(const FieldShape& f, const Fetch& fetch) {
   std::int16_t v = 0;
-  if (f.id == 0 || f.size != 2 || IsError(SvGet(view_, f.id, &v, sizeof v))) return 0;
+  if (f.id == 0 || f.size != 2 || IsError(fetch(f, &v, sizeof v))) return 0;
   return v;
 }
 
-std::int32_t ViewRecord::I32(FieldKey field) const {
-  const FieldShape f = Shape(field);
+template <class Fetch>
+std::int32_t I32Of(const FieldShape& f, const Fetch& fetch) {
   if (f.id == 0) return 0;
-  if (f.size == 2) return I16(field);
+  if (f.size == 2) return I16Of(f, fetch);
   std::int32_t v = 0;
-  if (f.size != 4 || IsError(SvGet(view_, f.id, &v, sizeof v))) return 0;
+  if (f.size != 4 || IsError(fetch(f, &v, sizeof v))) return 0;
   return v;
 }
 
-Decimal ViewRecord::Dec(FieldKey field) const {
-  const FieldShape f = Shape(field);
+template <class Fetch>
+Decimal DecOf(const FieldShape& f, const Fetch& fetch) {
   if (f.id == 0) return Decimal();
-  if (IsInteger(f)) return Decimal::FromInt(I32(field));
+  if (IsInteger(f)) return Decimal::FromInt(I32Of(f, fetch));
   Decimal out;
   if (!IsType(f, FieldType::kDecimal)) return out;
   ValueBuffer buffer(f.size);
-  if (IsError(SvGet(view_, f.id, buffer.data(), f.size))) return out;
+  if (IsError(fetch(f, buffer.data(), f.size))) return out;
   if (host::core::PackedRead(buffer.data(), f.size, f.decimals, &out) != 0) return Decimal();
   return out;
 }
 
-Date ViewRecord::Day(FieldKey field) const {
-  const FieldShape f = Shape(field);
+template <class Fetch>
+std::string TextOf(const FieldShape& f, const Fetch& fetch) {
+  if (f.id == 0) return {};
+  // A number field (a document's entry number) as its digits.
+  if (IsNumber(f)) return DecOf(f, fetch).ToString();
+  return host::core::Trimmed(RawOf(f, fetch));
+}
+
+template <class Fetch>
+Date DayOf(const FieldShape& f, const Fetch& fetch) {
   Date out{};
   std::uint8_t buffer[5] = {};
-  if (f.id == 0 || f.size != 5 || IsError(SvGet(view_, f.id, buffer, 5))) return out;
+  if (f.id == 0 || f.size != 5 || IsError(fetch(f, buffer, 5))) return out;
   host::core::DateRead(buffer, &out);
   return out;
 }
+
+// A Get of the view.
+struct GetFrom {
+  QmViewHandle view;
+  Status operator()(const FieldShape& f, void* out, std::int32_t size) const {
+    return SvGet(view, f.id, out, size);
+  }
+};
+
+}  // namespace
+
+std::string ViewRecord::Raw(FieldKey field) const { return RawOf(Shape(field), GetFrom{view_}); }
+std::string ViewRecord::Text(FieldKey field) const { return TextOf(Shape(field), GetFrom{view_}); }
+std::int16_t ViewRecord::I16(FieldKey field) const { return I16Of(Shape(field), GetFrom{view_}); }
+std::int32_t ViewRecord::I32(FieldKey field) const { return I32Of(Shape(field), GetFrom{view_}); }
+Decimal ViewRecord::Dec(FieldKey field) const { return DecOf(Shape(field), GetFrom{view_}); }
+Date ViewRecord::Day(FieldKey field) const { return DayOf(Shape(field), GetFrom{view_}); }
+
+// ---- Record reads ----
+
+void RecordRead::Begin(const ViewRecord& from) {
+  from_ = from;
+  read_ = false;
+  ids_.clear();
+  sizes_.clear();
+  at_.clear();
+  values_.clear();
+}
+
+void RecordRead::Add(FieldKey field) {
+  const FieldShape f = from_.Shape(field);
+  if (f.id == 0 || f.size <= 0) return;
+  ids_.push_back(f.id);
+  sizes_.push_back(f.size);
+  at_.push_back(values_.size());
+  values_.resize(values_.size() + static_cast<std::size_t>(f.size));
+}
+
+void RecordRead::Finish() {
+  read_ = ids_.empty() ||
+          !IsError(SvBlkGet(from_.view(), static_cast<std::int32_t>(ids_.size()), ids_.data(),
+                            sizes_.data(), values_.data()));
+}
+
+void RecordRead::Read(const ViewRecord& from, std::initializer_list<FieldKey> fields) {
+  Begin(from);
+  for (const FieldKey k : fields) Add(k);
+  Finish();
+}
+
+void RecordRead::Read(const ViewRecord& from, const std::vector<std::string>& names) {
+  Begin(from);
+  for (const std::string& n : names) Add(n);
+  Finish();
+}
+
+// The value read of field `f` when it was read in its own size, else a Get
+// of the view.
+struct RecordRead::Fetch {
+  const RecordRead& r;
+  Status operator()(const FieldShape& f, void* out, std::int32_t size) const {
+    if (r.read_) {
+      for (std::size_t i = 0; i < r.ids_.size(); ++i) {
+        if (r.ids_[i] != f.id) continue;
+        if (r.sizes_[i] != size) break;
+        std::memcpy(out, r.values_.data() + r.at_[i], static_cast<std::size_t>(size));
+        return 0;
+      }
+    }
+    return SvGet(r.from_.view(), f.id, out, size);
+  }
+};
+
+std::string RecordRead::Raw(FieldKey field) const { return RawOf(from_.Shape(field), Fetch{*this}); }
+std::string RecordRead::Text(FieldKey field) const {
+  return TextOf(from_.Shape(field), Fetch{*this});
+}
+std::int16_t RecordRead::I16(FieldKey field) const { return I16Of(from_.Shape(field), Fetch{*this}); }
+std::int32_t RecordRead::I32(FieldKey field) const { return I32Of(from_.Shape(field), Fetch{*this}); }
+Decimal RecordRead::Dec(FieldKey field) const { return DecOf(from_.Shape(field), Fetch{*this}); }
+Date RecordRead::Day(FieldKey field) const { return DayOf(from_.Shape(field), Fetch{*this}); }
 
 // ---- Puts ----
 

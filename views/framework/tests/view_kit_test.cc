@@ -333,6 +333,61 @@ TEST_F(ViewKitTest, RecordFillPutsAsFieldByFieldPutsDo) {
   EXPECT_EQ(one_by_one.I16("LENGTH"), 0);
 }
 
+// A record read whole answers every getter as the getters one request each
+// answer: the fields read, a field not in the list, a field the view lacks,
+// fields by number; and, when its view is gone, what they answer then.
+TEST_F(ViewKitTest, RecordReadAnswersAsFieldByFieldGetsDo) {
+  const QmViewHandle v = OpenView();
+  const ViewFields fields(v);
+  const ViewRecord record(v, &fields);
+  Chain made;
+  made.PutText(record, "VALUE", "GREEN")
+      .PutI16(record, "LENGTH", 12)
+      .PutI32(record, "VALIFLONG", 70000)
+      .PutDec(record, "VALIFMONEY", Decimal(1250, 2))
+      .PutDay(record, "VALIFDATE", Date{20240229})
+      .PutText(record, "BATCHID", "000042");
+  ASSERT_EQ(made.status(), 0);
+  const std::vector<FieldKey> keys = {"VALUE",    "LENGTH", "VALIFLONG", "VALIFMONEY",
+                                      "VALIFDATE", "BATCHID", "VDESC",    "NOSUCH",
+                                      tv::kLength, tv::kValIfMoney, tv::kEntryNo};
+  const auto same = [&](const RecordRead& whole, const ViewRecord& one, const char* what) {
+    for (const FieldKey& k : keys) {
+      const std::string name = k.by_name() ? std::string(k.name()) : std::to_string(k.id());
+      EXPECT_EQ(whole.Raw(k), one.Raw(k)) << what << " " << name;
+      EXPECT_EQ(whole.Text(k), one.Text(k)) << what << " " << name;
+      EXPECT_EQ(whole.I16(k), one.I16(k)) << what << " " << name;
+      EXPECT_EQ(whole.I32(k), one.I32(k)) << what << " " << name;
+      EXPECT_EQ(whole.Dec(k).ToString(), one.Dec(k).ToString()) << what << " " << name;
+      EXPECT_EQ(whole.Day(k), one.Day(k)) << what << " " << name;
+    }
+  };
+  RecordRead whole;
+  // VDESC and ENTRYNO are not read whole; NOSUCH is not the view's.
+  whole.Read(record, {"VALUE", "LENGTH", "VALIFLONG", "VALIFMONEY", "VALIFDATE", "BATCHID",
+                      "NOSUCH"});
+  same(whole, record, "read");
+  EXPECT_EQ(whole.Text("VALIFMONEY"), "12.500");
+  EXPECT_EQ(whole.I32("LENGTH"), 12);
+  whole.Read(record, std::vector<std::string>{"VALUE", "LENGTH"});
+  same(whole, record, "read by a list of names");
+  // The view closed after the read: what the read kept answers, and the
+  // rest answers as the view's getters do now.
+  const QmViewHandle gone = OpenView();
+  const ViewFields gone_fields(gone);
+  const ViewRecord closed(gone, &gone_fields);
+  ASSERT_EQ(closed.PutText("VALUE", "BLUE"), 0);
+  ASSERT_TRUE(closed.Has("VDESC"));
+  RecordRead before;
+  before.Read(closed, {"VALUE"});
+  ASSERT_EQ(host::runtime::Close(gone), 0);
+  EXPECT_EQ(before.Text("VALUE"), "BLUE");
+  EXPECT_EQ(before.Text("VDESC"), closed.Text("VDESC"));
+  RecordRead after;
+  after.Read(closed, {"VALUE", "LENGTH"});
+  same(after, closed, "a view gone");
+}
+
 // Values in the forms records hold, by number and by name alike.
 TEST_F(ViewKitTest, RecordValuesByNumberAndByName) {
   const QmViewHandle v = OpenView();

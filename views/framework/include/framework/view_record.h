@@ -209,6 +209,38 @@ class CopyMap {
   std::vector<std::uint8_t> read_, values_;
 };
 
+// Fields of another open view read whole: Read asks for the fields listed
+// in one BlkGet, and the getters then answer as the ViewRecord getters of
+// the same names would have answered at that moment, from the values read.
+// A field not listed (and every field when the read failed) is asked of the
+// view as ViewRecord asks it. Read again after the view's record changes.
+// The search among the fields read is linear: a few dozen fields at most.
+class RecordRead {
+ public:
+  void Read(const ViewRecord& from, std::initializer_list<FieldKey> fields);
+  void Read(const ViewRecord& from, const std::vector<std::string>& names);
+  const ViewRecord& record() const { return from_; }
+
+  std::string Raw(FieldKey field) const;
+  std::string Text(FieldKey field) const;
+  std::int16_t I16(FieldKey field) const;
+  std::int32_t I32(FieldKey field) const;
+  host::core::Decimal Dec(FieldKey field) const;
+  host::core::Date Day(FieldKey field) const;
+
+ private:
+  struct Fetch;
+  void Begin(const ViewRecord& from);
+  void Add(FieldKey field);
+  void Finish();
+
+  ViewRecord from_;
+  bool read_ = false;
+  std::vector<std::int32_t> ids_, sizes_;
+  std::vector<std::size_t> at_;
+  std::vector<std::uint8_t> values_;
+};
+
 // A whole set of field values for one open view, put in one request: each
 // value goes in as the ViewRecord put of the same name would put it (its
 // conversion, the view's Put with every check and put hook, in the order
