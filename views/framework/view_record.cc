@@ -112,12 +112,12 @@ FieldShape ViewRecord::Shape(FieldKey field) const {
 namespace {
 
 // The getters' readings of a field of shape `f`, its value asked of
-// `fetch(f, out, size)` (a Get of the view, or a copy read before).
+// `fetch.FetchValue(f, out, size)` (a Get of the view, or a copy read before).
 template <class Fetch>
 std::string RawOf(const FieldShape& f, const Fetch& fetch) {
   if (f.id == 0) return {};
   std::string out(f.size, ' ');
-  if (IsError(fetch(f, out.data(), f.size))) return std::string(f.size, ' ');
+  if (IsError(fetch.FetchValue(f, out.data(), f.size))) return std::string(f.size, ' ');
   std::replace(out.begin(), out.end(), '\0', ' ');
   return out;
 }
@@ -125,7 +125,7 @@ std::string RawOf(const FieldShape& f, const Fetch& fetch) {
 template <class Fetch>
 std::int16_t I16Of(const FieldShape& f, const Fetch& fetch) {
   std::int16_t v = 0;
-  if (f.id == 0 || f.size != 2 || IsError(fetch(f, &v, sizeof v))) return 0;
+  if (f.id == 0 || f.size != 2 || IsError(fetch.FetchValue(f, &v, sizeof v))) return 0;
   return v;
 }
 
@@ -134,7 +134,7 @@ std::int32_t I32Of(const FieldShape& f, const Fetch& fetch) {
   if (f.id == 0) return 0;
   if (f.size == 2) return I16Of(f, fetch);
   std::int32_t v = 0;
-  if (f.size != 4 || IsError(fetch(f, &v, sizeof v))) return 0;
+  if (f.size != 4 || IsError(fetch.FetchValue(f, &v, sizeof v))) return 0;
   return v;
 }
 
@@ -145,7 +145,7 @@ Decimal DecOf(const FieldShape& f, const Fetch& fetch) {
   Decimal out;
   if (!IsType(f, FieldType::kDecimal)) return out;
   ValueBuffer buffer(f.size);
-  if (IsError(fetch(f, buffer.data(), f.size))) return out;
+  if (IsError(fetch.FetchValue(f, buffer.data(), f.size))) return out;
   if (host::core::PackedRead(buffer.data(), f.size, f.decimals, &out) != 0) return Decimal();
   return out;
 }
@@ -162,27 +162,50 @@ template <class Fetch>
 Date DayOf(const FieldShape& f, const Fetch& fetch) {
   Date out{};
   std::uint8_t buffer[5] = {};
-  if (f.id == 0 || f.size != 5 || IsError(fetch(f, buffer, 5))) return out;
+  if (f.id == 0 || f.size != 5 || IsError(fetch.FetchValue(f, buffer, 5))) return out;
   host::core::DateRead(buffer, &out);
   return out;
 }
 
-// A Get of the view.
-struct GetFrom {
-  QmViewHandle view;
-  Status operator()(const FieldShape& f, void* out, std::int32_t size) const {
-    return SvGet(view, f.id, out, size);
-  }
-};
-
 }  // namespace
 
-std::string ViewRecord::Raw(FieldKey field) const { return RawOf(Shape(field), GetFrom{view_}); }
-std::string ViewRecord::Text(FieldKey field) const { return TextOf(Shape(field), GetFrom{view_}); }
-std::int16_t ViewRecord::I16(FieldKey field) const { return I16Of(Shape(field), GetFrom{view_}); }
-std::int32_t ViewRecord::I32(FieldKey field) const { return I32Of(Shape(field), GetFrom{view_}); }
-Decimal ViewRecord::Dec(FieldKey field) const { return DecOf(Shape(field), GetFrom{view_}); }
-Date ViewRecord::Day(FieldKey field) const { return DayOf(Shape(field), GetFrom{view_}); }
+Status ViewRecord::FetchValue(const FieldShape& f, void* out, std::int32_t size) const {
+  return SvGet(view_, f.id, out, size);
+}
+
+template <class Record>
+std::string FieldGetters<Record>::Raw(FieldKey field) const {
+  const Record& r = static_cast<const Record&>(*this);
+  return RawOf(r.Shape(field), r);
+}
+template <class Record>
+std::string FieldGetters<Record>::Text(FieldKey field) const {
+  const Record& r = static_cast<const Record&>(*this);
+  return TextOf(r.Shape(field), r);
+}
+template <class Record>
+std::int16_t FieldGetters<Record>::I16(FieldKey field) const {
+  const Record& r = static_cast<const Record&>(*this);
+  return I16Of(r.Shape(field), r);
+}
+template <class Record>
+std::int32_t FieldGetters<Record>::I32(FieldKey field) const {
+  const Record& r = static_cast<const Record&>(*this);
+  return I32Of(r.Shape(field), r);
+}
+template <class Record>
+Decimal FieldGetters<Record>::Dec(FieldKey field) const {
+  const Record& r = static_cast<const Record&>(*this);
+  return DecOf(r.Shape(field), r);
+}
+template <class Record>
+Date FieldGetters<Record>::Day(FieldKey field) const {
+  const Record& r = static_cast<const Record&>(*this);
+  return DayOf(r.Shape(field), r);
+}
+
+template class FieldGetters<ViewRecord>;
+template class FieldGetters<RecordRead>;
 
 // ---- Record reads ----
 
@@ -222,31 +245,17 @@ void RecordRead::Read(const ViewRecord& from, const std::vector<std::string>& na
   Finish();
 }
 
-// The value read of field `f` when it was read in its own size, else a Get
-// of the view.
-struct RecordRead::Fetch {
-  const RecordRead& r;
-  Status operator()(const FieldShape& f, void* out, std::int32_t size) const {
-    if (r.read_) {
-      for (std::size_t i = 0; i < r.ids_.size(); ++i) {
-        if (r.ids_[i] != f.id) continue;
-        if (r.sizes_[i] != size) break;
-        std::memcpy(out, r.values_.data() + r.at_[i], static_cast<std::size_t>(size));
-        return 0;
-      }
+Status RecordRead::FetchValue(const FieldShape& f, void* out, std::int32_t size) const {
+  if (read_) {
+    for (std::size_t i = 0; i < ids_.size(); ++i) {
+      if (ids_[i] != f.id) continue;
+      if (sizes_[i] != size) break;
+      std::memcpy(out, values_.data() + at_[i], static_cast<std::size_t>(size));
+      return 0;
     }
-    return SvGet(r.from_.view(), f.id, out, size);
   }
-};
-
-std::string RecordRead::Raw(FieldKey field) const { return RawOf(from_.Shape(field), Fetch{*this}); }
-std::string RecordRead::Text(FieldKey field) const {
-  return TextOf(from_.Shape(field), Fetch{*this});
+  return from_.FetchValue(f, out, size);
 }
-std::int16_t RecordRead::I16(FieldKey field) const { return I16Of(from_.Shape(field), Fetch{*this}); }
-std::int32_t RecordRead::I32(FieldKey field) const { return I32Of(from_.Shape(field), Fetch{*this}); }
-Decimal RecordRead::Dec(FieldKey field) const { return DecOf(from_.Shape(field), Fetch{*this}); }
-Date RecordRead::Day(FieldKey field) const { return DayOf(from_.Shape(field), Fetch{*this}); }
 
 // ---- Puts ----
 

@@ -340,14 +340,14 @@ TEST_F(ViewKitTest, RecordReadAnswersAsFieldByFieldGetsDo) {
   const QmViewHandle v = OpenView();
   const ViewFields fields(v);
   const ViewRecord record(v, &fields);
-  Chain made;
-  made.PutText(record, "VALUE", "GREEN")
-      .PutI16(record, "LENGTH", 12)
-      .PutI32(record, "VALIFLONG", 70000)
-      .PutDec(record, "VALIFMONEY", Decimal(1250, 2))
-      .PutDay(record, "VALIFDATE", Date{20240229})
-      .PutText(record, "BATCHID", "000042");
-  ASSERT_EQ(made.status(), 0);
+  RecordFill values(record);
+  values.Text("VALUE", "GREEN")
+      .I16("LENGTH", 12)
+      .I32("VALIFLONG", 70000)
+      .Dec("VALIFMONEY", Decimal(1250, 2))
+      .Day("VALIFDATE", Date{20240229})
+      .Text("BATCHID", "000042");
+  ASSERT_EQ(values.Put(), 0);
   const std::vector<FieldKey> keys = {"VALUE",    "LENGTH", "VALIFLONG", "VALIFMONEY",
                                       "VALIFDATE", "BATCHID", "VDESC",    "NOSUCH",
                                       tv::kLength, tv::kValIfMoney, tv::kEntryNo};

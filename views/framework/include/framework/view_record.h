@@ -94,20 +94,12 @@ class ViewFields {
   mutable std::vector<bool> id_known_;
 };
 
-// The record of another open view. Light to copy: a view pair and the
-// fields table it shares (none: every look-up asks the view, and fields go
-// by number only).
-class ViewRecord {
+// The getters of a record of another view, over the record's field shapes
+// (its Shape) and the values it fetches (FetchValue: a Get of the view, or
+// a value read before): ViewRecord and RecordRead answer alike.
+template <class Record>
+class FieldGetters {
  public:
-  ViewRecord() = default;
-  explicit ViewRecord(QmViewHandle view, const ViewFields* fields = nullptr)
-      : view_(view), fields_(fields) {}
-
-  QmViewHandle view() const { return view_; }
-  bool open() const { return view_.instance != 0; }
-  FieldShape Shape(FieldKey field) const;
-  bool Has(FieldKey field) const { return Shape(field).id != 0; }
-
   // The field's text as stored (blank-padded to its size; blank when the
   // Get fails).
   std::string Raw(FieldKey field) const;
@@ -122,6 +114,23 @@ class ViewRecord {
   // Get fails.
   host::core::Decimal Dec(FieldKey field) const;
   host::core::Date Day(FieldKey field) const;
+};
+
+// The record of another open view. Light to copy: a view pair and the
+// fields table it shares (none: every look-up asks the view, and fields go
+// by number only).
+class ViewRecord : public FieldGetters<ViewRecord> {
+ public:
+  ViewRecord() = default;
+  explicit ViewRecord(QmViewHandle view, const ViewFields* fields = nullptr)
+      : view_(view), fields_(fields) {}
+
+  QmViewHandle view() const { return view_; }
+  bool open() const { return view_.instance != 0; }
+  FieldShape Shape(FieldKey field) const;
+  bool Has(FieldKey field) const { return Shape(field).id != 0; }
+  // A Get of field `f` into `out` (`size` bytes).
+  Status FetchValue(const FieldShape& f, void* out, std::int32_t size) const;
 
   // Integers go in the field's width (a 32-bit value into a 16-bit field is
   // narrowed, a 16-bit value widened); an integer into a decimal field
@@ -215,21 +224,16 @@ class CopyMap {
 // A field not listed (and every field when the read failed) is asked of the
 // view as ViewRecord asks it. Read again after the view's record changes.
 // The search among the fields read is linear: a few dozen fields at most.
-class RecordRead {
+class RecordRead : public FieldGetters<RecordRead> {
  public:
   void Read(const ViewRecord& from, std::initializer_list<FieldKey> fields);
   void Read(const ViewRecord& from, const std::vector<std::string>& names);
   const ViewRecord& record() const { return from_; }
-
-  std::string Raw(FieldKey field) const;
-  std::string Text(FieldKey field) const;
-  std::int16_t I16(FieldKey field) const;
-  std::int32_t I32(FieldKey field) const;
-  host::core::Decimal Dec(FieldKey field) const;
-  host::core::Date Day(FieldKey field) const;
+  FieldShape Shape(FieldKey field) const { return from_.Shape(field); }
+  // The value read of `f` when it was read in that size, else a Get.
+  Status FetchValue(const FieldShape& f, void* out, std::int32_t size) const;
 
  private:
-  struct Fetch;
   void Begin(const ViewRecord& from);
   void Add(FieldKey field);
   void Finish();
