@@ -577,6 +577,17 @@ RecordFill& RecordFill::Copy(const ViewRecord& source, FieldKey from, FieldKey t
   return *this;
 }
 
+RecordFill& RecordFill::Held(FieldShape from, const std::uint8_t* value, FieldKey to,
+                             bool verify) {
+  const FieldShape d = to_.Shape(to);
+  if (from.id == 0 || d.id == 0) return Add(vs::kBadField);
+  ValueBuffer buffer(std::max(from.size, d.size));
+  std::memcpy(buffer.data(), value, static_cast<std::size_t>(from.size));
+  Keep keep{*this};
+  if (const Status s = to_.EncodeCopied(from, d, buffer.data(), verify, keep); IsError(s)) Add(s);
+  return *this;
+}
+
 RecordFill& RecordFill::Map(CopyMap& map, const ViewRecord& source, bool verify) {
   if (SameView(source.view(), to_.view())) {
     // Within one view each copy sees the ones before it, read in place.

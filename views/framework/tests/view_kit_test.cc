@@ -177,7 +177,8 @@ TEST_F(ViewKitTest, CopyMapCopiesAsFieldByFieldCopiesDo) {
 // RecordFill): T text, I 16-bit, L 32-bit, D decimal (value hundredths), B a
 // decimal too large for its field, Y date, C copy of the same-named field
 // of the source view, S copy of the target's own field `text` into `field`,
-// M the source's fields named in `text` (comma-separated) by a copy map.
+// M the source's fields named in `text` (comma-separated) by a copy map, H
+// the value the source's same-named field held when read (Held).
 struct FillStep {
   char kind;
   const char* field;
@@ -216,6 +217,7 @@ Status PutFieldByField(const ViewRecord& to, const ViewRecord& source,
       case 'M':
         for (const std::string& n : MapNames(s.text)) c.CopyFrom(to, source, n, n, s.verify);
         break;
+      case 'H': c.CopyFrom(to, source, s.field, s.field, s.verify); break;
     }
   }
   return c.status();
@@ -235,6 +237,13 @@ Status PutWhole(RecordFill& fill, const ViewRecord& to, const ViewRecord& source
       case 'C': fill.Copy(source, s.field, s.field, s.verify); break;
       case 'S': fill.Copy(to, s.text, s.field, s.verify); break;
       case 'M': fill.Map(maps.emplace_back(CopyMap::Same(MapNames(s.text))), source, s.verify); break;
+      case 'H': {
+        const FieldShape from = source.Shape(s.field);
+        std::vector<std::uint8_t> held(static_cast<std::size_t>(std::max<int>(from.size, 1)));
+        if (from.id != 0) EXPECT_EQ(SvGet(source.view(), from.id, held.data(), from.size), 0);
+        fill.Held(from, held.data(), s.field, s.verify);
+        break;
+      }
     }
   }
   return fill.Put();
@@ -268,6 +277,9 @@ TEST_F(ViewKitTest, RecordFillPutsAsFieldByFieldPutsDo) {
       {"a copy map between puts",
        {{'T', "VALIFTEXT", "FIRST"}, {'M', nullptr, "VALUE,LENGTH,VDESC"}, {'I', "DECIMALS", {}, 2}},
        0},
+      {"values held", {{'H', "VALUE"}, {'T', "VALIFTEXT", "BETWEEN"}, {'H', "LENGTH"}}, 0},
+      {"a value held of a field the view lacks", {{'H', "NOSUCH"}, {'H', "VDESC"}},
+       vs::kBadField},
       {"a copy map naming a field the view lacks",
        {{'M', nullptr, "VALUE,NOSUCH,LENGTH"}, {'T', "VDESC", "AFTER"}}, vs::kBadField},
       {"a field that cannot be written",

@@ -328,6 +328,7 @@ Outcome PostEntry(Instance& in, const ViewRecord& h, const ViewRecord& payee) {
   if (b.gl.control_pending && IsError(b.gl.GLControlStart())) return Fail(in, {}, kFailed);
   if (!b.deposit) ++st.totals.uniquifier;
   b.detail_total = Decimal();
+  st.fills.header_values_filter.clear();
   if (IsError(TransferBctlWrite(in, h)) || IsError(TransferBtchGenerate(in, h)))
     return Fail(in, {}, kFailed);
   if (IsError(TrnsHdrInit(in))) return Fail(in, {}, kFailed);

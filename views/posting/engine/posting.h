@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/chain.h"
 #include "framework/definition.h"
@@ -156,6 +157,17 @@ struct WriterFills {
   // transaction and journal headers, a detail's tax fields into its lines),
   // their names resolved once per run.
   bool maps_made = false;
+  // The entry's header optional fields as the first of its two headers
+  // that take them (journal and transaction) read them, for the other: the
+  // rows of `header_values_filter` (empty: none read), each field with its
+  // shape and value as read. Forgotten at the start of each entry.
+  struct HeldValue {
+    std::string_view name;
+    framework::FieldShape shape;
+    std::vector<std::uint8_t> value;
+  };
+  std::string header_values_filter;
+  std::vector<std::vector<HeldValue>> header_values;
   framework::CopyMap header_currency, header_tax, journal_currency, journal_tax, line_tax,
       journal_line_tax;
 };

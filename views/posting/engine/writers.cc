@@ -183,27 +183,76 @@ Status AuditReconciled(Instance& in, const ViewRecord& tr) {
 
 // The optional fields of `values` (a view browsed under `filter`) into
 // `to`, each row keyed by `key`; `copied` (when given) counts the rows
-// written.
+// written. With `held`, the rows are kept as read for the next copy of the
+// same rows (and taken from it when it holds them): the entry's header
+// fields go into two headers.
 template <class Key>
 Status CopyValues(Instance& in, const ViewRecord& values, const std::string& filter,
                   const ViewRecord& to, Key key, bool stop_at_failure,
-                  std::int32_t* copied = nullptr) {
+                  std::int32_t* copied = nullptr, WriterFills* held = nullptr) {
   if (!values.open() || !to.open()) return 0;
+  // The field and its value; the rest of the row follows from the
+  // optional-field setup of the view written.
+  static constexpr std::string_view kNames[] = {"OPTFIELD", "VALUE", "SWSET"};
   Status last = 0;
-  Status s = SvBrowse(values.view(), filter.c_str(), 1);
-  if (IsError(s)) return s;
-  while (!IsError(SvFetch(values.view()))) {
+  const auto write = [&](auto&& fill_values) {
     RecordFill& row = FillOf(&WriterFills::values, in, to);
     key(row);
-    // The field and its value; the rest of the row follows from the
-    // optional-field setup of the view written.
-    for (std::string_view name : {"OPTFIELD", "VALUE", "SWSET"})
-      if (values.Has(name) && to.Has(name)) row.Copy(values, name, name);
+    fill_values(row);
     Chain st;
     st.Run(SvInit, to).Then([&] { return row.Put(); }).Run(SvInsert, to);
     last = st.status();
-    if (IsError(st.status()) && stop_at_failure) return st.status();
     if (!IsError(st.status()) && copied != nullptr) ++*copied;
+    return st.status();
+  };
+  if (held != nullptr && !held->header_values_filter.empty() &&
+      held->header_values_filter == filter) {
+    for (const auto& fields : held->header_values) {
+      const Status s = write([&](RecordFill& row) {
+        for (const WriterFills::HeldValue& v : fields)
+          if (to.Has(v.name)) row.Held(v.shape, v.value.data(), v.name);
+      });
+      if (IsError(s) && stop_at_failure) return s;
+    }
+    return last;
+  }
+  if (held != nullptr) {
+    held->header_values_filter.clear();
+    held->header_values.clear();
+  }
+  bool keep = held != nullptr;
+  RecordRead read;
+  Status s = SvBrowse(values.view(), filter.c_str(), 1);
+  if (IsError(s)) return s;
+  while (!IsError(SvFetch(values.view()))) {
+    if (keep) {
+      // The row's values as they are copied below.
+      std::vector<WriterFills::HeldValue>& fields = held->header_values.emplace_back();
+      read.Read(values, {kNames[0], kNames[1], kNames[2]});
+      for (std::string_view name : kNames) {
+        const FieldShape f = values.Shape(name);
+        if (f.id == 0) continue;
+        WriterFills::HeldValue& v = fields.emplace_back();
+        v.name = name;
+        v.shape = f;
+        v.value.resize(static_cast<std::size_t>(f.size));
+        if (IsError(read.FetchValue(f, v.value.data(), f.size))) keep = false;
+      }
+    }
+    const Status w = write([&](RecordFill& row) {
+      for (std::string_view name : kNames)
+        if (values.Has(name) && to.Has(name)) row.Copy(values, name, name);
+    });
+    if (IsError(w) && stop_at_failure) {
+      keep = false;
+      break;
+    }
+  }
+  if (held != nullptr) {
+    if (keep)
+      held->header_values_filter = filter;
+    else
+      held->header_values.clear();
   }
   return last;
 }
@@ -315,7 +364,7 @@ Status TROptHdrAdd(Instance& in) {
       [&](RecordFill& row) {
         row.Text("BANKCODE", b.bank.code).Text("REFERENCE", RowReference(b)).Same(tr, {"UNIQUIFIER"});
       },
-      true);
+      true, nullptr, &RunStateOf(in).fills);
   if (IsError(s)) return Failed(in, "TROptHdrAdd - QMTRHDO", s);
   return 0;
 }
@@ -330,7 +379,7 @@ Status PJOptHdrAdd(Instance& in) {
       [&](RecordFill& row) {
         row.I32("POSTSEQ", st.options.npstseqn).I32("POSTENTRY", b.gl_entry_no);
       },
-      false);
+      false, nullptr, &RunStateOf(in).fills);
   if (IsError(s)) Diagnostics(in, "PJOptHdrAdd - QMPJHDO", s);
   return s;
 }

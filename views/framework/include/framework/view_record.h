@@ -281,6 +281,9 @@ class RecordFill {
   // The same-named fields of `source`, in order.
   RecordFill& Same(const ViewRecord& source, std::initializer_list<std::string_view> names,
                    bool verify = false);
+  // `to` takes `value` (from.size bytes), the value field `from` of another
+  // view held when it was read, as Copy puts a value it reads.
+  RecordFill& Held(FieldShape from, const std::uint8_t* value, FieldKey to, bool verify = false);
   // The fields of `map` from `source`, as its Copy would copy them, by the
   // names it resolved once for this pair of views.
   RecordFill& Map(CopyMap& map, const ViewRecord& source, bool verify = false);
