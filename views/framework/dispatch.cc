@@ -8,6 +8,7 @@
 #include "framework/forms/form_dispatch.h"
 #include "framework/operations.h"
 #include "framework/routines.h"
+#include "each_put.h"
 #include "handle_table.h"
 #include "host/runtime/completion.h"
 #include "host/runtime/runtime_status.h"
@@ -123,10 +124,15 @@ struct RequestFrame {
   }
 };
 
+Status RunEachPut(const ViewLibrary& library, const ViewForm* form, const QmRequest& r,
+                  Instance& in, std::int32_t session);
+
 Status RunOnInstance(const ViewLibrary& library, const ViewForm* form, const Operation& op,
                      QmRequest& r, Instance* in) {
   // A stale, forged or foreign handle: the library's table does not know it.
   if (in == nullptr || in->library != &library) return host::runtime::kBadHandle;
+  if (r.operation == QM_OP_BLK_PUT && (r.word2 & kBlkPutEach) != 0)
+    return RunEachPut(library, form, r, *in, in->session_id);
   // RequestEnter: the caller's per-request state waits in this frame.
   RequestFrame frame{in, in->request};
   const RequestState& saved = frame.saved;
@@ -145,14 +151,44 @@ Status RunOnInstance(const ViewLibrary& library, const ViewForm* form, const Ope
   return s;
 }
 
+// A request's handler with the answers Dispatch gives for a handler that
+// throws: out of memory posts the template's message naming the operation.
+// `session` is read when the message is posted (the body may find it).
+template <class Body>
+Status Caught(const ViewLibrary& library, std::int32_t operation, const std::int32_t& session,
+              Body&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    // Open and OpenEx alike are named by the Open string.
+    const std::int32_t named = operation == QM_OP_OPEN_EX ? QM_OP_OPEN : operation;
+    PostTemplateMessage(host::services::Session::Find(session), library.constants, msg::kNoMemory,
+                        OperationArg(named));
+    return vs::kNoMemory;
+  } catch (...) {
+    return vs::kGeneral;
+  }
+}
+
+// A BlkPut with kBlkPutEach: each field as the Put request the caller
+// would have sent for it, with that request's completion.
+Status RunEachPut(const ViewLibrary& library, const ViewForm* form, const QmRequest& r,
+                  Instance& in, std::int32_t session) {
+  const Operation* put = FindOperation(form, QM_OP_PUT);
+  return EachPutOfBlock(r, [&](QmRequest& one) {
+    const Status s = Caught(library, QM_OP_PUT, session,
+                           [&] { return RunOnInstance(library, form, *put, one, &in); });
+    return host::runtime::RequestComplete(QM_OP_PUT, s, session);
+  });
+}
+
 }  // namespace
 
 std::int16_t Dispatch(const ViewLibrary& library, QmRequest* request, const ViewForm* form) {
   if (request == nullptr) return vs::kGeneral;
   QmRequest& r = *request;
   std::int32_t session = 0;
-  Status s;
-  try {
+  const Status s = Caught(library, r.operation, session, [&]() -> Status {
     const Operation* op = FindOperation(form, r.operation);
     // The session the request speaks for: its instance's, or word 3 for the
     // operations without one (and for an unknown code without a live instance).
@@ -161,23 +197,11 @@ std::int16_t Dispatch(const ViewLibrary& library, QmRequest* request, const View
     // is no instance here (its session is not the request's either).
     if (in != nullptr && in->library != &library) in = nullptr;
     session = in != nullptr ? in->session_id : r.word3;
-    if (op == nullptr) {
-      s = Unsupported(library, r, session);
-    } else if (op->instance) {
-      s = RunOnInstance(library, form, *op, r, in);
-    } else {
-      Call call{library, r, nullptr, form};
-      s = op->handler(call);
-    }
-  } catch (const std::bad_alloc&) {
-    // Open and OpenEx alike are named by the Open string.
-    const std::int32_t named = r.operation == QM_OP_OPEN_EX ? QM_OP_OPEN : r.operation;
-    PostTemplateMessage(host::services::Session::Find(session), library.constants, msg::kNoMemory,
-                        OperationArg(named));
-    s = vs::kNoMemory;
-  } catch (...) {
-    s = vs::kGeneral;
-  }
+    if (op == nullptr) return Unsupported(library, r, session);
+    if (op->instance) return RunOnInstance(library, form, *op, r, in);
+    Call call{library, r, nullptr, form};
+    return op->handler(call);
+  });
   return host::runtime::RequestComplete(r.operation, s, session);
 }
 

@@ -59,6 +59,10 @@ class ValueBuffer {
 
 std::int32_t Verify(bool verify) { return verify ? 1 : 0; }
 
+bool SameView(QmViewHandle a, QmViewHandle b) {
+  return a.library == b.library && a.instance == b.instance;
+}
+
 }  // namespace
 
 // ---- ViewFields ----
@@ -105,91 +109,204 @@ FieldShape ViewRecord::Shape(FieldKey field) const {
   return fields_ == nullptr ? AskShape(view_, field.id()) : fields_->Find(field.id());
 }
 
-std::string ViewRecord::Raw(FieldKey field) const {
-  const FieldShape f = Shape(field);
+namespace {
+
+// The getters' readings of a field of shape `f`, its value asked of
+// `fetch.FetchValue(f, out, size)` (a Get of the view, or a copy read before).
+template <class Fetch>
+std::string RawOf(const FieldShape& f, const Fetch& fetch) {
   if (f.id == 0) return {};
   std::string out(f.size, ' ');
-  if (IsError(SvGet(view_, f.id, out.data(), f.size))) return std::string(f.size, ' ');
+  if (IsError(fetch.FetchValue(f, out.data(), f.size))) return std::string(f.size, ' ');
   std::replace(out.begin(), out.end(), '\0', ' ');
   return out;
 }
 
-std::string ViewRecord::Text(FieldKey field) const {
-  const FieldShape f = Shape(field);
-  if (f.id == 0) return {};
-  // A number field (a document's entry number) as its digits.
-  if (IsNumber(f)) return Dec(field).ToString();
-  return host::core::Trimmed(Raw(field));
-}
-
-std::int16_t ViewRecord::I16(FieldKey field) const {
-  const FieldShape f = Shape(field);
+template <class Fetch>
+std::int16_t I16Of(const FieldShape& f, const Fetch& fetch) {
   std::int16_t v = 0;
-  if (f.id == 0 || f.size != 2 || IsError(SvGet(view_, f.id, &v, sizeof v))) return 0;
+  if (f.id == 0 || f.size != 2 || IsError(fetch.FetchValue(f, &v, sizeof v))) return 0;
   return v;
 }
 
-std::int32_t ViewRecord::I32(FieldKey field) const {
-  const FieldShape f = Shape(field);
+template <class Fetch>
+std::int32_t I32Of(const FieldShape& f, const Fetch& fetch) {
   if (f.id == 0) return 0;
-  if (f.size == 2) return I16(field);
+  if (f.size == 2) return I16Of(f, fetch);
   std::int32_t v = 0;
-  if (f.size != 4 || IsError(SvGet(view_, f.id, &v, sizeof v))) return 0;
+  if (f.size != 4 || IsError(fetch.FetchValue(f, &v, sizeof v))) return 0;
   return v;
 }
 
-Decimal ViewRecord::Dec(FieldKey field) const {
-  const FieldShape f = Shape(field);
+template <class Fetch>
+Decimal DecOf(const FieldShape& f, const Fetch& fetch) {
   if (f.id == 0) return Decimal();
-  if (IsInteger(f)) return Decimal::FromInt(I32(field));
+  if (IsInteger(f)) return Decimal::FromInt(I32Of(f, fetch));
   Decimal out;
   if (!IsType(f, FieldType::kDecimal)) return out;
   ValueBuffer buffer(f.size);
-  if (IsError(SvGet(view_, f.id, buffer.data(), f.size))) return out;
+  if (IsError(fetch.FetchValue(f, buffer.data(), f.size))) return out;
   if (host::core::PackedRead(buffer.data(), f.size, f.decimals, &out) != 0) return Decimal();
   return out;
 }
 
-Date ViewRecord::Day(FieldKey field) const {
-  const FieldShape f = Shape(field);
+template <class Fetch>
+std::string TextOf(const FieldShape& f, const Fetch& fetch) {
+  if (f.id == 0) return {};
+  // A number field (a document's entry number) as its digits.
+  if (IsNumber(f)) return DecOf(f, fetch).ToString();
+  return host::core::Trimmed(RawOf(f, fetch));
+}
+
+template <class Fetch>
+Date DayOf(const FieldShape& f, const Fetch& fetch) {
   Date out{};
   std::uint8_t buffer[5] = {};
-  if (f.id == 0 || f.size != 5 || IsError(SvGet(view_, f.id, buffer, 5))) return out;
+  if (f.id == 0 || f.size != 5 || IsError(fetch.FetchValue(f, buffer, 5))) return out;
   host::core::DateRead(buffer, &out);
   return out;
 }
 
-Status ViewRecord::PutText(FieldKey field, std::string_view text, bool verify) const {
+}  // namespace
+
+Status ViewRecord::FetchValue(const FieldShape& f, void* out, std::int32_t size) const {
+  return SvGet(view_, f.id, out, size);
+}
+
+template <class Record>
+std::string FieldGetters<Record>::Raw(FieldKey field) const {
+  const Record& r = static_cast<const Record&>(*this);
+  return RawOf(r.Shape(field), r);
+}
+template <class Record>
+std::string FieldGetters<Record>::Text(FieldKey field) const {
+  const Record& r = static_cast<const Record&>(*this);
+  return TextOf(r.Shape(field), r);
+}
+template <class Record>
+std::int16_t FieldGetters<Record>::I16(FieldKey field) const {
+  const Record& r = static_cast<const Record&>(*this);
+  return I16Of(r.Shape(field), r);
+}
+template <class Record>
+std::int32_t FieldGetters<Record>::I32(FieldKey field) const {
+  const Record& r = static_cast<const Record&>(*this);
+  return I32Of(r.Shape(field), r);
+}
+template <class Record>
+Decimal FieldGetters<Record>::Dec(FieldKey field) const {
+  const Record& r = static_cast<const Record&>(*this);
+  return DecOf(r.Shape(field), r);
+}
+template <class Record>
+Date FieldGetters<Record>::Day(FieldKey field) const {
+  const Record& r = static_cast<const Record&>(*this);
+  return DayOf(r.Shape(field), r);
+}
+
+template class FieldGetters<ViewRecord>;
+template class FieldGetters<RecordRead>;
+
+// ---- Record reads ----
+
+void RecordRead::Begin(const ViewRecord& from) {
+  from_ = from;
+  read_ = false;
+  ids_.clear();
+  sizes_.clear();
+  at_.clear();
+  values_.clear();
+}
+
+void RecordRead::Add(FieldKey field) {
+  const FieldShape f = from_.Shape(field);
+  if (f.id == 0 || f.size <= 0) return;
+  ids_.push_back(f.id);
+  sizes_.push_back(f.size);
+  at_.push_back(values_.size());
+  values_.resize(values_.size() + static_cast<std::size_t>(f.size));
+}
+
+void RecordRead::Finish() {
+  read_ = ids_.empty() ||
+          !IsError(SvBlkGet(from_.view(), static_cast<std::int32_t>(ids_.size()), ids_.data(),
+                            sizes_.data(), values_.data()));
+}
+
+void RecordRead::Read(const ViewRecord& from, std::initializer_list<FieldKey> fields) {
+  Begin(from);
+  for (const FieldKey k : fields) Add(k);
+  Finish();
+}
+
+void RecordRead::Read(const ViewRecord& from, const std::vector<std::string>& names) {
+  Begin(from);
+  for (const std::string& n : names) Add(n);
+  Finish();
+}
+
+Status RecordRead::FetchValue(const FieldShape& f, void* out, std::int32_t size) const {
+  if (read_) {
+    for (std::size_t i = 0; i < ids_.size(); ++i) {
+      if (ids_[i] != f.id) continue;
+      if (sizes_[i] != size) break;
+      std::memcpy(out, values_.data() + at_[i], static_cast<std::size_t>(size));
+      return 0;
+    }
+  }
+  return from_.FetchValue(f, out, size);
+}
+
+// ---- Puts ----
+
+namespace {
+
+// The sink of a ViewRecord put: its request at once.
+struct SendTo {
+  QmViewHandle view;
+  Status operator()(std::int32_t id, const void* bytes, std::int32_t size, bool verify) const {
+    return SvPut(view, id, bytes, size, Verify(verify));
+  }
+};
+
+}  // namespace
+
+template <class Sink>
+Status ViewRecord::EncodeText(FieldKey field, std::string_view text, bool verify,
+                              Sink& sink) const {
   const FieldShape f = Shape(field);
   if (f.id == 0) return vs::kBadField;
   ValueBuffer buffer(f.size);
   host::core::TextPut(text, buffer.data(), f.size);
-  return SvPut(view_, f.id, buffer.data(), f.size, Verify(verify));
+  return sink(f.id, buffer.data(), f.size, verify);
 }
 
 // Integers and dates by number go to the view even when it tells no shape:
 // the view's own Put answers for a field it lacks.
-Status ViewRecord::PutI16(FieldKey field, std::int16_t value, bool verify) const {
+template <class Sink>
+Status ViewRecord::EncodeI16(FieldKey field, std::int16_t value, bool verify, Sink& sink) const {
   const FieldShape f = Shape(field);
   if (f.id == 0 && field.by_name()) return vs::kBadField;
-  if (IsType(f, FieldType::kDecimal)) return PutDec(field, Decimal::FromInt(value), verify);
-  if (f.size == 4) return PutI32(field, value, verify);
-  return SvPut(view_, f.id != 0 ? f.id : field.id(), &value, sizeof value, Verify(verify));
+  if (IsType(f, FieldType::kDecimal)) return EncodeDec(field, Decimal::FromInt(value), verify, sink);
+  if (f.size == 4) return EncodeI32(field, value, verify, sink);
+  return sink(f.id != 0 ? f.id : field.id(), &value, sizeof value, verify);
 }
 
-Status ViewRecord::PutI32(FieldKey field, std::int32_t value, bool verify) const {
+template <class Sink>
+Status ViewRecord::EncodeI32(FieldKey field, std::int32_t value, bool verify, Sink& sink) const {
   const FieldShape f = Shape(field);
   if (f.id == 0 && field.by_name()) return vs::kBadField;
   const std::int32_t id = f.id != 0 ? f.id : field.id();
-  if (IsType(f, FieldType::kDecimal)) return PutDec(field, Decimal::FromInt(value), verify);
+  if (IsType(f, FieldType::kDecimal)) return EncodeDec(field, Decimal::FromInt(value), verify, sink);
   if (f.size == 2) {
     const auto narrow = static_cast<std::int16_t>(value);
-    return SvPut(view_, id, &narrow, sizeof narrow, Verify(verify));
+    return sink(id, &narrow, sizeof narrow, verify);
   }
-  return SvPut(view_, id, &value, sizeof value, Verify(verify));
+  return sink(id, &value, sizeof value, verify);
 }
 
-Status ViewRecord::PutDec(FieldKey field, const Decimal& value, bool verify) const {
+template <class Sink>
+Status ViewRecord::EncodeDec(FieldKey field, const Decimal& value, bool verify, Sink& sink) const {
   const FieldShape f = Shape(field);
   if (f.id == 0) return vs::kBadField;
   if (IsType(f, FieldType::kText)) {
@@ -200,25 +317,70 @@ Status ViewRecord::PutDec(FieldKey field, const Decimal& value, bool verify) con
     std::string digits = whole.Abs().ToString();
     if (digits.size() < static_cast<std::size_t>(f.size))
       digits.insert(0, static_cast<std::size_t>(f.size) - digits.size(), '0');
-    return PutText(field, digits, verify);
+    return EncodeText(field, digits, verify, sink);
   }
   if (!IsType(f, FieldType::kDecimal)) {
     Decimal whole;
     value.Round(0, &whole);
-    return PutI32(field, static_cast<std::int32_t>(whole.unscaled()), verify);
+    return EncodeI32(field, static_cast<std::int32_t>(whole.unscaled()), verify, sink);
   }
   ValueBuffer buffer(f.size);
   if (host::core::PackedWrite(value, f.size, f.decimals, buffer.data()) != 0)
     return vs::kInvalidValue;
-  return SvPut(view_, f.id, buffer.data(), f.size, Verify(verify));
+  return sink(f.id, buffer.data(), f.size, verify);
 }
 
-Status ViewRecord::PutDay(FieldKey field, Date value, bool verify) const {
+template <class Sink>
+Status ViewRecord::EncodeDay(FieldKey field, Date value, bool verify, Sink& sink) const {
   const FieldShape f = Shape(field);
   if (f.id == 0 ? field.by_name() : f.size != 5) return vs::kBadField;
   std::uint8_t buffer[5] = {};
   host::core::DateWrite(value, buffer);
-  return SvPut(view_, f.id != 0 ? f.id : field.id(), buffer, sizeof buffer, Verify(verify));
+  return sink(f.id != 0 ? f.id : field.id(), buffer, sizeof buffer, verify);
+}
+
+template <class Sink>
+Status ViewRecord::EncodeCopied(FieldShape s, FieldShape d, std::uint8_t* value, bool verify,
+                                Sink& sink) const {
+  if (IsType(d, FieldType::kText)) {
+    // A shorter source is padded with blanks to this field's size.
+    if (d.size > s.size) std::memset(value + s.size, ' ', d.size - s.size);
+    return sink(d.id, value, d.size, verify);
+  }
+  if (IsType(d, FieldType::kDecimal) && (s.size != d.size || s.decimals != d.decimals)) {
+    Decimal converted;
+    if (host::core::PackedRead(value, s.size, s.decimals, &converted) != 0)
+      return vs::kInvalidValue;
+    // Converted, it goes in as PutDec puts a decimal (unverified).
+    return EncodeDec(d.id, converted, false, sink);
+  }
+  if (s.size != d.size) return vs::kBadField;
+  return sink(d.id, value, d.size, verify);
+}
+
+Status ViewRecord::PutText(FieldKey field, std::string_view text, bool verify) const {
+  SendTo send{view_};
+  return EncodeText(field, text, verify, send);
+}
+
+Status ViewRecord::PutI16(FieldKey field, std::int16_t value, bool verify) const {
+  SendTo send{view_};
+  return EncodeI16(field, value, verify, send);
+}
+
+Status ViewRecord::PutI32(FieldKey field, std::int32_t value, bool verify) const {
+  SendTo send{view_};
+  return EncodeI32(field, value, verify, send);
+}
+
+Status ViewRecord::PutDec(FieldKey field, const Decimal& value, bool verify) const {
+  SendTo send{view_};
+  return EncodeDec(field, value, verify, send);
+}
+
+Status ViewRecord::PutDay(FieldKey field, Date value, bool verify) const {
+  SendTo send{view_};
+  return EncodeDay(field, value, verify, send);
 }
 
 Status ViewRecord::Mode(std::int16_t mode, bool verify) const {
@@ -237,19 +399,8 @@ Status ViewRecord::CopyFrom(const ViewRecord& source, FieldKey from, FieldKey to
 
 Status ViewRecord::PutCopied(FieldShape s, FieldShape d, std::uint8_t* value,
                              bool verify) const {
-  if (IsType(d, FieldType::kText)) {
-    // A shorter source is padded with blanks to this field's size.
-    if (d.size > s.size) std::memset(value + s.size, ' ', d.size - s.size);
-    return SvPut(view_, d.id, value, d.size, Verify(verify));
-  }
-  if (IsType(d, FieldType::kDecimal) && (s.size != d.size || s.decimals != d.decimals)) {
-    Decimal converted;
-    if (host::core::PackedRead(value, s.size, s.decimals, &converted) != 0)
-      return vs::kInvalidValue;
-    return PutDec(d.id, converted);
-  }
-  if (s.size != d.size) return vs::kBadField;
-  return SvPut(view_, d.id, value, d.size, Verify(verify));
+  SendTo send{view_};
+  return EncodeCopied(s, d, value, verify, send);
 }
 
 Status ViewRecord::CopySame(const ViewRecord& source,
@@ -310,17 +461,18 @@ void CopyMap::Resolve(const ViewRecord& to, const ViewRecord& from) {
   values_.assign(room, 0);
 }
 
+void CopyMap::ResolveFor(const ViewRecord& to, const ViewRecord& from) {
+  if (!resolved_ || !SameView(from_view_, from.view()) || !SameView(to_view_, to.view()))
+    Resolve(to, from);
+}
+
 Status CopyMap::Copy(const ViewRecord& to, const ViewRecord& from, bool verify) {
-  const auto same = [](QmViewHandle a, QmViewHandle b) {
-    return a.library == b.library && a.instance == b.instance;
-  };
-  if (same(to.view(), from.view())) {
+  if (SameView(to.view(), from.view())) {
     for (const auto& [f, t] : names_)
       if (const Status s = to.CopyFrom(from, f, t, verify); IsError(s)) return s;
     return 0;
   }
-  if (!resolved_ || !same(from_view_, from.view()) || !same(to_view_, to.view()))
-    Resolve(to, from);
+  ResolveFor(to, from);
   // The values side by side as BlkGet gives them, then each moved to its
   // place with room for its target's size.
   const auto count = static_cast<std::int32_t>(ids_.size());
@@ -344,6 +496,251 @@ Status CopyMap::Copy(const ViewRecord& to, const ViewRecord& from, bool verify) 
     if (const Status s = to.PutCopied(from_[i], to_[i], value, verify); IsError(s)) return s;
   }
   return bad_ < names_.size() ? vs::kBadField : 0;
+}
+
+// ---- Record fills ----
+
+// A value kept for the fill, as the put the same-named ViewRecord call
+// would send.
+struct RecordFill::Keep {
+  RecordFill& fill;
+  Status operator()(std::int32_t id, const void* bytes, std::int32_t size, bool verify) const {
+    Step st;
+    st.kind = Kind::kValue;
+    st.verify = verify;
+    st.id = id;
+    st.size = size;
+    st.at = fill.values_.size();
+    const auto* b = static_cast<const std::uint8_t*>(bytes);
+    fill.values_.insert(fill.values_.end(), b, b + size);
+    fill.steps_.push_back(st);
+    return 0;
+  }
+};
+
+void RecordFill::Reset(const ViewRecord& to) {
+  to_ = to;
+  steps_.clear();
+  values_.clear();
+  for (std::size_t i = 0; i < sources_used_; ++i) {
+    sources_[i].ids.clear();
+    sources_[i].sizes.clear();
+  }
+  sources_used_ = 0;
+  block_ids_.clear();
+  block_sizes_.clear();
+  block_.clear();
+}
+
+RecordFill& RecordFill::Add(Status refused) {
+  Step st;
+  st.kind = Kind::kRefused;
+  st.refused = refused;
+  steps_.push_back(st);
+  return *this;
+}
+
+RecordFill& RecordFill::Text(FieldKey field, std::string_view text, bool verify) {
+  Keep keep{*this};
+  if (const Status s = to_.EncodeText(field, text, verify, keep); IsError(s)) Add(s);
+  return *this;
+}
+
+RecordFill& RecordFill::I16(FieldKey field, std::int16_t value, bool verify) {
+  Keep keep{*this};
+  if (const Status s = to_.EncodeI16(field, value, verify, keep); IsError(s)) Add(s);
+  return *this;
+}
+
+RecordFill& RecordFill::I32(FieldKey field, std::int32_t value, bool verify) {
+  Keep keep{*this};
+  if (const Status s = to_.EncodeI32(field, value, verify, keep); IsError(s)) Add(s);
+  return *this;
+}
+
+RecordFill& RecordFill::Dec(FieldKey field, const Decimal& value, bool verify) {
+  Keep keep{*this};
+  if (const Status s = to_.EncodeDec(field, value, verify, keep); IsError(s)) Add(s);
+  return *this;
+}
+
+RecordFill& RecordFill::Day(FieldKey field, Date value, bool verify) {
+  Keep keep{*this};
+  if (const Status s = to_.EncodeDay(field, value, verify, keep); IsError(s)) Add(s);
+  return *this;
+}
+
+RecordFill& RecordFill::Copy(const ViewRecord& source, FieldKey from, FieldKey to, bool verify) {
+  const FieldShape s = source.Shape(from), d = to_.Shape(to);
+  if (s.id == 0 || d.id == 0) return Add(vs::kBadField);
+  AddCopy(source, s, d, verify);
+  return *this;
+}
+
+RecordFill& RecordFill::Held(FieldShape from, const std::uint8_t* value, FieldKey to,
+                             bool verify) {
+  const FieldShape d = to_.Shape(to);
+  if (from.id == 0 || d.id == 0) return Add(vs::kBadField);
+  ValueBuffer buffer(std::max(from.size, d.size));
+  std::memcpy(buffer.data(), value, static_cast<std::size_t>(from.size));
+  Keep keep{*this};
+  if (const Status s = to_.EncodeCopied(from, d, buffer.data(), verify, keep); IsError(s)) Add(s);
+  return *this;
+}
+
+RecordFill& RecordFill::Map(CopyMap& map, const ViewRecord& source, bool verify) {
+  if (SameView(source.view(), to_.view())) {
+    // Within one view each copy sees the ones before it, read in place.
+    for (const auto& [f, t] : map.names_) Copy(source, f, t, verify);
+    return *this;
+  }
+  map.ResolveFor(to_, source);
+  for (std::size_t i = 0; i < map.from_.size(); ++i) AddCopy(source, map.from_[i], map.to_[i], verify);
+  if (map.bad_ < map.names_.size()) Add(vs::kBadField);
+  return *this;
+}
+
+void RecordFill::AddCopy(const ViewRecord& source, FieldShape s, FieldShape d, bool verify) {
+  Step st;
+  st.kind = Kind::kCopy;
+  st.verify = verify;
+  st.from = s;
+  st.to = d;
+  if (!SameView(source.view(), to_.view())) {
+    std::size_t k = 0;
+    while (k < sources_used_ && !SameView(sources_[k].record.view(), source.view())) ++k;
+    if (k == sources_used_) {
+      if (sources_.size() == k) sources_.emplace_back();
+      sources_[k].record = source;
+      sources_[k].ids.clear();
+      sources_[k].sizes.clear();
+      sources_[k].length = 0;
+      ++sources_used_;
+    }
+    Source& src = sources_[k];
+    st.source = static_cast<int>(k);
+    st.at = src.length;
+    src.ids.push_back(s.id);
+    src.sizes.push_back(s.size);
+    src.length += static_cast<std::size_t>(s.size);
+  }
+  steps_.push_back(st);
+}
+
+RecordFill& RecordFill::Same(const ViewRecord& source,
+                             std::initializer_list<std::string_view> names, bool verify) {
+  for (const std::string_view n : names) Copy(source, n, n, verify);
+  return *this;
+}
+
+// Every other view's values in one BlkGet each, side by side in read_.
+bool RecordFill::ReadSources() {
+  std::size_t room = 0;
+  for (std::size_t k = 0; k < sources_used_; ++k) {
+    sources_[k].at = room;
+    room += sources_[k].length;
+  }
+  read_.resize(room);
+  for (std::size_t k = 0; k < sources_used_; ++k) {
+    const Source& src = sources_[k];
+    if (IsError(SvBlkGet(src.record.view(), static_cast<std::int32_t>(src.ids.size()),
+                         src.ids.data(), src.sizes.data(), read_.data() + src.at)))
+      return false;
+  }
+  return true;
+}
+
+// The fill as one request per step: field-by-field calls exactly.
+Status RecordFill::PutOneByOne() {
+  Status last = 0;
+  for (const Step& st : steps_) {
+    if (st.kind == Kind::kRefused) return st.refused;
+    if (st.kind == Kind::kValue) {
+      last = SvPut(to_.view(), st.id, values_.data() + st.at, st.size, Verify(st.verify));
+    } else {
+      const ViewRecord& source = st.source < 0 ? to_ : sources_[st.source].record;
+      ValueBuffer buffer(std::max(st.from.size, st.to.size));
+      last = SvGet(source.view(), st.from.id, buffer.data(), st.from.size);
+      if (!IsError(last)) last = to_.PutCopied(st.from, st.to, buffer.data(), st.verify);
+    }
+    if (IsError(last)) return last;
+  }
+  return last;
+}
+
+// The block gathered so far, sent; `last` when there is none.
+Status RecordFill::Flush(Status last) {
+  if (block_ids_.empty()) return last;
+  QmRequest r{};
+  r.operation = QM_OP_BLK_PUT;
+  r.word2 = kBlkPutEach;
+  r.word3 = static_cast<std::int32_t>(block_ids_.size());
+  r.word4 = Verify(block_verify_);
+  r.ptr[0] = block_ids_.data();
+  r.ptr[1] = block_sizes_.data();
+  r.ptr[2] = block_.data();
+  const Status s = SvRequest(to_.view(), r);
+  block_ids_.clear();
+  block_sizes_.clear();
+  block_.clear();
+  return s;
+}
+
+Status RecordFill::Put() {
+  struct Emptied {
+    RecordFill& fill;
+    ~Emptied() { fill.Reset(fill.to_); }
+  } emptied{*this};
+  if (steps_.empty()) return 0;
+  if (!ReadSources()) return PutOneByOne();
+  Status last = 0;
+  bool sent_failed = false;
+  // Into the block; a value with another verify flag than the block's
+  // sends the block first.
+  const auto append = [&](std::int32_t id, const void* bytes, std::int32_t size, bool verify) {
+    if (!block_ids_.empty() && verify != block_verify_) {
+      last = Flush(last);
+      if (IsError(last)) {
+        sent_failed = true;
+        return last;
+      }
+    }
+    block_verify_ = verify;
+    block_ids_.push_back(id);
+    block_sizes_.push_back(size);
+    const auto* b = static_cast<const std::uint8_t*>(bytes);
+    block_.insert(block_.end(), b, b + size);
+    return Status{0};
+  };
+  for (const Step& st : steps_) {
+    if (st.kind == Kind::kRefused) {
+      last = Flush(last);
+      return IsError(last) ? last : st.refused;
+    }
+    if (st.kind == Kind::kValue) {
+      if (const Status s = append(st.id, values_.data() + st.at, st.size, st.verify); IsError(s))
+        return s;
+      continue;
+    }
+    ValueBuffer buffer(std::max(st.from.size, st.to.size));
+    if (st.source < 0) {
+      // From the target itself: read after the puts before it.
+      last = Flush(last);
+      if (IsError(last)) return last;
+      const Status g = SvGet(to_.view(), st.from.id, buffer.data(), st.from.size);
+      if (IsError(g)) return g;
+    } else {
+      std::memcpy(buffer.data(), read_.data() + sources_[st.source].at + st.at,
+                  static_cast<std::size_t>(st.from.size));
+    }
+    const Status c = to_.EncodeCopied(st.from, st.to, buffer.data(), st.verify, append);
+    if (IsError(c)) {
+      if (sent_failed) return c;
+      last = Flush(last);
+      return IsError(last) ? last : c;
+    }
+  }
+  return Flush(last);
 }
 
 // ---- Tables by pair ----

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "each_put.h"
 #include "framework/routines.h"
 #include "handle_table.h"
 #include "host/runtime/call_context.h"
@@ -167,7 +168,14 @@ Status OnInstance(const LayerLibrary& layer, Instance& in, QmRequest& r) {
     case QM_OP_FIELD_BY_INDEX: return FieldByIndex(in, r);
     case QM_OP_GET: return LayerGet(in, r.word2, r.ptr[0], r.word3);
     case QM_OP_PUT: return LayerPut(in, r.word2, r.ptr[0], r.word3, r.word4);
-    case QM_OP_BLK_GET: case QM_OP_BLK_PUT: return LayerBlock(in, r);
+    case QM_OP_BLK_PUT:
+      if ((r.word2 & kBlkPutEach) != 0)
+        return EachPutOfBlock(r, [&](QmRequest& one) {
+          return host::runtime::RequestComplete(QM_OP_PUT, OnInstance(layer, in, one),
+                                                in.session_id);
+        });
+      return LayerBlock(in, r);
+    case QM_OP_BLK_GET: return LayerBlock(in, r);
     case QM_OP_VERIFY: return LayerOwn(in, r);
     case QM_OP_DIRTY: case QM_OP_REVISION_DIRTY: return DirtyOf(in, r);
     case QM_OP_INIT: case QM_OP_RECORD_CLEAR: case QM_OP_RECORD_INIT_EX:

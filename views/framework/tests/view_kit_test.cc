@@ -1,6 +1,8 @@
 // The view-writing kit: another view's record by number and by name, the
 // chain of puts and writes that stops at its first failure, and the
 // own-field writers.
+#include <algorithm>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,233 @@ TEST_F(ViewKitTest, CopyMapCopiesAsFieldByFieldCopiesDo) {
   EXPECT_EQ(chain.Copy(source, source), 0);
   EXPECT_EQ(source.Text("VDESC"), "GREEN");
   EXPECT_EQ(source.Text("VALUE"), "GREEN");
+}
+
+// One step of a record written field by field (a Chain) or whole (a
+// RecordFill): T text, I 16-bit, L 32-bit, D decimal (value hundredths), B a
+// decimal too large for its field, Y date, C copy of the same-named field
+// of the source view, S copy of the target's own field `text` into `field`,
+// M the source's fields named in `text` (comma-separated) by a copy map, H
+// the value the source's same-named field held when read (Held).
+struct FillStep {
+  char kind;
+  const char* field;
+  std::string text = {};
+  std::int32_t value = 0;
+  bool verify = false;
+};
+
+Decimal FillDecimal(const FillStep& s) {
+  return s.kind == 'B' ? Decimal(host::core::Int128(1000000000000000000), 0)
+                       : Decimal(s.value, 2);
+}
+
+std::vector<std::string> MapNames(const std::string& text) {
+  std::vector<std::string> names;
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t comma = std::min(text.find(',', at), text.size());
+    names.push_back(text.substr(at, comma - at));
+    at = comma + 1;
+  }
+  return names;
+}
+
+Status PutFieldByField(const ViewRecord& to, const ViewRecord& source,
+                       const std::vector<FillStep>& steps) {
+  Chain c;
+  for (const FillStep& s : steps) {
+    switch (s.kind) {
+      case 'T': c.PutText(to, s.field, s.text, s.verify); break;
+      case 'I': c.PutI16(to, s.field, static_cast<std::int16_t>(s.value), s.verify); break;
+      case 'L': c.PutI32(to, s.field, s.value, s.verify); break;
+      case 'D': case 'B': c.PutDec(to, s.field, FillDecimal(s), s.verify); break;
+      case 'Y': c.PutDay(to, s.field, Date{s.value}, s.verify); break;
+      case 'C': c.CopyFrom(to, source, s.field, s.field, s.verify); break;
+      case 'S': c.CopyFrom(to, to, s.text, s.field, s.verify); break;
+      case 'M':
+        for (const std::string& n : MapNames(s.text)) c.CopyFrom(to, source, n, n, s.verify);
+        break;
+      case 'H': c.CopyFrom(to, source, s.field, s.field, s.verify); break;
+    }
+  }
+  return c.status();
+}
+
+Status PutWhole(RecordFill& fill, const ViewRecord& to, const ViewRecord& source,
+                const std::vector<FillStep>& steps) {
+  std::deque<CopyMap> maps;
+  fill.Reset(to);
+  for (const FillStep& s : steps) {
+    switch (s.kind) {
+      case 'T': fill.Text(s.field, s.text, s.verify); break;
+      case 'I': fill.I16(s.field, static_cast<std::int16_t>(s.value), s.verify); break;
+      case 'L': fill.I32(s.field, s.value, s.verify); break;
+      case 'D': case 'B': fill.Dec(s.field, FillDecimal(s), s.verify); break;
+      case 'Y': fill.Day(s.field, Date{s.value}, s.verify); break;
+      case 'C': fill.Copy(source, s.field, s.field, s.verify); break;
+      case 'S': fill.Copy(to, s.text, s.field, s.verify); break;
+      case 'M': fill.Map(maps.emplace_back(CopyMap::Same(MapNames(s.text))), source, s.verify); break;
+      case 'H': {
+        const FieldShape from = source.Shape(s.field);
+        std::vector<std::uint8_t> held(static_cast<std::size_t>(std::max<int>(from.size, 1)));
+        if (from.id != 0) EXPECT_EQ(SvGet(source.view(), from.id, held.data(), from.size), 0);
+        fill.Held(from, held.data(), s.field, s.verify);
+        break;
+      }
+    }
+  }
+  return fill.Put();
+}
+
+// A record filled whole takes what the same puts one request each give it:
+// the same values, the same failure at the same field and nothing put after
+// it, the same listener events; a copy of the target's own field sees the
+// puts before it. One fill serves every record in turn.
+TEST_F(ViewKitTest, RecordFillPutsAsFieldByFieldPutsDo) {
+  const QmViewHandle from = OpenView();
+  const ViewFields from_fields(from);
+  const ViewRecord source(from, &from_fields);
+  Chain made;
+  made.PutText(source, "VDESC", "FROM SOURCE")
+      .PutI16(source, "LENGTH", 7)
+      .PutText(source, "VALUE", "SOURCE VALUE");
+  ASSERT_EQ(made.status(), 0);
+  struct Case {
+    const char* what;
+    std::vector<FillStep> steps;
+    Status status;
+  };
+  const Case cases[] = {
+      {"every kind",
+       {{'T', "VALUE", "RED"}, {'I', "LENGTH", {}, 12}, {'D', "VALIFMONEY", {}, 1250},
+        {'Y', "VALIFDATE", {}, 20240229}, {'C', "VDESC"}, {'S', "VALIFTEXT", "VALUE"},
+        {'L', "VALIFLONG", {}, 70000}, {'I', "DECIMALS", {}, 3}},
+       0},
+      {"copies only", {{'C', "VALUE"}, {'C', "LENGTH"}, {'C', "VDESC"}}, 0},
+      {"a copy map between puts",
+       {{'T', "VALIFTEXT", "FIRST"}, {'M', nullptr, "VALUE,LENGTH,VDESC"}, {'I', "DECIMALS", {}, 2}},
+       0},
+      {"values held", {{'H', "VALUE"}, {'T', "VALIFTEXT", "BETWEEN"}, {'H', "LENGTH"}}, 0},
+      {"a value held of a field the view lacks", {{'H', "NOSUCH"}, {'H', "VDESC"}},
+       vs::kBadField},
+      {"a copy map naming a field the view lacks",
+       {{'M', nullptr, "VALUE,NOSUCH,LENGTH"}, {'T', "VDESC", "AFTER"}}, vs::kBadField},
+      {"a field that cannot be written",
+       {{'T', "VALUE", "BLUE"}, {'L', "VALINDEX", {}, 7}, {'T', "VDESC", "AFTER"}},
+       vs::kNotEditable},
+      {"the put hook refuses",
+       {{'T', "VALUE", "BLUE"}, {'T', "VDESC", "STATUS 1144"}, {'I', "LENGTH", {}, 9}},
+       1144},
+      {"the put hook warns, the next put answers 0",
+       {{'T', "VDESC", "STATUS 10"}, {'I', "LENGTH", {}, 9}}, 0},
+      {"the last put warns", {{'I', "LENGTH", {}, 9}, {'T', "VDESC", "STATUS 10"}}, 10},
+      {"a field the view lacks",
+       {{'T', "VALUE", "BLUE"}, {'T', "NOSUCH", "X"}, {'C', "VDESC"}}, vs::kBadField},
+      {"a copy of a field the view lacks", {{'C', "VALUE"}, {'C', "NOSUCH"}, {'C', "VDESC"}},
+       vs::kBadField},
+      {"a decimal too large",
+       {{'T', "VALUE", "BLUE"}, {'B', "VALIFMONEY"}, {'T', "VDESC", "AFTER"}},
+       vs::kInvalidValue},
+      {"a checked value out of range",
+       {{'I', "LENGTH", {}, 12, true}, {'T', "VALUE", "BLUE"}, {'I', "LENGTH", {}, 61, true},
+        {'T', "VDESC", "AFTER"}},
+       vs::kInvalidValue},
+      {"a self copy after a failure", {{'L', "VALINDEX", {}, 7}, {'S', "VDESC", "VALUE"}},
+       vs::kNotEditable},
+  };
+  const char* const fields[] = {"VALUE",    "LENGTH",  "VALIFMONEY", "VALIFDATE", "VDESC",
+                                "VALIFTEXT", "VALIFLONG", "DECIMALS",  "VALINDEX"};
+  RecordFill fill;
+  for (const Case& k : cases) {
+    const QmViewHandle a = OpenView(), b = OpenView();
+    const ViewFields a_fields(a), b_fields(b);
+    const ViewRecord one_by_one(a, &a_fields), whole(b, &b_fields);
+    ASSERT_EQ(one_by_one.PutText("VALUE", "BEFORE"), 0);
+    ASSERT_EQ(whole.PutText("VALUE", "BEFORE"), 0);
+    const Recorder& a_events = Listen(a);
+    const Recorder& b_events = Listen(b);
+    EXPECT_EQ(PutFieldByField(one_by_one, source, k.steps), k.status) << k.what;
+    EXPECT_EQ(PutWhole(fill, whole, source, k.steps), k.status) << k.what;
+    EXPECT_TRUE(fill.empty()) << k.what;
+    for (const char* f : fields) EXPECT_EQ(whole.Raw(f), one_by_one.Raw(f)) << k.what << " " << f;
+    EXPECT_EQ(b_events.events, a_events.events) << k.what;
+  }
+  // A source closed after its fields were named: its read fails, and the
+  // fill answers that failure after the puts before the copy, as the copy
+  // one by one does.
+  const QmViewHandle gone = OpenView();
+  const ViewFields gone_fields(gone);
+  const ViewRecord closed(gone, &gone_fields);
+  ASSERT_TRUE(closed.Has("VDESC"));
+  const std::vector<FillStep> steps = {{'T', "VALUE", "BLUE"}, {'C', "VDESC"},
+                                       {'I', "LENGTH", {}, 9}};
+  const QmViewHandle a = OpenView(), b = OpenView();
+  const ViewFields a_fields(a), b_fields(b);
+  const ViewRecord one_by_one(a, &a_fields), whole(b, &b_fields);
+  fill.Reset(whole);
+  fill.Text("VALUE", "BLUE").Copy(closed, "VDESC", "VDESC").I16("LENGTH", 9);
+  ASSERT_EQ(host::runtime::Close(gone), 0);
+  const Status expected = PutFieldByField(one_by_one, closed, steps);
+  EXPECT_TRUE(IsError(expected));
+  EXPECT_EQ(fill.Put(), expected);
+  EXPECT_EQ(whole.Text("VALUE"), "BLUE");
+  EXPECT_EQ(whole.I16("LENGTH"), 0);
+  EXPECT_EQ(one_by_one.I16("LENGTH"), 0);
+}
+
+// A record read whole answers every getter as the getters one request each
+// answer: the fields read, a field not in the list, a field the view lacks,
+// fields by number; and, when its view is gone, what they answer then.
+TEST_F(ViewKitTest, RecordReadAnswersAsFieldByFieldGetsDo) {
+  const QmViewHandle v = OpenView();
+  const ViewFields fields(v);
+  const ViewRecord record(v, &fields);
+  RecordFill values(record);
+  values.Text("VALUE", "GREEN")
+      .I16("LENGTH", 12)
+      .I32("VALIFLONG", 70000)
+      .Dec("VALIFMONEY", Decimal(1250, 2))
+      .Day("VALIFDATE", Date{20240229})
+      .Text("BATCHID", "000042");
+  ASSERT_EQ(values.Put(), 0);
+  const std::vector<FieldKey> keys = {"VALUE",    "LENGTH", "VALIFLONG", "VALIFMONEY",
+                                      "VALIFDATE", "BATCHID", "VDESC",    "NOSUCH",
+                                      tv::kLength, tv::kValIfMoney, tv::kEntryNo};
+  const auto same = [&](const RecordRead& whole, const ViewRecord& one, const char* what) {
+    for (const FieldKey& k : keys) {
+      const std::string name = k.by_name() ? std::string(k.name()) : std::to_string(k.id());
+      EXPECT_EQ(whole.Raw(k), one.Raw(k)) << what << " " << name;
+      EXPECT_EQ(whole.Text(k), one.Text(k)) << what << " " << name;
+      EXPECT_EQ(whole.I16(k), one.I16(k)) << what << " " << name;
+      EXPECT_EQ(whole.I32(k), one.I32(k)) << what << " " << name;
+      EXPECT_EQ(whole.Dec(k).ToString(), one.Dec(k).ToString()) << what << " " << name;
+      EXPECT_EQ(whole.Day(k), one.Day(k)) << what << " " << name;
+    }
+  };
+  RecordRead whole;
+  // VDESC and ENTRYNO are not read whole; NOSUCH is not the view's.
+  whole.Read(record, {"VALUE", "LENGTH", "VALIFLONG", "VALIFMONEY", "VALIFDATE", "BATCHID",
+                      "NOSUCH"});
+  same(whole, record, "read");
+  EXPECT_EQ(whole.Text("VALIFMONEY"), "12.500");
+  EXPECT_EQ(whole.I32("LENGTH"), 12);
+  whole.Read(record, std::vector<std::string>{"VALUE", "LENGTH"});
+  same(whole, record, "read by a list of names");
+  // The view closed after the read: what the read kept answers, and the
+  // rest answers as the view's getters do now.
+  const QmViewHandle gone = OpenView();
+  const ViewFields gone_fields(gone);
+  const ViewRecord closed(gone, &gone_fields);
+  ASSERT_EQ(closed.PutText("VALUE", "BLUE"), 0);
+  ASSERT_TRUE(closed.Has("VDESC"));
+  RecordRead before;
+  before.Read(closed, {"VALUE"});
+  ASSERT_EQ(host::runtime::Close(gone), 0);
+  EXPECT_EQ(before.Text("VALUE"), "BLUE");
+  EXPECT_EQ(before.Text("VDESC"), closed.Text("VDESC"));
+  RecordRead after;
+  after.Read(closed, {"VALUE", "LENGTH"});
+  same(after, closed, "a view gone");
 }
 
 // Values in the forms records hold, by number and by name alike.

@@ -1,6 +1,8 @@
 // QM0095 posting: the entries of a batch, their check and their details
 // (batch_posting.h).
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "batch_posting.h"
 #include "cheques.h"
@@ -44,7 +46,8 @@ Outcome Fail(Instance& in, std::string_view what, Status s) {
   return Outcome::kFailed;
 }
 
-glentries::GLRateBlock RateBlock(const ViewRecord& r, std::string_view prefix) {
+template <class Record>
+glentries::GLRateBlock RateBlock(const Record& r, std::string_view prefix) {
   const std::string p(prefix);
   glentries::GLRateBlock block;
   block.home_currency = r.Text(p + "CURHM");
@@ -58,9 +61,49 @@ glentries::GLRateBlock RateBlock(const ViewRecord& r, std::string_view prefix) {
   return block;
 }
 
+// The fields of an entry and of a detail the G/L writers take, each read
+// whole.
+const std::vector<std::string>& GlEntryFields() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out = {"BATCHID",   "ENTRYNO",    "ENTRYTYPE",  "TEXTDESC",
+                                    "DATE",      "FISCYR",     "PERIOD",     "TOTAMOUNT",
+                                    "FUNCAMOUNT", "BANKAMOUNT", "BTCHNODEC", "CLASSTYPE",
+                                    "NODETAILS", "MISCCODE"};
+    for (const char* block : {"BK2GL", "BT2GL"})
+      for (const char* f : {"CURHM", "RTTYP", "CURSR", "DATE", "RATE", "SPRD", "OP", "DTMTH"})
+        out.push_back(std::string(block) + f);
+    for (int n = 1; n <= 5; ++n) {
+      out.push_back("ACCTREC" + std::to_string(n));
+      out.push_back("ACCTEXP" + std::to_string(n));
+    }
+    return out;
+  }();
+  return names;
+}
+
+const std::vector<std::string>& GlDetailFields() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out = {
+        "DETAILNO",  "ACCTID",    "ACCTDESC", "TEXTDESC",   "COMMENTS",   "RCPTDESC",
+        "SWALLOCATE", "NOSUBDETL", "ALLOCMODE", "SWMANLTX",  "ACCTQTYSW",  "QUANTITY",
+        "GLAMOUNT",  "GLAMTINCTX", "BKAMOUNT", "BKAMTINCTX", "DTLAMOUNT", "TCAMTINCTX",
+        "TXEXCLTC"};
+    for (int n = 1; n <= 5; ++n) {
+      const std::string k = std::to_string(n);
+      for (const std::string& f : {"TXREC" + k + "HC", "AMTTAXREC" + k, "TXEXP" + k + "HC",
+                                   "AMTTAXEXP" + k, "TXALL" + k + "HC", "TXALL" + k + "TC"})
+        out.push_back(f);
+    }
+    return out;
+  }();
+  return names;
+}
+
 // The entry as the G/L writers take it.
-void ReadGlEntry(Instance& in, const ViewRecord& h, const ViewRecord& payee) {
+void ReadGlEntry(Instance& in, const ViewRecord& entry, const ViewRecord& payee) {
   BatchRun& b = BatchRunOf(in);
+  RecordRead h;
+  h.Read(entry, GlEntryFields());
   glentries::GLEntry& e = b.gl_entry;
   e = glentries::GLEntry{};
   e.batch_id = h.Raw("BATCHID");
@@ -94,8 +137,10 @@ void ReadGlEntry(Instance& in, const ViewRecord& h, const ViewRecord& payee) {
   }
 }
 
-void ReadGlDetail(Instance& in, const ViewRecord& d) {
+void ReadGlDetail(Instance& in, const ViewRecord& detail) {
   BatchRun& b = BatchRunOf(in);
+  RecordRead d;
+  d.Read(detail, GlDetailFields());
   glentries::GLDetail& g = b.gl_detail;
   g = glentries::GLDetail{};
   g.detail_no = d.Raw("DETAILNO");
@@ -283,6 +328,7 @@ Outcome PostEntry(Instance& in, const ViewRecord& h, const ViewRecord& payee) {
   if (b.gl.control_pending && IsError(b.gl.GLControlStart())) return Fail(in, {}, kFailed);
   if (!b.deposit) ++st.totals.uniquifier;
   b.detail_total = Decimal();
+  st.fills.header_values_filter.clear();
   if (IsError(TransferBctlWrite(in, h)) || IsError(TransferBtchGenerate(in, h)))
     return Fail(in, {}, kFailed);
   if (IsError(TrnsHdrInit(in))) return Fail(in, {}, kFailed);

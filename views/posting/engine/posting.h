@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/chain.h"
 #include "framework/definition.h"
@@ -144,11 +145,29 @@ struct RunTotals {
   std::int32_t allocations = 0;
 };
 
-// The writers' copies of whole blocks of fields (the entry's currency and
-// tax fields into its transaction and journal headers, a detail's tax
-// fields into its lines), their names resolved once per run.
-struct WriterCopies {
-  bool made = false;
+// The writers' whole records: each record a writer fills (a transaction or
+// journal row, its audit, applied-document and optional-field rows) goes to
+// its view in one request, its values copied from the batch read in one
+// request per batch view. A fill per writer, its lists kept from record to
+// record for the run.
+struct WriterFills {
+  framework::RecordFill header, audit, detail, sub_detail, journal_header, journal_detail,
+      values;
+  // The blocks copied whole (the entry's currency and tax fields into its
+  // transaction and journal headers, a detail's tax fields into its lines),
+  // their names resolved once per run.
+  bool maps_made = false;
+  // The entry's header optional fields as the first of its two headers
+  // that take them (journal and transaction) read them, for the other: the
+  // rows of `header_values_filter` (empty: none read), each field with its
+  // shape and value as read. Forgotten at the start of each entry.
+  struct HeldValue {
+    std::string_view name;
+    framework::FieldShape shape;
+    std::vector<std::uint8_t> value;
+  };
+  std::string header_values_filter;
+  std::vector<std::vector<HeldValue>> header_values;
   framework::CopyMap header_currency, header_tax, journal_currency, journal_tax, line_tax,
       journal_line_tax;
 };
@@ -187,7 +206,7 @@ struct RunState {
   RunTotals totals;
   // The G/L batch the transfer wrote, posted after the commit.
   std::string gl_batch;
-  WriterCopies copies;
+  WriterFills fills;
 };
 
 // The subview list of QMPOST: the roto ID of each slot, in Slot order.

@@ -98,16 +98,23 @@ const std::vector<std::string>& DetailTaxBlocks() {
   return names;
 }
 
-// The run's copy maps, made at their first use.
-WriterCopies& Copies(Instance& in) {
-  WriterCopies& c = RunStateOf(in).copies;
-  if (!c.made) {
+// The run's copy maps of whole blocks, made at their first use.
+WriterFills& Maps(Instance& in) {
+  WriterFills& c = RunStateOf(in).fills;
+  if (!c.maps_made) {
     c.header_currency = c.journal_currency = CopyMap::Same(CurrencyBlock());
     c.header_tax = c.journal_tax = CopyMap::Same(TaxBlocks());
     c.line_tax = c.journal_line_tax = CopyMap::Same(DetailTaxBlocks());
-    c.made = true;
+    c.maps_made = true;
   }
   return c;
+}
+
+// The run's fill of one writer, emptied for a record of `to`.
+RecordFill& FillOf(RecordFill WriterFills::*fill, Instance& in, const ViewRecord& to) {
+  RecordFill& f = RunStateOf(in).fills.*fill;
+  f.Reset(to);
+  return f;
 }
 
 }  // namespace
@@ -176,26 +183,76 @@ Status AuditReconciled(Instance& in, const ViewRecord& tr) {
 
 // The optional fields of `values` (a view browsed under `filter`) into
 // `to`, each row keyed by `key`; `copied` (when given) counts the rows
-// written.
+// written. With `held`, the rows are kept as read for the next copy of the
+// same rows (and taken from it when it holds them): the entry's header
+// fields go into two headers.
 template <class Key>
-Status CopyValues(const ViewRecord& values, const std::string& filter, const ViewRecord& to,
-                  Key key, bool stop_at_failure, std::int32_t* copied = nullptr) {
+Status CopyValues(Instance& in, const ViewRecord& values, const std::string& filter,
+                  const ViewRecord& to, Key key, bool stop_at_failure,
+                  std::int32_t* copied = nullptr, WriterFills* held = nullptr) {
   if (!values.open() || !to.open()) return 0;
+  // The field and its value; the rest of the row follows from the
+  // optional-field setup of the view written.
+  static constexpr std::string_view kNames[] = {"OPTFIELD", "VALUE", "SWSET"};
   Status last = 0;
+  const auto write = [&](auto&& fill_values) {
+    RecordFill& row = FillOf(&WriterFills::values, in, to);
+    key(row);
+    fill_values(row);
+    Chain st;
+    st.Run(SvInit, to).Then([&] { return row.Put(); }).Run(SvInsert, to);
+    last = st.status();
+    if (!IsError(st.status()) && copied != nullptr) ++*copied;
+    return st.status();
+  };
+  if (held != nullptr && !held->header_values_filter.empty() &&
+      held->header_values_filter == filter) {
+    for (const auto& fields : held->header_values) {
+      const Status s = write([&](RecordFill& row) {
+        for (const WriterFills::HeldValue& v : fields)
+          if (to.Has(v.name)) row.Held(v.shape, v.value.data(), v.name);
+      });
+      if (IsError(s) && stop_at_failure) return s;
+    }
+    return last;
+  }
+  if (held != nullptr) {
+    held->header_values_filter.clear();
+    held->header_values.clear();
+  }
+  bool keep = held != nullptr;
+  RecordRead read;
   Status s = SvBrowse(values.view(), filter.c_str(), 1);
   if (IsError(s)) return s;
   while (!IsError(SvFetch(values.view()))) {
-    Chain st;
-    st.Run(SvInit, to);
-    key(st);
-    // The field and its value; the rest of the row follows from the
-    // optional-field setup of the view written.
-    for (std::string_view name : {"OPTFIELD", "VALUE", "SWSET"})
-      if (values.Has(name) && to.Has(name)) st.CopyFrom(to, values, name, name);
-    st.Run(SvInsert, to);
-    last = st.status();
-    if (IsError(st.status()) && stop_at_failure) return st.status();
-    if (!IsError(st.status()) && copied != nullptr) ++*copied;
+    if (keep) {
+      // The row's values as they are copied below.
+      std::vector<WriterFills::HeldValue>& fields = held->header_values.emplace_back();
+      read.Read(values, {kNames[0], kNames[1], kNames[2]});
+      for (std::string_view name : kNames) {
+        const FieldShape f = values.Shape(name);
+        if (f.id == 0) continue;
+        WriterFills::HeldValue& v = fields.emplace_back();
+        v.name = name;
+        v.shape = f;
+        v.value.resize(static_cast<std::size_t>(f.size));
+        if (IsError(read.FetchValue(f, v.value.data(), f.size))) keep = false;
+      }
+    }
+    const Status w = write([&](RecordFill& row) {
+      for (std::string_view name : kNames)
+        if (values.Has(name) && to.Has(name)) row.Copy(values, name, name);
+    });
+    if (IsError(w) && stop_at_failure) {
+      keep = false;
+      break;
+    }
+  }
+  if (held != nullptr) {
+    if (keep)
+      held->header_values_filter = filter;
+    else
+      held->header_values.clear();
   }
   return last;
 }
@@ -219,53 +276,51 @@ Status TrnsHdrInit(Instance& in) {
   const ViewRecord tr = SubviewRecord(in, kTrHeader);
   const ViewRecord h = SubviewRecord(in, kBatchHeader);
   const ViewRecord c = SubviewRecord(in, kBatchControl);
-  Chain s;
-  s.Run(SvInit, tr).PutText(tr, "BANKCODE", b.bank.code);
+  RecordFill& f = FillOf(&WriterFills::header, in, tr);
+  f.Text("BANKCODE", b.bank.code);
   if (b.deposit) {
-    s.PutText(tr, "REFERENCE", b.deposit_ref)
-        .PutText(tr, "UNFMTREF",
-                 b.deposit_ref.substr(b.deposit_ref.find_first_not_of(' ') == std::string::npos
-                                          ? 0
-                                          : b.deposit_ref.find_first_not_of(' ')));
+    f.Text("REFERENCE", b.deposit_ref)
+        .Text("UNFMTREF",
+              b.deposit_ref.substr(b.deposit_ref.find_first_not_of(' ') == std::string::npos
+                                       ? 0
+                                       : b.deposit_ref.find_first_not_of(' ')));
     std::string desc = b.batch_desc;
     if (Trimmed(desc).empty()) {
       char text[61];
       MessageFormat(in, kDepositText, Trimmed(b.batch_id), {}, {}, text, 60);
       desc = Trimmed(std::string_view(text, 60));
     }
-    s.PutText(tr, "TEXTDESC", desc).PutText(tr, "MISCCODE", "");
+    f.Text("TEXTDESC", desc).Text("MISCCODE", "");
   } else {
     const std::string desc = h.Text("TEXTDESC");
-    s.PutText(tr, "REFERENCE", b.entry_ref)
-        .CopyFrom(tr, h, "REFERENCE", "UNFMTREF")
-        .Then([&] {
-          return Trimmed(desc).empty() ? tr.PutText("TEXTDESC", b.entry_ref)
-                                       : tr.PutText("TEXTDESC", desc);
-        })
-        .CopySame(tr, h, {"MISCCODE"});
+    f.Text("REFERENCE", b.entry_ref)
+        .Copy(h, "REFERENCE", "UNFMTREF")
+        .Text("TEXTDESC", Trimmed(desc).empty() ? std::string_view(b.entry_ref) : std::string_view(desc))
+        .Same(h, {"MISCCODE"});
   }
-  s.PutI32(tr, "POSTSEQ", st.options.npstseqn)
-      .PutI32(tr, "POSTENTRY", b.gl_entry_no)
-      .CopyFrom(tr, h, "DATE", "DATESTMT");
-  if (b.deposit) s.CopySame(tr, h, {"DATECHQPRN", "SWCHQPRN"});
-  s.PutI32(tr, "UNIQUIFIER", st.totals.uniquifier)
-      .CopySame(tr, h, {"DATE", "PERIOD"})
-      .CopyFrom(tr, h, "CHRGAMOUNT", "BKCHRGAMT")
-      .CopyFrom(tr, h, "CHARGECODE", "BKCHRGCODE")
-      .CopySame(tr, h, {"DISTCODE"})
-      .Then([&] { return Copies(in).header_currency.Copy(tr, h); })
-      .Then([&] { return Copies(in).header_tax.Copy(tr, h); })
-      .CopySame(tr, c, {"SRCELEDGER", "ENTRYTYPE", "BATCHTYPE"})
-      .PutI16(tr, "SWMARKED", 0)
-      .CopySame(tr, h,
-                {"CLASSTYPE", "CLASSAXIS", "DATALEVEL", "BTCHNODEC", "MISCNODEC", "TAXGROUP",
-                 "CUSTCHQNO"})
-      .CopyFrom(tr, h, "ENTRYTYPE", "INTERTYPE")
-      .CopySame(tr, h, {"FISCYR", "SERIAL"})
-      .PutText(tr, "USERID", SessionUser(in))
-      .PutI16(tr, "SWPLIN", 0)
-      .PutI16(tr, "SWDEPBTCH", b.deposit ? 1 : 0)
-      .CopySame(tr, h, {"ENTEREDBY"});
+  f.I32("POSTSEQ", st.options.npstseqn)
+      .I32("POSTENTRY", b.gl_entry_no)
+      .Copy(h, "DATE", "DATESTMT");
+  if (b.deposit) f.Same(h, {"DATECHQPRN", "SWCHQPRN"});
+  f.I32("UNIQUIFIER", st.totals.uniquifier)
+      .Same(h, {"DATE", "PERIOD"})
+      .Copy(h, "CHRGAMOUNT", "BKCHRGAMT")
+      .Copy(h, "CHARGECODE", "BKCHRGCODE")
+      .Same(h, {"DISTCODE"})
+      .Map(Maps(in).header_currency, h)
+      .Map(Maps(in).header_tax, h)
+      .Same(c, {"SRCELEDGER", "ENTRYTYPE", "BATCHTYPE"})
+      .I16("SWMARKED", 0)
+      .Same(h, {"CLASSTYPE", "CLASSAXIS", "DATALEVEL", "BTCHNODEC", "MISCNODEC", "TAXGROUP",
+                "CUSTCHQNO"})
+      .Copy(h, "ENTRYTYPE", "INTERTYPE")
+      .Same(h, {"FISCYR", "SERIAL"})
+      .Text("USERID", SessionUser(in))
+      .I16("SWPLIN", 0)
+      .I16("SWDEPBTCH", b.deposit ? 1 : 0)
+      .Same(h, {"ENTEREDBY"});
+  Chain s;
+  s.Run(SvInit, tr).Then([&] { return f.Put(); });
   if (st.post_type == kCheques) s.Then([&] { return ChequeHeaderInit(in, tr); });
   if (IsError(s.status())) {
     Diagnostics(in, "TrnsHdrInit - QMTRHD", s.status());
@@ -283,19 +338,19 @@ Status TrnsAuditAdd(Instance& in, const std::int16_t* reconciled) {
   if (b.reversal) return 0;
   const ViewRecord tr = SubviewRecord(in, kTrHeader);
   const ViewRecord au = SubviewRecord(in, kTrAudit);
+  RecordFill& f = FillOf(&WriterFills::audit, in, au);
+  f.Same(tr, {"BANKCODE", "UNIQUIFIER"}).I32("COUNTER", 1);
+  if (RunStateOf(in).post_type == kCheques)
+    f.I16("RECONCILED", kNotPosted);
+  else if (reconciled != nullptr)
+    f.I16("RECONCILED", *reconciled);
+  else
+    f.Same(tr, {"RECONCILED"});
+  f.Text("RECSRCEAPP", tr.I16("SWPLIN") != 0 ? "ZQ" : "QM")
+      .Text("USERTREDIT", SessionUser(in))
+      .Day("DATEEDIT", in.session_date);
   Chain s;
-  s.Run(SvInit, au)
-      .CopySame(au, tr, {"BANKCODE", "UNIQUIFIER"})
-      .PutI32(au, "COUNTER", 1)
-      .Then([&] {
-        if (RunStateOf(in).post_type == kCheques) return au.PutI16("RECONCILED", kNotPosted);
-        return reconciled != nullptr ? au.PutI16("RECONCILED", *reconciled)
-                                     : au.CopySame(tr, {"RECONCILED"});
-      })
-      .PutText(au, "RECSRCEAPP", tr.I16("SWPLIN") != 0 ? "ZQ" : "QM")
-      .PutText(au, "USERTREDIT", SessionUser(in))
-      .PutDay(au, "DATEEDIT", in.session_date)
-      .Run(SvInsert, au);
+  s.Run(SvInit, au).Then([&] { return f.Put(); }).Run(SvInsert, au);
   if (IsError(s.status())) return Failed(in, "TrnsAuditAdd - QMTRAU", s.status());
   return 0;
 }
@@ -305,13 +360,11 @@ Status TROptHdrAdd(Instance& in) {
   const ViewRecord tr = SubviewRecord(in, kTrHeader);
   const ViewRecord to = SubviewRecord(in, kTrHeaderValues);
   const Status s = CopyValues(
-      SubviewRecord(in, kBatchHeaderValues), EntryFilter(b), to,
-      [&](Chain& st) {
-        st.PutText(to, "BANKCODE", b.bank.code)
-            .PutText(to, "REFERENCE", RowReference(b))
-            .CopySame(to, tr, {"UNIQUIFIER"});
+      in, SubviewRecord(in, kBatchHeaderValues), EntryFilter(b), to,
+      [&](RecordFill& row) {
+        row.Text("BANKCODE", b.bank.code).Text("REFERENCE", RowReference(b)).Same(tr, {"UNIQUIFIER"});
       },
-      true);
+      true, nullptr, &RunStateOf(in).fills);
   if (IsError(s)) return Failed(in, "TROptHdrAdd - QMTRHDO", s);
   return 0;
 }
@@ -322,11 +375,11 @@ Status PJOptHdrAdd(Instance& in) {
   if (st.post_type == kCheques) return 0;
   const ViewRecord to = SubviewRecord(in, kPjHeaderValues);
   const Status s = CopyValues(
-      SubviewRecord(in, kBatchHeaderValues), EntryFilter(b), to,
-      [&](Chain& steps) {
-        steps.PutI32(to, "POSTSEQ", st.options.npstseqn).PutI32(to, "POSTENTRY", b.gl_entry_no);
+      in, SubviewRecord(in, kBatchHeaderValues), EntryFilter(b), to,
+      [&](RecordFill& row) {
+        row.I32("POSTSEQ", st.options.npstseqn).I32("POSTENTRY", b.gl_entry_no);
       },
-      false);
+      false, nullptr, &RunStateOf(in).fills);
   if (IsError(s)) Diagnostics(in, "PJOptHdrAdd - QMPJHDO", s);
   return s;
 }
@@ -653,68 +706,72 @@ Status TrnsDtlAdd(Instance& in) {
   Chain s;
   s.Then([&] { return SvRecordInitEx(td.view(), 0); });
   if (IsError(s.status())) return Failed(in, "TrnsDtlAdd - Generate QMTRDT", s.status());
-  s.CopySame(td, d, {"SRCECODE", "ACCTID", "ACCTDESC"});
+  RecordFill& f = FillOf(&WriterFills::detail, in, td);
+  f.Same(d, {"SRCECODE", "ACCTID", "ACCTDESC"});
   const std::string text = d.Text("TEXTDESC");
-  s.Then([&] {
-     return Trimmed(text).empty() ? td.CopyFrom(h, "TEXTDESC", "TEXTDESC")
-                                  : td.PutText("TEXTDESC", text);
-   }).CopySame(td, d, {"COMMENTS"});
+  if (Trimmed(text).empty())
+    f.Copy(h, "TEXTDESC", "TEXTDESC");
+  else
+    f.Text("TEXTDESC", text);
+  f.Same(d, {"COMMENTS"});
   if (b.deposit) {
-    s.CopySame(td, h, {"SWCASH"})
-        .PutText(td, "RCPTENTRY", b.entry_no)
-        .PutText(td, "RCPTNO", b.entry_ref)
-        .CopyFrom(td, h, "TEXTDESC", "RCPTDESC")
-        .CopySame(td, h, {"MISCCODE"});
-    if (b.payee) s.CopyFrom(td, SubviewRecord(in, kBatchPayee), "ACCTROW", "MISCBKLINE");
-    s.CopyFrom(td, h, "TOTAMOUNT", "BTCHENTTOT").PutI16(td, "HTYPE", b.single_ref == 1 ? 2 : 1);
+    f.Same(h, {"SWCASH"})
+        .Text("RCPTENTRY", b.entry_no)
+        .Text("RCPTNO", b.entry_ref)
+        .Copy(h, "TEXTDESC", "RCPTDESC")
+        .Same(h, {"MISCCODE"});
+    if (b.payee) f.Copy(SubviewRecord(in, kBatchPayee), "ACCTROW", "MISCBKLINE");
+    f.Copy(h, "TOTAMOUNT", "BTCHENTTOT").I16("HTYPE", b.single_ref == 1 ? 2 : 1);
   } else {
-    s.PutI16(td, "SWCASH", 0).PutI16(td, "HTYPE", 0);
+    f.I16("SWCASH", 0).I16("HTYPE", 0);
   }
-  s.CopySame(td, h, {"CUSTCHQNO"});
+  f.Same(h, {"CUSTCHQNO"});
   // The document kind: the entry's, or for a retrieved batch the ledger's
   // on the first line only.
+  const std::int16_t entry_type = h.I16("ENTRYTYPE");
   std::int16_t kind = 0;
   if (b.batch_source != 1)
-    kind = h.I16("ENTRYTYPE");
+    kind = entry_type;
   else if (b.first_detail)
     kind = b.source_ledger == "AR" ? 2 : b.source_ledger == "AP" ? 1 : 0;
-  if (b.first_detail) s.PutI16(td, "INTERTYPE", kind);
+  if (b.first_detail) f.I16("INTERTYPE", kind);
   const bool allocates = d.I16("SWALLOCATE") != 0;
   std::int16_t source = allocates ? kind : 0;
   if (kind == 2 && d.Dec("DTLAMOUNT").Sign() < 0) source = 3;
-  s.PutI16(td, "SWBTCHSRCE", source).PutI16(td, "SWREVERSED", 0);
-  if (in.support.session_block.app_pm != 0 && (h.I16("ENTRYTYPE") == 0 || !allocates))
-    s.CopySame(td, d, {"ACCTIDUF"});
-  if (h.I16("ENTRYTYPE") != 0) {
-    s.PutText(td, "ARAPBATCH", b.ledger_batch)
-        .PutText(td, "ARAPENTRY", Trimmed(b.ledger_entry).empty() ? "1" : b.ledger_entry);
+  f.I16("SWBTCHSRCE", source).I16("SWREVERSED", 0);
+  if (in.support.session_block.app_pm != 0 && (entry_type == 0 || !allocates))
+    f.Same(d, {"ACCTIDUF"});
+  if (entry_type != 0) {
+    f.Text("ARAPBATCH", b.ledger_batch)
+        .Text("ARAPENTRY", Trimmed(b.ledger_entry).empty() ? "1" : b.ledger_entry);
   } else if (b.first_detail) {
-    s.CopySame(td, h, {"ARAPBATCH", "ARAPENTRY"});
+    f.Same(h, {"ARAPBATCH", "ARAPENTRY"});
   }
-  s.CopySame(td, d, {"SWJOB", "SWALLOCATE", "VALUES"}).CopySame(td, h, {"CLASSTYPE", "CLASSAXIS"});
+  f.Same(d, {"SWJOB", "SWALLOCATE", "VALUES"}).Same(h, {"CLASSTYPE", "CLASSAXIS"});
   const bool amounts = d.I16("ALLOCMODE") != kApplyDocument;
   if (amounts) {
-    s.CopyFrom(td, d, "DTLAMOUNT", "SRCEAMOUNT")
-        .CopySame(td, d, {"MISCAMOUNT", "TOTTAX", "TAXPERCNT", "TAXAMOUNT", "GLAMOUNT"});
+    f.Copy(d, "DTLAMOUNT", "SRCEAMOUNT")
+        .Same(d, {"MISCAMOUNT", "TOTTAX", "TAXPERCNT", "TAXAMOUNT", "GLAMOUNT"});
     const std::string bk = h.Text("BK2GLCURSR"), bt = h.Text("BT2GLCURSR"),
                       home = h.Text("BK2GLCURHM");
     if (bk == bt)
-      s.CopyFrom(td, d, "DTLAMOUNT", "AMOUNT");
+      f.Copy(d, "DTLAMOUNT", "AMOUNT");
     else if (bk != home)
-      s.CopyFrom(td, d, "BKAMOUNT", "AMOUNT");
+      f.Copy(d, "BKAMOUNT", "AMOUNT");
     else
-      s.CopyFrom(td, d, "GLAMOUNT", "AMOUNT");
-    s.CopySame(td, d, {"BKAMOUNT", "QUANTITY"});
+      f.Copy(d, "GLAMOUNT", "AMOUNT");
+    f.Same(d, {"BKAMOUNT", "QUANTITY"});
   }
-  s.CopySame(td, h, {"TAXGROUP"}).CopySame(td, d, {"TAXCODE", "SWMANLTX"});
-  if (amounts) s.Then([&] { return Copies(in).line_tax.Copy(td, d); });
-  if (b.first_detail) s.CopySame(td, h, {"SERIAL"});
-  s.CopySame(td, d, {"TAXTYPE"});
+  f.Same(h, {"TAXGROUP"}).Same(d, {"TAXCODE", "SWMANLTX"});
+  if (amounts) f.Map(Maps(in).line_tax, d);
+  if (b.first_detail) f.Same(h, {"SERIAL"});
+  f.Same(d, {"TAXTYPE"});
   if (amounts)
-    s.CopyFrom(td, d, "TCAMTINCTX", "TXINCLTC")
-        .CopyFrom(td, d, "GLAMTINCTX", "TXINCLHC")
-        .CopyFrom(td, d, "BKAMTINCTX", "TXINCLBC")
-        .CopyFrom(td, d, "MSAMTINCTX", "TXINCLMC");
+    f.Copy(d, "TCAMTINCTX", "TXINCLTC")
+        .Copy(d, "GLAMTINCTX", "TXINCLHC")
+        .Copy(d, "BKAMTINCTX", "TXINCLBC")
+        .Copy(d, "MSAMTINCTX", "TXINCLMC");
+  s.Then([&] { return f.Put(); });
   if (b.reversal) {
     s.CopyFrom(d, SubviewRecord(in, kTrHeader), "UNIQUIFIER", "NEWREVUNIQ")
         .Run(SvUpdate, d)
@@ -729,11 +786,11 @@ Status TrnsDtlAdd(Instance& in) {
     const ViewRecord to = SubviewRecord(in, kTrDetailValues);
     const std::string filter = DetailFilter(b, d.Raw("DETAILNO"));
     const Status v = CopyValues(
-        SubviewRecord(in, kBatchDetailValues), filter, to,
-        [&](Chain& steps) {
-          steps.PutText(to, "BANKCODE", b.bank.code)
-              .PutText(to, "REFERENCE", RowReference(b))
-              .CopySame(to, td, {"UNIQUIFIER", "DETAILNO"});
+        in, SubviewRecord(in, kBatchDetailValues), filter, to,
+        [&](RecordFill& row) {
+          row.Text("BANKCODE", b.bank.code)
+              .Text("REFERENCE", RowReference(b))
+              .Same(td, {"UNIQUIFIER", "DETAILNO"});
         },
         true);
     if (IsError(v) || IsError(WriteLineValues(to)))
@@ -767,11 +824,11 @@ Status TrnsDtlSubAdd(Instance& in) {
     if (!keep) continue;
     s.Then([&] { return SvRecordInitEx(tsd.view(), 0); });
     if (IsError(s.status())) return Failed(in, "TrnsDtlSubAdd - Generate QMTRSD", s.status());
-    s.CopySame(tsd, sd,
-               {"DOCNUMBER", "PAYNUMBER", "DOCTYPE", "APPLAMOUNT", "DISCOUNT", "DATEDOC", "SWJOB"})
-        .CopyFrom(tsd, sd, "IDCUST", "CUSTID")
-        .CopySame(tsd, td, {"RCPTNO"})
-        .Run(SvInsert, tsd);
+    RecordFill& f = FillOf(&WriterFills::sub_detail, in, tsd);
+    f.Same(sd, {"DOCNUMBER", "PAYNUMBER", "DOCTYPE", "APPLAMOUNT", "DISCOUNT", "DATEDOC", "SWJOB"})
+        .Copy(sd, "IDCUST", "CUSTID")
+        .Same(td, {"RCPTNO"});
+    s.Then([&] { return f.Put(); }).Run(SvInsert, tsd);
     // The row is written at once: the applied-document views hold a row at
     // their second revision level, which a put of the next row's document
     // number (a segment of their parent link) gives up.
@@ -797,26 +854,28 @@ Status PostJrnlHdrAdd(Instance& in) {
   const ViewRecord pj = SubviewRecord(in, kPjHeader);
   const ViewRecord h = SubviewRecord(in, kBatchHeader);
   const ViewRecord c = SubviewRecord(in, kBatchControl);
-  Chain s;
-  s.PutText(pj, "BATCHID", b.batch_id)
-      .PutText(pj, "ENTRYNO", b.entry_no)
-      .PutText(pj, "BANKCODE", b.bank.code)
-      .CopySame(pj, h, {"PERIOD"})
-      .PutText(pj, "REFERENCE", RowReference(b))
-      .CopySame(pj, h, {"DATE", "TEXTDESC"})
-      .CopySame(pj, c, {"SRCELEDGER", "BATCHTYPE", "ENTRYTYPE"})
-      .CopySame(pj, h, {"SWCHQPRN"})
-      .PutI16(pj, "SWERRORS", b.entry_errors > 0 ? 1 : 0)
-      .CopyFrom(pj, h, "CHRGAMOUNT", "BKCHRGAMT")
-      .CopyFrom(pj, h, "CHARGECODE", "BKCHRGCODE")
-      .CopySame(pj, h, {"MISCCODE", "DISTCODE", "CLASSTYPE", "CLASSAXIS"})
-      .Then([&] { return Copies(in).journal_currency.Copy(pj, h); })
-      .Then([&] { return Copies(in).journal_tax.Copy(pj, h); })
-      .CopySame(pj, h, {"BTCHNODEC", "MISCNODEC", "TAXGROUP", "CUSTCHQNO"})
-      .CopyFrom(pj, h, "ENTRYTYPE", "INTERTYPE");
+  RecordFill& f = FillOf(&WriterFills::journal_header, in, pj);
+  f.Text("BATCHID", b.batch_id)
+      .Text("ENTRYNO", b.entry_no)
+      .Text("BANKCODE", b.bank.code)
+      .Same(h, {"PERIOD"})
+      .Text("REFERENCE", RowReference(b))
+      .Same(h, {"DATE", "TEXTDESC"})
+      .Same(c, {"SRCELEDGER", "BATCHTYPE", "ENTRYTYPE"})
+      .Same(h, {"SWCHQPRN"})
+      .I16("SWERRORS", b.entry_errors > 0 ? 1 : 0)
+      .Copy(h, "CHRGAMOUNT", "BKCHRGAMT")
+      .Copy(h, "CHARGECODE", "BKCHRGCODE")
+      .Same(h, {"MISCCODE", "DISTCODE", "CLASSTYPE", "CLASSAXIS"})
+      .Map(Maps(in).journal_currency, h)
+      .Map(Maps(in).journal_tax, h)
+      .Same(h, {"BTCHNODEC", "MISCNODEC", "TAXGROUP", "CUSTCHQNO"})
+      .Copy(h, "ENTRYTYPE", "INTERTYPE");
   if (h.I16("ENTRYTYPE") != 0)
-    s.PutText(pj, "ARAPBATCH", b.ledger_batch).PutText(pj, "ARAPENTRY", b.ledger_entry);
-  s.CopySame(pj, h, {"FISCYR", "ENTEREDBY"}).Run(SvInsert, pj);
+    f.Text("ARAPBATCH", b.ledger_batch).Text("ARAPENTRY", b.ledger_entry);
+  f.Same(h, {"FISCYR", "ENTEREDBY"});
+  Chain s;
+  s.Then([&] { return f.Put(); }).Run(SvInsert, pj);
   if (IsError(s.status())) return Failed(in, "PostJrnlHdrAdd - Insert", s.status());
   return 0;
 }
@@ -832,36 +891,35 @@ Status PostJrnlDtlAdd(Instance& in) {
   s.Then([&] { return SvRecordInitEx(pd.view(), 0); });
   if (IsError(s.status())) return Failed(in, "PostJrnlDtlAdd - Generate", kFailed);
   const bool amounts = d.I16("ALLOCMODE") != kApplyDocument;
-  s.PutText(pd, "BATCHID", b.batch_id)
-      .PutText(pd, "ENTRYNO", b.entry_no)
-      .CopySame(pd, d,
-                {"DETAILNO", "SRCECODE", "ACCTID", "ACCTDESC", "TEXTDESC", "TAXCODE", "SWJOB",
-                 "TAXPERCNT"});
-  if (amounts) s.CopySame(pd, d, {"TAXAMOUNT"}).CopyFrom(pd, d, "DTLAMOUNT", "AMOUNT");
-  s.CopySame(pd, d, {"SWCASH", "RCPTENTRY", "RCPTNO", "RCPTDESC", "MISCCODE", "MISCBKLINE"});
+  RecordFill& f = FillOf(&WriterFills::journal_detail, in, pd);
+  f.Text("BATCHID", b.batch_id)
+      .Text("ENTRYNO", b.entry_no)
+      .Same(d, {"DETAILNO", "SRCECODE", "ACCTID", "ACCTDESC", "TEXTDESC", "TAXCODE", "SWJOB",
+                "TAXPERCNT"});
+  if (amounts) f.Same(d, {"TAXAMOUNT"}).Copy(d, "DTLAMOUNT", "AMOUNT");
+  f.Same(d, {"SWCASH", "RCPTENTRY", "RCPTNO", "RCPTDESC", "MISCCODE", "MISCBKLINE"});
   if (b.deposit && h.I16("ENTRYTYPE") == 0)
-    s.PutText(pd, "ARAPBATCH", b.ledger_batch).PutText(pd, "ARAPENTRY", b.ledger_entry);
-  s.CopySame(pd, d, {"TOTTAX", "SWMANLTX"});
+    f.Text("ARAPBATCH", b.ledger_batch).Text("ARAPENTRY", b.ledger_entry);
+  f.Same(d, {"TOTTAX", "SWMANLTX"});
   if (amounts)
-    s.CopySame(pd, d, {"MISCAMOUNT", "GLAMOUNT", "BKAMOUNT"})
-        .CopyFrom(pd, d, "TCAMTINCTX", "TXINCLTC")
-        .CopyFrom(pd, d, "GLAMTINCTX", "TXINCLHC")
-        .CopyFrom(pd, d, "BKAMTINCTX", "TXINCLBC")
-        .CopyFrom(pd, d, "MSAMTINCTX", "TXINCLMC");
+    f.Same(d, {"MISCAMOUNT", "GLAMOUNT", "BKAMOUNT"})
+        .Copy(d, "TCAMTINCTX", "TXINCLTC")
+        .Copy(d, "GLAMTINCTX", "TXINCLHC")
+        .Copy(d, "BKAMTINCTX", "TXINCLBC")
+        .Copy(d, "MSAMTINCTX", "TXINCLMC");
+  f.Map(Maps(in).journal_line_tax, d);
   // The line first, then its optional fields: a line is inserted while
   // nothing is pending below it.
-  s.Then([&] { return Copies(in).journal_line_tax.Copy(pd, d); }).Run(SvInsert, pd);
+  s.Then([&] { return f.Put(); }).Run(SvInsert, pd);
   if (IsError(s.status())) return Failed(in, "PostJrnlDtlAdd - Insert", s.status());
   const ViewRecord to = SubviewRecord(in, kPjDetailValues);
   const std::string filter =
       DetailFilter(b, d.Raw("DETAILNO"));
   std::int32_t copied = 0;
   const Status v = CopyValues(
-      SubviewRecord(in, kBatchDetailValues), filter, to,
-      [&](Chain& steps) {
-        steps.CopySame(to, pd, {"POSTSEQ", "POSTENTRY", "POSTDETAIL"});
-      },
-      true, &copied);
+      in, SubviewRecord(in, kBatchDetailValues), filter, to,
+      [&](RecordFill& row) { row.Same(pd, {"POSTSEQ", "POSTENTRY", "POSTDETAIL"}); }, true,
+      &copied);
   if (IsError(v) || IsError(WriteLineValues(to)))
     return Failed(in, "PostJrnlDtlAdd - QMPJDTO", IsError(v) ? v : kFailed);
   // The line was stored before its values: it counts them now (the G/L

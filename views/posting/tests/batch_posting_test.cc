@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "batch_posting.h"
@@ -173,6 +174,24 @@ expect error
 
 // A batch not ready to post is skipped with 38068; the run commits and
 // reports that nothing was posted.
+// Each entry's header optional fields go into its transaction header and
+// its journal header alike, each entry its own rows and values.
+TEST_F(BatchPosting, EachEntrysHeaderOptionalFieldsGoIntoBothOfItsHeaders) {
+  Make(Batch{{{"R1", "10"}, {"R2", "20"}}});
+  std::string values = "open v QM0404\nput v 999999997 1\n";
+  for (const auto& [entry, field, value] :
+       {std::tuple{"00001", "APPROVED", "1"}, std::tuple{"00001", "REGION", "WEST"},
+        std::tuple{"00002", "REGION", "NORTH"}})
+    values += std::string("init v\nput v BATCHID 000001\nput v ENTRYNO ") + entry +
+              "\nput v OPTFIELD " + field + "\nput v VALUE " + value +
+              "\ninsert v\nexpect 0\npost v\nexpect 0\n";
+  Check(values);
+  Post("000001", "000001", "", "expect 0\n");
+  const std::initializer_list<std::string> rows = {
+      "OPTFIELD APPROVED;VALUE 1", "OPTFIELD REGION;VALUE WEST", "OPTFIELD REGION;VALUE NORTH"};
+  Check(testing::Rows("QM0514", "", rows) + testing::Rows("QM0518", "", rows));
+}
+
 TEST_F(BatchPosting, ABatchNotReadyIsSkipped) {
   Make({.entries = {{"R1", "10"}}, .ready = false});
   Post("000001", "000001", "",

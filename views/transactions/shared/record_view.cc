@@ -1,6 +1,7 @@
 #include "record_view.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "framework/forms/process_form.h"
@@ -30,12 +31,33 @@ void FillToday(Instance& in, std::int32_t field) {
   framework::SetFieldDate(in, field, clock.Today());
 }
 
+namespace {
+
+// What the record defaults look up by the definition, once per instance:
+// the stored date fields, and the rate fields of each block prefix.
+struct DefaultFields {
+  bool dates_found = false;
+  std::vector<std::int32_t> dates;
+  struct Rates {
+    std::string prefix;
+    std::int32_t type, rate, operation, method;
+  };
+  std::vector<Rates> rates;
+};
+
+}  // namespace
+
 void FillAllDates(Instance& in, void (*fill)(Instance&, std::int32_t)) {
-  const framework::ViewDefinition& d = in.def();
-  for (std::int32_t n = 1; n < static_cast<std::int32_t>(d.fields.size()); ++n)
-    if (framework::FieldDefined(d, n) && d.fields[n].block == 0 &&
-        FieldOf(d, n).type == host::core::FieldType::kDate)
-      fill(in, n);
+  DefaultFields& known = framework::FormStateOf<DefaultFields>(in);
+  if (!known.dates_found) {
+    const framework::ViewDefinition& d = in.def();
+    for (std::int32_t n = 1; n < static_cast<std::int32_t>(d.fields.size()); ++n)
+      if (framework::FieldDefined(d, n) && d.fields[n].block == 0 &&
+          FieldOf(d, n).type == host::core::FieldType::kDate)
+        known.dates.push_back(n);
+    known.dates_found = true;
+  }
+  for (const std::int32_t n : known.dates) fill(in, n);
 }
 
 void TraceLine(const Instance& in, std::string_view line) {
@@ -55,14 +77,23 @@ std::int32_t FieldNumber(const Instance& in, std::string_view name) {
 }
 
 void FillRateBlocks(Instance& in, std::span<const std::string_view> prefixes, bool methods) {
+  DefaultFields& known = framework::FormStateOf<DefaultFields>(in);
   for (std::string_view prefix : prefixes) {
-    const std::string p(prefix);
-    if (const std::int32_t f = FieldNumber(in, p + "RTTYP")) framework::SetFieldText(in, f, "SP");
-    if (const std::int32_t f = FieldNumber(in, p + "RATE"))
-      framework::SetFieldDecimal(in, f, host::core::Decimal(1, 0));
+    const DefaultFields::Rates* r = nullptr;
+    for (const DefaultFields::Rates& k : known.rates)
+      if (k.prefix == prefix) r = &k;
+    if (r == nullptr) {
+      const std::string p(prefix);
+      r = &known.rates.emplace_back(DefaultFields::Rates{p, FieldNumber(in, p + "RTTYP"),
+                                                         FieldNumber(in, p + "RATE"),
+                                                         FieldNumber(in, p + "OP"),
+                                                         FieldNumber(in, p + "DTMTH")});
+    }
+    if (r->type != 0) framework::SetFieldText(in, r->type, "SP");
+    if (r->rate != 0) framework::SetFieldDecimal(in, r->rate, host::core::Decimal(1, 0));
     if (!methods) continue;
-    if (const std::int32_t f = FieldNumber(in, p + "OP")) framework::SetFieldInt16(in, f, 1);
-    if (const std::int32_t f = FieldNumber(in, p + "DTMTH")) framework::SetFieldInt16(in, f, 1);
+    if (r->operation != 0) framework::SetFieldInt16(in, r->operation, 1);
+    if (r->method != 0) framework::SetFieldInt16(in, r->method, 1);
   }
 }
 

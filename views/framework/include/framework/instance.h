@@ -151,6 +151,14 @@ struct Listener {
 // snapshot around a request and opens no savepoint for its writes.
 inline constexpr std::uint32_t kNotifyRecordsOnly = 0x40000000;
 
+// A BlkPut word 2 bit: each field of the block runs as its own Put request
+// on the instance (the form's Put and the view's put hook, the request
+// state, listener snapshots and completion of a Put), in order, up to the
+// first that fails; the block answers that Put's status, or the last one's.
+// What the caller saves is the runtime's call for each field. Without the
+// bit a BlkPut runs the view's BlkPut (hooks.h blk_put).
+inline constexpr std::int32_t kBlkPutEach = 0x1;
+
 // A composition or subview slot (filled by Compose and the subview code).
 struct Slot {
   QmViewHandle pair{0, 0};  // runtime library handle, instance handle

@@ -94,20 +94,12 @@ class ViewFields {
   mutable std::vector<bool> id_known_;
 };
 
-// The record of another open view. Light to copy: a view pair and the
-// fields table it shares (none: every look-up asks the view, and fields go
-// by number only).
-class ViewRecord {
+// The getters of a record of another view, over the record's field shapes
+// (its Shape) and the values it fetches (FetchValue: a Get of the view, or
+// a value read before): ViewRecord and RecordRead answer alike.
+template <class Record>
+class FieldGetters {
  public:
-  ViewRecord() = default;
-  explicit ViewRecord(QmViewHandle view, const ViewFields* fields = nullptr)
-      : view_(view), fields_(fields) {}
-
-  QmViewHandle view() const { return view_; }
-  bool open() const { return view_.instance != 0; }
-  FieldShape Shape(FieldKey field) const;
-  bool Has(FieldKey field) const { return Shape(field).id != 0; }
-
   // The field's text as stored (blank-padded to its size; blank when the
   // Get fails).
   std::string Raw(FieldKey field) const;
@@ -122,6 +114,23 @@ class ViewRecord {
   // Get fails.
   host::core::Decimal Dec(FieldKey field) const;
   host::core::Date Day(FieldKey field) const;
+};
+
+// The record of another open view. Light to copy: a view pair and the
+// fields table it shares (none: every look-up asks the view, and fields go
+// by number only).
+class ViewRecord : public FieldGetters<ViewRecord> {
+ public:
+  ViewRecord() = default;
+  explicit ViewRecord(QmViewHandle view, const ViewFields* fields = nullptr)
+      : view_(view), fields_(fields) {}
+
+  QmViewHandle view() const { return view_; }
+  bool open() const { return view_.instance != 0; }
+  FieldShape Shape(FieldKey field) const;
+  bool Has(FieldKey field) const { return Shape(field).id != 0; }
+  // A Get of field `f` into `out` (`size` bytes).
+  Status FetchValue(const FieldShape& f, void* out, std::int32_t size) const;
 
   // Integers go in the field's width (a 32-bit value into a 16-bit field is
   // narrowed, a 16-bit value widened); an integer into a decimal field
@@ -152,6 +161,24 @@ class ViewRecord {
   Status PutCopied(FieldShape s, FieldShape d, std::uint8_t* value, bool verify) const;
 
  private:
+  friend class RecordFill;
+  // Each Put as its value goes to the view: `sink(id, bytes, size, verify)`
+  // sends it (or keeps it for a block) and answers its status; a value
+  // refused before any request answers that refusal without the sink.
+  template <class Sink>
+  Status EncodeText(FieldKey field, std::string_view text, bool verify, Sink& sink) const;
+  template <class Sink>
+  Status EncodeI16(FieldKey field, std::int16_t value, bool verify, Sink& sink) const;
+  template <class Sink>
+  Status EncodeI32(FieldKey field, std::int32_t value, bool verify, Sink& sink) const;
+  template <class Sink>
+  Status EncodeDec(FieldKey field, const host::core::Decimal& value, bool verify, Sink& sink) const;
+  template <class Sink>
+  Status EncodeDay(FieldKey field, host::core::Date value, bool verify, Sink& sink) const;
+  template <class Sink>
+  Status EncodeCopied(FieldShape s, FieldShape d, std::uint8_t* value, bool verify,
+                      Sink& sink) const;
+
   QmViewHandle view_{};
   const ViewFields* fields_ = nullptr;
 };
@@ -176,7 +203,10 @@ class CopyMap {
   Status Copy(const ViewRecord& to, const ViewRecord& from, bool verify = false);
 
  private:
+  friend class RecordFill;
   void Resolve(const ViewRecord& to, const ViewRecord& from);
+  // Resolved for this pair (again when either is another view's).
+  void ResolveFor(const ViewRecord& to, const ViewRecord& from);
 
   std::vector<std::pair<std::string, std::string>> names_;
   QmViewHandle from_view_{0, 0}, to_view_{0, 0};
@@ -186,6 +216,118 @@ class CopyMap {
   std::size_t bad_ = 0;
   std::vector<std::int32_t> ids_, sizes_;
   std::vector<std::uint8_t> read_, values_;
+};
+
+// Fields of another open view read whole: Read asks for the fields listed
+// in one BlkGet, and the getters then answer as the ViewRecord getters of
+// the same names would have answered at that moment, from the values read.
+// A field not listed (and every field when the read failed) is asked of the
+// view as ViewRecord asks it. Read again after the view's record changes.
+// The search among the fields read is linear: a few dozen fields at most.
+class RecordRead : public FieldGetters<RecordRead> {
+ public:
+  void Read(const ViewRecord& from, std::initializer_list<FieldKey> fields);
+  void Read(const ViewRecord& from, const std::vector<std::string>& names);
+  const ViewRecord& record() const { return from_; }
+  FieldShape Shape(FieldKey field) const { return from_.Shape(field); }
+  // The value read of `f` when it was read in that size, else a Get.
+  Status FetchValue(const FieldShape& f, void* out, std::int32_t size) const;
+
+ private:
+  void Begin(const ViewRecord& from);
+  void Add(FieldKey field);
+  void Finish();
+
+  ViewRecord from_;
+  bool read_ = false;
+  std::vector<std::int32_t> ids_, sizes_;
+  std::vector<std::size_t> at_;
+  std::vector<std::uint8_t> values_;
+};
+
+// A whole set of field values for one open view, put in one request: each
+// value goes in as the ViewRecord put of the same name would put it (its
+// conversion, the view's Put with every check and put hook, in the order
+// added), and the first that fails ends the fill with that Put's answer,
+// nothing after it put. What it saves is the requests: every value goes to
+// the view in one BlkPut whose fields each run as their own Put there
+// (kBlkPutEach), and the values copied from another view are read in one
+// BlkGet per view before the first put. A source must therefore be a view
+// the target's puts do not change (another view's record: a batch row
+// copied into a transaction row); a value copied from the target itself is
+// read where it stands in the order, after the puts before it. When a
+// source's BlkGet fails, the fill runs one request at a time instead, so
+// that the failure answered is the one field-by-field calls answer.
+//
+// Keep one per writer and Reset it for each record: its lists keep their
+// room from record to record.
+class RecordFill {
+ public:
+  RecordFill() = default;
+  explicit RecordFill(const ViewRecord& to) { Reset(to); }
+
+  // Empties the fill for a record of `to`.
+  void Reset(const ViewRecord& to);
+  const ViewRecord& target() const { return to_; }
+  bool empty() const { return steps_.empty(); }
+
+  RecordFill& Text(FieldKey field, std::string_view text, bool verify = false);
+  RecordFill& I16(FieldKey field, std::int16_t value, bool verify = false);
+  RecordFill& I32(FieldKey field, std::int32_t value, bool verify = false);
+  RecordFill& Dec(FieldKey field, const host::core::Decimal& value, bool verify = false);
+  RecordFill& Day(FieldKey field, host::core::Date value, bool verify = false);
+  // `to` takes `from` of `source`, as ViewRecord::CopyFrom.
+  RecordFill& Copy(const ViewRecord& source, FieldKey from, FieldKey to, bool verify = false);
+  // The same-named fields of `source`, in order.
+  RecordFill& Same(const ViewRecord& source, std::initializer_list<std::string_view> names,
+                   bool verify = false);
+  // `to` takes `value` (from.size bytes), the value field `from` of another
+  // view held when it was read, as Copy puts a value it reads.
+  RecordFill& Held(FieldShape from, const std::uint8_t* value, FieldKey to, bool verify = false);
+  // The fields of `map` from `source`, as its Copy would copy them, by the
+  // names it resolved once for this pair of views.
+  RecordFill& Map(CopyMap& map, const ViewRecord& source, bool verify = false);
+
+  // Puts what was added, in order, and empties the fill. Answers the first
+  // failure, or the status of the last put (0 for an empty fill).
+  Status Put();
+
+ private:
+  enum class Kind : std::uint8_t { kValue, kCopy, kRefused };
+  struct Step {
+    Kind kind = Kind::kValue;
+    bool verify = false;
+    Status refused = 0;       // kRefused: the refusal
+    std::int32_t id = 0;      // kValue: the field put
+    std::int32_t size = 0;    // kValue: the value's size
+    std::size_t at = 0;       // kValue: the value in values_; kCopy: the read value in read_
+    int source = -1;          // kCopy: the source in sources_ (-1: the target itself)
+    FieldShape from, to;      // kCopy
+  };
+  struct Source {
+    ViewRecord record;
+    std::vector<std::int32_t> ids, sizes;
+    std::size_t length = 0;  // the sizes' sum
+    std::size_t at = 0;      // its values in read_
+  };
+  // The sink that keeps a put for the block.
+  struct Keep;
+
+  RecordFill& Add(Status refused);
+  void AddCopy(const ViewRecord& source, FieldShape from, FieldShape to, bool verify);
+  bool ReadSources();
+  Status PutOneByOne();
+  Status Flush(Status last);
+
+  ViewRecord to_;
+  std::vector<Step> steps_;
+  std::vector<std::uint8_t> values_, read_;
+  std::vector<Source> sources_;
+  std::size_t sources_used_ = 0;
+  // The block being gathered.
+  std::vector<std::int32_t> block_ids_, block_sizes_;
+  std::vector<std::uint8_t> block_;
+  bool block_verify_ = false;
 };
 
 // The fields tables of the views a writer holds by their pairs, each read
