@@ -136,6 +136,9 @@ struct RecordCache::State {
   CacheLevel level1;
   UpperLevel level2;  // empty with one level
   std::vector<PendingSet> pending;  // per key
+  // Per key: a unique secondary key that a write must be checked against
+  // (one that holds every key 0 segment never repeats on another record).
+  std::vector<bool> guarded_keys;
   std::uint64_t next_seq = 1;
   // Level 1 images a merge replaced, which level 2's next new entries take:
   // a merge frees none, since freeing one reaches into heap memory level 1
@@ -152,6 +155,9 @@ struct RecordCache::State {
   bool positioned = false;
   int key = 0;
   int walk_fixed = 0;
+  // walk_fixed holds without a filter: the walk ends with the range that
+  // FirstInRange or LastInRange started it in.
+  bool range_walk = false;
   CacheCandidate position;  // its image points into position_image
   RecordBytes position_image;
   TableBlock block;

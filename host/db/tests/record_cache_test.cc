@@ -136,6 +136,53 @@ TEST_F(RecordCacheTest, PendingChangesMergeIntoWalksBothWays) {
   EXPECT_EQ(Stored(*table_), kStored);
 }
 
+TEST_F(RecordCacheTest, WalksInRangeEndWithTheirRangeAndReadNothingPastIt) {
+  MakeChanges(*cache_);
+  const Record b1 = Sample("B1", "", 0, 20260110);
+  struct Case {
+    int key, fixed;
+    bool descending;
+    Names expected;
+    std::int64_t rows;  // stored rows read: those of the range alone
+  } cases[] = {
+      {0, 1, false, {"B1/R0/1", "B1/R1/1", "B1/R1/5", "B1/R2/1"}, 3},
+      {0, 1, true, {"B1/R2/1", "B1/R1/5", "B1/R1/1", "B1/R0/1"}, 3},
+      {1, 2, false, {"B1/R1/1", "B1/R1/5", "B1/R0/1"}, 2},
+      {1, 2, true, {"B1/R0/1", "B1/R1/5", "B1/R1/1"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("key " + std::to_string(c.key) + " fixed " + std::to_string(c.fixed) +
+                 (c.descending ? " descending" : " ascending"));
+    Record r = b1;
+    const std::int64_t before = db_->rows_read();
+    Names seen;
+    Status s = c.descending ? cache_->LastInRange(c.key, c.fixed, r.data())
+                            : cache_->FirstInRange(c.key, c.fixed, r.data());
+    for (; s == 0; s = c.descending ? cache_->Previous(r.data()) : cache_->Next(r.data()))
+      seen.push_back(Name(r));
+    EXPECT_EQ(s, status::kEndOfFetch);
+    EXPECT_EQ(seen, c.expected);
+    EXPECT_EQ(db_->rows_read() - before, c.rows);
+  }
+
+  // A record written inside the range keeps the walk in it; one written
+  // outside it makes the walk run on from there, as after First.
+  Record r = b1;
+  ASSERT_EQ(cache_->FirstInRange(0, 1, r.data()), 0);
+  ASSERT_EQ(cache_->Next(r.data()), 0);  // B1/R1/1
+  ASSERT_EQ(cache_->Insert(Sample("B1", "R1", 7).data()), 0);
+  Names inside;
+  while (cache_->Next(r.data()) == 0) inside.push_back(Name(r));
+  EXPECT_EQ(inside, (Names{"B1/R2/1"}));
+  r = b1;
+  ASSERT_EQ(cache_->FirstInRange(0, 1, r.data()), 0);
+  ASSERT_EQ(cache_->Insert(Sample("B0", "R0", 1).data()), 0);
+  Names outside;
+  while (cache_->Next(r.data()) == 0) outside.push_back(Name(r));
+  EXPECT_EQ(outside, (Names{"B0/R9/1", "B1/R0/1", "B1/R1/1", "B1/R1/5", "B1/R1/7", "B1/R2/1",
+                            "B2/R1/1"}));
+}
+
 TEST_F(RecordCacheTest, ReadAndExistsSeeThePendingState) {
   MakeChanges(*cache_);
   struct Case {
