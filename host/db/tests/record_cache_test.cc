@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include "host/db/store_status.h"
 #include "store_fixture.h"
@@ -58,10 +59,14 @@ class RecordCacheTest : public StoreTest {
   }
 
   // The first (last) record with `fixed` segments of `from`, then Next
-  // (Previous) to the end.
-  static Names Walk(RecordCache& c, int key, int fixed, Record from, bool descending) {
+  // (Previous) to the end; `in_range`: a walk that ends with its range.
+  static Names Walk(RecordCache& c, int key, int fixed, Record from, bool descending,
+                    bool in_range = false) {
     Names seen;
-    Status s = descending ? c.Last(key, fixed, from.data()) : c.First(key, fixed, from.data());
+    Status s = descending ? (in_range ? c.LastInRange(key, fixed, from.data())
+                                      : c.Last(key, fixed, from.data()))
+                          : (in_range ? c.FirstInRange(key, fixed, from.data())
+                                      : c.First(key, fixed, from.data()));
     while (s == 0) {
       seen.push_back(Name(from));
       s = descending ? c.Previous(from.data()) : c.Next(from.data());
@@ -138,35 +143,25 @@ TEST_F(RecordCacheTest, PendingChangesMergeIntoWalksBothWays) {
 
 TEST_F(RecordCacheTest, WalksInRangeEndWithTheirRangeAndReadNothingPastIt) {
   MakeChanges(*cache_);
-  const Record b1 = Sample("B1", "", 0, 20260110);
-  struct Case {
-    int key, fixed;
-    bool descending;
-    Names expected;
-    std::int64_t rows;  // stored rows read: those of the range alone
-  } cases[] = {
+  // Key, fixed segments, direction: the records of the range, and the
+  // stored rows read for them (those of the range alone).
+  const std::tuple<int, int, bool, Names, std::int64_t> ranges[] = {
       {0, 1, false, {"B1/R0/1", "B1/R1/1", "B1/R1/5", "B1/R2/1"}, 3},
       {0, 1, true, {"B1/R2/1", "B1/R1/5", "B1/R1/1", "B1/R0/1"}, 3},
       {1, 2, false, {"B1/R1/1", "B1/R1/5", "B1/R0/1"}, 2},
       {1, 2, true, {"B1/R0/1", "B1/R1/5", "B1/R1/1"}, 2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("key " + std::to_string(c.key) + " fixed " + std::to_string(c.fixed) +
-                 (c.descending ? " descending" : " ascending"));
-    Record r = b1;
+  for (const auto& [key, fixed, descending, expected, rows] : ranges) {
+    SCOPED_TRACE("key " + std::to_string(key) + " fixed " + std::to_string(fixed));
     const std::int64_t before = db_->rows_read();
-    Names seen;
-    Status s = c.descending ? cache_->LastInRange(c.key, c.fixed, r.data())
-                            : cache_->FirstInRange(c.key, c.fixed, r.data());
-    for (; s == 0; s = c.descending ? cache_->Previous(r.data()) : cache_->Next(r.data()))
-      seen.push_back(Name(r));
-    EXPECT_EQ(s, status::kEndOfFetch);
-    EXPECT_EQ(seen, c.expected);
-    EXPECT_EQ(db_->rows_read() - before, c.rows);
+    EXPECT_EQ(Walk(*cache_, key, fixed, Sample("B1", "", 0, 20260110), descending, true),
+              expected);
+    EXPECT_EQ(db_->rows_read() - before, rows);
   }
 
   // A record written inside the range keeps the walk in it; one written
   // outside it makes the walk run on from there, as after First.
+  const Record b1 = Sample("B1", "", 0);
   Record r = b1;
   ASSERT_EQ(cache_->FirstInRange(0, 1, r.data()), 0);
   ASSERT_EQ(cache_->Next(r.data()), 0);  // B1/R1/1
