@@ -114,6 +114,7 @@ Status Cursor::Fill(int key, bool descending, int fixed, const std::uint8_t* val
   block_short_ = static_cast<int>(rowids_.size()) < limit;
   block_generation_ = db_->write_generation();
   block_stamp_ = db_->StampOf(table_->row_writes());
+  block_hold_ = db_->WriteHeld() ? db_->hold_serial() : 0;
   return status::kOk;
 }
 
@@ -145,9 +146,13 @@ Status Cursor::Take(std::uint8_t* record, bool lock, bool* took) {
     ++next_;
     if (!found) return status::kOk;
     std::memcpy(current_.data(), fresh.data(), current_.size());
+    read_hold_ = db_->WriteHeld() ? db_->hold_serial() : 0;
+    read_stamp_ = db_->StampOf(table_->row_writes());
   } else {
     ++next_;
     std::memcpy(current_.data(), row, current_.size());
+    read_hold_ = block_hold_;
+    read_stamp_ = block_stamp_;
   }
   *took = true;
   rowid_ = rowid;
@@ -284,6 +289,7 @@ Status Cursor::Insert(const std::uint8_t* record) {
   if (int rc = sqlite3_step(use.get()); rc != SQLITE_DONE)
     return db_->Fail(rc, "insert into " + def.name);
   rowid_ = sqlite3_last_insert_rowid(db_->handle());
+  read_hold_ = 0;  // as written, not as read back
   db_->NoteRowWrite(table_->row_writes(), rowid_, false);
   std::memcpy(current_.data(), record, current_.size());
   has_position_ = on_record_ = true;
@@ -314,6 +320,7 @@ Status Cursor::Rewrite(const std::uint8_t* record) {
     in_place = CompareKeyValues(def, static_cast<int>(k), current_.data(), record) == 0;
   db_->NoteRowWrite(table_->row_writes(), rowid_, in_place);
   std::memcpy(current_.data(), record, current_.size());
+  read_hold_ = 0;  // as written, not as read back
   return status::kOk;
 }
 
@@ -362,6 +369,14 @@ Status Cursor::Refetch(std::int64_t rowid, std::uint8_t* out, bool* found) {
 // is as it was read; otherwise the stored row must still be the one read.
 Status Cursor::UnchangedSinceRead(const char* action) {
   if (!lock_name_.empty() && lock_name_ == LockName(rowid_)) return status::kOk;
+  // Read inside this same write transaction, and neither this connection
+  // nor (holding the write lock) any other has written the row since.
+  if (read_hold_ != 0 && read_hold_ == db_->hold_serial() && db_->WriteHeld()) {
+    Database::WriteStamp since = read_stamp_;
+    if (db_->StillGood(table_->row_writes(), &since,
+                       [&](std::int64_t rowid) { return rowid == rowid_; }))
+      return status::kOk;
+  }
   bool found = false;
   std::vector<std::uint8_t> stored(current_.size());
   if (Status s = Refetch(rowid_, stored.data(), &found); s != status::kOk) return s;

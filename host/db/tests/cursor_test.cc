@@ -148,6 +148,70 @@ TEST_F(CursorTest, RewriteAndDeleteMoveThePositionWithTheRecord) {
   EXPECT_EQ(c.Rewrite(r.data()), status::kCursorLost);
 }
 
+// A rewrite or delete writes only over the row as this cursor read it,
+// inside a transaction too, where the row is not read a second time unless
+// something may have changed it since.
+TEST_F(CursorTest, RewriteAndDeleteRefuseARowChangedSinceItWasRead) {
+  enum class Change { kNone, kOtherCursor, kRolledBack, kOtherSessionBefore };
+  struct Case {
+    const char* what;
+    Change change;
+    bool remove;
+    Status status;
+  } cases[] = {
+      {"unchanged, rewritten", Change::kNone, false, 0},
+      {"unchanged, deleted", Change::kNone, true, 0},
+      {"rewritten through another cursor, rewritten", Change::kOtherCursor, false, kRecordChanged},
+      {"rewritten through another cursor, deleted", Change::kOtherCursor, true, kRecordChanged},
+      {"read as a change rolled back since left it", Change::kRolledBack, false, kRecordChanged},
+      {"rewritten by another session between two transactions", Change::kOtherSessionBefore,
+       false, kRecordChanged},
+  };
+  auto other_db = OpenDb();
+  std::unique_ptr<Table> other_table;
+  ASSERT_EQ(other_db->OpenTable(SampleDef(), &other_table), 0);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Record row = Sample("B5", "R" + std::to_string(++n), 1);
+    Insert({row});
+    const auto rewrite = [&](Cursor& cursor, int amount) {
+      Record r = row;
+      ASSERT_EQ(cursor.Read(0, r.data()), 0);
+      PutInt(r, SampleDef(), kAmount, amount);
+      ASSERT_EQ(cursor.Rewrite(r.data()), 0);
+    };
+    Cursor mine(*table_), other(*table_);
+    Record r = row;
+    ASSERT_EQ(db_->Begin(), 0);
+    if (c.change == Change::kRolledBack) {
+      ASSERT_EQ(db_->Begin(), 0);
+      rewrite(other, 5);
+    }
+    ASSERT_EQ(mine.Read(0, r.data()), 0);
+    if (c.change == Change::kOtherCursor) rewrite(other, 5);
+    if (c.change == Change::kRolledBack) ASSERT_EQ(db_->Rollback(), 0);
+    if (c.change == Change::kOtherSessionBefore) {
+      ASSERT_EQ(db_->Commit(), 0);
+      Cursor theirs(*other_table);
+      rewrite(theirs, 5);
+      ASSERT_EQ(db_->Begin(), 0);
+    }
+    PutInt(r, SampleDef(), kAmount, 9);
+    EXPECT_EQ(c.remove ? mine.Delete() : mine.Rewrite(r.data()), c.status);
+    ASSERT_EQ(db_->Commit(), 0);
+    Record stored = row;
+    const Status read = other.Read(0, stored.data());
+    if (c.status == 0 && c.remove) {
+      EXPECT_EQ(read, status::kNotFound);
+    } else {
+      ASSERT_EQ(read, 0);
+      const int kept = c.change == Change::kRolledBack ? 0 : 5;  // the other change's
+      EXPECT_EQ(GetInt(stored, SampleDef(), kAmount), c.status == 0 ? 9 : kept);
+    }
+  }
+}
+
 TEST_F(CursorTest, DuplicateUniqueKeyIsRefusedAndNothingWritten) {
   Cursor c(*table_);
   Record r = Sample("B1", "R1", 1);

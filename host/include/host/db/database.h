@@ -184,6 +184,13 @@ class Database {
     stamp->table = w.generation;
     return true;
   }
+  // Whether no other connection can write the file now: this connection
+  // holds SQLite's write lock inside a transaction of its own. Two moments
+  // that are both held and have the same hold_serial() lie inside one write
+  // transaction, so only this connection changed the file between them
+  // (the serial changes whenever the outermost transaction ends).
+  bool WriteHeld() const;
+  std::uint64_t hold_serial() const { return hold_serial_; }
   // The records that key-ordered walks (cursors, seeks) have read through
   // this connection: what a search examined, for measurements.
   std::int64_t rows_read() const { return rows_read_; }
@@ -214,6 +221,7 @@ class Database {
   int depth_ = 0;
   std::uint64_t write_generation_ = 0;
   std::uint64_t reset_generation_ = 0;
+  std::uint64_t hold_serial_ = 1;
   // By table name in capitals (SQLite's names ignore case); the map's nodes
   // stay where they are, so Tables keep pointers into it.
   std::unordered_map<std::string, RowWrites> row_writes_;
