@@ -121,7 +121,8 @@ Status Cursor::Fill(int key, bool descending, int fixed, const std::uint8_t* val
 bool Cursor::BlockGood() {
   if (block_generation_ == db_->write_generation()) return true;
   const bool filtered = !where_.text.empty();
-  const bool good = db_->StillGood(table_->row_writes(), &block_stamp_, [&](std::int64_t rowid) {
+  const bool good = db_->StillGoodFor(table_->row_writes(), &block_stamp_, block_key_,
+                                     [&](std::int64_t rowid) {
     if (filtered && !(on_record_ && rowid == rowid_)) return true;
     for (std::size_t i = next_; i < rowids_.size(); ++i)
       if (rowids_[i] == rowid) return true;
@@ -314,11 +315,12 @@ Status Cursor::Rewrite(const std::uint8_t* record) {
     on_record_ = false;
     return db_->Refuse(status::kCursorLost, "the current record of " + def.name + " is gone");
   }
-  // In place: the row keeps its place in every key order.
-  bool in_place = true;
-  for (std::size_t k = 0; in_place && k < def.keys.size(); ++k)
-    in_place = CompareKeyValues(def, static_cast<int>(k), current_.data(), record) == 0;
-  db_->NoteRowWrite(table_->row_writes(), rowid_, in_place);
+  // The keys in whose order the row may have moved (none: in place).
+  std::uint32_t moved = 0;
+  for (std::size_t k = 0; k < def.keys.size(); ++k)
+    if (CompareKeyValues(def, static_cast<int>(k), current_.data(), record) != 0)
+      moved |= k < 32 ? std::uint32_t{1} << k : ~std::uint32_t{0};
+  db_->NoteRowWriteMoving(table_->row_writes(), rowid_, moved);
   std::memcpy(current_.data(), record, current_.size());
   read_hold_ = 0;  // as written, not as read back
   return status::kOk;

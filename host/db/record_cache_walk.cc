@@ -55,7 +55,8 @@ Status RecordCache::State::Fill(TableBlock* b, int k, bool descending, int fixed
 bool RecordCache::State::BlockGood(TableBlock* b) {
   if (b->generation == db().write_generation()) return true;
   const bool where = b->request.use_where;
-  const bool good = db().StillGood(table->row_writes(), &b->stamp, [&](std::int64_t rowid) {
+  const bool good = db().StillGoodFor(table->row_writes(), &b->stamp, b->request.key,
+                                      [&](std::int64_t rowid) {
     if (where && !(positioned && !position.pending && rowid == position.rowid)) return true;
     for (std::size_t i = b->next; i < b->rows.size(); ++i)
       if (b->rows.rowids[i] == rowid) return true;

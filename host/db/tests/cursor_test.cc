@@ -243,6 +243,41 @@ TEST_F(CursorTest, WalkSeesItsOwnConnectionsChangesAtOnce) {
   EXPECT_EQ(rest, (std::vector<std::string>{"B1/R1/3", "B1/R3/1", "B2/R1/1", "B3/R1/1"}));
 }
 
+// A walk's read-ahead block stays good across a rewrite that keeps the
+// walk's key (another key may change); any other rewrite of a row it holds
+// makes it read again.
+TEST_F(CursorTest, BlocksSurviveRewritesThatKeepTheirOrder) {
+  Cursor walker(*table_), writer(*table_);
+  Record r = Sample("", "", 0);
+  ASSERT_EQ(walker.First(0, 0, r.data()), 0);
+  ASSERT_EQ(walker.Next(r.data()), 0);  // B1/R1/2, a block read ahead
+  const std::int64_t fills = walker.fills();
+  // The walk's own record moved in key 1's order only (its date), and a
+  // row behind it too: the block still holds the walk's next rows.
+  Record same = r;
+  PutInt(same, SampleDef(), kDate, 20260301);
+  ASSERT_EQ(walker.Rewrite(same.data()), 0);
+  const auto rewrite = [&](Record row, int date, std::int64_t amount) {
+    ASSERT_EQ(writer.Read(0, row.data()), 0);
+    PutInt(row, SampleDef(), kDate, date);
+    PutInt(row, SampleDef(), kAmount, amount);
+    ASSERT_EQ(writer.Rewrite(row.data()), 0);
+  };
+  rewrite(Sample("B1", "R1", 1), 20260102, 0);
+  ASSERT_EQ(walker.Next(r.data()), 0);
+  EXPECT_EQ(Name(r), "B1/R2/1");
+  EXPECT_EQ(walker.fills(), fills);
+  // A row the block holds, rewritten in place: read again.
+  rewrite(Sample("B1", "R3", 1), 20260110, 7);
+  ASSERT_EQ(walker.Next(r.data()), 0);
+  EXPECT_EQ(Name(r), "B1/R3/1");
+  EXPECT_EQ(GetInt(r, SampleDef(), kAmount), 7);
+  EXPECT_GT(walker.fills(), fills);
+  std::vector<std::string> rest;
+  while (walker.Next(r.data()) == 0) rest.push_back(Name(r));
+  EXPECT_EQ(rest, (std::vector<std::string>{"B2/R1/1", "B3/R1/1"}));
+}
+
 TEST_F(CursorTest, ServerFilterModeReadsAheadInBlocks) {
   std::vector<Record> more;
   for (int i = 0; i < 10; ++i) more.push_back(Sample("B5", "X" + std::to_string(i), 1, 20260101, 0, 1));
