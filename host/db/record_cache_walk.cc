@@ -206,6 +206,10 @@ Status RecordCache::State::Visible(const std::uint8_t* record, bool* visible) {
     *visible = !e->deleted;
     return status::kOk;
   }
+  if (KnownUnstored(record)) {
+    *visible = false;
+    return status::kOk;
+  }
   return writer.Exists(0, record, visible);
 }
 

@@ -604,6 +604,37 @@ TEST_F(RecordCacheTest, NextLineNumberCountsPendingLines) {
   EXPECT_EQ(GetInt(r, SampleDef(), kUniq), 201);
 }
 
+// Inside one write transaction the cache keeps what its last search for a
+// line number found of the table; the numbers and refusals stay those a
+// search would give, across pending deletes and the connection's own
+// writes to the table.
+TEST_F(RecordCacheTest, LineNumbersInsideAWriteTransactionAreThoseASearchGives) {
+  ASSERT_EQ(db_->Begin(), 0);
+  Cursor other(*table_);
+  const auto next = [&](const char* bank, const char* ref) {
+    Record r = Sample(bank, ref, 0);
+    EXPECT_EQ(cache_->NextLineNumber(r.data(), 1), 0) << db_->last_error();
+    return r;
+  };
+  Record r = next("B1", "R1");  // after the stored line 1
+  EXPECT_EQ(GetInt(r, SampleDef(), kUniq), 2);
+  ASSERT_EQ(cache_->Insert(r.data()), 0);
+  EXPECT_EQ(GetInt(next("B1", "R1"), SampleDef(), kUniq), 3);  // after the pending 2
+  // The last stored line deleted (pending): numbering starts again.
+  EXPECT_EQ(GetInt(next("B1", "R2"), SampleDef(), kUniq), 2);
+  ASSERT_EQ(cache_->Delete(Sample("B1", "R2", 1).data()), 0);
+  EXPECT_EQ(GetInt(next("B1", "R2"), SampleDef(), kUniq), 1);
+  // A line the connection stores meanwhile through another cursor.
+  EXPECT_EQ(GetInt(next("B1", "R1"), SampleDef(), kUniq), 3);
+  ASSERT_EQ(other.Insert(Sample("B1", "R1", 9).data()), 0);
+  EXPECT_EQ(GetInt(next("B1", "R1"), SampleDef(), kUniq), 10);
+  r = next("B1", "R3");
+  ASSERT_EQ(GetInt(r, SampleDef(), kUniq), 2);
+  ASSERT_EQ(other.Insert(r.data()), 0);
+  EXPECT_EQ(cache_->Insert(r.data()), kDuplicateKey);
+  ASSERT_EQ(db_->Rollback(), 0);
+}
+
 TEST_F(RecordCacheTest, NextLineNumberOnTextLineNumbers) {
   TableDef def;
   def.name = "QMLINE";
