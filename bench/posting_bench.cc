@@ -56,6 +56,7 @@
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 #include "ratio_reporter.h"
+#include "sql_tally.h"
 #include "stored_rows.h"
 
 namespace {
@@ -434,9 +435,16 @@ void BM_PostBatch(benchmark::State& state, Run* r) {
     View run;
     r->session = SignOnRestored(*r->company, &run);
     const PeakMemory peak;
+    // QM_BENCH_SQL_TALLY: the run's statements by kind, printed (the
+    // trace slows the run: its time then means nothing).
+    std::unique_ptr<qm::bench::SqlTally> tally;
+    if (std::getenv("QM_BENCH_SQL_TALLY"))
+      tally = std::make_unique<qm::bench::SqlTally>(r->session->on->database().handle());
     state.ResumeTiming();
     Check(run.Run(QM_OP_PROCESS).status == 0, "posting run");
     state.PauseTiming();
+    if (tally) tally->Print(stderr, r->c.ledger ? "ledger run" : "receipts run", kEntries);
+    tally.reset();
     peak.Report(state);
     run.Close();
     state.ResumeTiming();

@@ -114,13 +114,15 @@ Status Cursor::Fill(int key, bool descending, int fixed, const std::uint8_t* val
   block_short_ = static_cast<int>(rowids_.size()) < limit;
   block_generation_ = db_->write_generation();
   block_stamp_ = db_->StampOf(table_->row_writes());
+  block_hold_ = db_->WriteHeld() ? db_->hold_serial() : 0;
   return status::kOk;
 }
 
 bool Cursor::BlockGood() {
   if (block_generation_ == db_->write_generation()) return true;
   const bool filtered = !where_.text.empty();
-  const bool good = db_->StillGood(table_->row_writes(), &block_stamp_, [&](std::int64_t rowid) {
+  const bool good = db_->StillGoodFor(table_->row_writes(), &block_stamp_, block_key_,
+                                     [&](std::int64_t rowid) {
     if (filtered && !(on_record_ && rowid == rowid_)) return true;
     for (std::size_t i = next_; i < rowids_.size(); ++i)
       if (rowids_[i] == rowid) return true;
@@ -145,9 +147,13 @@ Status Cursor::Take(std::uint8_t* record, bool lock, bool* took) {
     ++next_;
     if (!found) return status::kOk;
     std::memcpy(current_.data(), fresh.data(), current_.size());
+    read_hold_ = db_->WriteHeld() ? db_->hold_serial() : 0;
+    read_stamp_ = db_->StampOf(table_->row_writes());
   } else {
     ++next_;
     std::memcpy(current_.data(), row, current_.size());
+    read_hold_ = block_hold_;
+    read_stamp_ = block_stamp_;
   }
   *took = true;
   rowid_ = rowid;
@@ -284,6 +290,7 @@ Status Cursor::Insert(const std::uint8_t* record) {
   if (int rc = sqlite3_step(use.get()); rc != SQLITE_DONE)
     return db_->Fail(rc, "insert into " + def.name);
   rowid_ = sqlite3_last_insert_rowid(db_->handle());
+  read_hold_ = 0;  // as written, not as read back
   db_->NoteRowWrite(table_->row_writes(), rowid_, false);
   std::memcpy(current_.data(), record, current_.size());
   has_position_ = on_record_ = true;
@@ -311,12 +318,14 @@ Status Cursor::Rewrite(const std::uint8_t* record) {
     on_record_ = false;
     return db_->Refuse(status::kCursorLost, "the current record of " + def.name + " is gone");
   }
-  // In place: the row keeps its place in every key order.
-  bool in_place = true;
-  for (std::size_t k = 0; in_place && k < def.keys.size(); ++k)
-    in_place = CompareKeyValues(def, static_cast<int>(k), current_.data(), record) == 0;
-  db_->NoteRowWrite(table_->row_writes(), rowid_, in_place);
+  // The keys in whose order the row may have moved (none: in place).
+  std::uint32_t moved = 0;
+  for (std::size_t k = 0; k < def.keys.size(); ++k)
+    if (CompareKeyValues(def, static_cast<int>(k), current_.data(), record) != 0)
+      moved |= k < 32 ? std::uint32_t{1} << k : ~std::uint32_t{0};
+  db_->NoteRowWriteMoving(table_->row_writes(), rowid_, moved);
   std::memcpy(current_.data(), record, current_.size());
+  read_hold_ = 0;  // as written, not as read back
   return status::kOk;
 }
 
@@ -368,6 +377,14 @@ Status Cursor::Refetch(std::int64_t rowid, std::uint8_t* out, bool* found) {
 // is as it was read; otherwise the stored row must still be the one read.
 Status Cursor::UnchangedSinceRead(const char* action) {
   if (!lock_name_.empty() && lock_name_ == LockName(rowid_)) return status::kOk;
+  // Read inside this same write transaction, and neither this connection
+  // nor (holding the write lock) any other has written the row since.
+  if (read_hold_ != 0 && read_hold_ == db_->hold_serial() && db_->WriteHeld()) {
+    Database::WriteStamp since = read_stamp_;
+    if (db_->StillGood(table_->row_writes(), &since,
+                       [&](std::int64_t rowid) { return rowid == rowid_; }))
+      return status::kOk;
+  }
   bool found = false;
   std::vector<std::uint8_t> stored(current_.size());
   if (Status s = Refetch(rowid_, stored.data(), &found); s != status::kOk) return s;

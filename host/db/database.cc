@@ -108,6 +108,7 @@ Status Database::Fail(int rc, std::string_view what) {
   // transaction on its own; the nesting then ends here too.
   if (depth_ > 0 && sqlite3_get_autocommit(db_)) {
     depth_ = 0;
+    ++hold_serial_;
     NoteWrite();
     ReleaseDeferredLocks();
   }

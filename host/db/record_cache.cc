@@ -33,8 +33,18 @@ RecordCache::State::State(Table& t, int n)
       writer(t),
       level1(Key0Less{&t}),
       level2(Key0Less{&t}) {
-  for (int k = 0; k < static_cast<int>(t.def().keys.size()); ++k)
+  const std::vector<KeyDef>& keys = t.def().keys;
+  for (int k = 0; k < static_cast<int>(keys.size()); ++k) {
     pending.emplace_back(PendingLess{&t, k});
+    // A unique key holding every segment of key 0 can only repeat on the
+    // record with the same key 0 values, which is the record itself.
+    const auto in_key = [&](int field) {
+      return std::find(keys[k].segments.begin(), keys[k].segments.end(), field) !=
+             keys[k].segments.end();
+    };
+    guarded_keys.push_back(k > 0 && keys[k].unique() &&
+                           !std::all_of(keys[0].segments.begin(), keys[0].segments.end(), in_key));
+  }
 }
 
 Status RecordCache::State::CheckKey(int k, int fixed) {
@@ -195,7 +205,7 @@ Status RecordCache::State::CheckWrite(const std::uint8_t* record, bool insert) {
     return db().Refuse(status::kCursorLost, "no record of " + def().name + " to update");
   bool taken = insert && visible;
   for (int k = 1; k < static_cast<int>(def().keys.size()) && !taken; ++k)
-    if (def().keys[k].unique())
+    if (guarded_keys[k])
       if (Status s = Taken(k, record, &taken); s != status::kOk) return s;
   if (taken)
     return db().Refuse(kDuplicateKey, "a record with this key is already in " + def().name);
@@ -241,6 +251,13 @@ void RecordCache::State::Write(const std::uint8_t* record, bool stored, RecordBy
             key, block.rows.records.data() + block.next * record_length, record);
         return block.request.descending ? c < 0 : c > 0;
       }();
+  // A record written outside the range of a walk that ends with its range:
+  // the walk runs on from it through the whole key order, as after First.
+  if (range_walk && (!positioned || CompareKeyValues(PrefixDef(key, walk_fixed), 0,
+                                                     position_image.data(), record) != 0)) {
+    range_walk = false;
+    walk_fixed = 0;
+  }
   Put(Innermost(), record, std::move(e));
   // The walk goes on from the record written, wherever it now sorts.
   SetPosition(key, CacheCandidate{record, true, 0, seq});

@@ -13,6 +13,7 @@
 #include "host/core/decimal.h"
 #include "host/core/field_type.h"
 #include "host/db/record_cache.h"
+#include "key_compare.h"
 #include "record_cache_state.h"
 
 namespace host::db {
@@ -58,14 +59,50 @@ Status StepValue(const FieldDef& f, std::int64_t step, std::uint8_t* out) {
 
 }  // namespace
 
+bool RecordCache::State::LineFactHolds(const std::uint8_t* record) {
+  const LineFact& f = line_fact;
+  if (f.hold == 0 || f.hold != db().hold_serial() || !db().WriteHeld()) return false;
+  const Database::WriteStamp now = db().StampOf(table->row_writes());
+  if (now.reset != f.stamp.reset || now.table != f.stamp.table) return false;
+  return CompareKeyValues(PrefixDef(0, Segments(0) - 1), 0, f.prefix.data(), record) == 0;
+}
+
+bool RecordCache::State::KnownUnstored(const std::uint8_t* record) {
+  if (!LineFactHolds(record)) return false;
+  return !line_fact.any || table->CompareKeys(0, record, line_fact.last.data()) > 0;
+}
+
 Status RecordCache::NextLineNumber(std::uint8_t* record, std::int64_t step) {
   State& st = *state_;
   const TableDef& def = st.def();
   const int prefix = st.Segments(0) - 1;
   const FieldDef& line = def.fields[def.keys[0].segments[prefix]];
-  TableBlock b;
   std::optional<CacheCandidate> last;
-  if (Status s = st.Find(&b, 0, prefix, true, record, false, &last); s != status::kOk) return s;
+  const KeyPrefix range{record, &st.PrefixDef(0, prefix)};
+  const auto pending_last = [&] {
+    return st.PeekPending(0, true, st.pending[0].upper_bound(range), prefix, record, false);
+  };
+  State::LineFact& fact = st.line_fact;
+  TableBlock b;  // holds the stored line `last` may point to
+  if (st.LineFactHolds(record) && !(fact.any && st.Effective(fact.last.data()))) {
+    // The table's side is known (its last line, visible): that line or
+    // the last visible pending one, whichever sorts later.
+    last = pending_last();
+    if (fact.any && (!last || st.table->CompareKeys(0, fact.last.data(), last->image) > 0))
+      last = CacheCandidate{fact.last.data(), false, 0, 0};
+  } else {
+    // The search: the table's rows under the prefix from the last one
+    // down, merged with the pending ones.
+    if (Status s = st.Fill(&b, 0, true, prefix, record, nullptr, false); s != status::kOk)
+      return s;
+    fact.hold = st.db().WriteHeld() ? st.db().hold_serial() : 0;
+    fact.stamp = st.db().StampOf(st.table->row_writes());
+    fact.prefix.assign(record, record + st.record_length);
+    fact.any = b.rows.size() > 0;
+    if (fact.any)
+      fact.last.assign(b.rows.records.begin(), b.rows.records.begin() + st.record_length);
+    if (Status s = st.Choose(&b, 0, true, pending_last(), &last); s != status::kOk) return s;
+  }
   RecordBytes value(static_cast<std::size_t>(line.size));
   if (last)
     std::memcpy(value.data(), last->image + line.offset, value.size());

@@ -136,6 +136,9 @@ struct RecordCache::State {
   CacheLevel level1;
   UpperLevel level2;  // empty with one level
   std::vector<PendingSet> pending;  // per key
+  // Per key: a unique secondary key that a write must be checked against
+  // (one that holds every key 0 segment never repeats on another record).
+  std::vector<bool> guarded_keys;
   std::uint64_t next_seq = 1;
   // Level 1 images a merge replaced, which level 2's next new entries take:
   // a merge frees none, since freeing one reaches into heap memory level 1
@@ -152,9 +155,31 @@ struct RecordCache::State {
   bool positioned = false;
   int key = 0;
   int walk_fixed = 0;
+  // walk_fixed holds without a filter: the walk ends with the range that
+  // FirstInRange or LastInRange started it in.
+  bool range_walk = false;
   CacheCandidate position;  // its image points into position_image
   RecordBytes position_image;
   TableBlock block;
+  // What the last search for a line number found of the table: no stored
+  // record whose key 0 values but the last equal those of `prefix` sorts
+  // after `last` (with `any` false: there is no such stored record at
+  // all). It holds while this connection keeps the write lock in the same
+  // transaction (`hold`, Database::hold_serial; 0: never) and has written
+  // no row of the table since (`stamp`): nobody else can have written one.
+  struct LineFact {
+    std::uint64_t hold = 0;
+    Database::WriteStamp stamp;
+    RecordBytes prefix, last;
+    bool any = false;
+  };
+  LineFact line_fact;
+  // Whether the fact holds now for a record with `record`'s key 0 prefix.
+  bool LineFactHolds(const std::uint8_t* record);
+  // Whether a stored record with `record`'s key 0 values is known to be
+  // missing without asking the table (the line fact rules it out).
+  bool KnownUnstored(const std::uint8_t* record);
+
   // The table row a read or walk last landed on (empty: none yet, or the
   // cache posted since): what the caller saw of that stored record.
   RecordBytes as_read;

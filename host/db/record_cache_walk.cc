@@ -8,8 +8,6 @@
 // leaves the table block as it is: its rows all come after that record too.
 #include <algorithm>
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
 
 #include "host/db/record_cache.h"
 #include "key_compare.h"
@@ -57,7 +55,8 @@ Status RecordCache::State::Fill(TableBlock* b, int k, bool descending, int fixed
 bool RecordCache::State::BlockGood(TableBlock* b) {
   if (b->generation == db().write_generation()) return true;
   const bool where = b->request.use_where;
-  const bool good = db().StillGood(table->row_writes(), &b->stamp, [&](std::int64_t rowid) {
+  const bool good = db().StillGoodFor(table->row_writes(), &b->stamp, b->request.key,
+                                      [&](std::int64_t rowid) {
     if (where && !(positioned && !position.pending && rowid == position.rowid)) return true;
     for (std::size_t i = b->next; i < b->rows.size(); ++i)
       if (b->rows.rowids[i] == rowid) return true;
@@ -157,9 +156,6 @@ Status RecordCache::State::Step(bool descending, std::uint8_t* record) {
     return db().Refuse(status::kCursorLost, "no current record of " + def().name + " to move from");
   const bool valid = block.valid && block.request.key == key &&
                      block.request.descending == descending && BlockGood(&block);
-  if (!valid && std::getenv("QM_DEBUG_WALK"))
-    std::fprintf(stderr, "refill %s valid=%d gen=%d key=%d/%d\n", def().name.c_str(), block.valid,
-                 block.generation == db().write_generation(), block.request.key, key);
   if (!valid)
     if (Status s =
             Fill(&block, key, descending, walk_fixed, position_image.data(), &position, true);
@@ -210,6 +206,10 @@ Status RecordCache::State::Visible(const std::uint8_t* record, bool* visible) {
     *visible = !e->deleted;
     return status::kOk;
   }
+  if (KnownUnstored(record)) {
+    *visible = false;
+    return status::kOk;
+  }
   return writer.Exists(0, record, visible);
 }
 
@@ -231,6 +231,7 @@ Status RecordCache::Read(int key, std::uint8_t* record) {
   std::memcpy(record, c->image, st.record_length);
   st.SetPosition(key, *c);
   st.walk_fixed = 0;
+  st.range_walk = false;
   st.block.valid = false;
   return status::kOk;
 }
@@ -255,7 +256,8 @@ Status RecordCache::Exists(int key, const std::uint8_t* record, bool* found) {
 
 namespace {
 
-Status Edge(RecordCache::State& st, int key, int fixed, bool descending, std::uint8_t* record) {
+Status Edge(RecordCache::State& st, int key, int fixed, bool descending, std::uint8_t* record,
+            bool in_range) {
   if (Status s = st.CheckKey(key, fixed); s != status::kOk) return s;
   std::optional<CacheCandidate> c;
   if (Status s = st.Find(&st.block, key, fixed, descending, record, true, &c); s != status::kOk)
@@ -266,11 +268,13 @@ Status Edge(RecordCache::State& st, int key, int fixed, bool descending, std::ui
   }
   std::memcpy(record, c->image, st.record_length);
   st.SetPosition(key, *c);
-  // Without a filter the walk runs on past the range that chose its start.
-  // The rows the block holds are the walk's first ones still: it reads on
-  // after its last row without the range, starting small, since the walk's
-  // caller most often stops at the first row past the range.
-  st.walk_fixed = st.filtered ? fixed : 0;
+  // Without a filter the walk runs on past the range that chose its start,
+  // unless its caller ends it with the range. The rows the block holds are
+  // the walk's first ones still: it reads on after its last row without the
+  // range, starting small, since the walk's caller most often stops at the
+  // first row past the range.
+  st.range_walk = in_range && !st.filtered;
+  st.walk_fixed = st.filtered || in_range ? fixed : 0;
   if (st.walk_fixed != fixed && st.block.rows.size() == 0) {
     st.block.valid = false;  // nothing to read on from
   } else if (st.walk_fixed != fixed) {
@@ -284,11 +288,19 @@ Status Edge(RecordCache::State& st, int key, int fixed, bool descending, std::ui
 }  // namespace
 
 Status RecordCache::First(int key, int fixed, std::uint8_t* record) {
-  return Edge(*state_, key, fixed, false, record);
+  return Edge(*state_, key, fixed, false, record, false);
 }
 
 Status RecordCache::Last(int key, int fixed, std::uint8_t* record) {
-  return Edge(*state_, key, fixed, true, record);
+  return Edge(*state_, key, fixed, true, record, false);
+}
+
+Status RecordCache::FirstInRange(int key, int fixed, std::uint8_t* record) {
+  return Edge(*state_, key, fixed, false, record, true);
+}
+
+Status RecordCache::LastInRange(int key, int fixed, std::uint8_t* record) {
+  return Edge(*state_, key, fixed, true, record, true);
 }
 
 Status RecordCache::Next(std::uint8_t* record) { return state_->Step(false, record); }
@@ -307,6 +319,7 @@ Status RecordCache::SetFilter(const Filter& filter) {
   st.filter = filter;
   st.seek.SetWhere(std::move(where));
   st.walk_fixed = 0;
+  st.range_walk = false;
   st.block.valid = false;
   return status::kOk;
 }

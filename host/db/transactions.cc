@@ -39,6 +39,10 @@ int Database::Control(std::string_view sql) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+bool Database::WriteHeld() const {
+  return depth_ > 0 && sqlite3_txn_state(db_, "main") == SQLITE_TXN_WRITE;
+}
+
 Status Database::Begin() {
   if (depth_ >= kMaxTransactionDepth)
     return Refuse(kTooManyTransactions, "transactions nest at most 10 deep");
@@ -97,6 +101,7 @@ Status Database::EndOuter(const char* sql) {
   }
   const bool held = depth_ > 0;
   depth_ = 0;
+  ++hold_serial_;
   ReleaseDeferredLocks();
   if (held && locks_) locks_->EndHold();
   return s;

@@ -148,6 +148,70 @@ TEST_F(CursorTest, RewriteAndDeleteMoveThePositionWithTheRecord) {
   EXPECT_EQ(c.Rewrite(r.data()), status::kCursorLost);
 }
 
+// A rewrite or delete writes only over the row as this cursor read it,
+// inside a transaction too, where the row is not read a second time unless
+// something may have changed it since.
+TEST_F(CursorTest, RewriteAndDeleteRefuseARowChangedSinceItWasRead) {
+  enum class Change { kNone, kOtherCursor, kRolledBack, kOtherSessionBefore };
+  struct Case {
+    const char* what;
+    Change change;
+    bool remove;
+    Status status;
+  } cases[] = {
+      {"unchanged, rewritten", Change::kNone, false, 0},
+      {"unchanged, deleted", Change::kNone, true, 0},
+      {"rewritten through another cursor, rewritten", Change::kOtherCursor, false, kRecordChanged},
+      {"rewritten through another cursor, deleted", Change::kOtherCursor, true, kRecordChanged},
+      {"read as a change rolled back since left it", Change::kRolledBack, false, kRecordChanged},
+      {"rewritten by another session between two transactions", Change::kOtherSessionBefore,
+       false, kRecordChanged},
+  };
+  auto other_db = OpenDb();
+  std::unique_ptr<Table> other_table;
+  ASSERT_EQ(other_db->OpenTable(SampleDef(), &other_table), 0);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Record row = Sample("B5", "R" + std::to_string(++n), 1);
+    Insert({row});
+    const auto rewrite = [&](Cursor& cursor, int amount) {
+      Record r = row;
+      ASSERT_EQ(cursor.Read(0, r.data()), 0);
+      PutInt(r, SampleDef(), kAmount, amount);
+      ASSERT_EQ(cursor.Rewrite(r.data()), 0);
+    };
+    Cursor mine(*table_), other(*table_);
+    Record r = row;
+    ASSERT_EQ(db_->Begin(), 0);
+    if (c.change == Change::kRolledBack) {
+      ASSERT_EQ(db_->Begin(), 0);
+      rewrite(other, 5);
+    }
+    ASSERT_EQ(mine.Read(0, r.data()), 0);
+    if (c.change == Change::kOtherCursor) rewrite(other, 5);
+    if (c.change == Change::kRolledBack) ASSERT_EQ(db_->Rollback(), 0);
+    if (c.change == Change::kOtherSessionBefore) {
+      ASSERT_EQ(db_->Commit(), 0);
+      Cursor theirs(*other_table);
+      rewrite(theirs, 5);
+      ASSERT_EQ(db_->Begin(), 0);
+    }
+    PutInt(r, SampleDef(), kAmount, 9);
+    EXPECT_EQ(c.remove ? mine.Delete() : mine.Rewrite(r.data()), c.status);
+    ASSERT_EQ(db_->Commit(), 0);
+    Record stored = row;
+    const Status read = other.Read(0, stored.data());
+    if (c.status == 0 && c.remove) {
+      EXPECT_EQ(read, status::kNotFound);
+    } else {
+      ASSERT_EQ(read, 0);
+      const int kept = c.change == Change::kRolledBack ? 0 : 5;  // the other change's
+      EXPECT_EQ(GetInt(stored, SampleDef(), kAmount), c.status == 0 ? 9 : kept);
+    }
+  }
+}
+
 TEST_F(CursorTest, DuplicateUniqueKeyIsRefusedAndNothingWritten) {
   Cursor c(*table_);
   Record r = Sample("B1", "R1", 1);
@@ -177,6 +241,41 @@ TEST_F(CursorTest, WalkSeesItsOwnConnectionsChangesAtOnce) {
   std::vector<std::string> rest;
   while (walker.Next(r.data()) == 0) rest.push_back(Name(r));
   EXPECT_EQ(rest, (std::vector<std::string>{"B1/R1/3", "B1/R3/1", "B2/R1/1", "B3/R1/1"}));
+}
+
+// A walk's read-ahead block stays good across a rewrite that keeps the
+// walk's key (another key may change); any other rewrite of a row it holds
+// makes it read again.
+TEST_F(CursorTest, BlocksSurviveRewritesThatKeepTheirOrder) {
+  Cursor walker(*table_), writer(*table_);
+  Record r = Sample("", "", 0);
+  ASSERT_EQ(walker.First(0, 0, r.data()), 0);
+  ASSERT_EQ(walker.Next(r.data()), 0);  // B1/R1/2, a block read ahead
+  const std::int64_t fills = walker.fills();
+  // The walk's own record moved in key 1's order only (its date), and a
+  // row behind it too: the block still holds the walk's next rows.
+  Record same = r;
+  PutInt(same, SampleDef(), kDate, 20260301);
+  ASSERT_EQ(walker.Rewrite(same.data()), 0);
+  const auto rewrite = [&](Record row, int date, std::int64_t amount) {
+    ASSERT_EQ(writer.Read(0, row.data()), 0);
+    PutInt(row, SampleDef(), kDate, date);
+    PutInt(row, SampleDef(), kAmount, amount);
+    ASSERT_EQ(writer.Rewrite(row.data()), 0);
+  };
+  rewrite(Sample("B1", "R1", 1), 20260102, 0);
+  ASSERT_EQ(walker.Next(r.data()), 0);
+  EXPECT_EQ(Name(r), "B1/R2/1");
+  EXPECT_EQ(walker.fills(), fills);
+  // A row the block holds, rewritten in place: read again.
+  rewrite(Sample("B1", "R3", 1), 20260110, 7);
+  ASSERT_EQ(walker.Next(r.data()), 0);
+  EXPECT_EQ(Name(r), "B1/R3/1");
+  EXPECT_EQ(GetInt(r, SampleDef(), kAmount), 7);
+  EXPECT_GT(walker.fills(), fills);
+  std::vector<std::string> rest;
+  while (walker.Next(r.data()) == 0) rest.push_back(Name(r));
+  EXPECT_EQ(rest, (std::vector<std::string>{"B2/R1/1", "B3/R1/1"}));
 }
 
 TEST_F(CursorTest, ServerFilterModeReadsAheadInBlocks) {

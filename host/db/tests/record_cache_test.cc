@@ -8,6 +8,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include "host/db/store_status.h"
 #include "store_fixture.h"
@@ -58,10 +59,14 @@ class RecordCacheTest : public StoreTest {
   }
 
   // The first (last) record with `fixed` segments of `from`, then Next
-  // (Previous) to the end.
-  static Names Walk(RecordCache& c, int key, int fixed, Record from, bool descending) {
+  // (Previous) to the end; `in_range`: a walk that ends with its range.
+  static Names Walk(RecordCache& c, int key, int fixed, Record from, bool descending,
+                    bool in_range = false) {
     Names seen;
-    Status s = descending ? c.Last(key, fixed, from.data()) : c.First(key, fixed, from.data());
+    Status s = descending ? (in_range ? c.LastInRange(key, fixed, from.data())
+                                      : c.Last(key, fixed, from.data()))
+                          : (in_range ? c.FirstInRange(key, fixed, from.data())
+                                      : c.First(key, fixed, from.data()));
     while (s == 0) {
       seen.push_back(Name(from));
       s = descending ? c.Previous(from.data()) : c.Next(from.data());
@@ -134,6 +139,43 @@ TEST_F(RecordCacheTest, PendingChangesMergeIntoWalksBothWays) {
             (Names{"B0/R9/1", "B1/R0/1", "B1/R1/1", "B1/R1/5", "B1/R2/1", "B2/R1/1"}));
   // The table itself is untouched.
   EXPECT_EQ(Stored(*table_), kStored);
+}
+
+TEST_F(RecordCacheTest, WalksInRangeEndWithTheirRangeAndReadNothingPastIt) {
+  MakeChanges(*cache_);
+  // Key, fixed segments, direction: the records of the range, and the
+  // stored rows read for them (those of the range alone).
+  const std::tuple<int, int, bool, Names, std::int64_t> ranges[] = {
+      {0, 1, false, {"B1/R0/1", "B1/R1/1", "B1/R1/5", "B1/R2/1"}, 3},
+      {0, 1, true, {"B1/R2/1", "B1/R1/5", "B1/R1/1", "B1/R0/1"}, 3},
+      {1, 2, false, {"B1/R1/1", "B1/R1/5", "B1/R0/1"}, 2},
+      {1, 2, true, {"B1/R0/1", "B1/R1/5", "B1/R1/1"}, 2},
+  };
+  for (const auto& [key, fixed, descending, expected, rows] : ranges) {
+    SCOPED_TRACE("key " + std::to_string(key) + " fixed " + std::to_string(fixed));
+    const std::int64_t before = db_->rows_read();
+    EXPECT_EQ(Walk(*cache_, key, fixed, Sample("B1", "", 0, 20260110), descending, true),
+              expected);
+    EXPECT_EQ(db_->rows_read() - before, rows);
+  }
+
+  // A record written inside the range keeps the walk in it; one written
+  // outside it makes the walk run on from there, as after First.
+  const Record b1 = Sample("B1", "", 0);
+  Record r = b1;
+  ASSERT_EQ(cache_->FirstInRange(0, 1, r.data()), 0);
+  ASSERT_EQ(cache_->Next(r.data()), 0);  // B1/R1/1
+  ASSERT_EQ(cache_->Insert(Sample("B1", "R1", 7).data()), 0);
+  Names inside;
+  while (cache_->Next(r.data()) == 0) inside.push_back(Name(r));
+  EXPECT_EQ(inside, (Names{"B1/R2/1"}));
+  r = b1;
+  ASSERT_EQ(cache_->FirstInRange(0, 1, r.data()), 0);
+  ASSERT_EQ(cache_->Insert(Sample("B0", "R0", 1).data()), 0);
+  Names outside;
+  while (cache_->Next(r.data()) == 0) outside.push_back(Name(r));
+  EXPECT_EQ(outside, (Names{"B0/R9/1", "B1/R0/1", "B1/R1/1", "B1/R1/5", "B1/R1/7", "B1/R2/1",
+                            "B2/R1/1"}));
 }
 
 TEST_F(RecordCacheTest, ReadAndExistsSeeThePendingState) {
@@ -560,6 +602,37 @@ TEST_F(RecordCacheTest, NextLineNumberCountsPendingLines) {
   Record r = Sample("B1", "R1", 0);
   ASSERT_EQ(cache_->NextLineNumber(r.data(), 200), 0);
   EXPECT_EQ(GetInt(r, SampleDef(), kUniq), 201);
+}
+
+// Inside one write transaction the cache keeps what its last search for a
+// line number found of the table; the numbers and refusals stay those a
+// search would give, across pending deletes and the connection's own
+// writes to the table.
+TEST_F(RecordCacheTest, LineNumbersInsideAWriteTransactionAreThoseASearchGives) {
+  ASSERT_EQ(db_->Begin(), 0);
+  Cursor other(*table_);
+  const auto next = [&](const char* bank, const char* ref) {
+    Record r = Sample(bank, ref, 0);
+    EXPECT_EQ(cache_->NextLineNumber(r.data(), 1), 0) << db_->last_error();
+    return r;
+  };
+  Record r = next("B1", "R1");  // after the stored line 1
+  EXPECT_EQ(GetInt(r, SampleDef(), kUniq), 2);
+  ASSERT_EQ(cache_->Insert(r.data()), 0);
+  EXPECT_EQ(GetInt(next("B1", "R1"), SampleDef(), kUniq), 3);  // after the pending 2
+  // The last stored line deleted (pending): numbering starts again.
+  EXPECT_EQ(GetInt(next("B1", "R2"), SampleDef(), kUniq), 2);
+  ASSERT_EQ(cache_->Delete(Sample("B1", "R2", 1).data()), 0);
+  EXPECT_EQ(GetInt(next("B1", "R2"), SampleDef(), kUniq), 1);
+  // A line the connection stores meanwhile through another cursor.
+  EXPECT_EQ(GetInt(next("B1", "R1"), SampleDef(), kUniq), 3);
+  ASSERT_EQ(other.Insert(Sample("B1", "R1", 9).data()), 0);
+  EXPECT_EQ(GetInt(next("B1", "R1"), SampleDef(), kUniq), 10);
+  r = next("B1", "R3");
+  ASSERT_EQ(GetInt(r, SampleDef(), kUniq), 2);
+  ASSERT_EQ(other.Insert(r.data()), 0);
+  EXPECT_EQ(cache_->Insert(r.data()), kDuplicateKey);
+  ASSERT_EQ(db_->Rollback(), 0);
 }
 
 TEST_F(RecordCacheTest, NextLineNumberOnTextLineNumbers) {

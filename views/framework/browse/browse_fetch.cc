@@ -119,6 +119,12 @@ class RangeWalk {
     if (bounded)
       return b_.ascending ? walker_.FirstFromBound(in_.key, fixed, record(), lock_)
                           : walker_.LastFromBound(in_.key, fixed, record(), lock_);
+    // Kept to the parent's records, the walk ends at the first record past
+    // the fixed segments before anything else looks at it: the walker need
+    // not read it.
+    if (!in_.server_filter && !parent_.empty() && fixed <= FetchKeepCount(in_))
+      return b_.ascending ? walker_.FirstInRange(in_.key, fixed, record(), lock_)
+                          : walker_.LastInRange(in_.key, fixed, record(), lock_);
     return b_.ascending ? walker_.First(in_.key, fixed, record(), lock_)
                         : walker_.Last(in_.key, fixed, record(), lock_);
   }

@@ -37,6 +37,12 @@ class CacheWalker final : public BrowseWalker {
   Status Last(int key, int fixed, std::uint8_t* record, bool lock) override {
     return Locked(Placed(in_.cache->Last(key, fixed, record)), record, lock);
   }
+  Status FirstInRange(int key, int fixed, std::uint8_t* record, bool lock) override {
+    return Locked(Placed(in_.cache->FirstInRange(key, fixed, record)), record, lock);
+  }
+  Status LastInRange(int key, int fixed, std::uint8_t* record, bool lock) override {
+    return Locked(Placed(in_.cache->LastInRange(key, fixed, record)), record, lock);
+  }
   Status Next(std::uint8_t* record, bool lock) override {
     return lost_ ? Found() : Locked(in_.cache->Next(record), record, lock);
   }

@@ -150,6 +150,13 @@ class Cursor {
   bool block_short_ = false;  // the query gave all there was
   std::uint64_t block_generation_ = 0;
   Database::WriteStamp block_stamp_;  // the table's row writes at the read
+  // The block read, and current_ taken, while this connection held the
+  // write lock: its hold_serial() then (0: not held), and for current_ the
+  // table's row writes at its read. A rewrite or delete inside that same
+  // hold, with no write of the row since, needs no second read of it.
+  std::uint64_t block_hold_ = 0;
+  std::uint64_t read_hold_ = 0;
+  Database::WriteStamp read_stamp_;
   int adaptive_size_ = 0;
   int walk_fixed_ = 0;  // segments First or Last fixed for a filtered walk
 

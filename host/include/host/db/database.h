@@ -153,10 +153,12 @@ class Database {
   struct RowWrites {
     static constexpr std::uint64_t kKept = 4;
     std::uint64_t generation = 0;  // one per row write of the table
-    // The last kKept writes by generation % kKept: the row, and whether it
-    // was a rewrite in place.
+    // The last kKept writes by generation % kKept: the row, whether it was
+    // a rewrite in place, and the keys (bit k: key k; every bit for an
+    // insert or delete) whose order it may have changed.
     std::int64_t rowid[kKept] = {};
     bool in_place[kKept] = {};
+    std::uint32_t moved[kKept] = {};
   };
   // Where a block was read: the connection's other changes and the table's
   // row writes at that moment.
@@ -165,10 +167,16 @@ class Database {
   };
   RowWrites& RowWritesOf(std::string_view table);
   void NoteRowWrite(RowWrites& w, std::int64_t rowid, bool in_place) {
+    NoteRowWriteMoving(w, rowid, in_place ? 0 : ~std::uint32_t{0});
+  }
+  // A rewrite that changed the values of the keys in `moved` (bit k: key k;
+  // keys past the 32nd count as changed with any bit).
+  void NoteRowWriteMoving(RowWrites& w, std::int64_t rowid, std::uint32_t moved) {
     ++write_generation_;
     ++w.generation;
     w.rowid[w.generation % RowWrites::kKept] = rowid;
-    w.in_place[w.generation % RowWrites::kKept] = in_place;
+    w.in_place[w.generation % RowWrites::kKept] = moved == 0;
+    w.moved[w.generation % RowWrites::kKept] = moved;
   }
   WriteStamp StampOf(const RowWrites& w) const { return {reset_generation_, w.generation}; }
   // True when a block read at *stamp is still good: nothing spoilt every
@@ -177,13 +185,31 @@ class Database {
   // not hold ahead of its position). A good block takes the present stamp.
   template <class Held>
   bool StillGood(const RowWrites& w, WriteStamp* stamp, Held held) const {
+    return StillGoodFor(w, stamp, -1, held);
+  }
+  // StillGood for a block in the order of key `key`: a rewrite that kept
+  // that key's values (other keys' may have changed) left the row in its
+  // place in that order, and counts as in place. Key -1: every key.
+  template <class Held>
+  bool StillGoodFor(const RowWrites& w, WriteStamp* stamp, int key, Held held) const {
     if (stamp->reset != reset_generation_) return false;
     if (w.generation - stamp->table > RowWrites::kKept) return false;
-    for (std::uint64_t g = stamp->table + 1; g <= w.generation; ++g)
-      if (!w.in_place[g % RowWrites::kKept] || held(w.rowid[g % RowWrites::kKept])) return false;
+    for (std::uint64_t g = stamp->table + 1; g <= w.generation; ++g) {
+      const std::uint64_t i = g % RowWrites::kKept;
+      const bool kept = key >= 0 && key < 32 ? (w.moved[i] & (std::uint32_t{1} << key)) == 0
+                                             : w.in_place[i];
+      if (!kept || held(w.rowid[i])) return false;
+    }
     stamp->table = w.generation;
     return true;
   }
+  // Whether no other connection can write the file now: this connection
+  // holds SQLite's write lock inside a transaction of its own. Two moments
+  // that are both held and have the same hold_serial() lie inside one write
+  // transaction, so only this connection changed the file between them
+  // (the serial changes whenever the outermost transaction ends).
+  bool WriteHeld() const;
+  std::uint64_t hold_serial() const { return hold_serial_; }
   // The records that key-ordered walks (cursors, seeks) have read through
   // this connection: what a search examined, for measurements.
   std::int64_t rows_read() const { return rows_read_; }
@@ -214,6 +240,7 @@ class Database {
   int depth_ = 0;
   std::uint64_t write_generation_ = 0;
   std::uint64_t reset_generation_ = 0;
+  std::uint64_t hold_serial_ = 1;
   // By table name in capitals (SQLite's names ignore case); the map's nodes
   // stay where they are, so Tables keep pointers into it.
   std::unordered_map<std::string, RowWrites> row_writes_;

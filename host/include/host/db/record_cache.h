@@ -118,6 +118,14 @@ class RecordCache {
   Status Peek(std::uint8_t* record);
   Status First(int key, int fixed, std::uint8_t* record);
   Status Last(int key, int fixed, std::uint8_t* record);
+  // First and Last for a caller that ends the walk at the first record
+  // past the range: without a filter too, Next and Previous then keep to
+  // the records whose first `fixed` segments equal those of the start and
+  // answer kEndOfFetch after the last of them, so no record past the range
+  // is read. Insert or Update of a record outside the range makes the walk
+  // run on through the whole key order from it, as after First.
+  Status FirstInRange(int key, int fixed, std::uint8_t* record);
+  Status LastInRange(int key, int fixed, std::uint8_t* record);
   Status Next(std::uint8_t* record);
   Status Previous(std::uint8_t* record);
   // Server-filter mode; an empty filter ends it. kInvalidValue when the

@@ -48,6 +48,16 @@ class BrowseWalker {
   virtual Status LastFromBound(int key, int fixed, std::uint8_t* record, bool lock) {
     return Last(key, fixed, record, lock);
   }
+  // First and Last for a fetch that ends at the first record past the
+  // range (its fixed segments): Next and Previous may then answer 121 there
+  // instead of reading that record. A walker that cannot starts where First
+  // and Last do.
+  virtual Status FirstInRange(int key, int fixed, std::uint8_t* record, bool lock) {
+    return First(key, fixed, record, lock);
+  }
+  virtual Status LastInRange(int key, int fixed, std::uint8_t* record, bool lock) {
+    return Last(key, fixed, record, lock);
+  }
   virtual Status Next(std::uint8_t* record, bool lock) = 0;
   virtual Status Previous(std::uint8_t* record, bool lock) = 0;
   virtual Status SetServerFilter(const host::db::Filter& stored, const host::db::SqlClause& where,
