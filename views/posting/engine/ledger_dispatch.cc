@@ -226,10 +226,7 @@ Status LedgerBatchSetUp(Instance& in, const ViewRecord& h, const ViewRecord& d) 
   }
   // Set up as for an earlier entry, the batch is not written again (its
   // Update would rewrite it unchanged).
-  s.Then([&] {
-    std::int32_t dirty = 1;
-    return IsError(SvDirty(batch.view(), &dirty)) || dirty != 0 ? SvUpdate(batch.view()) : 0;
-  });
+  s.Then([&] { return UpdateIfChanged(batch); });
   if (IsError(s.status())) return SetUpFailed(in, s.status());
   (void)d;
   return 0;

@@ -301,8 +301,10 @@ TEST_F(LedgerDocuments, EachPaymentHeaderIsWrittenOnce) {
 // changed it: the second entry of a batch without deposit slips finds it set
 // up already, so the batch is rewritten by the setup once and by each
 // payment counted; with deposit slips each entry's reference changes the
-// description, which is written each time.
-TEST_F(LedgerDocuments, APaymentBatchSetUpUnchangedIsNotRewritten) {
+// description, which is written each time. Each applied document is marked
+// posted once; its batch detail, which the marks leave as it was, is not
+// rewritten.
+TEST_F(LedgerDocuments, APaymentBatchAndDetailLeftUnchangedAreNotRewritten) {
   struct Case {
     bool deposit_slips;
     const char *first, *second;  // the documents paid
@@ -322,9 +324,14 @@ TEST_F(LedgerDocuments, APaymentBatchSetUpUnchangedIsNotRewritten) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ((counts[{host::db::WriteKind::kInsert, "APBTA"}]), 1);
     EXPECT_EQ((counts[{host::db::WriteKind::kRewrite, "APBTA"}]), c.rewrites);
+    EXPECT_EQ((counts[{host::db::WriteKind::kRewrite, "QMBTSD"}]), 2);
+    EXPECT_EQ((counts[{host::db::WriteKind::kRewrite, "QMBTDT"}]), 0);
     Check(testing::Rows("AP0030", "",
                         {std::string("CNTENTR 2;AMTENTR 20;SRCEAPPL QM;IDBANK TDBANK;BATCHDESC \"") +
-                         c.description + "\""}));
+                         c.description + "\""}) +
+          testing::Rows("QM0012", "BATCHID = \"" + batch_ + "\"",
+                        {std::string("SWPOSTED 1;DOCNUMBER ") + c.first,
+                         std::string("SWPOSTED 1;DOCNUMBER ") + c.second}));
   }
 }
 
