@@ -348,7 +348,9 @@ std::vector<std::uint8_t> KeyZero(const host::db::TableDef& def, const std::uint
   return key;
 }
 
-// What the run writes, per table: inserts, rewrites, deletes; and commits.
+// What the run writes, per table: inserts, rewrites, deletes; and commits;
+// then the rows it left added, changed or removed (a table whose changes
+// outnumber its rows writes some row more than once, or unchanged).
 void PrintChanges(const Recording& rec) {
   using host::db::WriteKind;
   std::vector<std::array<int, 3>> counts(rec.tables.size(), {0, 0, 0});
@@ -364,6 +366,10 @@ void PrintChanges(const Recording& rec) {
   for (std::size_t t = 0; t < rec.tables.size(); ++t)
     std::fprintf(stderr, " %s %d/%d/%d", rec.tables[t].c_str(), counts[t][0], counts[t][1],
                  counts[t][2]);
+  std::fprintf(stderr, "\nThe rows it left (added/changed/removed):");
+  for (std::size_t t = 0; t < rec.tables.size() && t < rec.writes.size(); ++t)
+    std::fprintf(stderr, " %s %zu/%zu/%zu", rec.tables[t].c_str(), rec.writes[t].added.size(),
+                 rec.writes[t].changed.size(), rec.writes[t].removed.size());
   std::fprintf(stderr, "\n");
 }
 

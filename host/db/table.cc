@@ -71,7 +71,6 @@ Status Table::Count(const SqlClause& where, std::int64_t* out) {
   const std::string what = "count the records of " + def_.name;
   int rc = stmt.Prepare(db_->handle(), "SELECT count(*) FROM " + Quoted(def_.name) + Where(where));
   if (rc == SQLITE_OK) rc = BindValues(stmt.get(), 1, where.params);
-  if (rc == SQLITE_OK) NoteWriteFor(WriteKind::kDeleteSet, def_.name);
   if (rc == SQLITE_OK) rc = sqlite3_step(stmt.get());
   if (rc != SQLITE_ROW) return db_->Fail(rc, what);
   *out = sqlite3_column_int64(stmt.get(), 0);
@@ -101,6 +100,7 @@ Status Table::Delete(const SqlClause& where, std::int64_t* deleted) {
   Statement stmt;
   int rc = stmt.Prepare(db_->handle(), "DELETE FROM " + Quoted(def_.name) + Where(where));
   if (rc == SQLITE_OK) rc = BindValues(stmt.get(), 1, where.params);
+  if (rc == SQLITE_OK) NoteWriteFor(WriteKind::kDeleteSet, def_.name);
   if (rc == SQLITE_OK) rc = sqlite3_step(stmt.get());
   if (rc != SQLITE_DONE) return db_->Fail(rc, what);
   const std::int64_t n = sqlite3_changes64(db_->handle());

@@ -1,8 +1,10 @@
 // Post, Cancel and the revision operations of the non-revisioned build
 // (revision_ops.cc picks the build): record steps went straight to the
-// table, so nothing is pending. Post only writes a warning to the trace and
-// raises its events; Cancel re-initialises the record. RevisionQuery is the
-// same in both builds.
+// table, so no record is pending. Post writes a warning to the trace, runs
+// the view's revision event hook (-10101: what a view keeps beside its
+// records until Post, e.g. a count it holds for its parent) and raises its
+// events; Cancel re-initialises the record. RevisionQuery is the same in
+// both builds.
 #include <cstring>
 #include <string>
 
@@ -19,6 +21,7 @@ Status FlatPostLevel(Instance& in, const char* name, std::int32_t level) {
                            " is no longer supported on non-revisioned views.",
                        in.session_id);
   Status s = RaiseEvent(in, kEventPostStarting, level, 0);
+  if (!IsError(s)) s = Merge(s, RevisionEvent(in, QM_OP_REVISION_POST));
   in.revision.changed = false;
   s = Merge(s, IsError(s) ? RaiseEvent(in, kEventRevisionCancelled, level, 1)
                           : RaiseEvent(in, kEventRevisionPosted, level, 0));

@@ -1,14 +1,17 @@
 // QM0036 QM G/L entry (table QMGLEN): one row per entry a posting run
 // posted, composed under its sequence's control row (QM0034) with its lines
 // (QM0035) under it. Inserting or deleting an entry moves the control row's
-// NENTRIES and NEXTENTRY. A table made with two keys gets the third at its
-// next Open.
+// NENTRIES and NEXTENTRY (at once, or at the view's Post while the caller
+// holds the count). A table made with two keys gets the third at its next
+// Open.
 #include "QMGLCO/layout.h"
 #include "QMGLEN/layout.h"
 #include "framework/forms/single_block.h"
 #include "framework/operations.h"
 #include "framework/routines.h"
+#include "framework/status_rules.h"
 #include "framework/view_library.h"
+#include "host/db/filter.h"
 #include "record_view.h"
 
 namespace qm::glentries::QMGLEN {
@@ -54,6 +57,72 @@ Status RecordDefaults(Instance& in) {
   return transactions::NextLastSegment(in);
 }
 
+// Moves the stored control row's NENTRIES by `step` and sets NEXTENTRY one
+// above it: the row is read as stored through the composed control view
+// and updated at once.
+Status ControlCountMove(Instance& in, std::int32_t sequence, std::int32_t step) {
+  const QmViewHandle parent = in.slots[0].pair;
+  Status s = ::SvPut(parent, control::BSEQUENCE, &sequence, sizeof sequence, 0);
+  if (!IsError(s)) s = ::SvRead(parent);
+  std::int32_t count = 0;
+  if (!IsError(s)) s = ::SvGet(parent, control::NENTRIES, &count, sizeof count);
+  if (IsError(s)) return s;
+  count += step;
+  const std::int32_t next = count + 1;
+  s = ::SvPut(parent, control::NENTRIES, &count, sizeof count, 0);
+  if (!IsError(s)) s = ::SvPut(parent, control::NEXTENTRY, &next, sizeof next, 0);
+  if (!IsError(s)) s = ::SvUpdate(parent);
+  return s;
+}
+
+// The count held in instance mode kModeCountHeld: the sequence whose
+// control row waits for it, and how many of its entries the table held
+// before the first insert or delete held. Post moves NENTRIES by what the
+// table gained since, so an insert taken back by a rolled-back savepoint
+// counts for nothing. Close drops what was not posted.
+struct HeldCount {
+  bool held = false;
+  std::int32_t sequence = 0;
+  std::int64_t before = 0;
+};
+
+Status EntriesOfSequence(Instance& in, std::int32_t sequence, std::int64_t* out) {
+  const host::db::SqlClause where{"\"BSEQUENCE\" = ?", {std::int64_t{sequence}}};
+  const Status s = in.table->Count(where, out);
+  return DbIsError(s) ? DbFail(in, s) : 0;
+}
+
+// An insert (+1) or delete (-1) of an entry of `sequence`, already in the
+// table: the first one starts the hold. Entries of another sequence than the
+// one held move their control row at once. The control record is left on
+// the sequence, as the stored row's read leaves it, so that the next entry
+// initialised takes it (the reset of the entry's initialisation gives the
+// control record its defaults).
+Status CountHold(Instance& in, std::int32_t sequence, std::int32_t step) {
+  HeldCount& h = ViewStateOf<HeldCount>(in);
+  if (h.held && h.sequence != sequence) return ControlCountMove(in, sequence, step);
+  if (!h.held) {
+    std::int64_t now = 0;
+    if (const Status s = EntriesOfSequence(in, sequence, &now); IsError(s)) return s;
+    h = {true, sequence, now - step};
+  }
+  return ::SvPut(in.slots[0].pair, control::BSEQUENCE, &sequence, sizeof sequence, 0);
+}
+
+// Post: the held count into the control row, in one update (none when the
+// table holds as many of the sequence's entries as before).
+Status CountPost(Instance& in) {
+  HeldCount& h = ViewStateOf<HeldCount>(in);
+  if (!h.held) return 0;
+  std::int64_t now = 0;
+  Status s = EntriesOfSequence(in, h.sequence, &now);
+  if (IsError(s)) return s;
+  if (now != h.before && transactions::ParentComposed(in))
+    s = ControlCountMove(in, h.sequence, static_cast<std::int32_t>(now - h.before));
+  if (!IsError(s)) h = HeldCount{};
+  return s;
+}
+
 // NENTRIES counts the entries: one more at an insert, one less at a delete,
 // unchanged at an update; NEXTENTRY is always one above it. The undo of a
 // failed step (old and new exchanged) takes back what the step did.
@@ -61,7 +130,8 @@ Status RecordDefaults(Instance& in) {
 // The count is taken from the control row as stored and written back at
 // once: initialising an entry cancels the composed control row (the entry
 // form's subview reset), so a count left in its record would be lost before
-// anyone updated it, and the row would end up deleted as empty.
+// anyone updated it, and the row would end up deleted as empty. In instance
+// mode kModeCountHeld the view holds the count itself until its Post.
 Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
               std::int32_t own_field, const std::uint8_t*, const std::uint8_t* new_value) {
   transactions::TraceLine(in, "QMGLEN 1");
@@ -69,20 +139,15 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
       !transactions::ParentComposed(in))
     return 0;
   transactions::TraceLine(in, "QMGLEN 2");
-  const QmViewHandle parent = in.slots[0].pair;
   const std::int32_t sequence = FieldInt32(in, BSEQUENCE);
-  Status s = ::SvPut(parent, control::BSEQUENCE, &sequence, sizeof sequence, 0);
-  if (!IsError(s)) s = ::SvRead(parent);
-  std::int32_t count = 0;
-  if (!IsError(s)) s = ::SvGet(parent, control::NENTRIES, &count, sizeof count);
-  if (IsError(s)) return s;
   const int step = new_value == in.FieldPtr(own_field) ? 1 : -1;
-  count += operation == QM_OP_INSERT ? step : -step;
-  const std::int32_t next = count + 1;
-  s = ::SvPut(parent, control::NENTRIES, &count, sizeof count, 0);
-  if (!IsError(s)) s = ::SvPut(parent, control::NEXTENTRY, &next, sizeof next, 0);
-  if (!IsError(s)) s = ::SvUpdate(parent);
-  return s;
+  const std::int32_t change = operation == QM_OP_INSERT ? step : -step;
+  return in.InMode(kModeCountHeld) ? CountHold(in, sequence, change)
+                                   : ControlCountMove(in, sequence, change);
+}
+
+Status RevisionEvent(Instance& in, std::int32_t operation) {
+  return operation == QM_OP_REVISION_POST ? CountPost(in) : 0;
 }
 
 // Tables made before the consolidation's order was a key get it (key 2,
@@ -97,6 +162,7 @@ Hooks MakeHooks() {
   h.table_prepare = EnsureConsolidationKey;
   h.record_init = RecordDefaults;
   h.rollup = Rollup;
+  h.revision_event = RevisionEvent;
   h.field_changed = ShortPutFieldChanged<transactions::NoChangeRule>;
   return h;
 }

@@ -31,6 +31,11 @@ inline constexpr std::int32_t FISCYEAR = 11;
 inline constexpr std::int32_t FISCPERIOD = 12;
 inline constexpr std::int32_t kLastField = 12;
 
+// Instance mode in which the entries hold the control row's count until
+// the view's Post instead of writing it at each insert and delete (the
+// posting run's, which writes a sequence's entries alone under "QMPOST").
+inline constexpr std::int16_t kModeCountHeld = 20;
+
 inline constexpr int kBankSize = 12;
 inline constexpr int kDescSize = 60;
 

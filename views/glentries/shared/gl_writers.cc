@@ -141,6 +141,10 @@ Status GLEntryWriter::GLControlStart() {
   if (functional_decimals < 0) functional_decimals = 4;
   const Status s = GLTransCtlAdd();
   if (IsError(s) && report != nullptr) report->Error(38012);
+  // The entries hold the row's count until GLTransCtlCount posts it: one
+  // update of the row per run instead of one per entry. Should the mode be
+  // refused, they write it at each entry as before.
+  if (!IsError(s)) tables.Of(views.entries).Mode(en::kModeCountHeld);
   return s;
 }
 
@@ -387,12 +391,27 @@ Status GLEntryWriter::GLTransHdrAdd(const GLEntry& entry, const GLDetail& last,
   return 0;
 }
 
+Status GLEntryWriter::GLTransCtlCount() {
+  if (Skipped() || views.entries.instance == 0) return 0;
+  const ViewRecord e = tables.Of(views.entries);
+  const Status s = SvPost(e.view());
+  e.Mode(0);
+  if (IsError(s)) {
+    if (report != nullptr) report->Error(37982, "1");
+    return Fail(s, "GLTransCtlUpdate - View Update failed", false);
+  }
+  return 0;
+}
+
 Status GLEntryWriter::GLTransCtlUpdate() {
-  if (Skipped() || control_pending) return 0;
+  if (Skipped()) return 0;
+  // The entries' count written into the row: its one update of the run.
+  if (const Status s = GLTransCtlCount(); IsError(s)) return s;
+  if (control_pending) return 0;
   const ViewRecord c = tables.Of(views.control);
-  // The row as the entries left it (their roll-up writes it at once).
+  // The row as stored; updating it again would write it unchanged.
   Chain st;
-  st.PutI32(c, co::BSEQUENCE, sequence).Run(SvRead, c).Run(SvUpdate, c);
+  st.PutI32(c, co::BSEQUENCE, sequence).Run(SvRead, c);
   if (IsError(st.status())) {
     if (report != nullptr) report->Error(37982, "1");
     return Fail(st.status(), "GLTransCtlUpdate - View Update failed", false);

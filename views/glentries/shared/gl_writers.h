@@ -13,8 +13,14 @@
 //
 // Order, per run: GLControlStart at the first entry; per entry
 // GLTransHdrInit, GLTransDtlAdd for each detail, GLTransDtlBnkAdd and
-// GLTransHdrAdd; GLTransCtlUpdate at the end. With POSTTYPE 2 (cheque
-// printing) every writer does nothing and answers 0.
+// GLTransHdrAdd; GLTransCtlUpdate at the end, or GLTransCtlCount when the
+// run ends without it. With POSTTYPE 2 (cheque printing) every writer does
+// nothing and answers 0.
+//
+// From GLControlStart on, the entry view holds the control row's count
+// (its instance mode QMGLEN::kModeCountHeld) instead of updating the row at
+// each entry; GLTransCtlCount (the entry view's Post) writes it, so the row
+// is inserted once and updated once per run.
 //
 // Failures: each failing view call writes its diagnostic through the
 // report (routine, " - ", action and table) and the writer answers the
@@ -162,6 +168,9 @@ struct GLEntryWriter {
   Status GLTransDtlRoundingAdd(const GLEntry& entry, const GLDetail& last, const GLBank& bank,
                                const Decimal& net);
   Status GLTransCtlUpdate();
+  // The count the entries held written into the control row, and the hold
+  // ended; GLTransCtlUpdate runs it first.
+  Status GLTransCtlCount();
   void GLDebitCreditAdd(const Decimal& amount);
 
  private:

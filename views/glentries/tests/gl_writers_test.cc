@@ -6,10 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "company_copies.h"
+#include "host/db/database.h"
+#include "host/db/write_observer.h"
+#include "host/runtime/links.h"
 #include "host/testing/company.h"
 
 namespace qm::glentries {
@@ -245,6 +251,40 @@ TEST_F(GLWriters, ADocumentAppliedGivesOneZeroLineAndNoTaxLines) {
   EXPECT_EQ(lines[0].amount, "0.000");
   EXPECT_EQ(lines[1].kind, 1);
   EXPECT_EQ(lines[1].amount, "0.000");
+}
+
+// The entries hold the control row's count until GLTransCtlUpdate: the row
+// is inserted once and updated once, whatever the number of entries, and
+// stays at 0 until then. An entry taken back by a rolled-back savepoint (a
+// refused entry of the run) is not counted; the entry after it is.
+TEST_F(GLWriters, TheControlRowIsWrittenTwiceAndCountsTheEntriesKept) {
+  std::map<std::pair<host::db::WriteKind, std::string>, int> writes;
+  host::db::SetWriteObserver(
+      [](host::db::WriteKind kind, std::string_view table, void* context) {
+        auto& w = *static_cast<std::map<std::pair<host::db::WriteKind, std::string>, int>*>(context);
+        ++w[{kind, std::string(table)}];
+      },
+      &writes);
+  host::runtime::Link link;
+  ASSERT_EQ(host::runtime::LinkFind(client().link(), &link), 0);
+  ASSERT_EQ(PostEntry({detail_}), 0);
+  ASSERT_EQ(link.database->Begin(), 0);
+  entry_.entry_no = "00003";
+  ASSERT_EQ(PostEntry({detail_}), 0);
+  ASSERT_EQ(link.database->Rollback(), 0);
+  entry_.entry_no = "00004";
+  ASSERT_EQ(PostEntry({detail_, detail_}), 0);
+  EXPECT_EQ(ControlField("NENTRIES"), "0");
+  ASSERT_EQ(w_.GLTransCtlUpdate(), 0);
+  host::db::SetWriteObserver(nullptr);
+  using host::db::WriteKind;
+  EXPECT_EQ((writes[{WriteKind::kInsert, "QMGLCO"}]), 1);
+  EXPECT_EQ((writes[{WriteKind::kRewrite, "QMGLCO"}]), 1);
+  EXPECT_EQ((writes[{WriteKind::kInsert, "QMGLEN"}]), 3);
+  EXPECT_EQ(ControlField("NENTRIES"), "2");
+  EXPECT_EQ(ControlField("NEXTENTRY"), "3");
+  EXPECT_EQ(Lines().size(), 5u);
+  EXPECT_TRUE(report_.errors.empty());
 }
 
 TEST_F(GLWriters, AControlRowWithoutEntriesIsDeletedAtTheEnd) {

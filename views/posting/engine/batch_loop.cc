@@ -348,6 +348,10 @@ Status BatchesPost(Instance& in) {
       st.run_failed = true;
       return kFailed;
     }
+  } else if (IsError(b.gl.GLTransCtlCount())) {
+    // The entries' held count is written whatever else the run does.
+    st.run_failed = true;
+    return kFailed;
   }
   return 0;
 }

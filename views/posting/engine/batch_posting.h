@@ -32,6 +32,10 @@ namespace qm::posting {
 
 inline constexpr int kReferenceSize = 12;
 
+// Updates the record of `r` when a put changed it since it was read (its
+// Dirty), or when Dirty cannot tell; a record as read is not written again.
+Status UpdateIfChanged(const framework::ViewRecord& r);
+
 // Error kinds of the posting-error rows.
 namespace kind {
 inline constexpr std::int16_t kBankUnreadable = 0, kBankAccount = 2, kDuplicate = 6,

@@ -224,7 +224,9 @@ Status LedgerBatchSetUp(Instance& in, const ViewRecord& h, const ViewRecord& d) 
                              arbta::kRateType, arbta::kRateOp, arbta::kRate);
       });
   }
-  s.Run(SvUpdate, batch);
+  // Set up as for an earlier entry, the batch is not written again (its
+  // Update would rewrite it unchanged).
+  s.Then([&] { return UpdateIfChanged(batch); });
   if (IsError(s.status())) return SetUpFailed(in, s.status());
   (void)d;
   return 0;

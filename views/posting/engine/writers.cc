@@ -269,6 +269,11 @@ Status WriteLineValues(const ViewRecord& values) {
 
 }  // namespace
 
+Status UpdateIfChanged(const ViewRecord& r) {
+  std::int32_t dirty = 1;
+  return IsError(SvDirty(r.view(), &dirty)) || dirty != 0 ? SvUpdate(r.view()) : 0;
+}
+
 Status TrnsHdrInit(Instance& in) {
   RunState& st = RunStateOf(in);
   BatchRun& b = BatchRunOf(in);
@@ -842,7 +847,9 @@ Status TrnsDtlSubAdd(Instance& in) {
     s.Then([&] { return SvRevisionPost(sd.view(), 2); }).Run(SvPost, sd);
     if (IsError(s.status())) return Failed(in, "TrnsDtlSubAdd - Update QMBTSD", s.status());
   }
-  s.Run(SvUpdate, d).Run(SvPost, d);
+  // The detail is updated when its documents changed it; the marks alone
+  // leave it as it was, and updating it would rewrite it unchanged.
+  s.Then([&] { return UpdateIfChanged(d); }).Run(SvPost, d);
   if (IsError(s.status())) return Failed(in, "TrnsDtlSubAdd - Update QMBTDT", s.status());
   return 0;
 }

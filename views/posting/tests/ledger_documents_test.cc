@@ -297,6 +297,44 @@ TEST_F(LedgerDocuments, EachPaymentHeaderIsWrittenOnce) {
                        "SWCHKCLRD 1;CODESESS ADM;OPERATION 2;SRCEAPPL QM;DRILSRCTY 1"}));
 }
 
+// The payment batch is set up at each entry but written only when that
+// changed it: the second entry of a batch without deposit slips finds it set
+// up already, so the batch is rewritten by the setup once and by each
+// payment counted; with deposit slips each entry's reference changes the
+// description, which is written each time. Each applied document is marked
+// posted once; its batch detail, which the marks leave as it was, is not
+// rewritten.
+TEST_F(LedgerDocuments, APaymentBatchAndDetailLeftUnchangedAreNotRewritten) {
+  struct Case {
+    bool deposit_slips;
+    const char *first, *second;  // the documents paid
+    int rewrites;
+    const char* description;
+  } cases[] = {{false, "INV-A1", "INV-A2", 3, "Office Supplies Ltd."},
+               {true, "INV-A3", "INV-A4", 4, "Office Supplies Ltd. -          222"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deposit_slips);
+    company_.Sql("DELETE FROM APBTA;");
+    MakeBatch({{.reference = "221", .documents = {{c.first, "15"}}},
+               {.reference = "222", .documents = {{c.second, "5"}}}});
+    if (c.deposit_slips) company_.Sql("UPDATE QMBCTL SET SWPRINTDEP = 1;");
+    int status = -1;
+    testing::WriteCounts counts =
+        testing::PostCountingWrites(company_.path(), batch_, {}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ((counts[{host::db::WriteKind::kInsert, "APBTA"}]), 1);
+    EXPECT_EQ((counts[{host::db::WriteKind::kRewrite, "APBTA"}]), c.rewrites);
+    EXPECT_EQ((counts[{host::db::WriteKind::kRewrite, "QMBTSD"}]), 2);
+    EXPECT_EQ((counts[{host::db::WriteKind::kRewrite, "QMBTDT"}]), 0);
+    Check(testing::Rows("AP0030", "",
+                        {std::string("CNTENTR 2;AMTENTR 20;SRCEAPPL QM;IDBANK TDBANK;BATCHDESC \"") +
+                         c.description + "\""}) +
+          testing::Rows("QM0012", "BATCHID = \"" + batch_ + "\"",
+                        {std::string("SWPOSTED 1;DOCNUMBER ") + c.first,
+                         std::string("SWPOSTED 1;DOCNUMBER ") + c.second}));
+  }
+}
+
 // An A/P entry without applied documents is refused (38048, kind 16) and
 // writes no payment; the other entry of the batch is paid.
 TEST_F(LedgerDocuments, AnApEntryWithoutDocumentsIsRefused) {

@@ -58,5 +58,22 @@ TEST_F(BatchPosting, EachTransactionHeaderAndItsFirstAuditRowAreWrittenOnce) {
   }
 }
 
+// The run's G/L control row is inserted at its first entry and updated once
+// with the count of its entries, not once per entry; read after the commit
+// it counts every entry posted.
+TEST_F(BatchPosting, TheGlControlRowIsInsertedOnceAndUpdatedOnceWithItsCount) {
+  Make({.entries = {{"G1", "10"}, {"G2", "20"}, {"G3", "30"}}});
+  int status = -1;
+  WriteCounts counts = PostCountingWrites(company_.path(), "000001", {}, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ((counts[{WriteKind::kInsert, "QMGLEN"}]), 3);
+  EXPECT_EQ((counts[{WriteKind::kInsert, "QMGLCO"}]), 1);
+  EXPECT_EQ((counts[{WriteKind::kRewrite, "QMGLCO"}]), 1);
+  EXPECT_EQ((counts[{WriteKind::kDelete, "QMGLCO"}]), 0);
+  Check(Rows("QM0034", "", {"BSEQUENCE 1;NENTRIES 3;NEXTENTRY 4"}) +
+        Rows("QM0036", "", {"ESEQUENCE 1;AENTRYNUM 1", "ESEQUENCE 2;AENTRYNUM 2",
+                            "ESEQUENCE 3;AENTRYNUM 3"}));
+}
+
 }  // namespace
 }  // namespace qm::posting
