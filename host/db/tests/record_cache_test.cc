@@ -345,7 +345,7 @@ TEST_F(RecordCacheTest, PostRefusesToOverwriteARowChangedSinceItWasRead) {
   auto other = OpenDb();
   std::unique_ptr<Table> other_table;
   ASSERT_EQ(other->OpenTable(SampleDef(), &other_table), 0);
-  enum class Read { kNone, kRead, kWalk };
+  enum class Read { kNone, kRead, kWalk, kWalkToRangeEnd };
   enum class Again { kNone, kRead, kPeek };
   struct Case {
     const char* what;
@@ -357,6 +357,8 @@ TEST_F(RecordCacheTest, PostRefusesToOverwriteARowChangedSinceItWasRead) {
   } cases[] = {
       {"read, update", Read::kRead, Again::kNone, false, false, kRecordChanged},
       {"walked to, update", Read::kWalk, Again::kNone, false, false, kRecordChanged},
+      {"walked to the end of its range, update", Read::kWalkToRangeEnd, Again::kNone, false,
+       false, kRecordChanged},
       {"read, delete", Read::kRead, Again::kNone, true, false, kRecordChanged},
       {"read, update merged from level 2", Read::kRead, Again::kNone, false, true, kRecordChanged},
       {"read, peeked, update", Read::kRead, Again::kPeek, false, false, kRecordChanged},
@@ -377,6 +379,12 @@ TEST_F(RecordCacheTest, PostRefusesToOverwriteARowChangedSinceItWasRead) {
     Record mine = key;
     if (c.before == Read::kRead) ASSERT_EQ(cache.Read(0, mine.data()), 0);
     if (c.before == Read::kWalk) ASSERT_EQ(cache.First(0, 2, mine.data()), 0);
+    if (c.before == Read::kWalkToRangeEnd) {
+      // The range holds this one record: the walk ends on it, reading nothing past it.
+      ASSERT_EQ(cache.FirstInRange(0, 2, mine.data()), 0);
+      Record past = mine;
+      ASSERT_NE(cache.Next(past.data()), 0);
+    }
     {
       Cursor w(*other_table);
       Record theirs = key;
