@@ -23,6 +23,9 @@ struct ServingConnection {
   Connections::Handle handle;
 };
 thread_local ServingConnection tls_serving;
+// The accept-order number of the connection the calling thread is about to
+// serve (set by ConnectionThreads before it runs the connection's task).
+thread_local std::uint64_t tls_arrival = 0;
 
 // True when `events` can be had on `fd` before `deadline`.
 bool WaitForSocket(int fd, short events, ConnectionClock::time_point deadline) {
@@ -117,13 +120,26 @@ class ConnectionStream final : public httplib::Stream {
 
 }  // namespace
 
-bool Connections::Admit(int fd, std::string address, Handle* out) {
+std::uint64_t Connections::NextArrival() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return ++arrivals_;
+}
+
+bool Connections::Admit(int fd, std::string address, std::uint64_t arrival, Handle* out) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (stopping_) return false;
-  open_.push_back(Entry{fd, std::move(address), true, false, ConnectionClock::now()});
+  open_.push_back(Entry{fd, std::move(address), true, false, arrival});
   *out = std::prev(open_.end());
+  PlaceLocked(*out);
   BoundLocked((*out)->address);
   return true;
+}
+
+// Most connections arrive in order: the search from the end is short.
+void Connections::PlaceLocked(Handle h) {
+  auto at = h;
+  while (at != open_.begin() && std::prev(at)->arrival > h->arrival) --at;
+  if (at != h) open_.splice(at, open_, h);
 }
 
 bool Connections::Busy(Handle h) {
@@ -137,7 +153,7 @@ void Connections::Waiting(Handle h) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (h->closed) return;
   h->waiting = true;
-  h->since = ConnectionClock::now();
+  h->arrival = ++arrivals_;
   // Move it to the end: the list stays in the order the connections began
   // to wait, oldest first.
   open_.splice(open_.end(), open_, h);
@@ -200,6 +216,13 @@ void Connections::BoundLocked(const std::string& address) {
 ConnectionThreads::~ConnectionThreads() { shutdown(); }
 
 void ConnectionThreads::enqueue(std::function<void()> fn) {
+  // Numbered here, on the accepting thread, in the order the connections
+  // were accepted: the threads that serve them may start in any order.
+  fn = [fn = std::move(fn), arrival = connections_.NextArrival()] {
+    tls_arrival = arrival;
+    fn();
+    tls_arrival = 0;
+  };
   std::unique_lock<std::mutex> lock(mutex_);
   if (running_ >= kMaxConnectionThreads) {
     pending_.push_back(std::move(fn));
@@ -263,7 +286,8 @@ bool DesktopHttpServer::process_and_close_socket(socket_t sock) {
   SocketAddress(sock, true, ip, port);
   Connections::Handle handle;
   bool ok = false;
-  if (connections_.Admit(sock, ip, &handle)) {
+  const std::uint64_t arrival = tls_arrival != 0 ? tls_arrival : connections_.NextArrival();
+  if (connections_.Admit(sock, ip, arrival, &handle)) {
     tls_serving = {&connections_, handle};
     ConnectionStream stream(sock);
     auto deadline = ConnectionClock::now() + kRequestTimeout;  // the first request, whole

@@ -10,7 +10,9 @@
 //   kWaitingPerAddress connections of one client address, and kWaitingTotal
 //   in all, wait at once: a connection beyond that closes the one that has
 //   waited longest, so the newest connection (the page's next request) is
-//   always taken.
+//   always taken. "Longest" is in the order the connections were accepted
+//   (or began to wait again), not the order their threads happen to start:
+//   a burst's late-starting threads must not close a newer connection.
 // - A fresh connection sends its whole request within kRequestTimeout; a
 //   kept-alive one starts its next request within kKeepAliveIdle and sends it
 //   whole within kRequestTimeout of its first byte; at most
@@ -52,13 +54,16 @@ class Connections {
     std::string address;
     bool waiting = true;
     bool closed = false;  // closed by the bounds (or the server's stop)
-    std::chrono::steady_clock::time_point since;
+    std::uint64_t arrival = 0;  // accepted (or began to wait again) as this one
   };
   using Handle = std::list<Entry>::iterator;
 
-  // Takes a new connection (waiting), closing the longest-waiting ones
-  // beyond the bounds. False when the server is stopping.
-  bool Admit(int fd, std::string address, Handle* out);
+  // The next number in accept order (taken on the accepting thread).
+  std::uint64_t NextArrival();
+  // Takes a new connection (waiting) accepted as `arrival`, closing the
+  // longest-waiting ones beyond the bounds. False when the server is
+  // stopping.
+  bool Admit(int fd, std::string address, std::uint64_t arrival, Handle* out);
   // A complete request arrived: the connection is no longer closed by the
   // bounds until it waits again. False when it was closed meanwhile.
   bool Busy(Handle h);
@@ -76,12 +81,15 @@ class Connections {
 
  private:
   void CloseLocked(Entry& e);
+  // Moves `h` to its place in arrival order (the list is kept oldest first).
+  void PlaceLocked(Handle h);
   void BoundLocked(const std::string& address);
 
   mutable std::mutex mutex_;
   std::list<Entry> open_;
   bool stopping_ = false;
   std::uint64_t closed_ = 0;
+  std::uint64_t arrivals_ = 0;
 };
 
 // httplib's task queue: a thread for each connection (at most

@@ -469,6 +469,38 @@ class RawConnection {
   bool connected_ = false;
 };
 
+// The threads serving a burst of connections start in any order. The
+// bound closes the connections accepted first, whatever order their threads
+// admit them in: the newest (the page's request) stays open even when its
+// thread is admitted before the older ones'.
+TEST(WaitingConnections, TheBoundClosesInAcceptOrderNotInAdmitOrder) {
+  qmdesk::Connections connections;
+  std::vector<int> ours;
+  std::vector<qmdesk::Connections::Handle> handles;
+  const std::size_t n = qmdesk::kWaitingPerAddress + 2;
+  std::vector<std::uint64_t> arrivals;
+  for (std::size_t i = 0; i < n; ++i) arrivals.push_back(connections.NextArrival());
+  // The newest is admitted first, the rest after it, oldest first.
+  std::vector<std::size_t> order{n - 1};
+  for (std::size_t i = 0; i + 1 < n; ++i) order.push_back(i);
+  handles.resize(n);
+  for (std::size_t i : order) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    ours.push_back(pair[0]);
+    ours.push_back(pair[1]);
+    ASSERT_TRUE(connections.Admit(pair[1], "127.0.0.1", arrivals[i], &handles[i]));
+  }
+  std::vector<bool> closed;
+  for (const auto& h : handles) closed.push_back(h->closed);
+  std::vector<bool> expected(n, false);
+  expected[0] = expected[1] = true;  // the two accepted first
+  EXPECT_EQ(closed, expected);
+  EXPECT_EQ(connections.closed(), 2u);
+  for (const auto& h : handles) connections.Leave(h);
+  for (int fd : ours) ::close(fd);
+}
+
 // Any local process may open connections without the token. Silent and
 // half-sent ones are closed unheard (the oldest first once too many wait,
 // every one after a short wait), and the page's next request is answered at
