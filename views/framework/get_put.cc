@@ -213,9 +213,16 @@ Status VwPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t 
       link_done = true;
     }
   }
-  const bool differs =
-      takes_bytes ? std::memcmp(temp.data(), in.FieldPtr(field), f.size) != 0
-                            : host::core::FieldCompare(f.shape(), temp.data(), in.FieldPtr(field)) != 0;
+  // The same bytes are the same value for every type but a real (a NaN
+  // equals nothing), so most unchanged values need no typed compare.
+  const std::uint8_t* held = in.FieldPtr(field);
+  bool differs;
+  if (takes_bytes)
+    differs = std::memcmp(temp.data(), held, f.size) != 0;
+  else if (f.type != host::core::FieldType::kReal && std::memcmp(temp.data(), held, f.size) == 0)
+    differs = false;
+  else
+    differs = host::core::FieldCompare(f.shape(), temp.data(), held) != 0;
   if (!IsError(s) && differs) {
     if (undo) undo->Take(in);
     s = Merge(s, StoreChanged(in, field, temp.data(), link_done, plain));
