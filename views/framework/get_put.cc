@@ -22,30 +22,44 @@ namespace qm::framework {
 namespace {
 
 // What a failed Put puts back: the record images (kept in the Put's
-// scratch) and the record state.
-struct PutUndo {
-  std::vector<std::vector<std::uint8_t>>& images;
-  std::uint32_t attribute = 0;
-  bool dirty, verified, exists, positioned;
-
+// scratch) and the record state. The images are copied only before the
+// first step that can change the record beyond the Put's own state: the
+// field's validation routine, the link put, storing a changed value, and a
+// field-changed hook that may act (a short one, Hooks::field_changed_short,
+// does nothing for a Put that stored no change). A Put of the value the
+// field holds, into a view without such steps, copies nothing.
+class PutUndo {
+ public:
   PutUndo(const Instance& in, std::int32_t field, PutScratch& scratch)
-      : images(scratch.images),
-        attribute(in.attributes[field]),
-        dirty(in.dirty),
-        verified(in.verified),
-        exists(in.exists),
-        positioned(in.positioned) {
-    images.resize(in.blocks.size());
-    for (std::size_t b = 0; b < images.size(); ++b) images[b] = in.blocks[b].current;
+      : images_(scratch.images),
+        attribute_(in.attributes[field]),
+        dirty_(in.dirty),
+        verified_(in.verified),
+        exists_(in.exists),
+        positioned_(in.positioned) {}
+  // Keeps the record as it is now: called before a step that may change it,
+  // while the record is still as the Put found it.
+  void Take(const Instance& in) {
+    if (taken_) return;
+    taken_ = true;
+    images_.resize(in.blocks.size());
+    for (std::size_t b = 0; b < images_.size(); ++b) images_[b] = in.blocks[b].current;
   }
   void Restore(Instance& in, std::int32_t field) const {
-    for (std::size_t b = 0; b < images.size(); ++b) in.blocks[b].current = images[b];
-    in.attributes[field] = attribute;
-    in.dirty = dirty;
-    in.verified = verified;
-    in.exists = exists;
-    in.positioned = positioned;
+    if (taken_)
+      for (std::size_t b = 0; b < images_.size(); ++b) in.blocks[b].current = images_[b];
+    in.attributes[field] = attribute_;
+    in.dirty = dirty_;
+    in.verified = verified_;
+    in.exists = exists_;
+    in.positioned = positioned_;
   }
+
+ private:
+  std::vector<std::vector<std::uint8_t>>& images_;
+  std::uint32_t attribute_ = 0;
+  bool dirty_, verified_, exists_, positioned_;
+  bool taken_ = false;
 };
 
 // The working copies of the Put now running on the instance, for as long
@@ -55,7 +69,10 @@ class ScratchUse {
   explicit ScratchUse(Instance& in) : in_(in) {
     if (in.put_scratch.size() <= static_cast<std::size_t>(in.put_depth))
       in.put_scratch.emplace_back();
-    scratch_ = &in.put_scratch[static_cast<std::size_t>(in.put_depth++)];
+    // Most Puts run at depth 0: the first set, without the deque's index.
+    scratch_ = in.put_depth == 0 ? &in.put_scratch.front()
+                                 : &in.put_scratch[static_cast<std::size_t>(in.put_depth)];
+    ++in.put_depth;
   }
   ~ScratchUse() { --in_.put_depth; }
   ScratchUse(const ScratchUse&) = delete;
@@ -69,16 +86,14 @@ class ScratchUse {
 
 // A text field whose value moves as bytes (kFieldTakesBytes): its bytes are
 // stored and compared as they are.
-bool TakesBytes(const Instance& in, std::int32_t field) {
-  return FieldOf(in.def(), field).type == host::core::FieldType::kText &&
-         (in.def().fields[field].flags & kFieldTakesBytes) != 0;
+bool TakesBytes(const FieldRecord& f, const FieldEntry& e) {
+  return f.type == host::core::FieldType::kText && (e.flags & kFieldTakesBytes) != 0;
 }
 
 // The first checks of a Put: the caller's value converted into `temp`, its
 // mask applied, then (when validating) the value or its list checked.
-Status ConvertAndCheck(Instance& in, std::int32_t field, const void* buffer, std::int32_t size,
-                       bool validate, bool takes_bytes, std::uint8_t* temp) {
-  const FieldRecord& f = FieldOf(in.def(), field);
+Status ConvertAndCheck(Instance& in, std::int32_t field, const FieldRecord& f, const void* buffer,
+                       std::int32_t size, bool validate, bool takes_bytes, std::uint8_t* temp) {
   const Presentation* p = PresentationOf(in, field);
   if (takes_bytes)
     BytesForPut(f, buffer, size, temp);
@@ -153,7 +168,8 @@ Status VwGet(Instance& in, std::int32_t field, void* buffer, std::int32_t size) 
       return vs::kBufferSize;  // the value does not fit the caller's buffer
     return s;
   }
-  host::core::FieldBlank({f.type, size, f.decimals}, out);
+  // A buffer longer than the field is blank past the field's value.
+  if (size > f.size) host::core::FieldBlank({f.type, size, f.decimals}, out);
   std::memcpy(out, in.FieldPtr(field), std::min<int>(size, f.size));
   return s;
 }
@@ -172,9 +188,11 @@ Status VwPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t 
   const FieldRecord& f = FieldOf(in.def(), field);
   const ScratchUse scratch(in);
   std::vector<std::uint8_t>& temp = scratch.get().value;
-  temp.assign(f.size, 0);
-  const bool takes_bytes = TakesBytes(in, field);
-  if (Status c = ConvertAndCheck(in, field, buffer, size, validate, takes_bytes, temp.data()))
+  // Zeroed to the field's size; the room is kept from Put to Put.
+  if (temp.size() < f.size) temp.resize(f.size);
+  std::memset(temp.data(), 0, f.size);
+  const bool takes_bytes = TakesBytes(f, e);
+  if (Status c = ConvertAndCheck(in, field, f, buffer, size, validate, takes_bytes, temp.data()))
     return c;
   // The first-generation Put keeps no undo image: a value that passed
   // validation stays in the record when the field-changed hook refuses it.
@@ -184,22 +202,36 @@ Status VwPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t 
   bool link_done = false;
   if (validate && !in.put_verify_off && !(in.attributes[field] & kAttrSuppressed)) {
     if (e.validate != nullptr) {
+      if (undo) undo->Take(in);
       const int valid = e.validate(in, field, temp.data());
       // The status the routine reported comes first; 1140 only stands for it.
       s = Merge(TakePending(in, s), valid ? 0 : vs::kInvalidValue);
     }
     if (!IsError(s) && !plain && in.link_position[field] >= 0) {
+      undo->Take(in);
       s = Merge(s, SubviewLinkPut(in, field, temp.data()));
       link_done = true;
     }
   }
-  const bool differs =
-      takes_bytes ? std::memcmp(temp.data(), in.FieldPtr(field), f.size) != 0
-                            : host::core::FieldCompare(f.shape(), temp.data(), in.FieldPtr(field)) != 0;
-  if (!IsError(s) && differs)
+  // The same bytes are the same value for every type but a real (a NaN
+  // equals nothing), so most unchanged values need no typed compare.
+  const std::uint8_t* held = in.FieldPtr(field);
+  bool differs;
+  if (takes_bytes)
+    differs = std::memcmp(temp.data(), held, f.size) != 0;
+  else if (f.type != host::core::FieldType::kReal && std::memcmp(temp.data(), held, f.size) == 0)
+    differs = false;
+  else
+    differs = host::core::FieldCompare(f.shape(), temp.data(), held) != 0;
+  if (!IsError(s) && differs) {
+    if (undo) undo->Take(in);
     s = Merge(s, StoreChanged(in, field, temp.data(), link_done, plain));
-  if (!IsError(s) && in.hooks().field_changed != nullptr)
-    s = Merge(s, HandBack(QM_OP_PUT, in.hooks().field_changed(in, field, temp.data(), f.size)));
+  }
+  const Hooks& hooks = in.hooks();
+  if (!IsError(s) && hooks.field_changed != nullptr) {
+    if (undo && (in.request.changed || !hooks.FieldChangedIsShort())) undo->Take(in);
+    s = Merge(s, HandBack(QM_OP_PUT, hooks.field_changed(in, field, temp.data(), f.size)));
+  }
   if (IsError(s) && undo) undo->Restore(in, field);
   return s;
 }

@@ -1,4 +1,6 @@
 // Verification of the record: every field, or the changed ones.
+#include <array>
+#include <cstring>
 #include <vector>
 
 #include "compose/compose_links.h"
@@ -32,8 +34,16 @@ bool CheckField(Instance& in, std::int32_t field, Status* s) {
     if (!check(v && ListContains(*p, *v), msg::kNotInList)) return ok;
   }
   if (IsMask(p)) {
-    std::vector<std::uint8_t> copy(value, value + f.size);
-    if (!check(MaskApply(in, field, p, f, copy.data()), msg::kMaskMismatch)) return ok;
+    // A copy to apply the mask to: on the stack for the sizes records hold.
+    std::array<std::uint8_t, 256> small;
+    std::vector<std::uint8_t> large;
+    std::uint8_t* copy = small.data();
+    if (f.size > small.size()) {
+      large.resize(f.size);
+      copy = large.data();
+    }
+    std::memcpy(copy, value, f.size);
+    if (!check(MaskApply(in, field, p, f, copy), msg::kMaskMismatch)) return ok;
   }
   if ((in.attributes[field] & kAttrChanged) &&
       !check(ValueValid(f, value), msg::kInvalidValue))

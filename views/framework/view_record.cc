@@ -82,10 +82,34 @@ void ViewFields::ReadNames() const {
   }
 }
 
-FieldShape ViewFields::Find(std::string_view name) const {
+FieldShape ViewFields::FindByName(std::string_view name) const {
   if (!names_read_) ReadNames();
   const auto it = by_name_.find(name);
   return it == by_name_.end() ? FieldShape{} : it->second;
+}
+
+FieldShape ViewFields::Find(std::string_view name) const {
+  if (name.size() > kRememberedLength) return FindByName(name);
+  if (!remembered_) remembered_ = std::make_unique<std::array<Remembered, kRemembered>>();
+  // Two places per address (a pair), the one used last kept first.
+  const auto where = reinterpret_cast<std::uintptr_t>(name.data()) + name.size();
+  const std::size_t pair = ((where * 0x9E3779B97F4A7C15u) >> 40) % (kRemembered / 2) * 2;
+  Remembered* r = &(*remembered_)[pair];
+  const auto same = [&](const Remembered& e) {
+    return e.at == name.data() && e.size == name.size() &&
+           std::memcmp(e.text, name.data(), name.size()) == 0;
+  };
+  if (same(r[0])) return r[0].shape;
+  if (same(r[1])) {
+    std::swap(r[0], r[1]);
+    return r[0].shape;
+  }
+  r[1] = r[0];
+  r[0].shape = FindByName(name);
+  r[0].at = name.data();
+  r[0].size = static_cast<std::uint32_t>(name.size());
+  std::memcpy(r[0].text, name.data(), name.size());
+  return r[0].shape;
 }
 
 FieldShape ViewFields::Find(std::int32_t id) const {

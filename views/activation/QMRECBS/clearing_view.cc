@@ -69,7 +69,7 @@ Hooks MakeHooks() {
   h.open = SessionBlockOpen;
   h.close = CloseWithSlots;
   h.get = ProcessGet;
-  h.field_changed = ShortPutFieldChanged<NoRule>;
+  h.field_changed = h.field_changed_short = ShortPutFieldChanged<NoRule>;
   h.process = Process;
   return h;
 }

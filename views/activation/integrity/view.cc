@@ -20,7 +20,7 @@ framework::Hooks Hooks(framework::Status (*run)(framework::Instance&)) {
   h.open = framework::SessionBlockOpen;
   h.close = framework::CloseWithSlots;
   h.get = framework::ProcessGet;
-  h.field_changed = framework::ShortPutFieldChanged<NoRule>;
+  h.field_changed = h.field_changed_short = framework::ShortPutFieldChanged<NoRule>;
   h.process = run;
   return h;
 }

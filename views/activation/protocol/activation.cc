@@ -149,7 +149,7 @@ framework::Hooks ActivationViewHooks(Status (*open)(Instance& in)) {
   framework::Hooks h;
   h.open = open;
   h.get = framework::ProcessGet;
-  h.field_changed = framework::ShortPutFieldChanged<NoRule>;
+  h.field_changed = h.field_changed_short = framework::ShortPutFieldChanged<NoRule>;
   return h;
 }
 

@@ -98,6 +98,46 @@ TEST_F(FieldsTest, FailingFieldChangedHookRestoresTheValue) {
   EXPECT_EQ(GetText(v, tv::kVDesc, 60), "before");
 }
 
+// A refused Put puts back what its steps changed beyond its own field, in
+// both blocks: the field-changed hook after a Put of a new value and after
+// a Put of the value the field already holds (the hook runs for both), and
+// the validation routine. A Put that succeeds keeps what the hook changed.
+TEST_F(FieldsTest, RefusedPutPutsBackWhatItsStepsChanged) {
+  struct Case {
+    const char* name;
+    std::int32_t field;
+    const char* text;     // for VDESC
+    std::int16_t length;  // for LENGTH
+    Status expected;
+    const char* value_after;
+  } const cases[] = {
+      {"hook refuses a new value", tv::kVDesc, "WIDEN AGAIN", 0, 1000, "BLUE"},
+      {"hook refuses the value held", tv::kVDesc, "WIDEN", 0, 1000, "BLUE"},
+      {"routine refuses", tv::kLength, nullptr, 77, 1140, "BLUE"},
+      {"hook accepts the value held", tv::kVDesc, "WIDEN", 0, 0, "WIDENED"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QmViewHandle v = OpenView();
+    ASSERT_EQ(PutText(v, tv::kVDesc, "WIDEN"), 0);  // LENGTH 0: the hook accepts
+    ASSERT_EQ(GetText(v, tv::kFDesc, 60), "WIDENED");
+    ASSERT_EQ(PutText(v, tv::kValue, "BLUE"), 0);
+    ASSERT_EQ(PutText(v, tv::kFDesc, "RED"), 0);
+    const std::int16_t length = c.expected == 0 ? 0 : 1;
+    ASSERT_EQ(Put16(v, tv::kLength, length, false), 0);
+    const Status s = c.field == tv::kVDesc ? PutText(v, tv::kVDesc, c.text)
+                                           : Put16(v, tv::kLength, c.length, true);
+    EXPECT_EQ(s, c.expected);
+    EXPECT_EQ(GetText(v, tv::kValue, 60), c.value_after);
+    EXPECT_EQ(GetText(v, tv::kFDesc, 60), c.expected == 0 ? "WIDENED" : "RED");
+    EXPECT_EQ(GetText(v, tv::kVDesc, 60), "WIDEN");
+    std::int16_t length_after = -1;
+    ASSERT_EQ(Get(v, tv::kLength, &length_after, 2), 0);
+    EXPECT_EQ(length_after, length);
+    TakeMessages();
+  }
+}
+
 TEST_F(FieldsTest, AuditStampNeedsThirtyBytesAndRoundTrips) {
   const QmViewHandle v = OpenView();
   char stamp[30];

@@ -2,6 +2,7 @@
 // chain of puts and writes that stops at its first failure, and the
 // own-field writers.
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -61,6 +62,40 @@ TEST_F(ViewKitTest, ChainStopsAtTheFirstFailedPut) {
   EXPECT_EQ(third_steps, 0);
   EXPECT_EQ(r.Text(tv::kVDesc), "");
   EXPECT_FALSE(KitRecordStored());
+}
+
+// A name is found for what it says, wherever its text lies: the same
+// buffer holding one name, then another, then one the view lacks; a name
+// in another buffer; names past the remembered length; many names at
+// many places (more than are remembered).
+TEST_F(ViewKitTest, FieldsAreFoundByWhatTheirNamesSay) {
+  const QmViewHandle v = OpenView();
+  const ViewFields fields(v);
+  char buffer[40] = {};
+  const auto in_buffer = [&](const char* name) {
+    std::memset(buffer, 0, sizeof buffer);
+    std::memcpy(buffer, name, std::strlen(name));
+    return fields.Find(std::string_view(buffer, std::strlen(name))).id;
+  };
+  struct Case {
+    const char* name;
+    std::int32_t id;
+  } const cases[] = {
+      {"VALUE", tv::kValue},   {"VDESC", tv::kVDesc}, {"VALUE", tv::kValue},
+      {"VALUEX", 0},           {"VALU", 0},           {"FDESC", tv::kFDesc},
+      {"VALIFMONEY", tv::kValIfMoney}, {"VALIFMONEYXXXXXXXXX", 0}, {"", 0},
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const Case& c : cases) {
+      EXPECT_EQ(in_buffer(c.name), c.id) << c.name;
+      EXPECT_EQ(fields.Find(std::string(c.name)).id, c.id) << c.name;
+    }
+  // Many copies of two names, each in its own string, looked up twice.
+  std::deque<std::string> names;
+  for (int i = 0; i < 600; ++i) names.emplace_back(i % 2 == 0 ? "LENGTH" : "NOSUCH");
+  for (int round = 0; round < 2; ++round)
+    for (std::size_t i = 0; i < names.size(); ++i)
+      ASSERT_EQ(fields.Find(std::string_view(names[i])).id, i % 2 == 0 ? tv::kLength : 0) << i;
 }
 
 TEST_F(ViewKitTest, ChainNamesTheFieldOfAFailedPutByName) {

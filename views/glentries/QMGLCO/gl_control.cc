@@ -8,6 +8,7 @@
 #include "framework/message_posting.h"
 #include "framework/view_library.h"
 #include "gl_views.h"
+#include "host/db/database.h"
 #include "record_view.h"
 
 namespace qm::glentries::QMGLCO {
@@ -30,13 +31,48 @@ constexpr LibraryConstants kConstants{
     kRotoId, kSourceName, "67A", host::core::Date{20240101}, kDescriptions, kDescriptions, 31, 15,
     17, {1, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
 
+// The options' next posting sequence as last read, and where: inside one
+// write transaction of the instance's connection (no other connection can
+// write the file), with no write of the options table and nothing that
+// spoils every read (a rollback) since, the stored row is as it was read.
+struct OptionsRead {
+  bool known = false;
+  std::int32_t next = 0;
+  std::uint64_t hold = 0;
+  host::db::Database::WriteStamp stamp;
+};
+
+bool StillAsRead(Instance& in, OptionsRead& read) {
+  host::db::Database* db = in.database;
+  if (!read.known || db == nullptr || read.hold != db->hold_serial() || !db->WriteHeld())
+    return false;
+  return db->StillGood(db->RowWritesOf(options::kTable), &read.stamp,
+                       [](std::int64_t) { return true; });
+}
+
+void RememberRead(Instance& in, OptionsRead& read, std::int32_t next) {
+  host::db::Database* db = in.database;
+  read.known = db != nullptr && db->WriteHeld();
+  if (!read.known) return;
+  read.next = next;
+  read.hold = db->hold_serial();
+  read.stamp = db->StampOf(db->RowWritesOf(options::kTable));
+}
+
 // BSEQUENCE starts at the options' next posting sequence, read through the
 // view's own options subview; an unreadable options record leaves it 0
 // after message 37306. The subview stays open until the view closes: every
 // initialisation reads the options again (a posting run initialises the row
 // once per entry it posts, and opening the options view each time was a
-// tenth of the run's time).
+// tenth of the run's time), unless the stored options row cannot have
+// changed since the last read (OptionsRead).
 void SequenceDefault(Instance& in) {
+  OptionsRead& read = ViewStateOf<OptionsRead>(in);
+  if (StillAsRead(in, read)) {
+    SetFieldInt32(in, BSEQUENCE, read.next);
+    return;
+  }
+  read.known = false;
   std::int32_t next = 0;
   QmViewHandle options{};
   Status s = SubviewEnsureOpen(in, kOptions);
@@ -48,6 +84,8 @@ void SequenceDefault(Instance& in) {
   if (IsError(s)) {
     next = 0;
     ErrPost(in, 37306, MessageArg::Text("QMOPTIO"));
+  } else {
+    RememberRead(in, read, next);
   }
   SetFieldInt32(in, BSEQUENCE, next);
 }
@@ -63,7 +101,7 @@ Status RecordDefaults(Instance& in) {
 Hooks MakeHooks() {
   Hooks h;
   h.record_init = RecordDefaults;
-  h.field_changed = ShortPutFieldChanged<transactions::NoChangeRule>;
+  h.field_changed = h.field_changed_short = ShortPutFieldChanged<transactions::NoChangeRule>;
   return h;
 }
 const Hooks kHooks = MakeHooks();

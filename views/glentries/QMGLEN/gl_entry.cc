@@ -163,7 +163,7 @@ Hooks MakeHooks() {
   h.record_init = RecordDefaults;
   h.rollup = Rollup;
   h.revision_event = RevisionEvent;
-  h.field_changed = ShortPutFieldChanged<transactions::NoChangeRule>;
+  h.field_changed = h.field_changed_short = ShortPutFieldChanged<transactions::NoChangeRule>;
   return h;
 }
 const Hooks kHooks = MakeHooks();

@@ -11,6 +11,7 @@ namespace qm::glentries {
 
 // Fields of the options view (QM0001) the G/L side reads.
 namespace options {
+inline constexpr const char* kTable = "QMOPTIO";
 inline constexpr std::int32_t OPTIONID = 1;
 inline constexpr std::int32_t TRNSFRGL = 2;
 inline constexpr std::int32_t CONSOLDATE = 3;

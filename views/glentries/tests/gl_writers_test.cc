@@ -287,6 +287,53 @@ TEST_F(GLWriters, TheControlRowIsWrittenTwiceAndCountsTheEntriesKept) {
   EXPECT_TRUE(report_.errors.empty());
 }
 
+// A new control row starts at the options' next posting sequence as the
+// options row stands at its initialisation: inside one write transaction
+// (where the view keeps what it read while the row cannot have changed)
+// after the options were updated, after a rolled-back update, and outside
+// the transaction again.
+TEST_F(GLWriters, ANewControlRowTakesTheOptionsSequenceAsStoredNow) {
+  View o, c;
+  ASSERT_EQ(client().Open("QM0001", &o).status, 0);
+  ASSERT_EQ(client().Open("QM0034", &c).status, 0);
+  const auto set_options = [&](const char* next) {
+    o.Put("999999997", "10");
+    o.Run(QM_OP_INIT);
+    o.Put("OPTIONID", "QM01");
+    ASSERT_EQ(o.Run(QM_OP_READ).status, 0);
+    o.Put("NPSTSEQN", next, false);
+    ASSERT_EQ(o.Run(QM_OP_UPDATE).status, 0);
+    ASSERT_EQ(o.Run(QM_OP_POST).status, 0);
+  };
+  const auto new_row_sequence = [&] {
+    c.Run(QM_OP_INIT);
+    std::string text;
+    c.Get("BSEQUENCE", &text);
+    return text;
+  };
+  set_options("40");
+  host::runtime::Link link;
+  ASSERT_EQ(host::runtime::LinkFind(client().link(), &link), 0);
+  host::db::Database& db = *link.database;
+  ASSERT_EQ(db.Begin(), 0);
+  EXPECT_EQ(new_row_sequence(), "40");
+  EXPECT_EQ(new_row_sequence(), "40");
+  set_options("45");
+  EXPECT_EQ(new_row_sequence(), "45");
+  ASSERT_EQ(db.Begin(), 0);
+  set_options("49");
+  EXPECT_EQ(new_row_sequence(), "49");
+  ASSERT_EQ(db.Rollback(), 0);
+  EXPECT_EQ(new_row_sequence(), "45");
+  EXPECT_EQ(new_row_sequence(), "45");
+  ASSERT_EQ(db.Rollback(), 0);
+  EXPECT_EQ(new_row_sequence(), "40");
+  set_options("41");
+  EXPECT_EQ(new_row_sequence(), "41");
+  c.Close();
+  o.Close();
+}
+
 TEST_F(GLWriters, AControlRowWithoutEntriesIsDeletedAtTheEnd) {
   ASSERT_EQ(w_.GLControlStart(), 0);
   EXPECT_EQ(ControlField("NENTRIES"), "0");

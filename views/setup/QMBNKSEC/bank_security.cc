@@ -246,7 +246,7 @@ constexpr LibraryConstants kConstants{
 
 Hooks MakeHooks() {
   Hooks h;
-  h.field_changed = ShortPutFieldChanged<UserChanged>;
+  h.field_changed = h.field_changed_short = ShortPutFieldChanged<UserChanged>;
   h.put = Put;
   h.get = Get;
   h.insert = Insert;

@@ -687,7 +687,7 @@ Hooks MakeHooks() {
   h.presentation = PresentationOf;
   h.get = Get;
   h.put = Put;
-  h.field_changed = ShortPutFieldChanged<FieldChanged>;
+  h.field_changed = h.field_changed_short = ShortPutFieldChanged<FieldChanged>;
   h.verify = Verify;
   h.insert = Insert;
   h.update = Update;

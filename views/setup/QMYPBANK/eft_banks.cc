@@ -320,7 +320,7 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
 
 Hooks MakeHooks() {
   Hooks h;
-  h.field_changed = ShortPutFieldChanged<FieldChanged>;
+  h.field_changed = h.field_changed_short = ShortPutFieldChanged<FieldChanged>;
   h.record_init = RecordDefaults;
   h.calc_fields = RowLoaded;
   h.put = Put;

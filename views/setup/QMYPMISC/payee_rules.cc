@@ -336,7 +336,7 @@ Status Process(Instance& in) {
 
 Hooks PayeeHooks() {
   Hooks h;
-  h.field_changed = ShortPutFieldChanged<FieldChanged>;
+  h.field_changed = h.field_changed_short = ShortPutFieldChanged<FieldChanged>;
   h.calc_fields = RowLoaded;
   h.insert = Insert;
   h.update = Update;

@@ -59,7 +59,7 @@ Status RecordDefaults(Instance& in) {
 Hooks MakeHooks() {
   Hooks h;
   h.record_init = RecordDefaults;
-  h.field_changed = ShortPutKeyChange<NoChangeRule>;
+  h.field_changed = h.field_changed_short = ShortPutKeyChange<NoChangeRule>;
   return h;
 }
 const Hooks kHooks = MakeHooks();

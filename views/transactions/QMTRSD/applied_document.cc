@@ -67,7 +67,7 @@ Hooks MakeHooks() {
   Hooks h;
   h.record_init = SbRecordInit<RecordDefaults, NoChangeRule, kFromParent>;
   h.calc_fields = SbRowLoaded;
-  h.field_changed = ShortPutKeyChange<NoChangeRule>;
+  h.field_changed = h.field_changed_short = ShortPutKeyChange<NoChangeRule>;
   h.insert = SbInsert;
   h.update = SbUpdate;
   return h;

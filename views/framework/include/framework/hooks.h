@@ -90,6 +90,19 @@ struct Hooks {
   // Put restore the record. Default: none.
   Status (*field_changed)(Instance& in, std::int32_t field, const std::uint8_t* value,
                           std::int32_t size) = nullptr;
+  // The same routine as field_changed when that routine does nothing
+  // (answers 0, changes nothing) for a Put that stored no change: the short
+  // Put (single_block.h), set as `h.field_changed = h.field_changed_short =
+  // ShortPutFieldChanged<Own>`. A Put that stored no change, in a view whose
+  // field_changed is its field_changed_short, keeps no undo image (unless a
+  // validation routine or link put runs). A field_changed set alone leaves
+  // the two different: every Put then keeps the image. Default: none.
+  Status (*field_changed_short)(Instance& in, std::int32_t field, const std::uint8_t* value,
+                                std::int32_t size) = nullptr;
+  // Whether field_changed is a short Put's (field_changed_short).
+  bool FieldChangedIsShort() const {
+    return field_changed != nullptr && field_changed == field_changed_short;
+  }
   // One roll-up pair after Insert (15), Update (16), Delete (17) and their
   // undo. Default: VwRollup.
   Status (*rollup)(Instance& in, std::int32_t parent_field, std::int32_t operation,

@@ -15,6 +15,7 @@
 // status after the host's hand-back and changes nothing of the caller.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -85,7 +86,23 @@ class ViewFields {
       return std::hash<std::string_view>{}(name);
     }
   };
+  // The names last found, by where their text lies: a writer names the
+  // same fields by the same texts (literals, or a list it keeps) record
+  // after record, and a hit costs a compare instead of a hash. The text is
+  // compared too, so a name at an address another name used is still
+  // found for what it says. Made at the first look-up by name.
+  static constexpr std::size_t kRememberedLength = 16;
+  static constexpr std::size_t kRemembered = 256;
+  struct Remembered {
+    const char* at = nullptr;
+    std::uint32_t size = 0;
+    char text[kRememberedLength] = {};
+    FieldShape shape;
+  };
+  FieldShape FindByName(std::string_view name) const;
+
   QmViewHandle view_;
+  mutable std::unique_ptr<std::array<Remembered, kRemembered>> remembered_;
   mutable bool names_read_ = false;
   mutable std::unordered_map<std::string, FieldShape, NameHash, std::equal_to<>> by_name_;
   // By number, for the numbers below kDirect; the rest asks each time.

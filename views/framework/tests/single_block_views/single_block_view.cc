@@ -47,7 +47,7 @@ Status CountChange(Instance& in, std::int32_t field, const std::uint8_t*, std::i
 
 Hooks MakeHooks() {
   Hooks h;
-  h.field_changed = ShortPutKeyChange<CountChange>;
+  h.field_changed = h.field_changed_short = ShortPutKeyChange<CountChange>;
   h.record_init = SbRecordInit<nullptr, CountChange, 1>;
   h.insert = SbInsert;
   h.update = SbUpdate;

@@ -16,10 +16,28 @@ Status Open(Instance& in) {
   return 0;
 }
 
+void SetText(Instance& in, std::int32_t field, const char* text, std::size_t size) {
+  std::uint8_t* p = in.FieldPtr(field);
+  std::memset(p, ' ', size);
+  std::memcpy(p, text, std::strlen(text));
+}
+
+// A VDESC starting "WIDEN" changes two other fields (VALUE in the stored
+// block, FDESC in the computed one), then answers 1000 when LENGTH is 1:
+// what a failed Put must put back beyond its own field.
+Status Widen(Instance& in) {
+  SetText(in, kValue, "WIDENED", 60);
+  SetText(in, kFDesc, "WIDENED", 60);
+  std::int16_t length;
+  std::memcpy(&length, in.FieldPtr(kLength), sizeof length);
+  return length == 1 ? 1000 : 0;
+}
+
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t* value,
                     std::int32_t size) {
   if (field != kVDesc) return 0;
   const std::string text = host::core::TextGet(value, size);
+  if (text.rfind("WIDEN", 0) == 0) return Widen(in);
   if (text.rfind("STATUS ", 0) != 0) return 0;
   MarkField(in, kVDesc, 2);
   return static_cast<Status>(std::atoi(text.c_str() + 7));
@@ -55,6 +73,8 @@ int ValidLength(Instance& in, std::int32_t, const std::uint8_t* value) {
   std::int16_t length;
   std::memcpy(&length, value, sizeof length);
   if (length == 999) in.request.pending = vs::kGeneral;
+  // 77: the routine changes another field before it answers invalid.
+  if (length == 77) SetText(in, kValue, "VALIDATED", 60);
   return length >= 0 && length <= 60;
 }
 

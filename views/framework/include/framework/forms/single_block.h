@@ -99,7 +99,7 @@ inline Status NoChangeRule(Instance&, std::int32_t, const std::uint8_t*, std::in
 // defaults: the short Put and `record_init` (null: none).
 inline Hooks SingleBlockHooks(Status (*record_init)(Instance&)) {
   Hooks h;
-  h.field_changed = ShortPutFieldChanged<NoChangeRule>;
+  h.field_changed = h.field_changed_short = ShortPutFieldChanged<NoChangeRule>;
   h.record_init = record_init;
   return h;
 }
