@@ -41,12 +41,91 @@ Status RecordCache::State::Fill(TableBlock* b, int k, bool descending, int fixed
     b->request.after = b->after.data();
     b->request.after_rowid = after->pending ? kAfterStored : after->rowid;
   }
-  if (Status s = seek.Read(b->request, &b->rows); s != status::kOk) return s;
+  const bool recalled = !after && RecallRange(b);
+  if (!recalled)
+    if (Status s = seek.Read(b->request, &b->rows); s != status::kOk) return s;
   b->next = 0;
   b->valid = true;
   b->generation = db().write_generation();
   b->stamp = db().StampOf(table->row_writes());
+  if (!after && !recalled) KeepRange(*b);
   return status::kOk;
+}
+
+namespace {
+
+// Whether two records hold the same bytes in the first `fixed` segments of
+// key `key`: the values a range read binds.
+bool SameRange(const TableDef& def, int key, int fixed, const std::uint8_t* a,
+               const std::uint8_t* b) {
+  for (int i = 0; i < fixed; ++i) {
+    const FieldDef& f = def.fields[def.keys[key].segments[i]];
+    if (std::memcmp(a + f.offset, b + f.offset, static_cast<std::size_t>(f.size)) != 0)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RecordCache::State::RecallRange(TableBlock* b) {
+  if (!db().WriteHeld()) return false;
+  const SeekRequest& want = b->request;
+  for (RangeRead& m : range_reads) {
+    const SeekRequest& had = m.request;
+    if (m.hold == 0 || m.hold != db().hold_serial() || had.key != want.key ||
+        had.descending != want.descending || had.fixed != want.fixed ||
+        had.use_where != want.use_where ||
+        static_cast<int>(m.rows.size()) >= want.limit ||
+        !SameRange(def(), want.key, want.fixed, m.values.data(), b->values.data()))
+      continue;
+    const bool where = want.use_where && filtered;
+    const bool good = db().StillGoodFor(table->row_writes(), &m.stamp, want.key,
+                                        [&](std::int64_t rowid) {
+      return where || std::find(m.rows.rowids.begin(), m.rows.rowids.end(), rowid) !=
+                          m.rows.rowids.end();
+    });
+    if (!good) {
+      m.hold = 0;
+      continue;
+    }
+    b->rows = m.rows;
+    m.used = ++range_clock;
+    return true;
+  }
+  return false;
+}
+
+void RecordCache::State::KeepRange(const TableBlock& b) {
+  if (!b.rows.complete || !db().WriteHeld()) return;
+  // The slot of the same read, else an empty one, else the least recently
+  // used.
+  RangeRead* slot = &range_reads[0];
+  for (RangeRead& m : range_reads) {
+    const bool same = m.hold != 0 && m.request.key == b.request.key &&
+                      m.request.descending == b.request.descending &&
+                      m.request.fixed == b.request.fixed &&
+                      m.request.use_where == b.request.use_where &&
+                      SameRange(def(), b.request.key, b.request.fixed, m.values.data(),
+                                b.values.data());
+    if (same) {
+      slot = &m;
+      break;
+    }
+    if (slot->hold != 0 && (m.hold == 0 || m.used < slot->used)) slot = &m;
+  }
+  slot->hold = db().hold_serial();
+  slot->stamp = b.stamp;
+  slot->request = b.request;
+  slot->request.values = nullptr;
+  slot->request.after = nullptr;
+  slot->values = b.values;
+  slot->rows = b.rows;
+  slot->used = ++range_clock;
+}
+
+void RecordCache::State::ForgetRanges() {
+  for (RangeRead& m : range_reads) m.hold = 0;
 }
 
 // As Cursor::BlockGood: the block is as the table now stands, across row
@@ -318,6 +397,7 @@ Status RecordCache::SetFilter(const Filter& filter) {
   st.filtered = !filter.empty();
   st.filter = filter;
   st.seek.SetWhere(std::move(where));
+  st.ForgetRanges();
   st.walk_fixed = 0;
   st.range_walk = false;
   st.block.valid = false;
