@@ -290,8 +290,18 @@ struct RecordCache::State {
   // Whether a visible record other than the one with `record`'s key 0
   // values has `record`'s key `key` values.
   Status Taken(int key, const std::uint8_t* record, bool* taken);
-  // Whether a record with `record`'s key 0 values is visible.
-  Status Visible(const std::uint8_t* record, bool* visible);
+  // Whether a record with `record`'s key 0 values is visible. `inserting`:
+  // for an insert, which most often comes after the last line of its
+  // parent, inside a write transaction a stored record is looked for among
+  // the last ones under its line prefix, which leaves the line fact.
+  Status Visible(const std::uint8_t* record, bool* visible, bool inserting = false);
+  // Whether a stored record has `record`'s key 0 values, from the last
+  // stored records under its line prefix (and the key itself only when it
+  // sorts before them all); notes the line fact.
+  Status StoredBeforeInsert(const std::uint8_t* record, bool* stored);
+  // Notes what a search under `record`'s line prefix from the last record
+  // down found in block `b` (read just now, none of it taken yet).
+  void NoteLineFact(const TableBlock& b, const std::uint8_t* record);
 };
 
 }  // namespace host::db

@@ -280,7 +280,7 @@ Status RecordCache::State::Taken(int k, const std::uint8_t* record, bool* taken)
   return status::kOk;
 }
 
-Status RecordCache::State::Visible(const std::uint8_t* record, bool* visible) {
+Status RecordCache::State::Visible(const std::uint8_t* record, bool* visible, bool inserting) {
   if (const CacheEntry* e = Effective(record)) {
     *visible = !e->deleted;
     return status::kOk;
@@ -289,7 +289,31 @@ Status RecordCache::State::Visible(const std::uint8_t* record, bool* visible) {
     *visible = false;
     return status::kOk;
   }
+  if (inserting && Segments(0) > 1 && db().WriteHeld()) return StoredBeforeInsert(record, visible);
   return writer.Exists(0, record, visible);
+}
+
+Status RecordCache::State::StoredBeforeInsert(const std::uint8_t* record, bool* stored) {
+  const int prefix = Segments(0) - 1;
+  TableBlock b;
+  if (Status s = Fill(&b, 0, true, prefix, record, nullptr, false); s != status::kOk) return s;
+  NoteLineFact(b, record);
+  // The block holds the prefix's last stored records, from the last down.
+  const std::uint8_t* lowest = nullptr;
+  for (std::size_t i = 0; i < b.rows.size(); ++i) {
+    const std::uint8_t* row = b.rows.records.data() + i * record_length;
+    const int c = table->CompareKeys(0, row, record);
+    if (c == 0) {
+      *stored = true;
+      return status::kOk;
+    }
+    lowest = row;
+  }
+  if (b.rows.complete || (lowest && table->CompareKeys(0, record, lowest) > 0)) {
+    *stored = false;
+    return status::kOk;
+  }
+  return writer.Exists(0, record, stored);
 }
 
 // ---- The public reads. ----
