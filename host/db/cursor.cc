@@ -172,6 +172,26 @@ Status Cursor::Position(int key, bool descending, int fixed, std::uint8_t* recor
     return db_->Refuse(status::kInvalidValue, "table " + def.name + " has no key " +
                                                   std::to_string(key) + " with " +
                                                   std::to_string(fixed) + " segments");
+  // A read by a unique key of the record the cursor stands on, inside the
+  // write transaction it was read in, with no write since that could have
+  // changed that row or given its key to another: the record as read. (The
+  // posting run looks the same account up at every entry.)
+  const KeyDef& k = def.keys[key];
+  if (!lock && !use_where && !descending && !bounded && k.unique() && on_record_ &&
+      fixed == static_cast<int>(k.segments.size()) && read_hold_ != 0 &&
+      read_hold_ == db_->hold_serial() && db_->WriteHeld() &&
+      CompareKeyValues(def, key, current_.data(), record) == 0) {
+    Database::WriteStamp since = read_stamp_;
+    if (db_->StillGood(table_->row_writes(), &since,
+                       [&](std::int64_t rowid) { return rowid == rowid_; })) {
+      std::memcpy(record, current_.data(), current_.size());
+      key_ = key;
+      block_key_ = -1;  // a next step reads on from the record, as after a read
+      adaptive_size_ = 0;
+      walk_fixed_ = 0;
+      return status::kOk;
+    }
+  }
   const int limit = use_where && read_ahead_ > 0 ? read_ahead_ : 1;
   if (Status s = Fill(key, descending, fixed, record, false, bounded, use_where, limit);
       s != status::kOk)

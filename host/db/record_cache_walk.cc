@@ -52,22 +52,6 @@ Status RecordCache::State::Fill(TableBlock* b, int k, bool descending, int fixed
   return status::kOk;
 }
 
-namespace {
-
-// Whether two records hold the same bytes in the first `fixed` segments of
-// key `key`: the values a range read binds.
-bool SameRange(const TableDef& def, int key, int fixed, const std::uint8_t* a,
-               const std::uint8_t* b) {
-  for (int i = 0; i < fixed; ++i) {
-    const FieldDef& f = def.fields[def.keys[key].segments[i]];
-    if (std::memcmp(a + f.offset, b + f.offset, static_cast<std::size_t>(f.size)) != 0)
-      return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool RecordCache::State::RecallRange(TableBlock* b) {
   if (!db().WriteHeld()) return false;
   const SeekRequest& want = b->request;
@@ -77,7 +61,7 @@ bool RecordCache::State::RecallRange(TableBlock* b) {
         had.descending != want.descending || had.fixed != want.fixed ||
         had.use_where != want.use_where ||
         static_cast<int>(m.rows.size()) >= want.limit ||
-        !SameRange(def(), want.key, want.fixed, m.values.data(), b->values.data()))
+        CompareKeyValues(PrefixDef(want.key, want.fixed), 0, m.values.data(), b->values.data()) != 0)
       continue;
     const bool where = want.use_where && filtered;
     const bool good = db().StillGoodFor(table->row_writes(), &m.stamp, want.key,
@@ -106,8 +90,8 @@ void RecordCache::State::KeepRange(const TableBlock& b) {
                       m.request.descending == b.request.descending &&
                       m.request.fixed == b.request.fixed &&
                       m.request.use_where == b.request.use_where &&
-                      SameRange(def(), b.request.key, b.request.fixed, m.values.data(),
-                                b.values.data());
+                      CompareKeyValues(PrefixDef(b.request.key, b.request.fixed), 0,
+                                       m.values.data(), b.values.data()) == 0;
     if (same) {
       slot = &m;
       break;

@@ -1,6 +1,8 @@
 // Key-ordered walks, reads by key and writes through a cursor.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "host/db/store_status.h"
 #include "store_fixture.h"
 
@@ -276,6 +278,80 @@ TEST_F(CursorTest, BlocksSurviveRewritesThatKeepTheirOrder) {
   std::vector<std::string> rest;
   while (walker.Next(r.data()) == 0) rest.push_back(Name(r));
   EXPECT_EQ(rest, (std::vector<std::string>{"B2/R1/1", "B3/R1/1"}));
+}
+
+// Inside a write transaction a read by a unique key of the record the
+// cursor stands on needs no query while nothing can have changed that row
+// or given its key to another, and reads the table as soon as something
+// could have.
+TEST_F(CursorTest, ReadingTheRecordItStandsOnAgainSeesEveryChangeThatCouldHaveReachedIt) {
+  Cursor c(*table_), other(*table_);
+  const auto rewrite = [&](const char* bank, const char* ref, int uniq, std::int64_t amount) {
+    Record r = Sample(bank, ref, uniq);
+    ASSERT_EQ(other.Read(0, r.data()), 0);
+    Record changed = r;
+    PutInt(changed, SampleDef(), kAmount, amount);
+    ASSERT_EQ(other.Rewrite(changed.data()), 0);
+  };
+  struct Case {
+    const char* change;
+    std::function<void()> make;
+    Status status;
+    std::int64_t amount;
+    bool read_again;
+  } cases[] = {
+      {"none", [] {}, 0, 0, false},
+      {"another row rewritten in place", [&] { rewrite("B2", "R1", 1, 9); }, 0, 0, false},
+      {"the row rewritten", [&] { rewrite("B1", "R2", 1, 7); }, 0, 7, true},
+      {"the row deleted",
+       [&] {
+         Record r = Sample("B1", "R2", 1);
+         ASSERT_EQ(other.Read(0, r.data()), 0);
+         ASSERT_EQ(other.Delete(), 0);
+       },
+       status::kNotFound, 0, true},
+      {"another row inserted", [&] { ASSERT_EQ(other.Insert(Sample("B4", "R1", 1).data()), 0); },
+       0, 0, true},
+      {"a level that rewrote the row rolled back",
+       [&] {
+         ASSERT_EQ(db_->Begin(), 0);
+         rewrite("B1", "R2", 1, 3);
+         ASSERT_EQ(db_->Rollback(), 0);
+       },
+       0, 0, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.change);
+    ASSERT_EQ(db_->Begin(), 0);
+    Record r = Sample("B1", "R2", 1);
+    ASSERT_EQ(c.Read(0, r.data()), 0);
+    k.make();
+    const std::int64_t fills = c.fills();
+    r = Sample("B1", "R2", 1);
+    ASSERT_EQ(c.Read(0, r.data()), k.status);
+    EXPECT_EQ(c.fills() > fills, k.read_again);
+    if (k.status == 0) {
+      EXPECT_EQ(GetInt(r, SampleDef(), kAmount), k.amount);
+      // The walk goes on from the record, as after any read.
+      ASSERT_EQ(c.Next(r.data()), 0);
+      EXPECT_EQ(Name(r), "B1/R3/1");
+    }
+    ASSERT_EQ(db_->Rollback(), 0);
+  }
+  // Outside a write transaction another session's change is seen.
+  std::unique_ptr<Database> second = OpenDb();
+  std::unique_ptr<Table> theirs;
+  ASSERT_EQ(second->OpenTable(SampleDef(), &theirs), 0);
+  Record r = Sample("B1", "R2", 1);
+  ASSERT_EQ(c.Read(0, r.data()), 0);
+  Cursor their_cursor(*theirs);
+  Record changed = r;
+  ASSERT_EQ(their_cursor.Read(0, changed.data()), 0);
+  PutInt(changed, SampleDef(), kAmount, 11);
+  ASSERT_EQ(their_cursor.Rewrite(changed.data()), 0);
+  r = Sample("B1", "R2", 1);
+  ASSERT_EQ(c.Read(0, r.data()), 0);
+  EXPECT_EQ(GetInt(r, SampleDef(), kAmount), 11);
 }
 
 TEST_F(CursorTest, ServerFilterModeReadsAheadInBlocks) {
