@@ -354,6 +354,68 @@ TEST_F(CursorTest, ReadingTheRecordItStandsOnAgainSeesEveryChangeThatCouldHaveRe
   EXPECT_EQ(GetInt(r, SampleDef(), kAmount), 11);
 }
 
+// Reads by a unique key inside a write transaction are kept, found or not,
+// and read again without a query while the table's answer cannot have
+// changed; each change that could change it is seen.
+TEST_F(CursorTest, ReadsKeptInsideAWriteTransactionAnswerAsTheTableWould) {
+  Cursor c(*table_), other(*table_);
+  const auto read = [&](const char* bank, const char* ref) -> std::string {
+    Record r = Sample(bank, ref, 1);
+    const Status s = c.Read(0, r.data());
+    if (s != 0) return "status " + std::to_string(s);
+    return Name(r) + ":" + std::to_string(GetInt(r, SampleDef(), kAmount));
+  };
+  ASSERT_EQ(db_->Begin(), 0);
+  const auto fills_of = [&](const std::function<void()>& reads) {
+    const std::int64_t before = c.fills();
+    reads();
+    return c.fills() - before;
+  };
+  EXPECT_EQ(fills_of([&] {
+              EXPECT_EQ(read("B1", "R2"), "B1/R2/1:0");
+              EXPECT_EQ(read("B9", "R9"), "status 119");
+              EXPECT_EQ(read("B2", "R1"), "B2/R1/1:0");
+            }),
+            3);
+  // Read again in turn: no query, and each leaves the cursor on its record.
+  EXPECT_EQ(fills_of([&] {
+              for (int round = 0; round < 2; ++round) {
+                EXPECT_EQ(read("B1", "R2"), "B1/R2/1:0");
+                EXPECT_EQ(read("B9", "R9"), "status 119");
+                EXPECT_EQ(read("B2", "R1"), "B2/R1/1:0");
+              }
+            }),
+            0);
+  Record r = Sample("B1", "R2", 1);
+  ASSERT_EQ(c.Read(0, r.data()), 0);
+  ASSERT_EQ(c.Next(r.data()), 0);
+  EXPECT_EQ(Name(r), "B1/R3/1");
+  // The key missing before is stored meanwhile; a record found is deleted,
+  // another rewritten; a level that stored a key is rolled back.
+  ASSERT_EQ(other.Insert(Sample("B9", "R9", 1).data()), 0);
+  EXPECT_EQ(read("B9", "R9"), "B9/R9/1:0");
+  r = Sample("B2", "R1", 1);
+  ASSERT_EQ(other.Read(0, r.data()), 0);
+  ASSERT_EQ(other.Delete(), 0);
+  EXPECT_EQ(read("B2", "R1"), "status 119");
+  r = Sample("B1", "R2", 1);
+  ASSERT_EQ(other.Read(0, r.data()), 0);
+  PutInt(r, SampleDef(), kAmount, 4);
+  ASSERT_EQ(other.Rewrite(r.data()), 0);
+  EXPECT_EQ(read("B1", "R2"), "B1/R2/1:4");
+  EXPECT_EQ(read("B8", "R8"), "status 119");
+  ASSERT_EQ(db_->Begin(), 0);
+  ASSERT_EQ(other.Insert(Sample("B8", "R8", 1).data()), 0);
+  EXPECT_EQ(read("B8", "R8"), "B8/R8/1:0");
+  ASSERT_EQ(db_->Rollback(), 0);
+  EXPECT_EQ(read("B8", "R8"), "status 119");
+  ASSERT_EQ(db_->Rollback(), 0);
+  // In the next transaction the table is read again.
+  ASSERT_EQ(db_->Begin(), 0);
+  EXPECT_EQ(fills_of([&] { EXPECT_EQ(read("B2", "R1"), "B2/R1/1:0"); }), 1);
+  ASSERT_EQ(db_->Rollback(), 0);
+}
+
 TEST_F(CursorTest, ServerFilterModeReadsAheadInBlocks) {
   std::vector<Record> more;
   for (int i = 0; i < 10; ++i) more.push_back(Sample("B5", "X" + std::to_string(i), 1, 20260101, 0, 1));
