@@ -172,6 +172,40 @@ Status Cursor::Position(int key, bool descending, int fixed, std::uint8_t* recor
     return db_->Refuse(status::kInvalidValue, "table " + def.name + " has no key " +
                                                   std::to_string(key) + " with " +
                                                   std::to_string(fixed) + " segments");
+  // A read by a unique key (no lock) inside a write transaction: the
+  // record the cursor stands on, read in the same transaction, or a read
+  // kept from it (found or not), answers while no write since could have
+  // changed that row or given its key to another.
+  const KeyDef& k = def.keys[key];
+  const bool keepable = !lock && !use_where && !descending && !bounded && k.unique() &&
+                        fixed == static_cast<int>(k.segments.size()) && db_->WriteHeld();
+  if (keepable && on_record_ && read_hold_ != 0 && read_hold_ == db_->hold_serial() &&
+      CompareKeyValues(def, key, current_.data(), record) == 0) {
+    Database::WriteStamp since = read_stamp_;
+    if (db_->StillGood(table_->row_writes(), &since,
+                       [&](std::int64_t rowid) { return rowid == rowid_; })) {
+      std::memcpy(record, current_.data(), current_.size());
+      key_ = key;
+      block_key_ = -1;  // a next step reads on from the record, as after a read
+      adaptive_size_ = 0;
+      walk_fixed_ = 0;
+      return status::kOk;
+    }
+  }
+  if (KeptRead* m = keepable ? FindKept(key, record) : nullptr) {
+    block_key_ = -1;
+    if (!m->found) return db_->Refuse(none, "no such record in " + def.name);
+    std::memcpy(current_.data(), m->record.data(), current_.size());
+    std::memcpy(record, current_.data(), current_.size());
+    rowid_ = m->rowid;
+    key_ = key;
+    has_position_ = on_record_ = true;
+    read_hold_ = m->hold;
+    read_stamp_ = m->stamp;
+    adaptive_size_ = 0;
+    walk_fixed_ = 0;
+    return status::kOk;
+  }
   const int limit = use_where && read_ahead_ > 0 ? read_ahead_ : 1;
   if (Status s = Fill(key, descending, fixed, record, false, bounded, use_where, limit);
       s != status::kOk)
@@ -182,12 +216,50 @@ Status Cursor::Position(int key, bool descending, int fixed, std::uint8_t* recor
     if (took) {
       adaptive_size_ = 0;
       walk_fixed_ = use_where ? fixed : 0;
+      if (keepable) Keep(key, current_.data(), true);
       return status::kOk;
     }
   }
   block_key_ = -1;
+  if (keepable) Keep(key, record, false);
   return db_->Refuse(none, none == status::kNotFound ? "no such record in " + def.name
                                                      : "no records in this range of " + def.name);
+}
+
+Cursor::KeptRead* Cursor::FindKept(int key, const std::uint8_t* record) {
+  for (KeptRead& m : kept_) {
+    if (m.hold == 0 || m.hold != db_->hold_serial() || m.key != key ||
+        CompareKeyValues(table_->def_, key, m.record.data(), record) != 0)
+      continue;
+    // A record found stays while no write touched its row or moved a row
+    // in a key; a key not found, while no row came or moved.
+    Database::WriteStamp since = m.stamp;
+    if (db_->StillGood(table_->row_writes(), &since,
+                       [&](std::int64_t rowid) { return m.found && rowid == m.rowid; })) {
+      m.used = ++kept_clock_;
+      return &m;
+    }
+    m.hold = 0;
+  }
+  return nullptr;
+}
+
+void Cursor::Keep(int key, const std::uint8_t* record, bool found) {
+  KeptRead* slot = &kept_[0];
+  for (KeptRead& m : kept_) {
+    if (m.hold == 0) {
+      slot = &m;
+      break;
+    }
+    if (m.used < slot->used) slot = &m;
+  }
+  slot->record.assign(record, record + record_length_);
+  slot->found = found;
+  slot->rowid = found ? rowid_ : 0;
+  slot->key = key;
+  slot->hold = block_hold_;
+  slot->stamp = block_stamp_;
+  slot->used = ++kept_clock_;
 }
 
 Status Cursor::Step(bool descending, std::uint8_t* record, bool lock) {

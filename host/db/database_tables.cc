@@ -158,6 +158,25 @@ Database::RowWrites& Database::RowWritesOf(std::string_view table) {
   return row_writes_[name];
 }
 
+bool Database::KnownAbsent(std::string_view table) const {
+  if (absent_hold_ != hold_serial_ || absent_reset_ != reset_generation_ || !WriteHeld())
+    return false;
+  for (const std::string& name : absent_)
+    if (name == table) return true;
+  return false;
+}
+
+void Database::NoteAbsent(std::string_view table) {
+  if (!WriteHeld()) return;
+  if (absent_hold_ != hold_serial_ || absent_reset_ != reset_generation_) {
+    absent_.clear();
+    absent_hold_ = hold_serial_;
+    absent_reset_ = reset_generation_;
+  }
+  // A few names at most (the tables a run looks for and does not have).
+  if (absent_.size() < 16) absent_.emplace_back(table);
+}
+
 Status Database::OpenTable(const TableDef& def, std::unique_ptr<Table>* out, bool exact) {
   TableDef stored;
   if (Status s = ReadLayout(*this, def.name, &stored); s != status::kOk) return s;

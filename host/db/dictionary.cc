@@ -27,6 +27,7 @@ int ColumnInt(sqlite3_stmt* r, int col) {
 }  // namespace
 
 Status ReadLayout(Database& db, std::string_view table, TableDef* out) {
+  if (db.KnownAbsent(table)) return db.Refuse(kTableNotFound, "no table " + std::string(table));
   TableDef def;
   bool found = false;
   Status s = RunSql(db, "SELECT name, record_length FROM host_tables WHERE name = ?", {table},
@@ -36,7 +37,10 @@ Status ReadLayout(Database& db, std::string_view table, TableDef* out) {
                       def.record_length = ColumnInt(r, 1);
                     }, "read the dictionary");
   if (s != status::kOk) return s;
-  if (!found) return db.Refuse(kTableNotFound, "no table " + std::string(table));
+  if (!found) {
+    db.NoteAbsent(table);
+    return db.Refuse(kTableNotFound, "no table " + std::string(table));
+  }
   s = RunSql(db,
              "SELECT name, offset, size, type, decimals FROM host_fields WHERE table_name = ? "
              "ORDER BY position",
@@ -117,6 +121,8 @@ Status ReadKeyLayout(Database& db, std::string_view table, int key, KeyDef* out)
 }
 
 Status EraseLayout(Database& db, std::string_view table) {
+  // The dictionary changes: what it was found not to hold may hold now.
+  db.NoteWrite();
   for (const char* sql : {"DELETE FROM host_key_segments WHERE table_name = ?",
                           "DELETE FROM host_keys WHERE table_name = ?",
                           "DELETE FROM host_fields WHERE table_name = ?",

@@ -200,7 +200,7 @@ int RecordCache::levels() const { return state_->levels; }
 Status RecordCache::State::CheckWrite(const std::uint8_t* record, bool insert) {
   if (Status s = seek.CheckStorable(record); s != status::kOk) return s;
   bool visible = false;
-  if (Status s = Visible(record, &visible); s != status::kOk) return s;
+  if (Status s = Visible(record, &visible, insert); s != status::kOk) return s;
   if (!insert && !visible)
     return db().Refuse(status::kCursorLost, "no record of " + def().name + " to update");
   bool taken = insert && visible;

@@ -72,6 +72,15 @@ bool RecordCache::State::KnownUnstored(const std::uint8_t* record) {
   return !line_fact.any || table->CompareKeys(0, record, line_fact.last.data()) > 0;
 }
 
+void RecordCache::State::NoteLineFact(const TableBlock& b, const std::uint8_t* record) {
+  LineFact& fact = line_fact;
+  fact.hold = db().WriteHeld() ? db().hold_serial() : 0;
+  fact.stamp = b.stamp;
+  fact.prefix.assign(record, record + record_length);
+  fact.any = b.rows.size() > 0;
+  if (fact.any) fact.last.assign(b.rows.records.begin(), b.rows.records.begin() + record_length);
+}
+
 Status RecordCache::NextLineNumber(std::uint8_t* record, std::int64_t step) {
   State& st = *state_;
   const TableDef& def = st.def();
@@ -95,12 +104,7 @@ Status RecordCache::NextLineNumber(std::uint8_t* record, std::int64_t step) {
     // down, merged with the pending ones.
     if (Status s = st.Fill(&b, 0, true, prefix, record, nullptr, false); s != status::kOk)
       return s;
-    fact.hold = st.db().WriteHeld() ? st.db().hold_serial() : 0;
-    fact.stamp = st.db().StampOf(st.table->row_writes());
-    fact.prefix.assign(record, record + st.record_length);
-    fact.any = b.rows.size() > 0;
-    if (fact.any)
-      fact.last.assign(b.rows.records.begin(), b.rows.records.begin() + st.record_length);
+    st.NoteLineFact(b, record);
     if (Status s = st.Choose(&b, 0, true, pending_last(), &last); s != status::kOk) return s;
   }
   RecordBytes value(static_cast<std::size_t>(line.size));

@@ -180,6 +180,34 @@ struct RecordCache::State {
   // missing without asking the table (the line fact rules it out).
   bool KnownUnstored(const std::uint8_t* record);
 
+  // Complete reads of a range's table rows (a Fill from the range's start
+  // that gave fewer rows than it asked for), kept so that the same read
+  // again needs no query: the posting run walks an entry's lines twice and
+  // looks the same options and accounts up at every entry. A kept read
+  // answers while this connection holds the write lock in the same
+  // transaction (`hold`; 0: the slot is empty), so nobody else can have
+  // written the table, and while none of the connection's own row writes
+  // of the table since (`stamp`) can have changed the range: no insert or
+  // delete, no rewrite that moved a row in the walk's key, no rewrite of a
+  // row the read holds (of any row, for a filtered read).
+  struct RangeRead {
+    std::uint64_t hold = 0;
+    Database::WriteStamp stamp;
+    SeekRequest request;  // its pointers are not kept
+    RecordBytes values;
+    SeekRows rows;
+    std::uint64_t used = 0;
+  };
+  static constexpr int kRangeReads = 4;
+  RangeRead range_reads[kRangeReads];
+  std::uint64_t range_clock = 0;
+  // Gives *b (its request set up as Fill sets it, without a position) the
+  // rows of a kept read of the same range; false when none answers.
+  bool RecallRange(TableBlock* b);
+  // Keeps the rows *b has just read, when they are all the range has.
+  void KeepRange(const TableBlock& b);
+  void ForgetRanges();
+
   // The table row a read or walk last landed on (empty: none yet, or the
   // cache posted since): what the caller saw of that stored record.
   RecordBytes as_read;
@@ -262,8 +290,18 @@ struct RecordCache::State {
   // Whether a visible record other than the one with `record`'s key 0
   // values has `record`'s key `key` values.
   Status Taken(int key, const std::uint8_t* record, bool* taken);
-  // Whether a record with `record`'s key 0 values is visible.
-  Status Visible(const std::uint8_t* record, bool* visible);
+  // Whether a record with `record`'s key 0 values is visible. `inserting`:
+  // for an insert, which most often comes after the last line of its
+  // parent, inside a write transaction a stored record is looked for among
+  // the last ones under its line prefix, which leaves the line fact.
+  Status Visible(const std::uint8_t* record, bool* visible, bool inserting = false);
+  // Whether a stored record has `record`'s key 0 values, from the last
+  // stored records under its line prefix (and the key itself only when it
+  // sorts before them all); notes the line fact.
+  Status StoredBeforeInsert(const std::uint8_t* record, bool* stored);
+  // Notes what a search under `record`'s line prefix from the last record
+  // down found in block `b` (read just now, none of it taken yet).
+  void NoteLineFact(const TableBlock& b, const std::uint8_t* record);
 };
 
 }  // namespace host::db

@@ -41,12 +41,75 @@ Status RecordCache::State::Fill(TableBlock* b, int k, bool descending, int fixed
     b->request.after = b->after.data();
     b->request.after_rowid = after->pending ? kAfterStored : after->rowid;
   }
-  if (Status s = seek.Read(b->request, &b->rows); s != status::kOk) return s;
+  const bool recalled = !after && RecallRange(b);
+  if (!recalled)
+    if (Status s = seek.Read(b->request, &b->rows); s != status::kOk) return s;
   b->next = 0;
   b->valid = true;
   b->generation = db().write_generation();
   b->stamp = db().StampOf(table->row_writes());
+  if (!after && !recalled) KeepRange(*b);
   return status::kOk;
+}
+
+bool RecordCache::State::RecallRange(TableBlock* b) {
+  if (!db().WriteHeld()) return false;
+  const SeekRequest& want = b->request;
+  for (RangeRead& m : range_reads) {
+    const SeekRequest& had = m.request;
+    if (m.hold == 0 || m.hold != db().hold_serial() || had.key != want.key ||
+        had.descending != want.descending || had.fixed != want.fixed ||
+        had.use_where != want.use_where ||
+        static_cast<int>(m.rows.size()) >= want.limit ||
+        CompareKeyValues(PrefixDef(want.key, want.fixed), 0, m.values.data(), b->values.data()) != 0)
+      continue;
+    const bool where = want.use_where && filtered;
+    const bool good = db().StillGoodFor(table->row_writes(), &m.stamp, want.key,
+                                        [&](std::int64_t rowid) {
+      return where || std::find(m.rows.rowids.begin(), m.rows.rowids.end(), rowid) !=
+                          m.rows.rowids.end();
+    });
+    if (!good) {
+      m.hold = 0;
+      continue;
+    }
+    b->rows = m.rows;
+    m.used = ++range_clock;
+    return true;
+  }
+  return false;
+}
+
+void RecordCache::State::KeepRange(const TableBlock& b) {
+  if (!b.rows.complete || !db().WriteHeld()) return;
+  // The slot of the same read, else an empty one, else the least recently
+  // used.
+  RangeRead* slot = &range_reads[0];
+  for (RangeRead& m : range_reads) {
+    const bool same = m.hold != 0 && m.request.key == b.request.key &&
+                      m.request.descending == b.request.descending &&
+                      m.request.fixed == b.request.fixed &&
+                      m.request.use_where == b.request.use_where &&
+                      CompareKeyValues(PrefixDef(b.request.key, b.request.fixed), 0,
+                                       m.values.data(), b.values.data()) == 0;
+    if (same) {
+      slot = &m;
+      break;
+    }
+    if (slot->hold != 0 && (m.hold == 0 || m.used < slot->used)) slot = &m;
+  }
+  slot->hold = db().hold_serial();
+  slot->stamp = b.stamp;
+  slot->request = b.request;
+  slot->request.values = nullptr;
+  slot->request.after = nullptr;
+  slot->values = b.values;
+  slot->rows = b.rows;
+  slot->used = ++range_clock;
+}
+
+void RecordCache::State::ForgetRanges() {
+  for (RangeRead& m : range_reads) m.hold = 0;
 }
 
 // As Cursor::BlockGood: the block is as the table now stands, across row
@@ -201,7 +264,7 @@ Status RecordCache::State::Taken(int k, const std::uint8_t* record, bool* taken)
   return status::kOk;
 }
 
-Status RecordCache::State::Visible(const std::uint8_t* record, bool* visible) {
+Status RecordCache::State::Visible(const std::uint8_t* record, bool* visible, bool inserting) {
   if (const CacheEntry* e = Effective(record)) {
     *visible = !e->deleted;
     return status::kOk;
@@ -210,7 +273,31 @@ Status RecordCache::State::Visible(const std::uint8_t* record, bool* visible) {
     *visible = false;
     return status::kOk;
   }
+  if (inserting && Segments(0) > 1 && db().WriteHeld()) return StoredBeforeInsert(record, visible);
   return writer.Exists(0, record, visible);
+}
+
+Status RecordCache::State::StoredBeforeInsert(const std::uint8_t* record, bool* stored) {
+  const int prefix = Segments(0) - 1;
+  TableBlock b;
+  if (Status s = Fill(&b, 0, true, prefix, record, nullptr, false); s != status::kOk) return s;
+  NoteLineFact(b, record);
+  // The block holds the prefix's last stored records, from the last down.
+  const std::uint8_t* lowest = nullptr;
+  for (std::size_t i = 0; i < b.rows.size(); ++i) {
+    const std::uint8_t* row = b.rows.records.data() + i * record_length;
+    const int c = table->CompareKeys(0, row, record);
+    if (c == 0) {
+      *stored = true;
+      return status::kOk;
+    }
+    lowest = row;
+  }
+  if (b.rows.complete || (lowest && table->CompareKeys(0, record, lowest) > 0)) {
+    *stored = false;
+    return status::kOk;
+  }
+  return writer.Exists(0, record, stored);
 }
 
 // ---- The public reads. ----
@@ -318,6 +405,7 @@ Status RecordCache::SetFilter(const Filter& filter) {
   st.filtered = !filter.empty();
   st.filter = filter;
   st.seek.SetWhere(std::move(where));
+  st.ForgetRanges();
   st.walk_fixed = 0;
   st.range_walk = false;
   st.block.valid = false;

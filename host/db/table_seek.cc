@@ -73,6 +73,7 @@ Status TableSeek::Read(const SeekRequest& r, SeekRows* out) {
       return db.Refuse(s, "a record of " + def.name + " cannot be read (damaged table)");
     out->rowids.push_back(sqlite3_column_int64(stmt, 0));
   }
+  out->records.resize(out->rowids.size() * def.record_length);
   db.NoteRowsRead(static_cast<std::int64_t>(out->rowids.size()));
   out->complete = static_cast<int>(out->rowids.size()) < r.limit;
   return status::kOk;

@@ -14,6 +14,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <new>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -28,9 +31,31 @@ namespace host::db {
 // values (reading backwards from it includes them all).
 inline constexpr std::int64_t kAfterStored = std::numeric_limits<std::int64_t>::max();
 
+// Bytes that a resize leaves unset: a block's rows are each written whole
+// by the read that fills them (RecordCodec::Read), so zeroing them first
+// was work for nothing, at every block read.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <class U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 // A block of rows in walk order: records of record_length bytes and rowids.
 struct SeekRows {
-  std::vector<std::uint8_t> records;
+  std::vector<std::uint8_t, UnsetAllocator<std::uint8_t>> records;
   std::vector<std::int64_t> rowids;
   bool complete = false;  // the query gave all there was
 

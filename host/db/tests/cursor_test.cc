@@ -1,6 +1,8 @@
 // Key-ordered walks, reads by key and writes through a cursor.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "host/db/store_status.h"
 #include "store_fixture.h"
 
@@ -276,6 +278,142 @@ TEST_F(CursorTest, BlocksSurviveRewritesThatKeepTheirOrder) {
   std::vector<std::string> rest;
   while (walker.Next(r.data()) == 0) rest.push_back(Name(r));
   EXPECT_EQ(rest, (std::vector<std::string>{"B2/R1/1", "B3/R1/1"}));
+}
+
+// Inside a write transaction a read by a unique key of the record the
+// cursor stands on needs no query while nothing can have changed that row
+// or given its key to another, and reads the table as soon as something
+// could have.
+TEST_F(CursorTest, ReadingTheRecordItStandsOnAgainSeesEveryChangeThatCouldHaveReachedIt) {
+  Cursor c(*table_), other(*table_);
+  const auto rewrite = [&](const char* bank, const char* ref, int uniq, std::int64_t amount) {
+    Record r = Sample(bank, ref, uniq);
+    ASSERT_EQ(other.Read(0, r.data()), 0);
+    Record changed = r;
+    PutInt(changed, SampleDef(), kAmount, amount);
+    ASSERT_EQ(other.Rewrite(changed.data()), 0);
+  };
+  struct Case {
+    const char* change;
+    std::function<void()> make;
+    Status status;
+    std::int64_t amount;
+    bool read_again;
+  } cases[] = {
+      {"none", [] {}, 0, 0, false},
+      {"another row rewritten in place", [&] { rewrite("B2", "R1", 1, 9); }, 0, 0, false},
+      {"the row rewritten", [&] { rewrite("B1", "R2", 1, 7); }, 0, 7, true},
+      {"the row deleted",
+       [&] {
+         Record r = Sample("B1", "R2", 1);
+         ASSERT_EQ(other.Read(0, r.data()), 0);
+         ASSERT_EQ(other.Delete(), 0);
+       },
+       status::kNotFound, 0, true},
+      {"another row inserted", [&] { ASSERT_EQ(other.Insert(Sample("B4", "R1", 1).data()), 0); },
+       0, 0, true},
+      {"a level that rewrote the row rolled back",
+       [&] {
+         ASSERT_EQ(db_->Begin(), 0);
+         rewrite("B1", "R2", 1, 3);
+         ASSERT_EQ(db_->Rollback(), 0);
+       },
+       0, 0, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.change);
+    ASSERT_EQ(db_->Begin(), 0);
+    Record r = Sample("B1", "R2", 1);
+    ASSERT_EQ(c.Read(0, r.data()), 0);
+    k.make();
+    const std::int64_t fills = c.fills();
+    r = Sample("B1", "R2", 1);
+    ASSERT_EQ(c.Read(0, r.data()), k.status);
+    EXPECT_EQ(c.fills() > fills, k.read_again);
+    if (k.status == 0) {
+      EXPECT_EQ(GetInt(r, SampleDef(), kAmount), k.amount);
+      // The walk goes on from the record, as after any read.
+      ASSERT_EQ(c.Next(r.data()), 0);
+      EXPECT_EQ(Name(r), "B1/R3/1");
+    }
+    ASSERT_EQ(db_->Rollback(), 0);
+  }
+  // Outside a write transaction another session's change is seen.
+  std::unique_ptr<Database> second = OpenDb();
+  std::unique_ptr<Table> theirs;
+  ASSERT_EQ(second->OpenTable(SampleDef(), &theirs), 0);
+  Record r = Sample("B1", "R2", 1);
+  ASSERT_EQ(c.Read(0, r.data()), 0);
+  Cursor their_cursor(*theirs);
+  Record changed = r;
+  ASSERT_EQ(their_cursor.Read(0, changed.data()), 0);
+  PutInt(changed, SampleDef(), kAmount, 11);
+  ASSERT_EQ(their_cursor.Rewrite(changed.data()), 0);
+  r = Sample("B1", "R2", 1);
+  ASSERT_EQ(c.Read(0, r.data()), 0);
+  EXPECT_EQ(GetInt(r, SampleDef(), kAmount), 11);
+}
+
+// Reads by a unique key inside a write transaction are kept, found or not,
+// and read again without a query while the table's answer cannot have
+// changed; each change that could change it is seen.
+TEST_F(CursorTest, ReadsKeptInsideAWriteTransactionAnswerAsTheTableWould) {
+  Cursor c(*table_), other(*table_);
+  const auto read = [&](const char* bank, const char* ref) -> std::string {
+    Record r = Sample(bank, ref, 1);
+    const Status s = c.Read(0, r.data());
+    if (s != 0) return "status " + std::to_string(s);
+    return Name(r) + ":" + std::to_string(GetInt(r, SampleDef(), kAmount));
+  };
+  ASSERT_EQ(db_->Begin(), 0);
+  const auto fills_of = [&](const std::function<void()>& reads) {
+    const std::int64_t before = c.fills();
+    reads();
+    return c.fills() - before;
+  };
+  EXPECT_EQ(fills_of([&] {
+              EXPECT_EQ(read("B1", "R2"), "B1/R2/1:0");
+              EXPECT_EQ(read("B9", "R9"), "status 119");
+              EXPECT_EQ(read("B2", "R1"), "B2/R1/1:0");
+            }),
+            3);
+  // Read again in turn: no query, and each leaves the cursor on its record.
+  EXPECT_EQ(fills_of([&] {
+              for (int round = 0; round < 2; ++round) {
+                EXPECT_EQ(read("B1", "R2"), "B1/R2/1:0");
+                EXPECT_EQ(read("B9", "R9"), "status 119");
+                EXPECT_EQ(read("B2", "R1"), "B2/R1/1:0");
+              }
+            }),
+            0);
+  Record r = Sample("B1", "R2", 1);
+  ASSERT_EQ(c.Read(0, r.data()), 0);
+  ASSERT_EQ(c.Next(r.data()), 0);
+  EXPECT_EQ(Name(r), "B1/R3/1");
+  // The key missing before is stored meanwhile; a record found is deleted,
+  // another rewritten; a level that stored a key is rolled back.
+  ASSERT_EQ(other.Insert(Sample("B9", "R9", 1).data()), 0);
+  EXPECT_EQ(read("B9", "R9"), "B9/R9/1:0");
+  r = Sample("B2", "R1", 1);
+  ASSERT_EQ(other.Read(0, r.data()), 0);
+  ASSERT_EQ(other.Delete(), 0);
+  EXPECT_EQ(read("B2", "R1"), "status 119");
+  r = Sample("B1", "R2", 1);
+  ASSERT_EQ(other.Read(0, r.data()), 0);
+  PutInt(r, SampleDef(), kAmount, 4);
+  ASSERT_EQ(other.Rewrite(r.data()), 0);
+  EXPECT_EQ(read("B1", "R2"), "B1/R2/1:4");
+  EXPECT_EQ(read("B8", "R8"), "status 119");
+  ASSERT_EQ(db_->Begin(), 0);
+  ASSERT_EQ(other.Insert(Sample("B8", "R8", 1).data()), 0);
+  EXPECT_EQ(read("B8", "R8"), "B8/R8/1:0");
+  ASSERT_EQ(db_->Rollback(), 0);
+  EXPECT_EQ(read("B8", "R8"), "status 119");
+  ASSERT_EQ(db_->Rollback(), 0);
+  // In the next transaction the table is read again.
+  ASSERT_EQ(db_->Begin(), 0);
+  EXPECT_EQ(fills_of([&] { EXPECT_EQ(read("B2", "R1"), "B2/R1/1:0"); }), 1);
+  ASSERT_EQ(db_->Rollback(), 0);
 }
 
 TEST_F(CursorTest, ServerFilterModeReadsAheadInBlocks) {

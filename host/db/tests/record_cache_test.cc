@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -641,6 +642,122 @@ TEST_F(RecordCacheTest, LineNumbersInsideAWriteTransactionAreThoseASearchGives) 
   ASSERT_EQ(other.Insert(r.data()), 0);
   EXPECT_EQ(cache_->Insert(r.data()), kDuplicateKey);
   ASSERT_EQ(db_->Rollback(), 0);
+}
+
+// Inside one write transaction a range the cache has read whole is read
+// again without a query while nothing can have changed it, and from the
+// table as soon as something could have: the connection's own writes
+// through another cursor, a level rolled back, another session between
+// transactions.
+TEST_F(RecordCacheTest, ARangeReadAgainSeesEveryChangeThatCouldHaveReachedIt) {
+  Cursor other(*table_);
+  const auto amounts = [&] {
+    Names seen;
+    Record r = Sample("B1", "", 0);
+    for (Status s = cache_->FirstInRange(0, 1, r.data()); s == 0; s = cache_->Next(r.data()))
+      seen.push_back(Name(r) + ":" + std::to_string(GetInt(r, SampleDef(), kAmount)));
+    return seen;
+  };
+  const auto rewrite = [&](const char* bank, const char* ref, std::int64_t amount) {
+    Record r = Sample(bank, ref, 1);
+    ASSERT_EQ(other.Read(0, r.data()), 0);
+    ASSERT_EQ(other.Rewrite(Sample(bank, ref, 1, GetInt(r, SampleDef(), kDate), amount).data()),
+              0);
+  };
+  const auto remove = [&](const char* bank, const char* ref) {
+    Record r = Sample(bank, ref, 1);
+    ASSERT_EQ(other.Read(0, r.data()), 0);
+    ASSERT_EQ(other.Delete(), 0);
+  };
+  const Names range = {"B1/R1/1:0", "B1/R2/1:0", "B1/R3/1:0"};
+  struct Case {
+    const char* change;
+    std::function<void()> make;
+    Names expected;
+    bool read_again;  // whether the second walk asks the table
+  } cases[] = {
+      {"none", [] {}, range, false},
+      {"a row of another range rewritten in place", [&] { rewrite("B2", "R1", 5); }, range,
+       false},
+      {"a row of another range inserted", [&] { ASSERT_EQ(other.Insert(Sample("B3", "R1", 1).data()), 0); },
+       range, true},
+      {"a row of the range inserted",
+       [&] { ASSERT_EQ(other.Insert(Sample("B1", "R4", 1).data()), 0); },
+       {"B1/R1/1:0", "B1/R2/1:0", "B1/R3/1:0", "B1/R4/1:0"}, true},
+      {"a row of the range rewritten", [&] { rewrite("B1", "R2", 7); },
+       {"B1/R1/1:0", "B1/R2/1:7", "B1/R3/1:0"}, true},
+      {"a row of the range deleted", [&] { remove("B1", "R3"); }, {"B1/R1/1:0", "B1/R2/1:0"},
+       true},
+      {"a level that inserted one rolled back",
+       [&] {
+         ASSERT_EQ(db_->Begin(), 0);
+         ASSERT_EQ(other.Insert(Sample("B1", "R5", 1).data()), 0);
+         ASSERT_EQ(db_->Rollback(), 0);
+       },
+       range, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    ASSERT_EQ(db_->Begin(), 0);
+    EXPECT_EQ(amounts(), range);
+    c.make();
+    const std::int64_t before = db_->rows_read();
+    EXPECT_EQ(amounts(), c.expected);
+    EXPECT_EQ(db_->rows_read() > before, c.read_again);
+    // A look-up of one record is kept as a range read too.
+    Record r = Sample("B1", "R2", 1);
+    ASSERT_EQ(cache_->Read(0, r.data()), 0);
+    ASSERT_EQ(cache_->Read(0, r.data()), 0);
+    ASSERT_EQ(db_->Rollback(), 0);
+  }
+  // Outside a write transaction, and in the next one, another session's
+  // change is seen.
+  std::unique_ptr<Database> second = OpenDb();
+  std::unique_ptr<Table> table;
+  ASSERT_EQ(second->OpenTable(SampleDef(), &table), 0);
+  Cursor theirs(*table);
+  EXPECT_EQ(amounts(), range);
+  ASSERT_EQ(theirs.Insert(Sample("B1", "R6", 1).data()), 0);
+  EXPECT_EQ(amounts(), (Names{"B1/R1/1:0", "B1/R2/1:0", "B1/R3/1:0", "B1/R6/1:0"}));
+  ASSERT_EQ(db_->Begin(), 0);
+  EXPECT_EQ(amounts().size(), 4u);
+  ASSERT_EQ(db_->Commit(), 0);
+  ASSERT_EQ(theirs.Insert(Sample("B1", "R7", 1).data()), 0);
+  ASSERT_EQ(db_->Begin(), 0);
+  EXPECT_EQ(amounts().size(), 5u);
+  ASSERT_EQ(db_->Commit(), 0);
+}
+
+// Inside a write transaction an insert looks for its key among the last
+// stored lines under its parent: it is refused exactly when the key is
+// stored, before, among or after those lines, and a line stored meanwhile
+// through another cursor is seen.
+TEST_F(RecordCacheTest, AnInsertIsRefusedExactlyWhenItsKeyIsStored) {
+  std::vector<Record> lines;
+  for (int n = 2; n <= 40; n += 2) lines.push_back(Sample("B5", "R1", n));
+  Insert(lines);
+  ASSERT_EQ(db_->Begin(), 0);
+  const std::pair<Record, Status> cases[] = {
+      {Sample("B5", "R1", 41), 0},            {Sample("B5", "R1", 40), kDuplicateKey},
+      {Sample("B5", "R1", 39), 0},            {Sample("B5", "R1", 30), kDuplicateKey},
+      {Sample("B5", "R1", 2), kDuplicateKey},  // below the last lines read
+      {Sample("B5", "R1", 3), 0},             {Sample("B5", "R1", 1), 0},
+      {Sample("B6", "R1", 1), 0},             {Sample("B6", "R1", 2), 0},
+      {Sample("B1", "R1", 1), kDuplicateKey},  // stored, key 1 shared
+  };
+  for (const auto& [record, expected] : cases) {
+    SCOPED_TRACE(Name(record));
+    EXPECT_EQ(cache_->Insert(record.data()), expected);
+  }
+  Cursor other(*table_);
+  ASSERT_EQ(other.Insert(Sample("B6", "R1", 3).data()), 0);
+  EXPECT_EQ(cache_->Insert(Sample("B6", "R1", 3).data()), kDuplicateKey);
+  EXPECT_EQ(cache_->Insert(Sample("B6", "R1", 4).data()), 0);
+  ASSERT_EQ(cache_->Post(2), 0);
+  ASSERT_EQ(cache_->Post(1), 0) << db_->last_error();
+  ASSERT_EQ(db_->Commit(), 0);
+  // The samples, the lines, and the eight inserts that were let through.
+  EXPECT_EQ(Count(), 4 + 20 + 8);
 }
 
 TEST_F(RecordCacheTest, NextLineNumberOnTextLineNumbers) {

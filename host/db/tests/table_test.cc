@@ -49,6 +49,43 @@ TEST_F(TableTest, CreateDescribeDrop) {
   EXPECT_EQ(db_->CreateTable(def), 0);  // the name is free again
 }
 
+// A table found missing inside a write transaction is not looked up in
+// the dictionary again, yet is found as soon as it can exist: created on
+// this connection, given back by a rollback, or created by another session
+// before the next transaction.
+TEST_F(TableTest, ATableFoundMissingIsFoundOnceItExists) {
+  const TableDef def = SampleDef();
+  const auto opens = [&] {
+    table_.reset();
+    return db_->OpenTable(def, &table_);
+  };
+  ASSERT_EQ(db_->Begin(), 0);
+  EXPECT_EQ(opens(), kTableNotFound);
+  EXPECT_EQ(opens(), kTableNotFound);
+  EXPECT_EQ(db_->last_error(), "no table QMTEST");
+  ASSERT_EQ(db_->CreateTable(def), 0);
+  EXPECT_EQ(opens(), 0);
+  ASSERT_EQ(db_->Begin(), 0);
+  table_.reset();
+  ASSERT_EQ(db_->DropTable("QMTEST"), 0);
+  EXPECT_EQ(opens(), kTableNotFound);
+  EXPECT_EQ(opens(), kTableNotFound);
+  ASSERT_EQ(db_->Rollback(), 0);
+  EXPECT_EQ(opens(), 0);
+  ASSERT_EQ(db_->Commit(), 0);
+
+  TableDef later = def;
+  later.name = "QMLATER";
+  ASSERT_EQ(db_->Begin(), 0);
+  EXPECT_EQ(db_->OpenTable(later, &table_), kTableNotFound);
+  ASSERT_EQ(db_->Commit(), 0);
+  std::unique_ptr<Database> second = OpenDb();
+  ASSERT_EQ(second->CreateTable(later), 0);
+  ASSERT_EQ(db_->Begin(), 0);
+  EXPECT_EQ(db_->OpenTable(later, &table_), 0) << db_->last_error();
+  ASSERT_EQ(db_->Commit(), 0);
+}
+
 TEST_F(TableTest, DeleteAllAndCount) {
   MakeSample();
   Insert({Sample("B1", "R1", 1), Sample("B1", "R2", 1), Sample("B2", "R1", 1)});

@@ -33,12 +33,20 @@ Status BrowseSet(Instance& in, const char* text, bool ascending, bool inside) {
   Status s = RaiseEvent(in, kEventBrowse, mode, reinterpret_cast<std::intptr_t>(shown));
   if (IsError(s)) return s;
   const bool reverse = inside && in.browse.reverse;
+  const BrowseState before = std::move(in.browse);
   in.browse = BrowseState{};
   BrowseState& b = in.browse;
   b.reverse = reverse;
   b.ascending = ascending;
   b.text = shown;
-  if (Status c = FilterCompile(in, b.text, &b.filter); c != 0) {
+  // The text of the browse before compiles to the filter it compiled to:
+  // the compiled form depends on the text, the view's definition and its
+  // table alone, unless a FieldInfo hook shapes the fields. (The posting
+  // run browses an entry's lines twice with one text.)
+  if (!b.text.empty() && b.text == before.text && before.failed == 0 &&
+      in.hooks().field_info == nullptr) {
+    b.filter = before.filter;
+  } else if (Status c = FilterCompile(in, b.text, &b.filter); c != 0) {
     b.failed = c;
     return Merge(s, c);
   }

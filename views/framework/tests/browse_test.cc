@@ -38,10 +38,15 @@ TEST_F(BrowseTest, BrowseAndFetchWalkTheFilterInBothDirections) {
     EXPECT_EQ(FetchAll(QM_OP_FETCH, &end), c.expected) << c.filter << " " << c.ascending;
     EXPECT_EQ(end, host::status::kNoMoreRecords) << c.filter;
   }
+  // A text browsed again selects the records as they are now.
+  InsertRecord(2, 5, "V0205");
+  ASSERT_EQ(Browse(R"(BATCHID = "000002")", true), 0);
+  ASSERT_EQ(Browse(R"(BATCHID = "000002")", true), 0);
+  EXPECT_EQ(FetchAll(), (Values{"V0201", "V0202", "V0203", "V0204", "V0205"}));
   // No filter: every record in key order.
   ASSERT_EQ(Browse(nullptr, true), 0);
   const Values all = FetchAll();
-  ASSERT_EQ(all.size(), 40u);
+  ASSERT_EQ(all.size(), 41u);
   EXPECT_EQ(all.front(), "V0101");
   EXPECT_EQ(all.back(), "V1004");
 }
@@ -252,6 +257,11 @@ TEST_F(BrowseTest, BadFilterTextIsAFilterErrorWithItsReason) {
     EXPECT_EQ(FilterCount(c.filter, &count), host::status::kInvalidValue);
     EXPECT_EQ(count, -1);
     EXPECT_EQ(FilterDelete(c.filter, 4), host::status::kInvalidValue);
+    // The same text again is compiled again, and refused again.
+    session_->errors().Clear();
+    EXPECT_EQ(Browse(c.filter, true), host::status::kInvalidValue) << c.filter;
+    EXPECT_EQ(session_->errors().messages().size(), 1u) << c.filter;
+    EXPECT_EQ(Op(QM_OP_FETCH), host::status::kInvalidValue);
   }
   ASSERT_EQ(Browse("", true), 0);
   EXPECT_EQ(FetchAll().size(), 2u);

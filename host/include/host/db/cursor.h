@@ -121,6 +121,10 @@ class Cursor {
   Status AcquireLock(std::int64_t rowid);
   Status Refetch(std::int64_t rowid, std::uint8_t* out, bool* found);
   Status UnchangedSinceRead(const char* action);
+  // Reads by a unique key kept inside the present write hold (KeptRead).
+  struct KeptRead;
+  KeptRead* FindKept(int key, const std::uint8_t* record);
+  void Keep(int key, const std::uint8_t* record, bool found);
   Status WriteFailed(Status s, int field, const char* action);
   std::string LockName(std::int64_t rowid) const;
   // True when the block is as the table now stands: no change since its
@@ -159,6 +163,23 @@ class Cursor {
   Database::WriteStamp read_stamp_;
   int adaptive_size_ = 0;
   int walk_fixed_ = 0;  // segments First or Last fixed for a filtered walk
+
+  // The last reads by a unique key inside a write hold, found or not: the
+  // same read again, in the same hold and with no row write of the table
+  // since that could change its answer, needs no query. (The posting run
+  // looks the same accounts and optional-field setups up at every entry.)
+  struct KeptRead {
+    std::vector<std::uint8_t> record;  // the record found, or the key looked for
+    bool found = false;
+    std::int64_t rowid = 0;
+    int key = 0;
+    std::uint64_t hold = 0;  // 0: empty
+    Database::WriteStamp stamp;
+    std::uint64_t used = 0;
+  };
+  static constexpr int kKeptReads = 4;
+  KeptRead kept_[kKeptReads];
+  std::uint64_t kept_clock_ = 0;
 
   SqlClause where_;
   int read_ahead_ = 0;

@@ -35,6 +35,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "host/core/status.h"
 #include "host/db/store_status.h"
@@ -210,6 +211,13 @@ class Database {
   // (the serial changes whenever the outermost transaction ends).
   bool WriteHeld() const;
   std::uint64_t hold_serial() const { return hold_serial_; }
+  // Table names the dictionary was found not to hold inside the present
+  // write hold, with no rollback, dictionary change or other change that
+  // spoils every block (NoteWrite) since: looking one up again needs no
+  // query. (A company without card numbers looks its sealed-card tables up
+  // at every transaction it writes.) Names as given, case and all.
+  bool KnownAbsent(std::string_view table) const;
+  void NoteAbsent(std::string_view table);
   // The records that key-ordered walks (cursors, seeks) have read through
   // this connection: what a search examined, for measurements.
   std::int64_t rows_read() const { return rows_read_; }
@@ -241,6 +249,9 @@ class Database {
   std::uint64_t write_generation_ = 0;
   std::uint64_t reset_generation_ = 0;
   std::uint64_t hold_serial_ = 1;
+  // KnownAbsent's names, and the hold and reset generation they hold for.
+  std::vector<std::string> absent_;
+  std::uint64_t absent_hold_ = 0, absent_reset_ = 0;
   // By table name in capitals (SQLite's names ignore case); the map's nodes
   // stay where they are, so Tables keep pointers into it.
   std::unordered_map<std::string, RowWrites> row_writes_;
