@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,10 +56,10 @@ struct FreeListsEnd {
 };
 thread_local FreeListsEnd t_free_end;
 
+// The size kept for a block of n bytes, n <= kLargest: 0 for up to 32
+// bytes, 1 for up to 64, and so on.
 int SizeClass(std::size_t n) {
-  int c = 0;
-  for (std::size_t size = kSmallest; size < n; size <<= 1) ++c;
-  return c;
+  return n <= kSmallest ? 0 : std::bit_width(n - 1) - std::bit_width(kSmallest - 1);
 }
 
 std::size_t RoundUp(std::size_t n) {
@@ -76,16 +77,15 @@ void* FromHeap(std::size_t size) {
 }
 
 void* Malloc(int bytes) {
-  const std::size_t size = RoundUp(static_cast<std::size_t>(bytes));
-  if (size <= kLargest) {
-    const int c = SizeClass(size);
-    if (FreeBlock* b = t_free.head[c]) {
-      t_free.head[c] = b->next;
-      --t_free.count[c];
-      return b;
-    }
+  const auto n = static_cast<std::size_t>(bytes);
+  if (n > kLargest) return FromHeap((n + 7) & ~std::size_t{7});
+  const int c = SizeClass(n);
+  if (FreeBlock* b = t_free.head[c]) {
+    t_free.head[c] = b->next;
+    --t_free.count[c];
+    return b;
   }
-  return FromHeap(size);
+  return FromHeap(kSmallest << c);
 }
 
 // Whether the thread keeps freed blocks: until its end, which the first
