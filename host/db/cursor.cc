@@ -356,6 +356,7 @@ Status Cursor::Insert(const std::uint8_t* record) {
   const TableDef& def = table_->def_;
   StatementUse use(table_->statements_->insert.get());
   int field = 0;
+  if (Status s = db_->OpenLevels(); s != status::kOk) return s;
   NoteWriteFor(WriteKind::kInsert, def.name);
   if (Status s = RecordCodec(def).BindAll(use.get(), 1, record, &field); s != status::kOk)
     return WriteFailed(s, field, "insert into");
@@ -380,6 +381,7 @@ Status Cursor::Rewrite(const std::uint8_t* record) {
     return db_->Fail(rc, "prepare the rewrite of " + def.name);
   StatementUse use(st.update.get());
   int field = 0;
+  if (Status s = db_->OpenLevels(); s != status::kOk) return s;
   NoteWriteFor(WriteKind::kRewrite, def.name);
   if (Status s = RecordCodec(def).BindAll(use.get(), 1, record, &field); s != status::kOk)
     return WriteFailed(s, field, "rewrite");
@@ -411,6 +413,7 @@ Status Cursor::Delete() {
   if (int rc = PrepareAtFirstUse(db_->handle(), &st.erase, st.erase_sql); rc != SQLITE_OK)
     return db_->Fail(rc, "prepare the delete of " + def.name);
   StatementUse use(st.erase.get());
+  if (Status s = db_->OpenLevels(); s != status::kOk) return s;
   NoteWriteFor(WriteKind::kDelete, def.name);
   sqlite3_bind_int64(use.get(), 1, rowid_);
   if (int rc = sqlite3_step(use.get()); rc != SQLITE_DONE)

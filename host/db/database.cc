@@ -107,7 +107,7 @@ Status Database::Fail(int rc, std::string_view what) {
   // Some failures (a full disk, an I/O error) make SQLite roll back the whole
   // transaction on its own; the nesting then ends here too.
   if (depth_ > 0 && sqlite3_get_autocommit(db_)) {
-    depth_ = 0;
+    depth_ = marked_ = savepoints_ = 0;
     ++hold_serial_;
     NoteWrite();
     ReleaseDeferredLocks();

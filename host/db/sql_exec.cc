@@ -18,6 +18,9 @@ Status RunSql(Database& db, std::string_view sql, std::initializer_list<SqlArg> 
     if (int rc = own.Prepare(db.handle(), sql); rc != SQLITE_OK) return db.Fail(rc, what);
     stmt = own.get();
   }
+  // A change opens the savepoints of the caller's levels first.
+  if (!sqlite3_stmt_readonly(stmt))
+    if (Status s = db.OpenLevels(); s != status::kOk) return s;
   const StatementUse use(stmt);
   int index = 1;
   for (const SqlArg& a : args) {

@@ -13,7 +13,7 @@ namespace host::db {
 
 namespace {
 
-std::string Savepoint(int depth) { return "qm_tx" + std::to_string(depth); }
+enum Verb { kOpen, kRelease, kRollbackTo };
 
 }  // namespace
 
@@ -43,46 +43,81 @@ bool Database::WriteHeld() const {
   return depth_ > 0 && sqlite3_txn_state(db_, "main") == SQLITE_TXN_WRITE;
 }
 
+// Savepoint `number` (1, 2, ...) is named qm_tx2, qm_tx3, ...: the name of
+// the level it first served when every level had its own.
+int Database::SavepointStep(int verb, int number) {
+  sqlite3_stmt*& stmt = savepoint_sql_[verb][number];
+  if (stmt == nullptr) {
+    static constexpr const char* kVerbs[] = {"SAVEPOINT qm_tx", "RELEASE qm_tx", "ROLLBACK TO qm_tx"};
+    if (const int rc = Prepared(kVerbs[verb] + std::to_string(number + 1), &stmt); rc != SQLITE_OK)
+      return rc;
+  }
+  const int rc = sqlite3_step(stmt);
+  sqlite3_reset(stmt);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 Status Database::Begin() {
   if (depth_ >= kMaxTransactionDepth)
     return Refuse(kTooManyTransactions, "transactions nest at most 10 deep");
-  const int rc = Control(depth_ == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT " + Savepoint(depth_ + 1));
-  if (rc != SQLITE_OK) return Fail(rc, "begin a transaction");
-  // Named locks the session gives back from here on stay held until the
-  // outermost level ends (LockOwner::HoldReleases).
-  if (depth_ == 0 && locks_) locks_->HoldReleases();
+  if (depth_ == 0) {
+    if (const int rc = Control("BEGIN IMMEDIATE"); rc != SQLITE_OK)
+      return Fail(rc, "begin a transaction");
+    // Named locks the session gives back from here on stay held until the
+    // outermost level ends (LockOwner::HoldReleases).
+    if (locks_) locks_->HoldReleases();
+    marked_ = 1;
+    savepoints_ = 0;
+  }
+  // An inner level takes its savepoint at the next change (OpenLevels).
   ++depth_;
+  return status::kOk;
+}
+
+// One savepoint for every level begun since the last change: they all
+// start from the state the connection has now.
+Status Database::MarkLevels() {
+  const int number = savepoints_ + 1;
+  if (const int rc = SavepointStep(kOpen, number); rc != SQLITE_OK)
+    return Fail(rc, "begin a nested transaction");
+  savepoints_ = number;
+  for (int level = marked_ + 1; level <= depth_; ++level)
+    mark_[level] = static_cast<std::uint8_t>(number);
+  marked_ = depth_;
   return status::kOk;
 }
 
 Status Database::Commit() {
   if (depth_ == 0) return Refuse(kNoTransaction, "commit without a transaction");
-  if (depth_ > 1) return EndInner("RELEASE " + Savepoint(depth_), "commit a nested transaction");
+  if (depth_ > 1) return EndInner(true);
   return EndOuter("COMMIT");
 }
 
 Status Database::Rollback() {
   if (depth_ == 0) return Refuse(kNoTransaction, "roll back without a transaction");
   NoteWrite();
-  if (depth_ > 1) {
-    const std::string sp = Savepoint(depth_);
-    const char* what = "roll back a nested transaction";
-    if (int rc = Control("ROLLBACK TO " + sp); rc != SQLITE_OK) {
-      const Status s = Fail(rc, what);
-      EndOuter("ROLLBACK");
-      return s;
-    }
-    return EndInner("RELEASE " + sp, what);
-  }
+  if (depth_ > 1) return EndInner(false);
   return EndOuter("ROLLBACK");
 }
 
-// Ends the innermost of several levels; a failure ends them all.
-Status Database::EndInner(const std::string& sql, const char* what) {
-  if (int rc = Control(sql); rc != SQLITE_OK) {
-    const Status s = Fail(rc, what);
-    EndOuter("ROLLBACK");
-    return s;
+// Ends the innermost of several levels. A level that wrote nothing has
+// nothing to keep or undo. One that did rolls back to its savepoint
+// (rollback) and gives the savepoint up unless the level below starts from
+// it too. A failure ends every level.
+Status Database::EndInner(bool commit) {
+  if (marked_ == depth_) {
+    const int number = mark_[depth_];
+    --marked_;
+    int rc = commit ? SQLITE_OK : SavepointStep(kRollbackTo, number);
+    if (rc == SQLITE_OK && mark_[marked_] != number) {
+      rc = SavepointStep(kRelease, number);
+      savepoints_ = number - 1;
+    }
+    if (rc != SQLITE_OK) {
+      const Status s = Fail(rc, commit ? "commit a nested transaction" : "roll back a nested transaction");
+      EndOuter("ROLLBACK");
+      return s;
+    }
   }
   --depth_;
   return status::kOk;
@@ -100,7 +135,7 @@ Status Database::EndOuter(const char* sql) {
     }
   }
   const bool held = depth_ > 0;
-  depth_ = 0;
+  depth_ = marked_ = savepoints_ = 0;
   ++hold_serial_;
   ReleaseDeferredLocks();
   if (held && locks_) locks_->EndHold();
@@ -109,6 +144,9 @@ Status Database::EndOuter(const char* sql) {
 
 WriteScope::WriteScope(Database& db) : db_(db) {
   outer_ = sqlite3_get_autocommit(db.handle()) != 0;
+  // The caller's levels get their savepoints before this change's own.
+  if (!outer_) status_ = db.OpenLevels();
+  if (status_ != status::kOk) return;
   const int rc = db.Control(outer_ ? "BEGIN IMMEDIATE" : "SAVEPOINT qm_op");
   if (rc != SQLITE_OK)
     status_ = db.Fail(rc, "begin a change");

@@ -111,8 +111,14 @@ namespace {
 
 // One statement with its text parameters bound in order; each row's
 // columns as text go to `row`.
-Status Exec(sqlite3* db, const char* sql, const std::vector<std::string>& params,
+// The statements run past the store, so the caller's transaction levels
+// take their savepoints first (Database::OpenLevels): rolling one back then
+// undoes these changes too, and a savepoint of this file's own nests inside
+// them.
+Status Exec(db::Database& database, const char* sql, const std::vector<std::string>& params,
             const std::function<void(sqlite3_stmt*)>& row = nullptr) {
+  if (database.OpenLevels()) return status::kHostFailure;
+  sqlite3* db = database.handle();
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return status::kHostFailure;
   for (std::size_t i = 0; i < params.size(); ++i) {
@@ -138,7 +144,7 @@ std::string S(std::string_view v) { return std::string(v); }
 
 Status PreferenceStore::Ready() {
   if (ready_) return status::kOk;
-  sqlite3* db = on_.database().handle();
+  db::Database& db = on_.database();
   for (const char* ddl : {
            "CREATE TABLE IF NOT EXISTS host_ui_profiles (profile_id TEXT NOT NULL PRIMARY KEY, "
            "description TEXT NOT NULL) STRICT",
@@ -180,14 +186,14 @@ Status PreferenceStore::AddProfile(const UiProfile& profile) {
   if (profile.id.empty() || profile.id.find(',') != std::string::npos)
     return status::kInvalidValue;
   if (Status s = Ready()) return s;
-  return Exec(on_.database().handle(), "INSERT OR REPLACE INTO host_ui_profiles VALUES (?1, ?2)",
+  return Exec(on_.database(), "INSERT OR REPLACE INTO host_ui_profiles VALUES (?1, ?2)",
               {profile.id, profile.description});
 }
 
 Status PreferenceStore::Profiles(std::vector<UiProfile>* out) {
   if (Status s = Ready()) return s;
   out->clear();
-  return Exec(on_.database().handle(),
+  return Exec(on_.database(),
               "SELECT profile_id, description FROM host_ui_profiles ORDER BY profile_id", {},
               [&](sqlite3_stmt* st) { out->push_back({Column(st, 0), Column(st, 1)}); });
 }
@@ -196,7 +202,7 @@ Status PreferenceStore::HiddenControls(std::string_view profile, std::string_vie
                                        std::vector<std::string>* out) {
   if (Status s = Ready()) return s;
   out->clear();
-  return Exec(on_.database().handle(),
+  return Exec(on_.database(),
               "SELECT control FROM host_ui_profile_controls WHERE profile_id = ?1 AND "
               "screen_key = ?2 ORDER BY control",
               {S(profile), S(screen_key)}, [&](sqlite3_stmt* st) { out->push_back(Column(st, 0)); });
@@ -206,7 +212,7 @@ Status PreferenceStore::SaveHiddenControls(const std::vector<std::string>& profi
                                            std::string_view screen_key,
                                            const std::vector<std::string>& controls) {
   if (Status s = Ready()) return s;
-  sqlite3* db = on_.database().handle();
+  db::Database& db = on_.database();
   if (Exec(db, "SAVEPOINT host_ui_profiles_save", {})) return status::kHostFailure;
   Status s = status::kOk;
   for (const std::string& p : profiles) {
@@ -230,7 +236,7 @@ Status PreferenceStore::SaveHiddenControls(const std::vector<std::string>& profi
 
 Status PreferenceStore::AssignProfile(std::string_view user, std::string_view profile) {
   if (Status s = Ready()) return s;
-  return Exec(on_.database().handle(),
+  return Exec(on_.database(),
               "INSERT OR REPLACE INTO host_ui_profile_users VALUES (?1, ?2)",
               {S(user), S(profile)});
 }
@@ -238,7 +244,7 @@ Status PreferenceStore::AssignProfile(std::string_view user, std::string_view pr
 Status PreferenceStore::ProfileOf(std::string_view user, std::string* profile) {
   if (Status s = Ready()) return s;
   bool found = false;
-  Status s = Exec(on_.database().handle(),
+  Status s = Exec(on_.database(),
                   "SELECT profile_id FROM host_ui_profile_users WHERE user_id = ?1", {S(user)},
                   [&](sqlite3_stmt* st) {
                     *profile = Column(st, 0);

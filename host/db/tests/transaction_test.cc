@@ -1,5 +1,12 @@
 // Nested transactions of a connection.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "host/db/store_status.h"
 #include "host/services/lock_table.h"
@@ -44,6 +51,110 @@ TEST_F(TransactionTest, InnerRollbackKeepsOuterWork) {
   ASSERT_EQ(db_->Rollback(), 0);
   EXPECT_FALSE(Has("GONE"));
   EXPECT_EQ(Count(), 1);
+}
+
+// Levels against a model of what each must keep or undo. A script is a
+// string of steps: B begins a level, C commits one, R rolls one back, a
+// lower-case letter inserts the record of that reference (refused as a
+// duplicate when the model holds it), X deletes every record (a set delete,
+// the store's own atomic change). After every step the table holds what
+// the model says. Levels that write nothing, and levels begun one after
+// the other with nothing written between, must still undo exactly their
+// own writes; `savepoints` (when not -1) is how many savepoints the script
+// opens: none for a level that writes nothing, one for the levels begun
+// back to back.
+TEST_F(TransactionTest, EveryLevelUndoesExactlyItsOwnWrites) {
+  struct Case {
+    std::string script;
+    int savepoints;
+  };
+  std::vector<Case> cases = {
+      {"BBBCCC", 0},
+      {"BBBRRR", 0},
+      {"BBBaCCC", 1},            // three levels, one savepoint
+      {"BBBaRbCC", 1},           // the inner rollback keeps the savepoint the middle level shares
+      {"BBBaRbRaC", 1},          // and the middle level rolls back to it
+      {"BaBbBcRCR", 2},
+      {"BaBBbCRcC", 1},
+      {"BaBbCBcRC", 2},          // a savepoint given up and a new one opened
+      {"BBaBBbRRcRC", 2},
+      {"BaBXRC", 1},             // a set delete undone by its level
+      {"BBXaCR", 1},
+      {"BBaaRC", 1},             // a refused duplicate, then the level rolled back
+      {"BBBBBBBBBBBaRRRRRRRRRC", 1},  // ten deep: the eleventh begin is refused
+  };
+  std::mt19937 random(49);
+  for (int n = 0; n < 200; ++n) {
+    std::string script;
+    int depth = 0;
+    for (int step = 0; step < 24; ++step) {
+      const int pick = static_cast<int>(random() % 10);
+      if (pick < 3 || depth == 0) {
+        script += 'B';
+        depth = std::min(depth + 1, kMaxTransactionDepth);
+      } else if (pick < 5) {
+        script += 'C', --depth;
+      } else if (pick < 7) {
+        script += 'R', --depth;
+      } else if (pick < 9) {
+        script += static_cast<char>('a' + random() % 4);
+      } else {
+        script += 'X';
+      }
+    }
+    cases.push_back({script, -1});
+  }
+
+  int savepoints = 0;
+  sqlite3_trace_v2(
+      db_->handle(), SQLITE_TRACE_STMT,
+      [](unsigned, void* count, void* stmt, void*) {
+        if (std::string_view(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))).starts_with("SAVEPOINT qm_tx"))
+          ++*static_cast<int*>(count);
+        return 0;
+      },
+      &savepoints);
+  const auto stored = [&] {
+    std::set<std::string> refs;
+    Cursor c(*table_);
+    Record r(SampleDef().record_length, 0);
+    for (Status s = c.First(0, 0, r.data()); s == 0; s = c.Next(r.data()))
+      refs.insert(GetText(r, SampleDef(), kRef).substr(0, 1));
+    return refs;
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.script);
+    savepoints = 0;
+    std::vector<std::set<std::string>> levels;  // the state each open level started from
+    std::set<std::string> now;
+    Cursor c(*table_);
+    for (std::size_t i = 0; i < test.script.size(); ++i) {
+      const char step = test.script[i];
+      SCOPED_TRACE(i);
+      if (step == 'B') {
+        const bool full = levels.size() == static_cast<std::size_t>(kMaxTransactionDepth);
+        ASSERT_EQ(db_->Begin(), full ? kTooManyTransactions : 0);
+        if (!full) levels.push_back(now);
+      } else if (step == 'C' || step == 'R') {
+        ASSERT_EQ(step == 'C' ? db_->Commit() : db_->Rollback(), 0);
+        if (step == 'R') now = levels.back();
+        levels.pop_back();
+      } else if (step == 'X') {
+        ASSERT_EQ(table_->DeleteAll(), 0);
+        now.clear();
+      } else {
+        const std::string ref(1, step);
+        ASSERT_EQ(c.Insert(Sample("B1", ref, 1).data()), now.contains(ref) ? kDuplicateKey : 0);
+        now.insert(ref);
+      }
+      ASSERT_EQ(db_->transaction_depth(), static_cast<int>(levels.size()));
+      ASSERT_EQ(stored(), now);
+    }
+    if (test.savepoints >= 0) EXPECT_EQ(savepoints, test.savepoints);
+    while (db_->transaction_depth() > 0) ASSERT_EQ(db_->Rollback(), 0);
+    ASSERT_EQ(table_->DeleteAll(), 0);
+  }
+  sqlite3_trace_v2(db_->handle(), 0, nullptr, nullptr);
 }
 
 TEST_F(TransactionTest, NestingLimitsAndStrayEnds) {

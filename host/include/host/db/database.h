@@ -13,6 +13,10 @@
 // a SQLite write transaction (BEGIN IMMEDIATE, so it never fails half way
 // for a lock it could not upgrade), inner levels are savepoints. An inner
 // rollback undoes only its own level; the work of the outer levels stays.
+// An inner level opens its savepoint only when the connection's next change
+// comes (OpenLevels): a level that writes nothing costs SQLite nothing, and
+// the levels begun one after the other with no change between them share
+// one savepoint, since they all start from the same state.
 // A crash at any point leaves the database as of the last outer commit.
 // Record locks released inside a transaction are held until the outermost
 // level ends, so a changed record stays locked until its change is final.
@@ -127,6 +131,12 @@ class Database {
   Status Commit();
   Status Rollback();
   int transaction_depth() const { return depth_; }
+  // Gives the inner levels begun since the connection's last change the
+  // savepoint they roll back to; every change of the file through this
+  // connection calls it first (the store's own writes do). 0, or the
+  // store's status when the savepoint cannot be opened (nothing may then be
+  // written).
+  Status OpenLevels() { return marked_ < depth_ ? MarkLevels() : status::kOk; }
 
   // ---- Used by the store's own classes (table, cursor, query). ----
   sqlite3* handle() const { return db_; }
@@ -238,14 +248,26 @@ class Database {
 
  private:
   Database(std::string path, sqlite3* db);
-  Status EndInner(const std::string& sql, const char* what);
+  Status MarkLevels();
+  Status EndInner(bool commit);
   Status EndOuter(const char* sql);
+  int SavepointStep(int verb, int number);
   void ReleaseDeferredLocks();
 
   std::string path_;
   sqlite3* db_;
   std::string last_error_;
   int depth_ = 0;
+  // Levels 1 to marked_ have a state to roll back to: level 1 the
+  // transaction's start, level d > 1 savepoint mark_[d] (1, 2, ...: open
+  // savepoints, innermost last, so marks never fall with the level). The
+  // levels above marked_ were begun after the last change and hold nothing.
+  int marked_ = 0;
+  int savepoints_ = 0;
+  std::uint8_t mark_[kMaxTransactionDepth + 1] = {};
+  // SAVEPOINT, RELEASE and ROLLBACK TO of each savepoint, prepared at first
+  // use (owned by control_).
+  sqlite3_stmt* savepoint_sql_[3][kMaxTransactionDepth + 1] = {};
   std::uint64_t write_generation_ = 0;
   std::uint64_t reset_generation_ = 0;
   std::uint64_t hold_serial_ = 1;
