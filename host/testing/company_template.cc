@@ -18,6 +18,7 @@
 
 #include "host/core/date_time.h"
 #include "host/core/status.h"
+#include "host/db/process_log_file.h"
 #include "host/runtime/registry.h"
 
 namespace host::testing {
@@ -135,6 +136,18 @@ Status CopyOf(const std::string& name, const TestCompany::Maker& make,
       fs::remove_all(part, ec);
       return status::kHostFailure;
     }
+    // The process log beside the part (a maker that ran a posting through
+    // the qm program leaves its entries there) travels with the template.
+    const fs::path part_log = db::ProcessLogFilePath(part.string());
+    if (fs::exists(part_log, ec)) {
+      fs::rename(part_log, db::ProcessLogFilePath(made.string()), ec);
+      if (ec) {
+        if (error != nullptr)
+          *error = "cannot name the template's process log: " + ec.message();
+        fs::remove_all(part, ec);
+        return status::kHostFailure;
+      }
+    }
     fs::rename(part, made, ec);
     if (ec) {
       if (error != nullptr)
@@ -152,6 +165,14 @@ Status CopyOf(const std::string& name, const TestCompany::Maker& make,
   if (ec) {
     if (error != nullptr) *error = "cannot copy " + made.string() + ": " + ec.message();
     return status::kHostFailure;
+  }
+  const fs::path made_log = db::ProcessLogFilePath(made.string());
+  if (fs::exists(made_log, ec)) {
+    fs::copy_file(made_log, db::ProcessLogFilePath(path), ec);
+    if (ec) {
+      if (error != nullptr) *error = "cannot copy " + made_log.string() + ": " + ec.message();
+      return status::kHostFailure;
+    }
   }
   return 0;
 }

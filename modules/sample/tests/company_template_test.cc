@@ -1,7 +1,8 @@
 // Test companies made once and copied (host/testing/company_template.h):
 // the maker runs once for a stamp, every copy is the company it made, a
 // changed input makes a new template in place of the old one, a maker
-// that fails keeps nothing, and switched off every call makes its own.
+// that fails keeps nothing, and switched off every call makes its own; the
+// process log the maker left comes with each copy.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "host/core/status.h"
+#include "host/db/process_log_file.h"
+#include "host/services/lock_table.h"
 #include "host/testing/company_template.h"
 #include "host/testing/temp_dir.h"
 
@@ -75,6 +78,28 @@ TEST_F(CompanyTemplate, TheMakerRunsOnceAndEveryCopyIsWhatItMade) {
   }
   EXPECT_EQ(runs_, 1);
   EXPECT_EQ(Templates(name_).size(), 1u);
+}
+
+// A maker that posted through the qm program left entries in the process
+// log beside the company: every copy has them, and none has the maker's
+// lock table file.
+TEST_F(CompanyTemplate, TheProcessLogComesWithEveryCopyAndTheLockFileWithNone) {
+  const auto copy = Templated(name_, [this](const std::string& path, std::string*) -> host::Status {
+    ++runs_;
+    std::ofstream(path) << "company";
+    std::ofstream(host::db::ProcessLogFilePath(path)) << "entries";
+    std::ofstream(host::services::LockFilePath(path)) << "locks";
+    return 0;
+  });
+  std::string error;
+  for (const char* name : {"a.db", "b.db"}) {
+    const std::string path = (dir_ / name).string();
+    ASSERT_EQ(copy(path, &error), 0) << error;
+    EXPECT_EQ(Text(path), "company") << name;
+    EXPECT_EQ(Text(host::db::ProcessLogFilePath(path)), "entries") << name;
+    EXPECT_FALSE(fs::exists(host::services::LockFilePath(path))) << name;
+  }
+  EXPECT_EQ(runs_, 1);
 }
 
 TEST_F(CompanyTemplate, AChangedInputMakesANewTemplateInPlaceOfTheOld) {

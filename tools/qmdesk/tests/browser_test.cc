@@ -181,6 +181,13 @@ class Browser {
     const json v = Session("GET", "/element/" + id + "/property/" + name)["value"];
     return v.is_boolean() && v.get<bool>();
   }
+  // The value of the input the selector finds ("" when none came).
+  std::string Value(const std::string& css) {
+    const std::string id = Find(css);
+    if (id.empty()) return {};
+    const json v = Session("GET", "/element/" + id + "/property/value")["value"];
+    return v.is_string() ? v.get<std::string>() : std::string();
+  }
   std::string Text(const std::string& css) {
     const std::string id = Find(css);
     if (id.empty()) return {};
@@ -2863,6 +2870,11 @@ TEST(Browser, TheDetailLinesOfAnEftFormatAreShown) {
   const std::string screen = "[data-form=\"AccpacYP5100UICtrl\"] ";
   ASSERT_TRUE(b.Keys(screen + "[data-control=\"fecQMYPFMTH_BANKFORMAT\"] input",
                      "STDLESOTHO\xEE\x80\x87"));
+  // The format is on show once its description is: Delete is enabled with
+  // no format too, and a line type chosen before the format is there is
+  // ignored.
+  const std::string description = screen + "[data-control=\"fecQMYPFMTH_FORMATDESC\"] input";
+  ASSERT_TRUE(b.Until([&] { return !b.Value(description).empty(); }));
   const std::string delete_button = screen + "[data-control=\"APP_Delete_Button\"]";
   ASSERT_TRUE(b.WaitProperty(delete_button, "disabled", false));
   const std::string types = screen + "[data-control=\"lFieldType\"]";

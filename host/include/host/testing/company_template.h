@@ -22,6 +22,9 @@
 //   its name by rename once whole: no process copies a half-made file, and
 //   a process killed while making it leaves only a part file, removed by
 //   the next one.
+// - The company's process log file beside it (host/db/process_log_file.h;
+//   a posting the maker ran left its entries there) is kept with the
+//   template and copied with it; the lock table file is not.
 // - When MAKE fails, its answer and *error are the maker's answer; nothing
 //   is kept.
 #pragma once
