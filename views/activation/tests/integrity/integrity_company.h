@@ -2,7 +2,8 @@
 // company set up (banks TDBANK and USBANK), a batch of two entries posted
 // (batch 000001: transactions 1001 of 250.00 and 1002 of -75.50 at TDBANK,
 // their G/L entries of posting sequence 1) and a second such batch left
-// open (000002); and `qm integrity` run on it, its report read back.
+// open (000002), made once per build and copied; and `qm integrity` run
+// on it, its report read back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "../activation_test_support.h"
+#include "host/testing/company_template.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 
@@ -68,16 +70,26 @@ inline Report Parse(const host::testing::ShellResult& r) {
 class IntegrityCompany {
  public:
   IntegrityCompany() {
-    const std::string company = ShellQuote(path_);
-    const auto made = Shell(Qm() + " company create " + company + " --sample");
-    EXPECT_EQ(made.exit, 0) << made.output;
+    // Made once per build, then copied.
+    static const host::testing::TestCompany::Maker copy = host::testing::Templated(
+        "integrity", Make, {QM_PROGRAM, std::string(QM_SOURCE_DIR) + "/modules/sample"});
+    std::string error;
+    EXPECT_EQ(copy(path_, &error), 0) << error;
+  }
+  // The company at `path`: qm company create --sample, then the sample's
+  // scripts setup, batch, post and batch run on it.
+  static host::Status Make(const std::string& path, std::string* error) {
+    const std::string company = ShellQuote(path);
+    auto run = Shell(Qm() + " company create " + company + " --sample");
     for (const char* script : {"setup", "batch", "post", "batch"}) {
-      const auto run = Shell(Qm() + " run " +
-                             ShellQuote(std::string(QM_SOURCE_DIR) + "/modules/sample/" + script +
-                                        ".qms") +
-                             " --company " + company + " --date 2026-03-02");
-      EXPECT_EQ(run.exit, 0) << script << ": " << run.output;
+      if (run.exit != 0) break;
+      run = Shell(Qm() + " run " +
+                  ShellQuote(std::string(QM_SOURCE_DIR) + "/modules/sample/" + script + ".qms") +
+                  " --company " + company + " --date 2026-03-02");
     }
+    if (run.exit == 0) return 0;
+    *error = run.output;
+    return host::status::kHostFailure;
   }
   const std::string& path() const { return path_; }
 
