@@ -187,4 +187,16 @@ TestCompany::Maker Templated(std::string name, TestCompany::Maker make,
   };
 }
 
+TestCompany::Maker ProgramTemplated(std::string name, TestCompany::Maker make,
+                                    std::vector<std::string> inputs) {
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  // A program that cannot be named cannot tell a stale template: it makes
+  // its company each time.
+  if (ec) return make;
+  name += "-" + program.filename().string();
+  inputs.push_back(program.string());
+  return Templated(std::move(name), std::move(make), std::move(inputs));
+}
+
 }  // namespace host::testing

@@ -130,6 +130,18 @@ TEST_F(CompanyTemplate, AFailedMakerKeepsNothingAndTheNextCallMakesItAgain) {
   EXPECT_EQ(runs_, 2);
 }
 
+// A maker of the program's own code has a series of that program's name.
+TEST_F(CompanyTemplate, AProgramsOwnMakerRunsOnceInASeriesOfThatProgram) {
+  const auto copy = host::testing::ProgramTemplated(name_, Counting("company"));
+  std::string error;
+  for (const char* name : {"a.db", "b.db"}) {
+    ASSERT_EQ(copy((dir_ / name).string(), &error), 0) << error;
+    EXPECT_EQ(Text(dir_ / name), "company") << name;
+  }
+  EXPECT_EQ(runs_, 1);
+  EXPECT_EQ(Templates(name_ + "-qm_sample_tests").size(), 1u);
+}
+
 // Switched off, the maker runs at every call and nothing is kept.
 TEST_F(CompanyTemplate, SwitchedOffTheMakerRunsEachTime) {
   ::setenv("QM_TEST_COMPANY_TEMPLATES", "off", 1);

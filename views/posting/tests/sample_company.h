@@ -68,7 +68,7 @@ class SampleCompany {
       return host::Status{host::status::kHostFailure};
     };
     std::string error;
-    EXPECT_EQ(host::testing::Templated(name, make,
+    EXPECT_EQ(host::testing::ProgramTemplated(name, make,
                                        {QM_PROGRAM, QM_STAND_IN,
                                         std::string(QM_SOURCE_DIR) + "/modules/sample"})(
                   path_, &error),

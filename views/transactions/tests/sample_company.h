@@ -58,7 +58,7 @@ class SampleCompany {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
     // Made once per build, then copied.
-    static const host::testing::TestCompany::Maker copy = host::testing::Templated(
+    static const host::testing::TestCompany::Maker copy = host::testing::ProgramTemplated(
         "transactions-sample", Make,
         {QM_PROGRAM, std::string(QM_SOURCE_DIR) + "/modules/sample"});
     std::string error;

@@ -39,4 +39,13 @@ namespace host::testing {
 TestCompany::Maker Templated(std::string name, TestCompany::Maker make,
                              std::vector<std::string> inputs = {});
 
+// Templated for a MAKE that is the test program's own code (a fixture's
+// steps, the scripts it writes): the program's file is one more input and
+// its name is added to NAME, so that a relinked program makes its
+// templates again and two programs sharing the fixture keep a template
+// each instead of replacing each other's. A program whose file cannot be
+// found runs MAKE each time.
+TestCompany::Maker ProgramTemplated(std::string name, TestCompany::Maker make,
+                                    std::vector<std::string> inputs = {});
+
 }  // namespace host::testing

@@ -71,7 +71,7 @@ class IntegrityCompany {
  public:
   IntegrityCompany() {
     // Made once per build, then copied.
-    static const host::testing::TestCompany::Maker copy = host::testing::Templated(
+    static const host::testing::TestCompany::Maker copy = host::testing::ProgramTemplated(
         "integrity", Make, {QM_PROGRAM, std::string(QM_SOURCE_DIR) + "/modules/sample"});
     std::string error;
     EXPECT_EQ(copy(path_, &error), 0) << error;
