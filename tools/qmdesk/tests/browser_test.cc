@@ -694,7 +694,8 @@ TEST(Browser, AGridTakesANewLineTheSpaceBarAndScrollsToTheEnd) {
 // Colours and gestures on the page: a negative flag is drawn red; a double
 // click reaches the grid's event first and opens an editor only where the
 // grid takes the typing; a right click on a row reaches the grid as a
-// right-button press on that row, on a heading nothing.
+// right-button press on that row, on a heading nothing; the inputs reach
+// the grid in the order given when a request is slow.
 TEST(Browser, AGridDrawsItsColoursAndPassesDoubleAndRightClicks) {
   QM_SKIP_WITHOUT_BROWSER();
   GridDesk env;
@@ -746,6 +747,21 @@ TEST(Browser, AGridDrawsItsColoursAndPassesDoubleAndRightClicks) {
   ASSERT_TRUE(right_click(cell(5, 2)));
   EXPECT_TRUE(b.WaitText(events, "3: MouseDown 2 row 5")) << b.Text(events);
   b.Screenshot("qmdesk_grid_colours");
+
+  // The inputs reach the grid in the order given even when the request of
+  // the first is slow (the page sends an input once the one before it has
+  // been taken): the first input's request from now on waits half a second
+  // before it goes; a double click, then at once a right click.
+  ASSERT_EQ(b.Script("const real = window.fetch; let slow = true;"
+                     "window.fetch = (path, init) => {"
+                     "  if (path !== '/api/input' || !slow) return real(path, init);"
+                     "  slow = false;"
+                     "  return new Promise((ok) => setTimeout(ok, 500)).then(() => real(path, init));"
+                     "}; return true;"),
+            true);
+  ASSERT_TRUE(b.DoubleClick(cell(2, 1))) << b.last().dump();
+  ASSERT_TRUE(right_click(cell(5, 2)));
+  EXPECT_TRUE(b.WaitText(events, "5: MouseDown 2 row 5")) << b.Text(events);
 }
 
 // The desktop as the README starts it: on a company made as scripts/demo
