@@ -199,4 +199,16 @@ TestCompany::Maker ProgramTemplated(std::string name, TestCompany::Maker make,
   return Templated(std::move(name), std::move(make), std::move(inputs));
 }
 
+Status CopyOver(const TestCompany::Maker& copy, const std::string& path, std::string* error) {
+  const std::string made = path + ".made";
+  if (const Status s = copy(made, error); s != 0) return s;
+  std::error_code ec;
+  fs::rename(made, path, ec);
+  const std::string log = db::ProcessLogFilePath(made);
+  if (!ec && fs::exists(log, ec)) fs::rename(log, db::ProcessLogFilePath(path), ec);
+  if (!ec) return 0;
+  if (error != nullptr) *error = "cannot put the copy in place of " + path + ": " + ec.message();
+  return status::kHostFailure;
+}
+
 }  // namespace host::testing

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -128,6 +129,26 @@ TEST_F(CompanyTemplate, AFailedMakerKeepsNothingAndTheNextCallMakesItAgain) {
   ASSERT_EQ(Templated(name_, Counting("whole"))((dir_ / "b.db").string(), &error), 0);
   EXPECT_EQ(Text(dir_ / "b.db"), "whole");
   EXPECT_EQ(runs_, 2);
+}
+
+// A copy put over a company that is there already replaces it, process
+// log and all, and leaves nothing beside it.
+TEST_F(CompanyTemplate, ACopyOverACompanyReplacesItAndBringsItsProcessLog) {
+  const auto copy = Templated(name_, [](const std::string& path, std::string*) -> host::Status {
+    std::ofstream(path) << "template";
+    std::ofstream(host::db::ProcessLogFilePath(path)) << "entries";
+    return 0;
+  });
+  const std::string path = (dir_ / "company.db").string();
+  std::ofstream(path) << "the test's own";
+  std::string error;
+  ASSERT_EQ(host::testing::CopyOver(copy, path, &error), 0) << error;
+  EXPECT_EQ(Text(path), "template");
+  EXPECT_EQ(Text(host::db::ProcessLogFilePath(path)), "entries");
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(dir_.path())) files.push_back(e.path().filename());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"company.db", "company.db.log"}));
 }
 
 // A maker of the program's own code has a series of that program's name.

@@ -119,10 +119,8 @@ class Reconciliation : public ScreenUser {
         },
         {std::string(QM_SOURCE_DIR) + "/modules/sample",
          std::string(QM_SOURCE_DIR) + "/resources/eft"});
-    const std::string made = company_.path() + ".made";
     std::string error;
-    ASSERT_EQ(copy(made, &error), 0) << error;
-    std::filesystem::rename(made, company_.path());
+    ASSERT_EQ(host::testing::CopyOver(copy, company_.path(), &error), 0) << error;
   }
   static void AddBanks(const std::string& path) {
     std::string why;

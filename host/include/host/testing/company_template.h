@@ -48,4 +48,10 @@ TestCompany::Maker Templated(std::string name, TestCompany::Maker make,
 TestCompany::Maker ProgramTemplated(std::string name, TestCompany::Maker make,
                                     std::vector<std::string> inputs = {});
 
+// Puts the company that `copy` (a Templated maker) makes in place of the
+// one at `path` (a TestCompany's, made before the suite could say which
+// company it starts from), its process log with it: 0, or why not in
+// *error.
+Status CopyOver(const TestCompany::Maker& copy, const std::string& path, std::string* error);
+
 }  // namespace host::testing
