@@ -18,6 +18,7 @@
 
 #include "host/core/date_time.h"
 #include "host/core/status.h"
+#include "host/db/process_log_file.h"
 #include "host/runtime/registry.h"
 
 namespace host::testing {
@@ -135,6 +136,18 @@ Status CopyOf(const std::string& name, const TestCompany::Maker& make,
       fs::remove_all(part, ec);
       return status::kHostFailure;
     }
+    // The process log beside the part (a maker that ran a posting through
+    // the qm program leaves its entries there) travels with the template.
+    const fs::path part_log = db::ProcessLogFilePath(part.string());
+    if (fs::exists(part_log, ec)) {
+      fs::rename(part_log, db::ProcessLogFilePath(made.string()), ec);
+      if (ec) {
+        if (error != nullptr)
+          *error = "cannot name the template's process log: " + ec.message();
+        fs::remove_all(part, ec);
+        return status::kHostFailure;
+      }
+    }
     fs::rename(part, made, ec);
     if (ec) {
       if (error != nullptr)
@@ -153,6 +166,14 @@ Status CopyOf(const std::string& name, const TestCompany::Maker& make,
     if (error != nullptr) *error = "cannot copy " + made.string() + ": " + ec.message();
     return status::kHostFailure;
   }
+  const fs::path made_log = db::ProcessLogFilePath(made.string());
+  if (fs::exists(made_log, ec)) {
+    fs::copy_file(made_log, db::ProcessLogFilePath(path), ec);
+    if (ec) {
+      if (error != nullptr) *error = "cannot copy " + made_log.string() + ": " + ec.message();
+      return status::kHostFailure;
+    }
+  }
   return 0;
 }
 
@@ -164,6 +185,30 @@ TestCompany::Maker Templated(std::string name, TestCompany::Maker make,
              const std::string& path, std::string* error) {
     return CopyOf(name, make, inputs, path, error);
   };
+}
+
+TestCompany::Maker ProgramTemplated(std::string name, TestCompany::Maker make,
+                                    std::vector<std::string> inputs) {
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  // A program that cannot be named cannot tell a stale template: it makes
+  // its company each time.
+  if (ec) return make;
+  name += "-" + program.filename().string();
+  inputs.push_back(program.string());
+  return Templated(std::move(name), std::move(make), std::move(inputs));
+}
+
+Status CopyOver(const TestCompany::Maker& copy, const std::string& path, std::string* error) {
+  const std::string made = path + ".made";
+  if (const Status s = copy(made, error); s != 0) return s;
+  std::error_code ec;
+  fs::rename(made, path, ec);
+  const std::string log = db::ProcessLogFilePath(made);
+  if (!ec && fs::exists(log, ec)) fs::rename(log, db::ProcessLogFilePath(path), ec);
+  if (!ec) return 0;
+  if (error != nullptr) *error = "cannot put the copy in place of " + path + ": " + ec.message();
+  return status::kHostFailure;
 }
 
 }  // namespace host::testing

@@ -1,10 +1,12 @@
 // Test companies made once and copied (host/testing/company_template.h):
 // the maker runs once for a stamp, every copy is the company it made, a
 // changed input makes a new template in place of the old one, a maker
-// that fails keeps nothing, and switched off every call makes its own.
+// that fails keeps nothing, and switched off every call makes its own; the
+// process log the maker left comes with each copy.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "host/core/status.h"
+#include "host/db/process_log_file.h"
+#include "host/services/lock_table.h"
 #include "host/testing/company_template.h"
 #include "host/testing/temp_dir.h"
 
@@ -77,6 +81,28 @@ TEST_F(CompanyTemplate, TheMakerRunsOnceAndEveryCopyIsWhatItMade) {
   EXPECT_EQ(Templates(name_).size(), 1u);
 }
 
+// A maker that posted through the qm program left entries in the process
+// log beside the company: every copy has them, and none has the maker's
+// lock table file.
+TEST_F(CompanyTemplate, TheProcessLogComesWithEveryCopyAndTheLockFileWithNone) {
+  const auto copy = Templated(name_, [this](const std::string& path, std::string*) -> host::Status {
+    ++runs_;
+    std::ofstream(path) << "company";
+    std::ofstream(host::db::ProcessLogFilePath(path)) << "entries";
+    std::ofstream(host::services::LockFilePath(path)) << "locks";
+    return 0;
+  });
+  std::string error;
+  for (const char* name : {"a.db", "b.db"}) {
+    const std::string path = (dir_ / name).string();
+    ASSERT_EQ(copy(path, &error), 0) << error;
+    EXPECT_EQ(Text(path), "company") << name;
+    EXPECT_EQ(Text(host::db::ProcessLogFilePath(path)), "entries") << name;
+    EXPECT_FALSE(fs::exists(host::services::LockFilePath(path))) << name;
+  }
+  EXPECT_EQ(runs_, 1);
+}
+
 TEST_F(CompanyTemplate, AChangedInputMakesANewTemplateInPlaceOfTheOld) {
   const std::string input = (dir_ / "input").string();
   std::ofstream(input) << "1";
@@ -103,6 +129,38 @@ TEST_F(CompanyTemplate, AFailedMakerKeepsNothingAndTheNextCallMakesItAgain) {
   ASSERT_EQ(Templated(name_, Counting("whole"))((dir_ / "b.db").string(), &error), 0);
   EXPECT_EQ(Text(dir_ / "b.db"), "whole");
   EXPECT_EQ(runs_, 2);
+}
+
+// A copy put over a company that is there already replaces it, process
+// log and all, and leaves nothing beside it.
+TEST_F(CompanyTemplate, ACopyOverACompanyReplacesItAndBringsItsProcessLog) {
+  const auto copy = Templated(name_, [](const std::string& path, std::string*) -> host::Status {
+    std::ofstream(path) << "template";
+    std::ofstream(host::db::ProcessLogFilePath(path)) << "entries";
+    return 0;
+  });
+  const std::string path = (dir_ / "company.db").string();
+  std::ofstream(path) << "the test's own";
+  std::string error;
+  ASSERT_EQ(host::testing::CopyOver(copy, path, &error), 0) << error;
+  EXPECT_EQ(Text(path), "template");
+  EXPECT_EQ(Text(host::db::ProcessLogFilePath(path)), "entries");
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(dir_.path())) files.push_back(e.path().filename());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"company.db", "company.db.log"}));
+}
+
+// A maker of the program's own code has a series of that program's name.
+TEST_F(CompanyTemplate, AProgramsOwnMakerRunsOnceInASeriesOfThatProgram) {
+  const auto copy = host::testing::ProgramTemplated(name_, Counting("company"));
+  std::string error;
+  for (const char* name : {"a.db", "b.db"}) {
+    ASSERT_EQ(copy((dir_ / name).string(), &error), 0) << error;
+    EXPECT_EQ(Text(dir_ / name), "company") << name;
+  }
+  EXPECT_EQ(runs_, 1);
+  EXPECT_EQ(Templates(name_ + "-qm_sample_tests").size(), 1u);
 }
 
 // Switched off, the maker runs at every call and nothing is kept.

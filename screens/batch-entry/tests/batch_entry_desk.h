@@ -1,6 +1,7 @@
-// The desk the Batch Entry tests work at: a company made once per suite by
-// the suite's MakeCompany (through the qm program, as a bookkeeper's
-// scripts would), a copy of it for each test, and desktops signed on to the
+// The desk the Batch Entry tests work at: a company made once per build for
+// each suite by the suite's MakeCompany (through the qm program, as a
+// bookkeeper's scripts would; host/testing/company_template.h), a copy of
+// it for each test, and desktops signed on to the
 // copy with QM1200 registered as qmdesk registers it. The scripted user
 // answers the boxes and records what was shown.
 #pragma once
@@ -28,6 +29,7 @@
 #include "host/meter/desktop_meter.h"
 #include "host/runtime/request.h"
 #include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/language_libraries.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
@@ -100,7 +102,22 @@ class BatchEntryDesk : public ::testing::Test {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
     dir_ = new host::testing::TempDir("qm-batch-entry");
-    Suite::MakeCompany((*dir_ / "made.db").string());
+    // Made once per build for each suite, then copied.
+    std::string name = std::string("batch-entry-") +
+                       ::testing::UnitTest::GetInstance()->current_test_suite()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    const auto copy = host::testing::ProgramTemplated(
+        name,
+        [](const std::string& path, std::string* error) -> host::Status {
+          Suite::MakeCompany(path);
+          if (!::testing::Test::HasFatalFailure()) return 0;
+          *error = "the suite's company could not be made";
+          return host::status::kHostFailure;
+        },
+        {QM_PROGRAM, Sample(""), std::string(QM_SOURCE_DIR) + "/resources/eft",
+         std::string(QM_SOURCE_DIR) + "/screens/batch-entry/tests"});
+    std::string error;
+    EXPECT_EQ(copy((*dir_ / "made.db").string(), &error), 0) << error;
   }
   static void TearDownTestSuite() {
     delete dir_;

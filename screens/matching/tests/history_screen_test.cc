@@ -132,13 +132,17 @@ class History : public StatementMatching {
     StatementMatching::SetUpTestSuite();
     if (made_) return;
     made_ = true;
-    const std::string path = companies_->Path("history.db");
-    fs::copy_file(companies_->Path("ready.db"), path, fs::copy_options::overwrite_existing);
-    companies_->Script(path, kHistoryTables + Posting(kFirstLines, kFirstTransactions, "20260210",
-                                                      kFirstGroup));
-    companies_->Script(path, kClearing);
-    companies_->Script(path, Posting(kSecondLines, kSecondTransactions, "20260305", kSecondTotals));
-    companies_->Script(path, kOtherImports);
+    companies_->Keep("history.db", [](const std::string& path, std::string* error) {
+      return Companies::Steps(error, [&] {
+        fs::copy_file(companies_->Path("ready.db"), path);
+        companies_->Script(path, kHistoryTables + Posting(kFirstLines, kFirstTransactions,
+                                                          "20260210", kFirstGroup));
+        companies_->Script(path, kClearing);
+        companies_->Script(path,
+                           Posting(kSecondLines, kSecondTransactions, "20260305", kSecondTotals));
+        companies_->Script(path, kOtherImports);
+      });
+    });
   }
   void SetUp() override { UseCompany("history.db"); }
 

@@ -35,8 +35,7 @@ class MatchingByHand : public MatchingEditorTest {
  protected:
   void SetUp() override {
     MatchingEditorTest::SetUp();
-    companies_->Module(path_, "batch.qms");
-    companies_->Module(path_, "post.qms");
+    UseCompany("posted.db");
   }
   // The screen with the sample statement imported (Purge off).
   std::unique_ptr<StatementMatchingScreen> Imported(const std::string& desk = "") {

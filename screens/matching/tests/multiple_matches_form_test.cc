@@ -20,8 +20,7 @@ class MultipleMatches : public MatchingEditorTest {
  protected:
   void SetUp() override {
     MatchingEditorTest::SetUp();
-    companies_->Module(path_, "batch.qms");
-    companies_->Module(path_, "post.qms");
+    UseCompany("posted.db");
   }
   // generic.csv's lines; group 5 made of the lines `lines` and the
   // transactions `transactions` (by reference) in the editor.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "host/client/client.h"
+#include "host/db/process_log_file.h"
 #include "host/db/stored_company_data.h"
 #include "host/desktop/desktop_host.h"
 #include "host/meter/desktop_meter.h"
@@ -19,6 +20,7 @@
 #include "host/runtime/request.h"
 #include "host/testing/chosen_file.h"
 #include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/language_libraries.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
@@ -67,42 +69,74 @@ inline std::string Templates() {
   return text + "post d\nexpect 0\n";
 }
 
-// The companies made once: the sample set up (bare) and with the catalogue
-// and templates (ready); each test works on a copy.
+// The companies made once per build and copied into the process's folder:
+// the sample set up (bare), with the catalogue and templates (ready), that
+// with the sample's batch posted (posted); each test works on a copy.
 class Companies {
  public:
   Companies() {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
-    const std::string bare = Path("bare.db");
-    Run(qm_ + " company create " + ShellQuote(bare) + " --sample");
-    Run(qm_ + " run " + ShellQuote(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms") +
-        " --company " + ShellQuote(bare) + " --date 2026-03-02");
-    Script(bare, kTables);
-    fs::copy_file(bare, Path("ready.db"));
-    Script(Path("ready.db"), Templates());
-    // The project's statement files are dated 2024: the calendar takes
-    // that year and the next.
-    std::unique_ptr<host::db::StoredCompanyData> data;
-    EXPECT_EQ(host::db::StoredCompanyData::Open(Path("ready.db"), &data), 0);
-    if (data == nullptr) return;
-    for (int year : {2025, 2024}) {
-      host::services::FiscalYear fy{year, {}};
-      for (int m = 1; m <= 12; ++m) {
-        fy.periods.push_back({host::core::Date{year * 10000 + m * 100 + 1},
-                              host::core::Date{year * 10000 + m * 100 +
-                                               host::core::DaysInMonth(year, m)},
-                              {}});
-      }
-      data->AddFiscalYear(fy);  // a year the company has already stays
-    }
+    Keep("bare.db", [this](const std::string& path, std::string* error) {
+      return Steps(error, [&] {
+        Run(qm_ + " company create " + ShellQuote(path) + " --sample");
+        Run(qm_ + " run " + ShellQuote(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms") +
+            " --company " + ShellQuote(path) + " --date 2026-03-02");
+        Script(path, kTables);
+      });
+    });
+    Keep("ready.db", [this](const std::string& path, std::string* error) {
+      return Steps(error, [&] {
+        fs::copy_file(Path("bare.db"), path);
+        Script(path, Templates());
+        // The project's statement files are dated 2024: the calendar takes
+        // that year and the next.
+        std::unique_ptr<host::db::StoredCompanyData> data;
+        ASSERT_EQ(host::db::StoredCompanyData::Open(path, &data), 0);
+        for (int year : {2025, 2024}) {
+          host::services::FiscalYear fy{year, {}};
+          for (int m = 1; m <= 12; ++m) {
+            fy.periods.push_back({host::core::Date{year * 10000 + m * 100 + 1},
+                                  host::core::Date{year * 10000 + m * 100 +
+                                                   host::core::DaysInMonth(year, m)},
+                                  {}});
+          }
+          data->AddFiscalYear(fy);  // a year the company has already stays
+        }
+      });
+    });
+    Keep("posted.db", [this](const std::string& path, std::string* error) {
+      return Steps(error, [&] {
+        fs::copy_file(Path("ready.db"), path);
+        Module(path, "batch.qms");
+        Module(path, "post.qms");
+      });
+    });
   }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  // Puts the company `make` makes at Path(name), made once per build.
+  void Keep(const std::string& name, const host::testing::TestCompany::Maker& make) const {
+    const auto copy = host::testing::ProgramTemplated(
+        "matching-" + fs::path(name).stem().string(), make,
+        {QM_PROGRAM, std::string(QM_SOURCE_DIR) + "/modules/sample",
+         std::string(QM_SOURCE_DIR) + "/resources/eft",
+         std::string(QM_SOURCE_DIR) + "/resources/statements"});
+    std::string error;
+    EXPECT_EQ(copy(Path(name), &error), 0) << error;
+  }
   void Script(const std::string& company, const std::string& text) const {
     const std::string script = (dir_ / "script.qms").string();
     std::ofstream(script) << text;
     Run(qm_ + " run " + ShellQuote(script) + " --company " + ShellQuote(company) +
         " --user ADMIN --date 2026-03-02");
+  }
+  // A maker's answer: 0 when `steps` ran without a fatal failure (each
+  // failure is the test's own, reported where it happened).
+  static host::Status Steps(std::string* error, const std::function<void()>& steps) {
+    steps();
+    if (!::testing::Test::HasFatalFailure()) return 0;
+    *error = "the company's steps failed";
+    return host::status::kHostFailure;
   }
   // One of the sample module's scripts run on `company`.
   void Module(const std::string& company, const char* name) const {
@@ -126,9 +160,16 @@ class StatementMatching : public ::testing::Test {
   }
 
   void SetUp() override { UseCompany("ready.db"); }
+  // A copy of the company `name` of the process's folder, and of its
+  // process log.
   void UseCompany(const char* name) {
     sign_ons_.clear();
     fs::copy_file(companies_->Path(name), path_, fs::copy_options::overwrite_existing);
+    const std::string log = host::db::ProcessLogFilePath(companies_->Path(name));
+    std::error_code ec;
+    fs::remove(host::db::ProcessLogFilePath(path_), ec);
+    if (fs::exists(log))
+      fs::copy_file(log, host::db::ProcessLogFilePath(path_), fs::copy_options::overwrite_existing);
   }
 
   // The sign-on of `user` on the company, made at the first call (`desk`

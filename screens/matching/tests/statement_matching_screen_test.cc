@@ -877,8 +877,7 @@ TEST_F(MatchingEditorTest, OptionsSortsAndTheCategory) {
 // its unmatched lines have no transaction of their amounts and list the
 // free ones, unless their amount is a transaction's and Match Amounts is on.
 TEST_F(MatchingEditorTest, EachLinesCashBookCandidates) {
-  companies_->Module(path_, "batch.qms");
-  companies_->Module(path_, "post.qms");
+  UseCompany("posted.db");
   ASSERT_EQ(host::testing::FilterCount(path_, "QM0018", "BANKCODE = \"TDBANK\""), 2);
   auto s = Open("P_TDBANK;GENERIC");
   if (s->control().Item("fecQMPLIN_SWPURGE").Get(ui::props::kValue).Int() != 0)

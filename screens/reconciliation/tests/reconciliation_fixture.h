@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "host/services/session.h"
 #include "host/testing/answer_after.h"
 #include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/language_libraries.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/script.h"
@@ -103,11 +105,27 @@ class Reconciliation : public ScreenUser {
 
   void SetUp() override { MakeCompanyData(); }
   // The banks, their rows and the clerk's rights (a test of another
-  // company's rows makes its own).
+  // company's rows makes its own): the sample company with them, made once
+  // per build and copied over the test's company.
   virtual void MakeCompanyData() {
+    static const host::testing::TestCompany::Maker copy = host::testing::ProgramTemplated(
+        "reconciliation-banks",
+        [](const std::string& path, std::string* error) -> host::Status {
+          if (const host::Status s = SampleCompanyCopy(path, error); s != 0) return s;
+          AddBanks(path);
+          if (!::testing::Test::HasFatalFailure()) return 0;
+          *error = "the banks could not be added";
+          return host::status::kHostFailure;
+        },
+        {std::string(QM_SOURCE_DIR) + "/modules/sample",
+         std::string(QM_SOURCE_DIR) + "/resources/eft"});
+    std::string error;
+    ASSERT_EQ(host::testing::CopyOver(copy, company_.path(), &error), 0) << error;
+  }
+  static void AddBanks(const std::string& path) {
     std::string why;
     {
-      auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+      auto on = host::testing::SignOnTo(path, "ADMIN");
       ASSERT_TRUE(AddSourcesAndTdBank(on->client, &why)) << why;
       auto& db = on->on->database();
       ASSERT_TRUE(CopyRecord(db, "QMBANK", MarchBank("SAVINGS", {{"BALRUNOPEN", "-50.00"}, {"BALRUNCURR", "125.50"}}), &why)) << why;
@@ -121,7 +139,7 @@ class Reconciliation : public ScreenUser {
     // The clerk may use the screen and reconcile; his security row of
     // PROTECT asks a password.
     {
-      auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+      auto on = host::testing::SignOnTo(path, "ADMIN");
       host::client::View k;
       ASSERT_TRUE(on->client.Open("QM0031", &k).ok());
       for (const char* bank : {"PROTECT", "SAVINGS", "RANGES"}) {
@@ -138,7 +156,7 @@ class Reconciliation : public ScreenUser {
       ASSERT_TRUE(k.Run(QM_OP_POST).ok());
     }
     std::unique_ptr<host::db::StoredCompanyData> data;
-    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    ASSERT_EQ(host::db::StoredCompanyData::Open(path, &data), 0);
     for (const char* right : {"QM6100", "QMRECON"}) ASSERT_EQ(data->SetRight("CLERK", right, true), 0);
   }
 

@@ -18,12 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "host/db/process_log_file.h"
 #include "host/db/stored_company_data.h"
 #include "host/client/client.h"
 #include "host/desktop/desktop_host.h"
 #include "host/runtime/request.h"
 #include "host/report/report.h"
 #include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/language_libraries.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
@@ -69,8 +71,37 @@ class ReportScreens : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { framework::test_support::IgnoreEnvironment(); }
 
+  // The suite's company: made once per build by MakeData on the sample
+  // company's copy of the first test, then copied over each test's.
   void SetUp() override {
     rpt::SetReportFolder(std::string(QM_BINARY_DIR) + "/resources/reports");
+    std::string name = std::string("reports-") +
+                       ::testing::UnitTest::GetInstance()->current_test_suite()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    const auto copy = host::testing::ProgramTemplated(
+        name,
+        [this](const std::string& path, std::string* error) -> host::Status {
+          MakeData();
+          std::error_code ec;
+          if (!::testing::Test::HasFatalFailure() &&
+              !std::filesystem::exists(company_.path() + "-wal", ec)) {
+            std::filesystem::copy_file(company_.path(), path, ec);
+            const std::string log = host::db::ProcessLogFilePath(company_.path());
+            if (!ec && std::filesystem::exists(log, ec))
+              std::filesystem::copy_file(log, host::db::ProcessLogFilePath(path), ec);
+            if (!ec) return 0;
+          }
+          *error = "the suite's company could not be made";
+          return host::status::kHostFailure;
+        },
+        {std::string(QM_SOURCE_DIR) + "/modules/sample",
+         std::string(QM_SOURCE_DIR) + "/resources/eft"});
+    std::string error;
+    ASSERT_EQ(host::testing::CopyOver(copy, company_.path(), &error), 0) << error;
+  }
+  // What the suite's tests start from, put into the company: the sample
+  // set up by modules/sample/setup.qms.
+  virtual void MakeData() {
     const auto setup = host::testing::Shell(
         Quoted(QM_PROGRAM) + " run " + Quoted(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms") +
         " --company " + Quoted(company_.path()) + " --user ADMIN");
@@ -605,8 +636,8 @@ void ChangeBank(const std::string& company, const std::string& code, const std::
 // clerk's password.
 class CashBookReports : public ReportScreens {
  protected:
-  void SetUp() override {
-    ReportScreens::SetUp();
+  void MakeData() override {
+    ReportScreens::MakeData();
     for (const char* script : {"batch.qms", "post.qms"}) {
       const auto run = host::testing::Shell(Quoted(QM_PROGRAM) + " run " +
                                             Quoted(std::string(QM_SOURCE_DIR) + "/modules/sample/" + script) +
@@ -1128,9 +1159,12 @@ TEST_F(CashBookReports, TheReferenceFinderListsTheBanksTransactions) {
 class CashFlowReports : public ReportScreens {
  protected:
   void SetUp() override {
-    ReportScreens::SetUp();
     meters_ = host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>());
     session_date_ = host::core::Date{20260310};
+    ReportScreens::SetUp();
+  }
+  void MakeData() override {
+    ReportScreens::MakeData();
     for (const char* script : {"batch.qms", "post.qms"}) {
       const auto run = host::testing::Shell(
           Quoted(QM_PROGRAM) + " run " + Quoted(std::string(QM_SOURCE_DIR) + "/modules/sample/" + script) +
@@ -1682,8 +1716,8 @@ TEST_F(CashFlowReports, ThePrintShowsTheViewsRows) {
 // 101 and 104 of TDBANK, 200 and 203 of USBANK; the clerk may print it.
 class MissingChequesReport : public CashBookReports {
  protected:
-  void SetUp() override {
-    CashBookReports::SetUp();
+  void MakeData() override {
+    CashBookReports::MakeData();
     auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
     const auto R = [](const std::string& r) { return std::string(12 - r.size(), ' ') + r; };
     std::string why;
@@ -1921,9 +1955,12 @@ TEST_F(MissingChequesReport, ASecondDesktopWaitsForTheFirstsPrint) {
 class RegisterReports : public CashBookReports {
  protected:
   void SetUp() override {
-    CashBookReports::SetUp();
     // The clearing view shows its progress on the session's meter.
     meters_ = host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>());
+    CashBookReports::SetUp();
+  }
+  void MakeData() override {
+    CashBookReports::MakeData();
     for (const char* bank : {"SAVINGS", "USBANK"}) ChangeBank(company_.path(), bank, "SWPWACTIVE", "1");
     auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
     const auto insert = [&](const char* roto, const std::vector<std::pair<std::string, std::string>>& puts) {
@@ -2156,8 +2193,8 @@ TEST_F(RegisterReports, TheEftAuditIsClearedOnlyOnYesAndOnlyForItsRange) {
 // detail line under some of its transactions.
 class SourceJournals : public CashBookReports {
  protected:
-  void SetUp() override {
-    CashBookReports::SetUp();
+  void MakeData() override {
+    CashBookReports::MakeData();
     auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
     auto& db = on->on->database();
     const auto R = [](const std::string& r) { return std::string(12 - r.size(), ' ') + r; };

@@ -27,7 +27,17 @@
     }
     return fetch(path, init);
   }
-  function send(input) { return api("POST", "/api/input", input); }
+  // The user's inputs reach the desktop in the order they were given: each
+  // is sent once the one before it has been taken. Sent at once, two
+  // requests travel on two connections, and the server's threads may take
+  // the later one first (a click landing before the value typed just
+  // before it).
+  let inputs = Promise.resolve();
+  function send(input) {
+    const sent = inputs.then(() => api("POST", "/api/input", input));
+    inputs = sent.catch(() => {});
+    return sent;
+  }
   function answer(body) { return api("POST", "/api/answer", body); }
 
   function px(twips) { return Math.round(twips / TWIPS) + "px"; }

@@ -44,6 +44,7 @@
 #include "host/runtime/request.h"
 #include "host/signon/sign_on.h"
 #include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/language_libraries.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
@@ -180,6 +181,13 @@ class Browser {
     if (id.empty()) return false;
     const json v = Session("GET", "/element/" + id + "/property/" + name)["value"];
     return v.is_boolean() && v.get<bool>();
+  }
+  // The value of the input the selector finds ("" when none came).
+  std::string Value(const std::string& css) {
+    const std::string id = Find(css);
+    if (id.empty()) return {};
+    const json v = Session("GET", "/element/" + id + "/property/value")["value"];
+    return v.is_string() ? v.get<std::string>() : std::string();
   }
   std::string Text(const std::string& css) {
     const std::string id = Find(css);
@@ -378,7 +386,7 @@ bool BrowserMissing() {
 
 // A desk on the demo company as scripts/demo makes it: the sample company,
 // then the sample module's `scripts` run on it in order (`made` says how
-// that went).
+// that went); made once per build for each list of scripts, then copied.
 struct DemoDesk {
   explicit DemoDesk(std::initializer_list<const char*> scripts) {
     ::unsetenv("QM_COMPANY");
@@ -386,24 +394,32 @@ struct DemoDesk {
     const std::string company = (dir / "demo.db").string();
     options.settings.company = company;
     options.resources = host::testing::ShippedResourcesRoot();
-    const std::string qm = host::testing::ShellQuote(QM_PROGRAM);
-    const auto created = host::testing::Shell(qm + " company create " +
-                                              host::testing::ShellQuote(company) + " --sample");
-    if (created.exit != 0) {
-      made = ::testing::AssertionFailure() << created.output;
-      return;
-    }
-    // From the source folder: the statement script names its file from there.
-    for (const char* script : scripts) {
-      const auto run = host::testing::Shell(
-          "cd " + host::testing::ShellQuote(QM_SOURCE_DIR) + " && " + qm + " run " +
-          host::testing::ShellQuote(std::string("modules/sample/") + script) +
-          " --brief --company " + host::testing::ShellQuote(company));
-      if (run.exit != 0) {
-        made = ::testing::AssertionFailure() << script << ": " << run.output;
-        return;
+    std::string name = "demo";
+    for (const char* script : scripts) name += std::string("-") + fs::path(script).stem().string();
+    const std::vector<std::string> list(scripts.begin(), scripts.end());
+    const auto make = [list](const std::string& path, std::string* error) -> host::Status {
+      const std::string qm = host::testing::ShellQuote(QM_PROGRAM);
+      auto run = host::testing::Shell(qm + " company create " + host::testing::ShellQuote(path) +
+                                      " --sample");
+      // From the source folder: the statement script names its file from there.
+      for (std::size_t i = 0; i < list.size() && run.exit == 0; ++i) {
+        run = host::testing::Shell(
+            "cd " + host::testing::ShellQuote(QM_SOURCE_DIR) + " && " + qm + " run " +
+            host::testing::ShellQuote(std::string("modules/sample/") + list[i]) +
+            " --brief --company " + host::testing::ShellQuote(path));
+        if (run.exit != 0) run.output = std::string(list[i]) + ": " + run.output;
       }
-    }
+      if (run.exit == 0) return 0;
+      *error = run.output;
+      return host::status::kHostFailure;
+    };
+    const std::string source = QM_SOURCE_DIR;
+    std::string error;
+    if (host::testing::ProgramTemplated(name, make,
+                                        {QM_PROGRAM, source + "/modules/sample",
+                                         source + "/resources/eft", source + "/resources/statements",
+                                         source + "/screens/batch-entry/tests"})(company, &error) != 0)
+      made = ::testing::AssertionFailure() << error;
   }
   host::testing::TempDir dir;
   host::testing::TempDir profile;
@@ -414,6 +430,25 @@ struct DemoDesk {
 // Ctrl+A, then the text and Tab: what the field held is replaced.
 bool Replace(Browser& b, const std::string& css, const std::string& text) {
   return b.Keys(css, "\xEE\x80\x89" "a" "\xEE\x80\x80" + text + "\xEE\x80\x84");
+}
+
+// Chooses an item of the drop-down `css` finds (a select, or the select in
+// it) as the user does: once the drop-down is enabled and the item is among
+// its choices (they come with a later snapshot than the drop-down may), by
+// its text, or by its place from 0 when `item` is a number. False when it
+// never came.
+bool Choose(Browser& b, const std::string& css, const json& item) {
+  const json select = css + " select", plain = css;
+  return b.Until([&] {
+    return b.Script("const e = document.querySelector(" + select.dump() +
+                    ") || document.querySelector(" + plain.dump() +
+                    "); if (!e || e.disabled) return false; const item = " + item.dump() +
+                    "; const i = typeof item === 'number' ? item :"
+                    " [...e.options].findIndex((o) => o.value === item);"
+                    " if (i < 0 || i >= e.options.length) return false;"
+                    " e.selectedIndex = i; e.dispatchEvent(new Event('change')); return true;") ==
+           true;
+  });
 }
 
 // The print destination dialog set to File in `folder` (its screenshot
@@ -687,7 +722,8 @@ TEST(Browser, AGridTakesANewLineTheSpaceBarAndScrollsToTheEnd) {
 // Colours and gestures on the page: a negative flag is drawn red; a double
 // click reaches the grid's event first and opens an editor only where the
 // grid takes the typing; a right click on a row reaches the grid as a
-// right-button press on that row, on a heading nothing.
+// right-button press on that row, on a heading nothing; the inputs reach
+// the grid in the order given when a request is slow.
 TEST(Browser, AGridDrawsItsColoursAndPassesDoubleAndRightClicks) {
   QM_SKIP_WITHOUT_BROWSER();
   GridDesk env;
@@ -739,6 +775,21 @@ TEST(Browser, AGridDrawsItsColoursAndPassesDoubleAndRightClicks) {
   ASSERT_TRUE(right_click(cell(5, 2)));
   EXPECT_TRUE(b.WaitText(events, "3: MouseDown 2 row 5")) << b.Text(events);
   b.Screenshot("qmdesk_grid_colours");
+
+  // The inputs reach the grid in the order given even when the request of
+  // the first is slow (the page sends an input once the one before it has
+  // been taken): the first input's request from now on waits half a second
+  // before it goes; a double click, then at once a right click.
+  ASSERT_EQ(b.Script("const real = window.fetch; let slow = true;"
+                     "window.fetch = (path, init) => {"
+                     "  if (path !== '/api/input' || !slow) return real(path, init);"
+                     "  slow = false;"
+                     "  return new Promise((ok) => setTimeout(ok, 500)).then(() => real(path, init));"
+                     "}; return true;"),
+            true);
+  ASSERT_TRUE(b.DoubleClick(cell(2, 1))) << b.last().dump();
+  ASSERT_TRUE(right_click(cell(5, 2)));
+  EXPECT_TRUE(b.WaitText(events, "5: MouseDown 2 row 5")) << b.Text(events);
 }
 
 // The desktop as the README starts it: on a company made as scripts/demo
@@ -827,8 +878,7 @@ TEST(Browser, PairlineOptionsAreSavedAndTheRulesReportOpensFromTheDesktopList) {
     const std::string value =
         "return document.querySelector(" + json(receipt).dump() + ").value;";
     EXPECT_TRUE(b.Until([&] { return b.Script(value) == "No Allocation"; })) << b.Script(value);
-    b.Script("const e = document.querySelector(" + json(receipt).dump() +
-             "); e.value = 'Allocate Later'; e.dispatchEvent(new Event('change'));");
+    ASSERT_TRUE(Choose(b, receipt, "Allocate Later"));
     const std::string save = screen + "[data-control=\"APP_Save_Button\"]";
     ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
     b.Screenshot("qmdesk_pairline_options");
@@ -1967,9 +2017,7 @@ TEST(Browser, AStatementIsImportedMatchedAndBatchedInTheEditor) {
     b.Screenshot("qmdesk_matching_editor_imported");
     // No Match: the charge alone, with its rule's defaults; All On, Batch, Yes.
     const std::string options = editor + "[data-control=\"lOptions\"]";
-    b.Script("const e = document.querySelector(" + json(options + " select").dump() +
-             ") || document.querySelector(" + json(options).dump() +
-             "); e.value = 'No Match'; e.dispatchEvent(new Event('change'));");
+    ASSERT_TRUE(Choose(b, options, "No Match"));
     ASSERT_TRUE(b.Gone(lines + " td[data-row=\"2\"]"));
     const std::string charge = b.Text(lines);
     ASSERT_TRUE(b.Click(editor + "[data-control=\"optToggleBtch\"][data-index=\"0\"] input"));
@@ -2863,13 +2911,16 @@ TEST(Browser, TheDetailLinesOfAnEftFormatAreShown) {
   const std::string screen = "[data-form=\"AccpacYP5100UICtrl\"] ";
   ASSERT_TRUE(b.Keys(screen + "[data-control=\"fecQMYPFMTH_BANKFORMAT\"] input",
                      "STDLESOTHO\xEE\x80\x87"));
+  // The format is on show once its description is: Delete is enabled with
+  // no format too, and a line type chosen before the format is there is
+  // ignored.
+  const std::string description = screen + "[data-control=\"fecQMYPFMTH_FORMATDESC\"] input";
+  ASSERT_TRUE(b.Until([&] { return !b.Value(description).empty(); }));
   const std::string delete_button = screen + "[data-control=\"APP_Delete_Button\"]";
   ASSERT_TRUE(b.WaitProperty(delete_button, "disabled", false));
   const std::string types = screen + "[data-control=\"lFieldType\"]";
   ASSERT_FALSE(b.Find(types).empty());
-  b.Script("const e = document.querySelector(" + json(types + " select").dump() +
-           ") || document.querySelector(" + json(types).dump() +
-           "); e.value = 'Detail'; e.dispatchEvent(new Event('change'));");
+  ASSERT_TRUE(Choose(b, types, "Detail"));
   const std::string grid = screen + "[data-control=\"avlcQMYPFMTD_DETAIL\"]";
   EXPECT_TRUE(b.Until([&] { return b.Text(grid).find("35") != std::string::npos; })) << b.Text(grid);
   b.Screenshot("qmdesk_eft_formats_detail");
@@ -2987,13 +3038,7 @@ TEST(Browser, BatchEntryShowsTheJobForms) {
   ASSERT_TRUE(Replace(b, control("fecQMBCTL_BATCHID") + " input", "000001"));
   // The entry type's drop-down: its choices are the types 0, 1, 2 in order.
   const std::string type = control("fecQMBTHD_ENTRYTYPE") + " select";
-  auto choose_type = [&](int index) {
-    return !b.Find(type).empty() && b.WaitProperty(type, "disabled", false) &&
-           b.Script("const s = document.querySelector('" + type + "'); s.selectedIndex = " +
-                    std::to_string(index) +
-                    "; s.dispatchEvent(new Event('change')); return s.value;")
-               .is_string();
-  };
+  auto choose_type = [&](int index) { return Choose(b, type, index); };
   ASSERT_TRUE(choose_type(2));  // a customer's
   ASSERT_TRUE(Replace(b, control("fecQMBTHD_MISCCODE") + " input", "1100"));
   ASSERT_TRUE(type_row(grid, fields, {{"SRCECODE", "RC"}, {"DEBITAMT", "2250.00"}}));
@@ -3088,12 +3133,7 @@ TEST(Browser, BatchEntryAppliesAReceiptToTwoInvoices) {
     ASSERT_TRUE(Replace(b, control("fecQMBCTL_BATCHID") + " input", "000002"));
     // The entry type's drop-down: its third choice (2, a customer's).
     const std::string type = control("fecQMBTHD_ENTRYTYPE") + " select";
-    ASSERT_FALSE(b.Find(type).empty());
-    ASSERT_TRUE(b.WaitProperty(type, "disabled", false));
-    ASSERT_EQ(b.Script("const s = document.querySelector('" + type +
-                       "'); s.selectedIndex = 2; s.dispatchEvent(new Event('change'));"
-                       " return s.value;").is_string(),
-              true);
+    ASSERT_TRUE(Choose(b, type, 2));
     ASSERT_TRUE(Replace(b, control("fecQMBTHD_MISCCODE") + " input", "1400"));
     const std::string grid = control("avlcQMBTDT");
     const std::vector<std::string> fields = screens::batch_entry::DetailGridFields();
@@ -3191,8 +3231,7 @@ TEST(Browser, ThePairlineHistoryShowsThePostedImport) {
     ASSERT_TRUE(b.Click(details + "[data-control=\"APP_Close_Button\"]"));
     EXPECT_TRUE(b.Gone(details));
     const std::string options_list = screen + "[data-control=\"lOptions\"]";
-    b.Script("const e = document.querySelector(" + json(options_list).dump() +
-             "); e.value = 'Multiple'; e.dispatchEvent(new Event('change')); return 1;");
+    ASSERT_TRUE(Choose(b, options_list, "Multiple"));
     // The demo's import has no group: both grids empty.
     EXPECT_TRUE(b.Gone(lines + " td[data-row=\"1\"]"));
     b.Script("document.querySelector('[data-form=\"AccpacQM6207UICtrl\"]').scrollIntoView(); return 1;");

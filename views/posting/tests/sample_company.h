@@ -1,7 +1,9 @@
 // The sample company of the posting tests: made by `qm company create
 // --sample`, set up by modules/sample/setup.qms, with the roto IDs a test
 // names served by the stand-in of the transaction headers (its table
-// created); view scripts run on it through the qm program. A test may
+// created), made once per build for each set of roto IDs and copied
+// (host/testing/company_template.h); view scripts run on it through the qm
+// program. A test may
 // serve a roto ID from a double of its own afterwards (Register) and look
 // at the company file and its locks.
 #pragma once
@@ -22,6 +24,7 @@
 #include "framework/resource_locks.h"
 #include "host/services/lock_table.h"
 #include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 
@@ -38,20 +41,39 @@ class SampleCompany {
   explicit SampleCompany(std::initializer_list<const char*> stand_ins = {}, bool eft = false) {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
-    std::string lines, tables;
+    std::string lines, tables, name = eft ? "posting-sample-eft" : "posting-sample";
     for (const char* id : stand_ins) {
       lines += std::string(id) + " QM QMSTTRHD " + QM_STAND_IN + "\n";
       // The stand-ins share one table.
       if (tables.empty()) tables = std::string("create ") + id + "\n";
+      name += std::string("-") + id;
     }
     std::ofstream(registry_) << lines;
-    const auto made = Shell(qm_ + " company create " + ShellQuote(path_) + " --sample");
-    EXPECT_EQ(made.exit, 0) << made.output;
-    if (!eft) {
-      EXPECT_EQ(host::testing::SetApplicationActive(path_, "YP", false), 0);
-    }
-    Script(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms", "ADMIN");
-    if (!tables.empty()) Text(tables);
+    // Made once per build for each set of stand-ins, then copied.
+    const auto make = [this, eft, tables](const std::string& path, std::string* error) {
+      std::string failed;
+      const auto made = Shell(qm_ + " company create " + ShellQuote(path) + " --sample");
+      if (made.exit != 0) failed = made.output;
+      if (failed.empty() && !eft && host::testing::SetApplicationActive(path, "YP", false) != 0)
+        failed = "the EFT application of " + path + " cannot be turned off";
+      for (const std::string& file :
+           {std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms",
+            tables.empty() ? std::string() : Write("tables.qms", tables)}) {
+        if (!failed.empty() || file.empty()) continue;
+        const auto run = Shell(Command(file, "ADMIN", path));
+        if (run.exit != 0) failed = file + "\n" + run.output;
+      }
+      if (failed.empty()) return host::Status{0};
+      *error = failed;
+      return host::Status{host::status::kHostFailure};
+    };
+    std::string error;
+    EXPECT_EQ(host::testing::ProgramTemplated(name, make,
+                                       {QM_PROGRAM, QM_STAND_IN,
+                                        std::string(QM_SOURCE_DIR) + "/modules/sample"})(
+                  path_, &error),
+              0)
+        << error;
   }
 
   // Serves `roto_id` (of application `app`) from the library file `library`
@@ -68,8 +90,13 @@ class SampleCompany {
   // The shell command that runs the script file as `user` with the
   // stand-ins registered.
   std::string Command(const std::string& file, const std::string& user = "ADMIN") const {
+    return Command(file, user, path_);
+  }
+  // The same on the company at `company`.
+  std::string Command(const std::string& file, const std::string& user,
+                      const std::string& company) const {
     return "QM_VIEW_REGISTRY=" + ShellQuote(registry_) + " " + qm_ + " run " +
-           ShellQuote(file) + " --company " + ShellQuote(path_) + " --user " + user +
+           ShellQuote(file) + " --company " + ShellQuote(company) + " --user " + user +
            " --date 2026-03-02";
   }
   host::testing::ShellResult Run(const std::string& file, const std::string& user) const {

@@ -1,7 +1,8 @@
 // The sample company set up as the README's walk-through leaves it (banks
-// TDBANK and USBANK), dated 2 March 2026, for the view tests of this folder
-// that drive their views in the test's own process; and the queries that
-// read what the views stored.
+// TDBANK and USBANK), dated 2 March 2026, made once per build and copied
+// (host/testing/company_template.h), for the view tests of this folder that
+// drive their views in the test's own process; and the queries that read
+// what the views stored.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "host/db/query.h"
 #include "host/meter/scripted_meter.h"
 #include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 
@@ -36,18 +38,31 @@ inline void RunSql(const std::string& path, const std::string& sql) {
 
 class SampleCompany {
  public:
-  explicit SampleCompany(const char* folder) : dir_(folder) {
+  // The company at `path`: qm company create --sample, then
+  // modules/sample/setup.qms run on it.
+  static host::Status Make(const std::string& path, std::string* error) {
     using host::testing::Shell;
     using host::testing::ShellQuote;
+    const std::string qm = ShellQuote(QM_PROGRAM);
+    auto run = Shell(qm + " company create " + ShellQuote(path) + " --sample");
+    if (run.exit == 0)
+      run = Shell(qm + " run " +
+                  ShellQuote(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms") +
+                  " --company " + ShellQuote(path) + " --date 2026-03-02");
+    if (run.exit == 0) return 0;
+    *error = run.output;
+    return host::status::kHostFailure;
+  }
+
+  explicit SampleCompany(const char* folder) : dir_(folder) {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
-    const std::string qm = ShellQuote(QM_PROGRAM);
-    const auto made = Shell(qm + " company create " + ShellQuote(path_) + " --sample");
-    EXPECT_EQ(made.exit, 0) << made.output;
-    const auto setup = Shell(qm + " run " + ShellQuote(std::string(QM_SOURCE_DIR) +
-                                                       "/modules/sample/setup.qms") +
-                             " --company " + ShellQuote(path_) + " --date 2026-03-02");
-    EXPECT_EQ(setup.exit, 0) << setup.output;
+    // Made once per build, then copied.
+    static const host::testing::TestCompany::Maker copy = host::testing::ProgramTemplated(
+        "transactions-sample", Make,
+        {QM_PROGRAM, std::string(QM_SOURCE_DIR) + "/modules/sample"});
+    std::string error;
+    EXPECT_EQ(copy(path_, &error), 0) << error;
   }
   const std::string& path() const { return path_; }
 

@@ -22,6 +22,9 @@
 //   its name by rename once whole: no process copies a half-made file, and
 //   a process killed while making it leaves only a part file, removed by
 //   the next one.
+// - The company's process log file beside it (host/db/process_log_file.h;
+//   a posting the maker ran left its entries there) is kept with the
+//   template and copied with it; the lock table file is not.
 // - When MAKE fails, its answer and *error are the maker's answer; nothing
 //   is kept.
 #pragma once
@@ -35,5 +38,20 @@ namespace host::testing {
 
 TestCompany::Maker Templated(std::string name, TestCompany::Maker make,
                              std::vector<std::string> inputs = {});
+
+// Templated for a MAKE that is the test program's own code (a fixture's
+// steps, the scripts it writes): the program's file is one more input and
+// its name is added to NAME, so that a relinked program makes its
+// templates again and two programs sharing the fixture keep a template
+// each instead of replacing each other's. A program whose file cannot be
+// found runs MAKE each time.
+TestCompany::Maker ProgramTemplated(std::string name, TestCompany::Maker make,
+                                    std::vector<std::string> inputs = {});
+
+// Puts the company that `copy` (a Templated maker) makes in place of the
+// one at `path` (a TestCompany's, made before the suite could say which
+// company it starts from), its process log with it: 0, or why not in
+// *error.
+Status CopyOver(const TestCompany::Maker& copy, const std::string& path, std::string* error);
 
 }  // namespace host::testing

@@ -2,7 +2,8 @@
 // company set up (banks TDBANK and USBANK), a batch of two entries posted
 // (batch 000001: transactions 1001 of 250.00 and 1002 of -75.50 at TDBANK,
 // their G/L entries of posting sequence 1) and a second such batch left
-// open (000002); and `qm integrity` run on it, its report read back.
+// open (000002), made once per build and copied; and `qm integrity` run
+// on it, its report read back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "../activation_test_support.h"
+#include "host/testing/company_template.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 
@@ -68,16 +70,26 @@ inline Report Parse(const host::testing::ShellResult& r) {
 class IntegrityCompany {
  public:
   IntegrityCompany() {
-    const std::string company = ShellQuote(path_);
-    const auto made = Shell(Qm() + " company create " + company + " --sample");
-    EXPECT_EQ(made.exit, 0) << made.output;
+    // Made once per build, then copied.
+    static const host::testing::TestCompany::Maker copy = host::testing::ProgramTemplated(
+        "integrity", Make, {QM_PROGRAM, std::string(QM_SOURCE_DIR) + "/modules/sample"});
+    std::string error;
+    EXPECT_EQ(copy(path_, &error), 0) << error;
+  }
+  // The company at `path`: qm company create --sample, then the sample's
+  // scripts setup, batch, post and batch run on it.
+  static host::Status Make(const std::string& path, std::string* error) {
+    const std::string company = ShellQuote(path);
+    auto run = Shell(Qm() + " company create " + company + " --sample");
     for (const char* script : {"setup", "batch", "post", "batch"}) {
-      const auto run = Shell(Qm() + " run " +
-                             ShellQuote(std::string(QM_SOURCE_DIR) + "/modules/sample/" + script +
-                                        ".qms") +
-                             " --company " + company + " --date 2026-03-02");
-      EXPECT_EQ(run.exit, 0) << script << ": " << run.output;
+      if (run.exit != 0) break;
+      run = Shell(Qm() + " run " +
+                  ShellQuote(std::string(QM_SOURCE_DIR) + "/modules/sample/" + script + ".qms") +
+                  " --company " + company + " --date 2026-03-02");
     }
+    if (run.exit == 0) return 0;
+    *error = run.output;
+    return host::status::kHostFailure;
   }
   const std::string& path() const { return path_; }
 
@@ -89,44 +101,44 @@ class IntegrityCompany {
 
   // Every value of `sql`'s rows, a row a line, values separated by '|'.
   std::string Rows(const std::string& sql) const {
-    std::string out;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-      sqlite3_exec(
-          db, sql.c_str(),
-          [](void* o, int n, char** values, char**) {
-            auto* text = static_cast<std::string*>(o);
-            for (int i = 0; i < n; ++i) *text += (i ? "|" : "") + std::string(values[i] ? values[i] : "");
-            *text += "\n";
-            return 0;
-          },
-          &out, nullptr);
-    }
+    std::string out;
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+      out = RowsOn(db, sql);
     sqlite3_close(db);
     return out;
   }
 
   // Every row of every table, each value quoted: two dumps are equal only
-  // when no byte of the company's data changed.
+  // when no byte of the company's data changed. One connection reads them
+  // all: a connection reads the schema of the company's two hundred tables
+  // before its first statement, which costs more than the rows.
   std::string Dump() const {
+    sqlite3* db = nullptr;
     std::string out;
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      sqlite3_close(db);
+      return out;
+    }
     const std::string tables =
-        Rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+        RowsOn(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
     std::size_t at = 0;
     while (at < tables.size()) {
       const std::size_t end = tables.find('\n', at);
       const std::string table = tables.substr(at, end - at);
       at = end + 1;
       std::string columns;
-      const std::string names = Rows("SELECT name FROM pragma_table_info('" + table + "')");
+      const std::string names = RowsOn(db, "SELECT name FROM pragma_table_info('" + table + "')");
       for (std::size_t p = 0; p < names.size();) {
         const std::size_t e = names.find('\n', p);
         columns += (columns.empty() ? "quote(\"" : " || ',' || quote(\"") + names.substr(p, e - p) +
                    "\")";
         p = e + 1;
       }
-      out += "[" + table + "]\n" + Rows("SELECT " + columns + " FROM \"" + table + "\" ORDER BY 1");
+      out += "[" + table + "]\n" +
+             RowsOn(db, "SELECT " + columns + " FROM \"" + table + "\" ORDER BY 1");
     }
+    sqlite3_close(db);
     return out;
   }
 
@@ -159,6 +171,21 @@ class IntegrityCompany {
   }
 
  private:
+  // Rows on an open connection.
+  static std::string RowsOn(sqlite3* db, const std::string& sql) {
+    std::string out;
+    sqlite3_exec(
+        db, sql.c_str(),
+        [](void* o, int n, char** values, char**) {
+          auto* text = static_cast<std::string*>(o);
+          for (int i = 0; i < n; ++i) *text += (i ? "|" : "") + std::string(values[i] ? values[i] : "");
+          *text += "\n";
+          return 0;
+        },
+        &out, nullptr);
+    return out;
+  }
+
   host::testing::TempDir dir_{"qm-integrity"};
   std::string path_ = (dir_ / "company.db").string();
 };
