@@ -153,6 +153,9 @@ struct RunTotals {
 struct WriterFills {
   framework::RecordFill header, audit, detail, sub_detail, journal_header, journal_detail,
       values;
+  // The ledger documents' applied lines and the journal's sub-detail of
+  // each.
+  framework::RecordFill ledger_line, journal_sub_detail;
   // The blocks copied whole (the entry's currency and tax fields into its
   // transaction and journal headers, a detail's tax fields into its lines),
   // their names resolved once per run.
