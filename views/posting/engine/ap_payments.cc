@@ -118,16 +118,20 @@ Status OptionalFields(Instance& in) {
   const ViewRecord setup = SubviewRecord(in, kOptFieldSetup);
   const ViewRecord ap_setup = SubviewRecord(in, kAP0500);
   const ViewRecord opt = SubviewRecord(in, kAP0406);
+  std::set<std::string, std::less<>>& left_out = RunStateOf(in).ledger_fields_left_out;
   Status s = SvBrowse(values.view(), EntryFilter(b).c_str(), 1);
   while (!IsError(s) && !IsError(SvFetch(values.view()))) {
     const std::string field = values.Raw("OPTFIELD");
+    const std::string key = LedgerFieldKey("AP", 4, field);
+    if (left_out.contains(key)) continue;
     if (IsError(SvInit(setup.view())) || IsError(setup.PutI16("LOCATION", 0)) ||
         IsError(setup.PutText("OPTFIELD", field)) || IsError(SvRead(setup.view())) ||
-        setup.I16("SWAP") == 0)
+        setup.I16("SWAP") == 0 || IsError(SvInit(ap_setup.view())) ||
+        IsError(ap_setup.PutI16(1, 4)) || IsError(ap_setup.PutText(2, field)) ||
+        IsError(SvRead(ap_setup.view()))) {
+      left_out.insert(key);
       continue;
-    if (IsError(SvInit(ap_setup.view())) || IsError(ap_setup.PutI16(1, 4)) ||
-        IsError(ap_setup.PutText(2, field)) || IsError(SvRead(ap_setup.view())))
-      continue;
+    }
     if (IsError(SvRecordInitEx(opt.view(), 0))) continue;
     Chain w;
     w.PutText(opt, 4, field);

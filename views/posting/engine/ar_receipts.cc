@@ -131,16 +131,20 @@ Status OptionalFields(Instance& in, int target, std::int32_t first, std::int16_t
   const ViewRecord ar_setup = SubviewRecord(in, kAR0500);
   const ViewRecord opt = SubviewRecord(in, target);
   if (!values.open()) return vs::kSubviewLoad;
+  std::set<std::string, std::less<>>& left_out = RunStateOf(in).ledger_fields_left_out;
   Status s = SvBrowse(values.view(), EntryFilter(b).c_str(), 1);
   while (!IsError(s) && !IsError(SvFetch(values.view()))) {
     const std::string field = values.Raw("OPTFIELD");
+    const std::string key = LedgerFieldKey("AR", location, field);
+    if (left_out.contains(key)) continue;
     if (IsError(SvInit(setup.view())) || IsError(setup.PutI16("LOCATION", 0)) ||
         IsError(setup.PutText("OPTFIELD", field)) || IsError(SvRead(setup.view())) ||
-        setup.I16("SWAR") == 0)
+        setup.I16("SWAR") == 0 || IsError(SvInit(ar_setup.view())) ||
+        IsError(ar_setup.PutI16(1, location)) || IsError(ar_setup.PutText(2, field)) ||
+        IsError(SvRead(ar_setup.view()))) {
+      left_out.insert(key);
       continue;
-    if (IsError(SvInit(ar_setup.view())) || IsError(ar_setup.PutI16(1, location)) ||
-        IsError(ar_setup.PutText(2, field)) || IsError(SvRead(ar_setup.view())))
-      continue;
+    }
     if (IsError(SvRecordInitEx(opt.view(), 0))) continue;
     Chain w;
     w.PutText(opt, first, field);

@@ -297,6 +297,39 @@ TEST_F(LedgerDocuments, EachPaymentHeaderIsWrittenOnce) {
                        "SWCHKCLRD 1;CODESESS ADM;OPERATION 2;SRCEAPPL QM;DRILSRCTY 1"}));
 }
 
+// Each A/P payment and A/R receipt takes the entry header's optional fields
+// that its ledger's setup takes at the document's location (A/P REGION, A/R
+// APPROVED) and none of the others, at every entry: a field left out once
+// is left out for the rest of the run, a field taken is taken each time.
+TEST_F(LedgerDocuments, EachDocumentTakesTheHeaderOptionalFieldsItsLedgerTakes) {
+  Check(R"(open s AP0500
+init s
+put s LOCATION 4
+put s OPTFIELD REGION
+insert s
+expect 0
+open r AR0500
+init r
+put r LOCATION 4
+put r OPTFIELD APPROVED
+insert r
+expect 0
+)");
+  MakeBatch({{.reference = "221", .documents = {{"INV-A1", "15"}}},
+             {.reference = "222", .documents = {{"RC-1", "40"}}, .receivable = true,
+              .vendor = "1300"},
+             {.reference = "223", .documents = {{"INV-A2", "25"}}},
+             {.reference = "224", .documents = {{"RC-2", "60"}}, .receivable = true,
+              .vendor = "1300"}});
+  Post("expect 0\nexpect message 37965\n");
+  Check(testing::Rows("AP0406", "",
+                      {"CNTRMIT 1;OPTFIELD REGION;VALUE EAST",
+                       "CNTRMIT 2;OPTFIELD REGION;VALUE EAST"}) +
+        testing::Rows("AR0406", "",
+                      {"CNTITEM 1;OPTFIELD APPROVED;VALUE 0",
+                       "CNTITEM 2;OPTFIELD APPROVED;VALUE 0"}));
+}
+
 // The payment batch is set up at each entry but written only when that
 // changed it: the second entry of a batch without deposit slips finds it set
 // up already, so the batch is rewritten by the setup once and by each
