@@ -119,6 +119,7 @@ Status OptionalFields(Instance& in) {
   const ViewRecord ap_setup = SubviewRecord(in, kAP0500);
   const ViewRecord opt = SubviewRecord(in, kAP0406);
   std::set<std::string, std::less<>>& left_out = RunStateOf(in).ledger_fields_left_out;
+  if (LedgerFieldsAllLeftOut(in, "AP", 4)) return 0;
   Status s = SvBrowse(values.view(), EntryFilter(b).c_str(), 1);
   while (!IsError(s) && !IsError(SvFetch(values.view()))) {
     const std::string field = values.Raw("OPTFIELD");

@@ -132,6 +132,7 @@ Status OptionalFields(Instance& in, int target, std::int32_t first, std::int16_t
   const ViewRecord opt = SubviewRecord(in, target);
   if (!values.open()) return vs::kSubviewLoad;
   std::set<std::string, std::less<>>& left_out = RunStateOf(in).ledger_fields_left_out;
+  if (LedgerFieldsAllLeftOut(in, "AR", location)) return 0;
   Status s = SvBrowse(values.view(), EntryFilter(b).c_str(), 1);
   while (!IsError(s) && !IsError(SvFetch(values.view()))) {
     const std::string field = values.Raw("OPTFIELD");
