@@ -271,6 +271,34 @@ class PeakMemory {
   long start_ = 0;
 };
 
+// SQLite's page cache on one connection over a run: pages found in it,
+// pages it had to read (from the file or the WAL) and dirty pages it had
+// to spill mid-transaction. A count that does not drift with the load: a
+// run whose misses per entry grow with the batch has outgrown the cache.
+class PageCacheCount {
+ public:
+  explicit PageCacheCount(sqlite3* db) : db_(db) {
+    for (int op : {SQLITE_DBSTATUS_CACHE_HIT, SQLITE_DBSTATUS_CACHE_MISS,
+                   SQLITE_DBSTATUS_CACHE_SPILL})
+      Take(op);
+  }
+  void Report(benchmark::State& state) const {
+    const double n = kEntries;
+    state.counters["hit/entry"] = static_cast<double>(Take(SQLITE_DBSTATUS_CACHE_HIT)) / n;
+    state.counters["miss/entry"] = static_cast<double>(Take(SQLITE_DBSTATUS_CACHE_MISS)) / n;
+    state.counters["spill/entry"] = static_cast<double>(Take(SQLITE_DBSTATUS_CACHE_SPILL)) / n;
+  }
+
+ private:
+  // The count since the last take (the status is reset).
+  int Take(int op) const {
+    int current = 0, highest = 0;
+    sqlite3_db_status(db_, op, &current, &highest, 1);
+    return current;
+  }
+  sqlite3* db_;
+};
+
 // One change the run made to the company, in order: its kind and the
 // table (an index into Recording::tables), or a commit.
 struct Change {
@@ -441,6 +469,7 @@ void BM_PostBatch(benchmark::State& state, Run* r) {
     View run;
     r->session = SignOnRestored(*r->company, &run);
     const PeakMemory peak;
+    const PageCacheCount pages(r->session->on->database().handle());
     // QM_BENCH_SQL_TALLY: the run's statements by kind, printed (the
     // trace slows the run: its time then means nothing).
     std::unique_ptr<qm::bench::SqlTally> tally;
@@ -452,6 +481,7 @@ void BM_PostBatch(benchmark::State& state, Run* r) {
     if (tally) tally->Print(stderr, r->c.ledger ? "ledger run" : "receipts run", kEntries);
     tally.reset();
     peak.Report(state);
+    pages.Report(state);
     run.Close();
     state.ResumeTiming();
   }
@@ -490,6 +520,7 @@ void BM_PlainSqlite(benchmark::State& state, Run* r) {
                        nullptr) == SQLITE_OK,
           "plain tables before the run");
     const PeakMemory peak;
+    const PageCacheCount pages(db);
     state.ResumeTiming();
     Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK, "begin");
     // A row placed i-th among the rows before the run is row_id i + 1.
@@ -524,6 +555,7 @@ void BM_PlainSqlite(benchmark::State& state, Run* r) {
     Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK, "commit");
     state.PauseTiming();
     peak.Report(state);
+    pages.Report(state);
     plain.clear();
     sqlite3_close(db);
     state.ResumeTiming();

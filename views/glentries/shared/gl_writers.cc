@@ -16,6 +16,7 @@ namespace {
 
 using framework::Chain;
 using framework::IsError;
+using framework::RecordFill;
 using framework::ViewRecord;
 namespace co = QMGLCO;
 namespace en = QMGLEN;
@@ -36,14 +37,12 @@ std::int32_t Number(std::string_view digits) {
   return static_cast<std::int32_t>(std::strtol(std::string(digits).c_str(), nullptr, 10));
 }
 
-Status PutRates(const ViewRecord& line, const GLRateBlock& r, bool with_rate) {
-  Chain s;
-  s.PutText(line, dt::RATETYPE, r.rate_type).PutDay(line, dt::RATEDATE, r.date);
-  if (with_rate) s.PutDec(line, dt::CONVRATE, r.rate);
-  s.PutDec(line, dt::RATESPREAD, r.spread)
-      .PutI16(line, dt::RATEOPER, r.operation)
-      .PutI16(line, dt::RATEMTCHCD, r.date_matching);
-  return s.status();
+void PutRates(RecordFill& line, const GLRateBlock& r, bool with_rate) {
+  line.Text(dt::RATETYPE, r.rate_type).Day(dt::RATEDATE, r.date);
+  if (with_rate) line.Dec(dt::CONVRATE, r.rate);
+  line.Dec(dt::RATESPREAD, r.spread)
+      .I16(dt::RATEOPER, r.operation)
+      .I16(dt::RATEMTCHCD, r.date_matching);
 }
 
 // The comments of a line: `text`, or the detail's receipt description
@@ -55,19 +54,17 @@ std::string WithReceipt(const GLDetail& detail, const std::string& text) {
 
 // What the bank line and the rounding line share: the account, the kind,
 // the texts chosen for the bank side, and where and when.
-Status BankSideLine(const ViewRecord& l, std::string_view account, const GLTextSource& src,
-                    const GLBank& bank) {
-  Chain st;
-  st.PutText(l, dt::ACCOUNT, account)
-      .PutI16(l, dt::OPTTRTYPE, dt::kBankLine)
-      .PutText(l, dt::DESC, GLTextCompose(bank.send_desc, true, 60, "GH", src))
-      .PutText(l, dt::REFERENCE, GLTextCompose(bank.send_ref, true, 60, "GH", src))
-      .PutText(l, dt::ACCTDESC, bank.account_description)
-      .PutText(l, dt::BANK, bank.code)
-      .PutDay(l, dt::TRANSDATE, src.entry->date)
-      .PutText(l, dt::SOURCEAPP, "QM")
-      .PutText(l, dt::SOURCETYPE, bank.gl_source);
-  return st.status();
+void BankSideLine(RecordFill& l, std::string_view account, const GLTextSource& src,
+                  const GLBank& bank) {
+  l.Text(dt::ACCOUNT, account)
+      .I16(dt::OPTTRTYPE, dt::kBankLine)
+      .Text(dt::DESC, GLTextCompose(bank.send_desc, true, 60, "GH", src))
+      .Text(dt::REFERENCE, GLTextCompose(bank.send_ref, true, 60, "GH", src))
+      .Text(dt::ACCTDESC, bank.account_description)
+      .Text(dt::BANK, bank.code)
+      .Day(dt::TRANSDATE, src.entry->date)
+      .Text(dt::SOURCEAPP, "QM")
+      .Text(dt::SOURCETYPE, bank.gl_source);
 }
 
 bool ApArAllocation(const GLEntry& entry, const GLDetail& detail) {
@@ -175,18 +172,19 @@ Status GLEntryWriter::GLTransHdrInit(const GLEntry& entry, const GLBank& bank) {
   if (IsError(s)) return Fail(s, "GLTransHdrInit - Generate QMGLEN", false);
   const std::string desc =
       Trimmed(entry.description).empty() ? entry.reference : entry.description;
-  Chain st;
-  st.PutText(e, en::BANK, bank.code)
-      .PutText(e, en::SOURCEAPP, "QM")
-      .PutText(e, en::SOURCETYPE, bank.gl_source)
-      .PutI32(e, en::PSEQUENCE, sequence)
-      .PutI32(e, en::ABATCHNUM, Number(entry.batch_id))
-      .PutI32(e, en::AENTRYNUM, Number(entry.entry_no))
-      .PutText(e, en::DESC, desc)
-      .PutDay(e, en::TRANSDATE, entry.date)
-      .PutText(e, en::FISCYEAR, entry.fiscal_year)
-      .PutText(e, en::FISCPERIOD, entry.period);
-  if (IsError(st.status())) return Fail(st.status(), "GLTransHdrInit - Generate QMGLEN", false);
+  entry_fill.Reset(e);
+  entry_fill.Text(en::BANK, bank.code)
+      .Text(en::SOURCEAPP, "QM")
+      .Text(en::SOURCETYPE, bank.gl_source)
+      .I32(en::PSEQUENCE, sequence)
+      .I32(en::ABATCHNUM, Number(entry.batch_id))
+      .I32(en::AENTRYNUM, Number(entry.entry_no))
+      .Text(en::DESC, desc)
+      .Day(en::TRANSDATE, entry.date)
+      .Text(en::FISCYEAR, entry.fiscal_year)
+      .Text(en::FISCPERIOD, entry.period);
+  s = entry_fill.Put();
+  if (IsError(s)) return Fail(s, "GLTransHdrInit - Generate QMGLEN", false);
   return 0;
 }
 
@@ -195,28 +193,28 @@ Status GLEntryWriter::LineSetup(const GLEntry& entry, const GLDetail& detail, co
   Status s = SvRecordInitEx(l.view(), kGenerateLine);
   if (IsError(s)) return Fail(s, "GLTransDtlAddSetup - Generate QMGLDT");
   const GLTextSource src{&entry, &detail, bank.code, sequence};
-  Chain st;
+  RecordFill& f = line_fill;
+  f.Reset(l);
   if (ApArAllocation(entry, detail)) {
-    st.PutText(l, dt::SRCECUR, entry.bank_rates.source_currency)
-        .PutI16(l, dt::SRCEDEC, bank.decimals)
-        .Then([&] { return PutRates(l, entry.bank_rates, true); })
-        .PutText(l, dt::COMMENTS, GLTextCompose(bank.send_comment, false, 120, "GL", src));
+    f.Text(dt::SRCECUR, entry.bank_rates.source_currency).I16(dt::SRCEDEC, bank.decimals);
+    PutRates(f, entry.bank_rates, true);
+    f.Text(dt::COMMENTS, GLTextCompose(bank.send_comment, false, 120, "GL", src));
   } else {
     const std::string comments = WithReceipt(
         detail, GLTextCompose(bank.send_comment_detail, false, 120, "GL", src));
-    st.PutText(l, dt::SRCECUR, entry.entry_rates.source_currency)
-        .PutI16(l, dt::SRCEDEC, entry.batch_decimals)
-        .Then([&] { return PutRates(l, entry.entry_rates, true); })
-        .PutText(l, dt::COMMENTS, comments);
+    f.Text(dt::SRCECUR, entry.entry_rates.source_currency).I16(dt::SRCEDEC, entry.batch_decimals);
+    PutRates(f, entry.entry_rates, true);
+    f.Text(dt::COMMENTS, comments);
   }
-  st.PutText(l, dt::DESC, GLTextCompose(bank.send_desc_detail, false, 60, "GL", src))
-      .PutText(l, dt::REFERENCE, GLTextCompose(bank.send_ref_detail, false, 60, "GL", src))
-      .PutText(l, dt::BANK, bank.code)
-      .PutDay(l, dt::TRANSDATE, entry.date)
-      .PutText(l, dt::SOURCEAPP, "QM")
-      .PutText(l, dt::SOURCETYPE, bank.gl_source)
-      .PutText(l, dt::ACCOUNTUF, detail.detail_no);
-  if (IsError(st.status())) return Fail(st.status(), "GLTransDtlAddSetup - Generate QMGLDT");
+  f.Text(dt::DESC, GLTextCompose(bank.send_desc_detail, false, 60, "GL", src))
+      .Text(dt::REFERENCE, GLTextCompose(bank.send_ref_detail, false, 60, "GL", src))
+      .Text(dt::BANK, bank.code)
+      .Day(dt::TRANSDATE, entry.date)
+      .Text(dt::SOURCEAPP, "QM")
+      .Text(dt::SOURCETYPE, bank.gl_source)
+      .Text(dt::ACCOUNTUF, detail.detail_no);
+  s = f.Put();
+  if (IsError(s)) return Fail(s, "GLTransDtlAddSetup - Generate QMGLDT");
   return 0;
 }
 
@@ -226,11 +224,12 @@ Status GLEntryWriter::GLTransDtlAdd(const GLEntry& entry, const GLDetail& detail
   const ViewRecord l = tables.Of(views.lines);
   if (detail.manual_tax != 2) {
     if (IsError(LineSetup(entry, detail, bank))) return kFailed;
-    Chain st;
-    st.PutText(l, dt::ACCOUNT, detail.account)
-        .PutI16(l, dt::OPTTRTYPE, dt::kDetailLine)
-        .PutText(l, dt::ACCTDESC, detail.account_description);
-    if (!detail.quantity.IsZero() && detail.quantities) st.PutDec(l, dt::TRANSQTY, detail.quantity);
+    RecordFill& f = line_fill;
+    f.Reset(l);
+    f.Text(dt::ACCOUNT, detail.account)
+        .I16(dt::OPTTRTYPE, dt::kDetailLine)
+        .Text(dt::ACCTDESC, detail.account_description);
+    if (!detail.quantity.IsZero() && detail.quantities) f.Dec(dt::TRANSQTY, detail.quantity);
     // The first detail of an entry whose bank has no clearing accounts
     // carries no amounts when the document side posts them: an allocation,
     // or a retrieved A/P or A/R batch; a document applied (ALLOCMODE 3)
@@ -244,7 +243,8 @@ Status GLEntryWriter::GLTransDtlAdd(const GLEntry& entry, const GLDetail& detail
                              (entry.batch_source == 1 &&
                               (entry.source_ledger == "AR" || entry.source_ledger == "AP"))));
     if (zero) {
-      st.Run(SvInsert, l);
+      Chain st;
+      st.Then([&] { return f.Put(); }).Run(SvInsert, l);
       if (IsError(st.status())) return Fail(st.status(), "GLTransDtlAdd - Insert QMGLDT");
       return 0;
     }
@@ -253,11 +253,12 @@ Status GLEntryWriter::GLTransDtlAdd(const GLEntry& entry, const GLDetail& detail
         ApArAllocation(entry, detail)
             ? DifferenceOf(detail.bank_amount, detail.bank_tax_included).Negate()
             : DifferenceOf(detail.amount, detail.tax_included).Negate();
-    st.PutDec(l, dt::TRANSAMT, amount).PutDec(l, dt::SRCEAMT, source);
+    f.Dec(dt::TRANSAMT, amount).Dec(dt::SRCEAMT, source);
     GLDebitCreditAdd(amount);
     line_sum = SumOf(line_sum, amount);
     source_sum = SumOf(source_sum, SumOf(detail.bank_amount, detail.tax_excluded));
-    st.Run(SvInsert, l);
+    Chain st;
+    st.Then([&] { return f.Put(); }).Run(SvInsert, l);
     if (IsError(st.status())) return Fail(st.status(), "GLTransDtlAdd - Insert QMGLDT");
   }
   // The tax lines, authority by authority: recoverable, expensed, allocated.
@@ -290,13 +291,15 @@ Status GLEntryWriter::GLTransDtlAdd(const GLEntry& entry, const GLDetail& detail
         if (!look.failed()) description = accounts.Text(kGlDescription);
       }
       const Decimal amount = t.home.Negate();
+      RecordFill& f = line_fill;
+      f.Reset(l);
+      f.Text(dt::ACCOUNT, t.account)
+          .I16(dt::OPTTRTYPE, t.kind)
+          .Text(dt::ACCTDESC, description)
+          .Dec(dt::TRANSAMT, amount)
+          .Dec(dt::SRCEAMT, t.source.Negate());
       Chain st;
-      st.PutText(l, dt::ACCOUNT, t.account)
-          .PutI16(l, dt::OPTTRTYPE, t.kind)
-          .PutText(l, dt::ACCTDESC, description)
-          .PutDec(l, dt::TRANSAMT, amount)
-          .PutDec(l, dt::SRCEAMT, t.source.Negate())
-          .Run(SvInsert, l);
+      st.Then([&] { return f.Put(); }).Run(SvInsert, l);
       if (IsError(st.status())) return Fail(st.status(), "GLTransDtlAdd - Insert QMGLDT");
       GLDebitCreditAdd(amount);
       line_sum = SumOf(line_sum, amount);
@@ -327,15 +330,17 @@ Status GLEntryWriter::GLTransDtlBnkAdd(const GLEntry& entry, const GLDetail& las
   const std::string comment = GLTextCompose(bank.send_comment, true, 120, "GH", src);
   const std::string comments =
       ApArAllocation(entry, last) ? comment : WithReceipt(last, comment.substr(0, 60));
+  RecordFill& f = line_fill;
+  f.Reset(l);
+  BankSideLine(f, bank.account, src, bank);
+  f.Dec(dt::TRANSAMT, amount)
+      .Dec(dt::SRCEAMT, source)
+      .Text(dt::SRCECUR, entry.bank_rates.source_currency)
+      .I16(dt::SRCEDEC, entry.batch_decimals);
+  PutRates(f, entry.bank_rates, true);
+  f.Text(dt::COMMENTS, comments);
   Chain st;
-  st.Then([&] { return BankSideLine(l, bank.account, src, bank); })
-      .PutDec(l, dt::TRANSAMT, amount)
-      .PutDec(l, dt::SRCEAMT, source)
-      .PutText(l, dt::SRCECUR, entry.bank_rates.source_currency)
-      .PutI16(l, dt::SRCEDEC, entry.batch_decimals)
-      .Then([&] { return PutRates(l, entry.bank_rates, true); })
-      .PutText(l, dt::COMMENTS, comments)
-      .Run(SvInsert, l);
+  st.Then([&] { return f.Put(); }).Run(SvInsert, l);
   if (IsError(st.status())) return Fail(st.status(), "GLTransDtlBnkAdd - Insert QMGLDT");
   return 0;
 }
@@ -361,15 +366,17 @@ Status GLEntryWriter::GLTransDtlRoundingAdd(const GLEntry& entry, const GLDetail
   }
   const GLTextSource src{&entry, &last, bank.code, sequence};
   const Decimal amount = net.Negate();
+  RecordFill& f = line_fill;
+  f.Reset(l);
+  BankSideLine(f, account, src, bank);
+  f.Dec(dt::TRANSAMT, amount)
+      .Dec(dt::SRCEAMT, amount)
+      .Text(dt::SRCECUR, entry.bank_rates.home_currency)
+      .I16(dt::SRCEDEC, bank.decimals);
+  PutRates(f, entry.bank_rates, false);
+  f.Text(dt::COMMENTS, GLTextCompose(bank.send_comment, true, 120, "GH", src));
   Chain st;
-  st.Then([&] { return BankSideLine(l, account, src, bank); })
-      .PutDec(l, dt::TRANSAMT, amount)
-      .PutDec(l, dt::SRCEAMT, amount)
-      .PutText(l, dt::SRCECUR, entry.bank_rates.home_currency)
-      .PutI16(l, dt::SRCEDEC, bank.decimals)
-      .Then([&] { return PutRates(l, entry.bank_rates, false); })
-      .PutText(l, dt::COMMENTS, GLTextCompose(bank.send_comment, true, 120, "GH", src))
-      .Run(SvInsert, l);
+  st.Then([&] { return f.Put(); }).Run(SvInsert, l);
   if (IsError(st.status())) return Fail(st.status(), "GLTransDtlRoundingAdd - Insert QMGLDT");
   return 0;
 }

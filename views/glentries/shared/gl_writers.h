@@ -158,6 +158,9 @@ struct GLEntryWriter {
   // Per entry: the functional debits and credits (cleared by
   // GLTransHdrInit), the lines' functional amounts and their source amounts.
   Decimal debit, credit, line_sum, source_sum;
+  // The entry's and the lines' values, each record's put in one request
+  // (their lists keep their room from record to record).
+  framework::RecordFill entry_fill, line_fill;
 
   Status GLControlStart();
   Status GLTransCtlAdd();

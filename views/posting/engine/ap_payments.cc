@@ -118,16 +118,21 @@ Status OptionalFields(Instance& in) {
   const ViewRecord setup = SubviewRecord(in, kOptFieldSetup);
   const ViewRecord ap_setup = SubviewRecord(in, kAP0500);
   const ViewRecord opt = SubviewRecord(in, kAP0406);
+  std::set<std::string, std::less<>>& left_out = RunStateOf(in).ledger_fields_left_out;
+  if (LedgerFieldsAllLeftOut(in, "AP", 4)) return 0;
   Status s = SvBrowse(values.view(), EntryFilter(b).c_str(), 1);
   while (!IsError(s) && !IsError(SvFetch(values.view()))) {
     const std::string field = values.Raw("OPTFIELD");
+    const std::string key = LedgerFieldKey("AP", 4, field);
+    if (left_out.contains(key)) continue;
     if (IsError(SvInit(setup.view())) || IsError(setup.PutI16("LOCATION", 0)) ||
         IsError(setup.PutText("OPTFIELD", field)) || IsError(SvRead(setup.view())) ||
-        setup.I16("SWAP") == 0)
+        setup.I16("SWAP") == 0 || IsError(SvInit(ap_setup.view())) ||
+        IsError(ap_setup.PutI16(1, 4)) || IsError(ap_setup.PutText(2, field)) ||
+        IsError(SvRead(ap_setup.view()))) {
+      left_out.insert(key);
       continue;
-    if (IsError(SvInit(ap_setup.view())) || IsError(ap_setup.PutI16(1, 4)) ||
-        IsError(ap_setup.PutText(2, field)) || IsError(SvRead(ap_setup.view())))
-      continue;
+    }
     if (IsError(SvRecordInitEx(opt.view(), 0))) continue;
     Chain w;
     w.PutText(opt, 4, field);
@@ -218,14 +223,17 @@ Status PostJrnlSbDtlAdd(Instance& in) {
   Chain s;
   // Generate with the next sub-detail number under the journal line.
   s.Then([&] { return SvRecordInitEx(ps.view(), 2); });
-  if (!IsError(s.status()))
-    s.PutText(ps, "BATCHID", b.batch_id)
-        .PutText(ps, "ENTRYNO", b.entry_no)
-        .CopySame(ps, sd,
-                  {"DOCNUMBER", "PAYNUMBER", "DOCTYPE", "APPLAMOUNT", "DISCOUNT", "DATEDOC",
-                   "ADJAMOUNT", "SWJOB"})
+  if (!IsError(s.status())) {
+    RecordFill& f = RunStateOf(in).fills.journal_sub_detail;
+    f.Reset(ps);
+    f.Text("BATCHID", b.batch_id)
+        .Text("ENTRYNO", b.entry_no)
+        .Same(sd, {"DOCNUMBER", "PAYNUMBER", "DOCTYPE", "APPLAMOUNT", "DISCOUNT", "DATEDOC",
+                   "ADJAMOUNT", "SWJOB"});
+    s.Then([&] { return f.Put(); })
         .Run(SvInsert, ps)
         .Then([&] { return SvUpdate(SubviewPair(in, kPjDetail)); });
+  }
   if (IsError(s.status())) {
     b.ledgers.last_status = s.status();
     Diagnostics(in, "PostJrnlSbDtlAdd - QMPJSDe", s.status());
@@ -335,19 +343,23 @@ Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
                     d.Raw("DETAILNO").c_str(), sd.Text("DOCNUMBER").c_str());
       MeterText(in, 37961, meter);
       const std::string document = sd.Raw("DOCNUMBER");
-      s.Run(SvRecordClear, line)
-          .Then([&] { return SvRecordInitEx(line.view(), 0); })
-          .PutI16(line, tcp::kDocType, 1, true)
-          .PutText(line, tcp::kVendor, vendor, true)
-          .PutText(line, tcp::kDocument, document, true)
-          .PutI16(line, tcp::kPayment, sd.I16("PAYNUMBER"))
-          .PutText(line, tcp::kDocument, document, true)
-          .PutDec(line, tcp::kAmount, sd.Dec("APPLAMOUNT"))
-          .PutDec(line, tcp::kDiscount, sd.Dec("DISCOUNT"), true)
-          .PutText(line, tcp::kDocument, document, true)
-          .PutI16(line, tcp::kDocType, 2, true)
-          .PutText(line, tcp::kAdjReference, sd.Raw("ADJREF"), true)
-          .PutText(line, tcp::kAdjDescription, sd.Raw("ADJDESC"), true);
+      RecordFill& f = RunStateOf(in).fills.ledger_line;
+      s.Run(SvRecordClear, line).Then([&] { return SvRecordInitEx(line.view(), 0); });
+      if (!IsError(s.status())) {
+        f.Reset(line);
+        f.I16(tcp::kDocType, 1, true)
+            .Text(tcp::kVendor, vendor, true)
+            .Text(tcp::kDocument, document, true)
+            .I16(tcp::kPayment, sd.I16("PAYNUMBER"))
+            .Text(tcp::kDocument, document, true)
+            .Dec(tcp::kAmount, sd.Dec("APPLAMOUNT"))
+            .Dec(tcp::kDiscount, sd.Dec("DISCOUNT"), true)
+            .Text(tcp::kDocument, document, true)
+            .I16(tcp::kDocType, 2, true)
+            .Text(tcp::kAdjReference, sd.Raw("ADJREF"), true)
+            .Text(tcp::kAdjDescription, sd.Raw("ADJDESC"), true);
+        s.Then([&] { return f.Put(); });
+      }
       if (IsError(s.status())) return Failed(in, "XApiPostAP", s.status());
       if (sd.I16("SWJOB") == 0 && IsError(AdjustmentLines(in))) return Failed(in, "XApiPostAP", kFailed);
       if (JobCostLinesNeeded(in, sd) && IsError(SelectJobCostLines(in, line, d, sd))) return kFailed;

@@ -131,16 +131,21 @@ Status OptionalFields(Instance& in, int target, std::int32_t first, std::int16_t
   const ViewRecord ar_setup = SubviewRecord(in, kAR0500);
   const ViewRecord opt = SubviewRecord(in, target);
   if (!values.open()) return vs::kSubviewLoad;
+  std::set<std::string, std::less<>>& left_out = RunStateOf(in).ledger_fields_left_out;
+  if (LedgerFieldsAllLeftOut(in, "AR", location)) return 0;
   Status s = SvBrowse(values.view(), EntryFilter(b).c_str(), 1);
   while (!IsError(s) && !IsError(SvFetch(values.view()))) {
     const std::string field = values.Raw("OPTFIELD");
+    const std::string key = LedgerFieldKey("AR", location, field);
+    if (left_out.contains(key)) continue;
     if (IsError(SvInit(setup.view())) || IsError(setup.PutI16("LOCATION", 0)) ||
         IsError(setup.PutText("OPTFIELD", field)) || IsError(SvRead(setup.view())) ||
-        setup.I16("SWAR") == 0)
+        setup.I16("SWAR") == 0 || IsError(SvInit(ar_setup.view())) ||
+        IsError(ar_setup.PutI16(1, location)) || IsError(ar_setup.PutText(2, field)) ||
+        IsError(SvRead(ar_setup.view()))) {
+      left_out.insert(key);
       continue;
-    if (IsError(SvInit(ar_setup.view())) || IsError(ar_setup.PutI16(1, location)) ||
-        IsError(ar_setup.PutText(2, field)) || IsError(SvRead(ar_setup.view())))
-      continue;
+    }
     if (IsError(SvRecordInitEx(opt.view(), 0))) continue;
     Chain w;
     w.PutText(opt, first, field);
@@ -288,18 +293,22 @@ Status ReceiptPost(Instance& in, const ViewRecord& h, const ViewRecord& d) {
       std::snprintf(meter, sizeof meter, "%s %s %s %s", b.batch_id.c_str(), b.entry_no.c_str(),
                     d.Raw("DETAILNO").c_str(), sd.Text("DOCNUMBER").c_str());
       MeterText(in, 37961, meter);
-      s.Run(SvRecordClear, line)
-          .Then([&] { return SvRecordInitEx(line.view(), 0); })
-          .PutI16(line, tcp::kDocType, 1, true);
-      if (!Trimmed(sd.Raw("IDCUST")).empty())
-        s.PutText(line, tcp::kCustomer, sd.Raw("IDCUST"), true)
-            .PutI16(line, tcp::kDocType, 1, true);
-      s.PutText(line, tcp::kDocument, sd.Raw("DOCNUMBER"))
-          .PutI16(line, tcp::kPayment, sd.I16("PAYNUMBER"))
-          .PutDec(line, tcp::kAmount, sd.Dec("APPLAMOUNT"), true)
-          .PutDec(line, tcp::kDiscount, sd.Dec("DISCOUNT"))
-          .PutText(line, tcp::kAdjReference, sd.Raw("ADJREF"), true)
-          .PutText(line, tcp::kAdjDescription, sd.Raw("ADJDESC"), true);
+      s.Run(SvRecordClear, line).Then([&] { return SvRecordInitEx(line.view(), 0); });
+      if (!IsError(s.status())) {
+        RecordFill& f = RunStateOf(in).fills.ledger_line;
+        f.Reset(line);
+        f.I16(tcp::kDocType, 1, true);
+        const std::string customer_of = sd.Raw("IDCUST");
+        if (!Trimmed(customer_of).empty())
+          f.Text(tcp::kCustomer, customer_of, true).I16(tcp::kDocType, 1, true);
+        f.Text(tcp::kDocument, sd.Raw("DOCNUMBER"))
+            .I16(tcp::kPayment, sd.I16("PAYNUMBER"))
+            .Dec(tcp::kAmount, sd.Dec("APPLAMOUNT"), true)
+            .Dec(tcp::kDiscount, sd.Dec("DISCOUNT"))
+            .Text(tcp::kAdjReference, sd.Raw("ADJREF"), true)
+            .Text(tcp::kAdjDescription, sd.Raw("ADJDESC"), true);
+        s.Then([&] { return f.Put(); });
+      }
       if (IsError(s.status())) return Failed(in, "XApiPostAR", s.status());
       if (sd.I16("SWJOB") == 0 && IsError(AdjustmentLines(in, sd))) return kFailed;
       if (JobCostLinesNeeded(in, sd) && IsError(ArAppliedJobCost(in, d, sd))) return kFailed;

@@ -1,4 +1,5 @@
 // QM0095 posting: the batch loop (batch_posting.h).
+#include <algorithm>
 #include <cstdio>
 
 #include "batch_posting.h"
@@ -294,6 +295,24 @@ std::string EntryFilter(const BatchRun& b) {
 
 std::string DetailFilter(const BatchRun& b, std::string_view detail_no) {
   return EntryFilter(b) + " AND DETAILNO = " + FilterQuote(detail_no);
+}
+
+bool LedgerFieldsAllLeftOut(Instance& in, std::string_view ledger, std::int16_t location) {
+  const RunState& st = RunStateOf(in);
+  const WriterFills& held = st.fills;
+  if (held.header_values_filter.empty() || held.header_values_filter != EntryFilter(BatchRunOf(in)))
+    return false;
+  for (const std::vector<WriterFills::HeldValue>& row : held.header_values) {
+    const auto field = std::find_if(row.begin(), row.end(), [](const WriterFills::HeldValue& v) {
+      return v.name == "OPTFIELD";
+    });
+    if (field == row.end()) return false;
+    // The field as Raw reads it.
+    std::string name(field->value.begin(), field->value.end());
+    std::replace(name.begin(), name.end(), '\0', ' ');
+    if (!st.ledger_fields_left_out.contains(LedgerFieldKey(ledger, location, name))) return false;
+  }
+  return true;
 }
 
 void BatchUnlock(Instance& in) {

@@ -93,6 +93,12 @@ BatchRun& BatchRunOf(Instance& in);
 std::string EntryFilter(const BatchRun& b);
 // The filter of the current entry's rows under its detail `detail_no`.
 std::string DetailFilter(const BatchRun& b, std::string_view detail_no);
+// Whether every optional field of the current entry's header is one a
+// document of `ledger` at setup `location` does not take (ledger_fields_left_out),
+// by the rows the run's first copy of them this entry held
+// (WriterFills::header_values): then the ledger's copy of them has nothing
+// to write and need not read them again. False when the rows are not held.
+bool LedgerFieldsAllLeftOut(Instance& in, std::string_view ledger, std::int16_t location);
 
 // The G/L account check: with Sage G/L inactive the account must be in
 // QMACCT (the description is left as it was), with it active in GL0001

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -153,6 +154,9 @@ struct RunTotals {
 struct WriterFills {
   framework::RecordFill header, audit, detail, sub_detail, journal_header, journal_detail,
       values;
+  // The ledger documents' applied lines and the journal's sub-detail of
+  // each.
+  framework::RecordFill ledger_line, journal_sub_detail;
   // The blocks copied whole (the entry's currency and tax fields into its
   // transaction and journal headers, a detail's tax fields into its lines),
   // their names resolved once per run.
@@ -207,7 +211,19 @@ struct RunState {
   // The G/L batch the transfer wrote, posted after the commit.
   std::string gl_batch;
   WriterFills fills;
+  // The entry header's optional fields a ledger's document does not take
+  // (the cash book's setup leaves them out, or the ledger's setup has no
+  // row for them at the document's location), by LedgerFieldKey: found at
+  // the first entry with the field and not looked up again. The run holds
+  // the company's write lock and writes no setup row, so the answer stands
+  // until the run ends; a field taken is looked up at every entry as ever.
+  std::set<std::string, std::less<>> ledger_fields_left_out;
 };
+
+// The key of ledger_fields_left_out: the ledger ("AP", "AR"), the setup
+// location and the optional field.
+std::string LedgerFieldKey(std::string_view ledger, std::int16_t location,
+                           std::string_view field);
 
 // The subview list of QMPOST: the roto ID of each slot, in Slot order.
 std::span<const framework::SubviewEntry> PostingSubviews();

@@ -54,6 +54,15 @@ static_assert(std::size(kSubviews) == kSlotCount, "one subview entry per slot");
 
 std::span<const SubviewEntry> PostingSubviews() { return kSubviews; }
 
+std::string LedgerFieldKey(std::string_view ledger, std::int16_t location,
+                           std::string_view field) {
+  std::string key(ledger);
+  key += std::to_string(location);
+  key += ':';
+  key += field;
+  return key;
+}
+
 RunState& RunStateOf(Instance& in) {
   if (host::services::Session* s = framework::SessionOf(in))
     return s->ModuleState<RunState>("QMPOST");

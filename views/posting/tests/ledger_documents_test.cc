@@ -297,6 +297,47 @@ TEST_F(LedgerDocuments, EachPaymentHeaderIsWrittenOnce) {
                        "SWCHKCLRD 1;CODESESS ADM;OPERATION 2;SRCEAPPL QM;DRILSRCTY 1"}));
 }
 
+// Each A/P payment and A/R receipt takes the entry header's optional fields
+// (REGION and APPROVED on every entry) that its ledger's setup takes at the
+// document's location, and none of the others, at every entry: a field left
+// out once is left out for the rest of the run, a field taken is taken each
+// time. What a run found left out does not outlast it: the second run, its
+// setups changed, gives A/P the field the first left out, and A/R none of
+// the entry's fields.
+TEST_F(LedgerDocuments, EachDocumentTakesTheHeaderOptionalFieldsItsLedgerTakes) {
+  const auto setup = [&](const char* view, const char* field, const char* op) {
+    // One script's views by name: each setup step its own.
+    const std::string v = std::string("s") + view + field + op;
+    return "open " + v + " " + view + "\ninit " + v + "\nput " + v + " LOCATION 4\nput " + v +
+           " OPTFIELD " + field +
+           (std::string(op) == "delete" ? "\nread " + v + "\nexpect 0\ndelete " + v + "\nexpect 0\n"
+                                        : "\ninsert " + v + "\nexpect 0\n");
+  };
+  const auto batch = [&](int first) {
+    const std::string r = std::to_string(first);
+    MakeBatch({{.reference = r + "1", .documents = {{"INV-A" + std::to_string(first / 10), "15"}}},
+               {.reference = r + "2", .documents = {{"RC-" + std::to_string(first / 10), "40"}},
+                .receivable = true, .vendor = "1300"},
+               {.reference = r + "3", .documents = {{"INV-A" + std::to_string(first / 10 + 2), "25"}}},
+               {.reference = r + "4", .documents = {{"RC-" + std::to_string(first / 10 + 1), "60"}},
+                .receivable = true, .vendor = "1300"}});
+    Post("expect 0\nexpect message 37965\n");
+  };
+  Check(setup("AP0500", "REGION", "insert") + setup("AR0500", "APPROVED", "insert"));
+  batch(10);
+  Check(testing::Rows("AP0406", "", {"OPTFIELD REGION;VALUE EAST", "OPTFIELD REGION;VALUE EAST"}) +
+        testing::Rows("AR0406", "",
+                      {"OPTFIELD APPROVED;VALUE 0", "OPTFIELD APPROVED;VALUE 0"}));
+  Check(setup("AP0500", "REGION", "delete") + setup("AP0500", "APPROVED", "insert") +
+        setup("AR0500", "APPROVED", "delete") + setup("AR0500", "DUEDATE", "insert"));
+  batch(20);
+  Check(testing::Rows("AP0406", "",
+                      {"OPTFIELD REGION;VALUE EAST", "OPTFIELD REGION;VALUE EAST",
+                       "OPTFIELD APPROVED;VALUE 0", "OPTFIELD APPROVED;VALUE 0"}) +
+        testing::Rows("AR0406", "",
+                      {"OPTFIELD APPROVED;VALUE 0", "OPTFIELD APPROVED;VALUE 0"}));
+}
+
 // The payment batch is set up at each entry but written only when that
 // changed it: the second entry of a batch without deposit slips finds it set
 // up already, so the batch is rewritten by the setup once and by each
