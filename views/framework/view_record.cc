@@ -59,6 +59,13 @@ class ValueBuffer {
 
 std::int32_t Verify(bool verify) { return verify ? 1 : 0; }
 
+// Whether copying a value of shape `s` into a field of shape `d` writes into
+// the value's buffer: a text copied into a longer text is padded in place,
+// past the source's own bytes. Every other copy only reads the value.
+bool CopyPads(const FieldShape& s, const FieldShape& d) {
+  return IsType(d, FieldType::kText) && d.size > s.size;
+}
+
 bool SameView(QmViewHandle a, QmViewHandle b) {
   return a.library == b.library && a.instance == b.instance;
 }
@@ -368,7 +375,7 @@ Status ViewRecord::EncodeCopied(FieldShape s, FieldShape d, std::uint8_t* value,
                                 Sink& sink) const {
   if (IsType(d, FieldType::kText)) {
     // A shorter source is padded with blanks to this field's size.
-    if (d.size > s.size) std::memset(value + s.size, ' ', d.size - s.size);
+    if (CopyPads(s, d)) std::memset(value + s.size, ' ', d.size - s.size);
     return sink(d.id, value, d.size, verify);
   }
   if (IsType(d, FieldType::kDecimal) && (s.size != d.size || s.decimals != d.decimals)) {
@@ -746,18 +753,26 @@ Status RecordFill::Put() {
         return s;
       continue;
     }
-    ValueBuffer buffer(std::max(st.from.size, st.to.size));
-    if (st.source < 0) {
-      // From the target itself: read after the puts before it.
-      last = Flush(last);
-      if (IsError(last)) return last;
-      const Status g = SvGet(to_.view(), st.from.id, buffer.data(), st.from.size);
-      if (IsError(g)) return g;
+    Status c;
+    if (st.source >= 0 && !CopyPads(st.from, st.to)) {
+      // Taken from where the sources were read: the value has its own bytes
+      // there, and a copy that pads nothing leaves them as they are.
+      c = to_.EncodeCopied(st.from, st.to, read_.data() + sources_[st.source].at + st.at,
+                           st.verify, append);
     } else {
-      std::memcpy(buffer.data(), read_.data() + sources_[st.source].at + st.at,
-                  static_cast<std::size_t>(st.from.size));
+      ValueBuffer buffer(std::max(st.from.size, st.to.size));
+      if (st.source < 0) {
+        // From the target itself: read after the puts before it.
+        last = Flush(last);
+        if (IsError(last)) return last;
+        const Status g = SvGet(to_.view(), st.from.id, buffer.data(), st.from.size);
+        if (IsError(g)) return g;
+      } else {
+        std::memcpy(buffer.data(), read_.data() + sources_[st.source].at + st.at,
+                    static_cast<std::size_t>(st.from.size));
+      }
+      c = to_.EncodeCopied(st.from, st.to, buffer.data(), st.verify, append);
     }
-    const Status c = to_.EncodeCopied(st.from, st.to, buffer.data(), st.verify, append);
     if (IsError(c)) {
       if (sent_failed) return c;
       last = Flush(last);

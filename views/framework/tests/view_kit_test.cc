@@ -213,7 +213,8 @@ TEST_F(ViewKitTest, CopyMapCopiesAsFieldByFieldCopiesDo) {
 // decimal too large for its field, Y date, C copy of the same-named field
 // of the source view, S copy of the target's own field `text` into `field`,
 // M the source's fields named in `text` (comma-separated) by a copy map, H
-// the value the source's same-named field held when read (Held).
+// the value the source's same-named field held when read (Held), X copy of
+// the source's field `text` into `field`.
 struct FillStep {
   char kind;
   const char* field;
@@ -253,6 +254,7 @@ Status PutFieldByField(const ViewRecord& to, const ViewRecord& source,
         for (const std::string& n : MapNames(s.text)) c.CopyFrom(to, source, n, n, s.verify);
         break;
       case 'H': c.CopyFrom(to, source, s.field, s.field, s.verify); break;
+      case 'X': c.CopyFrom(to, source, s.text, s.field, s.verify); break;
     }
   }
   return c.status();
@@ -271,6 +273,7 @@ Status PutWhole(RecordFill& fill, const ViewRecord& to, const ViewRecord& source
       case 'Y': fill.Day(s.field, Date{s.value}, s.verify); break;
       case 'C': fill.Copy(source, s.field, s.field, s.verify); break;
       case 'S': fill.Copy(to, s.text, s.field, s.verify); break;
+      case 'X': fill.Copy(source, s.text, s.field, s.verify); break;
       case 'M': fill.Map(maps.emplace_back(CopyMap::Same(MapNames(s.text))), source, s.verify); break;
       case 'H': {
         const FieldShape from = source.Shape(s.field);
@@ -295,7 +298,10 @@ TEST_F(ViewKitTest, RecordFillPutsAsFieldByFieldPutsDo) {
   Chain made;
   made.PutText(source, "VDESC", "FROM SOURCE")
       .PutI16(source, "LENGTH", 7)
-      .PutText(source, "VALUE", "SOURCE VALUE");
+      .PutText(source, "VALUE", "SOURCE VALUE")
+      .PutText(source, "BATCHID", "B42")
+      .PutText(source, "ENTRYNO", "E7")
+      .PutDec(source, "VALIFMONEY", Decimal(12345, 3));
   ASSERT_EQ(made.status(), 0);
   struct Case {
     const char* what;
@@ -309,6 +315,12 @@ TEST_F(ViewKitTest, RecordFillPutsAsFieldByFieldPutsDo) {
         {'L', "VALIFLONG", {}, 70000}, {'I', "DECIMALS", {}, 3}},
        0},
       {"copies only", {{'C', "VALUE"}, {'C', "LENGTH"}, {'C', "VDESC"}}, 0},
+      // Short texts padded to longer fields, read side by side: each keeps
+      // its own value; a text into one as long; a decimal to another scale.
+      {"copies into fields of other shapes",
+       {{'X', "VALUE", "BATCHID"}, {'X', "VDESC", "ENTRYNO"}, {'X', "VALIFTEXT", "VDESC"},
+        {'X', "VALIFNUM", "VALIFMONEY"}, {'X', "VALIFMONEY", "VALIFMONEY"}},
+       0},
       {"a copy map between puts",
        {{'T', "VALIFTEXT", "FIRST"}, {'M', nullptr, "VALUE,LENGTH,VDESC"}, {'I', "DECIMALS", {}, 2}},
        0},
@@ -340,8 +352,8 @@ TEST_F(ViewKitTest, RecordFillPutsAsFieldByFieldPutsDo) {
       {"a self copy after a failure", {{'L', "VALINDEX", {}, 7}, {'S', "VDESC", "VALUE"}},
        vs::kNotEditable},
   };
-  const char* const fields[] = {"VALUE",    "LENGTH",  "VALIFMONEY", "VALIFDATE", "VDESC",
-                                "VALIFTEXT", "VALIFLONG", "DECIMALS",  "VALINDEX"};
+  const char* const fields[] = {"VALUE",     "LENGTH",    "VALIFMONEY", "VALIFDATE", "VDESC",
+                                "VALIFTEXT", "VALIFLONG", "DECIMALS",   "VALINDEX",  "VALIFNUM"};
   RecordFill fill;
   for (const Case& k : cases) {
     const QmViewHandle a = OpenView(), b = OpenView();
