@@ -16,6 +16,7 @@
 
 #include "framework/instance.h"
 #include "optional_fields.h"
+#include "value_round_trip.h"
 
 namespace qm::optional {
 
@@ -33,12 +34,14 @@ struct LocationCache {
   std::vector<FieldDescriptions> descriptions;  // same positions and codes as rows
 };
 
-// What an instance keeps beyond the framework: its cache, and the verify
-// argument of the Put being served (the field-changed rules depend on it).
+// What an instance keeps beyond the framework: its cache, the verify
+// argument of the Put being served (the field-changed rules depend on it),
+// and the value conversions CS0012 has made for it.
 struct InstanceState {
   LocationCache cache;
   bool verify = false;
   bool value_put = false;  // a Put of VALUE is running: its value check applies
+  KnownConversions conversions;  // what CS0012 made of the values met so far
 };
 
 // The instance's state (its view state, made empty on first use).

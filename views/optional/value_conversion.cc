@@ -21,7 +21,8 @@ void SetInt16Field(Instance& in, std::int32_t field, std::int16_t value) {
 
 ValueFields FieldsOf(Instance& in) {
   const FieldNumbers n = NumbersOf(ParamsOf(in));
-  return {n.type(), n.length(), n.decimals(), n.value(), kValIndex, kValIfText};
+  return {n.type(),  n.length(),  n.decimals(), n.value(),
+          kValIndex, kValIfText, &StateOf(in).conversions};
 }
 
 std::int32_t CalculateTypeFieldIndex(Instance& in) { return TypedFieldIndex(in, FieldsOf(in)); }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "framework/routines.h"
 #include "host/core/bytes.h"
@@ -27,7 +28,53 @@ host::Status TypedFieldOfCS(QmViewHandle cs, std::int32_t* k) {
   return SvGet(cs, CS0012::VALINDEX, k, sizeof *k);
 }
 
+void ShapeOf(Instance& in, const ValueFields& f, std::int16_t shape[3]) {
+  shape[0] = framework::FieldInt16(in, f.type);
+  shape[1] = framework::FieldInt16(in, f.length);
+  shape[2] = framework::FieldInt16(in, f.decimals);
+}
+
+// The instance's kept conversions when the bytes can be kept (a buffer of
+// `size` bytes), else null.
+KnownConversions* Kept(const ValueFields& f, const void* given, std::int32_t size) {
+  return f.known != nullptr && size >= 0 && (size == 0 || given != nullptr) ? f.known : nullptr;
+}
+
+// The conversion `way` of the bytes, if the instance keeps it; `*kept` gets
+// where to keep a new one (null: nowhere) and `shape` the value's shape.
+const std::vector<std::uint8_t>* KnownAs(Instance& in, const ValueFields& f,
+                                         KnownConversions::Way way, const void* given,
+                                         std::int32_t size, std::int16_t shape[3],
+                                         KnownConversions** kept) {
+  ShapeOf(in, f, shape);
+  *kept = Kept(f, given, size);
+  return *kept != nullptr ? (*kept)->Find(way, shape, given, size) : nullptr;
+}
+
 }  // namespace
+
+const std::vector<std::uint8_t>* KnownConversions::Find(Way way, const std::int16_t shape[3],
+                                                        const void* given,
+                                                        std::int32_t size) const {
+  const std::string_view bytes(static_cast<const char*>(given), static_cast<std::size_t>(size));
+  for (const Entry& e : entries_)
+    if (e.way == way && std::equal(shape, shape + 3, e.shape) && e.given == bytes) return &e.made;
+  return nullptr;
+}
+
+void KnownConversions::Keep(Way way, const std::int16_t shape[3], const void* given,
+                            std::int32_t size, std::vector<std::uint8_t> made) {
+  Entry e{way,
+          {shape[0], shape[1], shape[2]},
+          std::string(static_cast<const char*>(given), static_cast<std::size_t>(size)),
+          std::move(made)};
+  if (entries_.size() < kKept) {
+    entries_.push_back(std::move(e));
+    return;
+  }
+  entries_[next_] = std::move(e);
+  next_ = (next_ + 1) % kKept;
+}
 
 std::int32_t TypedFieldShown(Instance& in, const ValueFields& f) {
   const int position = TypePosition(framework::FieldInt16(in, f.type));
@@ -67,6 +114,13 @@ host::Status TextToTypedValue(Instance& in, const ValueFields& f, QmViewHandle c
                               std::vector<std::uint8_t>* typed) {
   const std::int32_t index = TypedFieldIndex(in, f);
   if (index == 0) return framework::vs::kGeneral;
+  using Way = KnownConversions::Way;
+  std::int16_t shape[3];
+  KnownConversions* kept = nullptr;
+  if (const auto* known = KnownAs(in, f, Way::kToTyped, text, size, shape, &kept)) {
+    *typed = *known;
+    return 0;
+  }
   host::Status s = PutValueShape(in, f, cs);
   if (IsError(s)) return s;
   if (s = SvPut(cs, CS0012::VALIN, text, size, 0); IsError(s)) return s;
@@ -74,6 +128,7 @@ host::Status TextToTypedValue(Instance& in, const ValueFields& f, QmViewHandle c
   if (s = TypedFieldOfCS(cs, &k); IsError(s)) return s;
   std::vector<std::uint8_t> out(SizeOf(in, index));
   if (s = SvGet(cs, k, out.data(), static_cast<std::int32_t>(out.size())); IsError(s)) return s;
+  if (kept != nullptr) kept->Keep(Way::kToTyped, shape, text, size, out);
   *typed = std::move(out);
   return 0;
 }
@@ -81,6 +136,13 @@ host::Status TextToTypedValue(Instance& in, const ValueFields& f, QmViewHandle c
 host::Status TypedValueToText(Instance& in, const ValueFields& f, QmViewHandle cs,
                               const void* typed, std::int32_t size, std::string* text) {
   if (TypedFieldIndex(in, f) == 0) return framework::vs::kGeneral;
+  using Way = KnownConversions::Way;
+  std::int16_t shape[3];
+  KnownConversions* kept = nullptr;
+  if (const auto* known = KnownAs(in, f, Way::kToText, typed, size, shape, &kept)) {
+    text->assign(known->begin(), known->end());
+    return 0;
+  }
   host::Status s = PutValueShape(in, f, cs);
   if (IsError(s)) return s;
   std::int32_t k = 0;
@@ -88,6 +150,7 @@ host::Status TypedValueToText(Instance& in, const ValueFields& f, QmViewHandle c
   if (s = SvPut(cs, k, typed, size, 0); IsError(s)) return s;
   char out[kValueSize];
   if (s = SvGet(cs, CS0012::VALUE, out, kValueSize); IsError(s)) return s;
+  if (kept != nullptr) kept->Keep(Way::kToText, shape, typed, size, {out, out + kValueSize});
   text->assign(out, kValueSize);
   return 0;
 }

@@ -27,12 +27,42 @@
 
 namespace qm::optional {
 
+// The conversions a view instance has had CS0012 make, both ways, with what
+// CS0012 made of each. CS0012 converts by the shape and the given bytes alone
+// (it reads no row, no clock and no other field for it), so the same bytes
+// met again under the same TYPE, LENGTH and DECIMALS are answered from here
+// without asking it again. Only accepted conversions are kept: a value CS0012
+// refuses goes to it every time, so that its message is posted every time.
+class KnownConversions {
+ public:
+  enum class Way : std::uint8_t { kToTyped, kToText };
+  // What the bytes (`size` as given) became under the shape, or null.
+  const std::vector<std::uint8_t>* Find(Way way, const std::int16_t shape[3], const void* given,
+                                        std::int32_t size) const;
+  void Keep(Way way, const std::int16_t shape[3], const void* given, std::int32_t size,
+            std::vector<std::uint8_t> made);
+
+ private:
+  struct Entry {
+    Way way;
+    std::int16_t shape[3];
+    std::string given;
+    std::vector<std::uint8_t> made;
+  };
+  // A record's fields and their defaults repeat from entry to entry; a few
+  // kept, the oldest replaced first.
+  static constexpr std::size_t kKept = 16;
+  std::vector<Entry> entries_;
+  std::size_t next_ = 0;
+};
+
 // Where a view keeps a value.
 struct ValueFields {
   std::int32_t type, length, decimals;  // its shape (16-bit each)
   std::int32_t value;                   // its text (60)
   std::int32_t index;                   // the typed field in use (32-bit)
   std::int32_t first_typed;             // the seven typed fields, in type order
+  KnownConversions* known = nullptr;    // the instance's kept conversions, if any
 };
 
 // The typed field of the record's TYPE, also written into the index field;
