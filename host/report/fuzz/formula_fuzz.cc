@@ -1,5 +1,5 @@
 // Any text as a selection formula: the compiler never crashes, and what it
-// accepts is SQL made only of the report's column names, operators, "?"
+// accepts is SQL made only of the report's column names, operators, IS NULL, "?"
 // placeholders (one value each) and scale factors; no byte of the formula's
 // literals reaches the SQL text.
 #include <cstdint>
@@ -33,13 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error.empty() || !out.text.empty() || !out.params.empty()) std::abort();
     return 0;
   }
-  // Column names out, the rest must be the compiler's own.
+  // Column names and IS NULL out, the rest must be the compiler's own.
   std::string rest = out.text;
-  for (const char* column : {"\"QMTRHD\".\"BANKCODE\"", "\"QMTRHD\".\"DATE\"",
-                             "\"QMTRHD\".\"BANKAMOUNT\"", "\"QMTRHD\".\"SWTRLOCKED\"",
-                             "\"QMTRHD\".\"RATE\""})
-    for (std::size_t at; (at = rest.find(column)) != std::string::npos;)
-      rest.erase(at, std::string_view(column).size());
+  for (const char* word : {"\"QMTRHD\".\"BANKCODE\"", "\"QMTRHD\".\"DATE\"",
+                           "\"QMTRHD\".\"BANKAMOUNT\"", "\"QMTRHD\".\"SWTRLOCKED\"",
+                           "\"QMTRHD\".\"RATE\"", " IS NULL"})
+    for (std::size_t at; (at = rest.find(word)) != std::string::npos;)
+      rest.erase(at, std::string_view(word).size());
   std::size_t marks = 0;
   for (char c : rest) {
     if (c == '?') ++marks;
