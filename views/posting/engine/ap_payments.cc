@@ -230,9 +230,11 @@ Status PostJrnlSbDtlAdd(Instance& in) {
         .Text("ENTRYNO", b.entry_no)
         .Same(sd, {"DOCNUMBER", "PAYNUMBER", "DOCTYPE", "APPLAMOUNT", "DISCOUNT", "DATEDOC",
                    "ADJAMOUNT", "SWJOB"});
+    // The journal line is updated after its new row only when something
+    // changed it: an unchanged line would be rewritten as it stands.
     s.Then([&] { return f.Put(); })
         .Run(SvInsert, ps)
-        .Then([&] { return SvUpdate(SubviewPair(in, kPjDetail)); });
+        .Then([&] { return UpdateIfChanged(SubviewRecord(in, kPjDetail)); });
   }
   if (IsError(s.status())) {
     b.ledgers.last_status = s.status();
@@ -336,8 +338,8 @@ Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
     s.Run(SvInsert, line);
     if (IsError(s.status())) return Failed(in, "XApiPostAP", s.status());
   } else if (mode == kSelect) {
-    Status browse = SvBrowse(sd.view(), DetailFilter(b, d.Raw("DETAILNO")).c_str(), 1);
-    while (!IsError(browse) && !IsError(SvFetch(sd.view()))) {
+    // The detail's documents from the first, where the dispatch's browse stands.
+    for (bool more = b.ledgers.at_first_document; more; more = !IsError(SvFetch(sd.view()))) {
       char meter[128];
       std::snprintf(meter, sizeof meter, "%s %s %s %s", b.batch_id.c_str(), b.entry_no.c_str(),
                     d.Raw("DETAILNO").c_str(), sd.Text("DOCNUMBER").c_str());

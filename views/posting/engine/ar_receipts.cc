@@ -287,8 +287,9 @@ Status ReceiptPost(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   };
   if (mode == kSelect || mode == kApplyDocument) {
     s.Then([&] { return SvOrder(line.view(), 0); });
-    Status browse = SvBrowse(sd.view(), DetailFilter(b, d.Raw("DETAILNO")).c_str(), 1);
-    while (!IsError(s.status()) && !IsError(browse) && !IsError(SvFetch(sd.view()))) {
+    // The detail's documents from the first, where the dispatch's browse stands.
+    for (bool more = b.ledgers.at_first_document; more && !IsError(s.status());
+         more = !IsError(SvFetch(sd.view()))) {
       char meter[128];
       std::snprintf(meter, sizeof meter, "%s %s %s %s", b.batch_id.c_str(), b.entry_no.c_str(),
                     d.Raw("DETAILNO").c_str(), sd.Text("DOCNUMBER").c_str());

@@ -280,6 +280,7 @@ Status SubledgerDocumentDispatch(Instance& in, const ViewRecord& h, const ViewRe
   description = host::core::Fixed(description, 30);
   l.description = description;
   l.refund = type == kArEntry && d.Dec("DTLAMOUNT").Sign() < 0;
+  l.at_first_document = documents;
   l.last_status = 0;
   s = LedgerBatchSetUp(in, h, d);
   if (!IsError(s)) {

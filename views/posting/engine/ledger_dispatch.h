@@ -44,6 +44,9 @@ struct LedgerRun {
   std::string current_batch;  // the entry's ledger batch (7); blank: none yet
   bool refund = false;
   std::string description;    // the batch description (60)
+  // The dispatch's browse of the detail's applied documents (QMBTSD) found
+  // one and stands at it: the writers go on from there, not browse again.
+  bool at_first_document = false;
   Status last_status = 0;     // the status of the writers' last failure
 };
 
