@@ -82,6 +82,7 @@ std::string ChequeNumber(std::string_view reference) {
 
 // The adjustment lines of the current applied document (XApiPostAPadj).
 Status AdjustmentLines(Instance& in) {
+  if (!BatchAdjustmentsHeld(in)) return 0;
   BatchRun& b = BatchRunOf(in);
   const ViewRecord sd = LedgerReader(in, kLedgerSubDetails);
   const ViewRecord ad = LedgerReader(in, kLedgerAdjustments);

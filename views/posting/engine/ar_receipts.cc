@@ -92,6 +92,7 @@ bool JobCostLinesNeeded(Instance& in, const ViewRecord& sd) {
 
 // The adjustment lines of the current applied document (XApiPostARadj).
 Status AdjustmentLines(Instance& in, const ViewRecord& sd) {
+  if (!BatchAdjustmentsHeld(in)) return 0;
   BatchRun& b = BatchRunOf(in);
   const ViewRecord ad = LedgerReader(in, kLedgerAdjustments);
   const ViewRecord adj = SubviewRecord(in, kAR0045);

@@ -85,6 +85,20 @@ ViewRecord LedgerReader(Instance& in, int slot) {
   return SubviewRecord(in, slot);
 }
 
+bool BatchAdjustmentsHeld(Instance& in) {
+  const BatchRun& b = BatchRunOf(in);
+  LedgerRun& l = BatchRunOf(in).ledgers;
+  if (l.adjustments_batch != b.batch_id) {
+    const ViewRecord ad = LedgerReader(in, kLedgerAdjustments);
+    const std::string filter = "BATCHID = " + host::db::FilterQuote(b.batch_id);
+    // A reader that cannot look answers held: the documents browse theirs.
+    l.batch_adjustments = !ad.open() || IsError(SvBrowse(ad.view(), filter.c_str(), 1)) ||
+                          !IsError(SvFetch(ad.view()));
+    l.adjustments_batch = b.batch_id;
+  }
+  return l.batch_adjustments;
+}
+
 // ---- The batch of an entry ----
 
 void LedgerBatchGet(Instance& in, const ViewRecord& h, const ViewRecord& d) {

@@ -47,6 +47,10 @@ struct LedgerRun {
   // The dispatch's browse of the detail's applied documents (QMBTSD) found
   // one and stands at it: the writers go on from there, not browse again.
   bool at_first_document = false;
+  // Whether the batch `adjustments_batch` holds adjustment rows (QMBTAD):
+  // looked for at its first applied document.
+  std::string adjustments_batch;
+  bool batch_adjustments = true;
   Status last_status = 0;     // the status of the writers' last failure
 };
 
@@ -76,6 +80,12 @@ void LedgerBatchTotalAdd(Instance& in, std::string_view kind, const ViewRecord& 
                          const ViewRecord& detail);
 // A created-batch row.
 void LedgerBatchRowAdd(Instance& in, CreatedBatch row);
+
+// False when the batch being posted holds no adjustment rows, so that its
+// documents' adjustment lines need no browse. The run adds no adjustment
+// rows to the batch it posts (it only deletes some), so one look per batch
+// answers for all its documents.
+bool BatchAdjustmentsHeld(Instance& in);
 
 // The posting-journal row of the current applied document (PostJrnlSbDtlAdd),
 // held by its view until PostJrnlSbDtlPost writes the document's rows.
