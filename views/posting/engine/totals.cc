@@ -2,6 +2,7 @@
 // and the options read of a run.
 #include "totals.h"
 
+#include "QMMISC/layout.h"
 #include "cheques.h"
 
 #include <array>
@@ -189,17 +190,21 @@ Status UpdateCompany(Instance& in) {
 }
 
 Status UpdateMisc(Instance& in, std::string_view misc_code, const Decimal& amount) {
-  using namespace misc_fields;
   if (misc_code.find_first_not_of(' ') == std::string_view::npos ||
       RunStateOf(in).post_type == kCheques)
     return 0;
   const QmViewHandle misc = SubviewPair(in, kMiscCodes);
   if (misc.instance == 0) return 0;
+  const ViewRecord m = SubviewRecord(in, kMiscCodes);
+  // A read of the payee: with the lookup switch COMMAND on, putting the code
+  // does not first fill the record from the vendor or customer of that
+  // number, which the read then replaces (or, with no such payee, drops).
   Status s = SvInit(misc);
-  if (!IsError(s)) s = SubviewRecord(in, kMiscCodes).PutText(kMiscCode, misc_code);
+  if (!IsError(s)) s = m.PutI16(setup::QMMISC::COMMAND, 1);
+  if (!IsError(s)) s = m.PutText(setup::QMMISC::MISCCODE, misc_code);
   if (!IsError(s) && IsError(SvRead(misc))) return 0;
-  if (IsError(s) || SubviewRecord(in, kMiscCodes).I16(kSwKeepTot) != 1) return s;
-  s = AddAmount(misc, kYtdAmt, amount);
+  if (IsError(s) || m.I16(setup::QMMISC::SWKEEPTOT) != 1) return s;
+  s = AddAmount(misc, setup::QMMISC::YTDAMT, amount);
   if (!IsError(s)) s = SvUpdate(misc);
   if (!IsError(s)) s = SvPost(misc);
   if (IsError(s)) Diagnostics(in, "UpdateMisc - QMMISC", s);

@@ -31,9 +31,6 @@ inline constexpr std::int32_t kBankCode = 1, kBalCurrent = 51, kBalBank = 52, kB
 namespace account_fields {
 inline constexpr std::int32_t kAcctId = 1, kPeriod1 = 21;  // PERIOD1 to PERIOD13: 21 to 33
 }  // namespace account_fields
-namespace misc_fields {
-inline constexpr std::int32_t kMiscCode = 1, kSwKeepTot = 14, kYtdAmt = 15;
-}  // namespace misc_fields
 
 // Init, OPTIONID "QM01", Read, then the options the run uses into
 // RunState::options. A failure: diagnostic "Read Company - Read QMOPTIO"
