@@ -163,18 +163,6 @@ Status OptionalFields(Instance& in, int target, std::int32_t first, std::int16_t
   return 0;
 }
 
-// The currencies of the entry's three rate blocks.
-struct Currencies {
-  std::string bank, bank_home, entry, entry_home, customer, customer_home;
-  bool BankForeign() const { return bank != bank_home; }
-  bool EntryForeign() const { return entry != entry_home; }
-  bool CustomerForeign() const { return customer != customer_home; }
-};
-Currencies CurrenciesOf(const ViewRecord& h) {
-  return {h.Text("BK2GLCURSR"), h.Text("BK2GLCURHM"), h.Text("BT2GLCURSR"),
-          h.Text("BT2GLCURHM"), h.Text("MS2GLCURSR"), h.Text("MS2GLCURHM")};
-}
-
 // The receipt's rates: the customer's rate block when the customer's
 // currency is foreign, and the bank's (ReceiptPost puts them after the
 // receipt's date, texts and period).

@@ -74,6 +74,11 @@ bool ForeignBlock(const ViewRecord& h, std::string_view block) {
   return h.Text(b + "CURSR") != h.Text(b + "CURHM");
 }
 
+Currencies CurrenciesOf(const ViewRecord& h) {
+  return {h.Text("BK2GLCURSR"), h.Text("BK2GLCURHM"), h.Text("BT2GLCURSR"),
+          h.Text("BT2GLCURHM"), h.Text("MS2GLCURSR"), h.Text("MS2GLCURHM")};
+}
+
 ViewRecord LedgerReader(Instance& in, int slot) {
   if (SubviewPair(in, slot).instance == 0) {
     const Status s = standalone::SubviewEnsureOpen(in, slot);

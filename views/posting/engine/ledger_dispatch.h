@@ -61,6 +61,17 @@ inline constexpr std::size_t kLedgerKeyLimit = 49;
 // a source currency other than its home currency.
 bool ForeignBlock(const ViewRecord& header, std::string_view block);
 
+// The currencies of the entry's three rate blocks, read once per document:
+// the bank's (BK2GL), the entry's (BT2GL) and the vendor's or customer's
+// (MS2GL), each with its home currency.
+struct Currencies {
+  std::string bank, bank_home, entry, entry_home, customer, customer_home;
+  bool BankForeign() const { return bank != bank_home; }
+  bool EntryForeign() const { return entry != entry_home; }
+  bool CustomerForeign() const { return customer != customer_home; }
+};
+Currencies CurrenciesOf(const ViewRecord& header);
+
 // One of the ledger documents' own readers (kLedgerSubDetails ...), opened
 // at its first use; an empty record when it cannot be opened.
 ViewRecord LedgerReader(Instance& in, int slot);
