@@ -189,6 +189,16 @@ Status UpdateCompany(Instance& in) {
   return s;
 }
 
+Status PayeeRead(Instance& in, std::string_view code, bool* found) {
+  const ViewRecord m = SubviewRecord(in, kMiscCodes);
+  *found = false;
+  Status s = SvInit(m.view());
+  if (!IsError(s)) s = m.PutI16(setup::QMMISC::COMMAND, 1);
+  if (!IsError(s)) s = m.PutText(setup::QMMISC::MISCCODE, code);
+  if (!IsError(s)) *found = !IsError(SvRead(m.view()));
+  return s;
+}
+
 Status UpdateMisc(Instance& in, std::string_view misc_code, const Decimal& amount) {
   if (misc_code.find_first_not_of(' ') == std::string_view::npos ||
       RunStateOf(in).post_type == kCheques)
@@ -196,13 +206,9 @@ Status UpdateMisc(Instance& in, std::string_view misc_code, const Decimal& amoun
   const QmViewHandle misc = SubviewPair(in, kMiscCodes);
   if (misc.instance == 0) return 0;
   const ViewRecord m = SubviewRecord(in, kMiscCodes);
-  // A read of the payee: with the lookup switch COMMAND on, putting the code
-  // does not first fill the record from the vendor or customer of that
-  // number, which the read then replaces (or, with no such payee, drops).
-  Status s = SvInit(misc);
-  if (!IsError(s)) s = m.PutI16(setup::QMMISC::COMMAND, 1);
-  if (!IsError(s)) s = m.PutText(setup::QMMISC::MISCCODE, misc_code);
-  if (!IsError(s) && IsError(SvRead(misc))) return 0;
+  bool found = false;
+  Status s = PayeeRead(in, misc_code, &found);
+  if (!IsError(s) && !found) return 0;
   if (IsError(s) || m.I16(setup::QMMISC::SWKEEPTOT) != 1) return s;
   s = AddAmount(misc, setup::QMMISC::YTDAMT, amount);
   if (!IsError(s)) s = SvUpdate(misc);

@@ -61,6 +61,14 @@ Status UpdateAcct(Instance& in, std::string_view account, std::string_view perio
 // that gives up: the diagnostic and 38038.
 Status UpdateCompany(Instance& in);
 
+// Payee `code` read into the run's miscellaneous-codes view (kMiscCodes,
+// open): *found tells whether it exists. The code is put with the view's
+// lookup switch (COMMAND 1) on, so that the put does not first fill the
+// record from the vendor or customer of that number, which the read then
+// replaces or, with no such payee, leaves unused. Answers the failure of
+// the Init or a put, else 0.
+Status PayeeRead(Instance& in, std::string_view code, bool* found);
+
 // Once per entry: a payee that keeps totals (SWKEEPTOT 1) adds `amount` to
 // YTDAMT. A blank code or a missing payee changes nothing; a write failure:
 // "UpdateMisc - QMMISC" and its status.
