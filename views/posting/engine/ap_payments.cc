@@ -82,6 +82,7 @@ std::string ChequeNumber(std::string_view reference) {
 
 // The adjustment lines of the current applied document (XApiPostAPadj).
 Status AdjustmentLines(Instance& in) {
+  if (!BatchAdjustmentsHeld(in)) return 0;
   BatchRun& b = BatchRunOf(in);
   const ViewRecord sd = LedgerReader(in, kLedgerSubDetails);
   const ViewRecord ad = LedgerReader(in, kLedgerAdjustments);
@@ -149,12 +150,11 @@ Status OptionalFields(Instance& in) {
   return 0;
 }
 
-// The bank's or the entry's rate block of the payment.
-Status RateBlocks(Instance& in, const ViewRecord& p, const ViewRecord& h) {
-  const std::string bk = h.Text("BK2GLCURSR"), bk_home = h.Text("BK2GLCURHM"),
-                    bt = h.Text("BT2GLCURSR"), ms = h.Text("MS2GLCURSR");
+// The vendor's rate block and the bank's or the entry's of the payment.
+Status RateBlocks(Instance& in, const ViewRecord& p, const ViewRecord& h, const Currencies& c) {
+  const std::string &bk = c.bank, &bk_home = c.bank_home, &bt = c.entry, &ms = c.customer;
   Chain s;
-  if (ms != h.Text("MS2GLCURHM"))
+  if (c.CustomerForeign())
     s.PutI16(p, tcr::kVendorRateSet, 1, true)
         .PutText(p, tcr::kVendorRateType, h.Text("MS2GLRTTYP"))
         .PutI16(p, tcr::kVendorRateOp, h.I16("MS2GLOP"), true)
@@ -230,9 +230,11 @@ Status PostJrnlSbDtlAdd(Instance& in) {
         .Text("ENTRYNO", b.entry_no)
         .Same(sd, {"DOCNUMBER", "PAYNUMBER", "DOCTYPE", "APPLAMOUNT", "DISCOUNT", "DATEDOC",
                    "ADJAMOUNT", "SWJOB"});
+    // The journal line is updated after its new row only when something
+    // changed it: an unchanged line would be rewritten as it stands.
     s.Then([&] { return f.Put(); })
         .Run(SvInsert, ps)
-        .Then([&] { return SvUpdate(SubviewPair(in, kPjDetail)); });
+        .Then([&] { return UpdateIfChanged(SubviewRecord(in, kPjDetail)); });
   }
   if (IsError(s.status())) {
     b.ledgers.last_status = s.status();
@@ -260,6 +262,7 @@ Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
   const std::string vendor = h.Raw("MISCCODE");
   const std::int16_t mode = d.I16("ALLOCMODE");
   const Date today = in.session_date;
+  const Currencies c = CurrenciesOf(h);
   (void)description;
 
   // 1. The header.
@@ -301,7 +304,7 @@ Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
       break;
   }
   // 3 and 4. The vendor's and the bank's rates.
-  s.Then([&] { return RateBlocks(in, p, h); });
+  s.Then([&] { return RateBlocks(in, p, h, c); });
   // 5. The note naming the cash book entry.
   char note[kMessageFormatSize] = {};
   MessageFormat(in, 37979, b.batch_id, b.entry_no, {}, note, 60);
@@ -310,8 +313,7 @@ Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
 
   // 6. The lines.
   if (mode == kPrepay || mode == kUnapplied) {
-    const bool vendor_amount = ForeignBlock(h, "MS2GL") &&
-                               !(!ForeignBlock(h, "BT2GL") && ForeignBlock(h, "BK2GL"));
+    const bool vendor_amount = c.CustomerForeign() && !(!c.EntryForeign() && c.BankForeign());
     const Date document_date = DateOr(sd, "DATEDOC", today);
     s.Run(SvRecordClear, line)
         .Then([&] { return SvRecordInitEx(line.view(), 0); })
@@ -336,8 +338,8 @@ Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
     s.Run(SvInsert, line);
     if (IsError(s.status())) return Failed(in, "XApiPostAP", s.status());
   } else if (mode == kSelect) {
-    Status browse = SvBrowse(sd.view(), DetailFilter(b, d.Raw("DETAILNO")).c_str(), 1);
-    while (!IsError(browse) && !IsError(SvFetch(sd.view()))) {
+    // The detail's documents from the first, where the dispatch's browse stands.
+    for (bool more = b.ledgers.at_first_document; more; more = !IsError(SvFetch(sd.view()))) {
       char meter[128];
       std::snprintf(meter, sizeof meter, "%s %s %s %s", b.batch_id.c_str(), b.entry_no.c_str(),
                     d.Raw("DETAILNO").c_str(), sd.Text("DOCNUMBER").c_str());
@@ -396,11 +398,9 @@ Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
       .PutI16(p, tcr::kOperation, 2);
   // 9. One document paid from a bank in another currency than the vendor's:
   // the payment takes the bank's and the functional amounts.
-  const bool same_blocks = h.Text("BK2GLCURSR") == h.Text("BT2GLCURSR") &&
-                           h.Text("BK2GLCURHM") == h.Text("BT2GLCURHM");
+  const bool same_blocks = c.bank == c.entry && c.bank_home == c.entry_home;
   if (!IsError(s.status()) && d.I32("NOSUBDETL") == 1 && same_blocks &&
-      h.Text("BK2GLCURHM") == h.Text("MS2GLCURHM") &&
-      h.Text("BK2GLCURSR") != h.Text("MS2GLCURSR") &&
+      c.bank_home == c.customer_home && c.bank != c.customer &&
       Compare(p.Dec(tcr::kAmount), d.Dec("BKAMOUNT")) != 0) {
     s.PutDec(p, tcr::kAmount, d.Dec("BKAMOUNT").Abs())
         .PutDec(p, tcr::kHomeAmount, d.Dec("GLAMOUNT").Abs());

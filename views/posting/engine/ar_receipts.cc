@@ -92,6 +92,7 @@ bool JobCostLinesNeeded(Instance& in, const ViewRecord& sd) {
 
 // The adjustment lines of the current applied document (XApiPostARadj).
 Status AdjustmentLines(Instance& in, const ViewRecord& sd) {
+  if (!BatchAdjustmentsHeld(in)) return 0;
   BatchRun& b = BatchRunOf(in);
   const ViewRecord ad = LedgerReader(in, kLedgerAdjustments);
   const ViewRecord adj = SubviewRecord(in, kAR0045);
@@ -160,18 +161,6 @@ Status OptionalFields(Instance& in, int target, std::int32_t first, std::int16_t
     }
   }
   return 0;
-}
-
-// The currencies of the entry's three rate blocks.
-struct Currencies {
-  std::string bank, bank_home, entry, entry_home, customer, customer_home;
-  bool BankForeign() const { return bank != bank_home; }
-  bool EntryForeign() const { return entry != entry_home; }
-  bool CustomerForeign() const { return customer != customer_home; }
-};
-Currencies CurrenciesOf(const ViewRecord& h) {
-  return {h.Text("BK2GLCURSR"), h.Text("BK2GLCURHM"), h.Text("BT2GLCURSR"),
-          h.Text("BT2GLCURHM"), h.Text("MS2GLCURSR"), h.Text("MS2GLCURHM")};
 }
 
 // The receipt's rates: the customer's rate block when the customer's
@@ -287,8 +276,9 @@ Status ReceiptPost(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   };
   if (mode == kSelect || mode == kApplyDocument) {
     s.Then([&] { return SvOrder(line.view(), 0); });
-    Status browse = SvBrowse(sd.view(), DetailFilter(b, d.Raw("DETAILNO")).c_str(), 1);
-    while (!IsError(s.status()) && !IsError(browse) && !IsError(SvFetch(sd.view()))) {
+    // The detail's documents from the first, where the dispatch's browse stands.
+    for (bool more = b.ledgers.at_first_document; more && !IsError(s.status());
+         more = !IsError(SvFetch(sd.view()))) {
       char meter[128];
       std::snprintf(meter, sizeof meter, "%s %s %s %s", b.batch_id.c_str(), b.entry_no.c_str(),
                     d.Raw("DETAILNO").c_str(), sd.Text("DOCNUMBER").c_str());

@@ -18,6 +18,7 @@
 #include "host/services/files.h"
 #include "host/services/session.h"
 #include "run_steps.h"
+#include "totals.h"
 
 namespace qm::posting {
 
@@ -220,8 +221,8 @@ void LoadEntryValues(Instance& in, const ViewRecord& h) {
   // The payee's name from the miscellaneous codes, once per entry; a code
   // not found keeps the name before.
   const ViewRecord m = SubviewRecord(in, kMiscCodes);
-  if (m.open() && !IsError(SvInit(m.view())) && !IsError(m.PutText("MISCCODE", h.Raw("MISCCODE"))) &&
-      !IsError(SvRead(m.view())))
+  bool found = false;
+  if (m.open() && !IsError(PayeeRead(in, h.Raw("MISCCODE"), &found)) && found)
     r.state.misc_name = m.Raw("MISCNAME");
 }
 

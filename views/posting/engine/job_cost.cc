@@ -150,7 +150,7 @@ Status PostJrnlMoveSD(Instance& in, const ViewRecord& row) {
               "QUANTITY", "UNITCOST", "EXTCOST", "COMMENTS", "TRACCTID", "WPACCTID", "BILLTYPE",
               "BILLRATE", "BILLAMT", "FMTCONTNO"})
       .Run(SvInsert, jc)
-      .Then([&] { return SvUpdate(SubviewPair(in, kPjDetail)); });
+      .Then([&] { return UpdateIfChanged(SubviewRecord(in, kPjDetail)); });
   if (IsError(s.status())) Diagnostics(in, "PostJrnlMoveSD - Insert QMPJJC", s.status());
   return s.status();
 }

@@ -33,7 +33,7 @@ Status JournalRowOf(Instance& in, const ViewRecord& row) {
       .Then([&] { return jc.CopyNumbered(row, "TAXCLASS", ""); })
       .Then([&] { return jc.CopyNumbered(row, "SWTAXINCL", ""); })
       .Run(SvInsert, jc)
-      .Then([&] { return SvUpdate(SubviewPair(in, kPjDetail)); });
+      .Then([&] { return UpdateIfChanged(SubviewRecord(in, kPjDetail)); });
   if (IsError(s.status())) Diagnostics(in, "PostJrnlPJCMoveDT - Insert QMPJJC", s.status());
   return s.status();
 }

@@ -74,6 +74,11 @@ bool ForeignBlock(const ViewRecord& h, std::string_view block) {
   return h.Text(b + "CURSR") != h.Text(b + "CURHM");
 }
 
+Currencies CurrenciesOf(const ViewRecord& h) {
+  return {h.Text("BK2GLCURSR"), h.Text("BK2GLCURHM"), h.Text("BT2GLCURSR"),
+          h.Text("BT2GLCURHM"), h.Text("MS2GLCURSR"), h.Text("MS2GLCURHM")};
+}
+
 ViewRecord LedgerReader(Instance& in, int slot) {
   if (SubviewPair(in, slot).instance == 0) {
     const Status s = standalone::SubviewEnsureOpen(in, slot);
@@ -83,6 +88,20 @@ ViewRecord LedgerReader(Instance& in, int slot) {
     }
   }
   return SubviewRecord(in, slot);
+}
+
+bool BatchAdjustmentsHeld(Instance& in) {
+  const BatchRun& b = BatchRunOf(in);
+  LedgerRun& l = BatchRunOf(in).ledgers;
+  if (l.adjustments_batch != b.batch_id) {
+    const ViewRecord ad = LedgerReader(in, kLedgerAdjustments);
+    const std::string filter = "BATCHID = " + host::db::FilterQuote(b.batch_id);
+    // A reader that cannot look answers held: the documents browse theirs.
+    l.batch_adjustments = !ad.open() || IsError(SvBrowse(ad.view(), filter.c_str(), 1)) ||
+                          !IsError(SvFetch(ad.view()));
+    l.adjustments_batch = b.batch_id;
+  }
+  return l.batch_adjustments;
 }
 
 // ---- The batch of an entry ----
@@ -280,6 +299,7 @@ Status SubledgerDocumentDispatch(Instance& in, const ViewRecord& h, const ViewRe
   description = host::core::Fixed(description, 30);
   l.description = description;
   l.refund = type == kArEntry && d.Dec("DTLAMOUNT").Sign() < 0;
+  l.at_first_document = documents;
   l.last_status = 0;
   s = LedgerBatchSetUp(in, h, d);
   if (!IsError(s)) {

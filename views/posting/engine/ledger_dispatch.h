@@ -44,6 +44,13 @@ struct LedgerRun {
   std::string current_batch;  // the entry's ledger batch (7); blank: none yet
   bool refund = false;
   std::string description;    // the batch description (60)
+  // The dispatch's browse of the detail's applied documents (QMBTSD) found
+  // one and stands at it: the writers go on from there, not browse again.
+  bool at_first_document = false;
+  // Whether the batch `adjustments_batch` holds adjustment rows (QMBTAD):
+  // looked for at its first applied document.
+  std::string adjustments_batch;
+  bool batch_adjustments = true;
   Status last_status = 0;     // the status of the writers' last failure
 };
 
@@ -53,6 +60,17 @@ inline constexpr std::size_t kLedgerKeyLimit = 49;
 // True when the entry's rate block `block` ("BK2GL", "BT2GL", "MS2GL") has
 // a source currency other than its home currency.
 bool ForeignBlock(const ViewRecord& header, std::string_view block);
+
+// The currencies of the entry's three rate blocks, read once per document:
+// the bank's (BK2GL), the entry's (BT2GL) and the vendor's or customer's
+// (MS2GL), each with its home currency.
+struct Currencies {
+  std::string bank, bank_home, entry, entry_home, customer, customer_home;
+  bool BankForeign() const { return bank != bank_home; }
+  bool EntryForeign() const { return entry != entry_home; }
+  bool CustomerForeign() const { return customer != customer_home; }
+};
+Currencies CurrenciesOf(const ViewRecord& header);
 
 // One of the ledger documents' own readers (kLedgerSubDetails ...), opened
 // at its first use; an empty record when it cannot be opened.
@@ -73,6 +91,12 @@ void LedgerBatchTotalAdd(Instance& in, std::string_view kind, const ViewRecord& 
                          const ViewRecord& detail);
 // A created-batch row.
 void LedgerBatchRowAdd(Instance& in, CreatedBatch row);
+
+// False when the batch being posted holds no adjustment rows, so that its
+// documents' adjustment lines need no browse. The run adds no adjustment
+// rows to the batch it posts (it only deletes some), so one look per batch
+// answers for all its documents.
+bool BatchAdjustmentsHeld(Instance& in);
 
 // The posting-journal row of the current applied document (PostJrnlSbDtlAdd),
 // held by its view until PostJrnlSbDtlPost writes the document's rows.

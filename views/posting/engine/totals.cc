@@ -2,6 +2,7 @@
 // and the options read of a run.
 #include "totals.h"
 
+#include "QMMISC/layout.h"
 #include "cheques.h"
 
 #include <array>
@@ -188,18 +189,28 @@ Status UpdateCompany(Instance& in) {
   return s;
 }
 
+Status PayeeRead(Instance& in, std::string_view code, bool* found) {
+  const ViewRecord m = SubviewRecord(in, kMiscCodes);
+  *found = false;
+  Status s = SvInit(m.view());
+  if (!IsError(s)) s = m.PutI16(setup::QMMISC::COMMAND, 1);
+  if (!IsError(s)) s = m.PutText(setup::QMMISC::MISCCODE, code);
+  if (!IsError(s)) *found = !IsError(SvRead(m.view()));
+  return s;
+}
+
 Status UpdateMisc(Instance& in, std::string_view misc_code, const Decimal& amount) {
-  using namespace misc_fields;
   if (misc_code.find_first_not_of(' ') == std::string_view::npos ||
       RunStateOf(in).post_type == kCheques)
     return 0;
   const QmViewHandle misc = SubviewPair(in, kMiscCodes);
   if (misc.instance == 0) return 0;
-  Status s = SvInit(misc);
-  if (!IsError(s)) s = SubviewRecord(in, kMiscCodes).PutText(kMiscCode, misc_code);
-  if (!IsError(s) && IsError(SvRead(misc))) return 0;
-  if (IsError(s) || SubviewRecord(in, kMiscCodes).I16(kSwKeepTot) != 1) return s;
-  s = AddAmount(misc, kYtdAmt, amount);
+  const ViewRecord m = SubviewRecord(in, kMiscCodes);
+  bool found = false;
+  Status s = PayeeRead(in, misc_code, &found);
+  if (!IsError(s) && !found) return 0;
+  if (IsError(s) || m.I16(setup::QMMISC::SWKEEPTOT) != 1) return s;
+  s = AddAmount(misc, setup::QMMISC::YTDAMT, amount);
   if (!IsError(s)) s = SvUpdate(misc);
   if (!IsError(s)) s = SvPost(misc);
   if (IsError(s)) Diagnostics(in, "UpdateMisc - QMMISC", s);

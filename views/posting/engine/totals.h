@@ -31,9 +31,6 @@ inline constexpr std::int32_t kBankCode = 1, kBalCurrent = 51, kBalBank = 52, kB
 namespace account_fields {
 inline constexpr std::int32_t kAcctId = 1, kPeriod1 = 21;  // PERIOD1 to PERIOD13: 21 to 33
 }  // namespace account_fields
-namespace misc_fields {
-inline constexpr std::int32_t kMiscCode = 1, kSwKeepTot = 14, kYtdAmt = 15;
-}  // namespace misc_fields
 
 // Init, OPTIONID "QM01", Read, then the options the run uses into
 // RunState::options. A failure: diagnostic "Read Company - Read QMOPTIO"
@@ -63,6 +60,14 @@ Status UpdateAcct(Instance& in, std::string_view account, std::string_view perio
 // QMOPTIO", message 37306 ("QMOPTIO", "1"); a write failure or a lock wait
 // that gives up: the diagnostic and 38038.
 Status UpdateCompany(Instance& in);
+
+// Payee `code` read into the run's miscellaneous-codes view (kMiscCodes,
+// open): *found tells whether it exists. The code is put with the view's
+// lookup switch (COMMAND 1) on, so that the put does not first fill the
+// record from the vendor or customer of that number, which the read then
+// replaces or, with no such payee, leaves unused. Answers the failure of
+// the Init or a put, else 0.
+Status PayeeRead(Instance& in, std::string_view code, bool* found);
 
 // Once per entry: a payee that keeps totals (SWKEEPTOT 1) adds `amount` to
 // YTDAMT. A blank code or a missing payee changes nothing; a write failure:

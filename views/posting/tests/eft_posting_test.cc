@@ -317,6 +317,18 @@ TEST_F(EftPosting, ReCreationRefreshesThePayeesWhenAsked) {
   EXPECT_NE(File("YPTDBANK1.TXT").find("|333|"), std::string::npos) << File("YPTDBANK1.TXT");
 }
 
+// Field 74 is the payee's name as its miscellaneous code holds it, though a
+// vendor of the same number (1000) has a name of its own.
+TEST_F(EftPosting, ThePayeesNameComesFromItsMiscellaneousCode) {
+  Setup({.lines = {{"D", 10, 74, 30}, {"D", 20, 24, 15}}});
+  company_.Text("open m QM0005\nput m MISCCODE 1000\nread m\nexpect 0\n"
+                "put m MISCNAME \"Payee by its code\"\nupdate m\nexpect 0\npost m\nexpect 0\n");
+  company_.Text(EftBatchScript({"-20"}));
+  Post("expect 0\nexpect message 37989\n");
+  EXPECT_NE(File("YPTDBANK1.TXT").find("Payee by its code|20.00"), std::string::npos)
+      << File("YPTDBANK1.TXT");
+}
+
 // Re-creation refused or empty: the "BANKMANDIRI" format is not re-created
 // (38079); a batch whose entries are all inter-company writes no file and
 // answers 0.

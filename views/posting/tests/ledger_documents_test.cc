@@ -903,6 +903,25 @@ TEST_F(LedgerDocuments, PaymentBatchesByBankAndCurrency) {
                        "CNTBTCH 1;CNTRMIT 1;IDACCT 5000;AMTDIST -1"}));
 }
 
+// Whether a batch holds adjustment rows is a question of each batch: in one
+// run, a batch without any and then one with an adjustment row of its
+// document, the second's payment gets its adjustment line.
+TEST_F(LedgerDocuments, AdjustmentRowsAreLookedForInEachBatchOfARun) {
+  MakeBatch({{.reference = "921", .documents = {{"INV-A1", "15"}}}});
+  MakeBatch({{.reference = "922", .documents = {{"INV-A2", "25"}}}});
+  Check("open a QM0013\nput a 999999997 1\ninit a\nput a BATCHID 000002\n"
+        "put a ENTRYNO 00001\nput a DETAILNO 0000000200\nput a DOCNUMBER INV-A2\n"
+        "put a PAYNUMBER 1\nput a SEQNO 1\nput a ACCTID 6100\nput a DISTAMOUNT 3\n"
+        "insert a\nexpect 0\npost a\nexpect 0\n");
+  Check("open p QM0095\nput p BATCHIDFR 000001\nput p BATCHIDTO 000002\n"
+        "put p SWGETRANGE 1\nprocess p\n"
+        "expect 0\n");
+  Check(testing::Rows("AP0031", "",
+                      {"CNTBTCH 1;CNTENTR 1;IDRMIT 000000000921",
+                       "CNTBTCH 1;CNTENTR 2;IDRMIT 000000000922"}) +
+        testing::Rows("AP0034", "", {"CNTBTCH 1;CNTRMIT 2;IDACCT 6100;AMTDIST 3"}));
+}
+
 // Document numbers with quotes and backslashes reach the ledger writers'
 // filters quoted: each applied line of a Select payment takes its own
 // document's adjustment row and no other's (Q"D, Q\"D and B\ are
