@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "QMBTDT/layout.h"
+#include "QMBTHD/layout.h"
+#include "QMBTMS/layout.h"
 #include "batch_posting.h"
 #include "cheques.h"
 #include "diagnostics.h"
@@ -16,8 +19,8 @@
 #include "job_cost.h"
 #include "run_steps.h"
 #include "tax_tracking.h"
-#include "transfer_batches.h"
 #include "totals.h"
+#include "transfer_batches.h"
 
 namespace qm::posting {
 
@@ -46,131 +49,122 @@ Outcome Fail(Instance& in, std::string_view what, Status s) {
   return Outcome::kFailed;
 }
 
-template <class Record>
-glentries::GLRateBlock RateBlock(const Record& r, std::string_view prefix) {
-  const std::string p(prefix);
+namespace BTHD = batch::QMBTHD;
+namespace BTDT = batch::QMBTDT;
+
+// The numbered fields of a block, 1 to 5, follow one another.
+static_assert(BTHD::ACCTREC5 == BTHD::ACCTREC1 + 4 && BTHD::ACCTEXP5 == BTHD::ACCTEXP1 + 4);
+static_assert(BTDT::TXREC5HC == BTDT::TXREC1HC + 4 && BTDT::AMTTAXREC5 == BTDT::AMTTAXREC1 + 4 &&
+              BTDT::TXEXP5HC == BTDT::TXEXP1HC + 4 && BTDT::AMTTAXEXP5 == BTDT::AMTTAXEXP1 + 4 &&
+              BTDT::TXALL5HC == BTDT::TXALL1HC + 4 && BTDT::TXALL5TC == BTDT::TXALL1TC + 4);
+
+// A rate block of the entry, from its home currency field on: home
+// currency, rate type, source currency, date, rate, spread, operation and
+// date matching, in that order.
+static_assert(BTHD::BK2GLDTMTH == BTHD::BK2GLCURHM + 7 && BTHD::BT2GLDTMTH == BTHD::BT2GLCURHM + 7);
+glentries::GLRateBlock RateBlock(const RecordRead& r, std::int32_t first) {
   glentries::GLRateBlock block;
-  block.home_currency = r.Text(p + "CURHM");
-  block.rate_type = r.Text(p + "RTTYP");
-  block.source_currency = r.Text(p + "CURSR");
-  block.date = r.Day(p + "DATE");
-  block.rate = r.Dec(p + "RATE");
-  block.spread = r.Dec(p + "SPRD");
-  block.operation = r.I16(p + "OP");
-  block.date_matching = r.I16(p + "DTMTH");
+  block.home_currency = r.Text(first);
+  block.rate_type = r.Text(first + 1);
+  block.source_currency = r.Text(first + 2);
+  block.date = r.Day(first + 3);
+  block.rate = r.Dec(first + 4);
+  block.spread = r.Dec(first + 5);
+  block.operation = r.I16(first + 6);
+  block.date_matching = r.I16(first + 7);
   return block;
 }
 
-// The fields of an entry and of a detail the G/L writers take, each read
-// whole.
-const std::vector<std::string>& GlEntryFields() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> out = {"BATCHID",   "ENTRYNO",    "ENTRYTYPE",  "TEXTDESC",
-                                    "DATE",      "FISCYR",     "PERIOD",     "TOTAMOUNT",
-                                    "FUNCAMOUNT", "BANKAMOUNT", "BTCHNODEC", "CLASSTYPE",
-                                    "NODETAILS", "MISCCODE"};
-    for (const char* block : {"BK2GL", "BT2GL"})
-      for (const char* f : {"CURHM", "RTTYP", "CURSR", "DATE", "RATE", "SPRD", "OP", "DTMTH"})
-        out.push_back(std::string(block) + f);
-    for (int n = 1; n <= 5; ++n) {
-      out.push_back("ACCTREC" + std::to_string(n));
-      out.push_back("ACCTEXP" + std::to_string(n));
-    }
-    return out;
-  }();
-  return names;
-}
-
-const std::vector<std::string>& GlDetailFields() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> out = {
-        "DETAILNO",  "ACCTID",    "ACCTDESC", "TEXTDESC",   "COMMENTS",   "RCPTDESC",
-        "SWALLOCATE", "NOSUBDETL", "ALLOCMODE", "SWMANLTX",  "ACCTQTYSW",  "QUANTITY",
-        "GLAMOUNT",  "GLAMTINCTX", "BKAMOUNT", "BKAMTINCTX", "DTLAMOUNT", "TCAMTINCTX",
-        "TXEXCLTC"};
-    for (int n = 1; n <= 5; ++n) {
-      const std::string k = std::to_string(n);
-      for (const std::string& f : {"TXREC" + k + "HC", "AMTTAXREC" + k, "TXEXP" + k + "HC",
-                                   "AMTTAXEXP" + k, "TXALL" + k + "HC", "TXALL" + k + "TC"})
-        out.push_back(f);
-    }
-    return out;
-  }();
-  return names;
-}
-
-// The entry as the G/L writers take it.
+// The entry as the G/L writers take it, its fields read whole.
 void ReadGlEntry(Instance& in, const ViewRecord& entry, const ViewRecord& payee) {
   BatchRun& b = BatchRunOf(in);
-  RecordRead h;
-  h.Read(entry, GlEntryFields());
+  RecordRead& h = RunStateOf(in).fills.gl_entry_read;
+  h.Read(entry,
+         {BTHD::BATCHID,    BTHD::ENTRYNO,    BTHD::ENTRYTYPE,  BTHD::TEXTDESC,   BTHD::DATE,
+          BTHD::FISCYR,     BTHD::PERIOD,     BTHD::TOTAMOUNT,  BTHD::FUNCAMOUNT, BTHD::BANKAMOUNT,
+          BTHD::BTCHNODEC,  BTHD::CLASSTYPE,  BTHD::NODETAILS,  BTHD::MISCCODE,   BTHD::BK2GLCURHM,
+          BTHD::BK2GLRTTYP, BTHD::BK2GLCURSR, BTHD::BK2GLDATE,  BTHD::BK2GLRATE,  BTHD::BK2GLSPRD,
+          BTHD::BK2GLOP,    BTHD::BK2GLDTMTH, BTHD::BT2GLCURHM, BTHD::BT2GLRTTYP, BTHD::BT2GLCURSR,
+          BTHD::BT2GLDATE,  BTHD::BT2GLRATE,  BTHD::BT2GLSPRD,  BTHD::BT2GLOP,    BTHD::BT2GLDTMTH,
+          BTHD::ACCTREC1,   BTHD::ACCTEXP1,   BTHD::ACCTREC2,   BTHD::ACCTEXP2,   BTHD::ACCTREC3,
+          BTHD::ACCTEXP3,   BTHD::ACCTREC4,   BTHD::ACCTEXP4,   BTHD::ACCTREC5,   BTHD::ACCTEXP5});
   glentries::GLEntry& e = b.gl_entry;
   e = glentries::GLEntry{};
-  e.batch_id = h.Raw("BATCHID");
-  e.entry_no = h.Raw("ENTRYNO");
-  e.entry_type = h.I16("ENTRYTYPE");
+  e.batch_id = h.Raw(BTHD::BATCHID);
+  e.entry_no = h.Raw(BTHD::ENTRYNO);
+  e.entry_type = h.I16(BTHD::ENTRYTYPE);
   e.reference = b.deposit && b.entry_ref.find_first_not_of(' ') == std::string::npos
                     ? b.deposit_ref
                     : b.entry_ref;
-  e.description = h.Text("TEXTDESC");
-  e.date = h.Day("DATE");
-  e.fiscal_year = h.Raw("FISCYR");
-  e.period = h.Raw("PERIOD");
-  e.total = h.Dec("TOTAMOUNT");
-  e.functional = h.Dec("FUNCAMOUNT");
-  e.bank_amount = h.Dec("BANKAMOUNT");
-  e.bank_rates = RateBlock(h, "BK2GL");
-  e.entry_rates = RateBlock(h, "BT2GL");
-  e.batch_decimals = h.I16("BTCHNODEC");
-  e.class_type = h.I16("CLASSTYPE");
+  e.description = h.Text(BTHD::TEXTDESC);
+  e.date = h.Day(BTHD::DATE);
+  e.fiscal_year = h.Raw(BTHD::FISCYR);
+  e.period = h.Raw(BTHD::PERIOD);
+  e.total = h.Dec(BTHD::TOTAMOUNT);
+  e.functional = h.Dec(BTHD::FUNCAMOUNT);
+  e.bank_amount = h.Dec(BTHD::BANKAMOUNT);
+  e.bank_rates = RateBlock(h, BTHD::BK2GLCURHM);
+  e.entry_rates = RateBlock(h, BTHD::BT2GLCURHM);
+  e.batch_decimals = h.I16(BTHD::BTCHNODEC);
+  e.class_type = h.I16(BTHD::CLASSTYPE);
   for (int n = 0; n < 5; ++n) {
-    e.recoverable_accounts[n] = h.Text("ACCTREC" + std::to_string(n + 1));
-    e.expensed_accounts[n] = h.Text("ACCTEXP" + std::to_string(n + 1));
+    e.recoverable_accounts[n] = h.Text(BTHD::ACCTREC1 + n);
+    e.expensed_accounts[n] = h.Text(BTHD::ACCTEXP1 + n);
   }
-  e.details = h.I32("NODETAILS");
+  e.details = h.I32(BTHD::NODETAILS);
   e.batch_source = b.batch_source;
   e.source_ledger = b.source_ledger;
   e.payee = b.payee;
   if (b.payee) {
-    e.payee_name = payee.Text("NAME");
-    e.payee_code = h.Text("MISCCODE");
+    e.payee_name = payee.Text(batch::QMBTMS::NAME);
+    e.payee_code = h.Text(BTHD::MISCCODE);
   }
 }
 
+// The detail as the G/L writers take it, its fields read whole.
 void ReadGlDetail(Instance& in, const ViewRecord& detail) {
   BatchRun& b = BatchRunOf(in);
-  RecordRead d;
-  d.Read(detail, GlDetailFields());
+  RecordRead& d = RunStateOf(in).fills.gl_detail_read;
+  d.Read(detail,
+         {BTDT::DETAILNO,   BTDT::ACCTID,     BTDT::ACCTDESC,   BTDT::TEXTDESC,   BTDT::COMMENTS,
+          BTDT::RCPTDESC,   BTDT::SWALLOCATE, BTDT::NOSUBDETL,  BTDT::ALLOCMODE,  BTDT::SWMANLTX,
+          BTDT::ACCTQTYSW,  BTDT::QUANTITY,   BTDT::GLAMOUNT,   BTDT::GLAMTINCTX, BTDT::BKAMOUNT,
+          BTDT::BKAMTINCTX, BTDT::DTLAMOUNT,  BTDT::TCAMTINCTX, BTDT::TXEXCLTC,   BTDT::TXREC1HC,
+          BTDT::TXREC2HC,   BTDT::TXREC3HC,   BTDT::TXREC4HC,   BTDT::TXREC5HC,   BTDT::AMTTAXREC1,
+          BTDT::AMTTAXREC2, BTDT::AMTTAXREC3, BTDT::AMTTAXREC4, BTDT::AMTTAXREC5, BTDT::TXEXP1HC,
+          BTDT::TXEXP2HC,   BTDT::TXEXP3HC,   BTDT::TXEXP4HC,   BTDT::TXEXP5HC,   BTDT::AMTTAXEXP1,
+          BTDT::AMTTAXEXP2, BTDT::AMTTAXEXP3, BTDT::AMTTAXEXP4, BTDT::AMTTAXEXP5, BTDT::TXALL1HC,
+          BTDT::TXALL2HC,   BTDT::TXALL3HC,   BTDT::TXALL4HC,   BTDT::TXALL5HC,   BTDT::TXALL1TC,
+          BTDT::TXALL2TC,   BTDT::TXALL3TC,   BTDT::TXALL4TC,   BTDT::TXALL5TC});
   glentries::GLDetail& g = b.gl_detail;
   g = glentries::GLDetail{};
-  g.detail_no = d.Raw("DETAILNO");
-  g.account = d.Raw("ACCTID");
-  g.account_description = d.Text("ACCTDESC");
-  g.description = d.Text("TEXTDESC");
-  g.comments = d.Text("COMMENTS");
-  g.receipt_description = d.Text("RCPTDESC");
-  g.allocates = d.I16("SWALLOCATE") != 0;
-  g.sub_details = d.I32("NOSUBDETL") > 0;
+  g.detail_no = d.Raw(BTDT::DETAILNO);
+  g.account = d.Raw(BTDT::ACCTID);
+  g.account_description = d.Text(BTDT::ACCTDESC);
+  g.description = d.Text(BTDT::TEXTDESC);
+  g.comments = d.Text(BTDT::COMMENTS);
+  g.receipt_description = d.Text(BTDT::RCPTDESC);
+  g.allocates = d.I16(BTDT::SWALLOCATE) != 0;
+  g.sub_details = d.I32(BTDT::NOSUBDETL) > 0;
   g.first = b.first_detail;
-  g.allocation_mode = d.I16("ALLOCMODE");
-  g.manual_tax = d.I16("SWMANLTX");
-  g.quantities = d.I16("ACCTQTYSW") != 0;
-  g.quantity = d.Dec("QUANTITY");
-  g.gl_amount = d.Dec("GLAMOUNT");
-  g.gl_tax_included = d.Dec("GLAMTINCTX");
-  g.bank_amount = d.Dec("BKAMOUNT");
-  g.bank_tax_included = d.Dec("BKAMTINCTX");
-  g.amount = d.Dec("DTLAMOUNT");
-  g.tax_included = d.Dec("TCAMTINCTX");
-  g.tax_excluded = d.Dec("TXEXCLTC");
+  g.allocation_mode = d.I16(BTDT::ALLOCMODE);
+  g.manual_tax = d.I16(BTDT::SWMANLTX);
+  g.quantities = d.I16(BTDT::ACCTQTYSW) != 0;
+  g.quantity = d.Dec(BTDT::QUANTITY);
+  g.gl_amount = d.Dec(BTDT::GLAMOUNT);
+  g.gl_tax_included = d.Dec(BTDT::GLAMTINCTX);
+  g.bank_amount = d.Dec(BTDT::BKAMOUNT);
+  g.bank_tax_included = d.Dec(BTDT::BKAMTINCTX);
+  g.amount = d.Dec(BTDT::DTLAMOUNT);
+  g.tax_included = d.Dec(BTDT::TCAMTINCTX);
+  g.tax_excluded = d.Dec(BTDT::TXEXCLTC);
   for (int n = 0; n < 5; ++n) {
-    const std::string k = std::to_string(n + 1);
-    g.recoverable_hc[n] = d.Dec("TXREC" + k + "HC");
-    g.recoverable_tc[n] = d.Dec("AMTTAXREC" + k);
-    g.expensed_hc[n] = d.Dec("TXEXP" + k + "HC");
-    g.expensed_tc[n] = d.Dec("AMTTAXEXP" + k);
-    g.allocated_hc[n] = d.Dec("TXALL" + k + "HC");
-    g.allocated_tc[n] = d.Dec("TXALL" + k + "TC");
+    g.recoverable_hc[n] = d.Dec(BTDT::TXREC1HC + n);
+    g.recoverable_tc[n] = d.Dec(BTDT::AMTTAXREC1 + n);
+    g.expensed_hc[n] = d.Dec(BTDT::TXEXP1HC + n);
+    g.expensed_tc[n] = d.Dec(BTDT::AMTTAXEXP1 + n);
+    g.allocated_hc[n] = d.Dec(BTDT::TXALL1HC + n);
+    g.allocated_tc[n] = d.Dec(BTDT::TXALL1TC + n);
   }
 }
 

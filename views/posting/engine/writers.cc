@@ -5,6 +5,16 @@
 #include <utility>
 #include <vector>
 
+#include "QMBTDT/layout.h"
+#include "QMBTHD/layout.h"
+#include "QMBTMS/layout.h"
+#include "QMBTSD/layout.h"
+#include "QMPJDT/layout.h"
+#include "QMPJHD/layout.h"
+#include "QMTRAU/layout.h"
+#include "QMTRDT/layout.h"
+#include "QMTRHD/layout.h"
+#include "QMTRSD/layout.h"
 #include "batch_posting.h"
 #include "cheques.h"
 #include "diagnostics.h"
@@ -21,6 +31,17 @@ namespace qm::posting {
 
 using namespace framework;
 using host::core::Decimal;
+// The fields of the batch views read and of the transaction and journal
+// views written, by their layouts' numbers.
+namespace BTHD = batch::QMBTHD;
+namespace BTDT = batch::QMBTDT;
+namespace BTSD = batch::QMBTSD;
+namespace TRHD = transactions::QMTRHD;
+namespace TRDT = transactions::QMTRDT;
+namespace TRSD = transactions::QMTRSD;
+namespace TRAU = transactions::QMTRAU;
+namespace PJHD = transactions::QMPJHD;
+namespace PJDT = transactions::QMPJDT;
 
 namespace {
 
@@ -282,10 +303,10 @@ Status TrnsHdrInit(Instance& in) {
   const ViewRecord h = SubviewRecord(in, kBatchHeader);
   const ViewRecord c = SubviewRecord(in, kBatchControl);
   RecordFill& f = FillOf(&WriterFills::header, in, tr);
-  f.Text("BANKCODE", b.bank.code);
+  f.Text(TRHD::BANKCODE, b.bank.code);
   if (b.deposit) {
-    f.Text("REFERENCE", b.deposit_ref)
-        .Text("UNFMTREF",
+    f.Text(TRHD::REFERENCE, b.deposit_ref)
+        .Text(TRHD::UNFMTREF,
               b.deposit_ref.substr(b.deposit_ref.find_first_not_of(' ') == std::string::npos
                                        ? 0
                                        : b.deposit_ref.find_first_not_of(' ')));
@@ -295,35 +316,44 @@ Status TrnsHdrInit(Instance& in) {
       MessageFormat(in, kDepositText, Trimmed(b.batch_id), {}, {}, text, 60);
       desc = Trimmed(std::string_view(text, 60));
     }
-    f.Text("TEXTDESC", desc).Text("MISCCODE", "");
+    f.Text(TRHD::TEXTDESC, desc).Text(TRHD::MISCCODE, "");
   } else {
-    const std::string desc = h.Text("TEXTDESC");
-    f.Text("REFERENCE", b.entry_ref)
-        .Copy(h, "REFERENCE", "UNFMTREF")
-        .Text("TEXTDESC", Trimmed(desc).empty() ? std::string_view(b.entry_ref) : std::string_view(desc))
-        .Same(h, {"MISCCODE"});
+    const std::string desc = h.Text(BTHD::TEXTDESC);
+    f.Text(TRHD::REFERENCE, b.entry_ref)
+        .Copy(h, BTHD::REFERENCE, TRHD::UNFMTREF)
+        .Text(TRHD::TEXTDESC,
+              Trimmed(desc).empty() ? std::string_view(b.entry_ref) : std::string_view(desc))
+        .Copy(h, BTHD::MISCCODE, TRHD::MISCCODE);
   }
-  f.I32("POSTSEQ", st.options.npstseqn)
-      .I32("POSTENTRY", b.gl_entry_no)
-      .Copy(h, "DATE", "DATESTMT");
-  if (b.deposit) f.Same(h, {"DATECHQPRN", "SWCHQPRN"});
-  f.I32("UNIQUIFIER", st.totals.uniquifier)
-      .Same(h, {"DATE", "PERIOD"})
-      .Copy(h, "CHRGAMOUNT", "BKCHRGAMT")
-      .Copy(h, "CHARGECODE", "BKCHRGCODE")
-      .Same(h, {"DISTCODE"})
+  f.I32(TRHD::POSTSEQ, st.options.npstseqn)
+      .I32(TRHD::POSTENTRY, b.gl_entry_no)
+      .Copy(h, BTHD::DATE, TRHD::DATESTMT);
+  if (b.deposit)
+    f.Copy(h, BTHD::DATECHQPRN, TRHD::DATECHQPRN).Copy(h, BTHD::SWCHQPRN, TRHD::SWCHQPRN);
+  f.I32(TRHD::UNIQUIFIER, st.totals.uniquifier)
+      .Copy(h, BTHD::DATE, TRHD::DATE)
+      .Copy(h, BTHD::PERIOD, TRHD::PERIOD)
+      .Copy(h, BTHD::CHRGAMOUNT, TRHD::BKCHRGAMT)
+      .Copy(h, BTHD::CHARGECODE, TRHD::BKCHRGCODE)
+      .Copy(h, BTHD::DISTCODE, TRHD::DISTCODE)
       .Map(Maps(in).header_currency, h)
       .Map(Maps(in).header_tax, h)
       .Same(c, {"SRCELEDGER", "ENTRYTYPE", "BATCHTYPE"})
-      .I16("SWMARKED", 0)
-      .Same(h, {"CLASSTYPE", "CLASSAXIS", "DATALEVEL", "BTCHNODEC", "MISCNODEC", "TAXGROUP",
-                "CUSTCHQNO"})
-      .Copy(h, "ENTRYTYPE", "INTERTYPE")
-      .Same(h, {"FISCYR", "SERIAL"})
-      .Text("USERID", SessionUser(in))
-      .I16("SWPLIN", 0)
-      .I16("SWDEPBTCH", b.deposit ? 1 : 0)
-      .Same(h, {"ENTEREDBY"});
+      .I16(TRHD::SWMARKED, 0)
+      .Copy(h, BTHD::CLASSTYPE, TRHD::CLASSTYPE)
+      .Copy(h, BTHD::CLASSAXIS, TRHD::CLASSAXIS)
+      .Copy(h, BTHD::DATALEVEL, TRHD::DATALEVEL)
+      .Copy(h, BTHD::BTCHNODEC, TRHD::BTCHNODEC)
+      .Copy(h, BTHD::MISCNODEC, TRHD::MISCNODEC)
+      .Copy(h, BTHD::TAXGROUP, TRHD::TAXGROUP)
+      .Copy(h, BTHD::CUSTCHQNO, TRHD::CUSTCHQNO)
+      .Copy(h, BTHD::ENTRYTYPE, TRHD::INTERTYPE)
+      .Copy(h, BTHD::FISCYR, TRHD::FISCYR)
+      .Copy(h, BTHD::SERIAL, TRHD::SERIAL)
+      .Text(TRHD::USERID, SessionUser(in))
+      .I16(TRHD::SWPLIN, 0)
+      .I16(TRHD::SWDEPBTCH, b.deposit ? 1 : 0)
+      .Copy(h, BTHD::ENTEREDBY, TRHD::ENTEREDBY);
   Chain s;
   s.Run(SvInit, tr).Then([&] { return f.Put(); });
   if (st.post_type == kCheques) s.Then([&] { return ChequeHeaderInit(in, tr); });
@@ -344,16 +374,18 @@ Status TrnsAuditAdd(Instance& in, const std::int16_t* reconciled) {
   const ViewRecord tr = SubviewRecord(in, kTrHeader);
   const ViewRecord au = SubviewRecord(in, kTrAudit);
   RecordFill& f = FillOf(&WriterFills::audit, in, au);
-  f.Same(tr, {"BANKCODE", "UNIQUIFIER"}).I32("COUNTER", 1);
+  f.Copy(tr, TRHD::BANKCODE, TRAU::BANKCODE)
+      .Copy(tr, TRHD::UNIQUIFIER, TRAU::UNIQUIFIER)
+      .I32(TRAU::COUNTER, 1);
   if (RunStateOf(in).post_type == kCheques)
-    f.I16("RECONCILED", kNotPosted);
+    f.I16(TRAU::RECONCILED, kNotPosted);
   else if (reconciled != nullptr)
-    f.I16("RECONCILED", *reconciled);
+    f.I16(TRAU::RECONCILED, *reconciled);
   else
-    f.Same(tr, {"RECONCILED"});
-  f.Text("RECSRCEAPP", tr.I16("SWPLIN") != 0 ? "ZQ" : "QM")
-      .Text("USERTREDIT", SessionUser(in))
-      .Day("DATEEDIT", in.session_date);
+    f.Copy(tr, TRHD::RECONCILED, TRAU::RECONCILED);
+  f.Text(TRAU::RECSRCEAPP, tr.I16(TRHD::SWPLIN) != 0 ? "ZQ" : "QM")
+      .Text(TRAU::USERTREDIT, SessionUser(in))
+      .Day(TRAU::DATEEDIT, in.session_date);
   Chain s;
   s.Run(SvInit, au).Then([&] { return f.Put(); }).Run(SvInsert, au);
   if (IsError(s.status())) return Failed(in, "TrnsAuditAdd - QMTRAU", s.status());
@@ -693,11 +725,11 @@ Status TrnsDtlAdd(Instance& in) {
   if (b.printed_cheque && st.post_type != kCheques) {
     // Cheque printing wrote the lines: the first takes the sub-ledger
     // references.
-    if (h.I16("ENTRYTYPE") == 0 && h.I32("SERIAL") == 0) return 0;
+    if (h.I16(BTHD::ENTRYTYPE) == 0 && h.I32(BTHD::SERIAL) == 0) return 0;
     const ViewRecord tr = SubviewRecord(in, kTrHeader);
-    const std::string lines = "BANKCODE = " + host::db::FilterQuote(tr.Raw("BANKCODE")) +
-                              " AND REFERENCE = " + host::db::FilterQuote(tr.Raw("REFERENCE")) +
-                              " AND UNIQUIFIER = " + std::to_string(tr.I32("UNIQUIFIER"));
+    const std::string lines = "BANKCODE = " + host::db::FilterQuote(tr.Raw(TRHD::BANKCODE)) +
+                              " AND REFERENCE = " + host::db::FilterQuote(tr.Raw(TRHD::REFERENCE)) +
+                              " AND UNIQUIFIER = " + std::to_string(tr.I32(TRHD::UNIQUIFIER));
     Chain s;
     s.Then([&] { return SvBrowse(td.view(), lines.c_str(), 1); });
     if (!IsError(s.status()) && !IsError(SvFetch(td.view()))) {
@@ -712,70 +744,82 @@ Status TrnsDtlAdd(Instance& in) {
   s.Then([&] { return SvRecordInitEx(td.view(), 0); });
   if (IsError(s.status())) return Failed(in, "TrnsDtlAdd - Generate QMTRDT", s.status());
   RecordFill& f = FillOf(&WriterFills::detail, in, td);
-  f.Same(d, {"SRCECODE", "ACCTID", "ACCTDESC"});
-  const std::string text = d.Text("TEXTDESC");
+  f.Copy(d, BTDT::SRCECODE, TRDT::SRCECODE)
+      .Copy(d, BTDT::ACCTID, TRDT::ACCTID)
+      .Copy(d, BTDT::ACCTDESC, TRDT::ACCTDESC);
+  const std::string text = d.Text(BTDT::TEXTDESC);
   if (Trimmed(text).empty())
-    f.Copy(h, "TEXTDESC", "TEXTDESC");
+    f.Copy(h, BTHD::TEXTDESC, TRDT::TEXTDESC);
   else
-    f.Text("TEXTDESC", text);
-  f.Same(d, {"COMMENTS"});
+    f.Text(TRDT::TEXTDESC, text);
+  f.Copy(d, BTDT::COMMENTS, TRDT::COMMENTS);
   if (b.deposit) {
-    f.Same(h, {"SWCASH"})
-        .Text("RCPTENTRY", b.entry_no)
-        .Text("RCPTNO", b.entry_ref)
-        .Copy(h, "TEXTDESC", "RCPTDESC")
-        .Same(h, {"MISCCODE"});
-    if (b.payee) f.Copy(SubviewRecord(in, kBatchPayee), "ACCTROW", "MISCBKLINE");
-    f.Copy(h, "TOTAMOUNT", "BTCHENTTOT").I16("HTYPE", b.single_ref == 1 ? 2 : 1);
+    f.Copy(h, BTHD::SWCASH, TRDT::SWCASH)
+        .Text(TRDT::RCPTENTRY, b.entry_no)
+        .Text(TRDT::RCPTNO, b.entry_ref)
+        .Copy(h, BTHD::TEXTDESC, TRDT::RCPTDESC)
+        .Copy(h, BTHD::MISCCODE, TRDT::MISCCODE);
+    if (b.payee) f.Copy(SubviewRecord(in, kBatchPayee), batch::QMBTMS::ACCTROW, TRDT::MISCBKLINE);
+    f.Copy(h, BTHD::TOTAMOUNT, TRDT::BTCHENTTOT).I16(TRDT::HTYPE, b.single_ref == 1 ? 2 : 1);
   } else {
-    f.I16("SWCASH", 0).I16("HTYPE", 0);
+    f.I16(TRDT::SWCASH, 0).I16(TRDT::HTYPE, 0);
   }
-  f.Same(h, {"CUSTCHQNO"});
+  f.Copy(h, BTHD::CUSTCHQNO, TRDT::CUSTCHQNO);
   // The document kind: the entry's, or for a retrieved batch the ledger's
   // on the first line only.
-  const std::int16_t entry_type = h.I16("ENTRYTYPE");
+  const std::int16_t entry_type = h.I16(BTHD::ENTRYTYPE);
   std::int16_t kind = 0;
   if (b.batch_source != 1)
     kind = entry_type;
   else if (b.first_detail)
     kind = b.source_ledger == "AR" ? 2 : b.source_ledger == "AP" ? 1 : 0;
-  if (b.first_detail) f.I16("INTERTYPE", kind);
-  const bool allocates = d.I16("SWALLOCATE") != 0;
+  if (b.first_detail) f.I16(TRDT::INTERTYPE, kind);
+  const bool allocates = d.I16(BTDT::SWALLOCATE) != 0;
   std::int16_t source = allocates ? kind : 0;
-  if (kind == 2 && d.Dec("DTLAMOUNT").Sign() < 0) source = 3;
-  f.I16("SWBTCHSRCE", source).I16("SWREVERSED", 0);
+  if (kind == 2 && d.Dec(BTDT::DTLAMOUNT).Sign() < 0) source = 3;
+  f.I16(TRDT::SWBTCHSRCE, source).I16(TRDT::SWREVERSED, 0);
   if (in.support.session_block.app_pm != 0 && (entry_type == 0 || !allocates))
-    f.Same(d, {"ACCTIDUF"});
+    f.Copy(d, BTDT::ACCTIDUF, TRDT::ACCTIDUF);
   if (entry_type != 0) {
-    f.Text("ARAPBATCH", b.ledger_batch)
-        .Text("ARAPENTRY", Trimmed(b.ledger_entry).empty() ? "1" : b.ledger_entry);
+    f.Text(TRDT::ARAPBATCH, b.ledger_batch)
+        .Text(TRDT::ARAPENTRY, Trimmed(b.ledger_entry).empty() ? "1" : b.ledger_entry);
   } else if (b.first_detail) {
-    f.Same(h, {"ARAPBATCH", "ARAPENTRY"});
+    f.Copy(h, BTHD::ARAPBATCH, TRDT::ARAPBATCH).Copy(h, BTHD::ARAPENTRY, TRDT::ARAPENTRY);
   }
-  f.Same(d, {"SWJOB", "SWALLOCATE", "VALUES"}).Same(h, {"CLASSTYPE", "CLASSAXIS"});
-  const bool amounts = d.I16("ALLOCMODE") != kApplyDocument;
+  f.Copy(d, BTDT::SWJOB, TRDT::SWJOB)
+      .Copy(d, BTDT::SWALLOCATE, TRDT::SWALLOCATE)
+      .Copy(d, BTDT::VALUES, TRDT::VALUES)
+      .Copy(h, BTHD::CLASSTYPE, TRDT::CLASSTYPE)
+      .Copy(h, BTHD::CLASSAXIS, TRDT::CLASSAXIS);
+  const bool amounts = d.I16(BTDT::ALLOCMODE) != kApplyDocument;
   if (amounts) {
-    f.Copy(d, "DTLAMOUNT", "SRCEAMOUNT")
-        .Same(d, {"MISCAMOUNT", "TOTTAX", "TAXPERCNT", "TAXAMOUNT", "GLAMOUNT"});
-    const std::string bk = h.Text("BK2GLCURSR"), bt = h.Text("BT2GLCURSR"),
-                      home = h.Text("BK2GLCURHM");
+    f.Copy(d, BTDT::DTLAMOUNT, TRDT::SRCEAMOUNT)
+        .Copy(d, BTDT::MISCAMOUNT, TRDT::MISCAMOUNT)
+        .Copy(d, BTDT::TOTTAX, TRDT::TOTTAX)
+        .Copy(d, BTDT::TAXPERCNT, TRDT::TAXPERCNT)
+        .Copy(d, BTDT::TAXAMOUNT, TRDT::TAXAMOUNT)
+        .Copy(d, BTDT::GLAMOUNT, TRDT::GLAMOUNT);
+    const std::string bk = h.Text(BTHD::BK2GLCURSR), bt = h.Text(BTHD::BT2GLCURSR),
+                      home = h.Text(BTHD::BK2GLCURHM);
     if (bk == bt)
-      f.Copy(d, "DTLAMOUNT", "AMOUNT");
+      f.Copy(d, BTDT::DTLAMOUNT, TRDT::AMOUNT);
     else if (bk != home)
-      f.Copy(d, "BKAMOUNT", "AMOUNT");
+      f.Copy(d, BTDT::BKAMOUNT, TRDT::AMOUNT);
     else
-      f.Copy(d, "GLAMOUNT", "AMOUNT");
-    f.Same(d, {"BKAMOUNT", "QUANTITY"});
+      f.Copy(d, BTDT::GLAMOUNT, TRDT::AMOUNT);
+    f.Copy(d, BTDT::BKAMOUNT, TRDT::BKAMOUNT).Copy(d, BTDT::QUANTITY, TRDT::QUANTITY);
   }
-  f.Same(h, {"TAXGROUP"}).Same(d, {"TAXCODE", "SWMANLTX"});
+  f.Copy(h, BTHD::TAXGROUP, TRDT::TAXGROUP)
+      .Copy(d, BTDT::TAXCODE, TRDT::TAXCODE)
+      .Copy(d, BTDT::SWMANLTX, TRDT::SWMANLTX);
   if (amounts) f.Map(Maps(in).line_tax, d);
-  if (b.first_detail) f.Same(h, {"SERIAL"});
-  f.Same(d, {"TAXTYPE"});
+  if (b.first_detail) f.Copy(h, BTHD::SERIAL, TRDT::SERIAL);
+  f.Copy(d, BTDT::TAXTYPE, TRDT::TAXTYPE);
   if (amounts)
-    f.Copy(d, "TCAMTINCTX", "TXINCLTC")
-        .Copy(d, "GLAMTINCTX", "TXINCLHC")
-        .Copy(d, "BKAMTINCTX", "TXINCLBC")
-        .Copy(d, "MSAMTINCTX", "TXINCLMC");
+    f.Copy(d, BTDT::TCAMTINCTX, TRDT::TXINCLTC)
+        .Copy(d, BTDT::GLAMTINCTX, TRDT::TXINCLHC)
+        .Copy(d, BTDT::BKAMTINCTX, TRDT::TXINCLBC)
+        .Copy(d, BTDT::MSAMTINCTX, TRDT::TXINCLMC);
   s.Then([&] { return f.Put(); });
   if (b.reversal) {
     s.CopyFrom(d, SubviewRecord(in, kTrHeader), "UNIQUIFIER", "NEWREVUNIQ")
@@ -789,7 +833,7 @@ Status TrnsDtlAdd(Instance& in) {
   if (IsError(s.status())) return Failed(in, "TrnsDtlAdd - Insert QMTRDT", s.status());
   if (st.post_type != kCheques) {
     const ViewRecord to = SubviewRecord(in, kTrDetailValues);
-    const std::string filter = DetailFilter(b, d.Raw("DETAILNO"));
+    const std::string filter = DetailFilter(b, d.Raw(BTDT::DETAILNO));
     const Status v = CopyValues(
         in, SubviewRecord(in, kBatchDetailValues), filter, to,
         [&](RecordFill& row) {
@@ -809,13 +853,12 @@ Status TrnsDtlSubAdd(Instance& in) {
   const BatchRun& b = BatchRunOf(in);
   const ViewRecord h = SubviewRecord(in, kBatchHeader);
   const ViewRecord d = SubviewRecord(in, kBatchDetail);
-  const std::int16_t type = h.I16("ENTRYTYPE");
-  if ((type != 1 && type != 2) || d.I16("SWALLOCATE") == 0) return 0;
+  const std::int16_t type = h.I16(BTHD::ENTRYTYPE);
+  if ((type != 1 && type != 2) || d.I16(BTDT::SWALLOCATE) == 0) return 0;
   const ViewRecord sd = SubviewRecord(in, kBatchSubDetail);
   const ViewRecord tsd = SubviewRecord(in, kTrSubDetail);
   const ViewRecord td = SubviewRecord(in, kTrDetail);
-  const std::string documents =
-      DetailFilter(b, d.Raw("DETAILNO"));
+  const std::string documents = DetailFilter(b, d.Raw(BTDT::DETAILNO));
   Chain s;
   s.Then([&] { return SvBrowse(sd.view(), documents.c_str(), 1); });
   if (IsError(s.status())) return Failed(in, "TrnsDtlSubAdd - Browse QMBTSD", s.status());
@@ -830,9 +873,15 @@ Status TrnsDtlSubAdd(Instance& in) {
     s.Then([&] { return SvRecordInitEx(tsd.view(), 0); });
     if (IsError(s.status())) return Failed(in, "TrnsDtlSubAdd - Generate QMTRSD", s.status());
     RecordFill& f = FillOf(&WriterFills::sub_detail, in, tsd);
-    f.Same(sd, {"DOCNUMBER", "PAYNUMBER", "DOCTYPE", "APPLAMOUNT", "DISCOUNT", "DATEDOC", "SWJOB"})
-        .Copy(sd, "IDCUST", "CUSTID")
-        .Same(td, {"RCPTNO"});
+    f.Copy(sd, BTSD::DOCNUMBER, TRSD::DOCNUMBER)
+        .Copy(sd, BTSD::PAYNUMBER, TRSD::PAYNUMBER)
+        .Copy(sd, BTSD::DOCTYPE, TRSD::DOCTYPE)
+        .Copy(sd, BTSD::APPLAMOUNT, TRSD::APPLAMOUNT)
+        .Copy(sd, BTSD::DISCOUNT, TRSD::DISCOUNT)
+        .Copy(sd, BTSD::DATEDOC, TRSD::DATEDOC)
+        .Copy(sd, BTSD::SWJOB, TRSD::SWJOB)
+        .Copy(sd, BTSD::IDCUST, TRSD::CUSTID)
+        .Copy(td, TRDT::RCPTNO, TRSD::RCPTNO);
     s.Then([&] { return f.Put(); }).Run(SvInsert, tsd);
     // The row is written at once: the applied-document views hold a row at
     // their second revision level, which a put of the next row's document
@@ -862,25 +911,32 @@ Status PostJrnlHdrAdd(Instance& in) {
   const ViewRecord h = SubviewRecord(in, kBatchHeader);
   const ViewRecord c = SubviewRecord(in, kBatchControl);
   RecordFill& f = FillOf(&WriterFills::journal_header, in, pj);
-  f.Text("BATCHID", b.batch_id)
-      .Text("ENTRYNO", b.entry_no)
-      .Text("BANKCODE", b.bank.code)
-      .Same(h, {"PERIOD"})
-      .Text("REFERENCE", RowReference(b))
-      .Same(h, {"DATE", "TEXTDESC"})
+  f.Text(PJHD::BATCHID, b.batch_id)
+      .Text(PJHD::ENTRYNO, b.entry_no)
+      .Text(PJHD::BANKCODE, b.bank.code)
+      .Copy(h, BTHD::PERIOD, PJHD::PERIOD)
+      .Text(PJHD::REFERENCE, RowReference(b))
+      .Copy(h, BTHD::DATE, PJHD::DATE)
+      .Copy(h, BTHD::TEXTDESC, PJHD::TEXTDESC)
       .Same(c, {"SRCELEDGER", "BATCHTYPE", "ENTRYTYPE"})
-      .Same(h, {"SWCHQPRN"})
-      .I16("SWERRORS", b.entry_errors > 0 ? 1 : 0)
-      .Copy(h, "CHRGAMOUNT", "BKCHRGAMT")
-      .Copy(h, "CHARGECODE", "BKCHRGCODE")
-      .Same(h, {"MISCCODE", "DISTCODE", "CLASSTYPE", "CLASSAXIS"})
+      .Copy(h, BTHD::SWCHQPRN, PJHD::SWCHQPRN)
+      .I16(PJHD::SWERRORS, b.entry_errors > 0 ? 1 : 0)
+      .Copy(h, BTHD::CHRGAMOUNT, PJHD::BKCHRGAMT)
+      .Copy(h, BTHD::CHARGECODE, PJHD::BKCHRGCODE)
+      .Copy(h, BTHD::MISCCODE, PJHD::MISCCODE)
+      .Copy(h, BTHD::DISTCODE, PJHD::DISTCODE)
+      .Copy(h, BTHD::CLASSTYPE, PJHD::CLASSTYPE)
+      .Copy(h, BTHD::CLASSAXIS, PJHD::CLASSAXIS)
       .Map(Maps(in).journal_currency, h)
       .Map(Maps(in).journal_tax, h)
-      .Same(h, {"BTCHNODEC", "MISCNODEC", "TAXGROUP", "CUSTCHQNO"})
-      .Copy(h, "ENTRYTYPE", "INTERTYPE");
-  if (h.I16("ENTRYTYPE") != 0)
-    f.Text("ARAPBATCH", b.ledger_batch).Text("ARAPENTRY", b.ledger_entry);
-  f.Same(h, {"FISCYR", "ENTEREDBY"});
+      .Copy(h, BTHD::BTCHNODEC, PJHD::BTCHNODEC)
+      .Copy(h, BTHD::MISCNODEC, PJHD::MISCNODEC)
+      .Copy(h, BTHD::TAXGROUP, PJHD::TAXGROUP)
+      .Copy(h, BTHD::CUSTCHQNO, PJHD::CUSTCHQNO)
+      .Copy(h, BTHD::ENTRYTYPE, PJHD::INTERTYPE);
+  if (h.I16(BTHD::ENTRYTYPE) != 0)
+    f.Text(PJHD::ARAPBATCH, b.ledger_batch).Text(PJHD::ARAPENTRY, b.ledger_entry);
+  f.Copy(h, BTHD::FISCYR, PJHD::FISCYR).Copy(h, BTHD::ENTEREDBY, PJHD::ENTEREDBY);
   Chain s;
   s.Then([&] { return f.Put(); }).Run(SvInsert, pj);
   if (IsError(s.status())) return Failed(in, "PostJrnlHdrAdd - Insert", s.status());
@@ -897,31 +953,43 @@ Status PostJrnlDtlAdd(Instance& in) {
   Chain s;
   s.Then([&] { return SvRecordInitEx(pd.view(), 0); });
   if (IsError(s.status())) return Failed(in, "PostJrnlDtlAdd - Generate", kFailed);
-  const bool amounts = d.I16("ALLOCMODE") != kApplyDocument;
+  const bool amounts = d.I16(BTDT::ALLOCMODE) != kApplyDocument;
   RecordFill& f = FillOf(&WriterFills::journal_detail, in, pd);
-  f.Text("BATCHID", b.batch_id)
-      .Text("ENTRYNO", b.entry_no)
-      .Same(d, {"DETAILNO", "SRCECODE", "ACCTID", "ACCTDESC", "TEXTDESC", "TAXCODE", "SWJOB",
-                "TAXPERCNT"});
-  if (amounts) f.Same(d, {"TAXAMOUNT"}).Copy(d, "DTLAMOUNT", "AMOUNT");
-  f.Same(d, {"SWCASH", "RCPTENTRY", "RCPTNO", "RCPTDESC", "MISCCODE", "MISCBKLINE"});
-  if (b.deposit && h.I16("ENTRYTYPE") == 0)
-    f.Text("ARAPBATCH", b.ledger_batch).Text("ARAPENTRY", b.ledger_entry);
-  f.Same(d, {"TOTTAX", "SWMANLTX"});
+  f.Text(PJDT::BATCHID, b.batch_id)
+      .Text(PJDT::ENTRYNO, b.entry_no)
+      .Copy(d, BTDT::DETAILNO, PJDT::DETAILNO)
+      .Copy(d, BTDT::SRCECODE, PJDT::SRCECODE)
+      .Copy(d, BTDT::ACCTID, PJDT::ACCTID)
+      .Copy(d, BTDT::ACCTDESC, PJDT::ACCTDESC)
+      .Copy(d, BTDT::TEXTDESC, PJDT::TEXTDESC)
+      .Copy(d, BTDT::TAXCODE, PJDT::TAXCODE)
+      .Copy(d, BTDT::SWJOB, PJDT::SWJOB)
+      .Copy(d, BTDT::TAXPERCNT, PJDT::TAXPERCNT);
+  if (amounts) f.Copy(d, BTDT::TAXAMOUNT, PJDT::TAXAMOUNT).Copy(d, BTDT::DTLAMOUNT, PJDT::AMOUNT);
+  f.Copy(d, BTDT::SWCASH, PJDT::SWCASH)
+      .Copy(d, BTDT::RCPTENTRY, PJDT::RCPTENTRY)
+      .Copy(d, BTDT::RCPTNO, PJDT::RCPTNO)
+      .Copy(d, BTDT::RCPTDESC, PJDT::RCPTDESC)
+      .Copy(d, BTDT::MISCCODE, PJDT::MISCCODE)
+      .Copy(d, BTDT::MISCBKLINE, PJDT::MISCBKLINE);
+  if (b.deposit && h.I16(BTHD::ENTRYTYPE) == 0)
+    f.Text(PJDT::ARAPBATCH, b.ledger_batch).Text(PJDT::ARAPENTRY, b.ledger_entry);
+  f.Copy(d, BTDT::TOTTAX, PJDT::TOTTAX).Copy(d, BTDT::SWMANLTX, PJDT::SWMANLTX);
   if (amounts)
-    f.Same(d, {"MISCAMOUNT", "GLAMOUNT", "BKAMOUNT"})
-        .Copy(d, "TCAMTINCTX", "TXINCLTC")
-        .Copy(d, "GLAMTINCTX", "TXINCLHC")
-        .Copy(d, "BKAMTINCTX", "TXINCLBC")
-        .Copy(d, "MSAMTINCTX", "TXINCLMC");
+    f.Copy(d, BTDT::MISCAMOUNT, PJDT::MISCAMOUNT)
+        .Copy(d, BTDT::GLAMOUNT, PJDT::GLAMOUNT)
+        .Copy(d, BTDT::BKAMOUNT, PJDT::BKAMOUNT)
+        .Copy(d, BTDT::TCAMTINCTX, PJDT::TXINCLTC)
+        .Copy(d, BTDT::GLAMTINCTX, PJDT::TXINCLHC)
+        .Copy(d, BTDT::BKAMTINCTX, PJDT::TXINCLBC)
+        .Copy(d, BTDT::MSAMTINCTX, PJDT::TXINCLMC);
   f.Map(Maps(in).journal_line_tax, d);
   // The line first, then its optional fields: a line is inserted while
   // nothing is pending below it.
   s.Then([&] { return f.Put(); }).Run(SvInsert, pd);
   if (IsError(s.status())) return Failed(in, "PostJrnlDtlAdd - Insert", s.status());
   const ViewRecord to = SubviewRecord(in, kPjDetailValues);
-  const std::string filter =
-      DetailFilter(b, d.Raw("DETAILNO"));
+  const std::string filter = DetailFilter(b, d.Raw(BTDT::DETAILNO));
   std::int32_t copied = 0;
   const Status v = CopyValues(
       in, SubviewRecord(in, kBatchDetailValues), filter, to,
