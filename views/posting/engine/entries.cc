@@ -7,6 +7,7 @@
 #include "QMBTDT/layout.h"
 #include "QMBTHD/layout.h"
 #include "QMBTMS/layout.h"
+#include "QMPJHD/layout.h"
 #include "batch_posting.h"
 #include "cheques.h"
 #include "diagnostics.h"
@@ -27,6 +28,10 @@ namespace qm::posting {
 using namespace framework;
 using host::core::Date;
 using host::core::Decimal;
+// The entry, its details and its journal header, by their layouts' numbers.
+namespace BTHD = batch::QMBTHD;
+namespace BTDT = batch::QMBTDT;
+namespace PJHD = transactions::QMPJHD;
 
 namespace {
 
@@ -48,9 +53,6 @@ Outcome Fail(Instance& in, std::string_view what, Status s) {
   RunStateOf(in).run_failed = true;
   return Outcome::kFailed;
 }
-
-namespace BTHD = batch::QMBTHD;
-namespace BTDT = batch::QMBTDT;
 
 // The numbered fields of a block, 1 to 5, follow one another.
 static_assert(BTHD::ACCTREC5 == BTHD::ACCTREC1 + 4 && BTHD::ACCTEXP5 == BTHD::ACCTEXP1 + 4);
@@ -188,14 +190,14 @@ Outcome CheckEntry(Instance& in, const ViewRecord& h, const ViewRecord& c) {
   if (IsError(h.CopyFrom(h, "PERIOD", "PERIOD", true)) ||
       IsError(h.CopyFrom(h, "FISCYR", "FISCYR", true)))
     return Refuse(in, kind::kPeriod);
-  const std::string typed = h.Text("REFERENCE");
+  const std::string typed = h.Text(BTHD::REFERENCE);
   if (Trimmed(typed).empty() || typed.find_first_not_of(' ') == std::string::npos) {
     if (!b.deposit) return Refuse(in, kind::kBlankReference);
-    b.entry_ref = DepositEntryReference(b.batch_id, b.entry_no, h.I16("ENTRYTYPE"));
+    b.entry_ref = DepositEntryReference(b.batch_id, b.entry_no, h.I16(BTHD::ENTRYTYPE));
   } else {
     b.entry_ref = EntryReference(typed);
   }
-  b.printed_cheque = h.I16("SWCHQPRN") == 1 && h.Dec("TOTAMOUNT").Sign() < 0;
+  b.printed_cheque = h.I16(BTHD::SWCHQPRN) == 1 && h.Dec(BTHD::TOTAMOUNT).Sign() < 0;
   if (b.printed_cheque) {
     if (IsError(TrnsHdrGet(in))) return Fail(in, {}, kFailed);
   } else if (!b.reversal && b.batch_source != 4 && b.batch_source != 5 && b.batch_source != 7 &&
@@ -203,7 +205,7 @@ Outcome CheckEntry(Instance& in, const ViewRecord& h, const ViewRecord& c) {
     // A duplicate reference: a transaction of the bank (for a transfer
     // batch the receiving bank) already has it.
     const ViewRecord search = SubviewRecord(in, kTrHeaderSearch);
-    const std::string bank = b.batch_type == kTransferBatch ? h.Raw("MISCCODE") : b.bank.code;
+    const std::string bank = b.batch_type == kTransferBatch ? h.Raw(BTHD::MISCCODE) : b.bank.code;
     const std::string reference = b.deposit ? b.deposit_ref : b.entry_ref;
     const std::string filter = "BANKCODE = " + host::db::FilterQuote(bank) +
                                " AND REFERENCE = " + host::db::FilterQuote(reference);
@@ -219,8 +221,8 @@ Outcome CheckEntry(Instance& in, const ViewRecord& h, const ViewRecord& c) {
     Status s = SvBrowse(d.view(), EntryFilter(b).c_str(), 1);
     if (IsError(s)) return Fail(in, "BtchRead - Browse QMBTDT", s);
     while (!IsError(SvFetch(d.view()))) {
-      if (d.I16("ALLOCMODE") == kApplyDocument) break;
-      const std::string account = d.Raw("ACCTID");
+      if (d.I16(BTDT::ALLOCMODE) == kApplyDocument) break;
+      const std::string account = d.Raw(BTDT::ACCTID);
       std::string description;
       if (Trimmed(account).empty() || IsError(FindGLAcctRecord(in, account, &description)))
         return Refuse(in, kind::kDetailAccount);
@@ -234,7 +236,7 @@ Outcome CheckEntry(Instance& in, const ViewRecord& h, const ViewRecord& c) {
 // The charge and cost documents of a job-related detail (accepting printed
 // cheques writes none).
 bool JobCostDocumentsRefused(Instance& in, const ViewRecord& h, const ViewRecord& d) {
-  return RunStateOf(in).post_type != kCheques && JobCostActive(in) && d.I16("SWJOB") == 1 &&
+  return RunStateOf(in).post_type != kCheques && JobCostActive(in) && d.I16(BTDT::SWJOB) == 1 &&
          IsError(JobCostDocumentsPost(in, h, d));
 }
 
@@ -242,15 +244,15 @@ bool JobCostDocumentsRefused(Instance& in, const ViewRecord& h, const ViewRecord
 Outcome PostDetail(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   RunState& st = RunStateOf(in);
   BatchRun& b = BatchRunOf(in);
-  if (h.I16("ALLOCMODE") != kApplyDocument)
-    b.bank_amount = SumOf(b.bank_amount, SumOf(d.Dec("BKAMOUNT"), d.Dec("TXEXCLBC")));
+  if (h.I16(BTHD::ALLOCMODE) != kApplyDocument)
+    b.bank_amount = SumOf(b.bank_amount, SumOf(d.Dec(BTDT::BKAMOUNT), d.Dec(BTDT::TXEXCLBC)));
   if (in.support.session_block.app_gl == 0 &&
-      IsError(UpdateAcct(in, d.Raw("ACCTID"), h.Raw("PERIOD"), d.Dec("GLAMOUNT"))))
+      IsError(UpdateAcct(in, d.Raw(BTDT::ACCTID), h.Raw(BTHD::PERIOD), d.Dec(BTDT::GLAMOUNT))))
     return Fail(in, {}, kFailed);
   if (IsError(PostJrnlDtlAdd(in))) return Fail(in, {}, kFailed);
   // The detail as the G/L writers take it (the ledger documents' texts too).
   ReadGlDetail(in, d);
-  if (d.I16("SWALLOCATE") != 0) {
+  if (d.I16(BTDT::SWALLOCATE) != 0) {
     if (IsError(SubledgerDocumentDispatch(in, h, d))) return Refuse(in, kind::kDetailRefused);
   } else if (JobCostDocumentsRefused(in, h, d)) {
     return Refuse(in, kind::kDetailRefused);
@@ -278,17 +280,17 @@ Outcome DetailLoop(Instance& in, const ViewRecord& h) {
   if (IsError(s)) return Fail(in, "BtchRead - Browse QMBTDT", s);
   while (!IsError(SvFetch(d.view()))) {
     if (b.first_detail) LedgerBatchGet(in, h, d);
-    if (b.entry_desc.empty()) b.entry_desc = d.Text("TEXTDESC");
-    b.entry_comments = d.Text("COMMENTS");
+    if (b.entry_desc.empty()) b.entry_desc = d.Text(BTDT::TEXTDESC);
+    b.entry_comments = d.Text(BTDT::COMMENTS);
     const Outcome o = PostDetail(in, h, d);
     if (o != Outcome::kAccepted) return o;
     TaxTrackingAmounts(in, h, d);
-    b.detail_total = SumOf(b.detail_total, SumOf(d.Dec("DTLAMOUNT"), d.Dec("TXEXCLTC")));
+    b.detail_total = SumOf(b.detail_total, SumOf(d.Dec(BTDT::DTLAMOUNT), d.Dec(BTDT::TXEXCLTC)));
     char meter[64];
     std::snprintf(meter, sizeof meter, "%s %s %s %6d", b.batch_id.c_str(), b.entry_no.c_str(),
-                  d.Raw("DETAILNO").c_str(), st.errors_written);
+                  d.Raw(BTDT::DETAILNO).c_str(), st.errors_written);
     MeterText(in, kBatchMeter, meter);
-    const bool tax_excluded = (h.I16("ENTRYTYPE") != 0 && d.I16("SWALLOCATE") != 0) ||
+    const bool tax_excluded = (h.I16(BTHD::ENTRYTYPE) != 0 && d.I16(BTDT::SWALLOCATE) != 0) ||
                               b.multi_lock == 1 || b.batch_type == kTransferBatch ||
                               b.batch_source == 8;
     if (!tax_excluded && IsError(TaxTrackingAdd(in, h, d))) return Fail(in, {}, kFailed);
@@ -302,7 +304,7 @@ void AddBatchTotals(Instance& in, const ViewRecord& h) {
   RunTotals& t = RunStateOf(in).totals;
   const BatchRun& b = BatchRunOf(in);
   const Decimal amount = b.bank_amount;
-  const Date date = h.Day("DATE");
+  const Date date = h.Day(BTHD::DATE);
   t.batch = SumOf(t.batch, amount);
   // Reconcilable: dated on or before the period's end, printed cheques too.
   if (!(b.bank.period_end < date)) t.reconcilable = SumOf(t.reconcilable, amount);
@@ -332,8 +334,8 @@ Outcome PostEntry(Instance& in, const ViewRecord& h, const ViewRecord& payee) {
     b.gl_entry_no = SubviewRecord(in, kGlEntries).I32(2);
     const ViewRecord pj = SubviewRecord(in, kPjHeader);
     Status s = SvInit(pj.view());
-    if (!IsError(s)) s = pj.PutI32("POSTSEQ", st.options.npstseqn);
-    if (!IsError(s)) s = pj.PutI32("POSTENTRY", b.gl_entry_no);
+    if (!IsError(s)) s = pj.PutI32(PJHD::POSTSEQ, st.options.npstseqn);
+    if (!IsError(s)) s = pj.PutI32(PJHD::POSTENTRY, b.gl_entry_no);
     if (!IsError(s)) s = SubviewRecord(in, kTrHeader).PutI32("POSTENTRY", b.gl_entry_no);
     if (IsError(s)) return Fail(in, "BtchRead - Init QMPJHD", s);
     PJOptHdrAdd(in);
@@ -341,7 +343,7 @@ Outcome PostEntry(Instance& in, const ViewRecord& h, const ViewRecord& payee) {
   SubviewRecord(in, kBatchSubDetail).Mode(kModeSubDetails);
   const Outcome o = DetailLoop(in, h);
   if (o != Outcome::kAccepted) return o;
-  if (Compare(h.Dec("TOTAMOUNT"), b.detail_total) != 0) {
+  if (Compare(h.Dec(BTHD::TOTAMOUNT), b.detail_total) != 0) {
     ErrPost(in, kTotalDiffers, MessageArg::Text(b.batch_id), MessageArg::Text(b.entry_no));
     return Fail(in, {}, kFailed);
   }
@@ -352,8 +354,8 @@ Outcome PostEntry(Instance& in, const ViewRecord& h, const ViewRecord& payee) {
       IsError(b.gl.GLTransHdrAdd(b.gl_entry, b.gl_detail, b.gl_bank)) || b.gl.run_failed)
     return Fail(in, {}, kFailed);
   if (IsError(PostJrnlHdrAdd(in))) return Fail(in, {}, kFailed);
-  if (IsError(UpdateAcct(in, b.bank.account, h.Raw("PERIOD"), b.bank_amount)) ||
-      IsError(UpdateMisc(in, h.Raw("MISCCODE"), h.Dec("MISCAMOUNT"))))
+  if (IsError(UpdateAcct(in, b.bank.account, h.Raw(BTHD::PERIOD), b.bank_amount)) ||
+      IsError(UpdateMisc(in, h.Raw(BTHD::MISCCODE), h.Dec(BTHD::MISCAMOUNT))))
     return Fail(in, {}, kFailed);
   // The lines the entry wrote, and the optional fields of its transaction
   // and journal headers, are held by their views until Post.
@@ -510,7 +512,7 @@ Status BtchRead(Instance& in) {
   const ViewRecord c = SubviewRecord(in, kBatchControl);
   const ViewRecord payee = SubviewRecord(in, kBatchPayee);
   Status s = SvInit(h.view());
-  if (!IsError(s)) s = h.PutText("ENTRYNO", "00001");
+  if (!IsError(s)) s = h.PutText(BTHD::ENTRYNO, "00001");
   const std::string filter = "BATCHID = " + host::db::FilterQuote(b.batch_id);
   if (!IsError(s)) s = SvBrowse(h.view(), filter.c_str(), 1);
   if (IsError(s)) {
@@ -519,13 +521,13 @@ Status BtchRead(Instance& in) {
     return kFailed;
   }
   while (!IsError(SvFetch(h.view()))) {
-    b.entry_no = h.Raw("ENTRYNO");
+    b.entry_no = h.Raw(BTHD::ENTRYNO);
     st.entry = b.entry_no;
     b.entry_errors = 0;
     b.entry_ref.assign(kReferenceSize, ' ');
     b.ledger_batch.clear();
     b.ledger_entry.clear();
-    b.payee = !Trimmed(h.Raw("MISCCODE")).empty() && payee.open() &&
+    b.payee = !Trimmed(h.Raw(BTHD::MISCCODE)).empty() && payee.open() &&
               !IsError(SvBrowse(payee.view(), EntryFilter(b).c_str(), 1)) &&
               !IsError(SvFetch(payee.view()));
     Outcome o = CheckEntry(in, h, c);

@@ -2,20 +2,20 @@
 // and the options read of a run.
 #include "totals.h"
 
-#include "cheques.h"
-
 #include <array>
 #include <charconv>
 
+#include "QMMISC/layout.h"
+#include "cheques.h"
 #include "diagnostics.h"
 #include "framework/message_posting.h"
 #include "framework/resource_locks.h"
 #include "framework/routines.h"
 #include "framework/static_lists.h"
+#include "framework/view_record.h"
 #include "host/core/bytes.h"
 #include "host/core/date_time.h"
 #include "host/runtime/subview_calls.h"
-#include "framework/view_record.h"
 
 namespace qm::posting {
 
@@ -195,7 +195,12 @@ Status UpdateMisc(Instance& in, std::string_view misc_code, const Decimal& amoun
     return 0;
   const QmViewHandle misc = SubviewPair(in, kMiscCodes);
   if (misc.instance == 0) return 0;
+  // The code is read here, not entered: COMMAND 1 keeps the put of its key
+  // from filling the record from the A/P vendor or A/R customer of that
+  // number (a read of the ledger and a put per field), which the read of
+  // the code's own row then replaces.
   Status s = SvInit(misc);
+  if (!IsError(s)) s = SubviewRecord(in, kMiscCodes).PutI16(setup::QMMISC::COMMAND, 1);
   if (!IsError(s)) s = SubviewRecord(in, kMiscCodes).PutText(kMiscCode, misc_code);
   if (!IsError(s) && IsError(SvRead(misc))) return 0;
   if (IsError(s) || SubviewRecord(in, kMiscCodes).I16(kSwKeepTot) != 1) return s;

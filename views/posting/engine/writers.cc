@@ -161,12 +161,12 @@ std::string RowReference(const BatchRun& b) { return b.deposit ? b.deposit_ref :
 
 // Reconciled at posting (the header's amount tested by the caller).
 Chain& Reconcile(Instance& in, const ViewRecord& tr, Chain& st) {
-  st.PutText(tr, "RECONDESC", "")
-      .PutI16(tr, "RECONCILED", 1)
-      .PutText(tr, "PDRECON", SessionPeriod(in))
-      .PutDay(tr, "DATERECON", in.session_date)
-      .CopyFrom(tr, tr, "BANKAMOUNT", "RECONAMNT")
-      .PutText(tr, "RECCOMMENT", "");
+  st.PutText(tr, TRHD::RECONDESC, "")
+      .PutI16(tr, TRHD::RECONCILED, 1)
+      .PutText(tr, TRHD::PDRECON, SessionPeriod(in))
+      .PutDay(tr, TRHD::DATERECON, in.session_date)
+      .CopyFrom(tr, tr, TRHD::BANKAMOUNT, TRHD::RECONAMNT)
+      .PutText(tr, TRHD::RECCOMMENT, "");
   return st;
 }
 
@@ -189,7 +189,7 @@ template <class Change>
 Status AuditRowUpdate(Instance& in, const ViewRecord& tr, Change change) {
   const ViewRecord au = SubviewRecord(in, kTrAudit);
   Chain st;
-  st.Run(SvInit, au).CopySame(au, tr, {"BANKCODE", "UNIQUIFIER"}).PutI32(au, "COUNTER", 1);
+  st.Run(SvInit, au).CopySame(au, tr, {"BANKCODE", "UNIQUIFIER"}).PutI32(au, TRAU::COUNTER, 1);
   if (IsError(st.status()) || IsError(SvRead(au.view()))) return 0;
   change(st, au);
   st.Run(SvUpdate, au);
@@ -197,9 +197,8 @@ Status AuditRowUpdate(Instance& in, const ViewRecord& tr, Change change) {
 }
 
 Status AuditReconciled(Instance& in, const ViewRecord& tr) {
-  return AuditRowUpdate(in, tr, [](Chain& st, const ViewRecord& au) {
-    st.PutI16(au, "RECONCILED", 1);
-  });
+  return AuditRowUpdate(
+      in, tr, [](Chain& st, const ViewRecord& au) { st.PutI16(au, TRAU::RECONCILED, 1); });
 }
 
 // The optional fields of `values` (a view browsed under `filter`) into
@@ -433,7 +432,7 @@ Status HeaderWithAudit(Instance& in, std::string_view what,
   if (IsError(TROptHdrAdd(in))) return kFailed;
   const ViewRecord tr = SubviewRecord(in, kTrHeader);
   tr.Mode(kModeAny);
-  Status s = BatchRunOf(in).reversal ? 0 : tr.PutI32("NEXTAUDCNT", 1);
+  Status s = BatchRunOf(in).reversal ? 0 : tr.PutI32(TRHD::NEXTAUDCNT, 1);
   if (!IsError(s)) s = SvInsert(tr.view());
   if (IsError(s)) {
     tr.Mode(0);
@@ -477,17 +476,17 @@ Status TrnsHdrGet(Instance& in) {
   Chain s;
   s.Run(SvInit, tr)
       .Then([&] { return SvOrder(tr.view(), 11); })
-      .PutText(tr, "BANKCODE", b.bank.code)
+      .PutText(tr, TRHD::BANKCODE, b.bank.code)
       .CopySame(tr, h, {"BATCHID", "ENTRYNO"})
-      .PutI32(tr, "POSTSEQ", -1)
+      .PutI32(tr, TRHD::POSTSEQ, -1)
       .Run(SvRead, tr);
   if (!IsError(s.status())) {
-    const std::string reference = tr.Raw("REFERENCE");
-    const std::int32_t uniquifier = tr.I32("UNIQUIFIER");
+    const std::string reference = tr.Raw(TRHD::REFERENCE);
+    const std::int32_t uniquifier = tr.I32(TRHD::UNIQUIFIER);
     s.Then([&] { return SvOrder(tr.view(), 0); })
-        .PutText(tr, "BANKCODE", b.bank.code)
-        .PutText(tr, "REFERENCE", reference)
-        .PutI32(tr, "UNIQUIFIER", uniquifier)
+        .PutText(tr, TRHD::BANKCODE, b.bank.code)
+        .PutText(tr, TRHD::REFERENCE, reference)
+        .PutI32(tr, TRHD::UNIQUIFIER, uniquifier)
         .Run(SvRead, tr);
   }
   if (IsError(s.status())) return Failed(in, "TrnsHdrGet", s.status());
@@ -569,13 +568,13 @@ Status TrnsHdrChqUpdate(Instance& in) {
   const ViewRecord tr = SubviewRecord(in, kTrHeader);
   const ViewRecord h = SubviewRecord(in, kBatchHeader);
   Chain s;
-  s.PutI32(tr, "POSTSEQ", st.options.npstseqn).PutI32(tr, "POSTENTRY", b.gl_entry_no);
+  s.PutI32(tr, TRHD::POSTSEQ, st.options.npstseqn).PutI32(tr, TRHD::POSTENTRY, b.gl_entry_no);
   const std::int16_t recon = FieldInt16(in, kSwRecon);
-  std::int16_t status = tr.I16("RECONCILED");
+  std::int16_t status = tr.I16(TRHD::RECONCILED);
   const bool reconcile =
-      recon == 2 || recon == 3 || recon == 4 || (recon == 1 && tr.Dec("BANKAMOUNT").IsZero());
+      recon == 2 || recon == 3 || recon == 4 || (recon == 1 && tr.Dec(TRHD::BANKAMOUNT).IsZero());
   if (!reconcile) {
-    if (status == kNotPosted) s.PutI16(tr, "RECONCILED", 0);
+    if (status == kNotPosted) s.PutI16(tr, TRHD::RECONCILED, 0);
   } else if (status == 0 || status == 2 || status == kNotPosted) {
     Reconcile(in, tr, s);
   }
@@ -597,48 +596,48 @@ Status TrnsHdrUpdate(Instance& in) {
   // written with the header's insert, and takes the 1 that reconciling and
   // locking give it at once instead of in a rewrite of the row.
   const bool insert_here = std::exchange(b.header_pending, false);
-  std::int16_t audit_reconciled = tr.I16("RECONCILED");
+  std::int16_t audit_reconciled = tr.I16(TRHD::RECONCILED);
   Chain s;
   if (b.bank.tax_track == 1) {
-    s.PutDec(tr, "BANKAMOUNT", SumOf(tr.Dec("BANKAMOUNT"), h.Dec("TXEXCLBC")))
-        .PutDec(tr, "SRCEAMOUNT", SumOf(tr.Dec("SRCEAMOUNT"), h.Dec("TXEXCLTC")))
-        .PutDec(tr, "GLAMOUNT", SumOf(tr.Dec("GLAMOUNT"), h.Dec("TXEXCLHC")))
-        .PutDec(tr, "MISCAMOUNT", SumOf(tr.Dec("MISCAMOUNT"), h.Dec("TXEXCLMC").Abs()));
+    s.PutDec(tr, TRHD::BANKAMOUNT, SumOf(tr.Dec(TRHD::BANKAMOUNT), h.Dec(BTHD::TXEXCLBC)))
+        .PutDec(tr, TRHD::SRCEAMOUNT, SumOf(tr.Dec(TRHD::SRCEAMOUNT), h.Dec(BTHD::TXEXCLTC)))
+        .PutDec(tr, TRHD::GLAMOUNT, SumOf(tr.Dec(TRHD::GLAMOUNT), h.Dec(BTHD::TXEXCLHC)))
+        .PutDec(tr, TRHD::MISCAMOUNT, SumOf(tr.Dec(TRHD::MISCAMOUNT), h.Dec(BTHD::TXEXCLMC).Abs()));
   }
   const std::int16_t recon = FieldInt16(in, kSwRecon);
   const bool reconcile =
-      recon == 2 || recon == 3 || recon == 4 || (recon == 1 && tr.Dec("SRCEAMOUNT").IsZero());
+      recon == 2 || recon == 3 || recon == 4 || (recon == 1 && tr.Dec(TRHD::SRCEAMOUNT).IsZero());
   if (reconcile) {
     Reconcile(in, tr, s);
     if (FieldInt16(in, kSwLockTr) == 1) {
-      s.PutI16(tr, "SWTRLOCKED", 1);
+      s.PutI16(tr, TRHD::SWTRLOCKED, 1);
       if (insert_here)
         audit_reconciled = 1;
       else if (!b.deposit)
         s.Then([&] { return AuditReconciled(in, tr); });
     }
   } else {
-    s.PutText(tr, "RECONDESC", "")
-        .PutText(tr, "PDRECON", "00")
-        .PutDay(tr, "DATERECON", in.session_date);
+    s.PutText(tr, TRHD::RECONDESC, "")
+        .PutText(tr, TRHD::PDRECON, "00")
+        .PutDay(tr, TRHD::DATERECON, in.session_date);
     if (st.post_type == kCheques) {
-      s.PutI16(tr, "RECONCILED", kNotPosted);
+      s.PutI16(tr, TRHD::RECONCILED, kNotPosted);
     } else if (b.reversal) {
       const ViewRecord payee = SubviewRecord(in, kBatchPayee);
-      std::string reason = b.payee ? payee.Text("URLADDR") : std::string();
+      std::string reason = b.payee ? payee.Text(batch::QMBTMS::URLADDR) : std::string();
       if (Trimmed(reason).empty()) reason = FieldText(in, kRevReason);
-      s.PutI16(tr, "RECONCILED", kReversed)
-          .CopyFrom(tr, h, "DATE", "DATERVSE")
-          .PutText(tr, "RVSEREASON", reason)
-          .PutDec(tr, "ORIGAMOUNT", tr.Dec("BANKAMOUNT").Negate())
-          .CopyFrom(tr, tr, "BANKAMOUNT", "RECONAMNT")
-          .PutText(tr, "RVSEUSERID", SessionUser(in))
+      s.PutI16(tr, TRHD::RECONCILED, kReversed)
+          .CopyFrom(tr, h, BTHD::DATE, TRHD::DATERVSE)
+          .PutText(tr, TRHD::RVSEREASON, reason)
+          .PutDec(tr, TRHD::ORIGAMOUNT, tr.Dec(TRHD::BANKAMOUNT).Negate())
+          .CopyFrom(tr, tr, TRHD::BANKAMOUNT, TRHD::RECONAMNT)
+          .PutText(tr, TRHD::RVSEUSERID, SessionUser(in))
           .CopySame(tr, h, {"REVUNIQ"});
     } else {
-      s.PutI16(tr, "RECONCILED", 0).PutDec(tr, "RECONAMNT", Decimal());
+      s.PutI16(tr, TRHD::RECONCILED, 0).PutDec(tr, TRHD::RECONAMNT, Decimal());
     }
   }
-  s.PutText(tr, "RECCOMMENT", "");
+  s.PutText(tr, TRHD::RECCOMMENT, "");
   if (IsError(s.status())) {
     Diagnostics(in, "TrnsHdrUpdate - Update QMTRHD", s.status());
     st.run_failed = true;
@@ -647,17 +646,16 @@ Status TrnsHdrUpdate(Instance& in) {
   if (b.adjustment) s.CopySame(tr, h, {"REVUNIQ"});
   // A matched entry: an adjustment entry marks its adjustment line as
   // batched, any other links its statement line to the transaction.
-  if (h.I32("PLINCNTER") > 0 && !b.adjustment && st.post_type != kCheques) {
+  if (h.I32(BTHD::PLINCNTER) > 0 && !b.adjustment && st.post_type != kCheques) {
     bool linked = false;
     s.Then([&] { return LinkStatementLine(in, tr, h, &linked); });
     if (linked && !b.deposit && !insert_here)
       s.Then([&] {
-        return AuditRowUpdate(in, tr, [](Chain& a, const ViewRecord& au) {
-          a.PutText(au, "RECSRCEAPP", "ZQ");
-        });
+        return AuditRowUpdate(
+            in, tr, [](Chain& a, const ViewRecord& au) { a.PutText(au, TRAU::RECSRCEAPP, "ZQ"); });
       });
   }
-  if (h.I32("PLINCNTER") > 0 && b.adjustment && st.post_type != kCheques) {
+  if (h.I32(BTHD::PLINCNTER) > 0 && b.adjustment && st.post_type != kCheques) {
     const ViewRecord adj = SubviewRecord(in, kBankAdjustments);
     Chain a;
     a.Then([&] { return adj.open() ? SvInit(adj.view()) : vs::kSubviewLoad; })
@@ -672,13 +670,13 @@ Status TrnsHdrUpdate(Instance& in) {
     }
   }
   LedgerReferences(in, tr, h, s);
-  s.PutText(tr, "BATCHID", b.batch_id);
-  if (!b.deposit) s.PutText(tr, "ENTRYNO", b.entry_no);
+  s.PutText(tr, TRHD::BATCHID, b.batch_id);
+  if (!b.deposit) s.PutText(tr, TRHD::ENTRYNO, b.entry_no);
   if (!b.deposit && !insert_here) s.Run(SvUpdate, tr);
   if (IsError(s.status())) return Failed(in, "TrnsHdrUpdate - Update QMTRHD", s.status());
   if (insert_here && IsError(HeaderWithAudit(in, kHeaderInsert, &audit_reconciled)))
     return kFailed;
-  if (b.reversal) s.CopyFrom(h, tr, "UNIQUIFIER", "NEWREVUNIQ");
+  if (b.reversal) s.CopyFrom(h, tr, TRHD::UNIQUIFIER, BTHD::NEWREVUNIQ);
   if (b.adjustment) {
     // The original header takes this one's uniquifier (and with SWRECON 3
     // is reconciled); a missing original is no error.
@@ -689,9 +687,9 @@ Status TrnsHdrUpdate(Instance& in) {
       Chain r;
       r.Run(SvInit, orig)
           .Then([&] { return SvOrder(orig.view(), 0); })
-          .PutText(orig, "BANKCODE", b.bank.code)
-          .PutText(orig, "REFERENCE", reference)
-          .CopyFrom(orig, h, "REVUNIQ", "UNIQUIFIER")
+          .PutText(orig, TRHD::BANKCODE, b.bank.code)
+          .PutText(orig, TRHD::REFERENCE, reference)
+          .CopyFrom(orig, h, BTHD::REVUNIQ, TRHD::UNIQUIFIER)
           .Run(SvRead, orig);
       return r.status();
     };
@@ -699,15 +697,16 @@ Status TrnsHdrUpdate(Instance& in) {
     o.Then([&] { return read(b.entry_ref); });
     if (o.failed()) {
       o = Chain();
-      o.Then([&] { return read(h.Raw("REFERENCE")); });
+      o.Then([&] { return read(h.Raw(BTHD::REFERENCE)); });
     }
     if (!IsError(o.status())) {
-      o.CopyFrom(orig, tr, "UNIQUIFIER", "REVUNIQ");
+      o.CopyFrom(orig, tr, TRHD::UNIQUIFIER, TRHD::REVUNIQ);
       if (recon == 3) {
-        o.PutI16(orig, "RECONCILED", 1).CopyFrom(orig, orig, "BANKAMOUNT", "RECONAMNT");
-        st.totals.adjusted_reconciled = SumOf(st.totals.adjusted_reconciled, orig.Dec("BANKAMOUNT"));
+        o.PutI16(orig, TRHD::RECONCILED, 1).CopyFrom(orig, orig, TRHD::BANKAMOUNT, TRHD::RECONAMNT);
+        st.totals.adjusted_reconciled =
+            SumOf(st.totals.adjusted_reconciled, orig.Dec(TRHD::BANKAMOUNT));
       }
-      if (FieldInt16(in, kSwLockTr) == 1) o.PutI16(orig, "SWTRLOCKED", 1);
+      if (FieldInt16(in, kSwLockTr) == 1) o.PutI16(orig, TRHD::SWTRLOCKED, 1);
       o.Run(SvUpdate, orig);
       if (IsError(o.status())) return Failed(in, "TrnsHdrUpdate - Update QMTRHD ORIG", o.status());
     }
@@ -733,8 +732,8 @@ Status TrnsDtlAdd(Instance& in) {
     Chain s;
     s.Then([&] { return SvBrowse(td.view(), lines.c_str(), 1); });
     if (!IsError(s.status()) && !IsError(SvFetch(td.view()))) {
-      s.PutText(td, "ARAPBATCH", b.ledger_batch)
-          .PutText(td, "ARAPENTRY", Trimmed(b.ledger_entry).empty() ? "1" : b.ledger_entry)
+      s.PutText(td, TRDT::ARAPBATCH, b.ledger_batch)
+          .PutText(td, TRDT::ARAPENTRY, Trimmed(b.ledger_entry).empty() ? "1" : b.ledger_entry)
           .Run(SvUpdate, td);
     }
     if (IsError(s.status())) return Failed(in, "TrnsDtlAdd - Update QMTRDT", s.status());
@@ -866,7 +865,7 @@ Status TrnsDtlSubAdd(Instance& in) {
       (!b.printed_cheque || st.post_type == kCheques) && b.bank.keep_alloc == 1;
   while (!IsError(SvFetch(sd.view()))) {
     if (st.post_type != kCheques) {
-      s.PutI16(sd, "SWPOSTED", 1).Run(SvUpdate, sd);
+      s.PutI16(sd, BTSD::SWPOSTED, 1).Run(SvUpdate, sd);
       if (IsError(s.status())) return Failed(in, "TrnsDtlSubAdd - Update QMBTSD", s.status());
     }
     if (!keep) continue;
@@ -999,7 +998,7 @@ Status PostJrnlDtlAdd(Instance& in) {
     return Failed(in, "PostJrnlDtlAdd - QMPJDTO", IsError(v) ? v : kFailed);
   // The line was stored before its values: it counts them now (the G/L
   // transfer takes a line's optional fields only when it has some).
-  if (copied > 0) s.PutI32(pd, "VALUES", copied).Run(SvUpdate, pd);
+  if (copied > 0) s.PutI32(pd, PJDT::VALUES, copied).Run(SvUpdate, pd);
   if (IsError(s.status())) return Failed(in, "PostJrnlDtlAdd - Update", s.status());
   return 0;
 }
