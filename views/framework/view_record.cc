@@ -589,7 +589,7 @@ void RecordFill::Reset(const ViewRecord& to) {
   sources_used_ = 0;
   block_ids_.clear();
   block_sizes_.clear();
-  block_.clear();
+  block_used_ = 0;
 }
 
 RecordFill& RecordFill::Add(Status refused) {
@@ -752,7 +752,7 @@ Status RecordFill::Flush(Status last) {
   const Status s = SvRequest(to_.view(), r);
   block_ids_.clear();
   block_sizes_.clear();
-  block_.clear();
+  block_used_ = 0;
   return s;
 }
 
@@ -778,8 +778,10 @@ Status RecordFill::Put() {
     block_verify_ = verify;
     block_ids_.push_back(id);
     block_sizes_.push_back(size);
-    const auto* b = static_cast<const std::uint8_t*>(bytes);
-    block_.insert(block_.end(), b, b + size);
+    const auto n = static_cast<std::size_t>(size);
+    if (block_used_ + n > block_.size()) block_.resize(std::max(2 * block_.size(), block_used_ + n));
+    std::memcpy(block_.data() + block_used_, bytes, n);
+    block_used_ += n;
     return Status{0};
   };
   for (const Step& st : steps_) {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "QMBCTL/layout.h"
 #include "QMBTDT/layout.h"
 #include "QMBTHD/layout.h"
 #include "QMBTMS/layout.h"
@@ -33,6 +34,7 @@ using namespace framework;
 using host::core::Decimal;
 // The fields of the batch views read and of the transaction and journal
 // views written, by their layouts' numbers.
+namespace BCTL = batch::QMBCTL;
 namespace BTHD = batch::QMBTHD;
 namespace BTDT = batch::QMBTDT;
 namespace BTSD = batch::QMBTSD;
@@ -337,7 +339,9 @@ Status TrnsHdrInit(Instance& in) {
       .Copy(h, BTHD::DISTCODE, TRHD::DISTCODE)
       .Map(Maps(in).header_currency, h)
       .Map(Maps(in).header_tax, h)
-      .Same(c, {"SRCELEDGER", "ENTRYTYPE", "BATCHTYPE"})
+      .Copy(c, BCTL::SRCELEDGER, TRHD::SRCELEDGER)
+      .Copy(c, BCTL::ENTRYTYPE, TRHD::ENTRYTYPE)
+      .Copy(c, BCTL::BATCHTYPE, TRHD::BATCHTYPE)
       .I16(TRHD::SWMARKED, 0)
       .Copy(h, BTHD::CLASSTYPE, TRHD::CLASSTYPE)
       .Copy(h, BTHD::CLASSAXIS, TRHD::CLASSAXIS)
@@ -917,7 +921,9 @@ Status PostJrnlHdrAdd(Instance& in) {
       .Text(PJHD::REFERENCE, RowReference(b))
       .Copy(h, BTHD::DATE, PJHD::DATE)
       .Copy(h, BTHD::TEXTDESC, PJHD::TEXTDESC)
-      .Same(c, {"SRCELEDGER", "BATCHTYPE", "ENTRYTYPE"})
+      .Copy(c, BCTL::SRCELEDGER, PJHD::SRCELEDGER)
+      .Copy(c, BCTL::BATCHTYPE, PJHD::BATCHTYPE)
+      .Copy(c, BCTL::ENTRYTYPE, PJHD::ENTRYTYPE)
       .Copy(h, BTHD::SWCHQPRN, PJHD::SWCHQPRN)
       .I16(PJHD::SWERRORS, b.entry_errors > 0 ? 1 : 0)
       .Copy(h, BTHD::CHRGAMOUNT, PJHD::BKCHRGAMT)

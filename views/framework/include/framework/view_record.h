@@ -360,7 +360,10 @@ class RecordFill {
   std::size_t sources_used_ = 0;
   // The block being gathered.
   std::vector<std::int32_t> block_ids_, block_sizes_;
+  // The block's values, its first block_used_ bytes: the room is kept from
+  // block to block, each value copied into it in place.
   std::vector<std::uint8_t> block_;
+  std::size_t block_used_ = 0;
   bool block_verify_ = false;
 };
 
