@@ -307,10 +307,13 @@ void RecordRead::Read(const ViewRecord& from, const std::vector<std::string>& na
 
 Status RecordRead::FetchValue(const FieldShape& f, void* out, std::int32_t size) const {
   if (read_) {
-    for (std::size_t i = 0; i < ids_.size(); ++i) {
+    const std::size_t n = ids_.size();
+    std::size_t i = next_ < n ? next_ : 0;
+    for (std::size_t tried = 0; tried < n; ++tried, i = i + 1 < n ? i + 1 : 0) {
       if (ids_[i] != f.id) continue;
       if (sizes_[i] != size) break;
       std::memcpy(out, values_.data() + at_[i], static_cast<std::size_t>(size));
+      next_ = i + 1;
       return 0;
     }
   }
@@ -570,9 +573,13 @@ struct RecordFill::Keep {
     st.verify = verify;
     st.id = id;
     st.size = size;
-    st.at = fill.values_.size();
-    const auto* b = static_cast<const std::uint8_t*>(bytes);
-    fill.values_.insert(fill.values_.end(), b, b + size);
+    st.at = fill.values_used_;
+    const auto n = static_cast<std::size_t>(size);
+    std::vector<std::uint8_t>& room = fill.values_;
+    if (fill.values_used_ + n > room.size())
+      room.resize(std::max(2 * room.size(), fill.values_used_ + n));
+    std::memcpy(room.data() + fill.values_used_, bytes, n);
+    fill.values_used_ += n;
     fill.steps_.push_back(st);
     return 0;
   }
@@ -581,7 +588,7 @@ struct RecordFill::Keep {
 void RecordFill::Reset(const ViewRecord& to) {
   to_ = to;
   steps_.clear();
-  values_.clear();
+  values_used_ = 0;
   for (std::size_t i = 0; i < sources_used_; ++i) {
     sources_[i].ids.clear();
     sources_[i].sizes.clear();

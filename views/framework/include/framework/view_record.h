@@ -274,6 +274,9 @@ class RecordRead : public FieldGetters<RecordRead> {
   std::vector<std::int32_t> ids_, sizes_;
   std::vector<std::size_t> at_;
   std::vector<std::uint8_t> values_;
+  // Where the search for a field read begins: after the one found last
+  // (getters mostly ask in the order read).
+  mutable std::size_t next_ = 0;
 };
 
 // A whole set of field values for one open view, put in one request: each
@@ -355,7 +358,10 @@ class RecordFill {
 
   ViewRecord to_;
   std::vector<Step> steps_;
+  // The values put, the first values_used_ bytes of values_ (its room
+  // kept from record to record), and the values read from the sources.
   std::vector<std::uint8_t> values_, read_;
+  std::size_t values_used_ = 0;
   std::vector<Source> sources_;
   std::size_t sources_used_ = 0;
   // The block being gathered.
