@@ -119,16 +119,16 @@ FieldShape ViewFields::Find(std::string_view name) const {
   return r[0].shape;
 }
 
-FieldShape ViewFields::Find(std::int32_t id) const {
+FieldShape ViewFields::FindById(std::int32_t id) const {
   if (id <= 0 || id >= kDirect) return AskShape(view_, id);
   const auto at = static_cast<std::size_t>(id);
   if (at >= by_id_.size()) {
     by_id_.resize(at + 1);
-    id_known_.resize(at + 1, false);
+    known_.resize(at + 1, 0);
   }
-  if (!id_known_[at]) {
+  if (known_[at] == 0) {
     by_id_[at] = AskShape(view_, id);
-    id_known_[at] = true;
+    known_[at] = 1;
   }
   return by_id_[at];
 }
@@ -264,24 +264,56 @@ void RecordRead::Finish() {
                             sizes_.data(), values_.data()));
 }
 
+template <class Keys>
+bool RecordRead::SameList(const ViewRecord& from, const Keys& keys) {
+  bool same = SameView(from_.view(), from.view()) && key_ids_.size() == keys.size();
+  std::size_t i = 0;
+  for (auto it = keys.begin(); same && it != keys.end(); ++it, ++i) {
+    const FieldKey k(*it);
+    same = k.by_name() ? key_ids_[i] == 0 && key_names_[i] == k.name() : key_ids_[i] == k.id();
+  }
+  if (same) return true;
+  key_ids_.clear();
+  key_names_.clear();
+  for (const auto& key : keys) {
+    const FieldKey k(key);
+    key_ids_.push_back(k.id());
+    key_names_.emplace_back(k.by_name() ? k.name() : std::string_view());
+  }
+  return false;
+}
+
+// The same list of the same view again keeps the fields' shapes and places
+// and reads their values only.
 void RecordRead::Read(const ViewRecord& from, std::initializer_list<FieldKey> fields) {
-  Begin(from);
-  for (const FieldKey k : fields) Add(k);
+  if (!SameList(from, fields)) {
+    Begin(from);
+    for (const FieldKey k : fields) Add(k);
+  } else {
+    from_ = from;
+  }
   Finish();
 }
 
 void RecordRead::Read(const ViewRecord& from, const std::vector<std::string>& names) {
-  Begin(from);
-  for (const std::string& n : names) Add(n);
+  if (!SameList(from, names)) {
+    Begin(from);
+    for (const std::string& n : names) Add(n);
+  } else {
+    from_ = from;
+  }
   Finish();
 }
 
 Status RecordRead::FetchValue(const FieldShape& f, void* out, std::int32_t size) const {
   if (read_) {
-    for (std::size_t i = 0; i < ids_.size(); ++i) {
+    const std::size_t n = ids_.size();
+    std::size_t i = next_ < n ? next_ : 0;
+    for (std::size_t tried = 0; tried < n; ++tried, i = i + 1 < n ? i + 1 : 0) {
       if (ids_[i] != f.id) continue;
       if (sizes_[i] != size) break;
       std::memcpy(out, values_.data() + at_[i], static_cast<std::size_t>(size));
+      next_ = i + 1;
       return 0;
     }
   }
@@ -541,9 +573,13 @@ struct RecordFill::Keep {
     st.verify = verify;
     st.id = id;
     st.size = size;
-    st.at = fill.values_.size();
-    const auto* b = static_cast<const std::uint8_t*>(bytes);
-    fill.values_.insert(fill.values_.end(), b, b + size);
+    st.at = fill.values_used_;
+    const auto n = static_cast<std::size_t>(size);
+    std::vector<std::uint8_t>& room = fill.values_;
+    if (fill.values_used_ + n > room.size())
+      room.resize(std::max(2 * room.size(), fill.values_used_ + n));
+    std::memcpy(room.data() + fill.values_used_, bytes, n);
+    fill.values_used_ += n;
     fill.steps_.push_back(st);
     return 0;
   }
@@ -552,7 +588,7 @@ struct RecordFill::Keep {
 void RecordFill::Reset(const ViewRecord& to) {
   to_ = to;
   steps_.clear();
-  values_.clear();
+  values_used_ = 0;
   for (std::size_t i = 0; i < sources_used_; ++i) {
     sources_[i].ids.clear();
     sources_[i].sizes.clear();
@@ -560,7 +596,7 @@ void RecordFill::Reset(const ViewRecord& to) {
   sources_used_ = 0;
   block_ids_.clear();
   block_sizes_.clear();
-  block_.clear();
+  block_used_ = 0;
 }
 
 RecordFill& RecordFill::Add(Status refused) {
@@ -626,17 +662,21 @@ RecordFill& RecordFill::Map(CopyMap& map, const ViewRecord& source, bool verify)
     return *this;
   }
   map.ResolveFor(to_, source);
-  for (std::size_t i = 0; i < map.from_.size(); ++i) AddCopy(source, map.from_[i], map.to_[i], verify);
+  AddCopies(source, map.from_.data(), map.to_.data(), map.from_.size(), verify);
   if (map.bad_ < map.names_.size()) Add(vs::kBadField);
   return *this;
 }
 
 void RecordFill::AddCopy(const ViewRecord& source, FieldShape s, FieldShape d, bool verify) {
+  AddCopies(source, &s, &d, 1, verify);
+}
+
+void RecordFill::AddCopies(const ViewRecord& source, const FieldShape* from, const FieldShape* to,
+                           std::size_t count, bool verify) {
   Step st;
   st.kind = Kind::kCopy;
   st.verify = verify;
-  st.from = s;
-  st.to = d;
+  Source* src = nullptr;
   if (!SameView(source.view(), to_.view())) {
     std::size_t k = 0;
     while (k < sources_used_ && !SameView(sources_[k].record.view(), source.view())) ++k;
@@ -648,14 +688,20 @@ void RecordFill::AddCopy(const ViewRecord& source, FieldShape s, FieldShape d, b
       sources_[k].length = 0;
       ++sources_used_;
     }
-    Source& src = sources_[k];
+    src = &sources_[k];
     st.source = static_cast<int>(k);
-    st.at = src.length;
-    src.ids.push_back(s.id);
-    src.sizes.push_back(s.size);
-    src.length += static_cast<std::size_t>(s.size);
   }
-  steps_.push_back(st);
+  for (std::size_t i = 0; i < count; ++i) {
+    st.from = from[i];
+    st.to = to[i];
+    if (src != nullptr) {
+      st.at = src->length;
+      src->ids.push_back(from[i].id);
+      src->sizes.push_back(from[i].size);
+      src->length += static_cast<std::size_t>(from[i].size);
+    }
+    steps_.push_back(st);
+  }
 }
 
 RecordFill& RecordFill::Same(const ViewRecord& source,
@@ -713,7 +759,7 @@ Status RecordFill::Flush(Status last) {
   const Status s = SvRequest(to_.view(), r);
   block_ids_.clear();
   block_sizes_.clear();
-  block_.clear();
+  block_used_ = 0;
   return s;
 }
 
@@ -739,8 +785,10 @@ Status RecordFill::Put() {
     block_verify_ = verify;
     block_ids_.push_back(id);
     block_sizes_.push_back(size);
-    const auto* b = static_cast<const std::uint8_t*>(bytes);
-    block_.insert(block_.end(), b, b + size);
+    const auto n = static_cast<std::size_t>(size);
+    if (block_used_ + n > block_.size()) block_.resize(std::max(2 * block_.size(), block_used_ + n));
+    std::memcpy(block_.data() + block_used_, bytes, n);
+    block_used_ += n;
     return Status{0};
   };
   for (const Step& st : steps_) {

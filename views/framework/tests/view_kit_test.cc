@@ -447,6 +447,76 @@ TEST_F(ViewKitTest, RecordReadAnswersAsFieldByFieldGetsDo) {
   same(after, closed, "a view gone");
 }
 
+// One RecordRead kept and read again, as a writer keeps one for a run:
+// each read answers the values the view held at that read (the record is
+// changed after each read, so that a field wrongly taken for unread, and
+// asked of the view, answers otherwise), whether the list is the last one
+// again (of the same view, of another view, after the record changed) or
+// another list, by name, by number or through a name whose text changed in
+// place.
+TEST_F(ViewKitTest, RecordReadKeptAnswersEachReadAsTheViewHeldIt) {
+  const QmViewHandle first = OpenView(), second = OpenView();
+  const ViewFields first_fields(first), second_fields(second);
+  const ViewRecord a(first, &first_fields), b(second, &second_fields);
+  std::string changing = "VALUE";
+  struct Step {
+    const char* what;
+    const ViewRecord* record;
+    std::vector<FieldKey> keys;  // one to three
+  };
+  const std::vector<Step> steps = {
+      {"first read", &a, {"VALUE", "BATCHID", "LENGTH"}},
+      {"the same list after the record changed", &a, {"VALUE", "BATCHID", "LENGTH"}},
+      {"the same list of another view", &b, {"VALUE", "BATCHID", "LENGTH"}},
+      {"the same list back on the first view", &a, {"VALUE", "BATCHID", "LENGTH"}},
+      {"another list by number", &a, {tv::kLength, tv::kBatchId}},
+      {"the list by number again", &a, {tv::kLength, tv::kBatchId}},
+      {"a shorter list", &a, {"LENGTH"}},
+      {"a name in a buffer", &a, {changing}},
+  };
+  RecordRead kept;
+  int round = 0;
+  // The record's values changed, different at every call.
+  const auto change = [&](const ViewRecord& r) {
+    ++round;
+    RecordFill f(r);
+    f.Text("VALUE", "V" + std::to_string(round))
+        .Text("BATCHID", std::to_string(100000 + round))
+        .I16("LENGTH", static_cast<std::int16_t>(round));
+    ASSERT_EQ(f.Put(), 0);
+  };
+  const auto read_and_check = [&](const ViewRecord& r, const std::vector<FieldKey>& keys,
+                                  const std::string& what) {
+    change(r);
+    if (keys.size() == 1)
+      kept.Read(r, {keys[0]});
+    else if (keys.size() == 2)
+      kept.Read(r, {keys[0], keys[1]});
+    else
+      kept.Read(r, {keys[0], keys[1], keys[2]});
+    std::vector<std::pair<std::string, std::int16_t>> held;
+    for (const FieldKey& k : keys) held.emplace_back(r.Raw(k), r.I16(k));
+    change(r);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(kept.Raw(keys[i]), held[i].first) << what << " " << i;
+      EXPECT_EQ(kept.I16(keys[i]), held[i].second) << what << " " << i;
+    }
+  };
+  for (const Step& st : steps) read_and_check(*st.record, st.keys, st.what);
+  // The same buffer now names another field: the read takes that field.
+  changing = "BATCHID";
+  read_and_check(a, {changing}, "a name changed in place");
+  // A list of names, read again, answers each read's values.
+  const std::vector<std::string> names = {"VALUE", "LENGTH"};
+  for (int i = 0; i < 2; ++i) {
+    change(b);
+    kept.Read(b, names);
+    const std::string value = b.Raw("VALUE");
+    change(b);
+    EXPECT_EQ(kept.Raw("VALUE"), value) << "a list of names, read " << i + 1;
+  }
+}
+
 // Values in the forms records hold, by number and by name alike.
 TEST_F(ViewKitTest, RecordValuesByNumberAndByName) {
   const QmViewHandle v = OpenView();

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "QMBTDT/layout.h"
+#include "QMBTHD/layout.h"
+#include "QMBTMS/layout.h"
+#include "QMPJHD/layout.h"
 #include "batch_posting.h"
 #include "cheques.h"
 #include "diagnostics.h"
@@ -16,14 +20,18 @@
 #include "job_cost.h"
 #include "run_steps.h"
 #include "tax_tracking.h"
-#include "transfer_batches.h"
 #include "totals.h"
+#include "transfer_batches.h"
 
 namespace qm::posting {
 
 using namespace framework;
 using host::core::Date;
 using host::core::Decimal;
+// The entry, its details and its journal header, by their layouts' numbers.
+namespace BTHD = batch::QMBTHD;
+namespace BTDT = batch::QMBTDT;
+namespace PJHD = transactions::QMPJHD;
 
 namespace {
 
@@ -46,131 +54,119 @@ Outcome Fail(Instance& in, std::string_view what, Status s) {
   return Outcome::kFailed;
 }
 
-template <class Record>
-glentries::GLRateBlock RateBlock(const Record& r, std::string_view prefix) {
-  const std::string p(prefix);
+// The numbered fields of a block, 1 to 5, follow one another.
+static_assert(BTHD::ACCTREC5 == BTHD::ACCTREC1 + 4 && BTHD::ACCTEXP5 == BTHD::ACCTEXP1 + 4);
+static_assert(BTDT::TXREC5HC == BTDT::TXREC1HC + 4 && BTDT::AMTTAXREC5 == BTDT::AMTTAXREC1 + 4 &&
+              BTDT::TXEXP5HC == BTDT::TXEXP1HC + 4 && BTDT::AMTTAXEXP5 == BTDT::AMTTAXEXP1 + 4 &&
+              BTDT::TXALL5HC == BTDT::TXALL1HC + 4 && BTDT::TXALL5TC == BTDT::TXALL1TC + 4);
+
+// A rate block of the entry, from its home currency field on: home
+// currency, rate type, source currency, date, rate, spread, operation and
+// date matching, in that order.
+static_assert(BTHD::BK2GLDTMTH == BTHD::BK2GLCURHM + 7 && BTHD::BT2GLDTMTH == BTHD::BT2GLCURHM + 7);
+glentries::GLRateBlock RateBlock(const RecordRead& r, std::int32_t first) {
   glentries::GLRateBlock block;
-  block.home_currency = r.Text(p + "CURHM");
-  block.rate_type = r.Text(p + "RTTYP");
-  block.source_currency = r.Text(p + "CURSR");
-  block.date = r.Day(p + "DATE");
-  block.rate = r.Dec(p + "RATE");
-  block.spread = r.Dec(p + "SPRD");
-  block.operation = r.I16(p + "OP");
-  block.date_matching = r.I16(p + "DTMTH");
+  block.home_currency = r.Text(first);
+  block.rate_type = r.Text(first + 1);
+  block.source_currency = r.Text(first + 2);
+  block.date = r.Day(first + 3);
+  block.rate = r.Dec(first + 4);
+  block.spread = r.Dec(first + 5);
+  block.operation = r.I16(first + 6);
+  block.date_matching = r.I16(first + 7);
   return block;
 }
 
-// The fields of an entry and of a detail the G/L writers take, each read
-// whole.
-const std::vector<std::string>& GlEntryFields() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> out = {"BATCHID",   "ENTRYNO",    "ENTRYTYPE",  "TEXTDESC",
-                                    "DATE",      "FISCYR",     "PERIOD",     "TOTAMOUNT",
-                                    "FUNCAMOUNT", "BANKAMOUNT", "BTCHNODEC", "CLASSTYPE",
-                                    "NODETAILS", "MISCCODE"};
-    for (const char* block : {"BK2GL", "BT2GL"})
-      for (const char* f : {"CURHM", "RTTYP", "CURSR", "DATE", "RATE", "SPRD", "OP", "DTMTH"})
-        out.push_back(std::string(block) + f);
-    for (int n = 1; n <= 5; ++n) {
-      out.push_back("ACCTREC" + std::to_string(n));
-      out.push_back("ACCTEXP" + std::to_string(n));
-    }
-    return out;
-  }();
-  return names;
-}
-
-const std::vector<std::string>& GlDetailFields() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> out = {
-        "DETAILNO",  "ACCTID",    "ACCTDESC", "TEXTDESC",   "COMMENTS",   "RCPTDESC",
-        "SWALLOCATE", "NOSUBDETL", "ALLOCMODE", "SWMANLTX",  "ACCTQTYSW",  "QUANTITY",
-        "GLAMOUNT",  "GLAMTINCTX", "BKAMOUNT", "BKAMTINCTX", "DTLAMOUNT", "TCAMTINCTX",
-        "TXEXCLTC"};
-    for (int n = 1; n <= 5; ++n) {
-      const std::string k = std::to_string(n);
-      for (const std::string& f : {"TXREC" + k + "HC", "AMTTAXREC" + k, "TXEXP" + k + "HC",
-                                   "AMTTAXEXP" + k, "TXALL" + k + "HC", "TXALL" + k + "TC"})
-        out.push_back(f);
-    }
-    return out;
-  }();
-  return names;
-}
-
-// The entry as the G/L writers take it.
+// The entry as the G/L writers take it, its fields read whole.
 void ReadGlEntry(Instance& in, const ViewRecord& entry, const ViewRecord& payee) {
   BatchRun& b = BatchRunOf(in);
-  RecordRead h;
-  h.Read(entry, GlEntryFields());
+  RecordRead& h = RunStateOf(in).fills.gl_entry_read;
+  h.Read(entry,
+         {BTHD::BATCHID,    BTHD::ENTRYNO,    BTHD::ENTRYTYPE,  BTHD::TEXTDESC,   BTHD::DATE,
+          BTHD::FISCYR,     BTHD::PERIOD,     BTHD::TOTAMOUNT,  BTHD::FUNCAMOUNT, BTHD::BANKAMOUNT,
+          BTHD::BTCHNODEC,  BTHD::CLASSTYPE,  BTHD::NODETAILS,  BTHD::MISCCODE,   BTHD::BK2GLCURHM,
+          BTHD::BK2GLRTTYP, BTHD::BK2GLCURSR, BTHD::BK2GLDATE,  BTHD::BK2GLRATE,  BTHD::BK2GLSPRD,
+          BTHD::BK2GLOP,    BTHD::BK2GLDTMTH, BTHD::BT2GLCURHM, BTHD::BT2GLRTTYP, BTHD::BT2GLCURSR,
+          BTHD::BT2GLDATE,  BTHD::BT2GLRATE,  BTHD::BT2GLSPRD,  BTHD::BT2GLOP,    BTHD::BT2GLDTMTH,
+          BTHD::ACCTREC1,   BTHD::ACCTEXP1,   BTHD::ACCTREC2,   BTHD::ACCTEXP2,   BTHD::ACCTREC3,
+          BTHD::ACCTEXP3,   BTHD::ACCTREC4,   BTHD::ACCTEXP4,   BTHD::ACCTREC5,   BTHD::ACCTEXP5});
   glentries::GLEntry& e = b.gl_entry;
   e = glentries::GLEntry{};
-  e.batch_id = h.Raw("BATCHID");
-  e.entry_no = h.Raw("ENTRYNO");
-  e.entry_type = h.I16("ENTRYTYPE");
+  e.batch_id = h.Raw(BTHD::BATCHID);
+  e.entry_no = h.Raw(BTHD::ENTRYNO);
+  e.entry_type = h.I16(BTHD::ENTRYTYPE);
   e.reference = b.deposit && b.entry_ref.find_first_not_of(' ') == std::string::npos
                     ? b.deposit_ref
                     : b.entry_ref;
-  e.description = h.Text("TEXTDESC");
-  e.date = h.Day("DATE");
-  e.fiscal_year = h.Raw("FISCYR");
-  e.period = h.Raw("PERIOD");
-  e.total = h.Dec("TOTAMOUNT");
-  e.functional = h.Dec("FUNCAMOUNT");
-  e.bank_amount = h.Dec("BANKAMOUNT");
-  e.bank_rates = RateBlock(h, "BK2GL");
-  e.entry_rates = RateBlock(h, "BT2GL");
-  e.batch_decimals = h.I16("BTCHNODEC");
-  e.class_type = h.I16("CLASSTYPE");
+  e.description = h.Text(BTHD::TEXTDESC);
+  e.date = h.Day(BTHD::DATE);
+  e.fiscal_year = h.Raw(BTHD::FISCYR);
+  e.period = h.Raw(BTHD::PERIOD);
+  e.total = h.Dec(BTHD::TOTAMOUNT);
+  e.functional = h.Dec(BTHD::FUNCAMOUNT);
+  e.bank_amount = h.Dec(BTHD::BANKAMOUNT);
+  e.bank_rates = RateBlock(h, BTHD::BK2GLCURHM);
+  e.entry_rates = RateBlock(h, BTHD::BT2GLCURHM);
+  e.batch_decimals = h.I16(BTHD::BTCHNODEC);
+  e.class_type = h.I16(BTHD::CLASSTYPE);
   for (int n = 0; n < 5; ++n) {
-    e.recoverable_accounts[n] = h.Text("ACCTREC" + std::to_string(n + 1));
-    e.expensed_accounts[n] = h.Text("ACCTEXP" + std::to_string(n + 1));
+    e.recoverable_accounts[n] = h.Text(BTHD::ACCTREC1 + n);
+    e.expensed_accounts[n] = h.Text(BTHD::ACCTEXP1 + n);
   }
-  e.details = h.I32("NODETAILS");
+  e.details = h.I32(BTHD::NODETAILS);
   e.batch_source = b.batch_source;
   e.source_ledger = b.source_ledger;
   e.payee = b.payee;
   if (b.payee) {
-    e.payee_name = payee.Text("NAME");
-    e.payee_code = h.Text("MISCCODE");
+    e.payee_name = payee.Text(batch::QMBTMS::NAME);
+    e.payee_code = h.Text(BTHD::MISCCODE);
   }
 }
 
+// The detail as the G/L writers take it, its fields read whole.
 void ReadGlDetail(Instance& in, const ViewRecord& detail) {
   BatchRun& b = BatchRunOf(in);
-  RecordRead d;
-  d.Read(detail, GlDetailFields());
+  RecordRead& d = RunStateOf(in).fills.gl_detail_read;
+  d.Read(detail,
+         {BTDT::DETAILNO,   BTDT::ACCTID,     BTDT::ACCTDESC,   BTDT::TEXTDESC,   BTDT::COMMENTS,
+          BTDT::RCPTDESC,   BTDT::SWALLOCATE, BTDT::NOSUBDETL,  BTDT::ALLOCMODE,  BTDT::SWMANLTX,
+          BTDT::ACCTQTYSW,  BTDT::QUANTITY,   BTDT::GLAMOUNT,   BTDT::GLAMTINCTX, BTDT::BKAMOUNT,
+          BTDT::BKAMTINCTX, BTDT::DTLAMOUNT,  BTDT::TCAMTINCTX, BTDT::TXEXCLTC,   BTDT::TXREC1HC,
+          BTDT::TXREC2HC,   BTDT::TXREC3HC,   BTDT::TXREC4HC,   BTDT::TXREC5HC,   BTDT::AMTTAXREC1,
+          BTDT::AMTTAXREC2, BTDT::AMTTAXREC3, BTDT::AMTTAXREC4, BTDT::AMTTAXREC5, BTDT::TXEXP1HC,
+          BTDT::TXEXP2HC,   BTDT::TXEXP3HC,   BTDT::TXEXP4HC,   BTDT::TXEXP5HC,   BTDT::AMTTAXEXP1,
+          BTDT::AMTTAXEXP2, BTDT::AMTTAXEXP3, BTDT::AMTTAXEXP4, BTDT::AMTTAXEXP5, BTDT::TXALL1HC,
+          BTDT::TXALL2HC,   BTDT::TXALL3HC,   BTDT::TXALL4HC,   BTDT::TXALL5HC,   BTDT::TXALL1TC,
+          BTDT::TXALL2TC,   BTDT::TXALL3TC,   BTDT::TXALL4TC,   BTDT::TXALL5TC});
   glentries::GLDetail& g = b.gl_detail;
   g = glentries::GLDetail{};
-  g.detail_no = d.Raw("DETAILNO");
-  g.account = d.Raw("ACCTID");
-  g.account_description = d.Text("ACCTDESC");
-  g.description = d.Text("TEXTDESC");
-  g.comments = d.Text("COMMENTS");
-  g.receipt_description = d.Text("RCPTDESC");
-  g.allocates = d.I16("SWALLOCATE") != 0;
-  g.sub_details = d.I32("NOSUBDETL") > 0;
+  g.detail_no = d.Raw(BTDT::DETAILNO);
+  g.account = d.Raw(BTDT::ACCTID);
+  g.account_description = d.Text(BTDT::ACCTDESC);
+  g.description = d.Text(BTDT::TEXTDESC);
+  g.comments = d.Text(BTDT::COMMENTS);
+  g.receipt_description = d.Text(BTDT::RCPTDESC);
+  g.allocates = d.I16(BTDT::SWALLOCATE) != 0;
+  g.sub_details = d.I32(BTDT::NOSUBDETL) > 0;
   g.first = b.first_detail;
-  g.allocation_mode = d.I16("ALLOCMODE");
-  g.manual_tax = d.I16("SWMANLTX");
-  g.quantities = d.I16("ACCTQTYSW") != 0;
-  g.quantity = d.Dec("QUANTITY");
-  g.gl_amount = d.Dec("GLAMOUNT");
-  g.gl_tax_included = d.Dec("GLAMTINCTX");
-  g.bank_amount = d.Dec("BKAMOUNT");
-  g.bank_tax_included = d.Dec("BKAMTINCTX");
-  g.amount = d.Dec("DTLAMOUNT");
-  g.tax_included = d.Dec("TCAMTINCTX");
-  g.tax_excluded = d.Dec("TXEXCLTC");
+  g.allocation_mode = d.I16(BTDT::ALLOCMODE);
+  g.manual_tax = d.I16(BTDT::SWMANLTX);
+  g.quantities = d.I16(BTDT::ACCTQTYSW) != 0;
+  g.quantity = d.Dec(BTDT::QUANTITY);
+  g.gl_amount = d.Dec(BTDT::GLAMOUNT);
+  g.gl_tax_included = d.Dec(BTDT::GLAMTINCTX);
+  g.bank_amount = d.Dec(BTDT::BKAMOUNT);
+  g.bank_tax_included = d.Dec(BTDT::BKAMTINCTX);
+  g.amount = d.Dec(BTDT::DTLAMOUNT);
+  g.tax_included = d.Dec(BTDT::TCAMTINCTX);
+  g.tax_excluded = d.Dec(BTDT::TXEXCLTC);
   for (int n = 0; n < 5; ++n) {
-    const std::string k = std::to_string(n + 1);
-    g.recoverable_hc[n] = d.Dec("TXREC" + k + "HC");
-    g.recoverable_tc[n] = d.Dec("AMTTAXREC" + k);
-    g.expensed_hc[n] = d.Dec("TXEXP" + k + "HC");
-    g.expensed_tc[n] = d.Dec("AMTTAXEXP" + k);
-    g.allocated_hc[n] = d.Dec("TXALL" + k + "HC");
-    g.allocated_tc[n] = d.Dec("TXALL" + k + "TC");
+    g.recoverable_hc[n] = d.Dec(BTDT::TXREC1HC + n);
+    g.recoverable_tc[n] = d.Dec(BTDT::AMTTAXREC1 + n);
+    g.expensed_hc[n] = d.Dec(BTDT::TXEXP1HC + n);
+    g.expensed_tc[n] = d.Dec(BTDT::AMTTAXEXP1 + n);
+    g.allocated_hc[n] = d.Dec(BTDT::TXALL1HC + n);
+    g.allocated_tc[n] = d.Dec(BTDT::TXALL1TC + n);
   }
 }
 
@@ -194,14 +190,14 @@ Outcome CheckEntry(Instance& in, const ViewRecord& h, const ViewRecord& c) {
   if (IsError(h.CopyFrom(h, "PERIOD", "PERIOD", true)) ||
       IsError(h.CopyFrom(h, "FISCYR", "FISCYR", true)))
     return Refuse(in, kind::kPeriod);
-  const std::string typed = h.Text("REFERENCE");
+  const std::string typed = h.Text(BTHD::REFERENCE);
   if (Trimmed(typed).empty() || typed.find_first_not_of(' ') == std::string::npos) {
     if (!b.deposit) return Refuse(in, kind::kBlankReference);
-    b.entry_ref = DepositEntryReference(b.batch_id, b.entry_no, h.I16("ENTRYTYPE"));
+    b.entry_ref = DepositEntryReference(b.batch_id, b.entry_no, h.I16(BTHD::ENTRYTYPE));
   } else {
     b.entry_ref = EntryReference(typed);
   }
-  b.printed_cheque = h.I16("SWCHQPRN") == 1 && h.Dec("TOTAMOUNT").Sign() < 0;
+  b.printed_cheque = h.I16(BTHD::SWCHQPRN) == 1 && h.Dec(BTHD::TOTAMOUNT).Sign() < 0;
   if (b.printed_cheque) {
     if (IsError(TrnsHdrGet(in))) return Fail(in, {}, kFailed);
   } else if (!b.reversal && b.batch_source != 4 && b.batch_source != 5 && b.batch_source != 7 &&
@@ -209,7 +205,7 @@ Outcome CheckEntry(Instance& in, const ViewRecord& h, const ViewRecord& c) {
     // A duplicate reference: a transaction of the bank (for a transfer
     // batch the receiving bank) already has it.
     const ViewRecord search = SubviewRecord(in, kTrHeaderSearch);
-    const std::string bank = b.batch_type == kTransferBatch ? h.Raw("MISCCODE") : b.bank.code;
+    const std::string bank = b.batch_type == kTransferBatch ? h.Raw(BTHD::MISCCODE) : b.bank.code;
     const std::string reference = b.deposit ? b.deposit_ref : b.entry_ref;
     const std::string filter = "BANKCODE = " + host::db::FilterQuote(bank) +
                                " AND REFERENCE = " + host::db::FilterQuote(reference);
@@ -225,8 +221,8 @@ Outcome CheckEntry(Instance& in, const ViewRecord& h, const ViewRecord& c) {
     Status s = SvBrowse(d.view(), EntryFilter(b).c_str(), 1);
     if (IsError(s)) return Fail(in, "BtchRead - Browse QMBTDT", s);
     while (!IsError(SvFetch(d.view()))) {
-      if (d.I16("ALLOCMODE") == kApplyDocument) break;
-      const std::string account = d.Raw("ACCTID");
+      if (d.I16(BTDT::ALLOCMODE) == kApplyDocument) break;
+      const std::string account = d.Raw(BTDT::ACCTID);
       std::string description;
       if (Trimmed(account).empty() || IsError(FindGLAcctRecord(in, account, &description)))
         return Refuse(in, kind::kDetailAccount);
@@ -240,7 +236,7 @@ Outcome CheckEntry(Instance& in, const ViewRecord& h, const ViewRecord& c) {
 // The charge and cost documents of a job-related detail (accepting printed
 // cheques writes none).
 bool JobCostDocumentsRefused(Instance& in, const ViewRecord& h, const ViewRecord& d) {
-  return RunStateOf(in).post_type != kCheques && JobCostActive(in) && d.I16("SWJOB") == 1 &&
+  return RunStateOf(in).post_type != kCheques && JobCostActive(in) && d.I16(BTDT::SWJOB) == 1 &&
          IsError(JobCostDocumentsPost(in, h, d));
 }
 
@@ -248,15 +244,15 @@ bool JobCostDocumentsRefused(Instance& in, const ViewRecord& h, const ViewRecord
 Outcome PostDetail(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   RunState& st = RunStateOf(in);
   BatchRun& b = BatchRunOf(in);
-  if (h.I16("ALLOCMODE") != kApplyDocument)
-    b.bank_amount = SumOf(b.bank_amount, SumOf(d.Dec("BKAMOUNT"), d.Dec("TXEXCLBC")));
+  if (h.I16(BTHD::ALLOCMODE) != kApplyDocument)
+    b.bank_amount = SumOf(b.bank_amount, SumOf(d.Dec(BTDT::BKAMOUNT), d.Dec(BTDT::TXEXCLBC)));
   if (in.support.session_block.app_gl == 0 &&
-      IsError(UpdateAcct(in, d.Raw("ACCTID"), h.Raw("PERIOD"), d.Dec("GLAMOUNT"))))
+      IsError(UpdateAcct(in, d.Raw(BTDT::ACCTID), h.Raw(BTHD::PERIOD), d.Dec(BTDT::GLAMOUNT))))
     return Fail(in, {}, kFailed);
   if (IsError(PostJrnlDtlAdd(in))) return Fail(in, {}, kFailed);
   // The detail as the G/L writers take it (the ledger documents' texts too).
   ReadGlDetail(in, d);
-  if (d.I16("SWALLOCATE") != 0) {
+  if (d.I16(BTDT::SWALLOCATE) != 0) {
     if (IsError(SubledgerDocumentDispatch(in, h, d))) return Refuse(in, kind::kDetailRefused);
   } else if (JobCostDocumentsRefused(in, h, d)) {
     return Refuse(in, kind::kDetailRefused);
@@ -284,17 +280,17 @@ Outcome DetailLoop(Instance& in, const ViewRecord& h) {
   if (IsError(s)) return Fail(in, "BtchRead - Browse QMBTDT", s);
   while (!IsError(SvFetch(d.view()))) {
     if (b.first_detail) LedgerBatchGet(in, h, d);
-    if (b.entry_desc.empty()) b.entry_desc = d.Text("TEXTDESC");
-    b.entry_comments = d.Text("COMMENTS");
+    if (b.entry_desc.empty()) b.entry_desc = d.Text(BTDT::TEXTDESC);
+    b.entry_comments = d.Text(BTDT::COMMENTS);
     const Outcome o = PostDetail(in, h, d);
     if (o != Outcome::kAccepted) return o;
     TaxTrackingAmounts(in, h, d);
-    b.detail_total = SumOf(b.detail_total, SumOf(d.Dec("DTLAMOUNT"), d.Dec("TXEXCLTC")));
+    b.detail_total = SumOf(b.detail_total, SumOf(d.Dec(BTDT::DTLAMOUNT), d.Dec(BTDT::TXEXCLTC)));
     char meter[64];
     std::snprintf(meter, sizeof meter, "%s %s %s %6d", b.batch_id.c_str(), b.entry_no.c_str(),
-                  d.Raw("DETAILNO").c_str(), st.errors_written);
+                  d.Raw(BTDT::DETAILNO).c_str(), st.errors_written);
     MeterText(in, kBatchMeter, meter);
-    const bool tax_excluded = (h.I16("ENTRYTYPE") != 0 && d.I16("SWALLOCATE") != 0) ||
+    const bool tax_excluded = (h.I16(BTHD::ENTRYTYPE) != 0 && d.I16(BTDT::SWALLOCATE) != 0) ||
                               b.multi_lock == 1 || b.batch_type == kTransferBatch ||
                               b.batch_source == 8;
     if (!tax_excluded && IsError(TaxTrackingAdd(in, h, d))) return Fail(in, {}, kFailed);
@@ -308,7 +304,7 @@ void AddBatchTotals(Instance& in, const ViewRecord& h) {
   RunTotals& t = RunStateOf(in).totals;
   const BatchRun& b = BatchRunOf(in);
   const Decimal amount = b.bank_amount;
-  const Date date = h.Day("DATE");
+  const Date date = h.Day(BTHD::DATE);
   t.batch = SumOf(t.batch, amount);
   // Reconcilable: dated on or before the period's end, printed cheques too.
   if (!(b.bank.period_end < date)) t.reconcilable = SumOf(t.reconcilable, amount);
@@ -338,8 +334,8 @@ Outcome PostEntry(Instance& in, const ViewRecord& h, const ViewRecord& payee) {
     b.gl_entry_no = SubviewRecord(in, kGlEntries).I32(2);
     const ViewRecord pj = SubviewRecord(in, kPjHeader);
     Status s = SvInit(pj.view());
-    if (!IsError(s)) s = pj.PutI32("POSTSEQ", st.options.npstseqn);
-    if (!IsError(s)) s = pj.PutI32("POSTENTRY", b.gl_entry_no);
+    if (!IsError(s)) s = pj.PutI32(PJHD::POSTSEQ, st.options.npstseqn);
+    if (!IsError(s)) s = pj.PutI32(PJHD::POSTENTRY, b.gl_entry_no);
     if (!IsError(s)) s = SubviewRecord(in, kTrHeader).PutI32("POSTENTRY", b.gl_entry_no);
     if (IsError(s)) return Fail(in, "BtchRead - Init QMPJHD", s);
     PJOptHdrAdd(in);
@@ -347,7 +343,7 @@ Outcome PostEntry(Instance& in, const ViewRecord& h, const ViewRecord& payee) {
   SubviewRecord(in, kBatchSubDetail).Mode(kModeSubDetails);
   const Outcome o = DetailLoop(in, h);
   if (o != Outcome::kAccepted) return o;
-  if (Compare(h.Dec("TOTAMOUNT"), b.detail_total) != 0) {
+  if (Compare(h.Dec(BTHD::TOTAMOUNT), b.detail_total) != 0) {
     ErrPost(in, kTotalDiffers, MessageArg::Text(b.batch_id), MessageArg::Text(b.entry_no));
     return Fail(in, {}, kFailed);
   }
@@ -358,8 +354,8 @@ Outcome PostEntry(Instance& in, const ViewRecord& h, const ViewRecord& payee) {
       IsError(b.gl.GLTransHdrAdd(b.gl_entry, b.gl_detail, b.gl_bank)) || b.gl.run_failed)
     return Fail(in, {}, kFailed);
   if (IsError(PostJrnlHdrAdd(in))) return Fail(in, {}, kFailed);
-  if (IsError(UpdateAcct(in, b.bank.account, h.Raw("PERIOD"), b.bank_amount)) ||
-      IsError(UpdateMisc(in, h.Raw("MISCCODE"), h.Dec("MISCAMOUNT"))))
+  if (IsError(UpdateAcct(in, b.bank.account, h.Raw(BTHD::PERIOD), b.bank_amount)) ||
+      IsError(UpdateMisc(in, h.Raw(BTHD::MISCCODE), h.Dec(BTHD::MISCAMOUNT))))
     return Fail(in, {}, kFailed);
   // The lines the entry wrote, and the optional fields of its transaction
   // and journal headers, are held by their views until Post.
@@ -516,7 +512,7 @@ Status BtchRead(Instance& in) {
   const ViewRecord c = SubviewRecord(in, kBatchControl);
   const ViewRecord payee = SubviewRecord(in, kBatchPayee);
   Status s = SvInit(h.view());
-  if (!IsError(s)) s = h.PutText("ENTRYNO", "00001");
+  if (!IsError(s)) s = h.PutText(BTHD::ENTRYNO, "00001");
   const std::string filter = "BATCHID = " + host::db::FilterQuote(b.batch_id);
   if (!IsError(s)) s = SvBrowse(h.view(), filter.c_str(), 1);
   if (IsError(s)) {
@@ -525,13 +521,13 @@ Status BtchRead(Instance& in) {
     return kFailed;
   }
   while (!IsError(SvFetch(h.view()))) {
-    b.entry_no = h.Raw("ENTRYNO");
+    b.entry_no = h.Raw(BTHD::ENTRYNO);
     st.entry = b.entry_no;
     b.entry_errors = 0;
     b.entry_ref.assign(kReferenceSize, ' ');
     b.ledger_batch.clear();
     b.ledger_entry.clear();
-    b.payee = !Trimmed(h.Raw("MISCCODE")).empty() && payee.open() &&
+    b.payee = !Trimmed(h.Raw(BTHD::MISCCODE)).empty() && payee.open() &&
               !IsError(SvBrowse(payee.view(), EntryFilter(b).c_str(), 1)) &&
               !IsError(SvFetch(payee.view()));
     Outcome o = CheckEntry(in, h, c);

@@ -174,6 +174,9 @@ struct WriterFills {
   std::vector<std::vector<HeldValue>> header_values;
   framework::CopyMap header_currency, header_tax, journal_currency, journal_tax, line_tax,
       journal_line_tax;
+  // The entry and the detail as the G/L writers take them, each read whole
+  // (their lists keep their room from entry to entry).
+  framework::RecordRead gl_entry_read, gl_detail_read;
 };
 
 // A run's state, the session's; set up afresh by each run (RunBegin).

@@ -8,15 +8,17 @@
 #include <array>
 #include <charconv>
 
+#include "QMMISC/layout.h"
+#include "cheques.h"
 #include "diagnostics.h"
 #include "framework/message_posting.h"
 #include "framework/resource_locks.h"
 #include "framework/routines.h"
 #include "framework/static_lists.h"
+#include "framework/view_record.h"
 #include "host/core/bytes.h"
 #include "host/core/date_time.h"
 #include "host/runtime/subview_calls.h"
-#include "framework/view_record.h"
 
 namespace qm::posting {
 

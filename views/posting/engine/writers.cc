@@ -5,6 +5,17 @@
 #include <utility>
 #include <vector>
 
+#include "QMBCTL/layout.h"
+#include "QMBTDT/layout.h"
+#include "QMBTHD/layout.h"
+#include "QMBTMS/layout.h"
+#include "QMBTSD/layout.h"
+#include "QMPJDT/layout.h"
+#include "QMPJHD/layout.h"
+#include "QMTRAU/layout.h"
+#include "QMTRDT/layout.h"
+#include "QMTRHD/layout.h"
+#include "QMTRSD/layout.h"
 #include "batch_posting.h"
 #include "cheques.h"
 #include "diagnostics.h"
@@ -21,6 +32,18 @@ namespace qm::posting {
 
 using namespace framework;
 using host::core::Decimal;
+// The fields of the batch views read and of the transaction and journal
+// views written, by their layouts' numbers.
+namespace BCTL = batch::QMBCTL;
+namespace BTHD = batch::QMBTHD;
+namespace BTDT = batch::QMBTDT;
+namespace BTSD = batch::QMBTSD;
+namespace TRHD = transactions::QMTRHD;
+namespace TRDT = transactions::QMTRDT;
+namespace TRSD = transactions::QMTRSD;
+namespace TRAU = transactions::QMTRAU;
+namespace PJHD = transactions::QMPJHD;
+namespace PJDT = transactions::QMPJDT;
 
 namespace {
 
@@ -140,12 +163,12 @@ std::string RowReference(const BatchRun& b) { return b.deposit ? b.deposit_ref :
 
 // Reconciled at posting (the header's amount tested by the caller).
 Chain& Reconcile(Instance& in, const ViewRecord& tr, Chain& st) {
-  st.PutText(tr, "RECONDESC", "")
-      .PutI16(tr, "RECONCILED", 1)
-      .PutText(tr, "PDRECON", SessionPeriod(in))
-      .PutDay(tr, "DATERECON", in.session_date)
-      .CopyFrom(tr, tr, "BANKAMOUNT", "RECONAMNT")
-      .PutText(tr, "RECCOMMENT", "");
+  st.PutText(tr, TRHD::RECONDESC, "")
+      .PutI16(tr, TRHD::RECONCILED, 1)
+      .PutText(tr, TRHD::PDRECON, SessionPeriod(in))
+      .PutDay(tr, TRHD::DATERECON, in.session_date)
+      .CopyFrom(tr, tr, TRHD::BANKAMOUNT, TRHD::RECONAMNT)
+      .PutText(tr, TRHD::RECCOMMENT, "");
   return st;
 }
 
@@ -168,7 +191,7 @@ template <class Change>
 Status AuditRowUpdate(Instance& in, const ViewRecord& tr, Change change) {
   const ViewRecord au = SubviewRecord(in, kTrAudit);
   Chain st;
-  st.Run(SvInit, au).CopySame(au, tr, {"BANKCODE", "UNIQUIFIER"}).PutI32(au, "COUNTER", 1);
+  st.Run(SvInit, au).CopySame(au, tr, {"BANKCODE", "UNIQUIFIER"}).PutI32(au, TRAU::COUNTER, 1);
   if (IsError(st.status()) || IsError(SvRead(au.view()))) return 0;
   change(st, au);
   st.Run(SvUpdate, au);
@@ -176,9 +199,8 @@ Status AuditRowUpdate(Instance& in, const ViewRecord& tr, Change change) {
 }
 
 Status AuditReconciled(Instance& in, const ViewRecord& tr) {
-  return AuditRowUpdate(in, tr, [](Chain& st, const ViewRecord& au) {
-    st.PutI16(au, "RECONCILED", 1);
-  });
+  return AuditRowUpdate(
+      in, tr, [](Chain& st, const ViewRecord& au) { st.PutI16(au, TRAU::RECONCILED, 1); });
 }
 
 // The optional fields of `values` (a view browsed under `filter`) into
@@ -282,10 +304,10 @@ Status TrnsHdrInit(Instance& in) {
   const ViewRecord h = SubviewRecord(in, kBatchHeader);
   const ViewRecord c = SubviewRecord(in, kBatchControl);
   RecordFill& f = FillOf(&WriterFills::header, in, tr);
-  f.Text("BANKCODE", b.bank.code);
+  f.Text(TRHD::BANKCODE, b.bank.code);
   if (b.deposit) {
-    f.Text("REFERENCE", b.deposit_ref)
-        .Text("UNFMTREF",
+    f.Text(TRHD::REFERENCE, b.deposit_ref)
+        .Text(TRHD::UNFMTREF,
               b.deposit_ref.substr(b.deposit_ref.find_first_not_of(' ') == std::string::npos
                                        ? 0
                                        : b.deposit_ref.find_first_not_of(' ')));
@@ -295,35 +317,46 @@ Status TrnsHdrInit(Instance& in) {
       MessageFormat(in, kDepositText, Trimmed(b.batch_id), {}, {}, text, 60);
       desc = Trimmed(std::string_view(text, 60));
     }
-    f.Text("TEXTDESC", desc).Text("MISCCODE", "");
+    f.Text(TRHD::TEXTDESC, desc).Text(TRHD::MISCCODE, "");
   } else {
-    const std::string desc = h.Text("TEXTDESC");
-    f.Text("REFERENCE", b.entry_ref)
-        .Copy(h, "REFERENCE", "UNFMTREF")
-        .Text("TEXTDESC", Trimmed(desc).empty() ? std::string_view(b.entry_ref) : std::string_view(desc))
-        .Same(h, {"MISCCODE"});
+    const std::string desc = h.Text(BTHD::TEXTDESC);
+    f.Text(TRHD::REFERENCE, b.entry_ref)
+        .Copy(h, BTHD::REFERENCE, TRHD::UNFMTREF)
+        .Text(TRHD::TEXTDESC,
+              Trimmed(desc).empty() ? std::string_view(b.entry_ref) : std::string_view(desc))
+        .Copy(h, BTHD::MISCCODE, TRHD::MISCCODE);
   }
-  f.I32("POSTSEQ", st.options.npstseqn)
-      .I32("POSTENTRY", b.gl_entry_no)
-      .Copy(h, "DATE", "DATESTMT");
-  if (b.deposit) f.Same(h, {"DATECHQPRN", "SWCHQPRN"});
-  f.I32("UNIQUIFIER", st.totals.uniquifier)
-      .Same(h, {"DATE", "PERIOD"})
-      .Copy(h, "CHRGAMOUNT", "BKCHRGAMT")
-      .Copy(h, "CHARGECODE", "BKCHRGCODE")
-      .Same(h, {"DISTCODE"})
+  f.I32(TRHD::POSTSEQ, st.options.npstseqn)
+      .I32(TRHD::POSTENTRY, b.gl_entry_no)
+      .Copy(h, BTHD::DATE, TRHD::DATESTMT);
+  if (b.deposit)
+    f.Copy(h, BTHD::DATECHQPRN, TRHD::DATECHQPRN).Copy(h, BTHD::SWCHQPRN, TRHD::SWCHQPRN);
+  f.I32(TRHD::UNIQUIFIER, st.totals.uniquifier)
+      .Copy(h, BTHD::DATE, TRHD::DATE)
+      .Copy(h, BTHD::PERIOD, TRHD::PERIOD)
+      .Copy(h, BTHD::CHRGAMOUNT, TRHD::BKCHRGAMT)
+      .Copy(h, BTHD::CHARGECODE, TRHD::BKCHRGCODE)
+      .Copy(h, BTHD::DISTCODE, TRHD::DISTCODE)
       .Map(Maps(in).header_currency, h)
       .Map(Maps(in).header_tax, h)
-      .Same(c, {"SRCELEDGER", "ENTRYTYPE", "BATCHTYPE"})
-      .I16("SWMARKED", 0)
-      .Same(h, {"CLASSTYPE", "CLASSAXIS", "DATALEVEL", "BTCHNODEC", "MISCNODEC", "TAXGROUP",
-                "CUSTCHQNO"})
-      .Copy(h, "ENTRYTYPE", "INTERTYPE")
-      .Same(h, {"FISCYR", "SERIAL"})
-      .Text("USERID", SessionUser(in))
-      .I16("SWPLIN", 0)
-      .I16("SWDEPBTCH", b.deposit ? 1 : 0)
-      .Same(h, {"ENTEREDBY"});
+      .Copy(c, BCTL::SRCELEDGER, TRHD::SRCELEDGER)
+      .Copy(c, BCTL::ENTRYTYPE, TRHD::ENTRYTYPE)
+      .Copy(c, BCTL::BATCHTYPE, TRHD::BATCHTYPE)
+      .I16(TRHD::SWMARKED, 0)
+      .Copy(h, BTHD::CLASSTYPE, TRHD::CLASSTYPE)
+      .Copy(h, BTHD::CLASSAXIS, TRHD::CLASSAXIS)
+      .Copy(h, BTHD::DATALEVEL, TRHD::DATALEVEL)
+      .Copy(h, BTHD::BTCHNODEC, TRHD::BTCHNODEC)
+      .Copy(h, BTHD::MISCNODEC, TRHD::MISCNODEC)
+      .Copy(h, BTHD::TAXGROUP, TRHD::TAXGROUP)
+      .Copy(h, BTHD::CUSTCHQNO, TRHD::CUSTCHQNO)
+      .Copy(h, BTHD::ENTRYTYPE, TRHD::INTERTYPE)
+      .Copy(h, BTHD::FISCYR, TRHD::FISCYR)
+      .Copy(h, BTHD::SERIAL, TRHD::SERIAL)
+      .Text(TRHD::USERID, SessionUser(in))
+      .I16(TRHD::SWPLIN, 0)
+      .I16(TRHD::SWDEPBTCH, b.deposit ? 1 : 0)
+      .Copy(h, BTHD::ENTEREDBY, TRHD::ENTEREDBY);
   Chain s;
   s.Run(SvInit, tr).Then([&] { return f.Put(); });
   if (st.post_type == kCheques) s.Then([&] { return ChequeHeaderInit(in, tr); });
@@ -344,16 +377,18 @@ Status TrnsAuditAdd(Instance& in, const std::int16_t* reconciled) {
   const ViewRecord tr = SubviewRecord(in, kTrHeader);
   const ViewRecord au = SubviewRecord(in, kTrAudit);
   RecordFill& f = FillOf(&WriterFills::audit, in, au);
-  f.Same(tr, {"BANKCODE", "UNIQUIFIER"}).I32("COUNTER", 1);
+  f.Copy(tr, TRHD::BANKCODE, TRAU::BANKCODE)
+      .Copy(tr, TRHD::UNIQUIFIER, TRAU::UNIQUIFIER)
+      .I32(TRAU::COUNTER, 1);
   if (RunStateOf(in).post_type == kCheques)
-    f.I16("RECONCILED", kNotPosted);
+    f.I16(TRAU::RECONCILED, kNotPosted);
   else if (reconciled != nullptr)
-    f.I16("RECONCILED", *reconciled);
+    f.I16(TRAU::RECONCILED, *reconciled);
   else
-    f.Same(tr, {"RECONCILED"});
-  f.Text("RECSRCEAPP", tr.I16("SWPLIN") != 0 ? "ZQ" : "QM")
-      .Text("USERTREDIT", SessionUser(in))
-      .Day("DATEEDIT", in.session_date);
+    f.Copy(tr, TRHD::RECONCILED, TRAU::RECONCILED);
+  f.Text(TRAU::RECSRCEAPP, tr.I16(TRHD::SWPLIN) != 0 ? "ZQ" : "QM")
+      .Text(TRAU::USERTREDIT, SessionUser(in))
+      .Day(TRAU::DATEEDIT, in.session_date);
   Chain s;
   s.Run(SvInit, au).Then([&] { return f.Put(); }).Run(SvInsert, au);
   if (IsError(s.status())) return Failed(in, "TrnsAuditAdd - QMTRAU", s.status());
@@ -401,7 +436,7 @@ Status HeaderWithAudit(Instance& in, std::string_view what,
   if (IsError(TROptHdrAdd(in))) return kFailed;
   const ViewRecord tr = SubviewRecord(in, kTrHeader);
   tr.Mode(kModeAny);
-  Status s = BatchRunOf(in).reversal ? 0 : tr.PutI32("NEXTAUDCNT", 1);
+  Status s = BatchRunOf(in).reversal ? 0 : tr.PutI32(TRHD::NEXTAUDCNT, 1);
   if (!IsError(s)) s = SvInsert(tr.view());
   if (IsError(s)) {
     tr.Mode(0);
@@ -445,17 +480,17 @@ Status TrnsHdrGet(Instance& in) {
   Chain s;
   s.Run(SvInit, tr)
       .Then([&] { return SvOrder(tr.view(), 11); })
-      .PutText(tr, "BANKCODE", b.bank.code)
+      .PutText(tr, TRHD::BANKCODE, b.bank.code)
       .CopySame(tr, h, {"BATCHID", "ENTRYNO"})
-      .PutI32(tr, "POSTSEQ", -1)
+      .PutI32(tr, TRHD::POSTSEQ, -1)
       .Run(SvRead, tr);
   if (!IsError(s.status())) {
-    const std::string reference = tr.Raw("REFERENCE");
-    const std::int32_t uniquifier = tr.I32("UNIQUIFIER");
+    const std::string reference = tr.Raw(TRHD::REFERENCE);
+    const std::int32_t uniquifier = tr.I32(TRHD::UNIQUIFIER);
     s.Then([&] { return SvOrder(tr.view(), 0); })
-        .PutText(tr, "BANKCODE", b.bank.code)
-        .PutText(tr, "REFERENCE", reference)
-        .PutI32(tr, "UNIQUIFIER", uniquifier)
+        .PutText(tr, TRHD::BANKCODE, b.bank.code)
+        .PutText(tr, TRHD::REFERENCE, reference)
+        .PutI32(tr, TRHD::UNIQUIFIER, uniquifier)
         .Run(SvRead, tr);
   }
   if (IsError(s.status())) return Failed(in, "TrnsHdrGet", s.status());
@@ -537,13 +572,13 @@ Status TrnsHdrChqUpdate(Instance& in) {
   const ViewRecord tr = SubviewRecord(in, kTrHeader);
   const ViewRecord h = SubviewRecord(in, kBatchHeader);
   Chain s;
-  s.PutI32(tr, "POSTSEQ", st.options.npstseqn).PutI32(tr, "POSTENTRY", b.gl_entry_no);
+  s.PutI32(tr, TRHD::POSTSEQ, st.options.npstseqn).PutI32(tr, TRHD::POSTENTRY, b.gl_entry_no);
   const std::int16_t recon = FieldInt16(in, kSwRecon);
-  std::int16_t status = tr.I16("RECONCILED");
+  std::int16_t status = tr.I16(TRHD::RECONCILED);
   const bool reconcile =
-      recon == 2 || recon == 3 || recon == 4 || (recon == 1 && tr.Dec("BANKAMOUNT").IsZero());
+      recon == 2 || recon == 3 || recon == 4 || (recon == 1 && tr.Dec(TRHD::BANKAMOUNT).IsZero());
   if (!reconcile) {
-    if (status == kNotPosted) s.PutI16(tr, "RECONCILED", 0);
+    if (status == kNotPosted) s.PutI16(tr, TRHD::RECONCILED, 0);
   } else if (status == 0 || status == 2 || status == kNotPosted) {
     Reconcile(in, tr, s);
   }
@@ -565,48 +600,48 @@ Status TrnsHdrUpdate(Instance& in) {
   // written with the header's insert, and takes the 1 that reconciling and
   // locking give it at once instead of in a rewrite of the row.
   const bool insert_here = std::exchange(b.header_pending, false);
-  std::int16_t audit_reconciled = tr.I16("RECONCILED");
+  std::int16_t audit_reconciled = tr.I16(TRHD::RECONCILED);
   Chain s;
   if (b.bank.tax_track == 1) {
-    s.PutDec(tr, "BANKAMOUNT", SumOf(tr.Dec("BANKAMOUNT"), h.Dec("TXEXCLBC")))
-        .PutDec(tr, "SRCEAMOUNT", SumOf(tr.Dec("SRCEAMOUNT"), h.Dec("TXEXCLTC")))
-        .PutDec(tr, "GLAMOUNT", SumOf(tr.Dec("GLAMOUNT"), h.Dec("TXEXCLHC")))
-        .PutDec(tr, "MISCAMOUNT", SumOf(tr.Dec("MISCAMOUNT"), h.Dec("TXEXCLMC").Abs()));
+    s.PutDec(tr, TRHD::BANKAMOUNT, SumOf(tr.Dec(TRHD::BANKAMOUNT), h.Dec(BTHD::TXEXCLBC)))
+        .PutDec(tr, TRHD::SRCEAMOUNT, SumOf(tr.Dec(TRHD::SRCEAMOUNT), h.Dec(BTHD::TXEXCLTC)))
+        .PutDec(tr, TRHD::GLAMOUNT, SumOf(tr.Dec(TRHD::GLAMOUNT), h.Dec(BTHD::TXEXCLHC)))
+        .PutDec(tr, TRHD::MISCAMOUNT, SumOf(tr.Dec(TRHD::MISCAMOUNT), h.Dec(BTHD::TXEXCLMC).Abs()));
   }
   const std::int16_t recon = FieldInt16(in, kSwRecon);
   const bool reconcile =
-      recon == 2 || recon == 3 || recon == 4 || (recon == 1 && tr.Dec("SRCEAMOUNT").IsZero());
+      recon == 2 || recon == 3 || recon == 4 || (recon == 1 && tr.Dec(TRHD::SRCEAMOUNT).IsZero());
   if (reconcile) {
     Reconcile(in, tr, s);
     if (FieldInt16(in, kSwLockTr) == 1) {
-      s.PutI16(tr, "SWTRLOCKED", 1);
+      s.PutI16(tr, TRHD::SWTRLOCKED, 1);
       if (insert_here)
         audit_reconciled = 1;
       else if (!b.deposit)
         s.Then([&] { return AuditReconciled(in, tr); });
     }
   } else {
-    s.PutText(tr, "RECONDESC", "")
-        .PutText(tr, "PDRECON", "00")
-        .PutDay(tr, "DATERECON", in.session_date);
+    s.PutText(tr, TRHD::RECONDESC, "")
+        .PutText(tr, TRHD::PDRECON, "00")
+        .PutDay(tr, TRHD::DATERECON, in.session_date);
     if (st.post_type == kCheques) {
-      s.PutI16(tr, "RECONCILED", kNotPosted);
+      s.PutI16(tr, TRHD::RECONCILED, kNotPosted);
     } else if (b.reversal) {
       const ViewRecord payee = SubviewRecord(in, kBatchPayee);
-      std::string reason = b.payee ? payee.Text("URLADDR") : std::string();
+      std::string reason = b.payee ? payee.Text(batch::QMBTMS::URLADDR) : std::string();
       if (Trimmed(reason).empty()) reason = FieldText(in, kRevReason);
-      s.PutI16(tr, "RECONCILED", kReversed)
-          .CopyFrom(tr, h, "DATE", "DATERVSE")
-          .PutText(tr, "RVSEREASON", reason)
-          .PutDec(tr, "ORIGAMOUNT", tr.Dec("BANKAMOUNT").Negate())
-          .CopyFrom(tr, tr, "BANKAMOUNT", "RECONAMNT")
-          .PutText(tr, "RVSEUSERID", SessionUser(in))
+      s.PutI16(tr, TRHD::RECONCILED, kReversed)
+          .CopyFrom(tr, h, BTHD::DATE, TRHD::DATERVSE)
+          .PutText(tr, TRHD::RVSEREASON, reason)
+          .PutDec(tr, TRHD::ORIGAMOUNT, tr.Dec(TRHD::BANKAMOUNT).Negate())
+          .CopyFrom(tr, tr, TRHD::BANKAMOUNT, TRHD::RECONAMNT)
+          .PutText(tr, TRHD::RVSEUSERID, SessionUser(in))
           .CopySame(tr, h, {"REVUNIQ"});
     } else {
-      s.PutI16(tr, "RECONCILED", 0).PutDec(tr, "RECONAMNT", Decimal());
+      s.PutI16(tr, TRHD::RECONCILED, 0).PutDec(tr, TRHD::RECONAMNT, Decimal());
     }
   }
-  s.PutText(tr, "RECCOMMENT", "");
+  s.PutText(tr, TRHD::RECCOMMENT, "");
   if (IsError(s.status())) {
     Diagnostics(in, "TrnsHdrUpdate - Update QMTRHD", s.status());
     st.run_failed = true;
@@ -615,17 +650,16 @@ Status TrnsHdrUpdate(Instance& in) {
   if (b.adjustment) s.CopySame(tr, h, {"REVUNIQ"});
   // A matched entry: an adjustment entry marks its adjustment line as
   // batched, any other links its statement line to the transaction.
-  if (h.I32("PLINCNTER") > 0 && !b.adjustment && st.post_type != kCheques) {
+  if (h.I32(BTHD::PLINCNTER) > 0 && !b.adjustment && st.post_type != kCheques) {
     bool linked = false;
     s.Then([&] { return LinkStatementLine(in, tr, h, &linked); });
     if (linked && !b.deposit && !insert_here)
       s.Then([&] {
-        return AuditRowUpdate(in, tr, [](Chain& a, const ViewRecord& au) {
-          a.PutText(au, "RECSRCEAPP", "ZQ");
-        });
+        return AuditRowUpdate(
+            in, tr, [](Chain& a, const ViewRecord& au) { a.PutText(au, TRAU::RECSRCEAPP, "ZQ"); });
       });
   }
-  if (h.I32("PLINCNTER") > 0 && b.adjustment && st.post_type != kCheques) {
+  if (h.I32(BTHD::PLINCNTER) > 0 && b.adjustment && st.post_type != kCheques) {
     const ViewRecord adj = SubviewRecord(in, kBankAdjustments);
     Chain a;
     a.Then([&] { return adj.open() ? SvInit(adj.view()) : vs::kSubviewLoad; })
@@ -640,13 +674,13 @@ Status TrnsHdrUpdate(Instance& in) {
     }
   }
   LedgerReferences(in, tr, h, s);
-  s.PutText(tr, "BATCHID", b.batch_id);
-  if (!b.deposit) s.PutText(tr, "ENTRYNO", b.entry_no);
+  s.PutText(tr, TRHD::BATCHID, b.batch_id);
+  if (!b.deposit) s.PutText(tr, TRHD::ENTRYNO, b.entry_no);
   if (!b.deposit && !insert_here) s.Run(SvUpdate, tr);
   if (IsError(s.status())) return Failed(in, "TrnsHdrUpdate - Update QMTRHD", s.status());
   if (insert_here && IsError(HeaderWithAudit(in, kHeaderInsert, &audit_reconciled)))
     return kFailed;
-  if (b.reversal) s.CopyFrom(h, tr, "UNIQUIFIER", "NEWREVUNIQ");
+  if (b.reversal) s.CopyFrom(h, tr, TRHD::UNIQUIFIER, BTHD::NEWREVUNIQ);
   if (b.adjustment) {
     // The original header takes this one's uniquifier (and with SWRECON 3
     // is reconciled); a missing original is no error.
@@ -657,9 +691,9 @@ Status TrnsHdrUpdate(Instance& in) {
       Chain r;
       r.Run(SvInit, orig)
           .Then([&] { return SvOrder(orig.view(), 0); })
-          .PutText(orig, "BANKCODE", b.bank.code)
-          .PutText(orig, "REFERENCE", reference)
-          .CopyFrom(orig, h, "REVUNIQ", "UNIQUIFIER")
+          .PutText(orig, TRHD::BANKCODE, b.bank.code)
+          .PutText(orig, TRHD::REFERENCE, reference)
+          .CopyFrom(orig, h, BTHD::REVUNIQ, TRHD::UNIQUIFIER)
           .Run(SvRead, orig);
       return r.status();
     };
@@ -667,15 +701,16 @@ Status TrnsHdrUpdate(Instance& in) {
     o.Then([&] { return read(b.entry_ref); });
     if (o.failed()) {
       o = Chain();
-      o.Then([&] { return read(h.Raw("REFERENCE")); });
+      o.Then([&] { return read(h.Raw(BTHD::REFERENCE)); });
     }
     if (!IsError(o.status())) {
-      o.CopyFrom(orig, tr, "UNIQUIFIER", "REVUNIQ");
+      o.CopyFrom(orig, tr, TRHD::UNIQUIFIER, TRHD::REVUNIQ);
       if (recon == 3) {
-        o.PutI16(orig, "RECONCILED", 1).CopyFrom(orig, orig, "BANKAMOUNT", "RECONAMNT");
-        st.totals.adjusted_reconciled = SumOf(st.totals.adjusted_reconciled, orig.Dec("BANKAMOUNT"));
+        o.PutI16(orig, TRHD::RECONCILED, 1).CopyFrom(orig, orig, TRHD::BANKAMOUNT, TRHD::RECONAMNT);
+        st.totals.adjusted_reconciled =
+            SumOf(st.totals.adjusted_reconciled, orig.Dec(TRHD::BANKAMOUNT));
       }
-      if (FieldInt16(in, kSwLockTr) == 1) o.PutI16(orig, "SWTRLOCKED", 1);
+      if (FieldInt16(in, kSwLockTr) == 1) o.PutI16(orig, TRHD::SWTRLOCKED, 1);
       o.Run(SvUpdate, orig);
       if (IsError(o.status())) return Failed(in, "TrnsHdrUpdate - Update QMTRHD ORIG", o.status());
     }
@@ -693,16 +728,16 @@ Status TrnsDtlAdd(Instance& in) {
   if (b.printed_cheque && st.post_type != kCheques) {
     // Cheque printing wrote the lines: the first takes the sub-ledger
     // references.
-    if (h.I16("ENTRYTYPE") == 0 && h.I32("SERIAL") == 0) return 0;
+    if (h.I16(BTHD::ENTRYTYPE) == 0 && h.I32(BTHD::SERIAL) == 0) return 0;
     const ViewRecord tr = SubviewRecord(in, kTrHeader);
-    const std::string lines = "BANKCODE = " + host::db::FilterQuote(tr.Raw("BANKCODE")) +
-                              " AND REFERENCE = " + host::db::FilterQuote(tr.Raw("REFERENCE")) +
-                              " AND UNIQUIFIER = " + std::to_string(tr.I32("UNIQUIFIER"));
+    const std::string lines = "BANKCODE = " + host::db::FilterQuote(tr.Raw(TRHD::BANKCODE)) +
+                              " AND REFERENCE = " + host::db::FilterQuote(tr.Raw(TRHD::REFERENCE)) +
+                              " AND UNIQUIFIER = " + std::to_string(tr.I32(TRHD::UNIQUIFIER));
     Chain s;
     s.Then([&] { return SvBrowse(td.view(), lines.c_str(), 1); });
     if (!IsError(s.status()) && !IsError(SvFetch(td.view()))) {
-      s.PutText(td, "ARAPBATCH", b.ledger_batch)
-          .PutText(td, "ARAPENTRY", Trimmed(b.ledger_entry).empty() ? "1" : b.ledger_entry)
+      s.PutText(td, TRDT::ARAPBATCH, b.ledger_batch)
+          .PutText(td, TRDT::ARAPENTRY, Trimmed(b.ledger_entry).empty() ? "1" : b.ledger_entry)
           .Run(SvUpdate, td);
     }
     if (IsError(s.status())) return Failed(in, "TrnsDtlAdd - Update QMTRDT", s.status());
@@ -712,70 +747,82 @@ Status TrnsDtlAdd(Instance& in) {
   s.Then([&] { return SvRecordInitEx(td.view(), 0); });
   if (IsError(s.status())) return Failed(in, "TrnsDtlAdd - Generate QMTRDT", s.status());
   RecordFill& f = FillOf(&WriterFills::detail, in, td);
-  f.Same(d, {"SRCECODE", "ACCTID", "ACCTDESC"});
-  const std::string text = d.Text("TEXTDESC");
+  f.Copy(d, BTDT::SRCECODE, TRDT::SRCECODE)
+      .Copy(d, BTDT::ACCTID, TRDT::ACCTID)
+      .Copy(d, BTDT::ACCTDESC, TRDT::ACCTDESC);
+  const std::string text = d.Text(BTDT::TEXTDESC);
   if (Trimmed(text).empty())
-    f.Copy(h, "TEXTDESC", "TEXTDESC");
+    f.Copy(h, BTHD::TEXTDESC, TRDT::TEXTDESC);
   else
-    f.Text("TEXTDESC", text);
-  f.Same(d, {"COMMENTS"});
+    f.Text(TRDT::TEXTDESC, text);
+  f.Copy(d, BTDT::COMMENTS, TRDT::COMMENTS);
   if (b.deposit) {
-    f.Same(h, {"SWCASH"})
-        .Text("RCPTENTRY", b.entry_no)
-        .Text("RCPTNO", b.entry_ref)
-        .Copy(h, "TEXTDESC", "RCPTDESC")
-        .Same(h, {"MISCCODE"});
-    if (b.payee) f.Copy(SubviewRecord(in, kBatchPayee), "ACCTROW", "MISCBKLINE");
-    f.Copy(h, "TOTAMOUNT", "BTCHENTTOT").I16("HTYPE", b.single_ref == 1 ? 2 : 1);
+    f.Copy(h, BTHD::SWCASH, TRDT::SWCASH)
+        .Text(TRDT::RCPTENTRY, b.entry_no)
+        .Text(TRDT::RCPTNO, b.entry_ref)
+        .Copy(h, BTHD::TEXTDESC, TRDT::RCPTDESC)
+        .Copy(h, BTHD::MISCCODE, TRDT::MISCCODE);
+    if (b.payee) f.Copy(SubviewRecord(in, kBatchPayee), batch::QMBTMS::ACCTROW, TRDT::MISCBKLINE);
+    f.Copy(h, BTHD::TOTAMOUNT, TRDT::BTCHENTTOT).I16(TRDT::HTYPE, b.single_ref == 1 ? 2 : 1);
   } else {
-    f.I16("SWCASH", 0).I16("HTYPE", 0);
+    f.I16(TRDT::SWCASH, 0).I16(TRDT::HTYPE, 0);
   }
-  f.Same(h, {"CUSTCHQNO"});
+  f.Copy(h, BTHD::CUSTCHQNO, TRDT::CUSTCHQNO);
   // The document kind: the entry's, or for a retrieved batch the ledger's
   // on the first line only.
-  const std::int16_t entry_type = h.I16("ENTRYTYPE");
+  const std::int16_t entry_type = h.I16(BTHD::ENTRYTYPE);
   std::int16_t kind = 0;
   if (b.batch_source != 1)
     kind = entry_type;
   else if (b.first_detail)
     kind = b.source_ledger == "AR" ? 2 : b.source_ledger == "AP" ? 1 : 0;
-  if (b.first_detail) f.I16("INTERTYPE", kind);
-  const bool allocates = d.I16("SWALLOCATE") != 0;
+  if (b.first_detail) f.I16(TRDT::INTERTYPE, kind);
+  const bool allocates = d.I16(BTDT::SWALLOCATE) != 0;
   std::int16_t source = allocates ? kind : 0;
-  if (kind == 2 && d.Dec("DTLAMOUNT").Sign() < 0) source = 3;
-  f.I16("SWBTCHSRCE", source).I16("SWREVERSED", 0);
+  if (kind == 2 && d.Dec(BTDT::DTLAMOUNT).Sign() < 0) source = 3;
+  f.I16(TRDT::SWBTCHSRCE, source).I16(TRDT::SWREVERSED, 0);
   if (in.support.session_block.app_pm != 0 && (entry_type == 0 || !allocates))
-    f.Same(d, {"ACCTIDUF"});
+    f.Copy(d, BTDT::ACCTIDUF, TRDT::ACCTIDUF);
   if (entry_type != 0) {
-    f.Text("ARAPBATCH", b.ledger_batch)
-        .Text("ARAPENTRY", Trimmed(b.ledger_entry).empty() ? "1" : b.ledger_entry);
+    f.Text(TRDT::ARAPBATCH, b.ledger_batch)
+        .Text(TRDT::ARAPENTRY, Trimmed(b.ledger_entry).empty() ? "1" : b.ledger_entry);
   } else if (b.first_detail) {
-    f.Same(h, {"ARAPBATCH", "ARAPENTRY"});
+    f.Copy(h, BTHD::ARAPBATCH, TRDT::ARAPBATCH).Copy(h, BTHD::ARAPENTRY, TRDT::ARAPENTRY);
   }
-  f.Same(d, {"SWJOB", "SWALLOCATE", "VALUES"}).Same(h, {"CLASSTYPE", "CLASSAXIS"});
-  const bool amounts = d.I16("ALLOCMODE") != kApplyDocument;
+  f.Copy(d, BTDT::SWJOB, TRDT::SWJOB)
+      .Copy(d, BTDT::SWALLOCATE, TRDT::SWALLOCATE)
+      .Copy(d, BTDT::VALUES, TRDT::VALUES)
+      .Copy(h, BTHD::CLASSTYPE, TRDT::CLASSTYPE)
+      .Copy(h, BTHD::CLASSAXIS, TRDT::CLASSAXIS);
+  const bool amounts = d.I16(BTDT::ALLOCMODE) != kApplyDocument;
   if (amounts) {
-    f.Copy(d, "DTLAMOUNT", "SRCEAMOUNT")
-        .Same(d, {"MISCAMOUNT", "TOTTAX", "TAXPERCNT", "TAXAMOUNT", "GLAMOUNT"});
-    const std::string bk = h.Text("BK2GLCURSR"), bt = h.Text("BT2GLCURSR"),
-                      home = h.Text("BK2GLCURHM");
+    f.Copy(d, BTDT::DTLAMOUNT, TRDT::SRCEAMOUNT)
+        .Copy(d, BTDT::MISCAMOUNT, TRDT::MISCAMOUNT)
+        .Copy(d, BTDT::TOTTAX, TRDT::TOTTAX)
+        .Copy(d, BTDT::TAXPERCNT, TRDT::TAXPERCNT)
+        .Copy(d, BTDT::TAXAMOUNT, TRDT::TAXAMOUNT)
+        .Copy(d, BTDT::GLAMOUNT, TRDT::GLAMOUNT);
+    const std::string bk = h.Text(BTHD::BK2GLCURSR), bt = h.Text(BTHD::BT2GLCURSR),
+                      home = h.Text(BTHD::BK2GLCURHM);
     if (bk == bt)
-      f.Copy(d, "DTLAMOUNT", "AMOUNT");
+      f.Copy(d, BTDT::DTLAMOUNT, TRDT::AMOUNT);
     else if (bk != home)
-      f.Copy(d, "BKAMOUNT", "AMOUNT");
+      f.Copy(d, BTDT::BKAMOUNT, TRDT::AMOUNT);
     else
-      f.Copy(d, "GLAMOUNT", "AMOUNT");
-    f.Same(d, {"BKAMOUNT", "QUANTITY"});
+      f.Copy(d, BTDT::GLAMOUNT, TRDT::AMOUNT);
+    f.Copy(d, BTDT::BKAMOUNT, TRDT::BKAMOUNT).Copy(d, BTDT::QUANTITY, TRDT::QUANTITY);
   }
-  f.Same(h, {"TAXGROUP"}).Same(d, {"TAXCODE", "SWMANLTX"});
+  f.Copy(h, BTHD::TAXGROUP, TRDT::TAXGROUP)
+      .Copy(d, BTDT::TAXCODE, TRDT::TAXCODE)
+      .Copy(d, BTDT::SWMANLTX, TRDT::SWMANLTX);
   if (amounts) f.Map(Maps(in).line_tax, d);
-  if (b.first_detail) f.Same(h, {"SERIAL"});
-  f.Same(d, {"TAXTYPE"});
+  if (b.first_detail) f.Copy(h, BTHD::SERIAL, TRDT::SERIAL);
+  f.Copy(d, BTDT::TAXTYPE, TRDT::TAXTYPE);
   if (amounts)
-    f.Copy(d, "TCAMTINCTX", "TXINCLTC")
-        .Copy(d, "GLAMTINCTX", "TXINCLHC")
-        .Copy(d, "BKAMTINCTX", "TXINCLBC")
-        .Copy(d, "MSAMTINCTX", "TXINCLMC");
+    f.Copy(d, BTDT::TCAMTINCTX, TRDT::TXINCLTC)
+        .Copy(d, BTDT::GLAMTINCTX, TRDT::TXINCLHC)
+        .Copy(d, BTDT::BKAMTINCTX, TRDT::TXINCLBC)
+        .Copy(d, BTDT::MSAMTINCTX, TRDT::TXINCLMC);
   s.Then([&] { return f.Put(); });
   if (b.reversal) {
     s.CopyFrom(d, SubviewRecord(in, kTrHeader), "UNIQUIFIER", "NEWREVUNIQ")
@@ -789,7 +836,7 @@ Status TrnsDtlAdd(Instance& in) {
   if (IsError(s.status())) return Failed(in, "TrnsDtlAdd - Insert QMTRDT", s.status());
   if (st.post_type != kCheques) {
     const ViewRecord to = SubviewRecord(in, kTrDetailValues);
-    const std::string filter = DetailFilter(b, d.Raw("DETAILNO"));
+    const std::string filter = DetailFilter(b, d.Raw(BTDT::DETAILNO));
     const Status v = CopyValues(
         in, SubviewRecord(in, kBatchDetailValues), filter, to,
         [&](RecordFill& row) {
@@ -809,13 +856,12 @@ Status TrnsDtlSubAdd(Instance& in) {
   const BatchRun& b = BatchRunOf(in);
   const ViewRecord h = SubviewRecord(in, kBatchHeader);
   const ViewRecord d = SubviewRecord(in, kBatchDetail);
-  const std::int16_t type = h.I16("ENTRYTYPE");
-  if ((type != 1 && type != 2) || d.I16("SWALLOCATE") == 0) return 0;
+  const std::int16_t type = h.I16(BTHD::ENTRYTYPE);
+  if ((type != 1 && type != 2) || d.I16(BTDT::SWALLOCATE) == 0) return 0;
   const ViewRecord sd = SubviewRecord(in, kBatchSubDetail);
   const ViewRecord tsd = SubviewRecord(in, kTrSubDetail);
   const ViewRecord td = SubviewRecord(in, kTrDetail);
-  const std::string documents =
-      DetailFilter(b, d.Raw("DETAILNO"));
+  const std::string documents = DetailFilter(b, d.Raw(BTDT::DETAILNO));
   Chain s;
   s.Then([&] { return SvBrowse(sd.view(), documents.c_str(), 1); });
   if (IsError(s.status())) return Failed(in, "TrnsDtlSubAdd - Browse QMBTSD", s.status());
@@ -823,16 +869,22 @@ Status TrnsDtlSubAdd(Instance& in) {
       (!b.printed_cheque || st.post_type == kCheques) && b.bank.keep_alloc == 1;
   while (!IsError(SvFetch(sd.view()))) {
     if (st.post_type != kCheques) {
-      s.PutI16(sd, "SWPOSTED", 1).Run(SvUpdate, sd);
+      s.PutI16(sd, BTSD::SWPOSTED, 1).Run(SvUpdate, sd);
       if (IsError(s.status())) return Failed(in, "TrnsDtlSubAdd - Update QMBTSD", s.status());
     }
     if (!keep) continue;
     s.Then([&] { return SvRecordInitEx(tsd.view(), 0); });
     if (IsError(s.status())) return Failed(in, "TrnsDtlSubAdd - Generate QMTRSD", s.status());
     RecordFill& f = FillOf(&WriterFills::sub_detail, in, tsd);
-    f.Same(sd, {"DOCNUMBER", "PAYNUMBER", "DOCTYPE", "APPLAMOUNT", "DISCOUNT", "DATEDOC", "SWJOB"})
-        .Copy(sd, "IDCUST", "CUSTID")
-        .Same(td, {"RCPTNO"});
+    f.Copy(sd, BTSD::DOCNUMBER, TRSD::DOCNUMBER)
+        .Copy(sd, BTSD::PAYNUMBER, TRSD::PAYNUMBER)
+        .Copy(sd, BTSD::DOCTYPE, TRSD::DOCTYPE)
+        .Copy(sd, BTSD::APPLAMOUNT, TRSD::APPLAMOUNT)
+        .Copy(sd, BTSD::DISCOUNT, TRSD::DISCOUNT)
+        .Copy(sd, BTSD::DATEDOC, TRSD::DATEDOC)
+        .Copy(sd, BTSD::SWJOB, TRSD::SWJOB)
+        .Copy(sd, BTSD::IDCUST, TRSD::CUSTID)
+        .Copy(td, TRDT::RCPTNO, TRSD::RCPTNO);
     s.Then([&] { return f.Put(); }).Run(SvInsert, tsd);
     // The row is written at once: the applied-document views hold a row at
     // their second revision level, which a put of the next row's document
@@ -862,25 +914,34 @@ Status PostJrnlHdrAdd(Instance& in) {
   const ViewRecord h = SubviewRecord(in, kBatchHeader);
   const ViewRecord c = SubviewRecord(in, kBatchControl);
   RecordFill& f = FillOf(&WriterFills::journal_header, in, pj);
-  f.Text("BATCHID", b.batch_id)
-      .Text("ENTRYNO", b.entry_no)
-      .Text("BANKCODE", b.bank.code)
-      .Same(h, {"PERIOD"})
-      .Text("REFERENCE", RowReference(b))
-      .Same(h, {"DATE", "TEXTDESC"})
-      .Same(c, {"SRCELEDGER", "BATCHTYPE", "ENTRYTYPE"})
-      .Same(h, {"SWCHQPRN"})
-      .I16("SWERRORS", b.entry_errors > 0 ? 1 : 0)
-      .Copy(h, "CHRGAMOUNT", "BKCHRGAMT")
-      .Copy(h, "CHARGECODE", "BKCHRGCODE")
-      .Same(h, {"MISCCODE", "DISTCODE", "CLASSTYPE", "CLASSAXIS"})
+  f.Text(PJHD::BATCHID, b.batch_id)
+      .Text(PJHD::ENTRYNO, b.entry_no)
+      .Text(PJHD::BANKCODE, b.bank.code)
+      .Copy(h, BTHD::PERIOD, PJHD::PERIOD)
+      .Text(PJHD::REFERENCE, RowReference(b))
+      .Copy(h, BTHD::DATE, PJHD::DATE)
+      .Copy(h, BTHD::TEXTDESC, PJHD::TEXTDESC)
+      .Copy(c, BCTL::SRCELEDGER, PJHD::SRCELEDGER)
+      .Copy(c, BCTL::BATCHTYPE, PJHD::BATCHTYPE)
+      .Copy(c, BCTL::ENTRYTYPE, PJHD::ENTRYTYPE)
+      .Copy(h, BTHD::SWCHQPRN, PJHD::SWCHQPRN)
+      .I16(PJHD::SWERRORS, b.entry_errors > 0 ? 1 : 0)
+      .Copy(h, BTHD::CHRGAMOUNT, PJHD::BKCHRGAMT)
+      .Copy(h, BTHD::CHARGECODE, PJHD::BKCHRGCODE)
+      .Copy(h, BTHD::MISCCODE, PJHD::MISCCODE)
+      .Copy(h, BTHD::DISTCODE, PJHD::DISTCODE)
+      .Copy(h, BTHD::CLASSTYPE, PJHD::CLASSTYPE)
+      .Copy(h, BTHD::CLASSAXIS, PJHD::CLASSAXIS)
       .Map(Maps(in).journal_currency, h)
       .Map(Maps(in).journal_tax, h)
-      .Same(h, {"BTCHNODEC", "MISCNODEC", "TAXGROUP", "CUSTCHQNO"})
-      .Copy(h, "ENTRYTYPE", "INTERTYPE");
-  if (h.I16("ENTRYTYPE") != 0)
-    f.Text("ARAPBATCH", b.ledger_batch).Text("ARAPENTRY", b.ledger_entry);
-  f.Same(h, {"FISCYR", "ENTEREDBY"});
+      .Copy(h, BTHD::BTCHNODEC, PJHD::BTCHNODEC)
+      .Copy(h, BTHD::MISCNODEC, PJHD::MISCNODEC)
+      .Copy(h, BTHD::TAXGROUP, PJHD::TAXGROUP)
+      .Copy(h, BTHD::CUSTCHQNO, PJHD::CUSTCHQNO)
+      .Copy(h, BTHD::ENTRYTYPE, PJHD::INTERTYPE);
+  if (h.I16(BTHD::ENTRYTYPE) != 0)
+    f.Text(PJHD::ARAPBATCH, b.ledger_batch).Text(PJHD::ARAPENTRY, b.ledger_entry);
+  f.Copy(h, BTHD::FISCYR, PJHD::FISCYR).Copy(h, BTHD::ENTEREDBY, PJHD::ENTEREDBY);
   Chain s;
   s.Then([&] { return f.Put(); }).Run(SvInsert, pj);
   if (IsError(s.status())) return Failed(in, "PostJrnlHdrAdd - Insert", s.status());
@@ -897,31 +958,43 @@ Status PostJrnlDtlAdd(Instance& in) {
   Chain s;
   s.Then([&] { return SvRecordInitEx(pd.view(), 0); });
   if (IsError(s.status())) return Failed(in, "PostJrnlDtlAdd - Generate", kFailed);
-  const bool amounts = d.I16("ALLOCMODE") != kApplyDocument;
+  const bool amounts = d.I16(BTDT::ALLOCMODE) != kApplyDocument;
   RecordFill& f = FillOf(&WriterFills::journal_detail, in, pd);
-  f.Text("BATCHID", b.batch_id)
-      .Text("ENTRYNO", b.entry_no)
-      .Same(d, {"DETAILNO", "SRCECODE", "ACCTID", "ACCTDESC", "TEXTDESC", "TAXCODE", "SWJOB",
-                "TAXPERCNT"});
-  if (amounts) f.Same(d, {"TAXAMOUNT"}).Copy(d, "DTLAMOUNT", "AMOUNT");
-  f.Same(d, {"SWCASH", "RCPTENTRY", "RCPTNO", "RCPTDESC", "MISCCODE", "MISCBKLINE"});
-  if (b.deposit && h.I16("ENTRYTYPE") == 0)
-    f.Text("ARAPBATCH", b.ledger_batch).Text("ARAPENTRY", b.ledger_entry);
-  f.Same(d, {"TOTTAX", "SWMANLTX"});
+  f.Text(PJDT::BATCHID, b.batch_id)
+      .Text(PJDT::ENTRYNO, b.entry_no)
+      .Copy(d, BTDT::DETAILNO, PJDT::DETAILNO)
+      .Copy(d, BTDT::SRCECODE, PJDT::SRCECODE)
+      .Copy(d, BTDT::ACCTID, PJDT::ACCTID)
+      .Copy(d, BTDT::ACCTDESC, PJDT::ACCTDESC)
+      .Copy(d, BTDT::TEXTDESC, PJDT::TEXTDESC)
+      .Copy(d, BTDT::TAXCODE, PJDT::TAXCODE)
+      .Copy(d, BTDT::SWJOB, PJDT::SWJOB)
+      .Copy(d, BTDT::TAXPERCNT, PJDT::TAXPERCNT);
+  if (amounts) f.Copy(d, BTDT::TAXAMOUNT, PJDT::TAXAMOUNT).Copy(d, BTDT::DTLAMOUNT, PJDT::AMOUNT);
+  f.Copy(d, BTDT::SWCASH, PJDT::SWCASH)
+      .Copy(d, BTDT::RCPTENTRY, PJDT::RCPTENTRY)
+      .Copy(d, BTDT::RCPTNO, PJDT::RCPTNO)
+      .Copy(d, BTDT::RCPTDESC, PJDT::RCPTDESC)
+      .Copy(d, BTDT::MISCCODE, PJDT::MISCCODE)
+      .Copy(d, BTDT::MISCBKLINE, PJDT::MISCBKLINE);
+  if (b.deposit && h.I16(BTHD::ENTRYTYPE) == 0)
+    f.Text(PJDT::ARAPBATCH, b.ledger_batch).Text(PJDT::ARAPENTRY, b.ledger_entry);
+  f.Copy(d, BTDT::TOTTAX, PJDT::TOTTAX).Copy(d, BTDT::SWMANLTX, PJDT::SWMANLTX);
   if (amounts)
-    f.Same(d, {"MISCAMOUNT", "GLAMOUNT", "BKAMOUNT"})
-        .Copy(d, "TCAMTINCTX", "TXINCLTC")
-        .Copy(d, "GLAMTINCTX", "TXINCLHC")
-        .Copy(d, "BKAMTINCTX", "TXINCLBC")
-        .Copy(d, "MSAMTINCTX", "TXINCLMC");
+    f.Copy(d, BTDT::MISCAMOUNT, PJDT::MISCAMOUNT)
+        .Copy(d, BTDT::GLAMOUNT, PJDT::GLAMOUNT)
+        .Copy(d, BTDT::BKAMOUNT, PJDT::BKAMOUNT)
+        .Copy(d, BTDT::TCAMTINCTX, PJDT::TXINCLTC)
+        .Copy(d, BTDT::GLAMTINCTX, PJDT::TXINCLHC)
+        .Copy(d, BTDT::BKAMTINCTX, PJDT::TXINCLBC)
+        .Copy(d, BTDT::MSAMTINCTX, PJDT::TXINCLMC);
   f.Map(Maps(in).journal_line_tax, d);
   // The line first, then its optional fields: a line is inserted while
   // nothing is pending below it.
   s.Then([&] { return f.Put(); }).Run(SvInsert, pd);
   if (IsError(s.status())) return Failed(in, "PostJrnlDtlAdd - Insert", s.status());
   const ViewRecord to = SubviewRecord(in, kPjDetailValues);
-  const std::string filter =
-      DetailFilter(b, d.Raw("DETAILNO"));
+  const std::string filter = DetailFilter(b, d.Raw(BTDT::DETAILNO));
   std::int32_t copied = 0;
   const Status v = CopyValues(
       in, SubviewRecord(in, kBatchDetailValues), filter, to,
@@ -931,7 +1004,7 @@ Status PostJrnlDtlAdd(Instance& in) {
     return Failed(in, "PostJrnlDtlAdd - QMPJDTO", IsError(v) ? v : kFailed);
   // The line was stored before its values: it counts them now (the G/L
   // transfer takes a line's optional fields only when it has some).
-  if (copied > 0) s.PutI32(pd, "VALUES", copied).Run(SvUpdate, pd);
+  if (copied > 0) s.PutI32(pd, PJDT::VALUES, copied).Run(SvUpdate, pd);
   if (IsError(s.status())) return Failed(in, "PostJrnlDtlAdd - Update", s.status());
   return 0;
 }

@@ -73,10 +73,16 @@ class ViewFields {
   // The field's shape; id 0 when the view has no field of that name or
   // number.
   FieldShape Find(std::string_view name) const;
-  FieldShape Find(std::int32_t id) const;
+  FieldShape Find(std::int32_t id) const {
+    // A number asked before answers from the table at once.
+    const auto at = static_cast<std::size_t>(id);
+    if (id > 0 && at < known_.size() && known_[at] != 0) return by_id_[at];
+    return FindById(id);
+  }
 
  private:
   void ReadNames() const;
+  FieldShape FindById(std::int32_t id) const;
 
   // Looked up by a name's view: a writer names hundreds of fields per
   // record, none of them copied into a string to be found.
@@ -108,7 +114,7 @@ class ViewFields {
   // By number, for the numbers below kDirect; the rest asks each time.
   static constexpr std::int32_t kDirect = 1024;
   mutable std::vector<FieldShape> by_id_;
-  mutable std::vector<bool> id_known_;
+  mutable std::vector<std::uint8_t> known_;
 };
 
 // The getters of a record of another view, over the record's field shapes
@@ -251,15 +257,26 @@ class RecordRead : public FieldGetters<RecordRead> {
   Status FetchValue(const FieldShape& f, void* out, std::int32_t size) const;
 
  private:
+  // Whether the fields of `keys` are those of the last read of the same
+  // view, so that their shapes and places stand (the list kept in keys_).
+  template <class Keys>
+  bool SameList(const ViewRecord& from, const Keys& keys);
   void Begin(const ViewRecord& from);
   void Add(FieldKey field);
   void Finish();
 
   ViewRecord from_;
   bool read_ = false;
+  // The list last read, as given: the names of a list by name are kept
+  // with it (a name's view could point at a text that is gone).
+  std::vector<std::int32_t> key_ids_;
+  std::vector<std::string> key_names_;
   std::vector<std::int32_t> ids_, sizes_;
   std::vector<std::size_t> at_;
   std::vector<std::uint8_t> values_;
+  // Where the search for a field read begins: after the one found last
+  // (getters mostly ask in the order read).
+  mutable std::size_t next_ = 0;
 };
 
 // A whole set of field values for one open view, put in one request: each
@@ -332,18 +349,27 @@ class RecordFill {
 
   RecordFill& Add(Status refused);
   void AddCopy(const ViewRecord& source, FieldShape from, FieldShape to, bool verify);
+  // The copies of `count` fields of one source, pairs from[i] to to[i].
+  void AddCopies(const ViewRecord& source, const FieldShape* from, const FieldShape* to,
+                 std::size_t count, bool verify);
   bool ReadSources();
   Status PutOneByOne();
   Status Flush(Status last);
 
   ViewRecord to_;
   std::vector<Step> steps_;
+  // The values put, the first values_used_ bytes of values_ (its room
+  // kept from record to record), and the values read from the sources.
   std::vector<std::uint8_t> values_, read_;
+  std::size_t values_used_ = 0;
   std::vector<Source> sources_;
   std::size_t sources_used_ = 0;
   // The block being gathered.
   std::vector<std::int32_t> block_ids_, block_sizes_;
+  // The block's values, its first block_used_ bytes: the room is kept from
+  // block to block, each value copied into it in place.
   std::vector<std::uint8_t> block_;
+  std::size_t block_used_ = 0;
   bool block_verify_ = false;
 };
 
