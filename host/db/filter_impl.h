@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -112,5 +113,49 @@ void AppendInSql(const FilterField& field, bool negated, std::span<const SqlValu
 
 // Evaluates a node; false with *st set when a field could not be read.
 bool EvalNode(const Filter::Impl& impl, const FilterNode& node, FieldSource& src, Status* st);
+
+// The tokens of a filter text. The parser and the shape scan (FilterShapes)
+// read a text through the one tokenizer, so both see the same tokens.
+enum class Tok { kEnd, kIdent, kString, kNumber, kOp, kLParen, kRParen, kAnd, kOr, kLike };
+
+struct Token {
+  Tok kind = Tok::kEnd;
+  int pos = 0;
+  int end = 0;
+  // An identifier or a number as written; a string's bytes between its
+  // quotes, escapes still in when `escaped`.
+  std::string_view text;
+  bool escaped = false;
+  FilterOp op = FilterOp::kEq;
+
+  // The literal's value: a string unescaped (into *buffer when it has
+  // escapes), a number as written.
+  std::string_view Literal(std::string* buffer) const;
+};
+
+// True when `a` is the keyword `upper` in any letter case.
+bool SameWord(std::string_view a, std::string_view upper);
+
+// The words True and False (any letter case) stand for the switches' values
+// 1 and 0 where a value is due: such a token becomes the number.
+void TakeSwitchWord(Token* tok);
+
+class Lexer {
+ public:
+  explicit Lexer(std::string_view text) : text_(text) {}
+  // The next token into *tok. kInvalidValue for a text no token can start
+  // or end (an unterminated string, a malformed number, a stray character),
+  // with *error saying where.
+  Status Next(Token* tok, FilterError* error);
+  std::string_view text() const { return text_; }
+
+ private:
+  std::string_view text_;
+  int end_ = 0;
+};
+
+// Sets *error to `what` at `pos` (the message says the character) and
+// answers kInvalidValue.
+Status FilterFailAt(FilterError* error, int pos, const std::string& what);
 
 }  // namespace host::db

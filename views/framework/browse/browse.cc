@@ -39,6 +39,7 @@ Status BrowseSet(Instance& in, const char* text, bool ascending, bool inside) {
   b.reverse = reverse;
   b.ascending = ascending;
   b.text = shown;
+  b.shapes = before.shapes;
   // The text of the browse before compiles to the filter it compiled to:
   // the compiled form depends on the text, the view's definition and its
   // table alone, unless a FieldInfo hook shapes the fields. (The posting

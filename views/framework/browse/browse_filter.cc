@@ -60,16 +60,19 @@ bool SecretField(const Instance& in, std::string_view name) {
   return true;
 }
 
+// The exposed field a filter names, as the filter sees it.
+bool LookupField(Instance& in, std::string_view name, FilterField* out) {
+  const ViewDefinition& d = in.def();
+  if (SecretField(in, name)) return false;
+  for (std::int32_t f : d.exposed)
+    if (FieldDefined(d, f) && name == FieldOf(d, f).name) return Describe(in, f, out);
+  return false;
+}
+
 }  // namespace
 
 host::db::FilterLookup ViewFilterLookup(Instance& in) {
-  return [&in](std::string_view name, FilterField* out) {
-    const ViewDefinition& d = in.def();
-    if (SecretField(in, name)) return false;
-    for (std::int32_t f : d.exposed)
-      if (FieldDefined(d, f) && name == FieldOf(d, f).name) return Describe(in, f, out);
-    return false;
-  };
+  return [&in](std::string_view name, FilterField* out) { return LookupField(in, name, out); };
 }
 
 host::db::FilterReader RecordReader(Instance& in) {
@@ -106,14 +109,16 @@ std::vector<int> KeySegments(const Instance& in, int key) {
 Status FilterCompile(Instance& in, std::string_view text, host::db::Filter* out) {
   host::db::FilterError error;
   bool secret = false;
-  const host::db::FilterLookup lookup = ViewFilterLookup(in);
-  const Status s = host::db::Filter::Compile(
-      text,
-      [&](std::string_view name, FilterField* field) {
-        if (SecretField(in, name)) secret = true;
-        return lookup(name, field);
-      },
-      out, &error);
+  const host::db::FilterLookup lookup = [&in, &secret](std::string_view name, FilterField* field) {
+    if (SecretField(in, name)) secret = true;
+    return LookupField(in, name, field);
+  };
+  // The lookup answers from the definition and the table alone, unless a
+  // FieldInfo hook shapes the fields (it may, by the record's values): then
+  // a kept shape serves only while the lookup answers its names as before.
+  if (in.browse.shapes == nullptr)
+    in.browse.shapes = std::make_shared<host::db::FilterShapes>(in.hooks().field_info != nullptr);
+  const Status s = in.browse.shapes->Compile(text, lookup, out, &error);
   if (secret)
     return FilterFail(in, host::status::kInvalidValue,
                       "the filter cannot be used: " + std::string(TraitsOf(in).secret_field) +
