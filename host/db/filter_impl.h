@@ -142,7 +142,8 @@ void TakeSwitchWord(Token* tok);
 
 class Lexer {
  public:
-  explicit Lexer(std::string_view text) : text_(text) {}
+  // Reads `text` from byte `from` on.
+  explicit Lexer(std::string_view text, int from = 0) : text_(text), end_(from) {}
   // The next token into *tok. kInvalidValue for a text no token can start
   // or end (an unterminated string, a malformed number, a stray character),
   // with *error saying where.

@@ -1,5 +1,7 @@
 // Reading filter texts: tokens, the recursive-descent parser and the quoting
 // routine whose output the tokenizer reads back exactly.
+#include <array>
+#include <cstdint>
 #include <map>
 
 #include "filter_impl.h"
@@ -18,9 +20,23 @@ constexpr int kMaxDepth = 100;
 // most); it also keeps that form's expression tree within SQLite's depth.
 constexpr int kMaxConditions = 32766;
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// The byte classes the tokenizer asks about, one table look-up each.
+enum : std::uint8_t { kLetter = 1, kDigit = 2, kSpace = 4 };
+
+constexpr std::array<std::uint8_t, 256> kClasses = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = kLetter;
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = kLetter;
+  t['_'] = kLetter;
+  for (int c = '0'; c <= '9'; ++c) t[c] = kDigit;
+  for (int c : {' ', '\t', '\r', '\n'}) t[c] = kSpace;
+  return t;
+}();
+
+bool Is(char c, std::uint8_t classes) { return (kClasses[static_cast<unsigned char>(c)] & classes) != 0; }
+bool IsLetter(char c) { return Is(c, kLetter); }
+bool IsDigit(char c) { return Is(c, kDigit); }
+bool IsSpace(char c) { return Is(c, kSpace); }
 
 }  // namespace
 
@@ -109,12 +125,15 @@ Status Lexer::Next(Token* tok, FilterError* error) {
     i = j;
   } else if (IsLetter(c)) {
     int j = i;
-    while (j < n && (IsLetter(text_[j]) || IsDigit(text_[j]))) ++j;
+    while (j < n && Is(text_[j], kLetter | kDigit)) ++j;
     tok->text = text_.substr(i, j - i);
-    tok->kind = SameWord(tok->text, "AND")    ? Tok::kAnd
-                : SameWord(tok->text, "OR")   ? Tok::kOr
-                : SameWord(tok->text, "LIKE") ? Tok::kLike
-                                              : Tok::kIdent;
+    tok->kind = Tok::kIdent;
+    // The keywords are two to four letters long.
+    if (j - i <= 4)
+      tok->kind = SameWord(tok->text, "AND")    ? Tok::kAnd
+                  : SameWord(tok->text, "OR")   ? Tok::kOr
+                  : SameWord(tok->text, "LIKE") ? Tok::kLike
+                                                : Tok::kIdent;
     i = j;
   } else {
     return FilterFailAt(error, i, "unexpected \"" + std::string(1, c) + "\"");

@@ -68,14 +68,36 @@ std::size_t CountConditions(const FilterNode& n) {
 }  // namespace
 
 struct FilterShapes::State {
-  // A literal of the text and the comparison written before it.
+  // A literal of the text and the comparison written before it; `word`
+  // when it is True or False.
   struct Slot {
     Token token;
+    FilterOp op = FilterOp::kEq;
+    bool word = false;
+  };
+  // Where a literal stands in a kept text.
+  struct Cut {
+    int pos = 0;
+    int end = 0;
+    Tok kind = Tok::kString;
     FilterOp op = FilterOp::kEq;
   };
   struct Kept {
     std::string key;
+    // The text the shape was kept from, its literals, and its names in the
+    // order of their first use. `by_bytes` when no literal is True or False:
+    // then a text that repeats this one's bytes around literals of the same
+    // kinds has this shape (Repeats).
+    std::string text;
+    std::vector<Cut> cuts;
+    std::vector<std::string> names;
+    bool by_bytes = false;
     std::shared_ptr<const Filter::Impl> impl;
+    // The filter last bound from `impl`: while nothing else holds it, the
+    // next text of the shape is bound into it in place. Every bind writes
+    // every condition's operator and value, so it then equals a fresh copy
+    // of `impl` bound to that text.
+    std::shared_ptr<Filter::Impl> spare;
     std::uint64_t used = 0;
   };
   explicit State(bool again) : ask_again(again) {}
@@ -106,6 +128,7 @@ struct FilterShapes::State {
       if (lexer.Next(&tok, &ignored) != status::kOk) return false;
       if (tok.kind == Tok::kEnd) return true;
       const bool value_due = before == Tok::kOp || before == Tok::kLike;
+      const bool word = value_due && tok.kind == Tok::kIdent;
       if (value_due) TakeSwitchWord(&tok);
       if (tok.kind == Tok::kIdent) {
         key.append(tok.text);
@@ -116,7 +139,7 @@ struct FilterShapes::State {
         key += Mark(tok);
       }
       if (tok.kind == Tok::kString || tok.kind == Tok::kNumber)
-        slots.push_back({tok, before == Tok::kLike ? FilterOp::kLike : written});
+        slots.push_back({tok, before == Tok::kLike ? FilterOp::kLike : written, word});
       before = tok.kind;
       written = tok.op;
     }
@@ -126,6 +149,43 @@ struct FilterShapes::State {
     for (Kept& k : kept)
       if (k.key == key) return &k;
     return nullptr;
+  }
+
+  // The kept shape whose text this one repeats, with the text's literals
+  // and names set as a scan sets them; null when none is repeated.
+  Kept* Repeated(std::string_view text) {
+    for (Kept& k : kept)
+      if (k.by_bytes && Repeats(k, text)) return &k;
+    return nullptr;
+  }
+
+  // True when `text` holds the kept text's bytes around its literals and,
+  // where each literal stood, one literal token of the same kind. The
+  // tokenizer then reads the same tokens from both but for the literals:
+  // a literal follows an operator (or LIKE, a string) in any text that
+  // compiled, and no token reads on into a literal's first byte there, nor
+  // from a literal into the bytes after it.
+  bool Repeats(const Kept& k, std::string_view text) {
+    slots.clear();
+    const std::string_view was = k.text;
+    std::size_t at = 0, was_at = 0;
+    for (const Cut& cut : k.cuts) {
+      const std::size_t run = static_cast<std::size_t>(cut.pos) - was_at;
+      if (text.substr(at, run) != was.substr(was_at, run)) return false;
+      at += run;
+      Lexer lexer(text, static_cast<int>(at));
+      Token tok;
+      FilterError ignored;
+      if (lexer.Next(&tok, &ignored) != status::kOk || tok.kind != cut.kind ||
+          tok.pos != static_cast<int>(at))
+        return false;
+      slots.push_back({tok, cut.op, false});
+      at = static_cast<std::size_t>(tok.end);
+      was_at = static_cast<std::size_t>(cut.end);
+    }
+    if (text.substr(at) != was.substr(was_at)) return false;
+    names.assign(k.names.begin(), k.names.end());
+    return true;
   }
 
   // True when the lookup answers each name of the text as it did for `form`.
@@ -142,22 +202,37 @@ struct FilterShapes::State {
     return true;
   }
 
-  // Keeps `impl` under the text's key: in `slot` (the key's entry) when
-  // given, else in a free entry or the one used longest ago.
-  void Keep(Kept* slot, std::shared_ptr<const Filter::Impl> impl) {
-    if (slot == nullptr && kept.size() < kKeptShapes) slot = &kept.emplace_back();
-    if (slot == nullptr)
-      slot = &*std::min_element(kept.begin(), kept.end(),
-                                [](const Kept& a, const Kept& b) { return a.used < b.used; });
-    slot->key = key;
+  // Keeps `impl` for the text's shape: in `slot` (the shape's entry) when
+  // given, else in a free entry or the one used longest ago, under the
+  // text's scan.
+  void Keep(Kept* slot, std::string_view text, std::shared_ptr<const Filter::Impl> impl) {
+    if (slot == nullptr) {
+      if (kept.size() < kKeptShapes)
+        slot = &kept.emplace_back();
+      else
+        slot = &*std::min_element(kept.begin(), kept.end(),
+                                  [](const Kept& a, const Kept& b) { return a.used < b.used; });
+      slot->key = key;
+      slot->text = text;
+      slot->cuts.clear();
+      slot->by_bytes = true;
+      for (const Slot& literal : slots) {
+        slot->cuts.push_back({literal.token.pos, literal.token.end, literal.token.kind, literal.op});
+        if (literal.word) slot->by_bytes = false;
+      }
+      slot->names.assign(names.begin(), names.end());
+    }
     slot->impl = std::move(impl);
+    slot->spare.reset();
     slot->used = ++clock;
   }
 
   // The kept form with this text's literals; null when a literal fails or
   // folds (the text's own tree differs then).
-  std::shared_ptr<const Filter::Impl> Bind(const Filter::Impl& form) {
-    auto impl = std::make_shared<Filter::Impl>(form);
+  std::shared_ptr<const Filter::Impl> Bind(Kept& kept) {
+    if (kept.spare == nullptr || kept.spare.use_count() != 1)
+      kept.spare = std::make_shared<Filter::Impl>(*kept.impl);
+    Filter::Impl* impl = kept.spare.get();
     std::size_t next = 0;
     bool bound = true;
     auto bind = [&](FilterNode& n) {
@@ -179,7 +254,7 @@ struct FilterShapes::State {
     };
     EachCondition(impl->root, bind);
     if (!bound) return nullptr;
-    return impl;
+    return kept.spare;
   }
 };
 
@@ -189,11 +264,14 @@ FilterShapes::~FilterShapes() = default;
 Status FilterShapes::Compile(std::string_view text, const FilterLookup& lookup, Filter* out,
                              FilterError* error) {
   State& st = *state_;
-  // A text without literals is empty or does not compile: nothing to keep.
-  if (!st.Scan(text) || st.slots.empty()) return Filter::Compile(text, lookup, out, error);
-  State::Kept* kept = st.Find();
+  State::Kept* kept = st.Repeated(text);
+  if (kept == nullptr) {
+    // A text without literals is empty or does not compile: nothing to keep.
+    if (!st.Scan(text) || st.slots.empty()) return Filter::Compile(text, lookup, out, error);
+    kept = st.Find();
+  }
   if (kept != nullptr && (!st.ask_again || st.SameFields(*kept->impl, lookup))) {
-    if (auto impl = st.Bind(*kept->impl)) {
+    if (auto impl = st.Bind(*kept)) {
       kept->used = ++st.clock;
       *out = Filter(std::move(impl));
       return status::kOk;
@@ -202,7 +280,7 @@ Status FilterShapes::Compile(std::string_view text, const FilterLookup& lookup, 
   }
   Filter fresh;
   if (Status s = Filter::Compile(text, lookup, &fresh, error); s != status::kOk) return s;
-  if (CountConditions(fresh.impl_->root) == st.slots.size()) st.Keep(kept, fresh.impl_);
+  if (CountConditions(fresh.impl_->root) == st.slots.size()) st.Keep(kept, text, fresh.impl_);
   *out = std::move(fresh);
   return status::kOk;
 }

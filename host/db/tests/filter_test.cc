@@ -581,6 +581,9 @@ TEST_F(FilterTest, TextsOfAKeptShapeCompileAsAFreshCompileDoes) {
       {"BANKCODE = " + q("BANK2") + entry + q("ABC") + " AND UNIQUIFIER > 99999999999", true},
       {"BANKCODE = " + q("BANK1       X") + entry + q("ABC") + " AND UNIQUIFIER > 1", true},
       {"BANKCODE = " + q("BANK2") + entry + q("ABC") + " AND UNIQUIFIER > 2.5", false},
+      // The same text up to a literal, then more conditions: another shape.
+      {"BANKCODE = " + q("BANK2") + entry + q("ABC") + " AND UNIQUIFIER > 2 OR RECONCILED = 3", true},
+      {"BANKCODE = " + q("BANK2") + entry + q("ABC") + " AND UNIQUIFIER > 2 OR RECONCILED = 0", false},
       // The first text of a shape folds: the shape is not kept.
       {"(DATE >= 20260101 AND DATE <= 20261231) OR AMOUNT = 1.2345", true},
       {"(DATE >= 20260101 AND DATE <= 20261231) OR AMOUNT = 1.235", true},
@@ -619,7 +622,10 @@ TEST_F(FilterTest, TextsOfAKeptShapeCompileAsAFreshCompileDoes) {
   FilterShapes shapes;
   const Filter before = Compiled("UNIQUIFIER = 1");
   // The second round finds more shapes than are kept: each text still
-  // comes out as compiled afresh.
+  // comes out as compiled afresh. The first round lets go of each filter
+  // before the next compile, the second holds them all: a filter held
+  // keeps its values whatever its shape compiles next.
+  std::vector<std::pair<std::string, Filter>> held;
   for (int round = 0; round < 2; ++round) {
     for (const ShapeCase& c : cases) {
       SCOPED_TRACE(c.text);
@@ -638,7 +644,14 @@ TEST_F(FilterTest, TextsOfAKeptShapeCompileAsAFreshCompileDoes) {
         EXPECT_EQ(shaped_error.message, fresh_error.message);
         EXPECT_EQ(RecordMatches(shaped), Names{"r1"});
       }
+      if (round == 1) held.emplace_back(c.text, shaped);
     }
+  }
+  for (const auto& [text, shaped] : held) {
+    SCOPED_TRACE(text);
+    Filter fresh = before;
+    Filter::Compile(text, table_, &fresh);
+    EXPECT_EQ(Shown(table_, shaped), Shown(table_, fresh));
   }
 }
 
