@@ -66,15 +66,23 @@ class RecordSource final : public FieldSource {
 
 class ReaderSource final : public FieldSource {
  public:
-  ReaderSource(const Filter::Impl& impl, const FilterReader& read)
-      : impl_(impl), read_(read), scratch_(impl.scratch_size), loaded_(impl.fields.size()) {}
+  ReaderSource(const Filter::Impl& impl, const FilterReader& read);
   Status Bytes(int field, const std::uint8_t** out) override;
 
  private:
+  // The fields read, and which are: in the source itself for the filters
+  // views write (a record test then allocates nothing), else on the heap.
+  static constexpr int kInlineBytes = 256;
+  static constexpr int kInlineFields = 16;
+
   const Filter::Impl& impl_;
   const FilterReader& read_;
-  std::vector<std::uint8_t> scratch_;
-  std::vector<char> loaded_;
+  std::uint8_t* scratch_;
+  char* loaded_;
+  std::uint8_t inline_scratch_[kInlineBytes];
+  char inline_loaded_[kInlineFields];
+  std::vector<std::uint8_t> heap_scratch_;
+  std::vector<char> heap_loaded_;
 };
 
 // kOk when a stored record of `length` bytes holds every field; else kInvalidValue.

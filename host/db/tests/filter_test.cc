@@ -478,6 +478,40 @@ TEST_F(FilterTest, ComputedFieldsAreReadThroughTheReader) {
   fail = status::kOk;
   calc = 30;
   EXPECT_EQ(k.Match(read), kFilterOutOfRange);
+
+  // Many computed fields, and a wide one: each still read once, into its own
+  // bytes.
+  const FilterLookup many = [](std::string_view name, FilterField* out) {
+    if (name == "WIDE") {
+      *out = FilterField{200, {FieldType::kText, 300, 0}, -1, ""};
+      return true;
+    }
+    if (name.size() < 2 || name[0] != 'C') return false;
+    *out = FilterField{100 + std::stoi(std::string(name.substr(1))), {FieldType::kInt32, 4, 0}, -1, ""};
+    return true;
+  };
+  std::map<int, int> read_count;
+  const FilterReader read_many = [&](const FilterField& field, std::uint8_t* out) {
+    ++read_count[field.id];
+    if (field.id == 200) {
+      std::memset(out, ' ', 300);
+      std::memcpy(out + 297, "end", 3);
+    } else {
+      const std::int32_t v = field.id - 100;
+      std::memcpy(out, &v, 4);
+    }
+    return status::kOk;
+  };
+  for (int last : {17, 16}) {
+    std::string text = "WIDE = " + FilterQuote(std::string(297, ' ') + "end");
+    for (int i = 0; i <= 17; ++i) text += " AND C" + std::to_string(i) + " = " + std::to_string(i == 17 ? last : i);
+    text += " AND C3 = 3";
+    SCOPED_TRACE(text);
+    ASSERT_EQ(Filter::Compile(text, many, &f), status::kOk);
+    read_count.clear();
+    EXPECT_EQ(f.Match(read_many), last == 17 ? kFilterMatch : kFilterNoMatch);
+    for (const auto& [id, n] : read_count) EXPECT_EQ(n, 1) << id;
+  }
 }
 
 struct ErrorCase {
