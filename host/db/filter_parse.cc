@@ -33,7 +33,9 @@ constexpr std::array<std::uint8_t, 256> kClasses = [] {
   return t;
 }();
 
-bool Is(char c, std::uint8_t classes) { return (kClasses[static_cast<unsigned char>(c)] & classes) != 0; }
+bool Is(char c, std::uint8_t classes) {
+  return (kClasses[static_cast<unsigned char>(c)] & classes) != 0;
+}
 bool IsLetter(char c) { return Is(c, kLetter); }
 bool IsDigit(char c) { return Is(c, kDigit); }
 bool IsSpace(char c) { return Is(c, kSpace); }

@@ -217,7 +217,8 @@ struct FilterShapes::State {
       slot->cuts.clear();
       slot->by_bytes = true;
       for (const Slot& literal : slots) {
-        slot->cuts.push_back({literal.token.pos, literal.token.end, literal.token.kind, literal.op});
+        const Token& t = literal.token;
+        slot->cuts.push_back({t.pos, t.end, t.kind, literal.op});
         if (literal.word) slot->by_bytes = false;
       }
       slot->names.assign(names.begin(), names.end());

@@ -487,7 +487,8 @@ TEST_F(FilterTest, ComputedFieldsAreReadThroughTheReader) {
       return true;
     }
     if (name.size() < 2 || name[0] != 'C') return false;
-    *out = FilterField{100 + std::stoi(std::string(name.substr(1))), {FieldType::kInt32, 4, 0}, -1, ""};
+    const int number = std::stoi(std::string(name.substr(1)));
+    *out = FilterField{100 + number, {FieldType::kInt32, 4, 0}, -1, ""};
     return true;
   };
   std::map<int, int> read_count;
@@ -504,7 +505,8 @@ TEST_F(FilterTest, ComputedFieldsAreReadThroughTheReader) {
   };
   for (int last : {17, 16}) {
     std::string text = "WIDE = " + FilterQuote(std::string(297, ' ') + "end");
-    for (int i = 0; i <= 17; ++i) text += " AND C" + std::to_string(i) + " = " + std::to_string(i == 17 ? last : i);
+    for (int i = 0; i <= 17; ++i)
+      text += " AND C" + std::to_string(i) + " = " + std::to_string(i == 17 ? last : i);
     text += " AND C3 = 3";
     SCOPED_TRACE(text);
     ASSERT_EQ(Filter::Compile(text, many, &f), status::kOk);
@@ -560,8 +562,9 @@ std::string Shown(const TableDef& table, const Filter& f) {
   std::string out = f.empty() ? "empty" : "conditions";
   out += f.StoredOnly() ? " stored" : " computed";
   for (const FilterField& field : f.fields())
-    out += " [" + std::to_string(field.id) + " " + std::to_string(static_cast<int>(field.shape.type)) +
-           "/" + std::to_string(field.shape.size) + "/" + std::to_string(field.shape.decimals) + " " +
+    out += " [" + std::to_string(field.id) + " " +
+           std::to_string(static_cast<int>(field.shape.type)) + "/" +
+           std::to_string(field.shape.size) + "/" + std::to_string(field.shape.decimals) + " " +
            std::to_string(field.offset) + " " + field.column + "]";
   auto bytes = [](const std::vector<std::uint8_t>& b) {
     std::string hex;
