@@ -1,4 +1,5 @@
 // A compiled filter: the record test and the SQL translation.
+#include <cstring>
 #include <map>
 #include <span>
 
@@ -86,9 +87,27 @@ void AppendNodeSql(const Filter::Impl& impl, const FilterNode& n, SqlClause* out
 
 }  // namespace
 
+ReaderSource::ReaderSource(const Filter::Impl& impl, const FilterReader& read)
+    : impl_(impl), read_(read), scratch_(inline_scratch_), loaded_(inline_loaded_) {
+  if (impl.scratch_size > kInlineBytes) {
+    heap_scratch_.resize(impl.scratch_size);
+    scratch_ = heap_scratch_.data();
+  }
+  const std::size_t fields = impl.fields.size();
+  if (fields > kInlineFields) {
+    heap_loaded_.resize(fields);
+    loaded_ = heap_loaded_.data();
+  } else {
+    std::memset(inline_loaded_, 0, fields);
+  }
+}
+
 Status ReaderSource::Bytes(int field, const std::uint8_t** out) {
-  std::uint8_t* p = scratch_.data() + impl_.scratch_offset[field];
+  std::uint8_t* p = scratch_ + impl_.scratch_offset[field];
   if (!loaded_[field]) {
+    // A reader that fills less than the field leaves zeros, as in a fresh
+    // buffer.
+    std::memset(p, 0, impl_.fields[field].shape.size);
     if (Status s = read_(impl_.fields[field], p); s != status::kOk) return s;
     loaded_[field] = 1;
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -65,15 +66,23 @@ class RecordSource final : public FieldSource {
 
 class ReaderSource final : public FieldSource {
  public:
-  ReaderSource(const Filter::Impl& impl, const FilterReader& read)
-      : impl_(impl), read_(read), scratch_(impl.scratch_size), loaded_(impl.fields.size()) {}
+  ReaderSource(const Filter::Impl& impl, const FilterReader& read);
   Status Bytes(int field, const std::uint8_t** out) override;
 
  private:
+  // The fields read, and which are: in the source itself for the filters
+  // views write (a record test then allocates nothing), else on the heap.
+  static constexpr int kInlineBytes = 256;
+  static constexpr int kInlineFields = 16;
+
   const Filter::Impl& impl_;
   const FilterReader& read_;
-  std::vector<std::uint8_t> scratch_;
-  std::vector<char> loaded_;
+  std::uint8_t* scratch_;
+  char* loaded_;
+  std::uint8_t inline_scratch_[kInlineBytes];
+  char inline_loaded_[kInlineFields];
+  std::vector<std::uint8_t> heap_scratch_;
+  std::vector<char> heap_loaded_;
 };
 
 // kOk when a stored record of `length` bytes holds every field; else kInvalidValue.
@@ -112,5 +121,50 @@ void AppendInSql(const FilterField& field, bool negated, std::span<const SqlValu
 
 // Evaluates a node; false with *st set when a field could not be read.
 bool EvalNode(const Filter::Impl& impl, const FilterNode& node, FieldSource& src, Status* st);
+
+// The tokens of a filter text. The parser and the shape scan (FilterShapes)
+// read a text through the one tokenizer, so both see the same tokens.
+enum class Tok { kEnd, kIdent, kString, kNumber, kOp, kLParen, kRParen, kAnd, kOr, kLike };
+
+struct Token {
+  Tok kind = Tok::kEnd;
+  int pos = 0;
+  int end = 0;
+  // An identifier or a number as written; a string's bytes between its
+  // quotes, escapes still in when `escaped`.
+  std::string_view text;
+  bool escaped = false;
+  FilterOp op = FilterOp::kEq;
+
+  // The literal's value: a string unescaped (into *buffer when it has
+  // escapes), a number as written.
+  std::string_view Literal(std::string* buffer) const;
+};
+
+// True when `a` is the keyword `upper` in any letter case.
+bool SameWord(std::string_view a, std::string_view upper);
+
+// The words True and False (any letter case) stand for the switches' values
+// 1 and 0 where a value is due: such a token becomes the number.
+void TakeSwitchWord(Token* tok);
+
+class Lexer {
+ public:
+  // Reads `text` from byte `from` on.
+  explicit Lexer(std::string_view text, int from = 0) : text_(text), end_(from) {}
+  // The next token into *tok. kInvalidValue for a text no token can start
+  // or end (an unterminated string, a malformed number, a stray character),
+  // with *error saying where.
+  Status Next(Token* tok, FilterError* error);
+  std::string_view text() const { return text_; }
+
+ private:
+  std::string_view text_;
+  int end_ = 0;
+};
+
+// Sets *error to `what` at `pos` (the message says the character) and
+// answers kInvalidValue.
+Status FilterFailAt(FilterError* error, int pos, const std::string& what);
 
 }  // namespace host::db

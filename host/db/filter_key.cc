@@ -1,5 +1,6 @@
 // A filter bound to a key order: the key range that its top-level AND
 // conditions imply, and the in-range / past-range answer of a walk.
+#include <algorithm>
 #include <cstring>
 
 #include "filter_impl.h"
@@ -34,24 +35,37 @@ void Tighten(Bound* b, const FilterValue& v, bool inclusive, int sign) {
 
 struct KeyFilter::Range {
   bool empty = false;
-  std::vector<std::pair<int, FilterValue>> fixed;  // field index in the filter, value
+  // Field index in the filter, and the value in the filter's own tree (the
+  // KeyFilter holds the filter as long as its range).
+  std::vector<std::pair<int, const FilterValue*>> fixed;
   int next = -1;                                   // field index of the bounded segment
   KeyRangeBound lower, upper;
   std::vector<KeyValue> start;
 };
 
-KeyFilter::KeyFilter() : range_(std::make_shared<const Range>()) {}
+namespace {
+
+// The range of an unbound KeyFilter, shared by all of them (each browse
+// starts with one).
+std::shared_ptr<const KeyFilter::Range> NoRange() {
+  static const auto none = std::make_shared<const KeyFilter::Range>();
+  return none;
+}
+
+}  // namespace
+
+KeyFilter::KeyFilter() : range_(NoRange()) {}
 
 Status KeyFilter::Bind(const Filter& filter, std::span<const int> segments, bool ascending,
                        KeyFilter* out) {
   const Filter::Impl& impl = *filter.impl_;
   auto range = std::make_shared<Range>();
-  std::vector<const FilterNode*> conjuncts;
   if (impl.root.kind == Kind::kFalse) range->empty = true;
-  if (impl.root.kind == Kind::kCond) conjuncts.push_back(&impl.root);
-  if (impl.root.kind == Kind::kAnd)
-    for (const auto& c : impl.root.children)
-      if (c.kind == Kind::kCond) conjuncts.push_back(&c);
+  // The top-level conjuncts: the root's parts when it is an AND, else the
+  // root itself; only conditions among them limit the range.
+  const std::span<const FilterNode> conjuncts =
+      impl.root.kind == Kind::kAnd ? std::span<const FilterNode>(impl.root.children)
+                                   : std::span<const FilterNode>(&impl.root, 1);
 
   for (int segment : segments) {
     int field = -1;
@@ -60,23 +74,24 @@ Status KeyFilter::Bind(const Filter& filter, std::span<const int> segments, bool
     if (field < 0) break;
     const FilterValue* eq = nullptr;
     Bound lower, upper;
-    for (const FilterNode* c : conjuncts) {
-      if (c->field != field) continue;
-      switch (c->op) {
+    for (const FilterNode& c : conjuncts) {
+      if (c.kind != Kind::kCond || c.field != field) continue;
+      switch (c.op) {
         case FilterOp::kEq:
           // Two different values for one segment: nothing can match.
-          if (eq && CompareValues(*eq, c->value) != 0) range->empty = true;
-          eq = &c->value;
+          if (eq && CompareValues(*eq, c.value) != 0) range->empty = true;
+          eq = &c.value;
           break;
         case FilterOp::kGt:
-        case FilterOp::kGe: Tighten(&lower, c->value, c->op == FilterOp::kGe, 1); break;
+        case FilterOp::kGe: Tighten(&lower, c.value, c.op == FilterOp::kGe, 1); break;
         case FilterOp::kLt:
-        case FilterOp::kLe: Tighten(&upper, c->value, c->op == FilterOp::kLe, -1); break;
+        case FilterOp::kLe: Tighten(&upper, c.value, c.op == FilterOp::kLe, -1); break;
         default: break;
       }
     }
     if (eq) {
-      range->fixed.emplace_back(field, *eq);
+      if (range->fixed.empty()) range->fixed.reserve(std::min(segments.size(), impl.fields.size()));
+      range->fixed.emplace_back(field, eq);
       continue;
     }
     if (lower.present || upper.present) {
@@ -91,9 +106,10 @@ Status KeyFilter::Bind(const Filter& filter, std::span<const int> segments, bool
     break;
   }
 
-  for (const auto& [field, value] : range->fixed)
-    range->start.push_back({impl.fields[field], EncodeValue(impl.fields[field], value)});
   const Bound& first = ascending ? range->lower : range->upper;
+  range->start.reserve(range->fixed.size() + (first.present ? 1 : 0));
+  for (const auto& [field, value] : range->fixed)
+    range->start.push_back({impl.fields[field], EncodeValue(impl.fields[field], *value)});
   if (first.present)
     range->start.push_back({impl.fields[range->next], EncodeValue(impl.fields[range->next], first.value)});
 
@@ -132,7 +148,7 @@ Status MatchIn(const Filter::Impl& impl, const KeyFilter::Range& r, bool ascendi
   const std::uint8_t* p = nullptr;
   for (const auto& [field, value] : r.fixed) {
     if (Status s = src.Bytes(field, &p); s != status::kOk) return s;
-    const int c = CompareField(impl.fields[field], p, value);
+    const int c = CompareField(impl.fields[field], p, *value);
     if (c != 0) return (ascending ? c > 0 : c < 0) ? past : before;
   }
   if (r.next >= 0) {
@@ -182,7 +198,7 @@ Status KeyFilter::RangeSql(SqlClause* out) const {
     return true;
   };
   for (const auto& [field, value] : r.fixed)
-    if (!add(field, FilterOp::kEq, value)) return status::kInvalidValue;
+    if (!add(field, FilterOp::kEq, *value)) return status::kInvalidValue;
   if (r.lower.present &&
       !add(r.next, r.lower.inclusive ? FilterOp::kGe : FilterOp::kGt, r.lower.value))
     return status::kInvalidValue;

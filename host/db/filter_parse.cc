@@ -1,5 +1,7 @@
 // Reading filter texts: tokens, the recursive-descent parser and the quoting
 // routine whose output the tokenizer reads back exactly.
+#include <array>
+#include <cstdint>
 #include <map>
 
 #include "filter_impl.h"
@@ -18,19 +20,27 @@ constexpr int kMaxDepth = 100;
 // most); it also keeps that form's expression tree within SQLite's depth.
 constexpr int kMaxConditions = 32766;
 
-enum class Tok { kEnd, kIdent, kString, kNumber, kOp, kLParen, kRParen, kAnd, kOr, kLike };
+// The byte classes the tokenizer asks about, one table look-up each.
+enum : std::uint8_t { kLetter = 1, kDigit = 2, kSpace = 4 };
 
-struct Token {
-  Tok kind = Tok::kEnd;
-  int pos = 0;
-  int end = 0;
-  std::string text;  // identifier, number as written, or the unescaped string
-  FilterOp op = FilterOp::kEq;
-};
+constexpr std::array<std::uint8_t, 256> kClasses = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = kLetter;
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = kLetter;
+  t['_'] = kLetter;
+  for (int c = '0'; c <= '9'; ++c) t[c] = kDigit;
+  for (int c : {' ', '\t', '\r', '\n'}) t[c] = kSpace;
+  return t;
+}();
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool Is(char c, std::uint8_t classes) {
+  return (kClasses[static_cast<unsigned char>(c)] & classes) != 0;
+}
+bool IsLetter(char c) { return Is(c, kLetter); }
+bool IsDigit(char c) { return Is(c, kDigit); }
+bool IsSpace(char c) { return Is(c, kSpace); }
+
+}  // namespace
 
 bool SameWord(std::string_view a, std::string_view upper) {
   if (a.size() != upper.size()) return false;
@@ -42,9 +52,104 @@ bool SameWord(std::string_view a, std::string_view upper) {
   return true;
 }
 
+void TakeSwitchWord(Token* tok) {
+  if (tok->kind != Tok::kIdent) return;
+  const bool on = SameWord(tok->text, "TRUE");
+  if (!on && !SameWord(tok->text, "FALSE")) return;
+  tok->text = on ? "1" : "0";
+  tok->kind = Tok::kNumber;
+}
+
+Status FilterFailAt(FilterError* error, int pos, const std::string& what) {
+  error->position = pos;
+  error->message = what + " at character " + std::to_string(pos + 1);
+  return status::kInvalidValue;
+}
+
+std::string_view Token::Literal(std::string* buffer) const {
+  if (!escaped) return text;
+  // Only \\ and \" are escapes; any other backslash stands for itself.
+  buffer->clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '\\' || text[i + 1] == '"')) ++i;
+    *buffer += text[i];
+  }
+  return *buffer;
+}
+
+Status Lexer::Next(Token* tok, FilterError* error) {
+  const int n = static_cast<int>(text_.size());
+  int i = end_;
+  while (i < n && IsSpace(text_[i])) ++i;
+  *tok = Token{};
+  tok->pos = i;
+  if (i >= n) {
+    tok->end = end_ = n;
+    return status::kOk;
+  }
+  const char c = text_[i];
+  if (c == '(' || c == ')') {
+    tok->kind = c == '(' ? Tok::kLParen : Tok::kRParen;
+    ++i;
+  } else if (c == '"') {
+    tok->kind = Tok::kString;
+    const int first = i + 1;
+    for (++i;; ++i) {
+      if (i >= n) return FilterFailAt(error, tok->pos, "unterminated text");
+      if (text_[i] == '"') break;
+      if (text_[i] == '\\' && i + 1 < n && (text_[i + 1] == '\\' || text_[i + 1] == '"')) {
+        tok->escaped = true;
+        ++i;
+      }
+    }
+    tok->text = text_.substr(first, i - first);
+    ++i;
+  } else if (c == '=' || c == '<' || c == '>' || c == '!') {
+    tok->kind = Tok::kOp;
+    const bool eq_next = i + 1 < n && text_[i + 1] == '=';
+    if (c == '!' && !eq_next) return FilterFailAt(error, i, "unexpected \"!\"");
+    tok->op = c == '=' ? FilterOp::kEq
+            : c == '!' ? FilterOp::kNe
+            : c == '<' ? (eq_next ? FilterOp::kLe : FilterOp::kLt)
+                       : (eq_next ? FilterOp::kGe : FilterOp::kGt);
+    i += (c != '=' && eq_next) ? 2 : 1;
+  } else if (IsDigit(c) || c == '.' || c == '-' || c == '+') {
+    tok->kind = Tok::kNumber;
+    int j = i;
+    if (c == '-' || c == '+') ++j;
+    int digits = 0;
+    while (j < n && IsDigit(text_[j])) ++j, ++digits;
+    if (j < n && text_[j] == '.') ++j;
+    while (j < n && IsDigit(text_[j])) ++j, ++digits;
+    if (digits == 0 || (j < n && (IsLetter(text_[j]) || text_[j] == '.')))
+      return FilterFailAt(error, i, "malformed number");
+    tok->text = text_.substr(i, j - i);
+    i = j;
+  } else if (IsLetter(c)) {
+    int j = i;
+    while (j < n && Is(text_[j], kLetter | kDigit)) ++j;
+    tok->text = text_.substr(i, j - i);
+    tok->kind = Tok::kIdent;
+    // The keywords are two to four letters long.
+    if (j - i <= 4)
+      tok->kind = SameWord(tok->text, "AND")    ? Tok::kAnd
+                  : SameWord(tok->text, "OR")   ? Tok::kOr
+                  : SameWord(tok->text, "LIKE") ? Tok::kLike
+                                                : Tok::kIdent;
+    i = j;
+  } else {
+    return FilterFailAt(error, i, "unexpected \"" + std::string(1, c) + "\"");
+  }
+  tok->end = end_ = i;
+  return status::kOk;
+}
+
+namespace {
+
 class Parser {
  public:
-  Parser(std::string_view text, const FilterLookup& lookup) : text_(text), lookup_(lookup) {}
+  Parser(std::string_view text, const FilterLookup& lookup)
+      : text_(text), lexer_(text), lookup_(lookup) {}
 
   Status Run(Filter::Impl* impl, FilterError* error) {
     Status s = Next();
@@ -65,11 +170,7 @@ class Parser {
   }
 
  private:
-  Status Fail(int pos, const std::string& what) {
-    error_.position = pos;
-    error_.message = what + " at character " + std::to_string(pos + 1);
-    return status::kInvalidValue;
-  }
+  Status Fail(int pos, const std::string& what) { return FilterFailAt(&error_, pos, what); }
 
   // The current token as the text has it, shortened for a message.
   std::string Shown() const {
@@ -79,66 +180,7 @@ class Parser {
     return "\"" + std::string(s) + "\"";
   }
 
-  Status Next() {
-    const int n = static_cast<int>(text_.size());
-    int i = end_;
-    while (i < n && IsSpace(text_[i])) ++i;
-    tok_ = Token{};
-    tok_.pos = i;
-    if (i >= n) {
-      tok_.end = end_ = n;
-      return status::kOk;
-    }
-    const char c = text_[i];
-    if (c == '(' || c == ')') {
-      tok_.kind = c == '(' ? Tok::kLParen : Tok::kRParen;
-      ++i;
-    } else if (c == '"') {
-      tok_.kind = Tok::kString;
-      for (++i;; ++i) {
-        if (i >= n) return Fail(tok_.pos, "unterminated text");
-        if (text_[i] == '"') break;
-        // Only \\ and \" are escapes; any other backslash stands for itself.
-        if (text_[i] == '\\' && i + 1 < n && (text_[i + 1] == '\\' || text_[i + 1] == '"')) ++i;
-        tok_.text += text_[i];
-      }
-      ++i;
-    } else if (c == '=' || c == '<' || c == '>' || c == '!') {
-      tok_.kind = Tok::kOp;
-      const bool eq_next = i + 1 < n && text_[i + 1] == '=';
-      if (c == '!' && !eq_next) return Fail(i, "unexpected \"!\"");
-      tok_.op = c == '=' ? FilterOp::kEq
-              : c == '!' ? FilterOp::kNe
-              : c == '<' ? (eq_next ? FilterOp::kLe : FilterOp::kLt)
-                         : (eq_next ? FilterOp::kGe : FilterOp::kGt);
-      i += (c != '=' && eq_next) ? 2 : 1;
-    } else if (IsDigit(c) || c == '.' || c == '-' || c == '+') {
-      tok_.kind = Tok::kNumber;
-      int j = i;
-      if (c == '-' || c == '+') ++j;
-      int digits = 0;
-      while (j < n && IsDigit(text_[j])) ++j, ++digits;
-      if (j < n && text_[j] == '.') ++j;
-      while (j < n && IsDigit(text_[j])) ++j, ++digits;
-      if (digits == 0 || (j < n && (IsLetter(text_[j]) || text_[j] == '.')))
-        return Fail(i, "malformed number");
-      tok_.text.assign(text_.substr(i, j - i));
-      i = j;
-    } else if (IsLetter(c)) {
-      int j = i;
-      while (j < n && (IsLetter(text_[j]) || IsDigit(text_[j]))) ++j;
-      tok_.text.assign(text_.substr(i, j - i));
-      tok_.kind = SameWord(tok_.text, "AND")    ? Tok::kAnd
-                  : SameWord(tok_.text, "OR")   ? Tok::kOr
-                  : SameWord(tok_.text, "LIKE") ? Tok::kLike
-                                                : Tok::kIdent;
-      i = j;
-    } else {
-      return Fail(i, "unexpected \"" + std::string(1, c) + "\"");
-    }
-    tok_.end = end_ = i;
-    return status::kOk;
-  }
+  Status Next() { return lexer_.Next(&tok_, &error_); }
 
   // Joins the operands of one AND or OR chain, dropping the constants that
   // cannot change its result and folding the ones that decide it.
@@ -209,25 +251,22 @@ class Parser {
     if (Status s = Resolve(name, &field); s != status::kOk) return s;
     if (Status s = Next(); s != status::kOk) return s;
     if (tok_.kind != Tok::kOp && tok_.kind != Tok::kLike)
-      return Fail(tok_.pos, "expected an operator after \"" + name.text + "\" instead of " + Shown());
+      return Fail(tok_.pos, "expected an operator after \"" + std::string(name.text) +
+                                "\" instead of " + Shown());
     FilterOp op = tok_.kind == Tok::kLike ? FilterOp::kLike : tok_.op;
     if (Status s = Next(); s != status::kOk) return s;
-    // The words True and False (any letter case) stand for the switches'
-    // values 1 and 0.
-    if (tok_.kind == Tok::kIdent && (SameWord(tok_.text, "TRUE") || SameWord(tok_.text, "FALSE"))) {
-      tok_.text = SameWord(tok_.text, "TRUE") ? "1" : "0";
-      tok_.kind = Tok::kNumber;
-    }
+    TakeSwitchWord(&tok_);
     if (tok_.kind != Tok::kString && tok_.kind != Tok::kNumber)
-      return Fail(tok_.pos, "expected a value for \"" + name.text + "\" instead of " + Shown());
+      return Fail(tok_.pos, "expected a value for \"" + std::string(name.text) +
+                                "\" instead of " + Shown());
     FilterNode node;
     node.kind = Kind::kCond;
     node.field = field;
     std::string why;
     Kind constant = Kind::kCond;
-    if (ConvertLiteral(fields_[field], tok_.text, tok_.kind == Tok::kString, &op, &node.value,
-                       &constant, &why) != status::kOk)
-      return Fail(tok_.pos, Shown() + " for \"" + name.text + "\": " + why);
+    if (ConvertLiteral(fields_[field], tok_.Literal(&literal_), tok_.kind == Tok::kString, &op,
+                       &node.value, &constant, &why) != status::kOk)
+      return Fail(tok_.pos, Shown() + " for \"" + std::string(name.text) + "\": " + why);
     node.op = op;
     if (constant != Kind::kCond) {
       node = FilterNode{};
@@ -243,17 +282,18 @@ class Parser {
       return status::kOk;
     }
     FilterField f;
-    if (!lookup_ || !lookup_(name.text, &f)) return Fail(name.pos, "unknown field \"" + name.text + "\"");
+    if (!lookup_ || !lookup_(name.text, &f)) return Fail(name.pos, "unknown field \"" + std::string(name.text) + "\"");
     *field = static_cast<int>(fields_.size());
     fields_.push_back(std::move(f));
-    by_name_.emplace(name.text, *field);
+    by_name_.emplace(std::string(name.text), *field);
     return status::kOk;
   }
 
   std::string_view text_;
+  Lexer lexer_;
   const FilterLookup& lookup_;
   Token tok_;
-  int end_ = 0;
+  std::string literal_;  // a string literal unescaped
   FilterError error_;
   int conditions_ = 0;
   std::vector<FilterField> fields_;
@@ -322,10 +362,15 @@ std::string FilterQuote(std::string_view value) {
   std::string out;
   out.reserve(value.size() + 2);
   out += '"';
-  for (char c : value) {
-    if (c == '\\' || c == '"') out += '\\';
-    out += c;
+  // The runs between the bytes that need a backslash go in whole.
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\' && value[i] != '"') continue;
+    out.append(value.data() + from, i - from);
+    out += '\\';
+    from = i;
   }
+  out.append(value.data() + from, value.size() - from);
   out += '"';
   return out;
 }

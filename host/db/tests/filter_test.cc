@@ -478,6 +478,42 @@ TEST_F(FilterTest, ComputedFieldsAreReadThroughTheReader) {
   fail = status::kOk;
   calc = 30;
   EXPECT_EQ(k.Match(read), kFilterOutOfRange);
+
+  // Many computed fields, and a wide one: each still read once, into its own
+  // bytes.
+  const FilterLookup many = [](std::string_view name, FilterField* out) {
+    if (name == "WIDE") {
+      *out = FilterField{200, {FieldType::kText, 300, 0}, -1, ""};
+      return true;
+    }
+    if (name.size() < 2 || name[0] != 'C') return false;
+    const int number = std::stoi(std::string(name.substr(1)));
+    *out = FilterField{100 + number, {FieldType::kInt32, 4, 0}, -1, ""};
+    return true;
+  };
+  std::map<int, int> read_count;
+  const FilterReader read_many = [&](const FilterField& field, std::uint8_t* out) {
+    ++read_count[field.id];
+    if (field.id == 200) {
+      std::memset(out, ' ', 300);
+      std::memcpy(out + 297, "end", 3);
+    } else {
+      const std::int32_t v = field.id - 100;
+      std::memcpy(out, &v, 4);
+    }
+    return status::kOk;
+  };
+  for (int last : {17, 16}) {
+    std::string text = "WIDE = " + FilterQuote(std::string(297, ' ') + "end");
+    for (int i = 0; i <= 17; ++i)
+      text += " AND C" + std::to_string(i) + " = " + std::to_string(i == 17 ? last : i);
+    text += " AND C3 = 3";
+    SCOPED_TRACE(text);
+    ASSERT_EQ(Filter::Compile(text, many, &f), status::kOk);
+    read_count.clear();
+    EXPECT_EQ(f.Match(read_many), last == 17 ? kFilterMatch : kFilterNoMatch);
+    for (const auto& [id, n] : read_count) EXPECT_EQ(n, 1) << id;
+  }
 }
 
 struct ErrorCase {
@@ -517,6 +553,177 @@ TEST_F(FilterTest, BadTextsAreRefusedWithTheirPosition) {
     EXPECT_EQ(e.position, c.position);
     EXPECT_NE(e.message.find(c.message), std::string::npos) << e.message;
     EXPECT_EQ(RecordMatches(f), Names{"r1"});  // unchanged
+  }
+}
+
+// Everything a compiled filter shows: its fields, its SQL form and the key
+// range it gives on each key in each direction.
+std::string Shown(const TableDef& table, const Filter& f) {
+  std::string out = f.empty() ? "empty" : "conditions";
+  out += f.StoredOnly() ? " stored" : " computed";
+  for (const FilterField& field : f.fields())
+    out += " [" + std::to_string(field.id) + " " +
+           std::to_string(static_cast<int>(field.shape.type)) + "/" +
+           std::to_string(field.shape.size) + "/" + std::to_string(field.shape.decimals) + " " +
+           std::to_string(field.offset) + " " + field.column + "]";
+  auto bytes = [](const std::vector<std::uint8_t>& b) {
+    std::string hex;
+    for (std::uint8_t c : b) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+    return hex;
+  };
+  auto clause = [&](const SqlClause& sql) {
+    std::string text = " {" + sql.text + "}";
+    for (const SqlValue& v : sql.params) {
+      if (auto* b = std::get_if<std::vector<std::uint8_t>>(&v)) text += " x" + bytes(*b);
+      else if (auto* i = std::get_if<std::int64_t>(&v)) text += " i" + std::to_string(*i);
+      else text += " r" + std::to_string(std::get<double>(v));
+    }
+    return text;
+  };
+  SqlClause sql;
+  if (f.ToSql(&sql) == status::kOk) out += clause(sql);
+  for (int key = 0; key < static_cast<int>(table.keys.size()); ++key) {
+    for (bool asc : {true, false}) {
+      KeyFilter k;
+      EXPECT_EQ(KeyFilter::Bind(f, table, key, asc, &k), status::kOk);
+      out += " key" + std::to_string(key) + (asc ? "+" : "-") + std::to_string(k.FixedSegments());
+      if (k.RangeSql(&sql) == status::kOk) out += clause(sql);
+      for (const auto& start : k.StartValues()) out += " " + bytes(start.bytes);
+    }
+  }
+  return out;
+}
+
+struct ShapeCase {
+  std::string text;
+  bool looks_up;  // the compile asks the lookup for names
+};
+
+// Texts compiled through one set of shapes come out exactly as compiled
+// afresh (or refused with the same error, the filter left as it was). A
+// text of a kept shape needs no name look-ups; one whose literal the field
+// cannot take or that folds to a constant is compiled afresh.
+TEST_F(FilterTest, TextsOfAKeptShapeCompileAsAFreshCompileDoes) {
+  auto q = [](std::string_view v) { return FilterQuote(v); };
+  const std::string entry = " AND REFERENCE = ";
+  const std::vector<ShapeCase> cases = {
+      {"BANKCODE = " + q("BANK1") + entry + q("         100") + " AND UNIQUIFIER > 0", true},
+      {"BANKCODE = " + q("") + entry + q("") + " AND UNIQUIFIER > -5", false},
+      {"BANKCODE = " + q("a\"b") + entry + q("\\") + " AND UNIQUIFIER > 3", false},
+      {"BANKCODE = " + q("X\" OR \"1\"=\"1") + entry + q("';DROP T;--") + " AND UNIQUIFIER > 3",
+       false},
+      // Blanks and the keywords' letter case do not change the shape.
+      {"BANKCODE=" + q(" BANK2 ") + " and REFERENCE  =  " + q("ABC") + "AND UNIQUIFIER>4", false},
+      // A literal that folds its condition: the tree differs, compiled afresh.
+      {"BANKCODE = " + q("BANK2") + entry + q("ABC") + " AND UNIQUIFIER > 99999999999", true},
+      {"BANKCODE = " + q("BANK1       X") + entry + q("ABC") + " AND UNIQUIFIER > 1", true},
+      {"BANKCODE = " + q("BANK2") + entry + q("ABC") + " AND UNIQUIFIER > 2.5", false},
+      // The same text up to a literal, then more conditions: another shape.
+      {"BANKCODE = " + q("BANK2") + entry + q("ABC") + " AND UNIQUIFIER > 2 OR RECONCILED = 3", true},
+      {"BANKCODE = " + q("BANK2") + entry + q("ABC") + " AND UNIQUIFIER > 2 OR RECONCILED = 0", false},
+      // The first text of a shape folds: the shape is not kept.
+      {"(DATE >= 20260101 AND DATE <= 20261231) OR AMOUNT = 1.2345", true},
+      {"(DATE >= 20260101 AND DATE <= 20261231) OR AMOUNT = 1.235", true},
+      {"(DATE >= 20250101 AND DATE <= 20251231) OR AMOUNT = -1234.5", false},
+      {"(DATE >= 20250101 AND DATE <= 20251231) OR AMOUNT = 1.2345", true},
+      // Quoted values are another shape than numbers.
+      {"(DATE >= \"2026-06-01\" AND DATE <= \"20261231\") OR AMOUNT = \"0\"", true},
+      {"(DATE >= \"2026-01-01\" AND DATE <= \"\") OR AMOUNT = \" 1.5 \"", false},
+      {"(DATE >= \"2026-13-01\" AND DATE <= \"20261231\") OR AMOUNT = \"0\"", true},
+      {"(DATE >= \"2026-01-01\" AND DATE <= \"20261231\") OR AMOUNT = \"abc\"", true},
+      {"FLAG = 65", true},
+      {"FLAG = 200", false},
+      {"FLAG = \"65\"", true},
+      {"FLAG = \"A\"", true},
+      {"FLAG = \"\"", false},
+      // True and False are values like the numbers they stand for.
+      {"RECONCILED = True AND SWMARKED = false", true},
+      {"RECONCILED = 3 AND SWMARKED = 1", false},
+      {"TEXTDESC LIKE \"Rent%\" OR RATE > 1.5", true},
+      {"TEXTDESC LIKE \"%\\\\%\" OR RATE > -1", false},
+      {"TEXTDESC LIKE 5 OR RATE > -1", true},
+      {"UNIQUIFIER = 1 AND UNIQUIFIER = 2", true},
+      {"UNIQUIFIER = 3 AND UNIQUIFIER = 3", false},
+      {"UNIQUIFIER >= 3 AND UNIQUIFIER < 3", true},
+      {"BNKCODE = \"A\"", true},
+      {"BANKCODE = \"A\" AND", true},
+      {"BANKCODE = \"abc", true},
+      {"", false},
+  };
+  const FilterLookup table_lookup = TableLookup(table_);
+  int look_ups = 0;
+  const FilterLookup counted = [&](std::string_view name, FilterField* out) {
+    ++look_ups;
+    return table_lookup(name, out);
+  };
+  FilterShapes shapes;
+  const Filter before = Compiled("UNIQUIFIER = 1");
+  // The second round finds more shapes than are kept: each text still
+  // comes out as compiled afresh. The first round lets go of each filter
+  // before the next compile, the second holds them all: a filter held
+  // keeps its values whatever its shape compiles next.
+  std::vector<std::pair<std::string, Filter>> held;
+  for (int round = 0; round < 2; ++round) {
+    for (const ShapeCase& c : cases) {
+      SCOPED_TRACE(c.text);
+      Filter fresh = before, shaped = before;
+      FilterError fresh_error, shaped_error;
+      const Status expected = Filter::Compile(c.text, table_, &fresh, &fresh_error);
+      look_ups = 0;
+      EXPECT_EQ(shapes.Compile(c.text, counted, &shaped, &shaped_error), expected);
+      if (round == 0) {
+        EXPECT_EQ(look_ups > 0, c.looks_up);
+      }
+      EXPECT_EQ(Shown(table_, shaped), Shown(table_, fresh));
+      EXPECT_EQ(RecordMatches(shaped), RecordMatches(fresh));
+      if (expected != status::kOk) {
+        EXPECT_EQ(shaped_error.position, fresh_error.position);
+        EXPECT_EQ(shaped_error.message, fresh_error.message);
+        EXPECT_EQ(RecordMatches(shaped), Names{"r1"});
+      }
+      if (round == 1) held.emplace_back(c.text, shaped);
+    }
+  }
+  for (const auto& [text, shaped] : held) {
+    SCOPED_TRACE(text);
+    Filter fresh = before;
+    Filter::Compile(text, table_, &fresh);
+    EXPECT_EQ(Shown(table_, shaped), Shown(table_, fresh));
+  }
+}
+
+// Asked again, a lookup whose answers change (a view shaping a field by the
+// record's values) gets the filter its answers now give: a kept shape serves
+// only while every name it resolved is answered as before.
+TEST_F(FilterTest, AKeptShapeServesOnlyWhileTheLookupAnswersItsNamesAsBefore) {
+  const FilterLookup stored = TableLookup(table_);
+  int decimals = 3;
+  bool computed = false;
+  const FilterLookup lookup = [&](std::string_view name, FilterField* out) {
+    if (!stored(name, out)) return false;
+    if (name == "AMOUNT") out->shape.decimals = decimals;
+    if (name == "RATE" && computed) *out = FilterField{99, out->shape, -1, ""};
+    return true;
+  };
+  const struct {
+    int decimals;
+    bool computed;
+    const char* text;
+  } steps[] = {
+      {3, false, "AMOUNT = 1.5 AND RATE > 1"},   {3, false, "AMOUNT = 1.235 AND RATE > 2"},
+      {0, false, "AMOUNT = 12 AND RATE > 1"},    {0, false, "AMOUNT = 1.5 AND RATE > 1"},
+      {0, false, "AMOUNT = 1234 AND RATE > 0"},  {3, false, "AMOUNT = 1.234 AND RATE > 1"},
+      {3, true, "AMOUNT = 1.234 AND RATE > 1"},  {3, false, "AMOUNT = -0.5 AND RATE > 1"},
+  };
+  FilterShapes shapes(true);
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.text);
+    decimals = step.decimals;
+    computed = step.computed;
+    Filter fresh, shaped;
+    ASSERT_EQ(Filter::Compile(step.text, lookup, &fresh), status::kOk);
+    ASSERT_EQ(shapes.Compile(step.text, lookup, &shaped), status::kOk);
+    EXPECT_EQ(Shown(table_, shaped), Shown(table_, fresh));
   }
 }
 

@@ -33,12 +33,13 @@ Status BrowseSet(Instance& in, const char* text, bool ascending, bool inside) {
   Status s = RaiseEvent(in, kEventBrowse, mode, reinterpret_cast<std::intptr_t>(shown));
   if (IsError(s)) return s;
   const bool reverse = inside && in.browse.reverse;
-  const BrowseState before = std::move(in.browse);
+  BrowseState before = std::move(in.browse);
   in.browse = BrowseState{};
   BrowseState& b = in.browse;
   b.reverse = reverse;
   b.ascending = ascending;
   b.text = shown;
+  b.shapes = before.shapes;
   // The text of the browse before compiles to the filter it compiled to:
   // the compiled form depends on the text, the view's definition and its
   // table alone, unless a FieldInfo hook shapes the fields. (The posting
@@ -46,9 +47,14 @@ Status BrowseSet(Instance& in, const char* text, bool ascending, bool inside) {
   if (!b.text.empty() && b.text == before.text && before.failed == 0 &&
       in.hooks().field_info == nullptr) {
     b.filter = before.filter;
-  } else if (Status c = FilterCompile(in, b.text, &b.filter); c != 0) {
-    b.failed = c;
-    return Merge(s, c);
+  } else {
+    // The filter before goes first: while nothing else holds it, the
+    // compile may bind this text into its memory (FilterShapes).
+    before = BrowseState{};
+    if (Status c = FilterCompile(in, b.text, &b.filter); c != 0) {
+      b.failed = c;
+      return Merge(s, c);
+    }
   }
   BrowseBind(in, b);
   return s;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "framework/routines.h"
@@ -60,16 +61,19 @@ bool SecretField(const Instance& in, std::string_view name) {
   return true;
 }
 
+// The exposed field a filter names, as the filter sees it.
+bool LookupField(Instance& in, std::string_view name, FilterField* out) {
+  const ViewDefinition& d = in.def();
+  if (SecretField(in, name)) return false;
+  for (std::int32_t f : d.exposed)
+    if (FieldDefined(d, f) && name == FieldOf(d, f).name) return Describe(in, f, out);
+  return false;
+}
+
 }  // namespace
 
 host::db::FilterLookup ViewFilterLookup(Instance& in) {
-  return [&in](std::string_view name, FilterField* out) {
-    const ViewDefinition& d = in.def();
-    if (SecretField(in, name)) return false;
-    for (std::int32_t f : d.exposed)
-      if (FieldDefined(d, f) && name == FieldOf(d, f).name) return Describe(in, f, out);
-    return false;
-  };
+  return [&in](std::string_view name, FilterField* out) { return LookupField(in, name, out); };
 }
 
 host::db::FilterReader RecordReader(Instance& in) {
@@ -83,37 +87,47 @@ host::db::FilterReader RecordReader(Instance& in) {
   };
 }
 
-std::vector<int> KeySegments(const Instance& in, int key) {
+namespace {
+
+// Key `key`'s segments: the definition's own list when it numbers the key,
+// else the numbers put into *numbered.
+std::span<const int> KeySegmentsIn(const Instance& in, int key, std::vector<int>* numbered) {
   const ViewDefinition& d = in.def();
-  std::vector<int> segments;
-  if (key >= 0 && static_cast<std::size_t>(key) < d.keys.size()) {
-    segments.assign(d.keys[key].fields.begin(), d.keys[key].fields.end());
-    return segments;
-  }
+  if (key >= 0 && static_cast<std::size_t>(key) < d.keys.size()) return d.keys[key].fields;
   // A key the stored table has beyond the definition: its segments are
   // stored positions, numbered back through the per-field table.
   const auto& keys = in.table->def().keys;
-  if (key < 0 || static_cast<std::size_t>(key) >= keys.size()) return segments;
+  if (key < 0 || static_cast<std::size_t>(key) >= keys.size()) return {};
   for (int pos : keys[key].segments) {
     int number = -1;
     for (std::size_t n = 1; n < d.fields.size() && number < 0; ++n)
       if (StoredPosition(d, static_cast<std::int32_t>(n)) == pos) number = static_cast<int>(n);
-    segments.push_back(number);
+    numbered->push_back(number);
   }
-  return segments;
+  return *numbered;
+}
+
+}  // namespace
+
+std::vector<int> KeySegments(const Instance& in, int key) {
+  std::vector<int> numbered;
+  const std::span<const int> segments = KeySegmentsIn(in, key, &numbered);
+  return {segments.begin(), segments.end()};
 }
 
 Status FilterCompile(Instance& in, std::string_view text, host::db::Filter* out) {
   host::db::FilterError error;
   bool secret = false;
-  const host::db::FilterLookup lookup = ViewFilterLookup(in);
-  const Status s = host::db::Filter::Compile(
-      text,
-      [&](std::string_view name, FilterField* field) {
-        if (SecretField(in, name)) secret = true;
-        return lookup(name, field);
-      },
-      out, &error);
+  const host::db::FilterLookup lookup = [&in, &secret](std::string_view name, FilterField* field) {
+    if (SecretField(in, name)) secret = true;
+    return LookupField(in, name, field);
+  };
+  // The lookup answers from the definition and the table alone, unless a
+  // FieldInfo hook shapes the fields (it may, by the record's values): then
+  // a kept shape serves only while the lookup answers its names as before.
+  if (in.browse.shapes == nullptr)
+    in.browse.shapes = std::make_shared<host::db::FilterShapes>(in.hooks().field_info != nullptr);
+  const Status s = in.browse.shapes->Compile(text, lookup, out, &error);
   if (secret)
     return FilterFail(in, host::status::kInvalidValue,
                       "the filter cannot be used: " + std::string(TraitsOf(in).secret_field) +
@@ -128,8 +142,9 @@ Status FilterFail(Instance& in, Status status, std::string_view what) {
 }
 
 void BrowseBind(Instance& in, BrowseState& b) {
-  const std::vector<int> segments = KeySegments(in, in.key);
-  host::db::KeyFilter::Bind(b.filter, segments, b.ascending, &b.key_filter);
+  std::vector<int> numbered;
+  host::db::KeyFilter::Bind(b.filter, KeySegmentsIn(in, in.key, &numbered), b.ascending,
+                            &b.key_filter);
   b.server_where[0] = SqlClause{};
   b.server_where[1] = SqlClause{};
   if (!in.server_filter) return;

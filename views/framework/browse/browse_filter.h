@@ -31,7 +31,10 @@ std::vector<int> KeySegments(const Instance& in, int key);
 
 // Compiles `text` with the view's lookup. A text that does not compile is a
 // filter error: the reason is posted as a host error and the filter
-// service's status (30001) answered; *out is left as it was.
+// service's status (30001) answered; *out is left as it was. Texts of one
+// shape (new values in one pattern) reuse the instance's earlier compile of
+// that shape (BrowseState::shapes); where a FieldInfo hook shapes fields,
+// only while the fields named are shaped as they were.
 Status FilterCompile(Instance& in, std::string_view text, host::db::Filter* out);
 // Reports a filter service failure (`what` says which) and answers `status`
 // through the database hand-back.

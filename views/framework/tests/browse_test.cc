@@ -24,9 +24,13 @@ TEST_F(BrowseTest, BrowseAndFetchWalkTheFilterInBothDirections) {
   const Case cases[] = {
       {R"(BATCHID = "000002")", true, {"V0201", "V0202", "V0203", "V0204"}},
       {R"(BATCHID = "000002")", false, {"V0204", "V0203", "V0202", "V0201"}},
+      // Texts of one pattern with other values select by their own values.
+      {R"(BATCHID = "000004")", true, {"V0401", "V0402", "V0403", "V0404"}},
       {R"(BATCHID = "000003" AND DETAILNO > "0000000200")", false, {"V0304", "V0303", "V0302"}},
       {R"(BATCHID >= "000009" AND DETAILNO = "0000000800")", true, {"V0904", "V1004"}},
+      {R"(BATCHID >= "000010" AND DETAILNO = "0000000800")", true, {"V1004"}},
       {"LENGTH >= 13", true, {"V0904", "V1003", "V1004"}},
+      {"LENGTH >= 13.5", true, {"V1004"}},
       {R"((BATCHID = "000001" AND LENGTH < 3) OR VALUE = "V1002")", false, {"V1002", "V0101"}},
       // FDESC is computed by the view for each candidate.
       {R"(FDESC = "LONG" AND BATCHID <= "000008")", true, {"V0704", "V0803", "V0804"}},

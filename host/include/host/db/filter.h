@@ -142,6 +142,40 @@ class Filter {
   explicit Filter(std::shared_ptr<const Impl> impl) : impl_(std::move(impl)) {}
   std::shared_ptr<const Impl> impl_;
   friend class KeyFilter;
+  friend class FilterShapes;
+};
+
+// Compiles texts as Filter::Compile does, keeping the filters compiled by
+// their shape: the text's tokens with each literal (a quoted text, a number,
+// True or False) as a slot. A text of a kept shape takes the kept filter's
+// fields and form, with its own literals converted for those fields: no
+// parsing and no name look-ups. The answer, the filter and the error are
+// always those Compile gives: a shape is kept only when its filter keeps
+// every condition, and a text whose literal the field cannot take, or whose
+// comparison comes out the same for every record, is compiled afresh.
+// Callers that build texts from a few patterns with new values each time (a
+// document's lines, an entry's details) compile each pattern once.
+//
+// One set of shapes serves one lookup. The fields a shape resolved stand for
+// the names as that lookup answered them: without `ask_again` the lookup
+// must answer every name the same way for the set's lifetime; with it, the
+// lookup is asked for a kept shape's names at each compile, and the shape
+// serves only when every answer is the same as before. Keeps the few shapes
+// used last. Not for use by several threads at once.
+class FilterShapes {
+ public:
+  explicit FilterShapes(bool ask_again = false);
+  ~FilterShapes();
+  FilterShapes(const FilterShapes&) = delete;
+  FilterShapes& operator=(const FilterShapes&) = delete;
+
+  Status Compile(std::string_view text, const FilterLookup& lookup, Filter* out,
+                 FilterError* error = nullptr);
+
+  struct State;  // defined inside host_filter only
+
+ private:
+  std::unique_ptr<State> state_;
 };
 
 // A filter bound to a key order and a walk direction. The key range comes

@@ -182,6 +182,10 @@ struct BrowseState {
   // A Browse whose text did not compile leaves no filter: fetches answer
   // this status until the next Browse, rather than walking unfiltered.
   host::Status failed = 0;
+  // The filters the instance compiled, by the shape of their texts
+  // (FilterCompile); each Browse hands them on to the next, open and close
+  // drop them.
+  std::shared_ptr<host::db::FilterShapes> shapes;
 };
 
 // How fetches walk the records (browse_walker.h).
