@@ -30,25 +30,39 @@ void PopDeepFrame();
 // Frame `at` (below depth).
 const Frame& FrameAt(std::uint32_t at);
 
+// The address of a thread-local, taken once and kept by the caller. In a
+// shared library each look-up of a thread-local is a call; the compiler
+// would make it again at each use rather than keep the address, which this
+// hides from it.
+template <class T>
+T* Pinned(T* address) {
+  asm("" : "+r"(address));
+  return address;
+}
+
 // Pushes a frame for one call into a library on this thread; the frame is
-// popped when the scope ends.
+// popped when the scope ends. The thread's frames are addressed once.
 class CallScope {
  public:
-  CallScope(std::int32_t operation, std::int32_t session, std::int32_t compose_count) {
-    Frames& f = frames;
+  CallScope(std::int32_t operation, std::int32_t session, std::int32_t compose_count)
+      : frames_(*Pinned(&frames)) {
+    Frames& f = frames_;
     const Frame frame{operation, session, compose_count};
-    if (f.depth < Frames::kHeld)
-      f.held[f.depth] = frame;
+    const std::uint32_t depth = f.depth;
+    if (depth < Frames::kHeld)
+      f.held[depth] = frame;
     else
       PushDeepFrame(frame);
-    ++f.depth;
+    f.depth = depth + 1;
   }
   ~CallScope() {
-    Frames& f = frames;
-    if (--f.depth >= Frames::kHeld) PopDeepFrame();
+    if (--frames_.depth >= Frames::kHeld) PopDeepFrame();
   }
   CallScope(const CallScope&) = delete;
   CallScope& operator=(const CallScope&) = delete;
+
+ private:
+  Frames& frames_;
 };
 
 // The count announced on this thread for the next Compose on `view`, taken

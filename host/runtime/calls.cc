@@ -105,7 +105,8 @@ struct LastRun {
 constexpr std::uint32_t kLastRuns = 64;
 thread_local LastRun last_runs[kLastRuns];
 
-LastRun& LastRunOf(ViewHandle view) { return last_runs[view.instance % kLastRuns]; }
+// The slot of `view` in this thread's table (addressed once: Pinned).
+LastRun& LastRunOf(ViewHandle view) { return Pinned(last_runs)[view.instance % kLastRuns]; }
 
 // The operations on an open instance that leave it open.
 bool RunsOnItsInstance(std::int32_t operation) {
@@ -151,10 +152,10 @@ Status Run(ViewHandle view, QmRequest* request) {
   if (request == nullptr) return status::kInvalidValue;
   const std::int32_t operation = request->operation;
   // A pair this thread ran lately, nothing changed since: no lock needed.
-  if (const LastRun& last = LastRunOf(view); last.library != nullptr && RunsOnItsInstance(operation) &&
-                                      last.view.library == view.library &&
-                                      last.view.instance == view.instance &&
-                                      last.generation == HandlesGeneration())
+  LastRun& last = LastRunOf(view);
+  if (last.library != nullptr && RunsOnItsInstance(operation) &&
+      last.view.library == view.library && last.view.instance == view.instance &&
+      last.generation == HandlesGeneration())
     return CallInstance(*last.library, view, request, last.session);
   const std::uint64_t generation = HandlesGeneration();
   std::shared_ptr<LoadedLibrary> library;
@@ -182,7 +183,7 @@ Status Run(ViewHandle view, QmRequest* request) {
     Forget(library.get(), view.instance);
     return s;
   }
-  LastRunOf(view) = {generation, view, library.get(), session};
+  last = {generation, view, library.get(), session};
   return CallInstance(*library, view, request, session);
 }
 

@@ -14,9 +14,13 @@ services::Session* FindSession(std::int32_t session) {
 }  // namespace
 
 Status RequestComplete(std::int32_t /*operation*/, Status answer, std::int32_t session) {
+  return RequestCompleteOn(FindSession(session), answer);
+}
+
+Status RequestCompleteOn(services::Session* session, Status answer) {
   if (answer == status::kNotFound) answer = status::kRecordNotFound;
   if (answer == status::kEndOfFetch) answer = status::kNoMoreRecords;
-  if (services::Session* s = FindSession(session)) s->set_last_return_code(answer);
+  if (session != nullptr) session->set_last_return_code(answer);
   return answer;
 }
 

@@ -83,17 +83,19 @@ constexpr std::array<Operation, 56> kOperations = {{
 constexpr std::int32_t kIndexedCodes = 64;
 using OperationIndex = std::array<const Operation*, kIndexedCodes>;
 
-const OperationIndex& IndexedOperations() {
-  static const OperationIndex index = [] {
-    OperationIndex built{};
-    for (const Operation& o : kOperations)
-      if (o.code >= 0 && o.code < kIndexedCodes) built[o.code] = &o;
-    for (const Operation& o : kFirstGenerationForm.operations)
-      if (o.code >= 0 && o.code < kIndexedCodes) built[o.code] = &o;
-    return built;
-  }();
-  return index;
+OperationIndex IndexOperations() {
+  OperationIndex built{};
+  for (const Operation& o : kOperations)
+    if (o.code >= 0 && o.code < kIndexedCodes) built[o.code] = &o;
+  for (const Operation& o : kFirstGenerationForm.operations)
+    if (o.code >= 0 && o.code < kIndexedCodes) built[o.code] = &o;
+  return built;
 }
+
+// Built when the framework loads, before any library can send a request
+// (both tables it reads are constants, initialised before any code runs):
+// a request reads it without a guard or a call.
+const OperationIndex kIndexedOperations = IndexOperations();
 
 // A form's replacement first (and the forms it extends), then the
 // first-generation variants chosen by roto ID, then the template's.
@@ -101,7 +103,7 @@ const Operation* FindOperation(const ViewForm* form, std::int32_t code) {
   for (const ViewForm* f = form; f != nullptr; f = f->base)
     for (const Operation& o : f->operations)
       if (o.code == code) return &o;
-  if (code >= 0 && code < kIndexedCodes) return IndexedOperations()[code];
+  if (code >= 0 && code < kIndexedCodes) return kIndexedOperations[code];
   for (const Operation& o : kFirstGenerationForm.operations)
     if (o.code == code) return &o;
   for (const Operation& o : kOperations)
@@ -113,6 +115,16 @@ Status Unsupported(const ViewLibrary& library, const QmRequest& r, std::int32_t 
   PostTemplateMessage(host::services::Session::Find(session), library.constants,
                       msg::kUnsupported, MessageArg::Number(r.operation));
   return vs::kUnsupported;
+}
+
+// Request completion on the request's session, found through `kept` (the
+// instance's cache, or a copy of it taken before the handler ran: a Close
+// frees the instance). Session 0 completes on the session of the runtime
+// call in progress, as RequestComplete finds it.
+Status Complete(std::int32_t operation, Status s, std::int32_t session,
+                host::services::SessionCache& kept) {
+  if (session == 0) return host::runtime::RequestComplete(operation, s, session);
+  return host::runtime::RequestCompleteOn(kept.Get(session), s);
 }
 
 // RequestLeave on every way out, an exception included.
@@ -178,7 +190,7 @@ Status RunEachPut(const ViewLibrary& library, const ViewForm* form, const QmRequ
   return EachPutOfBlock(r, [&](QmRequest& one) {
     const Status s = Caught(library, QM_OP_PUT, session,
                            [&] { return RunOnInstance(library, form, *put, one, &in); });
-    return host::runtime::RequestComplete(QM_OP_PUT, s, session);
+    return Complete(QM_OP_PUT, s, session, in.session_cache);
   });
 }
 
@@ -188,6 +200,7 @@ std::int16_t Dispatch(const ViewLibrary& library, QmRequest* request, const View
   if (request == nullptr) return vs::kGeneral;
   QmRequest& r = *request;
   std::int32_t session = 0;
+  host::services::SessionCache kept;
   const Status s = Caught(library, r.operation, session, [&]() -> Status {
     const Operation* op = FindOperation(form, r.operation);
     // The session the request speaks for: its instance's, or word 3 for the
@@ -197,12 +210,17 @@ std::int16_t Dispatch(const ViewLibrary& library, QmRequest* request, const View
     // is no instance here (its session is not the request's either).
     if (in != nullptr && in->library != &library) in = nullptr;
     session = in != nullptr ? in->session_id : r.word3;
+    // Found now and copied: the handler may close the instance.
+    if (in != nullptr && session != 0) {
+      in->session_cache.Get(session);
+      kept = in->session_cache;
+    }
     if (op == nullptr) return Unsupported(library, r, session);
     if (op->instance) return RunOnInstance(library, form, *op, r, in);
     Call call{library, r, nullptr, form};
     return op->handler(call);
   });
-  return host::runtime::RequestComplete(r.operation, s, session);
+  return Complete(r.operation, s, session, kept);
 }
 
 // A nested request answers as the caller's own requests do: through the form

@@ -25,10 +25,17 @@
 
 #include "host/core/status.h"
 
+namespace host::services {
+class Session;
+}
+
 namespace host::runtime {
 
 // Request completion (the platform's ordinal 1001).
 Status RequestComplete(std::int32_t operation, Status status, std::int32_t session = 0);
+// The same on a session the caller found itself (services::SessionCache):
+// null records nothing, as for a session that has ended.
+Status RequestCompleteOn(services::Session* session, Status status);
 
 // Status hand-back after an operation (1005) and after a database, filter
 // or revision call (1000, 1002 to 1004; `code` is the link or the call's

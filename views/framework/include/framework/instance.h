@@ -204,6 +204,9 @@ struct Instance {
   // Host links.
   host::services::Session* session = nullptr;
   std::int32_t session_id = 0;
+  // The session of session_id as last found (SessionOf, request completion):
+  // found again without a look-up while no session has ended since.
+  mutable host::services::SessionCache session_cache;
   std::int16_t link = 0;
   host::db::Database* database = nullptr;
   void* listener_context = nullptr;
