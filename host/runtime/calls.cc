@@ -28,8 +28,9 @@ Instances& TheInstances() {
 
 
 // One call into the library's rotoEntry under a frame for it. A library
-// that throws does not take the caller down with it.
-Status Call(const LoadedLibrary& library, QmRequest* request, std::int32_t session,
+// that throws does not take the caller down with it. Inline: it is most of
+// what a request costs the runtime.
+[[gnu::always_inline]] inline Status Call(const LoadedLibrary& library, QmRequest* request, std::int32_t session,
             std::int32_t compose_count) {
   CallScope scope(request->operation, session, compose_count);
   try {
@@ -124,8 +125,8 @@ bool RunsOnItsInstance(std::int32_t operation) {
   }
 }
 
-Status CallInstance(const LoadedLibrary& library, ViewHandle view, QmRequest* request,
-                    std::int32_t session) {
+[[gnu::always_inline]] inline Status CallInstance(const LoadedLibrary& library, ViewHandle view,
+                                                 QmRequest* request, std::int32_t session) {
   request->instance = view.instance;
   const std::int32_t compose_count =
       request->operation == QM_OP_COMPOSE ? TakeComposeHandleCount(view) : -1;

@@ -17,13 +17,6 @@ Status RequestComplete(std::int32_t /*operation*/, Status answer, std::int32_t s
   return RequestCompleteOn(FindSession(session), answer);
 }
 
-Status RequestCompleteOn(services::Session* session, Status answer) {
-  if (answer == status::kNotFound) answer = status::kRecordNotFound;
-  if (answer == status::kEndOfFetch) answer = status::kNoMoreRecords;
-  if (session != nullptr) session->set_last_return_code(answer);
-  return answer;
-}
-
 Status StatusHandBack(std::int32_t /*operation*/, Status answer) { return answer; }
 
 Status DatabaseHandBack(std::int32_t /*code*/, Status answer) { return answer; }

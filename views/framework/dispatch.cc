@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "first_generation/first_generation.h"
 #include "framework/forms/form_dispatch.h"
@@ -127,12 +128,17 @@ Status Complete(std::int32_t operation, Status s, std::int32_t session,
   return host::runtime::RequestCompleteOn(kept.Get(session), s);
 }
 
-// RequestLeave on every way out, an exception included.
+// RequestLeave on every way out, an exception included. The state is
+// saved and put back as one block (field by field it costs twice as much).
 struct RequestFrame {
+  static_assert(std::is_trivially_copyable_v<RequestState>);
   Instance* in;
   RequestState saved;
+  explicit RequestFrame(Instance* instance) : in(instance) {
+    std::memcpy(static_cast<void*>(&saved), &instance->request, sizeof saved);
+  }
   ~RequestFrame() {
-    if (in != nullptr) in->request = saved;
+    if (in != nullptr) std::memcpy(static_cast<void*>(&in->request), &saved, sizeof saved);
   }
 };
 
@@ -146,7 +152,7 @@ Status RunOnInstance(const ViewLibrary& library, const ViewForm* form, const Ope
   if (r.operation == QM_OP_BLK_PUT && (r.word2 & kBlkPutEach) != 0)
     return RunEachPut(library, form, r, *in, in->session_id);
   // RequestEnter: the caller's per-request state waits in this frame.
-  RequestFrame frame{in, in->request};
+  RequestFrame frame(in);
   const RequestState& saved = frame.saved;
   in->request.pending = 0;
   in->request.changed = false;
