@@ -78,18 +78,28 @@ constexpr std::array<Operation, 56> kOperations = {{
     {QM_OP_FIELD_EXISTS, true, Snap::kNone, OpFieldExists},
 }};
 
-// The operations of the codes 0 to kIndexedCodes - 1 (Get, Put and the
-// other common requests) by code: the first-generation variant where there
-// is one, else the template's. The negative codes are looked up in turn.
-constexpr std::int32_t kIndexedCodes = 64;
-using OperationIndex = std::array<const Operation*, kIndexedCodes>;
+// The operations by code, the first-generation variant where there is one,
+// else the template's: the codes 0 to kPositiveCodes - 1 (Get, Put and the
+// other common requests), then the extended codes from QM_OP_OPEN_EX down
+// (-10000 to -10255). Any other code is looked up in turn.
+constexpr std::int32_t kPositiveCodes = 64;
+constexpr std::int32_t kExtendedCodes = 256;
+using OperationIndex = std::array<const Operation*, kPositiveCodes + kExtendedCodes>;
+
+// The slot of `code` in the index, or -1.
+constexpr std::int32_t IndexSlot(std::int32_t code) {
+  if (code >= 0 && code < kPositiveCodes) return code;
+  const std::int32_t below = QM_OP_OPEN_EX - code;
+  if (below >= 0 && below < kExtendedCodes) return kPositiveCodes + below;
+  return -1;
+}
 
 OperationIndex IndexOperations() {
   OperationIndex built{};
   for (const Operation& o : kOperations)
-    if (o.code >= 0 && o.code < kIndexedCodes) built[o.code] = &o;
+    if (const std::int32_t at = IndexSlot(o.code); at >= 0) built[at] = &o;
   for (const Operation& o : kFirstGenerationForm.operations)
-    if (o.code >= 0 && o.code < kIndexedCodes) built[o.code] = &o;
+    if (const std::int32_t at = IndexSlot(o.code); at >= 0) built[at] = &o;
   return built;
 }
 
@@ -104,7 +114,7 @@ const Operation* FindOperation(const ViewForm* form, std::int32_t code) {
   for (const ViewForm* f = form; f != nullptr; f = f->base)
     for (const Operation& o : f->operations)
       if (o.code == code) return &o;
-  if (code >= 0 && code < kIndexedCodes) return kIndexedOperations[code];
+  if (const std::int32_t at = IndexSlot(code); at >= 0) return kIndexedOperations[at];
   for (const Operation& o : kFirstGenerationForm.operations)
     if (o.code == code) return &o;
   for (const Operation& o : kOperations)
