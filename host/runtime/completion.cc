@@ -17,10 +17,6 @@ Status RequestComplete(std::int32_t /*operation*/, Status answer, std::int32_t s
   return RequestCompleteOn(FindSession(session), answer);
 }
 
-Status StatusHandBack(std::int32_t /*operation*/, Status answer) { return answer; }
-
-Status DatabaseHandBack(std::int32_t /*code*/, Status answer) { return answer; }
-
 Status LastReturnCode(std::int32_t session) {
   services::Session* s = session != 0 ? services::Session::Find(session) : nullptr;
   return s ? s->last_return_code() : status::kOk;

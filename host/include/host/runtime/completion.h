@@ -50,9 +50,10 @@ Status RequestCompleteOn(Session* session, Status status) {
 
 // Status hand-back after an operation (1005) and after a database, filter
 // or revision call (1000, 1002 to 1004; `code` is the link or the call's
-// code). Both answer `status`.
-Status StatusHandBack(std::int32_t operation, Status status);
-Status DatabaseHandBack(std::int32_t code, Status status);
+// code). Both answer `status`; inline, since every view-to-view call
+// passes its result through.
+inline Status StatusHandBack(std::int32_t /*operation*/, Status status) { return status; }
+inline Status DatabaseHandBack(std::int32_t /*code*/, Status status) { return status; }
 
 // The status of the session's last completed request; 0 before the first
 // or for a session that is not live.
