@@ -14,13 +14,27 @@ struct Frame {
   std::int32_t compose_count;
 };
 
+struct LoadedLibrary;
+
+// What one of a thread's last requests on an instance resolved to (Run in
+// calls.cc keeps them and says when they are still good).
+struct LastRun {
+  std::uint64_t generation = 0;
+  QmViewHandle view{0, 0};
+  const LoadedLibrary* library = nullptr;  // null: nothing resolved yet
+  std::int32_t session = 0;
+};
+
 // This thread's frames, innermost last. Every request pushes and pops one,
 // so the first kHeld live in place (no allocation, no initialisation on
-// first use); frames nested deeper go to a list of their own.
+// first use); frames nested deeper go to a list of their own. The thread's
+// last runs share the block, so that a request addresses one thread-local.
 struct Frames {
   static constexpr std::uint32_t kHeld = 64;
   Frame held[kHeld];
   std::uint32_t depth;
+  static constexpr std::uint32_t kLastRuns = 64;
+  LastRun last_runs[kLastRuns];
 };
 extern thread_local constinit Frames frames;
 
@@ -45,7 +59,11 @@ T* Pinned(T* address) {
 class CallScope {
  public:
   CallScope(std::int32_t operation, std::int32_t session, std::int32_t compose_count)
-      : frames_(*Pinned(&frames)) {
+      : CallScope(*Pinned(&frames), operation, session, compose_count) {}
+  // On this thread's frames, addressed by the caller.
+  CallScope(Frames& thread, std::int32_t operation, std::int32_t session,
+            std::int32_t compose_count)
+      : frames_(thread) {
     Frames& f = frames_;
     const Frame frame{operation, session, compose_count};
     const std::uint32_t depth = f.depth;
