@@ -344,8 +344,13 @@ T& FormStateOf(Instance& in) {
 }
 
 // True when one of the instance's listeners may want field events or refuse
-// an event (one registered without kNotifyRecordsOnly).
-bool HasFieldListeners(const Instance& in);
+// an event (one registered without kNotifyRecordsOnly). Inline: every
+// request that may change values asks.
+inline bool HasFieldListeners(const Instance& in) {
+  for (const Listener& l : in.listeners)
+    if ((l.flags & kNotifyRecordsOnly) == 0) return true;
+  return false;
+}
 
 // Frees everything the instance holds and the instance itself: what every
 // CloseHook ends with. Notifies listeners with kEventClosing first. Answers 0.
