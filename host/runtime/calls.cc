@@ -27,17 +27,24 @@ Instances& TheInstances() {
 }
 
 
-// One call into the library's rotoEntry under a frame for it. A library
-// that throws does not take the caller down with it.
-Status Call(const LoadedLibrary& library, QmRequest* request, std::int32_t session,
-            std::int32_t compose_count) {
-  CallScope scope(request->operation, session, compose_count);
+// One call into the library's rotoEntry under a frame for it, on this
+// thread's frames. A library that throws does not take the caller down with
+// it. Inline: it is most of what a request costs the runtime.
+[[gnu::always_inline]] inline Status Call(Frames& thread, const LoadedLibrary& library,
+                                          QmRequest* request, std::int32_t session,
+                                          std::int32_t compose_count) {
+  CallScope scope(thread, request->operation, session, compose_count);
   try {
     return library.roto_entry(request);
   } catch (...) {
     Trace("View library " + library.entry.library + " threw out of rotoEntry", session);
     return status::kError;
   }
+}
+
+Status Call(const LoadedLibrary& library, QmRequest* request, std::int32_t session,
+            std::int32_t compose_count) {
+  return Call(*Pinned(&frames), library, request, session, compose_count);
 }
 
 void Track(const std::shared_ptr<LoadedLibrary>& library, std::uint32_t instance,
@@ -90,22 +97,15 @@ Status RunOpen(const std::shared_ptr<LoadedLibrary>& library, QmRequest* request
   return s;
 }
 
-// What this thread's last requests on instances resolved to, by the
-// instance handle's low bits (a view and the subviews it calls in turn keep
-// their own slots). While the handles' generation stays the same, a pair
-// still names that open instance, whose tracking keeps the library loaded
-// (an instance serves one request at a time, so no other thread closes it
-// meanwhile).
-struct LastRun {
-  std::uint64_t generation = 0;
-  ViewHandle view{0, 0};
-  const LoadedLibrary* library = nullptr;  // null: nothing resolved yet
-  std::int32_t session = 0;
-};
-constexpr std::uint32_t kLastRuns = 64;
-thread_local LastRun last_runs[kLastRuns];
-
-LastRun& LastRunOf(ViewHandle view) { return last_runs[view.instance % kLastRuns]; }
+// What this thread's last requests on instances resolved to (its frames'
+// last runs), by the instance handle's low bits (a view and the subviews it
+// calls in turn keep their own slots). While the handles' generation stays
+// the same, a pair still names that open instance, whose tracking keeps the
+// library loaded (an instance serves one request at a time, so no other
+// thread closes it meanwhile).
+LastRun& LastRunOf(Frames& thread, ViewHandle view) {
+  return thread.last_runs[view.instance % Frames::kLastRuns];
+}
 
 // The operations on an open instance that leave it open.
 bool RunsOnItsInstance(std::int32_t operation) {
@@ -123,12 +123,13 @@ bool RunsOnItsInstance(std::int32_t operation) {
   }
 }
 
-Status CallInstance(const LoadedLibrary& library, ViewHandle view, QmRequest* request,
-                    std::int32_t session) {
+[[gnu::always_inline]] inline Status CallInstance(Frames& thread, const LoadedLibrary& library,
+                                                 ViewHandle view, QmRequest* request,
+                                                 std::int32_t session) {
   request->instance = view.instance;
   const std::int32_t compose_count =
       request->operation == QM_OP_COMPOSE ? TakeComposeHandleCount(view) : -1;
-  return Call(library, request, session, compose_count);
+  return Call(thread, library, request, session, compose_count);
 }
 
 }  // namespace
@@ -151,11 +152,12 @@ Status Run(ViewHandle view, QmRequest* request) {
   if (request == nullptr) return status::kInvalidValue;
   const std::int32_t operation = request->operation;
   // A pair this thread ran lately, nothing changed since: no lock needed.
-  if (const LastRun& last = LastRunOf(view); last.library != nullptr && RunsOnItsInstance(operation) &&
-                                      last.view.library == view.library &&
-                                      last.view.instance == view.instance &&
-                                      last.generation == HandlesGeneration())
-    return CallInstance(*last.library, view, request, last.session);
+  Frames& thread = *Pinned(&frames);
+  LastRun& last = LastRunOf(thread, view);
+  if (last.library != nullptr && RunsOnItsInstance(operation) &&
+      last.view.library == view.library && last.view.instance == view.instance &&
+      last.generation == HandlesGeneration())
+    return CallInstance(thread, *last.library, view, request, last.session);
   const std::uint64_t generation = HandlesGeneration();
   std::shared_ptr<LoadedLibrary> library;
   if (Status s = AcquireLibrary(view.library, &library)) return s;
@@ -182,8 +184,8 @@ Status Run(ViewHandle view, QmRequest* request) {
     Forget(library.get(), view.instance);
     return s;
   }
-  LastRunOf(view) = {generation, view, library.get(), session};
-  return CallInstance(*library, view, request, session);
+  last = {generation, view, library.get(), session};
+  return CallInstance(thread, *library, view, request, session);
 }
 
 namespace {

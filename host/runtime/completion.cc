@@ -14,15 +14,8 @@ services::Session* FindSession(std::int32_t session) {
 }  // namespace
 
 Status RequestComplete(std::int32_t /*operation*/, Status answer, std::int32_t session) {
-  if (answer == status::kNotFound) answer = status::kRecordNotFound;
-  if (answer == status::kEndOfFetch) answer = status::kNoMoreRecords;
-  if (services::Session* s = FindSession(session)) s->set_last_return_code(answer);
-  return answer;
+  return RequestCompleteOn(FindSession(session), answer);
 }
-
-Status StatusHandBack(std::int32_t /*operation*/, Status answer) { return answer; }
-
-Status DatabaseHandBack(std::int32_t /*code*/, Status answer) { return answer; }
 
 Status LastReturnCode(std::int32_t session) {
   services::Session* s = session != 0 ? services::Session::Find(session) : nullptr;

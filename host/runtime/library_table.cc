@@ -24,8 +24,6 @@ struct Libraries {
   std::map<std::string, std::shared_ptr<LoadedLibrary>> by_path;
 };
 
-std::atomic<std::uint64_t> g_generation{0};
-
 Libraries& TheLibraries() {
   static Libraries* libraries = new Libraries;  // never destroyed: used until exit
   return *libraries;
@@ -121,9 +119,9 @@ Status AcquireLibrary(std::uint32_t handle, std::shared_ptr<LoadedLibrary>* out)
   return status::kOk;
 }
 
-std::uint64_t HandlesGeneration() { return g_generation.load(std::memory_order_acquire); }
+constinit std::atomic<std::uint64_t> handles_generation{0};
 
-void NoteHandlesChanged() { g_generation.fetch_add(1, std::memory_order_acq_rel); }
+void NoteHandlesChanged() { handles_generation.fetch_add(1, std::memory_order_acq_rel); }
 
 void RetainLibrary(const std::shared_ptr<LoadedLibrary>& library) {
   Libraries& l = TheLibraries();

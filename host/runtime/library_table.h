@@ -6,6 +6,7 @@
 // runtime.h).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,7 +36,11 @@ void DropLibrary(const std::shared_ptr<LoadedLibrary>& library);
 // bumps it (under its table's lock) before it takes effect, so a thread
 // that reads the same count again knows every pair it resolved since is
 // still good.
-std::uint64_t HandlesGeneration();
+// Read inline: the runtime asks on every request.
+__attribute__((visibility("hidden"))) extern std::atomic<std::uint64_t> handles_generation;
+inline std::uint64_t HandlesGeneration() {
+  return handles_generation.load(std::memory_order_acquire);
+}
 void NoteHandlesChanged();
 
 }  // namespace host::runtime

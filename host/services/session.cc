@@ -23,8 +23,6 @@ struct Registry {
   std::mutex mutex;
   std::unordered_map<std::int32_t, Session*> sessions;
   std::int32_t last_id = 0;
-  // Bumped (under the mutex) whenever a session leaves the registry.
-  std::atomic<std::uint64_t> generation{1};
 };
 
 // The last session this thread found, valid while no session has left the
@@ -95,24 +93,41 @@ Status Session::Create(std::shared_ptr<const CompanyData> data, const SessionOpt
   return status::kOk;
 }
 
+// Bumped under the registry's mutex whenever a session leaves it; constant
+// initialised, so that it is good before any session exists.
+constinit std::atomic<std::uint64_t> Session::departures_{1};
+
 Session* Session::Find(std::int32_t id) {
-  Registry& r = Sessions();
   if (last_found.session != nullptr && last_found.id == id &&
-      last_found.generation == r.generation.load(std::memory_order_acquire))
+      last_found.generation == Departures())
     return last_found.session;
+  Registry& r = Sessions();
   std::lock_guard lock(r.mutex);
   auto it = r.sessions.find(id);
   if (it == r.sessions.end()) return nullptr;
   // Only sessions found are kept: a new session may take an ID not found.
-  last_found = {id, it->second, r.generation.load(std::memory_order_relaxed)};
+  last_found = {id, it->second, departures_.load(std::memory_order_relaxed)};
   return it->second;
+}
+
+Session* SessionCache::Refill(std::int32_t id) {
+  // The count read first: a session that leaves while Find runs leaves a
+  // newer count, and the kept pointer is not answered again.
+  const std::uint64_t generation = Session::Departures();
+  Session* found = Session::Find(id);
+  if (found != nullptr) {
+    id_ = id;
+    session_ = found;
+    generation_ = generation;
+  }
+  return found;
 }
 
 Session::~Session() {
   Registry& r = Sessions();
   std::lock_guard lock(r.mutex);
   r.sessions.erase(id_);
-  r.generation.fetch_add(1, std::memory_order_release);
+  departures_.fetch_add(1, std::memory_order_release);
 }
 
 Status Session::AppString(std::string_view application, std::int32_t number,

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "first_generation/first_generation.h"
 #include "framework/forms/form_dispatch.h"
@@ -77,23 +78,35 @@ constexpr std::array<Operation, 56> kOperations = {{
     {QM_OP_FIELD_EXISTS, true, Snap::kNone, OpFieldExists},
 }};
 
-// The operations of the codes 0 to kIndexedCodes - 1 (Get, Put and the
-// other common requests) by code: the first-generation variant where there
-// is one, else the template's. The negative codes are looked up in turn.
-constexpr std::int32_t kIndexedCodes = 64;
-using OperationIndex = std::array<const Operation*, kIndexedCodes>;
+// The operations by code, the first-generation variant where there is one,
+// else the template's: the codes 0 to kPositiveCodes - 1 (Get, Put and the
+// other common requests), then the extended codes from QM_OP_OPEN_EX down
+// (-10000 to -10255). Any other code is looked up in turn.
+constexpr std::int32_t kPositiveCodes = 64;
+constexpr std::int32_t kExtendedCodes = 256;
+using OperationIndex = std::array<const Operation*, kPositiveCodes + kExtendedCodes>;
 
-const OperationIndex& IndexedOperations() {
-  static const OperationIndex index = [] {
-    OperationIndex built{};
-    for (const Operation& o : kOperations)
-      if (o.code >= 0 && o.code < kIndexedCodes) built[o.code] = &o;
-    for (const Operation& o : kFirstGenerationForm.operations)
-      if (o.code >= 0 && o.code < kIndexedCodes) built[o.code] = &o;
-    return built;
-  }();
-  return index;
+// The slot of `code` in the index, or -1.
+constexpr std::int32_t IndexSlot(std::int32_t code) {
+  if (code >= 0 && code < kPositiveCodes) return code;
+  const std::int32_t below = QM_OP_OPEN_EX - code;
+  if (below >= 0 && below < kExtendedCodes) return kPositiveCodes + below;
+  return -1;
 }
+
+OperationIndex IndexOperations() {
+  OperationIndex built{};
+  for (const Operation& o : kOperations)
+    if (const std::int32_t at = IndexSlot(o.code); at >= 0) built[at] = &o;
+  for (const Operation& o : kFirstGenerationForm.operations)
+    if (const std::int32_t at = IndexSlot(o.code); at >= 0) built[at] = &o;
+  return built;
+}
+
+// Built when the framework loads, before any library can send a request
+// (both tables it reads are constants, initialised before any code runs):
+// a request reads it without a guard or a call.
+const OperationIndex kIndexedOperations = IndexOperations();
 
 // A form's replacement first (and the forms it extends), then the
 // first-generation variants chosen by roto ID, then the template's.
@@ -101,7 +114,7 @@ const Operation* FindOperation(const ViewForm* form, std::int32_t code) {
   for (const ViewForm* f = form; f != nullptr; f = f->base)
     for (const Operation& o : f->operations)
       if (o.code == code) return &o;
-  if (code >= 0 && code < kIndexedCodes) return IndexedOperations()[code];
+  if (const std::int32_t at = IndexSlot(code); at >= 0) return kIndexedOperations[at];
   for (const Operation& o : kFirstGenerationForm.operations)
     if (o.code == code) return &o;
   for (const Operation& o : kOperations)
@@ -115,12 +128,27 @@ Status Unsupported(const ViewLibrary& library, const QmRequest& r, std::int32_t 
   return vs::kUnsupported;
 }
 
-// RequestLeave on every way out, an exception included.
+// Request completion on the request's session, found through `kept` (the
+// instance's cache, or a copy of it taken before the handler ran: a Close
+// frees the instance). Session 0 completes on the session of the runtime
+// call in progress, as RequestComplete finds it.
+Status Complete(std::int32_t operation, Status s, std::int32_t session,
+                host::services::SessionCache& kept) {
+  if (session == 0) return host::runtime::RequestComplete(operation, s, session);
+  return host::runtime::RequestCompleteOn(kept.Get(session), s);
+}
+
+// RequestLeave on every way out, an exception included. The state is
+// saved and put back as one block (field by field it costs twice as much).
 struct RequestFrame {
+  static_assert(std::is_trivially_copyable_v<RequestState>);
   Instance* in;
   RequestState saved;
+  explicit RequestFrame(Instance* instance) : in(instance) {
+    std::memcpy(static_cast<void*>(&saved), &instance->request, sizeof saved);
+  }
   ~RequestFrame() {
-    if (in != nullptr) in->request = saved;
+    if (in != nullptr) std::memcpy(static_cast<void*>(&in->request), &saved, sizeof saved);
   }
 };
 
@@ -134,7 +162,7 @@ Status RunOnInstance(const ViewLibrary& library, const ViewForm* form, const Ope
   if (r.operation == QM_OP_BLK_PUT && (r.word2 & kBlkPutEach) != 0)
     return RunEachPut(library, form, r, *in, in->session_id);
   // RequestEnter: the caller's per-request state waits in this frame.
-  RequestFrame frame{in, in->request};
+  RequestFrame frame(in);
   const RequestState& saved = frame.saved;
   in->request.pending = 0;
   in->request.changed = false;
@@ -178,7 +206,7 @@ Status RunEachPut(const ViewLibrary& library, const ViewForm* form, const QmRequ
   return EachPutOfBlock(r, [&](QmRequest& one) {
     const Status s = Caught(library, QM_OP_PUT, session,
                            [&] { return RunOnInstance(library, form, *put, one, &in); });
-    return host::runtime::RequestComplete(QM_OP_PUT, s, session);
+    return Complete(QM_OP_PUT, s, session, in.session_cache);
   });
 }
 
@@ -188,6 +216,7 @@ std::int16_t Dispatch(const ViewLibrary& library, QmRequest* request, const View
   if (request == nullptr) return vs::kGeneral;
   QmRequest& r = *request;
   std::int32_t session = 0;
+  host::services::SessionCache kept;
   const Status s = Caught(library, r.operation, session, [&]() -> Status {
     const Operation* op = FindOperation(form, r.operation);
     // The session the request speaks for: its instance's, or word 3 for the
@@ -197,12 +226,17 @@ std::int16_t Dispatch(const ViewLibrary& library, QmRequest* request, const View
     // is no instance here (its session is not the request's either).
     if (in != nullptr && in->library != &library) in = nullptr;
     session = in != nullptr ? in->session_id : r.word3;
+    // Found now and copied: the handler may close the instance.
+    if (in != nullptr && session != 0) {
+      in->session_cache.Get(session);
+      kept = in->session_cache;
+    }
     if (op == nullptr) return Unsupported(library, r, session);
     if (op->instance) return RunOnInstance(library, form, *op, r, in);
     Call call{library, r, nullptr, form};
     return op->handler(call);
   });
-  return host::runtime::RequestComplete(r.operation, s, session);
+  return Complete(r.operation, s, session, kept);
 }
 
 // A nested request answers as the caller's own requests do: through the form

@@ -14,7 +14,7 @@ Status BadField(Instance& in, std::int32_t field, Status status) {
   return status;
 }
 
-Status AccessCheck(Instance& in, std::int32_t field, bool edit) {
+Status AccessRefused(Instance& in, std::int32_t field, bool edit) {
   const std::uint32_t a = in.attributes[field];
   const auto description = [&] { return MessageArg::String(in.def().fields[field].description); };
   if (!(a & kAttrAccessible) || (a & kAttrSuppressed)) {
@@ -25,7 +25,7 @@ Status AccessCheck(Instance& in, std::int32_t field, bool edit) {
     PostViewMessage(in, msg::kNotEditable, description());
     return vs::kNotEditable;
   }
-  return 0;
+  return 0;  // not reached: AccessCheck calls only on a refusal
 }
 
 Status RefuseValue(Instance& in, std::int32_t number, std::int32_t field) {

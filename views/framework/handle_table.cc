@@ -13,9 +13,12 @@ struct Table {
   std::mutex mutex;
   std::uint32_t last = 0;
   std::unordered_map<std::uint32_t, std::unique_ptr<Instance>> live;
-  // Counts the instances that left the table; changed under the mutex.
-  std::atomic<std::uint64_t> removals{0};
 };
+
+// Counts the instances that left the table; changed under its mutex. Kept
+// outside it (constant initialised) so that a found handle reads it without
+// the table's guarded static.
+constinit std::atomic<std::uint64_t> instances_removed{0};
 
 Table& TheTable() {
   static Table* table = new Table;  // never destroyed: instances may outlive static teardown
@@ -47,15 +50,15 @@ std::uint32_t HandleAdd(std::unique_ptr<Instance> instance) {
 }
 
 Instance* HandleFind(std::uint32_t handle) {
-  Table& t = TheTable();
   LastFound& last = last_found[handle % kLastFound];
   if (handle != 0 && last.handle == handle &&
-      last.removals == t.removals.load(std::memory_order_acquire))
+      last.removals == instances_removed.load(std::memory_order_acquire))
     return last.instance;
+  Table& t = TheTable();
   std::lock_guard lock(t.mutex);
   auto it = t.live.find(handle);
   if (it == t.live.end()) return nullptr;
-  last = {handle, it->second.get(), t.removals.load(std::memory_order_relaxed)};
+  last = {handle, it->second.get(), instances_removed.load(std::memory_order_relaxed)};
   return it->second.get();
 }
 
@@ -68,7 +71,7 @@ void HandleRemove(std::uint32_t handle) {
     if (it == t.live.end()) return;
     // Counted before it goes: a thread that still sees the old count found
     // the instance while it was live.
-    t.removals.fetch_add(1, std::memory_order_release);
+    instances_removed.fetch_add(1, std::memory_order_release);
     gone = std::move(it->second);
     t.live.erase(it);
   }

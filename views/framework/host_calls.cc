@@ -20,7 +20,7 @@ Status TakePending(Instance& in, Status status) {
 }
 
 host::services::Session* SessionOf(const Instance& in) {
-  return host::services::Session::Find(in.session_id);
+  return in.session_cache.Get(in.session_id);
 }
 
 bool UserGranted(const Instance& in, std::string_view right) {

@@ -22,12 +22,6 @@ Status RaiseEvent(Instance& in, std::int32_t event, std::intptr_t arg1, std::int
   return result;
 }
 
-bool HasFieldListeners(const Instance& in) {
-  for (const Listener& l : in.listeners)
-    if ((l.flags & kNotifyRecordsOnly) == 0) return true;
-  return false;
-}
-
 void MarkField(Instance& in, std::int32_t field, std::uint8_t mark) {
   if (!FieldDefined(in.def(), field)) return;
   in.change_marks[field] |= mark;

@@ -71,6 +71,30 @@ TEST(Session, IdsFindLiveSessionsOnly) {
   EXPECT_EQ(Session::Find(0), nullptr);
 }
 
+// A cache answers a session exactly as Find does: another session ending
+// makes it look again, its own session ending leaves nothing, and an ID it
+// did not keep is found anew.
+TEST(Session, CacheAnswersAsFindDoes) {
+  auto data = SampleCompany();
+  auto first = SignOn(data);
+  auto second = SignOn(data, "CLERK");
+  const std::int32_t id = first->id();
+  SessionCache cache;
+  EXPECT_EQ(cache.Get(0), nullptr);
+  EXPECT_EQ(cache.Get(id), first.get());
+  EXPECT_EQ(cache.Get(id), first.get());
+  EXPECT_EQ(cache.Get(second->id()), second.get());
+  second.reset();
+  EXPECT_EQ(cache.Get(id), first.get());
+  SessionCache copy = cache;
+  first.reset();
+  EXPECT_EQ(cache.Get(id), nullptr);
+  EXPECT_EQ(copy.Get(id), nullptr);
+  auto third = SignOn(data);
+  EXPECT_EQ(cache.Get(third->id()), third.get());
+  EXPECT_EQ(cache.Get(id), nullptr);
+}
+
 struct RunState {
   int batches = 0;
 };

@@ -16,7 +16,9 @@ class DispatchTest : public ViewTest {};
 
 TEST_F(DispatchTest, UnknownOperationsAnswer103WithTheirCode) {
   const QmViewHandle v = OpenView();
-  for (std::int32_t code : {36, -10054}) {
+  // Unknown codes inside the indexed ranges (0 to 63, -10000 to -10255),
+  // at their ends and just past them.
+  for (std::int32_t code : {36, 63, 64, -1, -9999, -10005, -10054, -10199, -10255, -10256}) {
     QmRequest r{};
     r.operation = code;
     EXPECT_EQ(Send(v, r), 103) << code;

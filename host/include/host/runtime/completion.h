@@ -30,11 +30,30 @@ namespace host::runtime {
 // Request completion (the platform's ordinal 1001).
 Status RequestComplete(std::int32_t operation, Status status, std::int32_t session = 0);
 
+// The status completion answers for `status`.
+inline Status CompletedStatus(Status status) {
+  if (status == status::kNotFound) return status::kRecordNotFound;
+  if (status == status::kEndOfFetch) return status::kNoMoreRecords;
+  return status;
+}
+
+// Request completion on a session the caller found itself
+// (services::SessionCache): null records nothing, as for a session that has
+// ended. Inline, for the dispatcher's every request; a template only so
+// that this header need not include the session's.
+template <class Session>
+Status RequestCompleteOn(Session* session, Status status) {
+  const Status answer = CompletedStatus(status);
+  if (session != nullptr) session->set_last_return_code(answer);
+  return answer;
+}
+
 // Status hand-back after an operation (1005) and after a database, filter
 // or revision call (1000, 1002 to 1004; `code` is the link or the call's
-// code). Both answer `status`.
-Status StatusHandBack(std::int32_t operation, Status status);
-Status DatabaseHandBack(std::int32_t code, Status status);
+// code). Both answer `status`; inline, since every view-to-view call
+// passes its result through.
+inline Status StatusHandBack(std::int32_t /*operation*/, Status status) { return status; }
+inline Status DatabaseHandBack(std::int32_t /*code*/, Status status) { return status; }
 
 // The status of the session's last completed request; 0 before the first
 // or for a session that is not live.

@@ -20,6 +20,7 @@
 // at once (Find may be called from any thread).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -67,6 +68,10 @@ class Session {
   // The session with that ID, or null once it has ended. The pointer is good
   // only while its owner keeps the session.
   static Session* Find(std::int32_t id);
+
+  // Counts the sessions that have left the registry; each counts itself as
+  // it goes. A session found while the count was N is live while it is N.
+  static std::uint64_t Departures() { return departures_.load(std::memory_order_acquire); }
 
   ~Session();
   Session(const Session&) = delete;
@@ -159,6 +164,8 @@ class Session {
   // without the key being built on the heap.
   std::shared_ptr<void>& StateSlot(std::string_view owner, std::string_view type);
 
+  static std::atomic<std::uint64_t> departures_;
+
   std::int32_t id_ = 0;
   std::string user_id_;
   std::string company_id_;
@@ -178,6 +185,26 @@ class Session {
   Answerer answerer_;
   std::shared_ptr<UserPreferences> preferences_;
   std::map<std::string, std::string> run_parameters_;
+};
+
+// A session found by ID, kept by whoever asks for it on every request (a
+// view instance keeps the one its requests complete on). Get answers the
+// kept session again while no session has left the registry since it was
+// found, without the registry's lock or a thread-local read; else it finds
+// it anew, exactly as Find does. One thread uses a cache at a time.
+class SessionCache {
+ public:
+  Session* Get(std::int32_t id) {
+    if (session_ != nullptr && id_ == id && generation_ == Session::Departures()) return session_;
+    return Refill(id);
+  }
+
+ private:
+  Session* Refill(std::int32_t id);
+
+  std::int32_t id_ = 0;
+  Session* session_ = nullptr;  // null: nothing kept
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace host::services

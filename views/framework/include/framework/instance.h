@@ -208,6 +208,9 @@ struct Instance {
   // Host links.
   host::services::Session* session = nullptr;
   std::int32_t session_id = 0;
+  // The session of session_id as last found (SessionOf, request completion):
+  // found again without a look-up while no session has ended since.
+  mutable host::services::SessionCache session_cache;
   std::int16_t link = 0;
   host::db::Database* database = nullptr;
   void* listener_context = nullptr;
@@ -345,8 +348,13 @@ T& FormStateOf(Instance& in) {
 }
 
 // True when one of the instance's listeners may want field events or refuse
-// an event (one registered without kNotifyRecordsOnly).
-bool HasFieldListeners(const Instance& in);
+// an event (one registered without kNotifyRecordsOnly). Inline: every
+// request that may change values asks.
+inline bool HasFieldListeners(const Instance& in) {
+  for (const Listener& l : in.listeners)
+    if ((l.flags & kNotifyRecordsOnly) == 0) return true;
+  return false;
+}
 
 // Frees everything the instance holds and the instance itself: what every
 // CloseHook ends with. Notifies listeners with kEventClosing first. Answers 0.
