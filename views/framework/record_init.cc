@@ -76,8 +76,9 @@ struct BlankImage {
 };
 
 // What initialisation keeps for an instance: its blocks' blanks and, for a
-// view whose presentations are its definition's (no presentation hook),
-// the exposed fields with a list and its first value, in exposed order.
+// view whose lists are its definition's (no presentation hook, or one that
+// keeps the lists: Hooks::presentation_lists_fixed), the exposed fields
+// with a list and its first value, in exposed order.
 struct InitImages {
   BlankImage stored, computed;
   bool lists_made = false;
@@ -146,14 +147,17 @@ void BlankRecord(Instance& in, int keep) {
     if (IsList(p) && p->count > 0 && p->values != nullptr)
       ListValueStore(FieldOf(d, f), p->values[0], in.FieldPtr(f));
   };
-  if (in.hooks().presentation != nullptr) {
+  const Hooks& h = in.hooks();
+  if (h.presentation != nullptr && !h.presentation_lists_fixed) {
     // A view's own presentations may change with its record: asked each time.
     for (std::int32_t f : d.exposed) list_default(f, PresentationOf(in, f));
     return;
   }
   if (!images.lists_made) {
+    // By the definition: a hook that keeps the definition's lists gives no
+    // other field a list. Its fields are still asked below, at each init.
     for (std::int32_t f : d.exposed) {
-      const Presentation* p = PresentationOf(in, f);
+      const Presentation* p = FieldDefined(d, f) ? d.fields[f].presentation : nullptr;
       if (IsList(p) && p->count > 0 && p->values != nullptr) images.list_fields.push_back(f);
     }
     images.lists_made = true;

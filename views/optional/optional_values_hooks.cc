@@ -365,6 +365,7 @@ const framework::Presentation* PresentationOf(Instance& in, std::int32_t field) 
 framework::Hooks MakeHooks() {
   framework::Hooks h;
   h.presentation = PresentationOf;
+  h.presentation_lists_fixed = true;  // a mask for text values, lists untouched
   h.open = Open;
   h.close = Close;
   h.field_info = FieldInfo;

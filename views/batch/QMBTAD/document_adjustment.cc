@@ -116,15 +116,20 @@ Status RecordDefaults(Instance& in) {
   st.job = 0;
   SetAmount(in, kDocLine, Decimal(1, 0));
   SetFieldText(in, kSeqNo, "000000");
-  const QmViewHandle row = framework::ComposedPair(in, kSubDetail);
-  if (row.instance != 0) {
-    SetFieldText(in, kBatchId, framework::ViewRecord(row).Text(applied_row::kBatchId));
-    SetFieldText(in, kEntryNo, framework::ViewRecord(row).Text(applied_row::kEntryNo));
-    SetFieldText(in, kDetailNo, framework::ViewRecord(row).Text(applied_row::kDetailNo));
-    SetFieldText(in, kDocNumber, framework::ViewRecord(row).Text(applied_row::kDocNumber));
-    SetFieldInt16(in, kPayNumber, framework::ViewRecord(row).I16(applied_row::kPayNumber));
-    st.job = framework::ViewRecord(row).I16(applied_row::kSwJob);
-    st.doc_type = framework::ViewRecord(row).I16(applied_row::kDocType);
+  const ViewRecord row = framework::ComposedRecord(in, kSubDetail);
+  if (row.open()) {
+    // The document's fields in one read, their shapes kept for the slot.
+    RecordRead& doc = st.document;
+    doc.Read(row, {applied_row::kBatchId, applied_row::kEntryNo, applied_row::kDetailNo,
+                   applied_row::kDocNumber, applied_row::kPayNumber, applied_row::kSwJob,
+                   applied_row::kDocType});
+    SetFieldText(in, kBatchId, doc.Text(applied_row::kBatchId));
+    SetFieldText(in, kEntryNo, doc.Text(applied_row::kEntryNo));
+    SetFieldText(in, kDetailNo, doc.Text(applied_row::kDetailNo));
+    SetFieldText(in, kDocNumber, doc.Text(applied_row::kDocNumber));
+    SetFieldInt16(in, kPayNumber, doc.I16(applied_row::kPayNumber));
+    st.job = doc.I16(applied_row::kSwJob);
+    st.doc_type = doc.I16(applied_row::kDocType);
   } else {
     SetFieldText(in, kBatchId, "000000");
     SetFieldText(in, kEntryNo, "00000");

@@ -15,6 +15,7 @@
 #include "batch_view.h"
 #include "framework/definition.h"
 #include "framework/instance.h"
+#include "framework/view_record.h"
 #include "host/core/decimal.h"
 
 namespace qm::batch::adjustment {
@@ -45,6 +46,7 @@ struct AdjustmentState {
   host::core::Decimal remaining{0, 3};
   bool inserting = false;      // an Insert is running: the amount check is off
   std::int16_t contract_style = 0, revenue_recognition = 0;
+  framework::RecordRead document;  // the composed document's fields, read at each init
 };
 AdjustmentState& StateOf(Instance& in);
 

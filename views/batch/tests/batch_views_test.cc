@@ -771,6 +771,9 @@ TEST(DocumentAdjustments, ReceiptRowsStayWithinTheRemainingAmount) {
   std::string first;
   EXPECT_EQ(a.Get("SEQNO", &first).status, 0);
   EXPECT_EQ(first, "000200");
+  std::string document;  // a new row belongs to the composed document
+  EXPECT_EQ(a.Get("DOCNUMBER", &document).status, 0);
+  EXPECT_EQ(document, "DOC-1");
   EXPECT_EQ(adj.Row("40"), 0);
   EXPECT_AMOUNT(a, "AMTREMAIN", Dec("0"));
   EXPECT_AMOUNT(adj.s(), "ADJAMOUNT", Dec("100"));

@@ -7,12 +7,15 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/hooks.h"
 #include "framework/perview/perview_validators.h"
+#include "framework/routines.h"
 #include "framework/status_rules.h"
 #include "host/core/decimal.h"
 #include "perview_view/perview_view.h"
 #include "support_fixture.h"
 #include "test_view/test_view.h"
+#include "test_view/test_view_hooks.h"
 
 namespace qm::framework::testing {
 namespace {
@@ -202,6 +205,53 @@ TEST_F(SupportTest, OpenFormsSetParentLinkAndRevisions) {
     EXPECT_EQ(in.parent_link_length, c.length) << c.roto_id;
     EXPECT_EQ(in.revisions_on, c.revisions) << c.roto_id;
     EXPECT_TRUE(CloseHere(in)) << c.roto_id;
+  }
+}
+
+// A presentation hook as the optional-field views have one: a mask for
+// VALUE, every other field the definition's presentation.
+const Presentation* MaskedValue(Instance& in, std::int32_t field) {
+  return field == tv::kValue ? TextLengthMask(10) : in.def().fields[field].presentation;
+}
+
+// Initialisation gives a list field its list's first value (TYPE: 1, its
+// blank 0) and a field without a list its blank (LENGTH), whether the view
+// has no presentation hook, one asked for every field, or one that keeps
+// the definition's lists; the second init runs on what the first listed.
+TEST_F(SupportTest, RecordInitGivesListFieldsTheirFirstValue) {
+  static const Hooks kAsked = [] {
+    Hooks h = tv::TestViewHooks();
+    h.presentation = MaskedValue;
+    return h;
+  }();
+  static const Hooks kFixed = [] {
+    Hooks h = kAsked;
+    h.presentation_lists_fixed = true;
+    return h;
+  }();
+  static const ViewLibrary kAskedLibrary{tv::kLibrary.definition, tv::kLibrary.constants, kAsked};
+  static const ViewLibrary kFixedLibrary{tv::kLibrary.definition, tv::kLibrary.constants, kFixed};
+  struct Case {
+    const char* name;
+    const ViewLibrary* library;
+  } const cases[] = {
+      {"no hook", &tv::kLibrary}, {"asked", &kAskedLibrary}, {"lists fixed", &kFixedLibrary}};
+  const auto field16 = [](Instance& in, std::int32_t f) {
+    std::int16_t v = -1;
+    std::memcpy(&v, in.FieldPtr(f), sizeof v);
+    return v;
+  };
+  for (const Case& c : cases) {
+    Instance& in = OpenHere(*c.library);
+    for (int round = 0; round < 2; ++round) {
+      const std::int16_t type = 5, length = 7;
+      std::memcpy(in.FieldPtr(tv::kType), &type, sizeof type);
+      std::memcpy(in.FieldPtr(tv::kLength), &length, sizeof length);
+      EXPECT_EQ(RecordInit(in, 1), 0) << c.name;
+      EXPECT_EQ(field16(in, tv::kType), 1) << c.name << " round " << round;
+      EXPECT_EQ(field16(in, tv::kLength), 0) << c.name << " round " << round;
+    }
+    EXPECT_TRUE(CloseHere(in)) << c.name;
   }
 }
 

@@ -13,7 +13,6 @@ namespace {
 
 using namespace framework;
 namespace entry = glentries::QMGLEN;
-using transactions::FillToday;
 using transactions::KeyCopy;
 using transactions::Sub;
 
@@ -38,8 +37,9 @@ Status RecordDefaults(Instance& in) {
   SetFieldInt32(in, BSEQUENCE, 1);
   SetFieldInt32(in, ESEQUENCE, 1);
   SetFieldInt32(in, DSEQUENCE, 0);
-  FillToday(in, RATEDATE);
-  FillToday(in, TRANSDATE);
+  const host::core::Date today = transactions::TodayOf(in);
+  SetFieldDate(in, RATEDATE, today);
+  SetFieldDate(in, TRANSDATE, today);
   SetFieldInt16(in, SRCEDEC, 2);
   SetFieldText(in, RATETYPE, "SP");
   SetFieldDecimal(in, CONVRATE, host::core::Decimal(1, 0));

@@ -55,7 +55,7 @@ constexpr std::string_view kRateBlocks[] = {"BK2GL", "BT2GL", "MS2GL"};
 
 Status RecordDefaults(Instance& in) {
   SetFieldInt32(in, UNIQUIFIER, 1);
-  FillAllDates(in, FillToday);
+  FillAllDates(in, TodayOf(in));
   SetFieldText(in, PERIOD, "01");
   SetFieldText(in, PDRECON, "01");
   SetFieldText(in, BATCHID, "000001");

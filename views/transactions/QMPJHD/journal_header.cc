@@ -32,7 +32,7 @@ constexpr LibraryConstants kConstants{
 constexpr std::string_view kRateBlocks[] = {"BK2GL", "BT2GL", "MS2GL"};
 
 Status RecordDefaults(Instance& in) {
-  FillAllDates(in, FillToday);
+  FillAllDates(in, TodayOf(in));
   SetFieldText(in, BATCHID, "000001");
   SetFieldText(in, PERIOD, "01");
   FillRateBlocks(in, kRateBlocks, false);

@@ -25,11 +25,13 @@ void FillSessionDate(Instance& in, std::int32_t field) {
     framework::SetFieldDate(in, field, s->date());
 }
 
-void FillToday(Instance& in, std::int32_t field) {
+host::core::Date TodayOf(Instance& in) {
   host::services::Session* s = framework::SessionOf(in);
   const host::core::Clock& clock = s != nullptr ? s->clock() : host::core::SystemClock();
-  framework::SetFieldDate(in, field, clock.Today());
+  return clock.Today();
 }
+
+void FillToday(Instance& in, std::int32_t field) { framework::SetFieldDate(in, field, TodayOf(in)); }
 
 namespace {
 
@@ -47,7 +49,9 @@ struct DefaultFields {
 
 }  // namespace
 
-void FillAllDates(Instance& in, void (*fill)(Instance&, std::int32_t)) {
+namespace {
+
+const std::vector<std::int32_t>& DateFields(Instance& in) {
   DefaultFields& known = framework::FormStateOf<DefaultFields>(in);
   if (!known.dates_found) {
     const framework::ViewDefinition& d = in.def();
@@ -57,7 +61,17 @@ void FillAllDates(Instance& in, void (*fill)(Instance&, std::int32_t)) {
         known.dates.push_back(n);
     known.dates_found = true;
   }
-  for (const std::int32_t n : known.dates) fill(in, n);
+  return known.dates;
+}
+
+}  // namespace
+
+void FillAllDates(Instance& in, void (*fill)(Instance&, std::int32_t)) {
+  for (const std::int32_t n : DateFields(in)) fill(in, n);
+}
+
+void FillAllDates(Instance& in, host::core::Date date) {
+  for (const std::int32_t n : DateFields(in)) framework::SetFieldDate(in, n, date);
 }
 
 void TraceLine(const Instance& in, std::string_view line) {

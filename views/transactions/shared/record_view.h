@@ -20,6 +20,7 @@
 #include "framework/perview/perview_validators.h"
 #include "framework/instance.h"
 #include "framework/routines.h"
+#include "host/core/date_time.h"
 #include "framework/slots.h"
 
 namespace qm::transactions {
@@ -84,10 +85,14 @@ constexpr framework::SubviewEntry Sub(const char* roto_id) { return {roto_id, 0,
 // The session date, the "current date" of a new record.
 void FillSessionDate(Instance& in, std::int32_t field);
 // Today by the session's clock (the system clock without a session).
+host::core::Date TodayOf(Instance& in);
 void FillToday(Instance& in, std::int32_t field);
 // Every date field of the stored block set by `fill` (FillSessionDate or
 // FillToday); the audit date is left to the store.
 void FillAllDates(Instance& in, void (*fill)(Instance&, std::int32_t));
+// Every date field of the stored block set to `date` (TodayOf: the clock is
+// read once for all of them).
+void FillAllDates(Instance& in, host::core::Date date);
 
 // The four rate blocks of a header (bank, entry, payee into G/L, named by
 // their prefixes): rate type "SP", rate 1, rate operator and date-match

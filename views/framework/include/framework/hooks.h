@@ -86,6 +86,12 @@ struct Hooks {
   // list defaults); a status goes into the pending status. Default: the
   // per-field table's descriptor.
   const Presentation* (*presentation)(Instance& in, std::int32_t field) = nullptr;
+  // Whether presentation leaves lists as the definition has them: a field
+  // the definition gives a list is answered that list, and no other field
+  // a list (the hook changes masks only). Record initialisation then looks
+  // for list defaults among the definition's list fields only, as it does
+  // for a view without the hook, instead of asking for every field.
+  bool presentation_lists_fixed = false;
   // End of every Put, also when the value did not change; an error makes the
   // Put restore the record. Default: none.
   Status (*field_changed)(Instance& in, std::int32_t field, const std::uint8_t* value,
