@@ -14,7 +14,7 @@ Status BadField(Instance& in, std::int32_t field, Status status) {
   return status;
 }
 
-Status AccessCheck(Instance& in, std::int32_t field, bool edit) {
+Status AccessRefused(Instance& in, std::int32_t field, bool edit) {
   const std::uint32_t a = in.attributes[field];
   const auto description = [&] { return MessageArg::String(in.def().fields[field].description); };
   if (!(a & kAttrAccessible) || (a & kAttrSuppressed)) {

@@ -10,8 +10,14 @@ namespace qm::framework {
 // Message 32702 with the number; answers `status` (1142, or 1000 for Get).
 Status BadField(Instance& in, std::int32_t field, Status status);
 // Attribute without bit 2 or with 0x200: message 32704, 1143. With `edit`,
-// attribute without bit 4: message 32705, 1144.
-Status AccessCheck(Instance& in, std::int32_t field, bool edit);
+// attribute without bit 4: message 32705, 1144. Inline: every Get and Put
+// asks it; the refusal is AccessRefused's.
+Status AccessRefused(Instance& in, std::int32_t field, bool edit);
+inline Status AccessCheck(Instance& in, std::int32_t field, bool edit) {
+  const std::uint32_t a = in.attributes[field];
+  if ((a & kAttrAccessible) && !(a & kAttrSuppressed) && (!edit || (a & kAttrEditable))) return 0;
+  return AccessRefused(in, field, edit);
+}
 // Posts `number` (32706, 32707, 32716) with the field's description and
 // answers 1140.
 Status RefuseValue(Instance& in, std::int32_t number, std::int32_t field);

@@ -12,12 +12,23 @@
 namespace qm::framework {
 namespace {
 
-// The checks of one field; answers whether they passed and merges every
-// status they report into *s.
-bool CheckField(Instance& in, std::int32_t field, Status* s) {
+// Whether the checks of a field with presentation `p` have nothing to look
+// at: no presentation, no routine, and a value unchanged or valid by its
+// type. No check would run, or the one that would passes and takes a
+// pending status there is none of.
+bool NothingToCheck(const Instance& in, std::int32_t field, const Presentation* p) {
+  if (p != nullptr) return false;
+  const ViewDefinition& d = in.def();
+  if (d.fields[field].validate != nullptr) return false;
+  return !(in.attributes[field] & kAttrChanged) ||
+         (TypeAlwaysValid(FieldOf(d, field).type) && in.request.pending == 0);
+}
+
+// The checks of one field, presented by `p`; answers whether they passed
+// and merges every status they report into *s.
+bool CheckField(Instance& in, std::int32_t field, const Presentation* p, Status* s) {
   const FieldEntry& e = in.def().fields[field];
   const FieldRecord& f = FieldOf(in.def(), field);
-  const Presentation* p = PresentationOf(in, field);
   const std::uint8_t* value = in.FieldPtr(field);
   bool ok = true;
   const auto check = [&](bool passed, std::int32_t message) {
@@ -83,7 +94,9 @@ Status VwVerify(Instance& in, bool all) {
   for (std::int32_t f : in.def().exposed) {
     const std::uint32_t a = in.attributes[f];
     if (!(a & kAttrAccessible) || (a & kAttrSuppressed) || !(all || (a & kAttrChanged))) continue;
-    ok = CheckField(in, f, &s) && ok;
+    const Presentation* p = PresentationOf(in, f);
+    if (NothingToCheck(in, f, p)) continue;
+    ok = CheckField(in, f, p, &s) && ok;
     if (IsError(s)) break;
   }
   // The first-generation Verify has no tail: no SubviewLoadHook, and slot 1
