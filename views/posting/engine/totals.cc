@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 
+#include "QMMISC/layout.h"
 #include "diagnostics.h"
 #include "framework/message_posting.h"
 #include "framework/resource_locks.h"
@@ -196,6 +197,9 @@ Status UpdateMisc(Instance& in, std::string_view misc_code, const Decimal& amoun
   const QmViewHandle misc = SubviewPair(in, kMiscCodes);
   if (misc.instance == 0) return 0;
   Status s = SvInit(misc);
+  // COMMAND 1: the code's row is read next, so the view does not first
+  // fill the code from a vendor or customer of that number.
+  if (!IsError(s)) s = SubviewRecord(in, kMiscCodes).PutI16(setup::QMMISC::COMMAND, 1);
   if (!IsError(s)) s = SubviewRecord(in, kMiscCodes).PutText(kMiscCode, misc_code);
   if (!IsError(s) && IsError(SvRead(misc))) return 0;
   if (IsError(s) || SubviewRecord(in, kMiscCodes).I16(kSwKeepTot) != 1) return s;
