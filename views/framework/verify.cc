@@ -1,6 +1,8 @@
 // Verification of the record: every field, or the changed ones.
 #include <array>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "compose/compose_links.h"
@@ -22,6 +24,21 @@ bool NothingToCheck(const Instance& in, std::int32_t field, const Presentation* 
   if (d.fields[field].validate != nullptr) return false;
   return !(in.attributes[field] & kAttrChanged) ||
          (TypeAlwaysValid(FieldOf(d, field).type) && in.request.pending == 0);
+}
+
+// The exposed fields whose checks can find something in a view without a
+// presentation hook: a presentation, a routine, or a type whose bytes can
+// be invalid (a number the tables do not define is left to the checks).
+// Every other field has nothing to check while no status is pending.
+const std::vector<std::int32_t>& FieldsToCheck(const ViewLibrary& library) {
+  if (const FieldListCache::List* list = library.checked_fields.get()) return *list;
+  auto list = std::make_unique<FieldListCache::List>();
+  const ViewDefinition& d = library.definition;
+  for (std::int32_t f : d.exposed)
+    if (!FieldDefined(d, f) || d.fields[f].presentation != nullptr ||
+        d.fields[f].validate != nullptr || !TypeAlwaysValid(FieldOf(d, f).type))
+      list->push_back(f);
+  return *library.checked_fields.set(std::move(list));
 }
 
 // The checks of one field, presented by `p`; answers whether they passed
@@ -91,7 +108,14 @@ Status VwVerify(Instance& in, bool all) {
   in.request.verifying = true;
   Status s = 0;
   bool ok = true;
-  for (std::int32_t f : in.def().exposed) {
+  // A check leaves no status pending (each takes it), so without a
+  // presentation hook and with none pending now, the fields outside
+  // FieldsToCheck have nothing to check all through.
+  const std::span<const std::int32_t> fields =
+      in.hooks().presentation == nullptr && in.request.pending == 0
+          ? std::span<const std::int32_t>(FieldsToCheck(*in.library))
+          : in.def().exposed;
+  for (std::int32_t f : fields) {
     const std::uint32_t a = in.attributes[f];
     if (!(a & kAttrAccessible) || (a & kAttrSuppressed) || !(all || (a & kAttrChanged))) continue;
     const Presentation* p = PresentationOf(in, f);
