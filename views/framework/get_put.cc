@@ -123,9 +123,10 @@ bool TakesBytes(const FieldRecord& f, const FieldEntry& e) {
 
 // The first checks of a Put: the caller's value converted into `temp`, its
 // mask applied, then (when validating) the value or its list checked.
-Status ConvertAndCheck(Instance& in, std::int32_t field, const FieldRecord& f, const void* buffer,
-                       std::int32_t size, bool validate, bool takes_bytes, std::uint8_t* temp) {
-  const Presentation* p = PresentationOf(in, field);
+Status ConvertAndCheck(Instance& in, std::int32_t field, const FieldEntry& e, const FieldRecord& f,
+                       const void* buffer, std::int32_t size, bool validate, bool takes_bytes,
+                       std::uint8_t* temp) {
+  const Presentation* p = PresentationOf(in, field, e);
   if (takes_bytes)
     BytesForPut(f, buffer, size, temp);
   else if (!ConvertForPut(f, buffer, size, temp))
@@ -133,7 +134,7 @@ Status ConvertAndCheck(Instance& in, std::int32_t field, const FieldRecord& f, c
   const bool mask_ok = p == nullptr || MaskApply(in, field, p, f, temp);
   if (!mask_ok && !in.put_verify_off && validate) return RefuseValue(in, msg::kMaskMismatch, field);
   if (!validate) return 0;
-  if (!IsList(p) || in.def().fields[field].validate != nullptr) {
+  if (!IsList(p) || e.validate != nullptr) {
     if (!ValueValid(f, temp)) return RefuseValue(in, msg::kInvalidValue, field);
   } else {
     const auto v = ListValueOf(f, temp);
@@ -231,7 +232,7 @@ Status VwPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t 
   if (temp.size() < f.size) temp.resize(f.size);
   std::memset(temp.data(), 0, f.size);
   const bool takes_bytes = TakesBytes(f, e);
-  if (Status c = ConvertAndCheck(in, field, f, buffer, size, validate, takes_bytes, temp.data()))
+  if (Status c = ConvertAndCheck(in, field, e, f, buffer, size, validate, takes_bytes, temp.data()))
     return c;
   // The first-generation Put keeps no undo image: a value that passed
   // validation stays in the record when the field-changed hook refuses it.
