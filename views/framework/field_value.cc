@@ -52,6 +52,7 @@ void BytesForPut(const FieldRecord& f, const void* value, int size, std::uint8_t
 }
 
 bool ValueValid(const FieldRecord& f, const std::uint8_t* value) {
+  if (TypeAlwaysValid(f.type)) return true;
   switch (f.type) {
     case FieldType::kDate: {
       host::core::Date d;
@@ -110,7 +111,5 @@ bool ListContains(const Presentation& p, std::int32_t v) {
   return false;
 }
 
-bool IsList(const Presentation* p) { return p != nullptr && (p->kind == 'L' || p->kind == 'I'); }
-bool IsMask(const Presentation* p) { return p != nullptr && p->kind == 'M'; }
 
 }  // namespace qm::framework

@@ -27,6 +27,11 @@ void BytesForPut(const FieldRecord& f, const void* value, int size, std::uint8_t
 // The host's validity of dates, times and packed decimals; other types are
 // always valid.
 bool ValueValid(const FieldRecord& f, const std::uint8_t* value);
+// Whether every value of the type is valid (ValueValid answers true).
+inline bool TypeAlwaysValid(host::core::FieldType t) {
+  return t != host::core::FieldType::kDate && t != host::core::FieldType::kTime &&
+         t != host::core::FieldType::kDecimal;
+}
 
 // A field's value as a list value: an 8-, 16- or 32-bit integer by type and
 // size. Text and byte fields of other sizes cannot hold one (nullopt).
@@ -35,7 +40,10 @@ std::optional<std::int32_t> ListValueOf(const FieldRecord& f, const std::uint8_t
 bool ListValueStore(const FieldRecord& f, std::int32_t v, std::uint8_t* value);
 // True when `v` is one of the descriptor's values.
 bool ListContains(const Presentation& p, std::int32_t v);
-bool IsList(const Presentation* p);
-bool IsMask(const Presentation* p);
+// Inline: Put and Verify ask them field after field.
+inline bool IsList(const Presentation* p) {
+  return p != nullptr && (p->kind == 'L' || p->kind == 'I');
+}
+inline bool IsMask(const Presentation* p) { return p != nullptr && p->kind == 'M'; }
 
 }  // namespace qm::framework

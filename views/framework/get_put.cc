@@ -1,7 +1,7 @@
 // Get, Put, BlkGet and BlkPut with their template defaults.
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,34 +21,56 @@
 namespace qm::framework {
 namespace {
 
-// What a failed Put puts back: the record images (kept in the Put's
-// scratch) and the record state. The images are copied only before the
-// first step that can change the record beyond the Put's own state: the
-// field's validation routine, the link put, storing a changed value, and a
-// field-changed hook that may act (a short one, Hooks::field_changed_short,
-// does nothing for a Put that stored no change). A Put of the value the
-// field holds, into a view without such steps, copies nothing.
+// What a failed Put puts back: the record state (dirty, verified, exists,
+// positioned, the field's attribute), always, and what of the record the
+// Put's steps may have changed. Storing the new value changes the field
+// alone: its old bytes are kept here. The blocks' whole images (in the
+// Put's scratch) are copied only before a step that may change more: the
+// field's validation routine, the link put, a parent-link change, a push
+// into the subview, and a field-changed hook that may act (a short one,
+// Hooks::field_changed_short, does nothing for a Put that stored no change;
+// an inert one, Hooks::field_changed_inert, changes nothing at all). An
+// image copied after the field was stored gets the field's old bytes back,
+// so that every image holds the record as the Put found it.
 class PutUndo {
  public:
   PutUndo(const Instance& in, std::int32_t field, PutScratch& scratch)
       : images_(scratch.images),
+        field_(field),
         attribute_(in.attributes[field]),
         dirty_(in.dirty),
         verified_(in.verified),
         exists_(in.exists),
         positioned_(in.positioned) {}
-  // Keeps the record as it is now: called before a step that may change it,
-  // while the record is still as the Put found it.
+  // Keeps the field's bytes, at `held`, before the Put stores its value
+  // there; a field longer than the room kept for it copies the images.
+  void KeepField(const Instance& in, const std::uint8_t* held, std::int32_t size) {
+    if (taken_ || kept_) return;
+    if (static_cast<std::size_t>(size) > field_bytes_.size()) return Take(in);
+    std::memcpy(field_bytes_.data(), held, static_cast<std::size_t>(size));
+    kept_size_ = size;
+    kept_ = true;
+  }
+  // Keeps the record as the Put found it: called before a step that may
+  // change more than the field.
   void Take(const Instance& in) {
     if (taken_) return;
     taken_ = true;
     images_.resize(in.blocks.size());
     for (std::size_t b = 0; b < images_.size(); ++b) images_[b] = in.blocks[b].current;
+    if (kept_) {
+      const ViewDefinition& d = in.def();
+      std::memcpy(images_[static_cast<std::size_t>(d.fields[field_].block)].data() +
+                      FieldOf(d, field_).offset,
+                  field_bytes_.data(), static_cast<std::size_t>(kept_size_));
+    }
   }
-  void Restore(Instance& in, std::int32_t field) const {
+  void Restore(Instance& in) const {
     if (taken_)
       for (std::size_t b = 0; b < images_.size(); ++b) in.blocks[b].current = images_[b];
-    in.attributes[field] = attribute_;
+    else if (kept_)
+      std::memcpy(in.FieldPtr(field_), field_bytes_.data(), static_cast<std::size_t>(kept_size_));
+    in.attributes[field_] = attribute_;
     in.dirty = dirty_;
     in.verified = verified_;
     in.exists = exists_;
@@ -57,9 +79,13 @@ class PutUndo {
 
  private:
   std::vector<std::vector<std::uint8_t>>& images_;
+  std::int32_t field_;
   std::uint32_t attribute_ = 0;
   bool dirty_, verified_, exists_, positioned_;
   bool taken_ = false;
+  bool kept_ = false;
+  std::int32_t kept_size_ = 0;
+  std::array<std::uint8_t, 256> field_bytes_;  // the field's old bytes, when kept_
 };
 
 // The working copies of the Put now running on the instance, for as long
@@ -67,11 +93,16 @@ class PutUndo {
 class ScratchUse {
  public:
   explicit ScratchUse(Instance& in) : in_(in) {
-    if (in.put_scratch.size() <= static_cast<std::size_t>(in.put_depth))
-      in.put_scratch.emplace_back();
-    // Most Puts run at depth 0: the first set, without the deque's index.
-    scratch_ = in.put_depth == 0 ? &in.put_scratch.front()
-                                 : &in.put_scratch[static_cast<std::size_t>(in.put_depth)];
+    // Most Puts run at depth 0: the first set, without the deque's size
+    // and index.
+    if (in.put_depth == 0) {
+      if (in.put_scratch.empty()) in.put_scratch.emplace_back();
+      scratch_ = &in.put_scratch.front();
+    } else {
+      const auto depth = static_cast<std::size_t>(in.put_depth);
+      if (in.put_scratch.size() <= depth) in.put_scratch.emplace_back();
+      scratch_ = &in.put_scratch[depth];
+    }
     ++in.put_depth;
   }
   ~ScratchUse() { --in_.put_depth; }
@@ -92,17 +123,18 @@ bool TakesBytes(const FieldRecord& f, const FieldEntry& e) {
 
 // The first checks of a Put: the caller's value converted into `temp`, its
 // mask applied, then (when validating) the value or its list checked.
-Status ConvertAndCheck(Instance& in, std::int32_t field, const FieldRecord& f, const void* buffer,
-                       std::int32_t size, bool validate, bool takes_bytes, std::uint8_t* temp) {
-  const Presentation* p = PresentationOf(in, field);
+Status ConvertAndCheck(Instance& in, std::int32_t field, const FieldEntry& e, const FieldRecord& f,
+                       const void* buffer, std::int32_t size, bool validate, bool takes_bytes,
+                       std::uint8_t* temp) {
+  const Presentation* p = PresentationOf(in, field, e);
   if (takes_bytes)
     BytesForPut(f, buffer, size, temp);
   else if (!ConvertForPut(f, buffer, size, temp))
     return RefuseValue(in, msg::kInvalidValue, field);
-  const bool mask_ok = MaskApply(in, field, p, f, temp);
+  const bool mask_ok = p == nullptr || MaskApply(in, field, p, f, temp);
   if (!mask_ok && !in.put_verify_off && validate) return RefuseValue(in, msg::kMaskMismatch, field);
   if (!validate) return 0;
-  if (!IsList(p) || in.def().fields[field].validate != nullptr) {
+  if (!IsList(p) || e.validate != nullptr) {
     if (!ValueValid(f, temp)) return RefuseValue(in, msg::kInvalidValue, field);
   } else {
     const auto v = ListValueOf(f, temp);
@@ -111,20 +143,26 @@ Status ConvertAndCheck(Instance& in, std::int32_t field, const FieldRecord& f, c
   return 0;
 }
 
-// A changed value goes into the record (after the field's own check and the
-// key links). The first-generation Put (`plain`) has no parent link to
-// follow and pushes into no subview.
-Status StoreChanged(Instance& in, std::int32_t field, const std::uint8_t* temp, bool link_done,
-                    bool plain) {
-  const FieldRecord& f = FieldOf(in.def(), field);
-  in.request.changed = true;
-  std::uint8_t* p = in.FieldPtr(field);
-  host::core::FieldBlank(f.shape(), p);
-  std::memcpy(p, temp, f.size);
-  Status s = 0;
+// A changed value goes into the record at `held` (after the field's own
+// check and the key links). The first-generation Put (`plain`) has no
+// parent link to follow and pushes into no subview. The undo keeps the
+// field's old bytes, or the whole record before a parent-link change or a
+// push into the subview, which may change more of it.
+Status StoreChanged(Instance& in, std::int32_t field, const FieldRecord& f, std::uint8_t* held,
+                    const std::uint8_t* temp, bool link_done, bool plain, PutUndo* undo) {
   // Another parent: its pending records are not this one's.
-  if (!plain && IsParentLinkField(in, field) && ParentLinked(in) && in.key == 0)
-    s = RevisionParentLinkChanged(in);
+  const bool new_parent =
+      !plain && IsParentLinkField(in, field) && ParentLinked(in) && in.key == 0;
+  if (undo != nullptr) {
+    if (new_parent || (!link_done && SubviewPushesField(in, field)))
+      undo->Take(in);
+    else
+      undo->KeepField(in, held, f.size);
+  }
+  in.request.changed = true;
+  std::memcpy(held, temp, f.size);
+  Status s = 0;
+  if (new_parent) s = RevisionParentLinkChanged(in);
   in.attributes[field] |= kAttrChanged;
   in.verified = false;
   in.dirty = true;
@@ -145,60 +183,63 @@ Status CheckBuffer(const void* buffer, std::int32_t size) {
 
 Status VwGet(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
   const bool pseudo = IsPseudoField(field);
-  if (!pseudo && !FieldDefined(in.def(), field)) return BadField(in, field, vs::kGeneral);
+  const ViewDefinition& d = in.def();
+  if (!pseudo && !FieldDefined(d, field)) return BadField(in, field, vs::kGeneral);
   if (Status s = CheckBuffer(buffer, size)) return s;
   if (pseudo) return PseudoGet(in, field, buffer, size);
   Status s = HandBack(QM_OP_GET, 0);
   if (IsError(s) || IsError(s = TakePending(in, s))) return s;
   if (Status a = AccessCheck(in, field, false)) return a;
   if (size == 0) return s;  // nothing to copy
-  const FieldRecord& f = FieldOf(in.def(), field);
+  const FieldRecord& f = FieldOf(d, field);
+  const std::uint8_t* held =
+      in.blocks[static_cast<std::size_t>(d.fields[field].block)].current.data() + f.offset;
   auto* out = static_cast<std::uint8_t*>(buffer);
   if (f.type == host::core::FieldType::kDecimal) {
     const int n = std::min<int>(size, f.size);
     // The caller's buffer holds the field's shape: the value as read and
     // written again, which a canonical field already is.
     if (n == f.size)
-      return host::core::PackedCopy(in.FieldPtr(field), f.size, f.decimals, out) != 0
-                 ? vs::kBufferSize
-                 : s;
-    host::core::Decimal d;
-    if (host::core::PackedRead(in.FieldPtr(field), f.size, f.decimals, &d) != 0 ||
-        host::core::PackedWrite(d, n, f.decimals, out) != 0)
+      return host::core::PackedCopy(held, f.size, f.decimals, out) != 0 ? vs::kBufferSize : s;
+    host::core::Decimal value;
+    if (host::core::PackedRead(held, f.size, f.decimals, &value) != 0 ||
+        host::core::PackedWrite(value, n, f.decimals, out) != 0)
       return vs::kBufferSize;  // the value does not fit the caller's buffer
     return s;
   }
   // A buffer longer than the field is blank past the field's value.
   if (size > f.size) host::core::FieldBlank({f.type, size, f.decimals}, out);
-  std::memcpy(out, in.FieldPtr(field), std::min<int>(size, f.size));
+  std::memcpy(out, held, std::min<int>(size, f.size));
   return s;
 }
 
 Status VwPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t size, bool verify) {
   in.request.changed = false;
   const bool pseudo = IsPseudoField(field);
-  if (!pseudo && !FieldDefined(in.def(), field)) return BadField(in, field, vs::kBadField);
+  const ViewDefinition& d = in.def();
+  if (!pseudo && !FieldDefined(d, field)) return BadField(in, field, vs::kBadField);
   if (Status s = CheckBuffer(buffer, size)) return s;
   if (pseudo) return PseudoPut(in, field, buffer, size);
-  const FieldEntry& e = in.def().fields[field];
+  const FieldEntry& e = d.fields[field];
   const bool validate = verify || (e.flags & kFieldAlwaysValidate) != 0;
   Status s = TakePending(in, 0);
   if (IsError(s)) return s;
   if (Status a = AccessCheck(in, field, true)) return a;
-  const FieldRecord& f = FieldOf(in.def(), field);
+  const FieldRecord& f = FieldOf(d, field);
   const ScratchUse scratch(in);
   std::vector<std::uint8_t>& temp = scratch.get().value;
   // Zeroed to the field's size; the room is kept from Put to Put.
   if (temp.size() < f.size) temp.resize(f.size);
   std::memset(temp.data(), 0, f.size);
   const bool takes_bytes = TakesBytes(f, e);
-  if (Status c = ConvertAndCheck(in, field, f, buffer, size, validate, takes_bytes, temp.data()))
+  if (Status c = ConvertAndCheck(in, field, e, f, buffer, size, validate, takes_bytes, temp.data()))
     return c;
   // The first-generation Put keeps no undo image: a value that passed
   // validation stays in the record when the field-changed hook refuses it.
   const bool plain = TraitsOf(in).Uses(Variant::kPutWithoutUndo);
-  std::optional<PutUndo> undo;
-  if (!plain) undo.emplace(in, field, scratch.get());
+  // Not a std::optional: that would zero the field's room at every Put.
+  PutUndo kept(in, field, scratch.get());
+  PutUndo* const undo = plain ? nullptr : &kept;
   bool link_done = false;
   if (validate && !in.put_verify_off && !(in.attributes[field] & kAttrSuppressed)) {
     if (e.validate != nullptr) {
@@ -213,9 +254,11 @@ Status VwPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t 
       link_done = true;
     }
   }
+  // The field's place, found after the steps above (a validation routine
+  // or the link put may have moved the record's storage).
+  std::uint8_t* held = in.blocks[static_cast<std::size_t>(e.block)].current.data() + f.offset;
   // The same bytes are the same value for every type but a real (a NaN
   // equals nothing), so most unchanged values need no typed compare.
-  const std::uint8_t* held = in.FieldPtr(field);
   bool differs;
   if (takes_bytes)
     differs = std::memcmp(temp.data(), held, f.size) != 0;
@@ -223,16 +266,16 @@ Status VwPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t 
     differs = false;
   else
     differs = host::core::FieldCompare(f.shape(), temp.data(), held) != 0;
-  if (!IsError(s) && differs) {
-    if (undo) undo->Take(in);
-    s = Merge(s, StoreChanged(in, field, temp.data(), link_done, plain));
-  }
+  if (!IsError(s) && differs)
+    s = Merge(s, StoreChanged(in, field, f, held, temp.data(), link_done, plain, undo));
   const Hooks& hooks = in.hooks();
   if (!IsError(s) && hooks.field_changed != nullptr) {
-    if (undo && (in.request.changed || !hooks.FieldChangedIsShort())) undo->Take(in);
+    if (undo && !hooks.FieldChangedIsInert() &&
+        (in.request.changed || !hooks.FieldChangedIsShort()))
+      undo->Take(in);
     s = Merge(s, HandBack(QM_OP_PUT, hooks.field_changed(in, field, temp.data(), f.size)));
   }
-  if (IsError(s) && undo) undo->Restore(in, field);
+  if (IsError(s) && undo) undo->Restore(in);
   return s;
 }
 

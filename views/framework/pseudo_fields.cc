@@ -125,10 +125,6 @@ Status ModePutCheck(Instance& in, const void* buffer, std::int32_t size) {
   return vs::kNotPermitted;
 }
 
-bool IsPseudoField(std::int32_t field) {
-  return field >= kFieldEtag && field <= kFieldRecordTail && field != kFieldViewName;
-}
-
 Status PseudoGet(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
   switch (field) {
     case kFieldEtag: {

@@ -12,7 +12,10 @@
 
 namespace qm::framework {
 
-bool IsPseudoField(std::int32_t field);
+// Inline: every Get and Put asks it first.
+inline bool IsPseudoField(std::int32_t field) {
+  return field >= kFieldEtag && field <= kFieldRecordTail && field != kFieldViewName;
+}
 Status PseudoGet(Instance& in, std::int32_t field, void* buffer, std::int32_t size);
 Status PseudoPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t size);
 

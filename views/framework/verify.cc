@@ -1,6 +1,8 @@
 // Verification of the record: every field, or the changed ones.
 #include <array>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "compose/compose_links.h"
@@ -12,12 +14,38 @@
 namespace qm::framework {
 namespace {
 
-// The checks of one field; answers whether they passed and merges every
-// status they report into *s.
-bool CheckField(Instance& in, std::int32_t field, Status* s) {
+// Whether the checks of a field with presentation `p` have nothing to look
+// at: no presentation, no routine, and a value unchanged or valid by its
+// type. No check would run, or the one that would passes and takes a
+// pending status there is none of.
+bool NothingToCheck(const Instance& in, std::int32_t field, const Presentation* p) {
+  if (p != nullptr) return false;
+  const ViewDefinition& d = in.def();
+  if (d.fields[field].validate != nullptr) return false;
+  return !(in.attributes[field] & kAttrChanged) ||
+         (TypeAlwaysValid(FieldOf(d, field).type) && in.request.pending == 0);
+}
+
+// The exposed fields whose checks can find something in a view without a
+// presentation hook: a presentation, a routine, or a type whose bytes can
+// be invalid (a number the tables do not define is left to the checks).
+// Every other field has nothing to check while no status is pending.
+const std::vector<std::int32_t>& FieldsToCheck(const ViewLibrary& library) {
+  if (const FieldListCache::List* list = library.checked_fields.get()) return *list;
+  auto list = std::make_unique<FieldListCache::List>();
+  const ViewDefinition& d = library.definition;
+  for (std::int32_t f : d.exposed)
+    if (!FieldDefined(d, f) || d.fields[f].presentation != nullptr ||
+        d.fields[f].validate != nullptr || !TypeAlwaysValid(FieldOf(d, f).type))
+      list->push_back(f);
+  return *library.checked_fields.set(std::move(list));
+}
+
+// The checks of one field, presented by `p`; answers whether they passed
+// and merges every status they report into *s.
+bool CheckField(Instance& in, std::int32_t field, const Presentation* p, Status* s) {
   const FieldEntry& e = in.def().fields[field];
   const FieldRecord& f = FieldOf(in.def(), field);
-  const Presentation* p = PresentationOf(in, field);
   const std::uint8_t* value = in.FieldPtr(field);
   bool ok = true;
   const auto check = [&](bool passed, std::int32_t message) {
@@ -80,10 +108,19 @@ Status VwVerify(Instance& in, bool all) {
   in.request.verifying = true;
   Status s = 0;
   bool ok = true;
-  for (std::int32_t f : in.def().exposed) {
+  // A check leaves no status pending (each takes it), so without a
+  // presentation hook and with none pending now, the fields outside
+  // FieldsToCheck have nothing to check all through.
+  const std::span<const std::int32_t> fields =
+      in.hooks().presentation == nullptr && in.request.pending == 0
+          ? std::span<const std::int32_t>(FieldsToCheck(*in.library))
+          : in.def().exposed;
+  for (std::int32_t f : fields) {
     const std::uint32_t a = in.attributes[f];
     if (!(a & kAttrAccessible) || (a & kAttrSuppressed) || !(all || (a & kAttrChanged))) continue;
-    ok = CheckField(in, f, &s) && ok;
+    const Presentation* p = PresentationOf(in, f);
+    if (NothingToCheck(in, f, p)) continue;
+    ok = CheckField(in, f, p, &s) && ok;
     if (IsError(s)) break;
   }
   // The first-generation Verify has no tail: no SubviewLoadHook, and slot 1

@@ -90,13 +90,16 @@ Status SubviewLinkPut(Instance& in, std::int32_t field, const std::uint8_t* valu
   return s;
 }
 
-Status SubviewPushField(Instance& in, std::int32_t field) {
+bool SubviewPushesField(const Instance& in, std::int32_t field) {
   const auto& linked = in.composition.subview_field;
-  const QmViewHandle pair = in.slots[1].pair;
-  if (pair.instance == 0 || field < 0 || static_cast<std::size_t>(field) >= linked.size() ||
-      linked[field] == 0)
-    return 0;
-  return SvPut(pair, linked[field], in.FieldPtr(field), FieldOf(in.def(), field).size, 0);
+  return in.slots[1].pair.instance != 0 && field >= 0 &&
+         static_cast<std::size_t>(field) < linked.size() && linked[field] != 0;
+}
+
+Status SubviewPushField(Instance& in, std::int32_t field) {
+  if (!SubviewPushesField(in, field)) return 0;
+  return SvPut(in.slots[1].pair, in.composition.subview_field[field], in.FieldPtr(field),
+               FieldOf(in.def(), field).size, 0);
 }
 
 Status VwSubviewKeyPut(Instance& in, int slot, int key, bool verify) {

@@ -25,6 +25,8 @@ Status SubviewLinkPut(Instance& in, std::int32_t field, const std::uint8_t* valu
 // when that slot is open (no verification there); 0 for a field without a
 // link.
 Status SubviewPushField(Instance& in, std::int32_t field);
+// Whether SubviewPushField would put the field into the subview now.
+bool SubviewPushesField(const Instance& in, std::int32_t field);
 // The end of the verification tail: slot 1 is closed when its entry says
 // "open on first use and close after use" (flag 2) and it is open.
 void SubviewCloseAfterUse(Instance& in);

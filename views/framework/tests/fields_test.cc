@@ -5,8 +5,10 @@
 
 #include "framework/definition.h"
 #include "framework/instance.h"
+#include "host/core/date_time.h"
 #include "host/core/decimal.h"
 #include "listener_recorder.h"
+#include "support_fixture.h"
 #include "view_fixture.h"
 
 namespace qm::framework::testing {
@@ -135,6 +137,118 @@ TEST_F(FieldsTest, RefusedPutPutsBackWhatItsStepsChanged) {
     ASSERT_EQ(Get(v, tv::kLength, &length_after, 2), 0);
     EXPECT_EQ(length_after, length);
     TakeMessages();
+  }
+}
+
+// Refuses a VDESC of "REFUSE" and changes nothing: a hook that may be
+// marked inert.
+Status RefuseUnchanged(Instance&, std::int32_t field, const std::uint8_t* value,
+                       std::int32_t size) {
+  return field == tv::kVDesc && host::core::TextGet(value, size) == "REFUSE" ? 1000 : 0;
+}
+
+class FieldsHereTest : public SupportTest {
+ protected:
+  struct State {
+    std::vector<std::vector<std::uint8_t>> images;
+    std::vector<std::uint32_t> attributes;
+    bool dirty, verified, exists, positioned;
+    bool operator==(const State&) const = default;
+  };
+  static State StateOf(const Instance& in) {
+    State st{{}, in.attributes, in.dirty, in.verified, in.exists, in.positioned};
+    for (const auto& b : in.blocks) st.images.push_back(b.current);
+    return st;
+  }
+  static Status DoHere(const Instance& in, std::int32_t operation) {
+    QmRequest r{};
+    r.operation = operation;
+    r.instance = in.handle;
+    return Dispatch(*in.library, &r);
+  }
+  static Status PutHere(const ViewLibrary& library, const Instance& in, std::int32_t field,
+                        const std::string& text) {
+    QmRequest r{};
+    r.operation = QM_OP_PUT;
+    r.instance = in.handle;
+    r.word2 = field;
+    r.word3 = static_cast<std::int32_t>(text.size());
+    r.ptr[0] = const_cast<char*>(text.data());
+    return Dispatch(library, &r);
+  }
+};
+
+// A refused Put leaves the whole record and its state as the Put found
+// them, whether the hook that refuses is marked inert (the Put keeps only
+// the field's old bytes) or not (it keeps the whole record), for a value
+// new to the field and for the value it holds; an accepted one keeps its
+// value.
+TEST_F(FieldsHereTest, RefusedPutLeavesTheRecordAsItFoundIt) {
+  static const Hooks kInert = [] {
+    Hooks h = tv::kLibrary.hooks;
+    h.field_changed = h.field_changed_inert = RefuseUnchanged;
+    return h;
+  }();
+  static const Hooks kActing = [] {
+    Hooks h = tv::kLibrary.hooks;
+    h.field_changed = RefuseUnchanged;
+    return h;
+  }();
+  static const ViewLibrary kInertLibrary{tv::kLibrary.definition, tv::kLibrary.constants, kInert};
+  static const ViewLibrary kActingLibrary{tv::kLibrary.definition, tv::kLibrary.constants,
+                                          kActing};
+  for (const ViewLibrary* library : {&kInertLibrary, &kActingLibrary}) {
+    SCOPED_TRACE(library == &kInertLibrary ? "inert hook" : "hook that may act");
+    Instance& in = OpenHere(*library);
+    // A fresh record (nothing changed, not dirty), then one with a value.
+    for (const char* held : {"", "BEFORE"}) {
+      if (*held != 0) ASSERT_EQ(PutHere(*library, in, tv::kVDesc, held), 0);
+      const State before = StateOf(in);
+      EXPECT_EQ(PutHere(*library, in, tv::kVDesc, "REFUSE"), 1000) << held;
+      EXPECT_TRUE(StateOf(in) == before) << held;
+    }
+    ASSERT_EQ(PutHere(*library, in, tv::kVDesc, "REFUSE"), 1000);
+    ASSERT_EQ(PutHere(*library, in, tv::kVDesc, "AFTER"), 0);
+    EXPECT_EQ(host::core::TextGet(in.FieldPtr(tv::kVDesc), 60), "AFTER");
+    EXPECT_TRUE(in.dirty);
+    TakeMessages();
+  }
+}
+
+// Verification checks a changed value by its type (what a hook or a read
+// left in the record): bytes that are no date or no packed decimal fail it
+// with the field's message, text takes any bytes, a valid value passes, and
+// an unchanged field is not looked at.
+TEST_F(FieldsHereTest, VerifyChecksTheChangedValuesOfTypesThatCanBeInvalid) {
+  const std::uint8_t bad[10] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  std::uint8_t date[5], money[10];
+  ASSERT_EQ(host::core::DateWrite(host::core::Date{20240215}, date), 0);
+  ASSERT_EQ(host::core::PackedWriteUnscaled(1234, 10, money), 0);
+  struct Case {
+    const char* name;
+    std::int32_t field;
+    const std::uint8_t* value;
+    int size;
+    bool changed;
+    Status expected;
+    std::vector<std::int32_t> messages;
+  } const cases[] = {
+      {"no date", tv::kValIfDate, bad, 5, true, 1024, {32716}},
+      {"no packed decimal", tv::kValIfMoney, bad, 10, true, 1024, {32716}},
+      {"text takes any bytes", tv::kValIfText, bad, 10, true, 0, {}},
+      {"a date", tv::kValIfDate, date, 5, true, 0, {}},
+      {"a packed decimal", tv::kValIfMoney, money, 10, true, 0, {}},
+      {"no date, unchanged", tv::kValIfDate, bad, 5, false, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Instance& in = OpenHere();
+    std::memcpy(in.FieldPtr(c.field), c.value, static_cast<std::size_t>(c.size));
+    if (c.changed) in.attributes[c.field] |= kAttrChanged;
+    in.verified = false;
+    TakeMessages();
+    EXPECT_EQ(DoHere(in, QM_OP_VERIFY), c.expected);
+    EXPECT_EQ(TakeMessages(), c.messages);
   }
 }
 

@@ -101,7 +101,7 @@ Status RecordDefaults(Instance& in) {
 Hooks MakeHooks() {
   Hooks h;
   h.record_init = RecordDefaults;
-  h.field_changed = h.field_changed_short = ShortPutFieldChanged<transactions::NoChangeRule>;
+  ShortPutWithoutRule(h);
   return h;
 }
 const Hooks kHooks = MakeHooks();

@@ -163,7 +163,7 @@ Hooks MakeHooks() {
   h.record_init = RecordDefaults;
   h.rollup = Rollup;
   h.revision_event = RevisionEvent;
-  h.field_changed = h.field_changed_short = ShortPutFieldChanged<transactions::NoChangeRule>;
+  ShortPutWithoutRule(h);
   return h;
 }
 const Hooks kHooks = MakeHooks();

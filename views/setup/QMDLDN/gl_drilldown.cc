@@ -110,7 +110,7 @@ Status Process(Instance& in) {
 Hooks MakeHooks() {
   Hooks h;
   h.get = ProcessGet;
-  h.field_changed = h.field_changed_short = ShortPutFieldChanged<NoChangeRule>;
+  ShortPutWithoutRule(h);
   h.process = Process;
   return h;
 }

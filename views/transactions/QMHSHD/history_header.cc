@@ -71,7 +71,7 @@ Hooks MakeHooks() {
   Hooks h;
   h.record_init = RecordDefaults;
   h.calc_fields = RevealedRowLoaded<kCard>;
-  h.field_changed = h.field_changed_short = ShortPutFieldChanged<NoChangeRule>;
+  ShortPutWithoutRule(h);
   h.insert = SealedInsert<kCard>;
   h.update = SealedUpdate<kCard>;
   h.remove = DeleteWithCard<kCard>;

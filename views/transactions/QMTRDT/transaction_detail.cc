@@ -64,7 +64,7 @@ Hooks MakeHooks() {
   Hooks h;
   h.record_init = RecordDefaults;
   h.rollup = Rollup;
-  h.field_changed = h.field_changed_short = ShortPutFieldChanged<NoChangeRule>;
+  ShortPutWithoutRule(h);
   return h;
 }
 const Hooks kHooks = MakeHooks();

@@ -755,6 +755,9 @@ Status RowLoaded(Instance& in) {
 }
 
 Status CommandAfterPut(Instance& in, std::int32_t field) {
+  // Only these fields start or mark a command; a Put of any other does
+  // nothing here (most of the Puts of a posting run's header).
+  if (field != RECONCILED && field != RECONAMNT && field != CLEARDINBS) return 0;
   if (in.InMode(kModeSystemWriter) || StateOf(in).audit_in_progress) return 0;
   const std::int16_t command = FieldInt16(in, PROCESSCMD);
   const bool starts = ((command == kCmdReconcile || command == kCmdAudit ||

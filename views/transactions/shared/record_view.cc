@@ -189,7 +189,7 @@ Status RollupCountingLines(Instance& in, std::int32_t count_field, std::int32_t 
 
 framework::Hooks ShortPutHooks() {
   framework::Hooks h;
-  h.field_changed = h.field_changed_short = framework::ShortPutFieldChanged<NoChangeRule>;
+  framework::ShortPutWithoutRule(h);
   return h;
 }
 

@@ -109,6 +109,19 @@ struct Hooks {
   bool FieldChangedIsShort() const {
     return field_changed != nullptr && field_changed == field_changed_short;
   }
+  // The same routine as field_changed when that routine changes nothing in
+  // the record for any Put (it may still refuse): the short Put without a
+  // rule of its own, set by ShortPutWithoutRule (single_block.h). A Put
+  // into such a view that stores a change keeps only the field's old bytes
+  // for its undo, unless a validation routine, the link put, a parent-link
+  // change or a push into the subview runs. Set alone, or replaced after
+  // it, field_changed is taken to change anything. Default: none.
+  Status (*field_changed_inert)(Instance& in, std::int32_t field, const std::uint8_t* value,
+                                std::int32_t size) = nullptr;
+  // Whether field_changed changes nothing in the record (field_changed_inert).
+  bool FieldChangedIsInert() const {
+    return field_changed != nullptr && field_changed == field_changed_inert;
+  }
   // One roll-up pair after Insert (15), Update (16), Delete (17) and their
   // undo. Default: VwRollup.
   Status (*rollup)(Instance& in, std::int32_t parent_field, std::int32_t operation,

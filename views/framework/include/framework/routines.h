@@ -114,6 +114,11 @@ inline const Presentation* PresentationOf(Instance& in, std::int32_t field) {
   if (in.hooks().presentation != nullptr) return in.hooks().presentation(in, field);
   return FieldDefined(in.def(), field) ? in.def().fields[field].presentation : nullptr;
 }
+// The same for a field known to be defined, whose entry is `e`.
+inline const Presentation* PresentationOf(Instance& in, std::int32_t field, const FieldEntry& e) {
+  if (in.hooks().presentation != nullptr) return in.hooks().presentation(in, field);
+  return e.presentation;
+}
 // The text of a mask presentation: its application string, or its own text
 // when it names none (empty when neither is there).
 std::string MaskTextOf(const Instance& in, const Presentation& p);

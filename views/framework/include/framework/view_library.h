@@ -11,6 +11,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "framework/definition.h"
 #include "framework/hooks.h"
@@ -34,6 +37,28 @@ class TraitsCache {
   mutable std::atomic<const ViewTraits*> row_{nullptr};
 };
 
+// Where a library keeps a list of field numbers the framework makes once
+// from its tables: empty until first asked for; a copy starts empty again.
+class FieldListCache {
+ public:
+  using List = std::vector<std::int32_t>;
+  FieldListCache() = default;
+  FieldListCache(const FieldListCache&) {}
+  FieldListCache& operator=(const FieldListCache&) = delete;
+  ~FieldListCache() { delete list_.load(std::memory_order_acquire); }
+  const List* get() const { return list_.load(std::memory_order_acquire); }
+  // Keeps `list` unless another thread kept one first; answers the one kept.
+  const List* set(std::unique_ptr<const List> list) const {
+    const List* expected = nullptr;
+    if (list_.compare_exchange_strong(expected, list.get(), std::memory_order_acq_rel))
+      return list.release();
+    return expected;
+  }
+
+ private:
+  mutable std::atomic<const List*> list_{nullptr};
+};
+
 struct ViewLibrary {
   const ViewDefinition& definition;
   const LibraryConstants& constants;
@@ -48,6 +73,9 @@ struct ViewLibrary {
   // The library's traits row, found by its roto ID at the first request
   // that needs it and kept for every later one.
   TraitsCache traits{};
+  // The exposed fields whose verification may find something without a
+  // presentation hook (verify.cc), made at the first Verify.
+  FieldListCache checked_fields{};
 };
 
 // The framework's side of the two exports.

@@ -95,11 +95,19 @@ inline Status NoChangeRule(Instance&, std::int32_t, const std::uint8_t*, std::in
   return 0;
 }
 
+// The short Put without a rule of its own as the view's field_changed:
+// marked short and inert (hooks.h), so that a Put keeps for its undo only
+// what it can change.
+inline void ShortPutWithoutRule(Hooks& h) {
+  h.field_changed = h.field_changed_short = h.field_changed_inert =
+      ShortPutFieldChanged<NoChangeRule>;
+}
+
 // The hooks of a single-block table view whose own behaviour is its record
 // defaults: the short Put and `record_init` (null: none).
 inline Hooks SingleBlockHooks(Status (*record_init)(Instance&)) {
   Hooks h;
-  h.field_changed = h.field_changed_short = ShortPutFieldChanged<NoChangeRule>;
+  ShortPutWithoutRule(h);
   h.record_init = record_init;
   return h;
 }
