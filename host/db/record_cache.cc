@@ -3,6 +3,7 @@
 #include "host/db/record_cache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <utility>
 
@@ -25,6 +26,16 @@ bool PendingLess::operator()(const KeyPrefix& a, const PendingItem& b) const {
   return CompareKeyValues(*a.def, 0, a.image, b.image) < 0;
 }
 
+namespace {
+
+// Tells apart the caches whose filtered reads are kept (KeptRange::owner).
+std::uint64_t NextCacheSerial() {
+  static std::atomic<std::uint64_t> serial{0};
+  return ++serial;
+}
+
+}  // namespace
+
 RecordCache::State::State(Table& t, int n)
     : table(&t),
       levels(n),
@@ -32,7 +43,8 @@ RecordCache::State::State(Table& t, int n)
       seek(t),
       writer(t),
       level1(Key0Less{&t}),
-      level2(Key0Less{&t}) {
+      level2(Key0Less{&t}),
+      serial(NextCacheSerial()) {
   const std::vector<KeyDef>& keys = t.def().keys;
   for (int k = 0; k < static_cast<int>(keys.size()); ++k) {
     pending.emplace_back(PendingLess{&t, k});
@@ -156,10 +168,16 @@ void RecordCache::State::Put(int index, const std::uint8_t* record,
 }
 
 void RecordCache::State::Discard() {
+  // Rows a walk skipped as hidden may be visible again; with no level
+  // holding an entry it skipped none, and its block stays good (a post of a
+  // composed view's parent that changed nothing leaves the parent's walk
+  // where it was).
+  if (level1.empty() && level2.empty() &&
+      std::all_of(pending.begin(), pending.end(), [](const PendingSet& set) { return set.empty(); }))
+    return;
   level1.clear();
   level2.clear();
   for (PendingSet& set : pending) set.clear();
-  // Rows a walk skipped as hidden may be visible again.
   block.valid = false;
 }
 

@@ -30,6 +30,7 @@ CacheAction ActionOf(const CacheEntry& e) {
 void MergeDown(RecordCache::State& st) {
   CacheLevel& lower = st.level1;
   UpperLevel& upper = st.level2;
+  if (upper.empty()) return;
   for (auto next = upper.begin(); next != upper.end();) {
     const auto from = next++;
     UpperEntry& u = from->second;

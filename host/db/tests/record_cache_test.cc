@@ -3,6 +3,7 @@
 #include "host/db/record_cache.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <functional>
@@ -726,6 +727,121 @@ TEST_F(RecordCacheTest, ARangeReadAgainSeesEveryChangeThatCouldHaveReachedIt) {
   ASSERT_EQ(db_->Begin(), 0);
   EXPECT_EQ(amounts().size(), 5u);
   ASSERT_EQ(db_->Commit(), 0);
+}
+
+// A range read whole inside a write transaction answers, without a query,
+// the reads it covers in every cache of the table on the connection: the
+// range again (either way on a unique key), a narrower range, a look-up of
+// a record in it or of a key it lacks, the check of an update. Each cache
+// merges only its own pending records. A write into the range, and a read
+// another cache's filter chose, are not taken for it.
+TEST_F(RecordCacheTest, AKeptRangeAnswersTheReadsItCoversInEveryCacheOfTheTable) {
+  int statements = 0;
+  sqlite3_trace_v2(
+      db_->handle(), SQLITE_TRACE_STMT,
+      [](unsigned, void* count, void*, void*) {
+        ++*static_cast<int*>(count);
+        return 0;
+      },
+      &statements);
+  std::unique_ptr<RecordCache> second = OpenCache(2);
+  const auto amounts = [](RecordCache& c, int fixed, const Record& from, bool descending) {
+    Names seen;
+    Record r = from;
+    Status s = descending ? c.LastInRange(0, fixed, r.data()) : c.FirstInRange(0, fixed, r.data());
+    for (; s == 0; s = descending ? c.Previous(r.data()) : c.Next(r.data()))
+      seen.push_back(Name(r) + ":" + std::to_string(GetInt(r, SampleDef(), kAmount)));
+    return seen;
+  };
+  const auto read = [](RecordCache& c, Record r) {
+    const Status s = c.Read(0, r.data());
+    return Names{s == 0 ? Name(r) + ":" + std::to_string(GetInt(r, SampleDef(), kAmount))
+                        : "status " + std::to_string(s)};
+  };
+  const Record b1 = Sample("B1", "", 0);
+  const Names range = {"B1/R1/1:0", "B1/R2/1:0", "B1/R3/1:0"};
+  ASSERT_EQ(db_->Begin(), 0);
+  EXPECT_EQ(amounts(*cache_, 1, b1, false), range);
+  struct Case {
+    const char* read;
+    std::function<Names()> run;
+    Names expected;
+    bool queries;
+  } cases[] = {
+      {"the range through another cache", [&] { return amounts(*second, 1, b1, false); }, range,
+       false},
+      {"the range backwards", [&] { return amounts(*second, 1, b1, true); },
+       {"B1/R3/1:0", "B1/R2/1:0", "B1/R1/1:0"}, false},
+      {"a narrower range", [&] { return amounts(*second, 2, Sample("B1", "R2", 0), false); },
+       {"B1/R2/1:0"}, false},
+      {"a record in it", [&] { return read(*second, Sample("B1", "R3", 1)); }, {"B1/R3/1:0"},
+       false},
+      {"a key it lacks", [&] { return read(*second, Sample("B1", "R9", 1)); }, {"status 119"},
+       false},
+      {"an update of a record in it",
+       [&] {
+         return Names{std::to_string(second->Update(Sample("B1", "R3", 1, 20260110, 6).data()))};
+       },
+       {"0"}, false},
+      {"the range with the cache's own pending change",
+       [&] { return amounts(*second, 1, b1, false); }, {"B1/R1/1:0", "B1/R2/1:0", "B1/R3/1:6"},
+       false},
+      {"the range through the cache without it", [&] { return amounts(*cache_, 1, b1, false); },
+       range, false},
+      {"a record of the range after a rewrite of it",
+       [&] {
+         Cursor other(*table_);
+         Record r = Sample("B1", "R2", 1);
+         EXPECT_EQ(other.Read(0, r.data()), 0);
+         PutInt(r, SampleDef(), kAmount, 4);
+         EXPECT_EQ(other.Rewrite(r.data()), 0);
+         statements = 0;  // the rewrite's own
+         return read(*second, Sample("B1", "R2", 1));
+       },
+       {"B1/R2/1:4"}, true},
+      {"a range another cache's filter chose",
+       [&] {
+         Filter f;
+         EXPECT_EQ(Filter::Compile("AMOUNT > 0", SampleDef(), &f), 0);
+         EXPECT_EQ(cache_->SetFilter(f), 0);
+         Names filtered = amounts(*cache_, 1, b1, false);
+         statements = 0;
+         Names all = amounts(*second, 1, b1, false);
+         filtered.insert(filtered.end(), all.begin(), all.end());
+         return filtered;
+       },
+       {"B1/R2/1:4", "B1/R1/1:0", "B1/R2/1:4", "B1/R3/1:6"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.read);
+    statements = 0;
+    EXPECT_EQ(c.run(), c.expected);
+    EXPECT_EQ(statements > 0, c.queries);
+  }
+  ASSERT_EQ(db_->Rollback(), 0);
+  sqlite3_trace_v2(db_->handle(), 0, nullptr, nullptr);
+}
+
+// A post of a cache with nothing pending (a composed parent's, while its
+// children write) leaves its walk where it was: the walk goes on from the
+// rows it read. A post that wrote the record it stands on makes it read the
+// table again.
+TEST_F(RecordCacheTest, AWalkGoesOnFromItsRowsAfterAPostThatWroteNothing) {
+  for (const bool pending : {false, true}) {
+    SCOPED_TRACE(pending ? "a change posted" : "nothing posted");
+    ASSERT_EQ(db_->Begin(), 0);
+    Record r = Sample("B1", "", 0);
+    ASSERT_EQ(cache_->FirstInRange(0, 1, r.data()), 0);
+    if (pending) ASSERT_EQ(cache_->Update(Sample("B1", "R1", 1, 20260110, 3).data()), 0);
+    ASSERT_EQ(cache_->Post(2), 0);
+    ASSERT_EQ(cache_->Post(1), 0);
+    const std::int64_t before = db_->rows_read();
+    Names seen;
+    while (cache_->Next(r.data()) == 0) seen.push_back(Name(r));
+    EXPECT_EQ(seen, (Names{"B1/R2/1", "B1/R3/1"}));
+    EXPECT_EQ(db_->rows_read() > before, pending);
+    ASSERT_EQ(db_->Rollback(), 0);
+  }
 }
 
 // Inside a write transaction an insert looks for its key among the last
