@@ -182,18 +182,21 @@ void RecordCache::State::Discard() {
 }
 
 const TableDef& RecordCache::State::PrefixDef(int k, int segments) {
-  auto [it, added] = prefix_defs.try_emplace({k, segments});
-  if (added) {
+  if (prefix_defs.empty()) prefix_defs.resize(def().keys.size());
+  std::vector<std::unique_ptr<TableDef>>& of_key = prefix_defs[k];
+  if (of_key.empty()) of_key.resize(def().keys[k].segments.size() + 1);
+  std::unique_ptr<TableDef>& made = of_key[segments];
+  if (!made) {
     // Only the segments' fields, at their offsets in the whole record.
-    TableDef& d = it->second;
+    made = std::make_unique<TableDef>();
     KeyDef prefix;
     for (int i = 0; i < segments; ++i) {
-      d.fields.push_back(def().fields[def().keys[k].segments[i]]);
+      made->fields.push_back(def().fields[def().keys[k].segments[i]]);
       prefix.segments.push_back(i);
     }
-    d.keys.push_back(std::move(prefix));
+    made->keys.push_back(std::move(prefix));
   }
-  return it->second;
+  return *made;
 }
 
 Status RecordCache::Open(Table& table, int levels, std::unique_ptr<RecordCache>* out) {

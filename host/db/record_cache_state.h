@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -180,7 +181,8 @@ struct RecordCache::State {
   // grows with level 1. A few are enough for the usual one-record level 2.
   static constexpr std::size_t kSpareImages = 16;
   std::vector<RecordBytes> spare_images;
-  std::map<std::pair<int, int>, TableDef> prefix_defs;
+  // By key, then number of segments (PrefixDef): made at first use.
+  std::vector<std::vector<std::unique_ptr<TableDef>>> prefix_defs;
 
   // The walk.
   bool filtered = false;
@@ -314,8 +316,10 @@ struct RecordCache::State {
   // the last ones under its line prefix, which leaves the line fact.
   Status Visible(const std::uint8_t* record, bool* visible, bool inserting = false);
   // Whether a stored record has `record`'s key 0 values, answered from a
-  // kept range read that covers the key (false: none does).
-  bool RecallStored(const std::uint8_t* record, bool* stored);
+  // kept range read that covers the key (false: none does); with `row`, a
+  // record found and its rowid too.
+  bool RecallStored(const std::uint8_t* record, bool* stored, RecordBytes* row = nullptr,
+                    std::int64_t* rowid = nullptr);
   // Whether a stored record has `record`'s key 0 values, from the last
   // stored records under its line prefix (and the key itself only when it
   // sorts before them all); notes the line fact.

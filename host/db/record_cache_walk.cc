@@ -65,25 +65,32 @@ bool RecordCache::State::RecallRange(TableBlock* b) {
   const SeekRequest& want = b->request;
   const bool where = want.use_where && filtered;
   const std::uint64_t owner = where ? serial : 0;
-  const bool unique = def().keys[want.key].unique();
-  const TableDef& range = PrefixDef(want.key, want.fixed);
+  const std::uint64_t hold = db().hold_serial();
   KeptRanges& kept = Kept();
   for (KeptRange& m : kept.slots) {
     const SeekRequest& had = m.request;
-    if (m.hold == 0 || m.hold != db().hold_serial() || m.owner != owner ||
-        m.record_length != record_length || had.key != want.key || had.fixed > want.fixed ||
-        (had.descending != want.descending && !unique) ||
-        CompareKeyValues(PrefixDef(want.key, had.fixed), 0, m.values.data(), b->values.data()) !=
-            0)
+    if (m.hold != hold || m.owner != owner || m.record_length != record_length ||
+        had.key != want.key || had.fixed > want.fixed)
       continue;
-    // The kept rows inside the narrower range, in the wanted direction.
-    std::vector<std::size_t> inside;
-    for (std::size_t i = 0; i < m.rows.size(); ++i)
-      if (had.fixed == want.fixed ||
-          CompareKeyValues(range, 0, m.rows.records.data() + i * record_length,
-                           b->values.data()) == 0)
-        inside.push_back(i);
-    if (static_cast<int>(inside.size()) >= want.limit) continue;
+    if (had.descending != want.descending && !def().keys[want.key].unique()) continue;
+    if (CompareKeyValues(PrefixDef(want.key, had.fixed), 0, m.values.data(), b->values.data()) !=
+        0)
+      continue;
+    // The kept rows inside the narrower range: a run of them in key order.
+    std::size_t from = 0, to = m.rows.size();
+    if (had.fixed < want.fixed) {
+      const TableDef& range = PrefixDef(want.key, want.fixed);
+      const auto inside = [&](std::size_t i) {
+        return CompareKeyValues(range, 0, m.rows.records.data() + i * record_length,
+                                b->values.data()) == 0;
+      };
+      while (from < to && !inside(from)) ++from;
+      std::size_t end = from;
+      while (end < to && inside(end)) ++end;
+      to = end;
+    }
+    const std::size_t n = to - from;
+    if (static_cast<int>(n) >= want.limit) continue;
     const bool good = db().StillGoodFor(table->row_writes(), &m.stamp, want.key,
                                         [&](std::int64_t rowid) {
       return where || std::find(m.rows.rowids.begin(), m.rows.rowids.end(), rowid) !=
@@ -93,13 +100,14 @@ bool RecordCache::State::RecallRange(TableBlock* b) {
       m.hold = 0;
       continue;
     }
-    if (had.descending != want.descending) std::reverse(inside.begin(), inside.end());
-    b->rows.records.resize(inside.size() * record_length);
-    b->rows.rowids.resize(inside.size());
-    for (std::size_t j = 0; j < inside.size(); ++j) {
+    b->rows.records.resize(n * record_length);
+    b->rows.rowids.resize(n);
+    const bool reversed = had.descending != want.descending;
+    for (std::size_t j = 0; j < n; ++j) {
+      const std::size_t i = reversed ? to - 1 - j : from + j;
       std::memcpy(b->rows.records.data() + j * record_length,
-                  m.rows.records.data() + inside[j] * record_length, record_length);
-      b->rows.rowids[j] = m.rows.rowids[inside[j]];
+                  m.rows.records.data() + i * record_length, record_length);
+      b->rows.rowids[j] = m.rows.rowids[i];
     }
     b->rows.complete = true;
     m.used = ++kept.clock;
@@ -112,6 +120,7 @@ void RecordCache::State::KeepRange(const TableBlock& b) {
   if (!b.rows.complete || !db().WriteHeld()) return;
   const std::uint64_t owner = b.request.use_where && filtered ? serial : 0;
   KeptRanges& kept = Kept();
+  const TableDef& range = PrefixDef(b.request.key, b.request.fixed);
   // The slot of the same read, else an empty one, else the least recently
   // used.
   KeptRange* slot = &kept.slots[0];
@@ -120,8 +129,7 @@ void RecordCache::State::KeepRange(const TableBlock& b) {
                       m.request.key == b.request.key &&
                       m.request.descending == b.request.descending &&
                       m.request.fixed == b.request.fixed &&
-                      CompareKeyValues(PrefixDef(b.request.key, b.request.fixed), 0,
-                                       m.values.data(), b.values.data()) == 0;
+                      CompareKeyValues(range, 0, m.values.data(), b.values.data()) == 0;
     if (same) {
       slot = &m;
       break;
@@ -313,7 +321,8 @@ Status RecordCache::State::Visible(const std::uint8_t* record, bool* visible, bo
   return writer.Exists(0, record, visible);
 }
 
-bool RecordCache::State::RecallStored(const std::uint8_t* record, bool* stored) {
+bool RecordCache::State::RecallStored(const std::uint8_t* record, bool* stored,
+                                      RecordBytes* row, std::int64_t* rowid) {
   if (!db().WriteHeld()) return false;
   TableBlock b;
   b.values.assign(record, record + record_length);
@@ -323,6 +332,10 @@ bool RecordCache::State::RecallStored(const std::uint8_t* record, bool* stored) 
   b.request.limit = kFirstWalkBlock;
   if (!RecallRange(&b)) return false;
   *stored = b.rows.size() > 0;
+  if (*stored && row != nullptr) {
+    row->assign(b.rows.records.data(), b.rows.records.data() + record_length);
+    *rowid = b.rows.rowids[0];
+  }
   return true;
 }
 

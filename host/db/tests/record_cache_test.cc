@@ -822,24 +822,49 @@ TEST_F(RecordCacheTest, AKeptRangeAnswersTheReadsItCoversInEveryCacheOfTheTable)
   sqlite3_trace_v2(db_->handle(), 0, nullptr, nullptr);
 }
 
-// A post of a cache with nothing pending (a composed parent's, while its
-// children write) leaves its walk where it was: the walk goes on from the
-// rows it read. A post that wrote the record it stands on makes it read the
-// table again.
-TEST_F(RecordCacheTest, AWalkGoesOnFromItsRowsAfterAPostThatWroteNothing) {
-  for (const bool pending : {false, true}) {
-    SCOPED_TRACE(pending ? "a change posted" : "nothing posted");
+// A post rewrites a stored record that a range read kept in the write hold
+// still holds without reading the row again, and refuses as before a row
+// the connection changed through another cursor since the change began. A
+// post with nothing pending (a composed parent's, while its children write)
+// leaves the walk where it was: it goes on from the rows it read.
+TEST_F(RecordCacheTest, APostTakesItsRowsFromAKeptReadAndKeepsTheWalkWhenItWritesNothing) {
+  struct Case {
+    const char* posted;
+    bool update, changed_meanwhile;
+    Status post;
+    bool post_reads, walk_reads;
+    std::int64_t stored_amount;
+  } cases[] = {
+      {"nothing", false, false, 0, false, false, 0},
+      {"a change of the record the walk stands on", true, false, 0, false, true, 5},
+      {"a change of a row changed meanwhile", true, true, kRecordChanged, true, true, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.posted);
     ASSERT_EQ(db_->Begin(), 0);
     Record r = Sample("B1", "", 0);
     ASSERT_EQ(cache_->FirstInRange(0, 1, r.data()), 0);
-    if (pending) ASSERT_EQ(cache_->Update(Sample("B1", "R1", 1, 20260110, 3).data()), 0);
+    ASSERT_EQ(Name(r), "B1/R1/1");
+    if (c.update) ASSERT_EQ(cache_->Update(Sample("B1", "R1", 1, 20260110, 5).data()), 0);
+    if (c.changed_meanwhile) {
+      Cursor other(*table_);
+      Record row = Sample("B1", "R1", 1);
+      ASSERT_EQ(other.Read(0, row.data()), 0);
+      PutInt(row, SampleDef(), kAmount, 9);
+      ASSERT_EQ(other.Rewrite(row.data()), 0);
+    }
+    std::int64_t before = db_->rows_read();
     ASSERT_EQ(cache_->Post(2), 0);
-    ASSERT_EQ(cache_->Post(1), 0);
-    const std::int64_t before = db_->rows_read();
+    EXPECT_EQ(cache_->Post(1), c.post);
+    EXPECT_EQ(db_->rows_read() > before, c.post_reads);
+    before = db_->rows_read();
     Names seen;
     while (cache_->Next(r.data()) == 0) seen.push_back(Name(r));
     EXPECT_EQ(seen, (Names{"B1/R2/1", "B1/R3/1"}));
-    EXPECT_EQ(db_->rows_read() > before, pending);
+    EXPECT_EQ(db_->rows_read() > before, c.walk_reads);
+    Record stored = Sample("B1", "R1", 1);
+    ASSERT_EQ(Cursor(*table_).Read(0, stored.data()), 0);
+    EXPECT_EQ(GetInt(stored, SampleDef(), kAmount), c.stored_amount);
     ASSERT_EQ(db_->Rollback(), 0);
   }
 }
