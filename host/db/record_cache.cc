@@ -240,7 +240,11 @@ Status RecordCache::State::Original(const std::uint8_t* record, RecordBytes* ori
     *original = as_read;
     return status::kOk;
   }
-  // Changed without a read of this cache: the row as it is now.
+  // Changed without a read of this cache: the row as it is now (as a kept
+  // range read still holds it, else as the table gives it).
+  bool stored = false;
+  std::int64_t rowid = 0;
+  if (RecallStored(record, &stored, original, &rowid) && stored) return status::kOk;
   original->assign(record, record + record_length);
   return writer.Read(0, original->data());
 }

@@ -287,9 +287,19 @@ Status RecordCache::State::Step(bool descending, std::uint8_t* record) {
 Status RecordCache::State::Taken(int k, const std::uint8_t* record, bool* taken) {
   const int all = Segments(k);
   *taken = false;
+  // Values of a unique key that the record's own stored row holds, as a
+  // kept read shows the table now, are no other stored row's: the table
+  // keeps the key unique.
+  bool stored = false;
+  RecordBytes own;
+  std::int64_t own_rowid = 0;
+  const bool own_values = def().keys[k].unique() &&
+                          RecallStored(record, &stored, &own, &own_rowid) && stored &&
+                          table->CompareKeys(k, own.data(), record) == 0;
   TableBlock b;
-  if (Status s = Fill(&b, k, false, all, record, nullptr, false); s != status::kOk) return s;
-  for (;; ++b.next) {
+  if (!own_values)
+    if (Status s = Fill(&b, k, false, all, record, nullptr, false); s != status::kOk) return s;
+  for (; !own_values; ++b.next) {
     const std::uint8_t* row = nullptr;
     std::int64_t rowid = 0;
     if (Status s = PeekTable(&b, &row, &rowid); s != status::kOk) return s;

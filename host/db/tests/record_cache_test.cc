@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
@@ -26,6 +27,22 @@ std::string Name(const Record& r) {
   return trim(GetText(r, def, kBank)) + "/" + trim(GetText(r, def, kRef)) + "/" +
          std::to_string(GetInt(r, def, kUniq));
 }
+
+// Counts the statements the connection runs while it lives.
+struct StatementCount {
+  explicit StatementCount(Database& database) : db(database) {
+    sqlite3_trace_v2(
+        db.handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* count, void*, void*) {
+          ++*static_cast<int*>(count);
+          return 0;
+        },
+        &n);
+  }
+  ~StatementCount() { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); }
+  Database& db;
+  int n = 0;
+};
 
 class RecordCacheTest : public StoreTest {
  protected:
@@ -736,14 +753,8 @@ TEST_F(RecordCacheTest, ARangeReadAgainSeesEveryChangeThatCouldHaveReachedIt) {
 // merges only its own pending records. A write into the range, and a read
 // another cache's filter chose, are not taken for it.
 TEST_F(RecordCacheTest, AKeptRangeAnswersTheReadsItCoversInEveryCacheOfTheTable) {
-  int statements = 0;
-  sqlite3_trace_v2(
-      db_->handle(), SQLITE_TRACE_STMT,
-      [](unsigned, void* count, void*, void*) {
-        ++*static_cast<int*>(count);
-        return 0;
-      },
-      &statements);
+  StatementCount count(*db_);
+  int& statements = count.n;
   std::unique_ptr<RecordCache> second = OpenCache(2);
   const auto amounts = [](RecordCache& c, int fixed, const Record& from, bool descending) {
     Names seen;
@@ -819,7 +830,6 @@ TEST_F(RecordCacheTest, AKeptRangeAnswersTheReadsItCoversInEveryCacheOfTheTable)
     EXPECT_EQ(statements > 0, c.queries);
   }
   ASSERT_EQ(db_->Rollback(), 0);
-  sqlite3_trace_v2(db_->handle(), 0, nullptr, nullptr);
 }
 
 // A post rewrites a stored record that a range read kept in the write hold
@@ -867,6 +877,61 @@ TEST_F(RecordCacheTest, APostTakesItsRowsFromAKeptReadAndKeepsTheWalkWhenItWrite
     EXPECT_EQ(GetInt(stored, SampleDef(), kAmount), c.stored_amount);
     ASSERT_EQ(db_->Rollback(), 0);
   }
+}
+
+// An update checks a unique secondary key that lacks a key 0 segment
+// against every other record; values its own stored row holds, as a kept
+// read shows it, need no query, nor does the row the change starts from.
+// Values another record holds, stored or pending, are refused either way.
+TEST_F(RecordCacheTest, AnUpdateKeepingItsOwnUniqueValuesNeedsNoQuery) {
+  TableDef def;
+  def.name = "QMUNIQ";
+  def.record_length = 10;
+  def.fields = {{"BATCH", 0, 2, core::FieldType::kText, 0},
+                {"LINE", 2, 4, core::FieldType::kInt32, 0},
+                {"DOC", 6, 4, core::FieldType::kText, 0}};
+  def.keys = {{0, {0, 1}}, {0, {0, 2}}};  // key 1 leaves LINE out
+  ASSERT_EQ(db_->CreateTable(def), 0);
+  std::unique_ptr<Table> t;
+  ASSERT_EQ(db_->OpenTable(def, &t), 0);
+  const auto row = [](const char* batch, std::int32_t line, const char* doc) {
+    Record r(10, ' ');
+    std::memcpy(r.data(), batch, 2);
+    std::memcpy(r.data() + 2, &line, 4);
+    std::memcpy(r.data() + 6, doc, 4);
+    return r;
+  };
+  Cursor writer(*t);
+  for (const Record& r : {row("B1", 1, "D001"), row("B1", 2, "D002"), row("B2", 1, "D001")})
+    ASSERT_EQ(writer.Insert(r.data()), 0);
+  std::unique_ptr<RecordCache> cache;
+  ASSERT_EQ(RecordCache::Open(*t, 1, &cache), 0);
+  StatementCount count(*db_);
+  int& statements = count.n;
+  ASSERT_EQ(db_->Begin(), 0);
+  Record at = row("B1", 0, "    ");
+  ASSERT_EQ(cache->FirstInRange(0, 1, at.data()), 0);  // B1's rows, kept
+  struct Case {
+    Record update;
+    Status expected;
+    bool queries;
+  } cases[] = {
+      {row("B1", 1, "D001"), 0, false},
+      {row("B1", 1, "D002"), kDuplicateKey, true},  // stored line 2's
+      {row("B1", 1, "D009"), 0, true},
+      // Pending line 1's; the table's answer for the values was kept just
+      // before.
+      {row("B1", 2, "D009"), kDuplicateKey, false},
+      {row("B1", 2, "D002"), 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(reinterpret_cast<const char*>(c.update.data()) + 6, 4) + " on line " +
+                 std::to_string(c.update[2]));
+    statements = 0;
+    EXPECT_EQ(cache->Update(c.update.data()), c.expected);
+    EXPECT_EQ(statements > 0, c.queries);
+  }
+  ASSERT_EQ(db_->Rollback(), 0);
 }
 
 // Inside a write transaction an insert looks for its key among the last
