@@ -206,6 +206,27 @@ Status Cursor::Position(int key, bool descending, int fixed, std::uint8_t* recor
     walk_fixed_ = 0;
     return status::kOk;
   }
+  // The last record under a prefix of a unique key, searched for again.
+  const bool last_under = !lock && (!use_where || where_.text.empty()) && descending &&
+                          !bounded && k.unique() &&
+                          fixed < static_cast<int>(k.segments.size()) && db_->WriteHeld();
+  if (last_under && LastUnderHolds(key, fixed, record)) {
+    block_key_ = -1;
+    adaptive_size_ = 0;
+    walk_fixed_ = 0;
+    if (!last_under_.found) return db_->Refuse(none, "no records in this range of " + def.name);
+    std::memcpy(current_.data(), last_under_.last.data(), current_.size());
+    std::memcpy(record, current_.data(), current_.size());
+    rowid_ = last_under_.rowid;
+    key_ = key;
+    has_position_ = on_record_ = true;
+    read_hold_ = last_under_.hold;
+    read_stamp_ = last_under_.stamp;
+    return status::kOk;
+  }
+  const std::vector<std::uint8_t> prefix =
+      last_under ? std::vector<std::uint8_t>(record, record + record_length_)
+                 : std::vector<std::uint8_t>();
   const int limit = use_where && read_ahead_ > 0 ? read_ahead_ : 1;
   if (Status s = Fill(key, descending, fixed, record, false, bounded, use_where, limit);
       s != status::kOk)
@@ -217,13 +238,65 @@ Status Cursor::Position(int key, bool descending, int fixed, std::uint8_t* recor
       adaptive_size_ = 0;
       walk_fixed_ = use_where ? fixed : 0;
       if (keepable) Keep(key, current_.data(), true);
+      if (last_under) NoteLastUnder(key, fixed, prefix.data(), true);
       return status::kOk;
     }
   }
   block_key_ = -1;
   if (keepable) Keep(key, record, false);
+  if (last_under && rowids_.empty()) NoteLastUnder(key, fixed, prefix.data(), false);
   return db_->Refuse(none, none == status::kNotFound ? "no such record in " + def.name
                                                      : "no records in this range of " + def.name);
+}
+
+bool Cursor::LastUnderHolds(int key, int fixed, const std::uint8_t* record) {
+  LastUnder& f = last_under_;
+  if (f.hold == 0 || f.hold != db_->hold_serial() || f.key != key || f.fixed != fixed ||
+      CompareKeyPrefix(table_->def_, key, fixed, f.prefix.data(), record) != 0)
+    return false;
+  // Any insert or delete, or a key-moving rewrite, may have changed which
+  // record is last; so may a rewrite of the last record itself.
+  if (db_->StillGoodFor(table_->row_writes(), &f.stamp, key,
+                        [&](std::int64_t rowid) { return f.found && rowid == f.rowid; }))
+    return true;
+  f.hold = 0;
+  return false;
+}
+
+void Cursor::NoteLastUnder(int key, int fixed, const std::uint8_t* prefix, bool found) {
+  LastUnder& f = last_under_;
+  f.hold = block_hold_;
+  f.stamp = block_stamp_;
+  f.key = key;
+  f.fixed = fixed;
+  f.found = found;
+  f.rowid = found ? rowid_ : 0;
+  f.prefix.assign(prefix, prefix + record_length_);
+  if (found) f.last = current_;
+}
+
+// After this cursor's insert of `inserted` (already noted as a row write):
+// the fact goes on when it held just before, the inserted record becoming
+// the last when it sorts after it under the same prefix.
+void Cursor::MoveLastUnder(const std::uint8_t* inserted) {
+  LastUnder& f = last_under_;
+  if (f.hold == 0) return;
+  const Database::WriteStamp now = db_->StampOf(table_->row_writes());
+  // Held just before the insert: taken in this hold, and no row write of
+  // the table between it and the insert (its stamp one write behind).
+  if (f.hold != db_->hold_serial() || !db_->WriteHeld() || f.stamp.reset != now.reset ||
+      f.stamp.table + 1 != now.table) {
+    f.hold = 0;
+    return;
+  }
+  const TableDef& def = table_->def_;
+  if (CompareKeyPrefix(def, f.key, f.fixed, f.prefix.data(), inserted) == 0 &&
+      (!f.found || CompareKeyValues(def, f.key, inserted, f.last.data()) > 0)) {
+    f.found = true;
+    f.rowid = rowid_;
+    f.last.assign(inserted, inserted + record_length_);
+  }
+  f.stamp = now;
 }
 
 Cursor::KeptRead* Cursor::FindKept(int key, const std::uint8_t* record) {
@@ -365,9 +438,23 @@ Status Cursor::Insert(const std::uint8_t* record) {
   rowid_ = sqlite3_last_insert_rowid(db_->handle());
   read_hold_ = 0;  // as written, not as read back
   db_->NoteRowWrite(table_->row_writes(), rowid_, false);
+  MoveLastUnder(record);
   std::memcpy(current_.data(), record, current_.size());
   has_position_ = on_record_ = true;
   return status::kOk;
+}
+
+void Cursor::Place(const std::uint8_t* record, std::int64_t rowid, std::uint64_t hold,
+                   Database::WriteStamp stamp) {
+  std::memcpy(current_.data(), record, current_.size());
+  rowid_ = rowid;
+  key_ = 0;
+  has_position_ = on_record_ = true;
+  read_hold_ = hold;
+  read_stamp_ = stamp;
+  block_key_ = -1;  // a next step reads on from the record, as after a read
+  adaptive_size_ = 0;
+  walk_fixed_ = 0;
 }
 
 Status Cursor::Rewrite(const std::uint8_t* record) {

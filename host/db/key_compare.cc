@@ -1,6 +1,7 @@
 #include "key_compare.h"
 
 #include <cstring>
+#include <vector>
 
 #include "host/core/field_type.h"
 
@@ -23,6 +24,14 @@ int CompareField(const FieldDef& f, const std::uint8_t* a, const std::uint8_t* b
 int CompareKeyValues(const TableDef& def, int key, const std::uint8_t* a, const std::uint8_t* b) {
   for (int s : def.keys[key].segments)
     if (const int c = CompareField(def.fields[s], a, b); c != 0) return c < 0 ? -1 : 1;
+  return 0;
+}
+
+int CompareKeyPrefix(const TableDef& def, int key, int segments, const std::uint8_t* a,
+                     const std::uint8_t* b) {
+  const std::vector<int>& all = def.keys[key].segments;
+  for (int i = 0; i < segments && i < static_cast<int>(all.size()); ++i)
+    if (const int c = CompareField(def.fields[all[i]], a, b); c != 0) return c < 0 ? -1 : 1;
   return 0;
 }
 

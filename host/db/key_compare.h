@@ -12,5 +12,8 @@ namespace host::db {
 // (BLOB order), packed fields by value (a field of zero bytes as zero, as
 // it is stored), integers and reals by value.
 int CompareKeyValues(const TableDef& def, int key, const std::uint8_t* a, const std::uint8_t* b);
+// The same over the first `segments` segments of key `key`.
+int CompareKeyPrefix(const TableDef& def, int key, int segments, const std::uint8_t* a,
+                     const std::uint8_t* b);
 
 }  // namespace host::db

@@ -3,6 +3,7 @@
 #include "host/db/record_cache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <utility>
 
@@ -25,6 +26,16 @@ bool PendingLess::operator()(const KeyPrefix& a, const PendingItem& b) const {
   return CompareKeyValues(*a.def, 0, a.image, b.image) < 0;
 }
 
+namespace {
+
+// Tells apart the caches whose filtered reads are kept (KeptRange::owner).
+std::uint64_t NextCacheSerial() {
+  static std::atomic<std::uint64_t> serial{0};
+  return ++serial;
+}
+
+}  // namespace
+
 RecordCache::State::State(Table& t, int n)
     : table(&t),
       levels(n),
@@ -32,7 +43,8 @@ RecordCache::State::State(Table& t, int n)
       seek(t),
       writer(t),
       level1(Key0Less{&t}),
-      level2(Key0Less{&t}) {
+      level2(Key0Less{&t}),
+      serial(NextCacheSerial()) {
   const std::vector<KeyDef>& keys = t.def().keys;
   for (int k = 0; k < static_cast<int>(keys.size()); ++k) {
     pending.emplace_back(PendingLess{&t, k});
@@ -156,26 +168,35 @@ void RecordCache::State::Put(int index, const std::uint8_t* record,
 }
 
 void RecordCache::State::Discard() {
+  // Rows a walk skipped as hidden may be visible again; with no level
+  // holding an entry it skipped none, and its block stays good (a post of a
+  // composed view's parent that changed nothing leaves the parent's walk
+  // where it was).
+  if (level1.empty() && level2.empty() &&
+      std::all_of(pending.begin(), pending.end(), [](const PendingSet& set) { return set.empty(); }))
+    return;
   level1.clear();
   level2.clear();
   for (PendingSet& set : pending) set.clear();
-  // Rows a walk skipped as hidden may be visible again.
   block.valid = false;
 }
 
 const TableDef& RecordCache::State::PrefixDef(int k, int segments) {
-  auto [it, added] = prefix_defs.try_emplace({k, segments});
-  if (added) {
+  if (prefix_defs.empty()) prefix_defs.resize(def().keys.size());
+  std::vector<std::unique_ptr<TableDef>>& of_key = prefix_defs[k];
+  if (of_key.empty()) of_key.resize(def().keys[k].segments.size() + 1);
+  std::unique_ptr<TableDef>& made = of_key[segments];
+  if (!made) {
     // Only the segments' fields, at their offsets in the whole record.
-    TableDef& d = it->second;
+    made = std::make_unique<TableDef>();
     KeyDef prefix;
     for (int i = 0; i < segments; ++i) {
-      d.fields.push_back(def().fields[def().keys[k].segments[i]]);
+      made->fields.push_back(def().fields[def().keys[k].segments[i]]);
       prefix.segments.push_back(i);
     }
-    d.keys.push_back(std::move(prefix));
+    made->keys.push_back(std::move(prefix));
   }
-  return it->second;
+  return *made;
 }
 
 Status RecordCache::Open(Table& table, int levels, std::unique_ptr<RecordCache>* out) {
@@ -219,7 +240,11 @@ Status RecordCache::State::Original(const std::uint8_t* record, RecordBytes* ori
     *original = as_read;
     return status::kOk;
   }
-  // Changed without a read of this cache: the row as it is now.
+  // Changed without a read of this cache: the row as it is now (as a kept
+  // range read still holds it, else as the table gives it).
+  bool stored = false;
+  std::int64_t rowid = 0;
+  if (RecallStored(record, &stored, original, &rowid) && stored) return status::kOk;
   original->assign(record, record + record_length);
   return writer.Read(0, original->data());
 }

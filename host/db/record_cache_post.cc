@@ -30,6 +30,7 @@ CacheAction ActionOf(const CacheEntry& e) {
 void MergeDown(RecordCache::State& st) {
   CacheLevel& lower = st.level1;
   UpperLevel& upper = st.level2;
+  if (upper.empty()) return;
   for (auto next = upper.begin(); next != upper.end();) {
     const auto from = next++;
     UpperEntry& u = from->second;
@@ -64,7 +65,16 @@ Status WriteOne(RecordCache::State& st, const CacheEntry& e, RecordBytes* writte
   Cursor& c = st.writer;
   written->assign(e.image.begin(), e.image.end());
   if (!e.stored) return c.Insert(e.image.data());
-  if (Status s = c.Read(0, written->data()); s != status::kOk) return s;
+  // The row as a range read kept in this write hold still has it, else as
+  // the table gives it.
+  bool stored = false;
+  std::int64_t rowid = 0;
+  Database& db = st.db();
+  if (st.RecallStored(e.image.data(), &stored, written, &rowid) && stored) {
+    c.Place(written->data(), rowid, db.hold_serial(), db.StampOf(st.table->row_writes()));
+  } else if (Status s = c.Read(0, written->data()); s != status::kOk) {
+    return s;
+  }
   if (!e.original.empty() && *written != e.original)
     return st.db().Refuse(kRecordChanged,
                           RecordChangedText(st.def().name, e.deleted ? "deleted" : "rewritten"));

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -125,6 +126,40 @@ struct TableBlock {
   bool adaptive = false;         // blocks grow up to kLargestBlock
 };
 
+// Complete reads of a range's table rows (a Fill from the range's start
+// that gave fewer rows than it asked for), kept so that a read the kept one
+// covers needs no query: the same range again, or a narrower one inside it
+// (more leading segments fixed, a look-up by the whole key), in either
+// direction for a unique key. The posting run walks an entry's lines twice,
+// reads an applied document's rows through three views, and looks the same
+// options and accounts up at every entry. The reads are kept per table and
+// connection (Database::RowWrites::kept_ranges), for every record cache of
+// the table: they hold table rows only, and each cache merges its own
+// pending records into them. A kept read answers while this connection holds
+// the write lock in the same transaction (`hold`; 0: the slot is empty), so
+// nobody else can have written the table, and while none of the
+// connection's own row writes of the table since (`stamp`) can have changed
+// the range: no insert or delete, no rewrite that moved a row in the walk's
+// key, no rewrite of a row the read holds (of any row, for a filtered read).
+// A filtered read (the cache's filter as SQL) answers only the cache whose
+// filter chose its rows (`owner`, the cache's serial), until it sets
+// another filter.
+struct KeptRange {
+  std::uint64_t hold = 0;
+  Database::WriteStamp stamp;
+  SeekRequest request;  // its pointers are not kept
+  RecordBytes values;
+  SeekRows rows;
+  std::uint64_t used = 0;
+  std::uint64_t owner = 0;  // 0: unfiltered
+  int record_length = 0;
+};
+struct KeptRanges {
+  static constexpr int kSlots = 8;
+  KeptRange slots[kSlots];
+  std::uint64_t clock = 0;
+};
+
 struct RecordCache::State {
   State(Table& table, int levels);
 
@@ -146,7 +181,8 @@ struct RecordCache::State {
   // grows with level 1. A few are enough for the usual one-record level 2.
   static constexpr std::size_t kSpareImages = 16;
   std::vector<RecordBytes> spare_images;
-  std::map<std::pair<int, int>, TableDef> prefix_defs;
+  // By key, then number of segments (PrefixDef): made at first use.
+  std::vector<std::vector<std::unique_ptr<TableDef>>> prefix_defs;
 
   // The walk.
   bool filtered = false;
@@ -180,32 +216,16 @@ struct RecordCache::State {
   // missing without asking the table (the line fact rules it out).
   bool KnownUnstored(const std::uint8_t* record);
 
-  // Complete reads of a range's table rows (a Fill from the range's start
-  // that gave fewer rows than it asked for), kept so that the same read
-  // again needs no query: the posting run walks an entry's lines twice and
-  // looks the same options and accounts up at every entry. A kept read
-  // answers while this connection holds the write lock in the same
-  // transaction (`hold`; 0: the slot is empty), so nobody else can have
-  // written the table, and while none of the connection's own row writes
-  // of the table since (`stamp`) can have changed the range: no insert or
-  // delete, no rewrite that moved a row in the walk's key, no rewrite of a
-  // row the read holds (of any row, for a filtered read).
-  struct RangeRead {
-    std::uint64_t hold = 0;
-    Database::WriteStamp stamp;
-    SeekRequest request;  // its pointers are not kept
-    RecordBytes values;
-    SeekRows rows;
-    std::uint64_t used = 0;
-  };
-  static constexpr int kRangeReads = 4;
-  RangeRead range_reads[kRangeReads];
-  std::uint64_t range_clock = 0;
+  // Complete range reads are kept for every cache of the table on this
+  // connection (KeptRanges); `serial` tells this cache's filtered ones.
+  std::uint64_t serial;
+  KeptRanges& Kept();
   // Gives *b (its request set up as Fill sets it, without a position) the
-  // rows of a kept read of the same range; false when none answers.
+  // rows of a kept read that covers its range; false when none answers.
   bool RecallRange(TableBlock* b);
   // Keeps the rows *b has just read, when they are all the range has.
   void KeepRange(const TableBlock& b);
+  // Drops the kept reads this cache's filter chose.
   void ForgetRanges();
 
   // The table row a read or walk last landed on (empty: none yet, or the
@@ -295,6 +315,11 @@ struct RecordCache::State {
   // parent, inside a write transaction a stored record is looked for among
   // the last ones under its line prefix, which leaves the line fact.
   Status Visible(const std::uint8_t* record, bool* visible, bool inserting = false);
+  // Whether a stored record has `record`'s key 0 values, answered from a
+  // kept range read that covers the key (false: none does); with `row`, a
+  // record found and its rowid too.
+  bool RecallStored(const std::uint8_t* record, bool* stored, RecordBytes* row = nullptr,
+                    std::int64_t* rowid = nullptr);
   // Whether a stored record has `record`'s key 0 values, from the last
   // stored records under its line prefix (and the key itself only when it
   // sorts before them all); notes the line fact.

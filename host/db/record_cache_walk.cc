@@ -8,6 +8,8 @@
 // leaves the table block as it is: its rows all come after that record too.
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "host/db/record_cache.h"
 #include "key_compare.h"
@@ -52,18 +54,43 @@ Status RecordCache::State::Fill(TableBlock* b, int k, bool descending, int fixed
   return status::kOk;
 }
 
+KeptRanges& RecordCache::State::Kept() {
+  std::shared_ptr<KeptRanges>& kept = table->row_writes().kept_ranges;
+  if (!kept) kept = std::make_shared<KeptRanges>();
+  return *kept;
+}
+
 bool RecordCache::State::RecallRange(TableBlock* b) {
   if (!db().WriteHeld()) return false;
   const SeekRequest& want = b->request;
-  for (RangeRead& m : range_reads) {
+  const bool where = want.use_where && filtered;
+  const std::uint64_t owner = where ? serial : 0;
+  const std::uint64_t hold = db().hold_serial();
+  KeptRanges& kept = Kept();
+  for (KeptRange& m : kept.slots) {
     const SeekRequest& had = m.request;
-    if (m.hold == 0 || m.hold != db().hold_serial() || had.key != want.key ||
-        had.descending != want.descending || had.fixed != want.fixed ||
-        had.use_where != want.use_where ||
-        static_cast<int>(m.rows.size()) >= want.limit ||
-        CompareKeyValues(PrefixDef(want.key, want.fixed), 0, m.values.data(), b->values.data()) != 0)
+    if (m.hold != hold || m.owner != owner || m.record_length != record_length ||
+        had.key != want.key || had.fixed > want.fixed)
       continue;
-    const bool where = want.use_where && filtered;
+    if (had.descending != want.descending && !def().keys[want.key].unique()) continue;
+    if (CompareKeyValues(PrefixDef(want.key, had.fixed), 0, m.values.data(), b->values.data()) !=
+        0)
+      continue;
+    // The kept rows inside the narrower range: a run of them in key order.
+    std::size_t from = 0, to = m.rows.size();
+    if (had.fixed < want.fixed) {
+      const TableDef& range = PrefixDef(want.key, want.fixed);
+      const auto inside = [&](std::size_t i) {
+        return CompareKeyValues(range, 0, m.rows.records.data() + i * record_length,
+                                b->values.data()) == 0;
+      };
+      while (from < to && !inside(from)) ++from;
+      std::size_t end = from;
+      while (end < to && inside(end)) ++end;
+      to = end;
+    }
+    const std::size_t n = to - from;
+    if (static_cast<int>(n) >= want.limit) continue;
     const bool good = db().StillGoodFor(table->row_writes(), &m.stamp, want.key,
                                         [&](std::int64_t rowid) {
       return where || std::find(m.rows.rowids.begin(), m.rows.rowids.end(), rowid) !=
@@ -73,8 +100,17 @@ bool RecordCache::State::RecallRange(TableBlock* b) {
       m.hold = 0;
       continue;
     }
-    b->rows = m.rows;
-    m.used = ++range_clock;
+    b->rows.records.resize(n * record_length);
+    b->rows.rowids.resize(n);
+    const bool reversed = had.descending != want.descending;
+    for (std::size_t j = 0; j < n; ++j) {
+      const std::size_t i = reversed ? to - 1 - j : from + j;
+      std::memcpy(b->rows.records.data() + j * record_length,
+                  m.rows.records.data() + i * record_length, record_length);
+      b->rows.rowids[j] = m.rows.rowids[i];
+    }
+    b->rows.complete = true;
+    m.used = ++kept.clock;
     return true;
   }
   return false;
@@ -82,16 +118,18 @@ bool RecordCache::State::RecallRange(TableBlock* b) {
 
 void RecordCache::State::KeepRange(const TableBlock& b) {
   if (!b.rows.complete || !db().WriteHeld()) return;
+  const std::uint64_t owner = b.request.use_where && filtered ? serial : 0;
+  KeptRanges& kept = Kept();
+  const TableDef& range = PrefixDef(b.request.key, b.request.fixed);
   // The slot of the same read, else an empty one, else the least recently
   // used.
-  RangeRead* slot = &range_reads[0];
-  for (RangeRead& m : range_reads) {
-    const bool same = m.hold != 0 && m.request.key == b.request.key &&
+  KeptRange* slot = &kept.slots[0];
+  for (KeptRange& m : kept.slots) {
+    const bool same = m.hold != 0 && m.owner == owner && m.record_length == record_length &&
+                      m.request.key == b.request.key &&
                       m.request.descending == b.request.descending &&
                       m.request.fixed == b.request.fixed &&
-                      m.request.use_where == b.request.use_where &&
-                      CompareKeyValues(PrefixDef(b.request.key, b.request.fixed), 0,
-                                       m.values.data(), b.values.data()) == 0;
+                      CompareKeyValues(range, 0, m.values.data(), b.values.data()) == 0;
     if (same) {
       slot = &m;
       break;
@@ -105,11 +143,16 @@ void RecordCache::State::KeepRange(const TableBlock& b) {
   slot->request.after = nullptr;
   slot->values = b.values;
   slot->rows = b.rows;
-  slot->used = ++range_clock;
+  slot->owner = owner;
+  slot->record_length = record_length;
+  slot->used = ++kept.clock;
 }
 
 void RecordCache::State::ForgetRanges() {
-  for (RangeRead& m : range_reads) m.hold = 0;
+  std::shared_ptr<KeptRanges>& kept = table->row_writes().kept_ranges;
+  if (!kept) return;
+  for (KeptRange& m : kept->slots)
+    if (m.owner == serial) m.hold = 0;
 }
 
 // As Cursor::BlockGood: the block is as the table now stands, across row
@@ -244,9 +287,19 @@ Status RecordCache::State::Step(bool descending, std::uint8_t* record) {
 Status RecordCache::State::Taken(int k, const std::uint8_t* record, bool* taken) {
   const int all = Segments(k);
   *taken = false;
+  // Values of a unique key that the record's own stored row holds, as a
+  // kept read shows the table now, are no other stored row's: the table
+  // keeps the key unique.
+  bool stored = false;
+  RecordBytes own;
+  std::int64_t own_rowid = 0;
+  const bool own_values = def().keys[k].unique() &&
+                          RecallStored(record, &stored, &own, &own_rowid) && stored &&
+                          table->CompareKeys(k, own.data(), record) == 0;
   TableBlock b;
-  if (Status s = Fill(&b, k, false, all, record, nullptr, false); s != status::kOk) return s;
-  for (;; ++b.next) {
+  if (!own_values)
+    if (Status s = Fill(&b, k, false, all, record, nullptr, false); s != status::kOk) return s;
+  for (; !own_values; ++b.next) {
     const std::uint8_t* row = nullptr;
     std::int64_t rowid = 0;
     if (Status s = PeekTable(&b, &row, &rowid); s != status::kOk) return s;
@@ -274,7 +327,26 @@ Status RecordCache::State::Visible(const std::uint8_t* record, bool* visible, bo
     return status::kOk;
   }
   if (inserting && Segments(0) > 1 && db().WriteHeld()) return StoredBeforeInsert(record, visible);
+  if (RecallStored(record, visible)) return status::kOk;
   return writer.Exists(0, record, visible);
+}
+
+bool RecordCache::State::RecallStored(const std::uint8_t* record, bool* stored,
+                                      RecordBytes* row, std::int64_t* rowid) {
+  if (!db().WriteHeld()) return false;
+  TableBlock b;
+  b.values.assign(record, record + record_length);
+  b.request.key = 0;
+  b.request.fixed = Segments(0);
+  b.request.values = b.values.data();
+  b.request.limit = kFirstWalkBlock;
+  if (!RecallRange(&b)) return false;
+  *stored = b.rows.size() > 0;
+  if (*stored && row != nullptr) {
+    row->assign(b.rows.records.data(), b.rows.records.data() + record_length);
+    *rowid = b.rows.rowids[0];
+  }
+  return true;
 }
 
 Status RecordCache::State::StoredBeforeInsert(const std::uint8_t* record, bool* stored) {

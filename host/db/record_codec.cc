@@ -41,8 +41,9 @@ void ZeroUncovered(const TableDef& def, std::uint8_t* record) {
   if (at < def.record_length) std::memset(record + at, 0, def.record_length - at);
 }
 
-// Packed fields (decimals, dates, times) by their unscaled value.
-Status BindPacked(sqlite3_stmt* stmt, int index, const std::uint8_t* p, int size) {
+// A packed field's (decimals, dates, times) unscaled value as stored: a
+// field of zero bytes is zero.
+Status PackedStored(const std::uint8_t* p, int size, std::int64_t* out) {
   core::Int128 v = 0;
   if (core::PackedReadUnscaled(p, size, &v) != status::kOk) {
     if (!AllZero(p, size)) return status::kInvalidValue;
@@ -50,7 +51,15 @@ Status BindPacked(sqlite3_stmt* stmt, int index, const std::uint8_t* p, int size
   }
   if (v > std::numeric_limits<std::int64_t>::max() || v < std::numeric_limits<std::int64_t>::min())
     return status::kOverflow;
-  return Bound(sqlite3_bind_int64(stmt, index, static_cast<std::int64_t>(v)));
+  *out = static_cast<std::int64_t>(v);
+  return status::kOk;
+}
+
+// Packed fields by their unscaled value.
+Status BindPacked(sqlite3_stmt* stmt, int index, const std::uint8_t* p, int size) {
+  std::int64_t v = 0;
+  if (Status s = PackedStored(p, size, &v); s != status::kOk) return s;
+  return Bound(sqlite3_bind_int64(stmt, index, v));
 }
 
 }  // namespace
@@ -87,6 +96,30 @@ Status RecordCodec::BindAll(sqlite3_stmt* stmt, int first, const std::uint8_t* r
   const int n = static_cast<int>(def_->fields.size());
   for (int i = 0; i < n; ++i) {
     if (Status s = Bind(stmt, first + i, i, record); s != status::kOk) {
+      if (failed) *failed = i;
+      return s;
+    }
+  }
+  return status::kOk;
+}
+
+Status RecordCodec::CheckAll(const std::uint8_t* record, int* failed) const {
+  const int n = static_cast<int>(def_->fields.size());
+  for (int i = 0; i < n; ++i) {
+    const FieldDef& f = def_->fields[i];
+    const std::uint8_t* p = record + f.offset;
+    Status s = status::kOk;
+    std::int64_t unused = 0;
+    switch (f.type) {
+      case FieldType::kDate:
+      case FieldType::kTime:
+      case FieldType::kDecimal: s = PackedStored(p, f.size, &unused); break;
+      case FieldType::kReal:
+        if (std::isnan(LoadAt<double>(p))) s = status::kInvalidValue;
+        break;
+      default: break;
+    }
+    if (s != status::kOk) {
       if (failed) *failed = i;
       return s;
     }

@@ -37,6 +37,10 @@ class RecordCodec {
   // failure *failed (when given) receives the field's position.
   Status BindAll(sqlite3_stmt* stmt, int first, const std::uint8_t* record,
                  int* failed = nullptr) const;
+  // What BindAll would answer for the record's values, without a
+  // statement: a packed field that is no number or does not fit 64 bits, a
+  // real that is not a number (texts, bytes and integers always bind).
+  Status CheckAll(const std::uint8_t* record, int* failed = nullptr) const;
   // The first `count` segments of key `key` from parameter `first` on.
   Status BindKey(sqlite3_stmt* stmt, int first, int key, int count,
                  const std::uint8_t* record) const;

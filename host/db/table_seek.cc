@@ -82,16 +82,9 @@ Status TableSeek::Read(const SeekRequest& r, SeekRows* out) {
 Status TableSeek::CheckStorable(const std::uint8_t* record) {
   const TableDef& def = table_->def();
   Database& db = table_->database();
-  if (!check_) {
-    // One parameter per field: binding is the whole check, nothing is run.
-    std::string sql = "SELECT ?";
-    for (std::size_t i = 1; i < def.fields.size(); ++i) sql += ", ?";
-    if (int rc = check_.Prepare(db.handle(), sql); rc != SQLITE_OK)
-      return db.Fail(rc, "prepare the record check of " + def.name);
-  }
-  StatementUse use(check_.get());
+  // The values an insert would bind, checked as binding checks them.
   int field = 0;
-  if (Status s = RecordCodec(def).BindAll(use.get(), 1, record, &field); s != status::kOk)
+  if (Status s = RecordCodec(def).CheckAll(record, &field); s != status::kOk)
     return db.Refuse(s, "cannot keep a record of " + def.name + ": field " +
                             def.fields[field].name + " holds a value that cannot be stored");
   return status::kOk;

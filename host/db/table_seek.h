@@ -100,7 +100,6 @@ class TableSeek {
   SqlClause where_;
   std::unordered_map<std::uint32_t, Statement> plain_;
   std::unordered_map<std::uint32_t, Statement> filtered_;
-  Statement check_;
 };
 
 }  // namespace host::db

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "host/core/decimal.h"
+#include "host/db/record_cache.h"
 #include "host/db/store_status.h"
 #include "store_fixture.h"
 
@@ -139,6 +140,11 @@ TEST_F(CodecTest, UnstorableValuesAreRefusedAndNothingIsWritten) {
     k.spoil(bad, def_);
     Cursor c(*table_);
     EXPECT_EQ(c.Insert(bad.data()), k.expected);
+    // A record cache refuses it as the insert would, before keeping it.
+    std::unique_ptr<RecordCache> cache;
+    ASSERT_EQ(RecordCache::Open(*table_, 1, &cache), 0);
+    EXPECT_EQ(cache->Insert(bad.data()), k.expected);
+    EXPECT_FALSE(cache->Dirty(1));
     Record mine = Sample("B1", "R1", 1);
     ASSERT_EQ(c.Read(0, mine.data()), 0);
     k.spoil(mine, def_);
@@ -166,6 +172,9 @@ TEST_F(CodecTest, PackedValueBeyondInt64IsRefused) {
   EXPECT_EQ(c.Insert(r.data()), 0);
   ASSERT_EQ(core::PackedWriteUnscaled(big + 1, 19, r.data()), 0);
   EXPECT_EQ(c.Insert(r.data()), status::kOverflow);
+  std::unique_ptr<RecordCache> cache;
+  ASSERT_EQ(RecordCache::Open(*t, 1, &cache), 0);
+  EXPECT_EQ(cache->Insert(r.data()), status::kOverflow);
   std::int64_t n = 0;
   ASSERT_EQ(t->Count(&n), 0);
   EXPECT_EQ(n, 1);

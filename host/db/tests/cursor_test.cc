@@ -357,6 +357,58 @@ TEST_F(CursorTest, ReadingTheRecordItStandsOnAgainSeesEveryChangeThatCouldHaveRe
 // Reads by a unique key inside a write transaction are kept, found or not,
 // and read again without a query while the table's answer cannot have
 // changed; each change that could change it is seen.
+// Inside a write transaction a search for the last record under a prefix
+// is answered again from what the cursor found, moved on by the cursor's
+// own inserts, until a write it did not make could have changed it.
+TEST_F(CursorTest, TheLastRecordUnderAPrefixFollowsTheCursorsOwnInserts) {
+  Cursor c(*table_), other(*table_);
+  const auto insert = [](Cursor& by, const char* bank, const char* ref, int uniq) {
+    ASSERT_EQ(by.Insert(Sample(bank, ref, uniq).data()), 0);
+  };
+  const std::string none = "status " + std::to_string(status::kEndOfFetch);
+  struct Case {
+    const char* step;
+    std::function<void()> make;
+    const char* ref;  // searched under B1
+    std::string expected, previous;  // and the record before it
+    bool queries;
+  } cases[] = {
+      {"the first search", [] {}, "R1", "B1/R1/2", "B1/R1/1", true},
+      {"the same again", [] {}, "R1", "B1/R1/2", "B1/R1/1", false},
+      {"after an insert past it", [&] { insert(c, "B1", "R1", 3); }, "R1", "B1/R1/3", "B1/R1/2",
+       false},
+      {"after an insert before it", [&] { insert(c, "B1", "R1", 0); }, "R1", "B1/R1/3",
+       "B1/R1/2", false},
+      {"after an insert under another prefix", [&] { insert(c, "B1", "R2", 5); }, "R1",
+       "B1/R1/3", "B1/R1/2", false},
+      {"another prefix", [] {}, "R9", none, "", true},
+      {"after the first insert under it", [&] { insert(c, "B1", "R9", 1); }, "R9", "B1/R9/1",
+       "B1/R3/1", false},
+      {"after an insert through another cursor", [&] { insert(other, "B1", "R9", 2); }, "R9",
+       "B1/R9/2", "B1/R9/1", true},
+      {"after a level that inserted was rolled back",
+       [&] {
+         ASSERT_EQ(db_->Begin(), 0);
+         insert(c, "B1", "R9", 3);
+         ASSERT_EQ(db_->Rollback(), 0);
+       },
+       "R9", "B1/R9/2", "B1/R9/1", true},
+  };
+  ASSERT_EQ(db_->Begin(), 0);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.step);
+    test.make();
+    const std::int64_t before = c.fills();
+    Record r = Sample("B1", test.ref, 0);
+    const Status s = c.Last(0, 2, r.data());
+    EXPECT_EQ(s == 0 ? Name(r) : "status " + std::to_string(s), test.expected);
+    EXPECT_EQ(c.fills() > before, test.queries);
+    // The cursor stands on the record found, as a search leaves it.
+    if (s == 0 && c.Previous(r.data()) == 0) EXPECT_EQ(Name(r), test.previous);
+  }
+  ASSERT_EQ(db_->Rollback(), 0);
+}
+
 TEST_F(CursorTest, ReadsKeptInsideAWriteTransactionAnswerAsTheTableWould) {
   Cursor c(*table_), other(*table_);
   const auto read = [&](const char* bank, const char* ref) -> std::string {

@@ -3,8 +3,10 @@
 #include "host/db/record_cache.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
@@ -25,6 +27,22 @@ std::string Name(const Record& r) {
   return trim(GetText(r, def, kBank)) + "/" + trim(GetText(r, def, kRef)) + "/" +
          std::to_string(GetInt(r, def, kUniq));
 }
+
+// Counts the statements the connection runs while it lives.
+struct StatementCount {
+  explicit StatementCount(Database& database) : db(database) {
+    sqlite3_trace_v2(
+        db.handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* count, void*, void*) {
+          ++*static_cast<int*>(count);
+          return 0;
+        },
+        &n);
+  }
+  ~StatementCount() { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); }
+  Database& db;
+  int n = 0;
+};
 
 class RecordCacheTest : public StoreTest {
  protected:
@@ -726,6 +744,194 @@ TEST_F(RecordCacheTest, ARangeReadAgainSeesEveryChangeThatCouldHaveReachedIt) {
   ASSERT_EQ(db_->Begin(), 0);
   EXPECT_EQ(amounts().size(), 5u);
   ASSERT_EQ(db_->Commit(), 0);
+}
+
+// A range read whole inside a write transaction answers, without a query,
+// the reads it covers in every cache of the table on the connection: the
+// range again (either way on a unique key), a narrower range, a look-up of
+// a record in it or of a key it lacks, the check of an update. Each cache
+// merges only its own pending records. A write into the range, and a read
+// another cache's filter chose, are not taken for it.
+TEST_F(RecordCacheTest, AKeptRangeAnswersTheReadsItCoversInEveryCacheOfTheTable) {
+  StatementCount count(*db_);
+  int& statements = count.n;
+  std::unique_ptr<RecordCache> second = OpenCache(2);
+  const auto amounts = [](RecordCache& c, int fixed, const Record& from, bool descending) {
+    Names seen;
+    Record r = from;
+    Status s = descending ? c.LastInRange(0, fixed, r.data()) : c.FirstInRange(0, fixed, r.data());
+    for (; s == 0; s = descending ? c.Previous(r.data()) : c.Next(r.data()))
+      seen.push_back(Name(r) + ":" + std::to_string(GetInt(r, SampleDef(), kAmount)));
+    return seen;
+  };
+  const auto read = [](RecordCache& c, Record r) {
+    const Status s = c.Read(0, r.data());
+    return Names{s == 0 ? Name(r) + ":" + std::to_string(GetInt(r, SampleDef(), kAmount))
+                        : "status " + std::to_string(s)};
+  };
+  const Record b1 = Sample("B1", "", 0);
+  const Names range = {"B1/R1/1:0", "B1/R2/1:0", "B1/R3/1:0"};
+  ASSERT_EQ(db_->Begin(), 0);
+  EXPECT_EQ(amounts(*cache_, 1, b1, false), range);
+  struct Case {
+    const char* read;
+    std::function<Names()> run;
+    Names expected;
+    bool queries;
+  } cases[] = {
+      {"the range through another cache", [&] { return amounts(*second, 1, b1, false); }, range,
+       false},
+      {"the range backwards", [&] { return amounts(*second, 1, b1, true); },
+       {"B1/R3/1:0", "B1/R2/1:0", "B1/R1/1:0"}, false},
+      {"a narrower range", [&] { return amounts(*second, 2, Sample("B1", "R2", 0), false); },
+       {"B1/R2/1:0"}, false},
+      {"a record in it", [&] { return read(*second, Sample("B1", "R3", 1)); }, {"B1/R3/1:0"},
+       false},
+      {"a key it lacks", [&] { return read(*second, Sample("B1", "R9", 1)); }, {"status 119"},
+       false},
+      {"an update of a record in it",
+       [&] {
+         return Names{std::to_string(second->Update(Sample("B1", "R3", 1, 20260110, 6).data()))};
+       },
+       {"0"}, false},
+      {"the range with the cache's own pending change",
+       [&] { return amounts(*second, 1, b1, false); }, {"B1/R1/1:0", "B1/R2/1:0", "B1/R3/1:6"},
+       false},
+      {"the range through the cache without it", [&] { return amounts(*cache_, 1, b1, false); },
+       range, false},
+      {"a record of the range after a rewrite of it",
+       [&] {
+         Cursor other(*table_);
+         Record r = Sample("B1", "R2", 1);
+         EXPECT_EQ(other.Read(0, r.data()), 0);
+         PutInt(r, SampleDef(), kAmount, 4);
+         EXPECT_EQ(other.Rewrite(r.data()), 0);
+         statements = 0;  // the rewrite's own
+         return read(*second, Sample("B1", "R2", 1));
+       },
+       {"B1/R2/1:4"}, true},
+      {"a range another cache's filter chose",
+       [&] {
+         Filter f;
+         EXPECT_EQ(Filter::Compile("AMOUNT > 0", SampleDef(), &f), 0);
+         EXPECT_EQ(cache_->SetFilter(f), 0);
+         Names filtered = amounts(*cache_, 1, b1, false);
+         statements = 0;
+         Names all = amounts(*second, 1, b1, false);
+         filtered.insert(filtered.end(), all.begin(), all.end());
+         return filtered;
+       },
+       {"B1/R2/1:4", "B1/R1/1:0", "B1/R2/1:4", "B1/R3/1:6"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.read);
+    statements = 0;
+    EXPECT_EQ(c.run(), c.expected);
+    EXPECT_EQ(statements > 0, c.queries);
+  }
+  ASSERT_EQ(db_->Rollback(), 0);
+}
+
+// A post rewrites a stored record that a range read kept in the write hold
+// still holds without reading the row again, and refuses as before a row
+// the connection changed through another cursor since the change began. A
+// post with nothing pending (a composed parent's, while its children write)
+// leaves the walk where it was: it goes on from the rows it read.
+TEST_F(RecordCacheTest, APostTakesItsRowsFromAKeptReadAndKeepsTheWalkWhenItWritesNothing) {
+  struct Case {
+    const char* posted;
+    bool update, changed_meanwhile;
+    Status post;
+    bool post_reads, walk_reads;
+    std::int64_t stored_amount;
+  } cases[] = {
+      {"nothing", false, false, 0, false, false, 0},
+      {"a change of the record the walk stands on", true, false, 0, false, true, 5},
+      {"a change of a row changed meanwhile", true, true, kRecordChanged, true, true, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.posted);
+    ASSERT_EQ(db_->Begin(), 0);
+    Record r = Sample("B1", "", 0);
+    ASSERT_EQ(cache_->FirstInRange(0, 1, r.data()), 0);
+    ASSERT_EQ(Name(r), "B1/R1/1");
+    if (c.update) ASSERT_EQ(cache_->Update(Sample("B1", "R1", 1, 20260110, 5).data()), 0);
+    if (c.changed_meanwhile) {
+      Cursor other(*table_);
+      Record row = Sample("B1", "R1", 1);
+      ASSERT_EQ(other.Read(0, row.data()), 0);
+      PutInt(row, SampleDef(), kAmount, 9);
+      ASSERT_EQ(other.Rewrite(row.data()), 0);
+    }
+    std::int64_t before = db_->rows_read();
+    ASSERT_EQ(cache_->Post(2), 0);
+    EXPECT_EQ(cache_->Post(1), c.post);
+    EXPECT_EQ(db_->rows_read() > before, c.post_reads);
+    before = db_->rows_read();
+    Names seen;
+    while (cache_->Next(r.data()) == 0) seen.push_back(Name(r));
+    EXPECT_EQ(seen, (Names{"B1/R2/1", "B1/R3/1"}));
+    EXPECT_EQ(db_->rows_read() > before, c.walk_reads);
+    Record stored = Sample("B1", "R1", 1);
+    ASSERT_EQ(Cursor(*table_).Read(0, stored.data()), 0);
+    EXPECT_EQ(GetInt(stored, SampleDef(), kAmount), c.stored_amount);
+    ASSERT_EQ(db_->Rollback(), 0);
+  }
+}
+
+// An update checks a unique secondary key that lacks a key 0 segment
+// against every other record; values its own stored row holds, as a kept
+// read shows it, need no query, nor does the row the change starts from.
+// Values another record holds, stored or pending, are refused either way.
+TEST_F(RecordCacheTest, AnUpdateKeepingItsOwnUniqueValuesNeedsNoQuery) {
+  TableDef def;
+  def.name = "QMUNIQ";
+  def.record_length = 10;
+  def.fields = {{"BATCH", 0, 2, core::FieldType::kText, 0},
+                {"LINE", 2, 4, core::FieldType::kInt32, 0},
+                {"DOC", 6, 4, core::FieldType::kText, 0}};
+  def.keys = {{0, {0, 1}}, {0, {0, 2}}};  // key 1 leaves LINE out
+  ASSERT_EQ(db_->CreateTable(def), 0);
+  std::unique_ptr<Table> t;
+  ASSERT_EQ(db_->OpenTable(def, &t), 0);
+  const auto row = [](const char* batch, std::int32_t line, const char* doc) {
+    Record r(10, ' ');
+    std::memcpy(r.data(), batch, 2);
+    std::memcpy(r.data() + 2, &line, 4);
+    std::memcpy(r.data() + 6, doc, 4);
+    return r;
+  };
+  Cursor writer(*t);
+  for (const Record& r : {row("B1", 1, "D001"), row("B1", 2, "D002"), row("B2", 1, "D001")})
+    ASSERT_EQ(writer.Insert(r.data()), 0);
+  std::unique_ptr<RecordCache> cache;
+  ASSERT_EQ(RecordCache::Open(*t, 1, &cache), 0);
+  StatementCount count(*db_);
+  int& statements = count.n;
+  ASSERT_EQ(db_->Begin(), 0);
+  Record at = row("B1", 0, "    ");
+  ASSERT_EQ(cache->FirstInRange(0, 1, at.data()), 0);  // B1's rows, kept
+  struct Case {
+    Record update;
+    Status expected;
+    bool queries;
+  } cases[] = {
+      {row("B1", 1, "D001"), 0, false},
+      {row("B1", 1, "D002"), kDuplicateKey, true},  // stored line 2's
+      {row("B1", 1, "D009"), 0, true},
+      // Pending line 1's; the table's answer for the values was kept just
+      // before.
+      {row("B1", 2, "D009"), kDuplicateKey, false},
+      {row("B1", 2, "D002"), 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(reinterpret_cast<const char*>(c.update.data()) + 6, 4) + " on line " +
+                 std::to_string(c.update[2]));
+    statements = 0;
+    EXPECT_EQ(cache->Update(c.update.data()), c.expected);
+    EXPECT_EQ(statements > 0, c.queries);
+  }
+  ASSERT_EQ(db_->Rollback(), 0);
 }
 
 // Inside a write transaction an insert looks for its key among the last

@@ -119,10 +119,13 @@ class RangeWalk {
     if (bounded)
       return b_.ascending ? walker_.FirstFromBound(in_.key, fixed, record(), lock_)
                           : walker_.LastFromBound(in_.key, fixed, record(), lock_);
-    // Kept to the parent's records, the walk ends at the first record past
-    // the fixed segments before anything else looks at it: the walker need
-    // not read it.
-    if (!in_.server_filter && !parent_.empty() && fixed <= FetchKeepCount(in_))
+    // Kept to the parent's records, or to segments the filter fixes by
+    // equality (conditions ANDed at its top level, which no record past them
+    // matches), the walk ends at the first record past the fixed segments
+    // before anything else looks at it: the walker need not read it.
+    const bool kept_to_parent = !parent_.empty() && fixed <= FetchKeepCount(in_);
+    const bool kept_by_filter = started && fixed > 0 && fixed <= range.FixedSegments();
+    if (!in_.server_filter && (kept_to_parent || kept_by_filter))
       return b_.ascending ? walker_.FirstInRange(in_.key, fixed, record(), lock_)
                           : walker_.LastInRange(in_.key, fixed, record(), lock_);
     return b_.ascending ? walker_.First(in_.key, fixed, record(), lock_)

@@ -305,6 +305,47 @@ TEST_F(RevisionsTest, TheCacheSwitch) {
   }
 }
 
+// A browse whose filter fixes leading key segments by equality ends its
+// walk with them: the records of the next parent are not read. Pending
+// records of the range are merged in; other conditions still hold.
+TEST_F(RevisionsTest, AFetchEndsWithTheSegmentsItsFilterFixes) {
+  const QmViewHandle plain = OpenView();
+  ASSERT_EQ(Insert(plain, "A", "stored A"), 0);
+  ASSERT_EQ(Insert(plain, "B", "stored B"), 0);
+  ASSERT_EQ(Insert(plain, "C", "stored C", kP2), 0);
+  const QmViewHandle v = OpenRevisioned(1);
+  ASSERT_EQ(Insert(v, "D", "pending D"), 0);
+  const std::string p1 = R"(BATCHID = "000001" AND ENTRYNO = "00001" AND DETAILNO = "0000000200")";
+  const std::string p2 = R"(BATCHID = "000002" AND ENTRYNO = "00001" AND DETAILNO = "0000000400")";
+  struct Case {
+    std::string filter;
+    bool ascending;
+    std::vector<std::string> expected;
+    std::int64_t read;  // stored records read
+  } cases[] = {
+      {p1, true, {"A=stored A", "B=stored B", "D=pending D"}, 2},
+      // B read again where the fetch that ended puts the instance back.
+      {p1 + R"( AND VALUE = "stored B")", true, {"B=stored B"}, 3},
+      {p2, false, {"C=stored C"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    QmRequest b{};
+    b.operation = QM_OP_BROWSE;
+    b.ptr[0] = const_cast<char*>(c.filter.c_str());
+    b.word4 = c.ascending;
+    ASSERT_EQ(Send(v, b), 0);
+    const std::int64_t before = db_->rows_read();
+    std::vector<std::string> records;
+    Status s;
+    while ((s = Do(v, QM_OP_FETCH)) == 0 && records.size() < 10)
+      records.push_back(GetText(v, tv::kOptField, 12) + "=" + GetText(v, tv::kValue, 60));
+    EXPECT_EQ(s, host::status::kNoMoreRecords);
+    EXPECT_EQ(records, c.expected);
+    EXPECT_EQ(db_->rows_read() - before, c.read);
+  }
+}
+
 TEST_F(RevisionsTest, FilterDeleteThroughTheFetchLoopWritesItsDeletesAtOnce) {
   const QmViewHandle plain = OpenView();
   ASSERT_EQ(Insert(plain, "A", "stored A"), 0);

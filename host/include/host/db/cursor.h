@@ -99,6 +99,14 @@ class Cursor {
   // Releases the record lock this cursor holds (0 also when it holds none).
   Status Unlock();
 
+  // Stands on the row `rowid`, whose record is `record`, as Read(0) would
+  // leave the cursor, for a caller that read the row itself while holding
+  // the write lock (hold: Database::hold_serial then) at `stamp` (the
+  // table's row writes then) and found no row write since that touched it:
+  // Rewrite and Delete then check the row as they check one read here.
+  void Place(const std::uint8_t* record, std::int64_t rowid, std::uint64_t hold,
+             Database::WriteStamp stamp);
+
   // Server-filter mode (see above). An empty clause removes the condition;
   // read-ahead 0 goes back to the adaptive block size of plain walks.
   void SetWhere(SqlClause where);
@@ -180,6 +188,24 @@ class Cursor {
   static constexpr int kKeptReads = 4;
   KeptRead kept_[kKeptReads];
   std::uint64_t kept_clock_ = 0;
+  // The last record under a prefix (a Last of a unique key, without a lock
+  // or condition, inside the write hold), kept and moved on by this
+  // cursor's own inserts under the prefix: a search for the next number of
+  // a sequence that this cursor then inserts (the G/L entries of a posting
+  // run) needs no query at the next entry. `prefix` holds the key values
+  // searched for; `last` the record found (`found`).
+  struct LastUnder {
+    std::uint64_t hold = 0;  // 0: none
+    Database::WriteStamp stamp;
+    int key = 0, fixed = 0;
+    bool found = false;
+    std::int64_t rowid = 0;
+    std::vector<std::uint8_t> prefix, last;
+  };
+  LastUnder last_under_;
+  bool LastUnderHolds(int key, int fixed, const std::uint8_t* record);
+  void NoteLastUnder(int key, int fixed, const std::uint8_t* prefix, bool found);
+  void MoveLastUnder(const std::uint8_t* inserted);
 
   SqlClause where_;
   int read_ahead_ = 0;

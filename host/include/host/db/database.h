@@ -55,6 +55,7 @@ class LockOwner;
 namespace host::db {
 
 class Table;
+struct KeptRanges;  // the record caches' kept range reads (record_cache_state.h)
 
 struct DatabaseOptions {
   // How long a write waits while another connection writes; past it the
@@ -170,6 +171,10 @@ class Database {
     std::int64_t rowid[kKept] = {};
     bool in_place[kKept] = {};
     std::uint32_t moved[kKept] = {};
+    // Complete range reads of the table that the record caches of this
+    // connection keep for one another (made by the first cache that keeps
+    // one; see RecordCache).
+    std::shared_ptr<KeptRanges> kept_ranges;
   };
   // Where a block was read: the connection's other changes and the table's
   // row writes at that moment.
