@@ -2,9 +2,6 @@
 // and the options read of a run.
 #include "totals.h"
 
-#include "QMMISC/layout.h"
-#include "cheques.h"
-
 #include <array>
 #include <charconv>
 
@@ -29,7 +26,6 @@ namespace {
 
 // Every amount these routines add is a 10-byte field with 3 decimals.
 constexpr int kAmountSize = 10, kAmountDecimals = 3;
-constexpr int kAccountSize = 45, kMiscCodeSize = 12;
 
 Status GetAmount(QmViewHandle view, std::int32_t field, Decimal* out) {
   std::uint8_t bytes[kAmountSize];

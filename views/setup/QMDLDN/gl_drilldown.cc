@@ -20,7 +20,6 @@
 
 #include "QMDLDN/layout.h"
 #include "framework/forms/process_form.h"
-#include "framework/forms/process_form.h"
 #include "framework/forms/single_block.h"
 #include "host/core/decimal.h"
 #include "setup_view.h"
