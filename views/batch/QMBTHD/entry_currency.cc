@@ -190,7 +190,10 @@ Status Convert(Instance& in, std::int32_t base, const Decimal& amount, bool to_f
 // the payee's currency (35627), and one in another currency than the
 // payee's must be carried by the Bank Services bank (35628); a bank that is
 // not multicurrency takes the functional currency alone (35645), but in a
-// batch transferred from another bank.
+// batch transferred from another bank. The bank's rules judge the currency
+// put; the record's verify checks only that its currencies exist, so that
+// an entry its writer put as given (a refund of converted documents) is
+// saved as it stands.
 int ValidCurr(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (ChecksOff(in) || !Multicurrency(in)) return 1;
   constexpr std::string_view kRoutine = "ValidCurr";
@@ -199,7 +202,7 @@ int ValidCurr(Instance& in, std::int32_t field, const std::uint8_t* value) {
   host::services::Currency found;
   if (s == nullptr || s->data().FindCurrency(code, &found) != 0)
     return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 37307, {code});
-  if (field != kBt2GlCurSr) return 1;
+  if (field != kBt2GlCurSr || in.request.verifying) return 1;
   const QmViewHandle batch = BatchOf(in);
   if (batch.instance == 0) return 1;
   const ViewRecord control(batch);
