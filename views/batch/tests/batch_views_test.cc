@@ -319,9 +319,11 @@ TEST(EntryHeader, TotalsNumbersReferencesAndRefusals) {
 // the duplicate search over stand-ins for the transaction and history
 // headers), entry types, rates and switches; the rate blocks and the amounts
 // in four currencies; the look-ups of the code that fill the payee row; the
-// tax of a read entry's lines recalculated.
+// tax of a read entry's lines recalculated; the currencies an entry and its
+// bank take.
 TEST(EntryHeader, FieldChecksRulesAndCurrencies) {
-  for (const char* script : {"entries/checks", "entries/duplicates", "entries/currency", "entries/lookups",
+  for (const char* script : {"entries/checks", "entries/duplicates", "entries/currency",
+        "entries/currency_checks", "entries/lookups",
         "entries/tax_group", "entries/tax_classes", "entries/read_entry"}) {
     const SetUpCompany company;
     company.Step(script, "ADMIN",

@@ -301,6 +301,32 @@ TEST(StatementMatchingLock, OneProcessHoldsABankUntilItIsKilled) {
   EXPECT_EQ(locked, "0") << "the killed holder's lock is gone";
 }
 
+// A bank another session holds is taken with SWBKLOCKED 1 either way: with
+// COUNTER 9999 without a word, else with 38385 alone.
+TEST(StatementMatchingLock, ABusyBankIsSaidOnceOrNotAtAll) {
+  const MatchingCompany company;
+  company.Script("");
+  auto holder = Matcher(company.path());
+  host::client::View held;
+  ASSERT_EQ(SelectBank(*holder, &held, "TDBANK"), "0");
+  auto other = Matcher(company.path());
+  for (const bool quiet : {true, false}) {
+    SCOPED_TRACE(quiet ? "COUNTER 9999" : "COUNTER 0");
+    host::client::View view;
+    ASSERT_TRUE(Ok(other->client.Open("QM0096", &view)));
+    ASSERT_TRUE(Ok(view.Put("COUNTER", quiet ? "9999" : "0")));
+    const host::client::Outcome put = view.Put("BANKCODE", "TDBANK");
+    EXPECT_TRUE(Ok(put));
+    std::vector<std::int32_t> numbers;
+    for (const auto& m : put.messages) numbers.push_back(m.number);
+    EXPECT_EQ(numbers, quiet ? std::vector<std::int32_t>{} : std::vector<std::int32_t>{38385})
+        << testing::PrintToString(host::client::OutcomeLines(put));
+    std::string locked;
+    ASSERT_TRUE(Ok(view.Get("SWBKLOCKED", &locked)));
+    EXPECT_EQ(locked, "1");
+  }
+}
+
 // Command 6 while another session generates a reversal or an adjustment
 // batch: 9006 or 9007, and the lines are as they were.
 TEST(StatementMatchingCommands, GenerationWaitsForAnotherGeneratorsMarker) {
@@ -1020,7 +1046,8 @@ expect 0
 )";
 
 // Command 6 on TDBANK's selected lines: one batch of one entry a line, or,
-// when a line stops the run, nothing at all and INVALIDREC naming the line.
+// when a line stops the run, nothing at all, INVALIDREC naming the line and
+// the selection's status (0) as the answer.
 TEST(StatementBatchGeneration, LinesBecomeOneBatchOrNothing) {
   const char* plain = "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY";
   const GenerationCase cases[] = {
@@ -1036,14 +1063,14 @@ TEST(StatementBatchGeneration, LinesBecomeOneBatchOrNothing) {
        0, "0", 1, "Pairline Batch", "42;QA00000042"},
       {"a line already in a batch", 1, "",
        {{"B1", 601, "-25.000", plain}, {"B2", 602, "-25.000", "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY;BATCHID 000007"}},
-       1000, "602", 0, "", ""},
+       0, "602", 0, "", "", "", 38399},
       {"a group line without a transaction", 2, "",
        {{"G1", 601, "-25.000", "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY;IMPSTATUS 8;MTMUNIQ 3"}},
-       1000, "601", 0, "", ""},
+       0, "601", 0, "", "", "", 38423},
       {"the third line fails", 1, "",
        {{"F1", 601, "-25.000", plain}, {"F2", 602, "-25.000", plain},
         {"F3", 603, "-25.000", "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY;MTMUNIQ 3"}},
-       1000, "603", 0, "", ""},
+       0, "603", 0, "", ""},
       {"a payment over two invoices", 1, "",
        {{"1001", 601, "-100.000", "IENTRYTYPE 1;MISCCODE 1100;SRCECODE PY;AUTOALLOC 1"}},
        0, "0", 1, "Pairline Batch", "1001", kLedgerSetup, 0, "IN-A=60.000;IN-B=40.000"},
@@ -1062,7 +1089,7 @@ TEST(StatementBatchGeneration, LinesBecomeOneBatchOrNothing) {
          "IENTRYTYPE 2;MISCCODE 1300;SRCECODE RC;AUTOALLOC 3;QMREF 5001"},
         {"B REFUND CN-1200-09", 602, "-50.000",
          "IENTRYTYPE 2;MISCCODE 1200;SRCECODE RC;AUTOALLOC 3;QMREF 5002"}},
-       1000, "602", 0, "", "", kLedgerSetup, 38417},
+       0, "602", 0, "", "", kLedgerSetup, 38417},
       {"an automatic payables reference cut to 9", 1, "",
        {{"P1", 601, "-100.000",
          "IENTRYTYPE 1;MISCCODE 1100;SRCECODE PY;AUTOALLOC 0;AUTONUMBER 1;PREFIX 12;"
@@ -1374,6 +1401,9 @@ struct ReconciliationCase {
   const char* reconciled;
   const char* setup = "";  // a script run before the command
   int status = -1;         // the run's answer, when it is checked
+  // The history lines written, "COUNTER/ORIGCOUNT" in key order, when
+  // they are checked.
+  const char* history = "";
 };
 
 // The statement lines and transactions of TDBANK as the command left them.
@@ -1403,6 +1433,21 @@ std::string ReconciledTransactions(const std::string& path) {
   return out;
 }
 
+// The history lines as numbered: "COUNTER/ORIGCOUNT", ";"-separated.
+std::string HistoryLineNumbers(const std::string& path) {
+  std::unique_ptr<host::db::Database> db;
+  if (host::db::Database::Open(path, &db) != 0) return "no file";
+  host::db::QueryValue value;
+  if (host::db::QueryFirstValue(
+          *db,
+          R"(SELECT GROUP_CONCAT("COUNTER" || '/' || "ORIGCOUNT", ';') FROM )"
+          R"((SELECT "COUNTER", "ORIGCOUNT" FROM "QMRIMPHD" ORDER BY "SEQUENCENO", "COUNTER"))",
+          {}, &value) != 0)
+    return "unreadable";
+  const auto* text = std::get_if<std::string>(&value);
+  return text != nullptr ? *text : "";
+}
+
 // Command 7 on TDBANK: groups in balance reconcile their transactions once,
 // linked lines spread their amount, direct lines take theirs; a line whose
 // transactions are gone and a failing bank update post nothing at all.
@@ -1415,7 +1460,7 @@ TEST(StatementReconciliationPosting, PostsAllOrNothing) {
        {{"T1", 1, "60.000", group_transaction}, {"T2", 2, "40.000", group_transaction},
         {"T3", 3, "50.000", group_transaction}},
        "BKAMOUNT 150.000;QMAMOUNT 150.000", 38395, "",
-       {2, 3, 1, 2, 1, 1}, "1=1/60000;2=1/40000;3=1/50000"},
+       {2, 3, 1, 2, 1, 1}, "1=1/60000;2=1/40000;3=1/50000", "", -1, "1/501;2/502"},
       {"a group out of balance beside a line that posts",
        {{"G1", 501, "100.000", group_line}, {"G2", 502, "50.000", group_line},
         {"L1", 503, "20.000", "IMPSTATUS 0;UNIQUIFIER 5"}},
@@ -1505,6 +1550,8 @@ TEST(StatementReconciliationPosting, PostsAllOrNothing) {
     counts.back() -= before.back();  // the history numbers taken
     EXPECT_EQ(counts, c.counts);
     EXPECT_EQ(ReconciledTransactions(company.path()), c.reconciled);
+    if (*c.history != '\0')
+      EXPECT_EQ(HistoryLineNumbers(company.path()), c.history);
   }
 }
 

@@ -256,7 +256,12 @@ std::int16_t WriteEntry(Instance& in, const Slots& slots, State& st, Engine engi
       .PutText(d, ed::TEXTDESC, src.kind == kPayment && t.payee.empty() ? t.payor_text : description)
       .PutText(d, ed::ACCTID, account)
       .PutText(d, ed::SRCECODE, code)
+      // One document a line: its quantity 1 stays although the bank or
+      // clearing account keeps no quantities (the detail zeroes a quantity
+      // put outside instance mode 1 for such an account).
+      .Mode(d, kModeValuesAsGiven)
       .PutDec(d, ed::QUANTITY, Decimal::FromInt(1))
+      .Mode(d, 0)
       .PutDec(d, ed::DTLAMOUNT, amount)
       .PutText(d, ed::COMMENTS, Left(t.comment, 60))
       .PutI16(d, ed::TAXTYPE, 0)

@@ -142,6 +142,9 @@ TEST(RetrievalOnRequest, PaymentsComeInOnceAsOneBatch) {
             (std::vector<std::string>{"5-1|CHQ1|5001", "5-2|CHQ2|5002", "5-3|CHQ3|5003"}));
   EXPECT_EQ(company.Texts("SELECT CAST(DTLAMOUNT AS TEXT) FROM QMBTDT ORDER BY ENTRYNO"),
             (std::vector<std::string>{"-10000", "-20000", "-30500"}));
+  // Each payment's line carries a quantity of one (3 places, unscaled).
+  EXPECT_EQ(company.Texts("SELECT CAST(QUANTITY AS TEXT) FROM QMBTDT ORDER BY ENTRYNO"),
+            (std::vector<std::string>{"1000", "1000", "1000"}));
   EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBTDT WHERE TAXTYPE != 0"), 0);
   EXPECT_EQ(company.Texts("SELECT CNTENTRY || '|' || CAST(TOTCREDIT AS TEXT) FROM QMBCTL"),
             std::vector<std::string>{"3|60500"});
@@ -370,6 +373,8 @@ TEST(RetrievalWhilePosting, APayablesBatchComesInAsItPosts) {
   EXPECT_EQ(company.Texts("SELECT TRIM(ARAPBATCH) || '-' || TRIM(ARAPENTRY) || '|' || "
                           "CAST(TOTAMOUNT AS TEXT) FROM QMBTHD ORDER BY ENTRYNO"),
             (std::vector<std::string>{"11-1|-10000", "11-2|-20000", "11-3|-30000"}));
+  EXPECT_EQ(company.Texts("SELECT CAST(QUANTITY AS TEXT) FROM QMBTDT ORDER BY ENTRYNO"),
+            (std::vector<std::string>{"1000", "1000", "1000"}));
 }
 
 // A refund batch likewise, its refunds inserted in Bank Services already

@@ -635,6 +635,10 @@ TEST(ReversalPost, LedgerDocumentsAreReversedInBankServices) {
 // thousandths), and the reversal reason the entry's payee row carries.
 TEST(ReversalEntries, TheDetailFollowsTheLineAndTheTransaction) {
   const std::string first = " AND DETAILNO = CAST('0000000001' AS BLOB)";
+  // A transaction in USD is one of a multicurrency bank: a bank that is
+  // not takes entries in the functional currency only.
+  const std::string kTdbankMulticurrency =
+      "UPDATE BKACCT SET MULTICUR = 1 WHERE CAST(BANK AS TEXT) LIKE 'TDBANK%'; ";
   struct Case {
     const char* name;
     const char* reference;  // R100 (60 and 40) or T100 (80, tax group ONT)
@@ -648,11 +652,13 @@ TEST(ReversalEntries, TheDetailFollowsTheLineAndTheTransaction) {
        "UPDATE QMTRDT SET BKAMOUNT = 66000 WHERE UNIQUIFIER = {U}" + first, "",
        "-60000/0/0/0/0", ""},
       {"a foreign currency takes the bank amount", "R100",
-       "UPDATE APOPTS SET SWALLOWADJ = 0; UPDATE QMTRHD SET BT2GLCURSR = CAST('USD' AS BLOB) "
+       kTdbankMulticurrency + "UPDATE APOPTS SET SWALLOWADJ = 0; "
+       "UPDATE QMTRHD SET BT2GLCURSR = CAST('USD' AS BLOB) "
        "WHERE UNIQUIFIER = {U}; UPDATE QMTRDT SET BKAMOUNT = 66000 WHERE UNIQUIFIER = {U}" + first,
        "", "-66000/0/0/0/0", ""},
       {"a foreign currency, adjustments allowed, the source amount", "R100",
-       "UPDATE QMTRHD SET BT2GLCURSR = CAST('USD' AS BLOB) WHERE UNIQUIFIER = {U}; "
+       kTdbankMulticurrency + "UPDATE QMTRHD SET BT2GLCURSR = CAST('USD' AS BLOB) "
+       "WHERE UNIQUIFIER = {U}; "
        "UPDATE QMTRDT SET BKAMOUNT = 66000 WHERE UNIQUIFIER = {U}" + first,
        "", "-60000/0/0/0/0", ""},
       {"a tax group without line tax allocates", "T100", "", "", "-80000/1/0/0/0", ""},
