@@ -113,10 +113,13 @@ Status Cursor::Fill(int key, bool descending, int fixed, const std::uint8_t* val
   SeekShape shape{key, descending, fixed, after, bounded};
   // Past the position in a key with duplicates: the rest of its run of
   // equal values first, then (when the block has room) the runs after it.
-  const bool runs = after && !table_->def_.keys[key].unique();
+  const KeyDef& k = table_->def_.keys[key];
+  const bool runs = after && !k.unique();
   if (runs) shape.part = SeekShape::kInRun;
   Status s = FillPart(shape, values, use_where, limit);
-  if (s == status::kOk && runs && static_cast<int>(rowids_.size()) < limit) {
+  // With every segment fixed there are no runs after the position's.
+  if (s == status::kOk && runs && fixed < static_cast<int>(k.segments.size()) &&
+      static_cast<int>(rowids_.size()) < limit) {
     shape.part = SeekShape::kPastRun;
     s = FillPart(shape, values, use_where, limit);
   }

@@ -42,10 +42,13 @@ Status TableSeek::Read(const SeekRequest& r, SeekRows* out) {
   SeekShape shape{r.key, r.descending, r.fixed, r.after != nullptr};
   // Past a position in a key with duplicates: the rest of its run of equal
   // values first, then (when the block has room) the runs after it.
-  const bool runs = r.after != nullptr && !def.keys[r.key].unique();
+  const KeyDef& k = def.keys[r.key];
+  const bool runs = r.after != nullptr && !k.unique();
   if (runs) shape.part = SeekShape::kInRun;
   Status s = ReadPart(r, shape, out);
-  if (s == status::kOk && runs && static_cast<int>(out->rowids.size()) < r.limit) {
+  // With every segment fixed there are no runs after the position's.
+  if (s == status::kOk && runs && r.fixed < static_cast<int>(k.segments.size()) &&
+      static_cast<int>(out->rowids.size()) < r.limit) {
     shape.part = SeekShape::kPastRun;
     s = ReadPart(r, shape, out);
   }

@@ -516,6 +516,14 @@ TEST_F(CursorTest, WalksLongRunsOfEqualKeyValuesInOrder) {
       }
     }
   }
+  // Every segment fixed: the walk is the one run, in blocks.
+  Cursor c(*table_);
+  c.SetWhere({"\"SWFLAG\" >= ?", {std::int64_t{0}}});
+  c.SetReadAhead(8);
+  Record r = Sample("B7", "", 0, dates[0]);
+  std::vector<std::string> seen;
+  for (Status s = c.First(1, 2, r.data()); s == 0; s = c.Next(r.data())) seen.push_back(Name(r));
+  EXPECT_EQ(seen, std::vector<std::string>(ascending.begin(), ascending.begin() + lengths[0]));
 }
 
 TEST_F(CursorTest, ServerFilterModeReadsAheadInBlocks) {
