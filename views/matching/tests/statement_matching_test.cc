@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "host/db/database.h"
+#include "host/core/text.h"
 #include "host/db/query.h"
 #include "host/runtime/subview_calls.h"
 #include "host/meter/scripted_meter.h"
@@ -349,6 +350,73 @@ TEST(StatementMatchingCommands, GenerationWaitsForAnotherGeneratorsMarker) {
     EXPECT_EQ(view.Run(QM_OP_PROCESS).status, 0) << "the marker is free again";
     company.Script("open l QM0042\nbrowse l \"BANKCODE = \\\"TDBANK\\\"\"\nfetch l\nexpect 0\n"
                    "expect l REFERENCE L1\nexpect l SWFORBATCH 0\n");
+  }
+}
+
+// Command 3 over lines of one amount against its transactions (ties of
+// dates, one already matched, one dated after most lines) and a line of
+// another amount with one transaction: each line takes the nearest-dated
+// open one (not after it unless SWLATRSTDT is 1), the first in key order
+// among equally near ones, and a transaction once.
+TEST(StatementMatchingCommands, ByAmountTakesEachTransactionOnceByNearestDate) {
+  const struct {
+    const char* reference;
+    const char* date;
+    const char* amount;
+    bool matched;
+  } transactions[] = {
+      {"T1", "20260301", "7.00", false}, {"T2", "20260303", "7.00", false},
+      {"T3", "20260303", "7.00", false}, {"T4", "20260305", "7.00", true},
+      {"T5", "20260310", "7.00", false}, {"T6", "20260305", "8.00", false},
+  };
+  struct Line {
+    const char* reference;
+    const char* date;
+    const char* amount;
+    const char* taken[2];  // QMREF with SWLATRSTDT 0 and 1; none: IMPSTATUS stays 5
+  };
+  const Line lines[] = {
+      {"L1", "20260305", "7.000", {"T2", "T2"}}, {"L2", "20260305", "7.000", {"T3", "T3"}},
+      {"L3", "20260303", "7.000", {"T1", "T1"}}, {"L4", "20260305", "7.000", {"", "T5"}},
+      {"L5", "20260311", "7.000", {"T5", ""}},   {"L6", "20260306", "8.000", {"T6", "T6"}},
+  };
+  for (const int later : {0, 1}) {
+    SCOPED_TRACE("SWLATRSTDT " + std::to_string(later));
+    std::string text = "open t QM0018\nput t 999999997 10\n";
+    for (const auto& t : transactions)
+      text += std::string("init t\nput t BANKCODE TDBANK\nput t REFERENCE ") + t.reference +
+              "\nput t UNIQUIFIER 1\nput t DATE " + t.date + "\nput t POSTSEQ 5\n" +
+              "put t NEXTAUDCNT 1\nput t BANKAMOUNT " + t.amount + "\n" +
+              (t.matched ? "put t SWPLIN 1\nput t PLINUNIQ 9\nput t SWUSED 1\n" : "") +
+              "insert t\nexpect 0\n";
+    text += "open l QM0042\nput l 999999997 3\n";
+    int counter = 600;
+    for (const Line& l : lines)
+      text += std::string("init l\nput l PERIOD 03\nput l FISCYR 2026\n") +
+              "put l BANKCODE TDBANK\nput l DATE " + l.date + "\nput l REFERENCE " +
+              l.reference + "\nput l COUNTER " + std::to_string(++counter) +
+              "\nput l AMOUNT " + l.amount + "\nput l IMPSTATUS 5\ninsert l\nexpect 0\n";
+    text += "open p QM0096\nput p BANKCODE TDBANK\nput p SWLATRSTDT " + std::to_string(later) +
+            "\nput p PROCESSCMD 3\nprocess p\nexpect 0\n";
+    const MatchingCompany company;
+    company.Script(text);
+    auto on = Matcher(company.path());
+    host::client::View line;
+    ASSERT_TRUE(Ok(on->client.Open("QM0042", &line)));
+    counter = 600;
+    for (const Line& l : lines) {
+      SCOPED_TRACE(l.reference);
+      ASSERT_TRUE(Ok(line.Put("BANKCODE", "TDBANK")) &&
+                  Ok(line.Put("REFERENCE", l.reference)) &&
+                  Ok(line.Put("COUNTER", std::to_string(++counter))) &&
+                  Ok(line.Run(QM_OP_READ)));
+      std::string status, taken;
+      ASSERT_TRUE(Ok(line.Get("IMPSTATUS", &status)) && Ok(line.Get("QMREF", &taken)));
+      const std::string want = l.taken[later];
+      // Several of the amount: 3; the one of its amount: 2.
+      EXPECT_EQ(status, want.empty() ? "5" : std::string(l.amount)[0] == '8' ? "2" : "3");
+      EXPECT_EQ(host::core::Trimmed(taken), want);
+    }
   }
 }
 
