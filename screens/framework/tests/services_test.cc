@@ -26,7 +26,7 @@
 #include "host/db/stored_company_data.h"
 #include "host/desktop/lock_manager.h"
 #include "host/desktop/session_manager.h"
-#include "host/meter/desktop_meter.h"
+#include "host/desktop/desktop_meter.h"
 #include "host/runtime/registry.h"
 #include "host/services/session.h"
 #include "host/services/trace.h"

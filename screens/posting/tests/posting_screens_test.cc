@@ -17,7 +17,7 @@
 #include "host/client/client.h"
 #include "host/db/filter.h"
 #include "host/db/stored_company_data.h"
-#include "host/meter/desktop_meter.h"
+#include "host/desktop/desktop_meter.h"
 #include "host/report/report.h"
 #include "host/runtime/request.h"
 #include "host/testing/company.h"

@@ -15,7 +15,7 @@
 #include "enquiry_screen.h"
 #include "host/db/stored_company_data.h"
 #include "host/desktop/desktop_host.h"
-#include "host/meter/desktop_meter.h"
+#include "host/desktop/desktop_meter.h"
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
 #include "host/ui/field_edit.h"
