@@ -7,6 +7,8 @@
 #include "framework/message_posting.h"
 #include "framework/resource_locks.h"
 #include "framework/routines.h"
+#include "framework/system_run.h"
+#include "framework/view_record.h"
 #include "host/db/cursor.h"
 #include "host/db/database.h"
 #include "host/db/table.h"
@@ -18,7 +20,9 @@ using namespace framework;
 namespace {
 
 constexpr const char* kBatchTable = "QMBCTL";
-constexpr std::int32_t kClosedBatch = 35683, kBatchInUse = 35684;
+constexpr std::int32_t kClosedBatch = 35683, kBatchInUse = 35684, kClosedBatchRow = 35688,
+                       kBatchRowInUse = 35689;
+constexpr std::int32_t kBatchActiveField = 3, kBatchStatusField = 10;  // QM0009
 constexpr std::int16_t kStatusDeleted = 2, kStatusPosted = 3, kStatusPartial = 4,
                        kStatusPosting = 5;
 
@@ -110,9 +114,18 @@ bool Closed(const StoredBatch& batch) {
                          !batch.active);
 }
 
+bool ClosedAsHeld(QmViewHandle batch) {
+  if (batch.instance == 0) return false;
+  const framework::ViewRecord row(batch);
+  StoredBatch held;
+  held.found = true;
+  held.status = row.I16(kBatchStatusField);
+  held.active = row.Text(kBatchActiveField) != "I";
+  return Closed(held);
+}
+
 bool SystemWrite(const Instance& in) {
-  return in.InMode(kModeSystemWriter) ||
-         (in.database != nullptr && in.database->transaction_depth() > 0);
+  return in.InMode(kModeSystemWriter) || framework::InSystemRun(in);
 }
 
 Status BatchTakesWrites(Instance& in, std::string_view batch_id, std::string_view entry_no,
@@ -134,6 +147,26 @@ Status BatchTakesWrites(Instance& in, std::string_view batch_id, std::string_vie
   }
   if (ResourceTest(in, id) != 0) {
     ErrPost(in, kBatchInUse, MessageArg::Text(id), MessageArg::Text(entry));
+    return vs::kGeneral;
+  }
+  return 0;
+}
+
+Status BatchRowTakesWrites(Instance& in, std::string_view batch_id) {
+  if (SystemWrite(in) || in.database == nullptr || in.database->transaction_depth() == 0)
+    return 0;
+  StoredBatch b;
+  Status s = ReadStoredBatch(in, batch_id, &b);
+  if (s != 0) return s;
+  if (!b.found) return 0;
+  const std::string id(batch_id);
+  if (Closed(b)) {
+    const std::int16_t shown = b.status >= kStatusDeleted ? b.status : kStatusPosted;
+    ErrPost(in, kClosedBatchRow, MessageArg::Text(id), MessageArg::Text(StatusName(shown)));
+    return vs::kGeneral;
+  }
+  if (ResourceTest(in, id) != 0) {
+    ErrPost(in, kBatchRowInUse, MessageArg::Text(id));
     return vs::kGeneral;
   }
   return 0;
