@@ -110,9 +110,10 @@ class ImportExport {
   std::int32_t ExportWithDialog(ui::Desktop& desktop, std::int32_t owner = 0);
   std::int32_t ImportWithDialog(ui::Desktop& desktop, std::int32_t owner = 0);
   // Runs the import script at `path` (a record file) without a dialog, as
-  // Import does; a script that is missing, no regular file, unreadable, or
-  // no record file (it does not parse, or does not begin with the file's
-  // mark) answers kResultScriptInvalid with nothing written.
+  // Import does; a script that is missing, no regular file, unreadable,
+  // larger than kImportSizeLimit, or no record file (it does not parse, or
+  // does not begin with the file's mark) answers kResultScriptInvalid with
+  // nothing written.
   std::int32_t RunScript(const std::string& path);
 
   std::int32_t result() const { return result_; }
