@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,6 +67,34 @@ TEST(RecordFile, RefusesWhatDoesNotParseNamingTheLine) {
     std::string error;
     EXPECT_FALSE(host::impexp::ParseRecords(c.text, &records, &error)) << c.text;
     EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+  }
+}
+
+// A stream read a record at a time gives the records and the refusals that
+// the whole text gives.
+TEST(RecordFile, AStreamReadsAsTheWholeText) {
+  const std::string good = host::impexp::RecordLine({"a", "b,c", "two\nlines"}) +
+                           host::impexp::RecordLine({"", "say \"so\""}) + "cr\r\n";
+  for (const std::string& text :
+       {good, std::string(""), std::string("a,b\nc,d"), std::string("a\n\"x\"y,z\n"),
+        std::string("a\nb\"c\n"), good.substr(0, 5)}) {
+    SCOPED_TRACE(text);
+    std::vector<host::impexp::Record> whole;
+    std::string whole_error;
+    const bool parsed = host::impexp::ParseRecords(text, &whole, &whole_error);
+    std::istringstream in(text);
+    host::impexp::RecordReader reader(in);
+    std::vector<host::impexp::Record> read;
+    host::impexp::Record r;
+    while (reader.Next(&r)) read.push_back(r);
+    EXPECT_EQ(reader.error(), whole_error);
+    EXPECT_EQ(reader.error().empty(), parsed);
+    if (!parsed) continue;
+    ASSERT_EQ(read.size(), whole.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      EXPECT_EQ(read[i].values, whole[i].values);
+      EXPECT_EQ(read[i].line, whole[i].line);
+    }
   }
 }
 
