@@ -8,7 +8,10 @@
 // BM_ImportPeakMemory imports files of 2,500 and 20,000 entries (the first
 // entry's rows again and again, each under the next number) in a child
 // process and reports its peak resident memory: the import reads the file a
-// record at a time, so the two peaks are about the same.
+// record at a time, so the two peaks are about the same. Measured on
+// 2026-12-25 (one run each, a loaded machine): 263 MB and 249 MB; reading
+// the whole file first, as the import did before, took 263 MB and 787 MB.
+// Each peak includes the about 250 MB the benchmark holds before it forks.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
