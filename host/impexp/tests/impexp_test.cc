@@ -756,29 +756,12 @@ TEST_F(Batches, AnImportIntoAClosedBatchIsRefusedWhole) {
 // 000001 (as a posting run or another clerk's entry screen does) until it
 // is killed; its pid once it holds it, or -1.
 pid_t HoldBatchInAnotherProcess(const std::string& path) {
-  int ready[2];
-  if (::pipe(ready) != 0) return -1;
-  const pid_t child = ::fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    ::close(ready[0]);
-    auto on = SignOnAt(path, "ADMIN");
+  return host::testing::HoldInAnotherProcess([&path] {
+    auto* on = SignOnAt(path, "ADMIN").release();  // kept for the child's life
     // The company ID blank-padded to six characters, then the batch number.
-    const char held = on != nullptr && on->on->session().locks() != nullptr &&
-                              on->on->session().locks()->Lock("SAMLTD000001") == 0
-                          ? '1'
-                          : '0';
-    (void)!::write(ready[1], &held, 1);
-    for (;;) ::pause();
-  }
-  ::close(ready[1]);
-  char held = 0;
-  const bool answered = ::read(ready[0], &held, 1) == 1;
-  ::close(ready[0]);
-  if (answered && held == '1') return child;
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  return -1;
+    return on != nullptr && on->on->session().locks() != nullptr &&
+           on->on->session().locks()->Lock("SAMLTD000001") == 0;
+  });
 }
 
 // While another process holds the batch's lock the import is refused
@@ -801,8 +784,7 @@ TEST_F(Batches, AnImportWhileAnotherProcessHoldsTheBatchIsRefused) {
         << errors;
     EXPECT_TRUE(ReadTables(on->client) == before);
   }
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
+  ASSERT_TRUE(host::testing::EndHolder(holder));
   auto on = SignOnAt(target, "ADMIN");
   EXPECT_EQ(Run(*on, true, file, "QMIMPORT"), host::impexp::kResultSuccess) << ErrorText(*on);
   EXPECT_FALSE(ReadTables(on->client) == before);
