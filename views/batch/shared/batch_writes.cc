@@ -9,6 +9,7 @@
 #include "framework/routines.h"
 #include "framework/system_run.h"
 #include "framework/view_record.h"
+#include "host/services/session.h"
 #include "host/db/cursor.h"
 #include "host/db/database.h"
 #include "host/db/table.h"
@@ -124,6 +125,43 @@ bool ClosedAsHeld(QmViewHandle batch) {
   return Closed(held);
 }
 
+namespace {
+
+// The batch whose entry is being saved, asked once by the entry's save.
+struct AskedBatch {
+  std::string batch_id;
+  int depth = 0;
+};
+
+AskedBatch* AskedOf(const Instance& in) {
+  host::services::Session* session = framework::SessionOf(in);
+  return session != nullptr ? &session->ModuleState<AskedBatch>("QMBATCH") : nullptr;
+}
+
+// True while an entry's save of batch `batch_id` writes what it asked for.
+bool Asked(const Instance& in, std::string_view batch_id) {
+  const AskedBatch* asked = AskedOf(in);
+  return asked != nullptr && asked->depth > 0 && asked->batch_id == batch_id;
+}
+
+}  // namespace
+
+BatchAsked::BatchAsked(const Instance& in, std::string_view batch_id) {
+  AskedBatch* asked = AskedOf(in);
+  if (asked == nullptr) return;
+  state_ = asked;
+  kept_ = asked->batch_id;
+  asked->batch_id = std::string(batch_id);
+  ++asked->depth;
+}
+
+BatchAsked::~BatchAsked() {
+  if (state_ == nullptr) return;
+  auto* asked = static_cast<AskedBatch*>(state_);
+  --asked->depth;
+  asked->batch_id = kept_;
+}
+
 bool SystemWrite(const Instance& in) {
   return in.InMode(kModeSystemWriter) || framework::InSystemRun(in);
 }
@@ -153,7 +191,8 @@ Status BatchTakesWrites(Instance& in, std::string_view batch_id, std::string_vie
 }
 
 Status BatchRowTakesWrites(Instance& in, std::string_view batch_id) {
-  if (SystemWrite(in) || in.database == nullptr || in.database->transaction_depth() == 0)
+  if (SystemWrite(in) || in.database == nullptr || in.database->transaction_depth() == 0 ||
+      Asked(in, batch_id))
     return 0;
   StoredBatch b;
   Status s = ReadStoredBatch(in, batch_id, &b);
@@ -173,7 +212,7 @@ Status BatchRowTakesWrites(Instance& in, std::string_view batch_id) {
 }
 
 Status RecordBatchTakesWrites(Instance& in) {
-  if (SystemWrite(in)) return 0;
+  if (SystemWrite(in) || Asked(in, FieldText(in, 1))) return 0;
   return BatchTakesWrites(in, FieldText(in, 1), FieldText(in, 2));
 }
 

@@ -44,6 +44,22 @@ bool Closed(const StoredBatch& batch);
 // out->found false when there is no such row, or the store's failure.
 Status ReadStoredBatch(Instance& in, std::string_view batch_id, StoredBatch* out);
 
+// While it lives, the writes of batch `batch_id` that an entry's save makes
+// after it asked the batch (its lines, payee and values posted with it, the
+// roll-up into the batch row) are not asked again: the save asked once, for
+// all of them, inside its own savepoint.
+class BatchAsked {
+ public:
+  BatchAsked(const Instance& in, std::string_view batch_id);
+  ~BatchAsked();
+  BatchAsked(const BatchAsked&) = delete;
+  BatchAsked& operator=(const BatchAsked&) = delete;
+
+ private:
+  void* state_ = nullptr;
+  std::string kept_;
+};
+
 // Whether the batch row that the view `batch` holds (a composed batch
 // control, as read) is closed, as Closed says; false without a batch.
 bool ClosedAsHeld(QmViewHandle batch);
