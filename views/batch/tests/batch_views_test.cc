@@ -1690,6 +1690,60 @@ TEST(SeveralUsers, TwoSessionsAddingToOneBatchNeverShareAnEntry) {
 }
 
 
+// The sample road (set up, a batch entered, posted), then the batch read
+// again while the entry screen's entry view holds one of its entries: the
+// read puts the batch's bank into that entry, which must start no write
+// there. The read and a browse answer the batch as stored, posted or
+// partially posted; a save into it is still refused, naming the batch, and nothing
+// stored moves. Partially Posted is put through the batch control, as its
+// status rules allow.
+TEST(BatchControl, AClosedBatchIsReadAgainWhateverItsEntryViewHolds) {
+  const std::string sample = std::string(QM_SOURCE_DIR) + "/modules/sample/";
+  struct Case {
+    const char* name;
+    const char* closing;  // after batch.qms: post.qms, or a script text
+    const char* status;
+    const char* status_name;
+  } cases[] = {
+      {"posted", nullptr, "3", "Posted"},
+      {"partially posted",
+       "open c QM0009\nput c BATCHID 000001\nread c\nput c STATUS 4\nupdate c\nexpect 0\n", "4",
+       "Partially Posted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SetUpCompany company;
+    const auto run = company.Run(sample + "batch.qms", "ADMIN");
+    ASSERT_EQ(run.exit, 0) << run.output;
+    if (c.closing == nullptr) {
+      const auto posted = company.Run(sample + "post.qms", "ADMIN");
+      ASSERT_EQ(posted.exit, 0) << posted.output;
+    } else {
+      company.Text(c.closing);
+    }
+    const std::string closed = StoredBatch(company);
+    const std::string views =
+        "open b QM0009\nopen h QM0010\nopen d QM0011\nopen v QM0404\nopen p QM0014\n"
+        "compose b h\ncompose h b d p v\ncompose d h - - -\ncompose v h\ncompose p h\n";
+    company.Text(views + "put h BATCHID 000001\nput h ENTRYNO 00001\nread h\nexpect 0\n"
+                 "put b BATCHID 000001\nread b\nexpect 0\nexpect b STATUS " + c.status +
+                 "\nbrowse b \"\"\nfetch b\nexpect 0\nexpect b STATUS " + c.status +
+                 "\nread b\nexpect 0\n");
+    EXPECT_EQ(StoredBatch(company), closed);
+    // Only a save into the closed batch is refused.
+    company.Text(views + "put b BATCHID 000001\nread b\nexpect 0\n"
+                 "put h BATCHID 000001\nput h ENTRYNO 00001\nread h\nexpect 0\n"
+                 "browse d \"\"\nfetch d\nexpect 0\nput d DTLAMOUNT 999\nupdate d\nexpect 1000\n"
+                 "expect message 35683 \"Batch 000001 is " + c.status_name +
+                 ": entry 00001 cannot be added, changed or deleted.\"\n"
+                 "init h\nput h MISCCODE 1000 noverify\ninit d\nput d SRCECODE RC\n"
+                 "put d ACCTID 4000\nput d DTLAMOUNT 5\ninsert d\nexpect 1000\n"
+                 "expect message 35683 \"Batch 000001 is " + c.status_name +
+                 ": entry 00003 cannot be added, changed or deleted.\"\n");
+    EXPECT_EQ(StoredBatch(company), closed);
+  }
+}
+
 // ---- The stress run (long; CI does not run it) ----
 //
 //   build/bin/qm_batch_views_test --gtest_also_run_disabled_tests \

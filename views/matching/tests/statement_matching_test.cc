@@ -250,25 +250,10 @@ std::string SelectBank(host::testing::SignedOn& on, host::client::View* view,
 // what it took) and then waits to be killed; its pid once it holds, or -1.
 pid_t HoldInAnotherProcess(const std::string& path,
                            const std::function<bool(host::testing::SignedOn&)>& hold) {
-  int ready[2];
-  if (::pipe(ready) != 0) return -1;
-  const pid_t child = ::fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    ::close(ready[0]);
-    auto on = Matcher(path);
-    const char held = hold(*on) ? '1' : '0';
-    (void)!::write(ready[1], &held, 1);
-    for (;;) ::pause();
-  }
-  ::close(ready[1]);
-  char held = 0;
-  const bool answered = ::read(ready[0], &held, 1) == 1;
-  ::close(ready[0]);
-  if (answered && held == '1') return child;
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  return -1;
+  return host::testing::HoldInAnotherProcess([&] {
+    auto* on = Matcher(path).release();  // kept for the child's life
+    return hold(*on);
+  });
 }
 
 // TDBANK put into a QM0096 left open for the child's life (closing the
@@ -279,11 +264,7 @@ bool HoldTdBank(host::testing::SignedOn& on) {
 }
 
 // Kills the holder; true when it ended by the signal.
-bool KillHolder(pid_t child) {
-  ::kill(child, SIGKILL);
-  int status = 0;
-  return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status);
-}
+bool KillHolder(pid_t child) { return host::testing::EndHolder(child); }
 
 // Two processes put one bank: exactly one holds it, and killing the holder
 // frees it.
