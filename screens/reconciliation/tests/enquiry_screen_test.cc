@@ -449,6 +449,10 @@ TEST_F(Enquiry, TheSortMarkerLabelsItsColumn) {
     Type(*s, "fecQMBANK_BANKCODE", c.bank);
     EXPECT_EQ(s->sort_marker(), c.marker) << c.bank;
     EXPECT_EQ(s->current_list().Column("BANKAMOUNT").caption, c.amount_caption) << c.bank;
+    // The marked column is the current one.
+    EXPECT_EQ(s->current_list().Get("Col").Int(),
+              s->current_list().ColumnOf(c.marker == 4 ? "BANKAMOUNT" : "REFERENCE"))
+        << c.bank;
   }
   EXPECT_EQ(s->current_list().Column("REFERENCE").caption, "* Ref/Chq Number");
 }
