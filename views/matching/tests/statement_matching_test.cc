@@ -209,6 +209,59 @@ TEST(ImportsSampleRefused, ABai2FileCutBeforeItsTrailerWritesNothing) {
             0);
 }
 
+// Files whose lines' dates or amounts do not read by the bank's format,
+// imported through the matching view: refused whole (1000), each such line
+// named with its line and text, the counts told, nothing stored and the
+// bank's counter as it was.
+TEST(ImportsSampleRefused, LinesWhoseDateOrAmountDoesNotReadWriteNothing) {
+  const struct {
+    const char* file;
+    int format;
+    const char* named;  // the first line refused, as the error names it
+    const char* counts;
+  } cases[] = {
+      // the format cannot split the fields: no amount reads
+      {"generic_semicolons.csv", 301, ", line 2: The amount of the line does not read",
+       "3 lines read, 3 refused, 0 warned."},
+      {"fixed_bad_date.txt", 300, ", line 5: The date \"30/02/2026\" of the line does not read",
+       "3 lines read, 1 refused, 0 warned."},
+      {"csv_bad_amount.csv", 301, ", line 3: The amount of the line does not read",
+       "3 lines read, 2 refused, 0 warned."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const MatchingCompany company;
+    const host::testing::TempDir dir{"qm-sample-import"};
+    const std::string file = MovedSample(dir, c.file);
+    const std::string output = company.Script(
+        SampleImportScript(file, c.format, "   CHQ000123", "1000") +
+        "expect message 39403 \"The statement file was not imported: " + c.counts + "\"\n" +
+        "read b\nexpect b PLINUNIQ 10\n");
+    EXPECT_NE(output.find(file + c.named), std::string::npos) << output;
+    EXPECT_EQ(host::testing::FilterCount(company.path(), "QM0042", "BANKCODE = \"TDBANK\""), 0);
+    EXPECT_EQ(host::testing::FilterCount(company.path(), "QM0018",
+                                         "BANKCODE = \"TDBANK\" AND SWPLIN = 1"),
+              0);
+  }
+}
+
+// A BAI2 file whose account trailer does not add up is imported, and the
+// user is told: a warning naming the trailer's line, and the counts.
+TEST(ImportsSampleWarned, ABai2TrailerThatDoesNotAddUpIsTold) {
+  const MatchingCompany company;
+  const host::testing::TempDir dir{"qm-sample-import"};
+  const std::string file = MovedSample(dir, "bai2_trailer_off_by_one.bai");
+  const std::string output = company.Script(
+      SampleImportScript(file, 303, "   CHQ000123", "0") +
+      "expect message 39402\n"
+      "expect message 39404 \"The statement file was imported: 3 lines read, 0 refused, 1 "
+      "warned.\"\nexpect p IMPRECCNT 3\n");
+  EXPECT_NE(output.find("Line 9 of the statement file: The account trailer (49) does not agree"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(host::testing::FilterCount(company.path(), "QM0042", "BANKCODE = \"TDBANK\""), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Samples, ImportsSample,
     testing::Values(ImportCase{"generic_fixed.txt", 300, "   CHQ000123", 3},
@@ -1593,6 +1646,86 @@ TEST(StatementReconciliationPosting, KilledAtAnyWriteKeepsAllOrNothing) {
   ASSERT_EQ(after[3], 1);
   ASSERT_EQ(after[6] - before[6], kLines * 1000) << "PLINPREV took the lines";
   KillAtWrites(path, image, writes, work, read, before, after);
+}
+
+// A meter that holds up the run that opens it with `caption`: it tells the
+// other process through `ready` and waits for a byte on `go`.
+class PausingMeter final : public host::meter::Meter {
+ public:
+  PausingMeter(std::string caption, int ready, int go)
+      : caption_(std::move(caption)), ready_(ready), go_(go) {}
+  bool Open(std::string_view caption, std::uint16_t, std::uint16_t) override {
+    if (caption.substr(0, caption_.size()) == caption_) {
+      char byte = 1;
+      (void)!::write(ready_, &byte, 1);
+      (void)!::read(go_, &byte, 1);
+    }
+    return true;
+  }
+  void Close() override {}
+  void SetPosition(int) override {}
+  void SetText(std::string_view) override {}
+  int Refresh() override { return 0; }
+
+ private:
+  std::string caption_;
+  int ready_, go_;
+};
+
+// Command 7 posts TDBANK's reconciliation in one process; while it posts
+// (it gave the bank up for the posting), a second process takes the bank,
+// and once the posting is committed imports a statement into it. The bank
+// keeps the reconciled total the posting wrote, beside the import's own
+// lines; the poster answers that it posted and that the bank was taken.
+TEST(StatementReconciliationPosting, AnImportBesideThePostingKeepsTheReconciledTotal) {
+  constexpr int kLines = 5, kImported = 3;
+  const MatchingCompany company;
+  company.Script("");
+  const std::string file = ImportSetup(company, 0, kImported);
+  MakeStatementLines(company, kLines, true);
+  const std::string& path = company.path();
+  const auto totals = [&] {
+    const std::string bank = kTdBank;
+    return StoredValues(path, {R"(SELECT "PLINPREV")" + bank, R"(SELECT COUNT(*) FROM "QMRIMP")",
+                               R"(SELECT COUNT(*) FROM "QMRIMPHH")"});
+  };
+  const std::vector<std::int64_t> before = totals();
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t poster = ::fork();
+  ASSERT_GE(poster, 0);
+  if (poster == 0) {
+    auto on = host::testing::SignOnTo(path, "ADMIN", true, [&] {
+      return std::make_unique<PausingMeter>("Posting the Reconciliation", ready[1], go[0]);
+    });
+    host::client::View view;
+    if (SelectBank(*on, &view, "TDBANK") != "0" || !Ok(view.Put("PROCESSCMD", "7"))) ::_exit(3);
+    const host::client::Outcome run = view.Run(QM_OP_PROCESS);
+    const bool told = std::any_of(run.messages.begin(), run.messages.end(),
+                                  [](const auto& m) { return m.number == 39405; });
+    ::_exit(run.status != 0 ? 2 : told ? 0 : 1);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the posting began";
+  auto on = Matcher(path);
+  host::client::View view;
+  EXPECT_EQ(SelectBank(*on, &view, "TDBANK"), "0") << "the posting gave the bank up";
+  ASSERT_EQ(::write(go[1], &byte, 1), 1);
+  int status = -1;
+  ASSERT_EQ(::waitpid(poster, &status, 0), poster);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the poster posted and was told the bank was taken: " << status;
+  const std::vector<std::int64_t> posted = totals();
+  ASSERT_EQ(posted[0] - before[0], kLines * 1000) << "PLINPREV took the lines";
+  ASSERT_EQ(posted[2], 1);
+  ASSERT_TRUE(Ok(view.Put("DFAULTCODE", "RS3")) && Ok(view.Put("IMPORTFILE", file)) &&
+              Ok(view.Put("COUNTER", "0")) && Ok(view.Put("PROCESSCMD", "15")));
+  EXPECT_EQ(view.Run(QM_OP_PROCESS).status, 0);
+  const std::vector<std::int64_t> after = totals();
+  EXPECT_EQ(after[0], posted[0]) << "the import kept the reconciled total";
+  EXPECT_EQ(after[1], posted[1] + kImported);
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
 }
 
 // Two sessions post one bank: the one that does not hold it is refused
