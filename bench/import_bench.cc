@@ -25,9 +25,18 @@
 //   (command 3): every line examines every transaction of its amount; the
 //   rows read are reported.
 //
+// - Peak memory (e): command 15 on files of 100,000 and 1,000,000 lines,
+//   each in a child process of its own with a meter that keeps nothing: the
+//   child's peak resident memory, and how much the import raised it. The
+//   import hands each line to the store as it reads it, so the two peaks
+//   stay close.
+//
 // Every run starts from a company file restored before it.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -501,6 +510,79 @@ void PlainRules(benchmark::State& state) {
   }
 }
 
+// ---- (e) Peak memory ----
+
+// A meter that shows nothing and keeps nothing (the scripted meter records
+// every text, a few of them a line).
+class QuietMeter final : public host::meter::Meter {
+ public:
+  bool Open(std::string_view, std::uint16_t, std::uint16_t) override { return true; }
+  void Close() override {}
+  void SetPosition(int) override {}
+  void SetText(std::string_view) override {}
+  int Refresh() override { return 0; }
+};
+
+// The peak resident memory of a child process importing `file` (KiB, as
+// getrusage gives it): before the import and after it.
+struct PeakMemory {
+  long before_kib = 0, after_kib = 0;
+};
+
+PeakMemory ImportInAChild(const std::string& path, const std::string& file) {
+  int fds[2];
+  Check(::pipe(fds) == 0, "pipe");
+  const pid_t child = ::fork();
+  Check(child >= 0, "fork");
+  if (child == 0) {
+    ::close(fds[0]);
+    PeakMemory peak;
+    {
+      auto on = host::testing::SignOnTo(path, "ADMIN", true,
+                                        [] { return std::make_unique<QuietMeter>(); });
+      View view;
+      SelectStatement(*on, &view, file);
+      rusage usage{};
+      ::getrusage(RUSAGE_SELF, &usage);
+      peak.before_kib = usage.ru_maxrss;
+      Run(view, "15");
+      ::getrusage(RUSAGE_SELF, &usage);
+      peak.after_kib = usage.ru_maxrss;
+    }
+    const bool sent = ::write(fds[1], &peak, sizeof peak) == static_cast<ssize_t>(sizeof peak);
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(fds[1]);
+  PeakMemory peak;
+  const bool got = ::read(fds[0], &peak, sizeof peak) == static_cast<ssize_t>(sizeof peak);
+  ::close(fds[0]);
+  int status = 0;
+  Check(::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+            got,
+        "the import in the child");
+  return peak;
+}
+
+void ImportPeakMemory(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  Company& c = TheCompany();
+  const std::string file = c.File("memory.csv");
+  WriteStatement(file, lines, "10.00", [](int i) { return "M" + Padded(i, 8); });
+  PeakMemory peak;
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.base().Restore(c.Path());
+    state.ResumeTiming();
+    peak = ImportInAChild(c.Path(), file);
+  }
+  std::remove(file.c_str());
+  state.counters["lines"] = lines;
+  state.counters["peak_MiB"] = static_cast<double>(peak.after_kib) / 1024;
+  state.counters["import_MiB"] = static_cast<double>(peak.after_kib - peak.before_kib) / 1024;
+  state.counters["bytes_per_line"] =
+      static_cast<double>(peak.after_kib - peak.before_kib) * 1024 / lines;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -527,6 +609,11 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_WorstCaseByAmount", WorstByAmount)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(1);
+  for (const int lines : {100000, 1000000})
+    benchmark::RegisterBenchmark("BM_ImportPeakMemory", ImportPeakMemory)
+        ->Arg(lines)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
   return qm::bench::RunWithRatios(
       argc, argv,
       {{"import / plain insert", "BM_ImportCommand", "BM_PlainInsert", kRounds},

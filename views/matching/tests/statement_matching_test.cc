@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -555,12 +557,11 @@ std::string Bytes(const std::string& path) {
 // company file restored from `image` before each run: `read` gives `before`
 // after every kill and `after` once the work finished.
 template <class Read, class State>
-void KillAtWrites(const std::string& path, const std::string& image, int writes,
-                  const std::function<bool()>& work, Read read, const State& before,
-                  const State& after) {
+void KillAtEachWrite(const std::string& path, const std::string& image, int writes,
+                     const std::vector<int>& numbers, const std::function<bool()>& work, Read read,
+                     const State& before, const State& after) {
   namespace fs = std::filesystem;
-  for (int n : {1, 2, 3, writes / 5, writes / 3, writes / 2, 3 * writes / 4, writes - 2,
-                writes - 1, writes, writes + 1}) {
+  for (int n : numbers) {
     SCOPED_TRACE(n);
     fs::remove(path + "-wal");
     fs::remove(path + "-shm");
@@ -570,6 +571,16 @@ void KillAtWrites(const std::string& path, const std::string& image, int writes,
                                    : host::testing::KilledOutcome::kFinished);
     EXPECT_EQ(read(path), n <= writes ? before : after);
   }
+}
+
+template <class Read, class State>
+void KillAtWrites(const std::string& path, const std::string& image, int writes,
+                  const std::function<bool()>& work, Read read, const State& before,
+                  const State& after) {
+  KillAtEachWrite(path, image, writes,
+                  {1, 2, 3, writes / 5, writes / 3, writes / 2, 3 * writes / 4, writes - 2,
+                   writes - 1, writes, writes + 1},
+                  work, read, before, after);
 }
 
 // Command 1 over 1,000 lines with groups and matched transactions, killed
@@ -713,6 +724,62 @@ TEST(StatementImport, KilledAtAnyWriteKeepsAllOrNothing) {
   ASSERT_EQ(after.next_number, 1 + kLines - kMatched);
   ASSERT_GT(writes, kLines) << "a write per line";
   KillAtWrites(path, image, writes, work, ReadImported, before, after);
+}
+
+// The same import killed at each of its syncs (every commit, the bank's
+// counter posted by the numbering included) and at random writes, and then
+// by a SIGKILL at random moments of its run: each time the lines, the
+// marks, the counter, the entry numbers and the bank's totals are all
+// there, or all as before.
+TEST(StatementImport, KilledAtEverySyncAndAtRandomKeepsAllOrNothing) {
+  constexpr int kLines = 1000, kMatched = 300;
+  const MatchingCompany company;
+  company.Script("");
+  const std::string& path = company.path();
+  const std::string file = ImportSetup(company, kMatched, kLines);
+  NumberCheques(company);
+  const Imported before = ReadImported(path);
+  const std::string image = Bytes(path);
+  const auto work = [&] { return Import(path, file) == 0; };
+  const auto restore = [&] {
+    std::filesystem::remove(path + "-wal");
+    std::filesystem::remove(path + "-shm");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << image;
+  };
+  std::vector<int> numbers = host::testing::WritesOfKind(work, host::db::WriteKind::kCommit);
+  ASSERT_FALSE(numbers.empty());
+  restore();
+  const int writes = host::testing::CountWrites(work);
+  const Imported after = ReadImported(path);
+  ASSERT_EQ(after.lines, kLines);
+  std::random_device seed_source;
+  const unsigned seed = seed_source();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> write_number(1, writes);
+  for (int i = 0; i < 6; ++i) numbers.push_back(write_number(random));
+  KillAtEachWrite(path, image, writes, numbers, work, ReadImported, before, after);
+  // A kill from outside at a random moment: the run before, during or after.
+  const auto started = std::chrono::steady_clock::now();
+  restore();
+  ASSERT_TRUE(work());
+  const auto run = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - started);
+  std::uniform_int_distribution<long> moment(0, run.count());
+  for (int i = 0; i < 6; ++i) {
+    const long at = moment(random);
+    SCOPED_TRACE("killed after " + std::to_string(at) + " us");
+    restore();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(work() ? 0 : 1);
+    ::usleep(static_cast<useconds_t>(at));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const Imported left = ReadImported(path);
+    EXPECT_TRUE(left == before || left == after) << left;
+  }
 }
 
 // Two processes importing at once into two banks of one rule set, 500
