@@ -279,6 +279,32 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// Record-type rows (QM0062) keep one level of revisions: a skip row
+// inserted is held in its view until it is posted, so an import reads it
+// only once posted. The formats view (QM0049) writes at once: the import
+// reads format 301 as soon as it is inserted.
+TEST(RecordTypeRows, AnImportReadsTheRowsOncePosted) {
+  const MatchingCompany company;
+  const std::string file =
+      (std::filesystem::path(company.path()).parent_path() / "balances.csv").string();
+  std::ofstream(file) << "Date,Reference,Description,Debit,Credit,Code\n"
+                         "2026-03-05,BAL1,Opening balance,,100.00,BAL\n"
+                         "2026-03-05,C00001,Line 1,,1.00,CHQ\n"
+                         "2026-03-05,BAL2,Closing balance,,101.00,BAL\n"
+                         "2026-03-05,C00002,Line 2,,1.00,CHQ\n";
+  company.Script(PlinFile("format301.qms") +
+                 "create QM0062\nopen st QM0062\ninit st\nput st BANKNO 301\nput st CNTBANK 10\n"
+                 "put st IMPRULES 0\nput st SKIPOFFSET 1\nput st SKIPLENGTH 3\n"
+                 "put st SKIPVALUE BAL\ninsert st\nexpect 0\n"
+                 "open p QM0096\nput p BANKCODE TDBANK\nexpect 0\nput p DFAULTCODE RS3\n"
+                 "expect 0\nput p IMPORTFILE \"" + file + "\"\nput p COUNTER 0\n"
+                 "put p PROCESSCMD 15\nprocess p\nexpect 0\nexpect p IMPRECCNT 4\n"
+                 "post st\nexpect 0\n"
+                 "put p COUNTER 0\nput p PROCESSCMD 15\nprocess p\nexpect 0\n"
+                 "expect p IMPRECCNT 2\n");
+  EXPECT_EQ(host::testing::FilterCount(company.path(), "QM0042", "BANKCODE = \"TDBANK\""), 6);
+}
+
 // ADMIN signed on with meters that open and record what they show.
 std::unique_ptr<host::testing::SignedOn> Matcher(
     const std::string& path, std::shared_ptr<host::meter::MeterScript> meters = nullptr) {
