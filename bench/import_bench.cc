@@ -34,6 +34,7 @@
 // Every run starts from a company file restored before it.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -181,8 +182,8 @@ class Company {
 Company& TheCompany() { return qm::bench::TheCompany<Company>(); }
 
 // Puts TDBANK, the rule set and `file` into a new QM0096 of `on`, verified.
-void SelectStatement(host::testing::SignedOn& on, View* view, const std::string& file) {
-  Check(on.client.Open("QM0096", view), "open QM0096");
+void SelectStatement(host::client::Client& client, View* view, const std::string& file) {
+  Check(client.Open("QM0096", view), "open QM0096");
   Put(*view, "BANKCODE", "TDBANK");
   Check(view->Put("DFAULTCODE", "GENERIC"), "DFAULTCODE");
   Put(*view, "MATCHFLD", "1");
@@ -213,7 +214,7 @@ std::int64_t TimedCommand(benchmark::State& state, const qm::bench::SavedFile& b
       Check(on->client.Open("QM0096", &view), "open QM0096");
       Put(view, "BANKCODE", "TDBANK");
     } else {
-      SelectStatement(*on, &view, file);
+      SelectStatement(on->client, &view, file);
     }
     const std::int64_t read_before = on->on->database().rows_read();
     state.ResumeTiming();
@@ -246,7 +247,7 @@ struct ImportSide {
     {
       auto on = SignOn(c.Path());
       View view;
-      SelectStatement(*on, &view, file);
+      SelectStatement(on->client, &view, file);
       Run(view, "15");
     }
     sqlite3* db = OpenPlain(c.Path());
@@ -392,7 +393,7 @@ struct WorstSide {
     {
       auto on = SignOn(c.Path());
       View view;
-      SelectStatement(*on, &view, file);
+      SelectStatement(on->client, &view, file);
       Run(view, "15");
     }
     before.Save(c.Path());
@@ -527,6 +528,7 @@ class QuietMeter final : public host::meter::Meter {
 // getrusage gives it): before the import and after it.
 struct PeakMemory {
   long before_kib = 0, after_kib = 0;
+  std::int64_t heap_before = 0, heap_after = 0;  // malloc'd bytes in use
 };
 
 PeakMemory ImportInAChild(const std::string& path, const std::string& file) {
@@ -538,14 +540,24 @@ PeakMemory ImportInAChild(const std::string& path, const std::string& file) {
     ::close(fds[0]);
     PeakMemory peak;
     {
-      auto on = host::testing::SignOnTo(path, "ADMIN", true,
-                                        [] { return std::make_unique<QuietMeter>(); });
+      // The session traces to the process sink, which keeps nothing (a
+      // test's sign-on keeps every trace line of a call in memory).
+      host::signon::SignOnOptions options;
+      options.company = path;
+      options.user = "ADMIN";
+      options.meters = [] { return std::make_unique<QuietMeter>(); };
+      std::unique_ptr<host::signon::SignOn> on;
+      std::string error;
+      Check(host::signon::SignOn::Open(options, &on, &error) == 0, error.c_str());
+      host::client::Client client(on->session(), on->link());
       View view;
-      SelectStatement(*on, &view, file);
+      SelectStatement(client, &view, file);
       rusage usage{};
       ::getrusage(RUSAGE_SELF, &usage);
       peak.before_kib = usage.ru_maxrss;
+      peak.heap_before = static_cast<std::int64_t>(mallinfo2().uordblks);
       Run(view, "15");
+      peak.heap_after = static_cast<std::int64_t>(mallinfo2().uordblks);
       ::getrusage(RUSAGE_SELF, &usage);
       peak.after_kib = usage.ru_maxrss;
     }
@@ -579,6 +591,8 @@ void ImportPeakMemory(benchmark::State& state) {
   state.counters["lines"] = lines;
   state.counters["peak_MiB"] = static_cast<double>(peak.after_kib) / 1024;
   state.counters["import_MiB"] = static_cast<double>(peak.after_kib - peak.before_kib) / 1024;
+  state.counters["heap_kept_MiB"] =
+      static_cast<double>(peak.heap_after - peak.heap_before) / (1024 * 1024);
   state.counters["bytes_per_line"] =
       static_cast<double>(peak.after_kib - peak.before_kib) * 1024 / lines;
 }
