@@ -197,6 +197,12 @@ TEST_P(ImportsSample, GivesItsLinesAndMatchesItsTransaction) {
             1);
 }
 
+// TDBANK has no statement line and no transaction marked matched.
+void ExpectNothingImported(const std::string& path) {
+  EXPECT_EQ(host::testing::FilterCount(path, "QM0042", "BANKCODE = \"TDBANK\""), 0);
+  EXPECT_EQ(host::testing::FilterCount(path, "QM0018", "BANKCODE = \"TDBANK\" AND SWPLIN = 1"), 0);
+}
+
 // A BAI2 file cut before its trailers is refused whole: no line, no mark,
 // the bank's counter as it was.
 TEST(ImportsSampleRefused, ABai2FileCutBeforeItsTrailerWritesNothing) {
@@ -205,10 +211,7 @@ TEST(ImportsSampleRefused, ABai2FileCutBeforeItsTrailerWritesNothing) {
   const std::string file = MovedSample(dir, "bai2_no_trailer.bai");
   company.Script(SampleImportScript(file, 303, "   CHQ000123", "1000") + "expect error\n" +
                  "read b\nexpect b PLINUNIQ 10\n");
-  EXPECT_EQ(host::testing::FilterCount(company.path(), "QM0042", "BANKCODE = \"TDBANK\""), 0);
-  EXPECT_EQ(host::testing::FilterCount(company.path(), "QM0018",
-                                       "BANKCODE = \"TDBANK\" AND SWPLIN = 1"),
-            0);
+  ExpectNothingImported(company.path());
 }
 
 // Files whose lines' dates or amounts do not read by the bank's format,
@@ -240,10 +243,7 @@ TEST(ImportsSampleRefused, LinesWhoseDateOrAmountDoesNotReadWriteNothing) {
         "expect message 39403 \"The statement file was not imported: " + c.counts + "\"\n" +
         "read b\nexpect b PLINUNIQ 10\n");
     EXPECT_NE(output.find(file + c.named), std::string::npos) << output;
-    EXPECT_EQ(host::testing::FilterCount(company.path(), "QM0042", "BANKCODE = \"TDBANK\""), 0);
-    EXPECT_EQ(host::testing::FilterCount(company.path(), "QM0018",
-                                         "BANKCODE = \"TDBANK\" AND SWPLIN = 1"),
-              0);
+    ExpectNothingImported(company.path());
   }
 }
 
