@@ -80,6 +80,7 @@ struct Run {
   int notice_count = 0;
   std::vector<ReadNotice> refused_lines;
   int refused_count = 0;
+  ReadNotice spare_report;  // a report beyond those kept: filled and dropped
   int lines_read = 0;
   std::string error;  // set: the file is refused
   int error_line = 0;

@@ -130,8 +130,6 @@ ReadNotice& Report(std::vector<ReadNotice>* kept, int* count, ReadNotice* spare,
   return n;
 }
 
-ReadNotice spare_report;  // filled and dropped; thread-compatible like the readers
-
 }  // namespace
 
 ReadNotice& Run::Note(ReadNotice::Kind kind, std::string message) {

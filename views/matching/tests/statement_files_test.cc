@@ -506,6 +506,22 @@ TEST(StatementDates, UnreadableDatesRefuseTheirLines) {
   }
 }
 
+// A file of many lines that do not read: every one is counted, the first
+// kKeptReports are kept in file order.
+TEST(StatementDates, ManyRefusedLinesAreCountedAndTheFirstKept) {
+  const auto f = Format(301, "FORMAT=1|OFFDATE=0|LENDATE=10|FMTDATE=YYYY-MM-DD|OFFAMOUNTD=1|"
+                             "LENAMOUNTD=9");
+  std::string text;
+  for (int i = 0; i < 150; ++i) text += "2024-02-30,1\n";
+  const ReadResult r = Read(f, {}, text);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.refused_count, 150);
+  EXPECT_EQ(r.lines_read, 150);
+  ASSERT_EQ(r.refused_lines.size(), kKeptReports);
+  EXPECT_EQ(r.refused_lines.front().line, 1);
+  EXPECT_EQ(r.refused_lines.back().line, static_cast<int>(kKeptReports));
+}
+
 // Given a sink, the lines go to it as they are read; a refused line stops
 // the handing out (the caller undoes what it took), a sink answering false
 // stops the read.
