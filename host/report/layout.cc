@@ -744,6 +744,12 @@ class Printer {
           return c.unscaled != 0 ? "Yes" : "No";
         if ((it.sign > 0 && c.unscaled <= 0) || (it.sign < 0 && c.unscaled >= 0)) return {};
         if (it.negate && i < defs_.size() && IsAmount(defs_[i])) return Money(it, c.unscaled);
+        // A text shows without the blanks that align it in its field (a
+        // reference is kept right-aligned).
+        if (!c.number && !c.text.empty() && c.text[0] == ' ') {
+          const std::size_t from = c.text.find_first_not_of(' ');
+          return from == std::string::npos ? std::string() : c.text.substr(from);
+        }
         return Named(it, c.text);
       }
       case LayoutItem::kParameter: {
