@@ -927,6 +927,81 @@ TEST_F(CashBookReports, ReportTypeSequenceDetailsAndRangesChooseTheReport) {
   }
 }
 
+// The reconciliation proves itself: the reconciled balance at the statement
+// date plus the outstanding deposits less the outstanding cheques is the
+// book balance. RECON opened at 1,000.00; R001 +500.00 and R002 -120.00
+// reconciled; R003 +300.00, R004 -80.25 and R005 -45.50 outstanding; R006
+// +60.00 (outstanding) and R007 -10.00 (reconciled) after the statement date
+// of 2024-03-25. Book: 1,554.25; reconciled: 1,380.00 (1,370.00 less the
+// -10.00 reconciled later); 1,380.00 + 300.00 - 125.75 = 1,554.25.
+TEST_F(CashBookReports, TheReconciliationProvesToTheBookBalance) {
+  {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    std::string why;
+    ASSERT_TRUE(rt::CopyRecord(on->on->database(), "QMBANK",
+                               rt::MarchBank("RECON", {{"BALOPENING", "1000.00"}, {"BALCURRENT", "1604.25"},
+                                                       {"BALBANK", "1370.00"}, {"BALRUNCURR", "1554.25"},
+                                                       {"BALRUNBANK", "1375.00"}}),
+                               &why))
+        << why;
+    const auto R = [](const std::string& r) { return std::string(12 - r.size(), ' ') + r; };
+    const rt::Fields march = {{"FISCYR", "2024"}, {"PERIOD", "03"}};
+    const rt::Fields april = {{"FISCYR", "2024"}, {"PERIOD", "04"}};
+    ASSERT_TRUE(rt::WriteEntries(*on,
+                                 {{"RECON", R("R001"), 1, "2024-03-02", "500.00", 1, "500.00", march},
+                                  {"RECON", R("R002"), 2, "2024-03-04", "-120.00", 1, "-120.00", march},
+                                  {"RECON", R("R003"), 3, "2024-03-10", "300.00", 0, "0", march},
+                                  {"RECON", R("R004"), 4, "2024-03-12", "-80.25", 0, "0", march},
+                                  {"RECON", R("R005"), 5, "2024-03-20", "-45.50", 0, "0", march},
+                                  {"RECON", R("R006"), 6, "2024-04-05", "60.00", 0, "0", april},
+                                  {"RECON", R("R007"), 7, "2024-04-06", "-10.00", 1, "-10.00", april}},
+                                 &why))
+        << why;
+  }
+  const auto lines = [](const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\f' ? '\n' : c;
+    return out;
+  };
+  auto s = OpenBook("P_RECON");
+  ASSERT_TRUE(s->UIAppIsOpen());
+  Pick(*s, "lReport", 1);
+  Type(*s, "lDate", "2024-03-25", 1);
+  PrintBook(*s);
+  ASSERT_EQ(s->report_name(), "qmrcrf");
+  EXPECT_EQ(Param(*s, "OPENINGBALANCE"), "1554.250");
+  EXPECT_EQ(Param(*s, "STATEMENTBALANCE"), "1380.000");
+  const std::string text = lines(framework::test_support::PdfText(s->printer()->ReportOutputText()));
+  framework::test_support::KeepPdfPicture(s->printer()->ReportOutputText(), "reconciliation");
+  // The outstanding items in their columns, nothing reconciled or later.
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(R003 +2024-03-10 .* 300\.00\n)"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(R004 +2024-03-12 .* 80\.25\n)"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(R005 +2024-03-20 .* 45\.50\n)"))) << text;
+  for (const char* gone : {"R001", "R002", "R006", "R007"}) EXPECT_EQ(text.find(gone), std::string::npos) << gone;
+  std::size_t at = 0;
+  for (const char* shown : {"Statement \\(reconciled\\) balance +1,380\\.00", "Add: outstanding deposits +300\\.00",
+                            "Less: outstanding cheques +125\\.75", "Adjusted statement balance +1,554\\.25",
+                            "Book balance +1,554\\.25", "Difference +0\\.00"}) {
+    std::smatch m;
+    const std::string rest = text.substr(at);
+    ASSERT_TRUE(std::regex_search(rest, m, std::regex(shown))) << shown << "\n" << text;
+    at += static_cast<std::size_t>(m.position(0) + m.length(0));
+  }
+  // At the period's end the bank's running balances count; a running
+  // reconciled balance 5.00 short of its transactions shows as the
+  // difference.
+  Type(*s, "lDate", "2024-03-31", 1);
+  Pick(*s, "lSequence", 1);
+  PrintBook(*s);
+  ASSERT_EQ(s->report_name(), "qmrcdt");
+  const std::string end = lines(framework::test_support::PdfText(s->printer()->ReportOutputText()));
+  EXPECT_TRUE(std::regex_search(end, std::regex(R"(2024-03-10 +R003 .* 300\.00\n)"))) << end;
+  EXPECT_TRUE(std::regex_search(end, std::regex(R"(Statement \(reconciled\) balance +1,375\.00)"))) << end;
+  EXPECT_TRUE(std::regex_search(end, std::regex(R"(Book balance +1,554\.25)"))) << end;
+  EXPECT_TRUE(std::regex_search(end, std::regex(R"(Difference +-5\.00)"))) << end;
+  s->CloseUIApp();
+}
+
 TEST_F(CashBookReports, TheKeyTheReportTypeAndPrintDetailsRuleTheControls) {
   auto s = OpenBook("p_SAVINGS");
   ASSERT_TRUE(s->UIAppIsOpen());
@@ -1132,6 +1207,81 @@ TEST_F(CashBookReports, ThePrintShowsTheViewsBalances) {
   for (const std::string& shown : {std::string("Opening Balance"), opening, std::string("250.000"),
                                    std::string("-75.500"), std::string("Closing Balance"), closed.ToString()})
     EXPECT_NE(book.find(shown), std::string::npos) << shown << "\n" << book;
+}
+
+// Every report definition the product ships, printed over the sample with
+// its batch posted (and a row in each setup list), its parameters holding
+// long range lines: no two words of a page overlap (pdftotext's boxes).
+TEST_F(CashBookReports, NoDefinitionOverprintsItsTexts) {
+  {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    ASSERT_EQ(data->SetApplication({"YP", "67A"}), 0);
+  }
+  host::testing::TempDir scratch;
+  CreateMatchingTables(company_.path(), scratch.path());
+  WriteRow(company_.path(), "QMACCT", {{"ACCTID", "1020"}, {"TEXTDESC", "Bank - TD operating"}});
+  WriteRow(company_.path(), "QMDISTH", {{"DISTCODE", "OFFICE"}, {"DISTDESC", "Office costs"}});
+  WriteRow(company_.path(), "QMDISTD",
+           {{"DISTCODE", "OFFICE"}, {"CNTLINE", "1"}, {"SRCECODE", "RC"}, {"DFLTDESC", "Stationery"}});
+  auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+  const std::filesystem::path folder = std::string(QM_BINARY_DIR) + "/resources/reports/ENG";
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_GT(names.size(), 30u);
+  // A parameter's value as a screen sets it, long where it is a range.
+  const auto value = [](const std::string& name) -> std::string {
+    if (name.rfind("RANGE", 0) == 0) return "Bank Code  From [AAAAAAAAAAAA] To [ZZZZZZZZZZZZ]";
+    if (name == "USERNAME") return "User: ADMIN";
+    if (name == "SYSTEMDATE") return "2026-03-02";
+    if (name == "SYSTEMTIME") return "09:15 AM";
+    if (name == "GROUPSELECT1") return "Bank Code";
+    if (name == "TOTALSELECT1") return "Total for Bank Code:";
+    if (name == "BANKRANGE") return "Bank Code [TDBANK]";
+    if (name.find("BALANCE") != std::string::npos || name == "ODLIMIT") return "-1234567.890";
+    return "1";
+  };
+  const std::regex word(R"rx(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)rx");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    std::string error;
+    auto r = rpt::Report::Select("QMSPECS[" + name + ".rpt]", "Menu", "QM9999", &error);
+    ASSERT_NE(r, nullptr) << error;
+    ASSERT_TRUE(r->HasLayout());
+    ASSERT_TRUE(r->Attach(&on->on->database(), &error)) << error;
+    for (const std::string& p : r->definition().parameters) r->SetParameter(p, value(p));
+    r->settings.directory = dir_.path().string();
+    ASSERT_TRUE(r->Print(&error)) << error;
+    framework::test_support::KeepPdfPicture(r->output(), "definition-" + name);
+    const std::string xml = host::testing::Shell("pdftotext -bbox '" + r->output() + "' -").output;
+    std::size_t page_at = 0;
+    int page = 0;
+    while ((page_at = xml.find("<page ", page_at)) != std::string::npos) {
+      ++page;
+      const std::size_t page_end = std::min(xml.find("</page>", page_at), xml.size());
+      struct Box {
+        double x0, y0, x1, y1;
+        std::string text;
+      };
+      std::vector<Box> boxes;
+      const std::string body = xml.substr(page_at, page_end - page_at);
+      for (auto it = std::sregex_iterator(body.begin(), body.end(), word); it != std::sregex_iterator(); ++it)
+        boxes.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]),
+                         (*it)[5]});
+      for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+          const Box& a = boxes[i];
+          const Box& b = boxes[j];
+          const bool across = std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > 0.5;
+          const bool down = std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > 0.5;
+          EXPECT_FALSE(across && down) << "page " << page << ": \"" << a.text << "\" (" << a.x0 << ", " << a.y0
+                                       << ") over \"" << b.text << "\" (" << b.x0 << ", " << b.y0 << ")";
+        }
+      page_at = page_end;
+    }
+    EXPECT_GT(page, 0);
+  }
 }
 
 // The reference finder lists the chosen bank's transactions only; the pick
