@@ -59,6 +59,23 @@ namespace rpt = host::report;
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
+// An amount the views give at three decimals ("-1234.505") as a report
+// prints it in the sample's two-decimal currency ("-1,234.51").
+std::string AsMoney(const std::string& amount) {
+  host::core::Decimal d;
+  if (host::core::Decimal::Parse(amount, &d) != 0) return amount;
+  auto cents = static_cast<std::int64_t>(d.unscaled());
+  for (int i = d.scale(); i > 2; --i) cents = (cents + (cents < 0 ? -5 : 5)) / 10;
+  for (int i = d.scale(); i < 2; ++i) cents *= 10;
+  const bool negative = cents < 0;
+  std::string digits = std::to_string(negative ? -cents : cents);
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+  std::size_t whole = digits.size() - 2;
+  digits.insert(whole, ".");
+  for (; whole > 3; whole -= 3) digits.insert(whole - 3, ",");
+  return (negative ? "-" : "") + digits;
+}
+
 // The key a setup screen sends, with its title T.
 std::string Key(const std::string& set, const std::string& report, const std::string& field,
                 const std::string& title, const std::string& width, const std::string& length,
@@ -1188,9 +1205,9 @@ TEST_F(CashBookReports, ThePrintShowsTheViewsBalances) {
   std::size_t at = text.find("Opening Balance");
   ASSERT_NE(at, std::string::npos) << text;
   // By reference: A"05 sorts before A001.
-  for (const char* shown : {"1000.000", "A\"05", "1005.500", "A001", "1105.500", "A002", "Reconciled",
-                            "1305.500", "A003", "1275.500", "A004", "Reversed", "1315.500",
-                            "Closing Balance", "1315.500", "Overdraft Limit", "500.000"}) {
+  for (const char* shown : {"1,000.00", "A\"05", "1,005.50", "A001", "1,105.50", "A002", "Reconciled",
+                            "1,305.50", "A003", "1,275.50", "A004", "Reversed", "1,315.50",
+                            "Closing Balance", "1,315.50", "Overdraft Limit", "500.00"}) {
     at = text.find(shown, at);
     ASSERT_NE(at, std::string::npos) << shown << "\n" << text;
   }
@@ -1204,8 +1221,8 @@ TEST_F(CashBookReports, ThePrintShowsTheViewsBalances) {
   host::core::Decimal o, closed;
   ASSERT_EQ(host::core::Decimal::Parse(opening, &o), 0) << opening;
   closed = host::core::SumOf(o, host::core::Decimal(174500, 3));
-  for (const std::string& shown : {std::string("Opening Balance"), opening, std::string("250.000"),
-                                   std::string("-75.500"), std::string("Closing Balance"), closed.ToString()})
+  for (const std::string& shown : {std::string("Opening Balance"), AsMoney(opening), std::string("250.00"),
+                                   std::string("-75.50"), std::string("Closing Balance"), AsMoney(closed.ToString())})
     EXPECT_NE(book.find(shown), std::string::npos) << shown << "\n" << book;
 }
 
@@ -1854,7 +1871,7 @@ TEST_F(CashFlowReports, ThePrintShowsTheViewsRows) {
     for (std::string amount; amounts >> amount;) {
       const bool budget = amount.back() == '*';
       if (budget) amount.pop_back();
-      at = text.find(amount + (budget ? "B" : ""), at);
+      at = text.find(AsMoney(amount) + (budget ? "B" : ""), at);
       EXPECT_LT(at, eol) << label << " " << amount << "\n" << text;
     }
   }
@@ -2236,9 +2253,9 @@ TEST_F(RegisterReports, TheClerkPrintsAndSettlesOnlyHisBanks) {
             "({QMREGR.BANKCODE} = \"PROTECT\" OR {QMREGR.BANKCODE} = \"TDBANK\") AND {QMREGR.REGTYPE} = 0");
   EXPECT_EQ(Printed("QM0043"), (std::vector<std::string>{"PROTECT 0PROTECT", "TDBANK 0TDBANK"}));
   const std::string text = framework::test_support::PdfText(s->printer()->ReportOutputText());
-  for (const char* shown : {"Cheque Register", "Banks", "Row of PROTECT", "Row of TDBANK", "Total", "20.000"})
+  for (const char* shown : {"Cheque Register", "Banks", "Row of PROTECT", "Row of TDBANK", "Total", "20.00"})
     EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
-  for (const char* hidden : {"Row of SAVINGS", "Row of USBANK", "30.000"})
+  for (const char* hidden : {"Row of SAVINGS", "Row of USBANK", "30.00"})
     EXPECT_EQ(text.find(hidden), std::string::npos) << hidden << "\n" << text;
 
   Choose(*s, 1, "SAVINGS", "USBANK");
@@ -2637,9 +2654,9 @@ TEST_F(SourceJournals, TheJournalIsPrintedGroupedAndTotalled) {
   EXPECT_TRUE(std::regex_search(text, std::regex(R"(Bank Code +SAVINGS)"))) << text;
   // CHEQUE's C001 (reconciled) and C002 (reversed: left out); SAVINGS'
   // A001 (two lines), A002 (reconciled) and A003.
-  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total for Bank Code: +CHEQUE +10\.000)"))) << text;
-  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total for Bank Code: +SAVINGS +270\.000)"))) << text;
-  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Report Total: +280\.000)"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total for Bank Code: +CHEQUE +10\.00)"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total for Bank Code: +SAVINGS +270\.00)"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Report Total: +280\.00)"))) << text;
   EXPECT_EQ(text.find("Cheque bank two"), std::string::npos) << text;
   EXPECT_EQ(text.find("TDBANK"), std::string::npos) << text;
   EXPECT_NE(text.find("Deposit part two"), std::string::npos) << text;
@@ -2647,12 +2664,21 @@ TEST_F(SourceJournals, TheJournalIsPrintedGroupedAndTotalled) {
   // its totals (its Print Total box is ticked): SAVINGS' CHQ and DEP.
   EXPECT_TRUE(std::regex_search(
       text, std::regex(R"(Bank Code +SAVINGS\s+Source Code +CHQ\s+SAVINGS +A002[^\n]*\n\s*)"
-                       R"(Total for Source Code: +CHQ +200\.000\s+Source Code +DEP)")))
+                       R"(Total for Source Code: +CHQ +200\.00\s+Source Code +DEP)")))
       << text;
-  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total for Source Code: +DEP +70\.000\s+)"
-                                                 R"(Total for Bank Code: +SAVINGS +270\.000)")))
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total for Source Code: +DEP +70\.00\s+)"
+                                                 R"(Total for Bank Code: +SAVINGS +270\.00)")))
       << text;
-  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total for Source Code: +DEP +10\.000)"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total for Source Code: +DEP +10\.00)"))) << text;
+  // Without its total the inner grouping only orders the lines: no
+  // heading above each of them.
+  s->control().Item("chkRTot", 0).Set("Value", 0);
+  Print(*s);
+  const std::string plain = framework::test_support::PdfText(s->printer()->ReportOutputText());
+  EXPECT_FALSE(std::regex_search(plain, std::regex(R"(\n *Source Code +(CHQ|DEP))"))) << plain;
+  EXPECT_EQ(plain.find("Total for Source Code"), std::string::npos) << plain;
+  EXPECT_TRUE(std::regex_search(plain, std::regex(R"(Bank Code +SAVINGS\s+SAVINGS +A002)"))) << plain;
+  EXPECT_TRUE(std::regex_search(plain, std::regex(R"(Total for Bank Code: +SAVINGS +270\.00)"))) << plain;
 }
 
 // With bank security on, the banks the user may use limit the formula, and
