@@ -1940,8 +1940,10 @@ TEST_F(MissingChequesReport, OpeningProposesTheDefaultBankAndTheRange) {
   auto s = OpenMissing();
   ASSERT_TRUE(s->UIAppIsOpen());
   EXPECT_EQ(host::core::Trimmed(Box(*s, "fecQMPRMCHK_BANKCODE")), "TDBANK") << ::testing::PrintToString(Shown());
-  EXPECT_EQ(Box(*s, "fecQMPRMCHK_REF", 0), "");
-  EXPECT_EQ(Box(*s, "fecQMPRMCHK_REF", 1), "999999");
+  // The numbers the bank has issued: its lowest and highest numeric
+  // references (the sample's receipt 1001 and payment 1002 among them).
+  EXPECT_EQ(Box(*s, "fecQMPRMCHK_REF", 0), "100");
+  EXPECT_EQ(Box(*s, "fecQMPRMCHK_REF", 1), "1002");
   EXPECT_TRUE(s->control().Item("frameRanges").Get("Enabled").Bool());
   EXPECT_EQ(s->control().Item("frameRanges").Get("Caption").Text(), "Range");
   EXPECT_EQ(s->control().Item("fecQMTRHD_WKSWHIST").Get("Caption").Text(), "Include History");
@@ -1959,13 +1961,16 @@ TEST_F(MissingChequesReport, OpeningProposesTheDefaultBankAndTheRange) {
   EXPECT_EQ(Files().size(), files + 1) << ::testing::PrintToString(Shown());
   const std::vector<std::string> table = Table();
   ASSERT_FALSE(table.empty());
-  EXPECT_EQ(table.front(), "TDBANK 1");
-  for (const char* number : {"TDBANK 102", "TDBANK 103"})
-    EXPECT_NE(std::find(table.begin(), table.end(), number), table.end()) << number;
-  for (const char* number : {"TDBANK 100", "TDBANK 101", "TDBANK 104", "TDBANK 999999"})
+  // 100 to 1002 less the five numbers carried.
+  EXPECT_EQ(table.size(), 898u);
+  EXPECT_EQ(table.front(), "TDBANK 102");
+  EXPECT_EQ(table.back(), "TDBANK 1000");
+  for (const char* number : {"TDBANK 100", "TDBANK 101", "TDBANK 104", "TDBANK 1001", "TDBANK 999999"})
     EXPECT_EQ(std::find(table.begin(), table.end(), number), table.end()) << number;
   Type(*s, "fecQMPRMCHK_BANKCODE", "USBANK");
   EXPECT_TRUE(s->control().Item("frameRanges").Get("Enabled").Bool());
+  EXPECT_EQ(Box(*s, "fecQMPRMCHK_REF", 0), "200");
+  EXPECT_EQ(Box(*s, "fecQMPRMCHK_REF", 1), "203");
   EXPECT_EQ(s->control().Item("fecQMPRMCHK_BANKNAME").Get("Text").Text().empty(), false);
 }
 
@@ -2179,6 +2184,37 @@ class RegisterReports : public CashBookReports {
 // Each register's report, formula and settling, character for character
 // (the rows marked printed so far after each case); From after To selects
 // nothing and marks nothing.
+// The cheque register names the payee the entry was written to; a range
+// without rows says so in its body.
+TEST_F(RegisterReports, TheChequeRegisterNamesThePayeeAndAnEmptyRangeSaysSo) {
+  {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View v;
+    ASSERT_TRUE(on->client.Open("QM0043", &v).ok());
+    ASSERT_TRUE(v.Put("999999997", "10", false).ok() && v.Run(QM_OP_INIT).ok());
+    for (const auto& [field, text] : std::vector<std::pair<std::string, std::string>>{
+             {"REGTYPE", "0"}, {"REFERENCE", "1002"}, {"BANKCODE", "TDBANK"}, {"BATCHID", "000001"},
+             {"ENTRYNO", "00002"}, {"MISCCODE", "1000"}, {"BANKAMOUNT", "-75.50"}, {"TEXTDESC", "Office rent"}})
+      ASSERT_TRUE(v.Put(field, text, false).ok()) << field;
+    ASSERT_TRUE(v.Run(QM_OP_INSERT).ok() && v.Run(QM_OP_POST).ok());
+  }
+  auto s = OpenRegisters();
+  ASSERT_TRUE(s->UIAppIsOpen());
+  Choose(*s, 0, "TDBANK", "TDBANK");
+  PrintAnswering(*s);
+  const std::string text = framework::test_support::PdfText(s->printer()->ReportOutputText());
+  framework::test_support::KeepPdfPicture(s->printer()->ReportOutputText(), "cheque-register");
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(TDBANK +1002 +\S+ +Acme Supplies +Office rent +-75\.50)"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total +-65\.50)"))) << text;  // with 0TDBANK's 10.00
+  s->CloseUIApp();
+  auto e = OpenRegisters();
+  Choose(*e, 1, "A", "B");
+  PrintAnswering(*e);
+  const std::string none = framework::test_support::PdfText(e->printer()->ReportOutputText());
+  EXPECT_NE(none.find("No receipts in the range"), std::string::npos) << none;
+  e->CloseUIApp();
+}
+
 TEST_F(RegisterReports, EachRegisterPrintsItsFormulaAndSettlesItsRange) {
   struct Case {
     int option;
