@@ -2205,7 +2205,11 @@ TEST_F(RegisterReports, TheChequeRegisterNamesThePayeeAndAnEmptyRangeSaysSo) {
   const std::string text = framework::test_support::PdfText(s->printer()->ReportOutputText());
   framework::test_support::KeepPdfPicture(s->printer()->ReportOutputText(), "cheque-register");
   EXPECT_TRUE(std::regex_search(text, std::regex(R"(TDBANK +1002 +\S+ +Acme Supplies +Office rent +-75\.50)"))) << text;
-  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total +-65\.50)"))) << text;  // with 0TDBANK's 10.00
+  // 0TDBANK was written (by the view's defaults) for entry 00001 of the
+  // same batch, whose payee is Acme Supplies too.
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(TDBANK +0TDBANK +\S+ +Acme Supplies +Row of TDBANK +10\.00)")))
+      << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total +-65\.50)"))) << text;
   s->CloseUIApp();
   auto e = OpenRegisters();
   Choose(*e, 1, "A", "B");
