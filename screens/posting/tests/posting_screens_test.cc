@@ -566,6 +566,30 @@ TEST_F(PostingScreens, PostingJournalPrintsTheRangeAndMarksItPrinted) {
   }
 }
 
+// A range of other than posting sequences is refused, named, before
+// anything is printed or marked.
+TEST_F(PostingScreens, PostingJournalRefusesARangeItCannotTake) {
+  ASSERT_EQ(Run(company_, Sample("post.qms")), "");
+  Desk d = Desktop();
+  auto* s = OpenScreen<PostingJournalScreen>(d, "QM5100", "P_1;1;1");
+  ASSERT_TRUE(s->UIAppIsOpen());
+  s->printer()->SetPrintDestination(host::report::kToFile);
+  const std::pair<const char*, const char*> ranges[] = {{"abc", "1"}, {"1", "1 OR 1"}, {"5", "2"}, {"", "1"}};
+  for (const auto& [from, to] : ranges) {
+    SCOPED_TRACE(std::string(from) + " to " + to);
+    s->control().Item("fecQMPRJRNL_RANGE", 0).Set(ui::props::kText, std::string(from));
+    s->control().Item("fecQMPRJRNL_RANGE", 1).Set(ui::props::kText, std::string(to));
+    const Mark shown = Now();
+    s->PrintCommand();
+    desktop_.DoEvents();
+    EXPECT_EQ(Since(shown), std::vector<std::string>{"The posting sequence range From [" + std::string(from) +
+                                                     "] To [" + to + "] is not a range of posting sequences."});
+    EXPECT_TRUE(s->printer()->ReportOutputText().empty());
+  }
+  EXPECT_GT(host::testing::FilterCount(company_, "QM0028", "POSTSEQ = 1 AND SWPRINTED = 0"), 0);
+  s->CloseUIApp();
+}
+
 // The error report lists each error of the range under its posting
 // sequence, with its batch, entry and the error's text, and marks it
 // printed.
