@@ -72,9 +72,13 @@ inline void SetUpCashBook(host::client::Client& client, std::initializer_list<co
   Put(bank, "VDSOURCE", "VD");
   Check(bank.Run(QM_OP_INSERT).ok() && bank.Run(QM_OP_POST).ok(), "bank insert");
   if (bank_more) bank_more(bank);
+  // A company made with its options record has it updated instead.
   Check(client.Open("QM0001", &options).ok() && options.Run(QM_OP_INIT).ok(), "options");
+  const bool made = options.Run(QM_OP_READ).ok();
+  if (!made) Check(options.Run(QM_OP_INIT).ok(), "options init");
   Put(options, "DEFBANK", "TDBANK");
-  Check(options.Run(QM_OP_INSERT).ok() && options.Run(QM_OP_POST).ok(), "options insert");
+  Check(options.Run(made ? QM_OP_UPDATE : QM_OP_INSERT), "options insert");
+  Check(options.Run(QM_OP_POST), "options post");
 }
 
 // `user` signed on to the company at `path` on `date` (empty: today), with
