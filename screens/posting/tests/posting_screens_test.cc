@@ -55,6 +55,14 @@ class PostingScreens : public batch_entry::test_desk::BatchEntryDesk<PostingScre
   }
   void TearDown() override { host::report::SetReportFolder(""); }
 
+  // File > Print to a file, the destination dialog confirmed as it stands.
+  void PrintToFile(PostingJournalScreen& s) {
+    s.printer()->SetPrintDestination(host::report::kToFile);
+    user_.Click("cmdOK");
+    s.PrintCommand();
+    desktop_.DoEvents();
+  }
+
   // A desktop signed on as `user` with the four screens registered as
   // qmdesk registers them.
   Desk Desktop(const std::string& user = "ADMIN") {
@@ -605,10 +613,7 @@ TEST_F(PostingScreens, PostingErrorsPrintTheirErrors) {
   auto* e = OpenScreen<PostingJournalScreen>(d, "QM5100", "P_E_1;1;1");
   ASSERT_TRUE(e->UIAppIsOpen());
   ASSERT_TRUE(e->errors_chosen());
-  e->printer()->SetPrintDestination(host::report::kToFile);
-  user_.Click("cmdOK");
-  e->PrintCommand();
-  desktop_.DoEvents();
+  PrintToFile(*e);
   ASSERT_FALSE(e->printer()->ReportOutputText().empty());
   framework::test_support::KeepPdfPicture(e->printer()->ReportOutputText(), "posting-errors");
   const std::string page = Words(framework::test_support::PdfText(e->printer()->ReportOutputText()));
@@ -632,10 +637,7 @@ TEST_F(PostingScreens, PostingJournalMarksOnlyTheBanksTheUserMaySee) {
   Desk d = Desktop("CLERK");
   auto* s = OpenScreen<PostingJournalScreen>(d, "QM5100", "P_1;1;1");
   ASSERT_TRUE(s->UIAppIsOpen());
-  s->printer()->SetPrintDestination(host::report::kToFile);
-  user_.Click("cmdOK");
-  s->PrintCommand();
-  desktop_.DoEvents();
+  PrintToFile(*s);
   ASSERT_FALSE(s->printer()->ReportOutputText().empty());
   EXPECT_EQ(host::testing::FilterCount(company_, "QM0028",
                                        "POSTSEQ = 1 AND BANKCODE = \"TDBANK\" AND SWPRINTED = 0"),

@@ -500,18 +500,24 @@ TEST_F(ReportScreens, PrintBanksDefaultRangeAndAKeyIgnored) {
 
 // Each list prints its table's records: a record the sample (or the test)
 // holds shows in the printed text.
-TEST_F(ReportScreens, EachListPrintsItsRecords) {
+// A row in each setup list the sample leaves empty, the matching tables and
+// the EFT application (its lists print).
+void WriteListRows(const std::string& company, const std::filesystem::path& scratch) {
   {
     std::unique_ptr<host::db::StoredCompanyData> data;
-    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company, &data), 0);
     ASSERT_EQ(data->SetApplication({"YP", "67A"}), 0);
   }
-  host::testing::TempDir scratch;
-  CreateMatchingTables(company_.path(), scratch.path());
-  WriteRow(company_.path(), "QMACCT", {{"ACCTID", "1020"}, {"TEXTDESC", "Bank - TD operating"}});
-  WriteRow(company_.path(), "QMDISTH", {{"DISTCODE", "OFFICE"}, {"DISTDESC", "Office costs"}});
-  WriteRow(company_.path(), "QMDISTD",
+  CreateMatchingTables(company, scratch);
+  WriteRow(company, "QMACCT", {{"ACCTID", "1020"}, {"TEXTDESC", "Bank - TD operating"}});
+  WriteRow(company, "QMDISTH", {{"DISTCODE", "OFFICE"}, {"DISTDESC", "Office costs"}});
+  WriteRow(company, "QMDISTD",
            {{"DISTCODE", "OFFICE"}, {"CNTLINE", "1"}, {"SRCECODE", "RC"}, {"DFLTDESC", "Stationery"}});
+}
+
+TEST_F(ReportScreens, EachListPrintsItsRecords) {
+  host::testing::TempDir scratch;
+  WriteListRows(company_.path(), scratch.path());
   WriteRow(company_.path(), "QMYPMISC",
            {{"MISCCODE", "1000"}, {"BANKCODE", "TDBANK"}, {"UNIQUIFIER", "1"},
             {"BANKNAME", "Harbour Savings"}, {"BRANCH", "Main St."}});
@@ -1230,17 +1236,8 @@ TEST_F(CashBookReports, ThePrintShowsTheViewsBalances) {
 // its batch posted (and a row in each setup list), its parameters holding
 // long range lines: no two words of a page overlap (pdftotext's boxes).
 TEST_F(CashBookReports, NoDefinitionOverprintsItsTexts) {
-  {
-    std::unique_ptr<host::db::StoredCompanyData> data;
-    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
-    ASSERT_EQ(data->SetApplication({"YP", "67A"}), 0);
-  }
   host::testing::TempDir scratch;
-  CreateMatchingTables(company_.path(), scratch.path());
-  WriteRow(company_.path(), "QMACCT", {{"ACCTID", "1020"}, {"TEXTDESC", "Bank - TD operating"}});
-  WriteRow(company_.path(), "QMDISTH", {{"DISTCODE", "OFFICE"}, {"DISTDESC", "Office costs"}});
-  WriteRow(company_.path(), "QMDISTD",
-           {{"DISTCODE", "OFFICE"}, {"CNTLINE", "1"}, {"SRCECODE", "RC"}, {"DFLTDESC", "Stationery"}});
+  WriteListRows(company_.path(), scratch.path());
   auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
   const std::filesystem::path folder = std::string(QM_BINARY_DIR) + "/resources/reports/ENG";
   std::vector<std::string> names;
