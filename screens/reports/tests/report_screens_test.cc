@@ -513,14 +513,14 @@ void WriteListRows(const std::string& company, const std::filesystem::path& scra
   WriteRow(company, "QMDISTH", {{"DISTCODE", "OFFICE"}, {"DISTDESC", "Office costs"}});
   WriteRow(company, "QMDISTD",
            {{"DISTCODE", "OFFICE"}, {"CNTLINE", "1"}, {"SRCECODE", "RC"}, {"DFLTDESC", "Stationery"}});
+  WriteRow(company, "QMYPMISC",
+           {{"MISCCODE", "1000"}, {"BANKCODE", "TDBANK"}, {"UNIQUIFIER", "1"},
+            {"BANKNAME", "Harbour Savings"}, {"BRANCH", "Main St."}});
 }
 
 TEST_F(ReportScreens, EachListPrintsItsRecords) {
   host::testing::TempDir scratch;
   WriteListRows(company_.path(), scratch.path());
-  WriteRow(company_.path(), "QMYPMISC",
-           {{"MISCCODE", "1000"}, {"BANKCODE", "TDBANK"}, {"UNIQUIFIER", "1"},
-            {"BANKNAME", "Harbour Savings"}, {"BRANCH", "Main St."}});
   // The statement-matching options record ZQ01 is the one the activation
   // made.
   struct Case {
@@ -546,7 +546,7 @@ TEST_F(ReportScreens, EachListPrintsItsRecords) {
        {"1000", "Office Supplies Ltd."}},
       {Key("2443", "qmypmisc", "{QMMISC.MISCCODE}", "Q/M Miscellaneous Codes", "2000", "12",
            "true", "QMMISC", "QM4500"),
-       {"1000", "Office Supplies Ltd.", "Harbour Savings", "Main St."}},
+       {"EFT Bank", "Branch", "1000", "Office Supplies Ltd.", "Harbour Savings", "Main St."}},
       {Key("2444", "qmacct", "{QMACCT.ACCTID}", "Q/M General Ledger Accounts", "2000", "12", "true",
            "QMACCT", "QM4930"),
        {"1020", "Bank - TD operating"}},
