@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iterator>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -359,6 +360,10 @@ TEST(ReversalPost, ASingleTransactionIsReversedOnce) {
                           " AND REVUNIQ = " + std::to_string(by)),
             2);
   EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL WHERE ENTRYTYPE = 4"), 1);
+  // The reversal batch's details name the transaction they created.
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBTDT WHERE REVUNIQ = " + u +
+                          " AND NEWREVUNIQ = " + std::to_string(by)),
+            2);
   const std::int64_t batches = company.Count("SELECT COUNT(*) FROM QMBCTL");
   {
     Reversal r(company.path());
@@ -368,6 +373,48 @@ TEST(ReversalPost, ASingleTransactionIsReversedOnce) {
   }
   EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL"), batches);
   EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRHD"), transactions + 1);
+}
+
+// Nothing to reverse (a deposit or a range loaded with no row marked, a
+// transaction whose lines are all reversed): refused with 38242 before
+// anything is written: no batch, no batch number, no posting sequence.
+TEST(ReversalPost, NothingToReverseIsRefusedAndWritesNothing) {
+  const PostedCompany company;
+  const std::string deposit = DepositReference(company.path(), "000002");
+  const std::string d = UniquifierOf(company.path(), deposit);
+  const std::string single = UniquifierOf(company.path(), "        R100");
+  {
+    Reversal r(company.path());
+    ASSERT_TRUE(Done(r.Load("        R100", single)));
+    r.Put("REASON", "First");
+    ASSERT_TRUE(Done(r.Command(4)));
+  }
+  const std::string numbers = "SELECT COUNT(*) * 1000000 + (SELECT NBTCHNUM * 1000 + NPSTSEQN"
+                              " FROM QMOPTIO) FROM QMBCTL";
+  const std::int64_t before = company.Count(numbers);
+  const std::function<bool(Reversal&)> loads[] = {
+      [&](Reversal& r) { return Done(r.Load(deposit, d)); },
+      [&](Reversal& r) {
+        r.view.Put("REFFROM", "        R100");
+        r.view.Put("REFTO", "        R200");
+        r.view.Put("DATEFM", "2026-03-01");
+        r.view.Put("DATETO", "2026-03-31");
+        r.view.Put("SWRANGE", "1");
+        return Done(r.Load("        R100", "0"));
+      },
+      [&](Reversal& r) { return Done(r.Load("        R100", single)); }};
+  for (const auto& load : loads) {
+    Reversal r(company.path());
+    ASSERT_TRUE(load(r));
+    r.Put("REASON", "Nothing marked");
+    const auto refused = r.Command(4);
+    EXPECT_EQ(refused.status, 1000);
+    EXPECT_TRUE(Posted(refused, 38242));
+    EXPECT_EQ(company.Count(numbers), before);
+  }
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRDT WHERE UNIQUIFIER = " + d +
+                          " AND SWREVERSED = 1"),
+            0);
 }
 
 // A script that posts batch `batch` of one transaction of one line
