@@ -18,13 +18,13 @@
 // rules included). The default rule itself is what brings a category into
 // being, so it passes; checking it against its own rule set would refuse
 // the first rule of every new category. A rule is its category's default
-// rule once its TRANSCODE is "DEFAULTCODE": the default rule of a new
-// category takes that code before its category (or is made by command 2
-// from a record holding it). Every other rule's category is checked at the
-// put of CATEGORY, whatever was put before it; again at the put of a
-// TRANSCODE that makes a default rule an ordinary one (the category it
-// brought in is not there yet); and when the rule is verified (Insert,
-// Update), after rule set or format may have changed under it.
+// rule once its TRANSCODE is "DEFAULTCODE". A rule whose code is already
+// there has its category checked at the put of CATEGORY. A rule without a
+// code yet may still become its category's default rule (an import puts the
+// fields in their order, CATEGORY before TRANSCODE), so its category is
+// checked at the put of the code that makes it an ordinary rule, whether
+// the code comes first or last. The verify (Insert, Update) checks again,
+// after rule set or format may have changed under it.
 //
 // Soundness beyond a plain record view: a generated UNIQUIFIER comes from
 // the matching engine's generator (not the C library's), stays within
@@ -343,8 +343,10 @@ int ValidCategory(Instance& in, std::int32_t field, const std::uint8_t* value) {
     ErrPost(in, 38323, MessageArg::Text(category), Description(field));
     return 0;
   }
-  // A category's default rule brings the category in, so it passes.
-  if (FieldText(in, TRANSCODE).starts_with(engine::kDefaultCode)) return 1;
+  // A category's default rule brings the category in, so it passes; a rule
+  // without a code yet is checked when its code is put (see the file's head).
+  const std::string code = FieldText(in, TRANSCODE);
+  if (code.starts_with(engine::kDefaultCode) || (!in.request.verifying && code.empty())) return 1;
   return CategoryKnown(in, category) ? 1 : 0;
 }
 

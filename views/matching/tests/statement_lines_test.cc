@@ -101,13 +101,14 @@ TEST_P(TransactionRules, Script) {
 }
 INSTANTIATE_TEST_SUITE_P(Scripts, TransactionRules, testing::Values("rules", "from_line", "checks"));
 
-// A rule's category is checked at its put, whatever was put before it: a
-// category the rule set and format lack is refused there with 38326 and the
-// record keeps the category it had. Only a rule that is its category's
-// default rule (TRANSCODE "DEFAULTCODE") brings a new category in, and it
-// is refused at the put of a code that makes it an ordinary rule. Rules
-// whose every put went through are inserted.
-TEST(TransactionRulesCategory, IsRefusedAtItsPutWhateverWasPutBefore) {
+// A category the rule set and format lack is refused with 38326 at the put
+// that makes the rule an ordinary one with that category: the put of
+// CATEGORY when the code is there, else the put of the code (fields put in
+// their order, as an import does, come CATEGORY first); the record keeps
+// what it had. Only a rule that is its category's default rule (TRANSCODE
+// "DEFAULTCODE") brings a new category in. Rules whose every put went
+// through are inserted.
+TEST(TransactionRulesCategory, IsRefusedAtThePutThatMakesAnOrdinaryRule) {
   struct Put {
     const char* field;
     const char* value;
@@ -120,13 +121,13 @@ TEST(TransactionRulesCategory, IsRefusedAtItsPutWhateverWasPutBefore) {
   const Case cases[] = {
       {"a code, then a category the set lacks", {{"TRANSCODE", "FEE"}, {"CATEGORY", "NOSUCH"}}, 1},
       {"a category the set lacks before any code", {{"CATEGORY", "NOSUCH"}, {"TRANSCODE", "FEE"}},
-       0},
+       1},
       {"a category the set lacks, then a known one",
-       {{"CATEGORY", "NOSUCH"}, {"CATEGORY", "INTEREST"}, {"TRANSCODE", "INT1"}}, 0},
+       {{"CATEGORY", "NOSUCH"}, {"CATEGORY", "INTEREST"}, {"TRANSCODE", "INT1"}}, -1},
       {"a known category before its code", {{"CATEGORY", "INTEREST"}, {"TRANSCODE", "INT2"}}, -1},
       {"a known category after its code", {{"TRANSCODE", "INT3"}, {"CATEGORY", "INTEREST"}}, -1},
       {"a category of another rule set only",
-       {{"CATEGORY", "DEPOSITS"}, {"TRANSCODE", "DEP"}}, 0},
+       {{"CATEGORY", "DEPOSITS"}, {"TRANSCODE", "DEP"}}, 1},
       {"a default rule brings its new category in",
        {{"TRANSCODE", "DEFAULTCODE"}, {"CATEGORY", "FOREX"}}, -1},
       {"a default rule of a new category made an ordinary rule",
