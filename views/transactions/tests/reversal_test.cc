@@ -934,6 +934,22 @@ TEST(ReversalPost, KilledAtAnyWriteLeavesAllOrNothing) {
   }
 }
 
+// What the range reversal of R100 to R200 writes: the uniquifiers of the two
+// transactions, the writes before and after, and the run itself.
+struct RangeReversalRun {
+  explicit RangeReversalRun(const std::string& p)
+      : path(p),
+        us(UniquifierOf(p, "        R100") + ", " + UniquifierOf(p, "        R200")) {}
+  bool operator()() const {
+    Reversal r(path);
+    if (!r.LoadAndMarkRange("        R100", "        R200")) return false;
+    r.Put("REASON", "Killed");
+    return r.Command(4).ok();
+  }
+  std::string path, us;
+  ReversalWrites none{0, 0, 0, 0, 0, 0}, all{1, 3, 2, 2, 3, 3};
+};
+
 // A range reversal of two transactions (three lines) killed at every
 // commit it makes and at writes spread at random over the run: all of it,
 // its links included, or nothing; and a second run after a kill that left
@@ -941,18 +957,12 @@ TEST(ReversalPost, KilledAtAnyWriteLeavesAllOrNothing) {
 TEST(ReversalPost, ARangeKilledAtEveryCommitIsLinkedWholeOrNotAtAll) {
   const PostedCompany company;
   const std::string& path = company.path();
-  const std::string us = UniquifierOf(path, "        R100") + ", " +
-                         UniquifierOf(path, "        R200");
-  const ReversalWrites none{0, 0, 0, 0, 0, 0}, all{1, 3, 2, 2, 3, 3};
+  const RangeReversalRun work(path);
+  const std::string& us = work.us;
+  const ReversalWrites none = work.none, all = work.all;
   ASSERT_EQ(WritesOf(company, us), none);
   const outcomes::CompanySnapshot snapshot(path);
   ASSERT_TRUE(snapshot.clean());
-  const auto work = [&]() -> bool {
-    Reversal r(path);
-    if (!r.LoadAndMarkRange("        R100", "        R200")) return false;
-    r.Put("REASON", "Killed");
-    return r.Command(4).ok();
-  };
   const std::vector<host::testing::Write> log = host::testing::WriteLog(work);
   ASSERT_GT(log.size(), 10u);
   ASSERT_EQ(WritesOf(company, us), all);
@@ -982,17 +992,11 @@ TEST(ReversalPost, ARangeKilledAtEveryCommitIsLinkedWholeOrNotAtAll) {
 TEST(ReversalPost, ARangeKilledAtRandomMomentsIsLinkedWholeOrNotAtAll) {
   const PostedCompany company;
   const std::string& path = company.path();
-  const std::string us = UniquifierOf(path, "        R100") + ", " +
-                         UniquifierOf(path, "        R200");
-  const ReversalWrites none{0, 0, 0, 0, 0, 0}, all{1, 3, 2, 2, 3, 3};
+  const RangeReversalRun work(path);
+  const std::string& us = work.us;
+  const ReversalWrites none = work.none, all = work.all;
   const outcomes::CompanySnapshot snapshot(path);
   ASSERT_TRUE(snapshot.clean());
-  const auto work = [&]() -> bool {
-    Reversal r(path);
-    if (!r.LoadAndMarkRange("        R100", "        R200")) return false;
-    r.Put("REASON", "Killed");
-    return r.Command(4).ok();
-  };
   const auto in_child = [&] {
     const pid_t child = ::fork();
     if (child == 0) ::_exit(work() ? 0 : 1);
