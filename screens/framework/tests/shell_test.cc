@@ -152,12 +152,13 @@ class Shell : public ::testing::Test {
 
   // A desktop signed on as `user` in `language`.
   std::unique_ptr<desk::DesktopSignOn> SignOn(const std::string& user,
-                                              const std::string& language = "ENG") {
+                                              const std::string& language = "ENG",
+                                              const std::string& help_path = "/help/") {
     desk::DesktopSettings settings;
     settings.company = company_.path();
     settings.user = user;
     settings.language = language;
-    settings.help_path = "/help/";
+    settings.help_path = help_path;
     std::unique_ptr<desk::DesktopSignOn> d;
     std::string error;
     EXPECT_EQ(desk::DesktopSignOn::Open(settings, &d, &error), 0) << error;
@@ -1212,6 +1213,50 @@ TEST_F(Shell, PrintRunsBetweenItsClickEventsUnlessTheBeforeEventCancels) {
   EXPECT_TRUE(user_.boxes_asked().empty());
 }
 
+// The shipped help: every screen of the table has its page in its
+// application's book, whose contents page links only pages that are there.
+// Help > Contents opens the contents; F1 the page of the focused control's
+// help context, which is the screen's own page when the book has none.
+TEST_F(Shell, HelpContentsAndF1OpenTheShippedPages) {
+  namespace fs = std::filesystem;
+  const fs::path help = fs::path(host::testing::ShippedResourcesRoot()) / "help";
+  for (const ScreenRow& row : kScreens) {
+    const fs::path book = help / (std::string(row.application) + "67AENG.chm");
+    EXPECT_TRUE(fs::is_regular_file(book / (row.LaunchID() + ".html"))) << row.deliverable;
+  }
+  for (const char* book : {"QM67AENG.chm", "YP67AENG.chm"}) {
+    std::ifstream in(help / book / "index.html");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty()) << book;
+    for (std::size_t at = text.find("href=\""); at != std::string::npos;
+         at = text.find("href=\"", at + 1)) {
+      const std::size_t start = at + 6;
+      const std::string target = text.substr(start, text.find('"', start) - start);
+      EXPECT_TRUE(fs::is_regular_file(help / book / target)) << book << " links " << target;
+    }
+  }
+
+  auto d = SignOn("ADMIN", "ENG", help.string() + "/");
+  desktop_.set_help_folder(help.string());
+  auto screen = Open(*d);
+  ASSERT_TRUE(screen->UIAppIsOpen());
+  user_.Click("mnuHelp_Contents", ui::kNoIndex, screen->control().window());
+  desktop_.DoEvents();
+  ASSERT_EQ(desktop_.help_pages().size(), 1u);
+  EXPECT_EQ(desktop_.help_pages()[0], "QM67AENG.chm/index.html");
+  // txtNote carries the screen's topic ID, which has no page of its own.
+  screen->control().SetFocus(screen->control().Item("txtNote"));
+  user_.Key(ui::kKeyF1, 0, {}, screen->control().window());
+  desktop_.DoEvents();
+  ASSERT_EQ(desktop_.help_pages().size(), 2u);
+  EXPECT_EQ(desktop_.help_pages()[1], "QM67AENG.chm/QM4200.html");
+  EXPECT_TRUE(user_.boxes_asked().empty());
+  // A closed screen opens no help.
+  screen->CloseUIApp();
+  screen->ContextHelp(0);
+  EXPECT_EQ(desktop_.help_pages().size(), 2u);
+}
+
 TEST_F(Shell, PrintScreenReportAsksTheDestinationSetsTheScreensParametersAndPrints) {
   auto d = SignOn("ADMIN");
   desk::DesktopHost host(desktop_, *d);
@@ -1261,7 +1306,7 @@ TEST_F(Shell, HelpAboutPrintSetupAndTheContextMenuKey) {
   EXPECT_EQ(screen->control().Item("popmnuHelp_About").Get("HelpContextID").Int(), 621);
   EXPECT_EQ(screen->control().Item("mnuHelp_UsingHelp").Get("HelpContextID").Int(), 613);
 
-  // No help file ships: Contents shows HelpMissingText titled UIName.
+  // No help file in the help folder: Contents shows HelpMissingText titled UIName.
   user_.AnswerBox(ui::kAnswerOk);
   user_.Click("mnuHelp_Contents", ui::kNoIndex, screen->control().window());
   desktop_.DoEvents();
