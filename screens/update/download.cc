@@ -58,19 +58,29 @@ class Sha256 {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
     if (!ok_ || EVP_DigestFinal_ex(ctx_, digest, &n) != 1) return {};
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < n; ++i) {
-      hex += kDigits[digest[i] >> 4];
-      hex += kDigits[digest[i] & 15];
-    }
-    return hex;
+    return HexText({reinterpret_cast<const char*>(digest), n});
   }
 
  private:
   EVP_MD_CTX* ctx_;
   bool ok_ = false;
 };
+
+}  // namespace
+
+std::string HexText(std::string_view bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 15];
+  }
+  return hex;
+}
+
+namespace {
 
 // `hex` is lower case; the expected digest may be in either case.
 bool SameDigest(const std::string& hex, std::string expected) {

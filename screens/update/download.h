@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace screens::update {
@@ -81,6 +82,9 @@ inline constexpr std::size_t kFileBlock = 10000;
 // uses.
 bool DownloadUpdateFile(const DownloadSettings& settings, const DownloadRequest& request,
                         DownloadSite& site, std::vector<std::string>* auto_install);
+
+// `bytes` as lower-case hex digits, two a byte.
+std::string HexText(std::string_view bytes);
 
 // The whole body at the address, or an empty text on failure (with the
 // error shown when `show_errors`); a body longer than `max_size` is a

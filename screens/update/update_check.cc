@@ -237,6 +237,11 @@ std::optional<std::vector<OfferedFile>> CheckForUpdates(const DownloadSettings& 
                                                         const CheckSettings& check,
                                                         const InstalledRevisions& installed,
                                                         DownloadSite& site) {
+  // Without the key nothing could be verified: nothing is asked.
+  if (check.signing_key.empty()) {
+    site.ShowError("Cannot check for product updates. The product's signing key is not configured.");
+    return std::nullopt;
+  }
   bool fetched = false;
   const std::string text =
       FetchUrlText(download, check.service, /*show_errors=*/true, site, kMaxListSize, &fetched);

@@ -86,7 +86,8 @@ struct CheckSettings {
 
 // Fetches and reads the list, and answers the new files; nothing when the
 // list could not be fetched (the fetch showed why) or verified (shown here
-// as "Cannot check for product updates. " + why + ".").
+// as "Cannot check for product updates. " + why + "."). Without a signing
+// key nothing is fetched.
 std::optional<std::vector<OfferedFile>> CheckForUpdates(const DownloadSettings& download,
                                                         const CheckSettings& check,
                                                         const InstalledRevisions& installed,

@@ -160,7 +160,7 @@ CheckSettings UpdateDownloadScreen::Check() const {
 
 void UpdateDownloadScreen::CheckForUpdates() {
   const CheckSettings check = Check();
-  if (check.service.empty() || check.signing_key.empty()) {
+  if (check.service.empty()) {
     messages().ShowInfoMsg(kNoService);
     return;
   }

@@ -8,8 +8,8 @@
 //
 // The check (update_check.h) asks the update service the desktop's settings
 // name for its signed list of updates, lists what is new in `lstUpdates` and
-// downloads it; without a service or a signing key the button says none is
-// configured. Nothing downloaded is ever loaded, run or installed by this
+// downloads it; without a service the button says none is configured, and
+// without a signing key it refuses to check. Nothing downloaded is ever loaded, run or installed by this
 // system.
 #pragma once
 

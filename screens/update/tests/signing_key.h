@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "download.h"
+
 namespace screens::update::testing {
 
 class SigningKey {
@@ -68,13 +70,7 @@ inline std::string Sha256Hex(std::string_view bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
   EVP_Digest(bytes.data(), bytes.size(), digest, &n, EVP_sha256(), nullptr);
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < n; ++i) {
-    hex += kDigits[digest[i] >> 4];
-    hex += kDigits[digest[i] & 15];
-  }
-  return hex;
+  return HexText({reinterpret_cast<const char*>(digest), n});
 }
 
 }  // namespace screens::update::testing

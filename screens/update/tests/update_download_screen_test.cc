@@ -74,7 +74,7 @@ class UpdateDownload : public ::testing::Test {
     settings.program_folder = programs_.path().string();
     settings.update_ca_bundle = ca_bundle;
     settings.update_service = service_;
-    settings.update_signing_key = key_.path();
+    settings.update_signing_key = signing_key_;
     auto& sign_on = sign_ons_[ca_bundle];
     if (sign_on == nullptr) {
       std::string error;
@@ -139,6 +139,7 @@ class UpdateDownload : public ::testing::Test {
   testing::HttpsServer server_{certs_};
   testing::SigningKey key_{(dir_.path() / "product.pem").string()};
   std::string service_;  // the update service; empty: none configured
+  std::string signing_key_ = key_.path();  // empty: none configured
   host::testing::TempDir programs_{"qm-programs"};
   const fs::path product_ = programs_.path() / kProductSubfolder;
   host::testing::TestCompany company_{SampleCompanyCopy};
@@ -511,6 +512,21 @@ TEST_F(UpdateCheck, AListThatCannotBeVerifiedFetchesNothing) {
   }
   EXPECT_FALSE(fs::exists(product_ / "Reports"));
   EXPECT_FALSE(fs::exists(product_ / "QMUPDATE.LOG"));
+}
+
+// A service without the product's signing key is not asked: nothing could
+// verify its answer.
+TEST_F(UpdateCheck, WithoutASigningKeyNothingIsAsked) {
+  server_.Serve("/qm/updates.lst",
+                List(Line(1, 1, 13, 0, Body(25000), "Reports/qmchk.rpt", "/qm/qmchk.rpt")));
+  signing_key_.clear();
+  Check();
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0],
+            "Cannot check for product updates. The product's signing key is not configured.");
+  EXPECT_TRUE(server_.requested().empty());
+  EXPECT_TRUE(Screen().updates().item_list().empty());
+  EXPECT_FALSE(fs::exists(product_ / "Reports"));
 }
 
 // A server that sends a few bytes and then nothing is given up once it
