@@ -15,7 +15,7 @@ namespace ui = host::ui;
 namespace {
 
 // The screen's geometry, in twips.
-constexpr double kLeft = 240, kWidth = 6000, kButtonTop = 240, kButtonHeight = 375;
+constexpr double kLeft = 240, kWidth = 8400, kButtonTop = 240, kButtonHeight = 375;
 constexpr double kCheckWidth = 3300, kSmallButton = 1200, kBarTop = 840, kBarHeight = 300;
 constexpr double kUpdatesTop = 1260, kUpdatesHeight = 1800;
 constexpr double kCloseTop = kUpdatesTop + kUpdatesHeight + 240;
