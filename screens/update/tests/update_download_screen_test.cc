@@ -391,6 +391,13 @@ class UpdateCheck : public UpdateDownload {
     user_.Click(kCheckButton, ui::kNoIndex, s.control().window());
     desktop_.DoEvents();
   }
+  // The check's site without the screen: the messages it would show.
+  struct Site : DownloadSite {
+    void BlockReceived() override {}
+    bool CancelConfirmed() override { return false; }
+    void ShowError(const std::string& text) override { shown.push_back(text); }
+    std::vector<std::string> shown;
+  };
   std::vector<std::string> Row(int row) {
     std::vector<std::string> out;
     for (int col = 1; col <= 6; ++col) out.push_back(Screen().updates().ColumnText(row, col));
@@ -529,16 +536,39 @@ TEST_F(UpdateCheck, WithoutASigningKeyNothingIsAsked) {
   EXPECT_FALSE(fs::exists(product_ / "Reports"));
 }
 
+// The list is asked only over https from a server whose certificate the
+// bundle trusts; a plain http service or another authority's certificate
+// gives no list, and nothing of it is fetched.
+TEST_F(UpdateCheck, TheListIsAskedOnlyOverHttpsOfATrustedServer) {
+  server_.Serve("/qm/updates.lst",
+                List(Line(1, 1, 13, 0, Body(25000), "Reports/qmchk.rpt", "/qm/qmchk.rpt")));
+  struct Case {
+    const char* what;
+    std::string service;
+    std::string ca;
+  };
+  const Case cases[] = {
+      {"plain http", "http://127.0.0.1:" + std::to_string(server_.port()) + "/qm/updates.lst",
+       certs_.ca},
+      {"another authority", server_.Url("/qm/updates.lst"), certs_.other_ca},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Site site;
+    const auto found = CheckForUpdates({product_.string(), c.ca}, {c.service, key_.path()},
+                                       {"0     ", "      "}, site);
+    EXPECT_FALSE(found.has_value());
+    ASSERT_EQ(site.shown.size(), 1u);
+  }
+  EXPECT_TRUE(server_.requested().empty());
+  EXPECT_FALSE(fs::exists(product_ / "Reports"));
+}
+
 // A server that sends a few bytes and then nothing is given up once it
 // has been silent for the stall time, and nothing is kept of it.
 TEST_F(UpdateCheck, AServerThatStallsIsGivenUp) {
   server_.Stall("/qm/stalled.lst");
-  struct Site : DownloadSite {
-    void BlockReceived() override {}
-    bool CancelConfirmed() override { return false; }
-    void ShowError(const std::string& text) override { shown.push_back(text); }
-    std::vector<std::string> shown;
-  } site;
+  Site site;
   DownloadSettings settings{product_.string(), certs_.ca, /*stall_seconds=*/1};
   const auto found = CheckForUpdates(settings, {server_.Url("/qm/stalled.lst"), key_.path()},
                                      {"0     ", "      "}, site);
