@@ -62,6 +62,15 @@ std::string SafeFileName(std::string name) {
   return name;
 }
 
+// The whole file at `path`; false when it cannot be read.
+bool ReadWhole(const std::string& path, std::string* out) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  if (!in || !(bytes << in.rdbuf())) return false;
+  *out = std::move(bytes).str();
+  return true;
+}
+
 }  // namespace
 
 bool HelpFile(const std::string& folder, const std::string& relative, std::string* path) {
@@ -185,32 +194,25 @@ bool WebServer::Start(int port) {
       Refuse(res, 404, "no such document");
       return;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    if (!in || !(bytes << in.rdbuf())) {
+    std::string bytes;
+    if (!ReadWhole(path, &bytes)) {
       Refuse(res, 404, "the document is gone");
       return;
     }
     const std::string name = SafeFileName(fs::path(path).filename().string());
     const bool pdf = fs::path(path).extension() == ".pdf";
     res.set_header("Content-Disposition", "inline; filename=\"" + name + "\"");
-    res.set_content(bytes.str(), pdf ? "application/pdf" : "application/octet-stream");
+    res.set_content(std::move(bytes), pdf ? "application/pdf" : "application/octet-stream");
   });
   s.Get(std::string(kHelpRoute) + "(.+)", [this](const httplib::Request& req,
                                                    httplib::Response& res) {
-    std::string path;
-    if (!HelpFile(desktop_.help_folder(), req.matches[1].str(), &path)) {
-      Refuse(res, 404, "no such help page");
-      return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    if (!in || !(bytes << in.rdbuf())) {
+    std::string path, bytes;
+    if (!HelpFile(desktop_.help_folder(), req.matches[1].str(), &path) || !ReadWhole(path, &bytes)) {
       Refuse(res, 404, "no such help page");
       return;
     }
     const bool css = fs::path(path).extension() == ".css";
-    res.set_content(bytes.str(), css ? "text/css; charset=utf-8" : "text/html; charset=utf-8");
+    res.set_content(std::move(bytes), css ? "text/css; charset=utf-8" : "text/html; charset=utf-8");
   });
   s.Post("/api/input", [this](const httplib::Request& req, httplib::Response& res) {
     std::shared_ptr<const ui::Snapshot> snap = desktop_.snapshot();

@@ -1220,13 +1220,24 @@ TEST_F(Shell, PrintRunsBetweenItsClickEventsUnlessTheBeforeEventCancels) {
 TEST_F(Shell, HelpContentsAndF1OpenTheShippedPages) {
   namespace fs = std::filesystem;
   const fs::path help = fs::path(host::testing::ShippedResourcesRoot()) / "help";
+  const auto read = [](const fs::path& p) {
+    std::ifstream in(p);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
   for (const ScreenRow& row : kScreens) {
+    SCOPED_TRACE(row.deliverable);
     const fs::path book = help / (std::string(row.application) + "67AENG.chm");
-    EXPECT_TRUE(fs::is_regular_file(book / (row.LaunchID() + ".html"))) << row.deliverable;
+    const std::string page = read(book / (row.LaunchID() + ".html"));
+    // Each page says what the screen is for, its fields and buttons, and
+    // where it fits; the contents link it.
+    for (const char* part : {"<h2>What it is for</h2>", "<h2>Fields and buttons</h2>", "<dt>",
+                             "<h2>Where it fits</h2>"})
+      EXPECT_NE(page.find(part), std::string::npos) << part;
+    EXPECT_NE(read(book / "index.html").find("href=\"" + row.LaunchID() + ".html\""),
+              std::string::npos);
   }
   for (const char* book : {"QM67AENG.chm", "YP67AENG.chm"}) {
-    std::ifstream in(help / book / "index.html");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = read(help / book / "index.html");
     ASSERT_FALSE(text.empty()) << book;
     for (std::size_t at = text.find("href=\""); at != std::string::npos;
          at = text.find("href=\"", at + 1)) {
