@@ -157,9 +157,7 @@ QmViewHandle HeaderOf(const Instance& in);
 bool Multicurrency(const Instance& in);
 std::string Functional(const Instance& in);
 
-// Amounts of the record (another view's through framework::ViewRecord).
-Decimal Amount(Instance& in, std::int32_t field);
-Status SetAmount(Instance& in, std::int32_t field, const Decimal& value);
+// Amounts of the record: Amount and SetAmount of batch_view.h.
 void ZeroAmount(Instance& in, std::int32_t field);
 // The entry's context from the composed header (its type, class type and
 // axis, bank, source currency, authorities and batch control) and the

@@ -205,9 +205,10 @@ inline constexpr std::int32_t kEntryType = 3, kBt2GlCurSr = 28, kBtchNoDec = 43;
 }  // namespace header_amounts
 
 // A decimal field of the own record (another view's through
-// framework::ViewRecord).
+// framework::ViewRecord). SetAmount is framework::SetFieldDecimal: a value
+// that does not fit is refused by the field's name and the field kept.
 host::core::Decimal Amount(Instance& in, std::int32_t field);
-void SetAmount(Instance& in, std::int32_t field, const host::core::Decimal& value);
+Status SetAmount(Instance& in, std::int32_t field, const host::core::Decimal& value);
 // The view handles held in two 32-bit fields of a view (library, instance).
 QmViewHandle HandlesIn(QmViewHandle view, std::int32_t library_field,
                        std::int32_t instance_field);
