@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 
+#include "QMBTDT/layout.h"
 #include "batch_view.h"
 #include "framework/view_record.h"
 #include "framework/definition.h"
@@ -34,24 +35,35 @@ using host::core::Decimal;
 
 // The field numbers the view's own code uses. Fields of five authorities
 // are the first of five in a row (authority n is the first + n - 1).
+// The fields by the names the view's own code uses; each number is layout.h's.
 enum Field : std::int32_t {
-  kBatchId = 1, kEntryNo = 2, kDetailNo = 3, kSrceCode = 4, kTextDesc = 5, kAcctId = 6,
-  kTaxCode = 7, kTaxType = 8, kTaxPercnt = 9, kTaxAmount = 10, kDtlAmount = 11, kQuantity = 12,
-  kComments = 13, kSwCash = 15, kMiscCode = 17, kMiscBkLine = 18, kAcctIdUf = 20,
-  kAllocMode = 21, kAcctDesc = 22, kAcctQtySw = 23, kSwJob = 29, kDebitAmt = 30,
-  kCreditAmt = 31, kSwAllocate = 32, kEntryType = 35, kTotTax = 37, kSwManlTx = 38,
-  kBaseTax1 = 39, kTaxClass1 = 44, kSwTaxIncl1 = 49, kRateTax1 = 54, kAmtTax1 = 59,
-  kMiscTax1 = 64, kGlTaxAmt1 = 69, kBkTaxAmt1 = 74, kTcAmtIncTx = 79, kGlAmtIncTx = 80,
-  kBkAmtIncTx = 81, kMsAmtIncTx = 82, kMiscAmount = 83, kGlAmount = 84, kBkAmount = 85,
-  kTotApplAmt = 86, kTotApplDsc = 87, kTotUnappl = 88, kPjcCost = 89, kNoSubDetl = 90,
-  kValues = 91, kProcessCmd = 92, kAmtTaxRec1 = 93, kAmtTaxExp1 = 98, kAmtTaxToBe = 103,
-  kTxAmt1Rc = 104, kTxTotRc = 109, kTxAllRc = 110, kTxExp1Rc = 111, kTxRec1Rc = 116,
-  kTxBse1Hc = 121, kTxRec1Hc = 126, kTxExp1Hc = 131, kTxAllHc = 136, kTxAll1Hc = 137,
-  kTxAll1Tc = 142, kTxExclTc = 147, kTxExclHc = 148, kTxExclBc = 149, kTxExclMc = 150,
-  kLastStored = 153,
-  kSwNoDefs = 154, kHeaderHandle = 155, kHeaderView = 156, kSubHandle = 157, kSubView = 158,
-  kQmErrNum = 159, kQmErrDesc = 160, kQmErrFunc = 161, kSwNoTaxVal = 162, kSwZeroEnt = 164,
-  kSwIgnore = 167, kLastField = 167,
+  kBatchId = QMBTDT::BATCHID, kEntryNo = QMBTDT::ENTRYNO, kDetailNo = QMBTDT::DETAILNO,
+  kSrceCode = QMBTDT::SRCECODE, kTextDesc = QMBTDT::TEXTDESC, kAcctId = QMBTDT::ACCTID,
+  kTaxCode = QMBTDT::TAXCODE, kTaxType = QMBTDT::TAXTYPE, kTaxPercnt = QMBTDT::TAXPERCNT,
+  kTaxAmount = QMBTDT::TAXAMOUNT, kDtlAmount = QMBTDT::DTLAMOUNT, kQuantity = QMBTDT::QUANTITY,
+  kComments = QMBTDT::COMMENTS, kSwCash = QMBTDT::SWCASH, kMiscCode = QMBTDT::MISCCODE,
+  kMiscBkLine = QMBTDT::MISCBKLINE, kAcctIdUf = QMBTDT::ACCTIDUF, kAllocMode = QMBTDT::ALLOCMODE,
+  kAcctDesc = QMBTDT::ACCTDESC, kAcctQtySw = QMBTDT::ACCTQTYSW, kSwJob = QMBTDT::SWJOB,
+  kDebitAmt = QMBTDT::DEBITAMT, kCreditAmt = QMBTDT::CREDITAMT, kSwAllocate = QMBTDT::SWALLOCATE,
+  kEntryType = QMBTDT::ENTRYTYPE, kTotTax = QMBTDT::TOTTAX, kSwManlTx = QMBTDT::SWMANLTX,
+  kBaseTax1 = QMBTDT::BASETAX1, kTaxClass1 = QMBTDT::TAXCLASS1, kSwTaxIncl1 = QMBTDT::SWTAXINCL1,
+  kRateTax1 = QMBTDT::RATETAX1, kAmtTax1 = QMBTDT::AMTTAX1, kMiscTax1 = QMBTDT::MISCTAX1,
+  kGlTaxAmt1 = QMBTDT::GLTAXAMT1, kBkTaxAmt1 = QMBTDT::BKTAXAMT1, kTcAmtIncTx = QMBTDT::TCAMTINCTX,
+  kGlAmtIncTx = QMBTDT::GLAMTINCTX, kBkAmtIncTx = QMBTDT::BKAMTINCTX,
+  kMsAmtIncTx = QMBTDT::MSAMTINCTX, kMiscAmount = QMBTDT::MISCAMOUNT, kGlAmount = QMBTDT::GLAMOUNT,
+  kBkAmount = QMBTDT::BKAMOUNT, kTotApplAmt = QMBTDT::TOTAPPLAMT, kTotApplDsc = QMBTDT::TOTAPPLDSC,
+  kTotUnappl = QMBTDT::TOTUNAPPL, kPjcCost = QMBTDT::PJCCOST, kNoSubDetl = QMBTDT::NOSUBDETL,
+  kValues = QMBTDT::VALUES, kProcessCmd = QMBTDT::PROCESSCMD, kAmtTaxRec1 = QMBTDT::AMTTAXREC1,
+  kAmtTaxExp1 = QMBTDT::AMTTAXEXP1, kAmtTaxToBe = QMBTDT::AMTTAXTOBE, kTxAmt1Rc = QMBTDT::TXAMT1RC,
+  kTxTotRc = QMBTDT::TXTOTRC, kTxAllRc = QMBTDT::TXALLRC, kTxExp1Rc = QMBTDT::TXEXP1RC,
+  kTxRec1Rc = QMBTDT::TXREC1RC, kTxBse1Hc = QMBTDT::TXBSE1HC, kTxRec1Hc = QMBTDT::TXREC1HC,
+  kTxExp1Hc = QMBTDT::TXEXP1HC, kTxAllHc = QMBTDT::TXALLHC, kTxAll1Hc = QMBTDT::TXALL1HC,
+  kTxAll1Tc = QMBTDT::TXALL1TC, kTxExclTc = QMBTDT::TXEXCLTC, kTxExclHc = QMBTDT::TXEXCLHC,
+  kTxExclBc = QMBTDT::TXEXCLBC, kTxExclMc = QMBTDT::TXEXCLMC, kLastStored = QMBTDT::RVDETAILNO,
+  kSwNoDefs = QMBTDT::SWNODEFS, kHeaderHandle = QMBTDT::QMBTHDRVH, kHeaderView = QMBTDT::QMBTHDVW,
+  kSubHandle = QMBTDT::QMBTSDRVH, kSubView = QMBTDT::QMBTSDVW, kQmErrNum = QMBTDT::QMERRNUM,
+  kQmErrDesc = QMBTDT::QMERRDESC, kQmErrFunc = QMBTDT::QMERRFUNC, kSwNoTaxVal = QMBTDT::SWNOTAXVAL,
+  kSwZeroEnt = QMBTDT::SWZEROENT, kSwIgnore = QMBTDT::SWIGNORE, kLastField = QMBTDT::SWIGNORE,
 };
 inline constexpr int kAuthorities = 5;
 inline constexpr int kAmountSize = 10, kAmountDecimals = 3;
