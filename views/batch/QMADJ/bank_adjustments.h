@@ -17,6 +17,9 @@
 #include <string>
 
 #include "QMADJ/layout.h"
+#include "QMBCTL/layout.h"
+#include "QMBTDT/layout.h"
+#include "QMBTHD/layout.h"
 #include "batch_view.h"
 #include "framework/definition.h"
 #include "framework/instance.h"
@@ -144,19 +147,31 @@ namespace group_row {  // TX0003
 inline constexpr std::int32_t kGroupId = 1, kType = 2, kAuthority1 = 5;
 }  // namespace group_row
 namespace control_row {  // QM0009
-inline constexpr std::int32_t kBatchId = 1, kBankCode = 2, kTextDesc = 4, kEntryType = 9,
-                              kStatus = 10, kSwToPost = 23, kProcessCmd = 78;
+namespace layout = QMBCTL;
+inline constexpr std::int32_t kBatchId = layout::BATCHID, kBankCode = layout::BANKCODE,
+                              kTextDesc = layout::TEXTDESC, kEntryType = layout::ENTRYTYPE,
+                              kStatus = layout::STATUS, kSwToPost = layout::SWTOPOST,
+                              kProcessCmd = layout::PROCESSCMD;
 }  // namespace control_row
 namespace entry_row {  // QM0010
-inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kEntryType = 3, kReference = 4,
-                              kPeriod = 5, kDate = 6, kMiscCode = 9, kTextDesc = 10,
-                              kBt2GlCurHm = 26, kTaxGroup = 45, kFiscYr = 54, kTaxClass1 = 78,
-                              kClassType = 107, kPlinCnter = 110, kRevUniq = 162;
+namespace layout = QMBTHD;
+inline constexpr std::int32_t kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
+                              kEntryType = layout::ENTRYTYPE, kReference = layout::REFERENCE,
+                              kPeriod = layout::PERIOD, kDate = layout::DATE,
+                              kMiscCode = layout::MISCCODE, kTextDesc = layout::TEXTDESC,
+                              kBt2GlCurHm = layout::BT2GLCURHM, kTaxGroup = layout::TAXGROUP,
+                              kFiscYr = layout::FISCYR, kTaxClass1 = layout::TAXCLASS1,
+                              kClassType = layout::CLASSTYPE, kPlinCnter = layout::PLINCNTER,
+                              kRevUniq = layout::REVUNIQ;
 }  // namespace entry_row
 namespace line_row {  // QM0011
-inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kDetailNo = 3, kSrceCode = 4,
-                              kTextDesc = 5, kAcctId = 6, kDtlAmount = 11, kComments = 13,
-                              kTaxClass1 = 44, kSwTaxIncl1 = 49, kSwNoDefs = 154;
+namespace layout = QMBTDT;
+inline constexpr std::int32_t kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
+                              kDetailNo = layout::DETAILNO, kSrceCode = layout::SRCECODE,
+                              kTextDesc = layout::TEXTDESC, kAcctId = layout::ACCTID,
+                              kDtlAmount = layout::DTLAMOUNT, kComments = layout::COMMENTS,
+                              kTaxClass1 = layout::TAXCLASS1, kSwTaxIncl1 = layout::SWTAXINCL1,
+                              kSwNoDefs = layout::SWNODEFS;
 }  // namespace line_row
 // The optional-field value views: the parent's key fields first, then
 // OPTFIELD, VALUE, TYPE, LENGTH, DECIMALS, ALLOWNULL, VALIDATE, SWSET.

@@ -20,11 +20,13 @@
 #include <cstdint>
 #include <string>
 
+#include "QMBCTL/layout.h"
 #include "QMBTDT/layout.h"
+#include "QMBTHD/layout.h"
 #include "batch_view.h"
-#include "framework/view_record.h"
 #include "framework/definition.h"
 #include "framework/instance.h"
+#include "framework/view_record.h"
 #include "host/core/decimal.h"
 
 namespace qm::batch::line {
@@ -82,36 +84,51 @@ enum Slot : int {
 
 // The entry header's fields (QM0010) the view reads and puts.
 namespace hdr {
-inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kEntryType = 3, kReference = 4,
-                              kDate = 6,
-                              kMiscCode = 9, kChargeCode = 12, kNoDetails = 14,
-                              kTotAmount = 15, kTotTax = 16, kBk2GlRtTyp = 19,
-                              kBk2GlCurSr = 20, kBk2GlRate = 22, kBt2GlCurHm = 26,
-                              kBt2GlRtTyp = 27, kBt2GlCurSr = 28, kBt2GlRate = 30,
-                              kMs2GlCurHm = 34, kMs2GlRtTyp = 35, kMs2GlCurSr = 36,
-                              kMs2GlRate = 38, kBtchNoDec = 43, kMiscNoDec = 44,
-                              kTaxGroup = 45, kNoSubDetl = 47, kApplAmount = 48,
-                              kApplDisc = 49, kFuncAmount = 65, kHdrDebit = 66,
-                              kHdrCredit = 67, kTaxAuth1 = 68, kTxAu1Desc = 73,
-                              kTaxClass1 = 78, kBaseTax1 = 83, kAmtTax1 = 88, kBankCode = 98,
-                              kSwPosted = 99, kTotUnappl = 102, kAllocMode = 105,
-                              kAllocAmt = 106, kClassType = 107, kClassAxis = 108,
-                              kRateRc = 111, kRateTypeRc = 112, kRateDateRc = 114,
-                              kCodeCurnRc = 115, kTxAmt1Rc = 116, kTxTotRc = 121,
-                              kTxAllRc = 122, kTxExpRc = 123, kTxRecRc = 124,
-                              kAmtRecTax = 125, kAmtExpTax = 126, kTxBse1Hc = 127,
-                              kTxAmt1Hc = 132, kAcctRec1 = 137, kAcctExp1 = 142,
-                              kTxExclTc = 147, kTxInclTc = 151, kBType = 166,
-                              kBatchHandle = 172, kBatchView = 173;
+namespace layout = QMBTHD;
+inline constexpr std::int32_t kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
+                              kEntryType = layout::ENTRYTYPE, kReference = layout::REFERENCE,
+                              kDate = layout::DATE, kMiscCode = layout::MISCCODE,
+                              kChargeCode = layout::CHARGECODE, kNoDetails = layout::NODETAILS,
+                              kTotAmount = layout::TOTAMOUNT, kTotTax = layout::TOTTAX,
+                              kBk2GlRtTyp = layout::BK2GLRTTYP, kBk2GlCurSr = layout::BK2GLCURSR,
+                              kBk2GlRate = layout::BK2GLRATE, kBt2GlCurHm = layout::BT2GLCURHM,
+                              kBt2GlRtTyp = layout::BT2GLRTTYP, kBt2GlCurSr = layout::BT2GLCURSR,
+                              kBt2GlRate = layout::BT2GLRATE, kMs2GlCurHm = layout::MS2GLCURHM,
+                              kMs2GlRtTyp = layout::MS2GLRTTYP, kMs2GlCurSr = layout::MS2GLCURSR,
+                              kMs2GlRate = layout::MS2GLRATE, kBtchNoDec = layout::BTCHNODEC,
+                              kMiscNoDec = layout::MISCNODEC, kTaxGroup = layout::TAXGROUP,
+                              kNoSubDetl = layout::NOSUBDETL, kApplAmount = layout::APPLAMOUNT,
+                              kApplDisc = layout::APPLDISC, kFuncAmount = layout::FUNCAMOUNT,
+                              kHdrDebit = layout::HDRDEBIT, kHdrCredit = layout::HDRCREDIT,
+                              kTaxAuth1 = layout::TAXAUTH1, kTxAu1Desc = layout::TXAU1DESC,
+                              kTaxClass1 = layout::TAXCLASS1, kBaseTax1 = layout::BASETAX1,
+                              kAmtTax1 = layout::AMTTAX1, kBankCode = layout::BANKCODE,
+                              kSwPosted = layout::SWPOSTED, kTotUnappl = layout::TOTUNAPPL,
+                              kAllocMode = layout::ALLOCMODE, kAllocAmt = layout::ALLOCAMT,
+                              kClassType = layout::CLASSTYPE, kClassAxis = layout::CLASSAXIS,
+                              kRateRc = layout::RATERC, kRateTypeRc = layout::RATETYPERC,
+                              kRateDateRc = layout::RATEDATERC, kCodeCurnRc = layout::CODECURNRC,
+                              kTxAmt1Rc = layout::TXAMT1RC, kTxTotRc = layout::TXTOTRC,
+                              kTxAllRc = layout::TXALLRC, kTxExpRc = layout::TXEXPRC,
+                              kTxRecRc = layout::TXRECRC, kAmtRecTax = layout::AMTRECTAX,
+                              kAmtExpTax = layout::AMTEXPTAX, kTxBse1Hc = layout::TXBSE1HC,
+                              kTxAmt1Hc = layout::TXAMT1HC, kAcctRec1 = layout::ACCTREC1,
+                              kAcctExp1 = layout::ACCTEXP1, kTxExclTc = layout::TXEXCLTC,
+                              kTxInclTc = layout::TXINCLTC, kBType = layout::BTYPE,
+                              kBatchHandle = layout::QMBCTLRVH, kBatchView = layout::QMBCTLVW;
 }  // namespace hdr
 
 // The batch control's fields (QM0009) the view reads.
 namespace ctl {
-inline constexpr std::int32_t kBatchType = 8, kEntryType = 9, kSwTaxTrack = 35, kTaxGroup = 36,
-                              kAcctTrfClr = 44, kAcctArClr = 46, kAcctApClr = 47, kSwMcon = 51,
-                              kTaxClass1 = 60, kTaxIncl1 = 65, kDefSrcCode = 72,
-                              kSwClrAcct = 73, kSwClrAccPj = 74, kAcctBank = 75,
-                              kSwDfltSrce = 77, kDefTaxMeth = 80;
+namespace layout = QMBCTL;
+inline constexpr std::int32_t kBatchType = layout::BATCHTYPE, kEntryType = layout::ENTRYTYPE,
+                              kSwTaxTrack = layout::SWTAXTRACK, kTaxGroup = layout::TAXGROUP,
+                              kAcctTrfClr = layout::ACCTTRFCLR, kAcctArClr = layout::ACCTARCLR,
+                              kAcctApClr = layout::ACCTAPCLR, kSwMcon = layout::SWMCON,
+                              kTaxClass1 = layout::TAXCLASS1, kTaxIncl1 = layout::TAXINCL1,
+                              kDefSrcCode = layout::DEFSRCCODE, kSwClrAcct = layout::SWCLRACCT,
+                              kSwClrAccPj = layout::SWCLRACCPJ, kAcctBank = layout::ACCTBANK,
+                              kSwDfltSrce = layout::SWDFLTSRCE, kDefTaxMeth = layout::DEFTAXMETH;
 }  // namespace ctl
 
 // Batch sources (the batch control's ENTRYTYPE) the rules treat apart.

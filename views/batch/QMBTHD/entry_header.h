@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "QMBCTL/layout.h"
+#include "QMBTDT/layout.h"
 #include "QMBTHD/layout.h"
 #include "batch_view.h"
 #include "framework/definition.h"
@@ -71,24 +73,36 @@ enum Slot : int {
 
 // The batch control's fields the view reads and keeps up to date.
 namespace batch_row {
-inline constexpr std::int32_t kBatchId = 1, kBankCode = 2, kBatchType = 8, kEntryType = 9,
-                              kStatus = 10, kTotDebit = 12, kTotCredit = 13, kCntEntry = 14,
-                              kNextEntry = 15, kNoEftEntry = 27, kSrceLedger = 5,
-                              kSwPrintDep = 18, kSingleRef = 26, kTaxGroup = 36, kRateType = 37,
-                              kDatePdStrt = 42, kDatePdEnd = 43, kBkCurr = 50, kClassType = 53,
-                              kSwDupCheck = 59, kTaxClass1 = 60, kMaxDebit = 70, kMaxCredit = 71,
-                              kSwMcon = 51, kSwTaxTrack = 35, kSwTaxOnly = 76;
+namespace layout = QMBCTL;
+inline constexpr std::int32_t kBatchId = layout::BATCHID, kBankCode = layout::BANKCODE,
+                              kBatchType = layout::BATCHTYPE, kEntryType = layout::ENTRYTYPE,
+                              kStatus = layout::STATUS, kTotDebit = layout::TOTDEBIT,
+                              kTotCredit = layout::TOTCREDIT, kCntEntry = layout::CNTENTRY,
+                              kNextEntry = layout::NEXTENTRY, kNoEftEntry = layout::NOEFTENTRY,
+                              kSrceLedger = layout::SRCELEDGER, kSwPrintDep = layout::SWPRINTDEP,
+                              kSingleRef = layout::SINGLEREF, kTaxGroup = layout::TAXGROUP,
+                              kRateType = layout::RATETYPE, kDatePdStrt = layout::DATEPDSTRT,
+                              kDatePdEnd = layout::DATEPDEND, kBkCurr = layout::BKCURR,
+                              kClassType = layout::CLASSTYPE, kSwDupCheck = layout::SWDUPCHECK,
+                              kTaxClass1 = layout::TAXCLASS1, kMaxDebit = layout::MAXDEBIT,
+                              kMaxCredit = layout::MAXCREDIT, kSwMcon = layout::SWMCON,
+                              kSwTaxTrack = layout::SWTAXTRACK, kSwTaxOnly = layout::SWTAXONLY;
 }  // namespace batch_row
 
 // The detail view's fields the header reads (QM0011).
 namespace detail {
-inline constexpr std::int32_t kAllocMode = 21, kDebitAmt = 30, kCreditAmt = 31,
-                              kProcessCmd = 92, kBatchId = 1, kEntryNo = 2, kDetailNo = 3,
-                              kDtlAmount = 11, kMiscAmount = 83, kGlAmount = 84, kBkAmount = 85,
-                              kSwIgnore = 167,
-                              kSrceCode = 4, kTextDesc = 5, kAcctId = 6,
-                              kComments = 13, kMiscCode = 17, kSwAllocate = 32, kEntryType = 35, kTaxClass1 = 44,
-                              kSwTaxIncl1 = 49, kSwNoDefs = 154;
+namespace layout = QMBTDT;
+inline constexpr std::int32_t kAllocMode = layout::ALLOCMODE, kDebitAmt = layout::DEBITAMT,
+                              kCreditAmt = layout::CREDITAMT, kProcessCmd = layout::PROCESSCMD,
+                              kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
+                              kDetailNo = layout::DETAILNO, kDtlAmount = layout::DTLAMOUNT,
+                              kMiscAmount = layout::MISCAMOUNT, kGlAmount = layout::GLAMOUNT,
+                              kBkAmount = layout::BKAMOUNT, kSwIgnore = layout::SWIGNORE,
+                              kSrceCode = layout::SRCECODE, kTextDesc = layout::TEXTDESC,
+                              kAcctId = layout::ACCTID, kComments = layout::COMMENTS,
+                              kMiscCode = layout::MISCCODE, kSwAllocate = layout::SWALLOCATE,
+                              kEntryType = layout::ENTRYTYPE, kTaxClass1 = layout::TAXCLASS1,
+                              kSwTaxIncl1 = layout::SWTAXINCL1, kSwNoDefs = layout::SWNODEFS;
 }  // namespace detail
 // The payee row's key and code (QM0014).
 namespace payee_key {
