@@ -27,9 +27,19 @@
 //   reading the same lines and candidates (the candidates once, through
 //   key 4) and writing the same marks and matches. Measured round by round.
 //
+// - Peak memory (e): command 15 on files of 100,000 and 1,000,000 lines,
+//   each in a child process of its own with a meter that keeps nothing: the
+//   child's peak resident memory, and how much the import raised it. The
+//   import hands each line to the store as it reads it, so the two peaks
+//   stay close.
+//
 // Every run starts from a company file restored before it.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -174,8 +184,8 @@ class Company {
 Company& TheCompany() { return qm::bench::TheCompany<Company>(); }
 
 // Puts TDBANK, the rule set and `file` into a new QM0096 of `on`, verified.
-void SelectStatement(host::testing::SignedOn& on, View* view, const std::string& file) {
-  Check(on.client.Open("QM0096", view), "open QM0096");
+void SelectStatement(host::client::Client& client, View* view, const std::string& file) {
+  Check(client.Open("QM0096", view), "open QM0096");
   Put(*view, "BANKCODE", "TDBANK");
   Check(view->Put("DFAULTCODE", "GENERIC"), "DFAULTCODE");
   Put(*view, "MATCHFLD", "1");
@@ -206,7 +216,7 @@ std::int64_t TimedCommand(benchmark::State& state, const qm::bench::SavedFile& b
       Check(on->client.Open("QM0096", &view), "open QM0096");
       Put(view, "BANKCODE", "TDBANK");
     } else {
-      SelectStatement(*on, &view, file);
+      SelectStatement(on->client, &view, file);
     }
     const std::int64_t read_before = on->on->database().rows_read();
     state.ResumeTiming();
@@ -239,7 +249,7 @@ struct ImportSide {
     {
       auto on = SignOn(c.Path());
       View view;
-      SelectStatement(*on, &view, file);
+      SelectStatement(on->client, &view, file);
       Run(view, "15");
     }
     sqlite3* db = OpenPlain(c.Path());
@@ -388,7 +398,7 @@ struct WorstSide {
     {
       auto on = SignOn(c.Path());
       View view;
-      SelectStatement(*on, &view, file);
+      SelectStatement(on->client, &view, file);
       Run(view, "15");
     }
     before.Save(c.Path());
@@ -590,6 +600,92 @@ void PlainRules(benchmark::State& state) {
   }
 }
 
+// ---- (e) Peak memory ----
+
+// A meter that shows nothing and keeps nothing (the scripted meter records
+// every text, a few of them a line).
+class QuietMeter final : public host::meter::Meter {
+ public:
+  bool Open(std::string_view, std::uint16_t, std::uint16_t) override { return true; }
+  void Close() override {}
+  void SetPosition(int) override {}
+  void SetText(std::string_view) override {}
+  int Refresh() override { return 0; }
+};
+
+// The peak resident memory of a child process importing `file` (KiB, as
+// getrusage gives it): before the import and after it.
+struct PeakMemory {
+  long before_kib = 0, after_kib = 0;
+  std::int64_t heap_before = 0, heap_after = 0;  // malloc'd bytes in use
+};
+
+PeakMemory ImportInAChild(const std::string& path, const std::string& file) {
+  int fds[2];
+  Check(::pipe(fds) == 0, "pipe");
+  const pid_t child = ::fork();
+  Check(child >= 0, "fork");
+  if (child == 0) {
+    ::close(fds[0]);
+    PeakMemory peak;
+    {
+      // The session traces to the process sink, which keeps nothing (a
+      // test's sign-on keeps every trace line of a call in memory).
+      host::signon::SignOnOptions options;
+      options.company = path;
+      options.user = "ADMIN";
+      options.meters = [] { return std::make_unique<QuietMeter>(); };
+      std::unique_ptr<host::signon::SignOn> on;
+      std::string error;
+      Check(host::signon::SignOn::Open(options, &on, &error) == 0, error.c_str());
+      host::client::Client client(on->session(), on->link());
+      View view;
+      SelectStatement(client, &view, file);
+      rusage usage{};
+      ::getrusage(RUSAGE_SELF, &usage);
+      peak.before_kib = usage.ru_maxrss;
+      peak.heap_before = static_cast<std::int64_t>(mallinfo2().uordblks);
+      Run(view, "15");
+      peak.heap_after = static_cast<std::int64_t>(mallinfo2().uordblks);
+      ::getrusage(RUSAGE_SELF, &usage);
+      peak.after_kib = usage.ru_maxrss;
+    }
+    const bool sent = ::write(fds[1], &peak, sizeof peak) == static_cast<ssize_t>(sizeof peak);
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(fds[1]);
+  PeakMemory peak;
+  const bool got = ::read(fds[0], &peak, sizeof peak) == static_cast<ssize_t>(sizeof peak);
+  ::close(fds[0]);
+  int status = 0;
+  Check(::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+            got,
+        "the import in the child");
+  return peak;
+}
+
+void ImportPeakMemory(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  Company& c = TheCompany();
+  const std::string file = c.File("memory.csv");
+  WriteStatement(file, lines, "10.00", [](int i) { return "M" + Padded(i, 8); });
+  PeakMemory peak;
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.base().Restore(c.Path());
+    state.ResumeTiming();
+    peak = ImportInAChild(c.Path(), file);
+  }
+  std::remove(file.c_str());
+  state.counters["lines"] = lines;
+  state.counters["peak_MiB"] = static_cast<double>(peak.after_kib) / 1024;
+  state.counters["import_MiB"] = static_cast<double>(peak.after_kib - peak.before_kib) / 1024;
+  state.counters["heap_kept_MiB"] =
+      static_cast<double>(peak.heap_after - peak.heap_before) / (1024 * 1024);
+  state.counters["bytes_per_line"] =
+      static_cast<double>(peak.after_kib - peak.before_kib) * 1024 / lines;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -624,6 +720,11 @@ int main(int argc, char** argv) {
   const std::string worst = "by amount / plain, " + std::to_string(WorstLines()) + " lines";
   const std::string worst_a = "BM_WorstCaseByAmount/" + std::to_string(WorstLines());
   const std::string worst_b = "BM_PlainWorstCase/" + std::to_string(WorstLines());
+  for (const int lines : {100000, 1000000})
+    benchmark::RegisterBenchmark("BM_ImportPeakMemory", ImportPeakMemory)
+        ->Arg(lines)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
   return qm::bench::RunWithRatios(
       argc, argv,
       {{"import / plain insert", "BM_ImportCommand", "BM_PlainInsert", kRounds},

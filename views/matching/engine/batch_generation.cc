@@ -13,6 +13,7 @@
 #include "QMBTSD/layout.h"
 #include "QMRIMP/layout.h"
 #include "QMRIMPMM/layout.h"
+#include "framework/system_run.h"
 #include "framework/chain.h"
 #include "framework/instance.h"
 #include "framework/message_posting.h"
@@ -219,6 +220,8 @@ Status Generation::Run() {
     standalone::SubviewClose(in_, kOptionsSlot);
   }
   const std::string filter = Selection();
+  // The generation fills the batch it makes under its marker: its own run.
+  const SystemRun run(in_, "batch generation");
   if (IsError(TransactionBegin(in_))) {
     RunMessage("Transaction begin", "Failed Batch Generate");
     SessionTrace(in_, "Failed Batch Generate");

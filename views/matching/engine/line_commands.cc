@@ -922,11 +922,12 @@ Status RunTransacted(Instance& in, Status (*command)(Instance&), bool totals) {
   MatchingState& st = StateOf(in);
   struct Saved {
     std::int32_t line_counter, run_start, counter, records;
-    Decimal imported, matched, previous;
+    Decimal imported, matched, previous, stored_imported, stored_matched, stored_previous;
     Date first_date, last_date, statement_date;
   };
   const Saved saved{st.line_counter, st.run_start, FieldInt32(in, COUNTER),
                     FieldInt32(in, IMPRECCNT), st.imported, st.matched, st.previous,
+                    st.stored_imported, st.stored_matched, st.stored_previous,
                     st.first_date, st.last_date, FieldDate(in, STMTDATE)};
   Status s = TransactionBegin(in);
   if (Failed(s)) return s;
@@ -944,6 +945,9 @@ Status RunTransacted(Instance& in, Status (*command)(Instance&), bool totals) {
   st.imported = saved.imported;
   st.matched = saved.matched;
   st.previous = saved.previous;
+  st.stored_imported = saved.stored_imported;
+  st.stored_matched = saved.stored_matched;
+  st.stored_previous = saved.stored_previous;
   st.first_date = saved.first_date;
   st.last_date = saved.last_date;
   st.taken_over = false;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -196,6 +198,12 @@ TEST_P(ImportsSample, GivesItsLinesAndMatchesItsTransaction) {
             1);
 }
 
+// TDBANK has no statement line and no transaction marked matched.
+void ExpectNothingImported(const std::string& path) {
+  EXPECT_EQ(host::testing::FilterCount(path, "QM0042", "BANKCODE = \"TDBANK\""), 0);
+  EXPECT_EQ(host::testing::FilterCount(path, "QM0018", "BANKCODE = \"TDBANK\" AND SWPLIN = 1"), 0);
+}
+
 // A BAI2 file cut before its trailers is refused whole: no line, no mark,
 // the bank's counter as it was.
 TEST(ImportsSampleRefused, ABai2FileCutBeforeItsTrailerWritesNothing) {
@@ -204,10 +212,57 @@ TEST(ImportsSampleRefused, ABai2FileCutBeforeItsTrailerWritesNothing) {
   const std::string file = MovedSample(dir, "bai2_no_trailer.bai");
   company.Script(SampleImportScript(file, 303, "   CHQ000123", "1000") + "expect error\n" +
                  "read b\nexpect b PLINUNIQ 10\n");
-  EXPECT_EQ(host::testing::FilterCount(company.path(), "QM0042", "BANKCODE = \"TDBANK\""), 0);
-  EXPECT_EQ(host::testing::FilterCount(company.path(), "QM0018",
-                                       "BANKCODE = \"TDBANK\" AND SWPLIN = 1"),
-            0);
+  ExpectNothingImported(company.path());
+}
+
+// Files whose lines' dates or amounts do not read by the bank's format,
+// imported through the matching view: refused whole (1000), each such line
+// named with its line and text, the counts told, nothing stored and the
+// bank's counter as it was.
+TEST(ImportsSampleRefused, LinesWhoseDateOrAmountDoesNotReadWriteNothing) {
+  const struct {
+    const char* file;
+    int format;
+    const char* named;  // the first line refused, as the error names it
+    const char* counts;
+  } cases[] = {
+      // the format cannot split the fields: no amount reads
+      {"generic_semicolons.csv", 301, ", line 2: The amount of the line does not read",
+       "3 lines read, 3 refused, 0 warned."},
+      {"fixed_bad_date.txt", 300, ", line 5: The date \"30/02/2026\" of the line does not read",
+       "3 lines read, 1 refused, 0 warned."},
+      {"csv_bad_amount.csv", 301, ", line 3: The amount of the line does not read",
+       "3 lines read, 2 refused, 0 warned."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const MatchingCompany company;
+    const host::testing::TempDir dir{"qm-sample-import"};
+    const std::string file = MovedSample(dir, c.file);
+    const std::string output = company.Script(
+        SampleImportScript(file, c.format, "   CHQ000123", "1000") +
+        "expect message 39403 \"The statement file was not imported: " + c.counts + "\"\n" +
+        "read b\nexpect b PLINUNIQ 10\n");
+    EXPECT_NE(output.find(file + c.named), std::string::npos) << output;
+    ExpectNothingImported(company.path());
+  }
+}
+
+// A BAI2 file whose account trailer does not add up is imported, and the
+// user is told: a warning naming the trailer's line, and the counts.
+TEST(ImportsSampleWarned, ABai2TrailerThatDoesNotAddUpIsTold) {
+  const MatchingCompany company;
+  const host::testing::TempDir dir{"qm-sample-import"};
+  const std::string file = MovedSample(dir, "bai2_trailer_off_by_one.bai");
+  const std::string output = company.Script(
+      SampleImportScript(file, 303, "   CHQ000123", "0") +
+      "expect message 39402\n"
+      "expect message 39404 \"The statement file was imported: 3 lines read, 0 refused, 1 "
+      "warned.\"\nexpect p IMPRECCNT 3\n");
+  EXPECT_NE(output.find("Line 9 of the statement file: The account trailer (49) does not agree"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(host::testing::FilterCount(company.path(), "QM0042", "BANKCODE = \"TDBANK\""), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -224,6 +279,32 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;
     });
+
+// Record-type rows (QM0062) keep one level of revisions: a skip row
+// inserted is held in its view until it is posted, so an import reads it
+// only once posted. The formats view (QM0049) writes at once: the import
+// reads format 301 as soon as it is inserted.
+TEST(RecordTypeRows, AnImportReadsTheRowsOncePosted) {
+  const MatchingCompany company;
+  const std::string file =
+      (std::filesystem::path(company.path()).parent_path() / "balances.csv").string();
+  std::ofstream(file) << "Date,Reference,Description,Debit,Credit,Code\n"
+                         "2026-03-05,BAL1,Opening balance,,100.00,BAL\n"
+                         "2026-03-05,C00001,Line 1,,1.00,CHQ\n"
+                         "2026-03-05,BAL2,Closing balance,,101.00,BAL\n"
+                         "2026-03-05,C00002,Line 2,,1.00,CHQ\n";
+  company.Script(PlinFile("format301.qms") +
+                 "create QM0062\nopen st QM0062\ninit st\nput st BANKNO 301\nput st CNTBANK 10\n"
+                 "put st IMPRULES 0\nput st SKIPOFFSET 1\nput st SKIPLENGTH 3\n"
+                 "put st SKIPVALUE BAL\ninsert st\nexpect 0\n"
+                 "open p QM0096\nput p BANKCODE TDBANK\nexpect 0\nput p DFAULTCODE RS3\n"
+                 "expect 0\nput p IMPORTFILE \"" + file + "\"\nput p COUNTER 0\n"
+                 "put p PROCESSCMD 15\nprocess p\nexpect 0\nexpect p IMPRECCNT 4\n"
+                 "post st\nexpect 0\n"
+                 "put p COUNTER 0\nput p PROCESSCMD 15\nprocess p\nexpect 0\n"
+                 "expect p IMPRECCNT 2\n");
+  EXPECT_EQ(host::testing::FilterCount(company.path(), "QM0042", "BANKCODE = \"TDBANK\""), 6);
+}
 
 // ADMIN signed on with meters that open and record what they show.
 std::unique_ptr<host::testing::SignedOn> Matcher(
@@ -250,25 +331,10 @@ std::string SelectBank(host::testing::SignedOn& on, host::client::View* view,
 // what it took) and then waits to be killed; its pid once it holds, or -1.
 pid_t HoldInAnotherProcess(const std::string& path,
                            const std::function<bool(host::testing::SignedOn&)>& hold) {
-  int ready[2];
-  if (::pipe(ready) != 0) return -1;
-  const pid_t child = ::fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    ::close(ready[0]);
-    auto on = Matcher(path);
-    const char held = hold(*on) ? '1' : '0';
-    (void)!::write(ready[1], &held, 1);
-    for (;;) ::pause();
-  }
-  ::close(ready[1]);
-  char held = 0;
-  const bool answered = ::read(ready[0], &held, 1) == 1;
-  ::close(ready[0]);
-  if (answered && held == '1') return child;
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  return -1;
+  return host::testing::HoldInAnotherProcess([&] {
+    auto* on = Matcher(path).release();  // kept for the child's life
+    return hold(*on);
+  });
 }
 
 // TDBANK put into a QM0096 left open for the child's life (closing the
@@ -279,11 +345,7 @@ bool HoldTdBank(host::testing::SignedOn& on) {
 }
 
 // Kills the holder; true when it ended by the signal.
-bool KillHolder(pid_t child) {
-  ::kill(child, SIGKILL);
-  int status = 0;
-  return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status);
-}
+bool KillHolder(pid_t child) { return host::testing::EndHolder(child); }
 
 // Two processes put one bank: exactly one holds it, and killing the holder
 // frees it.
@@ -596,12 +658,11 @@ std::string Bytes(const std::string& path) {
 // company file restored from `image` before each run: `read` gives `before`
 // after every kill and `after` once the work finished.
 template <class Read, class State>
-void KillAtWrites(const std::string& path, const std::string& image, int writes,
-                  const std::function<bool()>& work, Read read, const State& before,
-                  const State& after) {
+void KillAtEachWrite(const std::string& path, const std::string& image, int writes,
+                     const std::vector<int>& numbers, const std::function<bool()>& work, Read read,
+                     const State& before, const State& after) {
   namespace fs = std::filesystem;
-  for (int n : {1, 2, 3, writes / 5, writes / 3, writes / 2, 3 * writes / 4, writes - 2,
-                writes - 1, writes, writes + 1}) {
+  for (int n : numbers) {
     SCOPED_TRACE(n);
     fs::remove(path + "-wal");
     fs::remove(path + "-shm");
@@ -611,6 +672,16 @@ void KillAtWrites(const std::string& path, const std::string& image, int writes,
                                    : host::testing::KilledOutcome::kFinished);
     EXPECT_EQ(read(path), n <= writes ? before : after);
   }
+}
+
+template <class Read, class State>
+void KillAtWrites(const std::string& path, const std::string& image, int writes,
+                  const std::function<bool()>& work, Read read, const State& before,
+                  const State& after) {
+  KillAtEachWrite(path, image, writes,
+                  {1, 2, 3, writes / 5, writes / 3, writes / 2, 3 * writes / 4, writes - 2,
+                   writes - 1, writes, writes + 1},
+                  work, read, before, after);
 }
 
 // Command 1 over 1,000 lines with groups and matched transactions, killed
@@ -754,6 +825,62 @@ TEST(StatementImport, KilledAtAnyWriteKeepsAllOrNothing) {
   ASSERT_EQ(after.next_number, 1 + kLines - kMatched);
   ASSERT_GT(writes, kLines) << "a write per line";
   KillAtWrites(path, image, writes, work, ReadImported, before, after);
+}
+
+// The same import killed at each of its syncs (every commit, the bank's
+// counter posted by the numbering included) and at random writes, and then
+// by a SIGKILL at random moments of its run: each time the lines, the
+// marks, the counter, the entry numbers and the bank's totals are all
+// there, or all as before.
+TEST(StatementImport, KilledAtEverySyncAndAtRandomKeepsAllOrNothing) {
+  constexpr int kLines = 1000, kMatched = 300;
+  const MatchingCompany company;
+  company.Script("");
+  const std::string& path = company.path();
+  const std::string file = ImportSetup(company, kMatched, kLines);
+  NumberCheques(company);
+  const Imported before = ReadImported(path);
+  const std::string image = Bytes(path);
+  const auto work = [&] { return Import(path, file) == 0; };
+  const auto restore = [&] {
+    std::filesystem::remove(path + "-wal");
+    std::filesystem::remove(path + "-shm");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << image;
+  };
+  std::vector<int> numbers = host::testing::WritesOfKind(work, host::db::WriteKind::kCommit);
+  ASSERT_FALSE(numbers.empty());
+  restore();
+  const int writes = host::testing::CountWrites(work);
+  const Imported after = ReadImported(path);
+  ASSERT_EQ(after.lines, kLines);
+  std::random_device seed_source;
+  const unsigned seed = seed_source();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> write_number(1, writes);
+  for (int i = 0; i < 6; ++i) numbers.push_back(write_number(random));
+  KillAtEachWrite(path, image, writes, numbers, work, ReadImported, before, after);
+  // A kill from outside at a random moment: the run before, during or after.
+  const auto started = std::chrono::steady_clock::now();
+  restore();
+  ASSERT_TRUE(work());
+  const auto run = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - started);
+  std::uniform_int_distribution<long> moment(0, run.count());
+  for (int i = 0; i < 6; ++i) {
+    const long at = moment(random);
+    SCOPED_TRACE("killed after " + std::to_string(at) + " us");
+    restore();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(work() ? 0 : 1);
+    ::usleep(static_cast<useconds_t>(at));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const Imported left = ReadImported(path);
+    EXPECT_TRUE(left == before || left == after) << left;
+  }
 }
 
 // Two processes importing at once into two banks of one rule set, 500
@@ -1708,6 +1835,86 @@ TEST(StatementReconciliationPosting, KilledAtAnyWriteKeepsAllOrNothing) {
   ASSERT_EQ(after[3], 1);
   ASSERT_EQ(after[6] - before[6], kLines * 1000) << "PLINPREV took the lines";
   KillAtWrites(path, image, writes, work, read, before, after);
+}
+
+// A meter that holds up the run that opens it with `caption`: it tells the
+// other process through `ready` and waits for a byte on `go`.
+class PausingMeter final : public host::meter::Meter {
+ public:
+  PausingMeter(std::string caption, int ready, int go)
+      : caption_(std::move(caption)), ready_(ready), go_(go) {}
+  bool Open(std::string_view caption, std::uint16_t, std::uint16_t) override {
+    if (caption.substr(0, caption_.size()) == caption_) {
+      char byte = 1;
+      (void)!::write(ready_, &byte, 1);
+      (void)!::read(go_, &byte, 1);
+    }
+    return true;
+  }
+  void Close() override {}
+  void SetPosition(int) override {}
+  void SetText(std::string_view) override {}
+  int Refresh() override { return 0; }
+
+ private:
+  std::string caption_;
+  int ready_, go_;
+};
+
+// Command 7 posts TDBANK's reconciliation in one process; while it posts
+// (it gave the bank up for the posting), a second process takes the bank,
+// and once the posting is committed imports a statement into it. The bank
+// keeps the reconciled total the posting wrote, beside the import's own
+// lines; the poster answers that it posted and that the bank was taken.
+TEST(StatementReconciliationPosting, AnImportBesideThePostingKeepsTheReconciledTotal) {
+  constexpr int kLines = 5, kImported = 3;
+  const MatchingCompany company;
+  company.Script("");
+  const std::string file = ImportSetup(company, 0, kImported);
+  MakeStatementLines(company, kLines, true);
+  const std::string& path = company.path();
+  const auto totals = [&] {
+    const std::string bank = kTdBank;
+    return StoredValues(path, {R"(SELECT "PLINPREV")" + bank, R"(SELECT COUNT(*) FROM "QMRIMP")",
+                               R"(SELECT COUNT(*) FROM "QMRIMPHH")"});
+  };
+  const std::vector<std::int64_t> before = totals();
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t poster = ::fork();
+  ASSERT_GE(poster, 0);
+  if (poster == 0) {
+    auto on = host::testing::SignOnTo(path, "ADMIN", true, [&] {
+      return std::make_unique<PausingMeter>("Posting the Reconciliation", ready[1], go[0]);
+    });
+    host::client::View view;
+    if (SelectBank(*on, &view, "TDBANK") != "0" || !Ok(view.Put("PROCESSCMD", "7"))) ::_exit(3);
+    const host::client::Outcome run = view.Run(QM_OP_PROCESS);
+    const bool told = std::any_of(run.messages.begin(), run.messages.end(),
+                                  [](const auto& m) { return m.number == 39405; });
+    ::_exit(run.status != 0 ? 2 : told ? 0 : 1);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the posting began";
+  auto on = Matcher(path);
+  host::client::View view;
+  EXPECT_EQ(SelectBank(*on, &view, "TDBANK"), "0") << "the posting gave the bank up";
+  ASSERT_EQ(::write(go[1], &byte, 1), 1);
+  int status = -1;
+  ASSERT_EQ(::waitpid(poster, &status, 0), poster);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the poster posted and was told the bank was taken: " << status;
+  const std::vector<std::int64_t> posted = totals();
+  ASSERT_EQ(posted[0] - before[0], kLines * 1000) << "PLINPREV took the lines";
+  ASSERT_EQ(posted[2], 1);
+  ASSERT_TRUE(Ok(view.Put("DFAULTCODE", "RS3")) && Ok(view.Put("IMPORTFILE", file)) &&
+              Ok(view.Put("COUNTER", "0")) && Ok(view.Put("PROCESSCMD", "15")));
+  EXPECT_EQ(view.Run(QM_OP_PROCESS).status, 0);
+  const std::vector<std::int64_t> after = totals();
+  EXPECT_EQ(after[0], posted[0]) << "the import kept the reconciled total";
+  EXPECT_EQ(after[1], posted[1] + kImported);
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
 }
 
 // Two sessions post one bank: the one that does not hold it is refused

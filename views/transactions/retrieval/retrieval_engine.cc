@@ -11,6 +11,7 @@
 #include "QMOPTIO/layout.h"
 #include "QMRTRV/layout.h"
 #include "QMSRCE/layout.h"
+#include "framework/system_run.h"
 #include "framework/chain.h"
 #include "framework/forms/process_support.h"
 #include "framework/message_posting.h"
@@ -466,6 +467,8 @@ bool BankExists(Instance& in, const Slots& slots, const std::string& bank) {
 std::int16_t BringIn(Instance& in, const Slots& slots, State& st, Engine engine,
                      const Transaction& t, const Source& src, const std::string& audit_app) {
   AuditRow row = RowOf(t.bank, audit_app, src.batch, src.entry, 0, &t);
+  // The retrieval fills the batch it makes for the ledger's entries.
+  const framework::SystemRun run(in, "retrieval");
   if (IsError(TransactionBegin(in))) {
     row.code = kCodeBatch;
     WriteAudit(in, slots, st, row);
