@@ -57,10 +57,26 @@ int Database::SavepointStep(int verb, int number) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+Status Database::BeginReadSnapshot() {
+  if (reading_ || depth_ > 0 || !sqlite3_get_autocommit(db_)) return status::kOk;
+  if (const int rc = Control("BEGIN"); rc != SQLITE_OK) return Fail(rc, "begin a read snapshot");
+  reading_ = true;
+  return status::kOk;
+}
+
+// Nothing was changed under the snapshot; COMMIT rather than ROLLBACK so
+// that even a change that came past OpenLevels would be kept, not lost.
+void Database::EndReadSnapshot() {
+  if (!reading_) return;
+  reading_ = false;
+  if (!sqlite3_get_autocommit(db_) && Control("COMMIT") != SQLITE_OK) Control("ROLLBACK");
+}
+
 Status Database::Begin() {
   if (depth_ >= kMaxTransactionDepth)
     return Refuse(kTooManyTransactions, "transactions nest at most 10 deep");
   if (depth_ == 0) {
+    EndReadSnapshot();
     if (const int rc = Control("BEGIN IMMEDIATE"); rc != SQLITE_OK)
       return Fail(rc, "begin a transaction");
     // Named locks the session gives back from here on stay held until the
@@ -143,6 +159,7 @@ Status Database::EndOuter(const char* sql) {
 }
 
 WriteScope::WriteScope(Database& db) : db_(db) {
+  db.EndReadSnapshot();
   outer_ = sqlite3_get_autocommit(db.handle()) != 0;
   // The caller's levels get their savepoints before this change's own.
   if (!outer_) status_ = db.OpenLevels();

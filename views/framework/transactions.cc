@@ -1,4 +1,5 @@
 // Host transactions of an instance: nested at most ten deep.
+#include "framework/read_snapshot.h"
 #include "framework/routines.h"
 #include "host/db/store_status.h"
 
@@ -35,6 +36,16 @@ Status TransactionBegin(Instance& in) {
   if (DbIsError(s)) return DbFail(in, s);
   ++in.transaction_depth;
   return DbHandBack(in, s);
+}
+
+Status ReadSnapshotBegin(Instance& in) {
+  if (in.database == nullptr) return 0;
+  const Status s = in.database->BeginReadSnapshot();
+  return DbIsError(s) ? DbFail(in, s) : 0;
+}
+
+void ReadSnapshotEnd(Instance& in) {
+  if (in.database != nullptr) in.database->EndReadSnapshot();
 }
 
 Status TransactionCommit(Instance& in) { return End(in, true); }

@@ -137,7 +137,19 @@ class Database {
   // connection calls it first (the store's own writes do). 0, or the
   // store's status when the savepoint cannot be opened (nothing may then be
   // written).
-  Status OpenLevels() { return marked_ < depth_ ? MarkLevels() : status::kOk; }
+  Status OpenLevels() {
+    if (reading_) EndReadSnapshot();
+    return marked_ < depth_ ? MarkLevels() : status::kOk;
+  }
+  // A read snapshot outside any transaction: the reads until
+  // EndReadSnapshot see the file as of the first of them, under one shared
+  // lock rather than one taken and given back per statement (a long walk
+  // of checks). Nothing is ever written under it: a change or a
+  // transaction begun ends it first. Inside a transaction, or with one
+  // open already, BeginReadSnapshot does nothing. 0, or the store's status
+  // when SQLite refuses the BEGIN.
+  Status BeginReadSnapshot();
+  void EndReadSnapshot();
 
   // ---- Used by the store's own classes (table, cursor, query). ----
   sqlite3* handle() const { return db_; }
@@ -263,6 +275,7 @@ class Database {
   sqlite3* db_;
   std::string last_error_;
   int depth_ = 0;
+  bool reading_ = false;  // a read snapshot is open (BeginReadSnapshot)
   // Levels 1 to marked_ have a state to roll back to: level 1 the
   // transaction's start, level d > 1 savepoint mark_[d] (1, 2, ...: open
   // savepoints, innermost last, so marks never fall with the level). The
