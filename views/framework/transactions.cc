@@ -1,5 +1,5 @@
 // Host transactions of an instance: nested at most ten deep.
-#include "framework/read_snapshot.h"
+#include "framework/transaction_modes.h"
 #include "framework/routines.h"
 #include "host/db/store_status.h"
 
@@ -27,16 +27,19 @@ Status End(Instance& in, bool commit) {
   return DbHandBack(in, s);
 }
 
-}  // namespace
-
-Status TransactionBegin(Instance& in) {
+Status BeginLevel(Instance& in, bool joined) {
   if (in.transaction_depth >= kMaxDepth)
     return HostError(in, vs::kTooManyTransactions, "too many nested transactions");
-  const Status s = in.database->Begin();
+  const Status s = joined ? in.database->BeginJoined() : in.database->Begin();
   if (DbIsError(s)) return DbFail(in, s);
   ++in.transaction_depth;
   return DbHandBack(in, s);
 }
+
+}  // namespace
+
+Status TransactionBegin(Instance& in) { return BeginLevel(in, false); }
+Status TransactionBeginJoined(Instance& in) { return BeginLevel(in, true); }
 
 Status ReadSnapshotBegin(Instance& in) {
   if (in.database == nullptr) return 0;

@@ -237,6 +237,49 @@ TEST_F(TransactionTest, AReadSnapshotHoldsItsMomentAndEndsAtTheFirstChange) {
   EXPECT_EQ(Count(), 4);
 }
 
+// A joined level keeps no savepoint of its own: the levels inside it roll
+// back to their own, its commit keeps its work in the transaction around
+// it, and its rollback undoes the whole transaction, whose commit then
+// fails and keeps nothing written after it either.
+TEST_F(TransactionTest, AJoinedLevelStandsOrFallsWithTheTransactionAroundIt) {
+  Cursor c(*table_);
+  ASSERT_EQ(db_->Begin(), 0);
+  ASSERT_EQ(c.Insert(Sample("B1", "OUTER", 1).data()), 0);
+  ASSERT_EQ(db_->BeginJoined(), 0);
+  ASSERT_EQ(c.Insert(Sample("B1", "JOINED", 1).data()), 0);
+  for (const char* ref : {"KEPT", "UNDONE"}) {
+    ASSERT_EQ(db_->Begin(), 0);
+    ASSERT_EQ(c.Insert(Sample("B1", ref, 1).data()), 0);
+    ASSERT_EQ(std::string(ref) == "KEPT" ? db_->Commit() : db_->Rollback(), 0);
+  }
+  EXPECT_TRUE(Has("JOINED"));
+  EXPECT_FALSE(Has("UNDONE"));
+  ASSERT_EQ(db_->Commit(), 0);
+  ASSERT_EQ(db_->Commit(), 0);
+  EXPECT_EQ(Count(), 3);
+
+  ASSERT_EQ(db_->Begin(), 0);
+  ASSERT_EQ(c.Insert(Sample("B1", "LOST", 1).data()), 0);
+  ASSERT_EQ(db_->BeginJoined(), 0);
+  ASSERT_EQ(c.Insert(Sample("B1", "FAILED", 1).data()), 0);
+  ASSERT_EQ(db_->Rollback(), 0);
+  EXPECT_EQ(db_->transaction_depth(), 1);
+  EXPECT_FALSE(Has("LOST"));
+  ASSERT_EQ(c.Insert(Sample("B1", "AFTER", 1).data()), 0);
+  EXPECT_NE(db_->Commit(), 0);
+  EXPECT_EQ(db_->transaction_depth(), 0);
+  EXPECT_FALSE(Has("AFTER"));
+  EXPECT_EQ(Count(), 3);
+
+  // One that wrote nothing undoes nothing.
+  ASSERT_EQ(db_->Begin(), 0);
+  ASSERT_EQ(c.Insert(Sample("B1", "STAYS", 1).data()), 0);
+  ASSERT_EQ(db_->BeginJoined(), 0);
+  ASSERT_EQ(db_->Rollback(), 0);
+  ASSERT_EQ(db_->Commit(), 0);
+  EXPECT_TRUE(Has("STAYS"));
+}
+
 TEST_F(TransactionTest, ClosingWithAnOpenTransactionRollsItBack) {
   auto other = OpenDb();
   {

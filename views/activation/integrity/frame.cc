@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "framework/read_snapshot.h"
+#include "framework/transaction_modes.h"
 #include "framework/routines.h"
 #include "host/core/text.h"
 #include "host/runtime/subview_calls.h"

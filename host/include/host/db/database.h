@@ -129,6 +129,13 @@ class Database {
   // busy wait. Commit, Rollback: 0, or kNoTransaction at depth 0; a commit
   // or rollback that fails rolls back every level and leaves depth 0.
   Status Begin();
+  // An inner level that stands or falls with the transaction around it: it
+  // takes no savepoint of its own (the levels inside it take theirs on the
+  // level below it, so a long run of short levels inside it does not keep
+  // one savepoint open under all of them), and rolling it back rolls back
+  // the whole transaction, whose outermost commit then rolls back too and
+  // fails. At depth 0, Begin.
+  Status BeginJoined();
   Status Commit();
   Status Rollback();
   int transaction_depth() const { return depth_; }
@@ -267,6 +274,7 @@ class Database {
   Database(std::string path, sqlite3* db);
   Status MarkLevels();
   Status EndInner(bool commit);
+  Status RollBackJoined();
   Status EndOuter(const char* sql);
   int SavepointStep(int verb, int number);
   void ReleaseDeferredLocks();
@@ -276,6 +284,8 @@ class Database {
   std::string last_error_;
   int depth_ = 0;
   bool reading_ = false;  // a read snapshot is open (BeginReadSnapshot)
+  bool doomed_ = false;   // a joined level rolled back: the commit rolls back
+  bool joined_[kMaxTransactionDepth + 2] = {};  // by level (BeginJoined)
   // Levels 1 to marked_ have a state to roll back to: level 1 the
   // transaction's start, level d > 1 savepoint mark_[d] (1, 2, ...: open
   // savepoints, innermost last, so marks never fall with the level). The
