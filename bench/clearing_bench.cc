@@ -1,18 +1,20 @@
 // The Bank Services clearing of 10,000 reconciled receipts of one bank
-// through QM0064, beside plain SQLite updating the same Bank Services and
-// cash book rows, in the same run.
+// through QM0064 (QM_BENCH_ENTRIES for another number), beside plain SQLite
+// writing the same rows, in the same run.
 //
 // Untimed: the sample company is made and set up; one Bank Services receipt
 // (BK0845 header, BK0840 line, state 3) and one reconciled cash book
 // receipt carrying its serial (QM0018, QM0019) are written through the
 // views, then copied in SQL to 10,000 of each (serials and uniquifiers 1 to
-// 10,000); the company file is kept and each iteration starts from it.
-// Timed, clearing: Process with PROCESSCMD 1 for TDBANK over March 2026.
-// Timed, plain: one SQLite transaction that selects the same headers and,
-// for each, updates the Bank Services header and line, flags the cash book
-// line and header, then marks the headers posted and corrects the balance.
+// 10,000); the company file is kept and each run starts from it. Once, a
+// run of its own records the rows the clearing changes (recorded_writes.h).
+// Timed, in turn round by round (five rounds, or QM_BENCH_ROUNDS):
+// clearing, Process with PROCESSCMD 1 for TDBANK over March 2026; plain,
+// the rows the clearing left changed written once each in its order, in one
+// SQLite transaction at the company's durability.
 //
-// At the end the run prints the ratio of the medians (wall and CPU).
+// At the end the run prints the median of the rounds' ratios (wall and
+// CPU) and each side's medians.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -34,18 +36,18 @@
 #include "cash_book_setup.h"
 #include "plain_sqlite.h"
 #include "ratio_reporter.h"
+#include "recorded_writes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using host::client::View;
 
-constexpr int kReceipts = 10000;
+const int kReceipts = qm::bench::SizeFromEnvironment("QM_BENCH_ENTRIES", 10000);
+const int kRounds = qm::bench::SizeFromEnvironment("QM_BENCH_ROUNDS", 5);
 
 using qm::bench::Check;
-using qm::bench::Columns;
 using qm::bench::Exec;
-using qm::bench::Statement;
 
 std::unique_ptr<host::testing::SignedOn> SignOn(const std::string& path) {
   return qm::bench::SignOnWithMeters(path, true, host::core::Date{20260302});
@@ -115,114 +117,74 @@ class Company {
 };
 
 
-void BM_Clearing(benchmark::State& state) {
+// The restored company, signed on.
+std::unique_ptr<host::testing::SignedOn> SignOnRestored() {
   Company& company = qm::bench::TheCompany<Company>();
+  company.Restore();
+  return SignOn(company.path());
+}
+
+// The clearing view, ready for its Process.
+void OpenClearing(host::client::Client& client, View* c) {
+  Check(client.Open("QM0064", c).ok() && c->Put("BANKCODE", "TDBANK").ok() &&
+            c->Put("CLRFMDATE", "2026-03-01").ok() && c->Put("CLRTODATE", "2026-03-31").ok() &&
+            c->Put("PROCESSCMD", "1").ok(),
+        "clearing view");
+}
+
+// The clearing's Process and its answer.
+void Clear(View& c) {
+  Check(c.Run(QM_OP_PROCESS), "clearing");
+  std::string message;
+  c.Get("MESSAGE", &message);
+  Check(message == "Successfully cleared " + std::to_string(kReceipts) +
+                       " transaction/s in Bank Services for bank TDBANK.",
+        "every receipt cleared");
+}
+
+void BM_Clearing(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    company.Restore();
-    auto on = SignOn(company.path());
+    auto on = SignOnRestored();
     View c;
-    Check(on->client.Open("QM0064", &c).ok() && c.Put("BANKCODE", "TDBANK").ok() &&
-              c.Put("CLRFMDATE", "2026-03-01").ok() && c.Put("CLRTODATE", "2026-03-31").ok() &&
-              c.Put("PROCESSCMD", "1").ok(),
-          "clearing view");
+    OpenClearing(on->client, &c);
+    const qm::bench::PeakMemory peak;
     state.ResumeTiming();
-    Check(c.Run(QM_OP_PROCESS), "clearing");
+    Clear(c);
     state.PauseTiming();
-    std::string message;
-    c.Get("MESSAGE", &message);
-    Check(message == "Successfully cleared " + std::to_string(kReceipts) +
-                         " transaction/s in Bank Services for bank TDBANK.",
-          "every receipt cleared");
+    peak.Report(state);
     c.Close();
     on.reset();
     state.ResumeTiming();
   }
 }
 
-void BM_PlainSqlite(benchmark::State& state) {
-  Company& company = qm::bench::TheCompany<Company>();
-  for (auto _ : state) {
-    state.PauseTiming();
-    company.Restore();
-    sqlite3* db = nullptr;
-    Check(sqlite3_open(company.path().c_str(), &db) == SQLITE_OK, "open");
-    state.ResumeTiming();
-    Exec(db, "BEGIN");
-    {
-      const std::string bank = "TDBANK  ";
-      Statement headers(db,
-                        "SELECT h.REFERENCE, h.UNIQUIFIER, d.SERIAL, h.RECONAMNT FROM QMTRHD h "
-                        "JOIN QMTRDT d ON d.BANKCODE = h.BANKCODE AND d.REFERENCE = h.REFERENCE "
-                        "AND d.UNIQUIFIER = h.UNIQUIFIER WHERE h.BANKCODE = ? AND h.DATE >= "
-                        "20260301 AND h.DATE <= 20260331 AND h.RECONCILED = 1 AND "
-                        "h.CLEARDINBS != 1 ORDER BY h.REFERENCE, h.UNIQUIFIER");
-      Statement bs_header(db,
-                          "UPDATE BKTRANH SET RECAMOUNT = ?, RECDATE = 20260306, RECSTATUS = 5, "
-                          "RECCOMMENT = ?, RECFISCYR = CAST('2026' AS BLOB) WHERE BANK = ? AND "
-                          "SERIAL = ? AND STATUS = 3");
-      Statement bs_line(db,
-                        "UPDATE BKTRAND SET RECSTATUS = 5, RECDATE = 20260306 WHERE BANK = ? AND "
-                        "SERIAL = ?");
-      Statement line(db,
-                     "UPDATE QMTRDT SET CLEARDINBS = 1 WHERE BANKCODE = ? AND REFERENCE = ? AND "
-                     "UNIQUIFIER = ?");
-      Statement header(db,
-                       "UPDATE QMTRHD SET CLEARDINBS = 1 WHERE BANKCODE = ? AND REFERENCE = ? "
-                       "AND UNIQUIFIER = ?");
-      const std::string bank12 = "TDBANK      ";
-      sqlite3_bind_blob(headers.st, 1, bank12.data(), 12, SQLITE_STATIC);
-      struct Row {
-        std::string reference;
-        std::int64_t uniquifier, serial, amount;
-      };
-      std::vector<Row> rows;
-      while (sqlite3_step(headers.st) == SQLITE_ROW)
-        rows.push_back({std::string(static_cast<const char*>(sqlite3_column_blob(headers.st, 0)),
-                                    static_cast<std::size_t>(sqlite3_column_bytes(headers.st, 0))),
-                        sqlite3_column_int64(headers.st, 1), sqlite3_column_int64(headers.st, 2),
-                        sqlite3_column_int64(headers.st, 3)});
-      Check(rows.size() == static_cast<std::size_t>(kReceipts), "plain selection");
-      std::int64_t total = 0;
-      for (const Row& r : rows) {
-        std::string comment = "Cleared by QM: Ref: " + r.reference;
-        comment.resize(60, ' ');
-        sqlite3_bind_int64(bs_header.st, 1, r.amount);
-        sqlite3_bind_blob(bs_header.st, 2, comment.data(), 60, SQLITE_TRANSIENT);
-        sqlite3_bind_blob(bs_header.st, 3, bank.data(), 8, SQLITE_STATIC);
-        sqlite3_bind_int64(bs_header.st, 4, r.serial);
-        bs_header.Run();
-        sqlite3_bind_blob(bs_line.st, 1, bank.data(), 8, SQLITE_STATIC);
-        sqlite3_bind_int64(bs_line.st, 2, r.serial);
-        bs_line.Run();
-        for (Statement* s : {&line, &header}) {
-          sqlite3_bind_blob(s->st, 1, bank12.data(), 12, SQLITE_STATIC);
-          sqlite3_bind_blob(s->st, 2, r.reference.data(), 12, SQLITE_TRANSIENT);
-          sqlite3_bind_int64(s->st, 3, r.uniquifier);
-          s->Run();
-        }
-        total += r.amount;
-      }
-      Exec(db, "UPDATE BKTRANH SET RECPOSTED = 1 WHERE BANK = CAST('TDBANK  ' AS BLOB) AND "
-               "RECSTATUS = 5 AND RECPOSTED = 0");
-      Exec(db, "UPDATE BKACCT SET RECBALANCE = RECBALANCE + " + std::to_string(total) +
-                   " WHERE BANK = CAST('TDBANK  ' AS BLOB)");
-    }
-    Exec(db, "COMMIT");
-    state.PauseTiming();
-    sqlite3_close_v2(db);
-    state.ResumeTiming();
-  }
+// What the clearing writes, recorded once.
+const qm::bench::Recording& ClearingWrites() {
+  static std::unique_ptr<qm::bench::Recording> recording;
+  if (recording == nullptr)
+    recording = qm::bench::RecordWrites(SignOnRestored, [](host::testing::SignedOn& on) {
+      View c;
+      OpenClearing(on.client, &c);
+      Clear(c);
+      c.Close();
+    });
+  return *recording;
 }
 
-BENCHMARK(BM_Clearing)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_PlainSqlite)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+void BM_PlainSqlite(benchmark::State& state) {
+  qm::bench::WritePlainRows(state, ClearingWrites(), true, kReceipts);
+}
+
+const bool kRegistered = [] {
+  qm::bench::RegisterRounds("BM_Clearing", BM_Clearing, "BM_PlainSqlite", BM_PlainSqlite,
+                            kRounds);
+  return true;
+}();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   return qm::bench::RunWithRatios(
-      argc, argv,
-      {{"Clearing / plain SQLite", "BM_Clearing", "BM_PlainSqlite"},
-       {"  CPU", "BM_Clearing:cpu", "BM_PlainSqlite:cpu"}});
+      argc, argv, {{"Clearing: run / plain SQLite", "BM_Clearing", "BM_PlainSqlite", kRounds}});
 }

@@ -18,7 +18,8 @@
 // the open rows, then raises the opening balance; or deletes each history
 // header's links, audit rows, lines and the header.
 //
-// At the end the run prints the ratios of the medians (wall and CPU).
+// Each run beside its plain side in turn, round by round; at the end the
+// run prints the medians of the rounds' ratios (wall and CPU).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -302,18 +303,19 @@ void Plain(benchmark::State& state, bool move) {
 void BM_PlainMove(benchmark::State& state) { Plain(state, true); }
 void BM_PlainPurge(benchmark::State& state) { Plain(state, false); }
 
-BENCHMARK(BM_Move)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_PlainMove)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_Purge)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_PlainPurge)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+// Three rounds, or QM_BENCH_ROUNDS: each side beside its plain side, in turn.
+const int kRounds = qm::bench::SizeFromEnvironment("QM_BENCH_ROUNDS", 3);
+const bool kRegistered = [] {
+  qm::bench::RegisterRounds("BM_Move", BM_Move, "BM_PlainMove", BM_PlainMove, kRounds);
+  qm::bench::RegisterRounds("BM_Purge", BM_Purge, "BM_PlainPurge", BM_PlainPurge, kRounds);
+  return true;
+}();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   return qm::bench::RunWithRatios(
       argc, argv,
-      {{"Move / plain SQLite", "BM_Move", "BM_PlainMove"},
-       {"  CPU", "BM_Move:cpu", "BM_PlainMove:cpu"},
-       {"Purge / plain SQLite", "BM_Purge", "BM_PlainPurge"},
-       {"  CPU", "BM_Purge:cpu", "BM_PlainPurge:cpu"}});
+      {{"Move to history: run / plain SQLite", "BM_Move", "BM_PlainMove", kRounds},
+       {"History purge: run / plain SQLite", "BM_Purge", "BM_PlainPurge", kRounds}});
 }

@@ -50,14 +50,13 @@
 #include "cash_book_setup.h"
 #include "host/client/client.h"
 #include "host/db/database.h"
-#include "host/db/write_observer.h"
 #include "host/meter/scripted_meter.h"
 #include "host/testing/company.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 #include "ratio_reporter.h"
+#include "recorded_writes.h"
 #include "sql_tally.h"
-#include "stored_rows.h"
 
 namespace {
 
@@ -248,103 +247,9 @@ class Company {
   std::string saved_;
 };
 
-using qm::bench::MemoryKiB;
-// The peak of MemoryKiB("VmHWM:") starts again from the process's size now.
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-// Measures the peak memory of what runs between construction and Report:
-// the growth of the process's peak over its size at the start.
-class PeakMemory {
- public:
-  PeakMemory() {
-    // Freed memory that the heap still holds counts as resident; given back
-    // first, the run's own growth shows.
-    ::malloc_trim(0);
-    ResetPeakMemory();
-    start_ = MemoryKiB("VmRSS:");
-  }
-  void Report(benchmark::State& state) const {
-    state.counters["peak_MiB"] = static_cast<double>(MemoryKiB("VmHWM:") - start_) / 1024;
-  }
-
- private:
-  long start_ = 0;
-};
-
-// SQLite's page cache on one connection over a run: pages found in it,
-// pages it had to read (from the file or the WAL) and dirty pages it had
-// to spill mid-transaction. A count that does not drift with the load: a
-// run whose misses per entry grow with the batch has outgrown the cache.
-class PageCacheCount {
- public:
-  explicit PageCacheCount(sqlite3* db) : db_(db) {
-    for (int op : {SQLITE_DBSTATUS_CACHE_HIT, SQLITE_DBSTATUS_CACHE_MISS,
-                   SQLITE_DBSTATUS_CACHE_SPILL})
-      Take(op);
-  }
-  void Report(benchmark::State& state) const {
-    const double n = kEntries;
-    state.counters["hit/entry"] = static_cast<double>(Take(SQLITE_DBSTATUS_CACHE_HIT)) / n;
-    state.counters["miss/entry"] = static_cast<double>(Take(SQLITE_DBSTATUS_CACHE_MISS)) / n;
-    state.counters["spill/entry"] = static_cast<double>(Take(SQLITE_DBSTATUS_CACHE_SPILL)) / n;
-  }
-
- private:
-  // The count since the last take (the status is reset).
-  int Take(int op) const {
-    int current = 0, highest = 0;
-    sqlite3_db_status(db_, op, &current, &highest, 1);
-    return current;
-  }
-  sqlite3* db_;
-};
-
-// One change the run made to the company, in order: its kind and the
-// table (an index into Recording::tables), or a commit.
-struct Change {
-  host::db::WriteKind kind;
-  int table;
-};
-
-// What the run writes, recorded once from a run of its own: the changes in
-// the order the run made them, and per table the rows before the run and
-// after it (key order), with the layout the plain side copies.
-struct Recording {
-  std::vector<std::string> tables;
-  std::vector<Change> changes;
-  std::vector<host::db::TableDef> defs;
-  using Rows = std::vector<std::vector<std::uint8_t>>;
-  std::vector<Rows> before, after;
-  // Per table, what the run left changed, by key 0: the rows it added (in
-  // key order), the rows before it that it changed (their place among the
-  // rows before it, and the row after it) and the rows before it that are
-  // gone (their place).
-  struct TableWrites {
-    std::vector<const std::uint8_t*> added;
-    std::vector<std::pair<std::size_t, const std::uint8_t*>> changed;
-    std::vector<std::size_t> removed;
-  };
-  std::vector<TableWrites> writes;
-  std::size_t changes_made = 0, rows_written = 0;
-
-  int TableIndex(std::string_view name) {
-    for (std::size_t i = 0; i < tables.size(); ++i)
-      if (tables[i] == name) return static_cast<int>(i);
-    tables.emplace_back(name);
-    return static_cast<int>(tables.size()) - 1;
-  }
-  static void Observe(host::db::WriteKind kind, std::string_view table, void* context) {
-    auto* r = static_cast<Recording*>(context);
-    using host::db::WriteKind;
-    if (kind == WriteKind::kCommit)
-      r->changes.push_back({kind, -1});
-    else if (kind == WriteKind::kInsert || kind == WriteKind::kRewrite ||
-             kind == WriteKind::kDelete)
-      r->changes.push_back({kind, r->TableIndex(table)});
-    else if (kind != WriteKind::kFile)
-      Check(false, "a set change or restructure in the run (the plain side has none)");
-  }
-};
+using qm::bench::PageCacheCount;
+using qm::bench::PeakMemory;
+using qm::bench::Recording;
 
 // A case's company (made the first time a benchmark of the case runs, so
 // that any order of the runs finds it), what its run writes, and the
@@ -357,106 +262,36 @@ struct Run {
 };
 Run receipts{kReceipts}, ledger{kLedger};
 
-// The posting view of a restored company, ready to run the batch.
+// The posting view, ready to run the batch.
+void OpenPosting(host::client::Client& client, View* run) {
+  Check(client.Open("QM0095", run).ok() && run->Put("BATCHIDFR", "000001").ok() &&
+            run->Put("BATCHIDTO", "000001").ok(),
+        "posting view");
+}
+
+// The posting view of a restored company.
 std::unique_ptr<host::testing::SignedOn> SignOnRestored(const Company& company, View* run) {
   company.Restore();
   auto on = SignOn(company.path());
-  Check(on->client.Open("QM0095", run).ok() && run->Put("BATCHIDFR", "000001").ok() &&
-            run->Put("BATCHIDTO", "000001").ok(),
-        "posting view");
+  OpenPosting(on->client, run);
   return on;
-}
-
-std::vector<std::uint8_t> KeyZero(const host::db::TableDef& def, const std::uint8_t* record) {
-  std::vector<std::uint8_t> key;
-  for (int field : def.keys[0].segments) {
-    const host::db::FieldDef& f = def.fields[field];
-    key.insert(key.end(), record + f.offset, record + f.offset + f.size);
-  }
-  return key;
-}
-
-// What the run writes, per table: inserts, rewrites, deletes; and commits;
-// then the rows it left added, changed or removed (a table whose changes
-// outnumber its rows writes some row more than once, or unchanged).
-void PrintChanges(const Recording& rec) {
-  using host::db::WriteKind;
-  std::vector<std::array<int, 3>> counts(rec.tables.size(), {0, 0, 0});
-  int commits = 0;
-  for (const Change& c : rec.changes) {
-    if (c.table < 0) {
-      ++commits;
-      continue;
-    }
-    ++counts[c.table][c.kind == WriteKind::kInsert ? 0 : c.kind == WriteKind::kRewrite ? 1 : 2];
-  }
-  std::fprintf(stderr, "The run's changes (inserts/rewrites/deletes), %d commits:", commits);
-  for (std::size_t t = 0; t < rec.tables.size(); ++t)
-    std::fprintf(stderr, " %s %d/%d/%d", rec.tables[t].c_str(), counts[t][0], counts[t][1],
-                 counts[t][2]);
-  std::fprintf(stderr, "\nThe rows it left (added/changed/removed):");
-  for (std::size_t t = 0; t < rec.tables.size() && t < rec.writes.size(); ++t)
-    std::fprintf(stderr, " %s %zu/%zu/%zu", rec.tables[t].c_str(), rec.writes[t].added.size(),
-                 rec.writes[t].changed.size(), rec.writes[t].removed.size());
-  std::fprintf(stderr, "\n");
 }
 
 void Prepare(Run* r) {
   if (r->recording != nullptr) return;
   r->company = std::make_unique<Company>(r->c);
-  auto rec = std::make_unique<Recording>();
-  {
-    std::unique_ptr<host::testing::SignedOn> on;
-    View run;
-    on = SignOnRestored(*r->company, &run);
-    host::db::SetWriteObserver(&Recording::Observe, rec.get());
-    const int status = run.Run(QM_OP_PROCESS).status;
-    host::db::SetWriteObserver(nullptr);
-    Check(status == 0, "recorded posting run");
-    run.Close();
-    for (const std::string& table : rec->tables) {
-      // The rows alone: a table kept open would keep the connection open
-      // past the session, under the next restore of the file.
-      qm::bench::StoredRows rows;
-      Check(rows.Read(on->on->database(), table.c_str()), table.c_str());
-      rec->defs.push_back(rows.table->def());
-      rec->after.push_back(std::move(rows.records));
-    }
-  }
-  {
-    std::unique_ptr<host::testing::SignedOn> on;
-    View run;
-    on = SignOnRestored(*r->company, &run);
-    for (const std::string& table : rec->tables) {
-      qm::bench::StoredRows rows;
-      Check(rows.Read(on->on->database(), table.c_str()), table.c_str());
-      rec->before.push_back(std::move(rows.records));
-    }
-  }
-  for (std::size_t t = 0; t < rec->tables.size(); ++t) {
-    const host::db::TableDef& def = rec->defs[t];
-    std::map<std::vector<std::uint8_t>, std::size_t> before;  // key 0 -> place
-    for (std::size_t i = 0; i < rec->before[t].size(); ++i)
-      before.emplace(KeyZero(def, rec->before[t][i].data()), i);
-    Recording::TableWrites w;
-    std::vector<bool> kept(rec->before[t].size(), false);
-    for (const auto& row : rec->after[t]) {
-      const auto it = before.find(KeyZero(def, row.data()));
-      if (it == before.end()) {
-        w.added.push_back(row.data());
-        continue;
-      }
-      kept[it->second] = true;
-      if (rec->before[t][it->second] != row) w.changed.emplace_back(it->second, row.data());
-    }
-    for (std::size_t i = 0; i < kept.size(); ++i)
-      if (!kept[i]) w.removed.push_back(i);
-    rec->rows_written += w.added.size() + w.changed.size() + w.removed.size();
-    rec->writes.push_back(std::move(w));
-  }
-  for (const Change& c : rec->changes) rec->changes_made += c.table >= 0;
-  PrintChanges(*rec);
-  r->recording = std::move(rec);
+  const Company& company = *r->company;
+  r->recording = qm::bench::RecordWrites(
+      [&company] {
+        company.Restore();
+        return SignOn(company.path());
+      },
+      [](host::testing::SignedOn& on) {
+        View run;
+        OpenPosting(on.client, &run);
+        Check(run.Run(QM_OP_PROCESS).status == 0, "recorded posting run");
+        run.Close();
+      });
 }
 
 // Timed: the run's Process, from the view's request to its answer (the
@@ -469,7 +304,7 @@ void BM_PostBatch(benchmark::State& state, Run* r) {
     View run;
     r->session = SignOnRestored(*r->company, &run);
     const PeakMemory peak;
-    const PageCacheCount pages(r->session->on->database().handle());
+    const PageCacheCount pages(r->session->on->database().handle(), kEntries);
     // QM_BENCH_SQL_TALLY: the run's statements by kind, printed (the
     // trace slows the run: its time then means nothing).
     std::unique_ptr<qm::bench::SqlTally> tally;
@@ -488,79 +323,12 @@ void BM_PostBatch(benchmark::State& state, Run* r) {
   state.counters["changes"] = static_cast<double>(r->recording->changes_made);
 }
 
-// The plain side of a round: a file holding, untimed, the rows the tables
-// had before the run (checkpointed, as the company file is); timed, each
-// row the run left added, changed or removed written once, at the run's
-// place: the run's k-th insert into a table writes the table's k-th added
-// row, its k-th rewrite the k-th changed row and its k-th delete the k-th
-// removed row, on tables of the same columns and indexes at the company's
-// durability (WAL, synchronous FULL), with a commit where the run
-// committed. A change of the run with no row left to write (a row it
-// rewrote again, or inserted and then rewrote) writes nothing: the plain
-// side writes the same rows, once each.
+// The plain side of a round: the rows the run left added, changed or
+// removed, written once each in the run's order, at the company's
+// durability (qm::bench::WritePlainRows).
 void BM_PlainSqlite(benchmark::State& state, Run* r) {
   Prepare(r);
-  const Recording& rec = *r->recording;
-  host::testing::TempDir dir{"qm-posting-plain"};
-  const std::string file = (dir / "plain.db").string();
-  for (auto _ : state) {
-    state.PauseTiming();
-    for (const char* tail : {"", "-wal", "-shm"}) fs::remove(file + tail);
-    sqlite3* db = qm::bench::OpenPlainFile(file, true);
-    const std::size_t n = rec.tables.size();
-    std::vector<std::unique_ptr<qm::bench::PlainTable>> plain;
-    std::vector<std::array<std::size_t, 3>> next(n, {0, 0, 0});  // added, changed, removed
-    Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK, "begin");
-    for (std::size_t t = 0; t < n; ++t) {
-      plain.push_back(
-          std::make_unique<qm::bench::PlainTable>(rec.defs[t], db, "t" + std::to_string(t)));
-      for (const auto& row : rec.before[t]) plain.back()->Insert(row.data());
-    }
-    Check(sqlite3_exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr,
-                       nullptr) == SQLITE_OK,
-          "plain tables before the run");
-    const PeakMemory peak;
-    const PageCacheCount pages(db);
-    state.ResumeTiming();
-    Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK, "begin");
-    // A row placed i-th among the rows before the run is row_id i + 1.
-    const auto rowid = [](std::size_t place) { return static_cast<std::int64_t>(place) + 1; };
-    for (const Change& c : rec.changes) {
-      using host::db::WriteKind;
-      if (c.kind == WriteKind::kCommit) {
-        Check(sqlite3_exec(db, "COMMIT; BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK, "commit");
-        continue;
-      }
-      const auto t = static_cast<std::size_t>(c.table);
-      const Recording::TableWrites& w = rec.writes[t];
-      if (c.kind == WriteKind::kInsert && next[t][0] < w.added.size()) {
-        plain[t]->Insert(w.added[next[t][0]++]);
-      } else if (c.kind == WriteKind::kRewrite && next[t][1] < w.changed.size()) {
-        const auto& [place, row] = w.changed[next[t][1]++];
-        plain[t]->Update(rowid(place), row);
-      } else if (c.kind == WriteKind::kDelete && next[t][2] < w.removed.size()) {
-        plain[t]->Delete(rowid(w.removed[next[t][2]++]));
-      }
-    }
-    // Rows the run's own kinds of change did not reach (a row it deleted
-    // and inserted again shows as changed).
-    for (std::size_t t = 0; t < n; ++t) {
-      const Recording::TableWrites& w = rec.writes[t];
-      for (; next[t][0] < w.added.size(); ++next[t][0]) plain[t]->Insert(w.added[next[t][0]]);
-      for (; next[t][1] < w.changed.size(); ++next[t][1])
-        plain[t]->Update(rowid(w.changed[next[t][1]].first), w.changed[next[t][1]].second);
-      for (; next[t][2] < w.removed.size(); ++next[t][2])
-        plain[t]->Delete(rowid(w.removed[next[t][2]]));
-    }
-    Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK, "commit");
-    state.PauseTiming();
-    peak.Report(state);
-    pages.Report(state);
-    plain.clear();
-    sqlite3_close(db);
-    state.ResumeTiming();
-  }
-  state.counters["rows"] = static_cast<double>(rec.rows_written);
+  qm::bench::WritePlainRows(state, *r->recording, true, kEntries);
 }
 
 // 5 rounds, or QM_BENCH_ROUNDS.

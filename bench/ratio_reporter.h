@@ -109,6 +109,13 @@ inline void RegisterRounds(const std::string& a, const std::function<void(benchm
           ->Iterations(1);
 }
 
+// A size of a benchmark's run, or its number of rounds: the environment
+// variable `name` when it holds a positive number, else `otherwise`.
+inline int SizeFromEnvironment(const char* name, int otherwise) {
+  const char* n = std::getenv(name);
+  return n != nullptr && std::atoi(n) > 0 ? std::atoi(n) : otherwise;
+}
+
 // One ratio a benchmark program prints after its runs: of two benchmarks,
 // or, with `rounds`, of two sides measured round by round (RegisterRounds).
 struct Ratio {

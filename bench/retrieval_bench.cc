@@ -1,14 +1,17 @@
-// Retrieving 5,000 payables payments through QM0063 beside plain SQLite
-// inserting the same batch, entry and line rows, in the same run.
+// Retrieving 5,000 payables payments through QM0063 (QM_BENCH_DOCUMENTS for
+// another number) beside plain SQLite inserting the same batch, entry and
+// line rows, in the same run.
 //
 // Untimed: the sample company is made and set up, a posted payment batch of
-// 5,000 payments is written with their Bank Services lines, and the file is
+// the payments is written with their Bank Services lines, and the file is
 // kept; one retrieval is run and the rows it wrote (QMBCTL, QMBTHD, QMBTDT)
-// are kept as values. Each iteration starts from the kept file. Timed,
-// retrieval: QM0063's Process over the batch. Timed, plain: one
-// transaction of prepared inserts of the kept rows.
+// are kept as values. Each round starts from the kept file. Timed, in turn
+// round by round (five rounds, or QM_BENCH_ROUNDS): retrieval, QM0063's
+// Process over the batch; plain, one transaction of prepared inserts of the
+// kept rows.
 //
-// At the end the run prints the ratio of the medians (wall and CPU).
+// At the end the run prints the median of the rounds' ratios (wall and
+// CPU) and each side's medians.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -35,7 +38,8 @@ namespace {
 namespace fs = std::filesystem;
 using host::client::View;
 
-constexpr int kDocuments = 5000;
+const int kDocuments = qm::bench::SizeFromEnvironment("QM_BENCH_DOCUMENTS", 5000);
+const int kRounds = qm::bench::SizeFromEnvironment("QM_BENCH_ROUNDS", 5);
 constexpr const char* kTables[] = {"QMBCTL", "QMBTHD", "QMBTDT"};
 
 using qm::bench::Check;
@@ -183,14 +187,12 @@ void BM_PlainInserts(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Retrieve)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_PlainInserts)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  qm::bench::RegisterRounds("BM_Retrieve", BM_Retrieve, "BM_PlainInserts", BM_PlainInserts,
+                            kRounds);
   return qm::bench::RunWithRatios(
       argc, argv,
-      {{"Retrieval / plain inserts", "BM_Retrieve", "BM_PlainInserts"},
-       {"  CPU", "BM_Retrieve:cpu", "BM_PlainInserts:cpu"}});
+      {{"Retrieval: run / plain SQLite", "BM_Retrieve", "BM_PlainInserts", kRounds}});
 }

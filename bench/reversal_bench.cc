@@ -1,5 +1,6 @@
-// A range reversal of 1,000 posted transactions through QM0054 beside
-// posting a plain batch of 1,000 entries through QM0095, in the same run.
+// A range reversal of 1,000 posted transactions (QM_BENCH_ENTRIES for another
+// number) through QM0054 beside
+// posting a plain batch of as many entries through QM0095, in the same run.
 //
 // Untimed: the sample company is made and set up, two batches of 1,000
 // receipts (references R1... and S1...) are made through the batch views and
@@ -34,7 +35,8 @@ namespace {
 namespace fs = std::filesystem;
 using host::client::View;
 
-constexpr int kEntries = 1000;
+// 1,000, or QM_BENCH_ENTRIES.
+const int kEntries = qm::bench::SizeFromEnvironment("QM_BENCH_ENTRIES", 1000);
 
 using qm::bench::Check;
 

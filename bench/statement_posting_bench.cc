@@ -11,8 +11,12 @@
 //   row, the bank updated.
 // - BM_AllocateLine generates the batch of one receipt line of customer
 //   1100 in allocation mode 1 over the customer's 2,000 open documents, each
-//   with one unposted application of another batch; the rows the store read
-//   per document are reported. BM_PlainOpenRemainders reads the same
+//   with one unposted application of another batch (QM_BENCH_DOCUMENTS for
+//   another number); the rows the store read per document are reported.
+//   BM_PlainAllocation writes the rows the run wrote, once each in the
+//   run's order, in plain SQLite (recorded_writes.h); the two run in turn,
+//   round by round (five rounds, or QM_BENCH_ROUNDS), and the median of the
+//   rounds' ratios is printed. BM_PlainOpenRemainders reads the same
 //   documents and sums each one's unposted applications with plain SQL
 //   through the applications' index.
 //
@@ -20,6 +24,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -34,6 +40,7 @@
 #include "host/testing/temp_dir.h"
 #include "plain_sqlite.h"
 #include "ratio_reporter.h"
+#include "recorded_writes.h"
 
 namespace {
 
@@ -45,7 +52,8 @@ using qm::bench::Exec;
 using qm::bench::Put;
 
 constexpr int kLines = 10000;
-constexpr int kDocuments = 2000;
+const int kDocuments = qm::bench::SizeFromEnvironment("QM_BENCH_DOCUMENTS", 2000);
+const int kRounds = qm::bench::SizeFromEnvironment("QM_BENCH_ROUNDS", 5);
 const std::string kBank = "CAST('TDBANK      ' AS BLOB)";
 
 std::unique_ptr<host::testing::SignedOn> SignOn(const std::string& path) {
@@ -135,13 +143,9 @@ class Company {
 
 Company& TheCompany() { return qm::bench::TheCompany<Company>(); }
 
-// Command `command` on TDBANK (after `sql` on the restored file) through a
-// new session, untimed but for the Process; the rows the store read during
-// it into *rows.
-void RunCommand(benchmark::State& state, const char* command, const char* puts,
-                const char* sql = nullptr, std::int64_t* rows = nullptr) {
+// The restored company after `sql`, signed on.
+std::unique_ptr<host::testing::SignedOn> SignOnRestored(const char* sql) {
   Company& c = TheCompany();
-  state.PauseTiming();
   c.Restore();
   if (sql != nullptr) {
     sqlite3* db = nullptr;
@@ -149,18 +153,34 @@ void RunCommand(benchmark::State& state, const char* command, const char* puts,
     Exec(db, sql);
     sqlite3_close(db);
   }
-  auto on = SignOn(c.path());
+  return SignOn(c.path());
+}
+
+// QM0096 on TDBANK with the puts `puts` ("FIELD value;FIELD value") and
+// PROCESSCMD `command`, ready for its Process.
+void OpenCommand(host::client::Client& client, View* view, const char* command,
+                 const char* puts) {
+  Check(client.Open("QM0096", view), "open QM0096");
+  Put(*view, "BANKCODE", "TDBANK");
+  for (std::string p = puts; !p.empty();) {
+    const std::size_t end = std::min(p.find(';'), p.size());
+    const std::string part = p.substr(0, end);
+    Put(*view, part.substr(0, part.find(' ')).c_str(), part.substr(part.find(' ') + 1));
+    p.erase(0, end == p.size() ? end : end + 1);
+  }
+  Put(*view, "PROCESSCMD", command);
+}
+
+// Command `command` on TDBANK (after `sql` on the restored file) through a
+// new session, untimed but for the Process; the rows the store read during
+// it into *rows.
+void RunCommand(benchmark::State& state, const char* command, const char* puts,
+                const char* sql = nullptr, std::int64_t* rows = nullptr) {
+  state.PauseTiming();
+  auto on = SignOnRestored(sql);
   {
     View view;
-    Check(on->client.Open("QM0096", &view), "open QM0096");
-    Put(view, "BANKCODE", "TDBANK");
-    for (std::string p = puts; !p.empty();) {
-      const std::size_t end = std::min(p.find(';'), p.size());
-      const std::string part = p.substr(0, end);
-      Put(view, part.substr(0, part.find(' ')).c_str(), part.substr(part.find(' ') + 1));
-      p.erase(0, end == p.size() ? end : end + 1);
-    }
-    Put(view, "PROCESSCMD", command);
+    OpenCommand(on->client, &view, command, puts);
     const std::int64_t before = on->on->database().rows_read();
     state.ResumeTiming();
     Check(view.Run(QM_OP_PROCESS), command);
@@ -182,13 +202,10 @@ const std::string& WrittenRows() {
   static std::string path;
   if (!path.empty()) return path;
   Company& c = TheCompany();
-  c.Restore();
   {
-    auto on = SignOn(c.path());
+    auto on = SignOnRestored(nullptr);
     View view;
-    Check(on->client.Open("QM0096", &view), "open QM0096");
-    Put(view, "BANKCODE", "TDBANK");
-    Put(view, "PROCESSCMD", "7");
+    OpenCommand(on->client, &view, "7", "");
     Check(view.Run(QM_OP_PROCESS), "command 7");
   }
   path = c.path() + ".written";
@@ -239,23 +256,44 @@ void BM_PlainReconciliation(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLines);
 }
 
-// The receipt line to allocate: the only line selected for a batch.
-constexpr const char* kAllocationLine =
+// The receipt line to allocate: the only line selected for a batch, of an
+// amount that covers every open document.
+const std::string kAllocationLine =
     "UPDATE \"QMRIMP\" SET \"IMPSTATUS\" = 5, \"SWFORBATCH\" = 1, \"IENTRYTYPE\" = 2, "
     "\"MISCCODE\" = CAST('1100        ' AS BLOB), \"SRCECODE\" = CAST('RC  ' AS BLOB), "
-    "\"AUTOALLOC\" = 1, \"QMREF\" = CAST('        5001' AS BLOB), \"AMOUNT\" = 1000000000 "
-    "WHERE \"COUNTER\" = 1";
+    "\"AUTOALLOC\" = 1, \"QMREF\" = CAST('        5001' AS BLOB), \"AMOUNT\" = " +
+    std::to_string(std::max<std::int64_t>(1000000000, kDocuments * 1000000LL)) +
+    " WHERE \"COUNTER\" = 1";
+
+constexpr const char* kAllocationPuts = "BATCHTYPE 1;CREATEKEY 0;CREATEORD 1";
 
 void BM_AllocateLine(benchmark::State& state) {
   std::int64_t rows = 0;
   for (auto _ : state) {
     std::int64_t read = 0;
-    RunCommand(state, "6", "BATCHTYPE 1;CREATEKEY 0;CREATEORD 1", kAllocationLine, &read);
+    RunCommand(state, "6", kAllocationPuts, kAllocationLine.c_str(), &read);
     rows += read;
   }
   state.counters["rows_read_per_document"] =
       static_cast<double>(rows) / static_cast<double>(state.iterations()) / (kDocuments + 2);
   state.SetItemsProcessed(state.iterations() * (kDocuments + 2));
+}
+
+// What command 6 writes, recorded once.
+const qm::bench::Recording& AllocationWrites() {
+  static std::unique_ptr<qm::bench::Recording> recording;
+  if (recording == nullptr)
+    recording = qm::bench::RecordWrites([] { return SignOnRestored(kAllocationLine.c_str()); },
+                                        [](host::testing::SignedOn& on) {
+                                          View view;
+                                          OpenCommand(on.client, &view, "6", kAllocationPuts);
+                                          Check(view.Run(QM_OP_PROCESS), "command 6");
+                                        });
+  return *recording;
+}
+
+void BM_PlainAllocation(benchmark::State& state) {
+  qm::bench::WritePlainRows(state, AllocationWrites(), false, kDocuments + 2);
 }
 
 void BM_PlainOpenRemainders(benchmark::State& state) {
@@ -292,8 +330,12 @@ void BM_PlainOpenRemainders(benchmark::State& state) {
 
 BENCHMARK(BM_PostReconciliation)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlainReconciliation)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_AllocateLine)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlainOpenRemainders)->Unit(benchmark::kMillisecond)->Iterations(2);
+const bool kRegistered = [] {
+  qm::bench::RegisterRounds("BM_AllocateLine", BM_AllocateLine, "BM_PlainAllocation",
+                            BM_PlainAllocation, kRounds);
+  return true;
+}();
 
 }  // namespace
 
@@ -302,7 +344,10 @@ int main(int argc, char** argv) {
   qm::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatio("command 7 / plain store", "BM_PostReconciliation", "BM_PlainReconciliation");
-  reporter.PrintRatio("command 6 allocation / plain remainders", "BM_AllocateLine",
+  reporter.PrintRoundRatio("Allocation: run / plain SQLite", "BM_AllocateLine",
+                           "BM_PlainAllocation", kRounds);
+  reporter.PrintRatio("command 6 allocation / plain remainders",
+                      qm::bench::RatioReporter::RoundName("BM_AllocateLine", 0),
                       "BM_PlainOpenRemainders");
   benchmark::Shutdown();
   return 0;

@@ -12,10 +12,13 @@
 //   value fields, then Insert) beside the table store's own Cursor::Insert
 //   of the same records and beside plain SQLite inserting them into a table
 //   of the same columns and indexes, with the same durability (commits that
-//   do not wait for the disk), each side in one transaction.
+//   do not wait for the disk), each side in one transaction
+//   (QM_BENCH_RECORDS for another number). The view and plain SQLite run in
+//   turn, round by round (five rounds, or QM_BENCH_ROUNDS).
 //
 // At the end the run prints the listener ratios and the insert ratios (by
-// wall time and by CPU time).
+// wall time and by CPU time; for the view and plain SQLite the medians of
+// the rounds' ratios, as time and as speed).
 #include <benchmark/benchmark.h>
 
 #include "ratio_reporter.h"
@@ -36,7 +39,8 @@
 
 namespace {
 
-constexpr int kRecords = 10000;
+const int kRecords = qm::bench::SizeFromEnvironment("QM_BENCH_RECORDS", 10000);
+const int kRounds = qm::bench::SizeFromEnvironment("QM_BENCH_ROUNDS", 5);
 constexpr const char* kRotoId = "QT0403";
 // The test view again as the first-generation revisioned view QM0005.
 constexpr const char* kFirstGenerationRotoId = "QM0005";
@@ -215,12 +219,13 @@ BENCHMARK(BM_GetListener)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Put)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PutListener)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PutWorst)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ViewInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_StoreInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_SqliteInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+const bool kRegistered = [] {
+  qm::bench::RegisterRounds("BM_ViewInsert", BM_ViewInsert, "BM_SqliteInsert", BM_SqliteInsert,
+                            kRounds);
+  return true;
+}();
 
 }  // namespace
 
@@ -231,13 +236,15 @@ int main(int argc, char** argv) {
   reporter.PrintRatio("Get with one listener / without", "BM_GetListener", "BM_Get");
   reporter.PrintRatio("Put with one listener / without", "BM_PutListener", "BM_Put");
   reporter.PrintRatio("Worst Put / plain Put", "BM_PutWorst", "BM_Put");
-  reporter.PrintRatio("Insert: view time / store time", "BM_ViewInsert", "BM_StoreInsert");
+  const std::string first = qm::bench::RatioReporter::RoundName("BM_ViewInsert", 0);
+  reporter.PrintRatio("Insert: view time / store time", first, "BM_StoreInsert");
+  reporter.PrintRoundRatio("View inserts: run / plain SQLite", "BM_ViewInsert", "BM_SqliteInsert",
+                           kRounds);
   // Time ratio plain / view is the view's speed as a share of SQLite's.
-  reporter.PrintRatio("Insert: view speed / SQLite speed", "BM_SqliteInsert", "BM_ViewInsert");
+  reporter.PrintRoundRatio("View inserts: speed / plain SQLite's", "BM_SqliteInsert",
+                           "BM_ViewInsert", kRounds);
   // The same by CPU time, which other programs on the machine move less.
   reporter.PrintRatio("Put with one listener / without, CPU", "BM_PutListener:cpu", "BM_Put:cpu");
-  reporter.PrintRatio("Insert: view / SQLite speed, CPU", "BM_SqliteInsert:cpu",
-                      "BM_ViewInsert:cpu");
   benchmark::Shutdown();
   return 0;
 }

@@ -57,10 +57,26 @@ int Database::SavepointStep(int verb, int number) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+Status Database::BeginReadSnapshot() {
+  if (reading_ || depth_ > 0 || !sqlite3_get_autocommit(db_)) return status::kOk;
+  if (const int rc = Control("BEGIN"); rc != SQLITE_OK) return Fail(rc, "begin a read snapshot");
+  reading_ = true;
+  return status::kOk;
+}
+
+// Nothing was changed under the snapshot; COMMIT rather than ROLLBACK so
+// that even a change that came past OpenLevels would be kept, not lost.
+void Database::EndReadSnapshot() {
+  if (!reading_) return;
+  reading_ = false;
+  if (!sqlite3_get_autocommit(db_) && Control("COMMIT") != SQLITE_OK) Control("ROLLBACK");
+}
+
 Status Database::Begin() {
   if (depth_ >= kMaxTransactionDepth)
     return Refuse(kTooManyTransactions, "transactions nest at most 10 deep");
   if (depth_ == 0) {
+    EndReadSnapshot();
     if (const int rc = Control("BEGIN IMMEDIATE"); rc != SQLITE_OK)
       return Fail(rc, "begin a transaction");
     // Named locks the session gives back from here on stay held until the
@@ -71,12 +87,25 @@ Status Database::Begin() {
   }
   // An inner level takes its savepoint at the next change (OpenLevels).
   ++depth_;
+  joined_[depth_] = false;
+  return status::kOk;
+}
+
+Status Database::BeginJoined() {
+  if (const Status s = Begin(); s != status::kOk) return s;
+  joined_[depth_] = depth_ > 1;
   return status::kOk;
 }
 
 // One savepoint for every level begun since the last change: they all
 // start from the state the connection has now.
 Status Database::MarkLevels() {
+  // A joined level stands on the mark of the level below it.
+  while (marked_ < depth_ && joined_[marked_ + 1]) {
+    mark_[marked_ + 1] = mark_[marked_];
+    ++marked_;
+  }
+  if (marked_ == depth_) return status::kOk;
   const int number = savepoints_ + 1;
   if (const int rc = SavepointStep(kOpen, number); rc != SQLITE_OK)
     return Fail(rc, "begin a nested transaction");
@@ -90,6 +119,10 @@ Status Database::MarkLevels() {
 Status Database::Commit() {
   if (depth_ == 0) return Refuse(kNoTransaction, "commit without a transaction");
   if (depth_ > 1) return EndInner(true);
+  if (doomed_) {
+    EndOuter("ROLLBACK");
+    return Fail(SQLITE_ABORT, "commit a transaction a joined level rolled back");
+  }
   return EndOuter("COMMIT");
 }
 
@@ -105,6 +138,8 @@ Status Database::Rollback() {
 // (rollback) and gives the savepoint up unless the level below starts from
 // it too. A failure ends every level.
 Status Database::EndInner(bool commit) {
+  // A joined level that wrote nothing has nothing to undo.
+  if (!commit && joined_[depth_] && marked_ == depth_) return RollBackJoined();
   if (marked_ == depth_) {
     const int number = mark_[depth_];
     --marked_;
@@ -123,6 +158,26 @@ Status Database::EndInner(bool commit) {
   return status::kOk;
 }
 
+// A joined level rolled back: everything since the outermost begin is
+// undone, and the transaction goes on doomed (its commit rolls back), so
+// that nothing written after this can be committed as though the rest had
+// been kept. Every savepoint is gone with the rollback: the levels left
+// take new ones at the next change. The named locks stay held.
+Status Database::RollBackJoined() {
+  int rc = Control("ROLLBACK");
+  if (rc == SQLITE_OK) rc = Control("BEGIN IMMEDIATE");
+  if (rc != SQLITE_OK) {
+    const Status s = Fail(rc, "roll back a joined transaction");
+    EndOuter("ROLLBACK");
+    return s;
+  }
+  --depth_;
+  doomed_ = true;
+  marked_ = 1;
+  savepoints_ = 0;
+  return status::kOk;
+}
+
 // Ends the outermost level; whatever happens, no level is left open.
 Status Database::EndOuter(const char* sql) {
   Status s = status::kOk;
@@ -136,6 +191,7 @@ Status Database::EndOuter(const char* sql) {
   }
   const bool held = depth_ > 0;
   depth_ = marked_ = savepoints_ = 0;
+  doomed_ = false;
   ++hold_serial_;
   ReleaseDeferredLocks();
   if (held && locks_) locks_->EndHold();
@@ -143,6 +199,7 @@ Status Database::EndOuter(const char* sql) {
 }
 
 WriteScope::WriteScope(Database& db) : db_(db) {
+  db.EndReadSnapshot();
   outer_ = sqlite3_get_autocommit(db.handle()) != 0;
   // The caller's levels get their savepoints before this change's own.
   if (!outer_) status_ = db.OpenLevels();

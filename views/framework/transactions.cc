@@ -1,4 +1,5 @@
 // Host transactions of an instance: nested at most ten deep.
+#include "framework/transaction_modes.h"
 #include "framework/routines.h"
 #include "host/db/store_status.h"
 
@@ -26,15 +27,28 @@ Status End(Instance& in, bool commit) {
   return DbHandBack(in, s);
 }
 
-}  // namespace
-
-Status TransactionBegin(Instance& in) {
+Status BeginLevel(Instance& in, bool joined) {
   if (in.transaction_depth >= kMaxDepth)
     return HostError(in, vs::kTooManyTransactions, "too many nested transactions");
-  const Status s = in.database->Begin();
+  const Status s = joined ? in.database->BeginJoined() : in.database->Begin();
   if (DbIsError(s)) return DbFail(in, s);
   ++in.transaction_depth;
   return DbHandBack(in, s);
+}
+
+}  // namespace
+
+Status TransactionBegin(Instance& in) { return BeginLevel(in, false); }
+Status TransactionBeginJoined(Instance& in) { return BeginLevel(in, true); }
+
+Status ReadSnapshotBegin(Instance& in) {
+  if (in.database == nullptr) return 0;
+  const Status s = in.database->BeginReadSnapshot();
+  return DbIsError(s) ? DbFail(in, s) : 0;
+}
+
+void ReadSnapshotEnd(Instance& in) {
+  if (in.database != nullptr) in.database->EndReadSnapshot();
 }
 
 Status TransactionCommit(Instance& in) { return End(in, true); }

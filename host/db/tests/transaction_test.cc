@@ -188,6 +188,98 @@ TEST_F(TransactionTest, OtherConnectionsSeeOnlyCommittedWorkAndWaitBounded) {
   EXPECT_EQ(their.Insert(Sample("B2", "X", 1).data()), 0);
 }
 
+// A read snapshot sees the file as of its first read; a change made or a
+// transaction begun under it ends it first, so the change is committed on
+// its own terms (seen at once by another connection, undone by its own
+// rollback alone) and nothing is left open.
+TEST_F(TransactionTest, AReadSnapshotHoldsItsMomentAndEndsAtTheFirstChange) {
+  auto other = OpenDb();
+  std::unique_ptr<Table> theirs;
+  ASSERT_EQ(other->OpenTable(SampleDef(), &theirs), 0);
+  Cursor mine(*table_), their(*theirs);
+
+  ASSERT_EQ(db_->BeginReadSnapshot(), 0);
+  EXPECT_FALSE(Has("LATER"));
+  ASSERT_EQ(their.Insert(Sample("B1", "LATER", 1).data()), 0);
+  EXPECT_FALSE(Has("LATER"));  // the snapshot's moment
+  db_->EndReadSnapshot();
+  EXPECT_TRUE(Has("LATER"));
+
+  // A change under the snapshot: committed by itself, another connection
+  // sees it at once and may write after it.
+  ASSERT_EQ(db_->BeginReadSnapshot(), 0);
+  EXPECT_TRUE(Has("LATER"));
+  ASSERT_EQ(mine.Insert(Sample("B1", "MINE", 1).data()), 0);
+  Record r = Sample("B1", "MINE", 1);
+  EXPECT_EQ(their.Read(0, r.data()), 0);
+  EXPECT_EQ(their.Insert(Sample("B1", "THEIRS", 1).data()), 0);
+  EXPECT_TRUE(Has("THEIRS"));
+  db_->EndReadSnapshot();
+
+  // A transaction begun under the snapshot: its rollback undoes its own
+  // writes, not the snapshot's reads or earlier work.
+  ASSERT_EQ(db_->BeginReadSnapshot(), 0);
+  ASSERT_EQ(db_->Begin(), 0);
+  ASSERT_EQ(mine.Insert(Sample("B1", "UNDONE", 1).data()), 0);
+  ASSERT_EQ(db_->Rollback(), 0);
+  EXPECT_FALSE(Has("UNDONE"));
+  EXPECT_TRUE(Has("MINE"));
+  db_->EndReadSnapshot();
+  EXPECT_EQ(db_->transaction_depth(), 0);
+
+  // Inside a transaction it does nothing: the commit is the transaction's.
+  ASSERT_EQ(db_->Begin(), 0);
+  ASSERT_EQ(db_->BeginReadSnapshot(), 0);
+  ASSERT_EQ(mine.Insert(Sample("B1", "KEPT", 1).data()), 0);
+  db_->EndReadSnapshot();
+  ASSERT_EQ(db_->Commit(), 0);
+  EXPECT_TRUE(Has("KEPT"));
+  EXPECT_EQ(Count(), 4);
+}
+
+// A joined level keeps no savepoint of its own: the levels inside it roll
+// back to their own, its commit keeps its work in the transaction around
+// it, and its rollback undoes the whole transaction, whose commit then
+// fails and keeps nothing written after it either.
+TEST_F(TransactionTest, AJoinedLevelStandsOrFallsWithTheTransactionAroundIt) {
+  Cursor c(*table_);
+  ASSERT_EQ(db_->Begin(), 0);
+  ASSERT_EQ(c.Insert(Sample("B1", "OUTER", 1).data()), 0);
+  ASSERT_EQ(db_->BeginJoined(), 0);
+  ASSERT_EQ(c.Insert(Sample("B1", "JOINED", 1).data()), 0);
+  for (const char* ref : {"KEPT", "UNDONE"}) {
+    ASSERT_EQ(db_->Begin(), 0);
+    ASSERT_EQ(c.Insert(Sample("B1", ref, 1).data()), 0);
+    ASSERT_EQ(std::string(ref) == "KEPT" ? db_->Commit() : db_->Rollback(), 0);
+  }
+  EXPECT_TRUE(Has("JOINED"));
+  EXPECT_FALSE(Has("UNDONE"));
+  ASSERT_EQ(db_->Commit(), 0);
+  ASSERT_EQ(db_->Commit(), 0);
+  EXPECT_EQ(Count(), 3);
+
+  ASSERT_EQ(db_->Begin(), 0);
+  ASSERT_EQ(c.Insert(Sample("B1", "LOST", 1).data()), 0);
+  ASSERT_EQ(db_->BeginJoined(), 0);
+  ASSERT_EQ(c.Insert(Sample("B1", "FAILED", 1).data()), 0);
+  ASSERT_EQ(db_->Rollback(), 0);
+  EXPECT_EQ(db_->transaction_depth(), 1);
+  EXPECT_FALSE(Has("LOST"));
+  ASSERT_EQ(c.Insert(Sample("B1", "AFTER", 1).data()), 0);
+  EXPECT_NE(db_->Commit(), 0);
+  EXPECT_EQ(db_->transaction_depth(), 0);
+  EXPECT_FALSE(Has("AFTER"));
+  EXPECT_EQ(Count(), 3);
+
+  // One that wrote nothing undoes nothing.
+  ASSERT_EQ(db_->Begin(), 0);
+  ASSERT_EQ(c.Insert(Sample("B1", "STAYS", 1).data()), 0);
+  ASSERT_EQ(db_->BeginJoined(), 0);
+  ASSERT_EQ(db_->Rollback(), 0);
+  ASSERT_EQ(db_->Commit(), 0);
+  EXPECT_TRUE(Has("STAYS"));
+}
+
 TEST_F(TransactionTest, ClosingWithAnOpenTransactionRollsItBack) {
   auto other = OpenDb();
   {

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "QMBANK/layout.h"
@@ -687,10 +688,12 @@ Status Run::BatchCheck() {
       }
       if (!ok) break;
       // The entries' work moved nothing of the batch record: read it again
-      // to write it.
-      Chain again;
-      again.Run(::SvInit, b).PutText(b, bc::BATCHID, batch).Run(::SvRead, b);
-      if (again.status() != 0) continue;
+      // to write it (a run that repairs nothing has it as it was read).
+      if (o_.fix_batch) {
+        Chain again;
+        again.Run(::SvInit, b).PutText(b, bc::BATCHID, batch).Run(::SvRead, b);
+        if (again.status() != 0) continue;
+      }
       if (counted_ > 0) {
         const Decimal debit = b.Dec(bc::TOTDEBIT), credit = b.Dec(bc::TOTCREDIT);
         const std::int32_t entries = b.I32(bc::CNTENTRY);
@@ -794,15 +797,57 @@ Status Run::TransactionCheck(bool history) {
   const ViewRecord d = Need(l.line_slot, l.line_table);
   if (!d.open()) return kFailed;
   const bool fix = history ? o_.fix_hist : o_.fix_trans;
-  struct Key {
+  // Each header as the walk found it: what the check compares, and its key
+  // for the read that comes before a repair.
+  struct Header {
     std::string bank, reference;
-    std::int32_t uniquifier;
+    std::int32_t uniquifier, details, group;
+    std::int16_t deposit, swused, reconciled;
+    Decimal amount, gl, recon;
+    Date date;
   };
-  std::vector<Key> keys;
+  // The lines of one header, summed in one walk of the line table.
+  struct Lines {
+    Decimal total, gl, tax;
+    std::int32_t count = 0;
+    std::vector<ReversingLine> reversing;
+  };
+  const auto key_of = [](const std::string& bank, const std::string& reference,
+                         std::int32_t uniquifier) {
+    return bank + '\0' + reference + '\0' + Number(uniquifier);
+  };
+  std::vector<Header> keys;
   std::vector<ReversingLine> reversing;
   ::SvInit(h.view());
   integrity::Collect(h, 0, RangeFilter(), [&](const ViewRecord& r) {
-    keys.push_back({r.Raw(l.bank), r.Raw(l.reference), r.I32(l.uniquifier)});
+    keys.push_back({r.Raw(l.bank), r.Raw(l.reference), r.I32(l.uniquifier), r.I32(l.details),
+                    l.group != 0 ? r.I32(l.group) : 0, r.I16(l.deposit),
+                    l.swused != 0 ? r.I16(l.swused) : std::int16_t{0}, r.I16(l.reconciled),
+                    r.Dec(l.bank_amount), r.Dec(l.gl_amount), r.Dec(l.recon_amount),
+                    r.Day(l.date)});
+  });
+  // Every line of the range in one walk (not one browse per header); the
+  // headers' repairs write no line, so the sums hold for the whole check.
+  std::unordered_map<std::string, Lines> lines;
+  lines.reserve(keys.size());
+  bool cancelled = false;
+  ::SvInit(d.view());
+  integrity::Collect(d, 0, RangeFilter(), [&](const ViewRecord& r) {
+    if (cancelled) return;
+    const std::string bank = r.Raw(l.line_bank), reference = r.Raw(l.line_reference);
+    if (!f_.Detail(l.meter_text, Trimmed(bank) + " " + Trimmed(reference))) cancelled = true;
+    const std::int32_t uniquifier = r.I32(l.line_uniquifier);
+    Lines& sum = lines[key_of(bank, reference, uniquifier)];
+    sum.total = SumOf(sum.total, r.Dec(l.amount));
+    if (l.excluded != 0) sum.total = SumOf(sum.total, r.Dec(l.excluded));
+    sum.gl = SumOf(sum.gl, r.Dec(l.line_gl));
+    sum.tax = SumOf(sum.tax, r.Dec(l.line_tax));
+    ++sum.count;
+    // A line that reverses another (and is not itself reversed) names
+    // the line it reverses.
+    if (!history && r.I32(td::REVUNIQ) > 0 && r.I16(td::SWREVERSED) == 0)
+      sum.reversing.push_back(
+          {bank, reference, uniquifier, r.I32(td::REVUNIQ), r.Raw(td::RVDETAILNO)});
   });
   Status status = 0;
   std::string bank;
@@ -813,8 +858,9 @@ Status Run::TransactionCheck(bool history) {
     return BalanceCheck(bank, sums, false);
   };
   std::size_t done = 0;
-  for (const Key& k : keys) {
-    if (f_.stop) break;
+  const Lines none;
+  for (const Header& k : keys) {
+    if (f_.stop || cancelled) break;
     f_.Position(l.meter_from + static_cast<int>((l.meter_to - l.meter_from) * done++ /
                                                 std::max<std::size_t>(keys.size(), 1)));
     if (k.bank != bank) {
@@ -828,34 +874,26 @@ Status Run::TransactionCheck(bool history) {
       start = b.open() && c.status() == 0 ? b.Day(bk::DATEPDSTRT) : Date{};
       end = b.open() && c.status() == 0 ? b.Day(bk::DATEPDEND) : Date{};
     }
-    Chain c;
-    c.Run(::SvInit, h).PutText(h, l.bank, k.bank).PutText(h, l.reference, k.reference)
-        .PutI32(h, l.uniquifier, k.uniquifier).Run(::SvRead, h);
-    if (c.status() != 0) continue;
-    const bool deposit = h.I16(l.deposit) != 0;
-    Decimal total, gl, tax;
-    std::int32_t count = 0;
-    bool cancelled = false;
-    ::SvInit(d.view());
-    integrity::Collect(
-        d, 0,
-        "BANKCODE = " + FilterQuote(k.bank) + " AND REFERENCE = " + FilterQuote(k.reference) +
-            " AND UNIQUIFIER = " + Number(k.uniquifier),
-        [&](const ViewRecord& r) {
-          if (!f_.Detail(l.meter_text, Trimmed(k.bank) + " " + Trimmed(k.reference))) cancelled = true;
-          total = SumOf(total, r.Dec(l.amount));
-          if (l.excluded != 0) total = SumOf(total, r.Dec(l.excluded));
-          gl = SumOf(gl, r.Dec(l.line_gl));
-          tax = SumOf(tax, r.Dec(l.line_tax));
-          ++count;
-          // A line that reverses another (and is not itself reversed) names
-          // the line it reverses.
-          if (!history && r.I32(td::REVUNIQ) > 0 && r.I16(td::SWREVERSED) == 0)
-            reversing.push_back({k.bank, k.reference, k.uniquifier, r.I32(td::REVUNIQ),
-                                 r.Raw(td::RVDETAILNO)});
-        });
-    if (cancelled) break;
+    const auto found = lines.find(key_of(k.bank, k.reference, k.uniquifier));
+    const Lines& sum = found != lines.end() ? found->second : none;
+    const Decimal total = sum.total, gl = sum.gl, tax = sum.tax;
+    const std::int32_t count = sum.count;
+    reversing.insert(reversing.end(), sum.reversing.begin(), sum.reversing.end());
+    const bool deposit = k.deposit != 0;
     const std::int32_t counted = deposit && count > 0 ? 1 : count;
+    const Decimal amount = k.amount, stored_gl = k.gl;
+    const std::int32_t details = k.details;
+    const bool amount_differs = Compare(amount, total) != 0;
+    const bool error = history ? !deposit && (amount_differs || details != counted)
+                               : amount_differs || (!deposit && details != counted);
+    const bool frees = !history && fix && k.swused == 1 && k.group == 0;
+    // A repair writes through the header view: the header is read first.
+    if (fix && (count == 0 || error || frees)) {
+      Chain c;
+      c.Run(::SvInit, h).PutText(h, l.bank, k.bank).PutText(h, l.reference, k.reference)
+          .PutI32(h, l.uniquifier, k.uniquifier).Run(::SvRead, h);
+      if (c.status() != 0) continue;
+    }
     if (count == 0) {
       f_.Put(l.no_details, kError, Trimmed(k.bank), Trimmed(k.reference));
       ++f_.found;
@@ -868,11 +906,6 @@ Status Run::TransactionCheck(bool history) {
       }
       continue;
     }
-    const Decimal amount = h.Dec(l.bank_amount), stored_gl = h.Dec(l.gl_amount);
-    const std::int32_t details = h.I32(l.details);
-    const bool amount_differs = Compare(amount, total) != 0;
-    const bool error = history ? !deposit && (amount_differs || details != counted)
-                               : amount_differs || (!deposit && details != counted);
     Decimal recorded = amount;
     if (error) {
       ++f_.found;
@@ -896,7 +929,7 @@ Status Run::TransactionCheck(bool history) {
     }
     // A transaction left marked as used by a finished match is freed; one
     // that belongs to a match group keeps its link.
-    if (!history && fix && h.I16(l.swused) == 1 && h.I32(l.group) == 0) {
+    if (frees) {
       Chain u;
       u.PutI16(h, l.swused, 0).Run(integrity::UpdatePosted, h);
       if (u.failed()) {
@@ -905,13 +938,13 @@ Status Run::TransactionCheck(bool history) {
       }
     }
     if (history) continue;
-    const Date date = h.Day(l.date);
+    const Date date = k.date;
     sums.current = SumOf(sums.current, recorded);
     if (date.ymd < start.ymd) sums.run_open = SumOf(sums.run_open, recorded);
     if (date.ymd <= end.ymd) sums.run_current = SumOf(sums.run_current, recorded);
-    const std::int16_t reconciled = h.I16(l.reconciled);
+    const std::int16_t reconciled = k.reconciled;
     if (reconciled == 1 || reconciled == 3 || reconciled == 2) {
-      const Decimal v = reconciled == 2 ? h.Dec(l.recon_amount) : recorded;
+      const Decimal v = reconciled == 2 ? k.recon : recorded;
       sums.bank = SumOf(sums.bank, v);
       if (date.ymd <= end.ymd) sums.run_bank = SumOf(sums.run_bank, v);
     }

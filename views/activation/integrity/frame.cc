@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "framework/transaction_modes.h"
 #include "framework/routines.h"
 #include "host/core/text.h"
 #include "host/runtime/subview_calls.h"
@@ -55,6 +56,7 @@ Frame::Frame(Instance& in, const FrameSpec& spec) : in_(in), spec_(spec) {
 
 Frame::~Frame() {
   if (meter_ || locked_ || entry_ != 0) Finish(true);
+  framework::ReadSnapshotEnd(in_);
 }
 
 bool Frame::Lock() {
@@ -100,13 +102,19 @@ void Frame::StartLog() {
 }
 
 bool Frame::BeginRepairs() {
-  if (!FixMode()) return true;
+  if (!FixMode()) {
+    // A check that repairs nothing reads the company as of one moment, and
+    // its many reads take one lock of the file rather than one each.
+    framework::ReadSnapshotBegin(in_);
+    return true;
+  }
   repairing_ = !framework::IsError(framework::TransactionBegin(in_));
   if (repairing_) repair_run_.emplace(in_, "integrity fix");
   return repairing_;
 }
 
 void Frame::Finish(bool failed) {
+  framework::ReadSnapshotEnd(in_);
   if (repairing_ && framework::IsError(framework::TransactionCommit(in_))) {
     framework::TransactionRollback(in_);
     failed = true;

@@ -19,7 +19,6 @@
 #include "framework/message_posting.h"
 #include "framework/messages.h"
 #include "framework/routines.h"
-#include "framework/standalone_slots.h"
 #include "host/core/bytes.h"
 #include "host/core/field_type.h"
 #include "framework/view_record.h"
@@ -159,10 +158,12 @@ Status AddDefaultOptionalFields(Instance& in) {
   if (values.instance == 0) return 0;
   QmViewHandle setup_view;
   if (!framework::SlotView(in, kOptionalSetup, &setup_view)) return vs::kSubviewLoad;
+  // The setup view stays open for the line's next record, as the entry
+  // header's does: a run that writes many lines opens it once, not once
+  // per line (an open view reads the table as it is at each browse).
   Status s = AddOptionalDefaults(
       values, setup_view, "LOCATION = 1 AND INITFLAG = 1",
       [&](const std::string& field) { return PutValueKey(in, values, field); }, value_row::kValue);
-  standalone::SubviewClose(in, kOptionalSetup);
   // The values view keeps two revision levels: what it wrote for the line
   // joins the line's level, which the line's insert posts.
   if (!IsError(s)) s = SvRevisionPost(values, 2);

@@ -6,6 +6,7 @@
 #include "framework/forms/process_support.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
+#include "framework/transaction_modes.h"
 #include "framework/resource_locks.h"
 #include "framework/routines.h"
 #include "framework/system_run.h"
@@ -195,7 +196,10 @@ Status PostingRun(Instance& in) {
     st.running = false;
     return FailurePath(in);
   }
-  if (IsError(TransactionBegin(in))) {
+  // A reversal's posting stands or falls with the reversal around it,
+  // which undoes everything when the posting fails: its level takes no
+  // savepoint under every entry's.
+  if (IsError(ReversalRun(in) ? TransactionBeginJoined(in) : TransactionBegin(in))) {
     ErrPost(in, kBeginFailed);
     st.running = false;
     return FailurePath(in);

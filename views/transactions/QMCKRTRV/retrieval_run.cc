@@ -6,8 +6,11 @@
 // retrieval took, into a cash book batch (retrieval/retrieval.h). What it
 // cannot bring in is listed in the retrieval audit (QM0053).
 //
-// Each document is its own transaction: a run stopped anywhere leaves each
-// document's entry whole or absent, and the next run takes up the rest.
+// The run writes in transactions of up to kDocumentsPerCommit documents,
+// each document under a savepoint of its own inside it: a run stopped
+// anywhere leaves each document's entry whole or absent, what it committed
+// stays, and the next run takes up the rest. One durable commit per group
+// rather than per document.
 #include <string>
 
 #include "QMBANK/layout.h"
@@ -76,6 +79,9 @@ constexpr LibraryConstants kConstants{
     kRotoId, "qmckrtrv", "67A", host::core::Date{20240101}, kDescriptions, kDescriptions, 31, 31,
     0, {kSlotNone, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
 
+// Documents brought in (or audited) per transaction of the run.
+constexpr int kDocumentsPerCommit = 64;
+
 // The run's parameters and what it keeps between documents.
 struct Run {
   State engine;
@@ -83,6 +89,9 @@ struct Run {
   bool refunds = false;
   std::int32_t retrieved = 0;
   bool cancelled = false;
+  // The run's transaction is open, and the documents written in it.
+  bool in_transaction = false;
+  int uncommitted = 0;
 };
 
 Run& RunOf(Instance& in) { return ViewStateOf<Run>(in); }
@@ -227,6 +236,17 @@ bool Document(Instance& in, Source src, const std::string& bank, bool* first, St
     src.rate_type = e.Text(ard::RATETYPETC);
   }
   if (BringIn(in, kSlots, r.engine, Engine::kOnRequest, t, src, r.ledger) == 0) ++r.retrieved;
+  if (r.in_transaction && ++r.uncommitted >= kDocumentsPerCommit) {
+    // The group is kept; the next one starts. A commit that fails (the
+    // store rolled the group back) ends the run with its status.
+    r.uncommitted = 0;
+    r.in_transaction = false;
+    if (const Status c = TransactionCommit(in); IsError(c)) {
+      *s = c;
+      return false;
+    }
+    r.in_transaction = !IsError(TransactionBegin(in));
+  }
   return !r.engine.stop;
 }
 
@@ -344,7 +364,12 @@ Status Process(Instance& in) {
     ErrPost(in, kMsgMeterRefused);
     return 0;
   }
-  const Status s = Walk(in);
+  // Without the run's transaction each document commits on its own.
+  r.in_transaction = !IsError(TransactionBegin(in));
+  Status s = Walk(in);
+  if (r.in_transaction)
+    if (const Status c = TransactionCommit(in); IsError(c) && !IsError(s)) s = c;
+  r.in_transaction = false;
   CloseBatchViews(in, kSlots, r.engine);
   for (int slot : {kApBatches, kApEntries, kArBatches, kArEntries, kRefundBatches,
                    kRefundEntries, kAudit, kBankDetails, kEntrySearch})

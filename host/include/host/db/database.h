@@ -129,6 +129,13 @@ class Database {
   // busy wait. Commit, Rollback: 0, or kNoTransaction at depth 0; a commit
   // or rollback that fails rolls back every level and leaves depth 0.
   Status Begin();
+  // An inner level that stands or falls with the transaction around it: it
+  // takes no savepoint of its own (the levels inside it take theirs on the
+  // level below it, so a long run of short levels inside it does not keep
+  // one savepoint open under all of them), and rolling it back rolls back
+  // the whole transaction, whose outermost commit then rolls back too and
+  // fails. At depth 0, Begin.
+  Status BeginJoined();
   Status Commit();
   Status Rollback();
   int transaction_depth() const { return depth_; }
@@ -137,7 +144,19 @@ class Database {
   // connection calls it first (the store's own writes do). 0, or the
   // store's status when the savepoint cannot be opened (nothing may then be
   // written).
-  Status OpenLevels() { return marked_ < depth_ ? MarkLevels() : status::kOk; }
+  Status OpenLevels() {
+    if (reading_) EndReadSnapshot();
+    return marked_ < depth_ ? MarkLevels() : status::kOk;
+  }
+  // A read snapshot outside any transaction: the reads until
+  // EndReadSnapshot see the file as of the first of them, under one shared
+  // lock rather than one taken and given back per statement (a long walk
+  // of checks). Nothing is ever written under it: a change or a
+  // transaction begun ends it first. Inside a transaction, or with one
+  // open already, BeginReadSnapshot does nothing. 0, or the store's status
+  // when SQLite refuses the BEGIN.
+  Status BeginReadSnapshot();
+  void EndReadSnapshot();
 
   // ---- Used by the store's own classes (table, cursor, query). ----
   sqlite3* handle() const { return db_; }
@@ -255,6 +274,7 @@ class Database {
   Database(std::string path, sqlite3* db);
   Status MarkLevels();
   Status EndInner(bool commit);
+  Status RollBackJoined();
   Status EndOuter(const char* sql);
   int SavepointStep(int verb, int number);
   void ReleaseDeferredLocks();
@@ -263,6 +283,9 @@ class Database {
   sqlite3* db_;
   std::string last_error_;
   int depth_ = 0;
+  bool reading_ = false;  // a read snapshot is open (BeginReadSnapshot)
+  bool doomed_ = false;   // a joined level rolled back: the commit rolls back
+  bool joined_[kMaxTransactionDepth + 2] = {};  // by level (BeginJoined)
   // Levels 1 to marked_ have a state to roll back to: level 1 the
   // transaction's start, level d > 1 savepoint mark_[d] (1, 2, ...: open
   // savepoints, innermost last, so marks never fall with the level). The

@@ -63,7 +63,8 @@ class Frame {
   // the first check to Finish, which commits them: a run stopped on the
   // way (killed, the machine down) leaves the company as it found it, and
   // the next run finds and repairs all of it again. False when the
-  // transaction cannot begin (the run then repairs nothing).
+  // transaction cannot begin (the run then repairs nothing). A run that
+  // only checks reads under one read snapshot to Finish.
   bool BeginRepairs();
   // The cancelled lines (stop set) or the meter at 100; the log entry
   // finished (with errors when `failed`), the meter closed, the lock given
