@@ -458,7 +458,9 @@ class MoneyReport : public ReportTest {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(company_.path().c_str(), &raw), SQLITE_OK);
     const std::string sql =
-        "INSERT INTO host_company VALUES (1, 'SAMLTD', 'Sample', 'CAD', 0, 'SP', 12, 0, 0);"
+        "INSERT INTO host_company (one, company_id, name, home_currency, multicurrency, default_rate_type, "
+        "fiscal_periods, locked_period_action, application_security) VALUES "
+        "(1, 'SAMLTD', 'Sample', 'CAD', 0, 'SP', 12, 0, 0);"
         "INSERT INTO host_currencies VALUES ('CAD', 'Canadian Dollar', " + std::to_string(decimals) + ");";
     EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
     sqlite3_close(raw);

@@ -359,8 +359,10 @@ TEST_F(ChequePrint, AChequeIsPrintedAcceptedAndPosted) {
   EXPECT_EQ(user_.boxes_asked()[boxes_].prompt, "Was the cheque printed correctly?");
   const std::vector<std::string> pages = Pages();
   ASSERT_EQ(pages.size(), 1u);
+  // The company's address, from its profile, heads the cheque.
   for (const char* shown : {"1001", "Acme Supplies", "Batch From [000001] To [000001]",
-                            "Entry From [00000] To [99999]", "Office rent"})
+                            "Entry From [00000] To [99999]", "Office rent", "100 Harbour Street",
+                            "Suite 400", "Vancouver", "V6C 1A1"})
     EXPECT_NE(pages[0].find(shown), std::string::npos) << shown << "\n" << pages[0];
   EXPECT_EQ(NextCheque(), "1002") << testing::PrintToString(Since()) << pages[0];
   EXPECT_EQ(Stored("QM0009", {{"BATCHID", "000001"}}, "STATUS"), "4");
@@ -472,7 +474,8 @@ TEST_F(ChequePrint, AdvicesReceiptsAndDepositSlips) {
     EXPECT_EQ(std::count_if(pages.begin(), pages.end(),
                             [](const std::string& p) {
                               return p.find("Deposit Slip") != std::string::npos &&
-                                     p.find("Cash sale") != std::string::npos;
+                                     p.find("Cash sale") != std::string::npos &&
+                                     p.find("100 Harbour Street") != std::string::npos;
                             }),
               1);
     EXPECT_TRUE(s->UIAppIsOpen());
