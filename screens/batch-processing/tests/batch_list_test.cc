@@ -913,13 +913,14 @@ TEST_F(BatchList, PrintBatchesListsTheEntriesWithTheirLinesAndTotals) {
         "Phone (604) 555-0100 Fax (604) 555-0199 Contact Jane Baker",
         "Batch From [000001] To [000001]",
         "Batch 000001 Deposits and cheques Bank TDBANK Normal Entries Entered Open",
-        "1001 2026-03-02 Refund of overpayment Acme Supplies 1000 250.00",
-        "RC 4000", "Office rent Acme Supplies 1000 75.50", "PY 6100",
+        "00001 1001 2026-03-02 Refund of overpayment Acme Supplies 1000 250.00 "
+        "0000000200 RC 4000 Customer receipt 250.00",
+        "00002 1002 2026-03-02 Office rent Acme Supplies 1000 75.50 0000000200 PY 6100 -75.50",
         "Total for Batch 000001 250.00 75.50 Net 174.50",
         "Report Total 250.00 75.50 Net 174.50"})
     EXPECT_NE(page.find(shown), std::string::npos) << shown << "\n" << page;
-  EXPECT_EQ(page.find("000002"), std::string::npos) << "one batch only\n" << page;
-  // Every batch: the posted 000002 too, and the sums of both.
+  EXPECT_EQ(page.find("Batch 000002"), std::string::npos) << "one batch only\n" << page;
+  // Every batch: the posted 000002 and 000003 too, and the sums of the three.
   const std::string all = print("", "000001", "999999");
   for (const char* shown : {"Batch 000001", "Batch 000002", "Report Total 750.00 226.50"})
     EXPECT_NE(all.find(shown), std::string::npos) << shown << "\n" << all;
