@@ -10,6 +10,7 @@
 // Keys, password banks, options, sorts, the cash book grid, the drill-downs
 // and the read-only forms (every table compared before and after).
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <map>
@@ -919,6 +920,21 @@ TEST_F(MatchingReport, ABankTheCompanyHasNotIsRefused) {
   std::string all;
   for (const std::string& t : said) all += t + "|";
   EXPECT_NE(all.find("The bank [NOSUCHBANK] is not a bank of the company."), std::string::npos) << all;
+}
+
+// A table the report reads gone from the company: the print names it and
+// leaves no file.
+TEST_F(MatchingReport, ATableItCannotReadIsNamedAndNothingPrints) {
+  UseCompany("open-lines.db");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE QMTRHD", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  std::vector<std::string> said;
+  EXPECT_EQ(Print("P_QMPLIN_TDBANK_GENERIC", {}, &said), "");
+  std::string all;
+  for (const std::string& t : said) all += t + "|";
+  EXPECT_NE(all.find("QMTRHD"), std::string::npos) << all;
 }
 
 }  // namespace
