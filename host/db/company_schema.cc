@@ -1,5 +1,10 @@
 #include "company_schema.h"
 
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <string>
+
 namespace host::db {
 
 namespace {
@@ -75,7 +80,18 @@ constexpr std::string_view kSchema[] = {
          default_rate_type TEXT NOT NULL,
          fiscal_periods INTEGER NOT NULL,
          locked_period_action INTEGER NOT NULL,
-         application_security INTEGER NOT NULL) STRICT)",
+         application_security INTEGER NOT NULL,
+         address1 TEXT NOT NULL DEFAULT '',
+         address2 TEXT NOT NULL DEFAULT '',
+         address3 TEXT NOT NULL DEFAULT '',
+         address4 TEXT NOT NULL DEFAULT '',
+         city TEXT NOT NULL DEFAULT '',
+         state TEXT NOT NULL DEFAULT '',
+         postal_code TEXT NOT NULL DEFAULT '',
+         country TEXT NOT NULL DEFAULT '',
+         phone TEXT NOT NULL DEFAULT '',
+         fax TEXT NOT NULL DEFAULT '',
+         contact TEXT NOT NULL DEFAULT '') STRICT)",
     R"(CREATE TABLE host_users (
          user_id TEXT NOT NULL PRIMARY KEY,
          name TEXT NOT NULL) STRICT)",
@@ -121,6 +137,52 @@ constexpr std::string_view kSchema[] = {
 
 }  // namespace
 
+// Layout 1 to 2: the company's address, telephone, fax and contact.
+constexpr std::string_view kUpgrade1[] = {
+    "ALTER TABLE host_company ADD COLUMN address1 TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE host_company ADD COLUMN address2 TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE host_company ADD COLUMN address3 TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE host_company ADD COLUMN address4 TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE host_company ADD COLUMN city TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE host_company ADD COLUMN state TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE host_company ADD COLUMN postal_code TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE host_company ADD COLUMN country TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE host_company ADD COLUMN phone TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE host_company ADD COLUMN fax TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE host_company ADD COLUMN contact TEXT NOT NULL DEFAULT ''"};
+
 std::span<const std::string_view> CompanySchema() { return kSchema; }
+
+std::span<const std::string_view> SchemaUpgrade(std::uint32_t from) {
+  if (from == 1) return kUpgrade1;
+  return {};
+}
+
+int UpgradeCompanySchema(sqlite3* handle) {
+  int rc = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  // Read again inside the transaction: another connection may have done it.
+  int version = 0;
+  rc = sqlite3_exec(
+      handle, "PRAGMA user_version",
+      [](void* out, int, char** values, char**) {
+        *static_cast<int*>(out) = values[0] ? std::atoi(values[0]) : 0;
+        return 0;
+      },
+      &version, nullptr);
+  while (rc == SQLITE_OK && version >= 1 && version < static_cast<int>(kCompanySchemaVersion)) {
+    for (std::string_view step : SchemaUpgrade(static_cast<std::uint32_t>(version))) {
+      rc = sqlite3_exec(handle, std::string(step).c_str(), nullptr, nullptr, nullptr);
+      if (rc != SQLITE_OK) break;
+    }
+    ++version;
+    if (rc == SQLITE_OK)
+      rc = sqlite3_exec(handle, ("PRAGMA user_version = " + std::to_string(version)).c_str(),
+                        nullptr, nullptr, nullptr);
+  }
+  if (rc == SQLITE_OK) rc = sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+  return rc;
+}
 
 }  // namespace host::db

@@ -6,15 +6,26 @@
 #include <span>
 #include <string_view>
 
+struct sqlite3;
+
 namespace host::db {
 
 // SQLite's application_id of a company database: "QMCB".
 inline constexpr std::uint32_t kCompanyApplicationId = 0x514D4342;
 // user_version: the layout of the host's own tables. A program opens files
-// up to its own version and refuses newer ones.
-inline constexpr std::uint32_t kCompanySchemaVersion = 1;
+// up to its own version, brings an older one up to it (UpgradeCompanySchema) and
+// refuses newer ones.
+inline constexpr std::uint32_t kCompanySchemaVersion = 2;
 
 // CREATE statements of the host's tables, in order.
 std::span<const std::string_view> CompanySchema();
+// The statements that bring a file of layout `from` to the next layout
+// (empty for the present one).
+std::span<const std::string_view> SchemaUpgrade(std::uint32_t from);
+// Brings the open file of an older layout up to this program's, one layout
+// at a time, in one write transaction: another connection upgrading the
+// same file at once waits, then finds it done. A failed step leaves the
+// file as it was. Answers SQLite's result code.
+int UpgradeCompanySchema(sqlite3* handle);
 
 }  // namespace host::db

@@ -58,6 +58,8 @@ Status Database::Open(const std::string& path, std::unique_ptr<Database>* out,
         &version, nullptr);
   if (rc == SQLITE_OK && version > static_cast<int>(kCompanySchemaVersion))
     return OpenFailed(error, CompanyFileProblem(path, CompanyFile::kNewer));
+  if (rc == SQLITE_OK && version < static_cast<int>(kCompanySchemaVersion))
+    rc = UpgradeCompanySchema(handle);
   if (rc == SQLITE_OK) rc = RegisterFilterFunctions(handle);
   if (rc != SQLITE_OK) {
     const int primary = rc & 0xff;

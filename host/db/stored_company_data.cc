@@ -72,14 +72,21 @@ Status StoredCompanyData::SetProfile(const services::CompanyProfile& profile) {
                  d.Profile(&p);
                  return RunSql(*db_,
                                "INSERT OR REPLACE INTO host_company VALUES "
-                               "(1, ?, ?, ?, ?, ?, ?, ?, ?)",
+                               "(1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                                {std::string_view(p.company_id), std::string_view(p.name),
                                 std::string_view(p.home_currency),
                                 std::int64_t{p.multicurrency},
                                 std::string_view(p.default_rate_type),
                                 std::int64_t{p.fiscal_periods},
                                 std::int64_t{p.locked_period_action},
-                                std::int64_t{p.application_security}});
+                                std::int64_t{p.application_security},
+                                std::string_view(p.address.line1), std::string_view(p.address.line2),
+                                std::string_view(p.address.line3), std::string_view(p.address.line4),
+                                std::string_view(p.address.city), std::string_view(p.address.state),
+                                std::string_view(p.address.postal_code),
+                                std::string_view(p.address.country),
+                                std::string_view(p.address.phone), std::string_view(p.address.fax),
+                                std::string_view(p.address.contact)});
                });
 }
 

@@ -66,11 +66,18 @@ Status LoadCompanyData(Database& db, InMemoryCompanyData& out) {
     Status (*apply)(InMemoryCompanyData&, sqlite3_stmt*);
   } steps[] = {
       {"SELECT company_id, name, home_currency, multicurrency, default_rate_type, "
-       "fiscal_periods, locked_period_action, application_security FROM host_company",
+       "fiscal_periods, locked_period_action, application_security, address1, address2, "
+       "address3, address4, city, state, postal_code, country, phone, fax, contact "
+       "FROM host_company",
        [](InMemoryCompanyData& d, sqlite3_stmt* r) {
-         return d.SetProfile({Text(r, 0), Text(r, 1), Text(r, 2), sqlite3_column_int(r, 3) != 0,
-                              Text(r, 4), sqlite3_column_int(r, 5), sqlite3_column_int(r, 6),
-                              sqlite3_column_int(r, 7) != 0});
+         services::CompanyProfile p{Text(r, 0), Text(r, 1), Text(r, 2),
+                                    sqlite3_column_int(r, 3) != 0, Text(r, 4),
+                                    sqlite3_column_int(r, 5), sqlite3_column_int(r, 6),
+                                    sqlite3_column_int(r, 7) != 0, {}};
+         p.address = {Text(r, 8),  Text(r, 9),  Text(r, 10), Text(r, 11),
+                      Text(r, 12), Text(r, 13), Text(r, 14), Text(r, 15),
+                      Text(r, 16), Text(r, 17), Text(r, 18)};
+         return d.SetProfile(p);
        }},
       {"SELECT app_id, version FROM host_register "
        "WHERE selector = '00' AND program_id = app_id AND active = 1",

@@ -62,7 +62,8 @@ LayoutItem Item(const json& j) {
       {"field", LayoutItem::kField}, {"parameter", LayoutItem::kParameter},
       {"text", LayoutItem::kText},   {"total", LayoutItem::kTotal},
       {"running", LayoutItem::kRunning}, {"page", LayoutItem::kPage},
-      {"group", LayoutItem::kGroup},     {"sum", LayoutItem::kSum}};
+      {"group", LayoutItem::kGroup},     {"sum", LayoutItem::kSum},
+      {"company", LayoutItem::kCompany}};
   int found = 0;
   for (const auto& [key, kind] : kinds) {
     if (!j.contains(key)) continue;
@@ -70,10 +71,16 @@ LayoutItem Item(const json& j) {
     it.kind = kind;
     it.value = Str(j, key);
     if (kind == LayoutItem::kField || kind == LayoutItem::kParameter || kind == LayoutItem::kTotal ||
-        kind == LayoutItem::kSum)
+        kind == LayoutItem::kSum || kind == LayoutItem::kCompany)
       it.value = Upper(it.value);
   }
   if (found != 1) throw Bad{"an item showing other than one thing"};
+  if (it.kind == LayoutItem::kCompany &&
+      std::find_if(std::begin(kCompanyValues), std::end(kCompanyValues),
+                   [&](const char* v) { return it.value == v; }) == std::end(kCompanyValues))
+    throw Bad{"a company item showing \"" + it.value + "\", which the company has not"};
+  it.label = Str(j, "label");
+  if (!it.label.empty() && it.kind != LayoutItem::kCompany) throw Bad{"a label on an item that is not the company's"};
   it.x = Num(j, "x", 0);
   it.width = Num(j, "width", 0);
   it.y = Num(j, "y", 0);
@@ -411,6 +418,35 @@ std::string Amount(std::int64_t unscaled, int decimals, int shown = -1) {
   return negative && magnitude != 0 ? "-" + digits : digits;
 }
 
+// The company's name and address as company items show them (by the
+// names of kCompanyValues); nothing when the profile cannot be read.
+std::map<std::string, std::string> CompanyValues(db::Database& db) {
+  std::map<std::string, std::string> out;
+  std::unique_ptr<db::Query> q;
+  if (db::Query::Open(db,
+                      "SELECT name, address1, address2, address3, address4, city, state, "
+                      "postal_code, country, phone, fax, contact FROM host_company",
+                      {}, &q) != 0 ||
+      q->Next() != 0)
+    return out;
+  for (int i = 0; i < 12; ++i) {
+    const db::QueryValue v = q->Value(i);
+    const auto* t = std::get_if<std::string>(&v);
+    out[kCompanyValues[i]] = t != nullptr ? core::Trimmed(*t) : std::string();
+  }
+  // The address on one line: its lines, then city, state and postal code,
+  // then the country; blank parts left out.
+  std::string place;
+  for (const char* part : {"CITY", "STATE", "POSTAL"})
+    if (!out[part].empty()) place += (place.empty() ? "" : " ") + out[part];
+  std::string line;
+  for (const std::string& part : {out["ADDRESS1"], out["ADDRESS2"], out["ADDRESS3"], out["ADDRESS4"],
+                                  place, out["COUNTRY"]})
+    if (!part.empty()) line += (line.empty() ? "" : ", ") + part;
+  out["ADDRESS"] = line;
+  return out;
+}
+
 // The decimals of the company's functional currency; -1 when the company
 // names none the report can read (amounts then show all their decimals).
 int CurrencyDecimals(db::Database& db) {
@@ -477,6 +513,7 @@ class Printer {
 
   bool Run(std::string* error, bool* selection_error) {
     currency_decimals_ = CurrencyDecimals(*in_.db);
+    company_ = CompanyValues(*in_.db);
     if (l_.table.empty()) {
       // A page of texts and parameters: no rows to read.
       StartPage();
@@ -758,6 +795,10 @@ class Printer {
       }
       case LayoutItem::kSum: return Money(it, SumOf(it.value));
       case LayoutItem::kText: return it.value;
+      case LayoutItem::kCompany: {
+        const auto c = company_.find(it.value);
+        return c == company_.end() || c->second.empty() ? std::string() : it.label + c->second;
+      }
       case LayoutItem::kPage: return it.value + std::to_string(pdf_.pages());
       // The value of the band's group (the outermost one outside the group
       // bands); the group field chosen at run time included.
@@ -861,6 +902,7 @@ class Printer {
       case LayoutItem::kField: return !Get(it.value).number;
       case LayoutItem::kParameter: return !it.money;
       case LayoutItem::kGroup: return true;
+      case LayoutItem::kCompany: return true;
       default: return false;
     }
   }
@@ -1029,6 +1071,7 @@ class Printer {
   double y_ = 0;
   double header_height_ = 0;    // the page header's
   int currency_decimals_ = -1;  // the functional currency's; -1: none known
+  std::map<std::string, std::string> company_;  // CompanyValues
   std::string stop_;
 };
 

@@ -21,11 +21,14 @@ namespace host::report {
 
 // One thing drawn in a band.
 struct LayoutItem {
-  enum Kind { kField, kParameter, kText, kTotal, kRunning, kPage, kGroup, kSum } kind = kText;
+  enum Kind { kField, kParameter, kText, kTotal, kRunning, kPage, kGroup, kSum, kCompany } kind = kText;
   // "TABLE.FIELD", a parameter's name or the literal text (kGroup: the text
   // shown before the current group's value; kTotal: a total's name or field;
-  // kSum: terms joined by "+" and "-", each a total's name or a parameter)
+  // kSum: terms joined by "+" and "-", each a total's name or a parameter;
+  // kCompany: what of the company's profile, one of kCompanyValues)
   std::string value;
+  // Shown before a company value that is not blank ("Phone ").
+  std::string label;
   double x = 0, width = 0;
   double y = 0;  // points below the band's top: a band of several lines
   Align align = Align::kLeft;
@@ -44,6 +47,13 @@ struct LayoutItem {
   // least `column`; 0 for an item of no such column.
   int column = 0;
 };
+
+// What a company item may show: the name, an address line, the city,
+// state, postal code and country, the telephone, fax and contact, and
+// ADDRESS, the whole address on one line.
+inline constexpr const char* kCompanyValues[] = {
+    "NAME",    "ADDRESS1", "ADDRESS2", "ADDRESS3", "ADDRESS4", "CITY",   "STATE",
+    "POSTAL",  "COUNTRY",  "PHONE",    "FAX",      "CONTACT",  "ADDRESS"};
 
 struct LayoutBand {
   std::vector<LayoutItem> items;

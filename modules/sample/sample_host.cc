@@ -35,7 +35,13 @@ struct SectionKind {
 
 constexpr Column kProfile[] = {{"id", true},       {"name", true},       {"currency", true},
                                {"multicurrency", false}, {"ratetype", false}, {"periods", false},
-                               {"lockaction", false},    {"security", false}};
+                               {"lockaction", false},    {"security", false},
+                               {"address1", false},      {"address2", false},
+                               {"address3", false},      {"address4", false},
+                               {"city", false},          {"state", false},
+                               {"postal", false},        {"country", false},
+                               {"phone", false},         {"fax", false},
+                               {"contact", false}};
 constexpr Column kApplications[] = {{"code", true}, {"version", true}};
 constexpr Column kCurrencies[] = {{"code", true}, {"description", true}, {"decimals", true}};
 constexpr Column kRateTypes[] = {{"code", true}, {"description", true}};
@@ -234,6 +240,10 @@ bool ApplyRow(std::string_view kind, Row& row, Data& data, std::string* error) {
     p.fiscal_periods = row.Int("periods", 12, 13, 12);
     p.locked_period_action = row.Int("lockaction", 0, 2, 0);
     p.application_security = row.Int("security", 0, 1, 0) == 1;
+    p.address = {row.Text("address1"), row.Text("address2"), row.Text("address3"),
+                 row.Text("address4"), row.Text("city"),     row.Text("state"),
+                 row.Text("postal"),   row.Text("country"),  row.Text("phone"),
+                 row.Text("fax"),      row.Text("contact")};
     if (row.fault().empty()) s = data.SetProfile(p);
     what = "the profile";
   } else if (kind == "applications") {

@@ -68,6 +68,8 @@ const std::vector<ScreenRow> kScreens = {
      &setup::MakeSetupWizardScreen},
     {"AccpacQM2100", "QM2100", "QM", "Q/M Print Batch Status", false, 2746, kBasic, 0,
      &batch_processing::MakeBatchStatusScreen},
+    {"AccpacQM2200", "QM2200", "QM", "Q/M Print Batches", false, 1, kBasic, 0,
+     &batch_processing::MakeBatchListingScreen},
     {"AccpacQM5100", "QM5100", "QM", "Q/M Print Batch Posting Journal", false, 2448, kBasic, 0,
      &posting::MakePostingJournalScreen},
     // Runs as the transaction codes' program (session, data sources, right).
@@ -83,6 +85,8 @@ const std::vector<ScreenRow> kScreens = {
      &reports::MakeRegisterReportsScreen},
     {"AccpacQM6410", "QM6410", "QM", "Q/M Print Pairline Templates", false, 2412, kBasic, 0,
      &matching::MakeRulesReportScreen},
+    {"AccpacQM6400", "QM6400", "QM", "Q/M Print Pairline", false, 1, kBasic, 0,
+     &matching::MakeMatchingReportScreen},
     {"AccpacQM6208", "QM6208", "QM", "Q/M Pairline(c) Options", false, 2866, kAsk, 0,
      &matching::MakePairlineOptionsScreen},
     {"AccpacQM4930", "QM4930", "QM", "Q/M General Ledger Accounts", true, 1, kOwn,

@@ -188,6 +188,9 @@ std::unique_ptr<host::desktop::HostedScreen> MakeRulesScreen(
 std::unique_ptr<host::desktop::HostedScreen> MakeRulesReportScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeMatchingReportScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
 std::unique_ptr<host::desktop::HostedScreen> MakeHistoryScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
@@ -244,6 +247,9 @@ std::unique_ptr<host::desktop::HostedScreen> MakeBatchListScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
 std::unique_ptr<host::desktop::HostedScreen> MakeBatchStatusScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeBatchListingScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
 std::unique_ptr<host::desktop::HostedScreen> MakeChequeScreen(

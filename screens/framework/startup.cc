@@ -66,6 +66,18 @@ bool SharedModule::LoadCompanyProfile() {
       ui::Raise(kErrCompany + s, "QMMain", "The active applications could not be read.");
     }
     company_.name = profile.name;
+    const host::services::CompanyProfile::Address& a = profile.address;
+    company_.address[0] = a.line1;
+    company_.address[1] = a.line2;
+    company_.address[2] = a.line3;
+    company_.address[3] = a.line4;
+    company_.postal_code = a.postal_code;
+    company_.state = a.state;
+    company_.country = a.country;
+    company_.city = a.city;
+    company_.phone1 = a.phone;
+    company_.fax = a.fax;
+    company_.contact = a.contact;
     company_.session_date = session_->session().date();
     company_.multicurrency = profile.multicurrency;
     company_.functional_currency = profile.home_currency;

@@ -1,5 +1,9 @@
 // The session services' company data kept in the company database.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "host/db/stored_company_data.h"
 #include "store_fixture.h"
@@ -63,6 +67,46 @@ TEST_F(CompanyDataTest, WhatIsWrittenIsReadBackFromTheFile) {
                                  &r),
             0);
   EXPECT_EQ(r.rate, core::Decimal(13512345, 7));
+}
+
+// The address travels with the profile; a file of the first layout, which
+// has no address columns, is brought up to the present one when opened.
+TEST_F(CompanyDataTest, TheAddressIsKeptAndAnOlderFileGainsIt) {
+  CompanyProfile written{"SAMLTD", "Sample Ltd", "CAD", true, "SP", 12, 2, true, {}};
+  written.address = {"100 Harbour Street", "Suite 400", "", "", "Vancouver", "BC",
+                     "V6C 1A1", "Canada", "(604) 555-0100", "(604) 555-0199", "Jane Baker"};
+  ASSERT_EQ(data_->SetProfile(written), 0);
+  CompanyProfile p;
+  ASSERT_EQ(Open()->Profile(&p), 0);
+  EXPECT_EQ(p.address.line2 + "|" + p.address.postal_code + "|" + p.address.fax + "|" + p.address.contact,
+            "Suite 400|V6C 1A1|(604) 555-0199|Jane Baker");
+  data_.reset();
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(company_.path().c_str(), &db), SQLITE_OK);
+  std::string older = "PRAGMA user_version = 1;";
+  for (const char* column : {"address1", "address2", "address3", "address4", "city", "state",
+                             "postal_code", "country", "phone", "fax", "contact"})
+    older += std::string("ALTER TABLE host_company DROP COLUMN ") + column + ";";
+  ASSERT_EQ(sqlite3_exec(db, older.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+
+  auto upgraded = Open();
+  ASSERT_NE(upgraded, nullptr);
+  ASSERT_EQ(upgraded->Profile(&p), 0);
+  EXPECT_EQ(p.name, "Sample Ltd");
+  EXPECT_EQ(p.address.line1 + p.address.city + p.address.contact, "");
+  ASSERT_EQ(upgraded->SetProfile(written), 0);
+  ASSERT_EQ(Open()->Profile(&p), 0);
+  EXPECT_EQ(p.address.city, "Vancouver");
+  ASSERT_EQ(sqlite3_open(company_.path().c_str(), &db), SQLITE_OK);
+  int version = 0;
+  sqlite3_exec(db, "PRAGMA user_version", [](void* out, int, char** v, char**) {
+    *static_cast<int*>(out) = std::atoi(v[0]);
+    return 0;
+  }, &version, nullptr);
+  sqlite3_close(db);
+  EXPECT_EQ(version, 2);
 }
 
 TEST_F(CompanyDataTest, RefusedWritesLeaveNothingBehind) {

@@ -359,6 +359,44 @@ TEST_F(ReportTest, BadDefinitionsAndRefusedFormulasPrintNothing) {
   EXPECT_TRUE(Files(out_).empty());
 }
 
+// A heading's company items read the company's profile when the print
+// starts: the address on one line without its blank parts, a label only
+// before a value, nothing at all while the company has no profile.
+TEST_F(ReportTest, CompanyItemsShowTheProfileAndNothingForABlank) {
+  std::string error;
+  std::string pdf = Print("qmzcompany", {}, "", &error);
+  ASSERT_FALSE(pdf.empty()) << error;
+  std::string text = Text(pdf);
+  EXPECT_EQ(Count(text, "Phone"), 0u) << text;
+  EXPECT_EQ(Count(text, "RB1-002"), 1u) << text;
+
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(company_.path().c_str(), &raw), SQLITE_OK);
+  const char* sql =
+      "INSERT INTO host_company (one, company_id, name, home_currency, multicurrency, default_rate_type, "
+      "fiscal_periods, locked_period_action, application_security, address1, address3, city, state, "
+      "postal_code, country, phone, fax, contact) VALUES (1, 'SAMLTD', 'Sample <b>Ltd', 'CAD', 0, 'SP', "
+      "12, 0, 0, '1 Bay St  ', 'Floor 2', 'Toronto', '', 'M5J 2N8', 'Canada', '416-555-0100', '', 'Ann')";
+  EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+  sqlite3_close(raw);
+  pdf = Print("qmzcompany", {}, "", &error);
+  ASSERT_FALSE(pdf.empty()) << error;
+  text = Text(pdf);
+  // On every page.
+  EXPECT_EQ(Count(text, "Sample <b>Ltd"), static_cast<std::size_t>(pages_)) << text;
+  EXPECT_EQ(Count(text, "1 Bay St, Floor 2, Toronto M5J 2N8, Canada"), static_cast<std::size_t>(pages_));
+  EXPECT_TRUE(std::regex_search(text, std::regex("Phone 416-555-0100 +City Toronto"))) << text;
+  EXPECT_EQ(Count(text, "Fax"), 0u) << text;
+
+  const std::pair<const char*, const char*> bad[] = {
+      {"qmzbadco", "a company item showing \"EMAIL\", which the company has not"},
+      {"qmzlabel", "a label on an item that is not the company's"}};
+  for (const auto& [id, said] : bad) {
+    EXPECT_EQ(Print(id, {}, "", &error), "") << id;
+    EXPECT_NE(error.find(said), std::string::npos) << id << ": " << error;
+  }
+}
+
 TEST_F(ReportTest, AFailedWriteLeavesNoFileAndEarlierOnesStay) {
   std::string error;
   const std::string first = Print("qmztest", {{"GROUPBY", "Bank"}}, "", &error);
@@ -458,7 +496,9 @@ class MoneyReport : public ReportTest {
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(company_.path().c_str(), &raw), SQLITE_OK);
     const std::string sql =
-        "INSERT INTO host_company VALUES (1, 'SAMLTD', 'Sample', 'CAD', 0, 'SP', 12, 0, 0);"
+        "INSERT INTO host_company (one, company_id, name, home_currency, multicurrency, default_rate_type, "
+        "fiscal_periods, locked_period_action, application_security) VALUES "
+        "(1, 'SAMLTD', 'Sample', 'CAD', 0, 'SP', 12, 0, 0);"
         "INSERT INTO host_currencies VALUES ('CAD', 'Canadian Dollar', " + std::to_string(decimals) + ");";
     EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
     sqlite3_close(raw);

@@ -15,6 +15,7 @@
 
 #include "batch_entry_desk.h"
 #include "batch_list_screen.h"
+#include "batch_listing_screen.h"
 #include "eft_scripts.h"
 #include "host/client/client.h"
 #include "host/db/database.h"
@@ -793,10 +794,7 @@ TEST_F(BatchList, PrintBatchStatusPrintsItsParametersForTheBanksTheUserMaySee) {
     std::string params;
     for (const auto& [name, value] : s->parameters_set()) params += name + "=" + value + "|";
     const std::string selection = s->printer()->selection_criteria();
-    page.clear();
-    for (char c : framework::test_support::PdfText(s->printer()->ReportOutputText()))
-      if (std::isspace(static_cast<unsigned char>(c)) == 0) page += c;
-      else if (!page.empty() && page.back() != ' ') page += ' ';
+    page = framework::test_support::PdfWords(s->printer()->ReportOutputText());
     if (!pictured) framework::test_support::KeepPdfPicture(s->printer()->ReportOutputText(), "batch-status");
     pictured = true;
     s->CloseUIApp();
@@ -857,6 +855,122 @@ TEST_F(BatchList, PrintBatchStatusPrintsItsParametersForTheBanksTheUserMaySee) {
     EXPECT_EQ(selection.substr(0, 60),
               "({QMBCTL.BANKCODE} = \"\" AND {QMBCTL.BANKCODE} <> \"\") AND {QM")
         << selection;
+  }
+}
+
+// ---- Print Batches
+
+TEST(BatchListingRules, KeysAndBatchNumbers) {
+  std::string from, to;
+  ASSERT_TRUE(BatchRangeOfKey("P_000012;000012;1", &from, &to));
+  EXPECT_EQ(from + "-" + to, "000012-000012");
+  EXPECT_FALSE(BatchRangeOfKey("P_574qmprbtch", &from, &to));
+  EXPECT_FALSE(BatchRangeOfKey("000001;000002;1", &from, &to));
+  const std::pair<const char*, const char*> numbers[] = {
+      {"12", "000012"}, {" 000007 ", "000007"}, {"999999", "999999"}};
+  for (const auto& [bound, number] : numbers) {
+    std::string n;
+    EXPECT_TRUE(BatchNumber(bound, &n)) << bound;
+    EXPECT_EQ(n, number);
+  }
+  for (const char* bad : {"", "1234567", "12a", "-1", "\"1"}) {
+    std::string n;
+    EXPECT_FALSE(BatchNumber(bad, &n)) << bad;
+  }
+}
+
+// The batch listing printed on the batch the Batch List hands over: each
+// entry with its payee, its lines and the batch's deposits, withdrawals and
+// net; the company's name and address head the page.
+TEST_F(BatchList, PrintBatchesListsTheEntriesWithTheirLinesAndTotals) {
+  host::report::SetReportFolder(QM_TEST_REPORTS);
+  Desk d = Desktop();
+  const framework::ScreenRow* row = framework::FindScreen("AccpacQM2200");
+  ASSERT_NE(row, nullptr);
+  d.host->Register("QM2200", [this, row](ui::Desktop& desktop) { return row->make(*row, desktop, libraries_); });
+  const auto print = [&](const std::string& key, const std::string& from, const std::string& to) {
+    auto* s = dynamic_cast<reports::ReportScreen*>(d.host->Open("QM2200", key));
+    EXPECT_TRUE(s != nullptr && s->UIAppIsOpen());
+    if (s == nullptr) return std::string("(no screen)");
+    EXPECT_EQ(s->From() + "-" + s->To(), from + "-" + to) << "the range the key names";
+    s->printer()->SetPrintDestination(host::report::kToFile);
+    user_.Click("cmdOK");
+    s->PrintCommand();
+    desktop_.DoEvents();
+    std::string page;
+    const std::string file = s->printer()->ReportOutputText();
+    if (!file.empty()) {
+      page = framework::test_support::PdfWords(file);
+      framework::test_support::KeepPdfPicture(file, "batch-listing");
+    }
+    s->CloseUIApp();
+    return page;
+  };
+  const std::string page = print("P_000001;000001;1", "000001", "000001");
+  for (const char* shown :
+       {"Batch Listing", "Sample Company Ltd.", "User: ADMIN",
+        "100 Harbour Street, Suite 400, Vancouver BC V6C 1A1, Canada",
+        "Phone (604) 555-0100 Fax (604) 555-0199 Contact Jane Baker",
+        "Batch From [000001] To [000001]",
+        "Batch 000001 Deposits and cheques Bank TDBANK Normal Entries Entered Open",
+        "00001 1001 2026-03-02 Refund of overpayment Acme Supplies 1000 250.00 "
+        "0000000200 RC 4000 Customer receipt 250.00",
+        "00002 1002 2026-03-02 Office rent Acme Supplies 1000 75.50 0000000200 PY 6100 -75.50",
+        "Total for Batch 000001 250.00 75.50 Net 174.50",
+        "Report Total 250.00 75.50 Net 174.50"})
+    EXPECT_NE(page.find(shown), std::string::npos) << shown << "\n" << page;
+  EXPECT_EQ(page.find("Batch 000002"), std::string::npos) << "one batch only\n" << page;
+  // Every batch: the posted 000002 and 000003 too, and the sums of the three.
+  const std::string all = print("", "000001", "999999");
+  for (const char* shown : {"Batch 000001", "Batch 000002", "Report Total 750.00 226.50"})
+    EXPECT_NE(all.find(shown), std::string::npos) << shown << "\n" << all;
+}
+
+// A range of other than batch numbers is refused, named, before a print;
+// a table the report cannot read prints nothing and says which.
+TEST_F(BatchList, PrintBatchesRefusesWhatItCannotPrint) {
+  host::report::SetReportFolder(QM_TEST_REPORTS);
+  Desk d = Desktop();
+  const framework::ScreenRow* row = framework::FindScreen("AccpacQM2200");
+  ASSERT_NE(row, nullptr);
+  d.host->Register("QM2200", [this, row](ui::Desktop& desktop) { return row->make(*row, desktop, libraries_); });
+  const auto attempt = [&](const char* from, const char* to) {
+    auto* s = dynamic_cast<reports::ReportScreen*>(d.host->Open("QM2200", ""));
+    EXPECT_NE(s, nullptr);
+    if (s == nullptr) return std::pair<std::vector<std::string>, std::string>{};
+    s->control().Item("fecQMPRBTCH_BATCH", 0).Set(ui::props::kText, std::string(from));
+    s->control().Item("fecQMPRBTCH_BATCH", 1).Set(ui::props::kText, std::string(to));
+    s->printer()->SetPrintDestination(host::report::kToFile);
+    Mark();
+    user_.Click("cmdOK");
+    s->PrintCommand();
+    desktop_.DoEvents();
+    const std::string file = s->printer()->ReportOutputText();
+    s->CloseUIApp();
+    return std::pair{Since(), file};
+  };
+  {
+    const auto [said, file] = attempt("000009", "000002");
+    EXPECT_TRUE(Has(said, "The batch range From [000009] To [000002] is not a range of batch numbers."))
+        << ::testing::PrintToString(said);
+    EXPECT_EQ(file, "");
+  }
+  {
+    const auto [said, file] = attempt("1", "x7");
+    EXPECT_TRUE(Has(said, "The batch range From [1] To [x7] is not a range of batch numbers."));
+    EXPECT_EQ(file, "");
+  }
+  // The lines' table gone from the company: the print fails naming it.
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(company_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE QMBTDT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const auto [said, file] = attempt("000001", "000001");
+    EXPECT_EQ(file, "");
+    std::string all;
+    for (const std::string& t : said) all += t + "|";
+    EXPECT_NE(all.find("QMBTDT"), std::string::npos) << all;
   }
 }
 

@@ -190,6 +190,12 @@ class ChequePrint : public batch_entry::test_desk::BatchEntryDesk<ChequePrint> {
       pages.push_back(PdfText(f.path().string()));
     return pages;
   }
+  // Keeps a picture of the printed file whose text shows `shown`, for a look.
+  void Picture(const std::string& shown, const std::string& name) const {
+    for (const auto& f : std::filesystem::directory_iterator(out_.path()))
+      if (PdfText(f.path().string()).find(shown) != std::string::npos)
+        return framework::test_support::KeepPdfPicture(f.path().string(), name);
+  }
   std::string Stored(const char* view, const std::vector<std::pair<const char*, std::string>>& key,
                      const char* field) {
     auto on = host::testing::SignOnTo(company_, "ADMIN");
@@ -359,9 +365,13 @@ TEST_F(ChequePrint, AChequeIsPrintedAcceptedAndPosted) {
   EXPECT_EQ(user_.boxes_asked()[boxes_].prompt, "Was the cheque printed correctly?");
   const std::vector<std::string> pages = Pages();
   ASSERT_EQ(pages.size(), 1u);
+  // The company's name and address, from its profile, head the cheque.
   for (const char* shown : {"1001", "Acme Supplies", "Batch From [000001] To [000001]",
-                            "Entry From [00000] To [99999]", "Office rent"})
+                            "Entry From [00000] To [99999]", "Office rent", "Sample Company Ltd.",
+                            "100 Harbour Street",
+                            "Suite 400", "Vancouver", "V6C 1A1"})
     EXPECT_NE(pages[0].find(shown), std::string::npos) << shown << "\n" << pages[0];
+  Picture("Acme Supplies", "printed-cheque");
   EXPECT_EQ(NextCheque(), "1002") << testing::PrintToString(Since()) << pages[0];
   EXPECT_EQ(Stored("QM0009", {{"BATCHID", "000001"}}, "STATUS"), "4");
   EXPECT_TRUE(d.host->screens().empty());
@@ -472,9 +482,12 @@ TEST_F(ChequePrint, AdvicesReceiptsAndDepositSlips) {
     EXPECT_EQ(std::count_if(pages.begin(), pages.end(),
                             [](const std::string& p) {
                               return p.find("Deposit Slip") != std::string::npos &&
-                                     p.find("Cash sale") != std::string::npos;
+                                     p.find("Cash sale") != std::string::npos &&
+                                     p.find("Sample Company Ltd.") != std::string::npos &&
+                                     p.find("100 Harbour Street") != std::string::npos;
                             }),
               1);
+    Picture("Deposit Slip", "deposit-slip");
     EXPECT_TRUE(s->UIAppIsOpen());
     EXPECT_TRUE(LockFree("Deposit"));
     s->CloseUIApp();

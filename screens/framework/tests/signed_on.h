@@ -26,6 +26,16 @@ inline std::string PdfText(const std::string& path) {
   return out;
 }
 
+// The words of a printed report, one blank between each two (its columns
+// and lines run together): what a test looks for a row in.
+inline std::string PdfWords(const std::string& path) {
+  std::string words;
+  for (char c : PdfText(path))
+    if (c != ' ' && c != '\n' && c != '\t' && c != '\f' && c != '\r') words += c;
+    else if (!words.empty() && words.back() != ' ') words += ' ';
+  return words;
+}
+
 // The first page of a printed report as a picture, kept with the test
 // results (build/Testing/report-NAME.png under ctest) for a look.
 inline void KeepPdfPicture(const std::string& path, const std::string& name) {

@@ -10,6 +10,7 @@
 // Keys, password banks, options, sorts, the cash book grid, the drill-downs
 // and the read-only forms (every table compared before and after).
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <map>
@@ -17,6 +18,9 @@
 #include <vector>
 
 #include "history_screen.h"
+#include "host/report/report.h"
+#include "matching_report_screen.h"
+#include "signed_on.h"
 #include "host/db/database.h"
 #include "host/db/query.h"
 #include "host/db/stored_company_data.h"
@@ -74,8 +78,7 @@ std::string Puts(const char* v, std::string parts) {
 // Lines and transactions of TDBANK inserted as an import leaves them (no
 // rule's amount condition, STMTAMOUNT 0), then command 7.
 template <std::size_t L, std::size_t T>
-std::string Posting(const Row (&lines)[L], const Row (&transactions)[T], const char* date,
-                    const char* before_posting = "") {
+std::string OpenLines(const Row (&lines)[L], const Row (&transactions)[T], const char* date) {
   std::string s = "open l QM0042\nput l 999999997 3\nopen t QM0018\nput t 999999997 10\n";
   for (const Row& r : lines)
     s += std::string("init l\nput l PERIOD 03\nput l FISCYR 2026\nput l BANKCODE TDBANK\n") +
@@ -91,7 +94,13 @@ std::string Posting(const Row (&lines)[L], const Row (&transactions)[T], const c
          r.amount + "\nput t TEXTDESC \"Payment " + r.reference + "\"\n" + Puts("t", r.puts) +
          "insert t\nexpect 0\n";
   }
-  return s + before_posting +
+  return s;
+}
+
+template <std::size_t L, std::size_t T>
+std::string Posting(const Row (&lines)[L], const Row (&transactions)[T], const char* date,
+                    const char* before_posting = "") {
+  return OpenLines(lines, transactions, date) + before_posting +
          "open q QM0096\nput q BANKCODE TDBANK\nput q PROCESSCMD 7\nprocess q\nexpect 0\nclose q\n";
 }
 
@@ -148,11 +157,16 @@ class History : public StatementMatching {
 
   desk::DesktopSignOn& SignOn(const std::string& user = "ADMIN") { return SignedOn(user, "history"); }
   std::unique_ptr<HistoryScreen> OpenHistory(const std::string& key, const std::string& user = "ADMIN") {
-    desk::DesktopSignOn* sign_on = &SignOn(user);
-    const framework::ScreenRow& row = *framework::FindScreen("AccpacQM6207");
-    auto s = std::make_unique<HistoryScreen>(row, desktop_, libraries_);
-    s->SetSessionID(sign_on->id());
-    s->SetObjectHandle(sign_on->NewObjectHandle(row.program_id, key));
+    return OpenScreen<HistoryScreen>("AccpacQM6207", key, SignOn(user));
+  }
+  // The screen of `deliverable` opened with `key` in the session.
+  template <class S>
+  std::unique_ptr<S> OpenScreen(const char* deliverable, const std::string& key,
+                                desk::DesktopSignOn& sign_on) {
+    const framework::ScreenRow& row = *framework::FindScreen(deliverable);
+    auto s = std::make_unique<S>(row, desktop_, libraries_);
+    s->SetSessionID(sign_on.id());
+    s->SetObjectHandle(sign_on.NewObjectHandle(row.program_id, key));
     s->SetObjectKey(key);
     s->Show();
     desktop_.DoEvents();
@@ -801,6 +815,126 @@ TEST_F(History, TheSearchFindsALineOfTheImport) {
   EXPECT_EQ(rows[5].substr(0, 2), "L4");
   EXPECT_EQ(Current(s->lines(), "REFERENCE"), "L4");
   EXPECT_TRUE(user_.faults().empty());
+}
+
+// ---- QM6400: the statement matching report
+
+TEST(MatchingReportKeys, TheBankTheRulesTemplateAndTheImport) {
+  const struct {
+    const char* key;
+    const char* bank;
+    const char* rules;
+    int sequence;
+  } cases[] = {
+      {"TDBANK", "TDBANK", "", 0},
+      {"P_QMPLIN_TDBANK_GENERIC", "TDBANK", "GENERIC", 0},
+      {"P_QMPLIN_TD_BANK_GENERIC", "TD_BANK", "GENERIC", 0},
+      {"P_QMRECHD_TDBANK_GENERIC_2", "TDBANK", "GENERIC", 2},
+      {"P_QMRECHD_TDBANK_GENERIC_x", "TDBANK", "GENERIC", 0},
+      {"P_QMRECHD_TDBANK_GENERIC_-3", "TDBANK", "GENERIC", 0},
+  };
+  for (const auto& c : cases) {
+    const MatchingReportKey k = ParseMatchingReportKey(c.key);
+    EXPECT_EQ(k.bank + "|" + k.rules + "|" + std::to_string(k.sequence),
+              std::string(c.bank) + "|" + c.rules + "|" + std::to_string(c.sequence))
+        << c.key;
+  }
+}
+
+// The report screen opened with a key, printed to a file: the text of the
+// print (its blanks run together) and what was said.
+class MatchingReport : public History {
+ protected:
+  static void SetUpTestSuite() {
+    History::SetUpTestSuite();
+    companies_->Keep("open-lines.db", [](const std::string& path, std::string* error) {
+      return Companies::Steps(error, [&] {
+        fs::copy_file(companies_->Path("ready.db"), path);
+        companies_->Script(path, OpenLines(kFirstLines, kFirstTransactions, "20260210"));
+      });
+    });
+  }
+  std::string Print(const std::string& key, const std::string& picture = {},
+                    std::vector<std::string>* said = nullptr) {
+    host::report::SetReportFolder(QM_TEST_REPORTS);
+    auto s = OpenScreen<MatchingReportScreen>("AccpacQM6400", key, SignedOn("ADMIN", "report"));
+    s->printer()->SetPrintDestination(host::report::kToFile);
+    const std::size_t errors = user_.errors_shown().size(), boxes = user_.boxes_asked().size();
+    user_.Click("cmdOK");
+    s->PrintCommand();
+    desktop_.DoEvents();
+    if (said != nullptr) {
+      for (std::size_t i = errors; i < user_.errors_shown().size(); ++i)
+        for (const auto& e : user_.errors_shown()[i]) said->push_back(e.text);
+      for (std::size_t i = boxes; i < user_.boxes_asked().size(); ++i)
+        said->push_back(user_.boxes_asked()[i].prompt);
+    }
+    const std::string file = s->printer()->ReportOutputText();
+    std::string page;
+    if (!file.empty()) {
+      page = framework::test_support::PdfWords(file);
+      if (!picture.empty()) framework::test_support::KeepPdfPicture(file, picture);
+    }
+    s->CloseUIApp();
+    return page;
+  }
+};
+
+// The bank's open lines with their match status and the transactions
+// matched to each, the statement and matched totals and what is not matched.
+TEST_F(MatchingReport, TheOpenLinesWithTheirMatchedTransactions) {
+  UseCompany("open-lines.db");
+  const std::string page = Print("P_QMPLIN_TDBANK_GENERIC", "statement-matching");
+  for (const char* shown :
+       {"Statement Matching", "Sample Company Ltd.", "Rules Template GENERIC", "Bank Code TDBANK",
+        "501 2026-03-05 L1", "Matched by Reference 100.00 90.00",
+        "2026-02-10 T1 Payment T1 100.00",
+        "502 2026-03-05 L2", "Matched by Amount, Several 40.00 40.00",
+        "2026-02-10 T2 Payment T2 40.00 2026-02-10 T3 Payment T3 40.00",
+        "503 2026-03-05 L3", "Matched by Amount 25.00 0.00", "2026-02-10 T4 Payment T4 25.00",
+        "504 2026-03-05 G1", "In Group 100.00 0.00", "In Group 50.00 0.00",
+        "Posted Variance -30.00 -30.00", "2026-02-10 T8 Payment T8 -30.00",
+        "Total for Bank Code TDBANK 285.00 100.00 Not matched 185.00",
+        "Report Total 285.00 100.00 Not matched 185.00"})
+    EXPECT_NE(page.find(shown), std::string::npos) << shown << "\n" << page;
+  EXPECT_EQ(page.find("Payment T5"), std::string::npos) << "T5 matches no line\n" << page;
+}
+
+// One posted import: its lines and the transactions each was reconciled with.
+TEST_F(MatchingReport, APostedImportWithTheTransactionsReconciled) {
+  const std::string page = Print("P_QMRECHD_TDBANK_GENERIC_2", "statement-import");
+  for (const char* shown :
+       {"Statement Import", "Sample Company Ltd.", "Import 2",
+        "601 2026-03-05 M1 Matched by Amount, Several 40.00 40.00 "
+        "2026-03-05 T9 Payment T9 40.00 2026-03-05 T10 Payment T10 40.00",
+        "602 2026-03-05 M2 Matched by Reference 10.00 10.00 2026-03-05 T11 Payment T11 10.00",
+        "Report Total 50.00 50.00 Not matched 0.00"})
+    EXPECT_NE(page.find(shown), std::string::npos) << shown << "\n" << page;
+  EXPECT_EQ(page.find("L1"), std::string::npos) << "the first import's lines\n" << page;
+}
+
+// A bank the company has not is refused by name before anything prints.
+TEST_F(MatchingReport, ABankTheCompanyHasNotIsRefused) {
+  std::vector<std::string> said;
+  EXPECT_EQ(Print("P_QMPLIN_NOSUCHBANK_GENERIC", {}, &said), "");
+  std::string all;
+  for (const std::string& t : said) all += t + "|";
+  EXPECT_NE(all.find("The bank [NOSUCHBANK] is not a bank of the company."), std::string::npos) << all;
+}
+
+// A table the report reads gone from the company: the print names it and
+// leaves no file.
+TEST_F(MatchingReport, ATableItCannotReadIsNamedAndNothingPrints) {
+  UseCompany("open-lines.db");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE QMTRHD", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  std::vector<std::string> said;
+  EXPECT_EQ(Print("P_QMPLIN_TDBANK_GENERIC", {}, &said), "");
+  std::string all;
+  for (const std::string& t : said) all += t + "|";
+  EXPECT_NE(all.find("QMTRHD"), std::string::npos) << all;
 }
 
 }  // namespace

@@ -57,6 +57,12 @@ struct CompanyProfile {
   int locked_period_action = 0;
   // Off: every user holds every right and every bank is open to every user.
   bool application_security = false;
+  // Where the company is and how it is reached (what reports print).
+  struct Address {
+    std::string line1, line2, line3, line4;
+    std::string city, state, postal_code, country;
+    std::string phone, fax, contact;
+  } address;
 };
 
 // An application installed and active for the company ("GL" "67A").
