@@ -787,7 +787,7 @@ TEST_F(LineGrid, OpeningAndScrollingReadTheRowsShown) {
   EXPECT_EQ(grid_.RowCount(), 10000);
 }
 
-// Rows another user adds or removes beyond the rows read show when their
+// Rows another user adds, changes or removes beyond the rows read show when their
 // page is read; the user's place (top row, current row and its record)
 // and what was typed stay. A browse that gives fewer rows than it counted
 // shows the rows there are.
@@ -804,6 +804,10 @@ TEST_F(LineGrid, RowsChangedUnderTheGridShowOnTheirPage) {
   ASSERT_TRUE(other.Put("CODE", Code(600) + "A").ok());
   ASSERT_TRUE(other.Put("NAME", "Added").ok());
   ASSERT_TRUE(other.Run(QM_OP_INSERT).ok());
+  ASSERT_TRUE(other.Put("CODE", Code(650)).ok());
+  ASSERT_TRUE(other.Run(QM_OP_READ).ok());
+  ASSERT_TRUE(other.Put("NAME", "Changed").ok());
+  ASSERT_TRUE(other.Run(QM_OP_UPDATE).ok());
   for (int gone : {700, 995, 996, 997, 998, 999, 1000}) {
     ASSERT_TRUE(other.Put("CODE", Code(gone)).ok());
     ASSERT_TRUE(other.Run(QM_OP_READ).ok());
@@ -814,6 +818,7 @@ TEST_F(LineGrid, RowsChangedUnderTheGridShowOnTheirPage) {
   EXPECT_EQ(grid_.FieldText(600, 1), Code(600));
   EXPECT_EQ(grid_.FieldText(601, 1), Code(600) + "A");
   EXPECT_EQ(grid_.FieldText(601, 2), "Added");
+  EXPECT_EQ(grid_.FieldText(651, 2), "Changed");
   EXPECT_EQ(grid_.FieldText(701, 1), Code(701));
   EXPECT_EQ(grid_.top_row(), 501);
   EXPECT_EQ(grid_.current_row(), 120);
