@@ -12,13 +12,6 @@
 
 namespace host::ui {
 
-namespace {
-
-// Rows a grid reads beyond the one asked for: its page and two more.
-constexpr int kLoadedAhead = 3 * kMaxSnapshotRows;
-
-}  // namespace
-
 ViewGrid::ViewGrid(Form* form, std::string name, int index, Control* container, ControlKind kind)
     : Control(form, kind, std::move(name), index, container) {
   if (kind == ControlKind::kOptionalFieldGrid) Bind(nullptr, {"OPTFIELD", "VALUE"});
@@ -121,7 +114,8 @@ void ViewGrid::Refresh() {
   more_ = true;
   records_ = std::max(counted, 0);
   try {
-    LoadTo(counted < 0 ? INT_MAX : 1);
+    // The first page alone: opening costs the rows it shows.
+    LoadTo(counted < 0 ? INT_MAX : kMaxSnapshotRows, true, 0);
   } catch (const UiException&) {
     Counted();
     throw;
@@ -129,7 +123,7 @@ void ViewGrid::Refresh() {
   Counted();
 }
 
-void ViewGrid::LoadTo(int row, bool keep_current) const {
+void ViewGrid::LoadTo(int row, bool keep_current, int ahead) const {
   // Nothing is read while a new record is being typed: the data source's
   // record is that one (InsertRow reads every row first).
   if (!more_ || row <= static_cast<int>(rows_.size()) || data_source_ == nullptr ||
@@ -140,7 +134,7 @@ void ViewGrid::LoadTo(int row, bool keep_current) const {
   // source stands since (a selected row is a keyed read). The rows read
   // are the browse as it is now, so a record another user added or
   // removed beyond the rows read shows as the rows go on.
-  const long long upto = static_cast<long long>(row) + kLoadedAhead;
+  const long long upto = static_cast<long long>(row) + ahead;
   data_source_->SetFireEvents(false);
   try {
     const int read = static_cast<int>(rows_.size());

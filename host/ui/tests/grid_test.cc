@@ -749,14 +749,14 @@ TEST_F(LineGrid, ReadingOnFromABookmarkSeeksPastItsKey) {
   for (const auto& k : keys) EXPECT_EQ(lines_.KeyIsUnique(k.order), k.unique) << k.order;
 }
 
-// A grid opens by reading its first pages, not every row, and counts the
+// A grid opens by reading its first page, not every row, and counts the
 // rest; scrolling to the end reads each further row once, and selecting a
 // row far on reads on to it from the last row read. Under a key whose
 // values repeat the browse is read whole (there is no key to read on from).
 TEST_F(LineGrid, OpeningAndScrollingReadTheRowsShown) {
   AddRows(10000);
   EXPECT_EQ(grid_.RowCount(), 10000);
-  EXPECT_LE(loads().size(), 400u);
+  EXPECT_LE(loads().size(), 110u);
   EXPECT_EQ(Shown().cells.back().front(), Code(100));
   for (int top = 101; top <= 10000; top += 100) {
     user_.Scroll("grdLines", top);
@@ -773,7 +773,8 @@ TEST_F(LineGrid, OpeningAndScrollingReadTheRowsShown) {
   loads().clear();
   ASSERT_TRUE(grid_.SelectRow(7000));
   EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(7000));
-  EXPECT_LE(loads().size(), 7400u - 300u);
+  // Rows 101 to 7300 (the row and three pages), read on from row 100.
+  EXPECT_LE(loads().size(), 7300u - 100u + 1u);
   EXPECT_GE(loads().size(), 6700u);
   ASSERT_TRUE(grid_.SelectRow(9500));
   ASSERT_TRUE(grid_.SelectRow(2));

@@ -205,13 +205,15 @@ class ViewGrid : public Control, public DataSource::Bound {
   const std::string& Field(int col) const { return columns_[col - 1].field; }
 
   // The records' rows are read from the browse as they are asked for: a
-  // refresh counts the browse and reads the first pages; a row further on
-  // reads on from the last row's key to it and a few pages beyond (LoadTo),
+  // refresh counts the browse and reads the first page; a row further on
+  // reads on from the last row's key to it and `ahead` rows beyond (LoadTo;
+  // by default its page and two more),
   // the data source put back on the selected row's record unless
   // `keep_current` is false (the caller reads a row next). The records are
   // the count (or the rows read, where more were read), and the rows read
   // once the browse has given its last.
-  void LoadTo(int row, bool keep_current = true) const;
+  static constexpr int kLoadedAhead = 3 * kMaxSnapshotRows;
+  void LoadTo(int row, bool keep_current = true, int ahead = kLoadedAhead) const;
   int Records() const {
     return more_ ? std::max(records_, static_cast<int>(rows_.size()))
                  : static_cast<int>(rows_.size());
