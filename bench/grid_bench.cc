@@ -12,6 +12,11 @@
 // The run prints page load against the client reading the first page (the
 // rows shown) and all rows (the rows the grid loads), and scrolling to the
 // end against the client reading all rows.
+// The same grid over an entry of 10,000 and one of 100,000 lines, each side
+// measured in alternated rounds (QM_BENCH_ROUNDS, 3 by default): its opening
+// (the browse, the load, the first snapshot served) against the client
+// reading the first page, and its scrolling to the last page against the
+// client reading every line; the opening should cost the same at both sizes.
 // The Bank Reconciliation screen's grid over a bank of 50,000 transactions
 // in its period (written untimed through the transaction header view):
 // - opening the bank: the bank code typed into the screen, the bank read,

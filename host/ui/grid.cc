@@ -103,9 +103,11 @@ void ViewGrid::Refresh() {
   // The rows are read without events: they are the grid's view of the
   // browse, not a move the screen asked for. Each keeps its record's
   // bookmark, so reaching it later is one keyed read. The browse is
-  // counted and its first pages read; the rest is read as it is asked for
+  // counted and its first page read; the rest is read as it is asked for
   // (LoadTo). A view without keys cannot count, and a key that may repeat
   // its values gives no place to read on from: such a browse is read whole.
+  // So is one that gives more records than its count (a view whose count
+  // is not that of the records it fetches).
   const std::int32_t order = data_source_->Get(props::kOrder).Int();
   const int counted =
       data_source_->KeyCount() > 0 && data_source_->KeyIsUnique(order)
@@ -116,6 +118,7 @@ void ViewGrid::Refresh() {
   try {
     // The first page alone: opening costs the rows it shows.
     LoadTo(counted < 0 ? INT_MAX : kMaxSnapshotRows, true, 0);
+    if (more_ && static_cast<int>(rows_.size()) > records_) LoadTo(INT_MAX);
   } catch (const UiException&) {
     Counted();
     throw;
