@@ -12,6 +12,11 @@
 // The run prints page load against the client reading the first page (the
 // rows shown) and all rows (the rows the grid loads), and scrolling to the
 // end against the client reading all rows.
+// The same grid over an entry of 10,000 and one of 100,000 lines, each side
+// measured in alternated rounds (QM_BENCH_ROUNDS, 3 by default): its opening
+// (the browse, the load, the first snapshot served) against the client
+// reading the first page, and its scrolling to the last page against the
+// client reading every line; the opening should cost the same at both sizes.
 // The Bank Reconciliation screen's grid over a bank of 50,000 transactions
 // in its period (written untimed through the transaction header view):
 // - opening the bank: the bank code typed into the screen, the bank read,
@@ -58,6 +63,7 @@
 // Later screens add their own grids here.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -92,6 +98,9 @@ using qm::bench::Check;
 using qm::bench::Put;
 
 constexpr int kLines = 10000;
+// The larger entry the plain grid opens beside the first: its opening
+// should cost what the smaller one's does.
+constexpr int kManyLines = 100000;
 constexpr int kStep = host::ui::kMaxSnapshotRows;
 const std::vector<std::string> kColumns = {"DETAILNO", "SRCECODE", "ACCTID", "TEXTDESC",
                                            "DTLAMOUNT"};
@@ -114,7 +123,8 @@ C& Made() {
   return *company;
 }
 
-// The set-up company with batch 000001 holding one entry of kLines lines.
+// The set-up company with batch 000001 holding one entry of kCount lines.
+template <int kCount>
 struct Company {
   host::testing::TempDir dir{"qm-grid-bench"};
   std::string path = (dir / "company.db").string();
@@ -137,7 +147,7 @@ struct Company {
     Check(c.Run(QM_OP_INIT).ok(), "batch init");
     Check(h.Run(QM_OP_INIT).ok(), "entry init");
     Put(h, "MISCCODE", "1000", false);
-    for (int i = 0; i < kLines; ++i) {
+    for (int i = 0; i < kCount; ++i) {
       Check(d.Run(QM_OP_INIT).ok(), "line init");
       Put(d, "SRCECODE", "RC");
       Put(d, "ACCTID", "4000");
@@ -150,14 +160,20 @@ struct Company {
   }
 };
 
-Company& Shared() {
-  return Made<Company>();
+Company<kLines>& Shared() {
+  return Made<Company<kLines>>();
+}
+
+// The company of an entry of `lines` lines (kLines or kManyLines).
+const std::string& LinesCompany(int lines) {
+  return lines == kManyLines ? Made<Company<kManyLines>>().path : Shared().path;
 }
 
 // A form with a data source on the detail view and a grid of kColumns over
 // it, signed on to the company.
 struct Screen {
-  Screen() {
+  explicit Screen(const std::string& company = Shared().path)
+      : on(host::testing::SignOnTo(company, "ADMIN", false)) {
     lines.Set(host::ui::props::kViewID, "QM0011");
     lines.SetSession(&on->client.session(), on->client.link());
     lines.Set(host::ui::props::kActive, true);
@@ -178,8 +194,7 @@ struct Screen {
     return qmdesk::SnapshotJson(*desktop.snapshot(), qmdesk::Question{}).dump().size();
   }
 
-  std::unique_ptr<host::testing::SignedOn> on = host::testing::SignOnTo(Shared().path, "ADMIN",
-                                                                        false);
+  std::unique_ptr<host::testing::SignedOn> on;
   host::ui::Desktop desktop;
   host::ui::Form& form = desktop.NewForm("frmLines");
   host::ui::DataSource& lines =
@@ -270,6 +285,53 @@ void ClientRead(benchmark::State& state, const std::string& company, const char*
 void BM_ClientRead(benchmark::State& state) {
   ClientRead(state, Shared().path, "QM0011", kEntryFilter, kColumns,
              static_cast<int>(state.range(0)));
+}
+
+// ---- The plain grid at two sizes, measured in alternated rounds
+
+// Rounds of each side (QM_BENCH_ROUNDS, 3 by default).
+int Rounds() {
+  const char* r = std::getenv("QM_BENCH_ROUNDS");
+  return r != nullptr && std::atoi(r) > 0 ? std::atoi(r) : 3;
+}
+
+// The grid's opening of the entry of `lines` lines: the browse, the load
+// and the first snapshot served.
+std::function<void(benchmark::State&)> GridOpen(int lines) {
+  return [lines](benchmark::State& state) {
+    Screen s(LinesCompany(lines));
+    for (auto _ : state) benchmark::DoNotOptimize(s.Load());
+    Check(s.grid.RowCount() == lines, "grid rows");
+  };
+}
+
+// The grid opened, then scrolled from the top to its last page.
+std::function<void(benchmark::State&)> GridScroll(int lines) {
+  return [lines](benchmark::State& state) {
+    Screen s(LinesCompany(lines));
+    s.Load();
+    for (auto _ : state) {
+      ScrollToEnd(s.desktop, s.form.window(), "grdLines", lines, [&] { return s.Served(); });
+    }
+    Check(s.grid.top_row() == lines - kStep + 1, "scrolled to the end");
+  };
+}
+
+// The client reading the first `wanted` lines of the entry of `lines`.
+std::function<void(benchmark::State&)> LinesRead(int lines, int wanted) {
+  return [lines, wanted](benchmark::State& state) {
+    ClientRead(state, LinesCompany(lines), "QM0011", kEntryFilter, kColumns, wanted);
+  };
+}
+
+void RegisterSizes(int rounds) {
+  for (int lines : {kLines, kManyLines}) {
+    const std::string n = std::to_string(lines);
+    qm::bench::RegisterRounds("BM_GridOpen/" + n, GridOpen(lines), "BM_LinesFirstPage/" + n,
+                              LinesRead(lines, kStep), rounds);
+    qm::bench::RegisterRounds("BM_GridScroll/" + n, GridScroll(lines), "BM_LinesAll/" + n,
+                              LinesRead(lines, lines), rounds);
+  }
 }
 
 // ---- The reconciliation grid
@@ -933,9 +995,18 @@ BENCHMARK(BM_EditorClientRead)->Arg(kStep)->Arg(kStatementLines)->Unit(benchmark
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int rounds = Rounds();
+  RegisterSizes(rounds);
   const int status = qm::bench::RunWithRatios(
       argc, argv,
-      {{"Page load / client first page", "BM_GridPageLoad", "BM_ClientRead/100"},
+      {{"Grid open 10000 / client first page", "BM_GridOpen/10000", "BM_LinesFirstPage/10000",
+        rounds},
+       {"Grid open 100000 / client first page", "BM_GridOpen/100000", "BM_LinesFirstPage/100000",
+        rounds},
+       {"Grid scroll 10000 / client all rows", "BM_GridScroll/10000", "BM_LinesAll/10000", rounds},
+       {"Grid scroll 100000 / client all rows", "BM_GridScroll/100000", "BM_LinesAll/100000",
+        rounds},
+       {"Page load / client first page", "BM_GridPageLoad", "BM_ClientRead/100"},
        {"Page load / client all rows", "BM_GridPageLoad", "BM_ClientRead/10000"},
        {"Scroll to end / client all rows", "BM_GridScrollToEnd", "BM_ClientRead/10000"},
        {"Bank open / client first page", "BM_BankOpen", "BM_BankClientRead/100"},

@@ -280,9 +280,11 @@ struct RecordCache::State {
 
   // ---- Reads (record_cache_walk.cc). ----
   // Starts `b` at the first table rows of a range (after = null) or after
-  // a position, in the walk's direction.
+  // a position, in the walk's direction; `bounded`: from the bound `values`
+  // holds in the segment after the fixed ones (a part of the range, neither
+  // kept nor recalled as one).
   Status Fill(TableBlock* b, int key, bool descending, int fixed, const std::uint8_t* values,
-              const CacheCandidate* after, bool use_where);
+              const CacheCandidate* after, bool use_where, bool bounded = false);
   // True when the block's rows are as the table now stands (the walk's
   // Step reads the table again otherwise).
   bool BlockGood(TableBlock* b);
@@ -298,9 +300,11 @@ struct RecordCache::State {
   Status Choose(TableBlock* b, int key, bool descending,
                 const std::optional<CacheCandidate>& pending, std::optional<CacheCandidate>* out);
   // The first (last) visible record whose first `fixed` segments of `key`
-  // equal those of `values`; `b` is left ready to walk on from it.
+  // equal those of `values` (and, when `bounded`, whose next segment is at
+  // or past the value `values` holds there); `b` is left ready to walk on
+  // from it.
   Status Find(TableBlock* b, int key, int fixed, bool descending, const std::uint8_t* values,
-              bool use_where, std::optional<CacheCandidate>* out);
+              bool use_where, std::optional<CacheCandidate>* out, bool bounded = false);
   // The first visible record with all of `record`'s key `key` values; a
   // stored one lies in `b`.
   Status Lookup(TableBlock* b, int key, const std::uint8_t* record,

@@ -27,7 +27,7 @@ constexpr int kLargestWalkBlock = 64;
 
 Status RecordCache::State::Fill(TableBlock* b, int k, bool descending, int fixed,
                                 const std::uint8_t* values, const CacheCandidate* after,
-                                bool use_where) {
+                                bool use_where, bool bounded) {
   b->valid = false;
   b->adaptive = !(use_where && filtered && read_ahead > 0);
   b->values.assign(values, values + record_length);
@@ -37,20 +37,21 @@ Status RecordCache::State::Fill(TableBlock* b, int k, bool descending, int fixed
   b->request.fixed = fixed;
   b->request.values = b->values.data();
   b->request.use_where = use_where;
+  b->request.bounded = bounded;
   b->request.limit = b->adaptive ? kFirstWalkBlock : read_ahead;
   if (after) {
     b->after.assign(after->image, after->image + record_length);
     b->request.after = b->after.data();
     b->request.after_rowid = after->pending ? kAfterStored : after->rowid;
   }
-  const bool recalled = !after && RecallRange(b);
+  const bool recalled = !after && !bounded && RecallRange(b);
   if (!recalled)
     if (Status s = seek.Read(b->request, &b->rows); s != status::kOk) return s;
   b->next = 0;
   b->valid = true;
   b->generation = db().write_generation();
   b->stamp = db().StampOf(table->row_writes());
-  if (!after && !recalled) KeepRange(*b);
+  if (!after && !recalled && !bounded) KeepRange(*b);
   return status::kOk;
 }
 
@@ -191,6 +192,9 @@ Status RecordCache::State::PeekTable(TableBlock* b, const std::uint8_t** row, st
     b->after.assign(last, last + record_length);
     b->request.after = b->after.data();
     b->request.after_rowid = b->rows.rowids.back();
+    // Past the last row the bound holds already (and the walk may have left
+    // the fixed segments it was on).
+    b->request.bounded = false;
     if (b->adaptive) b->request.limit = std::min(2 * b->request.limit, kLargestWalkBlock);
     b->valid = false;
     if (Status s = seek.Read(b->request, &b->rows); s != status::kOk) return s;
@@ -240,10 +244,13 @@ Status RecordCache::State::Choose(TableBlock* b, int k, bool descending,
 
 Status RecordCache::State::Find(TableBlock* b, int k, int fixed, bool descending,
                                 const std::uint8_t* values, bool use_where,
-                                std::optional<CacheCandidate>* out) {
-  if (Status s = Fill(b, k, descending, fixed, values, nullptr, use_where); s != status::kOk)
+                                std::optional<CacheCandidate>* out, bool bounded) {
+  if (Status s = Fill(b, k, descending, fixed, values, nullptr, use_where, bounded);
+      s != status::kOk)
     return s;
-  const KeyPrefix range{values, &PrefixDef(k, fixed)};
+  // Bounded, the pending side starts at the bound too: its records sort by
+  // the fixed segments and the bounded one first.
+  const KeyPrefix range{values, &PrefixDef(k, bounded ? fixed + 1 : fixed)};
   auto bound = descending ? pending[k].upper_bound(range) : pending[k].lower_bound(range);
   return Choose(b, k, descending, PeekPending(k, descending, bound, fixed, values, use_where), out);
 }
@@ -416,10 +423,11 @@ Status RecordCache::Exists(int key, const std::uint8_t* record, bool* found) {
 namespace {
 
 Status Edge(RecordCache::State& st, int key, int fixed, bool descending, std::uint8_t* record,
-            bool in_range) {
-  if (Status s = st.CheckKey(key, fixed); s != status::kOk) return s;
+            bool in_range, bool bounded = false) {
+  if (Status s = st.CheckKey(key, bounded ? fixed + 1 : fixed); s != status::kOk) return s;
   std::optional<CacheCandidate> c;
-  if (Status s = st.Find(&st.block, key, fixed, descending, record, true, &c); s != status::kOk)
+  if (Status s = st.Find(&st.block, key, fixed, descending, record, true, &c, bounded);
+      s != status::kOk)
     return s;
   if (!c) {
     st.block.valid = false;
@@ -460,6 +468,14 @@ Status RecordCache::FirstInRange(int key, int fixed, std::uint8_t* record) {
 
 Status RecordCache::LastInRange(int key, int fixed, std::uint8_t* record) {
   return Edge(*state_, key, fixed, true, record, true);
+}
+
+Status RecordCache::FirstFromBound(int key, int fixed, std::uint8_t* record) {
+  return Edge(*state_, key, fixed, false, record, false, true);
+}
+
+Status RecordCache::LastFromBound(int key, int fixed, std::uint8_t* record) {
+  return Edge(*state_, key, fixed, true, record, false, true);
 }
 
 Status RecordCache::Next(std::uint8_t* record) { return state_->Step(false, record); }

@@ -39,7 +39,7 @@ Status TableSeek::Read(const SeekRequest& r, SeekRows* out) {
   const TableDef& def = table_->def();
   out->records.resize(static_cast<std::size_t>(r.limit) * def.record_length);
   out->rowids.clear();
-  SeekShape shape{r.key, r.descending, r.fixed, r.after != nullptr};
+  SeekShape shape{r.key, r.descending, r.fixed, r.after != nullptr, r.bounded};
   // Past a position in a key with duplicates: the rest of its run of equal
   // values first, then (when the block has room) the runs after it.
   const KeyDef& k = def.keys[r.key];
@@ -79,6 +79,9 @@ Status TableSeek::ReadPart(const SeekRequest& r, const SeekShape& shape, SeekRow
         return db.Refuse(s, "a key value of " + def.name + " cannot be looked up");
     if (shape.part == SeekShape::kInRun) sqlite3_bind_int64(stmt, index++, r.after_rowid);
   }
+  if (shape.bounded &&
+      (s = codec.Bind(stmt, index++, def.keys[r.key].segments[r.fixed], r.values)) != status::kOk)
+    return db.Refuse(s, "a key bound of " + def.name + " cannot be looked up");
   if (r.use_where && !where_.text.empty()) {
     if (int rc = BindValues(stmt, index, where_.params); rc != SQLITE_OK)
       return db.Fail(rc, "bind the filter of " + def.name);

@@ -66,7 +66,9 @@ struct SeekRows {
 
 // What to read: key `key` in one direction, the rows whose first `fixed`
 // segments equal those of `values`, and (when `after` is given) only those
-// past the position (`after`'s key values, `after_rowid`) in the direction.
+// past the position (`after`'s key values, `after_rowid`) in the direction;
+// `bounded`: only those whose segment after the fixed ones is at or past
+// the value `values` holds there, in the direction.
 struct SeekRequest {
   int key = 0;
   bool descending = false;
@@ -74,6 +76,7 @@ struct SeekRequest {
   const std::uint8_t* values = nullptr;
   const std::uint8_t* after = nullptr;
   std::int64_t after_rowid = 0;
+  bool bounded = false;
   bool use_where = false;  // add the where clause set by SetWhere
   int limit = 1;
 };

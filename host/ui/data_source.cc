@@ -7,6 +7,7 @@
 #include "host/core/decimal.h"
 #include "host/core/status.h"
 #include "host/core/text.h"
+#include "host/db/filter.h"
 #include "host/services/session.h"
 #include "host/ui/form.h"
 
@@ -42,7 +43,8 @@ const std::vector<ReasonRow> kReasons = {
     {"RevisionCancel", kReasonCancel, false}, {"GoPrev", kReasonPrevious, true},
     {"BlkPut", kReasonFields, false},     {"GoTop", kReasonEnd, true},
     {"GoBottom", kReasonEnd, true},       {"GoToRecordNumber", kReasonPosition, true},
-    {"GoToBookMark", kReasonPosition, true}, {"Process", kReasonProcess, false},
+    {"GoToBookMark", kReasonPosition, true}, {"GoPastBookMark", kReasonPosition, true},
+    {"Process", kReasonProcess, false},
     {"InitPrimaryKeyFields", kReasonInit, true},
     {"Browse", kReasonSelection, false},  {"FilterSelect", kReasonSelection, false},
 };
@@ -400,6 +402,7 @@ void DataSource::Browse(const std::string& bstrFilter, bool Ascending) {
   Run("Browse", {}, [&] { return view_.Browse(bstrFilter, Ascending); });
   record_number_ = 0;
   fetch_continues_ = true;
+  read_on_level_ = -1;
 }
 
 client::Outcome DataSource::Walk(std::int32_t to) {
@@ -407,6 +410,7 @@ client::Outcome DataSource::Walk(std::int32_t to) {
   if (!o.ok()) return o;
   record_number_ = 0;
   fetch_continues_ = true;
+  read_on_level_ = -1;
   for (std::int32_t i = 0; i < to; ++i) {
     o = view_.Run(QM_OP_FETCH);
     if (!o.ok() || NotFound(o.status)) return o;
@@ -446,7 +450,17 @@ bool DataSource::GoBottom() {
 
 bool DataSource::GoNext() {
   if (fetch_continues_ && record_number_ > 0) {
-    const bool moved = Run("GoNext", {}, [&] { return view_.Run(QM_OP_FETCH); }, true);
+    const bool moved = Run("GoNext", {}, [&] {
+      client::Outcome o = view_.Run(QM_OP_FETCH);
+      // A browse read on past a key ends with its level: the records after
+      // it lie in the levels above (SeekPast), from the record shown.
+      if (NotFound(o.status) && read_on_level_ > FirstFreeSegment()) {
+        std::vector<std::string> values;
+        for (const std::string& f : KeyFields()) values.push_back(FieldValue(f).Text());
+        o = SeekPast(values, read_on_level_ - 1);
+      }
+      return o;
+    }, true);
     // Past the end the view's next fetch would start again at the top.
     if (moved) ++record_number_;
     else fetch_continues_ = false;
@@ -534,7 +548,142 @@ bool DataSource::GoToBookMark(const Value& pBookMark) {
   // Where the record stands in the browse is not known after a keyed read.
   record_number_ = 0;
   fetch_continues_ = false;
+  read_on_level_ = -1;
   return found;
+}
+
+int DataSource::FixedKeySegments(const std::string& filter, std::int32_t order) {
+  if (order == fixed_order_ && filter == fixed_filter_) return fixed_segments_;
+  // The filter is compiled as the view compiles it and bound to the key:
+  // the segments it fixes are the ones every record of the browse shares.
+  // A filter that does not compile here fixes none (the condition on the
+  // key is then complete, only slower).
+  std::vector<int> segments;
+  for (const std::string& k : KeyFields(order)) segments.push_back(ViewField(k).number);
+  const db::FilterLookup lookup = [this](std::string_view word, db::FilterField* out) {
+    client::Field f;
+    if (!Quiet([&] { return view_.FindField(word, &f); }).ok()) return false;
+    out->id = f.number;
+    out->shape = f.shape;
+    return true;
+  };
+  db::Filter compiled;
+  db::KeyFilter bound;
+  int fixed = 0;
+  if (db::Filter::Compile(filter, lookup, &compiled) == 0 &&
+      db::KeyFilter::Bind(compiled, segments, Get(props::kBrowseAscending).Bool(), &bound) == 0) {
+    fixed = bound.FixedSegments();
+  }
+  fixed_filter_ = filter;
+  fixed_order_ = order;
+  fixed_segments_ = fixed;
+  return fixed;
+}
+
+namespace {
+// A key value as a filter literal: texts, byte strings, dates and times
+// quoted, a one-byte number and the other numbers as they read.
+std::string KeyLiteral(const client::Field& f, const std::string& value) {
+  const core::FieldType t = f.shape.type;
+  const bool quoted = t == core::FieldType::kText ||
+                      (t == core::FieldType::kBytes && f.shape.size != 1) ||
+                      t == core::FieldType::kDate || t == core::FieldType::kTime;
+  return quoted ? db::FilterQuote(value) : value;
+}
+
+// The browse's filter and a condition on the key, both to hold.
+std::string BothHold(const std::string& browse, const std::string& condition) {
+  return browse.find_first_not_of(' ') == std::string::npos ? condition
+                                                            : "(" + browse + ") AND " + condition;
+}
+}  // namespace
+
+bool DataSource::DecodeOwnBookMark(const Value& bookmark, std::vector<std::string>* values) {
+  std::int32_t order = 0;
+  return bookmark.is_text() && DecodeBookMark(bookmark.Text(), &order, values) &&
+         !values->empty() && values->size() == KeyFields().size() &&
+         order == Get(props::kOrder).Int();
+}
+
+int DataSource::FirstFreeSegment() {
+  const int fixed = FixedKeySegments(Get(props::kBrowseFilter).Text(), Get(props::kOrder).Int());
+  return std::min(fixed, static_cast<int>(KeyFields().size()) - 1);
+}
+
+client::Outcome DataSource::SeekPast(const std::vector<std::string>& values, int level) {
+  // The records after a key are, in key order, those that share its
+  // segments up to the last and follow it there, then those that share
+  // one segment fewer and follow it in the segment after, and so on up to
+  // the first segment the browse leaves free. Each level is one browse whose
+  // equalities and bound the view takes for its range: one seek. The first
+  // level that holds a record is read on; GoNext goes on to the next level
+  // when it ends (read_on_level_).
+  const std::vector<std::string> keys = KeyFields();
+  const std::string browse = Get(props::kBrowseFilter).Text();
+  const bool ascending = Get(props::kBrowseAscending).Bool();
+  const int first = FirstFreeSegment();
+  client::Outcome o;
+  for (int at = level; at >= first; --at) {
+    std::string condition;
+    for (int i = first; i <= at; ++i) {
+      const client::Field& f = ViewField(keys[i]);
+      if (i > first) condition += " AND ";
+      condition += f.name + (i < at ? " = " : ascending ? " > " : " < ") + KeyLiteral(f, values[i]);
+    }
+    o = view_.Browse(BothHold(browse, condition), ascending);
+    if (!o.ok()) return o;
+    o = view_.Run(QM_OP_FETCH);
+    if (!NotFound(o.status)) {
+      read_on_level_ = o.ok() ? at : -1;
+      return o;
+    }
+  }
+  read_on_level_ = -1;
+  return o;
+}
+
+bool DataSource::GoPastBookMark(const Value& pBookMark, std::int32_t number) {
+  RequireActive("GoPastBookMark");
+  std::vector<std::string> values;
+  if (!DecodeOwnBookMark(pBookMark, &values)) {
+    Raise(kErrInvalidCall, name(), "GoPastBookMark: not a bookmark of the current order");
+  }
+  // The data source's own browse stays as it was: the next walk from the
+  // top browses it again.
+  const int last = static_cast<int>(values.size()) - 1;
+  const bool found =
+      Run("GoPastBookMark", {}, [&] { return SeekPast(values, last); }, true);
+  record_number_ = found ? std::max(number, 0) + 1 : 0;
+  fetch_continues_ = found;
+  if (!found) read_on_level_ = -1;
+  return found;
+}
+
+std::int32_t DataSource::CountToBookMark(const Value& pBookMark) {
+  RequireActive("CountToBookMark");
+  std::vector<std::string> values;
+  if (!DecodeOwnBookMark(pBookMark, &values)) return -1;
+  // The records up to and including the key, in the browse's direction:
+  //   K <= v AND (K < v OR (<the same from the next segment>)), the last
+  //   segment K <= v (>= and > descending), the first free segment's bound
+  //   ANDed at the top where the count takes it for its range.
+  const std::vector<std::string> keys = KeyFields();
+  const bool ascending = Get(props::kBrowseAscending).Bool();
+  const char* wide = ascending ? " <= " : " >= ";
+  const char* strict = ascending ? " < " : " > ";
+  std::string condition, closing;
+  for (int i = FirstFreeSegment(); i < static_cast<int>(keys.size()); ++i) {
+    const client::Field& f = ViewField(keys[i]);
+    const std::string value = KeyLiteral(f, values[i]);
+    if (i + 1 == static_cast<int>(keys.size())) {
+      condition += f.name + wide + value;
+    } else {
+      condition += f.name + wide + value + " AND (" + f.name + strict + value + " OR (";
+      closing += "))";
+    }
+  }
+  return FilterCount(BothHold(Get(props::kBrowseFilter).Text(), condition + closing),
+                     Get(props::kOrder).Int());
 }
 
 void DataSource::FilterSelect(const std::string& bstrFilter, bool Ascending, std::int32_t lOrder,
@@ -546,6 +695,7 @@ void DataSource::FilterSelect(const std::string& bstrFilter, bool Ascending, std
   SetQuietly(props::kOrder, lOrder);
   record_number_ = 0;
   fetch_continues_ = true;
+  read_on_level_ = -1;
 }
 
 bool DataSource::FilterFetch(bool bLock) {
@@ -680,6 +830,15 @@ const DSKey& DataSource::Key(std::int32_t order) {
   });
   for (std::int32_t n : numbers) key.fields.push_back(Field(std::to_string(n)).name);
   return keys_[order] = std::move(key);
+}
+
+bool DataSource::KeyIsUnique(std::int32_t order) {
+  if (order == 0) return true;
+  const std::vector<std::string>& fields = Key(order).fields;
+  for (const std::string& f : Key(0).fields) {
+    if (std::find(fields.begin(), fields.end(), f) == fields.end()) return false;
+  }
+  return true;
 }
 
 std::int32_t DSKeys::Count() const { return ds_->KeyCount(); }

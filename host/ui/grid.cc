@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 
 #include "host/core/decimal.h"
@@ -70,13 +71,9 @@ void ViewGrid::FilterOn(const std::string& field, const std::string& value) {
   Refresh();
 }
 
-int ViewGrid::RowCount() const {
-  return static_cast<int>(rows_.size()) + (Get(props::kAllowAdd).Bool() ? 1 : 0);
-}
+int ViewGrid::RowCount() const { return Records() + (Get(props::kAllowAdd).Bool() ? 1 : 0); }
 
-int ViewGrid::blank_row() const {
-  return Get(props::kAllowAdd).Bool() ? static_cast<int>(rows_.size()) + 1 : 0;
-}
+int ViewGrid::blank_row() const { return Get(props::kAllowAdd).Bool() ? Records() + 1 : 0; }
 
 void ViewGrid::Counted() {
   top_ = std::clamp(top_, 1, std::max(1, RowCount()));
@@ -94,6 +91,8 @@ void ViewGrid::Refresh() {
   refresh_pending_ = false;
   rows_.clear();
   bookmarks_.clear();
+  more_ = false;
+  records_ = 0;
   row_ = 0;
   new_row_ = 0;
   edit_row_ = edit_col_ = 0;
@@ -103,22 +102,64 @@ void ViewGrid::Refresh() {
   }
   // The rows are read without events: they are the grid's view of the
   // browse, not a move the screen asked for. Each keeps its record's
-  // bookmark, so reaching it later is one keyed read.
-  data_source_->SetFireEvents(false);
+  // bookmark, so reaching it later is one keyed read. The browse is
+  // counted and its first page read; the rest is read as it is asked for
+  // (LoadTo). A view without keys cannot count, and a key that may repeat
+  // its values gives no place to read on from: such a browse is read whole.
+  // So is one that gives more records than its count (a view whose count
+  // is not that of the records it fetches).
+  const std::int32_t order = data_source_->Get(props::kOrder).Int();
+  const int counted =
+      data_source_->KeyCount() > 0 && data_source_->KeyIsUnique(order)
+          ? data_source_->FilterCount(data_source_->Get(props::kBrowseFilter).Text(), order)
+          : -1;
+  more_ = true;
+  records_ = std::max(counted, 0);
   try {
-    for (bool more = data_source_->GoTop(); more; more = data_source_->GoNext()) {
-      std::vector<std::string> row;
-      for (const GridColumn& c : columns_) row.push_back(StoredText(c));
-      rows_.push_back(std::move(row));
-      bookmarks_.push_back(data_source_->RecordBookMark());
-    }
+    // The first page alone: opening costs the rows it shows.
+    LoadTo(counted < 0 ? INT_MAX : kMaxSnapshotRows, true, 0);
+    if (more_ && static_cast<int>(rows_.size()) > records_) LoadTo(INT_MAX);
   } catch (const UiException&) {
-    data_source_->SetFireEvents(true);
     Counted();
     throw;
   }
-  data_source_->SetFireEvents(true);
   Counted();
+}
+
+void ViewGrid::LoadTo(int row, bool keep_current, int ahead) const {
+  // Nothing is read while a new record is being typed: the data source's
+  // record is that one (InsertRow reads every row first).
+  if (!more_ || row <= static_cast<int>(rows_.size()) || data_source_ == nullptr ||
+      !data_source_->active() || new_row_ != 0) {
+    return;
+  }
+  // On from the last row read, by its key: one seek, wherever the data
+  // source stands since (a selected row is a keyed read). The rows read
+  // are the browse as it is now, so a record another user added or
+  // removed beyond the rows read shows as the rows go on.
+  const long long upto = static_cast<long long>(row) + ahead;
+  data_source_->SetFireEvents(false);
+  try {
+    const int read = static_cast<int>(rows_.size());
+    bool more = read == 0 ? data_source_->GoTop()
+                          : data_source_->GoPastBookMark(bookmarks_.back(), read);
+    while (more) {
+      std::vector<std::string> line;
+      for (const GridColumn& c : columns_) line.push_back(StoredText(c));
+      rows_.push_back(std::move(line));
+      bookmarks_.push_back(data_source_->RecordBookMark());
+      if (static_cast<long long>(rows_.size()) >= upto) break;
+      more = data_source_->GoNext();
+    }
+    if (!more) more_ = false;
+    // The selected row's record stays the data source's current one.
+    if (keep_current && row_ >= 1 && row_ <= read) data_source_->GoToBookMark(bookmarks_[row_ - 1]);
+  } catch (const UiException&) {
+    data_source_->SetFireEvents(true);
+    more_ = false;
+    throw;
+  }
+  data_source_->SetFireEvents(true);
 }
 
 void ViewGrid::Changed(std::string_view property_upper) {
@@ -150,6 +191,7 @@ const std::string& ViewGrid::FieldText(int row, int col) const {
     Raise(kErrInvalidCall, name());
   }
   static const std::string kBlank;
+  LoadTo(row);
   if (row > static_cast<int>(rows_.size())) return kBlank;
   return rows_[row - 1][col - 1];
 }
@@ -188,6 +230,11 @@ const std::vector<std::vector<std::string>>& ViewGrid::ShownCells() {
   if (!Get(props::kRedraw).Bool()) return shown_;
   shown_.clear();
   shown_formats_.clear();
+  // The rows shown are read first: the browse may have given fewer than it
+  // counted, and the rows and top row follow what it gave.
+  const int records = Records();
+  LoadTo(top_ + kMaxSnapshotRows - 1);
+  if (Records() != records) Counted();
   const int last = std::min(RowCount(), top_ + kMaxSnapshotRows - 1);
   for (int r = top_; r <= last; ++r) {
     std::vector<std::string>& line = shown_.emplace_back();
@@ -203,6 +250,8 @@ const std::vector<std::vector<std::string>>& ViewGrid::ShownCells() {
 void ViewGrid::ClearRows() {
   rows_.clear();
   bookmarks_.clear();
+  more_ = false;
+  records_ = 0;
   row_ = 0;
   new_row_ = 0;
   edit_row_ = edit_col_ = 0;
@@ -218,6 +267,16 @@ bool ViewGrid::GoToBookMark(const Value& bookmark) {
     if (!bookmarks_[i].empty() && bookmarks_[i].Text() == wanted) {
       return SelectRow(static_cast<int>(i) + 1);
     }
+  }
+  // A record beyond the rows read: its number in the browse is one count,
+  // and the rows are read on to it.
+  if (!more_ || data_source_ == nullptr || !data_source_->active()) return false;
+  const std::size_t read = bookmarks_.size();
+  const int number = data_source_->CountToBookMark(bookmark);
+  if (number <= static_cast<int>(read)) return false;
+  LoadTo(number);
+  for (std::size_t i = read; i < bookmarks_.size(); ++i) {
+    if (bookmarks_[i].Text() == wanted) return SelectRow(static_cast<int>(i) + 1);
   }
   return false;
 }
@@ -254,7 +313,7 @@ bool ViewGrid::TakesTyping(int row, int col) {
   return !Fire(events::kCanEdit, {row, col, false, column.field}).args[2].Bool();
 }
 
-std::string ViewGrid::StoredText(const GridColumn& column) {
+std::string ViewGrid::StoredText(const GridColumn& column) const {
   return column.computed ? std::string() : data_source_->FieldValue(column.field).Text();
 }
 
@@ -273,6 +332,8 @@ void ViewGrid::KeepInView(int row) {
 
 bool ViewGrid::ScrollTo(int top) {
   if (top < 1 || top > RowCount()) return false;
+  // The page is read now, so the rows counted are the rows there are.
+  LoadTo(top + kMaxSnapshotRows - 1);
   top_ = top;
   Counted();
   return true;
@@ -298,6 +359,13 @@ bool ViewGrid::SelectRow(int row) {
     if (!saved) return false;
     if (to_blank) row = blank_row();
     if (row > RowCount()) return false;
+  }
+  // The row's record is read next: the current one need not be read again.
+  LoadTo(row, false);
+  if (row > static_cast<int>(rows_.size()) && row != blank_row() && row != new_row_) {
+    // The browse gave fewer records than it counted: the rows are read again.
+    Refresh();
+    return false;
   }
   if (row != new_row_ && row != blank_row()) {
     if (!data_source_->GoToBookMark(bookmarks_[row - 1])) {
@@ -379,6 +447,8 @@ void ViewGrid::EditCell(int row, int col, const std::string& text) {
 void ViewGrid::InsertRow() {
   if (data_source_ == nullptr) return;
   if (new_row_ != 0 && !SaveNewRow()) return;
+  // The new row follows every record's.
+  LoadTo(INT_MAX);
   data_source_->Init();
   rows_.emplace_back(columns_.size());
   bookmarks_.emplace_back();
@@ -389,6 +459,7 @@ void ViewGrid::InsertRow() {
 }
 
 void ViewGrid::DeleteRow(int row) {
+  LoadTo(row);
   if (row < 1 || row > static_cast<int>(rows_.size())) return;
   if (row == new_row_) {
     // The new record was never inserted: only its row goes.

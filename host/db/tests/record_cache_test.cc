@@ -197,6 +197,36 @@ TEST_F(RecordCacheTest, WalksInRangeEndWithTheirRangeAndReadNothingPastIt) {
                             "B2/R1/1"}));
 }
 
+// A walk from a bound on the segment after the fixed ones: pending and
+// stored records from the bound on (a pending record sharing the bound's
+// value included), the table read from the bound, then on as after First.
+TEST_F(RecordCacheTest, WalksFromABoundReadNothingBeforeIt) {
+  MakeChanges(*cache_);
+  const std::tuple<std::string, bool, Names, std::int64_t> bounds[] = {
+      {"R1", false, {"B1/R1/1", "B1/R1/5", "B1/R2/1", "B2/R1/1"}, 3},
+      {"R2", false, {"B1/R2/1", "B2/R1/1"}, 2},
+      {"R1", true, {"B1/R1/5", "B1/R1/1", "B1/R0/1", "B0/R9/1"}, 1},
+      {"R3", true, {"B1/R2/1", "B1/R1/5", "B1/R1/1", "B1/R0/1", "B0/R9/1"}, 3},
+  };
+  for (const auto& [bound, descending, expected, rows] : bounds) {
+    SCOPED_TRACE(bound + (descending ? " descending" : " ascending"));
+    Record r = Sample("B1", bound, 0);
+    const std::int64_t before = db_->rows_read();
+    ASSERT_EQ(descending ? cache_->LastFromBound(0, 1, r.data())
+                         : cache_->FirstFromBound(0, 1, r.data()),
+              0);
+    EXPECT_EQ(db_->rows_read() - before, rows);
+    Names seen = {Name(r)};
+    while ((descending ? cache_->Previous(r.data()) : cache_->Next(r.data())) == 0)
+      seen.push_back(Name(r));
+    EXPECT_EQ(seen, expected);
+  }
+  Record past = Sample("B1", "R9", 0);
+  EXPECT_EQ(cache_->FirstFromBound(0, 1, past.data()), status::kEndOfFetch);
+  Record all = Sample("B1", "R1", 1);
+  EXPECT_EQ(cache_->FirstFromBound(0, 3, all.data()), status::kInvalidValue);
+}
+
 TEST_F(RecordCacheTest, ReadAndExistsSeeThePendingState) {
   MakeChanges(*cache_);
   struct Case {

@@ -668,6 +668,187 @@ TEST_F(LineGrid, BookmarksCountsAndClearing) {
   EXPECT_FALSE(grid_.GoToBookMark(mark));
 }
 
+// Reading on from a bookmark's key: under each order and filter, from each
+// record of the browse, wherever the data source stood before (a keyed
+// read of another record), the record after it is read with one load and
+// the walk fetches on from there; the count up to a bookmark is its record
+// number. Key 1 (FLAG, then CODE) has the condition span two segments
+// unless the filter fixes FLAG; the descending browses read on downwards.
+TEST_F(LineGrid, ReadingOnFromABookmarkSeeksPastItsKey) {
+  {
+    host::client::View v;
+    ASSERT_TRUE(session_->client.Open(gridview::kRotoId, &v).ok());
+    for (int i = 1; i <= 30; ++i) {
+      ASSERT_TRUE(v.Run(QM_OP_INIT).ok());
+      ASSERT_TRUE(v.Put("CODE", Code(i)).ok());
+      ASSERT_TRUE(v.Put("NAME", "Line " + std::to_string(i)).ok());
+      ASSERT_TRUE(v.Put("FLAG", std::to_string(i % 3)).ok());
+      ASSERT_TRUE(v.Run(QM_OP_INSERT).ok());
+    }
+  }
+  const struct {
+    std::int32_t order;
+    std::string filter;
+    bool ascending;
+    int records;
+  } cases[] = {
+      {0, "", true, 30},
+      {0, "", false, 30},
+      {0, "CODE >= " + host::db::FilterQuote(Code(10)), true, 21},
+      {0, "NAME != " + host::db::FilterQuote("Line 12"), true, 29},
+      {1, "", true, 30},
+      {1, "", false, 30},
+      {1, "FLAG = 1", true, 10},
+      {1, "FLAG = 2", false, 10},
+      {1, "FLAG >= 1 AND CODE < " + host::db::FilterQuote(Code(20)), true, 13},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.order) + " " + c.filter + (c.ascending ? " up" : " down"));
+    lines_.Set(props::kOrder, c.order);
+    lines_.Browse(c.filter, c.ascending);
+    std::vector<std::string> codes;
+    std::vector<Value> marks;
+    for (bool more = lines_.GoTop(); more; more = lines_.GoNext()) {
+      codes.push_back(lines_.FieldValue("CODE").Text());
+      marks.push_back(lines_.RecordBookMark());
+    }
+    ASSERT_EQ(static_cast<int>(codes.size()), c.records);
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+      const int number = static_cast<int>(k) + 1;
+      EXPECT_EQ(lines_.CountToBookMark(marks[k]), number) << codes[k];
+      ASSERT_TRUE(lines_.GoToBookMark(marks[codes.size() - 1 - k]));
+      loads().clear();
+      if (k + 1 == codes.size()) {
+        EXPECT_FALSE(lines_.GoPastBookMark(marks[k], number));
+        continue;
+      }
+      ASSERT_TRUE(lines_.GoPastBookMark(marks[k], number)) << codes[k];
+      EXPECT_EQ(lines_.FieldValue("CODE").Text(), codes[k + 1]);
+      EXPECT_EQ(lines_.RecordNumber(), number + 1);
+      // The seek reads from the bookmark's key on, never from the top: under
+      // key 0 the bookmark's record, the next and one read ahead; under key
+      // 1, where the bookmark ends its FLAG, at most that FLAG's records
+      // (ten) and the next FLAG's first.
+      EXPECT_LE(loads().size(), c.order == 0 ? 3u : 12u) << codes[k];
+      EXPECT_LE(loads()[codes[k + 1]], 2) << codes[k];
+      if (k + 2 < codes.size()) {
+        ASSERT_TRUE(lines_.GoNext());
+        EXPECT_EQ(lines_.FieldValue("CODE").Text(), codes[k + 2]);
+      }
+    }
+  }
+  lines_.Set(props::kOrder, 0);
+  lines_.Browse("", true);
+  ASSERT_TRUE(lines_.GoTop());
+  EXPECT_EQ(lines_.CountToBookMark(Value("not a bookmark")), -1);
+  EXPECT_THROW(lines_.GoPastBookMark(Value("not a bookmark"), 1), UiException);
+  const struct {
+    std::int32_t order;
+    bool unique;
+  } keys[] = {{0, true}, {1, true}, {2, false}};
+  for (const auto& k : keys) EXPECT_EQ(lines_.KeyIsUnique(k.order), k.unique) << k.order;
+}
+
+// A grid opens by reading its first page, not every row, and counts the
+// rest; scrolling to the end reads each further row once, and selecting a
+// row far on reads on to it from the last row read. Under a key whose
+// values repeat the browse is read whole (there is no key to read on from).
+TEST_F(LineGrid, OpeningAndScrollingReadTheRowsShown) {
+  AddRows(10000);
+  EXPECT_EQ(grid_.RowCount(), 10000);
+  EXPECT_LE(loads().size(), 110u);
+  EXPECT_EQ(Shown().cells.back().front(), Code(100));
+  for (int top = 101; top <= 10000; top += 100) {
+    user_.Scroll("grdLines", top);
+    desktop_.DoEvents();
+    ASSERT_EQ(Shown().cells.front().front(), Code(top));
+  }
+  EXPECT_EQ(Shown().cells.back().front(), Code(10000));
+  EXPECT_EQ(loads().size(), 10000u);
+  int most = 0;
+  for (const auto& [code, n] : loads()) most = std::max(most, n);
+  EXPECT_LE(most, 2);
+
+  grid_.Refresh();
+  loads().clear();
+  ASSERT_TRUE(grid_.SelectRow(7000));
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(7000));
+  // Rows 101 to 7300 (the row and three pages), read on from row 100.
+  EXPECT_LE(loads().size(), 7300u - 100u + 1u);
+  EXPECT_GE(loads().size(), 6700u);
+  ASSERT_TRUE(grid_.SelectRow(9500));
+  ASSERT_TRUE(grid_.SelectRow(2));
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(2));
+
+  lines_.Set(props::kOrder, 2);
+  lines_.Browse("", true);
+  loads().clear();
+  grid_.Refresh();
+  EXPECT_EQ(loads().size(), 10000u);
+  EXPECT_EQ(grid_.RowCount(), 10000);
+}
+
+// Rows another user adds, changes or removes beyond the rows read show when their
+// page is read; the user's place (top row, current row and its record)
+// and what was typed stay. A browse that gives fewer rows than it counted
+// shows the rows there are.
+TEST_F(LineGrid, RowsChangedUnderTheGridShowOnTheirPage) {
+  AddRows(1000);
+  user_.Scroll("grdLines", 101);
+  user_.Cell("grdLines", CellAction::kType, 120, 2, "Typed here");
+  desktop_.DoEvents();
+  ASSERT_EQ(grid_.FieldText(120, 2), "Typed here");
+
+  host::client::View other;
+  ASSERT_TRUE(session_->client.Open(gridview::kRotoId, &other).ok());
+  ASSERT_TRUE(other.Run(QM_OP_INIT).ok());
+  ASSERT_TRUE(other.Put("CODE", Code(600) + "A").ok());
+  ASSERT_TRUE(other.Put("NAME", "Added").ok());
+  ASSERT_TRUE(other.Run(QM_OP_INSERT).ok());
+  ASSERT_TRUE(other.Put("CODE", Code(650)).ok());
+  ASSERT_TRUE(other.Run(QM_OP_READ).ok());
+  ASSERT_TRUE(other.Put("NAME", "Changed").ok());
+  ASSERT_TRUE(other.Run(QM_OP_UPDATE).ok());
+  for (int gone : {700, 995, 996, 997, 998, 999, 1000}) {
+    ASSERT_TRUE(other.Put("CODE", Code(gone)).ok());
+    ASSERT_TRUE(other.Run(QM_OP_READ).ok());
+    ASSERT_TRUE(other.Run(QM_OP_DELETE).ok());
+  }
+
+  ASSERT_TRUE(grid_.ScrollTo(501));
+  EXPECT_EQ(grid_.FieldText(600, 1), Code(600));
+  EXPECT_EQ(grid_.FieldText(601, 1), Code(600) + "A");
+  EXPECT_EQ(grid_.FieldText(601, 2), "Added");
+  EXPECT_EQ(grid_.FieldText(651, 2), "Changed");
+  EXPECT_EQ(grid_.FieldText(701, 1), Code(701));
+  EXPECT_EQ(grid_.top_row(), 501);
+  EXPECT_EQ(grid_.current_row(), 120);
+  EXPECT_EQ(grid_.FieldText(120, 2), "Typed here");
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(120));
+
+  user_.Scroll("grdLines", 901);
+  desktop_.DoEvents();
+  const ControlSnapshot shown = Shown();
+  EXPECT_EQ(shown.rows, 994);
+  EXPECT_EQ(shown.cells.back().front(), Code(994));
+  EXPECT_EQ(grid_.RowCount(), 994);
+  EXPECT_EQ(grid_.current_row(), 120);
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(120));
+
+  // A new row takes the rows' end, every row read first; what is typed into
+  // it stays while the grid scrolls.
+  grid_.Refresh();
+  grid_.Set(props::kAllowAdd, true);
+  user_.Cell("grdLines", CellAction::kType, grid_.blank_row(), 1, Code(5000));
+  desktop_.DoEvents();
+  EXPECT_EQ(grid_.new_row(), 995);
+  user_.Scroll("grdLines", 1);
+  user_.Scroll("grdLines", 950);
+  desktop_.DoEvents();
+  EXPECT_EQ(grid_.FieldText(995, 1), Code(5000));
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(5000));
+}
+
 // The data source's switches and members as the screens use them, and
 // what an inactive one answers: the framework's error, never a crash.
 TEST_F(LineGrid, StoredSwitchesAndMembersOfAnInactiveDataSource) {

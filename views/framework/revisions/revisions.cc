@@ -37,6 +37,12 @@ class CacheWalker final : public BrowseWalker {
   Status Last(int key, int fixed, std::uint8_t* record, bool lock) override {
     return Locked(Placed(in_.cache->Last(key, fixed, record)), record, lock);
   }
+  Status FirstFromBound(int key, int fixed, std::uint8_t* record, bool lock) override {
+    return Locked(Placed(in_.cache->FirstFromBound(key, fixed, record)), record, lock);
+  }
+  Status LastFromBound(int key, int fixed, std::uint8_t* record, bool lock) override {
+    return Locked(Placed(in_.cache->LastFromBound(key, fixed, record)), record, lock);
+  }
   Status FirstInRange(int key, int fixed, std::uint8_t* record, bool lock) override {
     return Locked(Placed(in_.cache->FirstInRange(key, fixed, record)), record, lock);
   }

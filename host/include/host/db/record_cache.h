@@ -126,6 +126,12 @@ class RecordCache {
   // run on through the whole key order from it, as after First.
   Status FirstInRange(int key, int fixed, std::uint8_t* record);
   Status LastInRange(int key, int fixed, std::uint8_t* record);
+  // First and Last whose segment after the `fixed` ones also starts at the
+  // value *record holds there (at or past it in the direction), found by one
+  // seek: the rows before the bound are never read. The walk then runs on
+  // as after First. kInvalidValue when no segment follows the fixed ones.
+  Status FirstFromBound(int key, int fixed, std::uint8_t* record);
+  Status LastFromBound(int key, int fixed, std::uint8_t* record);
   Status Next(std::uint8_t* record);
   Status Previous(std::uint8_t* record);
   // Server-filter mode; an empty filter ends it. kInvalidValue when the

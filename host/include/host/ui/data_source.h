@@ -209,6 +209,23 @@ class DataSource : public Control {
   // another Order, or a text that is no bookmark, raises kErrInvalidCall.
   Value RecordBookMark();
   bool GoToBookMark(const Value& pBookMark);
+  // Reads on from a bookmark's key: the record that follows it in the
+  // current browse (in the browse's direction), found by a seek from the
+  // key instead of a walk from the top, wherever the record stands and
+  // whatever was read since: one seek for each key segment the browse
+  // leaves free at most, one where the next record shares the key's
+  // leading segments. `number` is the bookmark's record number in
+  // the browse: RecordNumber becomes the one after it and GoNext fetches on
+  // from there. A record inserted after the bookmark since is read; one
+  // deleted is not. False when no record follows (the current record stays).
+  // Raises as GoToBookMark for a text that is no bookmark of the Order.
+  // Under an order whose key may repeat (see KeyIsUnique) the records of an
+  // equal key are passed over too.
+  bool GoPastBookMark(const Value& pBookMark, std::int32_t number);
+  // The number of records of the current browse up to and including the
+  // bookmark's key: its record number while it is there. One count; the
+  // current record stays. -1 for a text that is no bookmark of the Order.
+  std::int32_t CountToBookMark(const Value& pBookMark);
   void ResetRecordNumbers() { record_number_ = 0; }
   void FilterSelect(const std::string& bstrFilter, bool Ascending, std::int32_t lOrder,
                     std::int32_t origin);
@@ -253,6 +270,9 @@ class DataSource : public Control {
   // Key `order` (0-based) with its name and fields.
   const DSKey& Key(std::int32_t order);
   std::int32_t KeyCount();
+  // True when key `order`'s values identify one record: key 0, or a key
+  // holding every field of key 0. Another key may repeat its values.
+  bool KeyIsUnique(std::int32_t order);
 
   // Composition with partners in slot order (null for an empty slot).
   void Compose(const std::vector<DataSource*>& partners);
@@ -333,6 +353,17 @@ class DataSource : public Control {
   // posts is dropped from the session's error list.
   client::Outcome Quiet(const std::function<client::Outcome()>& call);
   client::Outcome Walk(std::int32_t to);  // fetches from the start to record `to`
+  // A bookmark's key values; false when the text is no bookmark of the
+  // current Order.
+  bool DecodeOwnBookMark(const Value& bookmark, std::vector<std::string>* values);
+  // The first key segment the browse leaves free (below the last segment).
+  int FirstFreeSegment();
+  // Browses and fetches the first record after the key `values` in the
+  // browse's direction, from key segment `level` up (see GoPastBookMark).
+  client::Outcome SeekPast(const std::vector<std::string>& values, int level);
+  // How many leading segments of the current key the browse filter fixes
+  // by equality (0 when it cannot tell): kept per filter and order.
+  int FixedKeySegments(const std::string& filter, std::int32_t order);
   client::Outcome Send(std::int32_t operation, std::int32_t word2 = 0, std::int32_t word3 = 0,
                        void* p0 = nullptr, void* p1 = nullptr);
 
@@ -354,6 +385,13 @@ class DataSource : public Control {
   std::int32_t last_status_ = 0;
   std::int32_t record_number_ = 0;
   bool fetch_continues_ = false;  // the view's browse stands after record_number_
+  // The key segment the view's browse is bounded on after GoPastBookMark
+  // (-1: the data source's own browse).
+  int read_on_level_ = -1;
+  // FixedKeySegments' last answer and the filter and order it was for.
+  std::string fixed_filter_;
+  std::int32_t fixed_order_ = -1;
+  int fixed_segments_ = 0;
   bool fire_events_ = true;
 };
 

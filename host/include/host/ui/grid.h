@@ -8,7 +8,11 @@
 // its record's bookmark (the record's key) from the load, so selecting a
 // row is one keyed read (reason 13) wherever it stands; a row whose record
 // another user deleted answers the view's not-found and the grid reads its
-// rows again. Typing into a cell puts the column's field (reason 7) and
+// rows again. The rows are read as they are shown: a refresh counts the
+// browse and reads its first pages, and each page further on is read on
+// from the key of the last row read (one seek), so opening and scrolling
+// cost the rows shown, and rows another user added or removed further on
+// show when their page is read. Typing into a cell puts the column's field (reason 7) and
 // saves the row (Update). With AllowAdd on, a blank row follows the last:
 // typing into it (or the Insert key) starts a new record (Init, reason 0),
 // inserted (reason 1) when the user leaves the row or the screen calls
@@ -59,6 +63,7 @@
 // A filter the grid builds from a value goes through FilterQuote.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -196,13 +201,30 @@ class ViewGrid : public Control, public DataSource::Bound {
   bool TakesTyping(int row, int col);
   // A column's field of the data source's current record ("" for a
   // computed column).
-  std::string StoredText(const GridColumn& column);
+  std::string StoredText(const GridColumn& column) const;
   const std::string& Field(int col) const { return columns_[col - 1].field; }
+
+  // The records' rows are read from the browse as they are asked for: a
+  // refresh counts the browse and reads the first page; a row further on
+  // reads on from the last row's key to it and `ahead` rows beyond (LoadTo;
+  // by default its page and two more),
+  // the data source put back on the selected row's record unless
+  // `keep_current` is false (the caller reads a row next). The records are
+  // the count (or the rows read, where more were read), and the rows read
+  // once the browse has given its last.
+  static constexpr int kLoadedAhead = 3 * kMaxSnapshotRows;
+  void LoadTo(int row, bool keep_current = true, int ahead = kLoadedAhead) const;
+  int Records() const {
+    return more_ ? std::max(records_, static_cast<int>(rows_.size()))
+                 : static_cast<int>(rows_.size());
+  }
 
   DataSource* data_source_ = nullptr;
   std::vector<GridColumn> columns_;
-  std::vector<std::vector<std::string>> rows_;
-  std::vector<Value> bookmarks_;  // each row's record, from its load
+  mutable std::vector<std::vector<std::string>> rows_;
+  mutable std::vector<Value> bookmarks_;  // each row's record, from its load
+  mutable bool more_ = false;  // the browse may hold records not read yet
+  int records_ = 0;
   std::vector<std::vector<std::string>> shown_;  // the cells last drawn
   std::vector<std::vector<CellFormat>> shown_formats_;
   int edit_row_ = 0;

@@ -4,7 +4,8 @@
 // reaching an instance. Registered in the test registry
 // only; it never ships.
 //
-// Table QTUIGR: key 0 CODE (text 8); NAME (text 20) and FLAG (whole number).
+// Table QTUIGR: key 0 CODE (text 8); NAME (text 20) and FLAG (whole number);
+// key 1 FLAG and CODE, key 2 FLAG alone (values that repeat).
 #pragma once
 
 #include <cstdint>

@@ -27,8 +27,13 @@ constexpr qm::framework::FieldEntry kFields[] = {
     {16914, 0, 6, nullptr, nullptr, 0, 0},
 };
 constexpr std::int32_t kExposed[] = {1, 2, 3};
+constexpr std::int32_t kFlag = 3;
 constexpr std::int32_t kKey0[] = {kCode};
-constexpr qm::framework::KeyEntry kKeys[] = {{1015, 0, kKey0}};
+// Key 1 orders by FLAG and then CODE (each record once); key 2 by FLAG
+// alone, a value many records share.
+constexpr std::int32_t kKey1[] = {kFlag, kCode};
+constexpr std::int32_t kKey2[] = {kFlag};
+constexpr qm::framework::KeyEntry kKeys[] = {{1015, 0, kKey0}, {1015, 3, kKey1}, {1015, 3, kKey2}};
 
 constexpr qm::framework::ViewDefinition kDefinition{
     {"QTUIGR", 54, kStored}, {nullptr, 0, {}}, kFields, kExposed, kKeys, {}, {}, {}};
