@@ -104,6 +104,7 @@ void Frame::StartLog() {
 bool Frame::BeginRepairs() {
   if (!FixMode()) return true;
   repairing_ = !framework::IsError(framework::TransactionBegin(in_));
+  if (repairing_) repair_run_.emplace(in_, "integrity fix");
   return repairing_;
 }
 
@@ -112,6 +113,7 @@ void Frame::Finish(bool failed) {
     framework::TransactionRollback(in_);
     failed = true;
   }
+  repair_run_.reset();
   repairing_ = false;
   if (stop) {
     Blank();

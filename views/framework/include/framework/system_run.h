@@ -1,6 +1,7 @@
 // Runs of the system's own that write where a user's write is refused:
 // posting writes the entries of the batch it has closed, a batch deletion
-// removes a batch's entries, a batch generation fills the batch it made.
+// removes a batch's entries, a batch generation fills the batch it made,
+// an integrity fix repairs a batch left in posting.
 // Such a run names itself for as long as it writes, on its session:
 //
 //   const framework::SystemRun run(in, "posting");

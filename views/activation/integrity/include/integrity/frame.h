@@ -15,10 +15,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "framework/instance.h"
+#include "framework/system_run.h"
 #include "framework/view_record.h"
 #include "host/core/decimal.h"
 
@@ -103,6 +105,9 @@ class Frame {
   const FrameSpec& spec_;
   std::string company_;
   bool locked_ = false, meter_ = false, repairing_ = false;
+  // A fix repairs batches the users' writes may not touch (one left in
+  // posting, say): its writes are a run of the system's own.
+  std::optional<framework::SystemRun> repair_run_;
   std::int32_t entry_ = 0;
   int decimals_ = 2;
   int details_ = 0;
