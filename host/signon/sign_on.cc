@@ -75,8 +75,8 @@ Status SignOn::Open(const SignOnOptions& options, std::unique_ptr<SignOn>* out,
   so.trace = options.trace;
   so.lock_file = services::LockFilePath(company);
   // The company's process log, on a connection of the session's own.
-  so.process_log = std::make_shared<db::FileProcessLog>(db::ProcessLogFilePath(company), nullptr,
-                                                        so.lock_file);
+  so.process_log =
+      std::make_shared<db::FileProcessLog>(db::ProcessLogFilePath(company), nullptr, company);
   so.meters = options.meters ? options.meters : meter::ConsoleMeterFactory();
   if (Status st = services::Session::Create(s->data_, so, &s->session_))
     return Fail(st, error, SessionProblem(st, options, *s->data_));
