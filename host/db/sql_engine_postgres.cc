@@ -20,7 +20,10 @@
 //   as a statement of its own, committed at once.
 // - Inside a transaction every statement but a plain read runs under a
 //   savepoint of its own and fails alone (a duplicate key does not abort
-//   the transaction), as on SQLite.
+//   the transaction), as on SQLite. The savepoint and its release (or the
+//   BEGIN, write lock and COMMIT of a write of its own) travel with the
+//   statement in one round trip (pipeline mode), which is what a write costs
+//   on a server.
 // - A lost connection answers kLost from then on; it is not reconnected,
 //   since the server has rolled its transaction back.
 #include <libpq-fe.h>
@@ -223,7 +226,10 @@ class PostgresStatement final : public Statement {
     v.set = true;
   }
   bool OnRow() const { return result_ && row_ >= 0 && row_ < PQntuples(result_); }
-  Result Run();
+  // Runs the statement with its values, `before` and `after` (statements
+  // without parameters) around it in the same round trip.
+  Result Run(const std::vector<const char*>& before = {},
+             const std::vector<const char*>& after = {});
 
   PostgresConnection* conn_;
   std::string sql_;
@@ -343,6 +349,54 @@ class PostgresConnection final : public Connection {
       return LostNow();
     return kError;
   }
+  // Runs the prepared statement `name`; *out: its result when it went well.
+  Result Plain(const char* name, int n, const char* const* values, const int* lengths,
+               const int* formats, PGresult** out) {
+    PGresult* res = PQexecPrepared(conn_, name, n, values, lengths, formats, 0);
+    const Result r = Check(res);
+    if (r == kOk) {
+      *out = res;
+    } else {
+      PQclear(res);
+    }
+    return r;
+  }
+  // The same with `before` and `after` (statements without parameters) sent
+  // around it in one round trip (libpq's pipeline mode). After a failure the
+  // server skips the rest; the answer is the first failure's.
+  Result Pipelined(const std::vector<const char*>& before, const char* name, int n,
+                   const char* const* values, const int* lengths, const int* formats,
+                   const std::vector<const char*>& after, PGresult** out) {
+    if (PQenterPipelineMode(conn_) != 1) return LostOr(kError);
+    bool sent = true;
+    for (const char* q : before)
+      sent = sent && PQsendQueryParams(conn_, q, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    sent = sent && PQsendQueryPrepared(conn_, name, n, values, lengths, formats, 0);
+    for (const char* q : after)
+      sent = sent && PQsendQueryParams(conn_, q, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    sent = sent && PQpipelineSync(conn_);
+    Result r = sent ? kOk : LostOr(kError);
+    PGresult* mine = nullptr;
+    const std::size_t total = sent ? before.size() + 1 + after.size() : 0;
+    for (std::size_t i = 0; i < total; ++i) {
+      while (PGresult* res = PQgetResult(conn_)) {
+        if (r == kOk) r = Check(res);
+        if (r == kOk && i == before.size() && !mine) {
+          mine = res;
+        } else {
+          PQclear(res);
+        }
+      }
+    }
+    if (sent) PQclear(PQgetResult(conn_));  // the sync
+    PQexitPipelineMode(conn_);
+    if (r != kOk) {
+      PQclear(mine);
+      return r;
+    }
+    *out = mine;
+    return kOk;
+  }
   // Puts the transaction back where it was before the failed statement.
   void UndoStatement() {
     const std::string reason = error_;
@@ -355,6 +409,11 @@ class PostgresConnection final : public Connection {
   bool InOpener() const { return getpid() == opened_by_; }
 
  private:
+  Result LostOr(Result r) {
+    if (Lost()) return LostNow();
+    error_ = PQerrorMessage(conn_);
+    return r;
+  }
   Result LostNow() {
     in_transaction_ = false;
     error_ = "the connection to the company database was lost";
@@ -392,7 +451,8 @@ PostgresStatement::~PostgresStatement() {
   }
 }
 
-Result PostgresStatement::Run() {
+Result PostgresStatement::Run(const std::vector<const char*>& before,
+                              const std::vector<const char*>& after) {
   std::vector<Oid> types(values_.size());
   std::vector<const char*> values(values_.size());
   std::vector<int> lengths(values_.size()), formats(values_.size());
@@ -414,14 +474,13 @@ Result PostgresStatement::Run() {
     if (r != kOk) return r;
     found = prepared_.emplace(types, std::move(name)).first;
   }
-  result_ = PQexecPrepared(pg, found->second.c_str(), static_cast<int>(values.size()),
-                           values.data(), lengths.data(), formats.data(), 0);
-  const Result r = conn_->Check(result_);
-  if (r != kOk) {
-    PQclear(result_);
-    result_ = nullptr;
-    return r;
-  }
+  const Result r =
+      before.empty() && after.empty()
+          ? conn_->Plain(found->second.c_str(), static_cast<int>(values.size()), values.data(),
+                         lengths.data(), formats.data(), &result_)
+          : conn_->Pipelined(before, found->second.c_str(), static_cast<int>(values.size()),
+                             values.data(), lengths.data(), formats.data(), after, &result_);
+  if (r != kOk) return r;
   const char* tuples = PQcmdTuples(result_);
   changes_ = tuples && *tuples ? std::strtoll(tuples, nullptr, 10) : 0;
   return kOk;
@@ -432,27 +491,19 @@ Result PostgresStatement::Step() {
     if (conn_->Lost()) return conn_->Simple("");  // answers kLost with its reason
     row_ = -1;
     decoded_.clear();
-    if (kind_ != Kind::kWrite) {
+    if (kind_ != Kind::kWrite || (!conn_->in_transaction() && !conn_->write_lock())) {
       if (Result r = Run(); r != kOk) return r;
     } else if (conn_->in_transaction()) {
-      if (Result r = conn_->Simple("SAVEPOINT qm_statement"); r != kOk) return r;
-      if (Result r = Run(); r != kOk) {
+      if (Result r = Run({"SAVEPOINT qm_statement"}, {"RELEASE SAVEPOINT qm_statement"});
+          r != kOk) {
         if (r != kLost) conn_->UndoStatement();
         return r;
       }
-      if (Result r = conn_->Simple("RELEASE SAVEPOINT qm_statement"); r != kOk) return r;
-    } else if (!conn_->write_lock()) {
-      if (Result r = Run(); r != kOk) return r;
     } else {
-      if (Result r = conn_->Simple(std::string("BEGIN; ") + kTakeWriteLock); r != kOk) {
-        if (r != kLost) conn_->Simple("ROLLBACK");
-        return r;
-      }
-      if (Result r = Run(); r != kOk) {
+      if (Result r = Run({"BEGIN", kTakeWriteLock}, {"COMMIT"}); r != kOk) {
         if (r != kLost) conn_->Simple("ROLLBACK");  // keeps the statement's reason
         return r;
       }
-      if (Result r = conn_->Simple("COMMIT"); r != kOk) return r;
     }
   }
   ++row_;
