@@ -1,9 +1,11 @@
 // Named resource locks of a company, as one session holds them.
 //
 // A company's locks live in its lock file (LockFilePath: the database path
-// followed by ".locks"). Every session, in this process or another, that
-// opens the same file sees the same locks: a LockOwner is one session's hold
-// on them. Nothing is ever written to the file; it only carries the kernel's
+// followed by ".locks"), or for a company on a database server in the
+// server's own locks (OnSpace; host/db/server_locks.h), where everything
+// below holds with the server in the kernel's place. Every session, in this
+// process or another, that opens the same file sees the same locks: a
+// LockOwner is one session's hold on them. Nothing is ever written to the file; it only carries the kernel's
 // byte-range locks (open-file-description locks). Each LockOwner opens the
 // file itself, so two sessions of one process exclude each other exactly as
 // two processes do, and the kernel frees a process's locks when it dies.
