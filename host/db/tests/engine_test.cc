@@ -2,13 +2,18 @@
 // run (SQLite, or the PostgreSQL server of QM_TEST_POSTGRES), and the cases
 // about a server run only there.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../sql_engine.h"
@@ -299,6 +304,116 @@ TEST_F(EngineTest, ARoleWithoutRightsIsRefusedAsSuch) {
       << lowly->ErrorMessage();
   lowly.reset();
   EXPECT_EQ(db_->Execute("DROP ROLE qm_test_lowly"), engine::kOk) << db_->ErrorMessage();
+}
+
+// Five processes on the server over TCP, as bookkeepers on five machines:
+// each takes the next number from a counter row and writes an entry under
+// it, in a write transaction of its own. A sixth is killed in the middle of
+// its transaction. Every number is taken once, none is lost, the killed
+// one's row and counter change are rolled back, and the totals are exact.
+TEST_F(EngineTest, ProcessesOnSeveralConnectionsTakeEveryNumberOnce) {
+  if (!OnServer() || TestServerTcpUri().empty())
+    GTEST_SKIP() << "test skipped because the run has no test cluster";
+  const std::string tcp = WithDatabase(TestServerTcpUri(), scratch_.names().back());
+  const auto& d = db_->dialect();
+  ASSERT_EQ(db_->Execute(std::string("CREATE TABLE counter (one ") + d.integer +
+                         " PRIMARY KEY, next " + d.integer + " NOT NULL)" + d.table_suffix +
+                         "; INSERT INTO counter VALUES (1, 1)"),
+            engine::kOk)
+      << db_->ErrorMessage();
+  setenv("PGPASSFILE", TestServerPasswordFile().c_str(), 1);
+  constexpr int kProcesses = 5, kEntries = 40;
+
+  // One entry: read the counter, write the row, move the counter on.
+  auto take = [](Connection& c, std::int64_t amount) -> bool {
+    if (c.BeginWrite() != engine::kOk) return false;
+    std::unique_ptr<Statement> st;
+    if (c.Prepare("SELECT next FROM counter WHERE one = 1", &st) != engine::kOk ||
+        st->Step() != engine::kRow)
+      return false;
+    const std::int64_t number = st->Int64(0);
+    st.reset();
+    const std::string key = "E" + std::to_string(number);
+    if (c.Prepare("INSERT INTO t (k, n) VALUES (?, ?)", &st) != engine::kOk) return false;
+    st->BindBlob(1, key.data(), key.size());
+    st->BindInt64(2, amount);
+    if (st->Step() != engine::kDone) return false;
+    if (c.Prepare("UPDATE counter SET next = ? WHERE one = 1", &st) != engine::kOk) return false;
+    st->BindInt64(1, number + 1);
+    if (st->Step() != engine::kDone) return false;
+    st.reset();
+    return c.Commit() == engine::kOk;
+  };
+  auto child = [&](const std::function<int(Connection&)>& body) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    std::unique_ptr<Connection> c;
+    std::string error;
+    engine::Options options;
+    options.busy_timeout = std::chrono::seconds(20);
+    if (Connection::Open(tcp, options, &c, &error) != engine::kOk) _exit(100);
+    _exit(body(*c));
+  };
+
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  // The one killed: it holds the write lock with a row written when killed.
+  const pid_t killed = child([&](Connection& c) {
+    std::unique_ptr<Statement> st;
+    if (c.BeginWrite() != engine::kOk || c.Prepare("INSERT INTO t (k, n) VALUES (?, ?)", &st) != 0)
+      return 1;
+    st->BindBlob(1, "killed", 6);
+    st->BindInt64(2, 1000000);
+    if (st->Step() != engine::kDone) return 1;
+    const char ok = 1;
+    if (write(ready[1], &ok, 1) != 1) return 1;
+    for (;;) pause();
+  });
+  ASSERT_GT(killed, 0);
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  std::vector<pid_t> clerks;
+  for (int p = 0; p < kProcesses; ++p)
+    clerks.push_back(child([&, p](Connection& c) {
+      for (int i = 0; i < kEntries; ++i)
+        if (!take(c, (p + 1) * 100 + i)) return 2;
+      return 0;
+    }));
+  // The clerks wait on the killed one's write lock until the server sees
+  // its connection drop.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_EQ(kill(killed, SIGKILL), 0);
+  ASSERT_EQ(waitpid(killed, nullptr, 0), killed);
+  close(ready[0]);
+  close(ready[1]);
+  for (const pid_t pid : clerks) {
+    int wstatus = 0;
+    ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+    EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << "status " << wstatus;
+  }
+  unsetenv("PGPASSFILE");
+
+  constexpr int kAll = kProcesses * kEntries;
+  std::unique_ptr<Statement> st;
+  ASSERT_EQ(db_->Prepare("SELECT next FROM counter", &st), engine::kOk);
+  ASSERT_EQ(st->Step(), engine::kRow);
+  EXPECT_EQ(st->Int64(0), kAll + 1);
+  ASSERT_EQ(db_->Prepare("SELECT k FROM t", &st), engine::kOk);
+  std::vector<std::string> keys;
+  while (st->Step() == engine::kRow) keys.emplace_back(st->Text(0));
+  std::vector<std::string> expected;
+  for (int n = 1; n <= kAll; ++n) expected.push_back("E" + std::to_string(n));
+  std::sort(keys.begin(), keys.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(keys, expected);  // no number twice, none lost, no "killed"
+  // sum over p of kEntries * (p + 1) * 100 + (0 + ... + kEntries - 1)
+  std::int64_t total = 0;
+  for (int p = 0; p < kProcesses; ++p)
+    for (int i = 0; i < kEntries; ++i) total += (p + 1) * 100 + i;
+  ASSERT_EQ(db_->Prepare("SELECT SUM(n), COUNT(*) FROM t", &st), engine::kOk);
+  ASSERT_EQ(st->Step(), engine::kRow);
+  EXPECT_EQ(st->Int64(0), total);
+  EXPECT_EQ(st->Int64(1), kAll);
 }
 
 }  // namespace
