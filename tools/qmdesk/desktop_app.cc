@@ -55,6 +55,10 @@ DesktopApp::DesktopApp(AppOptions options)
   std::vector<std::string> folders{host::report::DefaultDirectory()};
   if (!options_.settings.program_folder.empty()) folders.push_back(options_.settings.program_folder);
   ui_.set_file_folders(std::move(folders));
+  // The help books ship with the language libraries: resources/help.
+  const std::string help = (std::filesystem::path(options_.resources) / "help").string();
+  if (options_.settings.help_path.empty()) options_.settings.help_path = help + "/";
+  ui_.set_help_folder(options_.settings.help_path);
 }
 
 DesktopApp::~DesktopApp() {
