@@ -27,8 +27,13 @@ if(QM_PRECOMPILED_HEADERS)
 endif()
 
 # qm_test(NAME SOURCES... LIBS ...): one GoogleTest program registered with CTest.
+# qm_test(NAME SOURCES ... LIBS ... [POSTGRES filter])
+# POSTGRES: the tests that the GoogleTest filter takes ("*": all) run a
+# second time, named "pg.<test>", with their companies on the test cluster
+# that the pg_cluster fixture starts (scripts/pg-cluster; the helpers read
+# QM_TEST_POSTGRES_CLUSTER).
 function(qm_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "POSTGRES" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_options(${name} PRIVATE ${QM_TEST_OPTIMIZE})
@@ -42,6 +47,21 @@ function(qm_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QM_SOURCE_DIR=${CMAKE_SOURCE_DIR};QM_BINARY_DIR=${CMAKE_BINARY_DIR}"
                SKIP_REGULAR_EXPRESSION "test skipped because ")
+  if(T_POSTGRES)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "pg." TEST_FILTER "${T_POSTGRES}"
+      TEST_LIST ${name}_PG_TESTS
+      PROPERTIES FIXTURES_REQUIRED pg_cluster
+                 SKIP_REGULAR_EXPRESSION "test skipped because ")
+    # The environment comes from a file CTest reads after the discovered
+    # tests: a list given through PROPERTIES keeps only its first variable.
+    set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_pg_environment.cmake)
+    file(WRITE ${env_file}
+      "if(${name}_PG_TESTS)\n"
+      "  set_tests_properties(\${${name}_PG_TESTS} PROPERTIES ENVIRONMENT\n"
+      "    \"QM_SOURCE_DIR=${CMAKE_SOURCE_DIR};QM_BINARY_DIR=${CMAKE_BINARY_DIR};QM_TEST_POSTGRES_CLUSTER=${QM_PG_CLUSTER_STATE}\")\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
+  endif()
 endfunction()
 
 # qm_view_library(NAME <LIB> APPLICATION <APP> ROTO_IDS <ids...> SOURCES <files...>

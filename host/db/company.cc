@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "company_schema.h"
+#include "host/db/company_address.h"
 #include "host/db/process_log_file.h"
 #include "sqlite_setup.h"
 
@@ -153,7 +154,11 @@ CompanyFile ProbeCompanyFile(const std::string& path) {
   return CompanyFile::kCompany;
 }
 
-std::string CompanyFileProblem(const std::string& path, CompanyFile what) {
+std::string CompanyFileProblem(const std::string& company, CompanyFile what) {
+  // A URI is shown without its password.
+  const std::string path = CompanyDisplayName(company);
+  if (what == CompanyFile::kMissing && EngineOf(company) == CompanyEngine::kPostgres)
+    return path + ": a company on a PostgreSQL server is not opened by this program yet";
   switch (what) {
     case CompanyFile::kMissing:
       return path + ": no such company database";

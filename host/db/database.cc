@@ -8,6 +8,7 @@
 #include "company_schema.h"
 #include "host/db/company.h"
 #include "host/db/filter_sqlite.h"
+#include "host/db/server_locks.h"
 #include "host/services/lock_table.h"
 
 namespace host::db {
@@ -70,9 +71,9 @@ Status Database::Open(const std::string& path, std::unique_ptr<Database>* out,
   }
   db->locks_ = options.locks;
   if (!db->locks_) {
-    const std::string lock_file = services::LockFilePath(real);
-    if (services::LockOwner::Open(lock_file, &db->own_locks_) != status::kOk)
-      return OpenFailed(error, lock_file + ": cannot open the company's lock file");
+    std::string why;
+    if (OpenCompanyLocks(real, &db->own_locks_, &why) != status::kOk)
+      return OpenFailed(error, why);
     db->locks_ = db->own_locks_.get();
   }
   *out = std::move(db);

@@ -53,19 +53,49 @@ std::uint64_t StableHash(std::string_view bytes) {
   return h;
 }
 
-// Sets (F_WRLCK exclusive, F_RDLCK shared) or clears (F_UNLCK) the lock on `length` bytes at `offset`
-// (length 0: to the end of the file) without waiting.
-Status SetLock(int fd, short type, std::int64_t offset, std::int64_t length) {
-  struct flock fl = {};
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = offset;
-  fl.l_len = length;
-  fl.l_pid = 0;  // required for open-file-description locks
-  if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return status::kOk;
-  if (errno == EAGAIN || errno == EACCES) return status::kLockBusy;
-  return status::kHostFailure;
-}
+// A lock file's bytes, locked by open-file-description locks (the kernel
+// frees them when the description goes, with its process at the latest).
+class FileLockSpace final : public LockSpace {
+ public:
+  explicit FileLockSpace(int fd) : fd_(fd), opened_by_(getpid()) {}
+  ~FileLockSpace() override {
+    // A child made by fork() shares the open file description and with it
+    // the parent's locks: only the opening process unlocks. It does so
+    // explicitly because closing frees the locks only once no child holds
+    // the description any more.
+    if (getpid() == opened_by_) Set(Mode::kFree, 0, 0);
+    close(fd_);
+  }
+  Status Set(Mode mode, std::int64_t offset, std::int64_t length) override {
+    struct flock fl = {};
+    fl.l_type = mode == Mode::kExclusive ? F_WRLCK : mode == Mode::kShared ? F_RDLCK : F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = offset;
+    fl.l_len = length;
+    fl.l_pid = 0;  // required for open-file-description locks
+    if (fcntl(fd_, F_OFD_SETLK, &fl) == 0) return status::kOk;
+    if (errno == EAGAIN || errno == EACCES) return status::kLockBusy;
+    return status::kHostFailure;
+  }
+  Status Test(std::int64_t offset) const override {
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = 1;
+    fl.l_pid = 0;  // required for open-file-description locks
+    if (fcntl(fd_, F_OFD_GETLK, &fl) != 0) return status::kHostFailure;
+    return fl.l_type == F_UNLCK ? status::kOk : status::kLockBusy;
+  }
+
+ private:
+  int fd_;
+  int opened_by_;  // the process that opened fd_
+};
+
+constexpr LockSpace::Mode kExclusive = LockSpace::Mode::kExclusive;
+constexpr LockSpace::Mode kShared = LockSpace::Mode::kShared;
+constexpr LockSpace::Mode kFree = LockSpace::Mode::kFree;
 
 // The byte of a record lock: the table's block and the rowid's place in it.
 std::int64_t RecordByte(std::string_view name) {
@@ -102,20 +132,17 @@ Status LockOwner::Open(const std::string& lock_file, std::unique_ptr<LockOwner>*
   // description and with it this session's locks.
   int fd = open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
   if (fd < 0) return status::kHostFailure;
-  out->reset(new LockOwner(fd));
+  out->reset(new LockOwner(std::make_unique<FileLockSpace>(fd)));
   return status::kOk;
 }
 
-LockOwner::LockOwner(int fd) : fd_(fd), opened_by_(getpid()) {}
-
-LockOwner::~LockOwner() {
-  // A child made by fork() shares the open file description and with it the
-  // parent's locks: only the opening process unlocks. It does so explicitly
-  // because closing frees the locks only once no child holds the
-  // description any more.
-  if (getpid() == opened_by_) SetLock(fd_, F_UNLCK, 0, 0);
-  close(fd_);
+std::unique_ptr<LockOwner> LockOwner::OnSpace(std::unique_ptr<LockSpace> space) {
+  return std::unique_ptr<LockOwner>(new LockOwner(std::move(space)));
 }
+
+LockOwner::LockOwner(std::unique_ptr<LockSpace> space) : space_(std::move(space)) {}
+
+LockOwner::~LockOwner() = default;
 
 Status LockOwner::Take(std::string key, std::int64_t offset, bool shared) {
   // Another name this session holds exclusively on the same byte (a hash
@@ -127,7 +154,7 @@ Status LockOwner::Take(std::string key, std::int64_t offset, bool shared) {
     if (it->second.shared && !shared) {
       // Shared so far, exclusive asked: the byte's lock is converted.
       if (!exclusive_on_byte) {
-        Status s = SetLock(fd_, F_WRLCK, offset, 1);
+        Status s = space_->Set(kExclusive, offset, 1);
         if (s != status::kOk) return s;
       }
       it->second.shared = false;
@@ -141,7 +168,7 @@ Status LockOwner::Take(std::string key, std::int64_t offset, bool shared) {
   // last name on it is gone. A shared take never weakens an exclusive lock
   // this session has on the byte.
   if (!shared || !exclusive_on_byte) {
-    Status s = SetLock(fd_, shared ? F_RDLCK : F_WRLCK, offset, 1);
+    Status s = space_->Set(shared ? kShared : kExclusive, offset, 1);
     if (s != status::kOk) {
       if (byte.names == 0) bytes_.erase(offset);
       return s;
@@ -182,23 +209,14 @@ Status LockOwner::Free(HeldMap::iterator it) {
   const bool others_exclusive = byte.exclusive - (it->second.shared ? 0 : 1) > 0;
   // The byte stays locked as strongly as the names left on it need.
   if (!others || (!it->second.shared && !others_exclusive)) {
-    Status s = SetLock(fd_, others ? F_RDLCK : F_UNLCK, offset, 1);
+    Status s = space_->Set(others ? kShared : kFree, offset, 1);
     if (s != status::kOk) return s;
   }
   Forget(it);
   return status::kOk;
 }
 
-Status LockOwner::TestByte(std::int64_t offset) const {
-  struct flock fl = {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = static_cast<off_t>(offset);
-  fl.l_len = 1;
-  fl.l_pid = 0;  // required for open-file-description locks
-  if (fcntl(fd_, F_OFD_GETLK, &fl) != 0) return status::kHostFailure;
-  return fl.l_type == F_UNLCK ? status::kOk : status::kLockBusy;
-}
+Status LockOwner::TestByte(std::int64_t offset) const { return space_->Test(offset); }
 
 Status LockOwner::LockRecord(std::string_view name) {
   return Take(kRecordSpace + std::string(name), RecordByte(name));
@@ -234,7 +252,7 @@ Status LockOwner::UnlockRecords(const std::vector<std::string>& names) {
   for (std::size_t first = 0; first < freed.size();) {
     std::size_t last = first;
     while (last + 1 < freed.size() && freed[last + 1] == freed[last] + 1) ++last;
-    if (Status s = SetLock(fd_, F_UNLCK, freed[first], freed[last] - freed[first] + 1);
+    if (Status s = space_->Set(kFree, freed[first], freed[last] - freed[first] + 1);
         s != status::kOk)
       result = s;
     first = last + 1;

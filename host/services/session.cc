@@ -66,7 +66,10 @@ Status Session::Create(std::shared_ptr<const CompanyData> data, const SessionOpt
   if (s != status::kOk) return s;
 
   std::unique_ptr<LockOwner> locks;
-  if (!options.lock_file.empty()) {
+  if (options.open_locks) {
+    s = options.open_locks(&locks);
+    if (s != status::kOk) return s;
+  } else if (!options.lock_file.empty()) {
     s = LockOwner::Open(options.lock_file, &locks);
     if (s != status::kOk) return s;
   }

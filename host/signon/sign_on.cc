@@ -6,6 +6,7 @@
 #include "host/db/stored_preferences.h"
 #include "host/db/database.h"
 #include "host/db/process_log_file.h"
+#include "host/db/server_locks.h"
 #include "host/db/stored_company_data.h"
 #include "host/meter/console_meter.h"
 #include "host/services/lock_table.h"
@@ -73,10 +74,13 @@ Status SignOn::Open(const SignOnOptions& options, std::unique_ptr<SignOn>* out,
   so.language = options.language;
   so.catalogue = catalogue;
   so.trace = options.trace;
-  so.lock_file = services::LockFilePath(company);
+  // The company's named locks: its lock file, or its server's.
+  so.open_locks = [company](std::unique_ptr<services::LockOwner>* out) {
+    return db::OpenCompanyLocks(company, out);
+  };
   // The company's process log, on a connection of the session's own.
-  so.process_log = std::make_shared<db::FileProcessLog>(db::ProcessLogFilePath(company), nullptr,
-                                                        so.lock_file);
+  so.process_log =
+      std::make_shared<db::FileProcessLog>(db::ProcessLogFilePath(company), nullptr, company);
   so.meters = options.meters ? options.meters : meter::ConsoleMeterFactory();
   if (Status st = services::Session::Create(s->data_, so, &s->session_))
     return Fail(st, error, SessionProblem(st, options, *s->data_));

@@ -7,7 +7,6 @@
 #include "host/core/text.h"
 #include "host/db/company.h"
 #include "host/db/process_log_file.h"
-#include "host/services/lock_table.h"
 
 namespace {
 
@@ -47,10 +46,9 @@ int CmdLog(int argc, char**, const GlobalOptions& options) {
     std::fprintf(stderr, "qm log: %s\n", error.c_str());
     return 1;
   }
-  // The activity test of the log itself: an entry's run holds a lock of the
-  // company's lock file while it lives.
-  host::db::FileProcessLog log(host::db::ProcessLogFilePath(company), nullptr,
-                               host::services::LockFilePath(company));
+  // The activity test of the log itself: an entry's run holds a named lock
+  // of the company while it lives.
+  host::db::FileProcessLog log(host::db::ProcessLogFilePath(company), nullptr, company);
   for (const host::db::ProcessLogEntry& e : entries)
     std::printf("%d\t%s %s\t%s\t%s\t%s\t%s\n", e.number, host::core::DateDisplay(e.date).c_str(),
                 host::core::TimeDisplay(e.time).c_str(), Trimmed(e.record.program).c_str(),

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "host/db/app_register.h"
+#include "host/db/company_address.h"
 #include "host/db/store_status.h"
 #include "host/testing/killed_writer.h"
 #include "store_fixture.h"
@@ -123,6 +124,21 @@ TEST_F(CompanyTest, ForeignDamagedOrMissingFilesAreRefusedUntouched) {
     EXPECT_NE(error.find(path), std::string::npos) << error;
     EXPECT_EQ(Files(dir_), before);  // no journal, WAL or lock file appeared
     EXPECT_EQ(Slurp(path), bytes);
+  }
+}
+
+// Until the store opens a company on a server, a URI is refused as such,
+// and the refusal never shows its password.
+TEST_F(CompanyTest, AServerUriIsRefusedWithoutItsPassword) {
+  for (const char* uri : {"postgresql://clerk:s3cret@127.0.0.1:1/co",
+                          "postgres:///co?host=/tmp&password=s3cret"}) {
+    SCOPED_TRACE(uri);
+    std::unique_ptr<Database> db;
+    std::string error;
+    EXPECT_EQ(Database::Open(uri, &db, &error), status::kHostFailure);
+    EXPECT_NE(error.find("a company on a PostgreSQL server"), std::string::npos) << error;
+    EXPECT_NE(error.find(CompanyDisplayName(uri)), std::string::npos) << error;
+    EXPECT_EQ(error.find("s3cret"), std::string::npos) << error;
   }
 }
 

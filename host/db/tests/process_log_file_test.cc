@@ -1,6 +1,8 @@
-// The process log file: entries written by one connection are read by
-// another at once, kept at the record's widths and stamped by the clock; a
-// file that cannot be written is refused, not a crash.
+// The process log: entries written by one connection are read by another at
+// once, kept at the record's widths and stamped by the clock; a file that
+// cannot be written is refused, not a crash. The log's own cases run on the
+// engine of the run (a log file, or a table of a database on the server of
+// QM_TEST_POSTGRES); the file's on SQLite.
 #include "host/db/process_log_file.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,8 @@
 
 #include <filesystem>
 
+#include "host/db/company_address.h"
+#include "host/db/scratch_database.h"
 #include "store_fixture.h"
 
 namespace host::db::testing {
@@ -16,10 +20,12 @@ namespace {
 using services::ProcessLogRecord;
 using services::ProcessLogState;
 
-TEST(ProcessLogFile, EntriesAreCommittedAtOnceAndReadByAnotherConnection) {
-  const TempCompany company;
-  const std::string path = ProcessLogFilePath(company.path());
-  EXPECT_EQ(path, company.path() + ".log");
+TEST(ProcessLog, EntriesAreCommittedAtOnceAndReadByAnotherConnection) {
+  const TempCompany file;
+  ScratchDatabases scratch;
+  const std::string company = scratch.CompanyName(file.path());
+  const std::string path = ProcessLogFilePath(company);
+  EXPECT_EQ(path, EngineOf(company) == CompanyEngine::kSqlite ? file.path() + ".log" : company);
   std::vector<ProcessLogEntry> entries;
   ASSERT_EQ(ReadProcessLog(path, &entries), 0);  // no file yet: no entry
   EXPECT_TRUE(entries.empty());
@@ -54,11 +60,12 @@ TEST(ProcessLogFile, EntriesAreCommittedAtOnceAndReadByAnotherConnection) {
 
 // An entry is active while the log (the session) that added it lives and
 // has not ended it; a log that goes without ending it (a killed run) leaves
-// it running but not active. The lock file carries the activity.
-TEST(ProcessLogFile, AnEntryIsActiveWhileItsLogLivesAndHasNotEndedIt) {
-  const TempCompany company;
-  const std::string path = ProcessLogFilePath(company.path());
-  const std::string locks = company.path() + ".locks";
+// it running but not active. The company's named locks carry the activity.
+TEST(ProcessLog, AnEntryIsActiveWhileItsLogLivesAndHasNotEndedIt) {
+  const TempCompany file;
+  ScratchDatabases scratch;
+  const std::string locks = scratch.CompanyName(file.path());
+  const std::string path = ProcessLogFilePath(locks);
   FileProcessLog watcher(path, nullptr, locks);
   std::int32_t ended = 0, left = 0;
   {

@@ -1,3 +1,5 @@
+// The lock table on the run's engine: a lock file, or the advisory locks of
+// a PostgreSQL server (QM_TEST_POSTGRES_CLUSTER, host/db/scratch_database.h).
 #include "host/services/lock_table.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +11,12 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "host/db/company_address.h"
+#include "host/db/scratch_database.h"
+#include "host/db/server_locks.h"
 
 namespace host::services {
 namespace {
@@ -23,6 +30,7 @@ class LockTableTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(dir_template.data()), nullptr);
     dir_ = dir_template;
     path_ = LockFilePath(dir_ + "/company.db");
+    company_ = scratch_.CompanyName(dir_ + "/company.db");
     a_ = NewOwner();
     b_ = NewOwner();
   }
@@ -34,12 +42,31 @@ class LockTableTest : public ::testing::Test {
   }
   std::unique_ptr<LockOwner> NewOwner() {
     std::unique_ptr<LockOwner> owner;
-    EXPECT_EQ(LockOwner::Open(path_, &owner), status::kOk);
+    std::string error;
+    EXPECT_EQ(db::OpenCompanyLocks(company_, &owner, &error), status::kOk) << error;
     return owner;
   }
+  // Takes `name` once the locks of a killed process are gone: at once for a
+  // lock file (the kernel frees them with the process), within a bounded
+  // wait on a server (which frees them when it sees the connection drop).
+  Status TakeAfterKill(LockOwner& owner, std::string_view name, bool record = false) {
+    LockWait wait;
+    wait.limit = db::EngineOf(company_) == db::CompanyEngine::kPostgres
+                     ? std::chrono::milliseconds(10000)
+                     : std::chrono::milliseconds(0);
+    if (!record) return owner.Wait(name, wait);
+    const auto deadline = std::chrono::steady_clock::now() + wait.limit;
+    for (;;) {
+      const Status s = owner.LockRecord(name);
+      if (s != status::kLockBusy || std::chrono::steady_clock::now() >= deadline) return s;
+      std::this_thread::sleep_for(wait.pause);
+    }
+  }
 
+  db::ScratchDatabases scratch_;
   std::string dir_;
   std::string path_;
+  std::string company_;
   std::unique_ptr<LockOwner> a_;  // two sessions of one process
   std::unique_ptr<LockOwner> b_;
 };
@@ -226,13 +253,13 @@ TEST_F(LockTableTest, WaitRetriesUntilGrantedCancelledOrOutOfTime) {
 
 // A child process that takes what `take` takes with its own session, reports
 // on `ready` and waits to be killed.
-pid_t HoldInChild(const std::string& path, const std::function<bool(LockOwner&)>& take) {
+pid_t HoldInChild(const std::string& company, const std::function<bool(LockOwner&)>& take) {
   int ready[2];
   if (pipe(ready) != 0) return -1;
   pid_t pid = fork();
   if (pid == 0) {
     std::unique_ptr<LockOwner> owner;
-    char ok = LockOwner::Open(path, &owner) == status::kOk && take(*owner);
+    char ok = db::OpenCompanyLocks(company, &owner) == status::kOk && take(*owner);
     if (write(ready[1], &ok, 1) != 1) _exit(1);
     for (;;) pause();
   }
@@ -245,18 +272,18 @@ pid_t HoldInChild(const std::string& path, const std::function<bool(LockOwner&)>
 
 TEST_F(LockTableTest, AnotherProcessHoldsTheLockUntilItIsKilled) {
   pid_t child = HoldInChild(
-      path_, [](LockOwner& owner) { return owner.Lock("ABCDEFQMPOST") == status::kOk; });
+      company_, [](LockOwner& owner) { return owner.Lock("ABCDEFQMPOST") == status::kOk; });
   ASSERT_GT(child, 0);
   EXPECT_EQ(a_->Lock("ABCDEFQMPOST"), status::kLockBusy);
   ASSERT_EQ(kill(child, SIGKILL), 0);
   ASSERT_EQ(waitpid(child, nullptr, 0), child);
-  EXPECT_EQ(a_->Lock("ABCDEFQMPOST"), status::kOk);
+  EXPECT_EQ(TakeAfterKill(*a_, "ABCDEFQMPOST"), status::kOk);
 }
 
 // Rows a session locks side by side (the kernel keeps them as one range)
 // are each refused to another process, the rows around them are not.
 TEST_F(LockTableTest, AnotherProcessHoldsNeighbouringRecordsUntilItIsKilled) {
-  pid_t child = HoldInChild(path_, [](LockOwner& owner) {
+  pid_t child = HoldInChild(company_, [](LockOwner& owner) {
     for (int row = 1; row <= 1000; ++row)
       if (owner.LockRecord(RecordLockName("QMTRHD", row)) != status::kOk) return false;
     return true;
@@ -271,7 +298,7 @@ TEST_F(LockTableTest, AnotherProcessHoldsNeighbouringRecordsUntilItIsKilled) {
   EXPECT_EQ(a_->TestRecord(RecordLockName("QMTRHD", 700)), status::kLockBusy);
   ASSERT_EQ(kill(child, SIGKILL), 0);
   ASSERT_EQ(waitpid(child, nullptr, 0), child);
-  EXPECT_EQ(a_->LockRecord(RecordLockName("QMTRHD", 500)), status::kOk);
+  EXPECT_EQ(TakeAfterKill(*a_, RecordLockName("QMTRHD", 500), true), status::kOk);
 }
 
 TEST_F(LockTableTest, RecordLocksAreCountedAndFreedTogetherOrApart) {

@@ -28,7 +28,8 @@ enum class CompanyFile {
 // A symbolic link is judged by the file it leads to; a dangling link is
 // kMissing.
 CompanyFile ProbeCompanyFile(const std::string& path);
-// A one-line reason naming the file, for every value but kCompany.
+// A one-line reason naming the file (a URI as CompanyDisplayName shows it),
+// for every value but kCompany.
 std::string CompanyFileProblem(const std::string& path, CompanyFile what);
 
 // The company file's own name: `path` with every symbolic link and "."

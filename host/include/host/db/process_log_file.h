@@ -1,26 +1,30 @@
-// The process log of a company in a SQLite file of its own beside the
-// company database (ProcessLogFilePath: the database path followed by
-// ".log", as the lock and key files are named).
+// The process log of a company, on a connection of its own: for a company
+// file, in a SQLite file beside it (ProcessLogFilePath: the database path
+// followed by ".log", as the lock and key files are named); for a company
+// on a PostgreSQL server, in a table of its database (ProcessLogFilePath:
+// the company's URI itself).
 //
-// Why not in the company file: a posting run holds the company file's write
-// lock for its whole transaction, so a second run's entry would wait for it,
-// and an entry written on the run's connection would roll back with the run.
-// Here every Add, UpdateText and End is committed at once (WAL, synchronous
-// FULL) on the session's own connection to the log file, so an entry
-// survives whatever happens to the run (a rollback, a killed process) and
-// other connections read it while the run goes on.
+// Why not on the company's connection: a posting run holds the company's
+// write lock for its whole transaction, so a second run's entry would wait
+// for it, and an entry written on the run's connection would roll back with
+// the run. Here every Add, UpdateText and End is committed at once (a log
+// file in WAL mode, synchronous FULL; on a server outside the company's
+// write lock), so an entry survives whatever happens to the run (a
+// rollback, a killed process) and other connections read it while the run
+// goes on.
 //
-// The file has its company file's permission bits. The file and its table
-// are made on the first Add; a session that never
-// logs leaves no file. A log that cannot be opened or written answers
-// kHostFailure (last_error() says why) and the caller goes on without it.
+// A log file has its company file's permission bits. The file (or table) is
+// made on the first Add; a session that never logs leaves none. A log that
+// cannot be opened or written answers kHostFailure (last_error() says why)
+// and the caller goes on without it.
 //
-// Activity: a log given the company's lock file holds, for each entry it
-// added and has not ended, a named lock of that file ("process log entry"
-// and the number). The kernel frees it when the log (the session) goes or
-// its process dies, so another session's activity test sees at once
-// whether the adding session still lives. Without a lock file every running
-// entry counts as active.
+// Activity: a log given its company (`locks_of`) holds, for each entry it
+// added and has not ended, a named lock of that company ("process log
+// entry" and the number; OpenCompanyLocks: the lock file, or the server's
+// advisory locks). They are freed when the log (the session) goes or its
+// process dies, so another session's activity test sees whether the adding
+// session still lives. Without a company every running entry counts as
+// active.
 //
 // One FileProcessLog is one session's connection: used by one thread at a
 // time.
@@ -35,14 +39,18 @@
 #include "host/services/lock_table.h"
 #include "host/services/process_log.h"
 
-struct sqlite3;
-
 namespace host::db {
 
-// The log file of the company whose database is at `database_path`.
+namespace engine {
+class Connection;
+}
+
+// The log of the company `database_path` names: its log file, or for a
+// company on a server the company's URI.
 std::string ProcessLogFilePath(const std::string& database_path);
 // Removes the log file of `database_path` (with its SQLite side files), if
-// any: a company made where another one was starts with an empty log.
+// any: a company made where another one was starts with an empty log. (A
+// company on a server keeps its log in its database.)
 void RemoveProcessLog(const std::string& database_path);
 
 // One entry as the file holds it.
@@ -56,10 +64,11 @@ struct ProcessLogEntry {
 
 class FileProcessLog final : public services::ProcessLog {
  public:
-  // A log of the file at `path`; nothing is opened yet. `clock`: what stamps
-  // an entry (null: the system clock).
+  // A log at `path` (ProcessLogFilePath); nothing is opened yet. `clock`:
+  // what stamps an entry (null: the system clock). `locks_of`: the company
+  // whose named locks carry the entries' activity (empty: none).
   explicit FileProcessLog(std::string path, const core::Clock* clock = nullptr,
-                          std::string lock_file = {});
+                          std::string locks_of = {});
   ~FileProcessLog() override;
   FileProcessLog(const FileProcessLog&) = delete;
   FileProcessLog& operator=(const FileProcessLog&) = delete;
@@ -78,15 +87,15 @@ class FileProcessLog final : public services::ProcessLog {
 
   std::string path_;
   const core::Clock* clock_;
-  std::string lock_file_;
+  std::string locks_of_;
   std::unique_ptr<services::LockOwner> locks_;  // opened at the first Add
   std::vector<std::int32_t> mine_;              // entries added here, not yet ended
-  sqlite3* db_ = nullptr;
+  std::unique_ptr<engine::Connection> db_;
   std::string last_error_;
 };
 
-// Every entry of the log file at `path`, oldest first, on a connection of
-// its own (read only). A missing file is an empty log (0); a file that
+// Every entry of the log at `path`, oldest first, on a connection of its
+// own (read only). A missing file (or table) is an empty log (0); a log that
 // cannot be read kHostFailure with *error saying why.
 Status ReadProcessLog(const std::string& path, std::vector<ProcessLogEntry>* out,
                       std::string* error = nullptr);

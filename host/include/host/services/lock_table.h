@@ -1,9 +1,11 @@
 // Named resource locks of a company, as one session holds them.
 //
 // A company's locks live in its lock file (LockFilePath: the database path
-// followed by ".locks"). Every session, in this process or another, that
-// opens the same file sees the same locks: a LockOwner is one session's hold
-// on them. Nothing is ever written to the file; it only carries the kernel's
+// followed by ".locks"), or for a company on a database server in the
+// server's own locks (OnSpace; host/db/server_locks.h), where everything
+// below holds with the server in the kernel's place. Every session, in this
+// process or another, that opens the same file sees the same locks: a
+// LockOwner is one session's hold on them. Nothing is ever written to the file; it only carries the kernel's
 // byte-range locks (open-file-description locks). Each LockOwner opens the
 // file itself, so two sessions of one process exclude each other exactly as
 // two processes do, and the kernel frees a process's locks when it dies.
@@ -82,12 +84,32 @@ inline constexpr int kAppLockBusy = 1;      // held by another session
 inline constexpr int kAppLockFailed = 2;    // bad request, release of a lock
                                             // not held, or the host failed
 
+// Where one session's locks are kept: the bytes of a lock file
+// (LockOwner::Open), or another space of exclusive and shared locks on keys
+// of 63 bits that the session holds until it frees them or ends (a company
+// on a database server keeps them there: host/db/server_locks.h).
+class LockSpace {
+ public:
+  enum class Mode { kFree, kShared, kExclusive };
+  virtual ~LockSpace() = default;
+  // Sets this session's lock on the keys [offset, offset + length) to
+  // `mode` without waiting; a lock the session holds on a key is converted,
+  // never stacked. Length 0 (only with kFree): every key from offset on.
+  // kOk, kLockBusy (another session holds a key), or kHostFailure.
+  virtual Status Set(Mode mode, std::int64_t offset, std::int64_t length) = 0;
+  // kOk when no other session holds the key in any mode, kLockBusy when one
+  // does, kHostFailure when the space cannot be asked.
+  virtual Status Test(std::int64_t offset) const = 0;
+};
+
 class LockOwner {
  public:
   // Opens the lock file at `lock_file` (created, mode 0660 less the umask,
   // when missing) for a new session. kHostFailure when it cannot be opened;
   // *out is then left unchanged.
   static Status Open(const std::string& lock_file, std::unique_ptr<LockOwner>* out);
+  // A session whose locks live in `space` (freed with it).
+  static std::unique_ptr<LockOwner> OnSpace(std::unique_ptr<LockSpace> space);
 
   // Releases every lock this session holds.
   ~LockOwner();
@@ -170,7 +192,7 @@ class LockOwner {
   };
   using HeldMap = std::unordered_map<std::string, Held>;
 
-  explicit LockOwner(int fd);
+  explicit LockOwner(std::unique_ptr<LockSpace> space);
   Status Take(std::string key, std::int64_t offset, bool shared = false);
   Status Release(const std::string& key, bool now = false);
   Status Free(HeldMap::iterator it);
@@ -179,8 +201,7 @@ class LockOwner {
   bool Forget(HeldMap::iterator it);
   Status TestByte(std::int64_t offset) const;
 
-  int fd_;
-  int opened_by_;  // process that opened fd_ (see the destructor)
+  std::unique_ptr<LockSpace> space_;
   HeldMap held_;
   std::unordered_map<std::int64_t, ByteUse> bytes_;
   int holds_ = 0;

@@ -53,6 +53,9 @@ struct SessionOptions {
   // The company's lock file (LockFilePath of the database); empty: the
   // session takes no named locks (locks() is null).
   std::string lock_file;
+  // Opens the session's named locks instead of lock_file (where the
+  // company keeps them: host/db/server_locks.h); null: by lock_file.
+  std::function<Status(std::unique_ptr<LockOwner>*)> open_locks;
   meter::MeterFactory meters;                       // null: meters never open
 };
 

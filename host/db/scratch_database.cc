@@ -1,0 +1,84 @@
+#include "host/db/scratch_database.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+
+#include "sql_engine.h"
+
+namespace host::db {
+namespace {
+
+std::atomic<int> counter{0};
+
+// Runs `sql` on the run's server (its own database); throws on refusal.
+void OnServer(const std::string& sql) {
+  std::unique_ptr<engine::Connection> c;
+  std::string error;
+  if (engine::Connection::Open(TestServerUri(), {}, &c, &error) != engine::kOk)
+    throw std::runtime_error(error);
+  std::unique_ptr<engine::Statement> st;
+  if (c->Prepare(sql, &st) != engine::kOk || st->Step() != engine::kDone)
+    throw std::runtime_error("the test server refused " + sql + ": " + c->ErrorMessage());
+}
+
+}  // namespace
+
+// Line `n` (1-based) of the cluster's state file; empty without one.
+std::string ClusterLine(int n) {
+  const char* state = std::getenv("QM_TEST_POSTGRES_CLUSTER");
+  if (!state || !*state) return "";
+  std::ifstream in(state);
+  std::string line;
+  for (int i = 0; i < n; ++i)
+    if (!std::getline(in, line) || line.empty())
+      throw std::runtime_error(std::string("no test cluster is running (") + state + ")");
+  return line;
+}
+
+std::string TestServerUri() {
+  if (const char* uri = std::getenv("QM_TEST_POSTGRES"); uri && *uri) return uri;
+  return ClusterLine(2);
+}
+
+std::string TestServerTcpUri() { return ClusterLine(3); }
+std::string TestServerPasswordFile() { return ClusterLine(4); }
+
+std::string WithDatabase(const std::string& uri, const std::string& name) {
+  const std::size_t scheme = uri.find("://");
+  if (scheme == std::string::npos) return uri;
+  const std::size_t path = uri.find_first_of("/?", scheme + 3);
+  if (path == std::string::npos) return uri + "/" + name;
+  const std::size_t end = uri[path] == '?' ? path : uri.find('?', path);
+  return uri.substr(0, path) + "/" + name + (end == std::string::npos ? "" : uri.substr(end));
+}
+
+std::string ScratchDatabases::NewDatabase() {
+  // Names of digits and letters only: they go into the statement as names.
+  const std::string name = "qm_test_" + std::to_string(getpid()) + "_" +
+                           std::to_string(counter.fetch_add(1));
+  OnServer("DROP DATABASE IF EXISTS " + name);
+  OnServer("CREATE DATABASE " + name);
+  made_.push_back(name);
+  return WithDatabase(TestServerUri(), name);
+}
+
+std::string ScratchDatabases::CompanyName(const std::string& file) {
+  return TestServerUri().empty() ? file : NewDatabase();
+}
+
+ScratchDatabases::~ScratchDatabases() {
+  for (const std::string& name : made_) {
+    try {
+      OnServer("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+    } catch (const std::exception&) {
+      // The cluster is thrown away at the end of the run.
+    }
+  }
+}
+
+}  // namespace host::db

@@ -1,0 +1,140 @@
+// The store's engines (internal to host/db): one connection to a company's
+// database, SQLite or PostgreSQL, behind one interface of prepared
+// statements with "?" parameters. What differs between the two engines
+// lives here and in the Dialect: the store writes its statements once,
+// with the dialect's words where the two differ.
+//
+// Meanings that hold on both engines:
+// - Values travel only as bound parameters (BLOB, INTEGER, REAL, TEXT,
+//   NULL); a BLOB keeps zero bytes and compares byte by byte as unsigned
+//   (memcmp), so blob order is key order on either engine.
+// - One writer at a time: BeginWrite starts a transaction that holds the
+//   company's write lock until it ends (SQLite: BEGIN IMMEDIATE; PostgreSQL:
+//   a transaction-scoped advisory lock taken at BEGIN), so what the store
+//   reads inside its own write transaction no other connection changes
+//   before it ends. A second writer waits up to the busy wait and then
+//   gets kBusy. Savepoints nest inside it.
+// - A statement that fails inside a transaction (a duplicate key) fails
+//   alone: the transaction and what it wrote before stay (PostgreSQL would
+//   abort the whole transaction; its engine runs each statement inside a
+//   transaction under a savepoint of its own, see Guarded).
+// - A connection that is lost (the server gone, the session ended) answers
+//   kLost from then on; the server rolls its open transaction back, as a
+//   killed SQLite process leaves its file at the last commit.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "host/db/company_address.h"
+
+namespace host::db::engine {
+
+// Answers of the engines' calls.
+enum Result : int {
+  kOk = 0,
+  kRow,        // Step: a row is ready
+  kDone,       // Step: no (more) rows
+  kUnique,     // a unique key (index or constraint) would repeat
+  kBusy,       // the write lock or a row stayed held past the busy wait
+  kRights,     // the role lacks the rights the statement needs
+  kLost,       // the connection is gone
+  kError,      // anything else (message in ErrorMessage)
+};
+
+enum class ColumnType { kNull, kInteger, kReal, kText, kBlob };
+
+class Statement {
+ public:
+  virtual ~Statement() = default;
+  // Parameters are 1-based. Blob and text bytes are not copied: they must
+  // stay as they are until the statement has stepped.
+  virtual void BindNull(int index) = 0;
+  virtual void BindInt64(int index, std::int64_t value) = 0;
+  virtual void BindDouble(int index, double value) = 0;
+  virtual void BindBlob(int index, const void* data, std::size_t size) = 0;
+  virtual void BindText(int index, std::string_view text) = 0;
+  virtual int ParameterCount() const = 0;
+  // Runs the statement (at the first step) and moves to its next row.
+  virtual Result Step() = 0;
+  // Ends the run (the statement may be bound and stepped again); bindings
+  // stay.
+  virtual void Reset() = 0;
+  virtual int ColumnCount() const = 0;
+  virtual std::string ColumnName(int col) const = 0;
+  virtual ColumnType Type(int col) const = 0;
+  virtual std::int64_t Int64(int col) const = 0;
+  virtual double Double(int col) const = 0;
+  // Bytes of a blob or text column (empty for NULL), valid until the next
+  // step or reset.
+  virtual std::span<const std::uint8_t> Bytes(int col) const = 0;
+  std::string_view Text(int col) const {
+    const auto b = Bytes(col);
+    return {reinterpret_cast<const char*>(b.data()), b.size()};
+  }
+  // Rows the last run inserted, changed or deleted.
+  virtual std::int64_t Changes() const = 0;
+};
+
+// The words of the statements that the engines spell differently.
+struct Dialect {
+  const char* blob;                // column type of texts and byte strings
+  const char* integer;             // 64-bit integers
+  const char* real;                // doubles
+  const char* row_id;              // the row id column's definition
+  const char* table_suffix;        // after a CREATE TABLE's column list
+  const char* counter_key;         // an integer key numbered 1, 2, ... by the engine, never reused
+};
+
+struct Options {
+  std::chrono::milliseconds busy_timeout{30000};
+  bool durable = true;  // SQLite: synchronous FULL; PostgreSQL: the server's setting
+  bool create = false;  // SQLite: make the file when it is missing
+  bool read_only = false;  // reads only (SQLite: the file opened read only)
+  // Writes outside BeginWrite take the company's write lock (see above).
+  // Off for a connection whose writes must never wait for a writer of the
+  // company's tables (the process log): each of its statements then commits
+  // on its own.
+  bool write_lock = true;
+};
+
+class Connection {
+ public:
+  // Opens `company` (a path or a PostgreSQL URI, EngineOf). kOk, or the
+  // failure with *error naming the company as CompanyDisplayName shows it
+  // (never a password) and saying why.
+  static Result Open(const std::string& company, const Options& options,
+                     std::unique_ptr<Connection>* out, std::string* error);
+  virtual ~Connection() = default;
+
+  virtual CompanyEngine engine() const = 0;
+  virtual const Dialect& dialect() const = 0;
+  // Prepares one statement. On failure *out is null and ErrorMessage says why.
+  virtual Result Prepare(std::string_view sql, std::unique_ptr<Statement>* out) = 0;
+  // Runs statements without parameters (several, separated by ';').
+  virtual Result Execute(std::string_view sql) = 0;
+
+  // Transactions: BeginWrite takes the company's write lock (see above).
+  virtual Result BeginWrite() = 0;
+  virtual Result Commit() = 0;
+  virtual Result Rollback() = 0;
+  Result Savepoint(std::string_view name) { return Control("SAVEPOINT ", name); }
+  Result Release(std::string_view name) { return Control("RELEASE SAVEPOINT ", name); }
+  Result RollbackTo(std::string_view name) { return Control("ROLLBACK TO SAVEPOINT ", name); }
+  virtual bool InTransaction() const = 0;
+
+  // The reason of the last failure, as the engine gave it (no password: the
+  // engines never put the connection string in a message).
+  virtual std::string ErrorMessage() const = 0;
+
+ protected:
+  // Runs the savepoint statement `verb` + `name` (a name of the store's own)
+  // as it stands.
+  virtual Result Control(std::string_view verb, std::string_view name) = 0;
+};
+
+}  // namespace host::db::engine

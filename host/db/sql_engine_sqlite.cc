@@ -1,0 +1,173 @@
+// The SQLite engine: a company file opened in WAL mode with a bounded busy
+// wait; BEGIN IMMEDIATE takes the file's write lock.
+#include <sqlite3.h>
+
+#include <string>
+
+#include "sql_engine.h"
+#include "sql_engine_impl.h"
+#include "sqlite_setup.h"
+
+namespace host::db::engine {
+namespace {
+
+constexpr Dialect kSqliteDialect{"BLOB", "INTEGER", "REAL", "host_row_id INTEGER PRIMARY KEY",
+                                 " STRICT", "INTEGER PRIMARY KEY AUTOINCREMENT"};
+
+Result FromSqlite(int rc) {
+  switch (rc) {
+    case SQLITE_OK:
+      return kOk;
+    case SQLITE_ROW:
+      return kRow;
+    case SQLITE_DONE:
+      return kDone;
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+      return kUnique;
+    case SQLITE_BUSY:
+    case SQLITE_BUSY_SNAPSHOT:
+    case SQLITE_BUSY_RECOVERY:
+    case SQLITE_LOCKED:
+      return kBusy;
+    case SQLITE_READONLY:
+    case SQLITE_AUTH:
+    case SQLITE_PERM:
+      return kRights;
+    default:
+      return kError;
+  }
+}
+
+class SqliteStatement final : public Statement {
+ public:
+  SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  ~SqliteStatement() override { sqlite3_finalize(stmt_); }
+
+  void BindNull(int index) override { sqlite3_bind_null(stmt_, index); }
+  void BindInt64(int index, std::int64_t value) override {
+    sqlite3_bind_int64(stmt_, index, value);
+  }
+  void BindDouble(int index, double value) override { sqlite3_bind_double(stmt_, index, value); }
+  void BindBlob(int index, const void* data, std::size_t size) override {
+    // A zero-length blob is bound as an empty blob, not NULL.
+    sqlite3_bind_blob64(stmt_, index, size ? data : "", size, SQLITE_STATIC);
+  }
+  void BindText(int index, std::string_view text) override {
+    sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+  }
+  int ParameterCount() const override { return sqlite3_bind_parameter_count(stmt_); }
+  Result Step() override {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+      if (rc == SQLITE_DONE) changes_ = sqlite3_changes64(db_);
+      return FromSqlite(rc);
+    }
+    const int extended = sqlite3_extended_errcode(db_);
+    return FromSqlite(extended);
+  }
+  void Reset() override { sqlite3_reset(stmt_); }
+  int ColumnCount() const override { return sqlite3_column_count(stmt_); }
+  std::string ColumnName(int col) const override {
+    const char* name = sqlite3_column_name(stmt_, col);
+    return name ? name : "";
+  }
+  ColumnType Type(int col) const override {
+    switch (sqlite3_column_type(stmt_, col)) {
+      case SQLITE_INTEGER:
+        return ColumnType::kInteger;
+      case SQLITE_FLOAT:
+        return ColumnType::kReal;
+      case SQLITE_TEXT:
+        return ColumnType::kText;
+      case SQLITE_BLOB:
+        return ColumnType::kBlob;
+      default:
+        return ColumnType::kNull;
+    }
+  }
+  std::int64_t Int64(int col) const override { return sqlite3_column_int64(stmt_, col); }
+  double Double(int col) const override { return sqlite3_column_double(stmt_, col); }
+  std::span<const std::uint8_t> Bytes(int col) const override {
+    const void* p = sqlite3_column_type(stmt_, col) == SQLITE_TEXT
+                        ? static_cast<const void*>(sqlite3_column_text(stmt_, col))
+                        : sqlite3_column_blob(stmt_, col);
+    const int n = sqlite3_column_bytes(stmt_, col);
+    return {static_cast<const std::uint8_t*>(p), p ? static_cast<std::size_t>(n) : 0};
+  }
+  std::int64_t Changes() const override { return changes_; }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_;
+  std::int64_t changes_ = 0;
+};
+
+class SqliteConnection final : public Connection {
+ public:
+  explicit SqliteConnection(sqlite3* db) : db_(db) {}
+  ~SqliteConnection() override { sqlite3_close_v2(db_); }
+
+  CompanyEngine engine() const override { return CompanyEngine::kSqlite; }
+  const Dialect& dialect() const override { return kSqliteDialect; }
+  Result Prepare(std::string_view sql, std::unique_ptr<Statement>* out) override {
+    out->reset();
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) return Failed(rc);
+    *out = std::make_unique<SqliteStatement>(db_, stmt);
+    return kOk;
+  }
+  Result Execute(std::string_view sql) override {
+    const std::string text(sql);
+    const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? kOk : Failed(sqlite3_extended_errcode(db_));
+  }
+  Result BeginWrite() override { return Execute("BEGIN IMMEDIATE"); }
+  Result Commit() override { return Execute("COMMIT"); }
+  Result Rollback() override { return Execute("ROLLBACK"); }
+  Result Control(std::string_view verb, std::string_view name) override {
+    return Execute(std::string(verb) + std::string(name));
+  }
+  bool InTransaction() const override { return !sqlite3_get_autocommit(db_); }
+  std::string ErrorMessage() const override { return sqlite3_errmsg(db_); }
+
+ private:
+  Result Failed(int rc) { return FromSqlite(rc == SQLITE_OK ? SQLITE_ERROR : rc); }
+  sqlite3* db_;
+};
+
+}  // namespace
+
+Result OpenSqlite(const std::string& path, const Options& options,
+                  std::unique_ptr<Connection>* out, std::string* error) {
+  InitializeSqlite();
+  sqlite3* db = nullptr;
+  const int flags = SQLITE_OPEN_NOMUTEX |
+                    (options.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                    (options.create && !options.read_only ? SQLITE_OPEN_CREATE : 0);
+  const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    *error = "cannot open the company database " + path + ": " +
+             (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    sqlite3_close_v2(db);
+    return kError;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, static_cast<int>(options.busy_timeout.count()));
+  // A reader leaves the file's journal mode as its writers set it.
+  const std::string pragmas =
+      std::string(options.read_only ? "" : "PRAGMA journal_mode = WAL; ") +
+      "PRAGMA synchronous = " + (options.durable ? "FULL" : "NORMAL") +
+      "; PRAGMA temp_store = MEMORY";
+  if (sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    *error = "cannot open the company database " + path + ": " + sqlite3_errmsg(db);
+    sqlite3_close_v2(db);
+    return kError;
+  }
+  *out = std::make_unique<SqliteConnection>(db);
+  return kOk;
+}
+
+}  // namespace host::db::engine

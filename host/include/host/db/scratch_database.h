@@ -1,0 +1,48 @@
+// Databases of their own for tests, on the PostgreSQL server that the
+// environment names: QM_TEST_POSTGRES, the URI of a database there whose
+// role may create databases, or QM_TEST_POSTGRES_CLUSTER, the state file of
+// a cluster that scripts/pg-cluster started (CTest's pg_cluster fixture).
+//
+// ScratchDatabases::CompanyName gives a test a company name on the engine the run is
+// for: without QM_TEST_POSTGRES the path `file` (SQLite); with it the URI of
+// a new, empty database, dropped again by the ScratchDatabases that made it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace host::db {
+
+// The server URI of the run (empty: the run is on SQLite). Throws when the
+// state file names no running cluster.
+std::string TestServerUri();
+// The test cluster's URI on 127.0.0.1 (its role's password is asked for
+// there) and the libpq password file that holds the password; empty unless
+// the run has a cluster of scripts/pg-cluster.
+std::string TestServerTcpUri();
+std::string TestServerPasswordFile();
+
+class ScratchDatabases {
+ public:
+  ScratchDatabases() = default;
+  // Drops every database made here (their connections must be closed).
+  ~ScratchDatabases();
+  ScratchDatabases(const ScratchDatabases&) = delete;
+  ScratchDatabases& operator=(const ScratchDatabases&) = delete;
+
+  // `file` on SQLite; on a server run a new empty database's URI. Throws
+  // std::runtime_error when the server refuses.
+  std::string CompanyName(const std::string& file);
+  // A new empty database's URI on the run's server (which must be set).
+  std::string NewDatabase();
+  // The names of the databases made here, oldest first.
+  const std::vector<std::string>& names() const { return made_; }
+
+ private:
+  std::vector<std::string> made_;
+};
+
+// `uri` with its database (the path after the host part) replaced by `name`.
+std::string WithDatabase(const std::string& uri, const std::string& name);
+
+}  // namespace host::db
