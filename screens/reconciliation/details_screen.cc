@@ -2,6 +2,7 @@
 // lines, shown and never written.
 #include "details_screen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -213,7 +214,9 @@ bool DetailsScreen::ShowTransaction() {
     auto field = [&](const char* name) { return header.FieldValue(name); };
     auto text = [&](const char* name) { return host::core::Trimmed(field(name).Text()); };
     ShowValue("Bank", text("BANKCODE"));
-    ShowValue("Reference", text("REFERENCE"));
+    // A cheque number is stored right-aligned; it shows as typed.
+    const std::string reference = text("REFERENCE");
+    ShowValue("Reference", reference.substr(std::min(reference.size(), reference.find_first_not_of(' '))));
     ShowValue("Date", text("DATE"));
     ShowValue("Description", text("TEXTDESC"));
     ShowValue("Payee", text("MISCCODE"));
@@ -233,8 +236,6 @@ bool DetailsScreen::ShowTransaction() {
         " AND UNIQUIFIER = " + host::db::FilterQuote(text("UNIQUIFIER"));
     details.Browse(lines_filter, true);
     grid.Refresh();
-    control().Set(ui::props::kCaption, Text(101, "Q/M Transaction Details") + " - " +
-                                           text("BANKCODE") + " " + text("REFERENCE"));
     return true;
   } catch (const ui::UiException&) {
     errors().Clear();
