@@ -161,6 +161,16 @@ class Browser {
       return !id.empty() && Session("POST", "/element/" + id + "/click")["value"].is_null();
     });
   }
+  // Clicks the shown button captioned `caption` drawn last (on top).
+  bool ClickCaptioned(const std::string& caption) {
+    const json quoted = caption;
+    return Until([&] {
+      return Script("const b = [...document.querySelectorAll('button')].filter((e) =>"
+                    " e.offsetParent !== null && !e.disabled && e.innerText.trim() === " +
+                    quoted.dump() + "); if (!b.length) return false; b[b.length - 1].click();"
+                    " return true;") == true;
+    });
+  }
   bool Keys(const std::string& css, const std::string& text) {
     return Until([&] {
       const std::string id = FindNow(css);
@@ -356,6 +366,9 @@ class Road {
   }
 
   bool Click(const std::string& css) { return Act(b_.Click(css), "click " + css); }
+  bool ClickCaptioned(const std::string& caption) {
+    return Act(b_.ClickCaptioned(caption), "click the button " + caption);
+  }
   bool DoubleClick(const std::string& css) {
     return Act(b_.DoubleClick(css), "double click " + css);
   }

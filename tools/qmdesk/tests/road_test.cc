@@ -357,6 +357,10 @@ TEST(Road, FTheCashBookAndThePostingJournalArePrintedAndReadBack) {
     ASSERT_TRUE(road.Click(In("QM5100", "APP_Print_Button")));
     ASSERT_TRUE(PrintToFolder(road, journal.path()));
     journal_text = PrintedText(journal.path(), "road_f_posting_journal_pdf");
+    // The last step as it stands once the printing's progress is gone.
+    Until([&] {
+      return b.Script("return !document.body.innerText.includes('qmpjnl.rpt');") == true;
+    });
     road.LastStep();
   }
   std::size_t at = 0;
@@ -464,11 +468,11 @@ void WalkTheStatementRoad(Road& road, Browser& b) {
   ASSERT_TRUE(road.Click(In("QM1100", "APP_Close_Button")));
   // Back in the editor: Post Plin, its question answered.
   ASSERT_TRUE(road.Click(kEditor + "[data-control=\"APP_Post_Button\"]"));
-  const std::string post_question = Answer(road, b, "[data-answer]:first-of-type");
-  ASSERT_FALSE(post_question.empty());
+  ASSERT_TRUE(road.ClickCaptioned("Yes"));
   // What the run says, if anything, closed.
-  if (Until([&] { const std::string t = Shown(b); return !t.empty() && t != post_question; }))
-    Answer(road, b, ".qm-answer", post_question);
+  for (int i = 0; i < 50 && Shown(b).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (!Shown(b).empty()) Answer(road, b, ".qm-answer");
 }
 
 // Road (c): the statement road, then read through the runtime: the three
@@ -492,6 +496,40 @@ TEST(Road, CTheStatementIsMatchedBatchedAndItsReconciliationPosted) {
   EXPECT_EQ(host::testing::FilterCount(company, "QM0042", "BANKCODE = \"TDBANK\" AND SWPOSTTOQM = 1"), 3);
   EXPECT_EQ(host::testing::FilterCount(company, "QM0018", "BANKCODE = \"TDBANK\" AND RECONCILED = 1"), 3);
   EXPECT_EQ(host::testing::FilterCount(company, "QM0009", "STATUS = 3"), 2);
+}
+
+// Road (d): after the statement road (walked first, counted on its own),
+// Bank Reconciliation on TDBANK lists the three transactions reconciled,
+// and its balances show the book (CF) and the bank (BK) agreeing: no
+// difference left.
+TEST(Road, DTheReconciliationShowsAllThreeReconciledAndNoDifference) {
+  QM_ROAD_SKIP_WITHOUT_BROWSER();
+  Walk w({"setup.qms", "batch.qms", "post.qms"});
+  const fs::path folder = w.env.dir.path() / "files";
+  OwnFileFolder own(folder);
+  fs::copy_file(fs::path(QM_SOURCE_DIR) / "modules/sample/statement.csv", folder / "statement.csv");
+  ASSERT_TRUE(w.Start());
+  Browser& b = *w.browser;
+  {
+    Road before(b, "d_statement_first");
+    ASSERT_NO_FATAL_FAILURE(WalkTheStatementRoad(before, b));
+    ASSERT_TRUE(before.ClickCaptioned("Close"));
+    ASSERT_TRUE(before.Click(In(kMatching, "APP_Close_Button")));
+  }
+  {
+    Road road(b, "d_reconciliation");
+    ASSERT_TRUE(road.Click(ScreenButton(kReconcile)));
+    ASSERT_TRUE(road.Type(In(kReconcile, "fecQMBANK_BANKCODE") + " input", "TDBANK"));
+    ASSERT_TRUE(road.See(!b.Find(ReconCell(3, kStatusColumn)).empty(), "TDBANK's three transactions"))
+        << b.Text(In(kReconcile, "avlcQMTRHD"));
+    for (int row : {1, 2, 3})
+      EXPECT_TRUE(road.See(b.Text(ReconCell(row, kStatusColumn)) == "X", "row reconciled")) << row;
+    const std::string book = b.Text(In(kReconcile, "lblCFAmt"));
+    const std::string bank = b.Text(In(kReconcile, "lblBKAmt"));
+    EXPECT_EQ(book, "162.50");
+    EXPECT_EQ(bank, book);
+    road.LastStep();
+  }
 }
 
 }  // namespace
