@@ -414,6 +414,16 @@ void PickStatement(Road& road, Browser& b, const std::string& file_name) {
                        "the file chosen"));
 }
 
+// A walk on the sample's posted batch with the sample statement in the
+// desktop's file folder.
+struct StatementWalk : Walk {
+  StatementWalk() : Walk({"setup.qms", "batch.qms", "post.qms"}), own(env.dir.path() / "files") {
+    fs::copy_file(fs::path(QM_SOURCE_DIR) / "modules/sample/statement.csv",
+                  env.dir.path() / "files" / "statement.csv");
+  }
+  OwnFileFolder own;
+};
+
 // The statement road on the sample's posted batch: TDBANK with its rules
 // template TDBANK, the statement imported, the editor showing the two
 // posted amounts matched and the bank charge unmatched; the charge's batch
@@ -473,6 +483,9 @@ void WalkTheStatementRoad(Road& road, Browser& b) {
   for (int i = 0; i < 50 && Shown(b).empty(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   if (!Shown(b).empty()) Answer(road, b, ".qm-answer");
+  ASSERT_TRUE(road.See(b.Gone("[data-question]"), "the posting's message closed"));
+  // The editor lists every line again, each posted to the reconciliation.
+  ASSERT_TRUE(road.See(!b.Find(lines + " td[data-row=\"3\"]").empty(), "the three lines again"));
 }
 
 // Road (c): the statement road, then read through the runtime: the three
@@ -480,10 +493,7 @@ void WalkTheStatementRoad(Road& road, Browser& b) {
 // and TDBANK's three transactions reconciled.
 TEST(Road, CTheStatementIsMatchedBatchedAndItsReconciliationPosted) {
   QM_ROAD_SKIP_WITHOUT_BROWSER();
-  Walk w({"setup.qms", "batch.qms", "post.qms"});
-  const fs::path folder = w.env.dir.path() / "files";
-  OwnFileFolder own(folder);
-  fs::copy_file(fs::path(QM_SOURCE_DIR) / "modules/sample/statement.csv", folder / "statement.csv");
+  StatementWalk w;
   ASSERT_TRUE(w.Start());
   Browser& b = *w.browser;
   {
@@ -504,22 +514,26 @@ TEST(Road, CTheStatementIsMatchedBatchedAndItsReconciliationPosted) {
 // difference left.
 TEST(Road, DTheReconciliationShowsAllThreeReconciledAndNoDifference) {
   QM_ROAD_SKIP_WITHOUT_BROWSER();
-  Walk w({"setup.qms", "batch.qms", "post.qms"});
-  const fs::path folder = w.env.dir.path() / "files";
-  OwnFileFolder own(folder);
-  fs::copy_file(fs::path(QM_SOURCE_DIR) / "modules/sample/statement.csv", folder / "statement.csv");
+  StatementWalk w;
   ASSERT_TRUE(w.Start());
   Browser& b = *w.browser;
   {
     Road before(b, "d_statement_first");
     ASSERT_NO_FATAL_FAILURE(WalkTheStatementRoad(before, b));
-    ASSERT_TRUE(before.ClickCaptioned("Close"));
+    ASSERT_TRUE(before.Click(kEditor + "[data-control=\"APP_Close_Button\"]"));
     ASSERT_TRUE(before.Click(In(kMatching, "APP_Close_Button")));
   }
   {
     Road road(b, "d_reconciliation");
     ASSERT_TRUE(road.Click(ScreenButton(kReconcile)));
     ASSERT_TRUE(road.Type(In(kReconcile, "fecQMBANK_BANKCODE") + " input", "TDBANK"));
+    ASSERT_TRUE(road.See(!b.Find(ReconCell(2, kStatusColumn)).empty(), "TDBANK's transactions"));
+    // The screen opens on the month of the posted batch; the charge's
+    // batch took the statement's date, in March: the display range is
+    // widened to start there.
+    ASSERT_TRUE(road.ClickCaptioned("Display Range"));
+    ASSERT_TRUE(road.Type(InForm("frmDateRange", "lDate") + "[data-index=\"0\"]", "2026-03-01"));
+    ASSERT_TRUE(road.Click(InForm("frmDateRange", "APP_OK_Button")));
     ASSERT_TRUE(road.See(!b.Find(ReconCell(3, kStatusColumn)).empty(), "TDBANK's three transactions"))
         << b.Text(In(kReconcile, "avlcQMTRHD"));
     for (int row : {1, 2, 3})
