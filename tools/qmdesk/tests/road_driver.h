@@ -389,8 +389,12 @@ class Road {
     if (!shown) Failed("see " + what);
     return shown;
   }
-  // The road's last step, kept whether it passed or not.
-  void LastStep() { b_.Screenshot("road_" + name_ + "_last"); }
+  // The road's last step, kept whether it passed or not, from the page's
+  // top (where the windows open).
+  void LastStep() {
+    b_.Script("window.scrollTo(0, 0); return true;");
+    b_.Screenshot("road_" + name_ + "_last");
+  }
   int actions() const { return actions_; }
 
  private:
