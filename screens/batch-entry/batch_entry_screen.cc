@@ -210,6 +210,9 @@ void BatchEntryScreen::BuildHeader() {
     BatchRecordChanged(e.args.empty() ? -1 : e.args[0].Int(),
                        e.args.size() > 1 ? e.args[1].Text() : std::string());
   });
+  // The batch's status under its bank, whatever changed the record.
+  f.Add(ui::ControlKind::kLabel, "lblBatchStatus").Move(kMargin, batch_y, kFieldWidth, kRowHeight);
+  ds("dsQMBCTL").Listen(ui::events::kOnRecordChanged, [this](ui::Event&) { ShowBatchStatus(); });
   // The drill-down beside the bank: the header's right column has no room
   // left below its rows.
   auto& drill = f.Make<ui::FieldEditControl>("fecTransDrillDown", ui::kNoIndex, nullptr);

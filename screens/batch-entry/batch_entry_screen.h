@@ -412,6 +412,9 @@ class BatchEntryScreen final : public framework::ScreenShell {
   void SetSetting(const std::string& item, bool on);
   void TransferBatch(bool import);
   void RefreshBatchField(const char* field);
+  // The batch's status in words beside its number: Open, Ready to Post,
+  // Posted ...
+  void ShowBatchStatus();
   void DeleteButton();
   void HeaderButton(const std::string& control, host::ui::Event& e);
   void PeriodPicked();

@@ -2,8 +2,10 @@
 // or the posting view directly) and the drill-down from an entry of a
 // posted or retrieved batch to where it went.
 #include "batch_entry_screen.h"
+#include "host/core/text.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
+#include "text_routines.h"
 
 namespace screens::batch_entry {
 
@@ -14,6 +16,9 @@ namespace {
 
 constexpr std::int32_t kNotReady = 21341, kNoRight = 10123;
 constexpr std::int32_t kPostingInProgress = 5;
+// The batch statuses' names (message library), the status line's caption
+// and "Ready to Post" (screen library).
+constexpr std::int32_t kBatchStatusNames = 1014, kStatusCaption = 1640, kReadyCaption = 1641;
 constexpr std::int32_t kUpdateRefused = 1140;
 constexpr std::int16_t kRetrievedSource = 1;
 constexpr std::size_t kDepositReferenceLength = 12;
@@ -190,6 +195,34 @@ void BatchEntryScreen::TransDrillDown() {
   } catch (...) {
     errors().Clear();
   }
+}
+
+void BatchEntryScreen::ShowBatchStatus() {
+  std::string text;
+  try {
+    const std::string number = host::core::Trimmed(BatchValue("BATCHID").Text());
+    if (!number.empty() && number.find_first_not_of('0') != std::string::npos &&
+        ds("dsQMBCTL").Exists()) {
+      const std::int32_t status = BatchValue("STATUS").Int();
+      // The statuses' names: Open, Printed, Deleted, Posted, Partially
+      // Posted, Posting in Progress.
+      std::vector<std::string> names;
+      const auto m = message_resources();
+      framework::SplitText0(m != nullptr ? m->GetResString(kBatchStatusNames) : std::string(), ",",
+                            &names);
+      text = status >= 0 && status < static_cast<std::int32_t>(names.size()) ? names[status]
+                                                                             : std::to_string(status);
+      const auto s = screen_resources();
+      const std::string ready = s != nullptr ? s->GetResString(kReadyCaption) : std::string();
+      if (status != kPostedBatch && status != kPostingInProgress && BatchValue("SWTOPOST").Int() != 0)
+        text += ", " + (ready.empty() ? std::string("Ready to Post") : ready);
+      const std::string caption = s != nullptr ? s->GetResString(kStatusCaption) : std::string();
+      text = (caption.empty() ? std::string("Batch Status") : caption) + ": " + text;
+    }
+  } catch (const ui::UiException&) {
+    errors().Clear();
+  }
+  control().Item("lblBatchStatus").Set(ui::props::kCaption, text);
 }
 
 void BatchEntryScreen::RefreshBatchField(const char* field) {

@@ -97,6 +97,8 @@ const std::vector<ScreenRow> kScreens = {
      kFlagWhileShowing, &posting::MakeRetrieveScreen},
     {"AccpacQM3300", "QM3300", "QM", "Q/M Transfer to G/L", false, 2802, kBasic, 0,
      &posting::MakeGLBatchScreen},
+    {"AccpacQM6600", "QM6600", "QM", "Q/M Transaction Details", true, 2775, kBasic, 0,
+     &reconciliation::MakeDetailsScreen},
 };
 
 const ScreenRow* FindScreen(std::string_view deliverable) {

@@ -112,7 +112,7 @@ struct ScreenRow {
   }
 };
 
-// The 39 screens, in the order of the shell's table.
+// The 40 screens, in the order of the shell's table.
 extern const std::vector<ScreenRow> kScreens;
 // The row of a deliverable (exact spelling), or null.
 const ScreenRow* FindScreen(std::string_view deliverable);
@@ -163,6 +163,9 @@ std::unique_ptr<host::desktop::HostedScreen> MakeReconciliationScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
 std::unique_ptr<host::desktop::HostedScreen> MakeEnquiryScreen(
+    const framework::ScreenRow& row, host::ui::Desktop& desktop,
+    const host::services::LanguageLibraries& libraries);
+std::unique_ptr<host::desktop::HostedScreen> MakeDetailsScreen(
     const framework::ScreenRow& row, host::ui::Desktop& desktop,
     const host::services::LanguageLibraries& libraries);
 }  // namespace screens::reconciliation

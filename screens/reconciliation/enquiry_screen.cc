@@ -427,6 +427,9 @@ void EnquiryScreen::LoadBank() {
   Enable("popmnuFile_Print", !code.empty());
   EnableSearchControls(true);
   loading_ = false;
+  // The bank's transactions are listed at once, as the empty search finds
+  // them (every row of the bank); the search row narrows them afterwards.
+  Search();
 }
 
 void EnquiryScreen::RefreshBank() {

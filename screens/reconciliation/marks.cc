@@ -29,6 +29,7 @@ void ReconciliationScreen::MarkDoubleClick(int row) {
                                 ? DifferenceText(marked_total_, amount, kTotalDecimals)
                                 : SumText(marked_total_, amount, kTotalDecimals);
   if (!moved.empty()) marked_total_ = moved;
+  ShowMarkedTotal();
 }
 
 // "M" with a modifier: the first press notes the range's start, the second
@@ -77,6 +78,7 @@ void ReconciliationScreen::MarkReferenceRange() {
   } catch (const ui::UiException&) {
     errors().Clear();
   }
+  ShowMarkedTotal();
   if (messages().ErrorCount() > 0) messages().ShowErrors();
   RequeryGrid();
   try {
@@ -127,6 +129,7 @@ void ReconciliationScreen::Calculate() {
     };
     form.Show(&control());
   }
+  ShowMarkedTotal();
   messages().ShowCalculator(std::stod(marked_total_));
   try {
     control().SetFocus(grid());

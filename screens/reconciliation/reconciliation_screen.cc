@@ -137,6 +137,15 @@ void ReconciliationScreen::Build() {
   button(framework::kCloseButton, kDesignWidth - kMargin - kButtonWidth);
   f.Add(ui::ControlKind::kLabel, "lblInactive")
       .Move(kMargin + 2 * (kButtonWidth + 90), kButtonTop + 30, 1500, kRowHeight);
+  // The running marked total, left of Close: what the marked rows add up
+  // to, to be compared with the statement.
+  const double marked_right = kDesignWidth - kMargin - kButtonWidth - 180;
+  f.Add(ui::ControlKind::kLabel, "lblMarked")
+      .Move(marked_right - 1560 - 1500, kButtonTop + 30, 1440, kRowHeight);
+  ui::Control& marked = f.Add(ui::ControlKind::kLabel, "lblMarkedAmt");
+  marked.Move(marked_right - 1560, kButtonTop + 30, 1560, kRowHeight);
+  marked.Set("Alignment", 1);
+  marked.Set(ui::props::kCaption, std::string("0.00"));
 
   BuildPopupMenu();
   WireCommands();
@@ -304,6 +313,7 @@ void ReconciliationScreen::InitControlStates() {
 void ReconciliationScreen::InitLayoutTable() {
   const std::pair<const char*, std::int32_t> anchors[] = {
       {framework::kCloseButton, 15}, {"APP_CloseBank_Button", 15}, {"APP_RefreshBank_Button", 15},
+      {"lblMarked", 15},             {"lblMarkedAmt", 15},
       {"frameBalances", 3},          {"avlcQMTRHD", 10},           {"pbox", 10},
       {"frameViewMode", 12},         {"tbBankMs", 12}};
   for (const auto& [name, flags] : anchors) AnchorControl(control().Item(name), flags);
@@ -325,6 +335,7 @@ void ReconciliationScreen::LocalizeUIControls() {
       {"APP_CloseBank_Button", {2236, "Close &Bank"}},
       {"APP_RefreshBank_Button", {2569, "Refresh"}},
       {"lblInactive", {1410, "Inactive"}},
+      {"lblMarked", {1411, "Marked Total"}},
   };
   for (const auto& [name, text] : own) {
     control().Item(name).Set(ui::props::kCaption, Text(text.first, text.second));
@@ -597,6 +608,17 @@ void ReconciliationScreen::RefreshBankBalances() {
     errors().Clear();
   }
   SetBankBalanceColours();
+}
+
+void ReconciliationScreen::ShowMarkedTotal() {
+  try {
+    ui::Control& box = control().Item("lblMarkedAmt");
+    const std::string shown = AmountText(marked_total_, bank_decimals_);
+    box.Set(ui::props::kCaption, shown.empty() ? marked_total_ : shown);
+    box.Set(ui::props::kForeColor, Negative(marked_total_).value_or(false) ? kRed : kBlack);
+  } catch (const ui::UiException&) {
+    errors().Clear();
+  }
 }
 
 void ReconciliationScreen::SetBankBalanceColours() {

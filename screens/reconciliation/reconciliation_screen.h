@@ -207,6 +207,8 @@ class ReconciliationScreen final : public framework::ScreenShell {
   void RefreshBank();
   void RefreshBankBalances();
   void SetBankBalanceColours();
+  // The running marked total in its box beside the screen's buttons.
+  void ShowMarkedTotal();
   void ShowBalanceLabels(std::int16_t mode);
   void BankEmptied();
   void LaunchEnquiry();

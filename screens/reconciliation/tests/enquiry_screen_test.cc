@@ -199,12 +199,14 @@ TEST_F(Enquiry, ObjectKeys) {
     std::string bank, selection;
     bool history_frame, bank_reference_column;
     const char* title;
+    // The bank's transactions listed as it opens (SAVINGS has some).
+    bool listed;
   };
   const Case cases[] = {
-      {"qmplinSAVINGS", "SAVINGS", "SAVINGS", false, true, "Q/M Pairline Enquiry"},
-      {"P_BANKZQ_SAVINGS", "SAVINGS", "SAVINGS", true, true, "Q/M Transaction Enquiry"},
-      {"", default_bank, "", true, false, "Q/M Transaction Enquiry"},
-      {"XYZ", "", "", true, true, "Q/M Transaction Enquiry"},
+      {"qmplinSAVINGS", "SAVINGS", "SAVINGS", false, true, "Q/M Pairline Enquiry", true},
+      {"P_BANKZQ_SAVINGS", "SAVINGS", "SAVINGS", true, true, "Q/M Transaction Enquiry", true},
+      {"", default_bank, "", true, false, "Q/M Transaction Enquiry", false},
+      {"XYZ", "", "", true, true, "Q/M Transaction Enquiry", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -221,9 +223,10 @@ TEST_F(Enquiry, ObjectKeys) {
     EXPECT_EQ(Usable(*s, "mnuFile_Print"), !c.bank.empty());
     for (const char* hidden : {"mnuFile_Import", "mnuFile_Export", "mnuFile_s3"})
       EXPECT_FALSE(Visible(*s, hidden)) << hidden;
-    EXPECT_FALSE(Usable(*s, "APP_Clear_Button"));
-    // The lists fill only when the user searches.
-    EXPECT_TRUE(s->current_list().Empty());
+    // The bank's transactions are listed at once, as a search of all of
+    // them; Clear then empties the list.
+    EXPECT_EQ(Usable(*s, "APP_Clear_Button"), c.listed);
+    EXPECT_EQ(!s->current_list().Empty(), c.listed);
     EXPECT_EQ(Visible(*s, "APP_Select_Button"), !c.selection.empty());
     if (!Visible(*s, "APP_Select_Button")) {
       EXPECT_EQ(s->control().Item("App_Details_Button").Left(),

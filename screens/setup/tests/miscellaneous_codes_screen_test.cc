@@ -31,7 +31,9 @@ constexpr char kMiscEft[] = "avlcQMMISC_EFT";
 class MiscCodes : public testing::SetupScreenTest {
  protected:
   // The sample company as modules/sample/setup.qms sets it up (its view
-  // steps; the reads back print nothing here).
+  // steps; the reads back print nothing here). The statement format and its
+  // rules template are left out: they need composed views, which these
+  // steps do not make, and the codes do not use them.
   void SetUp() override { SetUpSample(); }
   void SetUpSample() {
     const char* source = std::getenv("QM_SOURCE_DIR");
@@ -45,6 +47,12 @@ class MiscCodes : public testing::SetupScreenTest {
       std::istringstream split(line);
       for (std::string w; split >> std::quoted(w);) words.push_back(w);
       if (words.size() < 2 || words[0][0] == '#' || words[0] == "get") continue;
+      if (words[0] == "compose" || words[0] == "browse" || words[0] == "fetch") continue;
+      if (words[0] == "open" && (words[2] == "QM0049" || words[2] == "QM0062" || words[2] == "QM0051")) {
+        views[words[1]].clear();
+        continue;
+      }
+      if (words[0] != "open" && views.count(words[1]) != 0 && views[words[1]].empty()) continue;
       if (words[0] == "open") {
         views[words[1]] = words[2];
         steps.push_back({"open", words[2]});

@@ -488,7 +488,8 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
                                               "QM4930 Q/M General Ledger Accounts",
                                               "QM1500 Q/M Post",
                                               "QM1400 Q/M Retrieve From Other Systems",
-                                              "QM3300 Q/M Transfer to G/L"}));
+                                              "QM3300 Q/M Transfer to G/L",
+                                              "QM6600 Q/M Transaction Details"}));
 }
 
 // A TCP connection to the server that sends what it is given and no more.
