@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,6 +43,7 @@
 #include "host/runtime/registry.h"
 #include "host/ui/grid.h"
 #include "host/runtime/request.h"
+#include "host/services/session.h"
 #include "host/signon/sign_on.h"
 #include "host/testing/company.h"
 #include "host/testing/company_template.h"
@@ -349,6 +351,8 @@ class GridScreen final : public host::desktop::HostedScreen {
     grid.On(ui::events::kMouseDown, [note](ui::Event& e) {
       note("MouseDown " + e.args[0].Text() + " row " + e.args[3].Text());
     });
+    // A value the grid refuses is shown as the screens show it.
+    grid.On(ui::events::kError, [this, d](ui::Event&) { desktop_.ShowErrors(d->own().session().errors()); });
     lines.Browse("", true);
     grid.Refresh();
     auto& save = form_->Add(ui::ControlKind::kCommandButton, "cmdSave");
@@ -534,7 +538,7 @@ struct GridDesk : GridViewRegistered {
 };
 
 // The desktop list's button of a screen: the desktop lists the built screens
-// in the screen table's order.
+// in the order BuiltScreens gives (by task, then program ID).
 std::string ScreenButton(const std::string& program) {
   const auto built = qmdesk::BuiltScreens(host::services::LanguageLibraries(""));
   std::size_t at = 0;
@@ -760,7 +764,11 @@ TEST(Browser, AGridDrawsItsColoursAndPassesDoubleAndRightClicks) {
   ASSERT_TRUE(b.WaitText(events, "2: DblClick 4 2"));
   ASSERT_FALSE(b.Find(grid + " td[data-row=\"4\"] input.qm-cell-edit").empty());
   b.Screenshot("qmdesk_grid_colours_editing");
-  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", "\xEE\x80\x87"));  // Enter, unchanged
+  // Enter, unchanged: the editor goes down to the next row's description;
+  // Escape closes it.
+  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", "\xEE\x80\x87"));
+  ASSERT_FALSE(b.Find(grid + " td[data-row=\"5\"][data-col=\"2\"] input.qm-cell-edit").empty());
+  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", "\xEE\x80\x8C"));
   ASSERT_TRUE(b.Gone(grid + " input.qm-cell-edit"));
 
   // Right clicks: on a heading nothing reaches the grid, on a row cell a
@@ -3238,6 +3246,249 @@ TEST(Browser, ThePairlineHistoryShowsThePostedImport) {
     b.Screenshot("qmdesk_pairline_history_multiple");
   }
   desk.Stop();
+}
+
+
+// The keys of the page's WebDriver: Tab, Enter, Escape, the arrows.
+constexpr char kTabKey[] = "\xEE\x80\x84";
+constexpr char kEnterKey[] = "\xEE\x80\x87";
+constexpr char kEscapeKey[] = "\xEE\x80\x8C";
+constexpr char kUpKey[] = "\xEE\x80\x93";
+
+// A grid typed into as a spreadsheet, without the mouse after the first
+// click: typing on the selected cell of the blank row opens its editor and
+// takes the keys, Tab goes across, Enter at the new line's end saves it and
+// opens the next blank row's first cell; the focus never falls to the page
+// body. A value the field refuses is said in the column's heading and the
+// screen's words and leaves the cell in editing with the typed text;
+// Escape restores the cell.
+TEST(Browser, AGridIsTypedFromTheKeyboardAsASpreadsheetIs) {
+  QM_SKIP_WITHOUT_BROWSER();
+  GridDesk env;
+  AddGridLines(env.options, 3);
+  RunningDesk desk(env.options, GridScreens());
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    ASSERT_TRUE(b.Click("[data-form=\"frmDesktop\"] [data-control=\"cmdScreen\"]"));
+    const std::string grid = "[data-control=\"grdLines\"]";
+    const auto cell = [&](int row, int col) {
+      return grid + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" +
+             std::to_string(col) + "\"]";
+    };
+    const auto editing = [&](int row, int col) { return cell(row, col) + " input.qm-cell-edit"; };
+    const auto focused_editor = [&] {
+      return b.Script("const e = document.activeElement;"
+                      " return e !== null && e.classList.contains('qm-cell-edit');") == true;
+    };
+    ASSERT_FALSE(b.Find(cell(3, 1)).empty());
+    ASSERT_TRUE(b.Click(grid + " tr.qm-blank-row td[data-col=\"1\"]"));
+    ASSERT_TRUE(b.Keys(grid, std::string("000010") + kTabKey + "Typed line" + kTabKey));
+    ASSERT_FALSE(b.Find(editing(4, 3)).empty()) << b.last().dump();
+    EXPECT_TRUE(b.WaitText(cell(4, 1), "000010"));
+    EXPECT_TRUE(b.WaitText(cell(4, 2), "Typed line"));
+    EXPECT_TRUE(focused_editor());
+    b.Screenshot("qmdesk_grid_keyboard_new_line");
+    // Enter at the end of the new line saves it and goes on to a new one.
+    ASSERT_TRUE(b.Keys(editing(4, 3), std::string("7") + kEnterKey));
+    ASSERT_FALSE(b.Find(grid + " tr.qm-blank-row td[data-col=\"1\"] input.qm-cell-edit").empty());
+    EXPECT_TRUE(b.WaitText(cell(4, 3), "7"));
+    EXPECT_TRUE(focused_editor());
+    ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", kEscapeKey));
+    ASSERT_TRUE(b.Gone(grid + " input.qm-cell-edit"));
+    EXPECT_EQ(b.Script("return document.activeElement === document.querySelector('" + grid + "');"),
+              true);
+
+    // A click on the selected cell opens its editor with its text selected:
+    // what is typed replaces it.
+    ASSERT_TRUE(b.Click(cell(2, 2)));
+    ASSERT_TRUE(b.Until([&] { return b.Script("return document.querySelector('" + cell(2, 2) +
+                                              "').closest('tr').classList.contains('qm-current-row');") == true; }));
+    ASSERT_TRUE(b.Click(cell(2, 2)));
+    ASSERT_FALSE(b.Find(editing(2, 2)).empty());
+    EXPECT_EQ(b.Script("const e = document.querySelector('" + editing(2, 2) +
+                       "'); return e.selectionStart === 0 && e.selectionEnd === e.value.length;"),
+              true);
+    ASSERT_TRUE(b.Keys(editing(2, 2), std::string("Renamed") + kTabKey));
+    ASSERT_FALSE(b.Find(editing(2, 3)).empty());
+    EXPECT_TRUE(b.WaitText(cell(2, 2), "Renamed"));
+
+    // A flag that is no number: said in the heading's words, the cell left
+    // in editing with what was typed; Escape then restores it.
+    ASSERT_TRUE(b.Keys(editing(2, 3), std::string("abc") + kEnterKey));
+    ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
+    const std::string said = b.Text("[data-question=\"errors\"] .qm-errors");
+    EXPECT_NE(said.find("Flag: abc is not a whole number"), std::string::npos) << said;
+    EXPECT_EQ(said.find("FLAG"), std::string::npos) << said;
+    EXPECT_EQ(said.find("dsLines"), std::string::npos) << said;
+    b.Screenshot("qmdesk_grid_keyboard_refused");
+    ASSERT_TRUE(b.Click("[data-question=\"errors\"] [data-answer=\"close\"]"));
+    ASSERT_TRUE(b.Until([&] { return b.Value(editing(2, 3)) == "abc"; })) << b.Value(editing(2, 3));
+    ASSERT_TRUE(b.Keys(editing(2, 3), kEscapeKey));
+    ASSERT_TRUE(b.Gone(grid + " input.qm-cell-edit"));
+    EXPECT_TRUE(b.WaitText(cell(2, 3), "0"));
+  }
+  desk.Stop();
+  std::unique_ptr<host::desktop::DesktopSignOn> d;
+  ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
+  host::client::Client client(d->own().session(), d->own().link());
+  host::client::View view;
+  ASSERT_TRUE(client.Open("QT0230", &view).ok());
+  std::string text;
+  ASSERT_TRUE(view.Put("CODE", "000010").ok());
+  ASSERT_TRUE(view.Run(QM_OP_READ).ok());
+  ASSERT_TRUE(view.Get("NAME", &text).ok());
+  EXPECT_EQ(text.substr(0, 10), "Typed line");
+  ASSERT_TRUE(view.Get("FLAG", &text).ok());
+  EXPECT_EQ(text, "7");
+  ASSERT_TRUE(view.Put("CODE", "000002").ok());
+  ASSERT_TRUE(view.Run(QM_OP_READ).ok());
+  ASSERT_TRUE(view.Get("NAME", &text).ok());
+  EXPECT_EQ(text.substr(0, 7), "Renamed");
+  ASSERT_TRUE(view.Get("FLAG", &text).ok());
+  EXPECT_EQ(text, "0");
+}
+
+// A list's item picked by a click and by the keys is the one the screen
+// reads: on the cash book report screen Reconciliation takes the details
+// switch away, the cash book (the arrow up) brings it back, and the first
+// letter of Reconciliation takes it away again.
+TEST(Browser, AListItemPickedByClickOrKeysIsTheOneTheScreenReads) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms"});
+  ASSERT_TRUE(env.made);
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  Browser b(env.profile.path());
+  ASSERT_TRUE(b.ok()) << "no WebDriver session";
+  b.Go(desk.url());
+  ASSERT_TRUE(b.Click(ScreenButton("QM7100")));
+  const std::string screen = "[data-form=\"AccpacQM7100UICtrl\"] ";
+  const std::string list = screen + "select[data-control=\"lReport\"]";
+  const std::string details = screen + "[data-control=\"chkDetails\"]";
+  ASSERT_FALSE(b.Find(list + " option:nth-child(2)").empty());
+  ASSERT_TRUE(b.WaitProperty(details, "hidden", false));
+  const std::string second = b.Text(list + " option:nth-child(2)");
+  ASSERT_FALSE(second.empty());
+  ASSERT_TRUE(b.Click(list + " option:nth-child(2)"));
+  EXPECT_TRUE(b.WaitProperty(details, "hidden", true));
+  ASSERT_TRUE(b.Keys(list, kUpKey));
+  EXPECT_TRUE(b.WaitProperty(details, "hidden", false));
+  EXPECT_EQ(b.Script("return document.querySelector('" + list + "').selectedIndex;"), 0);
+  ASSERT_TRUE(b.Keys(list, second.substr(0, 1)));
+  EXPECT_TRUE(b.WaitProperty(details, "hidden", true));
+  b.Screenshot("qmdesk_list_pick");
+}
+
+// qmdesk as a process: `--open PROGID` on a company; the address it prints
+// once it serves is read from its output.
+class DeskProcess {
+ public:
+  DeskProcess(const AppOptions& options, const std::string& program) {
+    int out[2];
+    if (::pipe(out) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      ::close(out[1]);
+      ::freopen("/dev/null", "w", stderr);
+      ::execl(QM_DESK_PROGRAM, QM_DESK_PROGRAM, "--company", options.settings.company.c_str(),
+              "--resources", options.resources.c_str(), "--open", program.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    // The address line, as it comes (the process may stop before it).
+    std::string line;
+    char ch = 0;
+    while (::read(out[0], &ch, 1) == 1 && ch != '\n') line += ch;
+    ::close(out[0]);
+    const std::string prefix = "qmdesk: open ";
+    if (line.rfind(prefix, 0) == 0) url_ = line.substr(prefix.size());
+  }
+  ~DeskProcess() {
+    if (pid_ > 0 && !ended_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& url() const { return url_; }
+  // SIGTERM, then whether the process ended within `bound`.
+  bool EndsOnSignal(std::chrono::milliseconds bound) {
+    if (pid_ <= 0) return false;
+    ::kill(pid_, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return ended_ = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  // The snapshot the page would draw, as JSON (null when not served).
+  json Snapshot() const {
+    const std::size_t at = url_.find("token=");
+    if (at == std::string::npos) return nullptr;
+    const std::string host = url_.substr(7, url_.find('/', 7) - 7);
+    httplib::Client http("http://" + host);
+    http.set_read_timeout(60, 0);
+    const httplib::Result r =
+        http.Get("/api/snapshot", {{std::string(kTokenHeader), url_.substr(at + 6)}});
+    if (!r || r->status != 200) return nullptr;
+    return json::parse(r->body, nullptr, false);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  std::string url_;
+};
+
+// Every screen of the screen table opened by --open serves its address,
+// with its window or the box it asks while it starts on the page, and
+// qmdesk ends on SIGTERM within 2 s whatever the screen waits for.
+TEST(Browser, EveryScreenOpenedAtStartIsServedAndEndsOnSigterm) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms"});
+  ASSERT_TRUE(env.made);
+  std::vector<std::string> asking;
+  for (const ScreenEntry& screen : BuiltScreens(host::services::LanguageLibraries(""))) {
+    SCOPED_TRACE(screen.program_id);
+    DeskProcess desk(env.options, screen.program_id);
+    ASSERT_FALSE(desk.url().empty());
+    // Served before the screen opens: its window, or the box it asks while
+    // it starts, comes with a later snapshot.
+    json s;
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    do {
+      s = desk.Snapshot();
+      ASSERT_TRUE(s.is_object());
+      if (s["question"].is_object() || s["forms"].size() >= 2) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    if (s["question"].is_object()) asking.push_back(screen.program_id);
+    else EXPECT_GE(s["forms"].size(), 2u) << s["forms"].dump();
+    EXPECT_TRUE(desk.EndsOnSignal(std::chrono::seconds(2)));
+  }
+  std::string list;
+  for (const auto& p : asking) list += p + " ";
+  std::cout << "screens asking while they start: " << list << "\n";
+  ASSERT_FALSE(asking.empty());
+
+  // One of them in the browser: its box is on the page; the run ends on
+  // SIGTERM with the box open.
+  DeskProcess desk(env.options, asking.front());
+  ASSERT_FALSE(desk.url().empty());
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    ASSERT_FALSE(b.Find("[data-question]").empty());
+    b.Screenshot("qmdesk_open_with_start_box");
+  }
+  EXPECT_TRUE(desk.EndsOnSignal(std::chrono::seconds(2)));
 }
 
 }  // namespace
