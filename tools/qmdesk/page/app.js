@@ -86,6 +86,10 @@
     e.addEventListener("change", typed);
     e.addEventListener("keydown", (ev) => { if (ev.key === "Enter") typed(); });
     e.addEventListener("focus", () => { sent = null; });
+    // A focused box the user has not typed into still shows what the
+    // screen puts there (a screen fills its first field after it opens).
+    e.addEventListener("input", () => { e.qmTyped = true; });
+    e.addEventListener("blur", () => { e.qmTyped = false; });
     return e;
   }
 
@@ -258,18 +262,29 @@
       }
       // Editors the grid named while this one was open are not opened again.
       e.qmEditSeen = editCount(e.qmControl);
-      e.focus({ preventScroll: true });  // the focus stays on the grid
+      // The focus stays on the grid, unless it is leaving for another
+      // control.
+      if (!leaving) e.focus({ preventScroll: true });
       input.remove();
-      e.qmShown = "";  // drawn again from the last snapshot
-      e.qmClickAt = 0;
+      td.textContent = commit ? input.value : text;
+      // Drawn again from the last snapshot, after a click that took the
+      // focus away has been released (drawn at once, the cell it goes to
+      // would be replaced between the button's press and its release).
+      e.qmShown = "";
+      e.qmClickAt = leaving || !move ? Date.now() : 0;
       drawGrid(e, e.qmControl);
     };
+    let leaving = false;
     input.addEventListener("keydown", (ev) => {
       if (ev.key === "Enter") { ev.preventDefault(); close(true, "down"); }
       else if (ev.key === "Tab") { ev.preventDefault(); close(true, ev.shiftKey ? undefined : "across"); }
       else if (ev.key === "Escape") { ev.preventDefault(); ev.stopPropagation(); close(false); }
     });
-    input.addEventListener("blur", () => close(true));
+    input.addEventListener("blur", (ev) => {
+      leaving = ev.relatedTarget !== null && ev.relatedTarget !== e;
+      close(true);
+    });
+    input.qmClose = close;
     td.replaceChildren(input);
     e.qmCursor = { row: cell.row, col: cell.col };
     input.focus({ preventScroll: true });
@@ -313,6 +328,12 @@
     e.replaceChildren(table);
   }
 
+  // Closes the grid's open editor, sending its text (another cell was
+  // clicked: the text typed is never lost).
+  function closeEditor(e) {
+    const open = e.querySelector("input.qm-cell-edit");
+    if (open && open.qmClose) open.qmClose(true);
+  }
   // The selected cell's mark, moved without drawing the grid again.
   function drawCursor(e) {
     for (const td of e.querySelectorAll("td.qm-cursor")) td.classList.remove("qm-cursor");
@@ -381,6 +402,8 @@
         const cell = { row: r, col: col + 1 };
         td.dataset.caption = (c.captions || [])[col] || (c.columns || [])[col] || "";
         td.addEventListener("click", (ev) => {
+          if (td.querySelector("input.qm-cell-edit")) return;  // a click in the editor
+          closeEditor(e);
           const at = e.qmCursor;
           const selected = at && at.row === r && at.col === col + 1 && r === e.qmControl.row;
           e.qmCursor = cell;
@@ -398,6 +421,7 @@
         td.addEventListener("dblclick", () => {
           // In an open editor a double click selects a word, nothing more.
           if (td.querySelector("input.qm-cell-edit")) return;
+          closeEditor(e);
           send(Object.assign(target(c), { kind: "cell", action: "dblclick" }, cell));
         });
         td.addEventListener("contextmenu", (ev) => {
@@ -702,7 +726,7 @@
         break;
       case "TextBox":
       case "DTPicker":
-        if (focused !== e) e.value = c.text;
+        if ((focused !== e || !e.qmTyped) && e.value !== c.text) e.value = c.text;
         e.disabled = !c.enabled;
         if (c.caption) e.setAttribute("aria-label", plain(c.caption));
         break;
@@ -717,7 +741,9 @@
         drawGrid(e, c);
         break;
       case "AccpacFieldEditControl": {
-        if (focused !== e.qmInput) e.qmInput.value = c.text;
+        if ((focused !== e.qmInput || !e.qmInput.qmTyped) && e.qmInput.value !== c.text) {
+          e.qmInput.value = c.text;
+        }
         e.qmInput.disabled = !c.enabled;
         e.qmInput.hidden = c.style === "list" || c.style === "check" || c.style === "buttons";
         e.qmList.hidden = c.style !== "list";

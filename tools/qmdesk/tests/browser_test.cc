@@ -68,6 +68,12 @@ constexpr char kDriver[] = "/usr/bin/chromedriver";
 // browser tests at once has taken over 20 s to open Batch Entry.
 constexpr auto kWait = std::chrono::seconds(60);
 
+// The keys of the page's WebDriver: Tab, Enter, Escape, the arrows.
+constexpr char kTabKey[] = "\xEE\x80\x84";
+constexpr char kEnterKey[] = "\xEE\x80\x87";
+constexpr char kEscapeKey[] = "\xEE\x80\x8C";
+constexpr char kUpKey[] = "\xEE\x80\x93";
+
 int FreePort() {
   int s = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
@@ -829,11 +835,15 @@ TEST(Browser, TheDefaultBankIsPickedFromTheFinderOnTheDemoCompany) {
     ASSERT_TRUE(b.Click(bank + ".qm-finder"));
     const std::string finder = "[data-form=\"frmFinder\"] ";
     const std::string rows = finder + "[data-control=\"lstRows\"]";
-    ASSERT_FALSE(b.Find(rows + " option").empty());
-    EXPECT_NE(b.Text(finder + "[data-control=\"lblColumns\"]").find("Bank code"), std::string::npos);
-    const json listed = b.Script(
+    ASSERT_FALSE(b.Find(rows + " tr[data-row]").empty());
+    // A table under the columns' headings, titled by what is found.
+    EXPECT_EQ(b.Text(rows + " th"), "Bank code");
+    EXPECT_EQ(b.Text(finder + ".qm-caption").find("QM"), std::string::npos)
+        << b.Text(finder + ".qm-caption");
+    const std::string listing =
         "return [...document.querySelectorAll('[data-form=\"frmFinder\"] "
-        "[data-control=\"lstRows\"] option')].map((o) => o.text);");
+        "[data-control=\"lstRows\"] tr[data-row]')].map((r) => r.cells[0].textContent);";
+    const json listed = b.Script(listing);
     ASSERT_TRUE(listed.is_array()) << listed;
     ASSERT_EQ(listed.size(), 2u) << listed;
     EXPECT_EQ(listed[0].get<std::string>().rfind("TDBANK", 0), 0u) << listed;
@@ -842,8 +852,12 @@ TEST(Browser, TheDefaultBankIsPickedFromTheFinderOnTheDemoCompany) {
     EXPECT_EQ(b.Text(finder + "[data-control=\"cmdSelect\"]"), "OK");
     EXPECT_EQ(b.Text(finder + "[data-control=\"cmdCancel\"]"), "Cancel");
     b.Screenshot("qmdesk_demo_finder");
-    ASSERT_TRUE(b.Click(rows + " option:nth-child(2)"));
-    ASSERT_TRUE(b.Click(finder + "[data-control=\"cmdSelect\"]"));
+    // Typing narrows the rows by the first column; Enter picks the first.
+    ASSERT_TRUE(b.Keys(rows + " input.qm-finder-search", "us"));
+    ASSERT_TRUE(b.Until([&] { return b.Script(listing).size() == 1; })) << b.Script(listing);
+    EXPECT_EQ(b.Script(listing)[0].get<std::string>().rfind("USBANK", 0), 0u);
+    b.Screenshot("qmdesk_demo_finder_narrowed");
+    ASSERT_TRUE(b.Keys(rows + " input.qm-finder-search", kEnterKey));
     EXPECT_TRUE(b.Gone(finder));
     const std::string save = screen + "[data-control=\"APP_Save_Button\"]";
     ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
@@ -2223,10 +2237,10 @@ TEST(Browser, ANewBankWithAnAccountAndAChequeLocationIsSavedAndShownAgain) {
     ASSERT_TRUE(b.Click(screen + "[data-control=\"fecQMBANK_ACCTID\"] .qm-finder"));
     const std::string finder = "[data-form=\"frmFinder\"] ";
     const std::string rows = finder + "[data-control=\"lstRows\"]";
-    ASSERT_FALSE(b.Find(rows + " option").empty());
+    ASSERT_FALSE(b.Find(rows + " tr[data-row]").empty());
     b.Script("document.querySelector('[data-form=\"frmFinder\"]').scrollIntoView(); return 1;");
     b.Screenshot("qmdesk_bank_account_finder");
-    ASSERT_TRUE(b.Click(rows + " option:nth-child(1)"));
+    ASSERT_TRUE(b.Click(rows + " tr[data-row=\"0\"]"));
     ASSERT_TRUE(b.Click(finder + "[data-control=\"cmdSelect\"]"));
     EXPECT_TRUE(b.Gone(finder));
     // The first account listed, not the Bank Services bank's own.
@@ -3249,11 +3263,6 @@ TEST(Browser, ThePairlineHistoryShowsThePostedImport) {
 }
 
 
-// The keys of the page's WebDriver: Tab, Enter, Escape, the arrows.
-constexpr char kTabKey[] = "\xEE\x80\x84";
-constexpr char kEnterKey[] = "\xEE\x80\x87";
-constexpr char kEscapeKey[] = "\xEE\x80\x8C";
-constexpr char kUpKey[] = "\xEE\x80\x93";
 
 // A grid typed into as a spreadsheet, without the mouse after the first
 // click: typing on the selected cell of the blank row opens its editor and
