@@ -72,9 +72,13 @@ inline void SetUpCashBook(host::client::Client& client, std::initializer_list<co
   Put(bank, "VDSOURCE", "VD");
   Check(bank.Run(QM_OP_INSERT).ok() && bank.Run(QM_OP_POST).ok(), "bank insert");
   if (bank_more) bank_more(bank);
+  // The options record is one row: activating the cash book on the sample
+  // company already wrote it, a bare company has none yet.
   Check(client.Open("QM0001", &options).ok() && options.Run(QM_OP_INIT).ok(), "options");
+  const bool stored = options.Run(QM_OP_READ).ok();
   Put(options, "DEFBANK", "TDBANK");
-  Check(options.Run(QM_OP_INSERT).ok() && options.Run(QM_OP_POST).ok(), "options insert");
+  Check(options.Run(stored ? QM_OP_UPDATE : QM_OP_INSERT), "options write");
+  Check(options.Run(QM_OP_POST), "options post");
 }
 
 // `user` signed on to the company at `path` on `date` (empty: today), with

@@ -28,7 +28,7 @@
 #include "form_run_screen.h"
 #include "host/client/client.h"
 #include "host/desktop/session_manager.h"
-#include "host/meter/desktop_meter.h"
+#include "host/desktop/desktop_meter.h"
 #include "host/report/report.h"
 #include "host/testing/company.h"
 #include "host/testing/temp_dir.h"

@@ -97,6 +97,23 @@ const std::vector<std::string> kColumns = {"DETAILNO", "SRCECODE", "ACCTID", "TE
                                            "DTLAMOUNT"};
 constexpr const char* kEntryFilter = "BATCHID = \"000001\" AND ENTRYNO = \"00001\"";
 
+// The companies the benchmarks made, each made once at its first use and
+// removed with its temporary folder when the run ends.
+std::vector<std::function<void()>>& MadeCompanies() {
+  static std::vector<std::function<void()>> made;
+  return made;
+}
+
+template <typename C>
+C& Made() {
+  static C* company = [] {
+    C* c = new C();
+    MadeCompanies().push_back([c] { delete c; });
+    return c;
+  }();
+  return *company;
+}
+
 // The set-up company with batch 000001 holding one entry of kLines lines.
 struct Company {
   host::testing::TempDir dir{"qm-grid-bench"};
@@ -134,8 +151,7 @@ struct Company {
 };
 
 Company& Shared() {
-  static Company* company = new Company();  // lives until the process ends
-  return *company;
+  return Made<Company>();
 }
 
 // A form with a data source on the detail view and a grid of kColumns over
@@ -280,8 +296,7 @@ struct BankCompany {
 };
 
 BankCompany& SharedBank() {
-  static BankCompany* company = new BankCompany();  // lives until the process ends
-  return *company;
+  return Made<BankCompany>();
 }
 
 // The screen signed on to the bank company, no bank open.
@@ -382,8 +397,7 @@ struct BatchCompany {
 };
 
 BatchCompany& SharedBatches() {
-  static BatchCompany* company = new BatchCompany();  // lives until the process ends
-  return *company;
+  return Made<BatchCompany>();
 }
 
 // The Batch List signed on to the batch company, loaded once by its start.
@@ -508,8 +522,7 @@ struct DocumentCompany {
 };
 
 DocumentCompany& SharedDocuments() {
-  static DocumentCompany* company = new DocumentCompany();  // lives until the process ends
-  return *company;
+  return Made<DocumentCompany>();
 }
 
 // A receipt line of customer kApplyCustomer (not saved) in the views of a
@@ -805,8 +818,7 @@ struct StatementCompany {
 };
 
 StatementCompany& SharedStatement() {
-  static StatementCompany* company = new StatementCompany();  // lives until the process ends
-  return *company;
+  return Made<StatementCompany>();
 }
 
 // The statement matching screen on TDBANK and GENERIC; `Editor` runs its
@@ -921,7 +933,7 @@ BENCHMARK(BM_EditorClientRead)->Arg(kStep)->Arg(kStatementLines)->Unit(benchmark
 }  // namespace
 
 int main(int argc, char** argv) {
-  return qm::bench::RunWithRatios(
+  const int status = qm::bench::RunWithRatios(
       argc, argv,
       {{"Page load / client first page", "BM_GridPageLoad", "BM_ClientRead/100"},
        {"Page load / client all rows", "BM_GridPageLoad", "BM_ClientRead/10000"},
@@ -945,4 +957,6 @@ int main(int argc, char** argv) {
        {"Matching editor open / client all lines", "BM_EditorOpen", "BM_EditorClientRead/10000"},
        {"Matching editor scroll to end / client all lines", "BM_EditorScrollToEnd",
         "BM_EditorClientRead/10000"}});
+  for (const auto& remove : MadeCompanies()) remove();
+  return status;
 }

@@ -4,15 +4,30 @@
 // hand: the same rows read (Browse, Fetch, Get of every field) and inserted
 // (Init, Put, Insert, Post through the composed batch views) in one
 // transaction. The run prints export / read and import / insert.
+//
+// BM_ImportPeakMemory imports files of 2,500 and 20,000 entries (the first
+// entry's rows again and again, each under the next number) in a child
+// process and reports its peak resident memory: the import reads the file a
+// record at a time, so the two peaks are about the same. Measured on
+// 2026-12-25 (one run each, a loaded machine): 263 MB and 249 MB; reading
+// the whole file first, as the import did before, took 263 MB and 787 MB.
+// Each peak includes the about 250 MB the benchmark holds before it forks.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/db/database.h"
 #include "host/impexp/impexp.h"
+#include "host/impexp/record_file.h"
 #include "host/testing/company.h"
 #include "host/testing/temp_dir.h"
 #include "cash_book_setup.h"
@@ -164,10 +179,72 @@ void BM_ClientInsert(benchmark::State& state) {
   }
 }
 
+// A batch file of `entries` entries made from the exported one: its views
+// and batch row, then its first entry's rows once for each entry, under the
+// entry's number.
+std::string FileOfEntries(const Companies& c, int entries) {
+  const std::string path = (c.dir / ("entries-" + std::to_string(entries) + ".txt")).string();
+  if (fs::exists(path)) return path;
+  std::ifstream in(c.file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<host::impexp::Record> records;
+  std::string error;
+  Check(host::impexp::ParseRecords(text, &records, &error), "parse");
+  std::vector<std::vector<std::string>> first_entry;
+  std::vector<std::pair<std::string, std::size_t>> columns;  // view, ENTRYNO's place in a row
+  int entries_seen = 0;
+  std::string out;
+  for (const auto& r : records) {
+    const auto& v = r.values;
+    if (v.size() > 2 && v[0] == "VIEW") {
+      for (std::size_t f = 3; f < v.size(); ++f)
+        if (v[f] == "ENTRYNO") columns.emplace_back(v[1], f - 1);
+    }
+    if (v.size() > 1 && v[0] == "ROW" && v[1] == "QM0010") ++entries_seen;
+    if (entries_seen == 0) out += host::impexp::RecordLine(v);
+    if (entries_seen == 1) first_entry.push_back(v);
+  }
+  for (int e = 1; e <= entries; ++e) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%05d", e);
+    for (std::vector<std::string> row : first_entry) {
+      for (const auto& [view, column] : columns)
+        if (row[1] == view && column < row.size()) row[column] = number;
+      out += host::impexp::RecordLine(row);
+    }
+  }
+  std::ofstream(path, std::ios::binary) << out;
+  return path;
+}
+
+// The file of state.range(0) entries imported in a child process: its peak
+// resident memory (MB).
+void BM_ImportPeakMemory(benchmark::State& state) {
+  Companies& c = Shared();
+  const std::string file = FileOfEntries(c, static_cast<int>(state.range(0)));
+  double peak_mb = 0;
+  for (auto _ : state) {
+    const std::string target = c.Target();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      auto on = host::testing::SignOnTo(target, "ADMIN", false);
+      std::_Exit(Companies::Run(*on, true, file) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage{};
+    Check(::wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
+              WEXITSTATUS(status) == 0,
+          "import");
+    peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  }
+  state.counters["peak_MB"] = peak_mb;
+}
+
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ClientRead)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ClientInsert)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportPeakMemory)->Arg(2500)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

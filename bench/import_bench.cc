@@ -21,13 +21,25 @@
 //   (named: without statistics SQLite's planner walks key 0's rule-set
 //   range instead).
 // - Worst case (c): 5,000 unmatched lines against 5,000 transactions of one
-//   amount (QM_WORST_BENCH_LINES for another size), matched by amount
-//   (command 3): every line examines every transaction of its amount; the
-//   rows read are reported.
+//   amount and date (QM_WORST_BENCH_LINES for another size), and 500
+//   against 500, matched by amount (command 3): the rows read per line,
+//   which must not grow with the size, and the time against plain SQLite
+//   reading the same lines and candidates (the candidates once, through
+//   key 4) and writing the same marks and matches. Measured round by round.
+//
+// - Peak memory (e): command 15 on files of 100,000 and 1,000,000 lines,
+//   each in a child process of its own with a meter that keeps nothing: the
+//   child's peak resident memory, and how much the import raised it. The
+//   import hands each line to the store as it reads it, so the two peaks
+//   stay close.
 //
 // Every run starts from a company file restored before it.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -172,8 +184,8 @@ class Company {
 Company& TheCompany() { return qm::bench::TheCompany<Company>(); }
 
 // Puts TDBANK, the rule set and `file` into a new QM0096 of `on`, verified.
-void SelectStatement(host::testing::SignedOn& on, View* view, const std::string& file) {
-  Check(on.client.Open("QM0096", view), "open QM0096");
+void SelectStatement(host::client::Client& client, View* view, const std::string& file) {
+  Check(client.Open("QM0096", view), "open QM0096");
   Put(*view, "BANKCODE", "TDBANK");
   Check(view->Put("DFAULTCODE", "GENERIC"), "DFAULTCODE");
   Put(*view, "MATCHFLD", "1");
@@ -204,7 +216,7 @@ std::int64_t TimedCommand(benchmark::State& state, const qm::bench::SavedFile& b
       Check(on->client.Open("QM0096", &view), "open QM0096");
       Put(view, "BANKCODE", "TDBANK");
     } else {
-      SelectStatement(*on, &view, file);
+      SelectStatement(on->client, &view, file);
     }
     const std::int64_t read_before = on->on->database().rows_read();
     state.ResumeTiming();
@@ -237,7 +249,7 @@ struct ImportSide {
     {
       auto on = SignOn(c.Path());
       View view;
-      SelectStatement(*on, &view, file);
+      SelectStatement(on->client, &view, file);
       Run(view, "15");
     }
     sqlite3* db = OpenPlain(c.Path());
@@ -371,30 +383,117 @@ void PlainLookup(benchmark::State& state) {
 
 // ---- (c) The worst case: one amount ----
 
+// `lines` unmatched lines of 10.00 and as many transactions of 10.00, all
+// of one date: every transaction is a candidate of every line.
 struct WorstSide {
   qm::bench::SavedFile before;
+  int lines;
 
-  WorstSide() {
+  explicit WorstSide(int count) : lines(count) {
     Company& c = TheCompany();
     const std::string file = c.File("one_amount.csv");
-    WriteStatement(file, WorstLines(), "10.00", [](int i) { return "N" + Padded(i, 8); });
+    WriteStatement(file, lines, "10.00", [](int i) { return "N" + Padded(i, 8); });
     c.base().Restore(c.Path());
-    c.CopyTransactions(WorstLines(), "CAST(substr('            ' || ('T' || n), -12) AS BLOB)");
+    c.CopyTransactions(lines, "CAST(substr('            ' || ('T' || n), -12) AS BLOB)");
     {
       auto on = SignOn(c.Path());
       View view;
-      SelectStatement(*on, &view, file);
+      SelectStatement(on->client, &view, file);
       Run(view, "15");
     }
     before.Save(c.Path());
   }
 };
 
-void WorstByAmount(benchmark::State& state) {
-  static WorstSide side;
-  const std::int64_t rows = TimedCommand(state, side.before, "", "3");
+WorstSide& Worst(int lines) {
+  static std::map<int, std::unique_ptr<WorstSide>> sides;
+  auto& side = sides[lines];
+  if (side == nullptr) side = std::make_unique<WorstSide>(lines);
+  return *side;
+}
+
+void WorstByAmount(benchmark::State& state, int lines) {
+  WorstSide& side = Worst(lines);
+  std::int64_t matched = 0;
+  const std::int64_t rows = TimedCommand(state, side.before, "", "3", [&] {
+    matched = host::testing::FilterCount(TheCompany().Path(), "QM0042", "IMPSTATUS = 3");
+  });
+  Check(matched == lines, "every line matched a transaction of its amount");
+  state.counters["lines"] = lines;
   state.counters["rows_read"] = static_cast<double>(rows);
-  state.counters["rows_per_line"] = static_cast<double>(rows) / WorstLines();
+  state.counters["rows_per_line"] = static_cast<double>(rows) / lines;
+}
+
+// Plain SQLite reading and writing what the command must: the bank's
+// unmatched lines, the amount's transactions once through key 4 (named),
+// and for each line its transaction marked and the line written with its
+// match, in one transaction at the company's durability. Line k takes the
+// k-th transaction in key order, the command's choice when all are of one
+// date.
+void PlainWorst(benchmark::State& state, int lines) {
+  WorstSide& side = Worst(lines);
+  Company& c = TheCompany();
+  for (auto _ : state) {
+    state.PauseTiming();
+    side.before.Restore(c.Path());
+    sqlite3* db = OpenPlain(c.Path());
+    std::int64_t marked = 0;
+    {
+      Statement unmatched(db,
+                          "SELECT rowid, AMOUNT, REFERENCE FROM QMRIMP WHERE BANKCODE = "
+                          "CAST('TDBANK      ' AS BLOB) AND IMPSTATUS = 5");
+      Statement candidates(db,
+                           "SELECT rowid, REFERENCE, UNIQUIFIER, BANKAMOUNT FROM QMTRHD INDEXED "
+                           "BY \"QMTRHD$k4\" WHERE BANKCODE = CAST('TDBANK      ' AS BLOB) AND "
+                           "BANKAMOUNT = ?");
+      Statement mark(db,
+                     "UPDATE QMTRHD SET SWPLIN = 1, PLINREF = ?, PLINUNIQ = ?, SWUSED = 1, "
+                     "ZQIMPSTAT = 3 WHERE rowid = ?");
+      Statement write(db,
+                      "UPDATE QMRIMP SET STATUS = 1, QMREF = ?, UNIQUIFIER = ?, QMAMOUNT = ?, "
+                      "IMPSTATUS = 3 WHERE rowid = ?");
+      state.ResumeTiming();
+      Exec(db, "BEGIN IMMEDIATE");
+      struct Row {
+        std::int64_t rowid;
+        sqlite3_value* a;
+        sqlite3_value* b;
+      };
+      std::vector<Row> open_lines;
+      while (sqlite3_step(unmatched.st) == SQLITE_ROW)
+        open_lines.push_back({sqlite3_column_int64(unmatched.st, 0),
+                              sqlite3_value_dup(sqlite3_column_value(unmatched.st, 1)),
+                              sqlite3_value_dup(sqlite3_column_value(unmatched.st, 2))});
+      sqlite3_reset(unmatched.st);
+      Check(!open_lines.empty(), "unmatched lines");
+      sqlite3_bind_value(candidates.st, 1, open_lines.front().a);
+      std::size_t k = 0;
+      while (sqlite3_step(candidates.st) == SQLITE_ROW && k < open_lines.size()) {
+        const Row& l = open_lines[k++];
+        sqlite3_bind_value(mark.st, 1, l.b);
+        sqlite3_bind_int64(mark.st, 2, l.rowid);
+        sqlite3_bind_int64(mark.st, 3, sqlite3_column_int64(candidates.st, 0));
+        mark.Run();
+        sqlite3_bind_value(write.st, 1, sqlite3_column_value(candidates.st, 1));
+        sqlite3_bind_value(write.st, 2, sqlite3_column_value(candidates.st, 2));
+        sqlite3_bind_value(write.st, 3, sqlite3_column_value(candidates.st, 3));
+        sqlite3_bind_int64(write.st, 4, l.rowid);
+        write.Run();
+        ++marked;
+      }
+      sqlite3_reset(candidates.st);
+      Exec(db, "COMMIT");
+      state.PauseTiming();
+      for (const Row& l : open_lines) {
+        sqlite3_value_free(l.a);
+        sqlite3_value_free(l.b);
+      }
+    }
+    Check(sqlite3_close(db) == SQLITE_OK, "plain close");
+    Check(marked == lines, "every line marked a transaction");
+    state.ResumeTiming();
+  }
+  state.counters["lines"] = lines;
 }
 
 // ---- (d) Rules of a rule set of 2,000 codes ----
@@ -501,6 +600,92 @@ void PlainRules(benchmark::State& state) {
   }
 }
 
+// ---- (e) Peak memory ----
+
+// A meter that shows nothing and keeps nothing (the scripted meter records
+// every text, a few of them a line).
+class QuietMeter final : public host::meter::Meter {
+ public:
+  bool Open(std::string_view, std::uint16_t, std::uint16_t) override { return true; }
+  void Close() override {}
+  void SetPosition(int) override {}
+  void SetText(std::string_view) override {}
+  int Refresh() override { return 0; }
+};
+
+// The peak resident memory of a child process importing `file` (KiB, as
+// getrusage gives it): before the import and after it.
+struct PeakMemory {
+  long before_kib = 0, after_kib = 0;
+  std::int64_t heap_before = 0, heap_after = 0;  // malloc'd bytes in use
+};
+
+PeakMemory ImportInAChild(const std::string& path, const std::string& file) {
+  int fds[2];
+  Check(::pipe(fds) == 0, "pipe");
+  const pid_t child = ::fork();
+  Check(child >= 0, "fork");
+  if (child == 0) {
+    ::close(fds[0]);
+    PeakMemory peak;
+    {
+      // The session traces to the process sink, which keeps nothing (a
+      // test's sign-on keeps every trace line of a call in memory).
+      host::signon::SignOnOptions options;
+      options.company = path;
+      options.user = "ADMIN";
+      options.meters = [] { return std::make_unique<QuietMeter>(); };
+      std::unique_ptr<host::signon::SignOn> on;
+      std::string error;
+      Check(host::signon::SignOn::Open(options, &on, &error) == 0, error.c_str());
+      host::client::Client client(on->session(), on->link());
+      View view;
+      SelectStatement(client, &view, file);
+      rusage usage{};
+      ::getrusage(RUSAGE_SELF, &usage);
+      peak.before_kib = usage.ru_maxrss;
+      peak.heap_before = static_cast<std::int64_t>(mallinfo2().uordblks);
+      Run(view, "15");
+      peak.heap_after = static_cast<std::int64_t>(mallinfo2().uordblks);
+      ::getrusage(RUSAGE_SELF, &usage);
+      peak.after_kib = usage.ru_maxrss;
+    }
+    const bool sent = ::write(fds[1], &peak, sizeof peak) == static_cast<ssize_t>(sizeof peak);
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(fds[1]);
+  PeakMemory peak;
+  const bool got = ::read(fds[0], &peak, sizeof peak) == static_cast<ssize_t>(sizeof peak);
+  ::close(fds[0]);
+  int status = 0;
+  Check(::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+            got,
+        "the import in the child");
+  return peak;
+}
+
+void ImportPeakMemory(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  Company& c = TheCompany();
+  const std::string file = c.File("memory.csv");
+  WriteStatement(file, lines, "10.00", [](int i) { return "M" + Padded(i, 8); });
+  PeakMemory peak;
+  for (auto _ : state) {
+    state.PauseTiming();
+    c.base().Restore(c.Path());
+    state.ResumeTiming();
+    peak = ImportInAChild(c.Path(), file);
+  }
+  std::remove(file.c_str());
+  state.counters["lines"] = lines;
+  state.counters["peak_MiB"] = static_cast<double>(peak.after_kib) / 1024;
+  state.counters["import_MiB"] = static_cast<double>(peak.after_kib - peak.before_kib) / 1024;
+  state.counters["heap_kept_MiB"] =
+      static_cast<double>(peak.heap_after - peak.heap_before) / (1024 * 1024);
+  state.counters["bytes_per_line"] =
+      static_cast<double>(peak.after_kib - peak.before_kib) * 1024 / lines;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -524,14 +709,30 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_PlainRuleLookup", PlainRules)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(1);
-  benchmark::RegisterBenchmark("BM_WorstCaseByAmount", WorstByAmount)
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(1);
+  // The worst case at 500 lines and at WorstLines(), each in turn with its
+  // plain side.
+  for (const int lines : {500, WorstLines()})
+    qm::bench::RegisterRounds(
+        "BM_WorstCaseByAmount/" + std::to_string(lines),
+        [lines](benchmark::State& state) { WorstByAmount(state, lines); },
+        "BM_PlainWorstCase/" + std::to_string(lines),
+        [lines](benchmark::State& state) { PlainWorst(state, lines); }, kRounds);
+  const std::string worst = "by amount / plain, " + std::to_string(WorstLines()) + " lines";
+  const std::string worst_a = "BM_WorstCaseByAmount/" + std::to_string(WorstLines());
+  const std::string worst_b = "BM_PlainWorstCase/" + std::to_string(WorstLines());
+  for (const int lines : {100000, 1000000})
+    benchmark::RegisterBenchmark("BM_ImportPeakMemory", ImportPeakMemory)
+        ->Arg(lines)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
   return qm::bench::RunWithRatios(
       argc, argv,
       {{"import / plain insert", "BM_ImportCommand", "BM_PlainInsert", kRounds},
        {"matching / plain lookup, 20,000", "BM_MatchByReference/20000", "BM_PlainLookup/20000"},
        {"matching / plain lookup, 100,000", "BM_MatchByReference/100000",
         "BM_PlainLookup/100000"},
-       {"rules of 2,000 codes / plain lookup", "BM_RulesApplied/1", "BM_PlainRuleLookup"}});
+       {"rules of 2,000 codes / plain lookup", "BM_RulesApplied/1", "BM_PlainRuleLookup"},
+       {"by amount / plain, 500 lines", "BM_WorstCaseByAmount/500", "BM_PlainWorstCase/500",
+        kRounds},
+       {worst.c_str(), worst_a.c_str(), worst_b.c_str(), kRounds}});
 }

@@ -5,7 +5,8 @@
 // same record buffers itself. The two walks run in turn, round by round, on
 // a file of each loaded once. A third benchmark fetches one bank's records
 // through a filter in server-filter mode and counts the rows it examined.
-// The last two merge (Post(2)) and cancel one change of level 2 of a
+// Two walks in turn compare a key of ten runs of 10,000 equal values with a
+// key of distinct values over the same rows. The last two merge (Post(2)) and cancel one change of level 2 of a
 // two-level record cache over 100, 2,000 and 16,000 pending level 1 rows:
 // their time should not grow with the rows pending.
 //
@@ -263,6 +264,79 @@ void BM_SqliteWalk(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+// ---- walks of runs of equal key values ----
+
+// 100,000 records of 120 bytes, inserted in the order both keys walk them:
+// key 1 (RUN) holds ten runs of 10,000 equal values, key 2 (SEQ) a value of
+// its own for each record; both allow duplicates. A walk of either reads
+// the rows in rowid order, so the two differ only in the runs.
+constexpr int kRunRecords = 100000;
+constexpr int kRuns = 10;
+
+TableDef RunsDef() {
+  TableDef d;
+  d.name = "QMRUNS";
+  d.fields = {{"ID", 0, 10, FieldType::kText, 0},
+              {"RUN", 10, 2, FieldType::kInt16, 0},
+              {"SEQ", 12, 4, FieldType::kInt32, 0},
+              {"DESC", 16, 104, FieldType::kText, 0}};
+  d.record_length = 120;
+  d.keys = {{0, {0}}, {3, {1}}, {3, {2}}};
+  return d;
+}
+
+struct RunsCompany {
+  std::string dir = TempDir();
+  std::unique_ptr<Database> db;
+  std::unique_ptr<Table> table;
+  RunsCompany() {
+    const std::string path = dir + "/company.db";
+    const TableDef def = RunsDef();
+    if (host::db::CreateCompany(path) != 0 || Database::Open(path, &db) != 0 ||
+        db->CreateTable(def) != 0 || db->OpenTable(def, &table) != 0)
+      std::abort();
+    std::vector<std::uint8_t> r(def.record_length, ' ');
+    Cursor c(*table);
+    db->Begin();
+    for (int i = 0; i < kRunRecords; ++i) {
+      char id[16];
+      std::snprintf(id, sizeof id, "%010d", i);
+      std::memcpy(r.data(), id, 10);
+      qm::bench::PutNumber(def.fields[1], i / (kRunRecords / kRuns), r.data() + 10);
+      qm::bench::PutNumber(def.fields[2], i, r.data() + 12);
+      if (c.Insert(r.data()) != 0) std::abort();
+    }
+    if (db->Commit() != 0) std::abort();
+  }
+  ~RunsCompany() {
+    table.reset();
+    db.reset();
+    std::filesystem::remove_all(dir);
+  }
+};
+
+RunsCompany& Runs() {
+  static RunsCompany* company = new RunsCompany;
+  return *company;
+}
+
+void WalkKey(benchmark::State& state, int key) {
+  RunsCompany& company = Runs();
+  std::vector<std::uint8_t> record(RunsDef().record_length);
+  for (auto _ : state) {
+    Cursor c(*company.table);
+    int n = 0;
+    for (host::Status s = c.First(key, 0, record.data()); s == 0; s = c.Next(record.data()))
+      ++n;
+    if (n != kRunRecords) std::abort();
+    benchmark::DoNotOptimize(record.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kRunRecords);
+}
+
+void BM_WalkEqualRuns(benchmark::State& state) { WalkKey(state, 1); }
+void BM_WalkDistinctKeys(benchmark::State& state) { WalkKey(state, 2); }
+
 // The merge (`merge`) or cancel of one change level 2 made to a row level 1
 // holds, over state.range(0) pending level 1 rows.
 void CacheLevelTwo(benchmark::State& state, bool merge) {
@@ -310,6 +384,12 @@ const bool kWalksRegistered = [] {
                             kWalkRounds);
   return true;
 }();
+constexpr int kRunWalkRounds = 7;
+const bool kRunWalksRegistered = [] {
+  qm::bench::RegisterRounds("BM_WalkEqualRuns", BM_WalkEqualRuns, "BM_WalkDistinctKeys",
+                            BM_WalkDistinctKeys, kRunWalkRounds);
+  return true;
+}();
 BENCHMARK(BM_StoreFilteredFetch)->Unit(benchmark::kMillisecond)->Iterations(20);
 // Medians of five: a merge takes microseconds and the machine is shared.
 // A fixed count of merges per repetition: left to reach a minimum time, the
@@ -332,6 +412,9 @@ int main(int argc, char** argv) {
   reporter.PrintRatio("Insert: store speed / SQLite speed", "BM_SqliteInsert", "BM_StoreInsert");
   reporter.PrintRoundRatio("Walk: SQLite time / store time", "BM_SqliteWalk", "BM_StoreWalk",
                            kWalkRounds);
+  // Near 1 when a run of equal key values is walked as distinct keys are.
+  reporter.PrintRoundRatio("Walk: ten equal-key runs / distinct keys", "BM_WalkEqualRuns",
+                           "BM_WalkDistinctKeys", kRunWalkRounds);
   // Near 1 when a merge or cancel does not grow with the rows pending.
   reporter.PrintRatio("Merge: 16,000 / 100 pending", "BM_CacheMerge/16000", "BM_CacheMerge/100");
   reporter.PrintRatio("Cancel: 16,000 / 100 pending", "BM_CacheCancel/16000",

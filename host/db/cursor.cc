@@ -39,9 +39,7 @@ Cursor::Cursor(Table& table)
 
 Cursor::~Cursor() { Unlock(); }
 
-sqlite3_stmt* Cursor::SeekStatement(int key, bool descending, int fixed, bool after,
-                                    bool bounded, bool use_where, Status* s) {
-  const SeekShape shape{key, descending, fixed, after, bounded};
+sqlite3_stmt* Cursor::SeekStatement(const SeekShape& shape, bool use_where, Status* s) {
   const bool filtered = use_where && !where_.text.empty();
   auto& seeks = filtered ? where_statements_->seeks : table_->statements_->seeks;
   auto it = seeks.find(shape.code());
@@ -57,33 +55,31 @@ sqlite3_stmt* Cursor::SeekStatement(int key, bool descending, int fixed, bool af
   return it->second.get();
 }
 
-// Reads up to `limit` rows into the block: those whose first `fixed`
-// segments of `key` equal those of `values`, after the current position
-// (by the other segments) when `after`, from the bound `values` holds in
-// segment `fixed` when `bounded`, in the given direction.
-Status Cursor::Fill(int key, bool descending, int fixed, const std::uint8_t* values, bool after,
-                    bool bounded, bool use_where, int limit) {
+// Appends to the block the rows of one query of `shape`, until the block
+// holds `limit` rows.
+Status Cursor::FillPart(const SeekShape& shape, const std::uint8_t* values, bool use_where,
+                        int limit) {
   const TableDef& def = table_->def_;
-  block_key_ = -1;
   Status s = status::kOk;
-  sqlite3_stmt* stmt = SeekStatement(key, descending, fixed, after, bounded, use_where, &s);
+  sqlite3_stmt* stmt = SeekStatement(shape, use_where, &s);
   if (!stmt) return s;
   StatementUse use(stmt);
   const RecordCodec codec(def);
+  const int key = shape.key, fixed = shape.fixed;
   int index = 1;
   if (fixed > 0) {
     if ((s = codec.BindKey(stmt, index, key, fixed, values)) != status::kOk)
       return db_->Refuse(s, "a key value of " + def.name + " cannot be looked up");
     index += fixed;
   }
-  if (after) {
+  if (shape.after) {
     const KeyDef& k = def.keys[key];
     for (int i = fixed; i < static_cast<int>(k.segments.size()); ++i)
       if ((s = codec.Bind(stmt, index++, k.segments[i], current_.data())) != status::kOk)
         return db_->Refuse(s, "the current key of " + def.name + " cannot be looked up");
-    if (!k.unique()) sqlite3_bind_int64(stmt, index++, rowid_);
+    if (shape.part == SeekShape::kInRun) sqlite3_bind_int64(stmt, index++, rowid_);
   }
-  if (bounded) {
+  if (shape.bounded) {
     if ((s = codec.Bind(stmt, index++, def.keys[key].segments[fixed], values)) != status::kOk)
       return db_->Refuse(s, "a key bound of " + def.name + " cannot be looked up");
   }
@@ -92,10 +88,7 @@ Status Cursor::Fill(int key, bool descending, int fixed, const std::uint8_t* val
       return db_->Fail(rc, "bind the filter of " + def.name);
     index += static_cast<int>(where_.params.size());
   }
-  sqlite3_bind_int(stmt, index, limit);
-
-  rows_.resize(static_cast<std::size_t>(limit) * record_length_);
-  rowids_.clear();
+  sqlite3_bind_int(stmt, index, limit - static_cast<int>(rowids_.size()));
   for (;;) {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) break;
@@ -105,6 +98,32 @@ Status Cursor::Fill(int key, bool descending, int fixed, const std::uint8_t* val
       return db_->Refuse(s, "a record of " + def.name + " cannot be read (damaged table)");
     rowids_.push_back(sqlite3_column_int64(stmt, 0));
   }
+  return status::kOk;
+}
+
+// Reads up to `limit` rows into the block: those whose first `fixed`
+// segments of `key` equal those of `values`, after the current position
+// (by the other segments) when `after`, from the bound `values` holds in
+// segment `fixed` when `bounded`, in the given direction.
+Status Cursor::Fill(int key, bool descending, int fixed, const std::uint8_t* values, bool after,
+                    bool bounded, bool use_where, int limit) {
+  block_key_ = -1;
+  rows_.resize(static_cast<std::size_t>(limit) * record_length_);
+  rowids_.clear();
+  SeekShape shape{key, descending, fixed, after, bounded};
+  // Past the position in a key with duplicates: the rest of its run of
+  // equal values first, then (when the block has room) the runs after it.
+  const KeyDef& k = table_->def_.keys[key];
+  const bool runs = after && !k.unique();
+  if (runs) shape.part = SeekShape::kInRun;
+  Status s = FillPart(shape, values, use_where, limit);
+  // With every segment fixed there are no runs after the position's.
+  if (s == status::kOk && runs && fixed < static_cast<int>(k.segments.size()) &&
+      static_cast<int>(rowids_.size()) < limit) {
+    shape.part = SeekShape::kPastRun;
+    s = FillPart(shape, values, use_where, limit);
+  }
+  if (s != status::kOk) return s;
   ++fills_;
   rows_read_ += static_cast<std::int64_t>(rowids_.size());
   db_->NoteRowsRead(static_cast<std::int64_t>(rowids_.size()));

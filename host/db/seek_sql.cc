@@ -9,7 +9,14 @@ std::string SeekSql(const TableDef& def, const SeekShape& shape, std::string_vie
     if (!conds.empty()) conds += " AND ";
     conds += c;
   };
-  if (shape.after) add(KeyAfter(def, shape.key, shape.fixed, shape.descending));
+  if (shape.after) {
+    if (shape.part == SeekShape::kInRun)
+      add(KeyRunAfter(def, shape.key, shape.fixed, shape.descending));
+    else if (shape.part == SeekShape::kPastRun)
+      add(KeyPast(def, shape.key, shape.fixed, shape.descending));
+    else
+      add(KeyAfter(def, shape.key, shape.fixed, shape.descending));
+  }
   if (shape.bounded) add(KeyBound(def, shape.key, shape.fixed, shape.descending));
   if (!where.empty()) add("(" + std::string(where) + ")");
   std::string sql = "SELECT " + SelectList(def) + " FROM " + Quoted(def.name);

@@ -84,6 +84,22 @@ std::string KeyAfter(const TableDef& def, int key, int from, bool descending) {
   return "(" + cols + ") " + (descending ? "<" : ">") + " (" + marks + ")";
 }
 
+std::string KeyRunAfter(const TableDef& def, int key, int from, bool descending) {
+  const int segments = static_cast<int>(def.keys[key].segments.size());
+  std::string out = Segments(def, key, from, segments, " = ?", " AND ");
+  if (!out.empty()) out += " AND ";
+  return out + (descending ? "rowid < ?" : "rowid > ?");
+}
+
+std::string KeyPast(const TableDef& def, int key, int from, bool descending) {
+  const int segments = static_cast<int>(def.keys[key].segments.size());
+  if (from >= segments) return "0";
+  std::string marks;
+  for (int i = from; i < segments; ++i) marks += i > from ? ", ?" : "?";
+  return "(" + Segments(def, key, from, segments, "", ", ") + ") " + (descending ? "<" : ">") +
+         " (" + marks + ")";
+}
+
 std::string KeyBound(const TableDef& def, int key, int segment, bool descending) {
   return Segments(def, key, segment, segment + 1, descending ? " <= ?" : " >= ?", "");
 }

@@ -47,6 +47,13 @@ std::string KeyEquals(const TableDef& def, int key, int count);
 // rest lets SQLite seek the index instead of scanning the fixed range.
 // "0" when nothing is left to compare (a unique key fully fixed).
 std::string KeyAfter(const TableDef& def, int key, int from, bool descending);
+// For a key that allows duplicates, the two halves of KeyAfter, each one
+// index seek (same parameters, the rowid's only in the first):
+// "B" = ? AND "C" = ? AND rowid > ? (< descending), the rest of the
+// position's run of equal values; ("B", "C") > (?, ?), the runs past it
+// ("0" when every segment is fixed).
+std::string KeyRunAfter(const TableDef& def, int key, int from, bool descending);
+std::string KeyPast(const TableDef& def, int key, int from, bool descending);
 // Segment `segment` of `key` at or past a bound in the walk direction:
 // "seg" <= ? descending, "seg" >= ? ascending (one parameter).
 std::string KeyBound(const TableDef& def, int key, int segment, bool descending);

@@ -17,9 +17,8 @@ void TableSeek::SetWhere(SqlClause where) {
   filtered_.clear();
 }
 
-sqlite3_stmt* TableSeek::Prepare(const SeekRequest& r, Status* s) {
-  const SeekShape shape{r.key, r.descending, r.fixed, r.after != nullptr};
-  const bool filtered = r.use_where && !where_.text.empty();
+sqlite3_stmt* TableSeek::Prepare(const SeekShape& shape, bool use_where, Status* s) {
+  const bool filtered = use_where && !where_.text.empty();
   auto& statements = filtered ? filtered_ : plain_;
   auto it = statements.find(shape.code());
   if (it == statements.end()) {
@@ -38,10 +37,35 @@ sqlite3_stmt* TableSeek::Prepare(const SeekRequest& r, Status* s) {
 
 Status TableSeek::Read(const SeekRequest& r, SeekRows* out) {
   const TableDef& def = table_->def();
+  out->records.resize(static_cast<std::size_t>(r.limit) * def.record_length);
+  out->rowids.clear();
+  SeekShape shape{r.key, r.descending, r.fixed, r.after != nullptr};
+  // Past a position in a key with duplicates: the rest of its run of equal
+  // values first, then (when the block has room) the runs after it.
+  const KeyDef& k = def.keys[r.key];
+  const bool runs = r.after != nullptr && !k.unique();
+  if (runs) shape.part = SeekShape::kInRun;
+  Status s = ReadPart(r, shape, out);
+  // With every segment fixed there are no runs after the position's.
+  if (s == status::kOk && runs && r.fixed < static_cast<int>(k.segments.size()) &&
+      static_cast<int>(out->rowids.size()) < r.limit) {
+    shape.part = SeekShape::kPastRun;
+    s = ReadPart(r, shape, out);
+  }
+  if (s != status::kOk) return s;
+  out->records.resize(out->rowids.size() * def.record_length);
+  table_->database().NoteRowsRead(static_cast<std::int64_t>(out->rowids.size()));
+  out->complete = static_cast<int>(out->rowids.size()) < r.limit;
+  return status::kOk;
+}
+
+// Appends the rows of one query of `shape` until *out holds r.limit rows.
+Status TableSeek::ReadPart(const SeekRequest& r, const SeekShape& shape, SeekRows* out) {
+  const TableDef& def = table_->def();
   Database& db = table_->database();
   const int segments = static_cast<int>(def.keys[r.key].segments.size());
   Status s = status::kOk;
-  sqlite3_stmt* stmt = Prepare(r, &s);
+  sqlite3_stmt* stmt = Prepare(shape, r.use_where, &s);
   if (!stmt) return s;
   StatementUse use(stmt);
   const RecordCodec codec(def);
@@ -53,17 +77,14 @@ Status TableSeek::Read(const SeekRequest& r, SeekRows* out) {
     for (int i = r.fixed; i < segments; ++i)
       if ((s = codec.Bind(stmt, index++, def.keys[r.key].segments[i], r.after)) != status::kOk)
         return db.Refuse(s, "a key value of " + def.name + " cannot be looked up");
-    if (!def.keys[r.key].unique()) sqlite3_bind_int64(stmt, index++, r.after_rowid);
+    if (shape.part == SeekShape::kInRun) sqlite3_bind_int64(stmt, index++, r.after_rowid);
   }
   if (r.use_where && !where_.text.empty()) {
     if (int rc = BindValues(stmt, index, where_.params); rc != SQLITE_OK)
       return db.Fail(rc, "bind the filter of " + def.name);
     index += static_cast<int>(where_.params.size());
   }
-  sqlite3_bind_int(stmt, index, r.limit);
-
-  out->records.resize(static_cast<std::size_t>(r.limit) * def.record_length);
-  out->rowids.clear();
+  sqlite3_bind_int(stmt, index, r.limit - static_cast<int>(out->rowids.size()));
   for (;;) {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) break;
@@ -73,9 +94,6 @@ Status TableSeek::Read(const SeekRequest& r, SeekRows* out) {
       return db.Refuse(s, "a record of " + def.name + " cannot be read (damaged table)");
     out->rowids.push_back(sqlite3_column_int64(stmt, 0));
   }
-  out->records.resize(out->rowids.size() * def.record_length);
-  db.NoteRowsRead(static_cast<std::int64_t>(out->rowids.size()));
-  out->complete = static_cast<int>(out->rowids.size()) < r.limit;
   return status::kOk;
 }
 

@@ -27,6 +27,8 @@
 
 namespace host::db {
 
+struct SeekShape;
+
 // The rowid of a position that lies after every stored record of its key
 // values (reading backwards from it includes them all).
 inline constexpr std::int64_t kAfterStored = std::numeric_limits<std::int64_t>::max();
@@ -94,7 +96,8 @@ class TableSeek {
   Status CheckStorable(const std::uint8_t* record);
 
  private:
-  sqlite3_stmt* Prepare(const SeekRequest& request, Status* s);
+  sqlite3_stmt* Prepare(const SeekShape& shape, bool use_where, Status* s);
+  Status ReadPart(const SeekRequest& request, const SeekShape& shape, SeekRows* out);
 
   Table* table_;
   SqlClause where_;

@@ -23,11 +23,19 @@ struct SeekShape {
   bool after = false;
   // The segment after the fixed ones starts at a bound (KeyBound).
   bool bounded = false;
+  // Past a position in a key that allows duplicates, in two seeks: the rest
+  // of the position's run of equal key values (kInRun: the segments equal,
+  // the rowid past), then the runs after it (kPastRun: the segments past).
+  // One comparison of segments and rowid together would seek only to the
+  // run's start (SQLite's index range takes no rowid) and step over every
+  // row of the run read before.
+  enum Part : std::uint8_t { kWholeKey, kInRun, kPastRun };
+  Part part = kWholeKey;
 
   std::uint32_t code() const {
-    return static_cast<std::uint32_t>(key) | (descending ? 1u << 16 : 0) |
-           (after ? 1u << 17 : 0) | static_cast<std::uint32_t>(fixed) << 18 |
-           (bounded ? 1u << 30 : 0);
+    return static_cast<std::uint32_t>(key) | static_cast<std::uint32_t>(part) << 12 |
+           (descending ? 1u << 16 : 0) | (after ? 1u << 17 : 0) |
+           static_cast<std::uint32_t>(fixed) << 18 | (bounded ? 1u << 30 : 0);
   }
 };
 

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "host/core/text.h"
 #include "host/db/database.h"
@@ -82,16 +81,25 @@ bool FileText(client::View& view, const client::Field& field, std::string* text)
   return view.Get(field, text).ok();
 }
 
-bool ReadWhole(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// Opens the file at `path` for reading when it is a regular file within the
+// size bound. False otherwise; *error then names a file too large (and is
+// left empty for one that cannot be read).
+bool OpenBounded(const std::string& path, std::ifstream* in, std::string* error) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (static_cast<std::uint64_t>(st.st_size) > kImportSizeLimit) {
+    *error = "the file " + path + " is larger than " + std::to_string(kImportSizeLimit) +
+             " bytes";
+    return false;
+  }
+  in->open(path, std::ios::binary);
+  return static_cast<bool>(*in);
 }
 
 }  // namespace
 
-// What a run keeps: the views opened, and for an import the rows as parsed.
+// What a run keeps: the views opened, and for an import the rows read and
+// not yet saved.
 struct ImportExport::Context {
   Context(std::vector<ViewEntry>& all, services::Session& session, runtime::LinkHandle link)
       : views(all), client(session, link, nullptr, client::ErrorListUse::kKeep) {}
@@ -100,8 +108,8 @@ struct ImportExport::Context {
   client::Client client;
   std::string error;
 
-  // File rows: the view, the values by the file's field order, the line,
-  // and the rows that follow under it.
+  // File rows held: the view, the values by the file's field order, the
+  // line, and the rows held under it.
   struct Row {
     int view = -1;
     std::size_t line = 0;
@@ -112,6 +120,7 @@ struct ImportExport::Context {
   std::vector<std::vector<std::string>> file_fields;  // per view: the file's field names
   std::vector<bool> declared;
   std::vector<std::vector<std::string>> saved_keys;  // per file row, once saved
+  bool rows_seen = false;
 
   bool OpenViews() {
     for (ViewEntry& v : views) {
@@ -260,68 +269,113 @@ struct ImportExport::Context {
     return Fail("line " + std::to_string(line) + ": " + why);
   }
 
-  // The whole file checked and its rows linked to their parents; nothing
-  // is put before this has passed.
-  bool Parse(std::string_view text) {
-    std::vector<Record> records;
-    if (!ParseRecords(text, &records, &error)) return false;
-    if (records.empty() || records[0].values.size() != 2 || records[0].values[0] != kFileMark ||
-        records[0].values[1] != kFileVersion) {
-      return Line(1, "not a record file of this system");
+  // ---- Reading the file, a record at a time ----
+  //
+  // A row saved with its parent (kWithParent) is held with it until the
+  // parent's save; any other row is saved once the rows held with it have
+  // been read, that is when the next row that is not one of them comes. So
+  // the rows held at any time are one row and those saved with it (an entry
+  // and its lines), never the file.
+
+  static constexpr long kNoRow = -1;  // no row of the view is open
+  static constexpr long kSaved = -2;  // the view's open row is saved
+
+  std::vector<long> open_rows;  // per view: its open row, held (index) or saved
+  bool header_read = false;
+
+  bool HeldWithParent(int view) const {
+    return views[view].parent >= 0 && (views[view].flags & kWithParent) != 0;
+  }
+
+  // The held row and those held with it saved; nothing is held afterwards.
+  bool SaveHeld() {
+    if (rows.empty()) return true;
+    const bool saved = Import(0);
+    for (long& open : open_rows) {
+      if (open >= 0) open = kSaved;
     }
-    file_fields.assign(views.size(), {});
-    declared.assign(views.size(), false);
-    std::vector<long> current(views.size(), -1);  // each view's last row
-    for (std::size_t r = 1; r < records.size(); ++r) {
-      const Record& rec = records[r];
-      const auto& v = rec.values;
-      if (v.size() >= 3 && v[0] == kViewLine) {
-        if (!rows.empty()) return Line(rec.line, "a view is named after the rows");
-        const int i = ViewIndex(v[1]);
-        if (i < 0) return Line(rec.line, "view " + v[1] + " was not added");
-        const std::string parent = views[i].parent < 0 ? "" : views[views[i].parent].roto_id;
-        if (v[2] != parent) return Line(rec.line, "view " + v[1] + " has another parent");
-        if (declared[i]) return Line(rec.line, "view " + v[1] + " is named twice");
-        declared[i] = true;
-        for (std::size_t f = 3; f < v.size(); ++f) {
-          bool known = false;
-          for (const std::string& name : views[i].fields) known = known || name == v[f];
-          known = known || views[i].LeftOut(v[f]);
-          if (!known) return Line(rec.line, "view " + v[1] + " has no field " + v[f]);
-          file_fields[i].push_back(v[f]);
-        }
-        continue;
+    rows.clear();
+    saved_keys.clear();
+    return saved;
+  }
+
+  // One record of the file, checked and linked to the row it belongs under;
+  // the rows before it are saved as soon as it shows that they are complete.
+  bool Take(const Record& rec) {
+    const auto& v = rec.values;
+    if (!header_read) {
+      header_read = true;
+      if (v.size() != 2 || v[0] != kFileMark || v[1] != kFileVersion) {
+        return Line(1, "not a record file of this system");
       }
-      if (v.size() >= 2 && v[0] == kRowLine) {
-        const int i = ViewIndex(v[1]);
-        if (i < 0 || !declared[i]) return Line(rec.line, "view " + v[1] + " was not added");
-        if (v.size() - 2 != file_fields[i].size()) {
-          return Line(rec.line, "the row has " + std::to_string(v.size() - 2) + " values for " +
-                                    std::to_string(file_fields[i].size()) + " fields");
-        }
-        Row row{i, rec.line, std::vector<std::string>(v.begin() + 2, v.end()), {}};
-        const int p = views[i].parent;
-        if (p >= 0) {
-          if (current[p] < 0) {
-            return Line(rec.line, "a row of " + v[1] + " without a row of " +
-                                      views[p].roto_id + " before it");
-          }
-          rows[static_cast<std::size_t>(current[p])].children.push_back(rows.size());
-        }
-        // A new row ends the rows under the one before it.
-        for (std::size_t d = 0; d < views.size(); ++d) {
-          for (int a = views[d].parent; a >= 0; a = views[a].parent) {
-            if (a == i) current[d] = -1;
-          }
-        }
-        current[i] = static_cast<long>(rows.size());
-        rows.push_back(std::move(row));
-        saved_keys.emplace_back();
-        continue;
-      }
-      return Line(rec.line, "neither a view nor a row");
+      file_fields.assign(views.size(), {});
+      declared.assign(views.size(), false);
+      open_rows.assign(views.size(), kNoRow);
+      return true;
     }
+    if (v.size() >= 3 && v[0] == kViewLine) {
+      if (rows_seen) return Line(rec.line, "a view is named after the rows");
+      const int i = ViewIndex(v[1]);
+      if (i < 0) return Line(rec.line, "view " + v[1] + " was not added");
+      const std::string parent = views[i].parent < 0 ? "" : views[views[i].parent].roto_id;
+      if (v[2] != parent) return Line(rec.line, "view " + v[1] + " has another parent");
+      if (declared[i]) return Line(rec.line, "view " + v[1] + " is named twice");
+      declared[i] = true;
+      for (std::size_t f = 3; f < v.size(); ++f) {
+        bool known = false;
+        for (const std::string& name : views[i].fields) known = known || name == v[f];
+        known = known || views[i].LeftOut(v[f]);
+        if (!known) return Line(rec.line, "view " + v[1] + " has no field " + v[f]);
+        file_fields[i].push_back(v[f]);
+      }
+      return true;
+    }
+    if (v.size() < 2 || v[0] != kRowLine) return Line(rec.line, "neither a view nor a row");
+    rows_seen = true;
+    const int i = ViewIndex(v[1]);
+    if (i < 0 || !declared[i]) return Line(rec.line, "view " + v[1] + " was not added");
+    if (v.size() - 2 != file_fields[i].size()) {
+      return Line(rec.line, "the row has " + std::to_string(v.size() - 2) + " values for " +
+                                std::to_string(file_fields[i].size()) + " fields");
+    }
+    const int p = views[i].parent;
+    if (p >= 0 && open_rows[p] == kNoRow) {
+      return Line(rec.line,
+                  "a row of " + v[1] + " without a row of " + views[p].roto_id + " before it");
+    }
+    if (HeldWithParent(i) && open_rows[p] == kSaved) {
+      return Line(rec.line, "a row of " + v[1] + ", saved with its row of " + views[p].roto_id +
+                                ", comes after rows saved after that row");
+    }
+    // Any other row than one saved with the held rows: those are complete.
+    if (!HeldWithParent(i) && !SaveHeld()) return false;
+    if (p >= 0 && open_rows[p] >= 0) {
+      rows[static_cast<std::size_t>(open_rows[p])].children.push_back(rows.size());
+    }
+    // A new row ends the rows under the one before it.
+    for (std::size_t d = 0; d < views.size(); ++d) {
+      for (int a = views[d].parent; a >= 0; a = views[a].parent) {
+        if (a == i) open_rows[d] = kNoRow;
+      }
+    }
+    open_rows[i] = static_cast<long>(rows.size());
+    rows.push_back(Row{i, rec.line, std::vector<std::string>(v.begin() + 2, v.end()), {}});
+    saved_keys.emplace_back();
     return true;
+  }
+
+  // The whole file read from `in` and every row saved; the first refusal
+  // ends it (the caller's transaction then takes everything back).
+  bool ReadAndSave(std::istream& in) {
+    RecordReader reader(in);
+    Record rec;
+    while (reader.Next(&rec)) {
+      if (!Take(rec)) return false;
+    }
+    if (!reader.error().empty()) return Fail(reader.error());
+    if (in.bad()) return Fail("the file cannot be read");
+    if (!header_read) return Line(1, "not a record file of this system");
+    return SaveHeld();
   }
 
   // Puts the row's values that differ from the view's, verified; twice
@@ -599,17 +653,15 @@ std::int32_t ImportExport::Export(const std::string& path) {
 std::int32_t ImportExport::Import(const std::string& path) {
   if (!Allowed()) return Finish(kResultFailed);
   Context c(views_, *session_, link_);
-  std::string text;
-  bool ok = ReadWhole(path, &text) || c.Fail("the file cannot be read");
-  ok = ok && c.OpenViews() && c.Parse(text);
+  std::ifstream in;
+  bool ok = OpenBounded(path, &in, &c.error) ||
+            c.Fail("the file cannot be read");
+  ok = ok && c.OpenViews();
   runtime::Link link;
   if (ok && runtime::LinkFind(link_, &link) != status::kOk) ok = c.Fail("no company link");
   if (ok && link.database->Begin() != status::kOk) ok = c.Fail("no transaction can begin");
   if (ok) {
-    bool done = c.ComposeViews();
-    for (std::size_t i = 0; done && i < c.rows.size(); ++i) {
-      if (views_[c.rows[i].view].parent < 0) done = c.Import(i);
-    }
+    bool done = c.ComposeViews() && c.ReadAndSave(in);
     // Views that hold their writes until Post (the setup views) write them
     // now, inside the run's transaction; the root's were never posted.
     for (std::size_t v = 0; done && v < views_.size(); ++v) {
@@ -631,12 +683,21 @@ std::int32_t ImportExport::Import(const std::string& path) {
 
 std::int32_t ImportExport::RunScript(const std::string& path) {
   if (!Allowed()) return Finish(kResultFailed);
-  struct stat st {};
-  std::string text, error;
-  std::vector<Record> records;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !ReadWhole(path, &text) ||
-      !ParseRecords(text, &records, &error) || records.empty() ||
-      records[0].values.empty() || records[0].values[0] != kFileMark) {
+  // The script is checked whole before anything is imported: every record
+  // parses and the first is the file's mark. Read a record at a time.
+  std::string error;
+  std::ifstream in;
+  bool valid = OpenBounded(path, &in, &error);
+  if (valid) {
+    RecordReader reader(in);
+    Record rec;
+    valid = reader.Next(&rec) && !rec.values.empty() && rec.values[0] == kFileMark;
+    while (valid && reader.Next(&rec)) {
+    }
+    error = reader.error();
+    valid = valid && error.empty() && !in.bad();
+  }
+  if (!valid) {
     Refuse("The import script " + path + " cannot be read." + (error.empty() ? "" : " " + error));
     return Finish(kResultScriptInvalid);
   }

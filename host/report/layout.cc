@@ -62,14 +62,15 @@ LayoutItem Item(const json& j) {
       {"field", LayoutItem::kField}, {"parameter", LayoutItem::kParameter},
       {"text", LayoutItem::kText},   {"total", LayoutItem::kTotal},
       {"running", LayoutItem::kRunning}, {"page", LayoutItem::kPage},
-      {"group", LayoutItem::kGroup}};
+      {"group", LayoutItem::kGroup},     {"sum", LayoutItem::kSum}};
   int found = 0;
   for (const auto& [key, kind] : kinds) {
     if (!j.contains(key)) continue;
     ++found;
     it.kind = kind;
     it.value = Str(j, key);
-    if (kind == LayoutItem::kField || kind == LayoutItem::kParameter || kind == LayoutItem::kTotal)
+    if (kind == LayoutItem::kField || kind == LayoutItem::kParameter || kind == LayoutItem::kTotal ||
+        kind == LayoutItem::kSum)
       it.value = Upper(it.value);
   }
   if (found != 1) throw Bad{"an item showing other than one thing"};
@@ -85,6 +86,12 @@ LayoutItem Item(const json& j) {
   it.size = Num(j, "size", 9);
   it.wrap = j.contains("wrap") && j["wrap"].is_boolean() && j["wrap"].get<bool>();
   it.underline = j.contains("underline") && j["underline"].is_boolean() && j["underline"].get<bool>();
+  it.money = j.contains("money") && j["money"].is_boolean() && j["money"].get<bool>();
+  it.negate = j.contains("negate") && j["negate"].is_boolean() && j["negate"].get<bool>();
+  const std::string sign = Str(j, "sign", "all");
+  if (sign == "positive") it.sign = 1;
+  else if (sign == "negative") it.sign = -1;
+  else if (sign != "all") throw Bad{"an item's sign other than all, positive or negative"};
   if (j.contains("names")) {
     if (it.kind != LayoutItem::kField || !j["names"].is_array()) throw Bad{"names that are not a field's list"};
     for (const json& n : j["names"]) {
@@ -171,11 +178,19 @@ std::vector<std::string> FieldsRead(const Layout& l) {
     bands.push_back(&g.header);
     bands.push_back(&g.footer);
   }
+  // A total's item reads the total's field.
+  const auto total_field = [&](const std::string& name) {
+    for (const LayoutTotal& t : l.totals)
+      if (t.name == name) return t.field;
+    return name;
+  };
   for (const LayoutBand* b : bands)
-    for (const LayoutItem& i : b->items)
-      if (i.kind == LayoutItem::kField || i.kind == LayoutItem::kTotal) add(i.value);
+    for (const LayoutItem& i : b->items) {
+      if (i.kind == LayoutItem::kField) add(i.value);
+      if (i.kind == LayoutItem::kTotal) add(total_field(i.value));
+    }
   for (const std::string& s : l.sort) add(s);
-  for (const std::string& s : l.totals) add(s);
+  for (const LayoutTotal& t : l.totals) add(t.field);
   add(l.group_field);
   for (const auto& [caption, field] : l.group_choices) add(field);
   for (const LayoutGroup& g : l.inner_groups) {
@@ -184,6 +199,9 @@ std::vector<std::string> FieldsRead(const Layout& l) {
   }
   add(l.running_field);
   add(l.bank_field);
+  for (const LayoutBand* b : {&l.no_rows})
+    for (const LayoutItem& i : b->items)
+      if (i.kind == LayoutItem::kField) add(i.value);
   for (const ChildSection& c : l.children)
     for (const auto& [own, other] : c.table.on) add(other);
   return out;
@@ -239,7 +257,24 @@ bool ParseLayout(std::string_view text, std::string_view file, Layout* out, std:
         l.inner_groups.push_back(std::move(inner));
       }
     }
-    l.totals = Names(root, "totals");
+    if (root.contains("totals")) {
+      if (!root["totals"].is_array()) throw Bad{"\"totals\" is not a list"};
+      for (const json& t : root["totals"]) {
+        LayoutTotal total;
+        if (t.is_string()) {
+          total.field = total.name = Upper(t.get<std::string>());
+        } else if (t.is_object()) {
+          total.field = Upper(Str(t, "field"));
+          total.name = Upper(Str(t, "name", total.field));
+          const std::string sign = Str(t, "sign", "all");
+          if (sign == "positive") total.sign = 1;
+          else if (sign == "negative") total.sign = -1;
+          else if (sign != "all") throw Bad{"a total's sign other than all, positive or negative"};
+        }
+        if (total.field.empty()) throw Bad{"a total without its field"};
+        l.totals.push_back(std::move(total));
+      }
+    }
     if (root.contains("running")) {
       l.running_field = Upper(Str(root["running"], "field"));
       l.running_start = Upper(Str(root["running"], "start"));
@@ -255,6 +290,7 @@ bool ParseLayout(std::string_view text, std::string_view file, Layout* out, std:
     l.detail = Band(root, "detail");
     l.group_footer = Band(root, "group_footer");
     l.report_footer = Band(root, "report_footer");
+    l.no_rows = Band(root, "no_rows");
     if (root.contains("children")) {
       if (!root["children"].is_array()) throw Bad{"\"children\" is not a list"};
       for (const json& c : root["children"]) {
@@ -262,6 +298,7 @@ bool ParseLayout(std::string_view text, std::string_view file, Layout* out, std:
         child.table = Join(c);
         child.sort = Names(c, "sort");
         child.band = Band(json{{"band", c}}, "band");
+        child.omit_zero = Upper(Str(c, "omit_zero"));
         l.children.push_back(std::move(child));
       }
     }
@@ -343,20 +380,53 @@ struct Cell {
   bool number = false;
 };
 
-std::string Amount(std::int64_t unscaled, int decimals) {
-  const bool negative = unscaled < 0;
-  const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(unscaled)
-                                                : static_cast<unsigned long long>(unscaled);
-  std::string digits = std::to_string(magnitude);
-  if (decimals > 0) {
-    if (digits.size() <= static_cast<std::size_t>(decimals))
-      digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
-    digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
-  }
-  return negative ? "-" + digits : digits;
+// Amounts are stored at three decimals whatever their currency's.
+constexpr int kAmountDecimals = 3;
+
+bool IsAmount(const db::FieldDef& f) {
+  return f.type == FieldType::kDecimal && f.decimals == kAmountDecimals;
 }
 
-Cell Read(const db::QueryValue& v, const db::FieldDef& f) {
+// A number at `decimals`; an amount (`shown` not negative) is rounded half
+// away from zero to the `shown` decimals of its currency and its whole part
+// grouped by thousands.
+std::string Amount(std::int64_t unscaled, int decimals, int shown = -1) {
+  const bool negative = unscaled < 0;
+  unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(unscaled)
+                                          : static_cast<unsigned long long>(unscaled);
+  const bool money = shown >= 0;
+  if (money && shown < decimals) {
+    unsigned long long unit = 1;
+    for (int i = shown; i < decimals; ++i) unit *= 10;
+    magnitude = (magnitude + unit / 2) / unit;
+    decimals = shown;
+  }
+  std::string digits = std::to_string(magnitude);
+  if (decimals > 0 && digits.size() <= static_cast<std::size_t>(decimals))
+    digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+  std::size_t whole = digits.size() - static_cast<std::size_t>(std::max(decimals, 0));
+  if (decimals > 0) digits.insert(whole, ".");
+  if (money)
+    for (std::size_t at = whole; at > 3; at -= 3) digits.insert(at - 3, ",");
+  return negative && magnitude != 0 ? "-" + digits : digits;
+}
+
+// The decimals of the company's functional currency; -1 when the company
+// names none the report can read (amounts then show all their decimals).
+int CurrencyDecimals(db::Database& db) {
+  std::unique_ptr<db::Query> q;
+  if (db::Query::Open(db,
+                      "SELECT c.decimals FROM host_company h JOIN host_currencies c "
+                      "ON c.code = h.home_currency",
+                      {}, &q) != 0 ||
+      q->Next() != 0)
+    return -1;
+  const db::QueryValue v = q->Value(0);
+  const auto* d = std::get_if<std::int64_t>(&v);
+  return d != nullptr && *d >= 0 && *d <= kAmountDecimals ? static_cast<int>(*d) : -1;
+}
+
+Cell Read(const db::QueryValue& v, const db::FieldDef& f, int currency_decimals) {
   Cell c;
   if (const auto* blob = std::get_if<std::vector<std::uint8_t>>(&v)) {
     c.text.assign(blob->begin(), blob->end());
@@ -369,7 +439,8 @@ Cell Read(const db::QueryValue& v, const db::FieldDef& f) {
       c.text = *i == 0 ? std::string() : core::DateDisplay(core::Date{static_cast<std::int32_t>(*i)});
     } else {
       c.decimals = f.type == FieldType::kDecimal ? f.decimals : 0;
-      c.text = Amount(*i, c.decimals);
+      c.text = IsAmount(f) ? Amount(*i, c.decimals, currency_decimals < 0 ? c.decimals : currency_decimals)
+                           : Amount(*i, c.decimals);
     }
   } else if (const auto* d = std::get_if<double>(&v)) {
     char buf[64];
@@ -405,6 +476,7 @@ class Printer {
   Printer(const Layout& l, const LayoutInput& in, PdfDocument& pdf) : l_(l), in_(in), pdf_(pdf) {}
 
   bool Run(std::string* error, bool* selection_error) {
+    currency_decimals_ = CurrencyDecimals(*in_.db);
     if (l_.table.empty()) {
       // A page of texts and parameters: no rows to read.
       StartPage();
@@ -496,9 +568,19 @@ class Printer {
     StartPage();
     bool first = true;
     std::vector<Cell> previous;
+    std::vector<ChildRows> kids(l_.children.size());
     while (q->Next() == 0) {
       row_.clear();
-      for (std::size_t i = 0; i < fields_.size(); ++i) row_.push_back(Read(q->Value(static_cast<int>(i)), defs_[i]));
+      for (std::size_t i = 0; i < fields_.size(); ++i)
+        row_.push_back(Read(q->Value(static_cast<int>(i)), defs_[i], currency_decimals_));
+      // The row's lines, read before it is drawn: the row goes to a new
+      // page with them where they do not fit under it but fit on a page.
+      double together = BandHeight(l_.detail);
+      for (std::size_t c = 0; c < l_.children.size(); ++c) {
+        if (!LoadChild(l_.children[c], &kids[c], error)) return false;
+        together += ChildHeight(kids[c]);
+      }
+      together = std::min(together, Usable());
       // The outermost group whose value changed: its footer and those of
       // the groups inside it close (innermost first, on the last row they
       // summed), then its header and theirs open.
@@ -516,9 +598,9 @@ class Printer {
           if (!closed) return Fail(error, stop_);
         }
         // A group heading never stands alone at the page's foot.
-        double h = BandHeight(l_.detail);
+        double h = together;
         for (std::size_t i = changed; i < levels_.size(); ++i) h += BandHeight(*levels_[i].header);
-        if (!Fits(h) && !NewPage()) return Fail(error, stop_);
+        if (!Fits(std::min(h, Usable())) && !NewPage()) return Fail(error, stop_);
         for (std::size_t i = changed; i < levels_.size(); ++i) {
           Level& v = levels_[i];
           level_ = static_cast<int>(i);
@@ -526,10 +608,13 @@ class Printer {
           std::fill(v.sums.begin(), v.sums.end(), 0);
           v.current = Get(v.field).text;
         }
+      } else if (!Fits(together) && !NewPage()) {
+        return Fail(error, stop_);
       }
       first = false;
       for (std::size_t t = 0; t < l_.totals.size(); ++t) {
-        const std::int64_t amount = Get(l_.totals[t]).unscaled;
+        const std::int64_t amount = Get(l_.totals[t].field).unscaled;
+        if ((l_.totals[t].sign > 0 && amount <= 0) || (l_.totals[t].sign < 0 && amount >= 0)) continue;
         for (Level& v : levels_) v.sums[t] += amount;
         grand_[t] += amount;
       }
@@ -538,13 +623,16 @@ class Printer {
       // without a group).
       level_ = static_cast<int>(levels_.size()) - 1;
       if (!Draw(l_.detail)) return Fail(error, stop_);
-      for (const ChildSection& c : l_.children)
-        if (!Child(c, error)) return false;
+      for (const ChildRows& k : kids)
+        if (!DrawChild(k)) return Fail(error, stop_);
       previous = row_;
     }
     if (!first) {
       row_ = previous;
       if (!Footers(0)) return Fail(error, stop_);
+    } else {
+      level_ = -1;
+      if (!Draw(l_.no_rows)) return Fail(error, stop_);
     }
     level_ = -1;
     if (!Draw(l_.report_footer)) return Fail(error, stop_);
@@ -605,10 +693,70 @@ class Printer {
     return true;
   }
 
+  // An amount at three decimals as the item shows it.
+  std::string Money(const LayoutItem& it, std::int64_t unscaled) const {
+    return Amount(it.negate ? -unscaled : unscaled, kAmountDecimals,
+                  currency_decimals_ < 0 ? kAmountDecimals : currency_decimals_);
+  }
+  // A total's sum at the band's group (the report's outside the groups), by
+  // its name; false for a name no total has.
+  bool TotalOf(const std::string& name, std::int64_t* sum) const {
+    for (std::size_t t = 0; t < l_.totals.size(); ++t)
+      if (l_.totals[t].name == name) {
+        *sum = level_ >= 0 ? levels_[static_cast<std::size_t>(level_)].sums[t] : grand_[t];
+        return true;
+      }
+    return false;
+  }
+  // Terms joined by "+" and "-": totals by name, else parameters holding
+  // amounts.
+  std::int64_t SumOf(const std::string& terms) const {
+    std::int64_t sum = 0;
+    int sign = 1;
+    std::string name;
+    const auto add = [&] {
+      const std::size_t from = name.find_first_not_of(' ');
+      const std::string n = from == std::string::npos ? std::string() : core::Trimmed(name.substr(from));
+      name.clear();
+      if (n.empty()) return;
+      std::int64_t v = 0;
+      if (!TotalOf(n, &v)) v = ParameterAmount(Param(n), kAmountDecimals);
+      sum += sign * v;
+    };
+    for (char c : terms) {
+      if (c == '+' || c == '-') {
+        add();
+        sign = c == '-' ? -1 : 1;
+      } else {
+        name += c;
+      }
+    }
+    add();
+    return sum;
+  }
+
   std::string ItemText(const LayoutItem& it) const {
     switch (it.kind) {
-      case LayoutItem::kField: return Named(it, Get(it.value).text);
-      case LayoutItem::kParameter: return Param(it.value);
+      case LayoutItem::kField: {
+        const Cell& c = Get(it.value);
+        const std::size_t i = Index(it.value);
+        if (i < defs_.size() && it.names.empty() && defs_[i].type == FieldType::kBool && i < row_.size())
+          return c.unscaled != 0 ? "Yes" : "No";
+        if ((it.sign > 0 && c.unscaled <= 0) || (it.sign < 0 && c.unscaled >= 0)) return {};
+        if (it.negate && i < defs_.size() && IsAmount(defs_[i])) return Money(it, c.unscaled);
+        // A text shows without the blanks that align it in its field (a
+        // reference is kept right-aligned).
+        if (!c.number && !c.text.empty() && c.text[0] == ' ') {
+          const std::size_t from = c.text.find_first_not_of(' ');
+          return from == std::string::npos ? std::string() : c.text.substr(from);
+        }
+        return Named(it, c.text);
+      }
+      case LayoutItem::kParameter: {
+        const std::string v = Param(it.value);
+        return it.money && Numeric(v) ? Money(it, ParameterAmount(v, kAmountDecimals)) : v;
+      }
+      case LayoutItem::kSum: return Money(it, SumOf(it.value));
       case LayoutItem::kText: return it.value;
       case LayoutItem::kPage: return it.value + std::to_string(pdf_.pages());
       // The value of the band's group (the outermost one outside the group
@@ -616,16 +764,35 @@ class Printer {
       case LayoutItem::kGroup:
         return levels_.empty() ? std::string()
                                : it.value + Get(levels_[static_cast<std::size_t>(std::max(level_, 0))].field).text;
-      case LayoutItem::kRunning: return Amount(running_, Dec(l_.running_field));
+      case LayoutItem::kRunning: return SumText(it, running_, l_.running_field);
       case LayoutItem::kTotal: {
-        const auto t = std::find(l_.totals.begin(), l_.totals.end(), it.value) - l_.totals.begin();
-        if (static_cast<std::size_t>(t) >= l_.totals.size()) return {};
-        const auto at = static_cast<std::size_t>(t);
-        return Amount(level_ >= 0 ? levels_[static_cast<std::size_t>(level_)].sums[at] : grand_[at],
-                      Dec(it.value));
+        std::int64_t sum = 0;
+        if (!TotalOf(it.value, &sum)) return {};
+        for (const LayoutTotal& t : l_.totals)
+          if (t.name == it.value) return SumText(it, sum, t.field);
+        return {};
       }
     }
     return {};
+  }
+
+  // A sum of a field: an amount as money, any other number as it is.
+  std::string SumText(const LayoutItem& it, std::int64_t sum, const std::string& field) const {
+    const std::size_t i = Index(field);
+    if (i < defs_.size() && IsAmount(defs_[i])) return Money(it, sum);
+    return Amount(it.negate ? -sum : sum, Dec(field));
+  }
+  // A parameter's text that is a number ("-12.5").
+  static bool Numeric(const std::string& v) {
+    const std::string t = core::Trimmed(v);
+    std::size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
+    bool digit = false, dot = false;
+    for (; i < t.size(); ++i) {
+      if (t[i] >= '0' && t[i] <= '9') digit = true;
+      else if (t[i] == '.' && !dot) dot = true;
+      else return false;
+    }
+    return digit;
   }
 
   // A field's value by its name in the item's list, where it has one.
@@ -675,6 +842,7 @@ class Printer {
     for (const LayoutItem& it : b.items) {
       if (!Shown(it)) continue;
       Lines(it, &lines);
+      if (!it.wrap && it.width > 0 && Clips(it)) Clip(it, &lines.front());
       double y = y_ + it.y;
       for (const std::string& line : lines) {
         pdf_.Text(l_.margin + it.x, y, it.width, it.align, it.font, it.size, line);
@@ -684,6 +852,29 @@ class Printer {
     }
     y_ += h;
     return true;
+  }
+
+  // Texts keep to their column; numbers are never cut (a cut amount would
+  // read as another).
+  bool Clips(const LayoutItem& it) const {
+    switch (it.kind) {
+      case LayoutItem::kField: return !Get(it.value).number;
+      case LayoutItem::kParameter: return !it.money;
+      case LayoutItem::kGroup: return true;
+      default: return false;
+    }
+  }
+  void Clip(const LayoutItem& it, std::string* text) {
+    if (pdf_.Width(it.font, it.size, *text) <= it.width) return;
+    // The longest head that fits, found by halving.
+    std::size_t lo = 0, hi = text->size();
+    while (lo < hi) {
+      const std::size_t mid = (lo + hi + 1) / 2;
+      if (pdf_.Width(it.font, it.size, std::string_view(*text).substr(0, mid)) <= it.width) lo = mid;
+      else hi = mid - 1;
+    }
+    text->resize(lo);
+    while (!text->empty() && text->back() == ' ') text->pop_back();
   }
 
   // A line just under the baseline of a drawn line of text, as wide as it.
@@ -699,6 +890,7 @@ class Printer {
   void StartPage() {
     pdf_.NewPage();
     y_ = l_.margin;
+    header_height_ = BandHeight(l_.page_header);
     // The page header sees the report's totals.
     const int was = level_;
     level_ = -1;
@@ -714,24 +906,42 @@ class Printer {
     return true;
   }
 
-  bool Child(const ChildSection& c, std::string* error) {
-    if (!On(c.band)) return true;
-    db::TableDef def;
-    if (db::ReadLayout(*in_.db, c.table.table, &def) != 0)
-      return Fail(error, "The company has no table " + c.table.table + ".");
-    std::vector<db::FieldDef> cols;
-    std::string sql = "SELECT ";
+  // A child section's rows of the current row, read whole.
+  struct ChildRows {
+    const ChildSection* section = nullptr;
     std::vector<std::string> names;
-    for (const LayoutItem& it : c.band.items)
-      if (it.kind == LayoutItem::kField) names.push_back(it.value);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      std::string t, n;
-      db::FieldDef fd;
-      if (!Split(names[i], &t, &n) || t != c.table.table || db::ReadFieldLayout(*in_.db, t, n, &fd) != 0)
-        return Fail(error, "The child section shows a field " + names[i] + " it does not read.");
-      cols.push_back(fd);
-      sql += (i ? ", " : "") + Column(names[i]);
+    std::vector<db::FieldDef> defs;
+    std::vector<std::vector<Cell>> rows;
+    LayoutBand band;  // the section's, switched on already
+    bool prepared = false;
+  };
+  bool LoadChild(const ChildSection& c, ChildRows* out, std::string* error) {
+    out->section = &c;
+    out->rows.clear();
+    if (!On(c.band)) return true;
+    if (!out->prepared) {
+      out->prepared = true;
+      out->band = c.band;
+      out->band.when.clear();
+      db::TableDef def;
+      if (db::ReadLayout(*in_.db, c.table.table, &def) != 0)
+        return Fail(error, "The company has no table " + c.table.table + ".");
+      for (const LayoutItem& it : c.band.items)
+        if (it.kind == LayoutItem::kField) out->names.push_back(it.value);
+      if (!c.omit_zero.empty() &&
+          std::find(out->names.begin(), out->names.end(), c.omit_zero) == out->names.end())
+        out->names.push_back(c.omit_zero);
+      for (const std::string& name : out->names) {
+        std::string t, n;
+        db::FieldDef fd;
+        if (!Split(name, &t, &n) || t != c.table.table || db::ReadFieldLayout(*in_.db, t, n, &fd) != 0)
+          return Fail(error, "The child section shows a field " + name + " it does not read.");
+        out->defs.push_back(fd);
+      }
     }
+    const std::vector<std::string>& names = out->names;
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < names.size(); ++i) sql += (i ? ", " : "") + Column(names[i]);
     if (names.empty()) sql += "1";
     sql += " FROM \"" + c.table.table + "\" WHERE ";
     std::vector<db::SqlValue> params;
@@ -760,24 +970,51 @@ class Printer {
     std::unique_ptr<db::Query> q;
     if (db::Query::Open(*in_.db, sql, params, &q) != 0)
       return Fail(error, "The report's query failed: " + in_.db->last_error());
-    const std::vector<Cell> parent_row = row_;
-    const std::vector<std::string> parent_fields = fields_;
-    const std::vector<db::FieldDef> parent_defs = defs_;
-    fields_ = names;
-    defs_ = cols;
-    bool ok = true;
-    while (ok && q->Next() == 0) {
-      row_.clear();
-      for (std::size_t i = 0; i < names.size(); ++i) row_.push_back(Read(q->Value(static_cast<int>(i)), cols[i]));
-      LayoutBand band = c.band;
-      band.when.clear();
-      ok = Draw(band);
+    const std::size_t zero =
+        c.omit_zero.empty() ? names.size()
+                            : static_cast<std::size_t>(std::find(names.begin(), names.end(), c.omit_zero) -
+                                                       names.begin());
+    while (q->Next() == 0) {
+      std::vector<Cell> row;
+      for (std::size_t i = 0; i < names.size(); ++i)
+        row.push_back(Read(q->Value(static_cast<int>(i)), out->defs[i], currency_decimals_));
+      if (zero < row.size() && row[zero].unscaled == 0) continue;
+      out->rows.push_back(std::move(row));
     }
-    row_ = parent_row;
-    fields_ = parent_fields;
-    defs_ = parent_defs;
-    return ok || Fail(error, stop_);
+    return true;
   }
+  // Runs `each` on every row of the section as the current row.
+  template <typename Each>
+  bool EachChildRow(const ChildRows& k, Each each) {
+    if (k.rows.empty()) return true;
+    std::vector<Cell> parent_row = std::move(row_);
+    std::vector<std::string> parent_fields = std::move(fields_);
+    std::vector<db::FieldDef> parent_defs = std::move(defs_);
+    fields_ = k.names;
+    defs_ = k.defs;
+    bool ok = true;
+    for (std::size_t i = 0; ok && i < k.rows.size(); ++i) {
+      row_ = k.rows[i];
+      ok = each();
+    }
+    row_ = std::move(parent_row);
+    fields_ = std::move(parent_fields);
+    defs_ = std::move(parent_defs);
+    return ok;
+  }
+  double ChildHeight(const ChildRows& k) {
+    double h = 0;
+    EachChildRow(k, [&] {
+      h += BandHeight(k.band);
+      return true;
+    });
+    return h;
+  }
+  bool DrawChild(const ChildRows& k) {
+    return EachChildRow(k, [&] { return Draw(k.band); });
+  }
+  // The height a page holds under its header.
+  double Usable() const { return l_.page_height - 2 * l_.margin - header_height_; }
 
   const Layout& l_;
   const LayoutInput& in_;
@@ -790,6 +1027,8 @@ class Printer {
   std::int64_t running_ = 0;
   int level_ = -1;  // the group whose band is drawn; -1: the report's
   double y_ = 0;
+  double header_height_ = 0;    // the page header's
+  int currency_decimals_ = -1;  // the functional currency's; -1: none known
   std::string stop_;
 };
 

@@ -21,9 +21,10 @@ namespace host::report {
 
 // One thing drawn in a band.
 struct LayoutItem {
-  enum Kind { kField, kParameter, kText, kTotal, kRunning, kPage, kGroup } kind = kText;
+  enum Kind { kField, kParameter, kText, kTotal, kRunning, kPage, kGroup, kSum } kind = kText;
   // "TABLE.FIELD", a parameter's name or the literal text (kGroup: the text
-  // shown before the current group's value)
+  // shown before the current group's value; kTotal: a total's name or field;
+  // kSum: terms joined by "+" and "-", each a total's name or a parameter)
   std::string value;
   double x = 0, width = 0;
   double y = 0;  // points below the band's top: a band of several lines
@@ -32,6 +33,9 @@ struct LayoutItem {
   double size = 9;
   bool wrap = false;  // long texts continue on further lines inside the width
   bool underline = false;  // a line under each line of its text
+  bool money = false;   // a parameter holding a number shows as an amount
+  bool negate = false;  // an amount shows with its sign turned
+  int sign = 0;  // 1: an amount shows only above zero, -1: only below; 0: always
   // A field's names by value: value n shows names[n]; a value outside the
   // list shows as it is.
   std::vector<std::string> names;
@@ -57,6 +61,15 @@ struct ChildSection {
   LayoutJoin table;               // its rows: those matching the main row
   std::vector<std::string> sort;  // own fields
   LayoutBand band;
+  std::string omit_zero;  // "TABLE.FIELD" of its own: a row where it is zero is left out
+};
+
+// A sum of `totals`: a field's, or only its positive or negative amounts
+// under a name of its own.
+struct LayoutTotal {
+  std::string name;   // what items call it: the field, or the name given
+  std::string field;  // "TABLE.FIELD"
+  int sign = 0;       // 1: only amounts above zero; -1: only those below; 0: all
 };
 
 // Rows left out while a parameter holds a value: `formula` (the selection
@@ -85,11 +98,13 @@ struct Layout {
   // The group: a fixed field, or the field whose caption the parameter names.
   std::string group_field, group_parameter;
   std::map<std::string, std::string> group_choices;  // caption: field
-  std::vector<std::string> totals;                   // fields summed per group and in all
+  std::vector<LayoutTotal> totals;                   // summed per group and in all
   std::string running_field, running_start;          // field, parameter of its opening value
   std::string columns;  // the parameter that counts the columns shown (LayoutItem::column)
   double page_width = 612, page_height = 792, margin = 36;
   LayoutBand page_header, group_header, detail, group_footer, report_footer;
+  // Drawn in place of the rows when the selection holds none.
+  LayoutBand no_rows;
   // Groups nested inside the first, outermost first: each has its own
   // sums of `totals`, shown by a total in its footer.
   std::vector<LayoutGroup> inner_groups;

@@ -114,4 +114,30 @@ std::vector<int> WritesOfKind(const std::function<bool()>& work, db::WriteKind k
   return numbers;
 }
 
+pid_t HoldInAnotherProcess(const std::function<bool()>& hold) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    ::close(ready[0]);
+    const char held = hold() ? '1' : '0';
+    (void)!::write(ready[1], &held, 1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char held = 0;
+  const bool answered = ::read(ready[0], &held, 1) == 1;
+  ::close(ready[0]);
+  if (answered && held == '1') return child;
+  EndHolder(child);
+  return -1;
+}
+
+bool EndHolder(pid_t holder) {
+  ::kill(holder, SIGKILL);
+  int status = 0;
+  return ::waitpid(holder, &status, 0) == holder && WIFSIGNALED(status);
+}
+
 }  // namespace host::testing

@@ -17,19 +17,25 @@ Form::Form(Desktop* desktop, std::string name, ControlKind kind)
 Form::~Form() {
   // Controls go last-made first, so a control goes before what it was
   // made to show (a data source made before its field edit controls).
-  while (!controls_.empty()) controls_.pop_back();
+  while (!controls_.empty()) {
+    // Out of the look-ups first: a control going finds no control gone.
+    Control* last = controls_.back().get();
+    if (const auto it = by_name_.find(Upper(last->name())); it != by_name_.end())
+      std::erase(it->second, last);
+    controls_.pop_back();
+  }
 }
 
 void Form::Adopt(std::unique_ptr<Control> control) {
-  const std::string upper = Upper(control->name());
-  for (const auto& c : controls_) {
-    if (Upper(c->name()) != upper) continue;
+  std::vector<Control*>& named = by_name_[Upper(control->name())];
+  for (const Control* c : named) {
     // One name is one control or one array, never both; an element once.
     if (c->index() == kNoIndex || control->index() == kNoIndex ||
         c->index() == control->index()) {
       Raise(kErrKeyInUse, name(), "A control named " + control->name() + " exists already");
     }
   }
+  named.push_back(control.get());
   controls_.push_back(std::move(control));
 }
 
@@ -40,35 +46,34 @@ Control& Form::Add(ControlKind kind, std::string name, int index, Control* conta
   return ref;
 }
 
+const std::vector<Control*>* Form::Named(std::string_view name) const {
+  const auto it = by_name_.find(Upper(name));
+  return it == by_name_.end() || it->second.empty() ? nullptr : &it->second;
+}
+
 Control* Form::Find(std::string_view name, int index) const {
-  const std::string upper = Upper(name);
-  for (const auto& c : controls_) {
-    if (Upper(c->name()) == upper && c->index() == index) return c.get();
-  }
+  if (const std::vector<Control*>* named = Named(name))
+    for (Control* c : *named)
+      if (c->index() == index) return c;
   return nullptr;
 }
 
 Control& Form::Item(std::string_view name) const {
-  const std::string upper = Upper(name);
-  for (const auto& c : controls_) {
-    if (Upper(c->name()) != upper) continue;
-    // An array's name alone is the array, not a control with properties.
-    if (c->index() != kNoIndex) Raise(kErrBadIndex, this->name(), "Object not an array element");
-    return *c;
-  }
-  Raise(kErrUnknownProperty, this->name());
+  const std::vector<Control*>* named = Named(name);
+  if (named == nullptr) Raise(kErrUnknownProperty, this->name());
+  Control* c = named->front();
+  // An array's name alone is the array, not a control with properties.
+  if (c->index() != kNoIndex) Raise(kErrBadIndex, this->name(), "Object not an array element");
+  return *c;
 }
 
 Control& Form::Item(std::string_view name, int index) const {
-  const std::string upper = Upper(name);
-  bool named = false;
-  for (const auto& c : controls_) {
-    if (Upper(c->name()) != upper) continue;
-    named = true;
+  const std::vector<Control*>* named = Named(name);
+  if (named == nullptr) Raise(kErrUnknownProperty, this->name());
+  for (Control* c : *named) {
     if (c->index() == kNoIndex) Raise(kErrBadIndex, this->name());
     if (c->index() == index) return *c;
   }
-  if (!named) Raise(kErrUnknownProperty, this->name());
   Raise(kErrBadIndex, this->name(), "Control array element '" + std::to_string(index) +
                                         "' doesn't exist");
 }

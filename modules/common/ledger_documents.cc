@@ -170,6 +170,43 @@ std::int32_t NextSerial(const qm::framework::ViewRecord& lines, const std::strin
   return lines.I32(BK0840::SERIAL) + 1;
 }
 
+}  // namespace
+
+Status InsertBankLine(const qm::framework::ViewRecord& line, const BankLine& l,
+                      std::int32_t* serial) {
+  using qm::framework::Chain;
+  const std::int32_t next = NextSerial(line, l.bank);
+  Chain c;
+  c.Run(SvInit, line)
+      .PutText(line, BK0840::BANK, l.bank)
+      .PutI32(line, BK0840::SERIAL, next)
+      .PutI32(line, BK0840::LINE, 1)
+      .PutText(line, BK0840::SRCEAPP, l.application)
+      .PutI16(line, BK0840::TRANSTYPE, l.type)
+      .PutI16(line, BK0840::STATUS, l.status)
+      .PutText(line, BK0840::REFERENCE, l.reference)
+      .PutText(line, BK0840::IDREMIT, l.reference)
+      .PutDay(line, BK0840::DATEREMIT, l.date);
+  if (!l.fiscal_date.IsEmpty()) c.PutDay(line, BK0840::DATEFISC, l.fiscal_date);
+  c.PutDec(line, BK0840::BTCHNBR, l.batch)
+      .PutDec(line, BK0840::ENTRYNBR, l.entry)
+      .PutText(line, BK0840::SRCEDOCNUM, l.document)
+      .PutText(line, BK0840::PAYORID, l.payor)
+      .PutDec(line, BK0840::SRCEAMT, l.amount.Abs())
+      .PutDec(line, BK0840::FUNCAMT, l.amount.Abs())
+      .PutText(line, BK0840::RATETYPE, l.rate_type)
+      .PutText(line, BK0840::SRCECURN, l.currency)
+      .PutDec(line, BK0840::RATE, core::Decimal::FromInt(1))
+      .PutText(line, BK0840::TEXTPAYOR, l.payor_text)
+      .PutText(line, BK0840::TEXTDESC, l.description)
+      .PutText(line, BK0840::COMMENT, l.comment)
+      .Run(SvInsert, line);
+  if (!c.failed() && serial != nullptr) *serial = next;
+  return c.status();
+}
+
+namespace {
+
 // The Bank Services line of each document of batch `number` (the batch's
 // record is current in `batches`).
 Status WriteBankLines(Instance& in, const BankLines& l, int batch_slot,
@@ -199,28 +236,22 @@ Status WriteBankLines(Instance& in, const BankLines& l, int batch_slot,
         l.batch_bank != nullptr ? batch.Text(l.batch_bank) : docs.Text(l.document_bank));
     const std::string currency = l.batch_currency != nullptr ? batch.Text(l.batch_currency)
                                                              : docs.Text(l.document_currency);
-    const std::int32_t serial = NextSerial(line, bank);
-    c.Run(SvInit, line)
-        .PutText(line, BK0840::BANK, bank)
-        .PutI32(line, BK0840::SERIAL, serial)
-        .PutI32(line, BK0840::LINE, 1)
-        .PutText(line, BK0840::SRCEAPP, l.application)
-        .PutI16(line, BK0840::TRANSTYPE, l.transaction_type)
-        .PutI16(line, BK0840::STATUS, l.posted_at_insert ? 3 : 1)
-        .PutText(line, BK0840::REFERENCE, docs.Text(l.reference))
-        .PutText(line, BK0840::IDREMIT, docs.Text(l.reference))
-        .PutDay(line, BK0840::DATEREMIT, docs.Day(l.date))
-        .PutDec(line, BK0840::BTCHNBR, number)
-        .PutDec(line, BK0840::ENTRYNBR, n)
-        .PutText(line, BK0840::SRCEDOCNUM, docs.Text(l.document))
-        .PutText(line, BK0840::PAYORID, docs.Text(l.payor))
-        .PutDec(line, BK0840::SRCEAMT, docs.Dec(l.amount).Abs())
-        .PutDec(line, BK0840::FUNCAMT, docs.Dec(l.amount).Abs())
-        .PutText(line, BK0840::RATETYPE, docs.Text(l.rate_type))
-        .PutText(line, BK0840::SRCECURN, currency)
-        .PutDec(line, BK0840::RATE, core::Decimal::FromInt(1))
-        .PutText(line, BK0840::TEXTPAYOR, docs.Text(l.payor_text))
-        .Run(SvInsert, line);
+    BankLine value;
+    value.bank = bank;
+    value.application = l.application;
+    value.type = l.transaction_type;
+    value.status = l.posted_at_insert ? 3 : 1;
+    value.reference = docs.Text(l.reference);
+    value.date = docs.Day(l.date);
+    value.batch = number;
+    value.entry = n;
+    value.document = docs.Text(l.document);
+    value.payor = docs.Text(l.payor);
+    value.amount = docs.Dec(l.amount);
+    value.rate_type = docs.Text(l.rate_type);
+    value.currency = currency;
+    value.payor_text = docs.Text(l.payor_text);
+    c.Then([&] { return InsertBankLine(line, value); });
     if (!l.posted_at_insert) c.PutI16(line, BK0840::STATUS, 3).Run(SvUpdate, line);
     if (c.failed()) return c.status();
   }

@@ -5,7 +5,7 @@
 
 #include "host/core/date_time.h"
 #include "host/core/text.h"
-#include "host/meter/desktop_meter.h"
+#include "host/desktop/desktop_meter.h"
 #include "host/report/formula.h"
 #include "host/runtime/links.h"
 #include "host/services/session.h"

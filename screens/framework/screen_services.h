@@ -15,6 +15,7 @@ namespace screens::framework {
 
 class MessageModule;
 class ViewTable;
+class SharedModule;
 
 struct ScreenServices {
   host::ui::Desktop* desktop = nullptr;
@@ -23,6 +24,8 @@ struct ScreenServices {
   MessageModule* messages = nullptr;
   std::shared_ptr<const host::services::Localizer> screen_resources;
   ViewTable* views = nullptr;
+  // The screen's shared start-up (whether it succeeded); null outside a screen.
+  const SharedModule* shared = nullptr;
   // The screen's deliverable ("AccpacQM1200"): chooses per-screen versions.
   const char* deliverable = "";
 

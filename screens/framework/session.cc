@@ -329,6 +329,7 @@ ScreenServices ScreenShell::services() {
   s.messages = &messages_;
   s.screen_resources = screen_res_;
   s.views = &views_;
+  s.shared = &main_;
   s.deliverable = row_.deliverable;
   return s;
 }

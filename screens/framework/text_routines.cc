@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "host/core/date_time.h"
+#include "host/ui/control.h"
+#include "host/ui/error.h"
+#include "messages.h"
 
 namespace screens::framework {
 
@@ -269,5 +275,130 @@ std::string ConvertTildeLiterals(std::string_view query) {
     open = next;
   }
 }
+
+}  // namespace screens::framework
+
+namespace screens::framework {
+
+namespace {
+
+// The date of a text "yyyy-mm-dd", "yyyy/mm/dd" or "yyyymmdd" (surrounding
+// blanks allowed); false for any other text or a day that does not exist.
+bool DateOfText(const std::string& text, host::core::Date* date) {
+  const std::string t = Trim(text);
+  int y = 0, m = 0, d = 0;
+  char s1 = 0, s2 = 0, tail = 0;
+  if (t.size() == 8 && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    y = std::stoi(t.substr(0, 4)), m = std::stoi(t.substr(4, 2)), d = std::stoi(t.substr(6, 2));
+  } else if (std::sscanf(t.c_str(), "%4d%c%2d%c%2d%c", &y, &s1, &m, &s2, &d, &tail) != 5 ||
+             s1 != s2 || (s1 != '-' && s1 != '/')) {
+    return false;
+  }
+  *date = host::core::Date{y * 10000 + m * 100 + d};
+  return host::core::DateValid(*date);
+}
+
+void FillList(host::ui::Control& box, const std::vector<std::string>& texts, bool one_based,
+              bool stop_at_empty) {
+  const std::size_t first = one_based ? 1 : 0;
+  const std::size_t end = one_based || texts.empty() ? texts.size() : texts.size() - 1;
+  for (std::size_t i = first; i < end; ++i) {
+    if (stop_at_empty && texts[i].empty()) break;
+    box.items().push_back(texts[i]);
+  }
+}
+
+}  // namespace
+
+std::int32_t DateToNumber(const host::ui::Value& value) {
+  constexpr std::int32_t kNotADate = 19800101;
+  host::core::Date date;
+  if (value.empty() || value.is_bool() || !DateOfText(value.Text(), &date)) return kNotADate;
+  return date.ymd;
+}
+
+std::int32_t TimeToNumber(const host::ui::Value& value) {
+  int h = 0, n = 0, s = 0;
+  char c1 = 0, c2 = 0, tail = 0;
+  const std::string t = Trim(value.Text());
+  if (std::sscanf(t.c_str(), "%2d%c%2d%c%2d%c", &h, &c1, &n, &c2, &s, &tail) != 5 || c1 != ':' ||
+      c2 != ':' || h < 0 || h > 23 || n < 0 || n > 59 || s < 0 || s > 59)
+    return 0;
+  return ((h * 100 + n) * 100 + s) * 100;
+}
+
+bool CompareText(const host::ui::Value& a, const host::ui::Value& b, std::string_view op) {
+  if (a.empty() || b.empty()) return false;
+  const int c = Trim(a.Text()).compare(Trim(b.Text()));
+  if (op == "=") return c == 0;
+  if (op == "<") return c < 0;
+  if (op == ">") return c > 0;
+  if (op == "<=") return c <= 0;
+  if (op == ">=") return c >= 0;
+  return false;
+}
+
+void FillListFromArray(host::ui::Control& box, const std::vector<std::string>& texts,
+                       bool one_based) {
+  FillList(box, texts, one_based, true);
+}
+
+void FillListFromArrayAll(host::ui::Control& box, const std::vector<std::string>& texts,
+                          bool one_based) {
+  FillList(box, texts, one_based, false);
+}
+
+void AppendMsgToLabel(const MessageModule& messages, std::string* text, std::int16_t number) {
+  if (text->size() < 16) {
+    std::string message;
+    messages.LoadMsgText(&message, number);
+    *text += message;
+  } else {
+    (*text)[text->size() - 2] = '.';
+  }
+}
+
+int SplitMsg(const MessageModule& messages, std::int16_t number, std::string_view delimiters,
+             int upper, std::vector<std::string>* cells) {
+  cells->assign(static_cast<std::size_t>(std::max(upper, 0)) + 1, std::string());
+  if (upper < 1) return 0;
+  std::string text;
+  messages.LoadMsgText(&text, number);
+  int cell = 1;
+  for (char c : text) {
+    if (cell < upper && delimiters.find(c) != std::string_view::npos) {
+      ++cell;
+      continue;
+    }
+    (*cells)[cell] += c;
+  }
+  return cell;
+}
+
+bool IsBlankOrZero(const host::ui::Value& value) {
+  if (IsBlank(value)) return true;
+  if (value.is_bool()) return !value.Bool();
+  return !value.is_numeric() || value.Number() == 0;
+}
+
+bool MakePath(std::string_view path) {
+  std::string p = Slashes(path);
+  if (HasDrive(p)) p.erase(0, 2);
+  if (p.empty()) return false;
+  std::error_code error;
+  std::filesystem::create_directories(p, error);
+  return std::filesystem::is_directory(p, error);
+}
+
+void ClearError(host::ui::ErrorState& errors) { errors.Clear(); }
+
+void LogErrorLine(std::string& /*line*/) {}
+
+std::vector<std::int32_t>& ServerList() {
+  static std::vector<std::int32_t> list(1, 0);
+  return list;
+}
+
+void ResetServerList() { ServerList().assign(1, 0); }
 
 }  // namespace screens::framework

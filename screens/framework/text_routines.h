@@ -72,3 +72,54 @@ std::string ConvertSqlDialect(std::string_view query);
 std::string ConvertTildeLiterals(std::string_view query);
 
 }  // namespace screens::framework
+
+namespace host::ui {
+class Control;
+class ErrorState;
+}  // namespace host::ui
+
+namespace screens::framework {
+
+class MessageModule;
+
+// The value as the date number yyyymmdd: a date text ("2026-03-13",
+// "2026/03/13", "20260313") or such a number; 19800101 for anything else.
+std::int32_t DateToNumber(const host::ui::Value& value);
+// The value's time of day as the number hhnnss00 ("13:45:12" gives
+// 13451200); 0 when it holds none.
+std::int32_t TimeToNumber(const host::ui::Value& value);
+// False when either is empty; otherwise the trimmed texts compared
+// character by character by "=", "<", ">", "<=" or ">="; another operator
+// answers False.
+bool CompareText(const host::ui::Value& a, const host::ui::Value& b, std::string_view op);
+// Adds the texts to a list or combo box in order: cells 1 to the last when
+// `one_based`, else 0 to the last but one. FillListFromArray stops at the
+// first empty text; FillListFromArrayAll adds empty texts too.
+void FillListFromArray(host::ui::Control& box, const std::vector<std::string>& texts,
+                       bool one_based);
+void FillListFromArrayAll(host::ui::Control& box, const std::vector<std::string>& texts,
+                          bool one_based);
+// A text shorter than 16 characters gets message `number`'s text appended;
+// a longer one has its second-last character replaced by ".".
+void AppendMsgToLabel(const MessageModule& messages, std::string* text, std::int16_t number);
+// Message `number` split at the delimiters into cells 1 to `upper` of
+// *cells (resized to upper + 1): the rest of the text goes whole into cell
+// `upper`. Answers the last cell filled.
+int SplitMsg(const MessageModule& messages, std::int16_t number, std::string_view delimiters,
+             int upper, std::vector<std::string>* cells);
+// True for an empty value, "", " ", a value that reads as the amount 0 and
+// a value that does not read as an amount.
+bool IsBlankOrZero(const host::ui::Value& value);
+// Creates each missing folder of the path (its drive, if any, left
+// aside): True when all of them exist afterwards.
+bool MakePath(std::string_view path);
+
+// QMServer_Module: the pending error cleared; the hook the view access
+// wrapper hands its error lines to (it keeps nothing); the module's list of
+// numbers, reset to a single element.
+void ClearError(host::ui::ErrorState& errors);
+void LogErrorLine(std::string& line);
+std::vector<std::int32_t>& ServerList();
+void ResetServerList();
+
+}  // namespace screens::framework

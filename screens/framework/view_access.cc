@@ -7,6 +7,7 @@
 #include "host/runtime/request.h"
 #include "host/services/session.h"
 #include "messages.h"
+#include "text_routines.h"
 
 namespace screens::framework {
 
@@ -83,13 +84,23 @@ bool ViewAccess::Fail(std::string_view label, std::string description, std::int3
   failure_description_ = std::move(description);
   failure_number_ = number;
   failure_label_ = std::string(label);
-  // The error lines go to LogErrorLine, a hook that keeps nothing; what
+  // Each distinct message of the session's list (or, with none, the
+  // failure's description) goes to LogErrorLine as an error line; what
   // stays is the last distinct message, and the list itself for the screen.
+  const std::string tail = " (ACCPAC - " + failure_label_ + ")";
   host::services::ErrorList* errors = Errors();
   std::string last;
   if (errors != nullptr) {
-    for (const auto& m : errors->messages())
-      if (m.text != last) last = m.text;
+    for (const auto& m : errors->messages()) {
+      if (m.text == last) continue;
+      last = m.text;
+      std::string line = last + tail;
+      LogErrorLine(line);
+    }
+  }
+  if (last.empty()) {
+    std::string line = failure_description_ + tail;
+    LogErrorLine(line);
   }
   LastMessage = last;
   return false;
@@ -262,14 +273,16 @@ bool ViewAccess::Flag(std::int32_t operation, std::string_view label) {
 bool ViewAccess::ViewExists() { return Flag(QM_OP_EXISTS, "ViewExists"); }
 bool ViewAccess::ViewDirty() { return Flag(QM_OP_DIRTY, "ViewDirty"); }
 
-bool ViewAccess::ViewRead() {
+bool ViewAccess::Found(std::int32_t operation, std::string_view label) {
   ViewTable::Entry* e = Current();
-  if (e == nullptr) return Fail("ViewRead", "No view is open.");
-  const client::Outcome o = Call([&] { return e->view->Run(QM_OP_READ); });
+  if (e == nullptr) return Fail(label, "No view is open.");
+  const client::Outcome o = Call([&] { return e->view->Run(operation); });
   if (o.ok()) return true;
   if (o.reached() && (o.status == 1020 || o.status == 119)) return false;  // not found
-  return Fail("ViewRead", "The view answered " + std::to_string(o.status) + ".", o.status);
+  return Fail(label, "The view answered " + std::to_string(o.status) + ".", o.status);
 }
+
+bool ViewAccess::ViewRead() { return Found(QM_OP_READ, "ViewRead"); }
 
 bool ViewAccess::ViewUpdate() {
   if (Current() != nullptr && !ViewExists()) {
@@ -308,6 +321,20 @@ bool ViewAccess::ViewPutWithoutVerification(std::string_view field, const ui::Va
 ui::Value ViewAccess::ViewGet(std::string_view field) {
   ViewTable::Entry* e = Current();
   if (e == nullptr) return Fail("ViewGet", "No view is open."), ui::Value(false);
+  client::Field f;
+  if (e->view->FindField(field, &f).ok() && f.shaped &&
+      f.shape.type == host::core::FieldType::kBytes) {
+    // A byte string: its bytes read as characters of the code page.
+    std::vector<std::uint8_t> bytes;
+    const client::Outcome o = Call([&] { return e->view->GetBytes(f, &bytes); });
+    if (!o.ok()) {
+      Fail("        ", "The view answered " + std::to_string(o.status) + ".", o.status);
+      return ui::Value();
+    }
+    std::string text;
+    FromByteStr(bytes, text);
+    return ui::Value(text);
+  }
   std::string text;
   const client::Outcome o = Call([&] { return e->view->Get(field, &text); });
   if (!o.ok()) {

@@ -59,6 +59,7 @@ class ViewTable {
     std::unique_ptr<host::client::View> view;
     std::string roto_id;
     host::client::OpenOptions options;  // how the view was opened
+    std::int32_t system_access = 0;     // ViewSysAccess
   };
   ~ViewTable() { Clear(); }
 
@@ -112,6 +113,23 @@ struct ClonedView {
 // Answers of ViewAccess members that name sets of constants.
 inline constexpr std::int32_t kUserCanAdd = 1, kUserCanModify = 2, kUserCanDelete = 4,
                               kUserCanView = 8, kUserCanPost = 16;
+
+// The published constant sets of the wrapper: system access values
+// (ViewSysAccess) and database series (answers of SessionDBSeries; this
+// host's SQLite answers kDBSeriesSQLite, a value the set leaves free).
+inline constexpr std::int32_t SYSACCS_NORMAL = 0, SYSACCS_IMPORT = 1, SYSACCS_EXPORT = 2,
+                              SYSACCS_INTEGRITY_CHECK = 3, SYSACCS_MACRO = 4,
+                              SYSACCS_ACTIVATION = 5, SYSACCS_CONVERSION = 6,
+                              SYSACCS_POSTING = 10;
+inline constexpr std::int32_t ACCPAC_DB_PERVASIVE = 0, ACCPAC_DB_MS_SQLSERVER = 2,
+                              ACCPAC_DB_IBMDB2 = 3, ACCPAC_DB_ORACLE = 4, ACCPAC_DB_INGRES = 5;
+
+// One key of a view as ViewKeys lists it: its order, name and fields.
+struct ViewKey {
+  std::int32_t order = 0;
+  std::string name;
+  std::vector<std::string> fields;
+};
 
 class ViewAccess {
  public:
@@ -198,6 +216,40 @@ class ViewAccess {
   std::string SessionCompanyID();
   std::string SessionCompanyName();
   std::string SessionHelpPath();
+
+  // Every record of the view's table deleted.
+  bool xApiViewTableEmpty();
+  // A new record (the view generates its key where it numbers records);
+  // with `Sw` it is inserted at once.
+  bool xApiViewRecordGenerate(bool Sw);
+  // The filtered selection: the filter, the direction, the key and the
+  // origin (0: from the first record); xApiViewFilterFetch goes to the
+  // next selected record (with a lock when `lock`): True when it did.
+  bool xApiViewFilterSelect(std::string_view filter, bool ascending, std::int32_t key,
+                            std::int32_t origin);
+  bool xApiViewFilterFetch(bool lock);
+  // The read with a lock: True when the record was found.
+  bool xApiViewReadLock();
+  // The view's keys in order; empty without a view (failures ignored).
+  std::vector<ViewKey> ViewKeys();
+  // The view's system access (SYSACCS_...), kept with its table entry.
+  bool ViewSysAccess(std::int32_t access);
+  std::int32_t system_access();
+  // The company's active application `id` (exact comparison): *active 1
+  // and *version its version; 0 and empty when it is not active. The answer
+  // itself is an empty value.
+  host::ui::Value GetActiveApp(std::string_view id, std::int16_t* active, std::string* version);
+  // True unless the screen's shared start-up failed.
+  bool StartupOK();
+  // Takes five arguments it does not use and answers 0.
+  template <class... Unused>
+  std::int16_t CreateObjectHandle(const Unused&...) {
+    static_assert(sizeof...(Unused) == 5, "CreateObjectHandle takes five arguments");
+    return 0;
+  }
+  // The bytes read as characters of the system's code page (Windows-1252),
+  // into `vbStrng` (UTF-8).
+  static void FromByteStr(const std::vector<std::uint8_t>& Buf, std::string& vbStrng);
   bool SessionIsRemote();
   // True while the screen's session is open (no failure recorded otherwise).
   bool SessionIsOpened();
@@ -277,6 +329,9 @@ class ViewAccess {
   bool Walk(std::int32_t number, std::string_view label, bool* failed = nullptr);
   // Looks a field up by name or number; False after recording `label`.
   bool FieldOf(std::string_view field, host::client::Field* out, std::string_view label);
+  // Runs a read: True when the record was found, False without a failure
+  // when it is not there.
+  bool Found(std::int32_t operation, std::string_view label);
   // Runs a fetch: True when a record was fetched.
   bool Fetched(std::int32_t operation, std::string_view label);
   bool Fetch(std::int32_t operation, std::string_view label, std::vector<host::ui::Value>& values);

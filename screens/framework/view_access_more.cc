@@ -10,6 +10,9 @@
 #include "host/db/database.h"
 #include "host/runtime/links.h"
 #include "host/runtime/request.h"
+#include "host/core/text.h"
+#include "host/ui/data_source.h"
+#include "startup.h"
 #include "view_access.h"
 
 namespace screens::framework {
@@ -192,6 +195,112 @@ std::int32_t ViewAccess::SessionProductSeries() {
 
 std::int32_t ViewAccess::SessionDBSeries() {
   return OpenSession("SessionDBSeries") != nullptr ? kDBSeriesSQLite : 0;
+}
+
+}  // namespace screens::framework
+
+namespace screens::framework {
+
+bool ViewAccess::xApiViewTableEmpty() {
+  return RunOp(QM_OP_DELETE_ALL, "xApiViewTableEmptyErr");
+}
+
+bool ViewAccess::xApiViewRecordGenerate(bool Sw) {
+  if (!RunOp(QM_OP_INIT, "xApiViewRecordGenerate")) return false;
+  return !Sw || RunOp(QM_OP_INSERT, "xApiViewRecordGenerate");
+}
+
+bool ViewAccess::xApiViewFilterSelect(std::string_view filter, bool ascending, std::int32_t key,
+                                      std::int32_t origin) {
+  std::string text(filter);
+  QmRequest r{};
+  r.operation = QM_OP_FILTER_SELECT;
+  // Flags: 1 ascending; 2 from the first record (origin 0).
+  r.word2 = (ascending ? 1 : 0) | (origin == 0 ? 2 : 0);
+  r.word3 = key;
+  r.ptr[0] = text.data();
+  return SendOp("xApiViewFilterSelect", r);
+}
+
+bool ViewAccess::xApiViewFilterFetch(bool lock) {
+  ViewTable::Entry* e = Current();
+  if (e == nullptr) return Fail("xApiViewFilterFetch", "No view is open.");
+  QmRequest r{};
+  r.operation = QM_OP_FILTER_FETCH;
+  r.word2 = lock ? 1 : 0;
+  const client::Outcome o = Call([&] { return e->view->Send(r); });
+  // The end of the selection answers False without a failure.
+  if (o.reached() && (o.status == 1 || o.status == 1021 || o.status == 121)) return false;
+  return Answered(o, "xApiViewFilterFetch");
+}
+
+bool ViewAccess::xApiViewReadLock() { return Found(QM_OP_READ_LOCK, "xApiViewReadLock"); }
+
+std::vector<ViewKey> ViewAccess::ViewKeys() {
+  std::vector<ViewKey> keys;
+  ViewTable::Entry* e = Current();
+  if (e == nullptr) return keys;
+  std::int16_t count = 0;
+  QmRequest r{};
+  r.operation = QM_OP_KEY_COUNT;
+  r.ptr[0] = &count;
+  if (!e->view->Send(r).ok()) return keys;
+  for (std::int32_t order = 0; order < count; ++order) {
+    ViewKey key;
+    key.order = order;
+    client::Outcome o;
+    const std::vector<std::int32_t> numbers =
+        host::ui::KeyFieldNumbers(*e->view, order, &o, &key.name);
+    if (!o.ok()) break;
+    for (std::int32_t n : numbers) {
+      client::Field f;
+      key.fields.push_back(e->view->FindField(std::to_string(n), &f).ok() ? f.name
+                                                                          : std::to_string(n));
+    }
+    keys.push_back(std::move(key));
+  }
+  return keys;
+}
+
+bool ViewAccess::ViewSysAccess(std::int32_t access) {
+  ViewTable::Entry* e = Current();
+  if (e == nullptr) return Fail("ViewSysAccess", "No view is open.");
+  e->system_access = access;
+  return true;
+}
+
+std::int32_t ViewAccess::system_access() {
+  ViewTable::Entry* e = Current();
+  return e != nullptr ? e->system_access : 0;
+}
+
+ui::Value ViewAccess::GetActiveApp(std::string_view id, std::int16_t* active,
+                                   std::string* version) {
+  *active = 0;
+  version->clear();
+  std::vector<host::services::Application> apps;
+  if (services_.company_link == nullptr) {
+    Fail("GetAciveApp", "No company link.");
+    return {};
+  }
+  if (const host::Status s = services_.company_link->ActiveApplications(&apps); s != 0) {
+    Fail("GetAciveApp", "The company answered " + std::to_string(s) + ".", s);
+    return {};
+  }
+  for (const host::services::Application& a : apps) {
+    if (a.code != id) continue;
+    *active = 1;
+    *version = a.version;
+    break;
+  }
+  return {};
+}
+
+bool ViewAccess::StartupOK() { return services_.shared == nullptr || services_.shared->StartupOK(); }
+
+void ViewAccess::FromByteStr(const std::vector<std::uint8_t>& Buf, std::string& vbStrng) {
+  vbStrng = host::core::Cp1252ToUtf8(
+      std::string_view(reinterpret_cast<const char*>(Buf.data()), Buf.size()));
 }
 
 }  // namespace screens::framework

@@ -72,9 +72,9 @@ void StatementMatchingScreen::GenerateBatches() {
         }
         break;
       }
-      // A run stopped at a refused line names it in INVALIDREC; the view
-      // answers that failure with a non-zero status, so the line is handed
-      // to the editor whatever the status says.
+      // A run stopped at a refused line names it in INVALIDREC (the view
+      // answers the selection's status), so the line is handed to the
+      // editor whatever the status says.
       const std::int32_t invalid = Plin(P::INVALIDREC).Int();
       state_.InvalidRec = invalid;
       if (invalid != 0 || status != 0) break;

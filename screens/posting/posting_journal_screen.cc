@@ -51,6 +51,13 @@ constexpr double kChecksTop = 1470, kCheckRow = 330, kCheckWidth = 3700, kRightC
 constexpr double kJnButtonTop = 2580, kJnButtonWidth = 1200, kJnButtonHeight = 360;
 constexpr double kJnWidth = kSeqLeft + kSeqWidth + kJnLeft, kJnHeight = kJnButtonTop + kJnButtonHeight + 120;
 
+// A bound the journal can take: a posting sequence of digits.
+bool Sequence(const std::string& text) {
+  const std::string t = host::core::Trimmed(text);
+  return !t.empty() && t.size() <= 18 &&
+         std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
 std::int64_t Bound(const std::string& text) {
   const std::string t = host::core::Trimmed(text);
   if (t.empty() || t.size() > 18 || !std::all_of(t.begin(), t.end(), [](unsigned char c) {
@@ -289,6 +296,13 @@ void PostingJournalScreen::DoPrint() {
   const bool of_errors = errors_chosen();
   if (!(of_errors ? error_rows_ : journal_rows_)) {
     messages().ShowInfoMsg("", of_errors ? kNoErrors : kNoJournal);
+    return;
+  }
+  // A range of other than posting sequences is refused before anything is
+  // printed or marked (it would print and mark from sequence 0).
+  if (!Sequence(From()) || !Sequence(To()) || Bound(From()) > Bound(To())) {
+    messages().ShowErrorMsg("The posting sequence range From [" + host::core::Trimmed(From()) + "] To [" +
+                            host::core::Trimmed(To()) + "] is not a range of posting sequences.");
     return;
   }
   const Choice& c = ChoiceOf(of_errors);

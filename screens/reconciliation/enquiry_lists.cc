@@ -436,6 +436,9 @@ void EnquiryScreen::SetColumnCaptions() {
     if (marked != nullptr && std::string(marked) == c.field) caption = "* " + caption;
     list.Column(c.field).caption = caption;
   }
+  // The marked column is the list's current one.
+  if (marked != nullptr && list.ColumnOf(marked) != 0)
+    list.Set(ui::props::kCol, list.ColumnOf(marked));
   for (const EnquiryColumn& c : kHistoryColumns) {
     history_list().Column(c.field).caption =
         c.caption != 0 ? Text(c.caption, c.fallback) : std::string(c.fallback);

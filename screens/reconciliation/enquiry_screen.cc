@@ -32,6 +32,9 @@ constexpr std::pair<const char*, const char*> kEnquirySources[] = {
     {"dsQMHSHD", "QM0023"},
     {"dsQMBANK", "QM0003"},
     {"dsQMBANKZQ_SEARCH", "QM0018"},
+    // Composed under the history headers: their details and optional fields.
+    {"dsQMHSDT", "QM0024"},
+    {"dsQMHSHDO", "QM0516"},
 };
 
 
@@ -171,6 +174,12 @@ void EnquiryScreen::BuildSearchRow() {
 void EnquiryScreen::OpenDataSources() {
   try {
     ScreenShell::OpenDataSources();
+    // A history header's details and optional fields follow it.
+    ui::DataSource &headers = ds("dsQMHSHD"), &details = ds("dsQMHSDT"),
+                   &fields = ds("dsQMHSHDO");
+    headers.Compose({&details, &fields});
+    details.Compose({&headers});
+    fields.Compose({&headers});
     // Rows are looked at, never added or deleted.
     for (ui::ViewGrid* list : {current_, history_}) {
       list->Set(ui::props::kAllowAdd, false);
@@ -184,7 +193,8 @@ void EnquiryScreen::OpenDataSources() {
 }
 
 void EnquiryScreen::CloseDataSources() {
-  for (const char* name : {"dsQMTRHD", "dsQMBANK", "dsQMBANKZQ_SEARCH", "dsQMHSHD"}) {
+  for (const char* name :
+       {"dsQMTRHD", "dsQMBANK", "dsQMBANKZQ_SEARCH", "dsQMHSHD", "dsQMHSDT", "dsQMHSHDO"}) {
     ui::DataSource& d = ds(name);
     if (d.active()) d.Set(ui::props::kActive, false);
   }

@@ -46,8 +46,11 @@ constexpr MenuItem kPopupItems[] = {
     {"popmnuShowMarked", 0, "Show Marked"},
     {"popmnuClearMarked", 0, "Clear Marked"},
     {"popmnuShowAll", 0, "Show All"},
+    {"popmnuSCustomize", 0, "-"},
+    {"popmnuCustomize", 0, "C&ustomize..."},
 };
 constexpr char kPopupMenu[] = "popmnuTopLevel1";
+constexpr char kShellCustomize[] = "popmnuFile_Customize";
 // The tick of a menu item.
 constexpr char kChecked[] = "Checked";
 constexpr char kHistoryRefusal[] = "Function not available when displaying History.";
@@ -55,6 +58,10 @@ constexpr char kClearedInBankServices[] =
     "This entry has already been cleared in Bank Services and cannot be reversed or "
     "unreconciled in Bank Services. Are you sure you want to continue?";
 constexpr std::int32_t kSecondButtonDefault = 256;
+// The help context of the pop-up's Customize, which runs the shell's File >
+// Customize (its item "popmnuFile_Customize" sits in the shell's own
+// pop-up).
+constexpr std::int32_t kCustomizeHelpId = 150;
 
 }  // namespace
 
@@ -68,6 +75,7 @@ void ReconciliationScreen::BuildPopupMenu() {
     f.Add(ui::ControlKind::kMenu, m.name, ui::kNoIndex, &menu)
         .Set(ui::props::kCaption, std::string(m.fallback));
   }
+  f.Item("popmnuCustomize").Set(ui::props::kHelpContextID, kCustomizeHelpId);
 }
 
 void ReconciliationScreen::WireCommands() {
@@ -127,6 +135,8 @@ void ReconciliationScreen::WireCommands() {
   guarded("GE_Reverse", [this] {
     if (rights_.reverse) OpenReversals();
   });
+  // The shell's File > Customize, as its own pop-up item runs it.
+  on("popmnuCustomize", [this] { control().Item(kShellCustomize).Fire(ui::events::kClick); });
   on("popmnuDetails", [this, editing] {
     if (!editing() && ShowEntryDetails) ShowEntryDetails();
   });
@@ -378,6 +388,12 @@ void ReconciliationScreen::DoPopup() {
   if (SortedByStatus()) {
     for (const char* off : {"GE_Reconcile", "GE_Unreconcile", "GE_Error"}) enable(off, false);
   }
+  // Customize as the shell offers it (hidden where the user may not).
+  const ui::Control& customize = control().Item(kShellCustomize);
+  Item("popmnuCustomize", customize.Get(ui::props::kVisible).Bool(),
+       customize.Get(ui::props::kEnabled).Bool());
+  Item("popmnuSCustomize", customize.Get(ui::props::kVisible).Bool());
+  control().Item("popmnuCustomize").Set(ui::props::kCaption, customize.Get(ui::props::kCaption));
   desktop().PopupMenu(control().Item(kPopupMenu));
 }
 

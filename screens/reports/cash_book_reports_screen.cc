@@ -385,6 +385,8 @@ bool CashBookReportsScreen::ReadBank(bool quiet, bool printing) {
     bank.view().Get("BALOPENING", &bank_.opening);
     bank.view().Get("BALRUNOPEN", &bank_.running_opening);
     bank.view().Get("BALRUNCURR", &bank_.running_current);
+    bank.view().Get("BALBANK", &bank_.reconciled);
+    bank.view().Get("BALRUNBANK", &bank_.running_reconciled);
     bank.view().Get("AMTOVRDRFT", &bank_.overdraft);
     // The pickers take the bank's period only when the bank is chosen;
     // Print leaves them as the user set them.
@@ -545,6 +547,7 @@ void CashBookReportsScreen::RunReport() {
   const CashBookChoices c = Choices();
   CheckRanges(c);
   GetRangeBalances(c);
+  if (c.reconciliation) GetStatementBalance(c);
   report_ = ChooseCashBookReport(c.reconciliation, balance_only_, c.by_date, Checked(kDetails));
   PrintReport(report_, [this, &c](ReportPrinter& printer) { SetParameters(printer, c); });
 }
@@ -600,6 +603,33 @@ void CashBookReportsScreen::GetRangeBalances(const CashBookChoices& c) {
   }
 }
 
+// The reconciled balance at the statement date: the bank's running one at
+// its period end, else its reconciled balance less what was reconciled on
+// transactions dated after the statement date.
+void CashBookReportsScreen::GetStatementBalance(const CashBookChoices& c) {
+  statement_balance_ = "0";
+  if (c.date_to == bank_.period_end) {
+    statement_balance_ = Sum(bank_.running_reconciled, "0");
+    return;
+  }
+  try {
+    ui::DataSource& rows = ds(kTransactions);
+    host::core::Decimal later;
+    rows.Init();
+    rows.FilterSelect(LaterTransactionsFilter(c), true, 1, 1);
+    while (rows.FilterFetch(false)) {
+      host::core::Decimal amount;
+      if (host::core::Decimal::Parse(rows.FieldValue("RECONAMNT").Text(), &amount) == 0)
+        later = host::core::SumOf(later, amount);
+    }
+    host::core::Decimal reconciled;
+    if (host::core::Decimal::Parse(bank_.reconciled, &reconciled) != 0) reconciled = {};
+    statement_balance_ = host::core::DifferenceOf(reconciled, later).ToString();
+  } catch (...) {
+    errors().Clear();
+  }
+}
+
 void CashBookReportsScreen::SetParameters(ReportPrinter& printer, const CashBookChoices& c) {
   const auto param = [&](const std::string& name, const std::string& value) {
     SetParameter(printer, name, value);
@@ -618,6 +648,7 @@ void CashBookReportsScreen::SetParameters(ReportPrinter& printer, const CashBook
   param("BANKRANGE", "Bank Code [" + c.bank + "]");
   param("ODLIMIT", Sum(bank_.overdraft, "0"));
   param("OPENINGBALANCE", opening_balance_);
+  if (c.reconciliation) param("STATEMENTBALANCE", statement_balance_);
 
   // The range lines: references and dates in the sequence's order, then
   // the periods.

@@ -25,6 +25,7 @@ namespace screens::reports {
 struct CashBookBank {
   host::core::Date period_start, period_end;
   std::string opening, running_opening, running_current;  // exact decimal text
+  std::string reconciled, running_reconciled;             // BALBANK, BALRUNBANK
   std::string overdraft;                                  // AMTOVRDRFT, decimal text
 };
 
@@ -77,12 +78,16 @@ class CashBookReportsScreen final : public ReportScreen {
   void RunReport();
   void CheckRanges(const CashBookChoices& c);
   void GetRangeBalances(const CashBookChoices& c);
+  void GetStatementBalance(const CashBookChoices& c);
   void SetParameters(framework::ReportPrinter& printer, const CashBookChoices& c);
   std::string BankCode() const;
 
   CashBookBank bank_;
   bool balance_only_ = false, balance_view_run_ = false, reading_bank_ = false;
   std::string opening_balance_ = "0", report_, filter_;
+  // The reconciliation report's: the bank's reconciled balance at its
+  // statement date.
+  std::string statement_balance_ = "0";
 };
 
 }  // namespace screens::reports

@@ -57,6 +57,10 @@ const char* ChooseCashBookReport(bool reconciliation, bool balance_only, bool by
   return details ? "qmqmrf" : "qmqmrs";
 }
 
+std::string LaterTransactionsFilter(const CashBookChoices& c) {
+  return "BANKCODE = " + host::db::FilterQuote(c.bank) + " AND DATE > " + Ymd(c.date_to);
+}
+
 std::string CashBookFilter(const CashBookChoices& c) {
   const auto q = [](std::string_view v) { return host::db::FilterQuote(v); };
   std::string f = "BANKCODE = " + q(c.bank) + " AND DATE >= " + Ymd(CashBookFromDate(c)) +

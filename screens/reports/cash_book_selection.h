@@ -40,6 +40,8 @@ const char* ChooseCashBookReport(bool reconciliation, bool balance_only, bool by
 // condition with Use Period, and on the reconciliation report the status
 // neither 1 nor 3. Every text goes in through FilterQuote.
 std::string CashBookFilter(const CashBookChoices& c);
+// The view filter of the bank's transactions dated after the To date.
+std::string LaterTransactionsFilter(const CashBookChoices& c);
 
 // The report's selection formula over QMTRHD, every text through the report
 // language's literal routine; with `balance_only` only the bank's record of

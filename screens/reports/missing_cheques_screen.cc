@@ -1,11 +1,14 @@
 #include "missing_cheques_screen.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "QMBANK/layout.h"
 #include "QMTRHD/layout.h"
 #include "defaults.h"
 #include "host/core/text.h"
+#include "host/db/filter.h"
 #include "host/services/session.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
@@ -92,7 +95,9 @@ void MissingChequesScreen::Build() {
   banks().On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
     if (e.args.size() < 2 || e.args[0].Int() != ui::kReasonField) return;
     if (host::core::Trimmed(e.args[1].Text()) != "BANKCODE") return;
-    SetEnabledFlag(kRangeFrame, CheckBank());
+    const bool exists = CheckBank();
+    SetEnabledFlag(kRangeFrame, exists);
+    if (exists && !checking_) ProposeIssuedRange();
   });
 
   AddBankFields(kBankCode, kBankName, banks(), kLeft, 120, kLabelWidth, kCodeWidth,
@@ -148,10 +153,41 @@ void MissingChequesScreen::ScreenStartUp() {
   } catch (...) {
     errors().Clear();
   }
-  SetEnabledFlag(kRangeFrame, CheckBank());
+  const bool exists = CheckBank();
+  SetEnabledFlag(kRangeFrame, exists);
   control().Item(kReferences, 0).Set(ui::props::kText, std::string());
   control().Item(kReferences, 1).Set(ui::props::kText, std::string(kLastReference));
   control().Item(kHistory).Set(ui::props::kValue, 0);
+  if (exists) ProposeIssuedRange();
+}
+
+// The range of the numbers the bank has issued: its lowest and highest
+// numeric references. A bank with none keeps the range as it stands (an
+// empty from and "999999").
+void MissingChequesScreen::ProposeIssuedRange() {
+  const std::string bank = BankCode();
+  if (bank.empty()) return;
+  std::int64_t lowest = 0, highest = 0;
+  try {
+    ui::DataSource& rows = headers();
+    rows.Init();
+    rows.FilterSelect("BANKCODE = " + host::db::FilterQuote(bank), true, 1, 1);
+    while (rows.FilterFetch(false)) {
+      const std::string reference = host::core::Trimmed(rows.FieldValue(N(Trhd::REFERENCE)).Text());
+      const std::size_t from = reference.find_first_not_of(' ');
+      if (from == std::string::npos || !Numeric(reference.substr(from), false)) continue;
+      const std::int64_t n = std::stoll(reference.substr(from));
+      if (lowest == 0 || n < lowest) lowest = n;
+      highest = std::max(highest, n);
+    }
+    rows.Init();
+  } catch (...) {
+    errors().Clear();
+    return;
+  }
+  if (highest == 0) return;
+  control().Item(kReferences, 0).Set(ui::props::kText, std::to_string(lowest));
+  control().Item(kReferences, 1).Set(ui::props::kText, std::to_string(highest));
 }
 
 std::string MissingChequesScreen::BankCode() const { return Text(kBankCode); }

@@ -49,6 +49,7 @@ class MissingChequesScreen final : public ReportScreen {
   std::string Text(const char* name) const;
   std::string Reference(int index) const;
   bool CheckBank();
+  void ProposeIssuedRange();
   void ReferenceFinder(int index, host::ui::Event& e);
   void PrintMissingCheques();
   bool PrepareMissingCheques(const std::string& bank);

@@ -125,6 +125,7 @@ bool Console::Operate(Step& step) {
   bool ok = true;
   if (step.kind == StepKind::kSession) return DoSession(step);
   if (step.kind == StepKind::kAnswer) return DoAnswer(step);
+  if (step.kind == StepKind::kFix) return DoFix(step);
   if (step.kind == StepKind::kSay) {
     std::fprintf(out_, "%s\n", step.args[0].c_str());
     return true;

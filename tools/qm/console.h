@@ -119,6 +119,7 @@ class Console {
 
   bool DoSession(const Step& step);
   bool DoAnswer(const Step& step);
+  bool DoFix(const Step& step);
   void SetAnswerer(host::services::Session& session);
   bool DoOpen(const Step& step, host::client::Outcome* o);
   bool DoCompose(const Step& step, host::client::Outcome* o);
@@ -137,6 +138,7 @@ class Console {
   Last last_;
   int operations_ = 0;
   int answer_ = -1;  // -1: no answer line yet; else 1 yes, 0 no
+  std::string fix_;  // the "integrity fix" of a fix line, empty before one
   bool brief_ = false;
 };
 

@@ -3,6 +3,7 @@
 
 #include "host/core/field_text.h"
 #include "host/services/session.h"
+#include "integrity.h"
 #include "options.h"
 
 Console::View* Console::Find(const std::string& name, int line) {
@@ -25,6 +26,7 @@ bool Console::DoSession(const Step& step) {
   other.client =
       std::make_unique<host::client::Client>(other.on->session(), other.on->link(), trace_);
   if (answer_ >= 0) SetAnswerer(other.on->session());
+  if (!fix_.empty()) other.on->session().set_run_parameter(kIntegrityFixParameter, fix_);
   others_.push_back(std::move(other));
   if (!brief_)
     std::fprintf(out_, "%d: %s -> signed on\n", step.line, EchoedLine(step.source).c_str());
@@ -35,6 +37,17 @@ bool Console::DoAnswer(const Step& step) {
   answer_ = step.args[0] == "yes" ? 1 : 0;
   SetAnswerer(on_.session());
   for (Other& s : others_) SetAnswerer(s.on->session());
+  if (!brief_) std::fprintf(out_, "%d: %s -> set\n", step.line, EchoedLine(step.source).c_str());
+  return true;
+}
+
+// The integrity checks repair only in a run whose parameter "integrity fix"
+// is "yes", as `qm integrity --fix` sets it: a script sets it to test their
+// repairs step by step.
+bool Console::DoFix(const Step& step) {
+  fix_ = step.args[0];
+  on_.session().set_run_parameter(kIntegrityFixParameter, fix_);
+  for (Other& s : others_) s.on->session().set_run_parameter(kIntegrityFixParameter, fix_);
   if (!brief_) std::fprintf(out_, "%d: %s -> set\n", step.line, EchoedLine(step.source).c_str());
   return true;
 }

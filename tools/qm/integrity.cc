@@ -63,7 +63,7 @@ int CmdIntegrity(int argc, char** argv, const GlobalOptions& options) {
     return kNotRun;
   }
   host::services::Session& session = on->session();
-  session.set_run_parameter("integrity fix", fix ? "yes" : "no");
+  session.set_run_parameter(kIntegrityFixParameter, fix ? "yes" : "no");
   long remaining = 0;
   session.errors().set_listener([&](const host::services::PostedMessage& m) {
     std::printf("%d\t%s\t%d\t%s\n", m.priority, m.application.c_str(), m.number,

@@ -13,6 +13,11 @@
 // company), 2 for wrong usage.
 #pragma once
 
+#include <string_view>
+
 #include "options.h"
+
+// The run parameter that lets the integrity checks repair ("yes").
+inline constexpr std::string_view kIntegrityFixParameter = "integrity fix";
 
 int CmdIntegrity(int argc, char** argv, const GlobalOptions& options);

@@ -7,12 +7,16 @@
 #include "host/core/text.h"
 #include "host/db/company.h"
 #include "host/db/process_log_file.h"
+#include "host/services/lock_table.h"
 
 namespace {
 
-const char* StateName(host::services::ProcessLogState state) {
+// A running entry whose run is gone (its process was killed, or died)
+// never ends: it is shown as what it is.
+const char* StateName(host::services::ProcessLogState state, bool active) {
   switch (state) {
-    case host::services::ProcessLogState::kRunning: return "running";
+    case host::services::ProcessLogState::kRunning:
+      return active ? "running" : "ended without finishing";
     case host::services::ProcessLogState::kCompleted: return "completed";
     case host::services::ProcessLogState::kCompletedWithErrors: return "completed with errors";
   }
@@ -43,10 +47,16 @@ int CmdLog(int argc, char**, const GlobalOptions& options) {
     std::fprintf(stderr, "qm log: %s\n", error.c_str());
     return 1;
   }
+  // The activity test of the log itself: an entry's run holds a lock of the
+  // company's lock file while it lives.
+  host::db::FileProcessLog log(host::db::ProcessLogFilePath(company), nullptr,
+                               host::services::LockFilePath(company));
   for (const host::db::ProcessLogEntry& e : entries)
     std::printf("%d\t%s %s\t%s\t%s\t%s\t%s\n", e.number, host::core::DateDisplay(e.date).c_str(),
                 host::core::TimeDisplay(e.time).c_str(), Trimmed(e.record.program).c_str(),
-                Trimmed(e.record.key).c_str(), StateName(e.state),
+                Trimmed(e.record.key).c_str(),
+                StateName(e.state, e.state != host::services::ProcessLogState::kRunning ||
+                                       log.Active(e.number)),
                 Trimmed(e.record.text).c_str());
   return 0;
 }

@@ -23,6 +23,7 @@ constexpr Verb kVerbs[] = {
     {"session", StepKind::kSession, 0, 1, 3, "session SESSION [--user ID]"},
     {"answer", StepKind::kAnswer, 0, 1, 1, "answer yes|no"},
     {"say", StepKind::kSay, 0, 1, 1, "say TEXT"},
+    {"fix", StepKind::kFix, 0, 1, 1, "fix yes|no"},
     {"open", StepKind::kOpen, QM_OP_OPEN_EX, 2, 3, "open NAME ROTOID [SESSION]"},
     {"close", StepKind::kClose, QM_OP_CLOSE, 1, 1, "close NAME"},
     {"compose", StepKind::kCompose, QM_OP_COMPOSE, 2, 64, "compose NAME SLOT..."},
@@ -120,8 +121,8 @@ bool ParseStep(Step* step, const std::vector<std::string>& words, std::string* w
   if (static_cast<int>(a.size()) < verb->min_args || static_cast<int>(a.size()) > verb->max_args)
     return *why = std::string("usage: ") + verb->usage, false;
   if (verb->kind == StepKind::kSession) return ParseSession(step, why);
-  if (verb->kind == StepKind::kAnswer)
-    return a[0] == "yes" || a[0] == "no" ? true : (*why = "usage: answer yes|no", false);
+  if (verb->kind == StepKind::kAnswer || verb->kind == StepKind::kFix)
+    return a[0] == "yes" || a[0] == "no" ? true : (*why = std::string("usage: ") + verb->usage, false);
   if (verb->kind == StepKind::kSay) return true;
   if (verb->kind != StepKind::kCreate && a[0] == "-")
     return *why = "'-' stands for an empty slot and names no view", false;
@@ -247,6 +248,7 @@ bool ParseScript(std::string_view text, std::vector<Step>* steps,
     after_setting = step.kind == StepKind::kSession  ? "a session"
                     : step.kind == StepKind::kAnswer ? "an answer"
                     : step.kind == StepKind::kSay    ? "a say line"
+                    : step.kind == StepKind::kFix    ? "a fix line"
                                                      : nullptr;
     operation_seen = operation_seen || !(step.IsCheck() || after_setting != nullptr);
     // The source as written, without the comment: up to the last word's end.

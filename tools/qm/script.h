@@ -35,6 +35,7 @@ enum class StepKind {
   kSession,  // signs on another session: args[0] its name, user the --user ID
   kAnswer,   // how the run answers the host's questions from then on: args[0] yes or no
   kSay,      // prints args[0] on a line of its own: a heading of the run's output
+  kFix,      // the run parameter "integrity fix" of every session from then on: args[0] yes or no
   kOpen,
   kClose,
   kCompose,

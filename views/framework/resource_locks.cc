@@ -34,14 +34,14 @@ std::string_view Shown(std::string_view resource) {
   return resource;
 }
 
-// What the host says of a lock it refused because another session holds it
-// (busy at once, or still busy when a wait gave up).
-void PostHeld(Instance& in, std::string_view resource, Status s) {
-  if (s != host::status::kLockBusy && s != host::status::kLockTimeout) return;
-  std::string text = "the resource lock \"" + std::string(Shown(resource)) +
-                     "\" is held by another session";
-  if (s == host::status::kLockTimeout) text += "; the wait for it was given up";
-  PostHostError(SessionOf(in), text);
+// The options counter wait that gave up: no caller asked for a bound, so
+// this routine says why the counter was not advanced. A lock refused at
+// once (ResourceLock, ResourceTest) is only its status: the caller says
+// what the refusal means, or says nothing.
+void PostWaitGivenUp(Instance& in, std::string_view resource, Status s) {
+  if (s != host::status::kLockTimeout) return;
+  PostHostError(SessionOf(in), "the resource lock \"" + std::string(Shown(resource)) +
+                                   "\" is held by another session; the wait for it was given up");
 }
 
 // Takes or gives back the company's resource `name` and traces it, whatever
@@ -53,7 +53,6 @@ Status Named(Instance& in, std::string_view name,
   const Status s = locks != nullptr ? (locks->*call)(resource) : host::status::kHostFailure;
   host::runtime::Trace(trace, in.session_id);
   host::runtime::Trace(resource, in.session_id);
-  if (call == &host::services::LockOwner::Lock) PostHeld(in, resource, s);
   return s;
 }
 
@@ -88,7 +87,6 @@ Status ResourceTest(Instance& in, std::string_view name) {
   const Status s = locks != nullptr ? locks->Test(resource) : host::status::kHostFailure;
   host::runtime::Trace("Locking Resource: ", in.session_id);
   host::runtime::Trace(resource, in.session_id);
-  PostHeld(in, resource, s);
   if (s == 0) {
     host::runtime::Trace("Unlocking Resource: ", in.session_id);
     host::runtime::Trace(resource, in.session_id);
@@ -126,7 +124,7 @@ Status OptionsCounterUpdate(Instance& in, const std::function<Status()>& update,
   }
   const Status waited = locks->Wait(name, lock_wait);
   if (wait.meter) MeterClose(in);
-  PostHeld(in, name, waited);
+  PostWaitGivenUp(in, name, waited);
   if (waited != 0) return waited;
   const Status s = update();
   locks->Unlock(name);

@@ -1,6 +1,7 @@
 // Key-ordered walks, reads by key and writes through a cursor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "host/db/store_status.h"
@@ -466,6 +467,63 @@ TEST_F(CursorTest, ReadsKeptInsideAWriteTransactionAnswerAsTheTableWould) {
   ASSERT_EQ(db_->Begin(), 0);
   EXPECT_EQ(fills_of([&] { EXPECT_EQ(read("B2", "R1"), "B2/R1/1:0"); }), 1);
   ASSERT_EQ(db_->Rollback(), 0);
+}
+
+// Runs of equal key 1 values longer than a block: each block goes on from
+// the record before it inside the run, then into the runs after it, in key
+// order and by rowid among ties, both ways, in plain walks and in blocks of
+// the server-filter mode; a run that ends inside a block, and one that ends
+// at a block's end, lose and repeat nothing.
+TEST_F(CursorTest, WalksLongRunsOfEqualKeyValuesInOrder) {
+  std::vector<Record> more;
+  const int dates[] = {20260201, 20260202, 20260203};
+  const int lengths[] = {21, 16, 9};
+  for (int i = 0; i < 21; ++i)
+    for (int d = 0; d < 3; ++d)
+      if (i < lengths[d])
+        more.push_back(Sample("B7", "D" + std::to_string(d) + "N" + std::to_string(i), 1,
+                              dates[d], 0, i % 2));
+  Insert(more);
+  std::vector<std::string> ascending;  // the date, then insertion order
+  for (int d = 0; d < 3; ++d)
+    for (int i = 0; i < lengths[d]; ++i)
+      ascending.push_back("B7/D" + std::to_string(d) + "N" + std::to_string(i) + "/1");
+  const Record b7 = Sample("B7", "", 0);
+  for (const int read_ahead : {0, 8}) {
+    SCOPED_TRACE("read ahead " + std::to_string(read_ahead));
+    for (const bool descending : {false, true}) {
+      Cursor c(*table_);
+      if (read_ahead > 0) {
+        c.SetWhere({"\"SWFLAG\" >= ?", {std::int64_t{0}}});
+        c.SetReadAhead(read_ahead);
+      }
+      Record r = b7;
+      std::vector<std::string> seen;
+      Status s = descending ? c.Last(1, 1, r.data()) : c.First(1, 1, r.data());
+      while (s == 0) {
+        seen.push_back(Name(r));
+        s = descending ? c.Previous(r.data()) : c.Next(r.data());
+      }
+      EXPECT_EQ(s, status::kEndOfFetch);
+      std::vector<std::string> want = ascending;
+      if (descending) std::reverse(want.begin(), want.end());
+      // A plain walk goes on past the bank's records into the banks before
+      // it (B7 sorts last); the server-filter mode keeps to the bank.
+      if (read_ahead == 0 && seen.size() > want.size()) seen.resize(want.size());
+      EXPECT_EQ(seen, want) << (descending ? "descending" : "ascending");
+      if (read_ahead > 0) {
+        EXPECT_EQ(c.rows_read(), static_cast<std::int64_t>(want.size()));
+      }
+    }
+  }
+  // Every segment fixed: the walk is the one run, in blocks.
+  Cursor c(*table_);
+  c.SetWhere({"\"SWFLAG\" >= ?", {std::int64_t{0}}});
+  c.SetReadAhead(8);
+  Record r = Sample("B7", "", 0, dates[0]);
+  std::vector<std::string> seen;
+  for (Status s = c.First(1, 2, r.data()); s == 0; s = c.Next(r.data())) seen.push_back(Name(r));
+  EXPECT_EQ(seen, std::vector<std::string>(ascending.begin(), ascending.begin() + lengths[0]));
 }
 
 TEST_F(CursorTest, ServerFilterModeReadsAheadInBlocks) {

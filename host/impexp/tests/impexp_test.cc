@@ -1,13 +1,20 @@
 // The import and export object: the record file's quoting and refusals, and
 // batches moved between two sample companies through the batch views.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/db/stored_company_data.h"
@@ -60,6 +67,34 @@ TEST(RecordFile, RefusesWhatDoesNotParseNamingTheLine) {
     std::string error;
     EXPECT_FALSE(host::impexp::ParseRecords(c.text, &records, &error)) << c.text;
     EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+  }
+}
+
+// A stream read a record at a time gives the records and the refusals that
+// the whole text gives.
+TEST(RecordFile, AStreamReadsAsTheWholeText) {
+  const std::string good = host::impexp::RecordLine({"a", "b,c", "two\nlines"}) +
+                           host::impexp::RecordLine({"", "say \"so\""}) + "cr\r\n";
+  for (const std::string& text :
+       {good, std::string(""), std::string("a,b\nc,d"), std::string("a\n\"x\"y,z\n"),
+        std::string("a\nb\"c\n"), good.substr(0, 5)}) {
+    SCOPED_TRACE(text);
+    std::vector<host::impexp::Record> whole;
+    std::string whole_error;
+    const bool parsed = host::impexp::ParseRecords(text, &whole, &whole_error);
+    std::istringstream in(text);
+    host::impexp::RecordReader reader(in);
+    std::vector<host::impexp::Record> read;
+    host::impexp::Record r;
+    while (reader.Next(&r)) read.push_back(r);
+    EXPECT_EQ(reader.error(), whole_error);
+    EXPECT_EQ(reader.error().empty(), parsed);
+    if (!parsed) continue;
+    ASSERT_EQ(read.size(), whole.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      EXPECT_EQ(read[i].values, whole[i].values);
+      EXPECT_EQ(read[i].line, whole[i].line);
+    }
   }
 }
 
@@ -434,6 +469,19 @@ class Batches : public ::testing::Test {
     return path;
   }
 
+  // Every batch table of the company at `path`, read in a session of its own.
+  static Tables TablesOf(const std::string& path) {
+    auto on = SignOnAt(path, "ADMIN");
+    return ReadTables(on->client);
+  }
+
+  // Imports `file` into the company at `path` as ADMIN: true when it went
+  // through.
+  static bool ImportInto(const std::string& path, const std::string& file) {
+    auto on = SignOnAt(path, "ADMIN");
+    return Run(*on, true, file, "QMIMPORT") == host::impexp::kResultSuccess;
+  }
+
   host::testing::TempDir work_{"qm-impexp-run"};
   static host::testing::TempDir* dir_;
 };
@@ -602,21 +650,206 @@ TEST_F(Batches, AnImportedBatchMovesTheNextBatchNumberPastIt) {
   EXPECT_EQ(id, "000002");
 }
 
+// `text` (a record file) with the value of `field` in the `nth` row of view
+// `roto_id` made `value`.
+std::string WithValue(const std::string& text, const std::string& roto_id, int nth,
+                      const std::string& field, const std::string& value) {
+  std::vector<host::impexp::Record> records;
+  std::string error;
+  EXPECT_TRUE(host::impexp::ParseRecords(text, &records, &error)) << error;
+  std::size_t column = 0;
+  std::string out;
+  for (auto& r : records) {
+    auto& v = r.values;
+    if (v.size() > 2 && v[0] == "VIEW" && v[1] == roto_id) {
+      for (std::size_t f = 3; f < v.size(); ++f)
+        if (v[f] == field) column = f - 1;  // a row's values start one place earlier
+    }
+    if (v.size() > 2 && v[0] == "ROW" && v[1] == roto_id && nth-- == 0) {
+      EXPECT_GT(column, 0u) << field;
+      if (column > 0 && column < v.size()) v[column] = value;
+    }
+    out += host::impexp::RecordLine(v);
+  }
+  return out;
+}
+
+// Runs the view script `text` on the company at `path` through qm.
+void RunScriptText(const std::string& path, const std::string& text, const fs::path& dir) {
+  const std::string script = (dir / "step.qms").string();
+  std::ofstream(script, std::ios::trunc) << text;
+  const auto r = Shell(ShellQuote(QM_PROGRAM) + " run " + ShellQuote(script) + " --company " +
+                       ShellQuote(path) + " --user ADMIN --date 2026-03-02");
+  ASSERT_EQ(r.exit, 0) << text << r.output;
+}
+
+// A batch imported back after it was closed (posted, partially posted,
+// deleted) is refused whole, whatever the file changes: a line's amount, a
+// line under an entry number the file has not, nothing. A file exported
+// after the closing is refused naming the batch and its status; one exported
+// while the batch was open may be refused earlier, by the batch's own status
+// rule (a posted or deleted batch keeps its status). Every table stays as the
+// closing left it.
+TEST_F(Batches, AnImportIntoAClosedBatchIsRefusedWhole) {
+  const std::string open = ReadFile(Exported());
+  struct Closing {
+    const char* name;
+    std::string script;
+    const char* refusal;
+    bool exported_after;  // a deleted batch exports no entries
+  } closings[] = {
+      {"posted", ReadFile(std::string(QM_SOURCE_DIR) + "/modules/sample/post.qms"),
+       "Batch 000001 is Posted", true},
+      {"partially posted",
+       "open c QM0009\nput c BATCHID 000001\nread c\nput c STATUS 4\nupdate c\nexpect 0\n",
+       "Batch 000001 is Partially Posted", true},
+      {"deleted",
+       "open c QM0009\nput c BATCHID 000001\nread c\nput c PROCESSCMD 1\nprocess c\nexpect 0\n",
+       "Batch 000001 is Deleted", false},
+  };
+  for (const Closing& closing : closings) {
+    SCOPED_TRACE(closing.name);
+    const std::string target = (work_ / "closed.db").string();
+    fs::copy_file(Source(), target, fs::copy_options::overwrite_existing);
+    RunScriptText(target, closing.script, work_.path());
+    const Tables before = TablesOf(target);
+    const std::string after = closing.exported_after ? ReadFile(Exported(target)) : "";
+    struct File {
+      const char* name;
+      std::string text;
+      bool names_the_batch;
+    };
+    std::vector<File> files = {
+        {"open, a line's amount changed", WithValue(open, "QM0011", 0, "DTLAMOUNT", "999"),
+         false},
+        {"open, a line under an entry not in the file",
+         WithValue(open, "QM0011", 1, "ENTRYNO", "00009"), false},
+        {"open, as exported", open, false},
+    };
+    if (closing.exported_after) {
+      files.push_back({"closed, as exported", after, true});
+      files.push_back(
+          {"closed, a line's amount changed", WithValue(after, "QM0011", 0, "DTLAMOUNT", "999"),
+           true});
+      files.push_back({"closed, a line under an entry not in the file",
+                       WithValue(after, "QM0011", 1, "ENTRYNO", "00009"), true});
+    }
+    for (const File& f : files) {
+      SCOPED_TRACE(f.name);
+      const std::string file = (work_ / "closed.txt").string();
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << f.text;
+      auto on = SignOnAt(target, "ADMIN");
+      EXPECT_EQ(Run(*on, true, file, "QMIMPORT"), host::impexp::kResultFailed);
+      const std::string errors = ErrorText(*on);
+      const bool named = errors.find(closing.refusal) != std::string::npos;
+      const bool status_kept =
+          errors.find("The status of a deleted or posted batch cannot be changed") !=
+          std::string::npos;
+      EXPECT_TRUE(named || (!f.names_the_batch && status_kept)) << errors;
+      EXPECT_NE(errors.find("Nothing was imported."), std::string::npos) << errors;
+      EXPECT_TRUE(ReadTables(on->client) == before);
+    }
+  }
+}
+
+// A child process signed on to `path` that holds the batch lock of batch
+// 000001 (as a posting run or another clerk's entry screen does) until it
+// is killed; its pid once it holds it, or -1.
+pid_t HoldBatchInAnotherProcess(const std::string& path) {
+  return host::testing::HoldInAnotherProcess([&path] {
+    auto* on = SignOnAt(path, "ADMIN").release();  // kept for the child's life
+    // The company ID blank-padded to six characters, then the batch number.
+    return on != nullptr && on->on->session().locks() != nullptr &&
+           on->on->session().locks()->Lock("SAMLTD000001") == 0;
+  });
+}
+
+// While another process holds the batch's lock the import is refused
+// whole, naming the batch; once that process is gone it goes through.
+TEST_F(Batches, AnImportWhileAnotherProcessHoldsTheBatchIsRefused) {
+  const std::string target = (work_ / "held.db").string();
+  fs::copy_file(Source(), target);
+  const std::string file = (work_ / "held.txt").string();
+  std::ofstream(file, std::ios::binary) << WithValue(ReadFile(Exported()), "QM0011", 0,
+                                                     "DTLAMOUNT", "999");
+  const Tables before = TablesOf(target);
+  const pid_t holder = HoldBatchInAnotherProcess(target);
+  ASSERT_GT(holder, 0);
+  {
+    auto on = SignOnAt(target, "ADMIN");
+    EXPECT_EQ(Run(*on, true, file, "QMIMPORT"), host::impexp::kResultFailed);
+    const std::string errors = ErrorText(*on);
+    EXPECT_NE(errors.find("Batch 000001 is in use by another user"),
+              std::string::npos)
+        << errors;
+    EXPECT_TRUE(ReadTables(on->client) == before);
+  }
+  ASSERT_TRUE(host::testing::EndHolder(holder));
+  auto on = SignOnAt(target, "ADMIN");
+  EXPECT_EQ(Run(*on, true, file, "QMIMPORT"), host::impexp::kResultSuccess) << ErrorText(*on);
+  EXPECT_FALSE(ReadTables(on->client) == before);
+}
+
+// A file over the size bound is refused before anything is read, with a
+// message that names it; nothing is written.
+TEST_F(Batches, AFileOverTheSizeBoundIsRefusedNamingIt) {
+  const std::string target = Target();
+  const std::string file = (work_ / "large.txt").string();
+  std::ofstream(file, std::ios::binary) << ReadFile(Exported());
+  fs::resize_file(file, host::impexp::kImportSizeLimit + 1);  // sparse: no bytes written
+  auto on = SignOnAt(target, "ADMIN");
+  const Tables before = ReadTables(on->client);
+  EXPECT_EQ(Run(*on, true, file, "QMIMPORT"), host::impexp::kResultFailed);
+  const std::string errors = ErrorText(*on);
+  EXPECT_NE(errors.find("the file " + file + " is larger than " +
+                        std::to_string(host::impexp::kImportSizeLimit) + " bytes"),
+            std::string::npos)
+      << errors;
+  EXPECT_TRUE(ReadTables(on->client) == before);
+}
+
+// Killed (SIGKILL) at random moments of its run, the import leaves the whole
+// batch or none of it.
+TEST_F(Batches, AnImportKilledAtRandomMomentsLeavesAllOrNothing) {
+  const std::string file = Exported();
+  const Tables none = TablesOf(Pristine()), whole = TablesOf(Source());
+  std::string target;
+  const auto run_in_child = [&] {
+    const pid_t child = ::fork();
+    if (child == 0) std::_Exit(ImportInto(target, file) ? 0 : 1);
+    return child;
+  };
+  // How long a run takes here, to spread the kills over it.
+  target = Target();
+  const auto start = std::chrono::steady_clock::now();
+  int status = 0;
+  ASSERT_EQ(::waitpid(run_in_child(), &status, 0) > 0 && WIFEXITED(status) &&
+                WEXITSTATUS(status) == 0,
+            true);
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+  std::mt19937 random(20261225);
+  for (int trial = 0; trial < 20; ++trial) {
+    const auto delay = std::uniform_int_distribution<long>(0, took)(random);
+    SCOPED_TRACE("killed after " + std::to_string(delay) + " us");
+    target = Target();
+    const pid_t child = run_in_child();
+    ASSERT_GT(child, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay));
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const Tables got = TablesOf(target);
+    EXPECT_TRUE(got == none || got == whole);
+  }
+}
+
 // Killed at each of its writes, the import leaves the whole batch or none.
 TEST_F(Batches, AnImportKilledAtAnyWriteLeavesAllOrNothing) {
   const std::string file = Exported();
-  Tables none, whole;
-  {
-    auto on = SignOnAt(Pristine(), "ADMIN");
-    none = ReadTables(on->client);
-    auto source = SignOnAt(Source(), "ADMIN");
-    whole = ReadTables(source->client);
-  }
+  const Tables none = TablesOf(Pristine()), whole = TablesOf(Source());
   std::string target;
-  const auto work = [&] {
-    auto on = SignOnAt(target, "ADMIN");
-    return Run(*on, true, file, "QMIMPORT") == host::impexp::kResultSuccess;
-  };
+  const auto work = [&] { return ImportInto(target, file); };
   target = Target();
   const int writes = host::testing::CountWrites(work);
   ASSERT_GT(writes, 0);

@@ -134,10 +134,10 @@ TEST_F(ReportTest, GroupsTotalsRunningSumPagesAndSwitchedChildLines) {
     // Group totals and the report's: B1 87.250, B2 the sum of 1..70 units,
     // B3 0.005; opening balance 1000 plus everything at the end.
     EXPECT_NE(text.find("87.250"), std::string::npos);
-    EXPECT_NE(text.find("2485.000"), std::string::npos);
+    EXPECT_NE(text.find("2,485.000"), std::string::npos);
     EXPECT_NE(text.find("0.005"), std::string::npos);
-    EXPECT_NE(text.find("2572.255"), std::string::npos);  // 87.250 + 2485 + 0.005
-    EXPECT_NE(text.find("3572.255"), std::string::npos);  // the running sum's last value
+    EXPECT_NE(text.find("2,572.255"), std::string::npos);  // 87.250 + 2485 + 0.005
+    EXPECT_NE(text.find("3,572.255"), std::string::npos);  // the running sum's last value
     // Records' Windows-1252 and markup characters come out as text.
     EXPECT_NE(text.find("Caf\xC3\xA9 <b>Bank</b>"), std::string::npos);
     EXPECT_NE(text.find("\xC3\xA9t\xC3\xA9 <b>"), std::string::npos);
@@ -186,20 +186,20 @@ TEST_F(ReportTest, NestedGroupsEachTotalTheirOwnRows) {
   };
   const Case cases[] = {
       {"Year", "Bank", "True",
-       {"Outer 2025", "Inner B1", "Inner total B1 87.250", "Inner B2", "Inner total B2 2485.000",
-        "Inner B3", "Inner total B3 0.005", "Outer total 2025 2572.255", "Report total 2572.255"}},
+       {"Outer 2025", "Inner B1", "Inner total B1 87.250", "Inner B2", "Inner total B2 2,485.000",
+        "Inner B3", "Inner total B3 0.005", "Outer total 2025 2,572.255", "Report total 2,572.255"}},
       {"Year", "Bank", "False",
-       {"Outer 2025", "Inner B1", "Inner B2", "Inner B3", "Outer total 2025 2572.255",
-        "Report total 2572.255"}},
+       {"Outer 2025", "Inner B1", "Inner B2", "Inner B3", "Outer total 2025 2,572.255",
+        "Report total 2,572.255"}},
       // B3's two statuses: 0.005 under 3, nothing under 7.
       {"Bank", "Status", "True",
        {"Outer B1", "Inner 0", "Inner total 0 87.250", "Outer total B1 87.250", "Outer B2",
-        "Inner 0", "Inner total 0 2485.000", "Outer total B2 2485.000", "Outer B3", "Inner 3",
+        "Inner 0", "Inner total 0 2,485.000", "Outer total B2 2,485.000", "Outer B3", "Inner 3",
         "Inner total 3 0.005", "Inner 7", "Inner total 7 0.000", "Outer total B3 0.005",
-        "Report total 2572.255"}},
+        "Report total 2,572.255"}},
       {"Bank", "None", "True",
-       {"Outer B1", "Outer total B1 87.250", "Outer B2", "Outer total B2 2485.000", "Outer B3",
-        "Outer total B3 0.005", "Report total 2572.255"}},
+       {"Outer B1", "Outer total B1 87.250", "Outer B2", "Outer total B2 2,485.000", "Outer B3",
+        "Outer total B3 0.005", "Report total 2,572.255"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.outer) + " " + c.inner + " " + c.totals);
@@ -420,6 +420,96 @@ TEST_F(ReportTest, AKilledPrintLeavesNoFileUnderAReportName) {
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(Files(out_), std::vector<std::string>{fs::path(first).filename().string()});
   EXPECT_EQ(Shell("cat '" + first + "'"), first_bytes);
+}
+
+// Amounts print at the functional currency's decimals (rounded half away
+// from zero) with their thousands grouped, a switch as Yes or No, a text
+// cut to its column; signed totals, a sum of totals and parameters, a line
+// of zero left out, an empty selection said in the body, and a row kept on
+// one page with its lines.
+class MoneyReport : public ReportTest {
+ protected:
+  void SetUp() override {
+    ReportTest::SetUp();
+    std::vector<Row> rows;
+    const auto add = [&](std::int64_t id, std::int64_t amount, const std::string& text, std::int64_t locked) {
+      rows.push_back(Row{{"BANKCODE", std::string("B4")}, {"UNIQUIFIER", id},
+                         {"REFERENCE", "M" + std::to_string(id)}, {"BANKAMOUNT", amount},
+                         {"TEXTDESC", text}, {"SWTRLOCKED", locked}});
+    };
+    add(1, 1234567895, kLongText, 1);
+    add(2, -1234005, "cheque", 0);
+    for (std::int64_t id = 3; id <= 12; ++id) add(id, 0, "filler", 0);
+    add(13, 5000, "split", 0);
+    company_.Insert("QMTRHD", rows);
+    std::vector<Row> lines = {{{"BANKCODE", std::string("B4")}, {"UNIQUIFIER", std::int64_t{1}},
+                               {"DETAILNO", std::int64_t{1}}, {"TEXTDESC", std::string("zero line")},
+                               {"AMOUNT", std::int64_t{0}}},
+                              {{"BANKCODE", std::string("B4")}, {"UNIQUIFIER", std::int64_t{1}},
+                               {"DETAILNO", std::int64_t{2}}, {"TEXTDESC", std::string("kept line")},
+                               {"AMOUNT", std::int64_t{5000}}}};
+    for (std::int64_t n = 1; n <= 6; ++n)
+      lines.push_back({{"BANKCODE", std::string("B4")}, {"UNIQUIFIER", std::int64_t{13}},
+                       {"DETAILNO", n}, {"TEXTDESC", "part " + std::to_string(n)},
+                       {"AMOUNT", std::int64_t{1000}}});
+    company_.Insert("QMTRDT", lines);
+  }
+  void Currency(int decimals) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(company_.path().c_str(), &raw), SQLITE_OK);
+    const std::string sql =
+        "INSERT INTO host_company VALUES (1, 'SAMLTD', 'Sample', 'CAD', 0, 'SP', 12, 0, 0);"
+        "INSERT INTO host_currencies VALUES ('CAD', 'Canadian Dollar', " + std::to_string(decimals) + ");";
+    EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+  }
+  std::string Money(const std::string& formula, const std::string& book) {
+    std::string error;
+    const std::string pdf = Print("qmzmoney", {{"STATEMENT", "1000"}, {"BOOK", book}, {"SWITCHED", "abc"}},
+                                  formula, &error);
+    EXPECT_FALSE(pdf.empty()) << error;
+    return pdf.empty() ? std::string() : Text(pdf);
+  }
+};
+
+TEST_F(MoneyReport, AmountsAtTheCurrencysDecimalsGroupedAndSummed) {
+  Currency(2);
+  const std::string text = Money("{QMTRHD.BANKCODE} = \"B4\"", "1234338.89");
+  // The amount and its deposit column, the cheque turned positive.
+  EXPECT_EQ(Count(text, "1,234,567.90"), 2u) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(M2 +cheque +No +-1,234\.01 +1,234\.01\n)"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(M1 +alpha[^\n]* Yes +1,234,567\.90 +1,234,567\.90\n)")))
+      << text;
+  EXPECT_EQ(text.find("charlie"), std::string::npos) << "cut to its column\n" << text;
+  EXPECT_EQ(text.find("1234567"), std::string::npos) << text;
+  // Statement 1,000 + in - out - book = 0.00; a parameter that is no
+  // number shows as it is.
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(In +1,234,572\.90\n)"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Out +1,234\.01\n)"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Difference +0\.00 +1,234,338\.89 +abc)"))) << text;
+  EXPECT_NE(text.find("kept line"), std::string::npos) << text;
+  EXPECT_EQ(text.find("zero line"), std::string::npos) << text;
+  // The filler rows fill page 1; M13 and its six lines do not fit under
+  // them and go together to page 2.
+  const std::string first = text.substr(0, text.find('\f'));
+  const std::string second = text.substr(text.find('\f'));
+  EXPECT_NE(first.find("M12"), std::string::npos) << text;
+  EXPECT_NE(second.find("M13"), std::string::npos) << text;
+  for (int n = 1; n <= 6; ++n) EXPECT_NE(second.find("part " + std::to_string(n)), std::string::npos) << n;
+
+  const std::string none = Money("{QMTRHD.BANKCODE} = \"B9\"", "1000");
+  EXPECT_NE(none.find("No transactions in the selection"), std::string::npos) << none;
+  EXPECT_TRUE(std::regex_search(none, std::regex(R"(Difference +0\.00 +1,000\.00)"))) << none;
+}
+
+TEST_F(MoneyReport, WithoutACurrencyAmountsKeepTheirDecimals) {
+  const std::string text = Money("{QMTRHD.BANKCODE} = \"B4\"", "0");
+  EXPECT_NE(text.find("1,234,567.895"), std::string::npos) << text;
+  EXPECT_NE(text.find("-1,234.005"), std::string::npos) << text;
+  Currency(0);
+  const std::string whole = Money("{QMTRHD.BANKCODE} = \"B4\"", "0");
+  EXPECT_NE(whole.find("1,234,568 "), std::string::npos) << whole;
+  EXPECT_NE(whole.find("-1,234 "), std::string::npos) << whole;
 }
 
 }  // namespace

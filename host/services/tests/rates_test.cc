@@ -222,5 +222,41 @@ TEST_F(Converter, SameCurrencyPassesAtOne) {
   EXPECT_EQ(out, Dec("12.35"));
 }
 
+
+// The rate that turns a source amount into a functional one: by the
+// table's operation, rounded to 7 decimals; amounts that no positive rate
+// joins, and rates too large for the field, are refused and leave the rate.
+TEST(DeriveRate, ByTheOperationRoundedToSevenDecimals) {
+  struct Case {
+    const char* source;
+    const char* functional;
+    RateOperation operation;
+    Status status;
+    const char* rate;  // the rate written ("" when untouched)
+  };
+  const Case cases[] = {
+      {"100.000", "160.000", RateOperation::kMultiply, status::kOk, "1.6000000"},
+      {"100.000", "160.000", RateOperation::kDivide, status::kOk, "0.6250000"},
+      {"-100.000", "-139.000", RateOperation::kMultiply, status::kOk, "1.3900000"},
+      // 1/3 and 2/3: half away from zero at the seventh decimal.
+      {"300.000", "100.000", RateOperation::kMultiply, status::kOk, "0.3333333"},
+      {"300.000", "200.000", RateOperation::kMultiply, status::kOk, "0.6666667"},
+      {"200.000", "300.000", RateOperation::kDivide, status::kOk, "0.6666667"},
+      {"0.000", "10.000", RateOperation::kMultiply, status::kInvalidValue, ""},
+      {"10.000", "0.000", RateOperation::kDivide, status::kInvalidValue, ""},
+      {"10.000", "-10.000", RateOperation::kMultiply, status::kInvalidValue, ""},
+      {"10.000", "10.000", static_cast<RateOperation>(3), status::kInvalidValue, ""},
+      // Below half of the seventh decimal: no rate.
+      {"100000000.000", "0.001", RateOperation::kMultiply, status::kInvalidValue, ""},
+      {"0.001", "100000000.000", RateOperation::kMultiply, status::kOverflow, ""},
+  };
+  for (const Case& c : cases) {
+    core::Decimal rate = Dec("9.9999999");
+    EXPECT_EQ(DeriveRate(Dec(c.source), Dec(c.functional), c.operation, &rate), c.status)
+        << c.source << " " << c.functional;
+    EXPECT_EQ(rate.ToString(), *c.rate != '\0' ? c.rate : "9.9999999")
+        << c.source << " " << c.functional;
+  }
+}
 }  // namespace
 }  // namespace host::services

@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "host/meter/desktop_meter.h"
+#include "host/desktop/desktop_meter.h"
 #include "host/ui/grid.h"
 #include "host/ui/script.h"
 

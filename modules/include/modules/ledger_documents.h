@@ -11,8 +11,11 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "framework/instance.h"
+#include "framework/view_record.h"
+#include "host/core/date_time.h"
 #include "host/core/decimal.h"
 
 namespace host::modules::ledger {
@@ -107,6 +110,24 @@ struct BankLines {
   // then updated to 3 (payments, receipts).
   bool posted_at_insert = false;
 };
+
+// One Bank Services line (BK0840) as a ledger's posting writes it: line 1
+// of the next serial of the bank, source and functional amounts the
+// absolute amount, rate 1.
+struct BankLine {
+  std::string bank, application;
+  std::int16_t type = 0, status = 1;
+  std::string reference;
+  core::Date date, fiscal_date;  // an empty fiscal date is not put
+  core::Decimal batch, entry;
+  std::string document, payor;
+  core::Decimal amount;
+  std::string rate_type, currency, payor_text, description, comment;
+};
+// Inserts the line through `line` (a BK0840 record, so that the layer over
+// it sees the insert); *serial (when given) receives its serial.
+Status InsertBankLine(const qm::framework::ViewRecord& line, const BankLine& l,
+                      std::int32_t* serial = nullptr);
 
 // Process of a batch posting view: every batch of the view opened in
 // stand-alone slot `slot` whose number lies between the packed numbers of

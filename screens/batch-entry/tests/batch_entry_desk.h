@@ -26,7 +26,7 @@
 #include "host/db/stored_company_data.h"
 #include "host/client/client.h"
 #include "host/desktop/desktop_host.h"
-#include "host/meter/desktop_meter.h"
+#include "host/desktop/desktop_meter.h"
 #include "host/runtime/request.h"
 #include "host/testing/company.h"
 #include "host/testing/company_template.h"

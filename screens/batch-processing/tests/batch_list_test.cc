@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -775,8 +776,11 @@ TEST(BatchStatusRules, ListTextsAndTheSelection) {
 }
 
 TEST_F(BatchList, PrintBatchStatusPrintsItsParametersForTheBanksTheUserMaySee) {
+  host::report::SetReportFolder(QM_TEST_REPORTS);
   // The sample's EFT application turned off: no EFT batch type is printed.
   ASSERT_EQ(host::testing::SetApplicationActive(company_, "YP", false), 0);
+  std::string page;  // the last print's text, its blanks run together
+  bool pictured = false;
   const auto print = [&](Desk& d, const std::function<void(BatchStatusScreen&)>& choose) {
     auto* s = dynamic_cast<BatchStatusScreen*>(d.host->Open("QM2100", ""));
     EXPECT_TRUE(s != nullptr && s->UIAppIsOpen());
@@ -789,6 +793,12 @@ TEST_F(BatchList, PrintBatchStatusPrintsItsParametersForTheBanksTheUserMaySee) {
     std::string params;
     for (const auto& [name, value] : s->parameters_set()) params += name + "=" + value + "|";
     const std::string selection = s->printer()->selection_criteria();
+    page.clear();
+    for (char c : framework::test_support::PdfText(s->printer()->ReportOutputText()))
+      if (std::isspace(static_cast<unsigned char>(c)) == 0) page += c;
+      else if (!page.empty() && page.back() != ' ') page += ' ';
+    if (!pictured) framework::test_support::KeepPdfPicture(s->printer()->ReportOutputText(), "batch-status");
+    pictured = true;
     s->CloseUIApp();
     return std::pair{params, selection};
   };
@@ -810,6 +820,15 @@ TEST_F(BatchList, PrintBatchStatusPrintsItsParametersForTheBanksTheUserMaySee) {
               0u)
         << selection;
     EXPECT_EQ(selection.find("BATCHTYPE} = 2"), std::string::npos) << "EFT not active";
+    // Each batch with its types, status, entries and totals, by bank.
+    for (const char* shown :
+         {"Batch Status", "Bank Code TDBANK", "000001 Deposits and cheques Normal Entries Entered Open",
+          "000002 Deposits and cheques Normal Entries Entered Posted 2026-03-02 1 2 250.00 75.50 000003",
+          "000004 Retrieved Normal Entries Retrieved Open", "000005 Batch 000005 Transfers Entered Open",
+          "000007 Gone Normal Entries Entered Deleted", "Total for Bank Code TDBANK 750.00 226.50",
+          "Bank Code USBANK", "000006 US dollars Normal Entries Entered Open",
+          "Total for Bank Code USBANK 0.00 0.00", "Report Total 750.00 226.50"})
+      EXPECT_NE(page.find(shown), std::string::npos) << shown << "\n" << page;
     const auto [p2, s2] = print(d, [](BatchStatusScreen& s) {
       for (int i = 0; i < 5; ++i) s.control().Item("chkStatus", i).Set(ui::props::kValue, 0);
     });

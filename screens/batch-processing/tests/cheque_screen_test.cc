@@ -2,7 +2,8 @@
 // the sample company set up by setup.qms (TDBANK's cheque location MAIN at
 // 1001) with the batch of batch.qms: entry 00001 a receipt of 250.00,
 // 00002 a payment of 75.50. The suite adds a receipt location FRONT, the
-// specifications of both and TDBANK's deposit specification. The scripted
+// specifications of both and TDBANK's deposit specification (as the setup
+// wizard writes it). The scripted
 // user clicks, types and answers the boxes; printed pages are read back
 // with pdftotext.
 #include <gtest/gtest.h>
@@ -116,7 +117,7 @@ class ChequePrint : public batch_entry::test_desk::BatchEntryDesk<ChequePrint> {
                       "update f\ninit f\nput f BANKCODE TDBANK\nput f RECORDTYPE R\n"
                       "put f UNIQUIFIER 2\nput f LOCATION FRONT\nput f TEXTDESC \"Front desk\"\n"
                       "put f NEXTNO 57\nput f PREFIX RC\nput f FMTFILENME QMRECEIPT.RPT\ninsert f\n"
-                      "open b QM0003\nput b BANKCODE TDBANK\nread b\nput b DEPSPEC QMDEPOSIT.RPT\n"
+                      "open b QM0003\nput b BANKCODE TDBANK\nread b\nput b DEPSPEC QM67A/ENG/QMDPST.RPT\n"
                       "update b\npost b\n"),
               "");
     // 000002: one receipt, in a batch that prints deposit slips.

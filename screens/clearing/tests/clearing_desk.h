@@ -15,7 +15,7 @@
 
 #include "bank_range.h"
 #include "host/desktop/desktop_host.h"
-#include "host/meter/desktop_meter.h"
+#include "host/desktop/desktop_meter.h"
 #include "host/meter/scripted_meter.h"
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"

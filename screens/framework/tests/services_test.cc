@@ -26,7 +26,7 @@
 #include "host/db/stored_company_data.h"
 #include "host/desktop/lock_manager.h"
 #include "host/desktop/session_manager.h"
-#include "host/meter/desktop_meter.h"
+#include "host/desktop/desktop_meter.h"
 #include "host/runtime/registry.h"
 #include "host/services/session.h"
 #include "host/services/trace.h"
@@ -954,6 +954,136 @@ TEST_F(ViewAccessTest, GetViewKeyQuotesTheValueItLooksFor) {
   EXPECT_EQ(views().OpenCount(), 0);  // GetViewKey keeps no view open
 }
 
+
+// The filtered selection and its fetch, the read with a lock, the keys and
+// the emptied table, on the source codes; each member without a view
+// records its own label (ViewKeys records nothing).
+TEST_F(ViewAccessTest, SelectionReadLockKeysAndTheEmptiedTable) {
+  ViewAccess v(d_.services()), banks(d_.services());
+  ASSERT_GT(v.ViewOpen("QM0004", "QM"), 0);
+  for (const char* code : {"TE-1", "TE-2"}) {
+    ASSERT_TRUE(v.ViewInit());
+    ASSERT_TRUE(v.ViewPut("SRCECODE", Value(code)));
+    ASSERT_TRUE(v.ViewInsert());
+  }
+  ASSERT_TRUE(v.ViewPost());
+  // The selection goes on from the current record: a new record starts it
+  // at the first.
+  ASSERT_TRUE(v.ViewInit());
+  ASSERT_TRUE(v.xApiViewFilterSelect("SRCECODE = \"TE-2\"", true, 0, 0));
+  ASSERT_TRUE(v.xApiViewFilterFetch(false));
+  EXPECT_EQ(v.ViewGet("SRCECODE").Text().substr(0, 4), "TE-2");
+  EXPECT_FALSE(v.xApiViewFilterFetch(false));  // the end: no failure
+  EXPECT_EQ(v.failure_label(), "");
+  // Both in key order, each fetched with its lock.
+  ASSERT_TRUE(v.ViewInit());
+  ASSERT_TRUE(v.xApiViewFilterSelect("SRCECODE >= \"TE-1\" AND SRCECODE <= \"TE-2\"", true, 0,
+                                     0));
+  std::string order;
+  while (v.xApiViewFilterFetch(true)) order += v.ViewGet("SRCECODE").Text().substr(0, 4) + ";";
+  EXPECT_EQ(order, "TE-1;TE-2;");
+  ASSERT_TRUE(v.ViewInit());
+  ASSERT_TRUE(v.ViewPut("SRCECODE", Value("TE-1")));
+  EXPECT_TRUE(v.xApiViewReadLock());
+  ASSERT_TRUE(v.ViewPut("SRCECODE", Value("TE-9")));
+  EXPECT_FALSE(v.xApiViewReadLock());  // not there: no failure
+  EXPECT_EQ(v.failure_label(), "");
+  const std::vector<ViewKey> keys = v.ViewKeys();
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(keys[0].order, 0);
+  EXPECT_EQ(keys[0].fields, std::vector<std::string>{"SRCECODE"});
+  ASSERT_GT(banks.ViewOpen("BK0001", "BK"), 0);
+  ASSERT_FALSE(banks.ViewKeys().empty());
+  EXPECT_EQ(banks.ViewKeys()[0].fields, std::vector<std::string>{"BANK"});
+  // Emptied: neither is left.
+  std::int32_t count = -1;
+  ASSERT_TRUE(v.xApiFilterCount("", 0, &count));
+  ASSERT_EQ(count, 2);
+  ASSERT_TRUE(v.xApiViewTableEmpty());
+  v.ViewPost();
+  ASSERT_TRUE(v.xApiFilterCount("", 0, &count));
+  EXPECT_EQ(count, 0);
+
+  ScreenServices closed;
+  ViewAccess none(closed);
+  EXPECT_TRUE(none.ViewKeys().empty());
+  EXPECT_EQ(none.failure_label(), "");
+  struct Member {
+    bool (*call)(ViewAccess&);
+    const char* label;
+  };
+  const Member members[] = {
+      {[](ViewAccess& a) { return a.xApiViewTableEmpty(); }, "xApiViewTableEmptyErr"},
+      {[](ViewAccess& a) { return a.xApiViewRecordGenerate(false); }, "xApiViewRecordGenerate"},
+      {[](ViewAccess& a) { return a.xApiViewFilterSelect("", true, 0, 0); },
+       "xApiViewFilterSelect"},
+      {[](ViewAccess& a) { return a.xApiViewFilterFetch(false); }, "xApiViewFilterFetch"},
+      {[](ViewAccess& a) { return a.xApiViewReadLock(); }, "xApiViewReadLock"},
+      {[](ViewAccess& a) { return a.ViewSysAccess(SYSACCS_POSTING); }, "ViewSysAccess"},
+  };
+  for (const Member& m : members) {
+    EXPECT_FALSE(m.call(none)) << m.label;
+    EXPECT_EQ(none.failure_label(), m.label);
+  }
+}
+
+// A generated record is a new record (inserted with `Sw`); the system
+// access is kept with the view's entry; the active applications as the
+// company lists them; the unused handle, and bytes read as Windows-1252.
+TEST_F(ViewAccessTest, GeneratedRecordsSystemAccessActiveApplicationsAndBytes) {
+  ViewAccess v(d_.services()), other(d_.services());
+  ASSERT_GT(v.ViewOpen("BK0001", "BK"), 0);
+  ASSERT_GT(other.ViewOpen("BK0001", "BK"), 0);
+  std::int32_t before = 0, after = 0;
+  ASSERT_TRUE(v.xApiFilterCount("", 0, &before));
+  ASSERT_TRUE(v.ViewPut("BANK", Value("TDBANK")));
+  ASSERT_TRUE(v.ViewRead());
+  ASSERT_TRUE(v.xApiViewRecordGenerate(false));
+  EXPECT_EQ(v.ViewGet("BANK").Text().find_first_not_of(' '), std::string::npos);
+  ASSERT_TRUE(v.xApiFilterCount("", 0, &after));
+  EXPECT_EQ(after, before);
+  ASSERT_TRUE(v.xApiViewRecordGenerate(true));
+  ASSERT_TRUE(v.xApiFilterCount("", 0, &after));
+  EXPECT_EQ(after, before + 1);
+  // Once more: the same blank key is there already.
+  EXPECT_FALSE(v.xApiViewRecordGenerate(true));
+  EXPECT_EQ(v.failure_label(), "xApiViewRecordGenerate");
+
+  EXPECT_EQ(v.system_access(), SYSACCS_NORMAL);
+  ASSERT_TRUE(v.ViewSysAccess(SYSACCS_POSTING));
+  EXPECT_EQ(v.system_access(), 10);
+  EXPECT_EQ(other.system_access(), SYSACCS_NORMAL);
+
+  struct App {
+    const char* id;
+    std::int16_t active;
+    const char* version;
+  };
+  for (const App& a : {App{"AP", 1, "67A"}, App{"BK", 1, "67A"}, App{"ap", 0, ""},
+                       App{"CP", 0, ""}, App{"A", 0, ""}}) {
+    std::int16_t active = -1;
+    std::string version = "untouched";
+    EXPECT_TRUE(v.GetActiveApp(a.id, &active, &version).empty()) << a.id;
+    EXPECT_EQ(active, a.active) << a.id;
+    EXPECT_EQ(version, a.version) << a.id;
+  }
+  ScreenServices closed;
+  ViewAccess none(closed);
+  std::int16_t active = -1;
+  std::string version = "untouched";
+  none.GetActiveApp("AP", &active, &version);
+  EXPECT_EQ(active, 0);
+  EXPECT_EQ(version, "");
+  EXPECT_EQ(none.failure_label(), "GetAciveApp");
+  EXPECT_TRUE(none.StartupOK());  // no screen: no start-up that failed
+
+  EXPECT_EQ(v.CreateObjectHandle(1, "two", 3.0, Value(), false), 0);
+  std::string text = "stale";
+  ViewAccess::FromByteStr({'C', 'a', 'f', 0xE9, 0x80}, text);
+  EXPECT_EQ(text, "Caf\xC3\xA9\xE2\x82\xAC");
+  ViewAccess::FromByteStr({}, text);
+  EXPECT_EQ(text, "");
+}
 // The sample company's cash book banks TDBANK and USBANK, both protected by
 // a password, and the clerk's security row for TDBANK alone, with its
 // password kClerkPassword.
@@ -1794,6 +1924,102 @@ TEST(ScreenHelpers, TextAndPathRoutines) {
   }
 }
 
+
+// The routines of the tables beside the ones above: dates and times as
+// numbers, text comparisons, list filling, message texts split and
+// appended, blank-or-zero, folders made, the error cleared, the server
+// list.
+TEST_F(ScreenServicesTest, MoreTextListAndPathRoutines) {
+  struct Date {
+    Value value;
+    std::int32_t number;
+  };
+  for (const Date& c : {Date{Value("2026-03-13"), 20260313}, Date{Value("2020/02/29"), 20200229},
+                        Date{Value("20260313"), 20260313}, Date{Value(20260313), 20260313},
+                        Date{Value("2026-02-30"), 19800101}, Date{Value("ABC"), 19800101},
+                        Date{Value(), 19800101}, Date{Value(true), 19800101}})
+    EXPECT_EQ(DateToNumber(c.value), c.number) << c.value.Text();
+  EXPECT_EQ(TimeToNumber(Value("13:45:12")), 13451200);
+  EXPECT_EQ(TimeToNumber(Value("00:00:01")), 100);
+  EXPECT_EQ(TimeToNumber(Value("25:00:00")), 0);
+  EXPECT_EQ(TimeToNumber(Value("noon")), 0);
+
+  struct Compare {
+    Value a, b;
+    const char* op;
+    bool answer;
+  };
+  for (const Compare& c : {Compare{Value(" abc "), Value("abc"), "=", true},
+                           Compare{Value("abc"), Value("ABC"), "=", false},
+                           Compare{Value("ABC"), Value("abc"), "<", true},
+                           Compare{Value("b"), Value("a"), ">", true},
+                           Compare{Value("a"), Value("a"), "<=", true},
+                           Compare{Value("a"), Value("b"), ">=", false},
+                           Compare{Value("a"), Value("a"), "<>", false},
+                           Compare{Value(), Value(""), "=", false},
+                           Compare{Value(12), Value("12"), "=", true}})
+    EXPECT_EQ(CompareText(c.a, c.b, c.op), c.answer) << c.a.Text() << c.op << c.b.Text();
+
+  ui::Desktop desktop;
+  ui::Form& form = desktop.NewForm("frmLists");
+  ui::Control& list = form.Add(ui::ControlKind::kListBox, "lstA");
+  const std::vector<std::string> texts{"zero", "one", "", "three"};
+  struct Fill {
+    void (*fill)(ui::Control&, const std::vector<std::string>&, bool);
+    bool one_based;
+    std::vector<std::string> items;
+  };
+  for (const Fill& f : {Fill{FillListFromArray, true, {"one"}},
+                        Fill{FillListFromArray, false, {"zero", "one"}},
+                        Fill{FillListFromArrayAll, true, {"one", "", "three"}},
+                        Fill{FillListFromArrayAll, false, {"zero", "one", ""}}}) {
+    list.items().clear();
+    f.fill(list, texts, f.one_based);
+    EXPECT_EQ(list.items(), f.items);
+  }
+  desktop.DestroyForm(form);
+
+  auto d = NewDesk();
+  const MessageModule& messages = *d->services().messages;
+  std::vector<std::string> cells;
+  EXPECT_EQ(SplitMsg(messages, 1001, ",", 3, &cells), 3);
+  EXPECT_EQ(cells, (std::vector<std::string>{"", "1", "2", "3,4,5,6,7,8,9,10,11,12,13"}));
+  EXPECT_EQ(SplitMsg(messages, 1012, ",", 5, &cells), 3);
+  EXPECT_EQ(cells,
+            (std::vector<std::string>{"", "Normal Entries", "Transfers", "EFT Batch", "", ""}));
+  std::string label = "Batch type: ";
+  AppendMsgToLabel(messages, &label, 1012);
+  EXPECT_EQ(label, "Batch type: Normal Entries,Transfers,EFT Batch");
+  label = "Sixteen letters:";
+  AppendMsgToLabel(messages, &label, 1012);
+  EXPECT_EQ(label, "Sixteen letter.:");
+
+  for (const Value& v : {Value(), Value(""), Value(" "), Value(0), Value("0.00"), Value(0.0),
+                         Value("n/a"), Value("  "), Value(false)})
+    EXPECT_TRUE(IsBlankOrZero(v)) << v.Text();
+  for (const Value& v : {Value(1), Value("-0.01"), Value(true), Value("5")})
+    EXPECT_FALSE(IsBlankOrZero(v)) << v.Text();
+
+  host::testing::TempDir dir("qm-make-path");
+  const std::string deep = (dir.path() / "a" / "b" / "c").string();
+  EXPECT_TRUE(MakePath(deep));
+  EXPECT_TRUE(std::filesystem::is_directory(deep));
+  EXPECT_TRUE(MakePath(deep + "/"));  // there already
+  std::ofstream(dir.path() / "file") << "x";
+  EXPECT_FALSE(MakePath((dir.path() / "file" / "sub").string()));
+  EXPECT_FALSE(MakePath(""));
+
+  ui::ErrorState errors;
+  ui::UiError pending;
+  pending.number = 5;
+  pending.description = "pending";
+  errors.Set(pending);
+  ClearError(errors);
+  EXPECT_EQ(errors.current().number, 0);
+  ServerList() = {1, 2, 3};
+  ResetServerList();
+  EXPECT_EQ(ServerList().size(), 1u);
+}
 TEST(ScreenHelpers, QueryTextConverters) {
   struct Case {
     const char* query;

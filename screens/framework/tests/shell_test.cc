@@ -26,6 +26,7 @@
 #include "sample_company.h"
 #include "shell.h"
 #include "signed_on.h"
+#include "view_access.h"
 
 namespace screens::framework {
 namespace {
@@ -980,9 +981,14 @@ TEST_F(Shell, AStartUpWithoutSessionFailsOnceAndLaunchesNothing) {
     ui::ErrorState e_;
   } site(desktop_);
   SharedModule main(MainModule::kQM, messages, site);
+  ScreenServices with;
+  with.shared = &main;
+  EXPECT_TRUE(ViewAccess(with).StartupOK());
   user_.AnswerBox(ui::kAnswerOk);
   main.InitTarnwellBlocks();
   EXPECT_TRUE(main.startup_failed());
+  // The view access wrapper of the screen tells the failed start-up.
+  EXPECT_FALSE(ViewAccess(with).StartupOK());
   EXPECT_EQ(user_.boxes_asked().size(), 1u);
   EXPECT_EQ(user_.boxes_asked()[0].style, ui::kBoxCritical);
   main.InitTarnwellBlocks();  // after a failure: nothing

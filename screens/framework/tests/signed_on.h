@@ -26,6 +26,16 @@ inline std::string PdfText(const std::string& path) {
   return out;
 }
 
+// The first page of a printed report as a picture, kept with the test
+// results (build/Testing/report-NAME.png under ctest) for a look.
+inline void KeepPdfPicture(const std::string& path, const std::string& name) {
+  const char* results = std::getenv("QM_BINARY_DIR");
+  const std::string base = (results != nullptr ? std::string(results) + "/Testing" : ::testing::TempDir()) +
+                           "/report-" + name;
+  const std::string command = "pdftoppm -png -r 80 -f 1 -l 1 -singlefile '" + path + "' '" + base + "'";
+  if (std::system(command.c_str()) != 0) ADD_FAILURE() << command;
+}
+
 // Neither the company nor the view registry of the environment is used.
 inline void IgnoreEnvironment() {
   ::unsetenv("QM_COMPANY");

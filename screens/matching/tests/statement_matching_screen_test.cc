@@ -16,7 +16,7 @@
 #include "host/client/client.h"
 #include "host/db/stored_company_data.h"
 #include "host/desktop/desktop_host.h"
-#include "host/meter/desktop_meter.h"
+#include "host/desktop/desktop_meter.h"
 #include "host/meter/scripted_meter.h"
 #include "host/runtime/request.h"
 #include "host/testing/chosen_file.h"

@@ -17,7 +17,7 @@
 #include "host/client/client.h"
 #include "host/db/filter.h"
 #include "host/db/stored_company_data.h"
-#include "host/meter/desktop_meter.h"
+#include "host/desktop/desktop_meter.h"
 #include "host/report/report.h"
 #include "host/runtime/request.h"
 #include "host/testing/company.h"
@@ -48,6 +48,21 @@ class PostingScreens : public batch_entry::test_desk::BatchEntryDesk<PostingScre
   }
 
  protected:
+  // The product's report definitions (the build's copy) print the journals.
+  void SetUp() override {
+    BatchEntryDesk::SetUp();
+    host::report::SetReportFolder(QM_TEST_REPORTS);
+  }
+  void TearDown() override { host::report::SetReportFolder(""); }
+
+  // File > Print to a file, the destination dialog confirmed as it stands.
+  void PrintToFile(PostingJournalScreen& s) {
+    s.printer()->SetPrintDestination(host::report::kToFile);
+    user_.Click("cmdOK");
+    s.PrintCommand();
+    desktop_.DoEvents();
+  }
+
   // A desktop signed on as `user` with the four screens registered as
   // qmdesk registers them.
   Desk Desktop(const std::string& user = "ADMIN") {
@@ -513,9 +528,18 @@ TEST_F(PostingScreens, PostingJournalPrintsTheRangeAndMarksItPrinted) {
   print();
   EXPECT_EQ(Since(printing), std::vector<std::string>{});
   EXPECT_EQ(s->printer()->selection_criteria(), formula);
-  // The printed page carries the selection it was printed with.
+  // The journal of sequence 1: batch 000001 of TDBANK, the receipt 1001
+  // of 250.00 and the payment of 75.50, each with its line, totalled by
+  // batch, sequence and report.
+  framework::test_support::KeepPdfPicture(s->printer()->ReportOutputText(), "posting-journal");
   const std::string page = Words(framework::test_support::PdfText(s->printer()->ReportOutputText()));
-  EXPECT_NE(page.find("Selection " + formula), std::string::npos) << page;
+  for (const char* shown :
+       {"Posting Journal", "Posting Sequence 1 Batch 000001 Bank TDBANK",
+        "1 1001", "Refund of overpayment", "250.00 250.00", "RC 4000", "Office rent",
+        "-75.50 -75.50", "PY 6100", "Total for Batch 000001 174.50 174.50",
+        "Total for Posting Sequence 1 174.50 174.50", "Report Total 174.50 174.50"})
+    EXPECT_NE(page.find(shown), std::string::npos) << shown << "\n" << page;
+  EXPECT_EQ(page.find("Selection"), std::string::npos) << page;
   EXPECT_EQ(host::testing::FilterCount(company_, "QM0028", unprinted), 0);
   EXPECT_GT(host::testing::FilterCount(company_, "QM0028", "POSTSEQ = 1 AND SWPRINTED = 1"), 0);
   {
@@ -524,6 +548,8 @@ TEST_F(PostingScreens, PostingJournalPrintsTheRangeAndMarksItPrinted) {
         host::testing::FilterCount(company_, "QM0028", "POSTSEQ = 1 AND SWPRINTED = 1");
     print();
     EXPECT_EQ(s->printer()->selection_criteria(), formula);
+    const std::string again = Words(framework::test_support::PdfText(s->printer()->ReportOutputText()));
+    EXPECT_NE(again.find("No entries in the range of posting sequences"), std::string::npos) << again;
     EXPECT_EQ(host::testing::FilterCount(company_, "QM0028", unprinted), 0);
     EXPECT_EQ(host::testing::FilterCount(company_, "QM0028", "POSTSEQ = 1 AND SWPRINTED = 1"),
               printed);
@@ -548,6 +574,56 @@ TEST_F(PostingScreens, PostingJournalPrintsTheRangeAndMarksItPrinted) {
   }
 }
 
+// A range of other than posting sequences is refused, named, before
+// anything is printed or marked.
+TEST_F(PostingScreens, PostingJournalRefusesARangeItCannotTake) {
+  ASSERT_EQ(Run(company_, Sample("post.qms")), "");
+  Desk d = Desktop();
+  auto* s = OpenScreen<PostingJournalScreen>(d, "QM5100", "P_1;1;1");
+  ASSERT_TRUE(s->UIAppIsOpen());
+  s->printer()->SetPrintDestination(host::report::kToFile);
+  const std::pair<const char*, const char*> ranges[] = {{"abc", "1"}, {"1", "1 OR 1"}, {"5", "2"}, {"", "1"}};
+  for (const auto& [from, to] : ranges) {
+    SCOPED_TRACE(std::string(from) + " to " + to);
+    s->control().Item("fecQMPRJRNL_RANGE", 0).Set(ui::props::kText, std::string(from));
+    s->control().Item("fecQMPRJRNL_RANGE", 1).Set(ui::props::kText, std::string(to));
+    const Mark shown = Now();
+    s->PrintCommand();
+    desktop_.DoEvents();
+    EXPECT_EQ(Since(shown), std::vector<std::string>{"The posting sequence range From [" + std::string(from) +
+                                                     "] To [" + to + "] is not a range of posting sequences."});
+    EXPECT_TRUE(s->printer()->ReportOutputText().empty());
+  }
+  EXPECT_GT(host::testing::FilterCount(company_, "QM0028", "POSTSEQ = 1 AND SWPRINTED = 0"), 0);
+  s->CloseUIApp();
+}
+
+// The error report lists each error of the range under its posting
+// sequence, with its batch, entry and the error's text, and marks it
+// printed.
+TEST_F(PostingScreens, PostingErrorsPrintTheirErrors) {
+  ASSERT_EQ(Run(company_, Sample("post.qms")), "");
+  ASSERT_EQ(RunText(company_, "open e QM0041\ninit e\nput e POSTSEQ 1 noverify\nput e POSTENTRY 1 noverify\n"
+                              "put e BATCHID 000001 noverify\nput e ENTRYNO 00002 noverify\n"
+                              "put e ERRORNO 1 noverify\nput e BANKCODE TDBANK noverify\n"
+                              "put e NEWBATCHID 000009 noverify\n"
+                              "put e ERRDESC \"Account 6100 is inactive.\" noverify\ninsert e\npost e\n"),
+            "");
+  Desk d = Desktop();
+  auto* e = OpenScreen<PostingJournalScreen>(d, "QM5100", "P_E_1;1;1");
+  ASSERT_TRUE(e->UIAppIsOpen());
+  ASSERT_TRUE(e->errors_chosen());
+  PrintToFile(*e);
+  ASSERT_FALSE(e->printer()->ReportOutputText().empty());
+  framework::test_support::KeepPdfPicture(e->printer()->ReportOutputText(), "posting-errors");
+  const std::string page = Words(framework::test_support::PdfText(e->printer()->ReportOutputText()));
+  EXPECT_NE(page.find("Posting Journal Errors"), std::string::npos) << page;
+  EXPECT_NE(page.find("Posting Sequence 1 TDBANK 000001 00002"), std::string::npos) << page;
+  EXPECT_NE(page.find("000009 Account 6100 is inactive."), std::string::npos) << page;
+  EXPECT_EQ(host::testing::FilterCount(company_, "QM0041", "POSTSEQ = 1 AND SWPRINTED = 0"), 0);
+  e->CloseUIApp();
+}
+
 // A user under bank security marks printed only the rows of the banks he may
 // see: a journal row of USBANK, a bank closed to CLERK, stays unprinted.
 TEST_F(PostingScreens, PostingJournalMarksOnlyTheBanksTheUserMaySee) {
@@ -561,10 +637,7 @@ TEST_F(PostingScreens, PostingJournalMarksOnlyTheBanksTheUserMaySee) {
   Desk d = Desktop("CLERK");
   auto* s = OpenScreen<PostingJournalScreen>(d, "QM5100", "P_1;1;1");
   ASSERT_TRUE(s->UIAppIsOpen());
-  s->printer()->SetPrintDestination(host::report::kToFile);
-  user_.Click("cmdOK");
-  s->PrintCommand();
-  desktop_.DoEvents();
+  PrintToFile(*s);
   ASSERT_FALSE(s->printer()->ReportOutputText().empty());
   EXPECT_EQ(host::testing::FilterCount(company_, "QM0028",
                                        "POSTSEQ = 1 AND BANKCODE = \"TDBANK\" AND SWPRINTED = 0"),

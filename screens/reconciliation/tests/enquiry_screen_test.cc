@@ -15,7 +15,7 @@
 #include "enquiry_screen.h"
 #include "host/db/stored_company_data.h"
 #include "host/desktop/desktop_host.h"
-#include "host/meter/desktop_meter.h"
+#include "host/desktop/desktop_meter.h"
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
 #include "host/ui/field_edit.h"
@@ -76,6 +76,24 @@ class Enquiry : public testing::ScreenUser {
       ASSERT_TRUE(testing::CopyRecord(db, "QMBANK", testing::MarchBank("PROTECT", {{"SWPWACTIVE", "1"}}), &why)) << why;
       ASSERT_TRUE(testing::WriteEntries(*on, OpenEntries(), &why)) << why;
       ASSERT_TRUE(testing::WriteEntries(*on, HistoryEntries(), &why, "QM0023")) << why;
+      // History lines: one of H1, two of H2.
+      host::client::View lines;
+      ASSERT_TRUE(on->client.Open("QM0024", &lines).ok() && lines.Put("999999997", "10").ok());
+      struct Line {
+        const char *reference, *uniquifier, *detail, *text;
+      };
+      for (const Line& l : {Line{"H1", "1", "0000000001", "H1 line"},
+                            Line{"H2", "2", "0000000001", "H2 first"},
+                            Line{"H2", "2", "0000000002", "H2 second"}}) {
+        ASSERT_TRUE(lines.Run(QM_OP_INIT).ok());
+        ASSERT_TRUE(lines.Put("BANKCODE", "SAVINGS").ok() &&
+                    lines.Put("REFERENCE", l.reference).ok() &&
+                    lines.Put("UNIQUIFIER", l.uniquifier).ok() &&
+                    lines.Put("DETAILNO", l.detail).ok() && lines.Put("TEXTDESC", l.text).ok())
+            << l.text;
+        ASSERT_TRUE(lines.Run(QM_OP_INSERT).ok()) << l.text;
+      }
+      ASSERT_TRUE(lines.Run(QM_OP_POST).ok());
       host::client::View k;
       ASSERT_TRUE(on->client.Open("QM0031", &k).ok());
       for (const char* bank : {"PROTECT", "SAVINGS"}) {
@@ -431,6 +449,10 @@ TEST_F(Enquiry, TheSortMarkerLabelsItsColumn) {
     Type(*s, "fecQMBANK_BANKCODE", c.bank);
     EXPECT_EQ(s->sort_marker(), c.marker) << c.bank;
     EXPECT_EQ(s->current_list().Column("BANKAMOUNT").caption, c.amount_caption) << c.bank;
+    // The marked column is the current one.
+    EXPECT_EQ(s->current_list().Get("Col").Int(),
+              s->current_list().ColumnOf(c.marker == 4 ? "BANKAMOUNT" : "REFERENCE"))
+        << c.bank;
   }
   EXPECT_EQ(s->current_list().Column("REFERENCE").caption, "* Ref/Chq Number");
 }
@@ -527,6 +549,13 @@ TEST_F(Enquiry, HistoryAndDetails) {
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].substr(0, 24), "QM6600 P_BANKZQ_SAVINGS ");
   EXPECT_EQ(log[0].substr(log[0].size() - 7), "H2_2_HS");
+  // The history row made current brings its own lines in the details
+  // composed under the history headers.
+  ui::DataSource& lines = s->ds("dsQMHSDT");
+  std::vector<std::string> texts;
+  lines.Browse("", true);
+  while (lines.Fetch()) texts.push_back(Trimmed(lines.FieldValue("TEXTDESC").Text()));
+  EXPECT_EQ(texts, (std::vector<std::string>{"H2 first", "H2 second"}));
   // Details on the current list.
   user_.Cell("avlcQMTRHD", ui::CellAction::kClick, RowOf(s->current_list(), "C1"), 1, {},
              s->control().window());

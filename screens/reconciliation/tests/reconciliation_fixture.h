@@ -17,7 +17,7 @@
 
 #include "host/db/stored_company_data.h"
 #include "host/desktop/desktop_host.h"
-#include "host/meter/desktop_meter.h"
+#include "host/desktop/desktop_meter.h"
 #include "host/meter/scripted_meter.h"
 #include "host/services/session.h"
 #include "host/testing/answer_after.h"

@@ -16,7 +16,7 @@
 
 #include "host/db/stored_company_data.h"
 #include "host/desktop/desktop_host.h"
-#include "host/meter/desktop_meter.h"
+#include "host/desktop/desktop_meter.h"
 #include "host/meter/scripted_meter.h"
 #include "host/services/session.h"
 #include "host/testing/company.h"
@@ -641,7 +641,7 @@ TEST_F(Reconciliation, ToggleReconciledChecksTheEntryThenChangesItThroughTheView
 TEST_F(Reconciliation, ThePopupMenuOffersWhatTheEntryAndTheRightsAllow) {
   const char* items[] = {"GE_Reconcile", "GE_Unreconcile", "GE_Error", "GE_Lock", "GE_Unlock",
                          "GE_Adjust", "GE_Reverse", "popmnuReconRange", "popmnuLockRange",
-                         "popmnuDateRange"};
+                         "popmnuDateRange", "popmnuCustomize"};
   struct Case {
     const char* user;
     const char* reference;
@@ -650,18 +650,18 @@ TEST_F(Reconciliation, ThePopupMenuOffersWhatTheEntryAndTheRightsAllow) {
     const char* checked;
   };
   const Case cases[] = {
-      {"ADMIN", "C3", kSortReference, "EDEHHEEEEE", "GE_Unreconcile"},
-      {"ADMIN", "123", kSortReference, "DEEEHDDEEE", "GE_Reconcile"},
-      {"ADMIN", "C2", kSortReference, "DDDHEDDEEE", "GE_Reconcile"},  // locked
-      {"ADMIN", "C1", kSortReference, "EDEHHEDEEE", "GE_Error"},
-      {"ADMIN", "RV", kSortReference, "DDDHHDDEEE", "GE_Reverse"},
-      {"ADMIN", "PP", kSortReference, "DDDHHEDEEE", ""},
-      {"ADMIN", "P1", kSortReference, "DDDHHDDEEE", "GE_Unreconcile"},  // matched, not posted
-      {"ADMIN", "P2", kSortReference, "DEEEHDDEEE", "GE_Reconcile"},    // matched and posted
-      {"ADMIN", "C3", kSortAmount, "EDEHHDEEEE", "GE_Unreconcile"},
-      {"ADMIN", "C3", kSortStatus, "DDDHHEEEEE", "GE_Unreconcile"},
-      {"CLERK", "C3", kSortReference, "EDEHHEDEHD", "GE_Unreconcile"},
-      {"CLERK", "123", kSortReference, "DEEHHDDEHD", "GE_Reconcile"},
+      {"ADMIN", "C3", kSortReference, "EDEHHEEEEEE", "GE_Unreconcile"},
+      {"ADMIN", "123", kSortReference, "DEEEHDDEEEE", "GE_Reconcile"},
+      {"ADMIN", "C2", kSortReference, "DDDHEDDEEEE", "GE_Reconcile"},  // locked
+      {"ADMIN", "C1", kSortReference, "EDEHHEDEEEE", "GE_Error"},
+      {"ADMIN", "RV", kSortReference, "DDDHHDDEEEE", "GE_Reverse"},
+      {"ADMIN", "PP", kSortReference, "DDDHHEDEEEE", ""},
+      {"ADMIN", "P1", kSortReference, "DDDHHDDEEEE", "GE_Unreconcile"},  // matched, not posted
+      {"ADMIN", "P2", kSortReference, "DEEEHDDEEEE", "GE_Reconcile"},    // matched and posted
+      {"ADMIN", "C3", kSortAmount, "EDEHHDEEEEE", "GE_Unreconcile"},
+      {"ADMIN", "C3", kSortStatus, "DDDHHEEEEEE", "GE_Unreconcile"},
+      {"CLERK", "C3", kSortReference, "EDEHHEDEHDH", "GE_Unreconcile"},
+      {"CLERK", "123", kSortReference, "DEEHHDDEHDH", "GE_Reconcile"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.user) + " " + c.reference + " " + std::to_string(c.sort_key));
@@ -702,7 +702,11 @@ TEST_F(Reconciliation, ThePopupMenuOffersWhatTheEntryAndTheRightsAllow) {
   }
   EXPECT_EQ(offered, (std::vector<std::string>{"popmnuDetails", "popmnuReverseRange", "popmnuSearch",
                                                "popmnuSort", "popmnuCalculate", "popmnuShowMarked",
-                                               "popmnuClearMarked", "popmnuShowAll"}));
+                                               "popmnuClearMarked", "popmnuShowAll",
+                                               "popmnuCustomize"}));
+  // Customize is the shell's File > Customize, with its help context.
+  EXPECT_EQ(s->control().Item("popmnuCustomize").Get("HelpContextID").Int(), 150);
+  EXPECT_TRUE(s->control().Item("popmnuCustomize").Handles(ui::events::kClick));
   // A press on the heading row opens nothing, nor does one while the Search
   // dialog is open: the menu is not built (an item hidden here stays so).
   Click(*s, "QM6_QUILLMARK");

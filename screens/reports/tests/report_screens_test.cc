@@ -59,6 +59,23 @@ namespace rpt = host::report;
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
+// An amount the views give at three decimals ("-1234.505") as a report
+// prints it in the sample's two-decimal currency ("-1,234.51").
+std::string AsMoney(const std::string& amount) {
+  host::core::Decimal d;
+  if (host::core::Decimal::Parse(amount, &d) != 0) return amount;
+  auto cents = static_cast<std::int64_t>(d.unscaled());
+  for (int i = d.scale(); i > 2; --i) cents = (cents + (cents < 0 ? -5 : 5)) / 10;
+  for (int i = d.scale(); i < 2; ++i) cents *= 10;
+  const bool negative = cents < 0;
+  std::string digits = std::to_string(negative ? -cents : cents);
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+  std::size_t whole = digits.size() - 2;
+  digits.insert(whole, ".");
+  for (; whole > 3; whole -= 3) digits.insert(whole - 3, ",");
+  return (negative ? "-" : "") + digits;
+}
+
 // The key a setup screen sends, with its title T.
 std::string Key(const std::string& set, const std::string& report, const std::string& field,
                 const std::string& title, const std::string& width, const std::string& length,
@@ -483,21 +500,27 @@ TEST_F(ReportScreens, PrintBanksDefaultRangeAndAKeyIgnored) {
 
 // Each list prints its table's records: a record the sample (or the test)
 // holds shows in the printed text.
-TEST_F(ReportScreens, EachListPrintsItsRecords) {
+// A row in each setup list the sample leaves empty, the matching tables and
+// the EFT application (its lists print).
+void WriteListRows(const std::string& company, const std::filesystem::path& scratch) {
   {
     std::unique_ptr<host::db::StoredCompanyData> data;
-    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company, &data), 0);
     ASSERT_EQ(data->SetApplication({"YP", "67A"}), 0);
   }
-  host::testing::TempDir scratch;
-  CreateMatchingTables(company_.path(), scratch.path());
-  WriteRow(company_.path(), "QMACCT", {{"ACCTID", "1020"}, {"TEXTDESC", "Bank - TD operating"}});
-  WriteRow(company_.path(), "QMDISTH", {{"DISTCODE", "OFFICE"}, {"DISTDESC", "Office costs"}});
-  WriteRow(company_.path(), "QMDISTD",
+  CreateMatchingTables(company, scratch);
+  WriteRow(company, "QMACCT", {{"ACCTID", "1020"}, {"TEXTDESC", "Bank - TD operating"}});
+  WriteRow(company, "QMDISTH", {{"DISTCODE", "OFFICE"}, {"DISTDESC", "Office costs"}});
+  WriteRow(company, "QMDISTD",
            {{"DISTCODE", "OFFICE"}, {"CNTLINE", "1"}, {"SRCECODE", "RC"}, {"DFLTDESC", "Stationery"}});
-  WriteRow(company_.path(), "QMYPMISC",
+  WriteRow(company, "QMYPMISC",
            {{"MISCCODE", "1000"}, {"BANKCODE", "TDBANK"}, {"UNIQUIFIER", "1"},
             {"BANKNAME", "Harbour Savings"}, {"BRANCH", "Main St."}});
+}
+
+TEST_F(ReportScreens, EachListPrintsItsRecords) {
+  host::testing::TempDir scratch;
+  WriteListRows(company_.path(), scratch.path());
   // The statement-matching options record ZQ01 is the one the activation
   // made.
   struct Case {
@@ -523,7 +546,7 @@ TEST_F(ReportScreens, EachListPrintsItsRecords) {
        {"1000", "Office Supplies Ltd."}},
       {Key("2443", "qmypmisc", "{QMMISC.MISCCODE}", "Q/M Miscellaneous Codes", "2000", "12",
            "true", "QMMISC", "QM4500"),
-       {"1000", "Office Supplies Ltd.", "Harbour Savings", "Main St."}},
+       {"EFT Bank", "Branch", "1000", "Office Supplies Ltd.", "Harbour Savings", "Main St."}},
       {Key("2444", "qmacct", "{QMACCT.ACCTID}", "Q/M General Ledger Accounts", "2000", "12", "true",
            "QMACCT", "QM4930"),
        {"1020", "Bank - TD operating"}},
@@ -927,6 +950,81 @@ TEST_F(CashBookReports, ReportTypeSequenceDetailsAndRangesChooseTheReport) {
   }
 }
 
+// The reconciliation proves itself: the reconciled balance at the statement
+// date plus the outstanding deposits less the outstanding cheques is the
+// book balance. RECON opened at 1,000.00; R001 +500.00 and R002 -120.00
+// reconciled; R003 +300.00, R004 -80.25 and R005 -45.50 outstanding; R006
+// +60.00 (outstanding) and R007 -10.00 (reconciled) after the statement date
+// of 2024-03-25. Book: 1,554.25; reconciled: 1,380.00 (1,370.00 less the
+// -10.00 reconciled later); 1,380.00 + 300.00 - 125.75 = 1,554.25.
+TEST_F(CashBookReports, TheReconciliationProvesToTheBookBalance) {
+  {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    std::string why;
+    ASSERT_TRUE(rt::CopyRecord(on->on->database(), "QMBANK",
+                               rt::MarchBank("RECON", {{"BALOPENING", "1000.00"}, {"BALCURRENT", "1604.25"},
+                                                       {"BALBANK", "1370.00"}, {"BALRUNCURR", "1554.25"},
+                                                       {"BALRUNBANK", "1375.00"}}),
+                               &why))
+        << why;
+    const auto R = [](const std::string& r) { return std::string(12 - r.size(), ' ') + r; };
+    const rt::Fields march = {{"FISCYR", "2024"}, {"PERIOD", "03"}};
+    const rt::Fields april = {{"FISCYR", "2024"}, {"PERIOD", "04"}};
+    ASSERT_TRUE(rt::WriteEntries(*on,
+                                 {{"RECON", R("R001"), 1, "2024-03-02", "500.00", 1, "500.00", march},
+                                  {"RECON", R("R002"), 2, "2024-03-04", "-120.00", 1, "-120.00", march},
+                                  {"RECON", R("R003"), 3, "2024-03-10", "300.00", 0, "0", march},
+                                  {"RECON", R("R004"), 4, "2024-03-12", "-80.25", 0, "0", march},
+                                  {"RECON", R("R005"), 5, "2024-03-20", "-45.50", 0, "0", march},
+                                  {"RECON", R("R006"), 6, "2024-04-05", "60.00", 0, "0", april},
+                                  {"RECON", R("R007"), 7, "2024-04-06", "-10.00", 1, "-10.00", april}},
+                                 &why))
+        << why;
+  }
+  const auto lines = [](const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\f' ? '\n' : c;
+    return out;
+  };
+  auto s = OpenBook("P_RECON");
+  ASSERT_TRUE(s->UIAppIsOpen());
+  Pick(*s, "lReport", 1);
+  Type(*s, "lDate", "2024-03-25", 1);
+  PrintBook(*s);
+  ASSERT_EQ(s->report_name(), "qmrcrf");
+  EXPECT_EQ(Param(*s, "OPENINGBALANCE"), "1554.250");
+  EXPECT_EQ(Param(*s, "STATEMENTBALANCE"), "1380.000");
+  const std::string text = lines(framework::test_support::PdfText(s->printer()->ReportOutputText()));
+  framework::test_support::KeepPdfPicture(s->printer()->ReportOutputText(), "reconciliation");
+  // The outstanding items in their columns, nothing reconciled or later.
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(R003 +2024-03-10 .* 300\.00\n)"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(R004 +2024-03-12 .* 80\.25\n)"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(R005 +2024-03-20 .* 45\.50\n)"))) << text;
+  for (const char* gone : {"R001", "R002", "R006", "R007"}) EXPECT_EQ(text.find(gone), std::string::npos) << gone;
+  std::size_t at = 0;
+  for (const char* shown : {"Statement \\(reconciled\\) balance +1,380\\.00", "Add: outstanding deposits +300\\.00",
+                            "Less: outstanding cheques +125\\.75", "Adjusted statement balance +1,554\\.25",
+                            "Book balance +1,554\\.25", "Difference +0\\.00"}) {
+    std::smatch m;
+    const std::string rest = text.substr(at);
+    ASSERT_TRUE(std::regex_search(rest, m, std::regex(shown))) << shown << "\n" << text;
+    at += static_cast<std::size_t>(m.position(0) + m.length(0));
+  }
+  // At the period's end the bank's running balances count; a running
+  // reconciled balance 5.00 short of its transactions shows as the
+  // difference.
+  Type(*s, "lDate", "2024-03-31", 1);
+  Pick(*s, "lSequence", 1);
+  PrintBook(*s);
+  ASSERT_EQ(s->report_name(), "qmrcdt");
+  const std::string end = lines(framework::test_support::PdfText(s->printer()->ReportOutputText()));
+  EXPECT_TRUE(std::regex_search(end, std::regex(R"(2024-03-10 +R003 .* 300\.00\n)"))) << end;
+  EXPECT_TRUE(std::regex_search(end, std::regex(R"(Statement \(reconciled\) balance +1,375\.00)"))) << end;
+  EXPECT_TRUE(std::regex_search(end, std::regex(R"(Book balance +1,554\.25)"))) << end;
+  EXPECT_TRUE(std::regex_search(end, std::regex(R"(Difference +-5\.00)"))) << end;
+  s->CloseUIApp();
+}
+
 TEST_F(CashBookReports, TheKeyTheReportTypeAndPrintDetailsRuleTheControls) {
   auto s = OpenBook("p_SAVINGS");
   ASSERT_TRUE(s->UIAppIsOpen());
@@ -1113,9 +1211,9 @@ TEST_F(CashBookReports, ThePrintShowsTheViewsBalances) {
   std::size_t at = text.find("Opening Balance");
   ASSERT_NE(at, std::string::npos) << text;
   // By reference: A"05 sorts before A001.
-  for (const char* shown : {"1000.000", "A\"05", "1005.500", "A001", "1105.500", "A002", "Reconciled",
-                            "1305.500", "A003", "1275.500", "A004", "Reversed", "1315.500",
-                            "Closing Balance", "1315.500", "Overdraft Limit", "500.000"}) {
+  for (const char* shown : {"1,000.00", "A\"05", "1,005.50", "A001", "1,105.50", "A002", "Reconciled",
+                            "1,305.50", "A003", "1,275.50", "A004", "Reversed", "1,315.50",
+                            "Closing Balance", "1,315.50", "Overdraft Limit", "500.00"}) {
     at = text.find(shown, at);
     ASSERT_NE(at, std::string::npos) << shown << "\n" << text;
   }
@@ -1129,9 +1227,75 @@ TEST_F(CashBookReports, ThePrintShowsTheViewsBalances) {
   host::core::Decimal o, closed;
   ASSERT_EQ(host::core::Decimal::Parse(opening, &o), 0) << opening;
   closed = host::core::SumOf(o, host::core::Decimal(174500, 3));
-  for (const std::string& shown : {std::string("Opening Balance"), opening, std::string("250.000"),
-                                   std::string("-75.500"), std::string("Closing Balance"), closed.ToString()})
+  for (const std::string& shown : {std::string("Opening Balance"), AsMoney(opening), std::string("250.00"),
+                                   std::string("-75.50"), std::string("Closing Balance"), AsMoney(closed.ToString())})
     EXPECT_NE(book.find(shown), std::string::npos) << shown << "\n" << book;
+}
+
+// Every report definition the product ships, printed over the sample with
+// its batch posted (and a row in each setup list), its parameters holding
+// long range lines: no two words of a page overlap (pdftotext's boxes).
+TEST_F(CashBookReports, NoDefinitionOverprintsItsTexts) {
+  host::testing::TempDir scratch;
+  WriteListRows(company_.path(), scratch.path());
+  auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+  const std::filesystem::path folder = std::string(QM_BINARY_DIR) + "/resources/reports/ENG";
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().stem().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_GT(names.size(), 30u);
+  // A parameter's value as a screen sets it, long where it is a range.
+  const auto value = [](const std::string& name) -> std::string {
+    if (name.rfind("RANGE", 0) == 0) return "Bank Code  From [AAAAAAAAAAAA] To [ZZZZZZZZZZZZ]";
+    if (name == "USERNAME") return "User: ADMIN";
+    if (name == "SYSTEMDATE") return "2026-03-02";
+    if (name == "SYSTEMTIME") return "09:15 AM";
+    if (name == "GROUPSELECT1") return "Bank Code";
+    if (name == "TOTALSELECT1") return "Total for Bank Code:";
+    if (name == "BANKRANGE") return "Bank Code [TDBANK]";
+    if (name.find("BALANCE") != std::string::npos || name == "ODLIMIT") return "-1234567.890";
+    return "1";
+  };
+  const std::regex word(R"rx(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)rx");
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    std::string error;
+    auto r = rpt::Report::Select("QMSPECS[" + name + ".rpt]", "Menu", "QM9999", &error);
+    ASSERT_NE(r, nullptr) << error;
+    ASSERT_TRUE(r->HasLayout());
+    ASSERT_TRUE(r->Attach(&on->on->database(), &error)) << error;
+    for (const std::string& p : r->definition().parameters) r->SetParameter(p, value(p));
+    r->settings.directory = dir_.path().string();
+    ASSERT_TRUE(r->Print(&error)) << error;
+    framework::test_support::KeepPdfPicture(r->output(), "definition-" + name);
+    const std::string xml = host::testing::Shell("pdftotext -bbox '" + r->output() + "' -").output;
+    std::size_t page_at = 0;
+    int page = 0;
+    while ((page_at = xml.find("<page ", page_at)) != std::string::npos) {
+      ++page;
+      const std::size_t page_end = std::min(xml.find("</page>", page_at), xml.size());
+      struct Box {
+        double x0, y0, x1, y1;
+        std::string text;
+      };
+      std::vector<Box> boxes;
+      const std::string body = xml.substr(page_at, page_end - page_at);
+      for (auto it = std::sregex_iterator(body.begin(), body.end(), word); it != std::sregex_iterator(); ++it)
+        boxes.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]),
+                         (*it)[5]});
+      for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+          const Box& a = boxes[i];
+          const Box& b = boxes[j];
+          const bool across = std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > 0.5;
+          const bool down = std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > 0.5;
+          EXPECT_FALSE(across && down) << "page " << page << ": \"" << a.text << "\" (" << a.x0 << ", " << a.y0
+                                       << ") over \"" << b.text << "\" (" << b.x0 << ", " << b.y0 << ")";
+        }
+      page_at = page_end;
+    }
+    EXPECT_GT(page, 0);
+  }
 }
 
 // The reference finder lists the chosen bank's transactions only; the pick
@@ -1704,7 +1868,7 @@ TEST_F(CashFlowReports, ThePrintShowsTheViewsRows) {
     for (std::string amount; amounts >> amount;) {
       const bool budget = amount.back() == '*';
       if (budget) amount.pop_back();
-      at = text.find(amount + (budget ? "B" : ""), at);
+      at = text.find(AsMoney(amount) + (budget ? "B" : ""), at);
       EXPECT_LT(at, eol) << label << " " << amount << "\n" << text;
     }
   }
@@ -1773,8 +1937,10 @@ TEST_F(MissingChequesReport, OpeningProposesTheDefaultBankAndTheRange) {
   auto s = OpenMissing();
   ASSERT_TRUE(s->UIAppIsOpen());
   EXPECT_EQ(host::core::Trimmed(Box(*s, "fecQMPRMCHK_BANKCODE")), "TDBANK") << ::testing::PrintToString(Shown());
-  EXPECT_EQ(Box(*s, "fecQMPRMCHK_REF", 0), "");
-  EXPECT_EQ(Box(*s, "fecQMPRMCHK_REF", 1), "999999");
+  // The numbers the bank has issued: its lowest and highest numeric
+  // references (the sample's receipt 1001 and payment 1002 among them).
+  EXPECT_EQ(Box(*s, "fecQMPRMCHK_REF", 0), "100");
+  EXPECT_EQ(Box(*s, "fecQMPRMCHK_REF", 1), "1002");
   EXPECT_TRUE(s->control().Item("frameRanges").Get("Enabled").Bool());
   EXPECT_EQ(s->control().Item("frameRanges").Get("Caption").Text(), "Range");
   EXPECT_EQ(s->control().Item("fecQMTRHD_WKSWHIST").Get("Caption").Text(), "Include History");
@@ -1792,13 +1958,16 @@ TEST_F(MissingChequesReport, OpeningProposesTheDefaultBankAndTheRange) {
   EXPECT_EQ(Files().size(), files + 1) << ::testing::PrintToString(Shown());
   const std::vector<std::string> table = Table();
   ASSERT_FALSE(table.empty());
-  EXPECT_EQ(table.front(), "TDBANK 1");
-  for (const char* number : {"TDBANK 102", "TDBANK 103"})
-    EXPECT_NE(std::find(table.begin(), table.end(), number), table.end()) << number;
-  for (const char* number : {"TDBANK 100", "TDBANK 101", "TDBANK 104", "TDBANK 999999"})
+  // 100 to 1002 less the five numbers carried.
+  EXPECT_EQ(table.size(), 898u);
+  EXPECT_EQ(table.front(), "TDBANK 102");
+  EXPECT_EQ(table.back(), "TDBANK 1000");
+  for (const char* number : {"TDBANK 100", "TDBANK 101", "TDBANK 104", "TDBANK 1001", "TDBANK 999999"})
     EXPECT_EQ(std::find(table.begin(), table.end(), number), table.end()) << number;
   Type(*s, "fecQMPRMCHK_BANKCODE", "USBANK");
   EXPECT_TRUE(s->control().Item("frameRanges").Get("Enabled").Bool());
+  EXPECT_EQ(Box(*s, "fecQMPRMCHK_REF", 0), "200");
+  EXPECT_EQ(Box(*s, "fecQMPRMCHK_REF", 1), "203");
   EXPECT_EQ(s->control().Item("fecQMPRMCHK_BANKNAME").Get("Text").Text().empty(), false);
 }
 
@@ -2012,6 +2181,41 @@ class RegisterReports : public CashBookReports {
 // Each register's report, formula and settling, character for character
 // (the rows marked printed so far after each case); From after To selects
 // nothing and marks nothing.
+// The cheque register names the payee the entry was written to; a range
+// without rows says so in its body.
+TEST_F(RegisterReports, TheChequeRegisterNamesThePayeeAndAnEmptyRangeSaysSo) {
+  {
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    host::client::View v;
+    ASSERT_TRUE(on->client.Open("QM0043", &v).ok());
+    ASSERT_TRUE(v.Put("999999997", "10", false).ok() && v.Run(QM_OP_INIT).ok());
+    for (const auto& [field, text] : std::vector<std::pair<std::string, std::string>>{
+             {"REGTYPE", "0"}, {"REFERENCE", "1002"}, {"BANKCODE", "TDBANK"}, {"BATCHID", "000001"},
+             {"ENTRYNO", "00002"}, {"MISCCODE", "1000"}, {"BANKAMOUNT", "-75.50"}, {"TEXTDESC", "Office rent"}})
+      ASSERT_TRUE(v.Put(field, text, false).ok()) << field;
+    ASSERT_TRUE(v.Run(QM_OP_INSERT).ok() && v.Run(QM_OP_POST).ok());
+  }
+  auto s = OpenRegisters();
+  ASSERT_TRUE(s->UIAppIsOpen());
+  Choose(*s, 0, "TDBANK", "TDBANK");
+  PrintAnswering(*s);
+  const std::string text = framework::test_support::PdfText(s->printer()->ReportOutputText());
+  framework::test_support::KeepPdfPicture(s->printer()->ReportOutputText(), "cheque-register");
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(TDBANK +1002 +\S+ +Acme Supplies +Office rent +-75\.50)"))) << text;
+  // 0TDBANK was written (by the view's defaults) for entry 00001 of the
+  // same batch, whose payee is Acme Supplies too.
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(TDBANK +0TDBANK +\S+ +Acme Supplies +Row of TDBANK +10\.00)")))
+      << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total +-65\.50)"))) << text;
+  s->CloseUIApp();
+  auto e = OpenRegisters();
+  Choose(*e, 1, "A", "B");
+  PrintAnswering(*e);
+  const std::string none = framework::test_support::PdfText(e->printer()->ReportOutputText());
+  EXPECT_NE(none.find("No receipts in the range"), std::string::npos) << none;
+  e->CloseUIApp();
+}
+
 TEST_F(RegisterReports, EachRegisterPrintsItsFormulaAndSettlesItsRange) {
   struct Case {
     int option;
@@ -2086,9 +2290,9 @@ TEST_F(RegisterReports, TheClerkPrintsAndSettlesOnlyHisBanks) {
             "({QMREGR.BANKCODE} = \"PROTECT\" OR {QMREGR.BANKCODE} = \"TDBANK\") AND {QMREGR.REGTYPE} = 0");
   EXPECT_EQ(Printed("QM0043"), (std::vector<std::string>{"PROTECT 0PROTECT", "TDBANK 0TDBANK"}));
   const std::string text = framework::test_support::PdfText(s->printer()->ReportOutputText());
-  for (const char* shown : {"Cheque Register", "Banks", "Row of PROTECT", "Row of TDBANK", "Total", "20.000"})
+  for (const char* shown : {"Cheque Register", "Banks", "Row of PROTECT", "Row of TDBANK", "Total", "20.00"})
     EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
-  for (const char* hidden : {"Row of SAVINGS", "Row of USBANK", "30.000"})
+  for (const char* hidden : {"Row of SAVINGS", "Row of USBANK", "30.00"})
     EXPECT_EQ(text.find(hidden), std::string::npos) << hidden << "\n" << text;
 
   Choose(*s, 1, "SAVINGS", "USBANK");
@@ -2487,9 +2691,9 @@ TEST_F(SourceJournals, TheJournalIsPrintedGroupedAndTotalled) {
   EXPECT_TRUE(std::regex_search(text, std::regex(R"(Bank Code +SAVINGS)"))) << text;
   // CHEQUE's C001 (reconciled) and C002 (reversed: left out); SAVINGS'
   // A001 (two lines), A002 (reconciled) and A003.
-  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total for Bank Code: +CHEQUE +10\.000)"))) << text;
-  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total for Bank Code: +SAVINGS +270\.000)"))) << text;
-  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Report Total: +280\.000)"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total for Bank Code: +CHEQUE +10\.00)"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total for Bank Code: +SAVINGS +270\.00)"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Report Total: +280\.00)"))) << text;
   EXPECT_EQ(text.find("Cheque bank two"), std::string::npos) << text;
   EXPECT_EQ(text.find("TDBANK"), std::string::npos) << text;
   EXPECT_NE(text.find("Deposit part two"), std::string::npos) << text;
@@ -2497,12 +2701,21 @@ TEST_F(SourceJournals, TheJournalIsPrintedGroupedAndTotalled) {
   // its totals (its Print Total box is ticked): SAVINGS' CHQ and DEP.
   EXPECT_TRUE(std::regex_search(
       text, std::regex(R"(Bank Code +SAVINGS\s+Source Code +CHQ\s+SAVINGS +A002[^\n]*\n\s*)"
-                       R"(Total for Source Code: +CHQ +200\.000\s+Source Code +DEP)")))
+                       R"(Total for Source Code: +CHQ +200\.00\s+Source Code +DEP)")))
       << text;
-  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total for Source Code: +DEP +70\.000\s+)"
-                                                 R"(Total for Bank Code: +SAVINGS +270\.000)")))
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total for Source Code: +DEP +70\.00\s+)"
+                                                 R"(Total for Bank Code: +SAVINGS +270\.00)")))
       << text;
-  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total for Source Code: +DEP +10\.000)"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(Total for Source Code: +DEP +10\.00)"))) << text;
+  // Without its total the inner grouping only orders the lines: no
+  // heading above each of them.
+  s->control().Item("chkRTot", 0).Set("Value", 0);
+  Print(*s);
+  const std::string plain = framework::test_support::PdfText(s->printer()->ReportOutputText());
+  EXPECT_FALSE(std::regex_search(plain, std::regex(R"(\n *Source Code +(CHQ|DEP))"))) << plain;
+  EXPECT_EQ(plain.find("Total for Source Code"), std::string::npos) << plain;
+  EXPECT_TRUE(std::regex_search(plain, std::regex(R"(Bank Code +SAVINGS\s+SAVINGS +A002)"))) << plain;
+  EXPECT_TRUE(std::regex_search(plain, std::regex(R"(Total for Bank Code: +SAVINGS +270\.00)"))) << plain;
 }
 
 // With bank security on, the banks the user may use limit the formula, and

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/meter/desktop_meter.h"
+#include "host/desktop/desktop_meter.h"
 #include "host/report/report.h"
 #include "host/testing/temp_dir.h"
 #include "setup_screen_fixture.h"

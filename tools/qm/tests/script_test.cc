@@ -132,14 +132,18 @@ TEST(Script, EveryBadLineIsNamed) {
                            "open W QT0403 D\n"
                            "answer maybe\n"        // 27: yes or no
                            "answer yes\n"
-                           "expect 0\n",           // 29: an answer line is no operation
+                           "expect 0\n"            // 29: an answer line is no operation
+                           "fix maybe\n"           // 30: yes or no
+                           "fix yes\n"
+                           "expect 0\n",           // 32: a fix line is no operation
 
                            &steps, &errors));
   std::vector<std::string> lines;
   for (const std::string& e : errors) lines.push_back(e.substr(0, e.find(':')));
   EXPECT_EQ(lines, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "8", "9", "10", "11",
                                              "12", "13", "14", "15", "16", "17", "18",
-                                             "19", "21", "22", "23", "24", "25", "27", "29"}));
+                                             "19", "21", "22", "23", "24", "25", "27", "29", "30",
+                                             "32"}));
 }
 
 }  // namespace

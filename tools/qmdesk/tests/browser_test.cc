@@ -1281,7 +1281,7 @@ TEST(Browser, TheCashBookOfThePostedBatchIsPrintedToAFile) {
     EXPECT_TRUE(PrintToFolder(b, printed.path(), "qmdesk_cash_book_destination"));
   }
   desk.Stop();
-  ExpectPrinted(printed.path(), {"Opening Balance", "250.000", "-75.500", "Closing Balance"});
+  ExpectPrinted(printed.path(), {"Opening Balance", "250.00", "-75.50", "Closing Balance"});
 }
 
 // The bookkeeper projects the demo company's cash flow: Q/M Print Cashflow
@@ -1323,8 +1323,8 @@ TEST(Browser, TheCashFlowOfTheTickedBankIsPrintedToAFile) {
   }
   desk.Stop();
   ExpectPrinted(printed.path(),
-                {"Opening Balance", "Inflows", "4000", "250.000", "Outflows", "6100", "75.500",
-                 "Net Cash Flow", "174.500", "Closing Balance"},
+                {"Opening Balance", "Inflows", "4000", "250.00", "Outflows", "6100", "75.50",
+                 "Net Cash Flow", "174.50", "Closing Balance"},
                 "qmdesk_cash_flow_pdf");
 }
 

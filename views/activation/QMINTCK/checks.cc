@@ -105,7 +105,7 @@ enum : std::int32_t {
   kAnotherRunning = 37691, kRange = 37692, kRangeFrom = 37693, kRangeTo = 37694,
   kRangeLast = 37695, kRangeNote = 37696, kGlInsertFailed = 37698, kChkPosted = 37699,
   kFixPosted = 37700, kChkBals = 37703, kFixBals = 37704, kBalancesTitle = 37705,
-  kGlUpdateFailed = 37706,
+  kGlUpdateFailed = 37706, kReversalUnlinked = 37707,
 };
 
 constexpr integrity::FrameSpec kSpec{"QM",          "QMINTCK ",      kLockRefused, kTitle,
@@ -124,6 +124,14 @@ struct Options {
 // The five sums of one bank's transactions.
 struct BankSums {
   Decimal current, run_open, run_current, bank, run_bank;
+};
+
+// A line of a reversing transaction and the line it reverses.
+struct ReversingLine {
+  std::string bank, reference;
+  std::int32_t uniquifier;
+  std::int32_t original;      // the reversed transaction's uniquifier (REVUNIQ)
+  std::string original_line;  // its line (RVDETAILNO)
 };
 
 class Run {
@@ -153,6 +161,7 @@ class Run {
   Status PostedBatch(const std::string& batch);
   bool ComposeBatchViews();
   Status TransactionCheck(bool history);
+  Status ReversalLinks(const std::vector<ReversingLine>& lines, bool fix);
   Status BalanceCheck(const std::string& bank, const BankSums& sums, bool by_query);
   Status BalanceQueryCheck();
   bool Sum(const char* query, const std::string& bank, const std::string& date, Decimal* out);
@@ -790,6 +799,7 @@ Status Run::TransactionCheck(bool history) {
     std::int32_t uniquifier;
   };
   std::vector<Key> keys;
+  std::vector<ReversingLine> reversing;
   ::SvInit(h.view());
   integrity::Collect(h, 0, RangeFilter(), [&](const ViewRecord& r) {
     keys.push_back({r.Raw(l.bank), r.Raw(l.reference), r.I32(l.uniquifier)});
@@ -838,6 +848,11 @@ Status Run::TransactionCheck(bool history) {
           gl = SumOf(gl, r.Dec(l.line_gl));
           tax = SumOf(tax, r.Dec(l.line_tax));
           ++count;
+          // A line that reverses another (and is not itself reversed) names
+          // the line it reverses.
+          if (!history && r.I32(td::REVUNIQ) > 0 && r.I16(td::SWREVERSED) == 0)
+            reversing.push_back({k.bank, k.reference, k.uniquifier, r.I32(td::REVUNIQ),
+                                 r.Raw(td::RVDETAILNO)});
         });
     if (cancelled) break;
     const std::int32_t counted = deposit && count > 0 ? 1 : count;
@@ -902,9 +917,51 @@ Status Run::TransactionCheck(bool history) {
     }
   }
   if (!f_.stop && status == 0) status = finish_bank();
+  if (!f_.stop && status == 0) status = ReversalLinks(reversing, fix);
   f_.Summary(kSummaryFixed, kSummaryFound, l.header);
   f_.Position(l.meter_to);
   return status;
+}
+
+// Each reversed line names the transaction that reverses it (REVUNIQ, and
+// RVDETAILNO its own number), and the reversed header names one that
+// reverses it: a reversal whose links were never written is found from
+// the lines of the reversing transaction and linked again. A reversed line
+// that is no longer open (cleared) is not this check's.
+Status Run::ReversalLinks(const std::vector<ReversingLine>& lines, bool fix) {
+  const ViewRecord h = SubviewRecord(in_, kTransactionSlot),
+                   d = SubviewRecord(in_, kTransactionLineSlot);
+  for (const ReversingLine& rv : lines) {
+    if (f_.stop) break;
+    ::SvInit(d.view());
+    const std::string of = "BANKCODE = " + FilterQuote(rv.bank) + " AND UNIQUIFIER = " +
+                           Number(rv.original) + " AND DETAILNO = " +
+                           FilterQuote(rv.original_line);
+    if (IsError(::SvOrder(d.view(), 4)) || IsError(::SvBrowse(d.view(), of.c_str(), 1)) ||
+        ::SvFetch(d.view()) != 0 || d.I16(td::SWREVERSED) == 0)
+      continue;
+    Chain c;
+    c.Run(::SvInit, h).PutText(h, th::BANKCODE, rv.bank)
+        .PutText(h, th::REFERENCE, d.Raw(td::REFERENCE))
+        .PutI32(h, th::UNIQUIFIER, rv.original).Run(::SvRead, h);
+    if (c.status() != 0) continue;
+    const bool line_linked = d.I32(td::REVUNIQ) == rv.uniquifier;
+    const bool header_linked = h.I32(th::REVUNIQ) != 0;
+    if (line_linked && header_linked) continue;
+    ++f_.found;
+    f_.Put(kReversalUnlinked, kError, Trim(rv.bank), Trim(h.Raw(th::REFERENCE)),
+           Trim(rv.reference));
+    if (!fix) continue;
+    Chain u;
+    if (!line_linked)
+      u.PutI32(d, td::REVUNIQ, rv.uniquifier).PutText(d, td::RVDETAILNO, d.Raw(td::DETAILNO))
+          .Run(integrity::UpdatePosted, d);
+    if (!header_linked) u.PutI32(h, th::REVUNIQ, rv.uniquifier).Run(integrity::UpdatePosted, h);
+    if (u.failed()) return kFailed;
+    ++f_.fixed;
+  }
+  ::SvOrder(d.view(), 0);
+  return 0;
 }
 
 // ---- Bank balances ----
@@ -1005,6 +1062,9 @@ Status Run::Go() {
     return integrity::kNotRun;
   }
   ReadOptions();
+  if (!f_.BeginRepairs())
+    o_.fix_batch = o_.fix_trans = o_.fix_hist = o_.fix_option = o_.fix_posted = o_.fix_bals =
+        false;
   ListOptions();
   f_.StartLog();
   struct Entry {

@@ -37,6 +37,7 @@ enum Slot : int {
 // Messages.
 inline constexpr std::int32_t kMeterMissing = 37343, kBankUnknown = 39300,
                               kClearToDateInvalid = 39301, kReconciliationRunning = 39302,
+                              kClearedElsewhere = 39310,
                               kTransactionFailed = 39303, kPostingFailed = 39304,
                               kHeaderUpdateFailed = 39305, kLineUpdateFailed = 39306,
                               kLinePostFailed = 39307, kHeaderPostFailed = 39308,

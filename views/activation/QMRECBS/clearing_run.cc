@@ -39,6 +39,7 @@
 #include "host/core/decimal.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
+#include "host/db/store_status.h"
 #include "host/runtime/subview_calls.h"
 #include "host/services/fiscal_calendar.h"
 #include "host/services/session.h"
@@ -321,6 +322,10 @@ bool Run::Start(Status* answer) {
       .Run(::SvUpdate, banks);
   if (mark.failed()) {
     banks.Mode(kModeNormal, true);
+    // Another session's clearing of the bank marked it (and may have run
+    // to its end) since this run read it.
+    if (mark.status() == host::db::kRecordChanged || mark.status() == host::status::kLockBusy)
+      ErrPost(in_, kClearedElsewhere, MessageArg::Text(shown_));
     *answer = mark.status();
     return false;
   }

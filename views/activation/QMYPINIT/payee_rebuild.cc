@@ -6,8 +6,9 @@
 // QM0102 gives it. Each row keeps its 36 block-listed fields and its
 // BOPREF. The staging table goes at the end.
 //
-// QM0102 writes them as a system writer (instance mode 10): no checks and
-// no audit rows, as the rows are the company's own, not a user's edits.
+// QM0102 writes them in open mode 6: no checks (a payee's bank may have
+// lost its EFT settings since) and no audit rows, as the rows are the
+// company's own, not a user's edits.
 //
 // The rebuild runs in a savepoint of the activation's one transaction: a
 // failure (or a kill) at any point, after the table was dropped and made
@@ -128,7 +129,7 @@ Status RestoreStagedRows(Activation& a) {
   const ViewRecord staged(standalone::SubviewPair(in, kStagedPayeesSlot));
   const ViewRecord payees(standalone::SubviewPair(in, kPayeesSlot));
   Chain c;
-  c.Run(::SvInit, staged).Mode(payees, kModeSystemWriter)
+  c.Run(::SvInit, staged).Mode(payees, kModeNoChecks)
       .Then([&] { return SvBrowse(staged.view(), "", 1); });
   // QM0102 keeps its writes pending until Post: one Post writes them all
   // (a Post for each row costs three times the whole rebuild).
@@ -172,7 +173,7 @@ Status StatementDescriptions(Activation& a) {
   if (host::IsError(standalone::SubviewEnsureOpen(in, kPayeesSlot))) return kFailed;
   const ViewRecord payees(standalone::SubviewPair(in, kPayeesSlot));
   Chain c;
-  c.Mode(payees, kModeSystemWriter).Run(::SvInit, payees)
+  c.Mode(payees, kModeNoChecks).Run(::SvInit, payees)
       .Then([&] { return SvBrowse(payees.view(), "", 1); });
   while (!c.failed() && SvFetch(payees.view()) == 0) {
     const std::string description = payees.Text(payee::EFTDESC);

@@ -612,6 +612,7 @@ Status Run::Go() {
     return integrity::kNotRun;
   }
   f_.StartLog();
+  if (!f_.BeginRepairs()) fix_ = false;
   for (int slot = 0; slot < kSlotTotal; ++slot) {
     if (IsError(standalone::SubviewEnsureOpen(in_, slot)) || !Slot(slot).open()) {
       constexpr const char* kTables[kSlotTotal] = {"QMBANK", "QMTRHD", "QMRIMP", "QMRIMPMM",

@@ -101,7 +101,20 @@ void Frame::StartLog() {
   if (log.Add(record, &entry_) != 0) entry_ = 0;
 }
 
+bool Frame::BeginRepairs() {
+  if (!FixMode()) return true;
+  repairing_ = !framework::IsError(framework::TransactionBegin(in_));
+  if (repairing_) repair_run_.emplace(in_, "integrity fix");
+  return repairing_;
+}
+
 void Frame::Finish(bool failed) {
+  if (repairing_ && framework::IsError(framework::TransactionCommit(in_))) {
+    framework::TransactionRollback(in_);
+    failed = true;
+  }
+  repair_run_.reset();
+  repairing_ = false;
   if (stop) {
     Blank();
     Put(spec_.cancelled, kSection);

@@ -14,6 +14,7 @@
 
 #include "QMBCTL/layout.h"
 #include "bank_adjustments.h"
+#include "framework/system_run.h"
 #include "framework/session_lines.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
@@ -363,6 +364,8 @@ Status GenerateBatch(Instance& in) {
   std::string made;  // the new batch's number
   s = PickedRows(in, &picked);
   if (!IsError(s)) s = OpenBatchViews(in, true);
+  // The generation fills the batch it makes under its marker: its own run.
+  const framework::SystemRun run(in, "adjustment batch generation");
   if (!IsError(s)) {
     s = TransactionBegin(in);
     if (IsError(s)) {

@@ -5,6 +5,7 @@
 
 #include "QMBANK/layout.h"
 #include "batch_control.h"
+#include "batch_writes.h"
 #include "framework/session_lines.h"
 #include "framework/forms/form_dispatch.h"
 #include "framework/meters.h"
@@ -193,6 +194,9 @@ Status EftDefaultsAgain(Instance& in) {
 }
 
 Status Update(Instance& in) {
+  // An import's rows (a caller's transaction) never change a closed batch,
+  // nor one that another session holds: its status would reopen it.
+  if (const Status g = BatchRowTakesWrites(in, FieldText(in, kBatchId)); IsError(g)) return g;
   if (host::services::Session* session = SessionOf(in))
     host::core::DateWrite(session->date(), in.FieldPtr(kDateEdited));
   if (!ChecksOff(in)) {

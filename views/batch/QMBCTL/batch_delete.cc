@@ -10,6 +10,7 @@
 #include "framework/message_posting.h"
 #include "framework/resource_locks.h"
 #include "framework/standalone_slots.h"
+#include "framework/system_run.h"
 #include "host/db/filter.h"
 #include "framework/view_record.h"
 #include "host/runtime/subview_calls.h"
@@ -120,6 +121,10 @@ Status DeleteBatch(Instance& in) {
     ErrPost(in, 35566, MessageArg::Text(id));
     return vs::kGeneral;
   }
+  // The deletion is the system's own run: it removes the entries of the
+  // batch it holds and marks the row deleted, past the checks a user's
+  // writes meet.
+  const framework::SystemRun run(in, "batch deletion");
   DeleteSwitch& sw = DeleteSwitchOf(in);
   sw.deleting = true;
   Status s = OpenSet(in);

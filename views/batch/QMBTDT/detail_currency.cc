@@ -17,6 +17,8 @@
 #include "host/core/date_time.h"
 #include "framework/view_record.h"
 #include "host/runtime/subview_calls.h"
+#include "host/services/currency_converter.h"
+#include "host/services/rates.h"
 
 namespace qm::batch::line {
 
@@ -24,7 +26,6 @@ using namespace framework;
 
 namespace {
 
-constexpr int kHeaderRateSize = 8, kHeaderRateDecimals = 7;
 
 // The line fields a source field converts into (0: none).
 struct Targets {
@@ -310,21 +311,42 @@ Status RederiveEntryRate(Instance& in, const Decimal& old_functional) {
   if (header.instance == 0 || FieldInt16(in, kEntryType) != kGlEntry ||
       FieldInt16(in, kSwIgnore) == 1)
     return 0;
-  const Decimal total = framework::ViewRecord(header).Dec(hdr::kTotAmount);
+  const framework::ViewRecord h(header);
+  const Decimal total = h.Dec(hdr::kTotAmount);
   if (total.IsZero()) return 0;
   Decimal functional;
-  framework::ViewRecord(header).Dec(hdr::kFuncAmount).Sub(old_functional, &functional);
+  h.Dec(hdr::kFuncAmount).Sub(old_functional, &functional);
   functional.Add(Amount(in, kGlAmount), &functional);
-  // The rate that turns the entry's total into the new functional total.
-  Decimal rate;
-  if (functional.Div(total, kHeaderRateDecimals, &rate) != 0 || rate.Sign() <= 0) {
+  // The rate that turns the entry's total into the new functional total,
+  // by the operation of the entry's rate table (source currency into the
+  // functional currency, the entry's rate type and date).
+  const host::services::Session* session = framework::SessionOf(in);
+  const std::string source = h.Text(hdr::kBt2GlCurSr), home = h.Text(hdr::kBt2GlCurHm);
+  const host::core::Date date = HeaderDate(header, hdr::kDate);
+  host::services::CurrencyConverter converter;
+  if (session == nullptr ||
+      host::services::CurrencyConverter::Create(*session, source, home, date, &converter) != 0) {
+    Trace(in, "Currency conversion create error");
+    return vs::kGeneral;
+  }
+  // An entry in the functional currency has no table of its own: its rate
+  // multiplies.
+  host::services::FoundRate table;
+  if (source != home &&
+      host::services::LookupRate(session->data(), home, h.Text(hdr::kBt2GlRtTyp), source, date,
+                                 &table) != 0) {
     Trace(in, "Rate information not properly set.");
     return vs::kGeneral;
   }
+  Decimal rate;
+  if (host::services::DeriveRate(total, functional, table.operation, &rate) != 0) {
+    Trace(in, "Numeric failure occurred.");
+    return vs::kGeneral;
+  }
   st.rederiving_rate = true;
-  Status s = framework::ViewRecord(header).PutText(hdr::kChargeCode, "99");
-  if (!IsError(s)) s = framework::ViewRecord(header).PutDec(hdr::kFuncAmount, functional, false);
-  if (!IsError(s)) s = framework::ViewRecord(header).PutDec(hdr::kBt2GlRate, rate, false);
+  Status s = h.PutText(hdr::kChargeCode, "99");
+  if (!IsError(s)) s = h.PutDec(hdr::kFuncAmount, functional, false);
+  if (!IsError(s)) s = h.PutDec(hdr::kBt2GlRate, rate, false);
   st.rederiving_rate = false;
   return s;
 }

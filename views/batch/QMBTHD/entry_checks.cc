@@ -11,6 +11,7 @@
 #include <string>
 
 #include "QMDISTH/layout.h"
+#include "batch_writes.h"
 #include "entry_header.h"
 #include "framework/session_lines.h"
 #include "framework/message_posting.h"
@@ -440,10 +441,14 @@ Status EntryNumberChanged(Instance& in) {
 // Another bank: its defaults (rate blocks, currencies, tax classes and
 // group), or only the tax class defaults when the batch changed its class
 // type or a system writer puts the bank; the next reference starts afresh;
-// the lines of the entry recalculate their tax.
+// the lines of the entry recalculate their tax. An entry of a closed batch
+// (posted, being posted, deleted) is shown as it was saved: the bank that a
+// read of its batch puts into it changes nothing and recalculates no line,
+// since nothing of it may be written again.
 Status BankChanged(Instance& in) {
-  SetFieldText(in, kChargeCode, "01");
   const QmViewHandle batch = BatchOf(in);
+  if (ClosedAsHeld(batch)) return 0;
+  SetFieldText(in, kChargeCode, "01");
   const bool tax_only =
       in.InMode(kModeValuesAsGiven) ||
       (batch.instance != 0 && framework::ViewRecord(batch).I16(batch_row::kSwTaxOnly) == 1);

@@ -184,6 +184,47 @@ Status Convert(Instance& in, std::int32_t base, const Decimal& amount, bool to_f
 
 }  // namespace
 
+// A currency of the entry must be one the host knows. The entry's own
+// currency must also suit its bank: an A/P or A/R entry of a multicurrency
+// bank kept in another currency than the functional one is in the bank's or
+// the payee's currency (35627), and one in another currency than the
+// payee's must be carried by the Bank Services bank (35628); a bank that is
+// not multicurrency takes the functional currency alone (35645), but in a
+// batch transferred from another bank. The bank's rules judge the currency
+// put; the record's verify checks only that its currencies exist, so that
+// an entry its writer put as given (a refund of converted documents) is
+// saved as it stands.
+int ValidCurr(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  if (ChecksOff(in) || !Multicurrency(in)) return 1;
+  constexpr std::string_view kRoutine = "ValidCurr";
+  const std::string code = host::core::TextGet(value, FieldOf(in.def(), field).size);
+  const host::services::Session* s = SessionOf(in);
+  host::services::Currency found;
+  if (s == nullptr || s->data().FindCurrency(code, &found) != 0)
+    return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 37307, {code});
+  if (field != kBt2GlCurSr || in.request.verifying) return 1;
+  const QmViewHandle batch = BatchOf(in);
+  if (batch.instance == 0) return 1;
+  const ViewRecord control(batch);
+  const std::string functional = Functional(in), bank = FieldText(in, kBk2GlCurSr),
+                    misc = FieldText(in, kMs2GlCurSr);
+  if (control.I16(batch_row::kSwMcon) == 1) {
+    const std::int16_t type = FieldInt16(in, kEntryType);
+    if (type != 1 && type != 2) return 1;
+    if (bank != functional && code != misc && code != bank)
+      return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35627, {code});
+    if (code == misc) return 1;
+    const Status read = BankCurrencyRead(in, code);
+    if (read == 0) return 1;
+    return Refuse(in, &kMirror, IsError(read) ? read : vs::kGeneral, kRoutine, 35628,
+                  {code, FieldText(in, kBankCode)});
+  }
+  constexpr std::int16_t kTransferred = 8;
+  if (control.I16(batch_row::kEntryType) == kTransferred || code == functional) return 1;
+  return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35645,
+                {code, FieldText(in, kBankCode), functional});
+}
+
 Status RecomputeAmounts(Instance& in) {
   const Decimal total = EntryAmount(in, kTotAmount);
   if (total.IsZero()) {

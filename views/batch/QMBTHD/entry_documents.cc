@@ -134,12 +134,7 @@ bool BankCarriesEntryCurrency(Instance& in) {
   if (framework::SessionBlockOf(in).multicurrency == 0 || entry == bank ||
       bank != host::core::TextGet(reinterpret_cast<const std::uint8_t*>(home.data()), home.size()))
     return true;
-  QmViewHandle currencies;
-  if (!framework::SlotView(in, kBankCurrencies, &currencies)) return false;
-  namespace BK0002 = host::modules::BK0002;
-  const ViewRecord rates(currencies);
-  return !IsError(rates.PutText(BK0002::BANK, FieldText(in, kBankCode))) &&
-         !IsError(rates.PutText(BK0002::CURN, entry)) && SvRead(currencies) == 0;
+  return BankCurrencyRead(in, entry) == 0;
 }
 
 // Allocation outside the totals (mode 3): the entry and payee currencies
@@ -372,6 +367,16 @@ Status DocumentChecks(Instance& in) {
   const std::int16_t mode = FieldInt16(in, kAllocMode);
   if (mode == kAllocAll || mode == kAllocToPay) return 0;
   return CheckAppliedDocuments(in, receivable);
+}
+
+Status BankCurrencyRead(Instance& in, const std::string& currency) {
+  QmViewHandle currencies;
+  if (!framework::SlotView(in, kBankCurrencies, &currencies)) return vs::kSubviewLoad;
+  namespace BK0002 = host::modules::BK0002;
+  const ViewRecord rates(currencies);
+  Status s = rates.PutText(BK0002::BANK, FieldText(in, kBankCode));
+  if (!IsError(s)) s = rates.PutText(BK0002::CURN, currency);
+  return IsError(s) ? s : SvRead(currencies);
 }
 
 }  // namespace qm::batch::entry

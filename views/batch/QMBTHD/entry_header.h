@@ -153,6 +153,10 @@ int ValidNoDetails(Instance& in, std::int32_t field, const std::uint8_t* value);
 int ValidTotal(Instance& in, std::int32_t field, const std::uint8_t* value);
 int ValidRate(Instance& in, std::int32_t field, const std::uint8_t* value);
 int ValidSwitch(Instance& in, std::int32_t field, const std::uint8_t* value);
+int ValidCurr(Instance& in, std::int32_t field, const std::uint8_t* value);
+// Reads the Bank Services bank's row of `currency` (BK0002, bank code and
+// currency): 0 when the bank carries it, else the read's status.
+Status BankCurrencyRead(Instance& in, const std::string& currency);
 // The duplicate-reference search: 0 none, 1 another unposted entry (its
 // batch in *batch), 2 a transaction, 3 a cleared transaction.
 int DuplicateReference(Instance& in, const std::string& reference, std::string* batch);

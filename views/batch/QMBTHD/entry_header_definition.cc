@@ -254,6 +254,9 @@ constexpr CheckedRange kChecked[] = {
     {{30, 30}, ValidRate},       {{38, 38}, ValidRate},       {{42, 42}, ValidSwitch},
     {{53, 53}, ValidSwitch},     {{1, 2}, AcceptAll},         {{3, 3}, ValidEntryType},         {{46, 46}, AcceptAll},
     {{9, 9}, ValidMisc},         {{45, 45}, ValidTaxGroup},   {{78, 82}, ValidTaxClass},
+    {{18, 18}, ValidCurr},       {{20, 20}, ValidCurr},       {{26, 26}, ValidCurr},
+    {{28, 28}, ValidCurr},       {{34, 34}, ValidCurr},       {{36, 36}, ValidCurr},
+    {{115, 115}, ValidCurr},
 };
 
 constexpr auto kFields = BatchFieldTable<kLastField>({kDescriptionBase, 2, kLastStored, kFirstComputed},

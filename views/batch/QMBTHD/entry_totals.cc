@@ -180,12 +180,13 @@ bool NumberTaken(Instance& in, const StoredBatch& stored) {
   return entry < stored.next_entry && entry >= offered;
 }
 
-// A save (Insert, Update, Delete) of the entry. Outside a caller's
-// transaction the batch is asked first whether it still takes the entry
-// (its stored status and lock), and the save then runs in a savepoint of its
-// own: a refusal anywhere (a partner, the roll-up into the batch row)
-// undoes every row it wrote. Inside a caller's transaction the caller's
-// rollback covers it and nothing is asked.
+// A save (Insert, Update, Delete) of the entry. Unless it is a system write
+// the batch is asked first whether it still takes the entry (its stored
+// status and lock), inside a caller's transaction too (an import's), and the
+// save then runs in a savepoint of its own: a refusal anywhere (a partner,
+// the roll-up into the batch row) undoes every row it wrote. What the save
+// writes of the batch after that is not asked again. A system run's save is
+// not asked; the run's rollback covers it.
 Status Saved(Instance& in, bool inserting, Status (*save)(Instance&, bool whole)) {
   if (SystemWrite(in)) return save(in, false);
   const std::string batch_id = FieldText(in, kBatchId), entry_no = FieldText(in, kEntryNo);
@@ -210,7 +211,10 @@ Status Saved(Instance& in, bool inserting, Status (*save)(Instance&, bool whole)
   }
   s = TransactionBegin(in);
   if (IsError(s)) return s;
-  s = save(in, true);
+  {
+    const BatchAsked asked(in, batch_id);
+    s = save(in, true);
+  }
   if (!IsError(s)) return TransactionCommit(in);
   TransactionRollback(in);
   if (s == host::db::kRecordChanged || s == host::db::kDuplicateKey)

@@ -7,6 +7,9 @@
 #include "framework/message_posting.h"
 #include "framework/resource_locks.h"
 #include "framework/routines.h"
+#include "framework/system_run.h"
+#include "framework/view_record.h"
+#include "host/services/session.h"
 #include "host/db/cursor.h"
 #include "host/db/database.h"
 #include "host/db/table.h"
@@ -18,7 +21,9 @@ using namespace framework;
 namespace {
 
 constexpr const char* kBatchTable = "QMBCTL";
-constexpr std::int32_t kClosedBatch = 35683, kBatchInUse = 35684;
+constexpr std::int32_t kClosedBatch = 35683, kBatchInUse = 35684, kClosedBatchRow = 35688,
+                       kBatchRowInUse = 35689;
+constexpr std::int32_t kBatchActiveField = 3, kBatchStatusField = 10;  // QM0009
 constexpr std::int16_t kStatusDeleted = 2, kStatusPosted = 3, kStatusPartial = 4,
                        kStatusPosting = 5;
 
@@ -110,9 +115,55 @@ bool Closed(const StoredBatch& batch) {
                          !batch.active);
 }
 
+bool ClosedAsHeld(QmViewHandle batch) {
+  if (batch.instance == 0) return false;
+  const framework::ViewRecord row(batch);
+  StoredBatch held;
+  held.found = true;
+  held.status = row.I16(kBatchStatusField);
+  held.active = row.Text(kBatchActiveField) != "I";
+  return Closed(held);
+}
+
+namespace {
+
+// The batch whose entry is being saved, asked once by the entry's save.
+struct AskedBatch {
+  std::string batch_id;
+  int depth = 0;
+};
+
+AskedBatch* AskedOf(const Instance& in) {
+  host::services::Session* session = framework::SessionOf(in);
+  return session != nullptr ? &session->ModuleState<AskedBatch>("QMBATCH") : nullptr;
+}
+
+// True while an entry's save of batch `batch_id` writes what it asked for.
+bool Asked(const Instance& in, std::string_view batch_id) {
+  const AskedBatch* asked = AskedOf(in);
+  return asked != nullptr && asked->depth > 0 && asked->batch_id == batch_id;
+}
+
+}  // namespace
+
+BatchAsked::BatchAsked(const Instance& in, std::string_view batch_id) {
+  AskedBatch* asked = AskedOf(in);
+  if (asked == nullptr) return;
+  state_ = asked;
+  kept_ = asked->batch_id;
+  asked->batch_id = std::string(batch_id);
+  ++asked->depth;
+}
+
+BatchAsked::~BatchAsked() {
+  if (state_ == nullptr) return;
+  auto* asked = static_cast<AskedBatch*>(state_);
+  --asked->depth;
+  asked->batch_id = kept_;
+}
+
 bool SystemWrite(const Instance& in) {
-  return in.InMode(kModeSystemWriter) ||
-         (in.database != nullptr && in.database->transaction_depth() > 0);
+  return in.InMode(kModeSystemWriter) || framework::InSystemRun(in);
 }
 
 Status BatchTakesWrites(Instance& in, std::string_view batch_id, std::string_view entry_no,
@@ -139,8 +190,29 @@ Status BatchTakesWrites(Instance& in, std::string_view batch_id, std::string_vie
   return 0;
 }
 
+Status BatchRowTakesWrites(Instance& in, std::string_view batch_id) {
+  if (SystemWrite(in) || in.database == nullptr || in.database->transaction_depth() == 0 ||
+      Asked(in, batch_id))
+    return 0;
+  StoredBatch b;
+  Status s = ReadStoredBatch(in, batch_id, &b);
+  if (s != 0) return s;
+  if (!b.found) return 0;
+  const std::string id(batch_id);
+  if (Closed(b)) {
+    const std::int16_t shown = b.status >= kStatusDeleted ? b.status : kStatusPosted;
+    ErrPost(in, kClosedBatchRow, MessageArg::Text(id), MessageArg::Text(StatusName(shown)));
+    return vs::kGeneral;
+  }
+  if (ResourceTest(in, id) != 0) {
+    ErrPost(in, kBatchRowInUse, MessageArg::Text(id));
+    return vs::kGeneral;
+  }
+  return 0;
+}
+
 Status RecordBatchTakesWrites(Instance& in) {
-  if (SystemWrite(in)) return 0;
+  if (SystemWrite(in) || Asked(in, FieldText(in, 1))) return 0;
   return BatchTakesWrites(in, FieldText(in, 1), FieldText(in, 2));
 }
 

@@ -6,10 +6,13 @@
 // A batch's row can change under a session that read it earlier: posting
 // closes it, a deletion marks it deleted, another clerk's entry moves its
 // counters. So the stored row is read at each write, never the copy the
-// caller read before. Writes made inside a caller's database transaction
-// (posting, a batch deletion, a batch generation) are the system's own
-// runs, which hold the batch lock or a generation marker themselves; they
-// are not asked, and their caller's rollback covers them.
+// caller read before. The system's own runs (posting, a batch deletion, a
+// batch generation), which hold the batch lock or a generation marker
+// themselves, name themselves (framework/system_run.h) or write as system
+// writers (instance mode 10): they are not asked, and their own rollback
+// covers them. Every other write is asked, inside a caller's database
+// transaction too: an import's rows into a posted batch are refused as a
+// user's would be.
 #pragma once
 
 #include <cstdint>
@@ -41,8 +44,29 @@ bool Closed(const StoredBatch& batch);
 // out->found false when there is no such row, or the store's failure.
 Status ReadStoredBatch(Instance& in, std::string_view batch_id, StoredBatch* out);
 
-// True when the write is the system's own run: inside a caller's database
-// transaction, or by a system writer (instance mode 10).
+// While it lives, the writes of batch `batch_id` that an entry's save makes
+// after it asked the batch (its lines, payee and values posted with it, the
+// roll-up into the batch row) are not asked again: the save asked once, for
+// all of them, inside its own savepoint.
+class BatchAsked {
+ public:
+  BatchAsked(const Instance& in, std::string_view batch_id);
+  ~BatchAsked();
+  BatchAsked(const BatchAsked&) = delete;
+  BatchAsked& operator=(const BatchAsked&) = delete;
+
+ private:
+  void* state_ = nullptr;
+  std::string kept_;
+};
+
+// Whether the batch row that the view `batch` holds (a composed batch
+// control, as read) is closed, as Closed says; false without a batch.
+bool ClosedAsHeld(QmViewHandle batch);
+
+// True when the write is the system's own: a run that named itself
+// (framework::SystemRun) or a system writer (instance mode 10). A caller's
+// open transaction alone is none.
 bool SystemWrite(const Instance& in);
 
 // Whether batch `batch_id` takes a write of entry `entry_no`: 0 when it is
@@ -53,6 +77,15 @@ bool SystemWrite(const Instance& in);
 // asked for a system write. `stored` (when given) receives the row read.
 Status BatchTakesWrites(Instance& in, std::string_view batch_id, std::string_view entry_no,
                         StoredBatch* stored = nullptr);
+
+// Whether the row of batch `batch_id` itself takes a write made inside a
+// caller's database transaction that is no system run (an import's): 0 when
+// the stored batch is open and no other session holds its lock, else 1000
+// with a message naming the batch and why. Outside a caller's transaction
+// the row is the batch screen's, which holds the batch's lock and whose puts
+// the batch's status rules check (a Partially Posted batch may be readied
+// again): nothing is asked there, nor for a system write.
+Status BatchRowTakesWrites(Instance& in, std::string_view batch_id);
 
 // The same for the record of a view whose key begins with BATCHID (field 1)
 // and ENTRYNO (field 2): the entry header and everything under it.

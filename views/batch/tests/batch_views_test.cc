@@ -53,15 +53,17 @@ class SetUpCompany {
  public:
   // `eft`: the company also has the EFT application (the sample's
   // applications and YP). `rates`: dated rates the company has besides the
-  // sample's (rows of its [host:rates] section).
-  explicit SetUpCompany(bool eft = false, const std::string& rates = "") {
+  // sample's (rows of its [host:rates] section). `more_rows`: further rows of
+  // the sample's sections, each after its section's heading and column lines.
+  explicit SetUpCompany(bool eft = false, const std::string& rates = "",
+                        const std::vector<std::pair<std::string, std::string>>& more_rows = {}) {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
     const std::string source_sample = std::string(QM_SOURCE_DIR) + "/modules/sample/sample.tsv";
     const std::string setup_script = std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms";
     const auto make = [&](const std::string& path, std::string* error) -> host::Status {
       std::string sample = " --sample";
-      if (eft || !rates.empty()) {
+      if (eft || !rates.empty() || !more_rows.empty()) {
         std::ifstream in(source_sample);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const auto add_after = [&text](const std::string& section, const std::string& rows) {
@@ -72,6 +74,7 @@ class SetUpCompany {
         if (eft) add_after("[host:applications]\ncode\tversion\n", "YP\t67A\n");
         if (!rates.empty())
           add_after("[host:rates]\nhome\tratetype\tsource\tdate\trate\tspread\n", rates);
+        for (const auto& [section, lines] : more_rows) add_after(section, lines);
         const std::string file = (dir_ / "sample.tsv").string();
         std::ofstream(file) << text;
         sample = " --sample-file " + ShellQuote(file);
@@ -84,8 +87,10 @@ class SetUpCompany {
     };
     // Each variant is made once per build and copied for each test
     // (host/testing/company_template.h).
+    std::string varied = rates;
+    for (const auto& [section, lines] : more_rows) varied += section + lines;
     const std::string variant =
-        rates.empty() ? "" : "-rates" + std::to_string(std::hash<std::string>()(rates) % 1000000);
+        varied.empty() ? "" : "-rates" + std::to_string(std::hash<std::string>()(varied) % 1000000);
     const std::string name = std::string("batch-setup") + (eft ? "-eft" : "") + variant;
     const std::string built_sample =
         (std::filesystem::path(QM_PROGRAM).parent_path().parent_path() / "sample").string();
@@ -319,9 +324,11 @@ TEST(EntryHeader, TotalsNumbersReferencesAndRefusals) {
 // the duplicate search over stand-ins for the transaction and history
 // headers), entry types, rates and switches; the rate blocks and the amounts
 // in four currencies; the look-ups of the code that fill the payee row; the
-// tax of a read entry's lines recalculated.
+// tax of a read entry's lines recalculated; the currencies an entry and its
+// bank take.
 TEST(EntryHeader, FieldChecksRulesAndCurrencies) {
-  for (const char* script : {"entries/checks", "entries/duplicates", "entries/currency", "entries/lookups",
+  for (const char* script : {"entries/checks", "entries/duplicates", "entries/currency",
+        "entries/currency_checks", "entries/lookups",
         "entries/tax_group", "entries/tax_classes", "entries/read_entry"}) {
     const SetUpCompany company;
     company.Step(script, "ADMIN",
@@ -431,6 +438,51 @@ TEST(DetailLines, DefaultsRollUpsAllocationAndTax) {
   }
 }
 
+
+// A functional amount typed on a G/L line of an entry whose rate type
+// divides (DV: CAD = USD / rate): the entry takes the rate that divides its
+// total into the new functional total, rounded to 7 decimals, so that the
+// lines recomputed at it come back to that total.
+TEST(DetailLines, AFunctionalAmountGivesTheRateByTheTablesOperation) {
+  const SetUpCompany company(
+      false, "CAD\tDV\tUSD\t2026-01-01\t0.8000000\t0\n",
+      {{"[host:ratetypes]\ncode\tdescription\n", "DV\tDivided rate\n"},
+       {"[host:ratetables]\nhome\tratetype\tsource\toperation\tmatching\n", "CAD\tDV\tUSD\t2\t3\n"}});
+  company.Text(R"(open c QM0009
+open h QM0010
+open d QM0011
+open v QM0404
+open p QM0014
+compose c h
+compose h c d p v
+compose d h - - -
+compose v h
+compose p h
+put c BATCHID 000000
+init c
+put c BANKCODE USBANK
+init h
+put h BT2GLRTTYP DV
+expect h BT2GLRATE 0.8
+init d
+put d SRCECODE PY
+put d ACCTID 5000
+put d DTLAMOUNT 100
+expect d GLAMOUNT 125
+insert d
+expect 0
+expect h FUNCAMOUNT 125
+put d GLAMOUNT 150
+expect 0
+expect h FUNCAMOUNT 150
+expect h BT2GLRATE 0.6666667
+expect h CHARGECODE 99
+put d PROCESSCMD 2
+process d
+expect 0
+expect d GLAMOUNT 150
+)");
+}
 // Detail lines driven in this process, through the view client: values a
 // script cannot put, and long random sequences.
 class Lines {
@@ -1687,6 +1739,60 @@ TEST(SeveralUsers, TwoSessionsAddingToOneBatchNeverShareAnEntry) {
             "0  \n--\n0 \n--\n");
 }
 
+
+// The sample road (set up, a batch entered, posted), then the batch read
+// again while the entry screen's entry view holds one of its entries: the
+// read puts the batch's bank into that entry, which must start no write
+// there. The read and a browse answer the batch as stored, posted or
+// partially posted; a save into it is still refused, naming the batch, and nothing
+// stored moves. Partially Posted is put through the batch control, as its
+// status rules allow.
+TEST(BatchControl, AClosedBatchIsReadAgainWhateverItsEntryViewHolds) {
+  const std::string sample = std::string(QM_SOURCE_DIR) + "/modules/sample/";
+  struct Case {
+    const char* name;
+    const char* closing;  // after batch.qms: post.qms, or a script text
+    const char* status;
+    const char* status_name;
+  } cases[] = {
+      {"posted", nullptr, "3", "Posted"},
+      {"partially posted",
+       "open c QM0009\nput c BATCHID 000001\nread c\nput c STATUS 4\nupdate c\nexpect 0\n", "4",
+       "Partially Posted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SetUpCompany company;
+    const auto run = company.Run(sample + "batch.qms", "ADMIN");
+    ASSERT_EQ(run.exit, 0) << run.output;
+    if (c.closing == nullptr) {
+      const auto posted = company.Run(sample + "post.qms", "ADMIN");
+      ASSERT_EQ(posted.exit, 0) << posted.output;
+    } else {
+      company.Text(c.closing);
+    }
+    const std::string closed = StoredBatch(company);
+    const std::string views =
+        "open b QM0009\nopen h QM0010\nopen d QM0011\nopen v QM0404\nopen p QM0014\n"
+        "compose b h\ncompose h b d p v\ncompose d h - - -\ncompose v h\ncompose p h\n";
+    company.Text(views + "put h BATCHID 000001\nput h ENTRYNO 00001\nread h\nexpect 0\n"
+                 "put b BATCHID 000001\nread b\nexpect 0\nexpect b STATUS " + c.status +
+                 "\nbrowse b \"\"\nfetch b\nexpect 0\nexpect b STATUS " + c.status +
+                 "\nread b\nexpect 0\n");
+    EXPECT_EQ(StoredBatch(company), closed);
+    // Only a save into the closed batch is refused.
+    company.Text(views + "put b BATCHID 000001\nread b\nexpect 0\n"
+                 "put h BATCHID 000001\nput h ENTRYNO 00001\nread h\nexpect 0\n"
+                 "browse d \"\"\nfetch d\nexpect 0\nput d DTLAMOUNT 999\nupdate d\nexpect 1000\n"
+                 "expect message 35683 \"Batch 000001 is " + c.status_name +
+                 ": entry 00001 cannot be added, changed or deleted.\"\n"
+                 "init h\nput h MISCCODE 1000 noverify\ninit d\nput d SRCECODE RC\n"
+                 "put d ACCTID 4000\nput d DTLAMOUNT 5\ninsert d\nexpect 1000\n"
+                 "expect message 35683 \"Batch 000001 is " + c.status_name +
+                 ": entry 00003 cannot be added, changed or deleted.\"\n");
+    EXPECT_EQ(StoredBatch(company), closed);
+  }
+}
 
 // ---- The stress run (long; CI does not run it) ----
 //

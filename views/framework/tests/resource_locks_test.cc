@@ -55,10 +55,11 @@ TEST_F(ResourceLockTest, HeldMarkerIsRefusedToAnotherSessionAndTracedEitherWay) 
   EXPECT_EQ(MarkerTest(b, kMarkerReversal), 0);
 }
 
-// Whichever way a lock is asked for, a refusal because another session holds
-// it leaves one error in the asking session's list naming the lock as it
-// counts; a granted lock leaves none.
-TEST_F(ResourceLockTest, ARefusalSaysWhichLockAnotherSessionHolds) {
+// A lock refused because another session holds it is only a status: the
+// routines post nothing, whichever way the lock is asked for, and the
+// caller decides what to say. Only the options counter wait that gave up
+// says so (no caller knows of its bound), naming the lock as it counts.
+TEST_F(ResourceLockTest, ARefusalIsAStatusOnlyButAWaitGivenUpIsSaid) {
   host::services::Session& holder = NewSession();
   host::services::Session& asker = NewSession();
   Instance& a = Bare(holder);
@@ -71,15 +72,16 @@ TEST_F(ResourceLockTest, ARefusalSaysWhichLockAnotherSessionHolds) {
     std::string held;  // as the holder asks for it
     std::function<Status(Instance&)> ask;
     Status refused;
-    std::string text;
+    std::string text;  // the one error posted; empty: none
   } const cases[] = {
       {"lock", "CHQMAIN", [](Instance& in) { return ResourceLock(in, "CHQMAIN"); },
-       host::status::kLockBusy, "the resource lock \"CHQMAIN\" is held by another session"},
+       host::status::kLockBusy, ""},
       {"test", "QMPOST", [](Instance& in) { return ResourceTest(in, "QMPOST"); },
-       host::status::kLockBusy, "the resource lock \"QMPOST\" is held by another session"},
+       host::status::kLockBusy, ""},
       {"marker", std::string(kMarkerMatchedLines.name),
-       [](Instance& in) { return MarkerTest(in, kMarkerMatchedLines); }, 9005,
-       "the resource lock \"QMPLINBTCHGEN\" is held by another session"},
+       [](Instance& in) { return MarkerTest(in, kMarkerMatchedLines); }, 9005, ""},
+      {"take marker", std::string(kMarkerAdjustments.name),
+       [](Instance& in) { return MarkerTake(in, kMarkerAdjustments); }, 9007, ""},
       {"options counter", "",
        [&brief](Instance& in) { return OptionsCounterUpdate(in, [] { return Status{0}; }, brief); },
        host::status::kLockTimeout,
@@ -93,15 +95,20 @@ TEST_F(ResourceLockTest, ARefusalSaysWhichLockAnotherSessionHolds) {
     asker.errors().Clear();
     EXPECT_EQ(c.ask(b), c.refused);
     const auto& posted = asker.errors().messages();
-    ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0].text, c.text);
-    EXPECT_EQ(posted[0].priority, host::services::kPriorityError);
+    if (c.text.empty()) {
+      EXPECT_TRUE(posted.empty()) << posted.front().text;
+    } else {
+      ASSERT_EQ(posted.size(), 1u);
+      EXPECT_EQ(posted[0].text, c.text);
+      EXPECT_EQ(posted[0].priority, host::services::kPriorityError);
+    }
 
     ASSERT_EQ(c.held.empty() ? holder.locks()->Unlock(name) : ResourceUnlock(a, c.held), 0);
     asker.errors().Clear();
     EXPECT_EQ(c.ask(b), 0);
     EXPECT_TRUE(asker.errors().empty());
     if (c.what == std::string("lock")) ASSERT_EQ(ResourceUnlock(b, "CHQMAIN"), 0);
+    if (c.what == std::string("take marker")) ASSERT_EQ(ResourceUnlock(b, kMarkerAdjustments.name), 0);
   }
 }
 

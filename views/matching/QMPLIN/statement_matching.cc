@@ -225,9 +225,9 @@ Status BankLoad(Instance& in) {
   SetFieldText(in, CODECURN, b.Text(bank::CODECURN));
   st.currency = b.Text(bank::CODECURN);
   st.bank_decimals = b.I16(bank::BANKNODEC);
-  st.imported = b.Dec(bank::PLINIMP);
-  st.matched = b.Dec(bank::PLINMATCH);
-  st.previous = b.Dec(bank::PLINPREV);
+  st.imported = st.stored_imported = b.Dec(bank::PLINIMP);
+  st.matched = st.stored_matched = b.Dec(bank::PLINMATCH);
+  st.previous = st.stored_previous = b.Dec(bank::PLINPREV);
   st.tax_group = b.Text(bank::TAXGROUP);
   st.class_type = b.I16(bank::CLASSTYPE);
   st.rate_type = b.Text(bank::RATETYPE);
@@ -313,8 +313,10 @@ Status PutHook(Instance& in, std::int32_t field, const void* buffer, std::int32_
   if (field == COUNTER) {
     MatchingState& st = StateOf(in);
     st.line_counter = 0;
-    st.matched = host::core::Decimal(0, 3);
-    st.previous = host::core::Decimal(0, 3);
+    // The run's matched and reconciled totals start from nothing: what the
+    // run adds is its change to the bank's stored totals.
+    st.matched = st.stored_matched = host::core::Decimal(0, 3);
+    st.previous = st.stored_previous = host::core::Decimal(0, 3);
     return 0;
   }
   return s;
@@ -357,6 +359,7 @@ Status RecordInit(Instance& in) {
   SetFieldText(in, VERSION, "5.4A");
   st.line_counter = 0;
   st.imported = st.matched = st.previous = host::core::Decimal(0, 3);
+  st.stored_imported = st.stored_matched = st.stored_previous = host::core::Decimal(0, 3);
   st.class_type = 1;
   st.importfile_armed = false;
   return 0;

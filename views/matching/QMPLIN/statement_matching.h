@@ -41,6 +41,11 @@ struct MatchingState {
   std::int32_t line_counter = 0;
   std::int32_t run_start = 0;
   host::core::Decimal imported{0, 3}, matched{0, 3}, previous{0, 3};
+  // The bank's totals as this instance last read or wrote them: the bank
+  // totals add the run's change (the running total less these) to the
+  // stored row, so that a change another session made meanwhile (the
+  // reconciliation posting of command 7) is kept.
+  host::core::Decimal stored_imported{0, 3}, stored_matched{0, 3}, stored_previous{0, 3};
   std::int16_t bank_decimals = 2;
   host::core::Date first_date, last_date;
   bool rematch = false;

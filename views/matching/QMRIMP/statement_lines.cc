@@ -632,7 +632,14 @@ Status RecordDefaults(Instance& in) {
   SetFieldText(in, NEXTNUMBER, "00000001");
   SetFieldText(in, BATCHID, "000000");
   SetFieldText(in, ENTRYNO, "00000");
+  // The framework gave each list field its list's first value; a new line
+  // starts at 0 in these whatever their display order (AUTOALLOC's begins
+  // with 1 for a line of no entry type yet).
+  for (std::int32_t f : {STATUS, ENTRYTYPE, TAXTYPE, SWFORBATCH, IENTRYTYPE, AUTOALLOC,
+                         AUTONUMBER, SWBTCHPOST, SWPOSTTOQM})
+    SetFieldInt16(in, f, 0);
   for (int i = 0; i < 5; ++i) {
+    SetFieldInt16(in, SWTAXINCL1 + i, 0);
     SetFieldInt16(in, TAXCLASS1 + i, 1);
     SetFieldInt16(in, HTAXCLASS1 + i, 1);
   }

@@ -17,8 +17,9 @@
 // format have, that is, the category's default rule must be there (pending
 // rules included). The default rule itself is what brings a category into
 // being, so it passes; checking it against its own rule set would refuse
-// the first rule of every new category. The check is made when the rule is
-// verified (Insert, Update), once its whole key is there.
+// the first rule of every new category. The check is made at the put of
+// CATEGORY when the rule's transaction code is already there, else when the
+// rule is verified (Insert, Update), once its whole key is there.
 //
 // Soundness beyond a plain record view: a generated UNIQUIFIER comes from
 // the matching engine's generator (not the C library's), stays within
@@ -329,10 +330,13 @@ int ValidCategory(Instance& in, std::int32_t field, const std::uint8_t* value) {
     ErrPost(in, 38323, MessageArg::Text(category), Description(field));
     return 0;
   }
-  // Whether the rule is a category's default rule is known once all its
-  // key is there: the rule set's categories are checked when the rule is
-  // verified (Insert, Update), whatever order its fields were put in.
-  if (!in.request.verifying || FieldText(in, TRANSCODE).starts_with(engine::kDefaultCode) ||
+  // A category's default rule brings the category in, so it passes. A rule
+  // whose transaction code is given is no default rule: its category is
+  // checked at the put. Without a code yet the rule may still become its
+  // category's default rule; the check waits for the verify (Insert,
+  // Update), whatever order the fields were put in.
+  const std::string code = FieldText(in, TRANSCODE);
+  if (code.starts_with(engine::kDefaultCode) || (!in.request.verifying && code.empty()) ||
       DefaultRuleVisible(in, category))
     return 1;
   ErrPost(in, 38326, MessageArg::Text(category));

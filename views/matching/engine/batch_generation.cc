@@ -13,6 +13,7 @@
 #include "QMBTSD/layout.h"
 #include "QMRIMP/layout.h"
 #include "QMRIMPMM/layout.h"
+#include "framework/system_run.h"
 #include "framework/chain.h"
 #include "framework/instance.h"
 #include "framework/message_posting.h"
@@ -194,12 +195,15 @@ std::string Generation::Description() const {
   return text.substr(0, 30);
 }
 
+// A run stopped at the line numbered `counter`: nothing of it stays. The
+// run answers its kept status (the line selection's, or a later step's);
+// the failure is told by the messages posted and by INVALIDREC.
 Status Generation::Fail(std::int32_t counter) {
   CloseBatchViews(in_);
   SetFieldInt32(in_, INVALIDREC, counter);
   TransactionRollback(in_);
   if (marker_held_) ResourceUnlock(in_, marker_.name);
-  return kGenerationFailed;
+  return kept_;
 }
 
 Status Generation::Run() {
@@ -216,10 +220,14 @@ Status Generation::Run() {
     standalone::SubviewClose(in_, kOptionsSlot);
   }
   const std::string filter = Selection();
+  // The generation fills the batch it makes under its marker: its own run.
+  const SystemRun run(in_, "batch generation");
   if (IsError(TransactionBegin(in_))) {
     RunMessage("Transaction begin", "Failed Batch Generate");
     SessionTrace(in_, "Failed Batch Generate");
-    return Fail(0);
+    // No line names this failure: the status must.
+    Fail(0);
+    return kGenerationFailed;
   }
   // The selected lines' keys first: each line is then read and written
   // through the second instance while the selection stays as it was.

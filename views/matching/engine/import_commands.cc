@@ -149,18 +149,38 @@ Status ImportStatementFile(Instance& in) {
   if (IsError(s)) return s;
   ReadUserSettings(in);
   const std::string path = StatementPath(in);
-  const st::ReadResult read = st::ReadStatementFile(path, format, rows, Options(in, path));
   SetFieldInt32(in, COUNTER, 0);
   SetFieldInt32(in, IMPRECCNT, 0);
+  // Each line is added as it is read, so that memory stays flat in the
+  // file's lines; a file refused after some were added is undone with the
+  // command's transaction.
+  Status added = 0;
+  const st::ReadResult read =
+      st::ReadStatementFile(path, format, rows, Options(in, path), [&](const st::StatementLine& l) {
+        added = AddRecordLine(in, l);
+        return !IsError(added);
+      });
+  if (read.stopped) return added;
+  const auto counts = [&](std::int32_t message, const MessageArg& warned) {
+    MessagePost(in, message, MessageArg::Text(std::to_string(read.lines_read)),
+                MessageArg::Text(std::to_string(read.refused_count)), warned);
+  };
   if (!read.ok) {
     PostText(in, host::services::kPriorityError, read.error);
+    // The first refused line is the error; the others follow it.
+    for (std::size_t i = 1; i < read.refused_lines.size(); ++i) {
+      const st::ReadNotice& n = read.refused_lines[i];
+      ErrPost(in, kFileLine, MessageArg::Text(std::to_string(n.line)), MessageArg::Text(n.message),
+              MessageArg::Text(n.record));
+    }
+    counts(kFileNotImported, MessageArg::Text("0"));
     return kNotDone;
   }
-  for (const st::StatementLine& line : read.lines) {
-    s = AddRecordLine(in, line);
-    if (IsError(s)) return s;
-  }
-  if (!read.lines.empty()) return SavedCounter(in);
+  for (const st::ReadNotice& n : read.notices)
+    WarningPost(in, kFileLine, MessageArg::Text(std::to_string(n.line)),
+                MessageArg::Text(n.message), MessageArg::Text(n.record));
+  counts(kFileImported, MessageArg::Text(std::to_string(read.notice_count)));
+  if (read.lines_read > 0) return SavedCounter(in);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -125,11 +126,25 @@ Status ByDescription(Instance& in, const std::string& text, bool in_run,
                     out);
 }
 
-// By amount: key 4 (bank, amount, date), so in date order.
-Status ByAmount(Instance& in, const Decimal& amount, std::vector<engine::MatchCandidate>* out) {
-  std::string f = BankIs(in) + " AND BANKAMOUNT = " + amount.ToString();
-  if (FieldInt16(in, SWUNRECON) == 1) f += " AND RECONCILED = 0";
-  return Candidates(in, 4, f, out);
+// The candidates of each amount a run of amount matching has looked up.
+using AmountSelections = std::map<Decimal, engine::AmountCandidates>;
+
+// By amount: key 4 (bank, amount, date), so in date order. Each amount's
+// transactions are selected once a run: matching changes none of the
+// fields the selection names, and those the run takes are marked taken in
+// the selection kept.
+Status ByAmount(Instance& in, const Decimal& amount, AmountSelections& selections,
+                engine::AmountCandidates** out) {
+  auto it = selections.find(amount);
+  if (it == selections.end()) {
+    std::string f = BankIs(in) + " AND BANKAMOUNT = " + amount.ToString();
+    if (FieldInt16(in, SWUNRECON) == 1) f += " AND RECONCILED = 0";
+    std::vector<engine::MatchCandidate> candidates;
+    if (const Status s = Candidates(in, 4, f, &candidates); Failed(s)) return s;
+    it = selections.emplace(amount, engine::AmountCandidates(std::move(candidates))).first;
+  }
+  *out = &it->second;
+  return 0;
 }
 
 // The transaction of `reference` and `uniquifier` read on the rows slot.
@@ -170,9 +185,9 @@ struct Match {
 };
 
 // MatchImportLine: the line being built on the line rows slot matched by
-// text (the record's REFERENCE) or by amount; a match is written into the
-// line and marks its transaction.
-Match MatchImportLine(Instance& in, bool by_amount) {
+// text (the record's REFERENCE) or by amount (against the run's
+// `selections`); a match is written into the line and marks its transaction.
+Match MatchImportLine(Instance& in, bool by_amount, AmountSelections* selections = nullptr) {
   MatchingState& st = StateOf(in);
   st.taken_over = false;
   const ViewRecord l = SubviewRecord(in, kLineRowsSlot);
@@ -183,11 +198,15 @@ Match MatchImportLine(Instance& in, bool by_amount) {
   std::vector<engine::MatchCandidate> candidates;
   std::size_t text_count = 0, amount_count = 0;
   engine::MatchChoice choice;
+  AmountSelections once;  // a line matched by amount outside a run
+  engine::AmountCandidates* amounts = nullptr;
   Match m;
   if (by_amount) {
-    m.status = ByAmount(in, terms.amount, &candidates);
-    amount_count = candidates.size();
-    if (!Failed(m.status)) choice = engine::ChooseByAmount(candidates, terms);
+    m.status = ByAmount(in, terms.amount, selections ? *selections : once, &amounts);
+    if (!Failed(m.status)) {
+      amount_count = amounts->size();
+      choice = amounts->Choose(terms);
+    }
   } else {
     const std::int16_t field = FieldInt16(in, MATCHFLD);
     const bool description_first = field >= 2;
@@ -204,7 +223,8 @@ Match MatchImportLine(Instance& in, bool by_amount) {
   m.count = by_amount ? amount_count : text_count;
   m.status = 0;
   if (!choice.taken) return m;
-  const engine::MatchCandidate& picked = candidates[*choice.taken];
+  const engine::MatchCandidate& picked =
+      amounts ? (*amounts)[*choice.taken] : candidates[*choice.taken];
   if (Failed(ReadTransaction(in, picked.reference, picked.uniquifier))) {
     ErrPost(in, kMarkFailed, MessageArg::Text(picked.reference));
     return m;
@@ -219,6 +239,7 @@ Match MatchImportLine(Instance& in, bool by_amount) {
     ErrPost(in, kMarkFailed, MessageArg::Text(taken.reference));
     return m;
   }
+  if (amounts) amounts->Take(*choice.taken);
   if (choice.taken_over) {
     st.taken_over = true;
     st.taken_over_counter = choice.taken_over_counter;
@@ -789,13 +810,14 @@ Status MatchByAmount(Instance& in) {
   Status s = LineKeys(in, BankIs(in) + " AND IMPSTATUS = 5", &keys);
   if (Failed(s)) return s;
   const ViewRecord l = SubviewRecord(in, kLineRowsSlot);
+  AmountSelections selections;
   for (const LineKey& k : keys) {
     s = ReadLine(in, k);
     if (Failed(s)) return s;
     SetFieldDate(in, DATE, l.Day(line::DATE));
     SetFieldDecimal(in, AMOUNT, l.Dec(line::AMOUNT));
     SetFieldText(in, REFERENCE, l.Raw(line::REFERENCE));
-    const Match m = MatchImportLine(in, true);
+    const Match m = MatchImportLine(in, true, &selections);
     if (Failed(m.status)) return m.status;
     if (MeterText(in, kMatchingAmount, l.Raw(line::REFERENCE).substr(0, 12)) == 1)
       return kCancelled;
@@ -900,11 +922,12 @@ Status RunTransacted(Instance& in, Status (*command)(Instance&), bool totals) {
   MatchingState& st = StateOf(in);
   struct Saved {
     std::int32_t line_counter, run_start, counter, records;
-    Decimal imported, matched, previous;
+    Decimal imported, matched, previous, stored_imported, stored_matched, stored_previous;
     Date first_date, last_date, statement_date;
   };
   const Saved saved{st.line_counter, st.run_start, FieldInt32(in, COUNTER),
                     FieldInt32(in, IMPRECCNT), st.imported, st.matched, st.previous,
+                    st.stored_imported, st.stored_matched, st.stored_previous,
                     st.first_date, st.last_date, FieldDate(in, STMTDATE)};
   Status s = TransactionBegin(in);
   if (Failed(s)) return s;
@@ -922,6 +945,9 @@ Status RunTransacted(Instance& in, Status (*command)(Instance&), bool totals) {
   st.imported = saved.imported;
   st.matched = saved.matched;
   st.previous = saved.previous;
+  st.stored_imported = saved.stored_imported;
+  st.stored_matched = saved.stored_matched;
+  st.stored_previous = saved.stored_previous;
   st.first_date = saved.first_date;
   st.last_date = saved.last_date;
   st.taken_over = false;

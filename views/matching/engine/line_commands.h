@@ -27,7 +27,8 @@ inline constexpr std::int32_t kCounterFailed = 38369, kNoRule = 38370, kLineFail
                               kLineUpdateFailed = 38381, kMatchingAmount = 38398,
                               kNoPrefixReference = 38406, kRenumbering = 38408,
                               kCounterPostFailed = 38415, kRunCancelled = 39400,
-                              kRunRolledBack = 39401;
+                              kRunRolledBack = 39401, kFileLine = 39402,
+                              kFileNotImported = 39403, kFileImported = 39404;
 
 // Command 2: the line held in the record (REFERENCE, IMPORTDESC, DATE,
 // AMOUNT, STMTNO, TRANSCODE) added, matched and given its rule; the bank's
@@ -54,7 +55,12 @@ Status RenumberImportEntries(Instance& in);
 // that it does not comply, and 1000, otherwise); sets the format 79
 // variant the import reads by.
 Status CheckStatementFormat(Instance& in);
-// Command 15: the statement file read by the bank's format, each line added.
+// Command 15: the statement file read by the bank's format, each line added
+// as it is read. A refused file (a line whose date or amount does not read
+// among them) posts why, each refused line (kFileLine) and the counts
+// (kFileNotImported) and answers 1000, the caller rolling back what was
+// added; a file read posts each notice as a warning and the counts
+// (kFileImported).
 Status ImportStatementFile(Instance& in);
 // Command 18: the bank's Bank Services statement entries not retrieved
 // before, each added as a line and marked retrieved.

@@ -1,5 +1,8 @@
 #include "line_matching.h"
 
+#include <iterator>
+#include <utility>
+
 #include "host/core/text.h"
 
 namespace qm::matching::engine {
@@ -72,14 +75,65 @@ MatchChoice ChooseByText(const std::vector<MatchCandidate>& candidates, const Ma
 }
 
 MatchChoice ChooseByAmount(const std::vector<MatchCandidate>& candidates, const MatchTerms& line) {
-  MatchChoice c;
-  if (candidates.size() == 1) {
-    const MatchCandidate& k = candidates.front();
-    if (!k.matched && (line.later_dates || k.date.ymd <= line.date.ymd)) c.taken = 0;
-  } else if (candidates.size() > 1) {
-    Nearest(candidates, 0, line, &c.taken);
+  return AmountCandidates(candidates).Choose(line);
+}
+
+AmountCandidates::AmountCandidates(std::vector<MatchCandidate> candidates)
+    : candidates_(std::move(candidates)) {
+  for (std::size_t i = 0; i < candidates_.size(); ++i) {
+    const MatchCandidate& k = candidates_[i];
+    // An undated candidate is never taken by date.
+    if (!k.matched && host::core::DateToDays(k.date) >= 0) open_.insert({k.date.ymd, i});
   }
+}
+
+std::optional<std::size_t> AmountCandidates::FirstOn(std::int32_t ymd) const {
+  const auto it = open_.lower_bound({ymd, 0});
+  if (it == open_.end() || it->first != ymd) return std::nullopt;
+  return it->second;
+}
+
+// One candidate is taken when it is open and not dated after the line
+// (unless later dates may match), however far. Among several, the nearest
+// open date within kFarthestDays, the first in key order among equally
+// near ones (Nearest's rule): one on the line's date, else the nearer of
+// the latest before it and (when later dates may match) the earliest after.
+MatchChoice AmountCandidates::Choose(const MatchTerms& line) const {
+  MatchChoice c;
+  if (candidates_.size() == 1) {
+    const MatchCandidate& k = candidates_.front();
+    if (!k.matched && (line.later_dates || k.date.ymd <= line.date.ymd)) c.taken = 0;
+    return c;
+  }
+  const std::int64_t line_day = host::core::DateToDays(line.date);
+  if (candidates_.empty() || line_day < 0) return c;
+  if ((c.taken = FirstOn(line.date.ymd))) return c;
+  // No open candidate on the line's date: the first one after it is the
+  // earliest of the first later date.
+  const auto later = open_.lower_bound({line.date.ymd, 0});
+  std::optional<std::size_t> before, after;
+  std::int64_t before_distance = kFarthestDays, after_distance = kFarthestDays;
+  if (later != open_.begin()) {
+    before = FirstOn(std::prev(later)->first);
+    before_distance = line_day - host::core::DateToDays(candidates_[*before].date);
+  }
+  if (line.later_dates && later != open_.end()) {
+    after = later->second;
+    after_distance = host::core::DateToDays(candidates_[*after].date) - line_day;
+  }
+  if (before_distance < after_distance ||
+      (before_distance == after_distance && before && after && *before < *after))
+    c.taken = before_distance < kFarthestDays ? before : std::nullopt;
+  else
+    c.taken = after_distance < kFarthestDays ? after : std::nullopt;
   return c;
+}
+
+void AmountCandidates::Take(std::size_t i) {
+  MatchCandidate& k = candidates_[i];
+  if (k.matched) return;
+  k.matched = true;
+  open_.erase({k.date.ymd, i});
 }
 
 MatchResult Outcome(const MatchCandidate& taken, const Decimal& line_amount,

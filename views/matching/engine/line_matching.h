@@ -16,8 +16,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/core/date_time.h"
@@ -57,6 +59,32 @@ struct MatchChoice {
 
 MatchChoice ChooseByText(const std::vector<MatchCandidate>& candidates, const MatchTerms& line);
 MatchChoice ChooseByAmount(const std::vector<MatchCandidate>& candidates, const MatchTerms& line);
+
+// The candidates of one amount, selected once for a run of amount matching
+// (every transaction of the amount, matched ones included, in key order 4),
+// the open ones kept ordered by date: a line's choice is a few look-ups
+// instead of a walk of them all, and the same as ChooseByAmount's on the
+// selection read again with the transactions taken since marked matched.
+class AmountCandidates {
+ public:
+  explicit AmountCandidates(std::vector<MatchCandidate> candidates);
+
+  // Every candidate of the amount (the amount count).
+  std::size_t size() const { return candidates_.size(); }
+  const MatchCandidate& operator[](std::size_t i) const { return candidates_[i]; }
+
+  MatchChoice Choose(const MatchTerms& line) const;
+  // Candidate `i` matched: no later line takes it.
+  void Take(std::size_t i);
+
+ private:
+  // An open candidate with a date: its date, then its place in key order.
+  using Open = std::pair<std::int32_t, std::size_t>;
+  std::optional<std::size_t> FirstOn(std::int32_t ymd) const;
+
+  std::vector<MatchCandidate> candidates_;
+  std::set<Open> open_;
+};
 
 // Match statuses of a line (IMPSTATUS).
 enum MatchStatus : std::int16_t {

@@ -131,6 +131,7 @@ class ReconciliationRun {
   Decimal old_{0, 3}, new_{0, 3}, line_sum_{0, 3};
   std::int32_t posted_ = 0;
   std::int32_t sequence_ = 0;
+  std::int32_t history_count_ = 0;  // lines written under the history header
   bool header_written_ = false;
   std::set<std::int32_t> reconciled_groups_, reported_groups_;
   std::string description_;
@@ -497,7 +498,7 @@ Status ReconciliationRun::WriteHistoryLine() {
   c.Run([](QmViewHandle v) { return SvRecordInitEx(v, 0); }, history_lines_)
       .PutText(history_lines_, hd::BANKCODE, bank_code_)
       .PutI32(history_lines_, hd::SEQUENCENO, sequence_)
-      .PutI32(history_lines_, hd::COUNTER, line_.I32(line::COUNTER))
+      .PutI32(history_lines_, hd::COUNTER, history_count_ + 1)
       .PutI32(history_lines_, hd::ORIGCOUNT, line_.I32(line::COUNTER))
       .PutDay(history_lines_, hd::DATE, date)
       .CopyFrom(history_lines_, line_, line::AMOUNT, hd::AMOUNT)
@@ -512,6 +513,7 @@ Status ReconciliationRun::WriteHistoryLine() {
     ErrPost(in_, kHistoryFailed, MessageArg::Text(std::to_string(c.status())));
     return kPostingFailed;
   }
+  ++history_count_;
   return 0;
 }
 

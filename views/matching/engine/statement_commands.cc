@@ -39,6 +39,7 @@ namespace {
 
 
 constexpr Status kClearFailed = 9008;
+constexpr std::int32_t kPostedBankTaken = 39405;
 
 // Commands by PROCESSCMD.
 enum Command : std::int16_t {
@@ -150,8 +151,8 @@ Status ResetBankTotals(Instance& in, const Decimal& sum) {
     ErrPost(in, kBankPostFailed, MessageArg::Text(std::to_string(c.status())));
     return c.status();
   }
-  st.imported = rounded;
-  st.matched = st.previous = Decimal(0, 3);
+  st.imported = st.stored_imported = rounded;
+  st.matched = st.previous = st.stored_matched = st.stored_previous = Decimal(0, 3);
   return c.status();
 }
 
@@ -319,6 +320,7 @@ Status Post(Instance& in) {
   st.bank_lock.Release(in);
   st.rematch = false;
   Status s = 0;
+  bool posted = false;
   if (ResourceLock(in, PostingLockName(code)) != 0) {
     ErrPost(in, kBankInUse, MessageArg::Text(code));
   } else {
@@ -326,12 +328,17 @@ Status Post(Instance& in) {
       ErrPost(in, kMeterMissing);
     } else {
       s = PostReconciliation(in);
+      posted = !IsError(s);
       MeterClose(in);
     }
     ResourceUnlock(in, PostingLockName(code));
   }
   SetFieldInt16(in, SWBKLOCKED, 0);
   TakeBankLock(in);
+  // Another session took the bank while it was posted: the posting stands,
+  // and this instance only reads the bank from now on.
+  if (posted && FieldInt16(in, SWBKLOCKED) == 1)
+    WarningPost(in, kPostedBankTaken, MessageArg::Text(code));
   return s;
 }
 
@@ -395,12 +402,24 @@ Status BankTotals(Instance& in) {
   Chain c;
   c.Run(SvInit, b).PutText(b, bank::BANKCODE, FieldText(in, BANKCODE)).Run(SvRead, b);
   if (c.failed()) return kNotDone;
+  // The run's own change on the row as stored now: another session may
+  // have written these totals since this instance read them.
+  const auto changed = [](const Decimal& stored_now, const Decimal& running, const Decimal& read) {
+    Decimal change = running, out = stored_now;
+    running.Sub(read, &change);
+    stored_now.Add(change, &out);
+    return out;
+  };
+  Decimal imported = changed(b.Dec(bank::PLINIMP), st.imported, st.stored_imported);
+  const Decimal matched = changed(b.Dec(bank::PLINMATCH), st.matched, st.stored_matched);
+  const Decimal previous = changed(b.Dec(bank::PLINPREV), st.previous, st.stored_previous);
   if (!st.rematch) {
-    Decimal rounded = st.imported;
-    st.imported.Round(st.bank_decimals, &rounded);
-    c.PutDec(b, bank::PLINIMP, rounded);
+    Decimal rounded = imported;
+    imported.Round(st.bank_decimals, &rounded);
+    imported = rounded;
+    c.PutDec(b, bank::PLINIMP, imported);
   }
-  c.PutDec(b, bank::PLINMATCH, st.matched).PutDec(b, bank::PLINPREV, st.previous);
+  c.PutDec(b, bank::PLINMATCH, matched).PutDec(b, bank::PLINPREV, previous);
   if (c.failed()) return kNotDone;
   if (b.Day(bank::FSTIMPDATE) != st.first_date || b.Day(bank::LSTIMPDATE) != st.last_date) {
     const host::core::Date statement = b.Day(bank::CURSTMTDTE);
@@ -420,7 +439,11 @@ Status BankTotals(Instance& in) {
     }
   }
   c.Run(SvUpdate, b).Run(SvPost, b);
-  return c.failed() ? kNotDone : 0;
+  if (c.failed()) return kNotDone;
+  if (!st.rematch) st.imported = st.stored_imported = imported;
+  st.matched = st.stored_matched = matched;
+  st.previous = st.stored_previous = previous;
+  return 0;
 }
 
 Status Process(Instance& in) {

@@ -42,7 +42,7 @@ class StructureCheck;
 
 struct Run {
   Run(ByteSource& source, const StatementFormat& format, const std::vector<RecordTypeRow>& rows,
-      const ReadOptions& options);
+      const ReadOptions& options, LineSink sink = nullptr);
   ~Run();
 
   // ----- the record -----
@@ -73,8 +73,15 @@ struct Run {
   bool ofx_line_mode = false;
   std::int16_t saved_offimprecs = 0;
   int line_count = 0;
+  LineSink sink;  // null: the lines are kept in `out`
+  bool stopped = false;  // the sink stopped the read
   std::vector<StatementLine> out;
   std::vector<ReadNotice> notices;
+  int notice_count = 0;
+  std::vector<ReadNotice> refused_lines;
+  int refused_count = 0;
+  ReadNotice spare_report;  // a report beyond those kept: filled and dropped
+  int lines_read = 0;
   std::string error;  // set: the file is refused
   int error_line = 0;
   std::string error_record;
@@ -83,6 +90,10 @@ struct Run {
   void RefuseAt(std::string reason, int line, std::string_view record);
   // Reports the record being read to the caller.
   ReadNotice& Note(ReadNotice::Kind kind, std::string message);
+  // Refuses the line being built (once), for the record being read or for
+  // another one; the read goes on.
+  void RefuseLine(std::string reason);
+  void RefuseLineAt(std::string reason, int line, std::string_view record);
 
   // ----- where the record stands in the file -----
   int record_line = 0;   // the line it starts on
@@ -92,6 +103,15 @@ struct Run {
   std::string first_record;
   int amount_line = 0;   // the record of an amount that did not read
   std::string amount_record;
+  // An MT940 statement line placed by its grammar (the record being read):
+  // where the code of its transaction type stands and how many characters
+  // the line gives it, and where its reference begins. A line whose type
+  // has all four characters keeps the format's code length and the
+  // reference after it.
+  struct Mt940Line {
+    bool placed = false, full_type = true;
+    int code = 0, code_length = 0, reference = 0;
+  } mt940_line;
 
   // ----- the line state -----
   std::string raw_ref, desc, desc1, desc2, ref_result, transcode, sign_text, account_text;
@@ -101,6 +121,7 @@ struct Run {
   host::core::Decimal amount;
   std::int32_t stmtno = 0;
   AmountState amount_state = AmountState::kNone;
+  bool line_refused = false;  // the line being built is refused
   std::string cur_type, prev_type, header_date;
   int type_len = 0;
   int ofx_tag_pos = 0;
@@ -123,7 +144,7 @@ struct Run {
   void ReadCode(Position p, std::int16_t trim);
   void ReadAmount(Position debit, Position credit);
   bool ReadDate(std::string text, int length);
-  void LineDate(const std::string& text, int length);  // ReadDate, reported when it fails
+  void LineDate(const std::string& text, int length);  // ReadDate; the line refused when it fails
   bool ReadFreeFormDate(std::string_view text);
   void SetDateFromParts();
   void ReadRowTexts();

@@ -66,12 +66,18 @@ int OverpunchDigit(char c) {
 
 bool OverpunchNegative(char c) { return (c >= 'J' && c <= 'R') || c == '}'; }
 
-std::string Clean(std::string_view text) {
-  std::string out;
-  for (char c : text)
-    if (IsDigit(c) || c == '-' || c == '.') out.push_back(c);
+// An amount text cleaned to digits, "-" and ".": the blanks, grouping
+// commas, parentheses and "+" a bank writes around a number are dropped.
+// Any other character (a letter, "1e308", "0x10") makes it no number of
+// the format, which is refused rather than read as other digits: false.
+bool Clean(std::string_view text, std::string* out) {
+  out->clear();
+  for (char c : text) {
+    if (IsDigit(c) || c == '-' || c == '.') out->push_back(c);
     else if (c == '\0') break;
-  return out;
+    else if (c != ' ' && c != ',' && c != '(' && c != ')' && c != '+') return false;
+  }
+  return true;
 }
 
 std::string RightJustifiedZeros(std::string_view code, int length) {
@@ -147,17 +153,21 @@ void Run::ReadAmount(Position debit, Position credit) {
   }
   const bool parenthesis = text.find('(') != std::string::npos;
   std::string cleaned;
+  bool number = true;
   if (mt940) {
     int first = 0, kept = 0;
     cleaned = mt940::CleanAmount(text, &first, &kept);
     // The transaction type follows the amount and one type letter, the
-    // reference follows the type.
-    fmt.trans.offset = static_cast<std::int16_t>(
-        std::clamp(debit.offset + first + kept + 1, -32768, 32767));
-    fmt.ref.offset =
-        static_cast<std::int16_t>(std::clamp(fmt.trans.offset + fmt.trans.length, -32768, 32767));
+    // reference follows the type; on a line placed by its grammar the type
+    // stands where the grammar found it.
+    const int code = mt940_line.placed ? mt940_line.code : debit.offset + first + kept + 1;
+    fmt.trans.offset = static_cast<std::int16_t>(std::clamp(code, -32768, 32767));
+    const int reference = mt940_line.placed && !mt940_line.full_type
+                              ? mt940_line.reference
+                              : fmt.trans.offset + fmt.trans.length;
+    fmt.ref.offset = static_cast<std::int16_t>(std::clamp(reference, -32768, 32767));
   } else {
-    cleaned = Clean(text);
+    number = Clean(text, &cleaned);
   }
   const bool overpunch = FormatIs({5, 39, 137});
   if (overpunch && !sign_text.empty()) {
@@ -165,15 +175,24 @@ void Run::ReadAmount(Position debit, Position credit) {
     if (digit >= 0) cleaned.push_back(static_cast<char>('0' + digit));
   }
   Decimal value;
-  bool readable = !ofx_unreadable && ParseAmount(cleaned, &value);
+  bool readable = number && !ofx_unreadable && ParseAmount(cleaned, &value);
   amount = readable ? value : Decimal(0, kAmountDecimals);
   if (parenthesis) amount = amount.Negate();
   if (credit.offset >= 0 && credit.length > 0) {
-    if (amount.IsZero()) {
+    // A debit cell that is blank or zero leaves the amount to the credit
+    // cell; one that holds no number, or a credit cell that holds none,
+    // leaves the line without an amount.
+    const bool debit_blank = number && !ofx_unreadable && cleaned.empty();
+    if (amount.IsZero() && (readable || debit_blank)) {
       Decimal c;
-      if (ParseAmount(Clean(Take(credit.offset, std::min<int>(credit.length, kCodeSize))), &c)) {
+      std::string credit_text;
+      const bool credit_number =
+          Clean(Take(credit.offset, std::min<int>(credit.length, kCodeSize)), &credit_text);
+      if (credit_number && ParseAmount(credit_text, &c)) {
         amount = c;
         readable = true;
+      } else if (!credit_number || !credit_text.empty()) {
+        readable = false;
       }
     } else if (fmt.sign.length == 0 && (cleaned.empty() || cleaned[0] != '-')) {
       amount = amount.Negate();  // the debit column holds payments

@@ -92,9 +92,9 @@ std::string_view TrimRightView(std::string_view s) {
 }  // namespace
 
 Run::Run(ByteSource& source, const StatementFormat& format, const std::vector<RecordTypeRow>& r,
-         const ReadOptions& o)
+         const ReadOptions& o, LineSink line_sink)
     : fmt(format), rows(r), options(o), scanner(source, o.size_limit),
-      structure(MakeStructureCheck(format.Kind())) {}
+      structure(MakeStructureCheck(format.Kind())), sink(std::move(line_sink)) {}
 Run::~Run() = default;
 
 std::string Run::RecordText() const {
@@ -115,13 +115,35 @@ void Run::RefuseAt(std::string reason, int line_number, std::string_view record)
   error_record = ShownRecord(record);
 }
 
-ReadNotice& Run::Note(ReadNotice::Kind kind, std::string message) {
-  ReadNotice& n = notices.emplace_back();
+namespace {
+
+// A report kept in `kept` while it holds fewer than kKeptReports, else in
+// `spare` (so that the caller may still fill it in); `count` counts it.
+ReadNotice& Report(std::vector<ReadNotice>* kept, int* count, ReadNotice* spare,
+                   ReadNotice::Kind kind, std::string message, int line, std::string_view record) {
+  ++*count;
+  ReadNotice& n = kept->size() < kKeptReports ? kept->emplace_back() : (*spare = {});
   n.kind = kind;
-  n.line = record_line;
-  n.record = ShownRecord(RecordText());
+  n.line = line;
+  n.record = ShownRecord(record);
   n.message = std::move(message);
   return n;
+}
+
+}  // namespace
+
+ReadNotice& Run::Note(ReadNotice::Kind kind, std::string message) {
+  return Report(&notices, &notice_count, &spare_report, kind, std::move(message), record_line,
+                RecordText());
+}
+
+void Run::RefuseLine(std::string reason) { RefuseLineAt(std::move(reason), record_line, RecordText()); }
+
+void Run::RefuseLineAt(std::string reason, int line_number, std::string_view record) {
+  if (line_refused) return;
+  line_refused = true;
+  Report(&refused_lines, &refused_count, &spare_report, ReadNotice::Kind::kUnreadableLine,
+         std::move(reason), line_number, record);
 }
 
 bool Run::FormatIs(std::initializer_list<int> numbers) const {
@@ -181,6 +203,7 @@ void Run::ClearLine() {
   import_desc.clear();
   amount = host::core::Decimal(0, kAmountDecimals);
   amount_state = AmountState::kNone;
+  line_refused = false;
 }
 
 bool Run::HasRowForType(std::string_view type) const {
@@ -191,6 +214,7 @@ bool Run::HasRowForType(std::string_view type) const {
 
 bool Run::ReadRecord() {
   ResetRowPositions();
+  mt940_line = {};
   scanner.ClearLineEnded();
   if (Delimited()) {
     std::string field;
@@ -321,7 +345,14 @@ void Run::LineFields() {
     transcode = "OTHER";
   if (fmt.amountd.Present()) {
     ReadAmount(fmt.amountd, fmt.amountc);
-    if (Is(FileKind::kMt940)) ReadCode(fmt.trans, fmt.lentrimtrn);
+    if (Is(FileKind::kMt940)) {
+      // A short type gives the code only the characters it has.
+      Position code = fmt.trans;
+      if (mt940_line.placed && !mt940_line.full_type)
+        code = {static_cast<std::int16_t>(mt940_line.code),
+                static_cast<std::int16_t>(std::min<int>(fmt.trans.length, mt940_line.code_length))};
+      ReadCode(code, fmt.lentrimtrn);
+    }
   }
   if (Is(FileKind::kMt940) && amount_state != AmountState::kRead) {
     Refuse("An MT940 transaction (:61:) has no amount that reads.");
@@ -450,13 +481,11 @@ void Run::RowDate(Position p) {
   }
 }
 
-// A line's date: one that does not read leaves the session date in the line
-// and is reported, so that the import can name the lines whose date the
-// bank did not write.
+// A line's date: one that does not read refuses the line, since no line is
+// taken with a date the bank did not write.
 void Run::LineDate(const std::string& text, int length) {
   if (ReadDate(text, length)) return;
-  Note(ReadNotice::Kind::kUnreadableDate,
-       "The date \"" + ShownRecord(text) + "\" cannot be read: the line takes the session date.");
+  RefuseLine("The date \"" + ShownRecord(text) + "\" of the line does not read by the format.");
 }
 
 void Run::ApplyReferenceCodeRow() {
@@ -523,6 +552,18 @@ void Run::ReferenceByFormat() {
 }
 
 void Run::WriteLine() {
+  // No line is taken with an amount the file gives that does not read (nor
+  // with a date that does not read, LineDate).
+  if (amount_state == AmountState::kUnreadable)
+    RefuseLineAt("The amount of the line does not read by the format.", amount_line,
+                 amount_record);
+  if (line_refused) {
+    ++lines_read;
+    ClearLine();
+    pending = false;
+    ++line_count;
+    return;
+  }
   StatementLine l;
   if (!IsBlank(ref_result) && ref_result[0] != '\0')
     l.reference = TrimRight(ref_result.substr(0, kReferenceSize));
@@ -546,7 +587,14 @@ void Run::WriteLine() {
   l.date = date;
   l.amount = amount;
   l.stmtno = stmtno;
-  out.push_back(std::move(l));
+  ++lines_read;
+  // Once a line is refused the file is, so later lines are only counted.
+  if (refused_count == 0) {
+    if (!sink)
+      out.push_back(std::move(l));
+    else if (!sink(l))
+      stopped = true;
+  }
   ClearLine();
   pending = false;
   ++line_count;
@@ -566,7 +614,7 @@ void Process(Run& r) {
   const bool typed = r.Kind() != FileKind::kSingleLayout;
   r.recognised = !typed;
   bool any_record = false;
-  while (r.error.empty() && r.ReadRecord()) {
+  while (r.error.empty() && !r.stopped && r.ReadRecord()) {
     if (!any_record) {
       any_record = true;
       r.first_line = r.record_line;
@@ -625,7 +673,7 @@ void Process(Run& r) {
                r.first_line, r.first_record);
   if (r.error.empty()) r.structure->AtEnd(r);
   // A complete file closes its last transaction.
-  if (r.error.empty() && r.pending) {
+  if (r.error.empty() && !r.stopped && r.pending) {
     if (r.Is(FileKind::kOfx)) ofx::ComposeReference(r);
     r.WriteLine();
   }
@@ -651,9 +699,10 @@ void Refused(const std::string& file, std::string reason, int line, std::string 
 }  // namespace
 
 ReadResult ReadStatement(ByteSource& source, const StatementFormat& format,
-                         const std::vector<RecordTypeRow>& rows, const ReadOptions& options) {
+                         const std::vector<RecordTypeRow>& rows, const ReadOptions& options,
+                         const LineSink& sink) {
   using namespace detail;
-  Run r(source, format, rows, options);
+  Run r(source, format, rows, options, sink);
   // The format as loaded for a run: a blank transaction record type is
   // "N/A"; the reference and code are cut to the sizes of their fields.
   if (IsBlank(r.fmt.trnrectype.substr(0, 3))) r.fmt.trnrectype = "N/A";
@@ -680,18 +729,31 @@ ReadResult ReadStatement(ByteSource& source, const StatementFormat& format,
     Process(r);
   }
   result.format_after = r.fmt;
+  result.lines_read = r.lines_read;
+  result.refused_count = r.refused_count;
+  result.refused_lines = std::move(r.refused_lines);
+  if (r.error.empty() && !r.stopped && r.refused_count > 0) {
+    const ReadNotice& first = result.refused_lines.front();
+    r.RefuseAt(first.message, first.line, first.record);
+  }
   if (!r.error.empty()) {
     Refused(options.file_name, r.error, r.error_line, r.error_record, &result);
+    return result;
+  }
+  if (r.stopped) {
+    result.stopped = true;
     return result;
   }
   result.ok = true;
   result.lines = std::move(r.out);
   result.notices = std::move(r.notices);
+  result.notice_count = r.notice_count;
   return result;
 }
 
 ReadResult ReadStatementFile(const std::string& path, const StatementFormat& format,
-                             const std::vector<RecordTypeRow>& rows, const ReadOptions& options) {
+                             const std::vector<RecordTypeRow>& rows, const ReadOptions& options,
+                             const LineSink& sink) {
   ReadOptions named = options;
   if (named.file_name.empty()) named.file_name = path;
   std::string error;
@@ -702,7 +764,7 @@ ReadResult ReadStatementFile(const std::string& path, const StatementFormat& for
     result.format_after = format;
     return result;
   }
-  return ReadStatement(*source, format, rows, named);
+  return ReadStatement(*source, format, rows, named, sink);
 }
 
 }  // namespace qm::matching::statements

@@ -9,10 +9,17 @@
 // grammar, an OFX or MT940 transaction whose amount does not read, header
 // lines missing, no record of a type the format reads) yields the error and
 // no line at all; the error names the file, the line and the record's text.
-// Items of a record that cannot be read take their defaults (the session
-// date, a zero amount, the code "OTHER", an empty reference) and never fail
-// the file; a date that does not read and a BAI2 account that does not add
-// up are reported beside the lines (ReadResult::notices).
+// A line whose date or amount does not read by the format (or that the
+// file gives none) refuses the file too: the read goes on to the end so
+// that every such line is named (ReadResult::refused_lines), and no line of
+// the file is taken. Other items of a record that cannot be read take their
+// defaults (the code "OTHER", an empty reference); a BAI2 account that does
+// not add up is reported beside the lines (ReadResult::notices).
+//
+// The lines are handed out at the end of a read that was not refused, or,
+// given a LineSink, each as it is read: a caller that stores them as they
+// come undoes what it stored when the read ends refused (the import does
+// all of it in one transaction), and memory stays flat in the file's lines.
 //
 // Everything a run changes (the format copy, the rotated date mask, the
 // one-time date-format detection) belongs to that call alone: two reads, in
@@ -20,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,10 +71,10 @@ inline constexpr std::size_t kRecordShown = 80;
 // user beside the lines.
 struct ReadNotice {
   enum class Kind {
-    kUnreadableDate,  // the line takes the session date
+    kUnreadableLine,  // a line whose date or amount does not read: refused
     kTrailerDiffers,  // a BAI2 account trailer (49) disagrees with its records
   };
-  Kind kind = Kind::kUnreadableDate;
+  Kind kind = Kind::kUnreadableLine;
   int line = 0;        // the file's line number of the record (1: the first)
   std::string record;  // its text (kRecordShown)
   std::string message;
@@ -83,18 +91,38 @@ struct ReadResult {
   std::string reason;        // the reason alone
   int error_line = 0;        // the line of the record refused; 0: the file as a whole
   std::string error_record;  // that record's text (kRecordShown)
-  std::vector<StatementLine> lines;
-  std::vector<ReadNotice> notices;  // in file order
+  std::vector<StatementLine> lines;  // none when a LineSink took them
+  std::vector<ReadNotice> notices;  // in file order, the first kKeptReports
+  int notice_count = 0;             // all of them
+  // The lines refused for a date or an amount that does not read, in file
+  // order (the first kKeptReports), and how many there were: the first is
+  // the file's error.
+  std::vector<ReadNotice> refused_lines;
+  int refused_count = 0;
+  // The lines read: handed out, or (a refused file) that would have been.
+  int lines_read = 0;
+  // A LineSink answered false: the read stopped there (no error of its own).
+  bool stopped = false;
   StatementFormat format_after;  // the run's format copy as the run left it
 };
 
+// Reports kept of each kind: the counts go on beyond them.
+inline constexpr std::size_t kKeptReports = 100;
+
+// Takes each line as it is read; false stops the read.
+using LineSink = std::function<bool(const StatementLine&)>;
+
 // `rows` are the format's record-type rows in key order (CNTBANK).
+// With a `sink`, each line goes to it as it is read (ReadResult::lines stays
+// empty), until the first line refused.
 ReadResult ReadStatement(ByteSource& source, const StatementFormat& format,
-                         const std::vector<RecordTypeRow>& rows, const ReadOptions& options);
+                         const std::vector<RecordTypeRow>& rows, const ReadOptions& options,
+                         const LineSink& sink = nullptr);
 
 // The same on a file (OpenFileSource's refusals come back as errors).
 ReadResult ReadStatementFile(const std::string& path, const StatementFormat& format,
-                             const std::vector<RecordTypeRow>& rows, const ReadOptions& options);
+                             const std::vector<RecordTypeRow>& rows, const ReadOptions& options,
+                             const LineSink& sink = nullptr);
 
 // Whether a file fits its format before it is imported: the text the
 // format's check names (CHKFMT*) read by the same scanner and date reading

@@ -103,6 +103,161 @@ TEST(LineMatchingChoice, WalksAndNearestDate) {
   }
 }
 
+// A run of amount matching: lines matched one after the other against the
+// candidates of one amount, each transaction a line takes being matched for
+// the lines after it. Days are from kLineDate; kUndated is no date.
+constexpr int kUndated = 100000;
+
+struct AmountRunCase {
+  const char* name;
+  bool later_dates;
+  std::vector<CandidateSpec> candidates;  // in key order 4: by date, then as stored
+  std::vector<int> line_days;
+  std::vector<std::optional<std::size_t>> taken;  // each line's, in turn
+};
+
+const std::vector<AmountRunCase>& AmountRuns() {
+  static const std::vector<AmountRunCase> runs = {
+      {"equal dates in key order", false, {{0, 500}, {0, 500}, {0, 500}}, {0, 0, 0, 0},
+       {0, 1, 2, std::nullopt}},
+      {"the nearest, then the next nearest", false, {{-10, 500}, {-3, 500}, {0, 500}},
+       {0, 0, 0, 0}, {2, 1, 0, std::nullopt}},
+      {"a tie of dates keeps the first in key order", false,
+       {{-1, 500}, {-1, 500}, {-1, 500}, {0, 500}}, {0, 0, 0, 0}, {3, 0, 1, 2}},
+      {"already matched passed over", false, {{-1, 500, true}, {-2, 500}, {-1, 500}},
+       {0, 0, 0}, {2, 1, std::nullopt}},
+      {"later dates: a tie before and after keeps the earlier", true,
+       {{-2, 500}, {2, 500}, {2, 500}}, {0, 0, 0, 0}, {0, 1, 2, std::nullopt}},
+      {"later dates: the nearer after", true, {{-5, 500}, {1, 500}, {3, 500}}, {0, 0, 0, 0},
+       {1, 2, 0, std::nullopt}},
+      {"later dates passed over without the switch", false, {{-3, 500}, {1, 500}, {4, 500}},
+       {0, 0, 5, 5}, {0, std::nullopt, 2, 1}},
+      {"lines of their own dates", false,
+       {{-5, 500}, {-4, 500}, {-3, 500}, {-2, 500}, {-1, 500}}, {-3, -3, 0, -10, 0},
+       {2, 1, 4, std::nullopt, 3}},
+      {"998 days taken, 999 never", false, {{-1200, 500}, {-999, 500}, {-998, 500}}, {0, 0},
+       {2, std::nullopt}},
+      {"an undated candidate never by date", false, {{kUndated, 500}, {-1, 500}}, {0, 0},
+       {1, std::nullopt}},
+      {"an undated line takes none of several", false, {{-1, 500}, {0, 500}}, {kUndated},
+       {std::nullopt}},
+      {"a single candidate, however far", false, {{-1200, 500}}, {0, 0}, {0, std::nullopt}},
+      {"a single undated candidate", false, {{kUndated, 500}}, {0}, {0}},
+      {"a single candidate after the line", false, {{3, 500}}, {0, 3}, {std::nullopt, 0}},
+      {"a single candidate already matched", false, {{0, 500, true}}, {0}, {std::nullopt}},
+      {"matched ones among many", false,
+       {{-4, 500, true}, {-3, 500}, {-3, 500, true}, {-2, 500, true}, {-1, 500}}, {-2, -2, 0},
+       {1, std::nullopt, 4}},
+  };
+  return runs;
+}
+
+std::vector<MatchCandidate> AmountRunCandidates(const AmountRunCase& run) {
+  std::vector<MatchCandidate> out = Candidates(run.candidates);
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (run.candidates[i].days == kUndated) out[i].date = Date{};
+  return out;
+}
+
+MatchTerms AmountRunLine(const AmountRunCase& run, int days) {
+  MatchTerms line{kLineDate, Decimal(5000, 3), 0, run.later_dates};
+  if (days == kUndated)
+    line.date = Date{};
+  else
+    host::core::DateAddDays(kLineDate, days, &line.date);
+  return line;
+}
+
+// Each line chosen on the whole selection, as read again for every line,
+// its transaction then marked matched.
+TEST(LineMatchingAmountRun, EachLineOnTheSelectionReadAgain) {
+  for (const AmountRunCase& run : AmountRuns()) {
+    SCOPED_TRACE(run.name);
+    std::vector<MatchCandidate> candidates = AmountRunCandidates(run);
+    std::vector<std::optional<std::size_t>> got;
+    for (const int days : run.line_days) {
+      const MatchChoice c = ChooseByAmount(candidates, AmountRunLine(run, days));
+      got.push_back(c.taken);
+      if (c.taken) candidates[*c.taken].matched = true;
+    }
+    EXPECT_EQ(got, run.taken);
+  }
+}
+
+// The same runs on the candidates selected once, each taken one removed.
+TEST(LineMatchingAmountRun, SelectedOnceTakenInTurn) {
+  for (const AmountRunCase& run : AmountRuns()) {
+    SCOPED_TRACE(run.name);
+    AmountCandidates candidates(AmountRunCandidates(run));
+    std::vector<std::optional<std::size_t>> got;
+    for (const int days : run.line_days) {
+      const MatchChoice c = candidates.Choose(AmountRunLine(run, days));
+      got.push_back(c.taken);
+      if (c.taken) candidates.Take(*c.taken);
+    }
+    EXPECT_EQ(got, run.taken);
+    // The amount count stays every candidate of the amount.
+    EXPECT_EQ(candidates.size(), run.candidates.size());
+  }
+}
+
+// The walk the choice must agree with: every candidate weighed in key
+// order, the first of the smallest distance below 999 taken (one candidate:
+// taken when open and not after the line).
+std::optional<std::size_t> WalkedChoice(const std::vector<MatchCandidate>& candidates,
+                                        const MatchTerms& line) {
+  if (candidates.size() == 1) {
+    const MatchCandidate& k = candidates[0];
+    if (!k.matched && (line.later_dates || k.date.ymd <= line.date.ymd)) return 0;
+    return std::nullopt;
+  }
+  const std::int64_t line_day = host::core::DateToDays(line.date);
+  std::optional<std::size_t> taken;
+  std::int64_t best = kFarthestDays;
+  for (std::size_t i = 0; line_day >= 0 && i < candidates.size(); ++i) {
+    const MatchCandidate& k = candidates[i];
+    const std::int64_t day = host::core::DateToDays(k.date);
+    if (k.matched || day < 0 || (!line.later_dates && k.date.ymd > line.date.ymd)) continue;
+    const std::int64_t distance = day > line_day ? day - line_day : line_day - day;
+    if (distance < best) taken = i, best = distance;
+  }
+  return taken;
+}
+
+// Generated runs (few dates, so many ties; some matched, some undated;
+// candidates in date order as key 4 gives them) agree with the walk.
+TEST(LineMatchingAmountRun, GeneratedRunsAgreeWithTheWalk) {
+  std::uint32_t seed = 121;
+  const auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    const bool later = next(2) == 1;
+    std::vector<CandidateSpec> specs;
+    const int count = 1 + static_cast<int>(next(12));
+    int day = -static_cast<int>(next(1100));
+    for (int i = 0; i < count; ++i) {
+      day += static_cast<int>(next(3)) * static_cast<int>(next(400));
+      specs.push_back({day, 500, next(4) == 0});
+    }
+    std::vector<MatchCandidate> walked = Candidates(specs);
+    if (next(5) == 0) walked[0].date = Date{};
+    AmountCandidates selected(walked);
+    for (int l = 0; l < count + 2; ++l) {
+      MatchTerms line{kLineDate, Decimal(5000, 3), 0, later};
+      host::core::DateAddDays(kLineDate, static_cast<int>(next(1500)) - 1000, &line.date);
+      const std::optional<std::size_t> want = WalkedChoice(walked, line);
+      ASSERT_EQ(selected.Choose(line).taken, want) << "line " << l;
+      if (want) {
+        walked[*want].matched = true;
+        selected.Take(*want);
+      }
+    }
+  }
+}
+
 struct OutcomeCase {
   const char* name;
   int bank_cents, recon_cents;

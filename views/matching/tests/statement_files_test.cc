@@ -191,7 +191,7 @@ TEST(StatementRecords, ARecordOfMoreThan91FieldsKeepsItsLastInField90) {
 struct DateCase {
   const char* mask;
   const char* text;
-  std::int32_t date;  // 0: the session date
+  std::int32_t date;  // 0: does not read (the line is refused)
   const char* mask_after;
 };
 
@@ -221,10 +221,16 @@ TEST(StatementDates, MasksRotationAndDetection) {
     const auto f = Format(301, "FORMAT=1|OFFDATE=0|LENDATE=" + std::to_string(strlen(c.mask)) +
                                    "|FMTDATE=" + c.mask);
     const auto r = Read(f, {}, std::string(c.text) + ",x\n");
+    EXPECT_EQ(r.format_after.fmtdate, c.mask_after) << c.mask << " " << c.text;
+    if (c.date == 0) {
+      EXPECT_FALSE(r.ok) << c.text;
+      EXPECT_TRUE(r.lines.empty()) << c.text;
+      EXPECT_EQ(r.refused_count, 1) << c.text;
+      continue;
+    }
     ASSERT_TRUE(r.ok) << c.text;
     ASSERT_EQ(r.lines.size(), 1u) << c.text;
-    EXPECT_EQ(r.lines[0].date.ymd, c.date ? c.date : kSession.ymd) << c.mask << " " << c.text;
-    EXPECT_EQ(r.format_after.fmtdate, c.mask_after) << c.mask << " " << c.text;
+    EXPECT_EQ(r.lines[0].date.ymd, c.date) << c.mask << " " << c.text;
   }
 }
 
@@ -266,7 +272,21 @@ TEST(StatementAmounts, Cases) {
       {301, "", "\"1,234.56\",X", "1234.56"},
       {301, "", "45.00-,X", "-45.00"},
       {301, "|FMTAMOUNT=1", "12345,X", "123.45"},
-      {301, "", "1.2.3,X", "0.00"},  // does not read
+      // amounts that are no number of the format refuse their line: never
+      // cleaned into other digits
+      {301, "", "1.2.3,X", nullptr},
+      {301, "", "1e308,X", nullptr},
+      {301, "", "0x10,X", nullptr},
+      {301, "", "12-34,X", nullptr},
+      {301, "", "$5.00,X", nullptr},
+      {301, "", ",X", nullptr},  // blank
+      {301, "", "12345678901234567.00,X", nullptr},  // beyond AMOUNT's digits
+      {301, "", "\" +1,234.50 \",X", "1234.50"},
+      {301, "|OFFAMOUNTC=3|LENAMOUNTC=20", ",X,,", nullptr},
+      {301, "|OFFAMOUNTC=3|LENAMOUNTC=20", "abc,X,,10.00", nullptr},
+      {301, "|OFFAMOUNTC=3|LENAMOUNTC=20", ",X,,1e3", nullptr},
+      {301, "|OFFAMOUNTC=3|LENAMOUNTC=20", "0.00,X,,2.50", "2.50"},
+      {301, "|OFFAMOUNTC=3|LENAMOUNTC=20", "0.00,X,,", "0.00"},
       {301, "|OFFAMOUNTC=3|LENAMOUNTC=20", ",X,,10.00", "10.00"},
       {301, "|OFFAMOUNTC=3|LENAMOUNTC=20", "5.00,X,,", "-5.00"},
       {301, "|OFFAMOUNTC=3|LENAMOUNTC=20", "-5.00,X,,", "-5.00"},
@@ -289,6 +309,14 @@ TEST(StatementAmounts, Cases) {
     const auto f = Format(c.format, std::string("FORMAT=1|OFFAMOUNTD=0|LENAMOUNTD=20|OFFTRANS=1|"
                                                  "LENTRANS=3") + c.cells);
     const auto r = Read(f, {}, std::string(c.record) + "\n");
+    if (c.amount == nullptr) {
+      EXPECT_FALSE(r.ok) << c.record;
+      EXPECT_TRUE(r.lines.empty()) << c.record;
+      EXPECT_EQ(r.refused_count, 1) << c.record;
+      EXPECT_EQ(r.error_line, 1) << c.record;
+      EXPECT_EQ(r.reason, "The amount of the line does not read by the format.") << c.record;
+      continue;
+    }
     ASSERT_EQ(r.lines.size(), 1u) << c.record;
     EXPECT_EQ(Amount(r.lines[0]), c.amount) << c.format << " " << c.cells << " " << c.record;
   }
@@ -384,6 +412,18 @@ TEST(StatementMt940, StatementLinesByTheirGrammar) {
       {":61:240115C100NTRFZ", "100.00", 20240115, "TRF", "Z"},
       // a type of a letter and three digits
       {":61:240115D5,S103REF", "-5.00", 20240115, "103", "REF"},
+      // types short, padded, set off by a blank or missing: the code is what
+      // the type gives after its letter
+      {":61:240115C5,00", "5.00", 20240115, "OTHER", "00000000"},
+      {":61:240115C5,00N1", "5.00", 20240115, "1", "00000000"},
+      {":61:240115C5,00N1 X", "5.00", 20240115, "1", "X"},
+      {":61:240115C5,00S   ABC//1", "5.00", 20240115, "OTHER", "ABC"},
+      {":61:240115C5,00N//B1", "5.00", 20240115, "OTHER", "00000000"},
+      {":61:240115C5,00NIT REF", "5.00", 20240115, "IT", "REF"},
+      {":61:240115C5,00 NRTIREF", "5.00", 20240115, "RTI", "REF"},
+      {":61:240115C5,00  NTRFREF", "5.00", 20240115, "TRF", "REF"},
+      {":61:240115C5,00//B1", "5.00", 20240115, "OTHER", "00000000"},
+      {":61:240115C5,00 ABC", "5.00", 20240115, "BC", "00000000"},
   };
   for (const Case& c : cases) {
     const ReadResult r = Read(Mt940Format(), {}, Mt940(c.line));
@@ -407,8 +447,6 @@ TEST(StatementMt940, LinesThatDoNotFitAreRefusedWithLineAndText) {
       {":61:240115C,50NTRF", "has no amount that reads"},
       {":61:240115CXX,XXNTRF", "has no amount that reads"},
       {":61:240115C1234567890123,45NTRF", "has no amount that reads"},  // over 15
-      {":61:240115C5,00", "has no transaction type"},
-      {":61:240115C5,00N1", "has no transaction type"},
       {":61:", "has no value date"},
   };
   for (const Case& c : cases) {
@@ -425,38 +463,106 @@ TEST(StatementMt940, LinesThatDoNotFitAreRefusedWithLineAndText) {
 
 // ----- dates that do not read -----
 
-TEST(StatementDates, UnreadableDatesTakeTheSessionDateAndAreReported) {
+// A line whose date does not read is refused, named with its line and
+// text; the read goes on, so that every such line is named, and the file
+// gives no line at all.
+TEST(StatementDates, UnreadableDatesRefuseTheirLines) {
   struct Case {
     std::int16_t format;
     const char* cells;
     std::vector<RecordTypeRow> rows;
     std::string text;
-    std::vector<int> lines_reported;
-    std::vector<int> dates;
+    std::vector<int> lines_refused;
+    int lines_read;
   } cases[] = {
-      {301, "FORMAT=1|OFFDATE=0|LENDATE=10|FMTDATE=YYYY-MM-DD|OFFREF=1|LENREF=9", {},
-       "2024-01-15,a\n2024-13-01,b\n2024-01-16,c\n,d\n", {2, 4},
-       {20240115, 20240301, 20240116, 20240301}},
-      {305, "", {}, Mt940(":61:241315D1,NMSCA\n:61:240115D1,NMSCB"), {3}, {20240301, 20240115}},
+      {301, "FORMAT=1|OFFDATE=0|LENDATE=10|FMTDATE=YYYY-MM-DD|OFFREF=1|LENREF=9|OFFAMOUNTD=2|LENAMOUNTD=9", {},
+       "2024-01-15,a,1\n2024-13-01,b,1\n2024-01-16,c,1\n,d,1\n", {2, 4}, 4},
+      {305, "", {}, Mt940(":61:241315D1,NMSCA\n:61:240115D1,NMSCB"), {3}, 2},
       {304, "SWRECTYPES=3|TRNRECTYPE=<STMTTRN>|FMTDATE=YYYYMMDD",
        Rows(304, {"RECORDTYPE=<TRNAMT>|IMPRULES=6|OFFAMOUNTD=8|LENAMOUNTD=20",
                   "RECORDTYPE=<DTPOSTED>|IMPRULES=6|OFFDATE=10|LENDATE=8"}),
-       "<STMTTRN>\n<DTPOSTED>20241399\n<TRNAMT>1\n</STMTTRN>\n", {2}, {20240301}},
+       "<STMTTRN>\n<DTPOSTED>20241399\n<TRNAMT>1\n</STMTTRN>\n", {2}, 1},
   };
   for (const Case& c : cases) {
     const auto f = c.format == 305 ? Mt940Format() : Format(c.format, c.cells);
     const ReadResult r = Read(f, c.rows, c.text);
-    ASSERT_TRUE(r.ok) << r.error;
-    std::vector<int> reported, dates;
-    for (const ReadNotice& n : r.notices) {
-      EXPECT_EQ(n.kind, ReadNotice::Kind::kUnreadableDate);
+    EXPECT_FALSE(r.ok) << c.text;
+    EXPECT_TRUE(r.lines.empty()) << c.text;
+    EXPECT_TRUE(r.notices.empty()) << c.text;
+    std::vector<int> refused;
+    for (const ReadNotice& n : r.refused_lines) {
+      EXPECT_EQ(n.kind, ReadNotice::Kind::kUnreadableLine);
       EXPECT_FALSE(n.record.empty());
-      reported.push_back(n.line);
+      EXPECT_NE(n.message.find("does not read by the format"), std::string::npos) << n.message;
+      refused.push_back(n.line);
     }
-    for (const StatementLine& l : r.lines) dates.push_back(l.date.ymd);
-    EXPECT_EQ(reported, c.lines_reported) << c.text;
-    EXPECT_EQ(dates, c.dates) << c.text;
+    EXPECT_EQ(refused, c.lines_refused) << c.text;
+    EXPECT_EQ(r.refused_count, static_cast<int>(c.lines_refused.size()));
+    EXPECT_EQ(r.lines_read, c.lines_read) << c.text;
+    ASSERT_FALSE(c.lines_refused.empty());
+    EXPECT_EQ(r.error_line, c.lines_refused.front());
+    EXPECT_EQ(r.error.rfind("line " + std::to_string(r.error_line) + ": " + r.reason, 0), 0u)
+        << r.error;
   }
+}
+
+// A file of many lines that do not read: every one is counted, the first
+// kKeptReports are kept in file order.
+TEST(StatementDates, ManyRefusedLinesAreCountedAndTheFirstKept) {
+  const auto f = Format(301, "FORMAT=1|OFFDATE=0|LENDATE=10|FMTDATE=YYYY-MM-DD|OFFAMOUNTD=1|"
+                             "LENAMOUNTD=9");
+  std::string text;
+  for (int i = 0; i < 150; ++i) text += "2024-02-30,1\n";
+  const ReadResult r = Read(f, {}, text);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.refused_count, 150);
+  EXPECT_EQ(r.lines_read, 150);
+  ASSERT_EQ(r.refused_lines.size(), kKeptReports);
+  EXPECT_EQ(r.refused_lines.front().line, 1);
+  EXPECT_EQ(r.refused_lines.back().line, static_cast<int>(kKeptReports));
+}
+
+// Given a sink, the lines go to it as they are read; a refused line stops
+// the handing out (the caller undoes what it took), a sink answering false
+// stops the read.
+TEST(StatementSink, TakesTheLinesAsTheyAreRead) {
+  const auto f = Format(301, "FORMAT=1|OFFDATE=0|LENDATE=10|FMTDATE=YYYY-MM-DD|OFFREF=1|LENREF=9|"
+                             "OFFAMOUNTD=2|LENAMOUNTD=9");
+  const std::string good = "2024-01-15,a,1\n2024-01-16,b,2\n2024-01-17,c,3\n";
+  std::vector<std::string> taken;
+  const LineSink all = [&](const StatementLine& l) {
+    taken.push_back(l.reference);
+    return true;
+  };
+  BufferSource source(good);
+  ReadOptions options;
+  options.session_date = kSession;
+  ReadResult r = ReadStatement(source, f, {}, options, all);
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(r.lines.empty());
+  EXPECT_EQ(r.lines_read, 3);
+  EXPECT_EQ(taken, (std::vector<std::string>{"a", "b", "c"}));
+
+  taken.clear();
+  const std::string bad = "2024-01-15,a,1\n2024-01-16,b,x\n2024-01-17,c,3\n2024-02-30,d,4\n";
+  BufferSource bad_source(bad);
+  r = ReadStatement(bad_source, f, {}, options, all);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(taken, (std::vector<std::string>{"a"}));
+  EXPECT_EQ(r.refused_count, 2);
+  EXPECT_EQ(r.lines_read, 4);
+
+  taken.clear();
+  const LineSink two = [&](const StatementLine& l) {
+    taken.push_back(l.reference);
+    return taken.size() < 2;
+  };
+  BufferSource stopped_source(good);
+  r = ReadStatement(stopped_source, f, {}, options, two);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.stopped);
+  EXPECT_TRUE(r.error.empty());
+  EXPECT_EQ(taken, (std::vector<std::string>{"a", "b"}));
 }
 
 // ----- references and the kinds -----

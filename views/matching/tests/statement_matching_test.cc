@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,11 +22,13 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/db/database.h"
+#include "host/core/text.h"
 #include "host/db/query.h"
 #include "host/runtime/subview_calls.h"
 #include "host/meter/scripted_meter.h"
@@ -195,6 +198,12 @@ TEST_P(ImportsSample, GivesItsLinesAndMatchesItsTransaction) {
             1);
 }
 
+// TDBANK has no statement line and no transaction marked matched.
+void ExpectNothingImported(const std::string& path) {
+  EXPECT_EQ(host::testing::FilterCount(path, "QM0042", "BANKCODE = \"TDBANK\""), 0);
+  EXPECT_EQ(host::testing::FilterCount(path, "QM0018", "BANKCODE = \"TDBANK\" AND SWPLIN = 1"), 0);
+}
+
 // A BAI2 file cut before its trailers is refused whole: no line, no mark,
 // the bank's counter as it was.
 TEST(ImportsSampleRefused, ABai2FileCutBeforeItsTrailerWritesNothing) {
@@ -203,10 +212,57 @@ TEST(ImportsSampleRefused, ABai2FileCutBeforeItsTrailerWritesNothing) {
   const std::string file = MovedSample(dir, "bai2_no_trailer.bai");
   company.Script(SampleImportScript(file, 303, "   CHQ000123", "1000") + "expect error\n" +
                  "read b\nexpect b PLINUNIQ 10\n");
-  EXPECT_EQ(host::testing::FilterCount(company.path(), "QM0042", "BANKCODE = \"TDBANK\""), 0);
-  EXPECT_EQ(host::testing::FilterCount(company.path(), "QM0018",
-                                       "BANKCODE = \"TDBANK\" AND SWPLIN = 1"),
-            0);
+  ExpectNothingImported(company.path());
+}
+
+// Files whose lines' dates or amounts do not read by the bank's format,
+// imported through the matching view: refused whole (1000), each such line
+// named with its line and text, the counts told, nothing stored and the
+// bank's counter as it was.
+TEST(ImportsSampleRefused, LinesWhoseDateOrAmountDoesNotReadWriteNothing) {
+  const struct {
+    const char* file;
+    int format;
+    const char* named;  // the first line refused, as the error names it
+    const char* counts;
+  } cases[] = {
+      // the format cannot split the fields: no amount reads
+      {"generic_semicolons.csv", 301, ", line 2: The amount of the line does not read",
+       "3 lines read, 3 refused, 0 warned."},
+      {"fixed_bad_date.txt", 300, ", line 5: The date \"30/02/2026\" of the line does not read",
+       "3 lines read, 1 refused, 0 warned."},
+      {"csv_bad_amount.csv", 301, ", line 3: The amount of the line does not read",
+       "3 lines read, 2 refused, 0 warned."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const MatchingCompany company;
+    const host::testing::TempDir dir{"qm-sample-import"};
+    const std::string file = MovedSample(dir, c.file);
+    const std::string output = company.Script(
+        SampleImportScript(file, c.format, "   CHQ000123", "1000") +
+        "expect message 39403 \"The statement file was not imported: " + c.counts + "\"\n" +
+        "read b\nexpect b PLINUNIQ 10\n");
+    EXPECT_NE(output.find(file + c.named), std::string::npos) << output;
+    ExpectNothingImported(company.path());
+  }
+}
+
+// A BAI2 file whose account trailer does not add up is imported, and the
+// user is told: a warning naming the trailer's line, and the counts.
+TEST(ImportsSampleWarned, ABai2TrailerThatDoesNotAddUpIsTold) {
+  const MatchingCompany company;
+  const host::testing::TempDir dir{"qm-sample-import"};
+  const std::string file = MovedSample(dir, "bai2_trailer_off_by_one.bai");
+  const std::string output = company.Script(
+      SampleImportScript(file, 303, "   CHQ000123", "0") +
+      "expect message 39402\n"
+      "expect message 39404 \"The statement file was imported: 3 lines read, 0 refused, 1 "
+      "warned.\"\nexpect p IMPRECCNT 3\n");
+  EXPECT_NE(output.find("Line 9 of the statement file: The account trailer (49) does not agree"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(host::testing::FilterCount(company.path(), "QM0042", "BANKCODE = \"TDBANK\""), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -223,6 +279,32 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;
     });
+
+// Record-type rows (QM0062) keep one level of revisions: a skip row
+// inserted is held in its view until it is posted, so an import reads it
+// only once posted. The formats view (QM0049) writes at once: the import
+// reads format 301 as soon as it is inserted.
+TEST(RecordTypeRows, AnImportReadsTheRowsOncePosted) {
+  const MatchingCompany company;
+  const std::string file =
+      (std::filesystem::path(company.path()).parent_path() / "balances.csv").string();
+  std::ofstream(file) << "Date,Reference,Description,Debit,Credit,Code\n"
+                         "2026-03-05,BAL1,Opening balance,,100.00,BAL\n"
+                         "2026-03-05,C00001,Line 1,,1.00,CHQ\n"
+                         "2026-03-05,BAL2,Closing balance,,101.00,BAL\n"
+                         "2026-03-05,C00002,Line 2,,1.00,CHQ\n";
+  company.Script(PlinFile("format301.qms") +
+                 "create QM0062\nopen st QM0062\ninit st\nput st BANKNO 301\nput st CNTBANK 10\n"
+                 "put st IMPRULES 0\nput st SKIPOFFSET 1\nput st SKIPLENGTH 3\n"
+                 "put st SKIPVALUE BAL\ninsert st\nexpect 0\n"
+                 "open p QM0096\nput p BANKCODE TDBANK\nexpect 0\nput p DFAULTCODE RS3\n"
+                 "expect 0\nput p IMPORTFILE \"" + file + "\"\nput p COUNTER 0\n"
+                 "put p PROCESSCMD 15\nprocess p\nexpect 0\nexpect p IMPRECCNT 4\n"
+                 "post st\nexpect 0\n"
+                 "put p COUNTER 0\nput p PROCESSCMD 15\nprocess p\nexpect 0\n"
+                 "expect p IMPRECCNT 2\n");
+  EXPECT_EQ(host::testing::FilterCount(company.path(), "QM0042", "BANKCODE = \"TDBANK\""), 6);
+}
 
 // ADMIN signed on with meters that open and record what they show.
 std::unique_ptr<host::testing::SignedOn> Matcher(
@@ -249,25 +331,10 @@ std::string SelectBank(host::testing::SignedOn& on, host::client::View* view,
 // what it took) and then waits to be killed; its pid once it holds, or -1.
 pid_t HoldInAnotherProcess(const std::string& path,
                            const std::function<bool(host::testing::SignedOn&)>& hold) {
-  int ready[2];
-  if (::pipe(ready) != 0) return -1;
-  const pid_t child = ::fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    ::close(ready[0]);
-    auto on = Matcher(path);
-    const char held = hold(*on) ? '1' : '0';
-    (void)!::write(ready[1], &held, 1);
-    for (;;) ::pause();
-  }
-  ::close(ready[1]);
-  char held = 0;
-  const bool answered = ::read(ready[0], &held, 1) == 1;
-  ::close(ready[0]);
-  if (answered && held == '1') return child;
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
-  return -1;
+  return host::testing::HoldInAnotherProcess([&] {
+    auto* on = Matcher(path).release();  // kept for the child's life
+    return hold(*on);
+  });
 }
 
 // TDBANK put into a QM0096 left open for the child's life (closing the
@@ -278,11 +345,7 @@ bool HoldTdBank(host::testing::SignedOn& on) {
 }
 
 // Kills the holder; true when it ended by the signal.
-bool KillHolder(pid_t child) {
-  ::kill(child, SIGKILL);
-  int status = 0;
-  return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status);
-}
+bool KillHolder(pid_t child) { return host::testing::EndHolder(child); }
 
 // Two processes put one bank: exactly one holds it, and killing the holder
 // frees it.
@@ -299,6 +362,32 @@ TEST(StatementMatchingLock, OneProcessHoldsABankUntilItIsKilled) {
   std::string locked;
   EXPECT_TRUE(Ok(view.Get("SWBKLOCKED", &locked)));
   EXPECT_EQ(locked, "0") << "the killed holder's lock is gone";
+}
+
+// A bank another session holds is taken with SWBKLOCKED 1 either way: with
+// COUNTER 9999 without a word, else with 38385 alone.
+TEST(StatementMatchingLock, ABusyBankIsSaidOnceOrNotAtAll) {
+  const MatchingCompany company;
+  company.Script("");
+  auto holder = Matcher(company.path());
+  host::client::View held;
+  ASSERT_EQ(SelectBank(*holder, &held, "TDBANK"), "0");
+  auto other = Matcher(company.path());
+  for (const bool quiet : {true, false}) {
+    SCOPED_TRACE(quiet ? "COUNTER 9999" : "COUNTER 0");
+    host::client::View view;
+    ASSERT_TRUE(Ok(other->client.Open("QM0096", &view)));
+    ASSERT_TRUE(Ok(view.Put("COUNTER", quiet ? "9999" : "0")));
+    const host::client::Outcome put = view.Put("BANKCODE", "TDBANK");
+    EXPECT_TRUE(Ok(put));
+    std::vector<std::int32_t> numbers;
+    for (const auto& m : put.messages) numbers.push_back(m.number);
+    EXPECT_EQ(numbers, quiet ? std::vector<std::int32_t>{} : std::vector<std::int32_t>{38385})
+        << testing::PrintToString(host::client::OutcomeLines(put));
+    std::string locked;
+    ASSERT_TRUE(Ok(view.Get("SWBKLOCKED", &locked)));
+    EXPECT_EQ(locked, "1");
+  }
 }
 
 // Command 6 while another session generates a reversal or an adjustment
@@ -323,6 +412,73 @@ TEST(StatementMatchingCommands, GenerationWaitsForAnotherGeneratorsMarker) {
     EXPECT_EQ(view.Run(QM_OP_PROCESS).status, 0) << "the marker is free again";
     company.Script("open l QM0042\nbrowse l \"BANKCODE = \\\"TDBANK\\\"\"\nfetch l\nexpect 0\n"
                    "expect l REFERENCE L1\nexpect l SWFORBATCH 0\n");
+  }
+}
+
+// Command 3 over lines of one amount against its transactions (ties of
+// dates, one already matched, one dated after most lines) and a line of
+// another amount with one transaction: each line takes the nearest-dated
+// open one (not after it unless SWLATRSTDT is 1), the first in key order
+// among equally near ones, and a transaction once.
+TEST(StatementMatchingCommands, ByAmountTakesEachTransactionOnceByNearestDate) {
+  const struct {
+    const char* reference;
+    const char* date;
+    const char* amount;
+    bool matched;
+  } transactions[] = {
+      {"T1", "20260301", "7.00", false}, {"T2", "20260303", "7.00", false},
+      {"T3", "20260303", "7.00", false}, {"T4", "20260305", "7.00", true},
+      {"T5", "20260310", "7.00", false}, {"T6", "20260305", "8.00", false},
+  };
+  struct Line {
+    const char* reference;
+    const char* date;
+    const char* amount;
+    const char* taken[2];  // QMREF with SWLATRSTDT 0 and 1; none: IMPSTATUS stays 5
+  };
+  const Line lines[] = {
+      {"L1", "20260305", "7.000", {"T2", "T2"}}, {"L2", "20260305", "7.000", {"T3", "T3"}},
+      {"L3", "20260303", "7.000", {"T1", "T1"}}, {"L4", "20260305", "7.000", {"", "T5"}},
+      {"L5", "20260311", "7.000", {"T5", ""}},   {"L6", "20260306", "8.000", {"T6", "T6"}},
+  };
+  for (const int later : {0, 1}) {
+    SCOPED_TRACE("SWLATRSTDT " + std::to_string(later));
+    std::string text = "open t QM0018\nput t 999999997 10\n";
+    for (const auto& t : transactions)
+      text += std::string("init t\nput t BANKCODE TDBANK\nput t REFERENCE ") + t.reference +
+              "\nput t UNIQUIFIER 1\nput t DATE " + t.date + "\nput t POSTSEQ 5\n" +
+              "put t NEXTAUDCNT 1\nput t BANKAMOUNT " + t.amount + "\n" +
+              (t.matched ? "put t SWPLIN 1\nput t PLINUNIQ 9\nput t SWUSED 1\n" : "") +
+              "insert t\nexpect 0\n";
+    text += "open l QM0042\nput l 999999997 3\n";
+    int counter = 600;
+    for (const Line& l : lines)
+      text += std::string("init l\nput l PERIOD 03\nput l FISCYR 2026\n") +
+              "put l BANKCODE TDBANK\nput l DATE " + l.date + "\nput l REFERENCE " +
+              l.reference + "\nput l COUNTER " + std::to_string(++counter) +
+              "\nput l AMOUNT " + l.amount + "\nput l IMPSTATUS 5\ninsert l\nexpect 0\n";
+    text += "open p QM0096\nput p BANKCODE TDBANK\nput p SWLATRSTDT " + std::to_string(later) +
+            "\nput p PROCESSCMD 3\nprocess p\nexpect 0\n";
+    const MatchingCompany company;
+    company.Script(text);
+    auto on = Matcher(company.path());
+    host::client::View line;
+    ASSERT_TRUE(Ok(on->client.Open("QM0042", &line)));
+    counter = 600;
+    for (const Line& l : lines) {
+      SCOPED_TRACE(l.reference);
+      ASSERT_TRUE(Ok(line.Put("BANKCODE", "TDBANK")) &&
+                  Ok(line.Put("REFERENCE", l.reference)) &&
+                  Ok(line.Put("COUNTER", std::to_string(++counter))) &&
+                  Ok(line.Run(QM_OP_READ)));
+      std::string status, taken;
+      ASSERT_TRUE(Ok(line.Get("IMPSTATUS", &status)) && Ok(line.Get("QMREF", &taken)));
+      const std::string want = l.taken[later];
+      // Several of the amount: 3; the one of its amount: 2.
+      EXPECT_EQ(status, want.empty() ? "5" : std::string(l.amount)[0] == '8' ? "2" : "3");
+      EXPECT_EQ(host::core::Trimmed(taken), want);
+    }
   }
 }
 
@@ -502,12 +658,11 @@ std::string Bytes(const std::string& path) {
 // company file restored from `image` before each run: `read` gives `before`
 // after every kill and `after` once the work finished.
 template <class Read, class State>
-void KillAtWrites(const std::string& path, const std::string& image, int writes,
-                  const std::function<bool()>& work, Read read, const State& before,
-                  const State& after) {
+void KillAtEachWrite(const std::string& path, const std::string& image, int writes,
+                     const std::vector<int>& numbers, const std::function<bool()>& work, Read read,
+                     const State& before, const State& after) {
   namespace fs = std::filesystem;
-  for (int n : {1, 2, 3, writes / 5, writes / 3, writes / 2, 3 * writes / 4, writes - 2,
-                writes - 1, writes, writes + 1}) {
+  for (int n : numbers) {
     SCOPED_TRACE(n);
     fs::remove(path + "-wal");
     fs::remove(path + "-shm");
@@ -517,6 +672,16 @@ void KillAtWrites(const std::string& path, const std::string& image, int writes,
                                    : host::testing::KilledOutcome::kFinished);
     EXPECT_EQ(read(path), n <= writes ? before : after);
   }
+}
+
+template <class Read, class State>
+void KillAtWrites(const std::string& path, const std::string& image, int writes,
+                  const std::function<bool()>& work, Read read, const State& before,
+                  const State& after) {
+  KillAtEachWrite(path, image, writes,
+                  {1, 2, 3, writes / 5, writes / 3, writes / 2, 3 * writes / 4, writes - 2,
+                   writes - 1, writes, writes + 1},
+                  work, read, before, after);
 }
 
 // Command 1 over 1,000 lines with groups and matched transactions, killed
@@ -660,6 +825,62 @@ TEST(StatementImport, KilledAtAnyWriteKeepsAllOrNothing) {
   ASSERT_EQ(after.next_number, 1 + kLines - kMatched);
   ASSERT_GT(writes, kLines) << "a write per line";
   KillAtWrites(path, image, writes, work, ReadImported, before, after);
+}
+
+// The same import killed at each of its syncs (every commit, the bank's
+// counter posted by the numbering included) and at random writes, and then
+// by a SIGKILL at random moments of its run: each time the lines, the
+// marks, the counter, the entry numbers and the bank's totals are all
+// there, or all as before.
+TEST(StatementImport, KilledAtEverySyncAndAtRandomKeepsAllOrNothing) {
+  constexpr int kLines = 1000, kMatched = 300;
+  const MatchingCompany company;
+  company.Script("");
+  const std::string& path = company.path();
+  const std::string file = ImportSetup(company, kMatched, kLines);
+  NumberCheques(company);
+  const Imported before = ReadImported(path);
+  const std::string image = Bytes(path);
+  const auto work = [&] { return Import(path, file) == 0; };
+  const auto restore = [&] {
+    std::filesystem::remove(path + "-wal");
+    std::filesystem::remove(path + "-shm");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << image;
+  };
+  std::vector<int> numbers = host::testing::WritesOfKind(work, host::db::WriteKind::kCommit);
+  ASSERT_FALSE(numbers.empty());
+  restore();
+  const int writes = host::testing::CountWrites(work);
+  const Imported after = ReadImported(path);
+  ASSERT_EQ(after.lines, kLines);
+  std::random_device seed_source;
+  const unsigned seed = seed_source();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> write_number(1, writes);
+  for (int i = 0; i < 6; ++i) numbers.push_back(write_number(random));
+  KillAtEachWrite(path, image, writes, numbers, work, ReadImported, before, after);
+  // A kill from outside at a random moment: the run before, during or after.
+  const auto started = std::chrono::steady_clock::now();
+  restore();
+  ASSERT_TRUE(work());
+  const auto run = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - started);
+  std::uniform_int_distribution<long> moment(0, run.count());
+  for (int i = 0; i < 6; ++i) {
+    const long at = moment(random);
+    SCOPED_TRACE("killed after " + std::to_string(at) + " us");
+    restore();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(work() ? 0 : 1);
+    ::usleep(static_cast<useconds_t>(at));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const Imported left = ReadImported(path);
+    EXPECT_TRUE(left == before || left == after) << left;
+  }
 }
 
 // Two processes importing at once into two banks of one rule set, 500
@@ -1020,7 +1241,8 @@ expect 0
 )";
 
 // Command 6 on TDBANK's selected lines: one batch of one entry a line, or,
-// when a line stops the run, nothing at all and INVALIDREC naming the line.
+// when a line stops the run, nothing at all, INVALIDREC naming the line and
+// the selection's status (0) as the answer.
 TEST(StatementBatchGeneration, LinesBecomeOneBatchOrNothing) {
   const char* plain = "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY";
   const GenerationCase cases[] = {
@@ -1036,14 +1258,14 @@ TEST(StatementBatchGeneration, LinesBecomeOneBatchOrNothing) {
        0, "0", 1, "Pairline Batch", "42;QA00000042"},
       {"a line already in a batch", 1, "",
        {{"B1", 601, "-25.000", plain}, {"B2", 602, "-25.000", "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY;BATCHID 000007"}},
-       1000, "602", 0, "", ""},
+       0, "602", 0, "", "", "", 38399},
       {"a group line without a transaction", 2, "",
        {{"G1", 601, "-25.000", "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY;IMPSTATUS 8;MTMUNIQ 3"}},
-       1000, "601", 0, "", ""},
+       0, "601", 0, "", "", "", 38423},
       {"the third line fails", 1, "",
        {{"F1", 601, "-25.000", plain}, {"F2", 602, "-25.000", plain},
         {"F3", 603, "-25.000", "IENTRYTYPE 0;ACCTID 6100;SRCECODE PY;MTMUNIQ 3"}},
-       1000, "603", 0, "", ""},
+       0, "603", 0, "", ""},
       {"a payment over two invoices", 1, "",
        {{"1001", 601, "-100.000", "IENTRYTYPE 1;MISCCODE 1100;SRCECODE PY;AUTOALLOC 1"}},
        0, "0", 1, "Pairline Batch", "1001", kLedgerSetup, 0, "IN-A=60.000;IN-B=40.000"},
@@ -1062,7 +1284,7 @@ TEST(StatementBatchGeneration, LinesBecomeOneBatchOrNothing) {
          "IENTRYTYPE 2;MISCCODE 1300;SRCECODE RC;AUTOALLOC 3;QMREF 5001"},
         {"B REFUND CN-1200-09", 602, "-50.000",
          "IENTRYTYPE 2;MISCCODE 1200;SRCECODE RC;AUTOALLOC 3;QMREF 5002"}},
-       1000, "602", 0, "", "", kLedgerSetup, 38417},
+       0, "602", 0, "", "", kLedgerSetup, 38417},
       {"an automatic payables reference cut to 9", 1, "",
        {{"P1", 601, "-100.000",
          "IENTRYTYPE 1;MISCCODE 1100;SRCECODE PY;AUTOALLOC 0;AUTONUMBER 1;PREFIX 12;"
@@ -1374,6 +1596,9 @@ struct ReconciliationCase {
   const char* reconciled;
   const char* setup = "";  // a script run before the command
   int status = -1;         // the run's answer, when it is checked
+  // The history lines written, "COUNTER/ORIGCOUNT" in key order, when
+  // they are checked.
+  const char* history = "";
 };
 
 // The statement lines and transactions of TDBANK as the command left them.
@@ -1403,6 +1628,21 @@ std::string ReconciledTransactions(const std::string& path) {
   return out;
 }
 
+// The history lines as numbered: "COUNTER/ORIGCOUNT", ";"-separated.
+std::string HistoryLineNumbers(const std::string& path) {
+  std::unique_ptr<host::db::Database> db;
+  if (host::db::Database::Open(path, &db) != 0) return "no file";
+  host::db::QueryValue value;
+  if (host::db::QueryFirstValue(
+          *db,
+          R"(SELECT GROUP_CONCAT("COUNTER" || '/' || "ORIGCOUNT", ';') FROM )"
+          R"((SELECT "COUNTER", "ORIGCOUNT" FROM "QMRIMPHD" ORDER BY "SEQUENCENO", "COUNTER"))",
+          {}, &value) != 0)
+    return "unreadable";
+  const auto* text = std::get_if<std::string>(&value);
+  return text != nullptr ? *text : "";
+}
+
 // Command 7 on TDBANK: groups in balance reconcile their transactions once,
 // linked lines spread their amount, direct lines take theirs; a line whose
 // transactions are gone and a failing bank update post nothing at all.
@@ -1415,7 +1655,7 @@ TEST(StatementReconciliationPosting, PostsAllOrNothing) {
        {{"T1", 1, "60.000", group_transaction}, {"T2", 2, "40.000", group_transaction},
         {"T3", 3, "50.000", group_transaction}},
        "BKAMOUNT 150.000;QMAMOUNT 150.000", 38395, "",
-       {2, 3, 1, 2, 1, 1}, "1=1/60000;2=1/40000;3=1/50000"},
+       {2, 3, 1, 2, 1, 1}, "1=1/60000;2=1/40000;3=1/50000", "", -1, "1/501;2/502"},
       {"a group out of balance beside a line that posts",
        {{"G1", 501, "100.000", group_line}, {"G2", 502, "50.000", group_line},
         {"L1", 503, "20.000", "IMPSTATUS 0;UNIQUIFIER 5"}},
@@ -1505,6 +1745,8 @@ TEST(StatementReconciliationPosting, PostsAllOrNothing) {
     counts.back() -= before.back();  // the history numbers taken
     EXPECT_EQ(counts, c.counts);
     EXPECT_EQ(ReconciledTransactions(company.path()), c.reconciled);
+    if (*c.history != '\0')
+      EXPECT_EQ(HistoryLineNumbers(company.path()), c.history);
   }
 }
 
@@ -1593,6 +1835,86 @@ TEST(StatementReconciliationPosting, KilledAtAnyWriteKeepsAllOrNothing) {
   ASSERT_EQ(after[3], 1);
   ASSERT_EQ(after[6] - before[6], kLines * 1000) << "PLINPREV took the lines";
   KillAtWrites(path, image, writes, work, read, before, after);
+}
+
+// A meter that holds up the run that opens it with `caption`: it tells the
+// other process through `ready` and waits for a byte on `go`.
+class PausingMeter final : public host::meter::Meter {
+ public:
+  PausingMeter(std::string caption, int ready, int go)
+      : caption_(std::move(caption)), ready_(ready), go_(go) {}
+  bool Open(std::string_view caption, std::uint16_t, std::uint16_t) override {
+    if (caption.substr(0, caption_.size()) == caption_) {
+      char byte = 1;
+      (void)!::write(ready_, &byte, 1);
+      (void)!::read(go_, &byte, 1);
+    }
+    return true;
+  }
+  void Close() override {}
+  void SetPosition(int) override {}
+  void SetText(std::string_view) override {}
+  int Refresh() override { return 0; }
+
+ private:
+  std::string caption_;
+  int ready_, go_;
+};
+
+// Command 7 posts TDBANK's reconciliation in one process; while it posts
+// (it gave the bank up for the posting), a second process takes the bank,
+// and once the posting is committed imports a statement into it. The bank
+// keeps the reconciled total the posting wrote, beside the import's own
+// lines; the poster answers that it posted and that the bank was taken.
+TEST(StatementReconciliationPosting, AnImportBesideThePostingKeepsTheReconciledTotal) {
+  constexpr int kLines = 5, kImported = 3;
+  const MatchingCompany company;
+  company.Script("");
+  const std::string file = ImportSetup(company, 0, kImported);
+  MakeStatementLines(company, kLines, true);
+  const std::string& path = company.path();
+  const auto totals = [&] {
+    const std::string bank = kTdBank;
+    return StoredValues(path, {R"(SELECT "PLINPREV")" + bank, R"(SELECT COUNT(*) FROM "QMRIMP")",
+                               R"(SELECT COUNT(*) FROM "QMRIMPHH")"});
+  };
+  const std::vector<std::int64_t> before = totals();
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t poster = ::fork();
+  ASSERT_GE(poster, 0);
+  if (poster == 0) {
+    auto on = host::testing::SignOnTo(path, "ADMIN", true, [&] {
+      return std::make_unique<PausingMeter>("Posting the Reconciliation", ready[1], go[0]);
+    });
+    host::client::View view;
+    if (SelectBank(*on, &view, "TDBANK") != "0" || !Ok(view.Put("PROCESSCMD", "7"))) ::_exit(3);
+    const host::client::Outcome run = view.Run(QM_OP_PROCESS);
+    const bool told = std::any_of(run.messages.begin(), run.messages.end(),
+                                  [](const auto& m) { return m.number == 39405; });
+    ::_exit(run.status != 0 ? 2 : told ? 0 : 1);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the posting began";
+  auto on = Matcher(path);
+  host::client::View view;
+  EXPECT_EQ(SelectBank(*on, &view, "TDBANK"), "0") << "the posting gave the bank up";
+  ASSERT_EQ(::write(go[1], &byte, 1), 1);
+  int status = -1;
+  ASSERT_EQ(::waitpid(poster, &status, 0), poster);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the poster posted and was told the bank was taken: " << status;
+  const std::vector<std::int64_t> posted = totals();
+  ASSERT_EQ(posted[0] - before[0], kLines * 1000) << "PLINPREV took the lines";
+  ASSERT_EQ(posted[2], 1);
+  ASSERT_TRUE(Ok(view.Put("DFAULTCODE", "RS3")) && Ok(view.Put("IMPORTFILE", file)) &&
+              Ok(view.Put("COUNTER", "0")) && Ok(view.Put("PROCESSCMD", "15")));
+  EXPECT_EQ(view.Run(QM_OP_PROCESS).status, 0);
+  const std::vector<std::int64_t> after = totals();
+  EXPECT_EQ(after[0], posted[0]) << "the import kept the reconciled total";
+  EXPECT_EQ(after[1], posted[1] + kImported);
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
 }
 
 // Two sessions post one bank: the one that does not hold it is refused

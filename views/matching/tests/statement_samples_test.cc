@@ -90,7 +90,6 @@ std::string Show(const StatementLine& l) {
 struct SampleCase {
   const char* file;
   std::int16_t format;
-  std::vector<int> dates_unread;  // the lines reported for a date that does not read
 };
 
 class ReadsSample : public testing::TestWithParam<SampleCase> {};
@@ -104,23 +103,21 @@ TEST_P(ReadsSample, IntoItsLines) {
   for (std::size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(Show(r.lines[i]), Show(expected[i])) << c.file << " line " << i + 1;
   // Nothing else is reported: BAI2 trailers agree with their records.
-  std::vector<int> reported;
-  for (const ReadNotice& n : r.notices) {
-    EXPECT_EQ(n.kind, ReadNotice::Kind::kUnreadableDate) << n.message;
-    reported.push_back(n.line);
-  }
-  EXPECT_EQ(reported, c.dates_unread);
+  EXPECT_TRUE(r.notices.empty());
+  EXPECT_EQ(r.notice_count, 0);
+  EXPECT_EQ(r.refused_count, 0);
+  EXPECT_EQ(r.lines_read, static_cast<int>(expected.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     GenericFormats, ReadsSample,
-    testing::Values(SampleCase{"generic_fixed.txt", 300, {5}}, SampleCase{"generic.csv", 301, {}},
-                    SampleCase{"generic_typed.txt", 302, {}}, SampleCase{"generic.bai", 303, {}},
-                    SampleCase{"generic.ofx", 304, {}}, SampleCase{"generic.sta", 305, {}},
+    testing::Values(SampleCase{"generic_fixed.txt", 300}, SampleCase{"generic.csv", 301},
+                    SampleCase{"generic_typed.txt", 302}, SampleCase{"generic.bai", 303},
+                    SampleCase{"generic.ofx", 304}, SampleCase{"generic.sta", 305},
                     // several records on a line, "/" in texts, "88" continuations
-                    SampleCase{"bai2_records_on_one_line.bai", 303, {}},
+                    SampleCase{"bai2_records_on_one_line.bai", 303},
                     // names in CDATA sections, amounts with a decimal comma
-                    SampleCase{"ofx_cdata.ofx", 304, {}}),
+                    SampleCase{"ofx_cdata.ofx", 304}),
     [](const auto& info) {
       std::string name = info.param.file;
       for (char& ch : name)
@@ -145,9 +142,9 @@ class OneByteSource final : public ByteSource {
 };
 
 TEST(ReadsSample, TheSameWhenTheBytesComeOneByOne) {
-  for (const SampleCase& c : {SampleCase{"bai2_records_on_one_line.bai", 303, {}},
-                              SampleCase{"ofx_cdata.ofx", 304, {}},
-                              SampleCase{"generic.sta", 305, {}}}) {
+  for (const SampleCase& c : {SampleCase{"bai2_records_on_one_line.bai", 303},
+                              SampleCase{"ofx_cdata.ofx", 304},
+                              SampleCase{"generic.sta", 305}}) {
     std::ifstream in(Sample(c.file), std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
@@ -238,6 +235,65 @@ INSTANTIATE_TEST_SUITE_P(Mt940, ReconcilesSample,
                          testing::Values("mt940_reversals.sta", "mt940_no_entry_date.sta"),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+// Statement lines whose transaction type is short, padded with blanks, set
+// off from the amount by a blank or missing, as banks write them: each file
+// reads every line, its amounts adding up to the closing balance, each code
+// the type's characters after its letter ("OTHER" when it has none).
+struct TypeVariantCase {
+  const char* file;
+  std::size_t lines;
+  const char* sum;
+  std::vector<std::string> codes, references;
+};
+
+class ReadsMt940TypeVariant : public testing::TestWithParam<TypeVariantCase> {};
+
+TEST_P(ReadsMt940TypeVariant, EveryLineWithItsSum) {
+  const auto& c = GetParam();
+  const ReadResult r = ReadSample(c.file, 305);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(r.notices.empty());
+  ASSERT_EQ(r.lines.size(), c.lines);
+  Decimal sum(0, kAmountDecimals);
+  std::vector<std::string> codes, references;
+  for (const StatementLine& l : r.lines) {
+    ASSERT_EQ(sum.Add(l.amount, &sum), 0);
+    codes.push_back(l.transcode);
+    references.push_back(l.reference);
+  }
+  EXPECT_EQ(sum.ToString(), c.sum);
+  EXPECT_EQ(codes, c.codes);
+  EXPECT_EQ(references, c.references);
+  const auto statements = Statements(c.file);
+  ASSERT_EQ(statements.size(), 1u);
+  Decimal closing;
+  ASSERT_EQ(statements[0].opening.Add(sum, &closing), 0);
+  EXPECT_EQ(closing.ToString(), statements[0].closing.ToString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mt940, ReadsMt940TypeVariant,
+    testing::Values(
+        // "S" and three blanks
+        TypeVariantCase{"mt940_type_padded.sta", 2, "150.000", {"OTHER", "OTHER"},
+                        {"Card payment", "00000000"}},
+        // "N" and the bank's reference at once
+        TypeVariantCase{"mt940_type_then_slashes.sta", 2, "150.500", {"OTHER", "OTHER"},
+                        {"00000000", "ACME LTD"}},
+        // "NIT" and a blank
+        TypeVariantCase{"mt940_type_short.sta", 2, "27.500", {"IT", "IT"}, {"NONREF", "ORDER-9"}},
+        // a blank between the amount and the type
+        TypeVariantCase{"mt940_type_set_off.sta", 2, "299.010", {"RTI", "CHG"}, {"REF77", "FEES"}},
+        // no type at all
+        TypeVariantCase{"mt940_type_missing.sta", 3, "20.250", {"OTHER", "OTHER", "OTHER"},
+                        {"Standing order", "00000000", "00000000"}}),
+    [](const auto& info) {
+      std::string name = info.param.file;
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
 struct RefusalCase {
   const char* file;
   std::int16_t format;
@@ -291,6 +347,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "Date,Reference,Description,Debit,Credit,Code"},
         RefusalCase{"generic.sta", 304, "No record of the file is of a type the format reads", 1,
                     "{1:F01BANKBEBBAXXX0000000000}{2:I940BANKBEBBXXXXN}{4:"},
+        // lines whose date or amount does not read by the format: a file
+        // the format cannot split, a day February does not have, amounts
+        // that are no numbers
+        RefusalCase{"generic_semicolons.csv", 301,
+                    "The amount of the line does not read by the format.", 2,
+                    "2024-01-15;CHQ 123;Payment Acme Ltd;1234.56;;CHQ"},
+        RefusalCase{"fixed_bad_date.txt", 300, "The date \"30/02/2024\" of the line does not read", 5,
+                    "30/02/2024                      Charges for January                 (45.00)"},
+        RefusalCase{"csv_bad_amount.csv", 301, "The amount of the line does not read by the format.",
+                    3, "2024-01-16,DEP-9,Deposit,,1e308,DEP"},
         RefusalCase{"zero_byte.csv", 301, "The statement file holds a zero byte", 2, ""},
         RefusalCase{"header_only.csv", 301, "No records found to import.", 0, ""},
         RefusalCase{"no_such_file.csv", 301, "The statement file cannot be opened", 0, ""},

@@ -358,8 +358,10 @@ Outcome PostEntry(Instance& in, const ViewRecord& h, const ViewRecord& payee) {
       IsError(UpdateMisc(in, h.Raw(BTHD::MISCCODE), h.Dec(BTHD::MISCAMOUNT))))
     return Fail(in, {}, kFailed);
   // The lines the entry wrote, and the optional fields of its transaction
-  // and journal headers, are held by their views until Post.
-  for (int slot : {kTrDetail, kPjDetail, kTrHeaderValues, kPjHeaderValues}) {
+  // and journal headers, are held by their views until Post; so are a
+  // reversal's details, which now name the transaction they created.
+  for (int slot : {kTrDetail, kPjDetail, kTrHeaderValues, kPjHeaderValues, kBatchDetail}) {
+    if (slot == kBatchDetail && !b.reversal) continue;
     if (SubviewPair(in, slot).instance == 0) continue;  // no journal when accepting cheques
     const Status s = SvPost(SubviewPair(in, slot));
     if (IsError(s))
@@ -367,7 +369,8 @@ Outcome PostEntry(Instance& in, const ViewRecord& h, const ViewRecord& payee) {
                   slot == kTrDetail         ? "BtchRead - Post QMTRDT"
                   : slot == kPjDetail       ? "BtchRead - Post QMPJDT"
                   : slot == kTrHeaderValues ? "BtchRead - Post QMTRHDO"
-                                            : "BtchRead - Post QMPJHDO",
+                  : slot == kPjHeaderValues ? "BtchRead - Post QMPJHDO"
+                                            : "BtchRead - Post QMBTDT",
                   s);
   }
   if (IsError(TransferBtchInsert(in))) return Fail(in, {}, kFailed);

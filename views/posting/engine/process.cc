@@ -6,6 +6,7 @@
 #include "framework/message_posting.h"
 #include "host/core/bytes.h"
 #include "framework/routines.h"
+#include "framework/system_run.h"
 #include "framework/standalone_slots.h"
 #include "host/db/filter.h"
 #include "run.h"
@@ -59,6 +60,7 @@ std::string ReadyBatch(QmViewHandle batches, bool forward) {
 // 0 would count spoiled forms as recorded. For the same reason a command
 // that failed answers its failure after the rollback, not the rollback's 0.
 Status InTransaction(Instance& in, Status (*command)(Instance&)) {
+  const SystemRun run(in, "posting");
   if (const Status begun = TransactionBegin(in); IsError(begun)) return begun;
   const Status s = command(in);
   if (!IsError(s)) return TransactionCommit(in);

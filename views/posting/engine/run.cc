@@ -8,6 +8,7 @@
 #include "framework/meters.h"
 #include "framework/resource_locks.h"
 #include "framework/routines.h"
+#include "framework/system_run.h"
 #include "host/runtime/call_context.h"
 #include "host/services/process_log.h"
 #include "host/services/security.h"
@@ -172,6 +173,9 @@ Status PostingRun(Instance& in) {
     return 0;
   }
   st.running = true;
+  // The run writes the batches it closes (their entries, their status),
+  // past the checks a user's writes into a closed batch meet.
+  const SystemRun run(in, "posting");
   st.bank_from = FieldText(in, kBankCodeFr);
   st.bank_to = FieldText(in, kBankCodeTo);
   st.batch_from = host::core::Fixed(FieldText(in, kBatchIdFr), kBatchIdSize);

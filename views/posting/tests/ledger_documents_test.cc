@@ -54,6 +54,9 @@ struct ApEntry {
   std::string vendor = "1000";
   std::string mode;  // ALLOCMODE; empty: the line's own
   std::string currency;  // the entry's (BT2GLCURSR); empty: the bank's
+  // The currency put without its check (noverify), as converted rows may
+  // hold one that the entry view refuses to a user.
+  bool currency_unchecked = false;
   bool blank_customer = false;  // the stored rows without IDCUST
   std::string applied;  // the detail's RCPTDESC (Apply Document); empty: none
 };
@@ -141,7 +144,8 @@ init c
       s += std::string("init h\nput h ENTRYTYPE ") + (e.receivable ? "2" : "1") +
            "\nput h MISCCODE " + e.vendor + " noverify\nput h REFERENCE " +
            (e.reference.empty() ? std::string("\" \" noverify") : Quoted(e.reference)) + "\n";
-      if (!e.currency.empty()) s += "put h BT2GLCURSR " + e.currency + "\n";
+      if (!e.currency.empty())
+        s += "put h BT2GLCURSR " + e.currency + (e.currency_unchecked ? " noverify\n" : "\n");
       s += "init d\n";
       if (!e.mode.empty()) s += "put d ALLOCMODE " + e.mode + "\n";
       if (!e.applied.empty()) s += "put d RCPTDESC " + Quoted(e.applied) + "\n";
@@ -709,14 +713,17 @@ TEST_F(LedgerDocuments, TheCreatedBatchesArePostedAsTheOptionsAsk) {
 // A bank in another currency (USBANK, USD) takes receipts in two
 // currencies into one receipt batch; a refund in CAD of two USD documents
 // converts each document to CAD and the last line takes the difference, so
-// that the lines sum to the detail amount.
+// that the lines sum to the detail amount. (The entry view refuses that CAD
+// to a user, 35627, the customer's currency being USD: the refund's
+// currency is put as converted rows may hold it.)
 TEST_F(LedgerDocuments, AForeignBanksReceiptsShareABatchAndARefundSumsToItsLine) {
   MakeBatch({{.reference = "701", .documents = {{"RU-1", "40"}}, .receivable = true,
               .vendor = "1200"},
              {.reference = "702", .documents = {{"RC-1", "50"}}, .receivable = true,
               .vendor = "1300", .currency = "CAD"},
              {.reference = "703", .documents = {{"RU-2", "-10.01"}, {"RU-3", "-20.01"}},
-              .receivable = true, .cents = -4173, .vendor = "1200", .currency = "CAD"}},
+              .receivable = true, .cents = -4173, .vendor = "1200", .currency = "CAD",
+              .currency_unchecked = true}},
             "USBANK");
   Post("expect 0\nexpect message 37965\n");
   // The receipts: USD from the USD customer; the CAD customer's 50 CAD as

@@ -19,6 +19,7 @@
 //
 // The group last put into FIELDTYPE is remembered for the instance (in the
 // session's state of this library) and given to the next new line.
+#include <cstring>
 #include <string>
 
 #include "QMYPFMTD/layout.h"
@@ -28,7 +29,9 @@
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "setup_view.h"
+#include "framework/message_posting.h"
 #include "framework/session_lines.h"
+#include "framework/status_rules.h"
 #include "framework/view_record.h"
 #include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
@@ -44,7 +47,8 @@ using host::core::FieldType;
 enum Slot : int { kHeaderSlot, kLinesSlot };
 constexpr int kCountSize = 5;
 constexpr int kStep = 10;
-constexpr std::int32_t kCatalogueUnreadable = 37390;
+constexpr std::int32_t kCatalogueUnreadable = 37390, kUnknownGroup = 37911,
+                       kNegativeLength = 37912, kNegativePosition = 37913;
 
 constexpr FieldRecord kStored[] = {
     {"BANKFORMAT", 0, 12, FieldType::kText, 0},   {"FIELDTYPE", 12, 1, FieldType::kText, 0},
@@ -86,24 +90,56 @@ constexpr Presentation kDividerList{'L', 7, 0, nullptr, kItems.data(), kDividerS
 
 // Fields 1 to 3 are stored records 0 to 2; from FIELDNAME on, n + 3 (the
 // audit fields follow the key).
-constexpr FieldEntry Stored(std::int32_t n, const Presentation* p = nullptr) {
+constexpr FieldEntry Stored(std::int32_t n, const Presentation* p = nullptr,
+                            Validator validate = nullptr) {
   return {static_cast<std::uint16_t>(19100 + n),
           0,
           n <= QMYPFMTD::FIELDCNT ? n - 1 : n + 3,
-          nullptr,
+          validate,
           p,
           0,
           0};
 }
 
+bool IsGroup(char c) { return c == 'H' || c == 'D' || c == 'T'; }
+
+std::int64_t CountOf(const std::uint8_t* packed) {
+  host::core::Int128 v = 0;
+  return host::core::PackedReadUnscaled(packed, kCountSize, &v) == 0 ? static_cast<std::int64_t>(v)
+                                                                     : 0;
+}
+
+// The checks of a Put: a refused value is not stored, and the message says
+// why. A group is header, detail or trailer, or "Z", the no group of a new
+// format header that a composed line shows until a group is chosen (a new
+// line without a group is a detail line).
+int ValidGroup(Instance& in, std::int32_t, const std::uint8_t* value) {
+  if (IsGroup(static_cast<char>(value[0])) || value[0] == 'Z') return 1;
+  ErrPost(in, kUnknownGroup, MessageArg::Text(std::string(1, static_cast<char>(value[0]))));
+  return 0;
+}
+int ValidLength(Instance& in, std::int32_t, const std::uint8_t* value) {
+  std::int16_t length = 0;
+  std::memcpy(&length, value, sizeof length);
+  if (length >= 0) return 1;
+  ErrPost(in, kNegativeLength, MessageArg::Text(std::to_string(length)));
+  return 0;
+}
+int ValidPosition(Instance& in, std::int32_t, const std::uint8_t* value) {
+  const std::int64_t count = CountOf(value);
+  if (count >= 0) return 1;
+  ErrPost(in, kNegativePosition, MessageArg::Text(std::to_string(count)));
+  return 0;
+}
+
 constexpr FieldEntry kFields[] = {
     {0, -1, 0, nullptr, nullptr, 0, 0},
     Stored(QMYPFMTD::BANKFORMAT),
-    Stored(QMYPFMTD::FIELDTYPE),
-    Stored(QMYPFMTD::FIELDCNT),
+    Stored(QMYPFMTD::FIELDTYPE, nullptr, ValidGroup),
+    Stored(QMYPFMTD::FIELDCNT, nullptr, ValidPosition),
     Stored(QMYPFMTD::FIELDNAME),
     Stored(QMYPFMTD::FIELDDATA, &kItemList),
-    Stored(QMYPFMTD::FIELDLEN),
+    Stored(QMYPFMTD::FIELDLEN, nullptr, ValidLength),
     Stored(QMYPFMTD::FLDFORMAT, &kFormatList),
     Stored(QMYPFMTD::SWAPPEND, &kAppendList),
     Stored(QMYPFMTD::FLDDIVIDER, &kDividerList),
@@ -132,8 +168,6 @@ struct Remembered {
   char group = ' ';
 };
 
-bool IsGroup(char c) { return c == 'H' || c == 'D' || c == 'T'; }
-
 char RememberedGroup(Instance& in) { return ViewStateOf<Remembered>(in).group; }
 
 QmViewHandle Header(const Instance& in) { return framework::ComposedPair(in, kHeaderSlot); }
@@ -142,12 +176,6 @@ bool HasHeader(const Instance& in) { return Header(in).instance != 0; }
 void FillCount(Instance& in, std::int64_t value) {
   host::core::PackedWrite(host::core::Decimal::FromInt(value), kCountSize, 0,
                           in.FieldPtr(QMYPFMTD::FIELDCNT));
-}
-
-std::int64_t CountOf(const std::uint8_t* packed) {
-  host::core::Int128 v = 0;
-  return host::core::PackedReadUnscaled(packed, kCountSize, &v) == 0 ? static_cast<std::int64_t>(v)
-                                                                     : 0;
 }
 
 Status RecordDefaults(Instance& in) {
@@ -186,6 +214,27 @@ Status Remember(Instance& in, std::int32_t field, const std::uint8_t*, std::int3
   return 0;
 }
 
+// A line written (inserted or written again, its values perhaps put
+// without their checks) that no payment file can be written from: a group
+// other than header, detail or trailer (the line would never be written),
+// a negative length or position. The message says which; 1140.
+Status Impossible(Instance& in) {
+  const std::string group = FieldText(in, QMYPFMTD::FIELDTYPE);
+  if (group.size() != 1 || !IsGroup(group[0])) {
+    ErrPost(in, kUnknownGroup, MessageArg::Text(group));
+    return vs::kInvalidValue;
+  }
+  if (const std::int16_t length = FieldInt16(in, QMYPFMTD::FIELDLEN); length < 0) {
+    ErrPost(in, kNegativeLength, MessageArg::Text(std::to_string(length)));
+    return vs::kInvalidValue;
+  }
+  if (const std::int64_t count = CountOf(in.FieldPtr(QMYPFMTD::FIELDCNT)); count < 0) {
+    ErrPost(in, kNegativePosition, MessageArg::Text(std::to_string(count)));
+    return vs::kInvalidValue;
+  }
+  return 0;
+}
+
 // The highest FIELDCNT of the record's format and group; 0 when it has no
 // lines (or they cannot be read).
 std::int64_t LastNumber(Instance& in) {
@@ -213,6 +262,7 @@ Status Insert(Instance& in) {
     if (!NumberFromCache(in, kStep, &s)) FillCount(in, LastNumber(in) + kStep);
     if (IsError(s)) return DbHandBack(in, s);
   }
+  if (const Status refused = Impossible(in); refused != 0) return refused;
   return VwInsert(in);
 }
 
@@ -267,10 +317,18 @@ Status Process(Instance& in) {
   return 0;
 }
 
+// A line written again is checked as a new one is (its values may have come
+// without the checks of a Put).
+Status Update(Instance& in) {
+  if (const Status refused = Impossible(in); refused != 0) return refused;
+  return VwUpdate(in);
+}
+
 Hooks MakeHooks() {
   Hooks h = SingleBlockHooks(RecordDefaults);
   h.field_changed = Remember;
   h.insert = Insert;
+  h.update = Update;
   h.process = Process;
   h.close = framework::CloseWithSlots;
   return h;

@@ -93,13 +93,17 @@ void CopyBankSettings(Instance& in) {
   if (ReadEftBank(in, FieldText(in, Field(in, QMYPMISC::BANKCODE)), &v)) CopyDefaultParts(in, v);
 }
 
-bool SkipChecks(const Instance& in) {
-  return in.InMode(framework::kModeNoChecks) || in.InMode(framework::kModeSystemWriter);
-}
+// Only open mode 6 takes every value unchecked; modes 3 and 10 skip the
+// required-field checks alone (ValidRequired), so that even a system writer
+// cannot name a paying bank without EFT settings.
+bool SkipChecks(const Instance& in) { return in.InMode(framework::kModeNoChecks); }
 
-// A system writer's changes (instance mode 10: the EFT upgrade rebuilding
-// the payees) are not a user's edits: they write no audit rows.
-bool WritesAudit(const Instance& in) { return !in.InMode(framework::kModeSystemWriter); }
+// The rows written in open mode 6 (the EFT upgrade rebuilding the payees)
+// or by a system writer (instance mode 10) are not a user's edits: they
+// write no audit rows.
+bool WritesAudit(const Instance& in) {
+  return !in.InMode(framework::kModeNoChecks) && !in.InMode(framework::kModeSystemWriter);
+}
 
 int CheckBankCode(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (SkipChecks(in) || FieldText(in, Field(in, QMYPMISC::MISCCODE)).empty()) return 1;

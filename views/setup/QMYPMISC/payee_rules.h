@@ -10,8 +10,9 @@
 // statement-description settings a record at count 0 takes; the bank name
 // and account may not be blank (37359, 37353) outside instance modes 3, 6
 // and 10; an own divider that is a comma or double quote is flagged (37398)
-// and accepted; changes are audited in QM0104, but a system writer's
-// (instance mode 10).
+// and accepted. Open mode 6 skips every check; modes 3 and 10 only the two
+// required ones. Changes are audited in QM0104, but those written in
+// modes 6 and 10.
 #pragma once
 
 #include <array>

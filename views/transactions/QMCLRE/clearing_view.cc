@@ -205,9 +205,24 @@ void CloseViews(Instance& in) {
 
 // ---- Locks (commands 10 to 15) ----
 
-// A lock taken without waiting: 0, or 1000 when another session holds it.
+// What a lock refused because another session holds it tells the caller:
+// the run that holds it, in the words the screens use.
+constexpr std::int32_t kLockedForClearing = 35870, kLockedForPosting = 35871,
+                       kBankInUse = 38385;
+
+// A lock taken without waiting: 0, or 1000 when another session holds it
+// (after the message naming what holds it).
 Status Take(Instance& in, std::string_view name, std::string* held) {
-  if (ResourceLock(in, name) != 0) return vs::kGeneral;
+  const Status s = ResourceLock(in, name);
+  if (s == host::status::kLockBusy || s == host::status::kLockTimeout) {
+    if (name == "QMCLRE")
+      ErrPost(in, kLockedForClearing);
+    else if (name == "QMPOST")
+      ErrPost(in, kLockedForPosting);
+    else
+      ErrPost(in, kBankInUse, MessageArg::Text(host::core::Trimmed(name)));
+  }
+  if (s != 0) return vs::kGeneral;
   *held = std::string(name);
   return 0;
 }

@@ -1,16 +1,21 @@
 // Command 4 of the reversal views: the reversal of what was loaded and
 // marked. In one database transaction it generates a reversal batch, writes
 // one entry per transaction, receipt or line reversed (reversal_entries.cc),
-// marks the reversed lines and headers and posts the batch through QM0095
-// (whose run nests inside this transaction); then, after the commit, it
-// posts the G/L batch the posting produced and links the new transactions
-// to the ones they reverse.
+// marks the reversed lines and headers, posts the batch through QM0095
+// (whose run nests inside this transaction) and links the new transactions
+// to the ones they reverse; after the commit it posts the G/L batch the
+// posting produced.
 //
 // Half a reversal would leave the books wrong: every failure before the
-// commit rolls everything back, Bank Services records included. The
+// commit rolls everything back, Bank Services records included. The links
+// are written before the commit because nothing could write them later: a
+// run stopped between a commit and its linking would leave reversed
+// transactions that no longer name what reverses them, and nothing left to
+// reverse for a second run. The
 // reversal marker "QMREVBTCHGEN  " is taken before the batch is created
 // and held to the end, so that no other batch generator starts between
 // this run's test of the markers and its first write.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,7 +55,9 @@ namespace {
 constexpr std::int32_t kMsgComposeFailed = 38234, kMsgBeginFailed = 38232,
                        kMsgGenerateFailed = 38220,
                        kMsgReverseFailed = 38222, kMsgControlFailed = 38221,
-                       kMsgCommitFailed = 38233, kMsgGlBatchUnposted = 37389;
+                       kMsgCommitFailed = 38233, kMsgLinkFailed = 38241,
+                       kMsgNothingToReverse = 38242,
+                       kMsgGlBatchUnposted = 37389;
 constexpr std::int16_t kReversalEntryType = 4;
 constexpr int kNone = -1;
 
@@ -224,15 +231,24 @@ Status RowReversed(Instance& in) {
   return Own(in, QM_OP_UPDATE);
 }
 
+// The work rows of the loaded deposit, and of the range.
+std::string DepositRows(const ReversalState& st) {
+  return "BANKCODE = " + FilterQuote(st.bank) +
+         " AND UNIQUIFIER = " + std::to_string(st.header.uniquifier);
+}
+std::string RangeRows(const ReversalState& st) {
+  return "BANKCODE = " + FilterQuote(st.bank) + " AND REFERENCE >= " +
+         FilterQuote(st.ref_from) + " AND REFERENCE <= " + FilterQuote(st.ref_to) +
+         " AND EDATE >= " + DateFilter(st.date_from) + " AND EDATE <= " +
+         DateFilter(st.date_to);
+}
+
 // The marked receipts of a deposit: one entry each.
 Status DepositPost(Instance& in) {
   ReversalState& st = StateOf(in);
   const std::string bank = st.bank;
   std::vector<WorkRow> rows;
-  Status s = WorkRows(in,
-                      "BANKCODE = " + FilterQuote(bank) +
-                          " AND UNIQUIFIER = " + std::to_string(st.header.uniquifier),
-                      &rows);
+  Status s = WorkRows(in, DepositRows(st), &rows);
   if (IsError(s)) return s;
   std::int32_t reversed = 0;
   for (const WorkRow& r : rows) {
@@ -298,12 +314,8 @@ Status WholeDeposit(Instance& in, std::int16_t batch_type) {
 Status RangePost(Instance& in) {
   ReversalState& st = StateOf(in);
   const std::string bank = st.bank;
-  const std::string filter =
-      "BANKCODE = " + FilterQuote(bank) + " AND REFERENCE >= " + FilterQuote(st.ref_from) +
-      " AND REFERENCE <= " + FilterQuote(st.ref_to) + " AND EDATE >= " +
-      DateFilter(st.date_from) + " AND EDATE <= " + DateFilter(st.date_to);
   std::vector<WorkRow> rows;
-  Status s = WorkRows(in, filter, &rows);
+  Status s = WorkRows(in, RangeRows(st), &rows);
   if (IsError(s)) return s;
   bool deposit_seen = false;
   for (const WorkRow& r : rows) {
@@ -389,12 +401,14 @@ Status PostGlBatch(Instance& in) {
 // header and line take the uniquifier of the transaction that reverses
 // them. The posting left on each line it wrote for the batch the reversed
 // transaction (REVUNIQ) and line (RVDETAILNO). A record that cannot be
-// found is reported and passed over; the others are linked.
-void Link(Instance& in) {
+// found is reported and passed over; the others are linked. A link that
+// cannot be written fails the reversal (its status): it runs inside the
+// reversal's transaction.
+Status Link(Instance& in) {
   ReversalState& st = StateOf(in);
   for (Slot slot : {kHeaders, kLines}) standalone::SubviewClose(in, slot);
   QmViewHandle headers, lines;
-  if (!SlotView(in, kHeaders, &headers) || !SlotView(in, kLines, &lines)) return;
+  if (!SlotView(in, kHeaders, &headers) || !SlotView(in, kLines, &lines)) return 0;
   const ViewRecord t = Rec(in, kHeaders), l = Rec(in, kLines);
   const std::string bank = "BANKCODE = " + FilterQuote(st.bank);
   std::vector<std::int32_t> reversing;
@@ -439,8 +453,33 @@ void Link(Instance& in) {
     }
     c.PutI32(l, dt::REVUNIQ, r.by).PutText(l, dt::RVDETAILNO, r.line).Run(SvUpdate, l).Run(SvPost,
                                                                                            l);
-    if (c.failed()) SessionTrace(in, "UpdateREVUNIQ - Cannot update the reversed transaction.");
+    if (c.failed()) {
+      SessionTrace(in, "UpdateREVUNIQ - Cannot update the reversed transaction.");
+      return c.status();
+    }
   }
+  return 0;
+}
+
+// Whether the post has anything to reverse: a marked row of the range or
+// of the deposit, or a line of the single transaction not reversed before.
+// The view's own record is left as it was.
+Status SomethingToReverse(Instance& in, bool* any) {
+  const ReversalState& st = StateOf(in);
+  const std::vector<std::uint8_t> record = in.blocks[0].current;
+  Status s = 0;
+  if (st.range == 1 || st.header.deposit != 0) {
+    std::vector<WorkRow> rows;
+    s = WorkRows(in, st.range == 1 ? RangeRows(st) : DepositRows(st), &rows);
+    *any = std::any_of(rows.begin(), rows.end(),
+                       [](const WorkRow& r) { return r.state == kRowMarked; });
+  } else {
+    std::vector<std::string> lines;
+    s = LinesOf(in, "", &lines);
+    *any = !lines.empty();
+  }
+  in.blocks[0].current = record;
+  return s;
 }
 
 // Steps 6 to 12 inside the transaction.
@@ -507,6 +546,14 @@ Status Post(Instance& in) {
     KeepHeader(in);
     batch_type = Rec(in, kHeaders).I16(hd::BATCHTYPE);
   }
+  // Nothing to reverse is refused before anything is written: no empty
+  // batch is generated, no posting sequence taken.
+  bool any = false;
+  if (IsError(SomethingToReverse(in, &any)) || !any) {
+    ErrPost(in, kMsgNothingToReverse);
+    return vs::kGeneral;
+  }
+  st.run = PostRun{};
   Status s = OpenBatchViews(in);
   if (IsError(s)) return s;
   for (const GenerationMarker* m : {&kMarkerMatchedLines, &kMarkerAdjustments})
@@ -535,6 +582,10 @@ Status Post(Instance& in) {
   {
     ReversalRun running(in);
     s = Reverse(in, batch_type);
+    if (!IsError(s)) {
+      s = Link(in);
+      if (IsError(s)) ErrPost(in, kMsgLinkFailed);
+    }
   }
   if (IsError(s)) {
     TransactionRollback(in);
@@ -548,17 +599,8 @@ Status Post(Instance& in) {
     TransactionRollback(in);
     return finish(committed);
   }
-  // After the commit: the G/L batch and the links.
+  // After the commit: the G/L batch.
   s = PostGlBatch(in);
-  // The links go to the disk in one transaction of their own rather than a
-  // commit per record; a record that cannot be linked is still reported and
-  // passed over, the others kept.
-  const bool linking = !IsError(TransactionBegin(in));
-  Link(in);
-  if (linking && IsError(TransactionCommit(in))) {
-    SessionTrace(in, "UpdateREVUNIQ - Cannot commit the links.");
-    TransactionRollback(in);
-  }
   // NOENTRIES now tells the caller how many entries were reversed.
   st.marked = st.run.entries;
   st.marked_total = Decimal();

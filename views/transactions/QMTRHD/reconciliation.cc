@@ -130,13 +130,22 @@ Status ReadStoredRow(Instance& in, QmViewHandle* out) {
 // Whether another session changed the transaction's reconciliation since
 // this instance read it: every change writes an audit row and moves the
 // stored NEXTAUDCNT on. The second of two users is told so (30031) rather
-// than meeting the first one's audit row as a duplicate key.
+// than meeting the first one's audit row as a duplicate key. A transaction
+// that is not stored (never was, or was cleared meanwhile) cannot be
+// changed: 36003 says which one.
 Status UnchangedSinceRead(Instance& in) {
   QmViewHandle row{0, 0};
   std::int32_t stored = 0;
   Status s = ReadStoredRow(in, &row);
-  if (!IsError(s)) s = ::SvGet(row, NEXTAUDCNT, &stored, sizeof stored);
-  if (row.instance != 0) PutMode(row, 0);
+  if (IsError(s)) {
+    if (row.instance != 0) PutMode(row, 0);
+    ErrPost(in, kChangeFailed,
+            MessageArg::Text("Transaction " + FieldText(in, REFERENCE) + " of bank " +
+                             FieldText(in, BANKCODE) + " was not found."));
+    return s;
+  }
+  s = ::SvGet(row, NEXTAUDCNT, &stored, sizeof stored);
+  PutMode(row, 0);
   if (IsError(s) || stored == FieldInt32(in, NEXTAUDCNT)) return s;
   ErrPost(in, kChangedMeanwhile, MessageArg::Text(FieldText(in, REFERENCE)),
           MessageArg::Text(FieldText(in, BANKCODE)));

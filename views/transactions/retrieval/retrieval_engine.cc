@@ -11,6 +11,7 @@
 #include "QMOPTIO/layout.h"
 #include "QMRTRV/layout.h"
 #include "QMSRCE/layout.h"
+#include "framework/system_run.h"
 #include "framework/chain.h"
 #include "framework/forms/process_support.h"
 #include "framework/message_posting.h"
@@ -256,7 +257,12 @@ std::int16_t WriteEntry(Instance& in, const Slots& slots, State& st, Engine engi
       .PutText(d, ed::TEXTDESC, src.kind == kPayment && t.payee.empty() ? t.payor_text : description)
       .PutText(d, ed::ACCTID, account)
       .PutText(d, ed::SRCECODE, code)
+      // One document a line: its quantity 1 stays although the bank or
+      // clearing account keeps no quantities (the detail zeroes a quantity
+      // put outside instance mode 1 for such an account).
+      .Mode(d, kModeValuesAsGiven)
       .PutDec(d, ed::QUANTITY, Decimal::FromInt(1))
+      .Mode(d, 0)
       .PutDec(d, ed::DTLAMOUNT, amount)
       .PutText(d, ed::COMMENTS, Left(t.comment, 60))
       .PutI16(d, ed::TAXTYPE, 0)
@@ -461,6 +467,8 @@ bool BankExists(Instance& in, const Slots& slots, const std::string& bank) {
 std::int16_t BringIn(Instance& in, const Slots& slots, State& st, Engine engine,
                      const Transaction& t, const Source& src, const std::string& audit_app) {
   AuditRow row = RowOf(t.bank, audit_app, src.batch, src.entry, 0, &t);
+  // The retrieval fills the batch it makes for the ledger's entries.
+  const framework::SystemRun run(in, "retrieval");
   if (IsError(TransactionBegin(in))) {
     row.code = kCodeBatch;
     WriteAudit(in, slots, st, row);

@@ -642,46 +642,98 @@ TEST(ClearingMarks, RegistersAndRetrievalMarkOnlyTheBanksTheUserMaySee) {
 
 // ---- Locks (commands 10 to 15) ----
 
-// Command 10 holds a bank for its session: another process's command 10
-// on the same bank answers 1000 until the holder's command 11.
-TEST(ClearingLocks, ABankIsHeldByOneProcessAtATime) {
-  const ClearingCompany company;
-  int ready[2], release[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(release), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    char held = '0';
+// Another process running commands of one QM0092 with `puts`: the first at
+// once, each later one when the test calls Next(); Done() waits for the
+// command run last and answers whether it succeeded. The process ends (its
+// locks with it) when the object goes.
+class OtherProcess {
+ public:
+  OtherProcess(const ClearingCompany& company, const Puts& puts, std::vector<int> commands) {
+    if (::pipe(ready_) != 0 || ::pipe(release_) != 0) return;
+    child_ = ::fork();
+    if (child_ != 0) {
+      ::close(ready_[1]);
+      ::close(release_[0]);
+      ready_[1] = release_[0] = -1;
+      return;
+    }
+    ::close(ready_[0]);
+    ::close(release_[1]);
     {
       auto on = company.SignOn();
       host::client::View v;
-      if (on->client.Open("QM0092", &v).ok() && v.Put("BANKCODE", "TDBANK").ok() &&
-          v.Put("PROCESSCMD", "10").ok() && v.Run(QM_OP_PROCESS).ok())
-        held = '1';
-      (void)!::write(ready[1], &held, 1);
-      char go = 0;
-      (void)!::read(release[0], &go, 1);
-      v.Put("PROCESSCMD", "11");
-      v.Run(QM_OP_PROCESS);
-      (void)!::write(ready[1], &held, 1);
-      (void)!::read(release[0], &go, 1);
+      bool opened = on->client.Open("QM0092", &v).ok();
+      for (const auto& [field, text] : puts) opened = opened && v.Put(field, text).ok();
+      for (std::size_t i = 0; i < commands.size(); ++i) {
+        const char done = opened && v.Put("PROCESSCMD", std::to_string(commands[i])).ok() &&
+                                  v.Run(QM_OP_PROCESS).ok()
+                              ? '1'
+                              : '0';
+        (void)!::write(ready_[1], &done, 1);
+        char go = 0;
+        (void)!::read(release_[0], &go, 1);
+      }
       v.Close();
     }
     ::_exit(0);
   }
-  char held = 0;
-  ASSERT_EQ(::read(ready[0], &held, 1), 1);
-  EXPECT_EQ(held, '1');
+  ~OtherProcess() {
+    if (child_ > 0) {
+      ::close(release_[1]);
+      int status = 0;
+      ::waitpid(child_, &status, 0);
+    }
+    for (int fd : {ready_[0], ready_[1], release_[0]})
+      if (fd >= 0) ::close(fd);
+  }
+  bool Done() {
+    char done = 0;
+    return ::read(ready_[0], &done, 1) == 1 && done == '1';
+  }
+  void Next() { (void)!::write(release_[1], "x", 1); }
+
+ private:
+  int ready_[2] = {-1, -1}, release_[2] = {-1, -1};
+  pid_t child_ = -1;
+};
+
+// Command 10 holds a bank for its session: another process's command 10
+// on the same bank answers 1000 (the bank in use by another user) until the
+// holder's command 11.
+TEST(ClearingLocks, ABankIsHeldByOneProcessAtATime) {
+  const ClearingCompany company;
   const Puts bank{{"BANKCODE", "TDBANK"}};
-  EXPECT_EQ(Command(company, 10, bank).status, 1000);
+  OtherProcess other(company, bank, {10, 11});
+  ASSERT_TRUE(other.Done());
+  const auto refused = Command(company, 10, bank);
+  EXPECT_EQ(refused.status, 1000);
+  EXPECT_TRUE(Posted(refused, 38385)) << "the bank in use by another user";
   EXPECT_TRUE(Done(Command(company, 10, {{"BANKCODE", "USBANK"}})));
-  (void)!::write(release[1], "x", 1);
-  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  other.Next();
+  ASSERT_TRUE(other.Done());
   EXPECT_TRUE(Done(Command(company, 10, bank)));
-  (void)!::write(release[1], "x", 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
+}
+
+// "QMCLRE" and "QMPOST" held by another process (its clearing, or its
+// posting): command 12 or 14 is refused with the message naming the run that
+// holds the lock, and taken once the other process has let it go.
+TEST(ClearingLocks, ALockHeldByAnotherProcessNamesTheRunHoldingIt) {
+  const ClearingCompany company;
+  struct Case {
+    int take;
+    std::int32_t message;
+  };
+  for (const Case c : {Case{12, 35870}, Case{14, 35871}}) {
+    SCOPED_TRACE(c.take);
+    {
+      OtherProcess other(company, {}, {c.take});
+      ASSERT_TRUE(other.Done());
+      const auto refused = Command(company, c.take, {});
+      EXPECT_EQ(refused.status, 1000);
+      EXPECT_TRUE(Posted(refused, c.message));
+    }
+    EXPECT_TRUE(Done(Command(company, c.take, {})));
+  }
 }
 
 // "QMCLRE" and "QMPOST": a session that does not hold the lock cannot give

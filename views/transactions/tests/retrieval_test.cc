@@ -142,6 +142,9 @@ TEST(RetrievalOnRequest, PaymentsComeInOnceAsOneBatch) {
             (std::vector<std::string>{"5-1|CHQ1|5001", "5-2|CHQ2|5002", "5-3|CHQ3|5003"}));
   EXPECT_EQ(company.Texts("SELECT CAST(DTLAMOUNT AS TEXT) FROM QMBTDT ORDER BY ENTRYNO"),
             (std::vector<std::string>{"-10000", "-20000", "-30500"}));
+  // Each payment's line carries a quantity of one (3 places, unscaled).
+  EXPECT_EQ(company.Texts("SELECT CAST(QUANTITY AS TEXT) FROM QMBTDT ORDER BY ENTRYNO"),
+            (std::vector<std::string>{"1000", "1000", "1000"}));
   EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBTDT WHERE TAXTYPE != 0"), 0);
   EXPECT_EQ(company.Texts("SELECT CNTENTRY || '|' || CAST(TOTCREDIT AS TEXT) FROM QMBCTL"),
             std::vector<std::string>{"3|60500"});
@@ -370,6 +373,8 @@ TEST(RetrievalWhilePosting, APayablesBatchComesInAsItPosts) {
   EXPECT_EQ(company.Texts("SELECT TRIM(ARAPBATCH) || '-' || TRIM(ARAPENTRY) || '|' || "
                           "CAST(TOTAMOUNT AS TEXT) FROM QMBTHD ORDER BY ENTRYNO"),
             (std::vector<std::string>{"11-1|-10000", "11-2|-20000", "11-3|-30000"}));
+  EXPECT_EQ(company.Texts("SELECT CAST(QUANTITY AS TEXT) FROM QMBTDT ORDER BY ENTRYNO"),
+            (std::vector<std::string>{"1000", "1000", "1000"}));
 }
 
 // A refund batch likewise, its refunds inserted in Bank Services already
@@ -511,6 +516,46 @@ TEST(RetrievalWhilePosting, ALongReceiptReferenceIsShortenedByTheLayersRule) {
   ASSERT_TRUE(Done(Retrieve(company, "AR", "TDBANK", "TDBANK", "15", "15")));
   EXPECT_EQ(company.Texts("SELECT TRIM(REFERENCE) FROM QMBTHD WHERE TRIM(ARAPBATCH) = '15'"),
             std::vector<std::string>{"RCP000123457"});
+}
+
+// The sample company's two payroll cheques, posted through the payroll
+// stand-in, come in through the layer as their Bank Services lines are
+// written: one batch of the payroll ledger (ready to post, as the options
+// ask) with an entry per cheque, its reference, employee, period and date,
+// and a detail line under the payroll source code for the cheque's amount
+// paid out. A range of another bank posts nothing; a second post finds no
+// entered cheque and brings nothing again.
+TEST(RetrievalWhilePosting, PayrollChequesComeInAsTheyPost) {
+  const RetrievalCompany company;
+  SetOptions(company, {{"SWAPREADY", "1"}});
+  ASSERT_TRUE(Done(PostLedger(company, "CP0051", {{"BANKFROM", "USBANK"}, {"BANKTO", "USBANK"}})));
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM BKTRAND"), 0);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM CPCHQ WHERE STATUS = 1"), 2);
+  for (int run = 0; run < 2; ++run)
+    ASSERT_TRUE(
+        Done(PostLedger(company, "CP0051", {{"BANKFROM", "TDBANK"}, {"BANKTO", "TDBANK"}})));
+  EXPECT_EQ(company.Texts("SELECT TRIM(c.CHECKNUM) || '|' || c.STATUS || '|' || b.STATUS || '|' "
+                          "|| TRIM(b.SRCEAPP) FROM CPCHQ c JOIN BKTRAND b ON b.SERIAL = "
+                          "c.BKSERIAL AND TRIM(b.BANK) = TRIM(c.IDBANK) ORDER BY c.CHECKNUM"),
+            (std::vector<std::string>{"PR-000501|3|3|CP", "PR-000502|3|3|CP"}));
+  EXPECT_EQ(company.Texts(kEntriesOfBatches), std::vector<std::string>{"000001|1|2"});
+  EXPECT_EQ(company.Texts("SELECT TRIM(BANKCODE) || '|' || TRIM(SRCELEDGER) || '|' || ENTRYTYPE "
+                          "|| '|' || TRIM(TEXTDESC) || '|' || CNTENTRY || '|' || "
+                          "CAST(TOTCREDIT AS TEXT) FROM QMBCTL"),
+            std::vector<std::string>{"TDBANK|CP|1|CP payments batch|2|3954250"});
+  EXPECT_EQ(company.Texts("SELECT TRIM(REFERENCE) || '|' || TRIM(TEXTDESC) || '|' || PERIOD || "
+                          "'|' || FISCYR || '|' || DATE || '|' || CLASSTYPE || '|' || "
+                          "TRIM(MISCCODE) || '|' || CAST(TOTAMOUNT AS TEXT) FROM QMBTHD "
+                          "ORDER BY ENTRYNO"),
+            (std::vector<std::string>{"PR-000501|Jane Porter|03|2026|20260313|2||-1850250",
+                                      "PR-000502|Omar Haddad|03|2026|20260313|2||-2104000"}));
+  EXPECT_EQ(company.Texts("SELECT TRIM(d.SRCECODE) || '|' || (TRIM(d.ACCTID) = TRIM(k.ACCTID)) "
+                          "|| '|' || CAST(d.DTLAMOUNT AS TEXT) FROM QMBTDT d JOIN QMBANK k ON "
+                          "TRIM(k.BANKCODE) = 'TDBANK' ORDER BY d.ENTRYNO"),
+            (std::vector<std::string>{"PR|1|-1850250", "PR|1|-2104000"}));
+  EXPECT_EQ(company.Texts("SELECT TRIM(SRCEDESC) FROM QMSRCE WHERE TRIM(SRCECODE) = 'PR'"),
+            std::vector<std::string>{"Payroll"});
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMRTRV"), 0);
 }
 
 }  // namespace

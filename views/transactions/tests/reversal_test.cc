@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <iterator>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -357,6 +360,10 @@ TEST(ReversalPost, ASingleTransactionIsReversedOnce) {
                           " AND REVUNIQ = " + std::to_string(by)),
             2);
   EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL WHERE ENTRYTYPE = 4"), 1);
+  // The reversal batch's details name the transaction they created.
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBTDT WHERE REVUNIQ = " + u +
+                          " AND NEWREVUNIQ = " + std::to_string(by)),
+            2);
   const std::int64_t batches = company.Count("SELECT COUNT(*) FROM QMBCTL");
   {
     Reversal r(company.path());
@@ -366,6 +373,48 @@ TEST(ReversalPost, ASingleTransactionIsReversedOnce) {
   }
   EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL"), batches);
   EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRHD"), transactions + 1);
+}
+
+// Nothing to reverse (a deposit or a range loaded with no row marked, a
+// transaction whose lines are all reversed): refused with 38242 before
+// anything is written: no batch, no batch number, no posting sequence.
+TEST(ReversalPost, NothingToReverseIsRefusedAndWritesNothing) {
+  const PostedCompany company;
+  const std::string deposit = DepositReference(company.path(), "000002");
+  const std::string d = UniquifierOf(company.path(), deposit);
+  const std::string single = UniquifierOf(company.path(), "        R100");
+  {
+    Reversal r(company.path());
+    ASSERT_TRUE(Done(r.Load("        R100", single)));
+    r.Put("REASON", "First");
+    ASSERT_TRUE(Done(r.Command(4)));
+  }
+  const std::string numbers = "SELECT COUNT(*) * 1000000 + (SELECT NBTCHNUM * 1000 + NPSTSEQN"
+                              " FROM QMOPTIO) FROM QMBCTL";
+  const std::int64_t before = company.Count(numbers);
+  const std::function<bool(Reversal&)> loads[] = {
+      [&](Reversal& r) { return Done(r.Load(deposit, d)); },
+      [&](Reversal& r) {
+        r.view.Put("REFFROM", "        R100");
+        r.view.Put("REFTO", "        R200");
+        r.view.Put("DATEFM", "2026-03-01");
+        r.view.Put("DATETO", "2026-03-31");
+        r.view.Put("SWRANGE", "1");
+        return Done(r.Load("        R100", "0"));
+      },
+      [&](Reversal& r) { return Done(r.Load("        R100", single)); }};
+  for (const auto& load : loads) {
+    Reversal r(company.path());
+    ASSERT_TRUE(load(r));
+    r.Put("REASON", "Nothing marked");
+    const auto refused = r.Command(4);
+    EXPECT_EQ(refused.status, 1000);
+    EXPECT_TRUE(Posted(refused, 38242));
+    EXPECT_EQ(company.Count(numbers), before);
+  }
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRDT WHERE UNIQUIFIER = " + d +
+                          " AND SWREVERSED = 1"),
+            0);
 }
 
 // A script that posts batch `batch` of one transaction of one line
@@ -635,6 +684,10 @@ TEST(ReversalPost, LedgerDocumentsAreReversedInBankServices) {
 // thousandths), and the reversal reason the entry's payee row carries.
 TEST(ReversalEntries, TheDetailFollowsTheLineAndTheTransaction) {
   const std::string first = " AND DETAILNO = CAST('0000000001' AS BLOB)";
+  // A transaction in USD is one of a multicurrency bank: a bank that is
+  // not takes entries in the functional currency only.
+  const std::string kTdbankMulticurrency =
+      "UPDATE BKACCT SET MULTICUR = 1 WHERE CAST(BANK AS TEXT) LIKE 'TDBANK%'; ";
   struct Case {
     const char* name;
     const char* reference;  // R100 (60 and 40) or T100 (80, tax group ONT)
@@ -648,11 +701,13 @@ TEST(ReversalEntries, TheDetailFollowsTheLineAndTheTransaction) {
        "UPDATE QMTRDT SET BKAMOUNT = 66000 WHERE UNIQUIFIER = {U}" + first, "",
        "-60000/0/0/0/0", ""},
       {"a foreign currency takes the bank amount", "R100",
-       "UPDATE APOPTS SET SWALLOWADJ = 0; UPDATE QMTRHD SET BT2GLCURSR = CAST('USD' AS BLOB) "
+       kTdbankMulticurrency + "UPDATE APOPTS SET SWALLOWADJ = 0; "
+       "UPDATE QMTRHD SET BT2GLCURSR = CAST('USD' AS BLOB) "
        "WHERE UNIQUIFIER = {U}; UPDATE QMTRDT SET BKAMOUNT = 66000 WHERE UNIQUIFIER = {U}" + first,
        "", "-66000/0/0/0/0", ""},
       {"a foreign currency, adjustments allowed, the source amount", "R100",
-       "UPDATE QMTRHD SET BT2GLCURSR = CAST('USD' AS BLOB) WHERE UNIQUIFIER = {U}; "
+       kTdbankMulticurrency + "UPDATE QMTRHD SET BT2GLCURSR = CAST('USD' AS BLOB) "
+       "WHERE UNIQUIFIER = {U}; "
        "UPDATE QMTRDT SET BKAMOUNT = 66000 WHERE UNIQUIFIER = {U}" + first,
        "", "-60000/0/0/0/0", ""},
       {"a tax group without line tax allocates", "T100", "", "", "-80000/1/0/0/0", ""},
@@ -814,26 +869,45 @@ TEST(ReversalPost, ARangeReversesEachLedgerDocumentOnce) {
   EXPECT_EQ(company.Count("SELECT COUNT(*) FROM BKREVS"), 3);
 }
 
-// What a reversal of R100 leaves: reversal batches, reversed lines of R100,
-// its status.
+// What a reversal of the transactions `us` leaves: reversal batches, their
+// reversed lines, the reversed headers (status 3), and the links: reversed
+// headers and lines naming the transaction that reverses them, and the
+// reversal's batch details naming the transaction they created.
 struct ReversalWrites {
-  std::int64_t batches = -1, lines = -1, status = -1;
+  std::int64_t batches = -1, lines = -1, status = -1, linked_headers = -1, linked_lines = -1,
+               named_details = -1;
   bool operator==(const ReversalWrites&) const = default;
 };
-ReversalWrites WritesOf(const PostedCompany& company, const std::string& u) {
+std::ostream& operator<<(std::ostream& os, const ReversalWrites& w) {
+  return os << w.batches << " " << w.lines << " " << w.status << " " << w.linked_headers << " "
+            << w.linked_lines << " " << w.named_details;
+}
+ReversalWrites WritesOf(const PostedCompany& company, const std::string& us) {
+  const std::string of = " WHERE UNIQUIFIER IN (" + us + ")";
   return {company.Count("SELECT COUNT(*) FROM QMBCTL WHERE ENTRYTYPE = 4"),
-          company.Count("SELECT COUNT(*) FROM QMTRDT WHERE UNIQUIFIER = " + u +
-                        " AND SWREVERSED = 1"),
-          company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + u)};
+          company.Count("SELECT COUNT(*) FROM QMTRDT" + of + " AND SWREVERSED = 1"),
+          company.Count("SELECT COUNT(*) FROM QMTRHD" + of + " AND RECONCILED = 3"),
+          // The link names a transaction that reverses it.
+          company.Count("SELECT COUNT(*) FROM QMTRHD o" + of +
+                        " AND EXISTS (SELECT 1 FROM QMTRDT r WHERE r.UNIQUIFIER = o.REVUNIQ"
+                        " AND r.REVUNIQ = o.UNIQUIFIER AND r.SWREVERSED = 0)"),
+          company.Count("SELECT COUNT(*) FROM QMTRDT o" + of +
+                        " AND o.RVDETAILNO = o.DETAILNO AND EXISTS (SELECT 1 FROM QMTRDT r"
+                        " WHERE r.UNIQUIFIER = o.REVUNIQ AND r.REVUNIQ = o.UNIQUIFIER"
+                        " AND r.RVDETAILNO = o.DETAILNO AND r.SWREVERSED = 0)"),
+          company.Count("SELECT COUNT(*) FROM QMBTDT d JOIN QMBCTL c ON c.BATCHID = d.BATCHID"
+                        " AND c.ENTRYTYPE = 4 WHERE d.NEWREVUNIQ > 0 AND EXISTS (SELECT 1"
+                        " FROM QMTRDT r WHERE r.UNIQUIFIER = d.NEWREVUNIQ AND r.REVUNIQ ="
+                        " d.REVUNIQ AND r.RVDETAILNO = d.RVDETAILNO)")};
 }
 
 // A reversal post killed at many of its writes: each time either nothing
-// of it or all of it.
+// of it or all of it, links included.
 TEST(ReversalPost, KilledAtAnyWriteLeavesAllOrNothing) {
   const PostedCompany company;
   const std::string& path = company.path();
   const std::string u = UniquifierOf(path, "        R100");
-  const ReversalWrites none{0, 0, 0}, all{1, 2, 3};
+  const ReversalWrites none{0, 0, 0, 0, 0, 0}, all{1, 2, 1, 1, 2, 2};
   ASSERT_EQ(WritesOf(company, u), none);
   const outcomes::CompanySnapshot snapshot(path);
   ASSERT_TRUE(snapshot.clean());
@@ -852,8 +926,48 @@ TEST(ReversalPost, KilledAtAnyWriteLeavesAllOrNothing) {
     snapshot.Restore();
     host::testing::RunKilledAtWrite(n, work);
     const ReversalWrites left = WritesOf(company, u);
-    EXPECT_TRUE(left == none || left == all) << left.batches << " " << left.lines << " "
-                                             << left.status;
+    EXPECT_TRUE(left == none || left == all) << left;
+  }
+}
+
+// A range reversal of two transactions (three lines) killed at every
+// commit it makes and at writes spread at random over the run: all of it,
+// its links included, or nothing; and a second run after a kill that left
+// nothing reverses the range whole.
+TEST(ReversalPost, ARangeKilledAtEveryCommitIsLinkedWholeOrNotAtAll) {
+  const PostedCompany company;
+  const std::string& path = company.path();
+  const std::string us = UniquifierOf(path, "        R100") + ", " +
+                         UniquifierOf(path, "        R200");
+  const ReversalWrites none{0, 0, 0, 0, 0, 0}, all{1, 3, 2, 2, 3, 3};
+  ASSERT_EQ(WritesOf(company, us), none);
+  const outcomes::CompanySnapshot snapshot(path);
+  ASSERT_TRUE(snapshot.clean());
+  const auto work = [&]() -> bool {
+    Reversal r(path);
+    if (!r.LoadAndMarkRange("        R100", "        R200")) return false;
+    r.Put("REASON", "Killed");
+    return r.Command(4).ok();
+  };
+  const std::vector<host::testing::Write> log = host::testing::WriteLog(work);
+  ASSERT_GT(log.size(), 10u);
+  ASSERT_EQ(WritesOf(company, us), all);
+  std::vector<int> kills;
+  for (std::size_t i = 0; i < log.size(); ++i)
+    if (log[i].kind == host::db::WriteKind::kCommit) kills.push_back(static_cast<int>(i) + 1);
+  std::mt19937 random(20261225);
+  std::uniform_int_distribution<int> any(1, static_cast<int>(log.size()));
+  for (int i = 0; i < 8; ++i) kills.push_back(any(random));
+  for (int n : kills) {
+    SCOPED_TRACE(n);
+    snapshot.Restore();
+    ASSERT_EQ(host::testing::RunKilledAtWrite(n, work), host::testing::KilledOutcome::kKilled);
+    const ReversalWrites left = WritesOf(company, us);
+    EXPECT_TRUE(left == none || left == all) << left;
+    if (left == none) {
+      ASSERT_TRUE(work());
+      EXPECT_EQ(WritesOf(company, us), all);
+    }
   }
 }
 

@@ -83,10 +83,12 @@ TEST(RecordViews, CardNumbersAreSealedAtRest) {
 // difference, status back and forth, rows not posted refused with 36002),
 // command 2's audit row alone, a failing bank update taking everything
 // back, a user without the reconcile right changing nothing, and a second
-// user's change over the first one's refused as a change by another user.
+// user's change over the first one's refused as a change by another user;
+// a transaction that is not stored refused with 36003 naming it.
 TEST(TransactionHeader, ReconciliationChangesAreWholeAndNeedTheRight) {
   RunScript("reconcile/amounts");
   RunScript("reconcile/bank_refused");
+  RunScript("reconcile/missing_row");
   RunScript("reconcile/no_right");  // the clerk in a session of its own
   RunScript("reconcile/two_users");  // a second user who read it before the first one's change
 }

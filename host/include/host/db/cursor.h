@@ -59,6 +59,8 @@ struct sqlite3_stmt;
 
 namespace host::db {
 
+struct SeekShape;
+
 class Cursor {
  public:
   // The table must outlive the cursor.
@@ -118,10 +120,10 @@ class Cursor {
 
  private:
   struct WhereStatements;
-  sqlite3_stmt* SeekStatement(int key, bool descending, int fixed, bool after, bool bounded,
-                              bool use_where, Status* s);
+  sqlite3_stmt* SeekStatement(const SeekShape& shape, bool use_where, Status* s);
   Status Fill(int key, bool descending, int fixed, const std::uint8_t* values, bool after,
               bool bounded, bool use_where, int limit);
+  Status FillPart(const SeekShape& shape, const std::uint8_t* values, bool use_where, int limit);
   Status Take(std::uint8_t* record, bool lock, bool* took);
   Status Position(int key, bool descending, int fixed, std::uint8_t* record, bool lock,
                   bool use_where, Status none, bool bounded = false);

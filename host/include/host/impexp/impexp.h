@@ -24,11 +24,13 @@
 //
 // Before it reads or writes anything a run checks the right it was given on
 // the session ("ADMIN" holds every right); a run without a right is
-// refused. An import parses the whole file first and refuses it, naming the
-// line, when a line does not parse, names a view or field not added, or holds
-// a row whose parent row is not in the file; then it puts every row through
-// its view with verified puts inside one transaction of the company link,
-// and any refusal rolls everything back. An export writes beside the final
+// refused. An import reads the file a record at a time inside one
+// transaction of the company link, putting every row through its view with
+// verified puts as soon as the rows saved with it have been read; a line
+// that does not parse, names a view or field not added, or holds a row whose
+// parent row is not before it refuses the file, naming the line, and any
+// refusal (the file's or a view's) rolls everything back. A file larger than
+// kImportSizeLimit is refused before anything is read. An export writes beside the final
 // name and renames the file when it is complete. Every refusal is posted to
 // the session's error list, after what the views posted.
 //
@@ -58,6 +60,13 @@ inline constexpr std::int32_t kRows = 1;
 inline constexpr std::int32_t kUpdate = 2;
 inline constexpr std::int32_t kRoot = 4;
 inline constexpr std::int32_t kWithParent = 8;
+
+// The largest file an import reads (bytes), as the statement readers bound
+// theirs: a batch of a busy month is a few megabytes; anything near this is
+// not a batch. A larger file is refused whole, naming it, before anything is
+// read. The rows are read a record at a time, so what an import holds does
+// not grow with the file.
+inline constexpr std::uint64_t kImportSizeLimit = 64ull << 20;
 
 // Result codes of a run.
 inline constexpr std::int32_t kResultSuccess = 0;
@@ -101,9 +110,10 @@ class ImportExport {
   std::int32_t ExportWithDialog(ui::Desktop& desktop, std::int32_t owner = 0);
   std::int32_t ImportWithDialog(ui::Desktop& desktop, std::int32_t owner = 0);
   // Runs the import script at `path` (a record file) without a dialog, as
-  // Import does; a script that is missing, no regular file, unreadable, or
-  // no record file (it does not parse, or does not begin with the file's
-  // mark) answers kResultScriptInvalid with nothing written.
+  // Import does; a script that is missing, no regular file, unreadable,
+  // larger than kImportSizeLimit, or no record file (it does not parse, or
+  // does not begin with the file's mark) answers kResultScriptInvalid with
+  // nothing written.
   std::int32_t RunScript(const std::string& path);
 
   std::int32_t result() const { return result_; }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,5 +40,22 @@ struct Record {
 // value is not closed, a closing quote is followed by anything but a comma
 // or the line's end, or the text does not end with a line feed.
 bool ParseRecords(std::string_view text, std::vector<Record>* out, std::string* error);
+
+// The records of a stream, one at a time, read as ParseRecords reads a text:
+// a file of any length is read holding one record.
+class RecordReader {
+ public:
+  explicit RecordReader(std::istream& in) : in_(in) {}
+  // The next record: true; false at the end of the stream (error() empty)
+  // or at a record that does not parse (error() names its line, as
+  // ParseRecords does, and every later call answers false).
+  bool Next(Record* out);
+  const std::string& error() const { return error_; }
+
+ private:
+  std::istream& in_;
+  std::size_t line_ = 1;
+  std::string error_;
+};
 
 }  // namespace host::impexp

@@ -38,4 +38,13 @@ Status LookupRate(const CompanyData& data, std::string_view functional,
 bool RateWithinSpread(const core::Decimal& rate, const core::Decimal& table_rate,
                       const core::Decimal& spread);
 
+// The rate that converts `source_amount` into `functional_amount` by
+// `operation` (multiply: functional / source; divide: source / functional),
+// rounded half away from zero to 7 decimals. kInvalidValue when either
+// amount is zero, the two differ in sign (no positive rate joins them), the
+// operation is unknown, or the rate rounds to zero; kOverflow when it does
+// not fit a rate field (8 bytes, 7 decimals). *rate untouched on failure.
+Status DeriveRate(const core::Decimal& source_amount, const core::Decimal& functional_amount,
+                  RateOperation operation, core::Decimal* rate);
+
 }  // namespace host::services

@@ -11,6 +11,8 @@
 // wait for the parent.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,5 +49,14 @@ struct Write {
 // child without a kill; empty when the work failed. A test picks the n of
 // RunKilledAtWrite from it: the first write of a table, the last commit.
 std::vector<Write> WriteLog(const std::function<bool()>& work);
+
+// A child process that runs `hold` (true when it holds what it took: a
+// lock, a view left open) and then waits to be killed, keeping what `hold`
+// left alive: its pid once it holds, or -1 (the child then killed and
+// reaped). EndHolder kills it.
+pid_t HoldInAnotherProcess(const std::function<bool()>& hold);
+
+// Kills the holder and reaps it; true when it ended by the signal.
+bool EndHolder(pid_t holder);
 
 }  // namespace host::testing

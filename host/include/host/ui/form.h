@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -104,10 +105,16 @@ class Form : public Control {
  private:
   friend class Control;
   void Adopt(std::unique_ptr<Control> control);
+  // The controls of `name` (any case), or null.
+  const std::vector<Control*>* Named(std::string_view name) const;
 
   Desktop* desktop_;
   ErrorState errors_;
   std::vector<std::unique_ptr<Control>> controls_;
+  // The controls by upper-cased name, in the order added (an array's
+  // elements under its one name): filled as controls are adopted, so a
+  // look-up upper-cases the name asked for and nothing else.
+  std::unordered_map<std::string, std::vector<Control*>> by_name_;
   bool initialized_ = false;
   bool loaded_ = false;
   bool modal_ = false;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -28,6 +29,19 @@ const std::string kEntry2 = kBatch2 + " AND ENTRYNO = " + Code("00002", 5);
 const std::string kTdBank = "BANKCODE = " + Code("TDBANK", 12);
 const std::string k1001 = kTdBank + " AND REFERENCE = " + Code("        1001", 12);
 const std::string k1002 = kTdBank + " AND REFERENCE = " + Code("        1002", 12);
+// Transaction 1001 itself (its reversal carries its reference too), and
+// whether its header and line name the transaction whose line reverses
+// that line.
+const std::string kOriginal1001 =
+    k1001 + " AND UNIQUIFIER = (SELECT MIN(UNIQUIFIER) FROM QMTRHD WHERE " + k1001 + ")";
+const std::string kReversing =
+    "FROM QMTRDT WHERE SWREVERSED = 0 AND REVUNIQ = (SELECT MIN(UNIQUIFIER) FROM QMTRHD WHERE " +
+    k1001 + ")";
+const std::string kReversalLinked =
+    "SELECT (SELECT REVUNIQ FROM QMTRHD WHERE " + kOriginal1001 + ") = (SELECT UNIQUIFIER " +
+    kReversing + "), (SELECT REVUNIQ || '/' || CAST(RVDETAILNO AS TEXT) FROM QMTRDT WHERE " +
+    kOriginal1001 + ") = (SELECT UNIQUIFIER || '/' || CAST(RVDETAILNO AS TEXT) " + kReversing +
+    ")";
 
 struct Expected {
   std::string app;
@@ -86,6 +100,23 @@ void GroupOfOne(const IntegrityCompany& c, const std::string& group_set) {
   c.Sql("UPDATE QMTRHD SET ZQMTMUNIQ = 4, SWUSED = 1, SWPLIN = 1, ZQIMPSTAT = 8 WHERE " + k1001 +
         "; UPDATE QMBANK SET PLINIMP = 250000, PLINMATCH = 250000 WHERE " + kTdBank);
   if (!group_set.empty()) c.Sql("UPDATE QMRIMPMM SET " + group_set);
+}
+
+// Transaction 1001 reversed through the reversal view (a view script), its
+// reversal then left unlinked as a run stopped between its commit and its
+// links left it: the reversed header and line name nothing.
+void UnlinkedReversalOf1001(const IntegrityCompany& c) {
+  const std::string u = c.Rows("SELECT UNIQUIFIER FROM QMTRHD WHERE " + k1001);
+  const std::string script = c.path() + ".reverse.qms";
+  std::ofstream(script) << "open r QM0054\nput r BANKCODE TDBANK\nput r REFERENCE \"        1001\"\n"
+                           "put r UNIQUIFIER " << u << "put r PROCESSCMD 1\nprocess r\nexpect 0\n"
+                           "put r REASON Returned\nput r PROCESSCMD 4\nprocess r\nexpect 0\n";
+  const auto run = Shell(Qm() + " run " + ShellQuote(script) + " --company " +
+                         ShellQuote(c.path()) + " --date 2026-03-02");
+  ASSERT_EQ(run.exit, 0) << run.output;
+  ASSERT_EQ(c.Rows(kReversalLinked), "1|1\n");
+  c.Sql("UPDATE QMTRDT SET REVUNIQ = 0, RVDETAILNO = " + Code("", 10) + " WHERE " +
+        kOriginal1001 + "; UPDATE QMTRHD SET REVUNIQ = 0 WHERE " + kOriginal1001);
 }
 
 const Case kCases[] = {
@@ -200,6 +231,9 @@ const Case kCases[] = {
      "FIXOPTION = 1",
      {{"QM", 37638, 3, {"TDBANK", "NOSUCH"}}},
      {{"SELECT count(*) FROM QMMSCBK", "0\n"}}},
+    {"ReversalLeftUnlinked", UnlinkedReversalOf1001, "FIXTRANS = 1",
+     {{"QM", 37707, 3, {"TDBANK", "1001"}}},
+     {{kReversalLinked, "1|1\n"}}},
     {"CurrencyAgainstBankServices",
      [](const IntegrityCompany& c) {
        c.Sql("UPDATE BKACCT SET CURNSTMT = CAST('USD' AS BLOB) WHERE BANK = " + Code("TDBANK", 8));
@@ -441,6 +475,20 @@ TEST(Integrity, AFileThatIsNoCompanyAndWrongUsage) {
   EXPECT_EQ(Shell(Qm() + " integrity --company " + ShellQuote(file) + " --repair").exit, 2);
 }
 
+// A fix run of the integrity view `roto_id` on the company at `path`, as
+// `qm integrity --fix` runs it, for a child process to run (and be killed).
+std::function<bool()> FixRun(const std::string& roto_id, const std::string& path) {
+  return [roto_id, path] {
+    auto on = host::testing::SignOnTo(
+        path, "ADMIN", true,
+        host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()));
+    on->on->session().set_run_parameter("integrity fix", "yes");
+    host::client::View view;
+    if (!on->client.Open(roto_id, &view).ok()) return false;
+    return view.Run(QM_OP_PROCESS).ok();
+  };
+}
+
 // A fix run of ZQ0099 killed at each of its writes: the process-log entry
 // it leaves is not taken for a live run by the next run, and the group it
 // was dissolving is dissolved whole or not at all.
@@ -448,17 +496,7 @@ TEST(Integrity, AFixRunKilledAtAnyWriteLeavesEveryRepairWhole) {
   IntegrityCompany original;
   original.Options("");
   GroupOfOne(original, "QMAMOUNT = 300000");
-  const auto work_on = [](const std::string& path) {
-    return [path] {
-      auto on = host::testing::SignOnTo(
-          path, "ADMIN", true,
-          host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>()));
-      on->on->session().set_run_parameter("integrity fix", "yes");
-      host::client::View view;
-      if (!on->client.Open("ZQ0099", &view).ok()) return false;
-      return view.Run(QM_OP_PROCESS).ok();
-    };
-  };
+  const auto work_on = [](const std::string& path) { return FixRun("ZQ0099", path); };
   const int writes = host::testing::CountWrites(work_on(original.path()));
   ASSERT_GT(writes, 0);
   const std::string state =
@@ -478,6 +516,93 @@ TEST(Integrity, AFixRunKilledAtAnyWriteLeavesEveryRepairWhole) {
     EXPECT_EQ(next.Find("ZQ", 37606), nullptr) << n << "\n" << next.output;
     EXPECT_NE(next.Find("ZQ", 37604), nullptr) << n;
   }
+}
+
+// A view script repairs as `qm integrity --fix` does once a fix line sets
+// the run parameter "integrity fix": QM0099 links a reversal again, ZQ0099
+// unlinks a transaction from a missing statement line. Without the line (or
+// with "fix no") both only report.
+TEST(Integrity, AViewScriptRepairsAfterAFixLine) {
+  const std::string missing_line =
+      "SELECT SWPLIN, PLINUNIQ FROM QMTRHD WHERE " + k1002;
+  for (const char* fix : {"", "fix no\n", "fix yes\n"}) {
+    SCOPED_TRACE(fix);
+    IntegrityCompany company;
+    company.Options("FIXTRANS = 1");
+    UnlinkedReversalOf1001(company);
+    company.Sql("UPDATE QMTRHD SET SWPLIN = 1, PLINUNIQ = 55 WHERE " + k1002);
+    const std::string script = company.path() + ".check.qms";
+    std::ofstream(script) << fix
+                          << "open q QM0099\nprocess q\nexpect 0\nexpect message 37707\n"
+                             "open z ZQ0099\nprocess z\nexpect 0\nexpect message 37618\n";
+    const auto run = Shell(Qm() + " run " + ShellQuote(script) + " --company " +
+                           ShellQuote(company.path()));
+    EXPECT_EQ(run.exit, 0) << run.output;
+    const bool repaired = std::string(fix) == "fix yes\n";
+    EXPECT_EQ(company.Rows(kReversalLinked), repaired ? "1|1\n" : "0|0\n");
+    EXPECT_EQ(company.Rows(missing_line), repaired ? "0|1\n" : "1|55\n");
+  }
+}
+
+// A QM0099 fix run repairing in two checks (the next batch number, a batch
+// left in posting), killed at each of its writes: both repairs or neither,
+// never the first check's alone; its process-log entry shows as ended
+// without finishing, and the next run repairs what is left.
+TEST(Integrity, AFixRunKilledAtAnyWriteRepairsAllOrNothing) {
+  const auto inject = [](const IntegrityCompany& c) {
+    c.Options("FIXOPTION = 1, FIXBATCH = 1");
+    c.Sql("UPDATE QMOPTIO SET NBTCHNUM = 7; UPDATE QMBCTL SET STATUS = 5 WHERE " + kBatch2);
+  };
+  const auto work_on = [](const std::string& path) { return FixRun("QM0099", path); };
+  const std::string state =
+      "SELECT (SELECT NBTCHNUM FROM QMOPTIO), (SELECT STATUS FROM QMBCTL WHERE " + kBatch2 + ")";
+  int writes = 0;
+  {
+    IntegrityCompany counted;
+    inject(counted);
+    writes = host::testing::CountWrites(work_on(counted.path()));
+    ASSERT_GT(writes, 1);
+    ASSERT_EQ(counted.Rows(state), "3|1\n");
+  }
+  for (int n = 1; n <= writes; ++n) {
+    SCOPED_TRACE(n);
+    IntegrityCompany company;
+    inject(company);
+    ASSERT_EQ(host::testing::RunKilledAtWrite(n, work_on(company.path())),
+              host::testing::KilledOutcome::kKilled);
+    const std::string after = company.Rows(state);
+    EXPECT_TRUE(after == "7|5\n" || after == "3|1\n") << after;
+    const auto log = Shell(Qm() + " log --company " + ShellQuote(company.path()));
+    EXPECT_NE(log.output.find("\tQMINTCK\t"), std::string::npos) << log.output;
+    EXPECT_EQ(log.output.find("\trunning\t"), std::string::npos) << log.output;
+    EXPECT_NE(log.output.find("\tended without finishing\t"), std::string::npos) << log.output;
+    const Report next = company.Check(true);
+    EXPECT_EQ(next.Find("QM", 37691), nullptr) << next.output;
+    EXPECT_EQ(next.exit, 0) << next.output;
+    EXPECT_EQ(company.Rows(state), "3|1\n");
+  }
+}
+
+// `qm log` (another process) shows the entry of a run whose session lives
+// as running, and the same entry as ended without finishing once the
+// session is gone without ending it.
+TEST(Integrity, ALogEntryOfAGoneRunIsShownEndedWithoutFinishing) {
+  IntegrityCompany company;
+  const auto log = [&] {
+    return Shell(Qm() + " log --company " + ShellQuote(company.path())).output;
+  };
+  {
+    auto on = host::testing::SignOnTo(company.path(), "ADMIN");
+    std::int32_t entry = 0;
+    ASSERT_EQ(on->on->session().process_log().Add({"Left running", "SAMLTD", "QMTEST  ", 0, 0},
+                                                  &entry),
+              0);
+    EXPECT_NE(log().find("\tQMTEST\tSAMLTD\trunning\tLeft running"), std::string::npos)
+        << log();
+  }
+  EXPECT_NE(log().find("\tQMTEST\tSAMLTD\tended without finishing\tLeft running"),
+            std::string::npos)
+      << log();
 }
 
 }  // namespace

@@ -12,11 +12,9 @@
 // Locks are the session's (Session::locks()): re-entrant and counted per
 // session, refused at once to another session, freed when the session ends.
 // A session opened without a lock file cannot lock: its calls answer
-// kHostFailure. A lock refused because another session holds it leaves the
-// host's error in the session's list, naming the resource as it counts
-// (without the company ID): 'the resource lock "QMPOST" is held by another
-// session'; the caller reports the refusal with its own status (and its own
-// message, where it has one) as well.
+// kHostFailure. A refused lock posts nothing: the routines answer the
+// host's status, and the caller reports the refusal with its own status
+// (and its own message, where it has one), or not at all.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +35,7 @@ std::string ResourceName(std::string_view company_id, std::string_view name);
 
 // Takes `name` for the instance's session, writing the trace lines
 // "Locking Resource: " and the name whatever the outcome. Answers the host's
-// status unchanged: 0 granted, kLockBusy held by another session (the host's
-// error posted, above).
+// status unchanged: 0 granted, kLockBusy held by another session.
 Status ResourceLock(Instance& in, std::string_view name);
 // Gives one count of `name` back (trace "Unlocking Resource: " and the
 // name); kLockNotHeld when the session does not hold it. Inside the
@@ -85,8 +82,8 @@ struct OptionsWait {
 // answered (inside a transaction: when the transaction ends, so that no
 // other session reads the counter before the new value is committed).
 // Answers update's status, or the wait's (kLockTimeout once the bound has
-// passed, with the host's error naming "QM_OPTIONS"; kHostFailure) without
-// running `update`.
+// passed, with the host's error naming "QM_OPTIONS", since no caller knows
+// of the bound; kHostFailure) without running `update`.
 Status OptionsCounterUpdate(Instance& in, const std::function<Status()>& update,
                             const OptionsWait& wait = {});
 

@@ -1,6 +1,8 @@
 // MT940 files: lines typed by a leading ":TAG:"; ":61:" is a transaction,
 // ":86:" continues it, and every statement closes with a ":62F:" or
 // ":62M:" balance.
+#include <algorithm>
+
 #include "../reader_run.h"
 
 namespace qm::matching::statements::detail {
@@ -37,14 +39,19 @@ bool IsAlnum(char c) { return IsUpper(c) || IsDigit(c) || (c >= 'a' && c <= 'z')
 
 // Where the parts of a statement line stand:
 //   ":61:" value date YYMMDD, [entry date MMDD], mark D, C, RD or RC,
-//   [funds code letter], amount (digits, decimal comma), type (a letter and
-//   three characters), reference.
+//   [funds code letter], amount (digits, decimal comma), [blanks], type (a
+//   letter and three characters), reference.
+// Banks write the type short, padded with blanks or not at all ("S   ",
+// "N//", "NIT "): the type is what the line has, and the reference begins
+// after it and the blanks that pad it to its four characters.
 struct StatementLineParts {
-  int value_date = 0, mark = 0, mark_length = 0, amount = 0, amount_length = 0, type = 0;
+  int value_date = 0, mark = 0, mark_length = 0, amount = 0, amount_length = 0;
+  int type = 0, type_length = 0, reference = 0;
 };
 
 // Amounts have at most 15 characters, the decimal comma included.
 constexpr int kMaxAmountLength = 15;
+constexpr int kTypeLength = 4;
 
 // Empty when the line fits, else the part that does not.
 std::string ParseStatementLine(std::string_view l, int at, StatementLineParts* p) {
@@ -77,10 +84,14 @@ std::string ParseStatementLine(std::string_view l, int at, StatementLineParts* p
   p->amount_length = at - p->amount;
   if (p->amount_length == 0 || p->amount_length > kMaxAmountLength)
     return "has no amount that reads.";
+  while (char_at(at) == ' ') ++at;
   p->type = at;
-  if (!IsUpper(char_at(at)) || !IsAlnum(char_at(at + 1)) || !IsAlnum(char_at(at + 2)) ||
-      !IsAlnum(char_at(at + 3)))
-    return "has no transaction type (a letter and three characters).";
+  if (IsUpper(char_at(at))) {
+    p->type_length = 1;
+    while (p->type_length < kTypeLength && IsAlnum(char_at(at + p->type_length))) ++p->type_length;
+  }
+  p->reference = at + p->type_length;
+  while (p->reference < at + kTypeLength && char_at(p->reference) == ' ') ++p->reference;
   return {};
 }
 
@@ -108,6 +119,13 @@ bool PlaceStatementLine(Run& r) {
   if (r.fmt.date.Present()) r.fmt.date = at(p.value_date, 6);
   if (r.fmt.sign.Present()) r.fmt.sign = at(p.mark, p.mark_length);
   if (r.fmt.amountd.Present()) r.fmt.amountd = at(p.amount, p.amount_length);
+  Run::Mt940Line& placed = r.mt940_line;
+  placed.placed = true;
+  placed.full_type = p.type_length == kTypeLength;
+  // The code is the type after its letter; a line without a type has none.
+  placed.code = p.type + (p.type_length > 0 ? 1 : 0);
+  placed.code_length = std::max(p.type_length - 1, 0);
+  placed.reference = p.reference;
   return true;
 }
 

@@ -15,10 +15,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "framework/instance.h"
+#include "framework/system_run.h"
 #include "framework/view_record.h"
 #include "host/core/decimal.h"
 
@@ -57,6 +59,12 @@ class Frame {
   // The process-log scan: an active entry of the same program gives the
   // "another running" message and no entry of its own; else an entry.
   void StartLog();
+  // A run that may repair does all its repairs in one transaction, from
+  // the first check to Finish, which commits them: a run stopped on the
+  // way (killed, the machine down) leaves the company as it found it, and
+  // the next run finds and repairs all of it again. False when the
+  // transaction cannot begin (the run then repairs nothing).
+  bool BeginRepairs();
   // The cancelled lines (stop set) or the meter at 100; the log entry
   // finished (with errors when `failed`), the meter closed, the lock given
   // back.
@@ -96,7 +104,10 @@ class Frame {
   Instance& in_;
   const FrameSpec& spec_;
   std::string company_;
-  bool locked_ = false, meter_ = false;
+  bool locked_ = false, meter_ = false, repairing_ = false;
+  // A fix repairs batches the users' writes may not touch (one left in
+  // posting, say): its writes are a run of the system's own.
+  std::optional<framework::SystemRun> repair_run_;
   std::int32_t entry_ = 0;
   int decimals_ = 2;
   int details_ = 0;

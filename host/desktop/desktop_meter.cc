@@ -1,5 +1,5 @@
 // The desktop's progress form as a meter.
-#include "host/meter/desktop_meter.h"
+#include "host/desktop/desktop_meter.h"
 
 #include <string>
 

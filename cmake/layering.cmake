@@ -1,0 +1,65 @@
+# The layering the build keeps, checked by the test "Layering.Kept":
+# - no source of a host target includes the view framework (host/ is the
+#   layer below views/framework);
+# - no target outside the setup views links setup's helper library
+#   (qm_setup_shared): a target whose folder, or one of whose sources, lies
+#   in host/, screens/, tools/ or another subsystem's views/ folder takes
+#   what it shares with setup from qm_views_shared.
+# The targets are listed once every folder has declared its own.
+function(_qm_layering_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _qm_layering_targets(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(_qm_layering_list)
+  _qm_layering_targets(${CMAKE_SOURCE_DIR} targets)
+  set(lines "")
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(libs ${t} LINK_LIBRARIES)
+    get_target_property(dir ${t} SOURCE_DIR)
+    get_target_property(sources ${t} SOURCES)
+    file(RELATIVE_PATH where ${CMAKE_SOURCE_DIR} ${dir})
+    set(places "${where}/")
+    foreach(s IN LISTS sources)
+      if(IS_ABSOLUTE "${s}")
+        file(RELATIVE_PATH s ${CMAKE_SOURCE_DIR} ${s})
+      else()
+        set(s "${where}/${s}")
+      endif()
+      list(APPEND places "${s}")
+    endforeach()
+    if("qm_setup_shared" IN_LIST libs)
+      foreach(p IN LISTS places)
+        if(p MATCHES "^(host|screens|tools|views/(batch|matching|posting|transactions|glentries|framework|optional))/")
+          string(APPEND lines "${t} links qm_setup_shared (${p})\n")
+          break()
+        endif()
+      endforeach()
+    endif()
+    if(where MATCHES "^host/")
+      foreach(p IN LISTS places)
+        if(p MATCHES "\\.(cc|h)$" AND EXISTS ${CMAKE_SOURCE_DIR}/${p})
+          file(STRINGS ${CMAKE_SOURCE_DIR}/${p} uses REGEX "^#include \"framework/")
+          if(uses)
+            string(APPEND lines "${t} includes the view framework (${p})\n")
+          endif()
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/layering-breaches.txt "${lines}")
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _qm_layering_list)
+
+add_test(NAME Layering.Kept
+  COMMAND ${CMAKE_COMMAND} -DLIST=${CMAKE_BINARY_DIR}/layering-breaches.txt
+          -P ${CMAKE_SOURCE_DIR}/cmake/layering_check.cmake)
