@@ -78,6 +78,14 @@ DesktopApp::DesktopApp(AppOptions options)
   // browsed too: its Download History shows a download's folder there.
   std::vector<std::string> folders{host::report::DefaultDirectory()};
   if (!options_.settings.program_folder.empty()) folders.push_back(options_.settings.program_folder);
+  // The company's folder too (the statement files a user imports lie
+  // beside it): file dialogs naming no folder open there.
+  const std::string company_folder =
+      std::filesystem::absolute(options_.settings.company).parent_path().string();
+  if (!options_.settings.company.empty()) {
+    folders.push_back(company_folder);
+    answerer_.set_home_folder(company_folder);
+  }
   ui_.set_file_folders(std::move(folders));
 }
 

@@ -1167,7 +1167,18 @@
       path.value = (q.dialog.folder ? q.dialog.folder + "/" : "") + (q.dialog.file || "");
       const ok = make("button", "qm-answer", "OK");
       ok.dataset.answer = "ok";
-      ok.addEventListener("click", () => answer({ question: q.number, confirmed: true, path: path.value }));
+      // A path the desktop cannot take is refused with why; the dialog
+      // stays for another.
+      const why = make("p", "qm-dialog-why");
+      why.hidden = true;
+      ok.addEventListener("click", () =>
+        answer({ question: q.number, confirmed: true, path: path.value }).then(async (r) => {
+          if (r.status !== 409) return;
+          const body = await r.json().catch(() => ({}));
+          why.textContent = body.error || "";
+          why.hidden = !why.textContent;
+          path.focus();
+        }));
       const cancel = make("button", "qm-answer", "Cancel");
       cancel.dataset.answer = "cancel";
       cancel.addEventListener("click", () => answer({ question: q.number, confirmed: false }));
@@ -1175,6 +1186,7 @@
       if (q.dialog.kind === "open" || q.dialog.kind === "save") {
         box.append(path);
         box.append(...folderList(q.dialog, path));
+        box.append(why);
       }
       box.append(buttons);
     }

@@ -3500,5 +3500,110 @@ TEST(Browser, EveryScreenOpenedAtStartIsServedAndEndsOnSigterm) {
   EXPECT_TRUE(desk.EndsOnSignal(std::chrono::seconds(2)));
 }
 
+
+// Calculate on Bank Reconciliation shows the calculator with the marked
+// total and its buttons; a window wider than the room beside the desktop
+// list (the statement history) opens in view and in front.
+TEST(Browser, CalculateShowsItsFieldsAndAWideWindowOpensInView) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  ASSERT_TRUE(env.made);
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  Browser b(env.profile.path());
+  ASSERT_TRUE(b.ok()) << "no WebDriver session";
+  b.Go(desk.url());
+  const std::string screen = "[data-form=\"AccpacQM6100UICtrl\"] ";
+  ASSERT_TRUE(b.Click(ScreenButton("QM6100")));
+  const std::string code = screen + "[data-control=\"fecQMBANK_BANKCODE\"] input";
+  ASSERT_FALSE(b.Find(code).empty());
+  ASSERT_TRUE(b.Keys(code, std::string("TDBANK") + kTabKey));
+  ASSERT_FALSE(b.Find(screen + "[data-control=\"avlcQMTRHD\"] td[data-row=\"1\"]").empty());
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"QM8_CALC\"]"));
+  const std::string calculator = "[data-form=\"frmCalculator\"] ";
+  const std::string value = calculator + "[data-control=\"txtValue\"]";
+  ASSERT_FALSE(b.Find(value).empty());
+  EXPECT_EQ(b.Script("const e = document.querySelector('" + value +
+                     "'); const r = e.getBoundingClientRect(); return r.width > 100 && r.height > 10;"),
+            true);
+  EXPECT_TRUE(b.Until([&] { return !b.Value(value).empty(); }));
+  EXPECT_EQ(b.Text(calculator + "[data-control=\"cmdOK\"]"), "OK");
+  b.Screenshot("qmdesk_calculator");
+  ASSERT_TRUE(b.Click(calculator + "[data-control=\"cmdOK\"]"));
+  ASSERT_TRUE(b.Gone(calculator));
+
+  // The history, wider than the room beside the list: in view, in front.
+  ASSERT_TRUE(b.Click(ScreenButton("QM6207")));
+  const std::string history = "[data-form=\"AccpacQM6207UICtrl\"]";
+  ASSERT_FALSE(b.Find(history + " .qm-caption").empty());
+  EXPECT_TRUE(b.Until([&] {
+    return b.Script("const w = document.querySelector('" + history +
+                    "'); const r = w.getBoundingClientRect(); const t = w.querySelector('.qm-caption');"
+                    " const c = t.getBoundingClientRect();"
+                    " const at = document.elementFromPoint(c.left + 2, c.top + c.height / 2);"
+                    " return r.left >= 0 && r.right <= document.documentElement.clientWidth &&"
+                    " r.top >= 0 && r.top < innerHeight && at !== null && w.contains(at);") == true;
+  }));
+  b.Screenshot("qmdesk_wide_window_in_view");
+}
+
+
+// The statement file's dialog opens in the company's folder (no file named
+// yet) and takes a path typed there, outside the report folder; a path it
+// cannot take is refused with why and the dialog stays; Cancel changes
+// nothing.
+TEST(Browser, TheFileDialogTakesATypedPathOutsideTheReportFolder) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms"});
+  ASSERT_TRUE(env.made);
+  // The bank's format is a script: the dialog lists scripts first.
+  const std::string statement = (fs::path(env.dir.path()) / "march.xml").string();
+  std::ofstream(statement) << "<statement/>\n";
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  Browser b(env.profile.path());
+  ASSERT_TRUE(b.ok()) << "no WebDriver session";
+  b.Go(desk.url());
+  const std::string screen = "[data-form=\"AccpacQM6200UICtrl\"] ";
+  const std::string file = screen + "[data-control=\"fecQMPLIN_IMPORTFILE\"] input";
+  const std::string browse = screen + "[data-control=\"App_ImpBrowse_Button\"]";
+  const std::string dialog = "[data-question=\"dialog\"] ";
+  ASSERT_TRUE(b.Click(ScreenButton("QM6200")));
+  // The first run's notices, then a bank for the file.
+  for (const char* notice : {"This is the first time", "New bank formats added"}) {
+    ASSERT_TRUE(b.Until([&] {
+      return b.Text("[data-question=\"errors\"]").find(notice) != std::string::npos;
+    })) << notice;
+    ASSERT_TRUE(b.Click("[data-answer=\"close\"]"));
+  }
+  ASSERT_TRUE(b.Gone("[data-question=\"errors\"]"));
+  ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMPLIN_BANKCODE\"] input", "TDBANK"));
+  ASSERT_FALSE(b.Find(file).empty());
+  ASSERT_TRUE(b.WaitProperty(browse, "disabled", false));
+  ASSERT_TRUE(b.Click(browse));
+  ASSERT_FALSE(b.Find(dialog + "input.qm-text").empty());
+  // It opens in the company's folder, listing the statement there.
+  EXPECT_EQ(b.Value(dialog + "input.qm-text").rfind(env.dir.path().string(), 0), 0u)
+      << b.Value(dialog + "input.qm-text");
+  EXPECT_TRUE(b.Until([&] { return b.Text(dialog + ".qm-files").find("march.xml") != std::string::npos; }));
+  // A path it cannot take: why, and the dialog stays.
+  ASSERT_TRUE(Replace(b, dialog + "input.qm-text", "/nowhere/march.xml"));
+  ASSERT_TRUE(b.Click(dialog + "[data-answer=\"ok\"]"));
+  EXPECT_TRUE(b.Until([&] { return b.Text(dialog + ".qm-dialog-why").find("/nowhere/march.xml") != std::string::npos; }))
+      << b.Text(dialog + ".qm-dialog-why");
+  b.Screenshot("qmdesk_file_dialog_refused");
+  ASSERT_TRUE(Replace(b, dialog + "input.qm-text", statement));
+  ASSERT_TRUE(b.Click(dialog + "[data-answer=\"ok\"]"));
+  ASSERT_TRUE(b.Gone("[data-question=\"dialog\"]"));
+  EXPECT_TRUE(b.Until([&] { return b.Value(file) == statement; })) << b.Value(file);
+  // Cancelled, the file stays.
+  ASSERT_TRUE(b.Click(browse));
+  ASSERT_FALSE(b.Find(dialog + "input.qm-text").empty());
+  EXPECT_EQ(b.Value(dialog + "input.qm-text"), statement);
+  ASSERT_TRUE(b.Click(dialog + "[data-answer=\"cancel\"]"));
+  ASSERT_TRUE(b.Gone("[data-question=\"dialog\"]"));
+  EXPECT_EQ(b.Value(file), statement);
+}
+
 }  // namespace
 }  // namespace qmdesk
