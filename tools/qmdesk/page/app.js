@@ -699,6 +699,30 @@
     if (e.qmWide) e.style.width = "max-content";
   }
 
+  // A list box shows its widest item whole: where the item is wider than
+  // the box (beside its arrow), the box's font is made smaller to fit, to
+  // no less than 11 px. Measured once shown, and again only when the items,
+  // the size or the font change.
+  const LIST_ARROW = 24;
+  let measure = null;
+  function fitList(e, c) {
+    const seen = (c.items || []).join("\n") + "|" + c.width + "|" + JSON.stringify(c.font || null);
+    if (e.qmListSeen !== seen && e.offsetParent !== null) {
+      e.qmListSeen = seen;
+      e.qmListSize = "";
+      e.style.fontSize = c.font ? c.font.size + "pt" : "";
+      if (!measure) measure = document.createElement("canvas").getContext("2d");
+      const style = getComputedStyle(e);
+      measure.font = style.font;
+      const widest = Math.max(0, ...(c.items || []).map((t) => measure.measureText(t).width));
+      const room = e.clientWidth - LIST_ARROW;
+      if (room > 0 && widest > room) {
+        e.qmListSize = Math.max(11, Math.floor(parseFloat(style.fontSize) * room / widest)) + "px";
+      }
+    }
+    if (e.qmListSize) e.style.fontSize = e.qmListSize;
+  }
+
   function updateControl(e, c) {
     e.style.left = px(c.left);
     e.style.top = px(c.top);
@@ -756,6 +780,7 @@
           }
           if (focused !== e.qmList) e.qmList.value = c.text;
           e.qmList.disabled = !c.enabled;
+          fitList(e.qmList, c);
         }
         if (c.style === "check") {
           e.qmCheck.checked = c.text === "1" || c.text === "True";
@@ -808,6 +833,9 @@
       case "AccpacFrame":
       case "PictureBox":
         e.firstChild.textContent = plain(c.caption);
+        // A caption sits on the frame's top edge; a frame at the top of its
+        // window keeps it within the window.
+        e.firstChild.style.top = px(-Math.min(8 * TWIPS, Math.max(0, c.top)));
         break;
       case "ListBox":
         if (e.qmSearch) {
@@ -833,6 +861,7 @@
         }
         if (focused !== e) e.value = c.text;
         e.disabled = !c.enabled;
+        if (c.kind === "ComboBox") fitList(e, c);
         // A list has no caption: the label named "lbl" and its name is its.
         const label = current.controls.find((l) => l.form === c.form && l.name === "lbl" + c.name);
         if (label) e.setAttribute("aria-label", plain(label.caption));
@@ -1258,6 +1287,8 @@
     // Labels of windows put on the page by this draw are measured now.
     for (const e of elements.values()) {
       if (e.qmControl && e.qmControl.kind === "Label" && e.qmFitted === undefined) fitLabel(e, e.qmControl);
+      if (e.qmControl && e.qmControl.kind === "ComboBox" && e.qmListSeen === undefined) fitList(e, e.qmControl);
+      if (e.qmList && !e.qmList.hidden && e.qmList.qmListSeen === undefined) fitList(e.qmList, e.qmControl);
     }
     fitDesk();
     for (const o of [...root.qmModal.children]) {

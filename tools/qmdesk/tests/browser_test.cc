@@ -1985,18 +1985,10 @@ TEST(Browser, AStatementIsImportedMatchedAndBatchedInTheEditor) {
                                           host::testing::ShellQuote(company));
     ASSERT_EQ(run.exit, 0) << run.output;
   }
-  // The statement file in the desktop's file folder: the report folder,
-  // made this test's own.
-  const std::string reports = host::report::DefaultDirectory();
-  const fs::path folder = env.dir.path() / "files";
-  fs::create_directories(folder);
-  host::report::SetDefaultDirectory(folder.string());
-  struct Restored {
-    std::string folder;
-    ~Restored() { host::report::SetDefaultDirectory(folder); }
-  } restored{reports};
+  // The statement file beside the company, where the file dialog opens
+  // while the field names no file.
   const std::string file_name = "statement.csv";
-  fs::copy_file(fs::path(QM_SOURCE_DIR) / "modules/sample/statement.csv", folder / file_name);
+  fs::copy_file(fs::path(QM_SOURCE_DIR) / "modules/sample/statement.csv", env.dir.path() / file_name);
   RunningDesk desk(env.options);
   ASSERT_FALSE(desk.url().empty()) << desk.error();
   {
@@ -3460,8 +3452,11 @@ class DeskProcess {
 // qmdesk ends on SIGTERM within 2 s whatever the screen waits for.
 TEST(Browser, EveryScreenOpenedAtStartIsServedAndEndsOnSigterm) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms"});
+  // A company not yet set up: screens tell so while they start.
+  DemoDesk env({});
   ASSERT_TRUE(env.made);
+  Browser b(env.profile.path());
+  ASSERT_TRUE(b.ok()) << "no WebDriver session";
   std::vector<std::string> asking;
   for (const ScreenEntry& screen : BuiltScreens(host::services::LanguageLibraries(""))) {
     SCOPED_TRACE(screen.program_id);
@@ -3470,34 +3465,33 @@ TEST(Browser, EveryScreenOpenedAtStartIsServedAndEndsOnSigterm) {
     // Served before the screen opens: its window, or the box it asks while
     // it starts, comes with a later snapshot.
     json s;
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + kWait;
+    Clock::time_point shown_at{};
     do {
       s = desk.Snapshot();
       ASSERT_TRUE(s.is_object());
-      if (s["question"].is_object() || s["forms"].size() >= 2) break;
+      if (s["question"].is_object()) break;
+      // Its window comes first, a box it asks as it starts a moment later.
+      if (s["forms"].size() >= 2 && shown_at == Clock::time_point{}) shown_at = Clock::now();
+      if (shown_at != Clock::time_point{} && Clock::now() - shown_at > std::chrono::seconds(2)) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (std::chrono::steady_clock::now() < deadline);
-    if (s["question"].is_object()) asking.push_back(screen.program_id);
-    else EXPECT_GE(s["forms"].size(), 2u) << s["forms"].dump();
+    } while (Clock::now() < deadline);
+    if (s["question"].is_object()) {
+      // The box is on the page; the run ends on SIGTERM with it open.
+      asking.push_back(screen.program_id);
+      b.Go(desk.url());
+      EXPECT_FALSE(b.Find("[data-question] .qm-box-buttons button").empty());
+      if (asking.size() == 1) b.Screenshot("qmdesk_open_with_start_box");
+    } else {
+      EXPECT_GE(s["forms"].size(), 2u) << s["forms"].dump();
+    }
     EXPECT_TRUE(desk.EndsOnSignal(std::chrono::seconds(2)));
   }
   std::string list;
   for (const auto& p : asking) list += p + " ";
   std::cout << "screens asking while they start: " << list << "\n";
-  ASSERT_FALSE(asking.empty());
-
-  // One of them in the browser: its box is on the page; the run ends on
-  // SIGTERM with the box open.
-  DeskProcess desk(env.options, asking.front());
-  ASSERT_FALSE(desk.url().empty());
-  {
-    Browser b(env.profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    ASSERT_FALSE(b.Find("[data-question]").empty());
-    b.Screenshot("qmdesk_open_with_start_box");
-  }
-  EXPECT_TRUE(desk.EndsOnSignal(std::chrono::seconds(2)));
+  EXPECT_FALSE(asking.empty());
 }
 
 
@@ -3603,6 +3597,115 @@ TEST(Browser, TheFileDialogTakesATypedPathOutsideTheReportFolder) {
   ASSERT_TRUE(b.Click(dialog + "[data-answer=\"cancel\"]"));
   ASSERT_TRUE(b.Gone("[data-question=\"dialog\"]"));
   EXPECT_EQ(b.Value(file), statement);
+}
+
+// The labels of a window whose text does not show whole: each caption's
+// text measured against the label and every box around it that clips
+// (the window's body, a frame, the label itself), as "form: text".
+constexpr char kCutLabels[] = R"js(
+  const cut = [];
+  for (const w of document.querySelectorAll('.qm-window[data-form]')) {
+    if (w.dataset.form === 'frmDesktop') continue;
+    const labels = w.querySelectorAll(
+        '.qm-label, .qm-field-label, .qm-check > span, .qm-frame-caption');
+    for (const e of labels) {
+      const text = e.textContent.trim();
+      if (text === '' || e.getClientRects().length === 0) continue;
+      const range = document.createRange();
+      range.selectNodeContents(e);
+      const t = range.getBoundingClientRect();
+      if (t.width === 0) continue;
+      for (let a = e; a && a !== w; a = a.parentElement) {
+        const style = getComputedStyle(a);
+        if (style.overflowX === 'visible' && style.overflowY === 'visible') continue;
+        const r = a.getBoundingClientRect();
+        if (t.left < r.left - 1 || t.right > r.right + 1 || t.top < r.top - 1 || t.bottom > r.bottom + 1) {
+          cut.push(w.dataset.form + ': ' + text + ' (' + Math.round(t.width) + 'x' + Math.round(t.height) +
+                   ' in ' + Math.round(r.width) + 'x' + Math.round(r.height) + ')');
+          break;
+        }
+      }
+    }
+    // A list box shows its chosen item whole (beside its drop-down arrow).
+    for (const e of w.querySelectorAll('select.qm-list:not(.qm-listbox)')) {
+      if (e.getClientRects().length === 0 || e.selectedIndex < 0) continue;
+      const text = e.options[e.selectedIndex].text;
+      const c = document.createElement('canvas').getContext('2d');
+      c.font = getComputedStyle(e).font;
+      const need = c.measureText(text).width + 24;
+      if (need > e.clientWidth + 1) {
+        cut.push(w.dataset.form + ': ' + text + ' (' + Math.round(need) + ' in ' + e.clientWidth + ')');
+      }
+    }
+  }
+  return cut;
+)js";
+
+// Every screen of the screen table at 1280 x 800, opened by --open (a box
+// it asks while it starts answered by its first button): no label of its
+// windows, on each of their tabs, has its text cut.
+TEST(Browser, NoLabelOfAnyScreenIsCutAt1280By800) {
+  QM_SKIP_WITHOUT_BROWSER();
+  // A ready batch, so that Post Batches stays open.
+  DemoDesk env({"setup.qms", "batch.qms"});
+  ASSERT_TRUE(env.made);
+  Browser b(env.profile.path());
+  ASSERT_TRUE(b.ok()) << "no WebDriver session";
+  b.Session("POST", "/window/rect", {{"width", 1280}, {"height", 800}});
+  std::vector<std::string> cut, windowless;
+  const std::string count_windows =
+      "return document.querySelectorAll('.qm-window[data-form]:not([data-form=\"frmDesktop\"])').length;";
+  for (const ScreenEntry& screen : BuiltScreens(host::services::LanguageLibraries(""))) {
+    SCOPED_TRACE(screen.program_id);
+    DeskProcess desk(env.options, screen.program_id);
+    ASSERT_FALSE(desk.url().empty());
+    b.Go(desk.url());
+    // Boxes asked while it starts are answered until its window stands
+    // alone for a moment.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int quiet = 0;
+    std::string boxes;
+    while (std::chrono::steady_clock::now() < deadline && quiet < 10) {
+      const json answered = b.Script(
+          "const q = document.querySelector('[data-question]');"
+          " if (!q) return null; const t = q.textContent;"
+          " q.querySelector('.qm-box-buttons button').click(); return t;");
+      if (answered.is_string()) boxes += answered.get<std::string>() + " ";
+      quiet = answered.is_string() || b.Script(count_windows) == 0 ? 0 : quiet + 1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (b.Script(count_windows) == 0) {
+      // A screen may close after the box it asks (G/L Accounts while the
+      // general ledger keeps them); one that shows nothing at all is a fault.
+      std::cout << screen.program_id << " closed after: " << boxes << "\n";
+      if (boxes.empty()) windowless.push_back(screen.program_id);
+      continue;
+    }
+    // Each tab of each window in turn (the first tab shown again last).
+    const json tabs = b.Script("return document.querySelectorAll('.qm-window .qm-tab').length;");
+    const int tab_count = tabs.is_number() ? tabs.get<int>() : 0;
+    for (int tab = 0; tab <= tab_count; ++tab) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      const json found = b.Script(kCutLabels);
+      ASSERT_TRUE(found.is_array()) << found;
+      for (const json& f : found) {
+        const std::string line = screen.program_id + " " + f.get<std::string>();
+        if (std::find(cut.begin(), cut.end(), line) == cut.end()) cut.push_back(line);
+      }
+      if (tab < tab_count) {
+        b.Script("const t = document.querySelectorAll('.qm-window .qm-tab')[" + std::to_string(tab) +
+                 "]; if (t) t.click(); return 1;");
+      }
+    }
+    b.Screenshot("qmdesk_labels_" + screen.program_id);
+    EXPECT_TRUE(desk.EndsOnSignal(std::chrono::seconds(2)));
+  }
+  std::string shown;
+  for (const std::string& line : cut) shown += line + "\n";
+  EXPECT_TRUE(cut.empty()) << shown;
+  std::string none;
+  for (const std::string& p : windowless) none += p + " ";
+  EXPECT_TRUE(windowless.empty()) << "screens showing no window: " << none;
 }
 
 }  // namespace
