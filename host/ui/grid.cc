@@ -96,7 +96,7 @@ void ViewGrid::Refresh() {
   bookmarks_.clear();
   row_ = 0;
   new_row_ = 0;
-  edit_row_ = edit_col_ = 0;
+  edit_row_ = edit_col_ = typed_row_ = typed_col_ = 0;
   if (data_source_ == nullptr || !data_source_->active()) {
     Counted();
     return;
@@ -171,6 +171,7 @@ std::string WithDecimals(const std::string& text, int decimals) {
 
 std::string ViewGrid::CellText(int row, int col) {
   const std::string& stored = FieldText(row, col);
+  if (row == typed_row_ && col == typed_col_) return stored;
   const GridColumn& column = columns_[col - 1];
   const std::string text =
       row == blank_row() ? stored : WithDecimals(stored, column.decimals);
@@ -205,7 +206,7 @@ void ViewGrid::ClearRows() {
   bookmarks_.clear();
   row_ = 0;
   new_row_ = 0;
-  edit_row_ = edit_col_ = 0;
+  edit_row_ = edit_col_ = typed_row_ = typed_col_ = 0;
   refresh_pending_ = false;
   Counted();
 }
@@ -364,7 +365,11 @@ bool ViewGrid::PutCell(int row, int col, const std::string& text) {
   // A value the field cannot hold is refused here in the screen's words,
   // before the view is asked (which would name the data source and field).
   if (const std::string why = Refuses(col, value); !why.empty()) {
-    if (row <= static_cast<int>(rows_.size())) rows_[row - 1][col - 1] = value;
+    if (row <= static_cast<int>(rows_.size())) {
+      rows_[row - 1][col - 1] = value;
+      typed_row_ = row;
+      typed_col_ = col;
+    }
     ReportRefused(*data_source_, form(), name(), why);
     Fire(events::kError);
     return false;
@@ -386,9 +391,12 @@ bool ViewGrid::PutCell(int row, int col, const std::string& text) {
   if (!done) {
     // The cell keeps what was typed, as the field edit control's text does.
     rows_[row - 1][col - 1] = value;
+    typed_row_ = row;
+    typed_col_ = col;
     Fire(events::kError);
     return false;
   }
+  if (typed_row_ == row && typed_col_ == col) typed_row_ = typed_col_ = 0;
   const std::string stored = data_source_->FieldValue(column.field).Text();
   rows_[row - 1][col - 1] = stored;
   if (row != new_row_) {
@@ -572,6 +580,7 @@ void ViewGrid::Cell(CellAction action, int row, int col, std::string_view text) 
     case CellAction::kRestore:
       // What a refused value left in the cell gives way to the record's.
       if (edit_row_ == row && edit_col_ == col) edit_row_ = edit_col_ = 0;
+      if (typed_row_ == row && typed_col_ == col) typed_row_ = typed_col_ = 0;
       if (row == row_ && row <= static_cast<int>(rows_.size()) && data_source_ != nullptr &&
           data_source_->active()) {
         rows_[row - 1][col - 1] = StoredText(columns_[col - 1]);

@@ -402,6 +402,23 @@ TEST_F(LineGrid, TypingWithAMoveOpensTheNextCellOrKeepsARefusedOne) {
   EXPECT_EQ(form_.errors().current().description, said);
   session().errors().Clear();
 
+  // A refused value is shown as typed, not in the column's format (here
+  // the screen's words for a flag), until Escape gives the record's back.
+  grid_.On(events::kCellText, [](Event& e) {
+    if (e.args[3].Text() == "FLAG") e.args[2] = "flag " + e.args[2].Text();
+  });
+  grid_.Refresh();
+  const std::string stored_flag = Shown().cells[0][2];
+  EXPECT_EQ(stored_flag.rfind("flag ", 0), 0u) << stored_flag;
+  user_.Cell("grdLines", CellAction::kTypeDown, 1, 3, "1.5");
+  desktop_.DoEvents();
+  EXPECT_EQ(errors, 2);
+  EXPECT_EQ(Shown().cells[0][2], "1.5");
+  user_.Cell("grdLines", CellAction::kRestore, 1, 3);
+  desktop_.DoEvents();
+  EXPECT_EQ(Shown().cells[0][2], stored_flag);
+  session().errors().Clear();
+
   // A new line: its code, Tab, its name, Tab, its flag and Enter; Enter at
   // the line's end saves it and opens the next blank row's first cell.
   user_.Cell("grdLines", CellAction::kTypeAcross, 3, 1, Code(7));
@@ -417,7 +434,7 @@ TEST_F(LineGrid, TypingWithAMoveOpensTheNextCellOrKeepsARefusedOne) {
   EXPECT_EQ(shown.edit_row, 4);
   EXPECT_EQ(shown.edit_col, 1);
   EXPECT_EQ(grid_.FieldText(3, 3), "5");
-  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(errors, 2);
 }
 
 // A refused value in the screen's words: the caption, the text, the rule.

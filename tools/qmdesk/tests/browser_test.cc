@@ -172,6 +172,7 @@ class Browser {
       const std::string id = Find(css);
       if (id.empty()) return false;
       const json r = Session("POST", "/element/" + id + "/click");
+      last_ = r;
       return r["value"].is_null();
     });
   }
@@ -3706,6 +3707,94 @@ TEST(Browser, NoLabelOfAnyScreenIsCutAt1280By800) {
   std::string none;
   for (const std::string& p : windowless) none += p + " ";
   EXPECT_TRUE(windowless.empty()) << "screens showing no window: " << none;
+}
+
+// Batch Entry's lines typed as a bookkeeper types them: one click on the
+// fresh line's source code, then only keys. Tab goes across to the amount,
+// 250 typed there is 250.00 (what the cell showed is replaced), and Enter
+// goes on to the next cell with the focus kept in the grid's editor. An
+// amount with more decimals than the column shows is refused in the
+// column's heading and the screen's words, the cell left in editing with
+// what was typed.
+TEST(Browser, BatchEntryLinesAreTypedFromTheKeyboard) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms"});
+  ASSERT_TRUE(env.made);
+  env.options.settings.date = {20260302};
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  Browser b(env.profile.path());
+  ASSERT_TRUE(b.ok()) << "no WebDriver session";
+  b.Go(desk.url());
+  const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
+  auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
+  ASSERT_TRUE(b.Click(ScreenButton("QM1200")));
+  ASSERT_FALSE(b.Find(control("fecQMBCTL_BATCHID") + " input").empty());
+  ASSERT_TRUE(b.Click(control("fecQMBCTL_BATCHID") + " .qm-new"));
+  ASSERT_TRUE(Replace(b, control("fecQMBCTL_BANKCODE") + " input", "TDBANK"));
+  ASSERT_TRUE(Replace(b, control("fecQMBTHD_MISCCODE") + " input", "1000"));
+  ASSERT_TRUE(Replace(b, control("fecQMBTHD_REFERENCE") + " input", "R1001"));
+  const std::string grid = control("avlcQMBTDT");
+  const std::vector<std::string> fields = screens::batch_entry::DetailGridFields();
+  auto col = [&](const char* field) {
+    return static_cast<int>(std::find(fields.begin(), fields.end(), field) - fields.begin()) + 1;
+  };
+  auto cell = [&](int row, const char* field) {
+    return grid + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" +
+           std::to_string(col(field)) + "\"]";
+  };
+  // The column of the open editor (0: none).
+  auto editing = [&] {
+    const json c = b.Script("const e = document.querySelector('" + grid +
+                            " input.qm-cell-edit'); return e && document.activeElement === e ?"
+                            " Number(e.closest('td').dataset.col) : 0;");
+    return c.is_number() ? c.get<int>() : 0;
+  };
+  ASSERT_TRUE(b.Click(grid + " tr.qm-blank-row td[data-col=\"" + std::to_string(col("SRCECODE")) + "\"]"))
+      << b.last().dump();
+  ASSERT_TRUE(b.Keys(grid, std::string("RC") + kTabKey));
+  ASSERT_TRUE(b.Until([&] { return editing() > col("SRCECODE"); })) << editing();
+  // Across to the account, then on to the amount.
+  while (editing() != 0 && editing() < col("ACCTID")) ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", kTabKey));
+  ASSERT_TRUE(b.Until([&] { return editing() == col("ACCTID"); })) << editing();
+  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", std::string("4000") + kTabKey));
+  for (int i = 0; i < 8; ++i) {
+    if (!b.Until([&] { return editing() > col("ACCTID"); })) b.Screenshot("qmdesk_batch_entry_keyboard_lost");
+    const int at = editing();
+    ASSERT_NE(at, 0) << "the focus left the grid";
+    if (at == col("DEBITAMT")) break;
+    ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", kTabKey));
+    ASSERT_TRUE(b.Until([&] { return editing() != at; }));
+  }
+  ASSERT_EQ(editing(), col("DEBITAMT"));
+  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", std::string("250") + kEnterKey));
+  EXPECT_TRUE(b.WaitText(cell(1, "DEBITAMT"), "250.00")) << b.Text(cell(1, "DEBITAMT"));
+  EXPECT_TRUE(b.Until([&] { return editing() != 0 && editing() != col("DEBITAMT"); })) << editing();
+  EXPECT_EQ(b.Text(cell(1, "ACCTID")).rfind("4000", 0), 0u) << b.Text(cell(1, "ACCTID"));
+  b.Screenshot("qmdesk_batch_entry_keyboard_line");
+  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", kEscapeKey));
+  ASSERT_TRUE(b.Gone(grid + " input.qm-cell-edit"));
+  EXPECT_TRUE(b.WaitText(cell(1, "DEBITAMT"), "250.00")) << b.Text(cell(1, "DEBITAMT"));
+
+  // Too many decimals: said in the heading's words; the typed text stays.
+  ASSERT_TRUE(b.Click(cell(1, "DEBITAMT")));
+  ASSERT_TRUE(b.Until([&] { return editing() == col("DEBITAMT") ||
+                                   b.Script("return document.querySelector('" + cell(1, "DEBITAMT") +
+                                            "').classList.contains('qm-cursor');") == true; }));
+  if (editing() != col("DEBITAMT")) ASSERT_TRUE(b.Click(cell(1, "DEBITAMT")));
+  ASSERT_TRUE(b.Until([&] { return editing() == col("DEBITAMT"); }));
+  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", std::string("0.00250") + kEnterKey));
+  ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
+  const std::string said = b.Text("[data-question=\"errors\"] .qm-errors");
+  EXPECT_NE(said.find(": 0.00250 has more than 2 decimals"), std::string::npos) << said;
+  EXPECT_EQ(said.find("DEBITAMT"), std::string::npos) << said;
+  EXPECT_EQ(said.find("dsQMBTDT"), std::string::npos) << said;
+  b.Screenshot("qmdesk_batch_entry_amount_refused");
+  ASSERT_TRUE(b.Click("[data-question=\"errors\"] [data-answer=\"close\"]"));
+  EXPECT_TRUE(b.Until([&] { return b.Value(cell(1, "DEBITAMT") + " input.qm-cell-edit") == "0.00250"; }))
+      << b.Value(cell(1, "DEBITAMT") + " input.qm-cell-edit");
+  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", kEscapeKey));
+  EXPECT_TRUE(b.WaitText(cell(1, "DEBITAMT"), "250.00"));
 }
 
 }  // namespace

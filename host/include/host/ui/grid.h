@@ -223,6 +223,10 @@ class ViewGrid : public Control, public DataSource::Bound {
   std::vector<std::vector<CellFormat>> shown_formats_;
   int edit_row_ = 0;
   int edit_col_ = 0;
+  // The cell holding typing its field refused: shown as typed, not in the
+  // column's format, until it is put, restored or the rows are read again.
+  int typed_row_ = 0;
+  int typed_col_ = 0;
   int edit_count_ = 0;
   int row_ = 0;
   int col_ = 0;
