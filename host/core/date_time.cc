@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "host/core/decimal.h"
+#include "host/core/text.h"
 
 namespace host::core {
 namespace {
@@ -28,12 +29,6 @@ bool AllDigits(std::string_view s) {
     if (c < '0' || c > '9') return false;
   }
   return true;
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 int Number(std::string_view digits) {
@@ -212,7 +207,7 @@ std::string TimeDisplay(Time t) {
 }
 
 Status DateParse(std::string_view text, Date* out) {
-  text = TrimBlanks(text);
+  text = TrimBlanksBothEnds(text);
   Date d;
   if (!ParseDigits(text, &d.ymd) && !ParseGroups(text, '-', {4, 2, 2}, &d.ymd)) {
     return status::kInvalidValue;
@@ -223,7 +218,7 @@ Status DateParse(std::string_view text, Date* out) {
 }
 
 Status TimeParse(std::string_view text, Time* out) {
-  text = TrimBlanks(text);
+  text = TrimBlanksBothEnds(text);
   Time t;
   if (ParseGroups(text, ':', {2, 2, 2}, &t.hmsh)) {
     t.hmsh *= 100;

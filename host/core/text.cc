@@ -89,10 +89,30 @@ void TextPut(std::string_view value, std::uint8_t* field, int size) {
   std::memset(field + n, ' ', size - n);
 }
 
-std::string Trimmed(std::string_view text) {
+std::string_view TrimTrailingBlanks(std::string_view text) {
   const auto end = text.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
+  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
 }
+
+std::string_view TrimBlanksBothEnds(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string_view TrimTrailingBlanksAndNuls(std::string_view text) {
+  const auto end = text.find_last_not_of(std::string_view(" \0", 2));
+  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+}
+
+std::string_view TrimBlanksAndNulsBothEnds(std::string_view text) {
+  constexpr std::string_view kPadding(" \0", 2);
+  const auto first = text.find_first_not_of(kPadding);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kPadding) - first + 1);
+}
+
+std::string Trimmed(std::string_view text) { return std::string(TrimTrailingBlanks(text)); }
 
 std::string Fixed(std::string_view text, std::size_t size) {
   std::string out(text.substr(0, size));

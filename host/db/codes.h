@@ -4,11 +4,10 @@
 
 #include <string_view>
 
+#include "host/core/text.h"
+
 namespace host::db {
 
-inline std::string_view TrimCode(std::string_view s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-  return s;
-}
+inline std::string_view TrimCode(std::string_view s) { return host::core::TrimTrailingBlanksAndNuls(s); }
 
 }  // namespace host::db

@@ -8,6 +8,7 @@
 #include "host/core/date_time.h"
 #include "filter_impl.h"
 #include "sql_names.h"
+#include "host/core/text.h"
 
 namespace host::db {
 namespace {
@@ -67,12 +68,6 @@ Kind FoldOutside(FilterOp op, Int128 v, Int128 lo, Int128 hi) {
   if (v < lo) return (op == FilterOp::kGt || op == FilterOp::kGe || op == FilterOp::kNe)
                          ? Kind::kTrue : Kind::kFalse;
   return Kind::kCond;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
 }
 
 bool AllDigits(std::string_view s) {
@@ -234,7 +229,7 @@ Status ConvertLiteral(const FilterField& f, std::string_view literal, bool quote
     *constant = ConvertBytes(f, literal, op, v);
     return status::kOk;
   }
-  std::string_view text = quoted ? Trim(literal) : literal;
+  std::string_view text = quoted ? host::core::TrimBlanksBothEnds(literal) : literal;
   if (quoted && text.empty()) text = "0";
   if (type == FieldType::kReal) {
     core::Decimal check;  // the number syntax of every other field

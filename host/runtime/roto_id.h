@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "host/core/text.h"
+
 namespace host::runtime {
 
 // Two capital letters and four digits, e.g. "QM0403".
@@ -19,8 +21,7 @@ inline bool IsRotoId(std::string_view text) {
 // Without trailing blanks and zero bytes: roto IDs often come from
 // fixed-length fields.
 inline std::string_view TrimRotoId(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
-  return text;
+  return host::core::TrimTrailingBlanksAndNuls(text);
 }
 
 }  // namespace host::runtime

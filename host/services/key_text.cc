@@ -1,12 +1,9 @@
 #include "key_text.h"
+#include "host/core/text.h"
 
 namespace host::services::internal {
 
-std::string_view TrimKey(std::string_view text) {
-  std::size_t n = text.size();
-  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
-  return text.substr(0, n);
-}
+std::string_view TrimKey(std::string_view text) { return host::core::TrimTrailingBlanksAndNuls(text); }
 
 bool KeyFits(std::string_view text, std::size_t width) {
   std::string_view key = TrimKey(text);

@@ -2,6 +2,8 @@
 #include "host/ui/common_dialog.h"
 
 #include <cmath>
+#include <filesystem>
+#include <vector>
 
 namespace host::ui {
 namespace {
@@ -120,7 +122,27 @@ void clsCommonDialog::ShowHelp() {
   api_return_ = 0;
   extended_error_ = 0;
   action_ = 6;
-  // No help engine on this host: the call fails.
+  if (HelpFile.empty()) return;
+  const std::filesystem::path book(HelpFile);
+  // A context or key names a page of the book, never a path.
+  const auto page = [&book](const std::string& name) {
+    const bool plain = !name.empty() && name.find_first_of("/\\") == std::string::npos &&
+                       name != "." && name != "..";
+    return plain ? (book / (name + ".html")).string() : std::string();
+  };
+  std::vector<std::string> pages;
+  if (HelpCommand == kHelpContents) {
+    pages.push_back((book / "index.html").string());
+  } else if (HelpCommand == kHelpContext) {
+    pages.push_back(page(Trim(HelpContext)));
+    pages.push_back(page(Trim(HelpKey)));
+  }
+  for (const std::string& p : pages) {
+    if (!p.empty() && desktop_.OpenHelpPage(p)) {
+      api_return_ = 1;
+      return;
+    }
+  }
 }
 
 std::string OpenFileDialog(Desktop& desktop, const std::string& title,

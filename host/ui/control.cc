@@ -26,7 +26,8 @@ struct KindRow {
 };
 
 // Each kind's own properties beyond Name, Index, Tag, Visible, Enabled, the
-// geometry and the window's (hWnd, TabIndex, TabStop).
+// geometry and the window's (hWnd, TabIndex, TabStop, ToolTipText,
+// HelpContextID).
 const KindRow kKinds[] = {
     {K::kForm, "Form", true, true, false,
      {{"Caption", ""}, {"ScaleWidth", 0.0}, {"ScaleHeight", 0.0}, {"WindowState", 0},
@@ -202,6 +203,8 @@ Control::Control(Form* form, ControlKind kind, std::string name, int index, Cont
       put("TabIndex", form != nullptr ? static_cast<int>(form->Controls().size()) : 0);
       if (row.tab_stop) put("TabStop", true);
       put("ToolTipText", "");
+      // The help context F1 shows for the control (0: its container's).
+      put("HelpContextID", 0);
     }
   }
   for (const auto& [n, v] : row.extra) put(n, v);

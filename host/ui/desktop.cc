@@ -324,6 +324,10 @@ void Desktop::Dispatch(Input& input) {
         target->Type(input.text);
         break;
       case Input::Kind::kKey: {
+        if (input.key == kKeyF1) {
+          Help(*target);
+          break;
+        }
         const bool tab = input.key == kKeyTab || (input.key == kKeyEnter && form.enter_as_tab);
         if (tab) {
           Control* next = form.NextTabStop(form.active_control(), (input.shift & kShiftMask) != 0);
@@ -380,6 +384,8 @@ void Desktop::Dispatch(Input& input) {
 
 void Desktop::Publish() {
   auto s = std::make_shared<Snapshot>();
+  s->help_pages = help_pages_.size();
+  if (!help_pages_.empty()) s->help_page = help_pages_.back();
   for (const auto& f : forms_) {
     if (!f->loaded()) continue;
     FormSnapshot fs;
@@ -563,19 +569,57 @@ DialogAnswer Desktop::Dialog(const DialogRequest& request) {
   return answer;
 }
 
+namespace {
+
+// `p` (normalised) lies strictly inside `folder`; *relative is the rest.
+bool InsideFolder(const std::string& folder, const std::filesystem::path& p,
+                  std::filesystem::path* relative = nullptr) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path root = fs::weakly_canonical(fs::path(folder), ec);
+  if (ec || folder.empty()) return false;
+  if (!root.has_filename()) root = root.parent_path();
+  auto [r, q] = std::mismatch(root.begin(), root.end(), p.begin(), p.end());
+  if (r != root.end() || q == p.end()) return false;
+  if (relative != nullptr) *relative = p.lexically_relative(root);
+  return true;
+}
+
+}  // namespace
+
 bool Desktop::InFileFolders(const std::string& path) const {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::path(path), ec);
+  if (ec) return false;
+  for (const std::string& folder : folders_)
+    if (InsideFolder(folder, p)) return true;
+  return false;
+}
+
+bool Desktop::OpenHelpPage(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path p = fs::weakly_canonical(fs::path(path), ec);
-  if (ec) return false;
-  for (const std::string& folder : folders_) {
-    fs::path root = fs::weakly_canonical(fs::path(folder), ec);
-    if (ec) continue;
-    if (!root.has_filename()) root = root.parent_path();
-    auto [r, q] = std::mismatch(root.begin(), root.end(), p.begin(), p.end());
-    if (r == root.end() && q != p.end()) return true;
+  fs::path relative;
+  if (ec || !fs::is_regular_file(p, ec) || !InsideFolder(help_folder_, p, &relative)) return false;
+  help_pages_.push_back(relative.generic_string());
+  return true;
+}
+
+void Desktop::Help(Control& target) {
+  std::int32_t context = 0;
+  for (Control* c = &target; c != nullptr && context == 0; c = c->container()) {
+    if (c->Has(props::kHelpContextID)) context = c->Get(props::kHelpContextID).Int();
   }
-  return false;
+  Form* form = target.form();
+  if (context == 0 && form->Has(props::kHelpContextID))
+    context = form->Get(props::kHelpContextID).Int();
+  for (Form* f = form; f != nullptr; f = f->owner()) {
+    if (f->on_help) {
+      f->on_help(context);
+      return;
+    }
+  }
 }
 
 std::string Desktop::OfferDocument(const Form& form, std::string path) {

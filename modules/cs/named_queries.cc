@@ -5,6 +5,7 @@
 
 #include "host/core/date_time.h"
 #include "host/db/query.h"
+#include "host/core/text.h"
 
 namespace host::modules::cs {
 namespace {
@@ -106,15 +107,10 @@ constexpr NamedQuery kQueries[] = {
 
 constexpr int kAmountDecimals = 3;
 
-std::string_view TrimRight(std::string_view s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-  return s;
-}
-
 host::Status BindOne(const QueryParam& p, std::string_view text, host::db::SqlValue* out) {
   if (p.kind == ParamKind::kInteger) {
     std::int64_t n = 0;
-    const std::string_view digits = TrimRight(text);
+    const std::string_view digits = host::core::TrimTrailingBlanksAndNuls(text);
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
     if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty())
       return kInvalidValue;
@@ -127,7 +123,7 @@ host::Status BindOne(const QueryParam& p, std::string_view text, host::db::SqlVa
     *out = std::int64_t{d.ymd};
     return 0;
   }
-  const std::string_view code = TrimRight(text);
+  const std::string_view code = host::core::TrimTrailingBlanksAndNuls(text);
   if (static_cast<int>(code.size()) > p.width) return kInvalidValue;
   std::vector<std::uint8_t> blob(static_cast<std::size_t>(p.width), ' ');
   std::copy(code.begin(), code.end(), blob.begin());
@@ -148,9 +144,9 @@ void Column(ColumnKind kind, const host::db::QueryValue& v, std::string* text,
     }
     *text = number->ToString();
   } else if (const auto* s = std::get_if<std::string>(&v)) {
-    *text = TrimRight(*s);
+    *text = host::core::TrimTrailingBlanksAndNuls(*s);
   } else if (const auto* b = std::get_if<std::vector<std::uint8_t>>(&v)) {
-    *text = TrimRight(std::string_view(reinterpret_cast<const char*>(b->data()), b->size()));
+    *text = host::core::TrimTrailingBlanksAndNuls(std::string_view(reinterpret_cast<const char*>(b->data()), b->size()));
   } else if (const auto* d = std::get_if<double>(&v)) {
     *text = std::to_string(*d);
   } else {
@@ -161,7 +157,7 @@ void Column(ColumnKind kind, const host::db::QueryValue& v, std::string* text,
 }  // namespace
 
 const NamedQuery* FindNamedQuery(std::string_view name) {
-  name = TrimRight(name);
+  name = host::core::TrimTrailingBlanksAndNuls(name);
   for (const NamedQuery& q : kQueries)
     if (q.name == name) return &q;
   return nullptr;

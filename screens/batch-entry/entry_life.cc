@@ -6,6 +6,7 @@
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
+#include "host/core/text.h"
 
 namespace screens::batch_entry {
 
@@ -619,10 +620,6 @@ std::string EntriesFilter(const std::string& batch) {
          host::db::FilterQuote("00000");
 }
 
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
+std::string Trimmed(const std::string& text) { return std::string(host::core::TrimBlanksBothEnds(text)); }
 
 }  // namespace screens::batch_entry

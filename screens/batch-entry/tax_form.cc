@@ -34,12 +34,6 @@ constexpr char kSetupFailed[] = "Error setting up tax information. ";
 constexpr std::int32_t kRefusedPut = 1140;
 constexpr std::int32_t kClassChangedWarning = 26830;
 
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 }  // namespace
 
 void BatchEntryScreen::TaxButton() {
@@ -69,7 +63,7 @@ void BatchEntryScreen::RunTaxForm() {
   };
   auto field = [](ui::DataSource& record, const std::string& name) {
     try {
-      return Trim(record.FieldValue(name).Text());
+      return Trimmed(record.FieldValue(name).Text());
     } catch (const ui::UiException&) {
       return std::string();
     }

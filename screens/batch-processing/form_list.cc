@@ -5,6 +5,7 @@
 #include "host/ui/common_dialog.h"
 #include "host/ui/names.h"
 #include "print.h"
+#include "host/core/text.h"
 
 namespace screens::batch_processing {
 
@@ -27,11 +28,7 @@ std::string TakePending(framework::MessageModule& messages) {
   return text;
 }
 
-std::string Stripped(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
+std::string Stripped(std::string_view text) { return std::string(host::core::TrimBlanksBothEnds(text)); }
 
 std::string DigitsOnly(std::string_view text) {
   std::string out;

@@ -6,6 +6,7 @@
 #include "host/db/filter.h"
 #include "host/services/error_list.h"
 #include "host/ui/dialogs.h"
+#include "host/core/text.h"
 
 namespace screens::clearing {
 
@@ -91,9 +92,6 @@ core::Date DaysBefore(core::Date date, std::int64_t days) {
 
 std::string DateText(core::Date date) { return core::DateDisplay(date); }
 
-std::string Trimmed(std::string text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
-  return text;
-}
+std::string Trimmed(std::string text) { return std::string(host::core::TrimTrailingBlanksAndNuls(text)); }
 
 }  // namespace screens::clearing

@@ -11,6 +11,7 @@
 #include "messages.h"
 #include "host/services/password_verifier.h"
 #include "view_access.h"
+#include "host/core/text.h"
 
 namespace screens::framework {
 
@@ -23,13 +24,6 @@ constexpr char kAllBanksUser[] = "ADMIN";
 std::string RightAligned(std::string text, std::size_t width) {
   if (text.size() >= width) return text.substr(text.size() - width);
   return std::string(width - text.size(), ' ') + text;
-}
-
-std::string TrimBlanks(std::string_view text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && text[b] == ' ') ++b;
-  while (e > b && text[e - 1] == ' ') --e;
-  return std::string(text.substr(b, e - b));
 }
 
 // A filter that no record passes, on a text field.
@@ -115,7 +109,7 @@ std::string DateToYYYYMMDD(host::core::Date date) { return host::core::DateDispl
 
 std::string DateToYYYYMMDD(MessageModule* messages, ui::Value* value,
                            host::core::Date session_date, host::core::Date today) {
-  if (value->empty() || (value->is_text() && TrimBlanks(value->Text()).empty())) {
+  if (value->empty() || (value->is_text() && host::core::TrimBlanksBothEnds(value->Text()).empty())) {
     *value = host::core::DateDisplay(session_date);
     return value->Text();
   }
@@ -188,7 +182,7 @@ BankFilter BankSecurityFilter(const ScreenServices& services, std::string_view f
       services.session != nullptr && services.session->IsOpened() ? &services.session->session()
                                                                   : nullptr;
   if (session != nullptr &&
-      (!session->application_security() || TrimBlanks(session->user_id()) == kAllBanksUser)) {
+      (!session->application_security() || host::core::TrimBlanksBothEnds(session->user_id()) == kAllBanksUser)) {
     out.filter = std::string(default_filter);
     out.used_default = true;
     return out;
@@ -222,7 +216,7 @@ BankFilter BankSecurityFilter(const ScreenServices& services, std::string_view f
   bool protected_bank = false;
   int count = 0;
   while (banks.MoveNext()) {
-    const std::string code = TrimBlanks(banks.ViewGet("BANKCODE").Text());
+    const std::string code(host::core::TrimBlanksBothEnds(banks.ViewGet("BANKCODE").Text()));
     if (banks.ViewGet("SWPWACTIVE").Int() != 0) protected_bank = true;
     const std::string quoted = host::db::FilterQuote(code);
     out.banks.push_back(code);
@@ -250,7 +244,7 @@ std::string GetBankPassword(const ScreenServices& services, ui::DataSource* bank
     *asked = bank->FieldValue("SWBNKPW").Int() != 0;
     const ui::DSField& field = bank->Field("BANKPW");
     const std::string text = bank->FieldValue("BANKPW").Text();
-    if (field.type != host::core::FieldType::kBytes) return TrimBlanks(text);
+    if (field.type != host::core::FieldType::kBytes) return std::string(host::core::TrimBlanksBothEnds(text));
     // A bytes field reads as hexadecimal digits: the stored bytes are what
     // the check compares, and a blank value (all zero bytes or blanks) is
     // no stored password.
@@ -290,7 +284,7 @@ namespace {
 // application is active in the company.
 std::string PartyName(const ScreenServices& services, std::string_view id, ui::DataSource* ds,
                       std::string_view application, const char* key, const char* name) {
-  if (TrimBlanks(id).empty() || ds == nullptr || services.company_link == nullptr) return {};
+  if (host::core::TrimBlanksBothEnds(id).empty() || ds == nullptr || services.company_link == nullptr) return {};
   std::vector<host::services::Application> active;
   if (services.company_link->ActiveApplications(&active) != 0 ||
       std::none_of(active.begin(), active.end(),
@@ -298,7 +292,7 @@ std::string PartyName(const ScreenServices& services, std::string_view id, ui::D
     return {};
   try {
     if (!ds->Put(key, ui::Value(std::string(id))) || !ds->Read()) return {};
-    return TrimBlanks(ds->FieldValue(name).Text());
+    return std::string(host::core::TrimBlanksBothEnds(ds->FieldValue(name).Text()));
   } catch (const ui::UiException&) {
     return {};
   }

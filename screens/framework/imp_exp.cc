@@ -28,13 +28,6 @@ const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 bool LineBreak(int c) { return c == '\r' || c == '\n'; }
 
-std::string Trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-
 std::string Right(const std::string& text, std::size_t width) {
   if (text.size() >= width) return text.substr(0, width);
   return std::string(width - text.size(), ' ') + text;
@@ -42,7 +35,7 @@ std::string Right(const std::string& text, std::size_t width) {
 
 // The text as a number when the whole (trimmed) text is one.
 bool Numeric(const std::string& text, double* out) {
-  const std::string t = Trim(text);
+  const std::string t(host::core::TrimBlanksBothEnds(text));
   if (t.empty()) return false;
   char* end = nullptr;
   errno = 0;
@@ -159,7 +152,7 @@ host::core::Date clsQMImpExp::fmtXp2Date(const std::string& dte) const {
   int day = 0, year = 0;
   char month[4] = {};
   char tail = 0;
-  const std::string t = Trim(dte);
+  const std::string t(host::core::TrimBlanksBothEnds(dte));
   if (std::sscanf(t.c_str(), "%2d %3s, %4d%c", &day, month, &year, &tail) == 3) {
     for (int m = 0; m < 12; ++m) {
       if (strncasecmp(month, kMonths[m], 3) != 0) continue;
@@ -177,7 +170,7 @@ bool clsQMImpExp::xpOpenFile(const std::string& filename, std::int16_t aMode,
   Mode = aMode;
   aType = FileType;
   CROn = CRFlag;
-  const std::string path = Trim(filename);
+  const std::string path(host::core::TrimBlanksBothEnds(filename));
   handle = FreeFileNumber();
   errno = 0;
   if (Mode == xaExport) {
@@ -296,7 +289,7 @@ bool clsQMImpExp::ReadFixed(int width, std::string* field, std::int32_t* length)
     }
   }
   BytesRead = running_ - before;
-  *field = Trim(text);
+  *field = host::core::TrimBlanksBothEnds(text);
   EOR = false;
   return true;
 }
@@ -308,7 +301,7 @@ bool clsQMImpExp::ReadCsv(std::string* field) {
   EOR = false;
   if (record_ends) SkipLineBreaks();
   BytesRead = running_ - before;
-  *field = Trim(text);
+  *field = host::core::TrimBlanksBothEnds(text);
   return true;
 }
 

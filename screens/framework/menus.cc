@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "customize_box.h"
+#include "host/ui/common_dialog.h"
 #include "print.h"
 #include "shell.h"
 
@@ -201,16 +202,23 @@ std::string ScreenShell::PrintSetupChoice() const {
 
 void ScreenShell::HelpContents() {
   if (!RunningOpen()) return;
-  Guarded([this] {
-    // No help viewer here: a help file on disk would be opened by the
-    // desktop; none ships, so the box says so.
-    std::error_code ec;
-    if (!help_file_.empty() && std::filesystem::is_regular_file(help_file_, ec)) {
-      FireOnLaunchURL("file://" + help_file_);
-      return;
-    }
-    desktop_.MsgBox(texts_.HelpMissingText, ui::kBoxOk, ui_name_);
-  });
+  Guarded([this] { ShowHelpPage(ui::kHelpContents, 0); });
+}
+
+void ScreenShell::ContextHelp(std::int32_t help_context) {
+  if (!RunningOpen()) return;
+  Guarded([this, help_context] { ShowHelpPage(ui::kHelpContext, help_context); });
+}
+
+void ScreenShell::ShowHelpPage(std::int32_t command, std::int32_t help_context) {
+  ui::clsCommonDialog help(desktop_);
+  help.HelpFile = help_file_;
+  help.HelpCommand = command;
+  help.HelpContext = std::to_string(help_context);
+  help.HelpKey = row_.LaunchID();
+  help.hWnd = control_.window();
+  help.ShowHelp();
+  if (help.APIReturn() == 0) desktop_.MsgBox(texts_.HelpMissingText, ui::kBoxOk, ui_name_);
 }
 
 void ScreenShell::UsingHelp() {

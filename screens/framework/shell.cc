@@ -63,6 +63,7 @@ ScreenShell::ScreenShell(const ScreenRow& row, ui::Desktop& desktop,
   }
   ui::Control& close = control_.Add(ui::ControlKind::kCommandButton, kCloseButton);
   close.On(ui::events::kClick, [this](ui::Event&) { CloseButton(); });
+  control_.on_help = [this](std::int32_t context) { ContextHelp(context); };
   MessageBuild build;
   build.confirm_export_file = row.has(kReferenceForm);
   build.show_calculator = std::string(row.deliverable) == "AccpacQM6100";

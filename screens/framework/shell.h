@@ -251,11 +251,15 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   // customizable controls; the working profile it closes on is applied.
   void ShowCustomizeBox();
   std::string PrintSetupChoice() const;
-  // Help > Contents: the help file when one is on disk, else the box
-  // HelpMissingText titled UIName. Help > Using Help: the desktop's help
-  // address (OnLaunchURL) when the screen has a help file, else the same
-  // box. Help > About: the about box over the three resource objects.
+  // Help > Contents: the help book's contents page, else (no book, or no
+  // page) the box HelpMissingText titled UIName. F1 (ContextHelp): the page
+  // of the help context of the control with the focus, else the screen's
+  // own page (its program ID's), else the same box. Help > Using Help: the
+  // desktop's help address (OnLaunchURL) when the screen has a help file,
+  // else the same box. Help > About: the about box over the three resource
+  // objects.
   void HelpContents();
+  void ContextHelp(std::int32_t help_context);
   void UsingHelp();
   void About();
   // The Save button: a pass of the message loop, then RunDoSave.
@@ -415,6 +419,9 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   void ReleaseResources();
   void LoadShellCaptions();
   void SetHelpFile();
+  // Shows a page of the help file through the common dialog's ShowHelp;
+  // the box HelpMissingText when none can be shown.
+  void ShowHelpPage(std::int32_t command, std::int32_t help_context);
   void ApplyLocalizedLayout();
   void ApplyLocalizedFont();
   void RestoreUISize();

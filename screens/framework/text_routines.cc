@@ -10,17 +10,11 @@
 #include "host/ui/control.h"
 #include "host/ui/error.h"
 #include "messages.h"
+#include "host/core/text.h"
 
 namespace screens::framework {
 
 namespace {
-
-std::string Trim(std::string_view text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && text[b] == ' ') ++b;
-  while (e > b && text[e - 1] == ' ') --e;
-  return std::string(text.substr(b, e - b));
-}
 
 std::string Upper(std::string_view text) {
   std::string u(text);
@@ -48,7 +42,7 @@ bool HasDrive(std::string_view path) {
 bool IsDateText(std::string_view text) {
   int a = 0, b = 0, c = 0;
   char s1 = 0, s2 = 0, tail = 0;
-  const std::string t(Trim(text));
+  const std::string t(host::core::TrimBlanksBothEnds(text));
   if (std::sscanf(t.c_str(), "%d%c%d%c%d%c", &a, &s1, &b, &s2, &c, &tail) != 5) return false;
   if (s1 != s2 || (s1 != '-' && s1 != '/')) return false;
   const int year = a > 31 ? a : c, month = a > 31 ? b : a, day = a > 31 ? c : b;
@@ -58,7 +52,7 @@ bool IsDateText(std::string_view text) {
 }  // namespace
 
 std::string RightAlign(std::string_view text, int width) {
-  const std::string t = Trim(text);
+  const std::string t(host::core::TrimBlanksBothEnds(text));
   const std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
   if (t.size() >= w) return t.substr(0, w);
   return std::string(w - t.size(), ' ') + t;
@@ -71,7 +65,7 @@ std::string ZeroPad(std::string_view text, int width) {
 }
 
 std::string PadNumber12(std::string_view prefix, std::string_view number) {
-  const std::string p = Trim(prefix);
+  const std::string p(host::core::TrimBlanksBothEnds(prefix));
   if (p.empty()) return RightAlign(number, 12);
   return p + ZeroPad(number, 12 - static_cast<int>(p.size()));
 }
@@ -116,7 +110,7 @@ int SplitText0(std::string_view text, std::string_view delimiters,
 }
 
 std::string JoinPath(std::string_view folder, std::string_view file) {
-  std::string f = Slashes(Trim(folder)), n = Slashes(Trim(file));
+  std::string f = Slashes(host::core::TrimBlanksBothEnds(folder)), n = Slashes(host::core::TrimBlanksBothEnds(file));
   while (!f.empty() && f.back() == '/') f.pop_back();
   std::size_t start = 0;
   while (start < n.size() && n[start] == '/') ++start;
@@ -146,11 +140,11 @@ bool SplitPath(std::string_view path, std::string_view working_folder, std::stri
 
 std::string TabAlignedLine(std::string_view a, std::string_view b, std::string_view c,
                            std::string_view d) {
-  const std::string ta = Trim(a), tb = Trim(b), tc = Trim(c);
+  const std::string ta(host::core::TrimBlanksBothEnds(a)), tb(host::core::TrimBlanksBothEnds(b)), tc(host::core::TrimBlanksBothEnds(c));
   std::string line = ta + std::string(ta.size() <= 9 ? 3 : ta.size() <= 16 ? 2 : 1, '\t');
   if (!tb.empty()) line += tb + std::string(tb.size() <= 9 ? 3 : tb.size() <= 17 ? 2 : 1, '\t');
   if (!tc.empty()) line += tc + std::string(c.size() <= 9 ? 4 : c.size() <= 17 ? 3 : 1, '\t');
-  return line + Trim(d);
+  return line + std::string(host::core::TrimBlanksBothEnds(d));
 }
 
 std::string ReplaceText(std::string_view text, std::string_view find,
@@ -285,7 +279,7 @@ namespace {
 // The date of a text "yyyy-mm-dd", "yyyy/mm/dd" or "yyyymmdd" (surrounding
 // blanks allowed); false for any other text or a day that does not exist.
 bool DateOfText(const std::string& text, host::core::Date* date) {
-  const std::string t = Trim(text);
+  const std::string t(host::core::TrimBlanksBothEnds(text));
   int y = 0, m = 0, d = 0;
   char s1 = 0, s2 = 0, tail = 0;
   if (t.size() == 8 && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -320,7 +314,7 @@ std::int32_t DateToNumber(const host::ui::Value& value) {
 std::int32_t TimeToNumber(const host::ui::Value& value) {
   int h = 0, n = 0, s = 0;
   char c1 = 0, c2 = 0, tail = 0;
-  const std::string t = Trim(value.Text());
+  const std::string t(host::core::TrimBlanksBothEnds(value.Text()));
   if (std::sscanf(t.c_str(), "%2d%c%2d%c%2d%c", &h, &c1, &n, &c2, &s, &tail) != 5 || c1 != ':' ||
       c2 != ':' || h < 0 || h > 23 || n < 0 || n > 59 || s < 0 || s > 59)
     return 0;
@@ -329,7 +323,7 @@ std::int32_t TimeToNumber(const host::ui::Value& value) {
 
 bool CompareText(const host::ui::Value& a, const host::ui::Value& b, std::string_view op) {
   if (a.empty() || b.empty()) return false;
-  const int c = Trim(a.Text()).compare(Trim(b.Text()));
+  const int c = host::core::TrimBlanksBothEnds(a.Text()).compare(host::core::TrimBlanksBothEnds(b.Text()));
   if (op == "=") return c == 0;
   if (op == "<") return c < 0;
   if (op == ">") return c > 0;

@@ -19,9 +19,7 @@ namespace {
 constexpr std::int16_t kNoEntryAnswer = 10;  // ViewOpen of "CX0000" in "CX"
 
 std::string Trimmed(std::string_view text, bool leading) {
-  std::string t = host::core::Trimmed(text);
-  if (leading) t.erase(0, std::min(t.find_first_not_of(' '), t.size()));
-  return t;
+  return std::string(leading ? host::core::TrimBlanksBothEnds(text) : host::core::TrimTrailingBlanks(text));
 }
 
 std::string Upper(std::string text) {

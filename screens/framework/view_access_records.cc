@@ -11,6 +11,7 @@
 
 #include "host/runtime/request.h"
 #include "view_access.h"
+#include "host/core/text.h"
 
 namespace screens::framework {
 
@@ -38,14 +39,6 @@ constexpr std::int32_t kWriteRights = kUserCanAdd | kUserCanModify | kUserCanDel
 constexpr int kNameSize = 10;
 constexpr int kDescriptionSize = 256;
 constexpr int kPresentationSummary = 5;
-
-std::string Trim(std::string text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\0'; };
-  while (!text.empty() && blank(text.back())) text.pop_back();
-  std::size_t begin = 0;
-  while (begin < text.size() && blank(text[begin])) ++begin;
-  return text.substr(begin);
-}
 
 client::OpenOptions ToOpenOptions(const OpenInstanceOptions& o) {
   client::OpenOptions options;
@@ -239,15 +232,15 @@ bool ViewAccess::ViewFieldAttributes(std::int16_t index, FieldAttributes* out) {
   }
 
   out->attributes = static_cast<std::int32_t>(attributes);
-  out->Description = Trim(std::string(description.data(), strnlen(description.data(), description.size())));
-  out->Name = Trim(std::string(name.data(), strnlen(name.data(), kNameSize)));
+  out->Description = host::core::TrimBlanksAndNulsBothEnds(std::string(description.data(), strnlen(description.data(), description.size())));
+  out->Name = host::core::TrimBlanksAndNulsBothEnds(std::string(name.data(), strnlen(name.data(), kNameSize)));
   out->precision = f.shape.decimals;
-  out->PresentationMask = Trim(mask);
+  out->PresentationMask = host::core::TrimBlanksAndNulsBothEnds(mask);
   out->size = f.shape.size;
   out->style = style;
   out->type = static_cast<std::int32_t>(f.shape.type);
   out->Value = ui::Value(text);
-  out->ViewName = Trim(e->roto_id);
+  out->ViewName = host::core::TrimBlanksAndNulsBothEnds(e->roto_id);
   return true;
 }
 

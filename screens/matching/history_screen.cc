@@ -14,6 +14,7 @@
 #include "matching_rules.h"
 #include "multiple_matches_form.h"
 #include "small_forms.h"
+#include "host/core/text.h"
 
 namespace screens::matching {
 
@@ -27,6 +28,7 @@ constexpr char kProgram[] = "QM6207";
 constexpr char kPrintButton[] = "APP_Print_Button";
 constexpr std::int32_t kSetupError = 24023;
 constexpr std::int32_t kKeyF9 = 120;
+constexpr std::size_t kBankCodeSize = 12;  // BANKCODE as the views store it
 
 // Geometry in twips. Controls inside a frame are placed in the form's
 // coordinates, as every control is.
@@ -149,11 +151,6 @@ std::vector<std::string> FieldsOf(const Column (&columns)[N]) {
 std::string Trim(const std::string& text) { return TrimBlanks(text); }
 
 std::int32_t IntOf(const std::string& text) { return std::atoi(Trim(text).c_str()); }
-
-std::string Padded(const std::string& bank) {
-  std::string b = bank.substr(0, std::min<std::size_t>(bank.size(), 12));
-  return b + std::string(12 - b.size(), ' ');
-}
 
 }  // namespace
 
@@ -705,7 +702,7 @@ void HistoryScreen::ReadObjectKey() {
 
 bool HistoryScreen::ReadBank(const std::string& code) {
   try {
-    bank_->Put("BANKCODE", Value(Padded(code)), false);
+    bank_->Put("BANKCODE", Value(host::core::Fixed(code, kBankCodeSize)), false);
     const bool found = bank_->Read();
     if (found) decimals_ = bank_->FieldValue("BANKNODEC").Int();
     return found;
@@ -868,7 +865,7 @@ void HistoryScreen::HeaderChanged(ui::Event& e) {
     const std::int32_t typed = sequence();
     bool found = false;
     try {
-      header_->Put("BANKCODE", Value(Padded(bank_code_)), false);
+      header_->Put("BANKCODE", Value(host::core::Fixed(bank_code_, kBankCodeSize)), false);
       header_->Put("SEQUENCENO", Value(typed), false);
       found = header_->Read();
     } catch (const ui::UiException&) {
@@ -925,7 +922,7 @@ void HistoryScreen::StepSequence(int how) {
     }
     moved = header_->FilterFetch(false);
     if (!moved) {
-      header_->Put("BANKCODE", Value(Padded(bank_code_)), false);
+      header_->Put("BANKCODE", Value(host::core::Fixed(bank_code_, kBankCodeSize)), false);
       header_->Put("SEQUENCENO", Value(current), false);
       header_->Read();
     }

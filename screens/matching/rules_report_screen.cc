@@ -54,10 +54,6 @@ constexpr std::pair<const char*, std::int32_t> kCaptions[] = {
     {kTemplateBox, 1222},   {kFormatBox, 1223},     {kRangeFrame, 1221}, {"lblFrom", 1201},
     {"lblTo", 1202},        {kHeaderOptions, 1227}, {kDetailOptions, 1228}, {kTax, 1229}};
 
-std::string Trim(std::string text) {
-  return host::core::Trimmed(text);
-}
-
 }  // namespace
 
 std::string RulesReportTemplate(const std::string& key) {
@@ -233,7 +229,7 @@ void RulesReportScreen::DoPrint() {
 
 std::string RulesReportScreen::TemplateCode() const {
   if (!rules_->active()) return {};
-  return Trim(rules_->FieldValue(FieldId(rule::DFAULTCODE)).Text());
+  return host::core::Trimmed(rules_->FieldValue(FieldId(rule::DFAULTCODE)).Text());
 }
 
 void RulesReportScreen::ReadTemplate(const std::string& code) {

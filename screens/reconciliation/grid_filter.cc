@@ -2,6 +2,7 @@
 
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
+#include "host/core/text.h"
 
 #include <cctype>
 #include <utility>
@@ -13,12 +14,6 @@ namespace core = host::core;
 namespace {
 
 constexpr std::size_t kCodeWidth = 12;
-
-std::string Padded(std::string_view code) {
-  std::string padded(code.substr(0, kCodeWidth));
-  padded.resize(kCodeWidth, ' ');
-  return padded;
-}
 
 std::optional<core::Decimal> Amount(std::string_view text) {
   core::Decimal d;
@@ -135,7 +130,7 @@ QueryFilter BuildQueryFilter(const BankState& bank, const QueryChoices& choices)
 }
 
 std::string InsertBankCode(std::string filter, std::string_view bank_code) {
-  const std::string quoted = host::db::FilterQuote(Padded(bank_code));
+  const std::string quoted = host::db::FilterQuote(host::core::Fixed(bank_code, kCodeWidth));
   const std::string_view mark = kBankPlaceholder;
   for (std::size_t at = filter.find(mark); at != std::string::npos;
        at = filter.find(mark, at + quoted.size())) {
@@ -218,11 +213,7 @@ std::vector<std::string> SplitList(std::string_view list) {
   return items;
 }
 
-std::string Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
+std::string Trimmed(std::string_view text) { return std::string(host::core::TrimBlanksBothEnds(text)); }
 
 std::string UpperCased(std::string_view text) {
   std::string out(text);

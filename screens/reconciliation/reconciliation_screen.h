@@ -13,8 +13,8 @@
 //
 // The dialogs: filter_dialog.cc (frmQuery), date_dialogs.cc (frmDateRange,
 // frmDateHRange), range_dialogs.cc (frmRecon, frmLock), search_dialog.cc
-// (frmSrch and the quick search bar's field choice). Not built yet:
-// adjustments and reversals (`dialogs` below).
+// (frmSrch and the quick search bar's field choice), adjustments_dialog.cc
+// (frmQMAdj), reversal_dialog.cc (frmRvse) and tax_dialog.cc (frmTax).
 #pragma once
 
 #include <cstdint>
@@ -146,7 +146,8 @@ class ReconciliationScreen final : public framework::ScreenShell {
   void RunTaxDialog();
 
   // The dialogs the launchers open (modal), each answering whether it
-  // changed data; empty until the dialog is built (nothing opens).
+  // changed data; each is set to its dialog at start-up (entry_actions.cc),
+  // a test may put a stand-in in its place, and an empty one opens nothing.
   struct Dialogs {
     std::function<bool()> date_range, history_dates, reconcile_range, lock_range, search,
         filter, adjustments, reversals;

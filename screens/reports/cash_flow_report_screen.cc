@@ -84,11 +84,6 @@ constexpr double kAccountWidth = 2550, kSourceWidth = 1500, kFormattedWidth = 25
 // The grid's columns, in twips.
 constexpr double kSelectWidth = 900, kCodeWidth = 1200, kNameWidth = 2250, kCurrencyWidth = 900;
 
-std::string Trim(const std::string& s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : host::core::Trimmed(s.substr(first));
-}
-
 }  // namespace
 
 CashFlowReportScreen::CashFlowReportScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
@@ -577,7 +572,7 @@ void CashFlowReportScreen::SortSequenceRules() {
 
 void CashFlowReportScreen::SegmentRules() {
   if (busy_ || Int("SORTSEQ") != 2) return;
-  const std::string code = Trim(Text("SEGCODE"));
+  const std::string code(host::core::TrimBlanksBothEnds(Text("SEGCODE")));
   range_field_.clear();
   if (code == kAccountSegment) {
     RebindRangeHost(gl::GL0001::kRotoId, "ACCTFMTTD");
@@ -595,7 +590,7 @@ void CashFlowReportScreen::SegmentRules() {
 // The range of a segment starts empty to every value: accounts (45
 // characters) for the account segment, segment values otherwise.
 void CashFlowReportScreen::SegmentRangeDefaults() {
-  const bool accounts = Trim(Text("SEGCODE")) == kAccountSegment;
+  const bool accounts = host::core::TrimBlanksBothEnds(Text("SEGCODE")) == kAccountSegment;
   control().Item(kRange, 0).Set(ui::props::kText, std::string());
   control().Item(kRange, 1).Set(ui::props::kText,
                                 std::string(accounts ? kAccountLength : kSegmentLength, 'Z'));
@@ -622,17 +617,17 @@ void CashFlowReportScreen::SegmentFinder(ui::Event& e) {
   finder.ReturnFieldIDs = {gl::GL0022::SEGNAME, gl::GL0022::IDSEG};
   finder.Order = 0;
   finder.InitKeyType = 0;
-  finder.InitKeyValue = {Value(Trim(Text("SEGCODE")))};
+  finder.InitKeyValue = {Value(host::core::TrimBlanksBothEnds(Text("SEGCODE")))};
   if (!finder.Show(desktop(), *segments.client(), gl::GL0022::kRotoId) ||
       finder.returned().size() < 2)
     return;
   try {
-    ds(kPrint).Put("SEGCODE", Value(Trim(finder.returned()[1])), false);
+    ds(kPrint).Put("SEGCODE", Value(host::core::TrimBlanksBothEnds(finder.returned()[1])), false);
   } catch (const ui::UiException&) {
     errors().Clear();
   }
   // The name's put runs the segment rules.
-  box.Type(Trim(finder.returned()[0]));
+  box.Type(host::core::TrimBlanksBothEnds(finder.returned()[0]));
 }
 
 void CashFlowReportScreen::BudgetRule() {
@@ -674,8 +669,8 @@ void CashFlowReportScreen::ComputeAndPrint() {
   ui::DataSource& print = ds(kPrint);
   bool refused = false, print_failed = false;
   try {
-    print.Put("ACCTIDFR", Value(Trim(control().Item(kRange, 0).Get(ui::props::kText).Text())), false);
-    print.Put("ACCTIDTO", Value(Trim(control().Item(kRange, 1).Get(ui::props::kText).Text())), false);
+    print.Put("ACCTIDFR", Value(host::core::TrimBlanksBothEnds(control().Item(kRange, 0).Get(ui::props::kText).Text())), false);
+    print.Put("ACCTIDTO", Value(host::core::TrimBlanksBothEnds(control().Item(kRange, 1).Get(ui::props::kText).Text())), false);
     print.Put("PROCESSCMD", Value(1), false);
     computed_ = true;
     print.Process();
@@ -723,7 +718,7 @@ void CashFlowReportScreen::SetParameters(ReportPrinter& printer) {
   const int periods = std::clamp(Int("NOPERIODS"), 0, Flow::kMaxPeriods);
   param("MCON", main().company().multicurrency ? "1" : "0");
   param("COLTO", std::to_string(periods));
-  param("STARTINGYEAR", "Year Selected: " + Trim(Text("FISCYR")));
+  param("STARTINGYEAR", "Year Selected: " + std::string(host::core::TrimBlanksBothEnds(Text("FISCYR"))));
   param("STARTINGPERIOD", "Starting Period: " + std::to_string(Int("STRTPERIOD")) + " for " +
                               std::to_string(periods) + " Periods.");
   // The range line: a segment's range is what the run worked with.
@@ -739,8 +734,8 @@ void CashFlowReportScreen::SetParameters(ReportPrinter& printer) {
     blanks = kSourceLength;
   } else {
     prefix = "G/L Segment";
-    from = Trim(Text("ACCTIDFR"));
-    to = Trim(Text("ACCTIDTO"));
+    from = host::core::TrimBlanksBothEnds(Text("ACCTIDFR"));
+    to = host::core::TrimBlanksBothEnds(Text("ACCTIDTO"));
     control().Item(kRange, 0).Set(ui::props::kText, from);
     control().Item(kRange, 1).Set(ui::props::kText, to);
   }

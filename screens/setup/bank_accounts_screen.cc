@@ -11,6 +11,7 @@
 #include "modules/cs_layout.h"
 #include "modules/gl_layout.h"
 #include "modules/tx_layout.h"
+#include "host/core/text.h"
 
 namespace screens::setup {
 
@@ -99,10 +100,6 @@ constexpr char kBankPrefix[] = "fecQMBANK_";
 std::string Control(std::string_view field) { return kBankPrefix + std::string(field); }
 std::string BankDescLabel(std::string_view field) { return "lbl" + std::string(field) + "Desc"; }
 std::string BankNumber(std::int32_t n) { return std::to_string(n); }
-std::string BankTrim(std::string s) {
-  const auto end = s.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : s.substr(0, end + 1);
-}
 }  // namespace
 
 // The position of a drop-down's text among its items (typed or picked);
@@ -468,7 +465,7 @@ void BankAccountsScreen::BuildLists() {
     if ((field == "MINAMTFC" || field == "MAXAMTFC") && row >= 1 &&
         row <= security_list_->RowCount()) {
       const int col = security_list_->ColumnOf("USERID");
-      if (BankUpper(BankTrim(security_list_->FieldText(row, col))) == "ADMIN") e.args[2] = true;
+      if (BankUpper(host::core::Trimmed(security_list_->FieldText(row, col))) == "ADMIN") e.args[2] = true;
     }
   });
   grid.On(ui::events::kKeyPress, [this](ui::Event& e) {
@@ -705,7 +702,7 @@ void BankAccountsScreen::TabChanged() {
 }
 
 std::string BankAccountsScreen::Code() const {
-  return BankTrim(control().Item(Control("BANKCODE")).Get(ui::props::kText).Text());
+  return host::core::Trimmed(control().Item(Control("BANKCODE")).Get(ui::props::kText).Text());
 }
 
 bool BankAccountsScreen::PutBank(const std::string& field, const Value& value) {
@@ -757,7 +754,7 @@ void BankAccountsScreen::RecordChanged(ui::Event& e) {
 
 void BankAccountsScreen::LoadBank() {
   Busy busy(*this);
-  const std::string code = BankTrim(bank_->FieldValue("BANKCODE").Text());
+  const std::string code = host::core::Trimmed(bank_->FieldValue("BANKCODE").Text());
   if (BankUpper(code) == BankUpper(last_code_) && !(code.empty() && state() != RecordState::kNone)) {
     return;
   }
@@ -846,7 +843,7 @@ void BankAccountsScreen::ShowTaxControls() {
 
 void BankAccountsScreen::FillTaxGrid() {
   if (bank_->FieldValue("SWTAXTRACK").Int() == 0) return;
-  tax_grid_->Fill(BankTrim(bank_->FieldValue("TAXGROUP").Text()), bank_->FieldValue("CLASSTYPE").Int());
+  tax_grid_->Fill(host::core::Trimmed(bank_->FieldValue("TAXGROUP").Text()), bank_->FieldValue("CLASSTYPE").Int());
 }
 
 void BankAccountsScreen::ShowClearingAccounts() {
@@ -963,7 +960,6 @@ bool BankAccountsScreen::SaveRecord() {
   ShowBank();
   return true;
 }
-
 
 // The factory of the Bank Accounts screen's row in the screen table.
 std::unique_ptr<host::desktop::HostedScreen> MakeBankAccountsScreen(

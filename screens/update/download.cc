@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include <openssl/evp.h>
 
 #include "print.h"
 #include "update_client.h"
@@ -19,10 +22,6 @@ namespace screens::update {
 namespace fs = std::filesystem;
 
 namespace {
-
-// A text fetched is a small answer of the service; anything larger is
-// refused rather than held.
-constexpr std::size_t kMaxText = 16u << 20;
 
 // The saved file is readable by every user, as a copied file is.
 constexpr mode_t kSavedMode = 0644;
@@ -40,6 +39,54 @@ bool InsideFolder(const std::string& folder, const std::string& destination, fs:
   if (r != root.end() || t == target.end()) return false;
   *out = target;
   return true;
+}
+
+// The SHA-256 of a stream, as lower-case hex digits.
+class Sha256 {
+ public:
+  Sha256() : ctx_(EVP_MD_CTX_new()) {
+    ok_ = ctx_ != nullptr && EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) == 1;
+  }
+  ~Sha256() { EVP_MD_CTX_free(ctx_); }
+  Sha256(const Sha256&) = delete;
+  Sha256& operator=(const Sha256&) = delete;
+  void Add(std::string_view bytes) {
+    ok_ = ok_ && EVP_DigestUpdate(ctx_, bytes.data(), bytes.size()) == 1;
+  }
+  // Empty when the digest could not be made.
+  std::string Hex() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (!ok_ || EVP_DigestFinal_ex(ctx_, digest, &n) != 1) return {};
+    return HexText({reinterpret_cast<const char*>(digest), n});
+  }
+
+ private:
+  EVP_MD_CTX* ctx_;
+  bool ok_ = false;
+};
+
+}  // namespace
+
+std::string HexText(std::string_view bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 15];
+  }
+  return hex;
+}
+
+namespace {
+
+// `hex` is lower case; the expected digest may be in either case.
+bool SameDigest(const std::string& hex, std::string expected) {
+  std::transform(expected.begin(), expected.end(), expected.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return !hex.empty() && hex == expected;
 }
 
 bool PlainFileName(const std::string& name) {
@@ -121,8 +168,9 @@ bool DownloadUpdateFile(const DownloadSettings& settings, const DownloadRequest&
 
   bool cancelled = false, too_long = false;
   int write_error = 0;
-  const HttpResult result =
-      HttpGet(address, {kFileBlock, settings.ca_bundle}, [&](std::string_view block) {
+  Sha256 digest;
+  const HttpResult result = HttpGet(
+      address, {kFileBlock, settings.ca_bundle, settings.stall_seconds}, [&](std::string_view block) {
         if (block.empty()) return true;
         if (received + static_cast<std::int64_t>(block.size()) > request.expected_size) {
           too_long = true;
@@ -133,6 +181,7 @@ bool DownloadUpdateFile(const DownloadSettings& settings, const DownloadRequest&
           return false;
         }
         received += static_cast<std::int64_t>(block.size());
+        digest.Add(block);
         site.BlockReceived();
         if (site.CancelConfirmed()) {
           cancelled = true;
@@ -140,7 +189,10 @@ bool DownloadUpdateFile(const DownloadSettings& settings, const DownloadRequest&
         }
         return true;
       });
-  const bool whole = result.outcome == HttpOutcome::kDone && received == request.expected_size;
+  bool whole = result.outcome == HttpOutcome::kDone && received == request.expected_size;
+  // A file the list names a digest for is kept only with that digest.
+  const bool mismatch = whole && !request.sha256.empty() && !SameDigest(digest.Hex(), request.sha256);
+  if (mismatch) whole = false;
   if (whole && (::fchmod(fd, kSavedMode) != 0 || ::fsync(fd) != 0)) write_error = errno;
   ::close(fd);
   if (!whole || write_error != 0) ::unlink(temp.c_str());
@@ -150,6 +202,7 @@ bool DownloadUpdateFile(const DownloadSettings& settings, const DownloadRequest&
     return false;
   }
   if (write_error != 0) return failed(std::strerror(write_error));
+  if (mismatch) return failed("The file does not match its update list");
   if (!too_long && result.outcome == HttpOutcome::kFailed) return failed(result.error);
   if (!whole) {
     site.ShowError("Cannot download file [" + request.file_name + "]. File Size Error.");
@@ -179,19 +232,24 @@ bool DownloadUpdateFile(const DownloadSettings& settings, const DownloadRequest&
 }
 
 std::string FetchUrlText(const DownloadSettings& settings, const std::string& address,
-                         bool show_errors, DownloadSite& site) {
+                         bool show_errors, DownloadSite& site, std::size_t max_size,
+                         bool* fetched) {
   std::string text;
   bool too_large = false;
-  const HttpResult result =
-      HttpGet(address, {kTextBlock, settings.ca_bundle}, [&](std::string_view block) {
-        if (text.size() + block.size() > kMaxText) {
+  if (fetched != nullptr) *fetched = false;
+  const HttpResult result = HttpGet(
+      address, {kTextBlock, settings.ca_bundle, settings.stall_seconds}, [&](std::string_view block) {
+        if (text.size() + block.size() > max_size) {
           too_large = true;
           return false;
         }
         text.append(block);
         return true;
       });
-  if (result.outcome == HttpOutcome::kDone) return text;
+  if (result.outcome == HttpOutcome::kDone) {
+    if (fetched != nullptr) *fetched = true;
+    return text;
+  }
   if (show_errors) {
     if (result.code != 0) {
       site.ShowError("Cannot connect to the Internet.  (" + std::to_string(result.code) + ") ");

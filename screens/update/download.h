@@ -9,17 +9,26 @@
 // - The bytes stream into a temporary file beside the destination; it is
 //   renamed over the destination only when the whole body arrived and its
 //   size is the expected one. A body running past the expected size is
-//   stopped there ("File Size Error"). On every failure, cancel or kill the
-//   file at the destination stays as it was.
+//   stopped there ("File Size Error"). A request that names a SHA-256
+//   digest is kept only when the bytes received have it ("Error" record
+//   otherwise). On every failure, cancel or kill the file at the destination
+//   stays as it was.
 // - Every outcome appends its record to the log (and a completion record
 //   after the last file of a run).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace screens::update {
+
+// A server that sends nothing for this long has broken off.
+inline constexpr long kStallSeconds = 60;
+// A fetched text is at most this long unless the caller says less.
+inline constexpr std::size_t kMaxText = 16u << 20;
 
 // What the update check gives for each file.
 struct DownloadRequest {
@@ -34,11 +43,15 @@ struct DownloadRequest {
   std::int32_t hotfix_revision = 0;
   std::int32_t expected_size = 0;
   std::string new_file_date;
+  // The digest the file must have, 64 hex digits (the update list's);
+  // empty: none is checked.
+  std::string sha256;
 };
 
 struct DownloadSettings {
   std::string product_folder;  // the folder "qm.ini" and the log lie in
   std::string ca_bundle;       // empty: the system's certificate store
+  long stall_seconds = kStallSeconds;  // a server silent this long has broken off
 };
 
 // What the download asks of its screen.
@@ -70,9 +83,14 @@ inline constexpr std::size_t kFileBlock = 10000;
 bool DownloadUpdateFile(const DownloadSettings& settings, const DownloadRequest& request,
                         DownloadSite& site, std::vector<std::string>* auto_install);
 
+// `bytes` as lower-case hex digits, two a byte.
+std::string HexText(std::string_view bytes);
+
 // The whole body at the address, or an empty text on failure (with the
-// error shown when `show_errors`).
+// error shown when `show_errors`); a body longer than `max_size` is a
+// failure. *fetched (when given) tells an empty body from a failure.
 std::string FetchUrlText(const DownloadSettings& settings, const std::string& address,
-                         bool show_errors, DownloadSite& site);
+                         bool show_errors, DownloadSite& site, std::size_t max_size = kMaxText,
+                         bool* fetched = nullptr);
 
 }  // namespace screens::update

@@ -13,8 +13,6 @@ namespace {
 
 // libcurl's buffer has a floor of its own; blocks are cut to the size asked.
 constexpr long kMinCurlBuffer = 1024;
-// A server that sends nothing for this long has broken off.
-constexpr long kStallSeconds = 60;
 constexpr long kConnectSeconds = 30;
 constexpr long kMaxRedirects = 10;
 
@@ -87,7 +85,7 @@ HttpResult HttpGet(const std::string& address, const HttpOptions& options,
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, options.stall_seconds));
   curl_easy_setopt(c, CURLOPT_BUFFERSIZE,
                    std::max(kMinCurlBuffer, static_cast<long>(std::min<std::size_t>(
                                                 transfer.block_size, CURL_MAX_READ_SIZE))));

@@ -28,6 +28,7 @@ inline constexpr char kUserAgent[] = "Omvara Software";
 struct HttpOptions {
   std::size_t block_size = 1000;
   std::string ca_bundle;  // empty: the system's certificate store
+  long stall_seconds = 60;  // no byte for this long: broken off
 };
 
 enum class HttpOutcome {

@@ -1,6 +1,8 @@
 #include "update_download_screen.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "history_form.h"
 #include "host/ui/names.h"
@@ -13,9 +15,10 @@ namespace ui = host::ui;
 namespace {
 
 // The screen's geometry, in twips.
-constexpr double kLeft = 240, kWidth = 6000, kButtonTop = 240, kButtonHeight = 375;
+constexpr double kLeft = 240, kWidth = 8400, kButtonTop = 240, kButtonHeight = 375;
 constexpr double kCheckWidth = 3300, kSmallButton = 1200, kBarTop = 840, kBarHeight = 300;
-constexpr double kCloseTop = 1500;
+constexpr double kUpdatesTop = 1260, kUpdatesHeight = 1800;
+constexpr double kCloseTop = kUpdatesTop + kUpdatesHeight + 240;
 // What each block advances the bar by.
 constexpr std::int32_t kBarStep = 9;
 
@@ -28,6 +31,11 @@ constexpr const char* kHiddenItems[] = {
 constexpr char kNoService[] =
     "No update service is configured. Product updates and hotfixes are installed by your "
     "administrator.";
+constexpr char kUpToDate[] = "No new product updates or hotfixes are available.";
+
+std::string InstallTypeText(std::int16_t type) {
+  return type == 1 ? "Product Update" : type == 2 ? "Hotfix" : "Other";
+}
 
 }  // namespace
 
@@ -51,6 +59,9 @@ void UpdateDownloadScreen::Build() {
   cancel.On(ui::events::kClick, [this](ui::Event&) { cancel_requested_ = true; });
   ui::Control& bar = f.Add(ui::ControlKind::kProgressBar, kProgressBar);
   bar.Move(kLeft, kBarTop, kWidth, kBarHeight);
+  updates_ = &f.Make<ui::ItemView>(kUpdateList, ui::kNoIndex, nullptr, ui::ControlKind::kListView);
+  updates_->Move(kLeft, kUpdatesTop, kWidth, kUpdatesHeight);
+  for (const char* column : kUpdateColumns) updates_->AddColumn(column);
   f.Item(framework::kCloseButton)
       .Move(kLeft + kWidth - kSmallButton, kCloseTop, kSmallButton, kButtonHeight);
   for (const char* menu : {"mnuFile", "popmnuFile"}) {
@@ -138,7 +149,55 @@ bool UpdateDownloadScreen::DownloadUpdateFile(const DownloadRequest& request) {
   return update::DownloadUpdateFile(Settings(), request, *this, &auto_install_);
 }
 
-void UpdateDownloadScreen::CheckForUpdates() { messages().ShowInfoMsg(kNoService); }
+CheckSettings UpdateDownloadScreen::Check() const {
+  CheckSettings s;
+  if (UISession() != nullptr) {
+    s.service = UISession()->UpdateService();
+    s.signing_key = UISession()->UpdateSigningKey();
+  }
+  return s;
+}
+
+void UpdateDownloadScreen::CheckForUpdates() {
+  const CheckSettings check = Check();
+  if (check.service.empty()) {
+    messages().ShowInfoMsg(kNoService);
+    return;
+  }
+  ReadInstalledRevisions();
+  updates_->Clear();
+  const DownloadSettings settings = Settings();
+  const auto found = update::CheckForUpdates(
+      settings, check, {product_update_, hotfix_}, *this);
+  if (!found) return;
+  if (found->empty()) {
+    messages().ShowInfoMsg(kUpToDate);
+    return;
+  }
+  int n = 0;
+  std::int64_t blocks = 0;
+  for (const OfferedFile& f : *found) {
+    ui::ItemView::Item& item =
+        updates_->AddItem("K" + std::to_string(++n), FileNameOfPath(f.destination));
+    item.sub_items = {InstallTypeText(f.install_type),
+                      std::to_string(f.install_type == 2 ? f.hotfix_revision : f.update_revision),
+                      KilobytesText(f.size), f.new_file_date, ""};
+    blocks += (f.size + static_cast<std::int64_t>(kFileBlock) - 1) / kFileBlock;
+  }
+  // The bar advances 9 a block; its range covers every block of the run.
+  BeginDownloads(static_cast<std::int32_t>(std::min<std::int64_t>(
+      (blocks + 1) * kBarStep, std::numeric_limits<std::int32_t>::max())));
+  n = 0;
+  for (const DownloadRequest& r : DownloadRequests(*found, settings.product_folder)) {
+    const bool saved = DownloadUpdateFile(r);
+    if (ui::ItemView::Item* item = updates_->FindItem("K" + std::to_string(++n)); item != nullptr)
+      item->sub_items.back() = saved ? "Downloaded" : "Not downloaded";
+    // A cancel or a failure ends the run: the files after it wait for the
+    // next check.
+    if (!saved) break;
+  }
+  EndDownloads();
+}
 
 void UpdateDownloadScreen::ShowHistory() {
   history_ = std::make_unique<HistoryForm>(desktop(), messages(), LogPath(Settings()));

@@ -6,11 +6,11 @@
 // program_folder, else the shared data folder) followed by "QM67A"; "qm.ini"
 // and the log lie in it, and a download may write only inside it.
 //
-// The update check itself is not built: no update service exists to ask,
-// so the button says that none is configured. What the check would drive is
-// here and public: ReadInstalledRevisions, FetchUrlText, BeginDownloads /
-// DownloadUpdateFile / EndDownloads. Nothing downloaded is ever loaded, run
-// or installed by this system.
+// The check (update_check.h) asks the update service the desktop's settings
+// name for its signed list of updates, lists what is new in `lstUpdates` and
+// downloads it; without a service the button says none is configured, and
+// without a signing key it refuses to check. Nothing downloaded is ever loaded, run or installed by this
+// system.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "download.h"
+#include "update_check.h"
 #include "host/ui/form.h"
+#include "host/ui/grid.h"
 #include "shell.h"
 
 namespace screens::update {
@@ -28,6 +30,9 @@ inline constexpr char kCheckButton[] = "APP_Update_Program_Button";
 inline constexpr char kCancelButton[] = "App_Download_Cancel_Button";
 inline constexpr char kProgressBar[] = "pgBar";
 inline constexpr char kProductSubfolder[] = "QM67A";
+inline constexpr char kUpdateList[] = "lstUpdates";
+inline constexpr const char* kUpdateColumns[] = {"Program",  "Install Type",  "Revision",
+                                                 "Size(kb)", "New File Date", "Status"};
 
 class HistoryForm;
 
@@ -55,8 +60,11 @@ class UpdateDownloadScreen final : public framework::ScreenShell, private Downlo
   const std::vector<std::string>& auto_install_list() const { return auto_install_; }
   bool cancel_requested() const { return cancel_requested_; }
 
-  // The button: the check (not built: says no service is configured).
+  // The button: the check, the new files listed, then downloaded one after
+  // another until one fails or is cancelled.
   void CheckForUpdates();
+  CheckSettings Check() const;
+  host::ui::ItemView& updates() const { return *updates_; }
   // File > History: the Download History window, modally.
   void ShowHistory();
   // The window while it is shown, else null.
@@ -82,6 +90,7 @@ class UpdateDownloadScreen final : public framework::ScreenShell, private Downlo
   std::vector<std::string> auto_install_;
   bool cancel_requested_ = false;
   std::unique_ptr<HistoryForm> history_;
+  host::ui::ItemView* updates_ = nullptr;
 };
 
 }  // namespace screens::update

@@ -87,6 +87,10 @@ DesktopApp::DesktopApp(AppOptions options)
     answerer_.set_home_folder(company_folder);
   }
   ui_.set_file_folders(std::move(folders));
+  // The help books ship with the language libraries: resources/help.
+  const std::string help = (std::filesystem::path(options_.resources) / "help").string();
+  if (options_.settings.help_path.empty()) options_.settings.help_path = help + "/";
+  ui_.set_help_folder(options_.settings.help_path);
 }
 
 DesktopApp::~DesktopApp() {

@@ -25,7 +25,8 @@ namespace {
 
 const char kUsage[] =
     "usage: qmdesk --company PATH [--user ID] [--port N] [--open PROGID [--key KEY]]\n"
-    "              [--resources DIR] [--program-folder DIR] [--update-ca-bundle FILE]\n";
+    "              [--resources DIR] [--program-folder DIR] [--update-ca-bundle FILE]\n"
+    "              [--update-service HTTPS-ADDRESS] [--update-signing-key PEM-FILE]\n";
 
 // resources/ beside the build's bin/ (where the language libraries are).
 std::string DefaultResources(const char* argv0) {
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
     else if (arg == "--resources") ok = value(&options.resources);
     else if (arg == "--program-folder") ok = value(&options.settings.program_folder);
     else if (arg == "--update-ca-bundle") ok = value(&options.settings.update_ca_bundle);
+    else if (arg == "--update-service") ok = value(&options.settings.update_service);
+    else if (arg == "--update-signing-key") ok = value(&options.settings.update_signing_key);
     else if (arg == "--port") {
       ok = value(&port);
       try {

@@ -190,7 +190,8 @@ json SnapshotJson(const ui::Snapshot& s, const Question& question) {
   return {{"revision", s.revision},   {"forms", std::move(forms)},
           {"controls", std::move(controls)}, {"modal", s.modal_stack},
           {"boxes", std::move(boxes)}, {"pointer", s.mouse_pointer},
-          {"popup", s.popup},         {"question", QuestionJson(question)}};
+          {"popup", s.popup},         {"question", QuestionJson(question)},
+          {"help", {{"count", s.help_pages}, {"page", s.help_page}}}};
 }
 
 bool ParseInput(const std::string& body, const ui::Snapshot& snapshot, ui::Input* out,

@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -61,7 +62,31 @@ std::string SafeFileName(std::string name) {
   return name;
 }
 
+// The whole file at `path`; false when it cannot be read.
+bool ReadWhole(const std::string& path, std::string* out) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  if (!in || !(bytes << in.rdbuf())) return false;
+  *out = std::move(bytes).str();
+  return true;
+}
+
 }  // namespace
+
+bool HelpFile(const std::string& folder, const std::string& relative, std::string* path) {
+  if (folder.empty() || relative.empty()) return false;
+  std::error_code ec;
+  const fs::path root = fs::weakly_canonical(fs::path(folder), ec);
+  if (ec) return false;
+  const fs::path p = fs::weakly_canonical(root / relative, ec);
+  if (ec || !fs::is_regular_file(p, ec)) return false;
+  const std::string ext = p.extension().string();
+  if (ext != ".html" && ext != ".css") return false;
+  const auto [r, q] = std::mismatch(root.begin(), root.end(), p.begin(), p.end());
+  if (r != root.end() || q == p.end()) return false;
+  *path = p.string();
+  return true;
+}
 
 std::string NewToken() {
   unsigned char bytes[32];
@@ -89,7 +114,7 @@ WebServer::WebServer(ui::Desktop& desktop, WebAnswerer& answerer, std::string to
 WebServer::~WebServer() { Stop(); }
 
 bool WebServer::Allowed(const std::string& host, const std::string& origin,
-                        const std::string& token) const {
+                        const std::string& token, bool token_needed) const {
   const std::string port = std::to_string(port_);
   const bool host_ok = host == "127.0.0.1:" + port || host == "localhost:" + port;
   const bool origin_ok = origin.empty() || origin == "http://127.0.0.1:" + port ||
@@ -97,7 +122,7 @@ bool WebServer::Allowed(const std::string& host, const std::string& origin,
   // The token is compared whatever the other checks found, so the answer's
   // time tells nothing about it.
   const bool token_ok = SameToken(token, token_);
-  return host_ok && origin_ok && token_ok;
+  return host_ok && origin_ok && (token_ok || !token_needed);
 }
 
 bool WebServer::Start(int port) {
@@ -113,7 +138,10 @@ bool WebServer::Start(int port) {
     DesktopHttpServer::RequestArrived();
     std::string token = req.get_header_value(kTokenHeader);
     if (token.empty()) token = req.get_param_value("token");
-    if (!Allowed(req.get_header_value("Host"), req.get_header_value("Origin"), token)) {
+    // The shipped help is read-only product text that the page opens in
+    // tabs of their own, where the token must not go.
+    const bool help = req.method == "GET" && req.path.rfind(kHelpRoute, 0) == 0;
+    if (!Allowed(req.get_header_value("Host"), req.get_header_value("Origin"), token, !help)) {
       ++refused_;
       Refuse(res, 403, "refused");
       return httplib::Server::HandlerResponse::Handled;
@@ -166,16 +194,25 @@ bool WebServer::Start(int port) {
       Refuse(res, 404, "no such document");
       return;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    if (!in || !(bytes << in.rdbuf())) {
+    std::string bytes;
+    if (!ReadWhole(path, &bytes)) {
       Refuse(res, 404, "the document is gone");
       return;
     }
     const std::string name = SafeFileName(fs::path(path).filename().string());
     const bool pdf = fs::path(path).extension() == ".pdf";
     res.set_header("Content-Disposition", "inline; filename=\"" + name + "\"");
-    res.set_content(bytes.str(), pdf ? "application/pdf" : "application/octet-stream");
+    res.set_content(std::move(bytes), pdf ? "application/pdf" : "application/octet-stream");
+  });
+  s.Get(std::string(kHelpRoute) + "(.+)", [this](const httplib::Request& req,
+                                                   httplib::Response& res) {
+    std::string path, bytes;
+    if (!HelpFile(desktop_.help_folder(), req.matches[1].str(), &path) || !ReadWhole(path, &bytes)) {
+      Refuse(res, 404, "no such help page");
+      return;
+    }
+    const bool css = fs::path(path).extension() == ".css";
+    res.set_content(std::move(bytes), css ? "text/css; charset=utf-8" : "text/html; charset=utf-8");
   });
   s.Post("/api/input", [this](const httplib::Request& req, httplib::Response& res) {
     std::shared_ptr<const ui::Snapshot> snap = desktop_.snapshot();

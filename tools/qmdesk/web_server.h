@@ -12,6 +12,9 @@
 // - Origin, when sent, is "http://" and one of those two hosts, so that no
 //   other local page (another port) drives the session;
 // - no CORS header is ever sent; bodies are capped (kMaxBody).
+// GET /help/... alone needs no token: it serves the shipped help pages
+// (read-only files of the desktop's help folder), which the page opens in
+// tabs of their own; Host and Origin are checked as for every request.
 //
 // Routes: GET / (the page, its script and style), GET /api/snapshot
 // (?after=REV waits up to 10 s for a newer one), POST /api/input (one input
@@ -43,6 +46,12 @@ class DesktopHttpServer;
 
 inline constexpr std::size_t kMaxBody = 64 * 1024;
 inline constexpr char kTokenHeader[] = "X-QM-Token";
+inline constexpr char kHelpRoute[] = "/help/";
+
+// The file of the help folder `relative` names into *path: an existing
+// ".html" or ".css" file strictly inside the folder once normalised; false
+// for anything else.
+bool HelpFile(const std::string& folder, const std::string& relative, std::string* path);
 
 // A random token of 256 bits as 64 hex digits (OpenSSL's generator).
 std::string NewToken();
@@ -71,7 +80,8 @@ class WebServer {
   std::uint64_t closed_waiting() const;
 
  private:
-  bool Allowed(const std::string& host, const std::string& origin, const std::string& token) const;
+  bool Allowed(const std::string& host, const std::string& origin, const std::string& token,
+               bool token_needed) const;
 
   host::ui::Desktop& desktop_;
   WebAnswerer& answerer_;

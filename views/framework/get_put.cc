@@ -397,7 +397,12 @@ void SetFieldInt32(Instance& in, std::int32_t field, std::int32_t value) {
 
 Status SetFieldDecimal(Instance& in, std::int32_t field, const host::core::Decimal& value) {
   const FieldRecord& f = FieldOf(in.def(), field);
-  return host::core::PackedWrite(value, f.size, f.decimals, in.FieldPtr(field));
+  if (host::core::PackedWrite(value, f.size, f.decimals, in.FieldPtr(field)) == 0) return 0;
+  // A value the field cannot hold (a conversion at a large rate, a sum past
+  // the field's digits): the step that computed it is refused, by the
+  // field's name, rather than the field left stale without a word.
+  PostViewMessage(in, msg::kInvalidValue, MessageArg::Text(std::string(f.name) + " " + value.ToString()));
+  return vs::kGeneral;
 }
 
 void SetFieldDate(Instance& in, std::int32_t field, host::core::Date value) {

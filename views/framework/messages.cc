@@ -1,4 +1,5 @@
 #include "framework/messages.h"
+#include "host/core/text.h"
 
 #include <algorithm>
 #include <array>
@@ -14,9 +15,7 @@ constexpr std::size_t kArgSize = 1023;
 // A text as far as its first zero byte, cut and trimmed of blanks.
 std::string_view Trimmed(std::string_view text) {
   text = text.substr(0, std::min({text.find('\0'), text.size(), kArgSize}));
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+  return host::core::TrimBlanksBothEnds(text);
 }
 
 std::string ArgText(host::services::Session* session, const MessageArg& arg) {

@@ -10,6 +10,7 @@
 #include "host/db/table_def.h"
 #include "host/runtime/runtime_status.h"
 #include "host/services/company_profile.h"
+#include "host/core/text.h"
 
 namespace qm::framework {
 namespace {
@@ -29,11 +30,6 @@ template <std::size_t N>
 void PutImage(const host::services::ProfileImage& image, host::services::ProfileImageField field,
               FixedText<N>* out) {
   std::memcpy(out->data(), image.data() + field.position - 1, std::min(field.width, N));
-}
-
-std::string_view Trim(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(" \0"sv);
-  return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
 }
 
 // The switch of the first rule the application meets, or null.
@@ -70,7 +66,7 @@ Status AppsInstalledCheck(Instance& in) {
   }
   SessionBlock& b = in.support.session_block;
   for (const auto& app : apps)
-    if (std::int32_t* flag = SwitchOf(b, Trim(app.code), Trim(app.version))) *flag = 1;
+    if (std::int32_t* flag = SwitchOf(b, host::core::TrimTrailingBlanksAndNuls(app.code), host::core::TrimTrailingBlanksAndNuls(app.version))) *flag = 1;
   // The EFT application works on its own table, which an older company lacks.
   if (b.app_yp != 0 && !TableExists(in, kYpTable)) b.app_yp = 0;
   return 0;

@@ -147,3 +147,28 @@ TEST(TextTest, TrimmedAndFixed) {
     EXPECT_EQ(host::core::Fixed(c.text, c.size), c.fixed) << c.text;
   }
 }
+
+// Each trim names what it takes away; a table shows where the meanings part.
+TEST(TextTest, TrimFamilyTakesWhatItsNameSays) {
+  struct Case {
+    std::string_view text, trailing, both_ends, trailing_nuls, both_ends_nuls;
+  };
+  using namespace std::string_view_literals;
+  const Case cases[] = {
+      {"  AB  "sv, "  AB"sv, "AB"sv, "  AB"sv, "AB"sv},
+      {"AB \0 \0 "sv, "AB \0 \0"sv, "AB \0 \0"sv, "AB"sv, "AB"sv},
+      {"\0 AB"sv, "\0 AB"sv, "\0 AB"sv, "\0 AB"sv, "AB"sv},
+      {"A B"sv, "A B"sv, "A B"sv, "A B"sv, "A B"sv},
+      {"\tAB\t"sv, "\tAB\t"sv, "\tAB\t"sv, "\tAB\t"sv, "\tAB\t"sv},
+      {"   "sv, ""sv, ""sv, ""sv, ""sv},
+      {" \0 \0 "sv, " \0 \0"sv, "\0 \0"sv, ""sv, ""sv},
+      {""sv, ""sv, ""sv, ""sv, ""sv},
+  };
+  for (const Case& c : cases) {
+    const std::string shown(c.text);
+    EXPECT_EQ(host::core::TrimTrailingBlanks(c.text), c.trailing) << shown;
+    EXPECT_EQ(host::core::TrimBlanksBothEnds(c.text), c.both_ends) << shown;
+    EXPECT_EQ(host::core::TrimTrailingBlanksAndNuls(c.text), c.trailing_nuls) << shown;
+    EXPECT_EQ(host::core::TrimBlanksAndNulsBothEnds(c.text), c.both_ends_nuls) << shown;
+  }
+}

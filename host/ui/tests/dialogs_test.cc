@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include "host/testing/temp_dir.h"
 #include "host/ui/common_dialog.h"
 #include "host/ui/script.h"
 #include "host/ui/spy.h"
@@ -131,9 +133,90 @@ TEST_F(Dialogs, FontPrinterAndHelp) {
   EXPECT_EQ(printer, "0");
   EXPECT_EQ(user_.dialogs_asked().back().kind, DialogKind::kPrinter);
 
-  d.ShowHelp();  // no help engine here
+  d.ShowHelp();  // no help file given
   EXPECT_EQ(d.Action(), 6);
   EXPECT_EQ(d.APIReturn(), 0);
+}
+
+// ShowHelp on a help book of two pages: the contents, a context's own
+// page, a context without a page falling back to the key's page, and
+// failures that show nothing.
+TEST_F(Dialogs, ShowHelpShowsThePageOfTheContextOrTheKeysPage) {
+  host::testing::TempDir dir("qm-help");
+  const std::filesystem::path book = dir.path() / "help" / "QM67AENG.chm";
+  const std::filesystem::path elsewhere = dir.path() / "elsewhere";
+  std::filesystem::create_directories(book);
+  std::filesystem::create_directories(elsewhere);
+  for (const char* page : {"index.html", "QM4200.html", "150.html"}) std::ofstream(book / page) << "<p>";
+  std::ofstream(elsewhere / "index.html") << "<p>";
+  std::ofstream(book.parent_path() / "outside.html") << "<p>";
+  desktop_.set_help_folder((dir.path() / "help").string());
+  struct Case {
+    const char* what;
+    std::string file;
+    std::int32_t command;
+    const char* context;
+    const char* key;
+    const char* shown;  // null: nothing shown, APIReturn 0
+  };
+  const Case cases[] = {
+      {"contents", book.string(), kHelpContents, "", "", "QM67AENG.chm/index.html"},
+      {"a context's page", book.string(), kHelpContext, "150", "QM4200", "QM67AENG.chm/150.html"},
+      {"no page: the key's", book.string(), kHelpContext, "2346", "QM4200",
+       "QM67AENG.chm/QM4200.html"},
+      {"neither has a page", book.string(), kHelpContext, "2346", "QM9999", nullptr},
+      {"a context that is a path", book.string(), kHelpContext, "../outside", "", nullptr},
+      {"no help file", "", kHelpContents, "", "", nullptr},
+      {"a book outside the help folder", elsewhere.string(), kHelpContents, "", "", nullptr},
+      {"another command", book.string(), 2, "150", "QM4200", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t before = desktop_.help_pages().size();
+    clsCommonDialog d(desktop_);
+    d.HelpFile = c.file;
+    d.HelpCommand = c.command;
+    d.HelpContext = c.context;
+    d.HelpKey = c.key;
+    d.ShowHelp();
+    EXPECT_EQ(d.Action(), 6);
+    EXPECT_EQ(d.APIReturn(), c.shown != nullptr ? 1 : 0);
+    ASSERT_EQ(desktop_.help_pages().size(), before + (c.shown != nullptr ? 1 : 0));
+    if (c.shown != nullptr) EXPECT_EQ(desktop_.help_pages().back(), c.shown);
+  }
+  desktop_.Publish();
+  EXPECT_EQ(desktop_.snapshot()->help_pages, 3u);
+  EXPECT_EQ(desktop_.snapshot()->help_page, "QM67AENG.chm/QM4200.html");
+}
+
+// F1 asks the form for the help of the focused control's context (its
+// container's when it has none of its own); a form without help of its own
+// hands it to its owner. The key does not reach the control.
+TEST_F(Dialogs, F1AsksTheFormForTheFocusedControlsHelp) {
+  Form& screen = desktop_.NewForm("screen", ControlKind::kUserControl);
+  Control& frame = screen.Add(ControlKind::kFrame, "frame");
+  frame.Set(props::kHelpContextID, 2346);
+  Control& box = screen.Add(ControlKind::kTextBox, "txtCode", kNoIndex, &frame);
+  Control& own = screen.Add(ControlKind::kTextBox, "txtOwn");
+  own.Set(props::kHelpContextID, 150);
+  std::vector<std::int32_t> asked;
+  screen.on_help = [&](std::int32_t context) { asked.push_back(context); };
+  int keys = 0;
+  box.On(events::kKeyDown, [&](Event&) { ++keys; });
+  screen.Show();
+  for (Control* c : {&box, &own}) {
+    screen.SetFocus(*c);
+    user_.Key(kKeyF1);
+    desktop_.DoEvents();
+  }
+  Form& dialog = desktop_.NewForm("frmDialog");
+  dialog.Add(ControlKind::kCommandButton, "cmdOK").Set(props::kHelpContextID, 2799);
+  dialog.Show(false, &screen);
+  dialog.SetFocus(dialog.Item("cmdOK"));
+  user_.Key(kKeyF1, 0, {}, dialog.window());
+  desktop_.DoEvents();
+  EXPECT_EQ(asked, (std::vector<std::int32_t>{2346, 150, 2799}));
+  EXPECT_EQ(keys, 0);
 }
 
 TEST_F(Dialogs, ErrorDisplayShowsTheListOnceAndAnswersWhetherItShowedAnything) {

@@ -152,12 +152,13 @@ class Shell : public ::testing::Test {
 
   // A desktop signed on as `user` in `language`.
   std::unique_ptr<desk::DesktopSignOn> SignOn(const std::string& user,
-                                              const std::string& language = "ENG") {
+                                              const std::string& language = "ENG",
+                                              const std::string& help_path = "/help/") {
     desk::DesktopSettings settings;
     settings.company = company_.path();
     settings.user = user;
     settings.language = language;
-    settings.help_path = "/help/";
+    settings.help_path = help_path;
     std::unique_ptr<desk::DesktopSignOn> d;
     std::string error;
     EXPECT_EQ(desk::DesktopSignOn::Open(settings, &d, &error), 0) << error;
@@ -1212,6 +1213,61 @@ TEST_F(Shell, PrintRunsBetweenItsClickEventsUnlessTheBeforeEventCancels) {
   EXPECT_TRUE(user_.boxes_asked().empty());
 }
 
+// The shipped help: every screen of the table has its page in its
+// application's book, whose contents page links only pages that are there.
+// Help > Contents opens the contents; F1 the page of the focused control's
+// help context, which is the screen's own page when the book has none.
+TEST_F(Shell, HelpContentsAndF1OpenTheShippedPages) {
+  namespace fs = std::filesystem;
+  const fs::path help = fs::path(host::testing::ShippedResourcesRoot()) / "help";
+  const auto read = [](const fs::path& p) {
+    std::ifstream in(p);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  for (const ScreenRow& row : kScreens) {
+    SCOPED_TRACE(row.deliverable);
+    const fs::path book = help / (std::string(row.application) + "67AENG.chm");
+    const std::string page = read(book / (row.LaunchID() + ".html"));
+    // Each page says what the screen is for, its fields and buttons, and
+    // where it fits; the contents link it.
+    for (const char* part : {"<h2>What it is for</h2>", "<h2>Fields and buttons</h2>", "<dt>",
+                             "<h2>Where it fits</h2>"})
+      EXPECT_NE(page.find(part), std::string::npos) << part;
+    EXPECT_NE(read(book / "index.html").find("href=\"" + row.LaunchID() + ".html\""),
+              std::string::npos);
+  }
+  for (const char* book : {"QM67AENG.chm", "YP67AENG.chm"}) {
+    const std::string text = read(help / book / "index.html");
+    ASSERT_FALSE(text.empty()) << book;
+    for (std::size_t at = text.find("href=\""); at != std::string::npos;
+         at = text.find("href=\"", at + 1)) {
+      const std::size_t start = at + 6;
+      const std::string target = text.substr(start, text.find('"', start) - start);
+      EXPECT_TRUE(fs::is_regular_file(help / book / target)) << book << " links " << target;
+    }
+  }
+
+  auto d = SignOn("ADMIN", "ENG", help.string() + "/");
+  desktop_.set_help_folder(help.string());
+  auto screen = Open(*d);
+  ASSERT_TRUE(screen->UIAppIsOpen());
+  user_.Click("mnuHelp_Contents", ui::kNoIndex, screen->control().window());
+  desktop_.DoEvents();
+  ASSERT_EQ(desktop_.help_pages().size(), 1u);
+  EXPECT_EQ(desktop_.help_pages()[0], "QM67AENG.chm/index.html");
+  // txtNote carries the screen's topic ID, which has no page of its own.
+  screen->control().SetFocus(screen->control().Item("txtNote"));
+  user_.Key(ui::kKeyF1, 0, {}, screen->control().window());
+  desktop_.DoEvents();
+  ASSERT_EQ(desktop_.help_pages().size(), 2u);
+  EXPECT_EQ(desktop_.help_pages()[1], "QM67AENG.chm/QM4200.html");
+  EXPECT_TRUE(user_.boxes_asked().empty());
+  // A closed screen opens no help.
+  screen->CloseUIApp();
+  screen->ContextHelp(0);
+  EXPECT_EQ(desktop_.help_pages().size(), 2u);
+}
+
 TEST_F(Shell, PrintScreenReportAsksTheDestinationSetsTheScreensParametersAndPrints) {
   auto d = SignOn("ADMIN");
   desk::DesktopHost host(desktop_, *d);
@@ -1261,7 +1317,7 @@ TEST_F(Shell, HelpAboutPrintSetupAndTheContextMenuKey) {
   EXPECT_EQ(screen->control().Item("popmnuHelp_About").Get("HelpContextID").Int(), 621);
   EXPECT_EQ(screen->control().Item("mnuHelp_UsingHelp").Get("HelpContextID").Int(), 613);
 
-  // No help file ships: Contents shows HelpMissingText titled UIName.
+  // No help file in the help folder: Contents shows HelpMissingText titled UIName.
   user_.AnswerBox(ui::kAnswerOk);
   user_.Click("mnuHelp_Contents", ui::kNoIndex, screen->control().window());
   desktop_.DoEvents();

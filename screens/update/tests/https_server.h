@@ -2,8 +2,8 @@
 // certificate authorities made afresh in a folder (the server's certificate
 // is signed by the first, for 127.0.0.1 and localhost), and an HTTPS server
 // on 127.0.0.1 (cpp-httplib) that serves the bodies it is given by path,
-// redirects where it is told to, and streams a body of a given size made on
-// the fly.
+// redirects where it is told to, streams a body of a given size made on
+// the fly, and stalls (a few bytes, then nothing until it stops).
 #pragma once
 
 #include <httplib.h>
@@ -12,10 +12,13 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -119,6 +122,16 @@ class HttpsServer {
                                  });
         return;
       }
+      if (stalls_.count(path) != 0) {
+        res.set_chunked_content_provider("text/plain", [this](std::size_t offset,
+                                                              httplib::DataSink& sink) {
+          if (offset == 0) return sink.write("QM67A", 5);
+          std::unique_lock<std::mutex> lock(stall_mutex_);
+          stall_cv_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stopping_; });
+          return !stopping_;
+        });
+        return;
+      }
       if (auto b = bodies_.find(path); b != bodies_.end()) {
         res.set_content(b->second, "application/octet-stream");
         return;
@@ -130,6 +143,11 @@ class HttpsServer {
     thread_ = std::thread([this] { server_.listen_after_bind(); });
   }
   ~HttpsServer() {
+    {
+      std::lock_guard<std::mutex> lock(stall_mutex_);
+      stopping_ = true;
+    }
+    stall_cv_.notify_all();
     server_.stop();
     if (thread_.joinable()) thread_.join();
   }
@@ -143,6 +161,10 @@ class HttpsServer {
   void Redirect(const std::string& path, std::string to) {
     std::lock_guard<std::mutex> lock(mutex_);
     redirects_[path] = std::move(to);
+  }
+  void Stall(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stalls_.insert(path);
   }
   void Stream(const std::string& path, std::size_t size) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -169,6 +191,10 @@ class HttpsServer {
   std::map<std::string, std::string> bodies_;
   std::map<std::string, std::string> redirects_;
   std::map<std::string, std::size_t> streams_;
+  std::set<std::string> stalls_;
+  std::mutex stall_mutex_;
+  std::condition_variable stall_cv_;
+  bool stopping_ = false;
   std::vector<std::string> requested_;
   std::vector<std::string> agents_;
 };

@@ -25,6 +25,7 @@
 #include "host/testing/temp_dir.h"
 #include "host/ui/script.h"
 #include "https_server.h"
+#include "signing_key.h"
 #include "company_copies.h"
 #include "sample_company.h"
 #include "screen_table.h"
@@ -72,6 +73,8 @@ class UpdateDownload : public ::testing::Test {
     settings.company = company_.path();
     settings.program_folder = programs_.path().string();
     settings.update_ca_bundle = ca_bundle;
+    settings.update_service = service_;
+    settings.update_signing_key = signing_key_;
     auto& sign_on = sign_ons_[ca_bundle];
     if (sign_on == nullptr) {
       std::string error;
@@ -134,6 +137,9 @@ class UpdateDownload : public ::testing::Test {
   host::testing::TempDir dir_{"qm-update"};
   testing::TestCertificates certs_{dir_.path().string()};
   testing::HttpsServer server_{certs_};
+  testing::SigningKey key_{(dir_.path() / "product.pem").string()};
+  std::string service_;  // the update service; empty: none configured
+  std::string signing_key_ = key_.path();  // empty: none configured
   host::testing::TempDir programs_{"qm-programs"};
   const fs::path product_ = programs_.path() / kProductSubfolder;
   host::testing::TestCompany company_{SampleCompanyCopy};
@@ -358,6 +364,217 @@ TEST_F(UpdateDownload, AKilledDownloadLeavesTheOldFileWhole) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   EXPECT_EQ(ReadFile(r.destination), "old");
+}
+
+// ---- The update check
+
+class UpdateCheck : public UpdateDownload {
+ protected:
+  void SetUp() override {
+    UpdateDownload::SetUp();
+    service_ = server_.Url("/qm/updates.lst");
+  }
+  // A file line of the list for a file the server serves at `served`.
+  std::string Line(int type, int process, int update, int hotfix, const std::string& body,
+                   const std::string& destination, const std::string& served,
+                   const std::string& hash = {}) {
+    return "file\t" + std::to_string(type) + "\t" + std::to_string(process) + "\t" +
+           std::to_string(update) + "\t" + std::to_string(hotfix) + "\t" +
+           std::to_string(body.size()) + "\t" + (hash.empty() ? testing::Sha256Hex(body) : hash) +
+           "\t2026-03-01\t" + destination + "\t" + server_.Url(served) + "\n";
+  }
+  std::string List(const std::string& lines) const {
+    return key_.Signed(std::string(kListHeader) + "\n" + lines);
+  }
+  void Check() {
+    UpdateDownloadScreen& s = Screen();
+    user_.Click(kCheckButton, ui::kNoIndex, s.control().window());
+    desktop_.DoEvents();
+  }
+  // The check's site without the screen: the messages it would show.
+  struct Site : DownloadSite {
+    void BlockReceived() override {}
+    bool CancelConfirmed() override { return false; }
+    void ShowError(const std::string& text) override { shown.push_back(text); }
+    std::vector<std::string> shown;
+  };
+  std::vector<std::string> Row(int row) {
+    std::vector<std::string> out;
+    for (int col = 1; col <= 6; ++col) out.push_back(Screen().updates().ColumnText(row, col));
+    return out;
+  }
+};
+
+// Installed 12 with hotfix 1: the list's product update 13 and its hotfix
+// are new, product update 12 is not. Both are listed, fetched, checked
+// against their digests and kept (the automatic hotfix under "DL_"), none
+// of them executable; the log ends with the completion record.
+TEST_F(UpdateCheck, TheNewFilesAreListedDownloadedAndLogged) {
+  PutFile(product_ / "qm.ini", "[General]\nProductUpdate=12\nHotfix=1\n");
+  server_.Serve("/qm/old.txt", "old update");
+  server_.Serve("/qm/updates.lst",
+                List(Line(1, 1, 12, 0, "old update", "Reports/old.rpt", "/qm/old.txt") +
+                     Line(1, 1, 13, 0, Body(25000), "Reports/qmchk.rpt", "/qm/qmchk.rpt") +
+                     Line(2, 2, 13, 1, Body(12345), "Programs/QM4100.DLL", "/qm/qm4100.dll")));
+  Check();
+  EXPECT_TRUE(Shown().empty()) << Shown().front();
+  UpdateDownloadScreen& s = Screen();
+  ASSERT_EQ(s.updates().item_list().size(), 2u);
+  EXPECT_EQ(Row(0), (std::vector<std::string>{"QMCHK.RPT", "Product Update", "13", "25",
+                                              "2026-03-01", "Downloaded"}));
+  EXPECT_EQ(Row(1), (std::vector<std::string>{"QM4100.DLL", "Hotfix", "1", "12", "2026-03-01",
+                                              "Downloaded"}));
+  EXPECT_EQ(server_.requested(),
+            (std::vector<std::string>{"/qm/updates.lst", "/qm/qmchk.txt", "/qm/qm4100.dl_"}));
+  EXPECT_EQ(ReadFile(product_ / "Reports" / "qmchk.rpt"), Body(25000));
+  EXPECT_FALSE(fs::exists(product_ / "Reports" / "old.rpt"));
+  const fs::path hotfix = product_ / "Programs" / "DL_QM4100.DLL";
+  EXPECT_EQ(ReadFile(hotfix), Body(12345));
+  EXPECT_EQ(s.auto_install_list(), (std::vector<std::string>{hotfix.string()}));
+  for (const fs::path& p : {product_ / "Reports" / "qmchk.rpt", hotfix})
+    EXPECT_EQ(fs::status(p).permissions() & (fs::perms::owner_exec | fs::perms::group_exec |
+                                             fs::perms::others_exec),
+              fs::perms::none);
+  const auto log = Log();
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0].kind, "1");
+  EXPECT_EQ(log[1].kind, "2");
+  EXPECT_EQ(log[1].hotfix_revision, 1);
+  EXPECT_EQ(log[2].kind, kComplete);
+  EXPECT_FALSE(s.control().Item(kProgressBar).EffectiveVisible());
+  EXPECT_FALSE(s.control().Item(kCancelButton).EffectiveVisible());
+
+  // Once installed, the same list offers nothing new.
+  PutFile(product_ / "qm.ini", "[General]\nProductUpdate=13\nHotfix=1\n");
+  Check();
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0], "No new product updates or hotfixes are available.");
+  EXPECT_TRUE(s.updates().item_list().empty());
+}
+
+// A file whose bytes do not have the list's digest is not kept: the old
+// file stays, the run stops there, and the log says why.
+TEST_F(UpdateCheck, AFileThatDoesNotMatchTheListIsNotKept) {
+  PutFile(product_ / "Reports" / "qmchk.rpt", "old");
+  server_.Serve("/qm/updates.lst",
+                List(Line(1, 1, 13, 0, Body(25000), "Reports/qmchk.rpt", "/qm/qmchk.rpt",
+                          testing::Sha256Hex("something else")) +
+                     Line(1, 1, 13, 0, Body(12345), "Programs/QM4100.DLL", "/qm/qm4100.dll")));
+  Check();
+  EXPECT_EQ(ReadFile(product_ / "Reports" / "qmchk.rpt"), "old");
+  EXPECT_EQ(FilesIn(product_ / "Reports"), (std::vector<std::string>{"qmchk.rpt"}));
+  EXPECT_FALSE(fs::exists(product_ / "Programs"));
+  EXPECT_EQ(server_.requested(), (std::vector<std::string>{"/qm/updates.lst", "/qm/qmchk.txt"}));
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0], "Cannot copy to file [QMCHK]. The file does not match its update list.");
+  ASSERT_EQ(Log().size(), 1u);
+  EXPECT_EQ(Log()[0].kind, std::string(kError) + "The file does not match its update list");
+  EXPECT_EQ(Row(0).back(), "Not downloaded");
+  EXPECT_EQ(Row(1).back(), "");
+}
+
+// A list that is not signed with the product's key, one altered after
+// signing, and an answer larger than any list: refused with the reason,
+// nothing listed or fetched after the list.
+TEST_F(UpdateCheck, AListThatCannotBeVerifiedFetchesNothing) {
+  const std::string lines = Line(1, 1, 13, 0, Body(25000), "Reports/qmchk.rpt", "/qm/qmchk.rpt");
+  std::string altered = List(lines);
+  altered.replace(altered.find("Reports/"), 8, "Programs");
+  testing::SigningKey other((dir_.path() / "other.pem").string());
+  struct Case {
+    const char* what;
+    std::string list;  // empty: an endless answer
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"unsigned", std::string(kListHeader) + "\n" + lines,
+       "Cannot check for product updates. The list of updates carries no signature."},
+      {"another key", other.Signed(std::string(kListHeader) + "\n" + lines),
+       "Cannot check for product updates. The signature of the list of updates does not match "
+       "the product's signing key."},
+      {"altered", altered,
+       "Cannot check for product updates. The signature of the list of updates does not match "
+       "the product's signing key."},
+      {"too large", "", "An unexpected error occurred. The answer is too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = std::string("/qm/") + c.what + ".lst";
+    std::replace(path.begin(), path.end(), ' ', '-');
+    if (c.list.empty()) {
+      server_.Stream(path, 5'000'000);
+    } else {
+      server_.Serve(path, c.list);
+    }
+    service_ = server_.Url(path);
+    if (screen_ != nullptr) screen_->CloseUIApp();
+    screen_.reset();
+    sign_ons_.clear();
+    const std::size_t shown = Shown().size();
+    Check();
+    ASSERT_EQ(Shown().size(), shown + 1);
+    EXPECT_EQ(Shown().back(), c.shown);
+    EXPECT_TRUE(Screen().updates().item_list().empty());
+    EXPECT_EQ(server_.requested().back(), path);
+  }
+  EXPECT_FALSE(fs::exists(product_ / "Reports"));
+  EXPECT_FALSE(fs::exists(product_ / "QMUPDATE.LOG"));
+}
+
+// A service without the product's signing key is not asked: nothing could
+// verify its answer.
+TEST_F(UpdateCheck, WithoutASigningKeyNothingIsAsked) {
+  server_.Serve("/qm/updates.lst",
+                List(Line(1, 1, 13, 0, Body(25000), "Reports/qmchk.rpt", "/qm/qmchk.rpt")));
+  signing_key_.clear();
+  Check();
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0],
+            "Cannot check for product updates. The product's signing key is not configured.");
+  EXPECT_TRUE(server_.requested().empty());
+  EXPECT_TRUE(Screen().updates().item_list().empty());
+  EXPECT_FALSE(fs::exists(product_ / "Reports"));
+}
+
+// The list is asked only over https from a server whose certificate the
+// bundle trusts; a plain http service or another authority's certificate
+// gives no list, and nothing of it is fetched.
+TEST_F(UpdateCheck, TheListIsAskedOnlyOverHttpsOfATrustedServer) {
+  server_.Serve("/qm/updates.lst",
+                List(Line(1, 1, 13, 0, Body(25000), "Reports/qmchk.rpt", "/qm/qmchk.rpt")));
+  struct Case {
+    const char* what;
+    std::string service;
+    std::string ca;
+  };
+  const Case cases[] = {
+      {"plain http", "http://127.0.0.1:" + std::to_string(server_.port()) + "/qm/updates.lst",
+       certs_.ca},
+      {"another authority", server_.Url("/qm/updates.lst"), certs_.other_ca},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Site site;
+    const auto found = CheckForUpdates({product_.string(), c.ca}, {c.service, key_.path()},
+                                       {"0     ", "      "}, site);
+    EXPECT_FALSE(found.has_value());
+    ASSERT_EQ(site.shown.size(), 1u);
+  }
+  EXPECT_TRUE(server_.requested().empty());
+  EXPECT_FALSE(fs::exists(product_ / "Reports"));
+}
+
+// A server that sends a few bytes and then nothing is given up once it
+// has been silent for the stall time, and nothing is kept of it.
+TEST_F(UpdateCheck, AServerThatStallsIsGivenUp) {
+  server_.Stall("/qm/stalled.lst");
+  Site site;
+  DownloadSettings settings{product_.string(), certs_.ca, /*stall_seconds=*/1};
+  const auto found = CheckForUpdates(settings, {server_.Url("/qm/stalled.lst"), key_.path()},
+                                     {"0     ", "      "}, site);
+  EXPECT_FALSE(found.has_value());
+  ASSERT_EQ(site.shown.size(), 1u);
+  EXPECT_EQ(site.shown[0], "Cannot connect to the Internet.  (28) ");
 }
 
 // ---- The Download History window

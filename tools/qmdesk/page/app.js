@@ -1090,6 +1090,12 @@
       ev.preventDefault();
       send({ kind: "key", form: f.id, key: 93 });
     });
+    // F1: the help of the control with the focus, in a new tab (helpTabs).
+    w.addEventListener("keydown", (ev) => {
+      if (ev.key !== "F1") return;
+      ev.preventDefault();
+      send({ kind: "key", form: f.id, key: 112 });
+    });
     w.append(title, bar, body);
     movable(w, title);
     w.qmCaption = caption;
@@ -1305,7 +1311,20 @@
       if (box.qmFocus) box.qmFocus();
     }
     root.classList.toggle("qm-busy", s.pointer === 11);
+    helpTabs(s);
     document.body.dataset.revision = s.revision;
+  }
+
+  // Each help page the desktop asks for (Help > Contents, F1) opens in a
+  // tab of its own, once; those asked before the page loaded are not.
+  let helpSeen = -1;
+  function helpTabs(s) {
+    const h = s.help;
+    if (!h) return;
+    if (helpSeen >= 0 && h.count > helpSeen && h.page) {
+      window.open("/help/" + encodeURI(h.page), "_blank", "noopener");
+    }
+    helpSeen = h.count;
   }
 
   async function poll() {

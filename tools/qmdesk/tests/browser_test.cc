@@ -1974,8 +1974,8 @@ TEST(Browser, AStatementIsImportedMatchedAndBatchedInTheEditor) {
     const char* rows[][3] = {{"OTHER", "DEFAULTCODE", ""}, {"CHARGES", "DEFAULTCODE", ""},
                              {"CHARGES", "FEE", "put d SRCECODE PY\nput d ACCT 6100\n"}};
     for (const auto& row : rows) {
-      script += std::string("init d\nput d DFAULTCODE GENERIC\nput d BANKNO 301\nput d CATEGORY ") +
-                row[0] + "\nput d TRANSCODE " + row[1] + "\nput d DFAULTDESC \"Generic\"\n" + row[2] +
+      script += std::string("init d\nput d DFAULTCODE GENERIC\nput d BANKNO 301\nput d TRANSCODE ") +
+                row[1] + "\nput d CATEGORY " + row[0] + "\nput d DFAULTDESC \"Generic\"\n" + row[2] +
                 "insert d\nexpect 0\n";
     }
     script += "post d\nexpect 0\n";

@@ -240,6 +240,61 @@ TEST_F(Server, AnOfferedDocumentIsServedByItsIdOnly) {
   EXPECT_EQ(gone->status, 404);
 }
 
+// The help route serves the help folder's pages and style sheets, without
+// the token (a tab of its own opens them) but with the Host and Origin
+// checks; nothing outside the folder, nothing else in it.
+TEST_F(Server, HelpPagesAreServedFromTheHelpFolderOnly) {
+  namespace fs = std::filesystem;
+  host::testing::TempDir dir;
+  const fs::path book = dir.path() / "help" / "QM67AENG.chm";
+  fs::create_directories(book);
+  std::ofstream(book / "QM4200.html") << "<p>bank accounts";
+  std::ofstream(book / "style.css") << "body{}";
+  std::ofstream(book / "notes.txt") << "a secret";
+  std::ofstream(dir.path() / "outside.html") << "a secret";
+  fs::create_symlink(dir.path() / "outside.html", book / "link.html");
+  desktop_.set_help_folder((dir.path() / "help").string());
+
+  auto page = client_->Get("/help/QM67AENG.chm/QM4200.html");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->body, "<p>bank accounts");
+  EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  auto css = client_->Get("/help/QM67AENG.chm/style.css");
+  ASSERT_TRUE(css);
+  EXPECT_EQ(css->status, 200);
+  EXPECT_EQ(css->get_header_value("Content-Type"), "text/css; charset=utf-8");
+
+  struct Case {
+    const char* what;
+    std::string target;
+    httplib::Headers headers;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"another Host", "/help/QM67AENG.chm/QM4200.html", {{"Host", "evil.example"}}, 403},
+      {"another Origin", "/help/QM67AENG.chm/QM4200.html", {{"Origin", "http://evil.example"}}, 403},
+      {"no such page", "/help/QM67AENG.chm/QM9999.html", {}, 404},
+      {"a file that is no page", "/help/QM67AENG.chm/notes.txt", {}, 404},
+      {"a climbing path", "/help/QM67AENG.chm/../../outside.html", {}, 404},
+      {"an encoded climb", "/help/QM67AENG.chm/%2E%2E/%2E%2E/outside.html", {}, 404},
+      {"a link out of the folder", "/help/QM67AENG.chm/link.html", {}, 404},
+      {"the folder itself", "/help/QM67AENG.chm", {}, 404},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = client_->Get(c.target, c.headers);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, c.status);
+    EXPECT_EQ(r->body.find("secret"), std::string::npos);
+  }
+  // No help folder: nothing is served.
+  desktop_.set_help_folder("");
+  auto none = client_->Get("/help/QM67AENG.chm/QM4200.html");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->status, 404);
+}
+
 TEST_F(Server, BadInputIsAnsweredByItsStatusAndDispatchesNothing) {
   struct Case {
     const char* what;

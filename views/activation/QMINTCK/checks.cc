@@ -64,7 +64,7 @@ using integrity::kFailed;
 using integrity::kFailure;
 using integrity::kSection;
 using integrity::Number;
-using integrity::Trim;
+using host::core::Trimmed;
 using integrity::Zero6;
 
 namespace opt = activation::QMINTCHK;
@@ -222,8 +222,8 @@ void Run::ListOptions() {
       {kFixHist, o_.fix_hist},     {kChkBals, o_.chk_bals},     {kFixBals, o_.fix_bals}};
   for (const auto& [number, value] : flags) f_.Put(number, kDetail, yn(value));
   f_.Put(kRange, kDetail);
-  f_.Put(kRangeFrom, kDetail, Trim(o_.from));
-  for (std::int32_t n : {kRangeTo, kRangeLast, kRangeNote}) f_.Put(n, kDetail, Trim(o_.to));
+  f_.Put(kRangeFrom, kDetail, Trimmed(o_.from));
+  for (std::int32_t n : {kRangeTo, kRangeLast, kRangeNote}) f_.Put(n, kDetail, Trimmed(o_.to));
 }
 
 void Run::BankDecimals(const std::string& bank) {
@@ -427,7 +427,7 @@ Status Run::CurrencyCheck() {
     banks.push_back(r.Raw(bk::BANKCODE));
   });
   for (const std::string& code : banks) {
-    if (!f_.Detail(kCurrencyTitle, Trim(code))) return 0;
+    if (!f_.Detail(kCurrencyTitle, Trimmed(code))) return 0;
     Chain c;
     c.Run(::SvInit, b).PutText(b, bk::BANKCODE, code).Run(::SvRead, b);
     if (c.status() != 0) continue;
@@ -437,14 +437,14 @@ Status Run::CurrencyCheck() {
           .PutText(services, bsb::BANK, host::core::Fixed(code, 8))
           .Run(::SvRead, services);
     if (!services.open() || s.status() != 0) {
-      f_.Put(kBankNotFound, kError, Trim(code) + " . Bank not found.");
+      f_.Put(kBankNotFound, kError, Trimmed(code) + " . Bank not found.");
       ++f_.found;
       continue;
     }
     const std::string ours = b.Raw(bk::CODECURN), theirs = services.Raw(bsb::CURNSTMT);
     if (host::core::Fixed(ours, 3) != host::core::Fixed(theirs, 3)) {
-      f_.Put(kCurrencyDiffers, kError, Trim(code));
-      f_.Put(kCurrencies, kDetail, Trim(ours), Trim(theirs));
+      f_.Put(kCurrencyDiffers, kError, Trimmed(code));
+      f_.Put(kCurrencies, kDetail, Trimmed(ours), Trimmed(theirs));
       ++f_.found;
     }
   }
@@ -472,11 +472,11 @@ Status Run::MiscBankCheck() {
   });
   Status status = 0;
   for (const Line& l : all) {
-    if (!f_.Detail(kMiscTitle, Trim(l.code) + " " + Trim(l.bank))) return 0;
+    if (!f_.Detail(kMiscTitle, Trimmed(l.code) + " " + Trimmed(l.bank))) return 0;
     Chain c;
     c.Run(::SvInit, codes).PutText(codes, ms::MISCCODE, l.code).Run(::SvRead, codes);
     if (c.status() == 0) continue;
-    f_.Put(kMiscMissing, kError, Trim(l.bank), Trim(l.code));
+    f_.Put(kMiscMissing, kError, Trimmed(l.bank), Trimmed(l.code));
     ++f_.found;
     if (!o_.fix_option) continue;
     Chain d;
@@ -516,7 +516,7 @@ Status Run::Entries(const std::string& batch, bool* ok) {
   integrity::Collect(e, 0, "BATCHID = " + FilterQuote(batch),
                      [&](const ViewRecord& r) { entries.push_back(r.Raw(bh::ENTRYNO)); });
   for (const std::string& entry : entries) {
-    if (!f_.Detail(kEntriesTitle, Trim(batch) + " " + Trim(entry))) return 0;
+    if (!f_.Detail(kEntriesTitle, Trimmed(batch) + " " + Trimmed(entry))) return 0;
     Chain c;
     c.Run(::SvInit, e).PutText(e, bh::BATCHID, batch).PutText(e, bh::ENTRYNO, entry)
         .Run(::SvRead, e);
@@ -532,7 +532,7 @@ Status Run::Entries(const std::string& batch, bool* ok) {
                        });
     bool deleted = false;
     if (count == 0) {
-      f_.Put(kNoEntryDetails, kError, Trim(batch), Trim(entry));
+      f_.Put(kNoEntryDetails, kError, Trimmed(batch), Trimmed(entry));
       ++f_.found;
       if (o_.fix_batch) {
         if (!Write(integrity::DeletePosted, e)) return kFailed;
@@ -544,7 +544,7 @@ Status Run::Entries(const std::string& batch, bool* ok) {
       const std::int32_t details = e.I32(bh::NODETAILS);
       if (Compare(stored, total) != 0 || details != count) {
         ++f_.found;
-        f_.Put(kTotalsDiffer, kError, Trim(batch), Trim(entry));
+        f_.Put(kTotalsDiffer, kError, Trimmed(batch), Trimmed(entry));
         f_.Put(kCounts, kDetail, Number(details), Number(count));
         f_.Put(kAmounts, kDetail, f_.Amount(stored), f_.Amount(total));
         if (o_.fix_batch) {
@@ -581,7 +581,7 @@ Status Run::PostedBatch(const std::string& batch) {
     f_.stop = f_.missing = true;
     return kFailed;
   }
-  if (!f_.Detail(kChecking, Trim(batch))) return 0;
+  if (!f_.Detail(kChecking, Trimmed(batch))) return 0;
   std::vector<SubDetailKey> unposted;
   std::vector<std::string> entries;
   ::SvInit(e.view());
@@ -697,7 +697,7 @@ Status Run::BatchCheck() {
         if (Compare(debit, debits_) != 0 || Compare(credit, credits_) != 0 ||
             entries != counted_) {
           ++f_.found;
-          f_.Put(kBatchTotals, kError, Trim(batch));
+          f_.Put(kBatchTotals, kError, Trimmed(batch));
           f_.Put(kCounts, kDetail, Number(entries), Number(counted_));
           f_.Put(kDebits, kDetail, f_.Amount(debit), f_.Amount(debits_));
           f_.Put(kCredits, kDetail, f_.Amount(credit), f_.Amount(credits_));
@@ -714,7 +714,7 @@ Status Run::BatchCheck() {
           }
         }
       } else if (state == 4) {
-        f_.Put(kPartlyPosted, kError, Trim(batch));
+        f_.Put(kPartlyPosted, kError, Trimmed(batch));
         ++f_.found;
         if (o_.fix_batch) {
           Chain u;
@@ -727,7 +727,7 @@ Status Run::BatchCheck() {
         }
       }
       if (state == 5) {
-        f_.Put(kInPosting, kError, Trim(batch));
+        f_.Put(kInPosting, kError, Trimmed(batch));
         ++f_.found;
         if (o_.fix_batch) {
           Chain u;
@@ -779,7 +779,7 @@ constexpr Layout kHistoryLayout{
     75, 98};
 
 std::string Run::RangeFilter() const {
-  if (Trim(o_.to).empty()) return "";
+  if (Trimmed(o_.to).empty()) return "";
   return "BANKCODE >= " + FilterQuote(o_.from) + " AND BANKCODE <= " + FilterQuote(o_.to);
 }
 
@@ -842,7 +842,7 @@ Status Run::TransactionCheck(bool history) {
         "BANKCODE = " + FilterQuote(k.bank) + " AND REFERENCE = " + FilterQuote(k.reference) +
             " AND UNIQUIFIER = " + Number(k.uniquifier),
         [&](const ViewRecord& r) {
-          if (!f_.Detail(l.meter_text, Trim(k.bank) + " " + Trim(k.reference))) cancelled = true;
+          if (!f_.Detail(l.meter_text, Trimmed(k.bank) + " " + Trimmed(k.reference))) cancelled = true;
           total = SumOf(total, r.Dec(l.amount));
           if (l.excluded != 0) total = SumOf(total, r.Dec(l.excluded));
           gl = SumOf(gl, r.Dec(l.line_gl));
@@ -857,7 +857,7 @@ Status Run::TransactionCheck(bool history) {
     if (cancelled) break;
     const std::int32_t counted = deposit && count > 0 ? 1 : count;
     if (count == 0) {
-      f_.Put(l.no_details, kError, Trim(k.bank), Trim(k.reference));
+      f_.Put(l.no_details, kError, Trimmed(k.bank), Trimmed(k.reference));
       ++f_.found;
       if (fix) {
         if (!Write(integrity::DeletePosted, h)) {
@@ -876,7 +876,7 @@ Status Run::TransactionCheck(bool history) {
     Decimal recorded = amount;
     if (error) {
       ++f_.found;
-      f_.Put(kTotalsDiffer, kError, Trim(k.bank), Trim(k.reference));
+      f_.Put(kTotalsDiffer, kError, Trimmed(k.bank), Trimmed(k.reference));
       if (!deposit) f_.Put(kCounts, kDetail, Number(details), Number(counted));
       f_.Put(kAmounts, kDetail, f_.Amount(amount), f_.Amount(total));
       if (!history) f_.Put(kGlAmounts, kDetail, f_.Amount(stored_gl), f_.Amount(gl));
@@ -949,8 +949,8 @@ Status Run::ReversalLinks(const std::vector<ReversingLine>& lines, bool fix) {
     const bool header_linked = h.I32(th::REVUNIQ) != 0;
     if (line_linked && header_linked) continue;
     ++f_.found;
-    f_.Put(kReversalUnlinked, kError, Trim(rv.bank), Trim(h.Raw(th::REFERENCE)),
-           Trim(rv.reference));
+    f_.Put(kReversalUnlinked, kError, Trimmed(rv.bank), Trimmed(h.Raw(th::REFERENCE)),
+           Trimmed(rv.reference));
     if (!fix) continue;
     Chain u;
     if (!line_linked)
@@ -983,7 +983,7 @@ Status Run::BalanceCheck(const std::string& bank, const BankSums& sums, bool by_
   if (Compare(run_open, s_run_open) == 0 && Compare(run_current, s_run_current) == 0 &&
       Compare(current, s_current) == 0 && Compare(bank_balance, s_bank) == 0)
     return 0;
-  f_.Put(kBalancesDiffer, kDetail, Trim(bank));
+  f_.Put(kBalancesDiffer, kDetail, Trimmed(bank));
   f_.Put(kRunOpen, kDetail, f_.Amount(run_open), f_.Amount(s_run_open));
   f_.Put(kRunCurrent, kDetail, f_.Amount(run_current), f_.Amount(s_run_current));
   f_.Put(kCurrent, kDetail, f_.Amount(current), f_.Amount(s_current));
@@ -1007,7 +1007,7 @@ bool Run::Sum(const char* query, const std::string& bank, const std::string& dat
   *out = Decimal();
   const ViewRecord q = View(kQuerySlot);
   Chain c;
-  c.Run(::SvInit, q).PutText(q, qry::QUERYID, query).PutText(q, qry::PARAM1, Trim(bank));
+  c.Run(::SvInit, q).PutText(q, qry::QUERYID, query).PutText(q, qry::PARAM1, Trimmed(bank));
   if (!date.empty()) c.PutText(q, qry::PARAM2, date);
   c.Run(::SvProcess, q);
   if (c.failed()) return false;
@@ -1032,7 +1032,7 @@ Status Run::BalanceQueryCheck() {
                      [&](const ViewRecord& r) { banks.push_back(r.Raw(bk::BANKCODE)); });
   Status status = 0;
   for (const std::string& bank : banks) {
-    if (!f_.Detail(kBalancesTitle, Trim(bank))) break;
+    if (!f_.Detail(kBalancesTitle, Trimmed(bank))) break;
     Chain c;
     c.Run(::SvInit, b).PutText(b, bk::BANKCODE, bank).Run(::SvRead, b);
     if (c.status() != 0) continue;

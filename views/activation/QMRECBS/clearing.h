@@ -37,13 +37,17 @@ enum Slot : int {
 // Messages.
 inline constexpr std::int32_t kMeterMissing = 37343, kBankUnknown = 39300,
                               kClearToDateInvalid = 39301, kReconciliationRunning = 39302,
-                              kClearedElsewhere = 39310,
+                              kClearedElsewhere = 39310, kClearingElsewhere = 39311,
                               kTransactionFailed = 39303, kPostingFailed = 39304,
                               kHeaderUpdateFailed = 39305, kLineUpdateFailed = 39306,
                               kLinePostFailed = 39307, kHeaderPostFailed = 39308,
                               kViewNotOpened = 39309, kMeterCaption = 39312,
                               kMeterHeader = 39313, kMeterLineMissing = 39315,
                               kMeterReference = 39316;
+
+// The resource a run holds from start to end (with the company ID before
+// it, as every view names its resources).
+inline constexpr std::string_view kRunMarker = "QMRECBS";
 
 // The A/P and A/R switches of the company, read when the view opens.
 struct Applications {

@@ -30,6 +30,7 @@
 #include "framework/chain.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
+#include "framework/resource_locks.h"
 #include "framework/routines.h"
 #include "framework/session_block.h"
 #include "framework/session_lines.h"
@@ -732,6 +733,20 @@ Status Run::Go() {
 
 }  // namespace
 
-Status Clear(Instance& in) { return Run(in).Go(); }
+Status Clear(Instance& in) {
+  // One Bank Services clearing at a time in a company: a run holds its
+  // marker from before its transaction to its end, so a second run is told
+  // at once what holds Bank Services rather than waiting on the first run's
+  // writes and failing without saying why.
+  const Status held = ResourceLock(in, kRunMarker);
+  if (held != 0) {
+    if (held == host::status::kLockBusy)
+      ErrPost(in, kClearingElsewhere, MessageArg::Text(host::core::Trimmed(FieldText(in, BANKCODE))));
+    return kFailed;
+  }
+  const Status s = Run(in).Go();
+  ResourceUnlock(in, kRunMarker);
+  return s;
+}
 
 }  // namespace qm::activation::QMRECBS

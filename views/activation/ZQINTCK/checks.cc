@@ -30,6 +30,7 @@
 #include "host/db/filter.h"
 #include "host/runtime/subview_calls.h"
 #include "integrity/frame.h"
+#include "host/core/text.h"
 
 namespace qm::activation::ZQINTCK {
 namespace {
@@ -44,7 +45,7 @@ using integrity::kDetail;
 using integrity::kError;
 using integrity::kFailed;
 using integrity::Number;
-using integrity::Trim;
+using host::core::Trimmed;
 using integrity::Zero6;
 
 namespace bk = setup::QMBANK;
@@ -251,13 +252,13 @@ Status Run::MissingGroups() {
                          lines.push_back({r.I32(ln::COUNTER), r.I32(ln::MTMUNIQ)});
                        });
     for (const Line& line : lines) {
-      if (!f_.Detail(kGroupsHeader, Trim(bank) + " " + Zero6(line.group))) return 0;
+      if (!f_.Detail(kGroupsHeader, Trimmed(bank) + " " + Zero6(line.group))) return 0;
       Chain c;
       c.Run(::SvInit, g).PutText(g, gr::BANKCODE, bank).PutI32(g, gr::UNIQUIFIER, line.group)
           .Run(::SvRead, g);
       if (c.status() == 0) continue;
       ++f_.found;
-      f_.Put(kGroupMissing, kError, Trim(bank), Zero6(line.group));
+      f_.Put(kGroupMissing, kError, Trimmed(bank), Zero6(line.group));
       f_.Put(kBankSide, kDetail, Count4(1), Count4(0));
       if (!fix_) continue;
       const Status s = Repair(bank, [&](Decimal* match, Decimal* prev) -> Status {
@@ -309,7 +310,7 @@ Status Run::Groups() {
                          ++side.count;
                        });
     for (std::int32_t group : groups) {
-      if (!f_.Detail(kGroupsHeader, Trim(bank) + " " + Zero6(group))) return 0;
+      if (!f_.Detail(kGroupsHeader, Trimmed(bank) + " " + Zero6(group))) return 0;
       Chain c;
       c.Run(::SvInit, g).PutText(g, gr::BANKCODE, bank).PutI32(g, gr::UNIQUIFIER, group)
           .Run(::SvRead, g);
@@ -335,7 +336,7 @@ Status Run::Groups() {
       for (const Comparison& cmp : comparisons) {
         if (!cmp.differs) continue;
         ++f_.found;
-        f_.Put(cmp.message, kError, Trim(bank), Zero6(group));
+        f_.Put(cmp.message, kError, Trimmed(bank), Zero6(group));
         f_.Put(cmp.detail, kDetail, cmp.computed, cmp.stored);
         if (!fix_) continue;
         if (Status s = Dissolve(bank, group); s != 0) return s;
@@ -403,7 +404,7 @@ Status Run::Lines() {
     for (LineRow& row : rows) {
       const std::string& reference = row.reference;
       const std::int32_t counter = row.counter;
-      if (!f_.Detail(kLineText, Trim(bank) + " " + Trim(reference))) return 0;
+      if (!f_.Detail(kLineText, Trimmed(bank) + " " + Trimmed(reference))) return 0;
       last = reference;
       // The line read by its key for a repair, its row taken afresh after.
       const auto read_line = [&] {
@@ -425,7 +426,7 @@ Status Run::Lines() {
       Status repaired = 0;
       if (!found && status != kUnmatched && status != kMultiple) {
         ++f_.found;
-        f_.Put(kNoTransaction, kError, Trim(bank), Trim(reference));
+        f_.Put(kNoTransaction, kError, Trimmed(bank), Trimmed(reference));
         if (fix_) {
           Chain u;
           u.Check(read_line() ? 0 : kFailed).PutI16(l, ln::IMPSTATUS, kUnmatched)
@@ -441,7 +442,7 @@ Status Run::Lines() {
         const Decimal amount = row.qmamount;
         if (status == kUnmatched && row.status == 0 && reconciled == 0 && row.error == 0) {
           ++f_.found;
-          f_.Put(kUnmatchedLinked, kError, Trim(bank), Trim(reference));
+          f_.Put(kUnmatchedLinked, kError, Trimmed(bank), Trimmed(reference));
           if (fix_) {
             repaired = Unlink();
             if (repaired == 0) ++f_.fixed;
@@ -458,7 +459,7 @@ Status Run::Lines() {
           }
           if (differs) {
             ++f_.found;
-            f_.Put(kAmountDiffers, kError, Trim(bank), Trim(reference));
+            f_.Put(kAmountDiffers, kError, Trimmed(bank), Trimmed(reference));
             f_.Put(kAmounts, kDetail, f_.Amount(amount), f_.Amount(wanted));
             if (fix_) {
               Chain u;
@@ -506,7 +507,7 @@ Status Run::Lines() {
     if (Compare(imported, s_imported) != 0 || Compare(matched, s_matched) != 0 ||
         Compare(previous, s_previous) != 0) {
       ++f_.found;
-      f_.Put(kTotalsDiffer, kError, Trim(bank));
+      f_.Put(kTotalsDiffer, kError, Trimmed(bank));
       f_.Put(kImported, kDetail, f_.Amount(imported), f_.Amount(s_imported));
       f_.Put(kMatched, kDetail, f_.Amount(matched), f_.Amount(s_matched));
       f_.Put(kPrevious, kDetail, f_.Amount(previous), f_.Amount(s_previous));
@@ -518,7 +519,7 @@ Status Run::Lines() {
         ++f_.fixed;
       }
     }
-    f_.Detail(kLineText, Trim(bank) + " " + Trim(last));
+    f_.Detail(kLineText, Trimmed(bank) + " " + Trimmed(last));
   }
   f_.Summary(kSummaryFixed, kSummaryFound, kLinesTitle);
   f_.Position(75);
@@ -547,7 +548,7 @@ Status Run::Linked() {
     };
     const auto report = [&](std::int32_t message) -> Status {
       ++f_.found;
-      f_.Put(message, kError, Trim(bank), Trim(t.Raw(th::UNFMTREF)));
+      f_.Put(message, kError, Trimmed(bank), Trimmed(t.Raw(th::UNFMTREF)));
       if (!fix_) return 0;
       const Status s = Unlink();
       if (s == 0) ++f_.fixed;
@@ -557,7 +558,7 @@ Status Run::Linked() {
       const Decimal stored = t.Dec(th::ZQMTONEBAL);
       if (Compare(total, stored) == 0) return 0;
       ++f_.found;
-      f_.Put(kAmountDiffers, kError, Trim(bank), Trim(t.Raw(th::UNFMTREF)));
+      f_.Put(kAmountDiffers, kError, Trimmed(bank), Trimmed(t.Raw(th::UNFMTREF)));
       f_.Put(kAmounts, kDetail, f_.Amount(total), f_.Amount(stored));
       if (!fix_) return 0;
       Chain u;
@@ -567,7 +568,7 @@ Status Run::Linked() {
       return 0;
     };
     for (const TransactionKey& k : Transactions(of_bank + " AND RECONCILED = 0 AND SWPLIN > 0")) {
-      if (!f_.Detail(kLinkedHeader, Trim(bank) + " " + Trim(k.reference))) return 0;
+      if (!f_.Detail(kLinkedHeader, Trimmed(bank) + " " + Trimmed(k.reference))) return 0;
       if (!ReadTransaction(k)) continue;
       const std::int16_t state = t.I16(th::ZQIMPSTAT);
       Status s = 0;

@@ -48,8 +48,6 @@ std::string Zero6(long long n) {
   return text;
 }
 
-std::string Trim(std::string_view text) { return host::core::Trimmed(text); }
-
 Frame::Frame(Instance& in, const FrameSpec& spec) : in_(in), spec_(spec) {
   walk_failed = false;
   if (const host::services::Session* s = framework::SessionOf(in_)) company_ = s->company_id();
@@ -138,14 +136,14 @@ void Frame::Finish(bool failed) {
 
 bool Frame::FixMode() const {
   const host::services::Session* s = framework::SessionOf(in_);
-  return s != nullptr && SameNoCase(Trim(s->RunParameter(kFixParameter)), "yes");
+  return s != nullptr && SameNoCase(host::core::Trimmed(s->RunParameter(kFixParameter)), "yes");
 }
 
 void Frame::Put(std::int32_t number, std::int16_t priority, std::string_view a1,
                 std::string_view a2, std::string_view a3) {
   host::services::Session* s = framework::SessionOf(in_);
   if (s == nullptr) return;
-  const std::string t1 = Trim(a1), t2 = Trim(a2), t3 = Trim(a3);
+  const std::string t1 = host::core::Trimmed(a1), t2 = host::core::Trimmed(a2), t3 = host::core::Trimmed(a3);
   s->errors().Post(spec_.application, number, priority, {t1, t2, t3});
   s->errors().Deliver();
 }

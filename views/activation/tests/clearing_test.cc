@@ -1,17 +1,24 @@
 // The Bank Services clearing (QM0064) as its screen drives it, on a set-up
 // sample company holding Bank Services transactions of its own: the
 // decisions of the passes, counts, cancels, two banks in one view, the
-// refusals that change nothing, an injected posting failure and a run
-// killed at its writes, each leaving both books as they were.
+// refusals that change nothing, an injected posting failure, a second run
+// while another process clears, and a run killed at its writes, each
+// leaving both books as they were.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/meter/scripted_meter.h"
@@ -499,6 +506,83 @@ TEST(ClearingRefusals, ABankCodeWithAQuoteMatchesOnlyItself) {
   EXPECT_EQ(clearing.Get("MESSAGE"), Success(1, odd));
   EXPECT_EQ(company.Flagged(), std::vector<std::string>{"ODD"});
   EXPECT_EQ(company.Balance("TDBANK"), "0:0");
+}
+
+// A meter that stops its run at its first refresh (the first header of
+// the first pass): it says so through `stopped` and waits there until the
+// process is killed.
+class StoppingMeter : public host::meter::Meter {
+ public:
+  explicit StoppingMeter(std::promise<bool>* stopped) : stopped_(stopped) {}
+  bool Open(std::string_view, std::uint16_t, std::uint16_t) override { return true; }
+  void Close() override {}
+  void SetPosition(int) override {}
+  void SetText(std::string_view) override {}
+  int Refresh() override {
+    stopped_->set_value(true);
+    for (;;) ::pause();
+  }
+
+ private:
+  std::promise<bool>* stopped_;
+};
+
+// Another process whose clearing of `bank` stands inside its run (its
+// transaction open, the bank marked) until the process is killed; its pid,
+// or -1 when the run did not get that far.
+pid_t ClearingInAnotherProcess(const Company& company, const std::string& bank) {
+  return host::testing::HoldInAnotherProcess([&] {
+    auto* stopped = new std::promise<bool>;  // kept for the child's life
+    std::future<bool> reached = stopped->get_future();
+    std::thread([&company, bank, stopped] {
+      auto on = host::testing::SignOnTo(
+          company.path(), "ADMIN", true,
+          [stopped] { return std::make_unique<StoppingMeter>(stopped); },
+          host::core::Date{20260302});
+      View view;
+      if (on->client.Open("QM0064", &view).ok()) {
+        view.Put("BANKCODE", bank);
+        view.Put("CLRFMDATE", "2026-03-01");
+        view.Put("CLRTODATE", "2026-03-31");
+        view.Put("PROCESSCMD", "1");
+        view.Run(QM_OP_PROCESS);
+      }
+      stopped->set_value(false);  // the run ended before its first header
+    }).detach();
+    return reached.wait_for(std::chrono::seconds(60)) == std::future_status::ready &&
+           reached.get();
+  });
+}
+
+// While another process is clearing a bank in Bank Services, a second run
+// (of that bank or another) is refused at once with 39311 naming what holds
+// Bank Services, and changes nothing; once the first process is gone the
+// run goes through.
+TEST(ClearingConcurrency, ASecondRunIsToldAnotherClearingHoldsBankServices) {
+  Company company;
+  company.Add(std::vector<BankTransaction>{{981, "9.00"}});
+  company.Add(std::vector<CashLine>{
+      {.reference = "HELD", .amount = "9.00", .intertype = 2, .serial = 981}});
+  for (const std::string bank : {"USBANK", "TDBANK"}) {
+    SCOPED_TRACE(bank);
+    const auto before = company.Books();
+    const pid_t holder = ClearingInAnotherProcess(company, "TDBANK");
+    ASSERT_GT(holder, 0);
+    {
+      Clearing second(company);
+      ASSERT_TRUE(Done(second.opened));
+      const Outcome refused = second.Run(bank);
+      EXPECT_EQ(refused.status, 1000);
+      EXPECT_TRUE(Posted(refused, 39311)) << ::testing::PrintToString(
+          host::client::OutcomeLines(refused));
+      EXPECT_EQ(company.Books(), before);
+    }
+    ASSERT_TRUE(host::testing::EndHolder(holder));
+    Clearing after(company);
+    ASSERT_TRUE(Done(after.Run(bank)));
+    EXPECT_EQ(after.Get("MESSAGE"),
+              bank == "TDBANK" ? Success(1) : "Found no transactions to clear for bank USBANK.");
+  }
 }
 
 // A run killed at many of its writes: each time either nothing of it or

@@ -16,6 +16,10 @@
 #include <cstdint>
 #include <string>
 
+#include "QMADJ/layout.h"
+#include "QMBCTL/layout.h"
+#include "QMBTDT/layout.h"
+#include "QMBTHD/layout.h"
 #include "batch_view.h"
 #include "framework/definition.h"
 #include "framework/instance.h"
@@ -26,17 +30,32 @@ namespace qm::batch::adjustments {
 using framework::Instance;
 using framework::Status;
 
+// The fields by the names the view's own code uses; each number is layout.h's.
 enum Field : std::int32_t {
-  kBankCode = 1, kReference, kCounter, kDate, kAmount, kQmRef, kQmAmount, kStatus, kUniquifier,
-  kImpStatus, kPrevStatus, kEntryType, kStmtNo, kPrevRecAmt, kSrceCode, kAcctId, kAcctIdUf,
-  kTaxCode, kTaxType, kSwForBatch, kTotImp, kTotMatch, kTotPrev, kShowStatus, kImportDesc,
-  kDfaultCode, kBankNo, kCategory, kTransCode, kDfaultUniq, kDfaultDesc, kFormatDesc,
-  kCategDesc, kEntryDesc, kComparDesc, kComparMeth, kIEntryType, kDistCode, kMiscCode,
-  kAutoAlloc, kComments, kAutoNumber, kPrefix, kNextNumber, kStmtAmount, kTaxAuth1,
-  kTaxClass1 = 51, kSwTaxIncl1 = 56, kAllocCount = 61, kTaxGroup, kClassType, kClassAxis,
-  kSwBtchPost, kBatchId, kEntryNo, kSwPostToCb, kValues, kProcessCmd, kBt2GlCurHm, kBt2GlRtTyp,
-  kBt2GlCurSr, kBt2GlDate, kBt2GlRate, kBt2GlSprd, kBt2GlOp, kBt2GlDtMth, kHTaxClass1,
-  kPeriod = 84, kFiscYr, kSwUnrecon, kImpRecCnt, kInvalidRec, kLastField = 88,
+  kBankCode = QMADJ::BANKCODE, kReference = QMADJ::REFERENCE, kCounter = QMADJ::COUNTER,
+  kDate = QMADJ::DATE, kAmount = QMADJ::AMOUNT, kQmRef = QMADJ::QMREF, kQmAmount = QMADJ::QMAMOUNT,
+  kStatus = QMADJ::STATUS, kUniquifier = QMADJ::UNIQUIFIER, kImpStatus = QMADJ::IMPSTATUS,
+  kPrevStatus = QMADJ::PREVSTATUS, kEntryType = QMADJ::ENTRYTYPE, kStmtNo = QMADJ::STMTNO,
+  kPrevRecAmt = QMADJ::PREVRECAMT, kSrceCode = QMADJ::SRCECODE, kAcctId = QMADJ::ACCTID,
+  kAcctIdUf = QMADJ::ACCTIDUF, kTaxCode = QMADJ::TAXCODE, kTaxType = QMADJ::TAXTYPE,
+  kSwForBatch = QMADJ::SWFORBATCH, kTotImp = QMADJ::TOTIMP, kTotMatch = QMADJ::TOTMATCH,
+  kTotPrev = QMADJ::TOTPREV, kShowStatus = QMADJ::SHOWSTATUS, kImportDesc = QMADJ::IMPORTDESC,
+  kDfaultCode = QMADJ::DFAULTCODE, kBankNo = QMADJ::BANKNO, kCategory = QMADJ::CATEGORY,
+  kTransCode = QMADJ::TRANSCODE, kDfaultUniq = QMADJ::DFAULTUNIQ, kDfaultDesc = QMADJ::DFAULTDESC,
+  kFormatDesc = QMADJ::FORMATDESC, kCategDesc = QMADJ::CATEGDESC, kEntryDesc = QMADJ::ENTRYDESC,
+  kComparDesc = QMADJ::COMPARDESC, kComparMeth = QMADJ::COMPARMETH, kIEntryType = QMADJ::IENTRYTYPE,
+  kDistCode = QMADJ::DISTCODE, kMiscCode = QMADJ::MISCCODE, kAutoAlloc = QMADJ::AUTOALLOC,
+  kComments = QMADJ::COMMENTS, kAutoNumber = QMADJ::AUTONUMBER, kPrefix = QMADJ::PREFIX,
+  kNextNumber = QMADJ::NEXTNUMBER, kStmtAmount = QMADJ::STMTAMOUNT, kTaxAuth1 = QMADJ::TAXAUTH1,
+  kTaxClass1 = QMADJ::TAXCLASS1, kSwTaxIncl1 = QMADJ::SWTAXINCL1, kAllocCount = QMADJ::ALLOCCOUNT,
+  kTaxGroup = QMADJ::TAXGROUP, kClassType = QMADJ::CLASSTYPE, kClassAxis = QMADJ::CLASSAXIS,
+  kSwBtchPost = QMADJ::SWBTCHPOST, kBatchId = QMADJ::BATCHID, kEntryNo = QMADJ::ENTRYNO,
+  kSwPostToCb = QMADJ::SWPOSTTOCB, kValues = QMADJ::VALUES, kProcessCmd = QMADJ::PROCESSCMD,
+  kBt2GlCurHm = QMADJ::BT2GLCURHM, kBt2GlRtTyp = QMADJ::BT2GLRTTYP, kBt2GlCurSr = QMADJ::BT2GLCURSR,
+  kBt2GlDate = QMADJ::BT2GLDATE, kBt2GlRate = QMADJ::BT2GLRATE, kBt2GlSprd = QMADJ::BT2GLSPRD,
+  kBt2GlOp = QMADJ::BT2GLOP, kBt2GlDtMth = QMADJ::BT2GLDTMTH, kHTaxClass1 = QMADJ::HTAXCLASS1,
+  kPeriod = QMADJ::PERIOD, kFiscYr = QMADJ::FISCYR, kSwUnrecon = QMADJ::SWUNRECON,
+  kImpRecCnt = QMADJ::IMPRECCNT, kInvalidRec = QMADJ::INVALIDREC, kLastField = QMADJ::INVALIDREC,
 };
 inline constexpr int kReferenceSize = 60, kCodeSize = 12, kOptionalReferenceSize = 30;
 inline constexpr int kRateBlock = 8;  // BT2GLCURHM to BT2GLDTMTH
@@ -128,19 +147,31 @@ namespace group_row {  // TX0003
 inline constexpr std::int32_t kGroupId = 1, kType = 2, kAuthority1 = 5;
 }  // namespace group_row
 namespace control_row {  // QM0009
-inline constexpr std::int32_t kBatchId = 1, kBankCode = 2, kTextDesc = 4, kEntryType = 9,
-                              kStatus = 10, kSwToPost = 23, kProcessCmd = 78;
+namespace layout = QMBCTL;
+inline constexpr std::int32_t kBatchId = layout::BATCHID, kBankCode = layout::BANKCODE,
+                              kTextDesc = layout::TEXTDESC, kEntryType = layout::ENTRYTYPE,
+                              kStatus = layout::STATUS, kSwToPost = layout::SWTOPOST,
+                              kProcessCmd = layout::PROCESSCMD;
 }  // namespace control_row
 namespace entry_row {  // QM0010
-inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kEntryType = 3, kReference = 4,
-                              kPeriod = 5, kDate = 6, kMiscCode = 9, kTextDesc = 10,
-                              kBt2GlCurHm = 26, kTaxGroup = 45, kFiscYr = 54, kTaxClass1 = 78,
-                              kClassType = 107, kPlinCnter = 110, kRevUniq = 162;
+namespace layout = QMBTHD;
+inline constexpr std::int32_t kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
+                              kEntryType = layout::ENTRYTYPE, kReference = layout::REFERENCE,
+                              kPeriod = layout::PERIOD, kDate = layout::DATE,
+                              kMiscCode = layout::MISCCODE, kTextDesc = layout::TEXTDESC,
+                              kBt2GlCurHm = layout::BT2GLCURHM, kTaxGroup = layout::TAXGROUP,
+                              kFiscYr = layout::FISCYR, kTaxClass1 = layout::TAXCLASS1,
+                              kClassType = layout::CLASSTYPE, kPlinCnter = layout::PLINCNTER,
+                              kRevUniq = layout::REVUNIQ;
 }  // namespace entry_row
 namespace line_row {  // QM0011
-inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kDetailNo = 3, kSrceCode = 4,
-                              kTextDesc = 5, kAcctId = 6, kDtlAmount = 11, kComments = 13,
-                              kTaxClass1 = 44, kSwTaxIncl1 = 49, kSwNoDefs = 154;
+namespace layout = QMBTDT;
+inline constexpr std::int32_t kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
+                              kDetailNo = layout::DETAILNO, kSrceCode = layout::SRCECODE,
+                              kTextDesc = layout::TEXTDESC, kAcctId = layout::ACCTID,
+                              kDtlAmount = layout::DTLAMOUNT, kComments = layout::COMMENTS,
+                              kTaxClass1 = layout::TAXCLASS1, kSwTaxIncl1 = layout::SWTAXINCL1,
+                              kSwNoDefs = layout::SWNODEFS;
 }  // namespace line_row
 // The optional-field value views: the parent's key fields first, then
 // OPTFIELD, VALUE, TYPE, LENGTH, DECIMALS, ALLOWNULL, VALIDATE, SWSET.

@@ -32,6 +32,7 @@
 #include <span>
 #include <string>
 
+#include "QMBTHD/layout.h"
 #include "batch_view.h"
 #include "framework/instance.h"
 #include "framework/layer/layer.h"
@@ -101,7 +102,8 @@ inline constexpr std::int16_t kAmountsFromPayee = 5;
 
 // Field numbers of the entry header (QM0010): its date.
 namespace entry {
-inline constexpr std::int32_t kDate = 6;
+namespace layout = QMBTHD;
+inline constexpr std::int32_t kDate = layout::DATE;
 }  // namespace entry
 
 // Field numbers of the applied documents (QM0012) beside batch_view.h's.

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "QMBCTL/layout.h"
 #include "batch_view.h"
 #include "framework/definition.h"
 #include "framework/instance.h"
@@ -21,17 +22,33 @@ namespace qm::batch::control {
 using framework::Instance;
 using framework::Status;
 
+// The fields by the names the view's own code uses; each number is layout.h's.
 enum Field : std::int32_t {
-  kBatchId = 1, kBankCode, kActiveSw, kTextDesc, kSrceLedger, kDateCreate, kDateEdited,
-  kBatchType, kEntryType, kStatus, kPostSeq, kTotDebit, kTotCredit, kCntEntry, kNextEntry,
-  kCntError, kBtchDec, kSwPrintDep, kDepNo, kDepPref, kSwMultLock, kDatePost, kSwToPost,
-  kAdjAmount, kUserId, kSingleRef, kNoEftEntry, kEftProDate,
-  kBankName = 32, kCntNextDep, kDepNoPref, kSwTaxTrack, kTaxGroup, kRateType, kTaxDesc,
-  kSwCashAcct, kSwAutAlloc, kSwInclDisc, kDatePdStrt, kDatePdEnd, kAcctTrfClr, kAcctCshClr,
-  kAcctArClr, kAcctApClr, kAcctPrClr, kAcctJcClr, kBkCurr, kSwMcon, kNewBank, kClassType,
-  kSwApAdj, kSwArAdj, kQmErrNum, kQmErrDesc, kQmErrFunc, kSwDupCheck, kTaxClass1,
-  kTaxIncl1 = 65, kMaxDebit = 70, kMaxCredit, kDefSrcCode, kSwClrAcct, kSwClrAccPj, kAcctBank,
-  kSwTaxOnly, kSwDfltSrce, kProcessCmd, kSwInactive, kDefTaxMeth,
+  kBatchId = QMBCTL::BATCHID, kBankCode = QMBCTL::BANKCODE, kActiveSw = QMBCTL::ACTIVESW,
+  kTextDesc = QMBCTL::TEXTDESC, kSrceLedger = QMBCTL::SRCELEDGER, kDateCreate = QMBCTL::DATECREATE,
+  kDateEdited = QMBCTL::DATEEDITED, kBatchType = QMBCTL::BATCHTYPE, kEntryType = QMBCTL::ENTRYTYPE,
+  kStatus = QMBCTL::STATUS, kPostSeq = QMBCTL::POSTSEQ, kTotDebit = QMBCTL::TOTDEBIT,
+  kTotCredit = QMBCTL::TOTCREDIT, kCntEntry = QMBCTL::CNTENTRY, kNextEntry = QMBCTL::NEXTENTRY,
+  kCntError = QMBCTL::CNTERROR, kBtchDec = QMBCTL::BTCHDEC, kSwPrintDep = QMBCTL::SWPRINTDEP,
+  kDepNo = QMBCTL::DEPNO, kDepPref = QMBCTL::DEPPREF, kSwMultLock = QMBCTL::SWMULTLOCK,
+  kDatePost = QMBCTL::DATEPOST, kSwToPost = QMBCTL::SWTOPOST, kAdjAmount = QMBCTL::ADJAMOUNT,
+  kUserId = QMBCTL::USERID, kSingleRef = QMBCTL::SINGLEREF, kNoEftEntry = QMBCTL::NOEFTENTRY,
+  kEftProDate = QMBCTL::EFTPRODATE, kBankName = QMBCTL::BANKNAME, kCntNextDep = QMBCTL::CNTNEXTDEP,
+  kDepNoPref = QMBCTL::DEPNOPREF, kSwTaxTrack = QMBCTL::SWTAXTRACK, kTaxGroup = QMBCTL::TAXGROUP,
+  kRateType = QMBCTL::RATETYPE, kTaxDesc = QMBCTL::TAXDESC, kSwCashAcct = QMBCTL::SWCASHACCT,
+  kSwAutAlloc = QMBCTL::SWAUTALLOC, kSwInclDisc = QMBCTL::SWINCLDISC,
+  kDatePdStrt = QMBCTL::DATEPDSTRT, kDatePdEnd = QMBCTL::DATEPDEND,
+  kAcctTrfClr = QMBCTL::ACCTTRFCLR, kAcctCshClr = QMBCTL::ACCTCSHCLR,
+  kAcctArClr = QMBCTL::ACCTARCLR, kAcctApClr = QMBCTL::ACCTAPCLR, kAcctPrClr = QMBCTL::ACCTPRCLR,
+  kAcctJcClr = QMBCTL::ACCTJCCLR, kBkCurr = QMBCTL::BKCURR, kSwMcon = QMBCTL::SWMCON,
+  kNewBank = QMBCTL::NEWBANK, kClassType = QMBCTL::CLASSTYPE, kSwApAdj = QMBCTL::SWAPADJ,
+  kSwArAdj = QMBCTL::SWARADJ, kQmErrNum = QMBCTL::QMERRNUM, kQmErrDesc = QMBCTL::QMERRDESC,
+  kQmErrFunc = QMBCTL::QMERRFUNC, kSwDupCheck = QMBCTL::SWDUPCHECK, kTaxClass1 = QMBCTL::TAXCLASS1,
+  kTaxIncl1 = QMBCTL::TAXINCL1, kMaxDebit = QMBCTL::MAXDEBIT, kMaxCredit = QMBCTL::MAXCREDIT,
+  kDefSrcCode = QMBCTL::DEFSRCCODE, kSwClrAcct = QMBCTL::SWCLRACCT,
+  kSwClrAccPj = QMBCTL::SWCLRACCPJ, kAcctBank = QMBCTL::ACCTBANK, kSwTaxOnly = QMBCTL::SWTAXONLY,
+  kSwDfltSrce = QMBCTL::SWDFLTSRCE, kProcessCmd = QMBCTL::PROCESSCMD,
+  kSwInactive = QMBCTL::SWINACTIVE, kDefTaxMeth = QMBCTL::DEFTAXMETH,
 };
 inline constexpr int kBatchIdSize = 6;
 

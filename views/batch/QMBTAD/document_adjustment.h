@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "QMBTAD/layout.h"
 #include "batch_view.h"
 #include "framework/definition.h"
 #include "framework/instance.h"
@@ -23,13 +24,19 @@ namespace qm::batch::adjustment {
 using framework::Instance;
 using framework::Status;
 
+// The fields by the names the view's own code uses; each number is layout.h's.
 enum Field : std::int32_t {
-  kBatchId = 1, kEntryNo = 2, kDetailNo = 3, kDocNumber = 4, kPayNumber = 5, kTransType = 6,
-  kSeqNo = 7, kDistCode = 8, kDistAmount = 9, kAcctId = 10, kAcctIdUf = 11, kContract = 12,
-  kProject = 13, kCategory = 14, kResource = 15, kCostClass = 16, kBillType = 17, kItemNo = 18,
-  kUnitOfMeas = 19, kQuantity = 20, kCost = 21, kDateBill = 22, kBillRate = 23, kBillCur = 24,
-  kFmtContNo = 25, kDocLine = 26, kLastStored = 26,
-  kHeaderHandle = 40, kHeaderView = 41, kSwFromWeb = 42, kAmtRemain = 43, kLastField = 43,
+  kBatchId = QMBTAD::BATCHID, kEntryNo = QMBTAD::ENTRYNO, kDetailNo = QMBTAD::DETAILNO,
+  kDocNumber = QMBTAD::DOCNUMBER, kPayNumber = QMBTAD::PAYNUMBER, kTransType = QMBTAD::TRANSTYPE,
+  kSeqNo = QMBTAD::SEQNO, kDistCode = QMBTAD::DISTCODE, kDistAmount = QMBTAD::DISTAMOUNT,
+  kAcctId = QMBTAD::ACCTID, kAcctIdUf = QMBTAD::ACCTIDUF, kContract = QMBTAD::CONTRACT,
+  kProject = QMBTAD::PROJECT, kCategory = QMBTAD::CATEGORY, kResource = QMBTAD::RESOURCE,
+  kCostClass = QMBTAD::COSTCLASS, kBillType = QMBTAD::BILLTYPE, kItemNo = QMBTAD::ITEMNO,
+  kUnitOfMeas = QMBTAD::UNITOFMEAS, kQuantity = QMBTAD::QUANTITY, kCost = QMBTAD::COST,
+  kDateBill = QMBTAD::DATEBILL, kBillRate = QMBTAD::BILLRATE, kBillCur = QMBTAD::BILLCUR,
+  kFmtContNo = QMBTAD::FMTCONTNO, kDocLine = QMBTAD::DOCLINE, kLastStored = QMBTAD::DOCLINE,
+  kHeaderHandle = QMBTAD::QMBTHDRVH, kHeaderView = QMBTAD::QMBTHDVW, kSwFromWeb = QMBTAD::SWFROMWEB,
+  kAmtRemain = QMBTAD::AMTREMAIN, kLastField = QMBTAD::AMTREMAIN,
 };
 inline constexpr std::int32_t kFirstComputed = 40;
 

@@ -36,22 +36,6 @@ std::string Functional(const Instance& in) {
   return host::core::TextGet(reinterpret_cast<const std::uint8_t*>(c.data()), c.size());
 }
 
-Decimal Amount(Instance& in, std::int32_t field) {
-  const FieldRecord& f = FieldOf(in.def(), field);
-  Decimal d(0, f.decimals);
-  host::core::PackedRead(in.FieldPtr(field), f.size, f.decimals, &d);
-  return d;
-}
-
-Status SetAmount(Instance& in, std::int32_t field, const Decimal& value) {
-  const FieldRecord& f = FieldOf(in.def(), field);
-  if (host::core::PackedWrite(value, f.size, f.decimals, in.FieldPtr(field)) == 0) return 0;
-  // An amount the field cannot hold (a conversion at a large rate): the
-  // step that computed it is refused rather than the field left stale.
-  PostViewMessage(in, msg::kInvalidValue, MessageArg::Text(std::string(f.name) + " " + value.ToString()));
-  return vs::kGeneral;
-}
-
 void ZeroAmount(Instance& in, std::int32_t field) {
   SetAmount(in, field, Decimal(0, kAmountDecimals));
 }

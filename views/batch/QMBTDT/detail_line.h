@@ -20,10 +20,13 @@
 #include <cstdint>
 #include <string>
 
+#include "QMBCTL/layout.h"
+#include "QMBTDT/layout.h"
+#include "QMBTHD/layout.h"
 #include "batch_view.h"
-#include "framework/view_record.h"
 #include "framework/definition.h"
 #include "framework/instance.h"
+#include "framework/view_record.h"
 #include "host/core/decimal.h"
 
 namespace qm::batch::line {
@@ -34,24 +37,35 @@ using host::core::Decimal;
 
 // The field numbers the view's own code uses. Fields of five authorities
 // are the first of five in a row (authority n is the first + n - 1).
+// The fields by the names the view's own code uses; each number is layout.h's.
 enum Field : std::int32_t {
-  kBatchId = 1, kEntryNo = 2, kDetailNo = 3, kSrceCode = 4, kTextDesc = 5, kAcctId = 6,
-  kTaxCode = 7, kTaxType = 8, kTaxPercnt = 9, kTaxAmount = 10, kDtlAmount = 11, kQuantity = 12,
-  kComments = 13, kSwCash = 15, kMiscCode = 17, kMiscBkLine = 18, kAcctIdUf = 20,
-  kAllocMode = 21, kAcctDesc = 22, kAcctQtySw = 23, kSwJob = 29, kDebitAmt = 30,
-  kCreditAmt = 31, kSwAllocate = 32, kEntryType = 35, kTotTax = 37, kSwManlTx = 38,
-  kBaseTax1 = 39, kTaxClass1 = 44, kSwTaxIncl1 = 49, kRateTax1 = 54, kAmtTax1 = 59,
-  kMiscTax1 = 64, kGlTaxAmt1 = 69, kBkTaxAmt1 = 74, kTcAmtIncTx = 79, kGlAmtIncTx = 80,
-  kBkAmtIncTx = 81, kMsAmtIncTx = 82, kMiscAmount = 83, kGlAmount = 84, kBkAmount = 85,
-  kTotApplAmt = 86, kTotApplDsc = 87, kTotUnappl = 88, kPjcCost = 89, kNoSubDetl = 90,
-  kValues = 91, kProcessCmd = 92, kAmtTaxRec1 = 93, kAmtTaxExp1 = 98, kAmtTaxToBe = 103,
-  kTxAmt1Rc = 104, kTxTotRc = 109, kTxAllRc = 110, kTxExp1Rc = 111, kTxRec1Rc = 116,
-  kTxBse1Hc = 121, kTxRec1Hc = 126, kTxExp1Hc = 131, kTxAllHc = 136, kTxAll1Hc = 137,
-  kTxAll1Tc = 142, kTxExclTc = 147, kTxExclHc = 148, kTxExclBc = 149, kTxExclMc = 150,
-  kLastStored = 153,
-  kSwNoDefs = 154, kHeaderHandle = 155, kHeaderView = 156, kSubHandle = 157, kSubView = 158,
-  kQmErrNum = 159, kQmErrDesc = 160, kQmErrFunc = 161, kSwNoTaxVal = 162, kSwZeroEnt = 164,
-  kSwIgnore = 167, kLastField = 167,
+  kBatchId = QMBTDT::BATCHID, kEntryNo = QMBTDT::ENTRYNO, kDetailNo = QMBTDT::DETAILNO,
+  kSrceCode = QMBTDT::SRCECODE, kTextDesc = QMBTDT::TEXTDESC, kAcctId = QMBTDT::ACCTID,
+  kTaxCode = QMBTDT::TAXCODE, kTaxType = QMBTDT::TAXTYPE, kTaxPercnt = QMBTDT::TAXPERCNT,
+  kTaxAmount = QMBTDT::TAXAMOUNT, kDtlAmount = QMBTDT::DTLAMOUNT, kQuantity = QMBTDT::QUANTITY,
+  kComments = QMBTDT::COMMENTS, kSwCash = QMBTDT::SWCASH, kMiscCode = QMBTDT::MISCCODE,
+  kMiscBkLine = QMBTDT::MISCBKLINE, kAcctIdUf = QMBTDT::ACCTIDUF, kAllocMode = QMBTDT::ALLOCMODE,
+  kAcctDesc = QMBTDT::ACCTDESC, kAcctQtySw = QMBTDT::ACCTQTYSW, kSwJob = QMBTDT::SWJOB,
+  kDebitAmt = QMBTDT::DEBITAMT, kCreditAmt = QMBTDT::CREDITAMT, kSwAllocate = QMBTDT::SWALLOCATE,
+  kEntryType = QMBTDT::ENTRYTYPE, kTotTax = QMBTDT::TOTTAX, kSwManlTx = QMBTDT::SWMANLTX,
+  kBaseTax1 = QMBTDT::BASETAX1, kTaxClass1 = QMBTDT::TAXCLASS1, kSwTaxIncl1 = QMBTDT::SWTAXINCL1,
+  kRateTax1 = QMBTDT::RATETAX1, kAmtTax1 = QMBTDT::AMTTAX1, kMiscTax1 = QMBTDT::MISCTAX1,
+  kGlTaxAmt1 = QMBTDT::GLTAXAMT1, kBkTaxAmt1 = QMBTDT::BKTAXAMT1, kTcAmtIncTx = QMBTDT::TCAMTINCTX,
+  kGlAmtIncTx = QMBTDT::GLAMTINCTX, kBkAmtIncTx = QMBTDT::BKAMTINCTX,
+  kMsAmtIncTx = QMBTDT::MSAMTINCTX, kMiscAmount = QMBTDT::MISCAMOUNT, kGlAmount = QMBTDT::GLAMOUNT,
+  kBkAmount = QMBTDT::BKAMOUNT, kTotApplAmt = QMBTDT::TOTAPPLAMT, kTotApplDsc = QMBTDT::TOTAPPLDSC,
+  kTotUnappl = QMBTDT::TOTUNAPPL, kPjcCost = QMBTDT::PJCCOST, kNoSubDetl = QMBTDT::NOSUBDETL,
+  kValues = QMBTDT::VALUES, kProcessCmd = QMBTDT::PROCESSCMD, kAmtTaxRec1 = QMBTDT::AMTTAXREC1,
+  kAmtTaxExp1 = QMBTDT::AMTTAXEXP1, kAmtTaxToBe = QMBTDT::AMTTAXTOBE, kTxAmt1Rc = QMBTDT::TXAMT1RC,
+  kTxTotRc = QMBTDT::TXTOTRC, kTxAllRc = QMBTDT::TXALLRC, kTxExp1Rc = QMBTDT::TXEXP1RC,
+  kTxRec1Rc = QMBTDT::TXREC1RC, kTxBse1Hc = QMBTDT::TXBSE1HC, kTxRec1Hc = QMBTDT::TXREC1HC,
+  kTxExp1Hc = QMBTDT::TXEXP1HC, kTxAllHc = QMBTDT::TXALLHC, kTxAll1Hc = QMBTDT::TXALL1HC,
+  kTxAll1Tc = QMBTDT::TXALL1TC, kTxExclTc = QMBTDT::TXEXCLTC, kTxExclHc = QMBTDT::TXEXCLHC,
+  kTxExclBc = QMBTDT::TXEXCLBC, kTxExclMc = QMBTDT::TXEXCLMC, kLastStored = QMBTDT::RVDETAILNO,
+  kSwNoDefs = QMBTDT::SWNODEFS, kHeaderHandle = QMBTDT::QMBTHDRVH, kHeaderView = QMBTDT::QMBTHDVW,
+  kSubHandle = QMBTDT::QMBTSDRVH, kSubView = QMBTDT::QMBTSDVW, kQmErrNum = QMBTDT::QMERRNUM,
+  kQmErrDesc = QMBTDT::QMERRDESC, kQmErrFunc = QMBTDT::QMERRFUNC, kSwNoTaxVal = QMBTDT::SWNOTAXVAL,
+  kSwZeroEnt = QMBTDT::SWZEROENT, kSwIgnore = QMBTDT::SWIGNORE, kLastField = QMBTDT::SWIGNORE,
 };
 inline constexpr int kAuthorities = 5;
 inline constexpr int kAmountSize = 10, kAmountDecimals = 3;
@@ -70,36 +84,51 @@ enum Slot : int {
 
 // The entry header's fields (QM0010) the view reads and puts.
 namespace hdr {
-inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kEntryType = 3, kReference = 4,
-                              kDate = 6,
-                              kMiscCode = 9, kChargeCode = 12, kNoDetails = 14,
-                              kTotAmount = 15, kTotTax = 16, kBk2GlRtTyp = 19,
-                              kBk2GlCurSr = 20, kBk2GlRate = 22, kBt2GlCurHm = 26,
-                              kBt2GlRtTyp = 27, kBt2GlCurSr = 28, kBt2GlRate = 30,
-                              kMs2GlCurHm = 34, kMs2GlRtTyp = 35, kMs2GlCurSr = 36,
-                              kMs2GlRate = 38, kBtchNoDec = 43, kMiscNoDec = 44,
-                              kTaxGroup = 45, kNoSubDetl = 47, kApplAmount = 48,
-                              kApplDisc = 49, kFuncAmount = 65, kHdrDebit = 66,
-                              kHdrCredit = 67, kTaxAuth1 = 68, kTxAu1Desc = 73,
-                              kTaxClass1 = 78, kBaseTax1 = 83, kAmtTax1 = 88, kBankCode = 98,
-                              kSwPosted = 99, kTotUnappl = 102, kAllocMode = 105,
-                              kAllocAmt = 106, kClassType = 107, kClassAxis = 108,
-                              kRateRc = 111, kRateTypeRc = 112, kRateDateRc = 114,
-                              kCodeCurnRc = 115, kTxAmt1Rc = 116, kTxTotRc = 121,
-                              kTxAllRc = 122, kTxExpRc = 123, kTxRecRc = 124,
-                              kAmtRecTax = 125, kAmtExpTax = 126, kTxBse1Hc = 127,
-                              kTxAmt1Hc = 132, kAcctRec1 = 137, kAcctExp1 = 142,
-                              kTxExclTc = 147, kTxInclTc = 151, kBType = 166,
-                              kBatchHandle = 172, kBatchView = 173;
+namespace layout = QMBTHD;
+inline constexpr std::int32_t kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
+                              kEntryType = layout::ENTRYTYPE, kReference = layout::REFERENCE,
+                              kDate = layout::DATE, kMiscCode = layout::MISCCODE,
+                              kChargeCode = layout::CHARGECODE, kNoDetails = layout::NODETAILS,
+                              kTotAmount = layout::TOTAMOUNT, kTotTax = layout::TOTTAX,
+                              kBk2GlRtTyp = layout::BK2GLRTTYP, kBk2GlCurSr = layout::BK2GLCURSR,
+                              kBk2GlRate = layout::BK2GLRATE, kBt2GlCurHm = layout::BT2GLCURHM,
+                              kBt2GlRtTyp = layout::BT2GLRTTYP, kBt2GlCurSr = layout::BT2GLCURSR,
+                              kBt2GlRate = layout::BT2GLRATE, kMs2GlCurHm = layout::MS2GLCURHM,
+                              kMs2GlRtTyp = layout::MS2GLRTTYP, kMs2GlCurSr = layout::MS2GLCURSR,
+                              kMs2GlRate = layout::MS2GLRATE, kBtchNoDec = layout::BTCHNODEC,
+                              kMiscNoDec = layout::MISCNODEC, kTaxGroup = layout::TAXGROUP,
+                              kNoSubDetl = layout::NOSUBDETL, kApplAmount = layout::APPLAMOUNT,
+                              kApplDisc = layout::APPLDISC, kFuncAmount = layout::FUNCAMOUNT,
+                              kHdrDebit = layout::HDRDEBIT, kHdrCredit = layout::HDRCREDIT,
+                              kTaxAuth1 = layout::TAXAUTH1, kTxAu1Desc = layout::TXAU1DESC,
+                              kTaxClass1 = layout::TAXCLASS1, kBaseTax1 = layout::BASETAX1,
+                              kAmtTax1 = layout::AMTTAX1, kBankCode = layout::BANKCODE,
+                              kSwPosted = layout::SWPOSTED, kTotUnappl = layout::TOTUNAPPL,
+                              kAllocMode = layout::ALLOCMODE, kAllocAmt = layout::ALLOCAMT,
+                              kClassType = layout::CLASSTYPE, kClassAxis = layout::CLASSAXIS,
+                              kRateRc = layout::RATERC, kRateTypeRc = layout::RATETYPERC,
+                              kRateDateRc = layout::RATEDATERC, kCodeCurnRc = layout::CODECURNRC,
+                              kTxAmt1Rc = layout::TXAMT1RC, kTxTotRc = layout::TXTOTRC,
+                              kTxAllRc = layout::TXALLRC, kTxExpRc = layout::TXEXPRC,
+                              kTxRecRc = layout::TXRECRC, kAmtRecTax = layout::AMTRECTAX,
+                              kAmtExpTax = layout::AMTEXPTAX, kTxBse1Hc = layout::TXBSE1HC,
+                              kTxAmt1Hc = layout::TXAMT1HC, kAcctRec1 = layout::ACCTREC1,
+                              kAcctExp1 = layout::ACCTEXP1, kTxExclTc = layout::TXEXCLTC,
+                              kTxInclTc = layout::TXINCLTC, kBType = layout::BTYPE,
+                              kBatchHandle = layout::QMBCTLRVH, kBatchView = layout::QMBCTLVW;
 }  // namespace hdr
 
 // The batch control's fields (QM0009) the view reads.
 namespace ctl {
-inline constexpr std::int32_t kBatchType = 8, kEntryType = 9, kSwTaxTrack = 35, kTaxGroup = 36,
-                              kAcctTrfClr = 44, kAcctArClr = 46, kAcctApClr = 47, kSwMcon = 51,
-                              kTaxClass1 = 60, kTaxIncl1 = 65, kDefSrcCode = 72,
-                              kSwClrAcct = 73, kSwClrAccPj = 74, kAcctBank = 75,
-                              kSwDfltSrce = 77, kDefTaxMeth = 80;
+namespace layout = QMBCTL;
+inline constexpr std::int32_t kBatchType = layout::BATCHTYPE, kEntryType = layout::ENTRYTYPE,
+                              kSwTaxTrack = layout::SWTAXTRACK, kTaxGroup = layout::TAXGROUP,
+                              kAcctTrfClr = layout::ACCTTRFCLR, kAcctArClr = layout::ACCTARCLR,
+                              kAcctApClr = layout::ACCTAPCLR, kSwMcon = layout::SWMCON,
+                              kTaxClass1 = layout::TAXCLASS1, kTaxIncl1 = layout::TAXINCL1,
+                              kDefSrcCode = layout::DEFSRCCODE, kSwClrAcct = layout::SWCLRACCT,
+                              kSwClrAccPj = layout::SWCLRACCPJ, kAcctBank = layout::ACCTBANK,
+                              kSwDfltSrce = layout::SWDFLTSRCE, kDefTaxMeth = layout::DEFTAXMETH;
 }  // namespace ctl
 
 // Batch sources (the batch control's ENTRYTYPE) the rules treat apart.
@@ -157,9 +186,7 @@ QmViewHandle HeaderOf(const Instance& in);
 bool Multicurrency(const Instance& in);
 std::string Functional(const Instance& in);
 
-// Amounts of the record (another view's through framework::ViewRecord).
-Decimal Amount(Instance& in, std::int32_t field);
-Status SetAmount(Instance& in, std::int32_t field, const Decimal& value);
+// Amounts of the record: Amount and SetAmount of batch_view.h.
 void ZeroAmount(Instance& in, std::int32_t field);
 // The entry's context from the composed header (its type, class type and
 // axis, bank, source currency, authorities and batch control) and the

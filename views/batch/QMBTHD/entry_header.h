@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <string>
 
+#include "QMBCTL/layout.h"
+#include "QMBTDT/layout.h"
+#include "QMBTHD/layout.h"
 #include "batch_view.h"
 #include "framework/definition.h"
 #include "framework/instance.h"
@@ -23,23 +26,34 @@ using framework::Instance;
 using framework::Status;
 
 // The field numbers the view's own code uses.
+// The fields by the names the view's own code uses; each number is layout.h's.
 enum Field : std::int32_t {
-  kBatchId = 1, kEntryNo = 2, kEntryType = 3, kReference = 4, kPeriod = 5, kDate = 6,
-  kSwChqPrn = 8, kMiscCode = 9, kChargeCode = 12, kNoDetails = 14, kTotAmount = 15,
-  kBk2GlRtTyp = 19, kBk2GlDate = 21, kBk2GlRate = 22, kBk2GlOp = 24, kBk2GlDtMth = 25,
-  kBt2GlRtTyp = 27, kBt2GlDate = 29, kBt2GlRate = 30, kBt2GlOp = 32, kBt2GlDtMth = 33,
-  kMs2GlRtTyp = 35, kMs2GlDate = 37, kMs2GlRate = 38, kMs2GlOp = 40, kMs2GlDtMth = 41,
-  kBtchNoDec = 43, kMiscNoDec = 44, kFiscYr = 54, kTaxClass1 = 78, kBankCode = 98,
-  kSwPosted = 99, kValues = 100, kProcessCmd = 101, kAllocMode = 105, kPlinCnter = 110,
-  kTextDesc = 10, kDistCode = 11, kBk2GlCurSr = 20, kBt2GlCurSr = 28, kMs2GlCurSr = 36,
-  kSwCash = 42, kTaxGroup = 45, kCustChqNo = 46, kApplAmount = 48, kSwInterCo = 53,
-  kCcNumber = 56, kXCcNumber = 60, kBankAmount = 62, kBtchAmount = 63, kMiscAmount = 64,
-  kFuncAmount = 65, kAcctNat = 50, kClassType = 107, kCodeCurnRc = 115, kMsCurr = 167, kBkCurr = 169,
-  kRateRc = 111, kRateTypeRc = 112, kRateOpRc = 113, kRateDateRc = 114, kSwCheque = 157,
-  kSwEft = 158, kEnteredBy = 164,
-  kBType = 166, kSwGlQty = 170, kGlQtyDec = 171, kBatchHandle = 172, kBatchView = 173,
-  kDetailHandle = 174, kDetailView = 175, kQmErrNum = 176, kQmErrDesc = 177, kQmErrFunc = 178,
-  kNoValTxGrp = 179,
+  kBatchId = QMBTHD::BATCHID, kEntryNo = QMBTHD::ENTRYNO, kEntryType = QMBTHD::ENTRYTYPE,
+  kReference = QMBTHD::REFERENCE, kPeriod = QMBTHD::PERIOD, kDate = QMBTHD::DATE,
+  kSwChqPrn = QMBTHD::SWCHQPRN, kMiscCode = QMBTHD::MISCCODE, kChargeCode = QMBTHD::CHARGECODE,
+  kNoDetails = QMBTHD::NODETAILS, kTotAmount = QMBTHD::TOTAMOUNT, kBk2GlRtTyp = QMBTHD::BK2GLRTTYP,
+  kBk2GlDate = QMBTHD::BK2GLDATE, kBk2GlRate = QMBTHD::BK2GLRATE, kBk2GlOp = QMBTHD::BK2GLOP,
+  kBk2GlDtMth = QMBTHD::BK2GLDTMTH, kBt2GlRtTyp = QMBTHD::BT2GLRTTYP,
+  kBt2GlDate = QMBTHD::BT2GLDATE, kBt2GlRate = QMBTHD::BT2GLRATE, kBt2GlOp = QMBTHD::BT2GLOP,
+  kBt2GlDtMth = QMBTHD::BT2GLDTMTH, kMs2GlRtTyp = QMBTHD::MS2GLRTTYP,
+  kMs2GlDate = QMBTHD::MS2GLDATE, kMs2GlRate = QMBTHD::MS2GLRATE, kMs2GlOp = QMBTHD::MS2GLOP,
+  kMs2GlDtMth = QMBTHD::MS2GLDTMTH, kBtchNoDec = QMBTHD::BTCHNODEC, kMiscNoDec = QMBTHD::MISCNODEC,
+  kFiscYr = QMBTHD::FISCYR, kTaxClass1 = QMBTHD::TAXCLASS1, kBankCode = QMBTHD::BANKCODE,
+  kSwPosted = QMBTHD::SWPOSTED, kValues = QMBTHD::VALUES, kProcessCmd = QMBTHD::PROCESSCMD,
+  kAllocMode = QMBTHD::ALLOCMODE, kPlinCnter = QMBTHD::PLINCNTER, kTextDesc = QMBTHD::TEXTDESC,
+  kDistCode = QMBTHD::DISTCODE, kBk2GlCurSr = QMBTHD::BK2GLCURSR, kBt2GlCurSr = QMBTHD::BT2GLCURSR,
+  kMs2GlCurSr = QMBTHD::MS2GLCURSR, kSwCash = QMBTHD::SWCASH, kTaxGroup = QMBTHD::TAXGROUP,
+  kCustChqNo = QMBTHD::CUSTCHQNO, kApplAmount = QMBTHD::APPLAMOUNT, kSwInterCo = QMBTHD::SWINTERCO,
+  kCcNumber = QMBTHD::CCNUMBER, kXCcNumber = QMBTHD::XCCNUMBER, kBankAmount = QMBTHD::BANKAMOUNT,
+  kBtchAmount = QMBTHD::BTCHAMOUNT, kMiscAmount = QMBTHD::MISCAMOUNT,
+  kFuncAmount = QMBTHD::FUNCAMOUNT, kAcctNat = QMBTHD::ACCTNAT, kClassType = QMBTHD::CLASSTYPE,
+  kCodeCurnRc = QMBTHD::CODECURNRC, kMsCurr = QMBTHD::MSCURR, kBkCurr = QMBTHD::BKCURR,
+  kRateRc = QMBTHD::RATERC, kRateTypeRc = QMBTHD::RATETYPERC, kRateOpRc = QMBTHD::RATEOPRC,
+  kRateDateRc = QMBTHD::RATEDATERC, kSwCheque = QMBTHD::SWCHEQUE, kSwEft = QMBTHD::SWEFT,
+  kEnteredBy = QMBTHD::ENTEREDBY, kBType = QMBTHD::BTYPE, kSwGlQty = QMBTHD::SWGLQTY,
+  kGlQtyDec = QMBTHD::GLQTYDEC, kBatchHandle = QMBTHD::QMBCTLRVH, kBatchView = QMBTHD::QMBCTLVW,
+  kDetailHandle = QMBTHD::QMBTDTRVH, kDetailView = QMBTHD::QMBTDTVW, kQmErrNum = QMBTHD::QMERRNUM,
+  kQmErrDesc = QMBTHD::QMERRDESC, kQmErrFunc = QMBTHD::QMERRFUNC, kNoValTxGrp = QMBTHD::NOVALTXGRP,
 };
 inline constexpr int kEntryNoSize = 5, kReferenceSize = 12;
 // The first field of each rate block (eight fields: functional currency,
@@ -59,24 +73,36 @@ enum Slot : int {
 
 // The batch control's fields the view reads and keeps up to date.
 namespace batch_row {
-inline constexpr std::int32_t kBatchId = 1, kBankCode = 2, kBatchType = 8, kEntryType = 9,
-                              kStatus = 10, kTotDebit = 12, kTotCredit = 13, kCntEntry = 14,
-                              kNextEntry = 15, kNoEftEntry = 27, kSrceLedger = 5,
-                              kSwPrintDep = 18, kSingleRef = 26, kTaxGroup = 36, kRateType = 37,
-                              kDatePdStrt = 42, kDatePdEnd = 43, kBkCurr = 50, kClassType = 53,
-                              kSwDupCheck = 59, kTaxClass1 = 60, kMaxDebit = 70, kMaxCredit = 71,
-                              kSwMcon = 51, kSwTaxTrack = 35, kSwTaxOnly = 76;
+namespace layout = QMBCTL;
+inline constexpr std::int32_t kBatchId = layout::BATCHID, kBankCode = layout::BANKCODE,
+                              kBatchType = layout::BATCHTYPE, kEntryType = layout::ENTRYTYPE,
+                              kStatus = layout::STATUS, kTotDebit = layout::TOTDEBIT,
+                              kTotCredit = layout::TOTCREDIT, kCntEntry = layout::CNTENTRY,
+                              kNextEntry = layout::NEXTENTRY, kNoEftEntry = layout::NOEFTENTRY,
+                              kSrceLedger = layout::SRCELEDGER, kSwPrintDep = layout::SWPRINTDEP,
+                              kSingleRef = layout::SINGLEREF, kTaxGroup = layout::TAXGROUP,
+                              kRateType = layout::RATETYPE, kDatePdStrt = layout::DATEPDSTRT,
+                              kDatePdEnd = layout::DATEPDEND, kBkCurr = layout::BKCURR,
+                              kClassType = layout::CLASSTYPE, kSwDupCheck = layout::SWDUPCHECK,
+                              kTaxClass1 = layout::TAXCLASS1, kMaxDebit = layout::MAXDEBIT,
+                              kMaxCredit = layout::MAXCREDIT, kSwMcon = layout::SWMCON,
+                              kSwTaxTrack = layout::SWTAXTRACK, kSwTaxOnly = layout::SWTAXONLY;
 }  // namespace batch_row
 
 // The detail view's fields the header reads (QM0011).
 namespace detail {
-inline constexpr std::int32_t kAllocMode = 21, kDebitAmt = 30, kCreditAmt = 31,
-                              kProcessCmd = 92, kBatchId = 1, kEntryNo = 2, kDetailNo = 3,
-                              kDtlAmount = 11, kMiscAmount = 83, kGlAmount = 84, kBkAmount = 85,
-                              kSwIgnore = 167,
-                              kSrceCode = 4, kTextDesc = 5, kAcctId = 6,
-                              kComments = 13, kMiscCode = 17, kSwAllocate = 32, kEntryType = 35, kTaxClass1 = 44,
-                              kSwTaxIncl1 = 49, kSwNoDefs = 154;
+namespace layout = QMBTDT;
+inline constexpr std::int32_t kAllocMode = layout::ALLOCMODE, kDebitAmt = layout::DEBITAMT,
+                              kCreditAmt = layout::CREDITAMT, kProcessCmd = layout::PROCESSCMD,
+                              kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
+                              kDetailNo = layout::DETAILNO, kDtlAmount = layout::DTLAMOUNT,
+                              kMiscAmount = layout::MISCAMOUNT, kGlAmount = layout::GLAMOUNT,
+                              kBkAmount = layout::BKAMOUNT, kSwIgnore = layout::SWIGNORE,
+                              kSrceCode = layout::SRCECODE, kTextDesc = layout::TEXTDESC,
+                              kAcctId = layout::ACCTID, kComments = layout::COMMENTS,
+                              kMiscCode = layout::MISCCODE, kSwAllocate = layout::SWALLOCATE,
+                              kEntryType = layout::ENTRYTYPE, kTaxClass1 = layout::TAXCLASS1,
+                              kSwTaxIncl1 = layout::SWTAXINCL1, kSwNoDefs = layout::SWNODEFS;
 }  // namespace detail
 // The payee row's key and code (QM0014).
 namespace payee_key {

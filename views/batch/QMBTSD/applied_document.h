@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "QMBTSD/layout.h"
 #include "batch_view.h"
 #include "framework/definition.h"
 #include "framework/instance.h"
@@ -21,14 +22,20 @@ namespace qm::batch::applied {
 using framework::Instance;
 using framework::Status;
 
+// The fields by the names the view's own code uses; each number is layout.h's.
 enum Field : std::int32_t {
-  kBatchId = 1, kEntryNo = 2, kDetailNo = 3, kDocNumber = 4, kPayNumber = 5, kSubDetNo = 6,
-  kDocType = 7, kApplAmount = 8, kDiscount = 9, kDateDoc = 10, kIdCust = 11, kPoNumber = 12,
-  kNatCustId = 13, kAdjRef = 14, kAdjDesc = 15, kAdjAmount = 16, kSwJob = 17, kSwPosted = 18,
-  kPjcSdAmt = 19, kPjcSdDisc = 20, kEntryType = 21, kProcessCmd = 22, kPjcUnapAmt = 23,
-  kPjcUnapDsc = 24, kLastStored = 24,
-  kAdjHandle = 40, kAdjView = 41, kAmtRemain = 42, kApplyMeth = 43, kPndAdjAmt = 44,
-  kSelectFrom = 45, kLastField = 45,
+  kBatchId = QMBTSD::BATCHID, kEntryNo = QMBTSD::ENTRYNO, kDetailNo = QMBTSD::DETAILNO,
+  kDocNumber = QMBTSD::DOCNUMBER, kPayNumber = QMBTSD::PAYNUMBER, kSubDetNo = QMBTSD::SUBDETNO,
+  kDocType = QMBTSD::DOCTYPE, kApplAmount = QMBTSD::APPLAMOUNT, kDiscount = QMBTSD::DISCOUNT,
+  kDateDoc = QMBTSD::DATEDOC, kIdCust = QMBTSD::IDCUST, kPoNumber = QMBTSD::PONUMBER,
+  kNatCustId = QMBTSD::NATCUSTID, kAdjRef = QMBTSD::ADJREF, kAdjDesc = QMBTSD::ADJDESC,
+  kAdjAmount = QMBTSD::ADJAMOUNT, kSwJob = QMBTSD::SWJOB, kSwPosted = QMBTSD::SWPOSTED,
+  kPjcSdAmt = QMBTSD::PJCSDAMT, kPjcSdDisc = QMBTSD::PJCSDDISC, kEntryType = QMBTSD::ENTRYTYPE,
+  kProcessCmd = QMBTSD::PROCESSCMD, kPjcUnapAmt = QMBTSD::PJCUNAPAMT,
+  kPjcUnapDsc = QMBTSD::PJCUNAPDSC, kLastStored = QMBTSD::PJCUNAPDSC,
+  kAdjHandle = QMBTSD::QMBTADRVH, kAdjView = QMBTSD::QMBTADVW, kAmtRemain = QMBTSD::AMTREMAIN,
+  kApplyMeth = QMBTSD::APPLYMETH, kPndAdjAmt = QMBTSD::PNDADJAMT, kSelectFrom = QMBTSD::SELECTFROM,
+  kLastField = QMBTSD::SELECTFROM,
 };
 inline constexpr std::int32_t kFirstComputed = 40;
 

@@ -96,9 +96,8 @@ host::core::Decimal Amount(Instance& in, std::int32_t field) {
   return d;
 }
 
-void SetAmount(Instance& in, std::int32_t field, const host::core::Decimal& value) {
-  const FieldRecord& f = FieldOf(in.def(), field);
-  host::core::PackedWrite(value, f.size, f.decimals, in.FieldPtr(field));
+Status SetAmount(Instance& in, std::int32_t field, const host::core::Decimal& value) {
+  return framework::SetFieldDecimal(in, field, value);
 }
 
 QmViewHandle HandlesIn(QmViewHandle view, std::int32_t library_field,

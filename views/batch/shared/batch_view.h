@@ -17,6 +17,10 @@
 #include <string>
 #include <string_view>
 
+#include "QMBANK/layout.h"
+#include "QMBTDT/layout.h"
+#include "QMBTHD/layout.h"
+#include "QMBTSD/layout.h"
 #include "framework/view_record.h"
 #include "framework/definition.h"
 #include "framework/instance.h"
@@ -156,58 +160,83 @@ Status AddOptionalDefaults(QmViewHandle values, QmViewHandle setup, const char* 
 std::string SessionUser(const Instance& in);
 bool UserHasRight(const Instance& in, std::string_view resource);
 
+// Field numbers of other views, under the names the batch views call them
+// by; each number is the owning view's layout.h (`layout` in each namespace).
+//
 // Field numbers of the bank view QM0003 that the batch views read.
 namespace bank {
-inline constexpr std::int32_t kBankCode = 1, kBankName = 2, kRvSource = 16, kCntNextDep = 18,
-                              kDepNoPref = 19, kCodeCurn = 21, kRateType = 22, kSwDupCheck = 36,
-                              kSwTaxTrack = 37, kTaxGroup = 38, kSwPwActive = 42,
-                              kSwCashAcct = 44, kSwAutAlloc = 47, kSwInclDisc = 48,
-                              kDatePdStrt = 57, kDatePdEnd = 58, kAcctId = 59, kAcctTrfClr = 61,
-                              kAcctCshClr = 62, kAcctArClr = 63, kAcctApClr = 64, kAcctJcClr = 65,
-                              kAcctPrClr = 66, kSrNoPref = 106, kClassType = 107,
-                              kPuTxClass1 = 109, kPuTxIncl1 = 114, kSaTxClass1 = 119,
-                              kSaTxIncl1 = 124, kSwClrAcct = 130, kSwClrAccPj = 131,
-                              kSwDfltSrce = 135, kDefTaxMeth = 144, kSwInactive = 157;
+namespace layout = setup::QMBANK;
+inline constexpr std::int32_t kBankCode = layout::BANKCODE, kBankName = layout::BANKNAME,
+                              kRvSource = layout::RVSOURCE, kCntNextDep = layout::CNTNEXTDEP,
+                              kDepNoPref = layout::DEPNOPREF, kCodeCurn = layout::CODECURN,
+                              kRateType = layout::RATETYPE, kSwDupCheck = layout::SWDUPCHECK,
+                              kSwTaxTrack = layout::SWTAXTRACK, kTaxGroup = layout::TAXGROUP,
+                              kSwPwActive = layout::SWPWACTIVE, kSwCashAcct = layout::SWCASHACCT,
+                              kSwAutAlloc = layout::SWAUTALLOC, kSwInclDisc = layout::SWINCLDISC,
+                              kDatePdStrt = layout::DATEPDSTRT, kDatePdEnd = layout::DATEPDEND,
+                              kAcctId = layout::ACCTID, kAcctTrfClr = layout::ACCTTRFCLR,
+                              kAcctCshClr = layout::ACCTCSHCLR, kAcctArClr = layout::ACCTARCLR,
+                              kAcctApClr = layout::ACCTAPCLR, kAcctJcClr = layout::ACCTJCCLR,
+                              kAcctPrClr = layout::ACCTPRCLR, kSrNoPref = layout::SRNOPREF,
+                              kClassType = layout::CLASSTYPE, kPuTxClass1 = layout::PUTXCLASS1,
+                              kPuTxIncl1 = layout::PUTXINCL1, kSaTxClass1 = layout::SATXCLASS1,
+                              kSaTxIncl1 = layout::SATXINCL1, kSwClrAcct = layout::SWCLRACCT,
+                              kSwClrAccPj = layout::SWCLRACCPJ, kSwDfltSrce = layout::SWDFLTSRCE,
+                              kDefTaxMeth = layout::DEFTAXMETH, kSwInactive = layout::SWINACTIVE;
 inline constexpr int kCodeSize = 12;
 }  // namespace bank
 
 // Field numbers of the entry header view QM0010 that the other batch views
 // read and put.
 namespace header {
-inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kReference = 4, kMiscCode = 9,
-                              kTaxGroup = 45, kBankCode = 98, kSwCheque = 157, kSwEft = 158,
-                              kBType = 166, kNoValTxGrp = 179;
+namespace layout = QMBTHD;
+inline constexpr std::int32_t kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
+                              kReference = layout::REFERENCE, kMiscCode = layout::MISCCODE,
+                              kTaxGroup = layout::TAXGROUP, kBankCode = layout::BANKCODE,
+                              kSwCheque = layout::SWCHEQUE, kSwEft = layout::SWEFT,
+                              kBType = layout::BTYPE, kNoValTxGrp = layout::NOVALTXGRP;
 }  // namespace header
 
 // Field numbers of the detail line view QM0011 that its children (applied
 // documents, job-cost lines) read and roll their amounts into.
 namespace detail {
-inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kDetailNo = 3, kMiscCode = 17,
-                              kAllocMode = 21, kSwJob = 29, kSwAllocate = 32, kPjcAmt = 33,
-                              kPjcDisc = 34, kEntryType = 35, kMiscAmount = 83,
-                              kTotApplAmt = 86, kTotApplDsc = 87, kTotUnappl = 88,
-                              kPjcCost = 89, kNoSubDetl = 90, kHeaderHandle = 155,
-                              kHeaderView = 156;
+namespace layout = QMBTDT;
+inline constexpr std::int32_t kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
+                              kDetailNo = layout::DETAILNO, kMiscCode = layout::MISCCODE,
+                              kAllocMode = layout::ALLOCMODE, kSwJob = layout::SWJOB,
+                              kSwAllocate = layout::SWALLOCATE, kPjcAmt = layout::PJCAMT,
+                              kPjcDisc = layout::PJCDISC, kEntryType = layout::ENTRYTYPE,
+                              kMiscAmount = layout::MISCAMOUNT, kTotApplAmt = layout::TOTAPPLAMT,
+                              kTotApplDsc = layout::TOTAPPLDSC, kTotUnappl = layout::TOTUNAPPL,
+                              kPjcCost = layout::PJCCOST, kNoSubDetl = layout::NOSUBDETL,
+                              kHeaderHandle = layout::QMBTHDRVH, kHeaderView = layout::QMBTHDVW;
 }  // namespace detail
 
 // Field numbers of the applied-document view QM0012 that its children
 // (document adjustments, job-cost sub-details) read and roll into.
 namespace applied_row {
-inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kDetailNo = 3, kDocNumber = 4,
-                              kPayNumber = 5, kDocType = 7, kIdCust = 11, kAdjAmount = 16,
-                              kSwJob = 17, kPjcSdAmt = 19, kPjcSdDisc = 20, kEntryType = 21,
-                              kPjcUnapAmt = 23, kPjcUnapDsc = 24;
+namespace layout = QMBTSD;
+inline constexpr std::int32_t kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
+                              kDetailNo = layout::DETAILNO, kDocNumber = layout::DOCNUMBER,
+                              kPayNumber = layout::PAYNUMBER, kDocType = layout::DOCTYPE,
+                              kIdCust = layout::IDCUST, kAdjAmount = layout::ADJAMOUNT,
+                              kSwJob = layout::SWJOB, kPjcSdAmt = layout::PJCSDAMT,
+                              kPjcSdDisc = layout::PJCSDDISC, kEntryType = layout::ENTRYTYPE,
+                              kPjcUnapAmt = layout::PJCUNAPAMT, kPjcUnapDsc = layout::PJCUNAPDSC;
 }  // namespace applied_row
 
 // The entry's decimals (BTCHNODEC) and currency fields of QM0010.
 namespace header_amounts {
-inline constexpr std::int32_t kEntryType = 3, kBt2GlCurSr = 28, kBtchNoDec = 43;
+namespace layout = QMBTHD;
+inline constexpr std::int32_t kEntryType = layout::ENTRYTYPE, kBt2GlCurSr = layout::BT2GLCURSR,
+                              kBtchNoDec = layout::BTCHNODEC;
 }  // namespace header_amounts
 
 // A decimal field of the own record (another view's through
-// framework::ViewRecord).
+// framework::ViewRecord). SetAmount is framework::SetFieldDecimal: a value
+// that does not fit is refused by the field's name and the field kept.
 host::core::Decimal Amount(Instance& in, std::int32_t field);
-void SetAmount(Instance& in, std::int32_t field, const host::core::Decimal& value);
+Status SetAmount(Instance& in, std::int32_t field, const host::core::Decimal& value);
 // The view handles held in two 32-bit fields of a view (library, instance).
 QmViewHandle HandlesIn(QmViewHandle view, std::int32_t library_field,
                        std::int32_t instance_field);

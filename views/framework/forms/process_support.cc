@@ -8,17 +8,12 @@
 #include "framework/status_rules.h"
 #include "framework/view_traits.h"
 #include "host/runtime/call_context.h"
+#include "host/core/text.h"
 
 namespace qm::framework {
 namespace {
 
 constexpr std::int16_t kLogValue = 200;
-
-std::string Padded(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
 
 // The batch group's views from their traits rows, in the order of their
 // positions (view_traits.h, BatchMember).
@@ -51,8 +46,8 @@ void ErrTextBuild(const Instance& in, std::string_view run_key, std::string_view
   std::string text(host::services::kProcessLogTextWidth, ' ');
   MessageFormat(in, number, text1, text2, text3, text.data(), static_cast<int>(text.size()));
   record->text = std::move(text);
-  record->key = Padded(run_key, host::services::kProcessLogKeyWidth);
-  record->program = Padded(program, host::services::kProcessLogProgramWidth);
+  record->key = host::core::Fixed(run_key, host::services::kProcessLogKeyWidth);
+  record->program = host::core::Fixed(program, host::services::kProcessLogProgramWidth);
   record->value1 = record->value2 = kLogValue;
 }
 

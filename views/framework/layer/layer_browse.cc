@@ -15,6 +15,7 @@
 #include "framework/routines.h"
 #include "host/runtime/subview_calls.h"
 #include "layer/layer_state.h"
+#include "host/core/text.h"
 
 namespace qm::framework {
 namespace {
@@ -27,9 +28,7 @@ struct PartnerField {
 };
 
 std::string TrimmedField(const char* text, std::size_t size) {
-  std::string s(text, strnlen(text, size));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
+  return host::core::Trimmed(std::string_view(text, strnlen(text, size)));
 }
 
 // The partner's exposed fields with their shapes, as its FieldByIndex and

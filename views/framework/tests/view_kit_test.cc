@@ -596,5 +596,34 @@ TEST_F(OwnFieldsTest, WritersStoreWhatTheReadersRead) {
   EXPECT_EQ(t, (host::core::Time{12345600}));
 }
 
+// The one writer of a view's own decimals refuses what does not fit by the
+// field's name: the batch views' amounts once went through a copy that
+// dropped such a value without a word and answered nothing.
+TEST_F(OwnFieldsTest, ADecimalThatDoesNotFitIsRefusedByTheFieldsName) {
+  Instance& in = OpenOwn();
+  ASSERT_EQ(SetFieldDecimal(in, tv::kValIfMoney, Decimal(-7, 0)), 0);
+  session_->errors().Clear();
+  const struct {
+    Decimal value;
+    const char* shown;
+  } cases[] = {
+      {Decimal(host::core::Int128(1000000000000000000), 0), "1000000000000000000"},
+      {Decimal(host::core::Int128(-100000000000000000), 1), "-10000000000000000"},
+  };
+  for (const auto& c : cases) {
+    session_->errors().Clear();
+    EXPECT_EQ(SetFieldDecimal(in, tv::kValIfMoney, c.value), vs::kGeneral) << c.shown;
+    EXPECT_EQ(FieldDecimal(in, tv::kValIfMoney).ToString(), "-7.000") << c.shown;
+    const auto& messages = session_->errors().messages();
+    ASSERT_EQ(messages.size(), 1u) << c.shown;
+    EXPECT_NE(messages[0].text.find("VALIFMONEY"), std::string::npos) << messages[0].text;
+    EXPECT_NE(messages[0].text.find(c.shown), std::string::npos) << messages[0].text;
+  }
+  // A value that fits posts nothing.
+  session_->errors().Clear();
+  EXPECT_EQ(SetFieldDecimal(in, tv::kValIfMoney, Decimal(99, 0)), 0);
+  EXPECT_TRUE(session_->errors().messages().empty());
+}
+
 }  // namespace
 }  // namespace qm::framework::testing

@@ -17,9 +17,14 @@
 // format have, that is, the category's default rule must be there (pending
 // rules included). The default rule itself is what brings a category into
 // being, so it passes; checking it against its own rule set would refuse
-// the first rule of every new category. The check is made at the put of
-// CATEGORY when the rule's transaction code is already there, else when the
-// rule is verified (Insert, Update), once its whole key is there.
+// the first rule of every new category. A rule is its category's default
+// rule once its TRANSCODE is "DEFAULTCODE". A rule whose code is already
+// there has its category checked at the put of CATEGORY. A rule without a
+// code yet may still become its category's default rule (an import puts the
+// fields in their order, CATEGORY before TRANSCODE), so its category is
+// checked at the put of the code that makes it an ordinary rule, whether
+// the code comes first or last. The verify (Insert, Update) checks again,
+// after rule set or format may have changed under it.
 //
 // Soundness beyond a plain record view: a generated UNIQUIFIER comes from
 // the matching engine's generator (not the C library's), stays within
@@ -320,6 +325,14 @@ bool DefaultRuleVisible(Instance& in, const std::string& category) {
   return !IsError(KeyVisible(in, probe.data(), &found)) && found;
 }
 
+// Whether `category` is one of the rule set and format of the record;
+// 38326 when it is not.
+bool CategoryKnown(Instance& in, const std::string& category) {
+  if (DefaultRuleVisible(in, category)) return true;
+  ErrPost(in, 38326, MessageArg::Text(category));
+  return false;
+}
+
 // CATEGORY: not blank (blank taken in instance mode 1), and a category of
 // the rule set and format (see the file's head).
 int ValidCategory(Instance& in, std::int32_t field, const std::uint8_t* value) {
@@ -330,17 +343,21 @@ int ValidCategory(Instance& in, std::int32_t field, const std::uint8_t* value) {
     ErrPost(in, 38323, MessageArg::Text(category), Description(field));
     return 0;
   }
-  // A category's default rule brings the category in, so it passes. A rule
-  // whose transaction code is given is no default rule: its category is
-  // checked at the put. Without a code yet the rule may still become its
-  // category's default rule; the check waits for the verify (Insert,
-  // Update), whatever order the fields were put in.
+  // A category's default rule brings the category in, so it passes; a rule
+  // without a code yet is checked when its code is put (see the file's head).
   const std::string code = FieldText(in, TRANSCODE);
-  if (code.starts_with(engine::kDefaultCode) || (!in.request.verifying && code.empty()) ||
-      DefaultRuleVisible(in, category))
-    return 1;
-  ErrPost(in, 38326, MessageArg::Text(category));
-  return 0;
+  if (code.starts_with(engine::kDefaultCode) || (!in.request.verifying && code.empty())) return 1;
+  return CategoryKnown(in, category) ? 1 : 0;
+}
+
+// TRANSCODE: any code, but a rule that stops being its category's default
+// rule must name a category its rule set and format have. At the verify the
+// category's own check speaks.
+int ValidTransCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
+  if (ChecksOff(in) || in.request.verifying) return 1;
+  const std::string category = FieldText(in, CATEGORY);
+  if (category.empty() || ValueText(in, field, value).starts_with(engine::kDefaultCode)) return 1;
+  return CategoryKnown(in, category) ? 1 : 0;
 }
 
 constexpr std::int32_t kLastField = ZQCATEGORY;
@@ -367,6 +384,7 @@ constexpr Validator ValidatorOf(std::int32_t n) {
   if (n == SRCECODE) return ValidCode<kSourceCodes, setup::QMSRCE::SRCECODE, 37309>;
   if (n == DISTCODE) return ValidCode<kDistSets, setup::QMDISTH::DISTCODE, 37312>;
   if (n == CATEGORY) return ValidCategory;
+  if (n == TRANSCODE) return ValidTransCode;
   if (n == ACCT) return ValidAccount;
   if (n == MISCCODE) return ValidMiscCode;
   if (n == TAXGROUP) return ValidTaxGroup;

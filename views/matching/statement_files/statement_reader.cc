@@ -15,11 +15,7 @@ using host::core::UpperCase1252;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string TrimRight(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
-  return std::string(s.substr(0, n));
-}
+std::string TrimRight(std::string_view s) { return std::string(host::core::TrimTrailingBlanksAndNuls(s)); }
 std::string TrimLeft(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
@@ -30,11 +26,7 @@ bool IsBlank(std::string_view s) { return TrimRight(s).empty(); }
 int NonBlankCount(std::string_view s) {
   return static_cast<int>(std::count_if(s.begin(), s.end(), [](char c) { return c != ' ' && c != '\0'; }));
 }
-std::string Padded(std::string_view s, int n) {
-  std::string out(s.substr(0, std::max(n, 0)));
-  out.resize(std::max(n, 0), ' ');
-  return out;
-}
+std::string Padded(std::string_view s, int n) { return host::core::Fixed(s, std::max(n, 0)); }
 int CompareNoCase(std::string_view a, std::string_view b, int n) {
   for (int i = 0; i < n; ++i) {
     const auto ca = UpperCase1252(static_cast<std::uint8_t>(i < static_cast<int>(a.size()) ? a[i] : ' '));
@@ -81,12 +73,6 @@ bool SameType(std::string_view a, std::string_view b, int n) {
     if (ca != cb) return false;
   }
   return true;
-}
-
-std::string_view TrimRightView(std::string_view s) {
-  std::size_t n = s.size();
-  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
-  return s.substr(0, n);
 }
 
 }  // namespace
@@ -207,9 +193,9 @@ void Run::ClearLine() {
 }
 
 bool Run::HasRowForType(std::string_view type) const {
-  const std::string_view t = TrimRightView(type);
+  const std::string_view t = host::core::TrimTrailingBlanksAndNuls(type);
   return std::any_of(rows.begin(), rows.end(),
-                     [&](const RecordTypeRow& r) { return TrimRightView(r.recordtype) == t; });
+                     [&](const RecordTypeRow& r) { return host::core::TrimTrailingBlanksAndNuls(r.recordtype) == t; });
 }
 
 bool Run::ReadRecord() {

@@ -6,6 +6,7 @@
 // once; and the transaction rules view (rules/).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -99,6 +100,69 @@ TEST_P(TransactionRules, Script) {
   EXPECT_EQ(run.exit, 0) << run.output;
 }
 INSTANTIATE_TEST_SUITE_P(Scripts, TransactionRules, testing::Values("rules", "from_line", "checks"));
+
+// A category the rule set and format lack is refused with 38326 at the put
+// that makes the rule an ordinary one with that category: the put of
+// CATEGORY when the code is there, else the put of the code (fields put in
+// their order, as an import does, come CATEGORY first); the record keeps
+// what it had. Only a rule that is its category's default rule (TRANSCODE
+// "DEFAULTCODE") brings a new category in. Rules whose every put went
+// through are inserted.
+TEST(TransactionRulesCategory, IsRefusedAtThePutThatMakesAnOrdinaryRule) {
+  struct Put {
+    const char* field;
+    const char* value;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Put> puts;  // after DFAULTCODE CHK and BANKNO 2
+    int refused;            // the put refused with 38326, -1 for none
+  };
+  const Case cases[] = {
+      {"a code, then a category the set lacks", {{"TRANSCODE", "FEE"}, {"CATEGORY", "NOSUCH"}}, 1},
+      {"a category the set lacks before any code", {{"CATEGORY", "NOSUCH"}, {"TRANSCODE", "FEE"}},
+       1},
+      {"a category the set lacks, then a known one",
+       {{"CATEGORY", "NOSUCH"}, {"CATEGORY", "INTEREST"}, {"TRANSCODE", "INT1"}}, -1},
+      {"a known category before its code", {{"CATEGORY", "INTEREST"}, {"TRANSCODE", "INT2"}}, -1},
+      {"a known category after its code", {{"TRANSCODE", "INT3"}, {"CATEGORY", "INTEREST"}}, -1},
+      {"a category of another rule set only",
+       {{"CATEGORY", "DEPOSITS"}, {"TRANSCODE", "DEP"}}, 1},
+      {"a default rule brings its new category in",
+       {{"TRANSCODE", "DEFAULTCODE"}, {"CATEGORY", "FOREX"}}, -1},
+      {"a default rule of a new category made an ordinary rule",
+       {{"TRANSCODE", "DEFAULTCODE"}, {"CATEGORY", "NEWCAT"}, {"TRANSCODE", "FEE"}}, 2},
+  };
+  const SampleCompany company;
+  // Format 2; rule set CHK with the default rules of OTHER and INTEREST;
+  // rule set ELSE with DEPOSITS.
+  std::string setup =
+      "open f QM0049\ninit f\nput f BANKNO 2\nput f DISPNAME \"Second Bank CSV\"\ninsert f\n"
+      "expect 0\nopen r QM0051\n";
+  for (const char* rule : {"CHK OTHER", "CHK INTEREST", "ELSE DEPOSITS"}) {
+    const std::string set(rule, std::strchr(rule, ' ')), category(std::strchr(rule, ' ') + 1);
+    setup += "init r\nput r DFAULTCODE " + set + "\nput r BANKNO 2\nput r TRANSCODE DEFAULTCODE\n"
+             "put r CATEGORY " + category + "\ninsert r\nexpect 0\n";
+  }
+  company.Text(setup + "post r\nexpect 0\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string script = "open r QM0051\ninit r\nput r DFAULTCODE CHK\nput r BANKNO 2\n";
+    std::string category;  // what the record holds
+    for (std::size_t i = 0; i < c.puts.size(); ++i) {
+      const Put& p = c.puts[i];
+      script += std::string("put r ") + p.field + " " + p.value + "\n";
+      if (static_cast<int>(i) == c.refused) {
+        script += "expect error\nexpect message 38326\nexpect r CATEGORY \"" + category + "\"\n";
+      } else {
+        script += "expect 0\n";
+        if (std::string(p.field) == "CATEGORY") category = p.value;
+      }
+    }
+    if (c.refused < 0) script += "insert r\nexpect 0\npost r\nexpect 0\n";
+    company.Text(script);
+  }
+}
 
 // Two processes each numbering 500 lines of TDBANK (instance mode 1) at
 // once: every line gets a number of its own and the bank's PLINUNIQ ends

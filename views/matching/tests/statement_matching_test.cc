@@ -172,7 +172,7 @@ std::string SampleImportScript(const std::string& file, int format, const char* 
   script << "create QM0062\nopen sf QM0049\nopen st QM0062\ncompose sf st -\ncompose st sf\n"
          << "process sf\nexpect 0\n"
          << "open sr QM0051\ninit sr\nput sr DFAULTCODE S" << f << "\nput sr BANKNO " << f
-         << "\nput sr CATEGORY OTHER\nput sr TRANSCODE DEFAULTCODE\ninsert sr\nexpect 0\npost sr\n"
+         << "\nput sr TRANSCODE DEFAULTCODE\nput sr CATEGORY OTHER\ninsert sr\nexpect 0\npost sr\n"
          << "expect 0\n"
          << "open t QM0018\nput t 999999997 10\ninit t\nput t BANKCODE TDBANK\n"
          << "put t REFERENCE \"" << reference << "\"\nput t UNIQUIFIER 1\n"
@@ -740,7 +740,7 @@ Imported ReadImported(const std::string& path) {
 void NumberCheques(const MatchingCompany& company) {
   company.Script(
       "open nr QM0051\ninit nr\nput nr DFAULTCODE RS3\nput nr BANKNO 301\n"
-      "put nr CATEGORY FEES\nput nr TRANSCODE DEFAULTCODE\nput nr AUTONUMBER 1\n"
+      "put nr TRANSCODE DEFAULTCODE\nput nr CATEGORY FEES\nput nr AUTONUMBER 1\n"
       "put nr PREFIX F\nput nr NEXTNUMBER 00000001\ninsert nr\nexpect 0\n"
       "init nr\nput nr DFAULTCODE RS3\nput nr BANKNO 301\nput nr CATEGORY FEES\n"
       "put nr TRANSCODE CHQ\ninsert nr\nexpect 0\npost nr\nexpect 0\n");

@@ -3,6 +3,7 @@
 #include "framework/message_posting.h"
 #include "framework/messages.h"
 #include "framework/routines.h"
+#include "host/core/text.h"
 
 namespace qm::optional {
 namespace {
@@ -25,11 +26,6 @@ int RefuseWithType(const Instance& in, std::int16_t type, std::int32_t number, c
 int Refuse(const Instance& in, std::int32_t number, const char* limit) {
   framework::ErrPost(in, number, MessageArg::Text(limit));
   return 0;
-}
-
-std::string Trimmed(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
 }
 
 }  // namespace
@@ -72,7 +68,7 @@ int AllowNullValidFor(const Instance& in, std::int32_t field, std::int16_t type,
 }
 
 std::string DisplayedValue(std::int16_t type, std::string_view canonical) {
-  const std::string text = Trimmed(std::string(canonical));
+  const std::string text(host::core::TrimTrailingBlanksAndNuls(canonical));
   if (type == kTypeDate && text.size() == 8)
     return text.substr(0, 4) + "-" + text.substr(4, 2) + "-" + text.substr(6, 2);
   if (type == kTypeTime && text.size() >= 6)

@@ -7,6 +7,7 @@
 
 #include "diagnostics.h"
 #include "host/core/mask.h"
+#include "host/core/text.h"
 
 namespace qm::posting::eft {
 
@@ -296,10 +297,7 @@ ItemInfo ItemOf(int item) {
   return Info(item);
 }
 
-std::string Trimmed(std::string_view text) {
-  const auto last = text.find_last_not_of(std::string_view(" \0", 2));
-  return last == std::string_view::npos ? std::string() : std::string(text.substr(0, last + 1));
-}
+std::string Trimmed(std::string_view text) { return std::string(host::core::TrimTrailingBlanksAndNuls(text)); }
 
 std::string RightAligned(std::string_view text, int width, char fill) {
   if (width <= 0) return {};

@@ -5,7 +5,11 @@
 // the refusals that leave everything as it was.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -930,6 +934,22 @@ TEST(ReversalPost, KilledAtAnyWriteLeavesAllOrNothing) {
   }
 }
 
+// What the range reversal of R100 to R200 writes: the uniquifiers of the two
+// transactions, the writes before and after, and the run itself.
+struct RangeReversalRun {
+  explicit RangeReversalRun(const std::string& p)
+      : path(p),
+        us(UniquifierOf(p, "        R100") + ", " + UniquifierOf(p, "        R200")) {}
+  bool operator()() const {
+    Reversal r(path);
+    if (!r.LoadAndMarkRange("        R100", "        R200")) return false;
+    r.Put("REASON", "Killed");
+    return r.Command(4).ok();
+  }
+  std::string path, us;
+  ReversalWrites none{0, 0, 0, 0, 0, 0}, all{1, 3, 2, 2, 3, 3};
+};
+
 // A range reversal of two transactions (three lines) killed at every
 // commit it makes and at writes spread at random over the run: all of it,
 // its links included, or nothing; and a second run after a kill that left
@@ -937,18 +957,12 @@ TEST(ReversalPost, KilledAtAnyWriteLeavesAllOrNothing) {
 TEST(ReversalPost, ARangeKilledAtEveryCommitIsLinkedWholeOrNotAtAll) {
   const PostedCompany company;
   const std::string& path = company.path();
-  const std::string us = UniquifierOf(path, "        R100") + ", " +
-                         UniquifierOf(path, "        R200");
-  const ReversalWrites none{0, 0, 0, 0, 0, 0}, all{1, 3, 2, 2, 3, 3};
+  const RangeReversalRun work(path);
+  const std::string& us = work.us;
+  const ReversalWrites none = work.none, all = work.all;
   ASSERT_EQ(WritesOf(company, us), none);
   const outcomes::CompanySnapshot snapshot(path);
   ASSERT_TRUE(snapshot.clean());
-  const auto work = [&]() -> bool {
-    Reversal r(path);
-    if (!r.LoadAndMarkRange("        R100", "        R200")) return false;
-    r.Put("REASON", "Killed");
-    return r.Command(4).ok();
-  };
   const std::vector<host::testing::Write> log = host::testing::WriteLog(work);
   ASSERT_GT(log.size(), 10u);
   ASSERT_EQ(WritesOf(company, us), all);
@@ -962,6 +976,55 @@ TEST(ReversalPost, ARangeKilledAtEveryCommitIsLinkedWholeOrNotAtAll) {
     SCOPED_TRACE(n);
     snapshot.Restore();
     ASSERT_EQ(host::testing::RunKilledAtWrite(n, work), host::testing::KilledOutcome::kKilled);
+    const ReversalWrites left = WritesOf(company, us);
+    EXPECT_TRUE(left == none || left == all) << left;
+    if (left == none) {
+      ASSERT_TRUE(work());
+      EXPECT_EQ(WritesOf(company, us), all);
+    }
+  }
+}
+
+// The same range reversal killed from outside (SIGKILL) at random moments
+// of its run: before it, inside it or after it, each time all of it, its
+// links included, or nothing; a kill that left nothing is followed by a run
+// that reverses the range whole.
+TEST(ReversalPost, ARangeKilledAtRandomMomentsIsLinkedWholeOrNotAtAll) {
+  const PostedCompany company;
+  const std::string& path = company.path();
+  const RangeReversalRun work(path);
+  const std::string& us = work.us;
+  const ReversalWrites none = work.none, all = work.all;
+  const outcomes::CompanySnapshot snapshot(path);
+  ASSERT_TRUE(snapshot.clean());
+  const auto in_child = [&] {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(work() ? 0 : 1);
+    return child;
+  };
+  // How long a whole run takes here, to spread the kills over it.
+  const auto started = std::chrono::steady_clock::now();
+  int status = 0;
+  ASSERT_EQ(::waitpid(in_child(), &status, 0) > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0,
+            true);
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now() - started)
+                        .count();
+  ASSERT_EQ(WritesOf(company, us), all);
+  std::random_device seed_source;
+  const unsigned seed = seed_source();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<long> moment(0, took);
+  for (int trial = 0; trial < 12; ++trial) {
+    const long at = moment(random);
+    SCOPED_TRACE("killed after " + std::to_string(at) + " us");
+    snapshot.Restore();
+    const pid_t child = in_child();
+    ASSERT_GT(child, 0);
+    ::usleep(static_cast<useconds_t>(at));
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
     const ReversalWrites left = WritesOf(company, us);
     EXPECT_TRUE(left == none || left == all) << left;
     if (left == none) {

@@ -27,7 +27,24 @@ void TextPut(std::string_view value, std::uint8_t* field, int size);
 // trailing blanks.
 std::string TextGet(const std::uint8_t* field, int size);
 
-// `text` without trailing blanks.
+// The trim family. Each answers a part of `text` (no copy), so the answer
+// lives only as long as the text it was given; a caller that keeps it beyond
+// a temporary's life makes a std::string of it. Blanks are ' ' only: a tab
+// is text. Zero bytes count only where the name says so.
+//
+// `text` without trailing blanks: a fixed-length field's text as typed.
+std::string_view TrimTrailingBlanks(std::string_view text);
+// `text` without leading and trailing blanks: what a user typed, with the
+// blanks around it that do not count.
+std::string_view TrimBlanksBothEnds(std::string_view text);
+// `text` without trailing blanks and zero bytes: a field read raw from a
+// record, where either kind of padding may end it.
+std::string_view TrimTrailingBlanksAndNuls(std::string_view text);
+// `text` without leading and trailing blanks and zero bytes.
+std::string_view TrimBlanksAndNulsBothEnds(std::string_view text);
+
+// `text` without trailing blanks, as a string of its own (TrimTrailingBlanks
+// for a caller that keeps the answer).
 std::string Trimmed(std::string_view text);
 // `text` cut to `size` characters, or blank-padded to it.
 std::string Fixed(std::string_view text, std::size_t size);

@@ -61,6 +61,12 @@ struct DesktopSettings {
   // The certificate bundle the update download checks its server against;
   // empty: the system's certificate store.
   std::string update_ca_bundle;
+  // The update check's service: the https address of the signed list of
+  // updates, and the file of the product's signing key (a PEM public key)
+  // that list must be signed with. No address is built in: empty, the check
+  // says no service is configured.
+  std::string update_service;
+  std::string update_signing_key;
   // The maker's web page Help > Using Help opens (http or https only).
   std::string help_url{"https://quillmark.example/help"};
   std::string server_name;
@@ -235,6 +241,8 @@ class UiSession {
   // the shared data folder) and the update download's certificate bundle.
   std::string ProgramFolder() const;
   std::string UpdateCaBundle() const { return desktop_->settings().update_ca_bundle; }
+  std::string UpdateService() const { return desktop_->settings().update_service; }
+  std::string UpdateSigningKey() const { return desktop_->settings().update_signing_key; }
   bool IsRemote() const;
   std::string ServerName() const;
   // "user company date (session n)": the trace label of the session.

@@ -6,8 +6,14 @@
 // and ExtendedError to 0; a cancel shows as ExtendedError 2001 when
 // CancelError is True, except for the colour dialog, which then raises
 // "Cancel Pressed". File dialogs browse the server's folders (the desktop's
-// file folders); a path outside them is never answered. There is no help
-// engine here: ShowHelp answers failure (APIReturn 0).
+// file folders); a path outside them is never answered.
+//
+// ShowHelp shows a page of a shipped help book: HelpFile is the book (a
+// folder of HTML pages in the desktop's help folder), HelpCommand
+// kHelpContents its contents page "index.html", kHelpContext the page of
+// HelpContext ("<context>.html"), or when the book has no page for that
+// context the page HelpKey names ("<key>.html": a screen's own page).
+// APIReturn is 1 when a page was shown (Desktop::OpenHelpPage), else 0.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +27,9 @@ inline constexpr std::int32_t kDialogCancelled = 2001;  // CDERR cancel with Can
 inline constexpr std::int32_t kDialogBufferTooSmall = 12291;  // FNERR_BUFFERTOOSMALL
 inline constexpr std::int32_t kDialogPrintSetup = 64;        // PD_PRINTSETUP
 inline constexpr int kDefaultMaxFileSize = 260;
+// The help commands ShowHelp takes.
+inline constexpr std::int32_t kHelpContext = 1;   // HELP_CONTEXT
+inline constexpr std::int32_t kHelpContents = 3;  // HELP_CONTENTS
 
 class clsCommonDialog {
  public:

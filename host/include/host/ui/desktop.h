@@ -42,6 +42,9 @@ inline constexpr int kPointerHourglass = 11;
 inline constexpr int kKeyTab = 9;
 inline constexpr int kKeyEnter = 13;
 inline constexpr int kKeyEscape = 27;
+// Help: the desktop asks the focused control's form for the help of the
+// control's help context (Form::on_help) instead of passing the key on.
+inline constexpr int kKeyF1 = 112;
 inline constexpr int kShiftMask = 1;
 
 // The clock of the UI thread's timers, in milliseconds; tests move one by
@@ -161,6 +164,10 @@ struct Snapshot {
   std::vector<BoxRequest> boxes;          // boxes open now, bottom first
   int mouse_pointer = kPointerDefault;
   std::string popup;  // the open popup menu's name
+  // The help pages asked for so far (a front end opens each as its count
+  // grows) and the last of them, relative to the help folder, "/"-separated.
+  std::uint64_t help_pages = 0;
+  std::string help_page;
 };
 
 struct RefusedInput {
@@ -255,6 +262,18 @@ class Desktop {
   // from any thread.
   bool OfferedDocument(const std::string& id, std::string* path) const;
 
+  // The help the product ships: the folder its help books lie in. A page
+  // is shown only from a file inside it; a front end serves the folder's
+  // files (read-only) to show them.
+  void set_help_folder(std::string folder) { help_folder_ = std::move(folder); }
+  const std::string& help_folder() const { return help_folder_; }
+  // Asks the front end to show the help page at `path` (qmdesk: in a new
+  // browser tab); false, and nothing asked, when it is no file inside the
+  // help folder.
+  bool OpenHelpPage(const std::string& path);
+  // The pages asked for, in order, relative to the help folder.
+  const std::vector<std::string>& help_pages() const { return help_pages_; }
+
   int mouse_pointer = kPointerDefault;
 
   // Where the pointer stands for the splitter bar: the place of the last
@@ -272,6 +291,9 @@ class Desktop {
 
  private:
   void Dispatch(Input& input);
+  // F1 on `target`: the first help context up its containers, handed to
+  // the first form up the owners that takes help.
+  void Help(Control& target);
   std::string Check(const Input& input, Control** target);
   // Takes one input and dispatches it; `wait`: waits for one, at most
   // `wait_ms` when that is not negative. False when none was taken.
@@ -304,6 +326,8 @@ class Desktop {
   Control* popup_ = nullptr;
   Control* chosen_ = nullptr;
   std::vector<std::string> folders_;
+  std::string help_folder_;
+  std::vector<std::string> help_pages_;
   struct Document {
     std::string id, path;
   };

@@ -96,6 +96,10 @@ class Form : public Control {
   // screen control: the screen's title).
   std::string window_title;
 
+  // F1 on one of the form's controls (or of a form it owns that takes no
+  // help of its own) with the control's help context; null: no help.
+  std::function<void(std::int32_t help_context)> on_help;
+
   // Called by Desktop when it destroys the form: Terminate.
   void Terminate();
 

@@ -99,9 +99,10 @@ host::core::Date FieldDate(Instance& in, std::int32_t field);        // {} when 
 // The writers that go with them: the value straight into the record as it
 // holds it (no checks, no events, the dirty mark unchanged), what a hook
 // sets of its own record. A text is blank-padded to the field's size and
-// cut to it; a decimal is packed to the field's size and decimals (a value
-// that does not fit answers the packing's status and leaves the field as
-// it was).
+// cut to it; a decimal is packed to the field's size and decimals. A
+// decimal that does not fit leaves the field as it was, posts "invalid
+// value" naming the field and the value, and answers vs::kGeneral: the one
+// writer of a view's own decimal fields, so no caller drops a value unsaid.
 void SetFieldText(Instance& in, std::int32_t field, std::string_view text);
 void SetFieldInt16(Instance& in, std::int32_t field, std::int16_t value);
 void SetFieldInt32(Instance& in, std::int32_t field, std::int32_t value);

@@ -123,7 +123,6 @@ Status DeletePosted(QmViewHandle view);
 // Texts of the report and of filters.
 std::string Number(long long n);
 std::string Zero6(long long n);  // "%06ld"
-std::string Trim(std::string_view text);
 
 // The keys a filter over one view selects, collected before anything is
 // changed (a repair must not move the walk): `take` is called with the
