@@ -234,8 +234,8 @@ std::string GridRefuses(const Input& input, Control* c) {
   }
   const GridColumn& column = grid->column_list()[input.col - 1];
   if (!column.visible) return "column is hidden";
-  if (input.action == CellAction::kType && !column.editable) return "column is read-only";
-  if (input.action == CellAction::kType && grid->Get(props::kReadOnly).Bool()) {
+  if (CellTyping(input.action) && !column.editable) return "column is read-only";
+  if (CellTyping(input.action) && grid->Get(props::kReadOnly).Bool()) {
     return "list is read-only";
   }
   if (input.action == CellAction::kButton && !column.button) return "column has no cell button";

@@ -4,8 +4,10 @@
 #include <algorithm>
 
 #include "host/core/decimal.h"
+#include "host/core/field_text.h"
 #include "host/db/filter.h"
 #include "host/services/session.h"
+#include "host/ui/form.h"
 
 namespace host::ui {
 namespace {
@@ -53,6 +55,38 @@ std::string ColumnHeading(client::View& view, std::int32_t number) {
 }
 
 }  // namespace
+
+std::string FieldRefuses(const std::string& caption, const core::FieldShape& shape,
+                         const std::string& text) {
+  std::vector<std::uint8_t> bytes;
+  std::string why;
+  if (core::FieldFromText(shape, text, &bytes, &why)) return {};
+  // The host's rule as a sentence about the text typed.
+  std::string said;
+  if (why.starts_with("not ") || why.starts_with("too ")) {
+    said = "is " + why;
+  } else if (why.starts_with("more than ")) {
+    said = "has " + why;
+  } else if (why.find(" characters for a field of ") != std::string::npos) {
+    said = "has more than " + std::to_string(shape.size) + " characters";
+  } else {
+    said = "cannot be taken: " + why;
+  }
+  return caption + ": " + text + " " + said;
+}
+
+void ReportRefused(DataSource& data_source, Form* form, const std::string& source,
+                   const std::string& why) {
+  if (data_source.session() != nullptr) {
+    data_source.session()->errors().PostText(services::kPriorityError, why);
+  }
+  if (form == nullptr) return;
+  UiError error;
+  error.number = kErrViewBase + status::kInvalidValue;
+  error.source = source;
+  error.description = why;
+  form->errors().Set(std::move(error));
+}
 
 std::string FilterEquals(const std::string& field, const std::string& value) {
   return field + " = " + db::FilterQuote(value);
@@ -121,7 +155,11 @@ bool Finder::Show(Desktop& desktop, client::Client& client, const std::string& d
 
   Form& form = desktop.NewForm("frmFinder");
   const std::string id = ViewID.empty() ? default_view : ViewID;
-  form.Set(props::kCaption, Caption.empty() ? id : Caption + " (" + id + ")");
+  // The title says what is being found: the field's caption, else the
+  // heading of the list's first column (the code listed); the view's ID only
+  // when nothing else names it.
+  const std::string first = columns_.substr(0, columns_.find(" | "));
+  form.Set(props::kCaption, !Caption.empty() ? Caption : !first.empty() ? first : id);
   form.Move(0, 0, kFinderWidth, kFinderHeight);
   const double inner = kFinderWidth - 2 * kFinderInset;
   const double buttons_top = kFinderHeight - kFinderInset - kFinderButtonHeight;
@@ -251,10 +289,26 @@ void FieldEditControl::Type(std::string_view typed) {
     text = v.is_numeric() ? (v.Number() != 0 ? "1" : "0") : (text == "True" ? "1" : "0");
   }
   bool done = false;
-  try {
-    done = data_source_->Put(field_, text, true);
-  } catch (const UiException& e) {
-    if (form() != nullptr) form()->errors().Set(e.error());
+  std::string refused;
+  if (style_ == Style::kBox) {
+    // A text the field cannot hold is refused in the control's caption and
+    // words, before the view is asked (which would name the field).
+    try {
+      const DSField& f = data_source_->Field(field_);
+      std::string caption = Has(props::kCaption) ? Get(props::kCaption).Text() : std::string();
+      if (caption.empty()) caption = f.description.empty() ? field_ : f.description;
+      refused = FieldRefuses(caption, {f.type, f.size, f.decimals}, text);
+    } catch (const UiException&) {
+    }
+  }
+  if (!refused.empty()) {
+    ReportRefused(*data_source_, form(), name(), refused);
+  } else {
+    try {
+      done = data_source_->Put(field_, text, true);
+    } catch (const UiException& e) {
+      if (form() != nullptr) form()->errors().Set(e.error());
+    }
   }
   if (!done) {
     if (!keep_refused_) RecordShown();

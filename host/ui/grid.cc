@@ -95,7 +95,7 @@ void ViewGrid::Refresh() {
   records_ = 0;
   row_ = 0;
   new_row_ = 0;
-  edit_row_ = edit_col_ = 0;
+  edit_row_ = edit_col_ = typed_row_ = typed_col_ = 0;
   if (data_source_ == nullptr || !data_source_->active()) {
     Counted();
     return;
@@ -213,6 +213,7 @@ std::string WithDecimals(const std::string& text, int decimals) {
 
 std::string ViewGrid::CellText(int row, int col) {
   const std::string& stored = FieldText(row, col);
+  if (row == typed_row_ && col == typed_col_) return stored;
   const GridColumn& column = columns_[col - 1];
   const std::string text =
       row == blank_row() ? stored : WithDecimals(stored, column.decimals);
@@ -254,7 +255,7 @@ void ViewGrid::ClearRows() {
   records_ = 0;
   row_ = 0;
   new_row_ = 0;
-  edit_row_ = edit_col_ = 0;
+  edit_row_ = edit_col_ = typed_row_ = typed_col_ = 0;
   refresh_pending_ = false;
   Counted();
 }
@@ -400,19 +401,52 @@ bool ViewGrid::SaveNewRow() {
   return true;
 }
 
-void ViewGrid::EditCell(int row, int col, const std::string& text) {
+void ViewGrid::EditCell(int row, int col, const std::string& text) { PutCell(row, col, text); }
+
+std::string ViewGrid::Refuses(int col, const std::string& text) {
+  if (data_source_ == nullptr || col < 1 || col > static_cast<int>(columns_.size()) ||
+      columns_[col - 1].computed) {
+    return {};
+  }
+  const GridColumn& column = columns_[col - 1];
+  const DSField& field = data_source_->Field(column.field);
+  // The column's heading names the field; a heading never set is the
+  // field's name, so the field's description stands for it then.
+  std::string caption = column.caption;
+  if (caption.empty() || caption == column.field) caption = field.description;
+  if (caption.empty()) caption = column.field;
+  int decimals = field.decimals;
+  if (field.type == core::FieldType::kDecimal && column.decimals >= 0) {
+    decimals = std::min(decimals, column.decimals);
+  }
+  return FieldRefuses(caption, {field.type, field.size, decimals}, text);
+}
+
+bool ViewGrid::PutCell(int row, int col, const std::string& text) {
   FieldText(row, col);
   const GridColumn& column = columns_[col - 1];
   if (edit_row_ == row && edit_col_ == col) edit_row_ = edit_col_ = 0;
-  if (!TakesTyping(row, col)) return;
+  if (!TakesTyping(row, col)) return false;
   const Event changing = Fire(events::kValueChanging, {row, col, column.field, text, false});
-  if (changing.args[4].Bool()) return;
+  if (changing.args[4].Bool()) return false;
   const std::string value = changing.args[3].Text();
+  // A value the field cannot hold is refused here in the screen's words,
+  // before the view is asked (which would name the data source and field).
+  if (const std::string why = Refuses(col, value); !why.empty()) {
+    if (row <= static_cast<int>(rows_.size())) {
+      rows_[row - 1][col - 1] = value;
+      typed_row_ = row;
+      typed_col_ = col;
+    }
+    ReportRefused(*data_source_, form(), name(), why);
+    Fire(events::kError);
+    return false;
+  }
   if (row == blank_row()) {
     InsertRow();
     row = new_row_;
   } else if (row != new_row_ && !SelectRow(row)) {
-    return;
+    return false;
   }
   row = std::min(row, static_cast<int>(rows_.size()));
   bool done = false;
@@ -425,9 +459,12 @@ void ViewGrid::EditCell(int row, int col, const std::string& text) {
   if (!done) {
     // The cell keeps what was typed, as the field edit control's text does.
     rows_[row - 1][col - 1] = value;
+    typed_row_ = row;
+    typed_col_ = col;
     Fire(events::kError);
-    return;
+    return false;
   }
+  if (typed_row_ == row && typed_col_ == col) typed_row_ = typed_col_ = 0;
   const std::string stored = data_source_->FieldValue(column.field).Text();
   rows_[row - 1][col - 1] = stored;
   if (row != new_row_) {
@@ -438,10 +475,52 @@ void ViewGrid::EditCell(int row, int col, const std::string& text) {
       // the session's error list for the screen.
       if (form() != nullptr) form()->errors().Set(e.error());
       Fire(events::kError);
-      return;
+      return false;
     }
   }
   Fire(events::kCellEdited, {row, col, column.field, stored});
+  return true;
+}
+
+bool ViewGrid::EditAt(int row, int col) {
+  if (SelectRow(row)) {
+    col_ = col;
+    SetQuietly(props::kCol, col_);
+    if (StartEditing(row_, col)) return true;
+  }
+  edit_row_ = edit_col_ = 0;
+  ++edit_count_;
+  return false;
+}
+
+void ViewGrid::EditFromKeyboard(CellAction action, int row, int col) {
+  const int cols = static_cast<int>(columns_.size());
+  if (action == CellAction::kEdit) {
+    EditAt(row, col);
+    return;
+  }
+  // Enter goes down a column of stored rows; on the line being added it
+  // goes across as Tab does, so a new line is typed to its end before
+  // leaving it saves it.
+  if (action == CellAction::kEditDown && row != new_row_ && row != blank_row()) {
+    // The same column of the next row (the blank row after the last).
+    if (row + 1 <= RowCount() && TakesTyping(row + 1, col)) {
+      EditAt(row + 1, col);
+      return;
+    }
+  } else {
+    // The next cell across that takes typing, then the next row's first;
+    // a row and the one after it are looked at, no further.
+    for (int r = row, c = col + 1; r <= std::min(row + 1, RowCount()); ++r, c = 1) {
+      for (; c <= cols; ++c) {
+        if (TakesTyping(r, c)) {
+          EditAt(r, c);
+          return;
+        }
+      }
+    }
+  }
+  EditAt(0, 0);
 }
 
 void ViewGrid::InsertRow() {
@@ -545,6 +624,38 @@ void ViewGrid::Cell(CellAction action, int row, int col, std::string_view text) 
     case CellAction::kType:
       col_ = col;
       EditCell(row, col, std::string(text));
+      break;
+    case CellAction::kTypeAcross:
+    case CellAction::kTypeDown: {
+      col_ = col;
+      // A new line's number goes when its row is saved: the move is made
+      // from the cell's place, found again after the put.
+      const int before = RowCount();
+      const bool blank = row == blank_row();
+      if (!PutCell(row, col, std::string(text))) {
+        // A refused value keeps its cell in editing with the typed text.
+        EditAt(blank && new_row_ != 0 ? new_row_ : std::min(row, RowCount()), col);
+        break;
+      }
+      if (blank && RowCount() != before) row = new_row_ != 0 ? new_row_ : row;
+      EditFromKeyboard(action == CellAction::kTypeDown ? CellAction::kEditDown
+                                                       : CellAction::kEditAcross,
+                       row, col);
+      break;
+    }
+    case CellAction::kEdit:
+    case CellAction::kEditAcross:
+    case CellAction::kEditDown:
+      EditFromKeyboard(action, row, col);
+      break;
+    case CellAction::kRestore:
+      // What a refused value left in the cell gives way to the record's.
+      if (edit_row_ == row && edit_col_ == col) edit_row_ = edit_col_ = 0;
+      if (typed_row_ == row && typed_col_ == col) typed_row_ = typed_col_ = 0;
+      if (row == row_ && row <= static_cast<int>(rows_.size()) && data_source_ != nullptr &&
+          data_source_->active()) {
+        rows_[row - 1][col - 1] = StoredText(columns_[col - 1]);
+      }
       break;
     case CellAction::kButton:
       if (!columns_[col - 1].button) Raise(kErrInvalidCall, name(), "no cell button");

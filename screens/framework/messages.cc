@@ -228,6 +228,14 @@ std::int32_t MessageModule::ShowCalculator(double amount) {
     ok.Set(ui::props::kCaption, desktop_->HostText(ui::kTextOk));
     cancel.Set(ui::props::kCaption, desktop_->HostText(ui::kTextCancel));
     value.Set(ui::props::kText, ui::Value(std::round(amount * 10000) / 10000).Text());
+    // Laid out as a small box: the amount above its two buttons (twips).
+    form->Set(ui::props::kCaption, "Calculator");
+    form->Move(0, 0, 3960, 1500);
+    value.Move(180, 180, 3600, 345);
+    ok.Move(1380, 780, 1140, 420);
+    cancel.Move(2640, 780, 1140, 420);
+    ok.Set(ui::props::kDefault, true);
+    cancel.Set(ui::props::kCancel, true);
     bool confirmed = false;
     ok.On(ui::events::kClick, [&](ui::Event&) {
       confirmed = true;

@@ -269,13 +269,11 @@ void StatementMatchingScreen::Browse() {
   const std::string filter = state_.ScriptFormat ? kScriptFilter : messages().GetMsg(kImportFilter);
   const std::string current = PlinText(P::IMPORTFILE);
   std::string folder, name = current;
+  // No folder named: the desktop's answerer opens the user's last folder,
+  // else the company's.
   if (const std::size_t slash = current.find_last_of('/'); slash != std::string::npos) {
     folder = current.substr(0, slash);
     name = current.substr(slash + 1);
-  } else if (!desktop().file_folders().empty()) {
-    // No folder named: the company's folder, where the desktop hands out
-    // files.
-    folder = desktop().file_folders().front();
   }
   const std::string chosen = TrimBlanks(ui::OpenFileDialog(desktop(), title, folder, name, filter,
                                                      kFileDialogFlags, control().window()));

@@ -1,5 +1,6 @@
 #include "desktop_app.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "host/desktop/desktop_meter.h"
@@ -13,9 +14,27 @@ namespace ui = host::ui;
 namespace desk = host::desktop;
 
 namespace {
-// The desktop list's geometry, in twips: one button a row.
+// The desktop list's geometry, in twips: one button a row, a heading over
+// each group.
 constexpr double kListLeft = 120, kListTop = 120, kButtonWidth = 4800, kButtonHeight = 360,
-                 kButtonGap = 60;
+                 kButtonGap = 60, kHeadingHeight = 300;
+
+// The desktop list's groups by task, in the list's order.
+constexpr const char* kTaskGroups[] = {"Batches", "Reconciliation", "Statement matching", "Setup",
+                                      "Reports"};
+
+// The task of a screen by its program ID: what it is opened for.
+int TaskGroup(const std::string& id) {
+  static const char* const kReconciliation[] = {"QM3100", "QM3200", "QM6100", "QM6500"};
+  static const char* const kReports[] = {"QM2100", "QM2400", "QM4920", "QM5100", "QM5200",
+                                         "QM5300", "QM6410", "QM7100", "QM7300", "QM7400",
+                                         "YP4100"};
+  for (const char* r : kReconciliation) if (id == r) return 1;
+  for (const char* r : kReports) if (id == r) return 4;
+  if (id.starts_with("QM1") || id == "QM2300" || id == "QM3300") return 0;
+  if (id.starts_with("QM62") || id.starts_with("QM64")) return 2;
+  return 3;
+}
 }  // namespace
 
 std::vector<ScreenEntry> BuiltScreens(const host::services::LanguageLibraries& libraries) {
@@ -37,6 +56,11 @@ std::vector<ScreenEntry> BuiltScreens(const host::services::LanguageLibraries& l
     built.push_back({row.LaunchID(), title,
                      [r, l](ui::Desktop& desktop) { return r->make(*r, desktop, *l); }});
   }
+  // Listed by task, in program-ID order within each.
+  std::stable_sort(built.begin(), built.end(), [](const ScreenEntry& a, const ScreenEntry& b) {
+    const int ga = TaskGroup(a.program_id), gb = TaskGroup(b.program_id);
+    return ga != gb ? ga < gb : a.program_id < b.program_id;
+  });
   return built;
 }
 
@@ -54,6 +78,14 @@ DesktopApp::DesktopApp(AppOptions options)
   // browsed too: its Download History shows a download's folder there.
   std::vector<std::string> folders{host::report::DefaultDirectory()};
   if (!options_.settings.program_folder.empty()) folders.push_back(options_.settings.program_folder);
+  // The company's folder too (the statement files a user imports lie
+  // beside it): file dialogs naming no folder open there.
+  const std::string company_folder =
+      std::filesystem::absolute(options_.settings.company).parent_path().string();
+  if (!options_.settings.company.empty()) {
+    folders.push_back(company_folder);
+    answerer_.set_home_folder(company_folder);
+  }
   ui_.set_file_folders(std::move(folders));
   // The help books ship with the language libraries: resources/help.
   const std::string help = (std::filesystem::path(options_.resources) / "help").string();
@@ -79,19 +111,23 @@ bool DesktopApp::Start(std::vector<ScreenEntry> screens, std::string* error) {
   host_ = std::make_unique<desk::DesktopHost>(ui_, *sign_on_);
   for (ScreenEntry& s : screens) host_->Register(s.program_id, s.factory);
   BuildDesktopList(screens);
-  if (!options_.open.empty()) {
-    if (!host_->Registered(options_.open)) {
-      *error = "no screen " + options_.open + " is built";
-      return false;
-    }
-    host_->Open(options_.open, options_.key);
+  if (!options_.open.empty() && !host_->Registered(options_.open)) {
+    *error = "no screen " + options_.open + " is built";
+    return false;
   }
+  // The page is served before the screen opens: a box the screen asks while
+  // it starts waits for the page, which can only answer once it is served.
   server_ = std::make_unique<WebServer>(ui_, answerer_, token_);
   if (!server_->Start(options_.port)) {
     *error = "cannot listen on 127.0.0.1:" + std::to_string(options_.port);
     return false;
   }
   ui_.Publish();
+  if (options_.serving) options_.serving(server_->Url());
+  if (!options_.open.empty() && !stop_.load()) {
+    host_->Open(options_.open, options_.key);
+    ui_.Publish();
+  }
   return true;
 }
 
@@ -99,8 +135,16 @@ void DesktopApp::BuildDesktopList(const std::vector<ScreenEntry>& screens) {
   ui::Form& list = ui_.NewForm(kDesktopForm);
   list.Set(ui::props::kCaption, "Quillmark desktop");
   double top = kListTop;
-  int index = 0;
+  int index = 0, group = -1, headings = 0;
   for (const ScreenEntry& s : screens) {
+    // A heading where the task changes (the screens come grouped).
+    if (const int g = TaskGroup(s.program_id); g != group && screens.size() > 1) {
+      group = g;
+      ui::Control& heading = list.Add(ui::ControlKind::kLabel, kGroupHeading, headings++);
+      heading.Set(ui::props::kCaption, kTaskGroups[g]);
+      heading.Move(kListLeft, top + kButtonGap, kButtonWidth, kHeadingHeight);
+      top += kHeadingHeight + 2 * kButtonGap;
+    }
     ui::Control& b = list.Add(ui::ControlKind::kCommandButton, kScreenButton, index++);
     b.Move(kListLeft, top, kButtonWidth, kButtonHeight);
     b.Set(ui::props::kCaption, s.program_id + "  " + s.title);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,11 +24,15 @@ struct AppOptions {
   std::string open, key;     // a screen to open at start, with its object key
   std::string resources;     // root of the language libraries
   std::string token;         // empty: a new random one (tests give their own)
+  // Told the address once the server listens, before the screen asked for
+  // opens (its start-up boxes wait for the page at that address).
+  std::function<void(const std::string& url)> serving;
 };
 
 // The name of the desktop list form and of its buttons (one per screen).
 inline constexpr char kDesktopForm[] = "frmDesktop";
 inline constexpr char kScreenButton[] = "cmdScreen";
+inline constexpr char kGroupHeading[] = "lblTask";  // a heading over each task's screens
 
 // A screen qmdesk can open: its program ID, the caption of its button and
 // how to make it.
@@ -37,7 +42,8 @@ struct ScreenEntry {
   host::desktop::ScreenFactory factory;
 };
 // The screens that are built: the rows of the screen table with a factory,
-// in the table's order, each made on `libraries`.
+// grouped by task (batches, reconciliation, statement matching, setup,
+// reports) in program-ID order within a group, each made on `libraries`.
 std::vector<ScreenEntry> BuiltScreens(const host::services::LanguageLibraries& libraries);
 
 class DesktopApp {
@@ -47,8 +53,9 @@ class DesktopApp {
   DesktopApp(const DesktopApp&) = delete;
   DesktopApp& operator=(const DesktopApp&) = delete;
 
-  // Signs on, registers the screens, builds the desktop list, opens the
-  // screen asked for and starts serving; false with *error on failure.
+  // Signs on, registers the screens, builds the desktop list, starts
+  // serving and then opens the screen asked for (a box it asks while it
+  // starts is shown on the page); false with *error on failure.
   // `screens`: what the desktop lists (BuiltScreens by default).
   bool Start(std::string* error);
   bool Start(std::vector<ScreenEntry> screens, std::string* error);

@@ -98,19 +98,23 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+  // The address is printed as soon as the page is served, before the
+  // screen asked for opens: a box it shows while it starts is answered there.
+  options.serving = [](const std::string& url) { std::cout << "qmdesk: open " << url << std::endl; };
   qmdesk::DesktopApp app(options);
-  std::string error;
-  if (!app.Start(&error)) {
-    std::cerr << "qmdesk: " << error << "\n";
-    return 1;
-  }
+  // The watcher runs from the start, so a signal ends the run whatever the
+  // UI thread waits for (a screen's start-up box included).
   std::thread watcher([&] {
     int signal = 0;
     sigwait(&signals, &signal);
     app.RequestStop();
   });
   watcher.detach();
-  std::cout << "qmdesk: open " << app.Url() << std::endl;
+  std::string error;
+  if (!app.Start(&error)) {
+    std::cerr << "qmdesk: " << error << "\n";
+    return 1;
+  }
   app.Run();
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace qmdesk {
 
@@ -205,15 +206,23 @@ bool ParseInput(const std::string& body, const ui::Snapshot& snapshot, ui::Input
   static const std::map<std::string, ui::CellAction> kActions = {
       {"click", ui::CellAction::kClick}, {"type", ui::CellAction::kType},
       {"zoom", ui::CellAction::kZoom}, {"dblclick", ui::CellAction::kDblClick},
-      {"button", ui::CellAction::kButton}, {"rightclick", ui::CellAction::kRightClick}};
-  std::string kind, action = "click";
+      {"button", ui::CellAction::kButton}, {"rightclick", ui::CellAction::kRightClick},
+      {"edit", ui::CellAction::kEdit}, {"restore", ui::CellAction::kRestore}};
+  // A cell typed or an editor opened may move on to the next cell that
+  // takes typing: across (Tab) or down (Enter).
+  static const std::map<std::pair<ui::CellAction, std::string>, ui::CellAction> kMoves = {
+      {{ui::CellAction::kType, "across"}, ui::CellAction::kTypeAcross},
+      {{ui::CellAction::kType, "down"}, ui::CellAction::kTypeDown},
+      {{ui::CellAction::kEdit, "across"}, ui::CellAction::kEditAcross},
+      {{ui::CellAction::kEdit, "down"}, ui::CellAction::kEditDown}};
+  std::string kind, action = "click", move;
   ui::Input in;
   if (!Member(j, "kind", &kind) || !Member(j, "form", &in.form) ||
       !Member(j, "control", &in.control) || !Member(j, "index", &in.index) ||
       !Member(j, "text", &in.text) || !Member(j, "key", &in.key) ||
       !Member(j, "shift", &in.shift) || !Member(j, "action", &action) ||
       !Member(j, "row", &in.row) || !Member(j, "col", &in.col) || !Member(j, "x", &in.x) ||
-      !Member(j, "y", &in.y)) {
+      !Member(j, "y", &in.y) || !Member(j, "move", &move)) {
     return Malformed(error, "a member has the wrong type");
   }
   auto k = kKinds.find(kind);
@@ -221,6 +230,11 @@ bool ParseInput(const std::string& body, const ui::Snapshot& snapshot, ui::Input
   if (k == kKinds.end() || a == kActions.end()) return Malformed(error, "unknown kind or action");
   in.kind = k->second;
   in.action = a->second;
+  if (!move.empty()) {
+    auto m = kMoves.find({in.action, move});
+    if (m == kMoves.end()) return Malformed(error, "unknown move");
+    in.action = m->second;
+  }
   if (in.form != 0) {
     bool found = false;
     for (const auto& f : snapshot.forms) found = found || f.id == in.form;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace qmdesk {
 
@@ -45,13 +46,53 @@ void WebAnswerer::ShowErrors(const std::vector<host::services::PostedMessage>& m
   Ask(std::move(q), &a);
 }
 
-ui::DialogAnswer WebAnswerer::Dialog(const ui::DialogRequest& request) {
+namespace {
+
+// Why a file dialog's answer cannot be taken ("" when it can): an open
+// names a readable file, a save a file in an existing folder, both within
+// the desktop's folders.
+std::string PathRefused(const ui::Desktop& desktop, ui::DialogKind kind, const std::string& path) {
+  namespace fs = std::filesystem;
+  if (path.empty()) return "No file is named.";
+  if (!desktop.InFileFolders(path)) {
+    std::string folders;
+    for (const std::string& f : desktop.file_folders()) folders += (folders.empty() ? "" : ", ") + f;
+    return path + " is outside the folders this desktop reaches (" + folders + ").";
+  }
+  std::error_code ec;
+  const fs::path p(path);
+  if (kind == ui::DialogKind::kSave) {
+    if (!fs::is_directory(p.parent_path(), ec)) return "There is no folder " + p.parent_path().string() + ".";
+    if (fs::is_directory(p, ec)) return path + " is a folder.";
+    return {};
+  }
+  if (!fs::exists(p, ec)) return "There is no file " + path + ".";
+  if (fs::is_directory(p, ec)) return path + " is a folder.";
+  if (!std::ifstream(p).good()) return path + " cannot be read.";
+  return {};
+}
+
+}  // namespace
+
+ui::DialogAnswer WebAnswerer::Dialog(const ui::DialogRequest& asked) {
   Question q;
   q.kind = Question::Kind::kDialog;
-  q.dialog = request;
   namespace fs = std::filesystem;
+  const bool file = asked.kind == ui::DialogKind::kOpen || asked.kind == ui::DialogKind::kSave;
+  ui::DialogRequest request = asked;
+  if (file) {
+    // The folder of the field's current value, else the last folder a file
+    // was picked in, else the company's.
+    const fs::path named(request.file_name);
+    if (request.initial_folder.empty() && named.has_parent_path() && named.is_absolute()) {
+      request.initial_folder = named.parent_path().string();
+      request.file_name = named.filename().string();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (request.initial_folder.empty()) request.initial_folder = last_folder_.empty() ? home_ : last_folder_;
+  }
+  q.dialog = request;
   const fs::path folder(request.initial_folder);
-  const bool file = request.kind == ui::DialogKind::kOpen || request.kind == ui::DialogKind::kSave;
   if (file && !request.initial_folder.empty() &&
       desktop_.InFileFolders((folder / "x").string())) {
     std::error_code ec;
@@ -78,6 +119,14 @@ std::string WebAnswerer::Give(const Answer& answer) {
     if (pending_.kind == Question::Kind::kNone || answer.number != pending_.number ||
         answer_.has_value()) {
       return "no such question is asked";
+    }
+    if (pending_.kind == Question::Kind::kDialog && answer.dialog.confirmed &&
+        (pending_.dialog.kind == ui::DialogKind::kOpen || pending_.dialog.kind == ui::DialogKind::kSave)) {
+      // A path that cannot be taken is refused with why; the dialog stays.
+      if (std::string why = PathRefused(desktop_, pending_.dialog.kind, answer.dialog.path); !why.empty()) {
+        return why;
+      }
+      last_folder_ = std::filesystem::path(answer.dialog.path).parent_path().string();
     }
     if (pending_.kind == Question::Kind::kBox) {
       const std::vector<int> buttons = ui::BoxButtons(pending_.box.style);

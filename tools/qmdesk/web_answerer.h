@@ -61,6 +61,9 @@ class WebAnswerer final : public host::ui::DialogAnswerer {
   // Ends every wait (a box answers none, a dialog is not confirmed) and
   // every later question at once.
   void Stop();
+  // Where a file dialog that names no folder opens before the user has
+  // picked a file (the company's folder).
+  void set_home_folder(std::string folder) { home_ = std::move(folder); }
 
  private:
   // Publishes the question and waits for its answer; false when stopped.
@@ -73,6 +76,8 @@ class WebAnswerer final : public host::ui::DialogAnswerer {
   std::optional<Answer> answer_;
   std::uint64_t next_ = 1;
   bool stopped_ = false;
+  std::string home_;
+  std::string last_folder_;  // the folder of the last file picked
 };
 
 }  // namespace qmdesk

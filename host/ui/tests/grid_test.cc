@@ -326,6 +326,138 @@ TEST_F(LineGrid, ARefusedPutKeepsTheTyping) {
   EXPECT_EQ(std::count(reasons.begin(), reasons.end(), kReasonUpdate), 0);
 }
 
+// The keyboard's editing: a cell opened as such (no DblClick), Tab across
+// to the next cell that takes typing (on into the next row), Enter down the
+// column (across on the line being added); a request that finds no cell
+// still counts, naming none, so the page knows it was answered.
+TEST_F(LineGrid, TheKeyboardOpensAndMovesTheEditor) {
+  AddRows(2);
+  grid_.Set(props::kAllowAdd, true);
+  grid_.Column("CODE").editable = false;
+  int dbl = 0;
+  grid_.On(events::kDblClick, [&](Event&) { ++dbl; });
+  bool refuse_flag = false;
+  grid_.On(events::kCanEdit, [&](Event& e) {
+    if (refuse_flag && e.args[3].Text() == "FLAG") e.args[2] = true;
+  });
+  struct Case {
+    const char* what;
+    CellAction action;
+    int row, col;
+    bool flag_refused;
+    int edit_row, edit_col;  // 0: none
+  };
+  const Case cases[] = {
+      {"a cell opened", CellAction::kEdit, 2, 2, false, 2, 2},
+      {"a read-only cell refused", CellAction::kEdit, 1, 1, false, 0, 0},
+      {"across in the row", CellAction::kEditAcross, 1, 2, false, 1, 3},
+      {"across past a refused cell to the next row", CellAction::kEditAcross, 1, 2, true, 2, 2},
+      {"across from the row's end to the next row", CellAction::kEditAcross, 1, 3, false, 2, 2},
+      {"down the column", CellAction::kEditDown, 1, 3, false, 2, 3},
+      {"down from the last row to the blank row", CellAction::kEditDown, 2, 2, false, 3, 2},
+      {"down on the blank row goes across", CellAction::kEditDown, 3, 2, false, 3, 3},
+      {"nothing down a refused column", CellAction::kEditDown, 1, 3, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    refuse_flag = c.flag_refused;
+    const int before = grid_.edit_count();
+    user_.Cell("grdLines", c.action, c.row, c.col);
+    desktop_.DoEvents();
+    EXPECT_EQ(grid_.edit_count(), before + 1) << c.what;
+    const ControlSnapshot shown = Shown();
+    EXPECT_EQ(shown.edit_row, c.edit_row) << c.what;
+    EXPECT_EQ(shown.edit_col, c.edit_col) << c.what;
+    if (c.edit_row != 0) EXPECT_EQ(grid_.current_row(), c.edit_row) << c.what;
+  }
+  EXPECT_EQ(dbl, 0);
+}
+
+// Typing with a move: the put first, then the next cell opens; a value the
+// field refuses keeps its cell in editing with the typed text and is said
+// in the column's heading and words, never by data source or field; a new
+// line typed to its end is saved when the move leaves it.
+TEST_F(LineGrid, TypingWithAMoveOpensTheNextCellOrKeepsARefusedOne) {
+  AddRows(2);
+  grid_.Set(props::kAllowAdd, true);
+  grid_.Column("FLAG").caption = "Flag";
+  int errors = 0;
+  grid_.On(events::kError, [&](Event&) { ++errors; });
+  session().errors().Clear();
+
+  user_.Cell("grdLines", CellAction::kTypeAcross, 1, 2, "Renamed");
+  desktop_.DoEvents();
+  EXPECT_EQ(grid_.FieldText(1, 2), "Renamed");
+  EXPECT_EQ(Shown().edit_col, 3);
+
+  user_.Cell("grdLines", CellAction::kTypeDown, 1, 3, "abc");
+  desktop_.DoEvents();
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(grid_.FieldText(1, 3), "abc");
+  ControlSnapshot shown = Shown();
+  EXPECT_EQ(shown.edit_row, 1);
+  EXPECT_EQ(shown.edit_col, 3);
+  ASSERT_FALSE(session().errors().empty());
+  const std::string said = session().errors().messages().back().text;
+  EXPECT_EQ(said, "Flag: abc is not a whole number from -32768 to 32767");
+  EXPECT_EQ(form_.errors().current().description, said);
+  session().errors().Clear();
+
+  // A refused value is shown as typed, not in the column's format (here
+  // the screen's words for a flag), until Escape gives the record's back.
+  grid_.On(events::kCellText, [](Event& e) {
+    if (e.args[3].Text() == "FLAG") e.args[2] = "flag " + e.args[2].Text();
+  });
+  grid_.Refresh();
+  const std::string stored_flag = Shown().cells[0][2];
+  EXPECT_EQ(stored_flag.rfind("flag ", 0), 0u) << stored_flag;
+  user_.Cell("grdLines", CellAction::kTypeDown, 1, 3, "1.5");
+  desktop_.DoEvents();
+  EXPECT_EQ(errors, 2);
+  EXPECT_EQ(Shown().cells[0][2], "1.5");
+  user_.Cell("grdLines", CellAction::kRestore, 1, 3);
+  desktop_.DoEvents();
+  EXPECT_EQ(Shown().cells[0][2], stored_flag);
+  session().errors().Clear();
+
+  // A new line: its code, Tab, its name, Tab, its flag and Enter; Enter at
+  // the line's end saves it and opens the next blank row's first cell.
+  user_.Cell("grdLines", CellAction::kTypeAcross, 3, 1, Code(7));
+  desktop_.DoEvents();
+  EXPECT_EQ(grid_.new_row(), 3);
+  EXPECT_EQ(Shown().edit_col, 2);
+  user_.Cell("grdLines", CellAction::kTypeAcross, 3, 2, "Seventh");
+  user_.Cell("grdLines", CellAction::kTypeDown, 3, 3, "5");
+  desktop_.DoEvents();
+  EXPECT_EQ(grid_.new_row(), 0);
+  EXPECT_EQ(grid_.RowCount(), 4);
+  shown = Shown();
+  EXPECT_EQ(shown.edit_row, 4);
+  EXPECT_EQ(shown.edit_col, 1);
+  EXPECT_EQ(grid_.FieldText(3, 3), "5");
+  EXPECT_EQ(errors, 2);
+}
+
+// A refused value in the screen's words: the caption, the text, the rule.
+TEST(FieldRefuses, SaysTheRuleInTheCaptionsWords) {
+  using host::core::FieldType;
+  const struct {
+    host::core::FieldShape shape;
+    const char* text;
+    const char* said;
+  } cases[] = {
+      {{FieldType::kDecimal, 10, 2}, "0.00250", "Payment Amount: 0.00250 has more than 2 decimals"},
+      {{FieldType::kDecimal, 10, 2}, "2,50", "Payment Amount: 2,50 is not a number"},
+      {{FieldType::kDecimal, 2, 2}, "123456", "Payment Amount: 123456 is too large for the field"},
+      {{FieldType::kText, 4, 0}, "ABCDE", "Payment Amount: ABCDE has more than 4 characters"},
+      {{FieldType::kDate, 5, 0}, "31.12.2024", "Payment Amount: 31.12.2024 is not a date (YYYY-MM-DD or YYYYMMDD)"},
+      {{FieldType::kDecimal, 10, 2}, "250", ""},
+      {{FieldType::kText, 4, 0}, "ABCD", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FieldRefuses("Payment Amount", c.shape, c.text), c.said) << c.text;
+  }
+}
+
 // TopRow: the snapshot carries kMaxSnapshotRows rows from it; a scroll
 // outside 1..Rows is refused; selecting a row keeps it in view. A grid
 // that is disabled, hidden or under a modal form takes no keys, scrolls or

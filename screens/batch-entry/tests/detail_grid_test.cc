@@ -152,10 +152,10 @@ TEST_F(BatchEntryLines, AReceiptOfThreeLinesIsStoredAsTheGridShowedIt) {
                 {"ACCTID", "4000"},
                 {"TEXTDESC", "Counter sales"},
                 {"COMMENTS", "Till 1"},
-                {"DEBITAMT", "100.254"}});
+                {"DEBITAMT", "100.25"}});
   // The next lines take the line before's source, description and comments.
   TypeLine(*s, {{"ACCTID", "6000"}, {"QUANTITY", "2.5"}, {"DEBITAMT", "40.5"}});
-  TypeLine(*s, {{"ACCTID", "4000"}, {"DEBITAMT", "9.246"}});
+  TypeLine(*s, {{"ACCTID", "4000"}, {"DEBITAMT", "9.25"}});
   ui::ViewGrid& grid = Grid(*s);
   for (int row = 2; row <= 3; ++row) {
     SCOPED_TRACE(row);

@@ -1476,14 +1476,16 @@ TEST_F(ReconciliationDialogs, TheSearchFindersAndTheDrillDown) {
           Tap("APP_Cancel_Button")});
   EXPECT_EQ(preset, (std::vector<std::string>{"Description", ">=", "Entry R2"}));
   EXPECT_EQ(Trimmed(picked), "Entry R20");
-  // In history the finder lists the history view.
+  // In history the finder lists the history view, titled by what it finds,
+  // not by the view's ID.
   Click(*s, "QM0_HISTORY");
   std::string caption;
   user_.Click("cmdSearchFinder", ui::kNoIndex, s->control().window());
   user_.Call([&] { caption = desktop_.top_modal()->Get("Caption").Text(); });
   user_.Click("cmdCancel");
   desktop_.DoEvents();
-  EXPECT_NE(caption.find("QM0023"), std::string::npos) << caption;
+  EXPECT_FALSE(caption.empty());
+  EXPECT_EQ(caption.find("QM0"), std::string::npos) << caption;
   s->CloseUIApp();
 }
 

@@ -86,6 +86,10 @@
     e.addEventListener("change", typed);
     e.addEventListener("keydown", (ev) => { if (ev.key === "Enter") typed(); });
     e.addEventListener("focus", () => { sent = null; });
+    // A focused box the user has not typed into still shows what the
+    // screen puts there (a screen fills its first field after it opens).
+    e.addEventListener("input", () => { e.qmTyped = true; });
+    e.addEventListener("blur", () => { e.qmTyped = false; });
     return e;
   }
 
@@ -120,6 +124,10 @@
       ev.preventDefault();  // the next snapshot sets it
       send(Object.assign(target(c), { kind: "type", text: check.checked ? "1" : "0" }));
     });
+    // The finder and zoom buttons are reached by the mouse (or the field's
+    // own keys), not by Tab: Tab goes from field to field.
+    finder.tabIndex = -1;
+    zoom.tabIndex = -1;
     e.append(label, input, list, check, finder, add, zoom);
     e.qmInput = input;
     e.qmLabel = label;
@@ -159,22 +167,58 @@
   // and, once the user stops scrolling, the first row in sight is sent as
   // the new top row. Headings are the captions; hidden columns are not
   // drawn. Cells are drawn in the format the snapshot gives (bold, colours
-  // 0x00BBGGRR). A click selects the row; a double click goes to the grid,
-  // which puts the cell into editing when it takes typing, and the editor
-  // opens where the snapshot says (Enter or leaving it sends the text); the
-  // blank row after the last takes a new line. A right click on a row cell
-  // goes to the grid as such; on a heading it sends nothing. A column with
-  // a cell button draws one in each cell. The space bar, Insert and Delete
-  // go to the grid as keys, and F9 (a grid's details).
+  // 0x00BBGGRR). A right click on a row cell goes to the grid as such; on a
+  // heading it sends nothing. A column with a cell button draws one in each
+  // cell. The space bar, Insert and Delete go to the grid as keys, and F9
+  // (a grid's details).
+  //
+  // Editing is a spreadsheet's: a click selects a cell (the row goes to the
+  // grid); a click on the selected cell, typing on it, F2 or Enter ask the
+  // grid to open its editor, and a double click goes to the grid as such
+  // (its DblClick first). The editor opens only where the snapshot then
+  // names a cell in editing, holding the cell's text selected, so typing
+  // replaces it. Enter sends the text and moves down, Tab across (the grid
+  // finds the next cell that takes typing and opens it), Escape restores
+  // the cell; leaving the editor otherwise sends its text. A value the grid
+  // refuses comes back in editing with the typed text. Keys typed while the
+  // grid has yet to answer wait and go to the editor that opens (none is
+  // lost; a request the grid refuses drops them), and the focus stays on
+  // the grid between editors, never on the page body.
   const GRID_KEYS = { " ": 32, "Insert": 45, "Delete": 46, "F9": 120 };
+  function editCount(c) { return c && c.edit ? c.edit.count : 0; }
+  // Asks the grid for an editor (action "edit" or "type", with a move);
+  // the keys typed until it answers wait in e.qmKeys.
+  function askEditor(e, input) {
+    e.qmWaiting = true;
+    e.qmWaitFrom = editCount(e.qmControl);
+    send(Object.assign(target(e.qmControl), { kind: "cell" }, input));
+  }
   function gridEvents(e) {
     if (e.qmBound) return;
     e.qmBound = true;
     e.tabIndex = 0;
+    e.qmKeys = [];
     e.addEventListener("keydown", (ev) => {
       const c = e.qmControl;
+      if (!c || ev.target.tagName === "INPUT" || ev.ctrlKey || ev.metaKey || ev.altKey) return;
+      const typed = ev.key.length === 1 && ev.key !== " ";
+      if (e.qmWaiting) {
+        // The grid has yet to open the editor these keys belong to.
+        if (ev.key.length === 1 || ["Tab", "Enter", "Escape", "Backspace"].includes(ev.key)) {
+          ev.preventDefault();
+          e.qmKeys.push(ev.key);
+        }
+        return;
+      }
+      const at = e.qmCursor;
+      if (at && c.enabled && (typed || ev.key === "F2" || ev.key === "Enter")) {
+        ev.preventDefault();
+        if (typed) e.qmKeys.push(ev.key);
+        askEditor(e, { action: "edit", row: at.row, col: at.col });
+        return;
+      }
       const code = GRID_KEYS[ev.key];
-      if (!c || code === undefined || ev.target.tagName === "INPUT") return;
+      if (code === undefined) return;
       ev.preventDefault();
       send(Object.assign(target(c), { kind: "key", key: code, shift: ev.shiftKey ? 1 : 0 }));
     });
@@ -196,22 +240,67 @@
   function openEditor(e, td, c, cell, text) {
     const input = make("input", "qm-cell-edit");
     input.value = text;
-    let sent = false;
-    const done = () => {
-      if (sent) return;
-      sent = true;
-      if (input.value !== text) {
-        send(Object.assign(target(c), { kind: "cell", action: "type", text: input.value }, cell));
+    input.setAttribute("aria-label", td.dataset.caption || "");
+    let done = false;
+    // Closes the editor: `commit` sends the text (when changed, or always
+    // with a move), `move` ("across", "down") asks for the next editor.
+    const close = (commit, move) => {
+      if (done) return;
+      done = true;
+      const changed = input.value !== text;
+      if (commit && changed) {
+        const typed = { action: "type", text: input.value, row: cell.row, col: cell.col };
+        if (move) typed.move = move;
+        if (move) askEditor(e, typed);
+        else send(Object.assign(target(c), { kind: "cell" }, typed));
+      } else if (commit && move) {
+        askEditor(e, { action: "edit", move: move, row: cell.row, col: cell.col });
+      } else if (!commit) {
+        // Escape: the cell shows its record's value again (a refused
+        // value typed before goes).
+        send(Object.assign(target(c), { kind: "cell", action: "restore" }, cell));
       }
+      // Editors the grid named while this one was open are not opened again.
+      e.qmEditSeen = editCount(e.qmControl);
+      // The focus stays on the grid, unless it is leaving for another
+      // control.
+      if (!leaving) e.focus({ preventScroll: true });
       input.remove();
-      e.qmShown = "";  // drawn again from the last snapshot
-      e.qmClickAt = 0;
+      td.textContent = commit ? input.value : text;
+      // Drawn again from the last snapshot, after a click that took the
+      // focus away has been released (drawn at once, the cell it goes to
+      // would be replaced between the button's press and its release).
+      e.qmShown = "";
+      e.qmClickAt = leaving || !move ? Date.now() : 0;
       drawGrid(e, e.qmControl);
     };
-    input.addEventListener("keydown", (ev) => { if (ev.key === "Enter") done(); });
-    input.addEventListener("blur", done);
+    let leaving = false;
+    input.addEventListener("keydown", (ev) => {
+      if (ev.key === "Enter") { ev.preventDefault(); close(true, "down"); }
+      else if (ev.key === "Tab") { ev.preventDefault(); close(true, ev.shiftKey ? undefined : "across"); }
+      else if (ev.key === "Escape") { ev.preventDefault(); ev.stopPropagation(); close(false); }
+    });
+    input.addEventListener("blur", (ev) => {
+      leaving = ev.relatedTarget !== null && ev.relatedTarget !== e;
+      close(true);
+    });
+    input.qmClose = close;
     td.replaceChildren(input);
-    input.focus();
+    e.qmCursor = { row: cell.row, col: cell.col };
+    input.focus({ preventScroll: true });
+    input.select();
+    // The keys typed while the grid answered: the first one typed replaces
+    // the selected text.
+    let fresh = true;
+    while (e.qmKeys.length > 0 && !done) {
+      const k = e.qmKeys.shift();
+      if (k === "Enter" || k === "Tab") { close(true, k === "Tab" ? "across" : "down"); break; }
+      if (k === "Escape") { close(false); break; }
+      if (k === "Backspace") input.value = fresh ? "" : input.value.slice(0, -1);
+      else input.value = (fresh ? "" : input.value) + k;
+      fresh = false;
+      input.setSelectionRange(input.value.length, input.value.length);
+    }
   }
   // A list view in report view: a table whose headers sort (row -1 with
   // the column) and whose rows select (row from 0).
@@ -237,6 +326,21 @@
       table.append(tr);
     });
     e.replaceChildren(table);
+  }
+
+  // Closes the grid's open editor, sending its text (another cell was
+  // clicked: the text typed is never lost).
+  function closeEditor(e) {
+    const open = e.querySelector("input.qm-cell-edit");
+    if (open && open.qmClose) open.qmClose(true);
+  }
+  // The selected cell's mark, moved without drawing the grid again.
+  function drawCursor(e) {
+    for (const td of e.querySelectorAll("td.qm-cursor")) td.classList.remove("qm-cursor");
+    const at = e.qmCursor;
+    if (!at) return;
+    const td = e.querySelector('td[data-row="' + at.row + '"][data-col="' + at.col + '"]');
+    if (td) td.classList.add("qm-cursor");
   }
 
   function drawGrid(e, c) {
@@ -296,11 +400,28 @@
         td.dataset.row = r;
         td.dataset.col = col + 1;
         const cell = { row: r, col: col + 1 };
-        td.addEventListener("click", () => {
+        td.dataset.caption = (c.captions || [])[col] || (c.columns || [])[col] || "";
+        td.addEventListener("click", (ev) => {
+          if (td.querySelector("input.qm-cell-edit")) return;  // a click in the editor
+          closeEditor(e);
+          const at = e.qmCursor;
+          const selected = at && at.row === r && at.col === col + 1 && r === e.qmControl.row;
+          e.qmCursor = cell;
+          if (selected && ev.detail === 1 && !readonly[col] && !e.qmWaiting) {
+            // A click on the selected cell opens its editor.
+            askEditor(e, Object.assign({ action: "edit" }, cell));
+            return;
+          }
+          if (ev.detail > 1) return;  // the double click goes as such
           e.qmClickAt = Date.now();
+          e.qmKeys = [];
           send(Object.assign(target(c), { kind: "cell", action: "click" }, cell));
+          drawCursor(e);
         });
         td.addEventListener("dblclick", () => {
+          // In an open editor a double click selects a word, nothing more.
+          if (td.querySelector("input.qm-cell-edit")) return;
+          closeEditor(e);
           send(Object.assign(target(c), { kind: "cell", action: "dblclick" }, cell));
         });
         td.addEventListener("contextmenu", (ev) => {
@@ -327,6 +448,7 @@
         if (c.edit && c.edit.count !== e.qmEditSeen && c.edit.row === r && c.edit.col === col + 1) {
           editing = { td: td, cell: cell, text: text };
         }
+        if (e.qmCursor && e.qmCursor.row === r && e.qmCursor.col === col + 1) td.classList.add("qm-cursor");
         if (readonly[col]) td.classList.add("qm-read-only");
         tr.append(td);
       });
@@ -341,8 +463,17 @@
     e.replaceChildren(table);
     e.scrollTop = scroll;
     // The grid put a cell into editing since the last draw: its editor.
+    // An answer that names no cell shown refuses the editor asked for: the
+    // keys typed for it go.
+    const answered = editCount(c) !== (e.qmWaiting ? e.qmWaitFrom : editCount(c));
     if (c.edit) e.qmEditSeen = c.edit.count;
-    if (editing && c.enabled) openEditor(e, editing.td, c, editing.cell, editing.text);
+    if (answered) e.qmWaiting = false;
+    if (editing && c.enabled) {
+      e.qmWaiting = false;
+      openEditor(e, editing.td, c, editing.cell, editing.text);
+    } else if (answered) {
+      e.qmKeys = [];
+    }
     // Spacers measure in the height rows take as drawn.
     if (first && first.offsetHeight > 0 && first.offsetHeight !== e.qmRowHeight) {
       e.qmRowHeight = first.offsetHeight;
@@ -379,6 +510,92 @@
       document.addEventListener("mousemove", move);
       document.addEventListener("mouseup", up);
     });
+  }
+
+  // The finder's rows ("frmFinder", list "lstRows" under the headings of
+  // "lblColumns", both joined by " | ") drawn as a table with a search box:
+  // typing narrows the rows to those whose first column (or the column
+  // sorted by a click on its heading) starts with the text; a click picks a
+  // row, a double click or Enter in the box picks it and selects.
+  function formName(id) {
+    const f = current && current.forms.find((x) => x.id === id);
+    return f ? f.name : "";
+  }
+  function isFinderList(c) { return c.name === "lstRows" && formName(c.form) === "frmFinder"; }
+  function isFinderHeadings(c) { return c.name === "lblColumns" && formName(c.form) === "frmFinder"; }
+  function finderList(c) {
+    const e = make("div", "qm-finder-list");
+    const search = make("input", "qm-text qm-finder-search");
+    search.type = "search";
+    search.placeholder = "Search";
+    search.setAttribute("aria-label", "Search");
+    const holder = make("div", "qm-finder-rows");
+    e.append(search, holder);
+    e.qmSearch = search;
+    e.qmHolder = holder;
+    e.qmSortCol = 0;
+    const pick = (row) => send(Object.assign(target(e.qmControl), { kind: "cell", action: "click", row: row }));
+    const select = () => {
+      const ok = current.controls.find((x) => x.form === e.qmControl.form && x.name === "cmdSelect");
+      if (ok) send(Object.assign(target(ok), { kind: "click" }));
+    };
+    e.qmPick = pick;
+    e.qmSelect = select;
+    search.addEventListener("input", () => { e.qmShown = ""; drawFinderList(e, e.qmControl, true); });
+    search.addEventListener("keydown", (ev) => {
+      if (ev.key !== "Enter") return;
+      ev.preventDefault();
+      ev.stopPropagation();
+      const first = e.qmHolder.querySelector("tr[data-row]");
+      if (!first) return;
+      pick(Number(first.dataset.row));
+      select();
+    });
+    return e;
+  }
+  function drawFinderList(e, c, narrowed) {
+    const headings = current.controls.find((x) => x.form === c.form && isFinderHeadings(x));
+    const names = headings && headings.caption ? headings.caption.split(" | ") : [];
+    const items = c.items || [];
+    const picked = items.indexOf(c.text);
+    const shown = JSON.stringify([names, items, picked, e.qmSortCol, e.qmSearch.value]);
+    if (e.qmShown === shown) return;
+    e.qmShown = shown;
+    const table = make("table", "qm-grid-table");
+    const head = make("tr");
+    names.forEach((h, col) => {
+      const th = make("th", "qm-sortable", h);
+      if (col === e.qmSortCol) th.classList.add("qm-sorted");
+      th.addEventListener("click", () => { e.qmSortCol = col; e.qmShown = ""; drawFinderList(e, e.qmControl, true); });
+      head.append(th);
+    });
+    table.append(head);
+    const wanted = e.qmSearch.value.trim().toLowerCase();
+    let lines = items.map((t, i) => ({ cells: t.split(" | "), row: i }));
+    const sortCol = e.qmSortCol;
+    if (sortCol > 0) {
+      lines = lines.slice().sort((a, b) =>
+        (a.cells[sortCol] || "").localeCompare(b.cells[sortCol] || "", undefined, { numeric: true }));
+    }
+    if (wanted) lines = lines.filter((l) => (l.cells[sortCol] || "").trim().toLowerCase().startsWith(wanted));
+    let chosen = null;
+    for (const l of lines) {
+      const tr = make("tr");
+      tr.dataset.row = l.row;
+      if (l.row === picked) { tr.classList.add("qm-current-row"); chosen = tr; }
+      l.cells.forEach((t, col) => {
+        const td = make("td", "", t);
+        // Amounts line up on the right.
+        if (/^-?\d+\.\d+$/.test(t.trim())) td.classList.add("qm-amount");
+        td.dataset.col = col + 1;
+        tr.append(td);
+      });
+      tr.addEventListener("click", () => e.qmPick(l.row));
+      tr.addEventListener("dblclick", () => { e.qmPick(l.row); e.qmSelect(); });
+      table.append(tr);
+    }
+    e.qmHolder.replaceChildren(table);
+    if (chosen && !narrowed) chosen.scrollIntoView({ block: "nearest" });
   }
 
   function createControl(c) {
@@ -422,11 +639,17 @@
         e.append(make("span", "qm-frame-caption"));
         break;
       case "ComboBox":
+        // A pick (a click, the arrows, a first letter, Enter) is the item's
+        // index, so the screen reads the item the box shows (ListIndex).
         e = make("select", "qm-list");
         e.addEventListener("change", () =>
-          send(Object.assign(target(c), { kind: "type", text: e.value })));
+          send(Object.assign(target(c), { kind: "cell", action: "click", row: e.selectedIndex })));
         break;
       case "ListBox":
+        if (isFinderList(c)) {
+          e = finderList(c);
+          break;
+        }
         // A list shows its rows; a pick is the row's index (its ListIndex).
         e = make("select", "qm-list qm-listbox");
         e.size = 2;
@@ -462,6 +685,44 @@
     return e;
   }
 
+  // A caption wider than its label is never cut: the label widens to hold
+  // it (a label of several lines wraps within its width). Measured once
+  // shown, and again only when the caption or the size changes.
+  function fitLabel(e, c) {
+    if (e.hidden || e.offsetParent === null) return;
+    const seen = c.caption + "|" + c.width + "|" + c.height;
+    if (e.qmFitted !== seen) {
+      e.style.width = px(c.width);
+      e.qmFitted = seen;
+      e.qmWide = e.scrollWidth > e.clientWidth;
+    }
+    if (e.qmWide) e.style.width = "max-content";
+  }
+
+  // A list box shows its widest item whole: where the item is wider than
+  // the box (beside its arrow), the box's font is made smaller to fit, to
+  // no less than 11 px. Measured once shown, and again only when the items,
+  // the size or the font change.
+  const LIST_ARROW = 24;
+  let measure = null;
+  function fitList(e, c) {
+    const seen = (c.items || []).join("\n") + "|" + c.width + "|" + JSON.stringify(c.font || null);
+    if (e.qmListSeen !== seen && e.offsetParent !== null) {
+      e.qmListSeen = seen;
+      e.qmListSize = "";
+      e.style.fontSize = c.font ? c.font.size + "pt" : "";
+      if (!measure) measure = document.createElement("canvas").getContext("2d");
+      const style = getComputedStyle(e);
+      measure.font = style.font;
+      const widest = Math.max(0, ...(c.items || []).map((t) => measure.measureText(t).width));
+      const room = e.clientWidth - LIST_ARROW;
+      if (room > 0 && widest > room) {
+        e.qmListSize = Math.max(11, Math.floor(parseFloat(style.fontSize) * room / widest)) + "px";
+      }
+    }
+    if (e.qmListSize) e.style.fontSize = e.qmListSize;
+  }
+
   function updateControl(e, c) {
     e.style.left = px(c.left);
     e.style.top = px(c.top);
@@ -484,10 +745,12 @@
       case "Label":
         e.textContent = plain(c.caption);
         e.title = plain(c.caption);
+        if (isFinderHeadings(c)) e.hidden = true;  // the finder's table shows them
+        fitLabel(e, c);
         break;
       case "TextBox":
       case "DTPicker":
-        if (focused !== e) e.value = c.text;
+        if ((focused !== e || !e.qmTyped) && e.value !== c.text) e.value = c.text;
         e.disabled = !c.enabled;
         if (c.caption) e.setAttribute("aria-label", plain(c.caption));
         break;
@@ -502,7 +765,9 @@
         drawGrid(e, c);
         break;
       case "AccpacFieldEditControl": {
-        if (focused !== e.qmInput) e.qmInput.value = c.text;
+        if ((focused !== e.qmInput || !e.qmInput.qmTyped) && e.qmInput.value !== c.text) {
+          e.qmInput.value = c.text;
+        }
         e.qmInput.disabled = !c.enabled;
         e.qmInput.hidden = c.style === "list" || c.style === "check" || c.style === "buttons";
         e.qmList.hidden = c.style !== "list";
@@ -515,6 +780,7 @@
           }
           if (focused !== e.qmList) e.qmList.value = c.text;
           e.qmList.disabled = !c.enabled;
+          fitList(e.qmList, c);
         }
         if (c.style === "check") {
           e.qmCheck.checked = c.text === "1" || c.text === "True";
@@ -530,8 +796,10 @@
           e.qmInput.inputMode = "text";
         }
         e.qmLabel.textContent = plain(c.caption);
-        // A caption width lines the boxes of a column of controls up.
-        e.qmLabel.style.flex = c.labelwidth ? "0 0 " + px(c.labelwidth) : "";
+        // A caption width lines the boxes of a column of controls up; a
+        // caption longer than it takes the room it needs from the box.
+        e.qmLabel.style.flex = "0 0 auto";
+        e.qmLabel.style.minWidth = c.labelwidth ? px(c.labelwidth) : "";
         e.title = plain(c.caption);  // a caption cut by its width shows whole on hover
         // Only the buttons the control draws: {finder, New, zoom}.
         e.querySelector(".qm-finder").hidden = c.buttons !== undefined && !c.buttons[0];
@@ -565,9 +833,27 @@
       case "AccpacFrame":
       case "PictureBox":
         e.firstChild.textContent = plain(c.caption);
+        // A caption sits on the frame's top edge; a frame at the top of its
+        // window keeps it within the window.
+        e.firstChild.style.top = px(-Math.min(8 * TWIPS, Math.max(0, c.top)));
         break;
-      case "ComboBox":
-      case "ListBox": {
+      case "ListBox":
+        if (e.qmSearch) {
+          // The finder's table takes the headings' place above it too.
+          const headings = current.controls.find((x) => x.form === c.form && isFinderHeadings(x));
+          if (headings) {
+            e.style.top = px(headings.top);
+            e.style.height = px(c.top + c.height - headings.top);
+          }
+          drawFinderList(e, c, false);
+          if (!e.qmFocused) {
+            e.qmFocused = true;
+            e.qmSearch.focus();
+          }
+          break;
+        }
+      // fall through: a plain list
+      case "ComboBox": {
         const items = c.items || [];
         if (e.options.length !== items.length ||
             items.some((t, i) => e.options[i].text !== t)) {
@@ -575,6 +861,7 @@
         }
         if (focused !== e) e.value = c.text;
         e.disabled = !c.enabled;
+        if (c.kind === "ComboBox") fitList(e, c);
         // A list has no caption: the label named "lbl" and its name is its.
         const label = current.controls.find((l) => l.form === c.form && l.name === "lbl" + c.name);
         if (label) e.setAttribute("aria-label", plain(label.caption));
@@ -708,6 +995,79 @@
     });
   }
 
+  // Ordinary windows lie on the desk where they were placed: a new one
+  // beside the desktop list when it fits in the visible width, else as far
+  // left as it must (over the list), at the top of what is in view; it is
+  // brought to the front and scrolled to. A window is moved by its title
+  // and comes to the front when pressed; it never leaves the page.
+  let frontmost = 1;
+  function toFront(w) { w.style.zIndex = String(++frontmost); }
+  function keepOnPage(w, left, top) {
+    const width = document.documentElement.clientWidth;
+    w.style.left = Math.round(Math.max(0, Math.min(left, width - 80))) + "px";
+    w.style.top = Math.round(Math.max(0, top)) + "px";
+  }
+  function placeWindow(w) {
+    w.qmPlaced = true;
+    const desk = root.qmDesk.getBoundingClientRect();
+    const list = [...windows.values()].find((x) => x.qmForm && x.qmForm.name === "frmDesktop");
+    if (w === list) {
+      keepOnPage(w, 0, 0);
+      return;
+    }
+    const room = document.documentElement.clientWidth - desk.left - 8;
+    const beside = list && list.qmPlaced ? list.offsetLeft + list.offsetWidth + 12 : 0;
+    const left = Math.min(beside, room - w.offsetWidth);
+    // Each further window a little lower, so none hides another's title.
+    const open = [...root.qmDesk.children].filter((x) => x !== w && x !== list).length;
+    keepOnPage(w, left, Math.max(0, -desk.top) + 24 * (open % 8));
+    toFront(w);
+    requestAnimationFrame(() => w.scrollIntoView({ block: "nearest", inline: "nearest" }));
+  }
+  // A screen opens with the focus on its first field (the one the screen
+  // focused, else the first that takes input), unless the user is typing
+  // elsewhere; the desktop list keeps no focus it was clicked for.
+  function focusFirstField(w) {
+    if (!w.qmForm || w.qmForm.name === "frmDesktop") { w.qmFocused = true; return; }
+    const fields = [...w.qmBody.querySelectorAll("input, select, textarea")].filter((x) =>
+      !x.disabled && !x.hidden && x.offsetParent !== null && x.type !== "checkbox" && x.type !== "radio");
+    if (fields.length === 0) return;  // the controls come with a later snapshot
+    w.qmFocused = true;
+    const active = document.activeElement;
+    const busy = active && active !== document.body && !active.closest('[data-form="frmDesktop"]') &&
+      (active.tagName === "INPUT" || active.tagName === "SELECT" || active.tagName === "TEXTAREA");
+    if (busy || w.contains(active)) return;
+    let first = fields[0];
+    const named = w.qmForm.focus && w.qmBody.querySelector('[data-control="' + CSS.escape(w.qmForm.focus.replace(/\(.*$/, "")) + '"]');
+    if (named) first = named.matches("input, select") ? named : named.querySelector("input:not([hidden]), select:not([hidden])") || first;
+    first.focus({ preventScroll: true });
+  }
+  // The desk is as large as its windows reach, so the page scrolls to each.
+  function fitDesk() {
+    let right = 0, bottom = 0;
+    for (const w of root.qmDesk.children) {
+      right = Math.max(right, w.offsetLeft + w.offsetWidth);
+      bottom = Math.max(bottom, w.offsetTop + w.offsetHeight);
+    }
+    root.qmDesk.style.width = right + "px";
+    root.qmDesk.style.height = bottom + "px";
+  }
+  function movable(w, title) {
+    w.addEventListener("mousedown", () => toFront(w), true);
+    title.addEventListener("mousedown", (down) => {
+      if (down.button !== 0 || down.target.closest("button")) return;
+      down.preventDefault();
+      const startX = down.clientX - w.offsetLeft, startY = down.clientY - w.offsetTop;
+      const move = (ev) => { keepOnPage(w, ev.clientX - startX, ev.clientY - startY); fitDesk(); };
+      const up = () => {
+        document.removeEventListener("mousemove", move);
+        document.removeEventListener("mouseup", up);
+      };
+      document.addEventListener("mousemove", move);
+      document.addEventListener("mouseup", up);
+    });
+  }
+
   function windowFor(f) {
     let w = windows.get(f.id);
     if (w) return w;
@@ -737,6 +1097,7 @@
       send({ kind: "key", form: f.id, key: 112 });
     });
     w.append(title, bar, body);
+    movable(w, title);
     w.qmCaption = caption;
     w.qmBar = bar;
     w.qmBody = body;
@@ -841,7 +1202,18 @@
       path.value = (q.dialog.folder ? q.dialog.folder + "/" : "") + (q.dialog.file || "");
       const ok = make("button", "qm-answer", "OK");
       ok.dataset.answer = "ok";
-      ok.addEventListener("click", () => answer({ question: q.number, confirmed: true, path: path.value }));
+      // A path the desktop cannot take is refused with why; the dialog
+      // stays for another.
+      const why = make("p", "qm-dialog-why");
+      why.hidden = true;
+      ok.addEventListener("click", () =>
+        answer({ question: q.number, confirmed: true, path: path.value }).then(async (r) => {
+          if (r.status !== 409) return;
+          const body = await r.json().catch(() => ({}));
+          why.textContent = body.error || "";
+          why.hidden = !why.textContent;
+          path.focus();
+        }));
       const cancel = make("button", "qm-answer", "Cancel");
       cancel.dataset.answer = "cancel";
       cancel.addEventListener("click", () => answer({ question: q.number, confirmed: false }));
@@ -849,6 +1221,7 @@
       if (q.dialog.kind === "open" || q.dialog.kind === "save") {
         box.append(path);
         box.append(...folderList(q.dialog, path));
+        box.append(why);
       }
       box.append(buttons);
     }
@@ -914,7 +1287,16 @@
         w.qmOverlay = null;
       }
       if (w.parentNode !== parent) parent.append(w);
+      if (parent === root.qmDesk && !w.qmPlaced) placeWindow(w);
+      if (!w.qmFocused) focusFirstField(w);
     }
+    // Labels of windows put on the page by this draw are measured now.
+    for (const e of elements.values()) {
+      if (e.qmControl && e.qmControl.kind === "Label" && e.qmFitted === undefined) fitLabel(e, e.qmControl);
+      if (e.qmControl && e.qmControl.kind === "ComboBox" && e.qmListSeen === undefined) fitList(e, e.qmControl);
+      if (e.qmList && !e.qmList.hidden && e.qmList.qmListSeen === undefined) fitList(e.qmList, e.qmControl);
+    }
+    fitDesk();
     for (const o of [...root.qmModal.children]) {
       if (!o.firstChild || !o.firstChild.classList.contains("qm-modal")) o.remove();
     }

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,6 +43,7 @@
 #include "host/runtime/registry.h"
 #include "host/ui/grid.h"
 #include "host/runtime/request.h"
+#include "host/services/session.h"
 #include "host/signon/sign_on.h"
 #include "host/testing/company.h"
 #include "host/testing/company_template.h"
@@ -65,6 +67,12 @@ constexpr char kDriver[] = "/usr/bin/chromedriver";
 // runs to the end, so it is generous: a two-core CI machine running two
 // browser tests at once has taken over 20 s to open Batch Entry.
 constexpr auto kWait = std::chrono::seconds(60);
+
+// The keys of the page's WebDriver: Tab, Enter, Escape, the arrows.
+constexpr char kTabKey[] = "\xEE\x80\x84";
+constexpr char kEnterKey[] = "\xEE\x80\x87";
+constexpr char kEscapeKey[] = "\xEE\x80\x8C";
+constexpr char kUpKey[] = "\xEE\x80\x93";
 
 int FreePort() {
   int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -164,6 +172,7 @@ class Browser {
       const std::string id = Find(css);
       if (id.empty()) return false;
       const json r = Session("POST", "/element/" + id + "/click");
+      last_ = r;
       return r["value"].is_null();
     });
   }
@@ -349,6 +358,8 @@ class GridScreen final : public host::desktop::HostedScreen {
     grid.On(ui::events::kMouseDown, [note](ui::Event& e) {
       note("MouseDown " + e.args[0].Text() + " row " + e.args[3].Text());
     });
+    // A value the grid refuses is shown as the screens show it.
+    grid.On(ui::events::kError, [this, d](ui::Event&) { desktop_.ShowErrors(d->own().session().errors()); });
     lines.Browse("", true);
     grid.Refresh();
     auto& save = form_->Add(ui::ControlKind::kCommandButton, "cmdSave");
@@ -534,7 +545,7 @@ struct GridDesk : GridViewRegistered {
 };
 
 // The desktop list's button of a screen: the desktop lists the built screens
-// in the screen table's order.
+// in the order BuiltScreens gives (by task, then program ID).
 std::string ScreenButton(const std::string& program) {
   const auto built = qmdesk::BuiltScreens(host::services::LanguageLibraries(""));
   std::size_t at = 0;
@@ -760,7 +771,11 @@ TEST(Browser, AGridDrawsItsColoursAndPassesDoubleAndRightClicks) {
   ASSERT_TRUE(b.WaitText(events, "2: DblClick 4 2"));
   ASSERT_FALSE(b.Find(grid + " td[data-row=\"4\"] input.qm-cell-edit").empty());
   b.Screenshot("qmdesk_grid_colours_editing");
-  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", "\xEE\x80\x87"));  // Enter, unchanged
+  // Enter, unchanged: the editor goes down to the next row's description;
+  // Escape closes it.
+  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", "\xEE\x80\x87"));
+  ASSERT_FALSE(b.Find(grid + " td[data-row=\"5\"][data-col=\"2\"] input.qm-cell-edit").empty());
+  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", "\xEE\x80\x8C"));
   ASSERT_TRUE(b.Gone(grid + " input.qm-cell-edit"));
 
   // Right clicks: on a heading nothing reaches the grid, on a row cell a
@@ -821,11 +836,15 @@ TEST(Browser, TheDefaultBankIsPickedFromTheFinderOnTheDemoCompany) {
     ASSERT_TRUE(b.Click(bank + ".qm-finder"));
     const std::string finder = "[data-form=\"frmFinder\"] ";
     const std::string rows = finder + "[data-control=\"lstRows\"]";
-    ASSERT_FALSE(b.Find(rows + " option").empty());
-    EXPECT_NE(b.Text(finder + "[data-control=\"lblColumns\"]").find("Bank code"), std::string::npos);
-    const json listed = b.Script(
+    ASSERT_FALSE(b.Find(rows + " tr[data-row]").empty());
+    // A table under the columns' headings, titled by what is found.
+    EXPECT_EQ(b.Text(rows + " th"), "Bank code");
+    EXPECT_EQ(b.Text(finder + ".qm-caption").find("QM"), std::string::npos)
+        << b.Text(finder + ".qm-caption");
+    const std::string listing =
         "return [...document.querySelectorAll('[data-form=\"frmFinder\"] "
-        "[data-control=\"lstRows\"] option')].map((o) => o.text);");
+        "[data-control=\"lstRows\"] tr[data-row]')].map((r) => r.cells[0].textContent);";
+    const json listed = b.Script(listing);
     ASSERT_TRUE(listed.is_array()) << listed;
     ASSERT_EQ(listed.size(), 2u) << listed;
     EXPECT_EQ(listed[0].get<std::string>().rfind("TDBANK", 0), 0u) << listed;
@@ -834,8 +853,12 @@ TEST(Browser, TheDefaultBankIsPickedFromTheFinderOnTheDemoCompany) {
     EXPECT_EQ(b.Text(finder + "[data-control=\"cmdSelect\"]"), "OK");
     EXPECT_EQ(b.Text(finder + "[data-control=\"cmdCancel\"]"), "Cancel");
     b.Screenshot("qmdesk_demo_finder");
-    ASSERT_TRUE(b.Click(rows + " option:nth-child(2)"));
-    ASSERT_TRUE(b.Click(finder + "[data-control=\"cmdSelect\"]"));
+    // Typing narrows the rows by the first column; Enter picks the first.
+    ASSERT_TRUE(b.Keys(rows + " input.qm-finder-search", "us"));
+    ASSERT_TRUE(b.Until([&] { return b.Script(listing).size() == 1; })) << b.Script(listing);
+    EXPECT_EQ(b.Script(listing)[0].get<std::string>().rfind("USBANK", 0), 0u);
+    b.Screenshot("qmdesk_demo_finder_narrowed");
+    ASSERT_TRUE(b.Keys(rows + " input.qm-finder-search", kEnterKey));
     EXPECT_TRUE(b.Gone(finder));
     const std::string save = screen + "[data-control=\"APP_Save_Button\"]";
     ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
@@ -1963,18 +1986,10 @@ TEST(Browser, AStatementIsImportedMatchedAndBatchedInTheEditor) {
                                           host::testing::ShellQuote(company));
     ASSERT_EQ(run.exit, 0) << run.output;
   }
-  // The statement file in the desktop's file folder: the report folder,
-  // made this test's own.
-  const std::string reports = host::report::DefaultDirectory();
-  const fs::path folder = env.dir.path() / "files";
-  fs::create_directories(folder);
-  host::report::SetDefaultDirectory(folder.string());
-  struct Restored {
-    std::string folder;
-    ~Restored() { host::report::SetDefaultDirectory(folder); }
-  } restored{reports};
+  // The statement file beside the company, where the file dialog opens
+  // while the field names no file.
   const std::string file_name = "statement.csv";
-  fs::copy_file(fs::path(QM_SOURCE_DIR) / "modules/sample/statement.csv", folder / file_name);
+  fs::copy_file(fs::path(QM_SOURCE_DIR) / "modules/sample/statement.csv", env.dir.path() / file_name);
   RunningDesk desk(env.options);
   ASSERT_FALSE(desk.url().empty()) << desk.error();
   {
@@ -2215,10 +2230,10 @@ TEST(Browser, ANewBankWithAnAccountAndAChequeLocationIsSavedAndShownAgain) {
     ASSERT_TRUE(b.Click(screen + "[data-control=\"fecQMBANK_ACCTID\"] .qm-finder"));
     const std::string finder = "[data-form=\"frmFinder\"] ";
     const std::string rows = finder + "[data-control=\"lstRows\"]";
-    ASSERT_FALSE(b.Find(rows + " option").empty());
+    ASSERT_FALSE(b.Find(rows + " tr[data-row]").empty());
     b.Script("document.querySelector('[data-form=\"frmFinder\"]').scrollIntoView(); return 1;");
     b.Screenshot("qmdesk_bank_account_finder");
-    ASSERT_TRUE(b.Click(rows + " option:nth-child(1)"));
+    ASSERT_TRUE(b.Click(rows + " tr[data-row=\"0\"]"));
     ASSERT_TRUE(b.Click(finder + "[data-control=\"cmdSelect\"]"));
     EXPECT_TRUE(b.Gone(finder));
     // The first account listed, not the Bank Services bank's own.
@@ -3238,6 +3253,548 @@ TEST(Browser, ThePairlineHistoryShowsThePostedImport) {
     b.Screenshot("qmdesk_pairline_history_multiple");
   }
   desk.Stop();
+}
+
+
+
+// A grid typed into as a spreadsheet, without the mouse after the first
+// click: typing on the selected cell of the blank row opens its editor and
+// takes the keys, Tab goes across, Enter at the new line's end saves it and
+// opens the next blank row's first cell; the focus never falls to the page
+// body. A value the field refuses is said in the column's heading and the
+// screen's words and leaves the cell in editing with the typed text;
+// Escape restores the cell.
+TEST(Browser, AGridIsTypedFromTheKeyboardAsASpreadsheetIs) {
+  QM_SKIP_WITHOUT_BROWSER();
+  GridDesk env;
+  AddGridLines(env.options, 3);
+  RunningDesk desk(env.options, GridScreens());
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  {
+    Browser b(env.profile.path());
+    ASSERT_TRUE(b.ok()) << "no WebDriver session";
+    b.Go(desk.url());
+    ASSERT_TRUE(b.Click("[data-form=\"frmDesktop\"] [data-control=\"cmdScreen\"]"));
+    const std::string grid = "[data-control=\"grdLines\"]";
+    const auto cell = [&](int row, int col) {
+      return grid + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" +
+             std::to_string(col) + "\"]";
+    };
+    const auto editing = [&](int row, int col) { return cell(row, col) + " input.qm-cell-edit"; };
+    const auto focused_editor = [&] {
+      return b.Script("const e = document.activeElement;"
+                      " return e !== null && e.classList.contains('qm-cell-edit');") == true;
+    };
+    ASSERT_FALSE(b.Find(cell(3, 1)).empty());
+    ASSERT_TRUE(b.Click(grid + " tr.qm-blank-row td[data-col=\"1\"]"));
+    ASSERT_TRUE(b.Keys(grid, std::string("000010") + kTabKey + "Typed line" + kTabKey));
+    ASSERT_FALSE(b.Find(editing(4, 3)).empty()) << b.last().dump();
+    EXPECT_TRUE(b.WaitText(cell(4, 1), "000010"));
+    EXPECT_TRUE(b.WaitText(cell(4, 2), "Typed line"));
+    EXPECT_TRUE(focused_editor());
+    b.Screenshot("qmdesk_grid_keyboard_new_line");
+    // Enter at the end of the new line saves it and goes on to a new one.
+    ASSERT_TRUE(b.Keys(editing(4, 3), std::string("7") + kEnterKey));
+    ASSERT_FALSE(b.Find(grid + " tr.qm-blank-row td[data-col=\"1\"] input.qm-cell-edit").empty());
+    EXPECT_TRUE(b.WaitText(cell(4, 3), "7"));
+    EXPECT_TRUE(focused_editor());
+    ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", kEscapeKey));
+    ASSERT_TRUE(b.Gone(grid + " input.qm-cell-edit"));
+    EXPECT_EQ(b.Script("return document.activeElement === document.querySelector('" + grid + "');"),
+              true);
+
+    // A click on the selected cell opens its editor with its text selected:
+    // what is typed replaces it.
+    ASSERT_TRUE(b.Click(cell(2, 2)));
+    ASSERT_TRUE(b.Until([&] { return b.Script("return document.querySelector('" + cell(2, 2) +
+                                              "').closest('tr').classList.contains('qm-current-row');") == true; }));
+    ASSERT_TRUE(b.Click(cell(2, 2)));
+    ASSERT_FALSE(b.Find(editing(2, 2)).empty());
+    EXPECT_EQ(b.Script("const e = document.querySelector('" + editing(2, 2) +
+                       "'); return e.selectionStart === 0 && e.selectionEnd === e.value.length;"),
+              true);
+    ASSERT_TRUE(b.Keys(editing(2, 2), std::string("Renamed") + kTabKey));
+    ASSERT_FALSE(b.Find(editing(2, 3)).empty());
+    EXPECT_TRUE(b.WaitText(cell(2, 2), "Renamed"));
+
+    // A flag that is no number: said in the heading's words, the cell left
+    // in editing with what was typed; Escape then restores it.
+    ASSERT_TRUE(b.Keys(editing(2, 3), std::string("abc") + kEnterKey));
+    ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
+    const std::string said = b.Text("[data-question=\"errors\"] .qm-errors");
+    EXPECT_NE(said.find("Flag: abc is not a whole number"), std::string::npos) << said;
+    EXPECT_EQ(said.find("FLAG"), std::string::npos) << said;
+    EXPECT_EQ(said.find("dsLines"), std::string::npos) << said;
+    b.Screenshot("qmdesk_grid_keyboard_refused");
+    ASSERT_TRUE(b.Click("[data-question=\"errors\"] [data-answer=\"close\"]"));
+    ASSERT_TRUE(b.Until([&] { return b.Value(editing(2, 3)) == "abc"; })) << b.Value(editing(2, 3));
+    ASSERT_TRUE(b.Keys(editing(2, 3), kEscapeKey));
+    ASSERT_TRUE(b.Gone(grid + " input.qm-cell-edit"));
+    EXPECT_TRUE(b.WaitText(cell(2, 3), "0"));
+  }
+  desk.Stop();
+  std::unique_ptr<host::desktop::DesktopSignOn> d;
+  ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
+  host::client::Client client(d->own().session(), d->own().link());
+  host::client::View view;
+  ASSERT_TRUE(client.Open("QT0230", &view).ok());
+  std::string text;
+  ASSERT_TRUE(view.Put("CODE", "000010").ok());
+  ASSERT_TRUE(view.Run(QM_OP_READ).ok());
+  ASSERT_TRUE(view.Get("NAME", &text).ok());
+  EXPECT_EQ(text.substr(0, 10), "Typed line");
+  ASSERT_TRUE(view.Get("FLAG", &text).ok());
+  EXPECT_EQ(text, "7");
+  ASSERT_TRUE(view.Put("CODE", "000002").ok());
+  ASSERT_TRUE(view.Run(QM_OP_READ).ok());
+  ASSERT_TRUE(view.Get("NAME", &text).ok());
+  EXPECT_EQ(text.substr(0, 7), "Renamed");
+  ASSERT_TRUE(view.Get("FLAG", &text).ok());
+  EXPECT_EQ(text, "0");
+}
+
+// A list's item picked by a click and by the keys is the one the screen
+// reads: on the cash book report screen Reconciliation takes the details
+// switch away, the cash book (the arrow up) brings it back, and the first
+// letter of Reconciliation takes it away again.
+TEST(Browser, AListItemPickedByClickOrKeysIsTheOneTheScreenReads) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms"});
+  ASSERT_TRUE(env.made);
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  Browser b(env.profile.path());
+  ASSERT_TRUE(b.ok()) << "no WebDriver session";
+  b.Go(desk.url());
+  ASSERT_TRUE(b.Click(ScreenButton("QM7100")));
+  const std::string screen = "[data-form=\"AccpacQM7100UICtrl\"] ";
+  const std::string list = screen + "select[data-control=\"lReport\"]";
+  const std::string details = screen + "[data-control=\"chkDetails\"]";
+  ASSERT_FALSE(b.Find(list + " option:nth-child(2)").empty());
+  ASSERT_TRUE(b.WaitProperty(details, "hidden", false));
+  const std::string second = b.Text(list + " option:nth-child(2)");
+  ASSERT_FALSE(second.empty());
+  ASSERT_TRUE(b.Click(list + " option:nth-child(2)"));
+  EXPECT_TRUE(b.WaitProperty(details, "hidden", true));
+  ASSERT_TRUE(b.Keys(list, kUpKey));
+  EXPECT_TRUE(b.WaitProperty(details, "hidden", false));
+  EXPECT_EQ(b.Script("return document.querySelector('" + list + "').selectedIndex;"), 0);
+  ASSERT_TRUE(b.Keys(list, second.substr(0, 1)));
+  EXPECT_TRUE(b.WaitProperty(details, "hidden", true));
+  b.Screenshot("qmdesk_list_pick");
+}
+
+// qmdesk as a process: `--open PROGID` on a company; the address it prints
+// once it serves is read from its output.
+class DeskProcess {
+ public:
+  DeskProcess(const AppOptions& options, const std::string& program) {
+    int out[2];
+    if (::pipe(out) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      ::close(out[1]);
+      ::freopen("/dev/null", "w", stderr);
+      ::execl(QM_DESK_PROGRAM, QM_DESK_PROGRAM, "--company", options.settings.company.c_str(),
+              "--resources", options.resources.c_str(), "--open", program.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    // The address line, as it comes (the process may stop before it).
+    std::string line;
+    char ch = 0;
+    while (::read(out[0], &ch, 1) == 1 && ch != '\n') line += ch;
+    ::close(out[0]);
+    const std::string prefix = "qmdesk: open ";
+    if (line.rfind(prefix, 0) == 0) url_ = line.substr(prefix.size());
+  }
+  ~DeskProcess() {
+    if (pid_ > 0 && !ended_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& url() const { return url_; }
+  // SIGTERM, then whether the process ended within `bound`.
+  bool EndsOnSignal(std::chrono::milliseconds bound) {
+    if (pid_ <= 0) return false;
+    ::kill(pid_, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return ended_ = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  // The snapshot the page would draw, as JSON (null when not served).
+  json Snapshot() const {
+    const std::size_t at = url_.find("token=");
+    if (at == std::string::npos) return nullptr;
+    const std::string host = url_.substr(7, url_.find('/', 7) - 7);
+    httplib::Client http("http://" + host);
+    http.set_read_timeout(60, 0);
+    const httplib::Result r =
+        http.Get("/api/snapshot", {{std::string(kTokenHeader), url_.substr(at + 6)}});
+    if (!r || r->status != 200) return nullptr;
+    return json::parse(r->body, nullptr, false);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  std::string url_;
+};
+
+// Every screen of the screen table opened by --open serves its address,
+// with its window or the box it asks while it starts on the page, and
+// qmdesk ends on SIGTERM within 2 s whatever the screen waits for.
+TEST(Browser, EveryScreenOpenedAtStartIsServedAndEndsOnSigterm) {
+  QM_SKIP_WITHOUT_BROWSER();
+  // A company not yet set up: screens tell so while they start.
+  DemoDesk env({});
+  ASSERT_TRUE(env.made);
+  Browser b(env.profile.path());
+  ASSERT_TRUE(b.ok()) << "no WebDriver session";
+  std::vector<std::string> asking;
+  for (const ScreenEntry& screen : BuiltScreens(host::services::LanguageLibraries(""))) {
+    SCOPED_TRACE(screen.program_id);
+    DeskProcess desk(env.options, screen.program_id);
+    ASSERT_FALSE(desk.url().empty());
+    // Served before the screen opens: its window, or the box it asks while
+    // it starts, comes with a later snapshot.
+    json s;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + kWait;
+    Clock::time_point shown_at{};
+    do {
+      s = desk.Snapshot();
+      ASSERT_TRUE(s.is_object());
+      if (s["question"].is_object()) break;
+      // Its window comes first, a box it asks as it starts a moment later.
+      if (s["forms"].size() >= 2 && shown_at == Clock::time_point{}) shown_at = Clock::now();
+      if (shown_at != Clock::time_point{} && Clock::now() - shown_at > std::chrono::seconds(2)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (Clock::now() < deadline);
+    if (s["question"].is_object()) {
+      // The box is on the page; the run ends on SIGTERM with it open.
+      asking.push_back(screen.program_id);
+      b.Go(desk.url());
+      EXPECT_FALSE(b.Find("[data-question] .qm-box-buttons button").empty());
+      if (asking.size() == 1) b.Screenshot("qmdesk_open_with_start_box");
+    } else {
+      EXPECT_GE(s["forms"].size(), 2u) << s["forms"].dump();
+    }
+    EXPECT_TRUE(desk.EndsOnSignal(std::chrono::seconds(2)));
+  }
+  std::string list;
+  for (const auto& p : asking) list += p + " ";
+  std::cout << "screens asking while they start: " << list << "\n";
+  EXPECT_FALSE(asking.empty());
+}
+
+
+// Calculate on Bank Reconciliation shows the calculator with the marked
+// total and its buttons; a window wider than the room beside the desktop
+// list (the statement history) opens in view and in front.
+TEST(Browser, CalculateShowsItsFieldsAndAWideWindowOpensInView) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  ASSERT_TRUE(env.made);
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  Browser b(env.profile.path());
+  ASSERT_TRUE(b.ok()) << "no WebDriver session";
+  b.Go(desk.url());
+  const std::string screen = "[data-form=\"AccpacQM6100UICtrl\"] ";
+  ASSERT_TRUE(b.Click(ScreenButton("QM6100")));
+  const std::string code = screen + "[data-control=\"fecQMBANK_BANKCODE\"] input";
+  ASSERT_FALSE(b.Find(code).empty());
+  ASSERT_TRUE(b.Keys(code, std::string("TDBANK") + kTabKey));
+  ASSERT_FALSE(b.Find(screen + "[data-control=\"avlcQMTRHD\"] td[data-row=\"1\"]").empty());
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"QM8_CALC\"]"));
+  const std::string calculator = "[data-form=\"frmCalculator\"] ";
+  const std::string value = calculator + "[data-control=\"txtValue\"]";
+  ASSERT_FALSE(b.Find(value).empty());
+  EXPECT_EQ(b.Script("const e = document.querySelector('" + value +
+                     "'); const r = e.getBoundingClientRect(); return r.width > 100 && r.height > 10;"),
+            true);
+  EXPECT_TRUE(b.Until([&] { return !b.Value(value).empty(); }));
+  EXPECT_EQ(b.Text(calculator + "[data-control=\"cmdOK\"]"), "OK");
+  b.Screenshot("qmdesk_calculator");
+  ASSERT_TRUE(b.Click(calculator + "[data-control=\"cmdOK\"]"));
+  ASSERT_TRUE(b.Gone(calculator));
+
+  // The history, wider than the room beside the list: in view, in front.
+  ASSERT_TRUE(b.Click(ScreenButton("QM6207")));
+  const std::string history = "[data-form=\"AccpacQM6207UICtrl\"]";
+  ASSERT_FALSE(b.Find(history + " .qm-caption").empty());
+  EXPECT_TRUE(b.Until([&] {
+    return b.Script("const w = document.querySelector('" + history +
+                    "'); const r = w.getBoundingClientRect(); const t = w.querySelector('.qm-caption');"
+                    " const c = t.getBoundingClientRect();"
+                    " const at = document.elementFromPoint(c.left + 2, c.top + c.height / 2);"
+                    " return r.left >= 0 && r.right <= document.documentElement.clientWidth &&"
+                    " r.top >= 0 && r.top < innerHeight && at !== null && w.contains(at);") == true;
+  }));
+  b.Screenshot("qmdesk_wide_window_in_view");
+}
+
+
+// The statement file's dialog opens in the company's folder (no file named
+// yet) and takes a path typed there, outside the report folder; a path it
+// cannot take is refused with why and the dialog stays; Cancel changes
+// nothing.
+TEST(Browser, TheFileDialogTakesATypedPathOutsideTheReportFolder) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms"});
+  ASSERT_TRUE(env.made);
+  // The bank's format is a script: the dialog lists scripts first.
+  const std::string statement = (fs::path(env.dir.path()) / "march.xml").string();
+  std::ofstream(statement) << "<statement/>\n";
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  Browser b(env.profile.path());
+  ASSERT_TRUE(b.ok()) << "no WebDriver session";
+  b.Go(desk.url());
+  const std::string screen = "[data-form=\"AccpacQM6200UICtrl\"] ";
+  const std::string file = screen + "[data-control=\"fecQMPLIN_IMPORTFILE\"] input";
+  const std::string browse = screen + "[data-control=\"App_ImpBrowse_Button\"]";
+  const std::string dialog = "[data-question=\"dialog\"] ";
+  ASSERT_TRUE(b.Click(ScreenButton("QM6200")));
+  // The first run's notices, then a bank for the file.
+  for (const char* notice : {"This is the first time", "New bank formats added"}) {
+    ASSERT_TRUE(b.Until([&] {
+      return b.Text("[data-question=\"errors\"]").find(notice) != std::string::npos;
+    })) << notice;
+    ASSERT_TRUE(b.Click("[data-answer=\"close\"]"));
+  }
+  ASSERT_TRUE(b.Gone("[data-question=\"errors\"]"));
+  ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMPLIN_BANKCODE\"] input", "TDBANK"));
+  ASSERT_FALSE(b.Find(file).empty());
+  ASSERT_TRUE(b.WaitProperty(browse, "disabled", false));
+  ASSERT_TRUE(b.Click(browse));
+  ASSERT_FALSE(b.Find(dialog + "input.qm-text").empty());
+  // It opens in the company's folder, listing the statement there.
+  EXPECT_EQ(b.Value(dialog + "input.qm-text").rfind(env.dir.path().string(), 0), 0u)
+      << b.Value(dialog + "input.qm-text");
+  EXPECT_TRUE(b.Until([&] { return b.Text(dialog + ".qm-files").find("march.xml") != std::string::npos; }));
+  // A path it cannot take: why, and the dialog stays.
+  ASSERT_TRUE(Replace(b, dialog + "input.qm-text", "/nowhere/march.xml"));
+  ASSERT_TRUE(b.Click(dialog + "[data-answer=\"ok\"]"));
+  EXPECT_TRUE(b.Until([&] { return b.Text(dialog + ".qm-dialog-why").find("/nowhere/march.xml") != std::string::npos; }))
+      << b.Text(dialog + ".qm-dialog-why");
+  b.Screenshot("qmdesk_file_dialog_refused");
+  ASSERT_TRUE(Replace(b, dialog + "input.qm-text", statement));
+  ASSERT_TRUE(b.Click(dialog + "[data-answer=\"ok\"]"));
+  ASSERT_TRUE(b.Gone("[data-question=\"dialog\"]"));
+  EXPECT_TRUE(b.Until([&] { return b.Value(file) == statement; })) << b.Value(file);
+  // Cancelled, the file stays.
+  ASSERT_TRUE(b.Click(browse));
+  ASSERT_FALSE(b.Find(dialog + "input.qm-text").empty());
+  EXPECT_EQ(b.Value(dialog + "input.qm-text"), statement);
+  ASSERT_TRUE(b.Click(dialog + "[data-answer=\"cancel\"]"));
+  ASSERT_TRUE(b.Gone("[data-question=\"dialog\"]"));
+  EXPECT_EQ(b.Value(file), statement);
+}
+
+// The labels of a window whose text does not show whole: each caption's
+// text measured against the label and every box around it that clips
+// (the window's body, a frame, the label itself), as "form: text".
+constexpr char kCutLabels[] = R"js(
+  const cut = [];
+  for (const w of document.querySelectorAll('.qm-window[data-form]')) {
+    if (w.dataset.form === 'frmDesktop') continue;
+    const labels = w.querySelectorAll(
+        '.qm-label, .qm-field-label, .qm-check > span, .qm-frame-caption');
+    for (const e of labels) {
+      const text = e.textContent.trim();
+      if (text === '' || e.getClientRects().length === 0) continue;
+      const range = document.createRange();
+      range.selectNodeContents(e);
+      const t = range.getBoundingClientRect();
+      if (t.width === 0) continue;
+      for (let a = e; a && a !== w; a = a.parentElement) {
+        const style = getComputedStyle(a);
+        if (style.overflowX === 'visible' && style.overflowY === 'visible') continue;
+        const r = a.getBoundingClientRect();
+        if (t.left < r.left - 1 || t.right > r.right + 1 || t.top < r.top - 1 || t.bottom > r.bottom + 1) {
+          cut.push(w.dataset.form + ': ' + text + ' (' + Math.round(t.width) + 'x' + Math.round(t.height) +
+                   ' in ' + Math.round(r.width) + 'x' + Math.round(r.height) + ')');
+          break;
+        }
+      }
+    }
+    // A list box shows its chosen item whole (beside its drop-down arrow).
+    for (const e of w.querySelectorAll('select.qm-list:not(.qm-listbox)')) {
+      if (e.getClientRects().length === 0 || e.selectedIndex < 0) continue;
+      const text = e.options[e.selectedIndex].text;
+      const c = document.createElement('canvas').getContext('2d');
+      c.font = getComputedStyle(e).font;
+      const need = c.measureText(text).width + 24;
+      if (need > e.clientWidth + 1) {
+        cut.push(w.dataset.form + ': ' + text + ' (' + Math.round(need) + ' in ' + e.clientWidth + ')');
+      }
+    }
+  }
+  return cut;
+)js";
+
+// Every screen of the screen table at 1280 x 800, opened by --open (a box
+// it asks while it starts answered by its first button): no label of its
+// windows, on each of their tabs, has its text cut.
+TEST(Browser, NoLabelOfAnyScreenIsCutAt1280By800) {
+  QM_SKIP_WITHOUT_BROWSER();
+  // A ready batch, so that Post Batches stays open.
+  DemoDesk env({"setup.qms", "batch.qms"});
+  ASSERT_TRUE(env.made);
+  Browser b(env.profile.path());
+  ASSERT_TRUE(b.ok()) << "no WebDriver session";
+  b.Session("POST", "/window/rect", {{"width", 1280}, {"height", 800}});
+  std::vector<std::string> cut, windowless;
+  const std::string count_windows =
+      "return document.querySelectorAll('.qm-window[data-form]:not([data-form=\"frmDesktop\"])').length;";
+  for (const ScreenEntry& screen : BuiltScreens(host::services::LanguageLibraries(""))) {
+    SCOPED_TRACE(screen.program_id);
+    DeskProcess desk(env.options, screen.program_id);
+    ASSERT_FALSE(desk.url().empty());
+    b.Go(desk.url());
+    // Boxes asked while it starts are answered until its window stands
+    // alone for a moment.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int quiet = 0;
+    std::string boxes;
+    while (std::chrono::steady_clock::now() < deadline && quiet < 10) {
+      const json answered = b.Script(
+          "const q = document.querySelector('[data-question]');"
+          " if (!q) return null; const t = q.textContent;"
+          " q.querySelector('.qm-box-buttons button').click(); return t;");
+      if (answered.is_string()) boxes += answered.get<std::string>() + " ";
+      quiet = answered.is_string() || b.Script(count_windows) == 0 ? 0 : quiet + 1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (b.Script(count_windows) == 0) {
+      // A screen may close after the box it asks (G/L Accounts while the
+      // general ledger keeps them); one that shows nothing at all is a fault.
+      std::cout << screen.program_id << " closed after: " << boxes << "\n";
+      if (boxes.empty()) windowless.push_back(screen.program_id);
+      continue;
+    }
+    // Each tab of each window in turn (the first tab shown again last).
+    const json tabs = b.Script("return document.querySelectorAll('.qm-window .qm-tab').length;");
+    const int tab_count = tabs.is_number() ? tabs.get<int>() : 0;
+    for (int tab = 0; tab <= tab_count; ++tab) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      const json found = b.Script(kCutLabels);
+      ASSERT_TRUE(found.is_array()) << found;
+      for (const json& f : found) {
+        const std::string line = screen.program_id + " " + f.get<std::string>();
+        if (std::find(cut.begin(), cut.end(), line) == cut.end()) cut.push_back(line);
+      }
+      if (tab < tab_count) {
+        b.Script("const t = document.querySelectorAll('.qm-window .qm-tab')[" + std::to_string(tab) +
+                 "]; if (t) t.click(); return 1;");
+      }
+    }
+    b.Screenshot("qmdesk_labels_" + screen.program_id);
+    EXPECT_TRUE(desk.EndsOnSignal(std::chrono::seconds(2)));
+  }
+  std::string shown;
+  for (const std::string& line : cut) shown += line + "\n";
+  EXPECT_TRUE(cut.empty()) << shown;
+  std::string none;
+  for (const std::string& p : windowless) none += p + " ";
+  EXPECT_TRUE(windowless.empty()) << "screens showing no window: " << none;
+}
+
+// Batch Entry's lines typed as a bookkeeper types them: one click on the
+// fresh line's source code, then only keys. Tab goes across to the amount,
+// 250 typed there is 250.00 (what the cell showed is replaced), and Enter
+// goes on to the next cell with the focus kept in the grid's editor. An
+// amount with more decimals than the column shows is refused in the
+// column's heading and the screen's words, the cell left in editing with
+// what was typed.
+TEST(Browser, BatchEntryLinesAreTypedFromTheKeyboard) {
+  QM_SKIP_WITHOUT_BROWSER();
+  DemoDesk env({"setup.qms"});
+  ASSERT_TRUE(env.made);
+  env.options.settings.date = {20260302};
+  RunningDesk desk(env.options);
+  ASSERT_FALSE(desk.url().empty()) << desk.error();
+  Browser b(env.profile.path());
+  ASSERT_TRUE(b.ok()) << "no WebDriver session";
+  b.Go(desk.url());
+  const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
+  auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
+  ASSERT_TRUE(b.Click(ScreenButton("QM1200")));
+  ASSERT_FALSE(b.Find(control("fecQMBCTL_BATCHID") + " input").empty());
+  ASSERT_TRUE(b.Click(control("fecQMBCTL_BATCHID") + " .qm-new"));
+  ASSERT_TRUE(Replace(b, control("fecQMBCTL_BANKCODE") + " input", "TDBANK"));
+  ASSERT_TRUE(Replace(b, control("fecQMBTHD_MISCCODE") + " input", "1000"));
+  ASSERT_TRUE(Replace(b, control("fecQMBTHD_REFERENCE") + " input", "R1001"));
+  const std::string grid = control("avlcQMBTDT");
+  const std::vector<std::string> fields = screens::batch_entry::DetailGridFields();
+  auto col = [&](const char* field) {
+    return static_cast<int>(std::find(fields.begin(), fields.end(), field) - fields.begin()) + 1;
+  };
+  auto cell = [&](int row, const char* field) {
+    return grid + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" +
+           std::to_string(col(field)) + "\"]";
+  };
+  // The column of the open editor (0: none).
+  auto editing = [&] {
+    const json c = b.Script("const e = document.querySelector('" + grid +
+                            " input.qm-cell-edit'); return e && document.activeElement === e ?"
+                            " Number(e.closest('td').dataset.col) : 0;");
+    return c.is_number() ? c.get<int>() : 0;
+  };
+  ASSERT_TRUE(b.Click(grid + " tr.qm-blank-row td[data-col=\"" + std::to_string(col("SRCECODE")) + "\"]"))
+      << b.last().dump();
+  ASSERT_TRUE(b.Keys(grid, std::string("RC") + kTabKey));
+  ASSERT_TRUE(b.Until([&] { return editing() > col("SRCECODE"); })) << editing();
+  // Across to the account, then on to the amount.
+  while (editing() != 0 && editing() < col("ACCTID")) ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", kTabKey));
+  ASSERT_TRUE(b.Until([&] { return editing() == col("ACCTID"); })) << editing();
+  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", std::string("4000") + kTabKey));
+  for (int i = 0; i < 8; ++i) {
+    if (!b.Until([&] { return editing() > col("ACCTID"); })) b.Screenshot("qmdesk_batch_entry_keyboard_lost");
+    const int at = editing();
+    ASSERT_NE(at, 0) << "the focus left the grid";
+    if (at == col("DEBITAMT")) break;
+    ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", kTabKey));
+    ASSERT_TRUE(b.Until([&] { return editing() != at; }));
+  }
+  ASSERT_EQ(editing(), col("DEBITAMT"));
+  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", std::string("250") + kEnterKey));
+  EXPECT_TRUE(b.WaitText(cell(1, "DEBITAMT"), "250.00")) << b.Text(cell(1, "DEBITAMT"));
+  EXPECT_TRUE(b.Until([&] { return editing() != 0 && editing() != col("DEBITAMT"); })) << editing();
+  EXPECT_EQ(b.Text(cell(1, "ACCTID")).rfind("4000", 0), 0u) << b.Text(cell(1, "ACCTID"));
+  b.Screenshot("qmdesk_batch_entry_keyboard_line");
+  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", kEscapeKey));
+  ASSERT_TRUE(b.Gone(grid + " input.qm-cell-edit"));
+  EXPECT_TRUE(b.WaitText(cell(1, "DEBITAMT"), "250.00")) << b.Text(cell(1, "DEBITAMT"));
+
+  // Too many decimals: said in the heading's words; the typed text stays.
+  ASSERT_TRUE(b.Click(cell(1, "DEBITAMT")));
+  ASSERT_TRUE(b.Until([&] { return editing() == col("DEBITAMT") ||
+                                   b.Script("return document.querySelector('" + cell(1, "DEBITAMT") +
+                                            "').classList.contains('qm-cursor');") == true; }));
+  if (editing() != col("DEBITAMT")) ASSERT_TRUE(b.Click(cell(1, "DEBITAMT")));
+  ASSERT_TRUE(b.Until([&] { return editing() == col("DEBITAMT"); }));
+  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", std::string("0.00250") + kEnterKey));
+  ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
+  const std::string said = b.Text("[data-question=\"errors\"] .qm-errors");
+  EXPECT_NE(said.find(": 0.00250 has more than 2 decimals"), std::string::npos) << said;
+  EXPECT_EQ(said.find("DEBITAMT"), std::string::npos) << said;
+  EXPECT_EQ(said.find("dsQMBTDT"), std::string::npos) << said;
+  b.Screenshot("qmdesk_batch_entry_amount_refused");
+  ASSERT_TRUE(b.Click("[data-question=\"errors\"] [data-answer=\"close\"]"));
+  EXPECT_TRUE(b.Until([&] { return b.Value(cell(1, "DEBITAMT") + " input.qm-cell-edit") == "0.00250"; }))
+      << b.Value(cell(1, "DEBITAMT") + " input.qm-cell-edit");
+  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", kEscapeKey));
+  EXPECT_TRUE(b.WaitText(cell(1, "DEBITAMT"), "250.00"));
 }
 
 }  // namespace

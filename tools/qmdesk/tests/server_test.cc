@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -429,10 +430,10 @@ TEST_F(Server, ABoxWaitsForThePagesAnswerWhichMustBeOneOfItsButtons) {
   EXPECT_TRUE(answerer_.Pending().kind == Question::Kind::kNone);
 }
 
-// The desktop lists the rows of the screen table that have a factory, in the
-// table's order, captioned with their titles (a row without one with its
-// language library's title, none when the library is not there): it keeps
-// no list of its own.
+// The desktop lists the rows of the screen table that have a factory,
+// captioned with their titles (a row without one with its language
+// library's title, none when the library is not there), grouped by task in
+// program-ID order within a group: it keeps no list of its own.
 TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
   std::vector<std::string> listed, made;
   for (const ScreenEntry& e : BuiltScreens(host::services::LanguageLibraries(""))) {
@@ -441,7 +442,10 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
   for (const screens::framework::ScreenRow& row : screens::framework::kScreens) {
     if (row.make != nullptr) made.push_back(row.LaunchID() + " " + row.fallback_title);
   }
-  EXPECT_EQ(listed, made);
+  std::sort(made.begin(), made.end());
+  std::vector<std::string> sorted = listed;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, made);
   listed.clear();
   const char* source = std::getenv("QM_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
@@ -449,47 +453,54 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
        BuiltScreens(host::services::LanguageLibraries(std::string(source) + "/resources"))) {
     listed.push_back(e.program_id + " " + e.title);
   }
-  EXPECT_EQ(listed, (std::vector<std::string>{"QM1200 Q/M Batch Entry",
-                                              "QM6200 Q/M Pairline (c)",
-                                              "QM6100 Q/M Reconcile Quillmark",
-                                              "QM8920 Q/M Product Updates",
-                                              "QM6207 Q/M Pairline(c) History",
-                                              "QM6203 Q/M Pairline(c) Defaults",
-                                              "QM4200 Q/M Bank Accounts",
-                                              "QM6205 Q/M Pairline(c) Import Template",
-                                              "QM2300 Q/M Print Forms",
-                                              "YP1100 Y/P Bank Setup",
-                                              "QM6500 Q/M Transaction Enquiry", "QM2400 Q/M Print Online",
-                                              "QM4500 Q/M Miscellaneous Codes",
-                                              "QM7100 Q/M Print Quillmark",
-                                              "QM7400 Q/M Print Cashflow",
-                                              "QM1100 Q/M Batch List",
-                                              "YP5100 Y/P Bank Formats",
-                                              "QM4400 Q/M Distribution Sets",
-                                              "QM3100 Q/M Clear Quillmark Transactions",
-                                              "YP4100 Y/P Print Bank Setup",
-                                              "QM7300 Q/M Print Source Journals",
-                                              "QM4920 Q/M Print",
-                                              "QM4100 Q/M Options",
-                                              "QM4300 Q/M Source Codes",
-                                              "QM5300 Q/M Print Missing Checks",
-                                              "QM4911 Q/M Setup Wizard",
-                                              "QM2100 Q/M Print Batch Status",
-                                              "QM2200 Q/M Print Batches",
-                                              "QM5100 Q/M Print Batch Posting Journal",
-                                              "QM6201 Q/M Pairline(c) Bank Types",
-                                              "QM4912 QM Optional Fields",
-                                              "QM6202 Q/M Pairline(c) Bank Types",
-                                              "QM3200 Q/M Clear Quillmark Transactions",
-                                              "QM5200 Q/M Print Registers",
-                                              "QM6410 Q/M Print Pairline Templates",
-                                              "QM6400 Q/M Print Pairline",
-                                              "QM6208 Q/M Pairline(c) Options",
-                                              "QM4930 Q/M General Ledger Accounts",
-                                              "QM1500 Q/M Post",
-                                              "QM1400 Q/M Retrieve From Other Systems",
-                                              "QM3300 Q/M Transfer to G/L",
-                                              "QM6600 Q/M Transaction Details"}));
+  EXPECT_EQ(listed, (std::vector<std::string>{
+                        // Batches
+                        "QM1100 Q/M Batch List",
+                        "QM1200 Q/M Batch Entry",
+                        "QM1400 Q/M Retrieve From Other Systems",
+                        "QM1500 Q/M Post",
+                        "QM2300 Q/M Print Forms",
+                        "QM3300 Q/M Transfer to G/L",
+                        // Reconciliation
+                        "QM3100 Q/M Clear Quillmark Transactions",
+                        "QM3200 Q/M Clear Quillmark Transactions",
+                        "QM6100 Q/M Reconcile Quillmark",
+                        "QM6500 Q/M Transaction Enquiry",
+                        "QM6600 Q/M Transaction Details",
+                        // Statement matching
+                        "QM6200 Q/M Pairline (c)",
+                        "QM6201 Q/M Pairline(c) Bank Types",
+                        "QM6202 Q/M Pairline(c) Bank Types",
+                        "QM6203 Q/M Pairline(c) Defaults",
+                        "QM6205 Q/M Pairline(c) Import Template",
+                        "QM6207 Q/M Pairline(c) History",
+                        "QM6208 Q/M Pairline(c) Options",
+                        // Setup
+                        "QM4100 Q/M Options",
+                        "QM4200 Q/M Bank Accounts",
+                        "QM4300 Q/M Source Codes",
+                        "QM4400 Q/M Distribution Sets",
+                        "QM4500 Q/M Miscellaneous Codes",
+                        "QM4911 Q/M Setup Wizard",
+                        "QM4912 QM Optional Fields",
+                        "QM4930 Q/M General Ledger Accounts",
+                        "QM8920 Q/M Product Updates",
+                        "YP1100 Y/P Bank Setup",
+                        "YP5100 Y/P Bank Formats",
+                        // Reports
+                        "QM2100 Q/M Print Batch Status",
+                        "QM2200 Q/M Print Batches",
+                        "QM2400 Q/M Print Online",
+                        "QM4920 Q/M Print",
+                        "QM5100 Q/M Print Batch Posting Journal",
+                        "QM5200 Q/M Print Registers",
+                        "QM5300 Q/M Print Missing Checks",
+                        "QM6400 Q/M Print Pairline",
+                        "QM6410 Q/M Print Pairline Templates",
+                        "QM7100 Q/M Print Quillmark",
+                        "QM7300 Q/M Print Source Journals",
+                        "QM7400 Q/M Print Cashflow",
+                        "YP4100 Y/P Print Bank Setup"}));
 }
 
 // A TCP connection to the server that sends what it is given and no more.

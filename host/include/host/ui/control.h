@@ -107,7 +107,19 @@ bool HasHeaderFont(ControlKind kind);
 // What a user does to a cell (a grid row and column, a tab, a list item).
 // What a user does to a grid's cell: kButton presses the cell's button,
 // kRightClick is a right-button press on the cell.
-enum class CellAction { kClick, kType, kZoom, kDblClick, kButton, kRightClick };
+// kEdit opens a grid cell's editor as the keyboard does (no DblClick);
+// kTypeAcross and kTypeDown type the cell and then open the editor of the
+// next cell that takes typing, across (Tab) or down (Enter); kEditAcross and
+// kEditDown move so without typing; kRestore gives up an edit (Escape): the
+// cell shows its record's value again.
+enum class CellAction {
+  kClick, kType, kZoom, kDblClick, kButton, kRightClick,
+  kEdit, kTypeAcross, kTypeDown, kEditAcross, kEditDown, kRestore
+};
+// Whether the action puts typed text into the cell.
+inline bool CellTyping(CellAction a) {
+  return a == CellAction::kType || a == CellAction::kTypeAcross || a == CellAction::kTypeDown;
+}
 
 // A grid cell's format as the grid's CellFormat event answers it: colours
 // are the screens' colour values, 0x00BBGGRR (red is 0x0000FF).

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/field_type.h"
 #include "host/ui/data_source.h"
 #include "host/ui/desktop.h"
 
@@ -30,6 +31,17 @@ inline constexpr std::int32_t kButtonZoom = 6;
 // "FIELD = " and the value quoted for the view filter language.
 std::string FilterEquals(const std::string& field, const std::string& value);
 
+// Why a field of `shape` cannot hold `text`, in the words a screen shows:
+// "Payment Amount: 0.00250 has more than 2 decimals" (the caption, the
+// text, the rule); empty when it can. Never names a data source or field.
+std::string FieldRefuses(const std::string& caption, const core::FieldShape& shape,
+                         const std::string& text);
+// Reports such a refusal as a refused put is reported: on the session's
+// error list (for the screen's error display) and as the form's current
+// error (kErrViewBase + 30001, from `source`).
+void ReportRefused(DataSource& data_source, Form* form, const std::string& source,
+                   const std::string& why);
+
 class Finder {
  public:
   std::string ViewID;  // the view listed; empty: the bound data source's
@@ -40,8 +52,8 @@ class Finder {
   std::vector<std::int32_t> ReturnFieldIDs;
   std::int32_t Order = 0;
   std::int32_t MaxRows = 1000;
-  // What the window's caption says before the view's roto ID (the field
-  // edit control gives its field's description); empty: the roto ID alone.
+  // The window's caption, what is being found (the field edit control
+  // gives its field's description); empty: the heading of the first column.
   std::string Caption;
 
   // Adds "FIELD = quoted value" to the filter (joined by AND).

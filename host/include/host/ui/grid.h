@@ -162,6 +162,13 @@ class ViewGrid : public Control, public DataSource::Bound {
   int edit_row() const { return edit_row_; }
   int edit_col() const { return edit_col_; }
   int edit_count() const { return edit_count_; }
+  // The keyboard's editing (CellAction::kEdit and the moves): the cell, or
+  // the next one across (the rest of the row, then the next row) or down
+  // (the next row's; across on the line being added), goes into editing
+  // where it takes typing.
+  // A request that finds no such cell still counts (edit_count grows with
+  // no cell named), so the page knows it was answered.
+  void EditFromKeyboard(CellAction action, int row, int col);
 
   bool SelectRow(int row);
   // Reads `row` again from the data source's current record (no events):
@@ -169,6 +176,11 @@ class ViewGrid : public Control, public DataSource::Bound {
   // the row's (SelectRow).
   void ReadRow(int row);
   void EditCell(int row, int col, const std::string& text);
+  // A value the cell's field cannot take, in the column's caption and
+  // words ("Payment Amount: 0.00250 has more than 2 decimals"); empty when
+  // the field takes it. An amount column takes no more decimals than it
+  // shows.
+  std::string Refuses(int col, const std::string& text);
   // Starts a new record in a row of its own (Init, reason 0).
   void InsertRow();
   void DeleteRow(int row);
@@ -199,6 +211,10 @@ class ViewGrid : public Control, public DataSource::Bound {
   // Puts the cell into editing when it takes typing; false when not.
   bool StartEditing(int row, int col);
   bool TakesTyping(int row, int col);
+  // EditCell; false when the value was refused (or a handler cancelled it).
+  bool PutCell(int row, int col, const std::string& text);
+  // Selects the row and puts the cell into editing; a refusal still counts.
+  bool EditAt(int row, int col);
   // A column's field of the data source's current record ("" for a
   // computed column).
   std::string StoredText(const GridColumn& column) const;
@@ -229,6 +245,10 @@ class ViewGrid : public Control, public DataSource::Bound {
   std::vector<std::vector<CellFormat>> shown_formats_;
   int edit_row_ = 0;
   int edit_col_ = 0;
+  // The cell holding typing its field refused: shown as typed, not in the
+  // column's format, until it is put, restored or the rows are read again.
+  int typed_row_ = 0;
+  int typed_col_ = 0;
   int edit_count_ = 0;
   int row_ = 0;
   int col_ = 0;
