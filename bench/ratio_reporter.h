@@ -130,7 +130,7 @@ struct Ratio {
 // The main of a benchmark over the view runtime: the company and registry
 // of the environment are not the benchmark's; runs, removes what the runs
 // made once (RemoveMadeOnce), then prints `ratios`.
-inline int RunWithRatios(int argc, char** argv, std::initializer_list<Ratio> ratios) {
+inline int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
   ::unsetenv("QM_COMPANY");
   ::unsetenv("QM_VIEW_REGISTRY");
   benchmark::Initialize(&argc, argv);
@@ -145,6 +145,9 @@ inline int RunWithRatios(int argc, char** argv, std::initializer_list<Ratio> rat
   }
   benchmark::Shutdown();
   return 0;
+}
+inline int RunWithRatios(int argc, char** argv, std::initializer_list<Ratio> ratios) {
+  return RunWithRatios(argc, argv, std::vector<Ratio>(ratios));
 }
 
 }  // namespace qm::bench
