@@ -33,6 +33,7 @@
 #include "host/testing/company.h"
 #include "host/testing/temp_dir.h"
 #include "host/ui/script.h"
+#include "made_once.h"
 #include "ratio_reporter.h"
 #include "screen_table.h"
 
@@ -148,8 +149,7 @@ struct World {
 };
 
 World& TheWorld() {
-  static World* world = new World();  // lives until the process ends
-  return *world;
+  return qm::bench::MadeOnce<World>();  // removed when the runs are over
 }
 
 void BM_ScreenRun(benchmark::State& state) {

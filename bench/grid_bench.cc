@@ -88,6 +88,7 @@
 #include "host/ui/desktop.h"
 #include "host/ui/grid.h"
 #include "cash_book_setup.h"
+#include "made_once.h"
 #include "ratio_reporter.h"
 #include "snapshot_json.h"
 
@@ -108,19 +109,9 @@ constexpr const char* kEntryFilter = "BATCHID = \"000001\" AND ENTRYNO = \"00001
 
 // The companies the benchmarks made, each made once at its first use and
 // removed with its temporary folder when the run ends.
-std::vector<std::function<void()>>& MadeCompanies() {
-  static std::vector<std::function<void()>> made;
-  return made;
-}
-
 template <typename C>
 C& Made() {
-  static C* company = [] {
-    C* c = new C();
-    MadeCompanies().push_back([c] { delete c; });
-    return c;
-  }();
-  return *company;
+  return qm::bench::MadeOnce<C>();
 }
 
 // The set-up company with batch 000001 holding one entry of kCount lines.
@@ -1028,6 +1019,5 @@ int main(int argc, char** argv) {
        {"Matching editor open / client all lines", "BM_EditorOpen", "BM_EditorClientRead/10000"},
        {"Matching editor scroll to end / client all lines", "BM_EditorScrollToEnd",
         "BM_EditorClientRead/10000"}});
-  for (const auto& remove : MadeCompanies()) remove();
   return status;
 }

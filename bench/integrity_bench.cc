@@ -1,20 +1,23 @@
 // The data integrity run (QM0099 then ZQ0099) over a generated company,
-// beside plain SQL aggregates of the same totals, in the same run; at full
-// size (10,000 batches of 5 entries of 3 details, 100,000 transactions,
-// 30,000 statement lines, 1,000 match groups) and at a tenth of it.
+// beside plain SQLite reading the same rows, in the same run; at full size
+// (10,000 batches of 5 entries of 3 details, 100,000 transactions, 30,000
+// statement lines, 1,000 match groups), at a tenth and at a hundredth of it.
 //
 // Untimed: the sample company is set up, a batch posted and one left open
 // (modules/sample batch.qms, post.qms, batch.qms); the open batch, one
 // transaction, one statement line and one group are made the templates and
 // copied in SQL to the sizes above, consistent with each other (batch and
 // entry totals, bank balances and statement totals agree), so a check
-// finds nothing. The file is kept; each round starts from it.
-// Timed: QM0099's Process, ZQ0099's Process (check only, then in fix
-// mode); and the plain side: one SQL aggregate for each total the checks
-// compare (entries' details, batches' entries, transactions' details, bank
-// balances, statement totals, groups' lines and transactions).
+// finds nothing. The file is kept; each round starts from it. Once per
+// size, a run of each fix of its own records what it writes
+// (recorded_writes.h): nothing, on the consistent company.
+// Timed, in turn round by round (three rounds, or QM_BENCH_ROUNDS): QM0099's
+// Process and ZQ0099's Process, each check only and in fix mode; and the
+// plain side beside each: every row of each table the check walks read in
+// its first key's order, every column taken, in one read transaction.
 //
-// Printed at the end: each side's rows per second and the ratios (wall).
+// Printed at the end: the median of the rounds' ratios (wall and CPU) and
+// each side's medians, at each size.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -25,6 +28,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "cash_book_setup.h"
 #include "host/client/client.h"
@@ -34,6 +39,7 @@
 #include "host/testing/temp_dir.h"
 #include "plain_sqlite.h"
 #include "ratio_reporter.h"
+#include "recorded_writes.h"
 
 namespace {
 
@@ -49,6 +55,7 @@ struct Size {
 };
 constexpr Size kFull{10000, 100000, 30000, 1000};
 constexpr Size kTenth{1000, 10000, 3000, 100};
+constexpr Size kHundredth{100, 1000, 300, 10};
 
 // A row of `table` with every text blank and every number 0 but `values`
 // (texts blank-padded to their field's size).
@@ -149,29 +156,42 @@ class Company {
   qm::bench::SavedFile saved_;
 };
 
-Company& CompanyOf(int tenth) {
-  static std::unique_ptr<Company> full, part;
-  std::unique_ptr<Company>& c = tenth ? part : full;
-  if (c == nullptr) c = std::make_unique<Company>(tenth ? kTenth : kFull);
+// The company at `share` of the full size (1, 10 or 100), made at its first
+// use.
+Company& CompanyOf(int share) {
+  static std::map<int, std::unique_ptr<Company>> made;
+  std::unique_ptr<Company>& c = made[share];
+  if (c == nullptr) c = std::make_unique<Company>(share == 1 ? kFull : share == 10 ? kTenth : kHundredth);
   return *c;
 }
 
-// One view's Process, check only or in fix mode; the report must say
-// nothing was found (the generated company is consistent).
-void RunView(benchmark::State& state, const char* roto_id, bool fix) {
-  Company& company = CompanyOf(static_cast<int>(state.range(0)));
+// A session on the company as it was saved, with the integrity run's mode.
+std::unique_ptr<host::testing::SignedOn> SignOnRestored(Company& company, bool fix) {
+  company.Restore();
+  auto on = qm::bench::SignOnWithMeters(company.path(), true, host::core::Date{20260302});
+  on->on->session().set_run_parameter("integrity fix", fix ? "yes" : "no");
+  return on;
+}
+
+// One view's Process; the report must say nothing was found (the generated
+// company is consistent).
+void Process(host::client::View& v) {
+  const host::client::Outcome o = v.Run(QM_OP_PROCESS);
+  Check(o.ok(), "process");
+  for (const auto& m : o.messages) Check(m.priority != 3, "a consistent company");
+}
+
+// One view's Process, check only or in fix mode, on the company at `share`.
+void RunView(benchmark::State& state, int share, const char* roto_id, bool fix) {
+  Company& company = CompanyOf(share);
   for (auto _ : state) {
     state.PauseTiming();
-    company.Restore();
-    auto on = qm::bench::SignOnWithMeters(company.path(), true, host::core::Date{20260302});
-    on->on->session().set_run_parameter("integrity fix", fix ? "yes" : "no");
+    auto on = SignOnRestored(company, fix);
     host::client::View v;
     Check(on->client.Open(roto_id, &v).ok(), roto_id);
     state.ResumeTiming();
-    const host::client::Outcome o = v.Run(QM_OP_PROCESS);
+    Process(v);
     state.PauseTiming();
-    Check(o.ok(), "process");
-    for (const auto& m : o.messages) Check(m.priority != 3, "a consistent company");
     v.Close();
     on.reset();
     state.ResumeTiming();
@@ -180,66 +200,140 @@ void RunView(benchmark::State& state, const char* roto_id, bool fix) {
       static_cast<double>(company.size().Rows()), benchmark::Counter::kIsRate);
 }
 
-void BM_CashBook(benchmark::State& state) { RunView(state, "QM0099", false); }
-void BM_CashBookFix(benchmark::State& state) { RunView(state, "QM0099", true); }
-void BM_Statement(benchmark::State& state) { RunView(state, "ZQ0099", false); }
-void BM_StatementFix(benchmark::State& state) { RunView(state, "ZQ0099", true); }
+// The tables each check walks: the cash book's batches, transactions,
+// histories, ledger entries and the set-up records they name; the
+// statement check's banks, transactions, statement lines and groups.
+const std::vector<const char*> kCashBookTables = {
+    "QMOPTIO", "QMBANK", "QMMISC", "QMMSCBK", "QMBCTL", "QMBTHD", "QMBTDT", "QMBTSD",
+    "QMBTMS", "QMBTHDO", "QMBTDTO", "QMTRHD", "QMTRDT", "QMHSHD", "QMHSDT", "QMGLCO",
+    "QMGLEN", "QMGLDT"};
+const std::vector<const char*> kStatementTables = {"QMBANK", "QMTRHD", "QMRIMP", "QMRIMPMM"};
 
-// The same totals by plain SQL aggregates, each read to its last row.
-void BM_PlainSql(benchmark::State& state) {
-  Company& company = CompanyOf(static_cast<int>(state.range(0)));
-  const char* const kQueries[] = {
-      "SELECT h.BATCHID, h.ENTRYNO, h.TOTAMOUNT, h.NODETAILS, SUM(d.DTLAMOUNT + d.TXEXCLTC), "
-      "COUNT(*) FROM QMBTHD h JOIN QMBTDT d ON d.BATCHID = h.BATCHID AND d.ENTRYNO = h.ENTRYNO "
-      "GROUP BY h.BATCHID, h.ENTRYNO",
-      "SELECT b.BATCHID, b.TOTDEBIT, b.CNTENTRY, SUM(CASE WHEN e.TOTAMOUNT > 0 THEN e.TOTAMOUNT "
-      "END), COUNT(*) FROM QMBCTL b JOIN QMBTHD e ON e.BATCHID = b.BATCHID GROUP BY b.BATCHID",
-      "SELECT h.BANKCODE, h.REFERENCE, h.UNIQUIFIER, h.BANKAMOUNT, SUM(d.AMOUNT + d.TXEXCLBC), "
-      "SUM(d.GLAMOUNT), COUNT(*) FROM QMTRHD h JOIN QMTRDT d ON d.BANKCODE = h.BANKCODE AND "
-      "d.REFERENCE = h.REFERENCE AND d.UNIQUIFIER = h.UNIQUIFIER GROUP BY h.BANKCODE, "
-      "h.REFERENCE, h.UNIQUIFIER",
-      "SELECT BANKCODE, SUM(BANKAMOUNT), SUM(RECONAMNT) FROM QMTRHD GROUP BY BANKCODE",
-      "SELECT BANKCODE, SUM(AMOUNT), COUNT(*) FROM QMRIMP GROUP BY BANKCODE",
-      "SELECT g.UNIQUIFIER, g.BKAMOUNT, g.CNTBANK, SUM(l.AMOUNT), COUNT(l.COUNTER) FROM QMRIMPMM g "
-      "LEFT JOIN QMRIMP l ON l.BANKCODE = g.BANKCODE AND l.MTMUNIQ = g.UNIQUIFIER GROUP BY "
-      "g.BANKCODE, g.UNIQUIFIER",
-  };
+// Every row of `table` read in its first key's order, every column taken as
+// its type; answers the rows read.
+long long ReadTable(sqlite3* db, const std::string& table) {
+  std::string order;
+  {
+    qm::bench::Statement keys(db, "SELECT name FROM pragma_index_info('" + table + "$k0')");
+    while (sqlite3_step(keys.st) == SQLITE_ROW)
+      order += (order.empty() ? "\"" : ", \"") +
+               std::string(reinterpret_cast<const char*>(sqlite3_column_text(keys.st, 0))) + "\"";
+  }
+  qm::bench::Statement rows(db, "SELECT * FROM \"" + table + "\"" +
+                                    (order.empty() ? "" : " ORDER BY " + order));
+  long long n = 0, sum = 0;
+  const int columns = sqlite3_column_count(rows.st);
+  while (sqlite3_step(rows.st) == SQLITE_ROW) {
+    ++n;
+    for (int c = 0; c < columns; ++c) {
+      if (sqlite3_column_type(rows.st, c) == SQLITE_INTEGER)
+        sum += sqlite3_column_int64(rows.st, c);
+      else
+        sum += sqlite3_column_bytes(rows.st, c) > 0 ? *static_cast<const unsigned char*>(
+                                                          sqlite3_column_blob(rows.st, c))
+                                                    : 0;
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  return n;
+}
+
+// The plain side of a check: every row of the tables it walks read by plain
+// SQLite in one read transaction, on a connection opened untimed.
+void PlainRead(benchmark::State& state, int share, const std::vector<const char*>& tables) {
+  Company& company = CompanyOf(share);
+  long long rows = 0;
   for (auto _ : state) {
     state.PauseTiming();
     company.Restore();
     sqlite3* db = nullptr;
     Check(sqlite3_open(company.path().c_str(), &db) == SQLITE_OK, "open");
+    // The schema read, as the run's sign-on reads it, untimed.
+    Exec(db, "SELECT count(*) FROM sqlite_schema");
     state.ResumeTiming();
-    long long rows = 0;
-    for (const char* sql : kQueries) {
-      qm::bench::Statement st(db, sql);
-      while (sqlite3_step(st.st) == SQLITE_ROW) ++rows;
-    }
-    benchmark::DoNotOptimize(rows);
+    Exec(db, "BEGIN");
+    rows = 0;
+    for (const char* table : tables) rows += ReadTable(db, table);
+    Exec(db, "COMMIT");
     state.PauseTiming();
     sqlite3_close_v2(db);
     state.ResumeTiming();
   }
-  state.counters["rows/s"] = benchmark::Counter(
-      static_cast<double>(company.size().Rows()), benchmark::Counter::kIsRate);
+  state.counters["rows"] = static_cast<double>(rows);
 }
 
-// Argument 1: a tenth of the company; 0: all of it.
-BENCHMARK(BM_CashBook)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_CashBookFix)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Statement)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_StatementFix)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PlainSql)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+// What the fix mode of `roto_id` writes on the company at `share`, recorded
+// once (on the consistent company, what it writes beyond the check).
+const qm::bench::Recording& FixWrites(int share, const char* roto_id) {
+  static std::map<std::string, std::unique_ptr<qm::bench::Recording>> made;
+  auto& rec = made[std::string(roto_id) + "/" + std::to_string(share)];
+  if (rec == nullptr)
+    rec = qm::bench::RecordWrites([share] { return SignOnRestored(CompanyOf(share), true); },
+                                  [roto_id](host::testing::SignedOn& on) {
+                                    host::client::View v;
+                                    Check(on.client.Open(roto_id, &v).ok(), roto_id);
+                                    Process(v);
+                                    v.Close();
+                                  });
+  return *rec;
+}
+
+// The plain side of a fix: the check's reads, then the rows the fix wrote.
+void PlainFix(benchmark::State& state, int share, const char* roto_id,
+              const std::vector<const char*>& tables) {
+  const qm::bench::Recording& writes = FixWrites(share, roto_id);
+  Check(writes.rows_written == 0, "a consistent company left as it was by the fix");
+  PlainRead(state, share, tables);
+}
+
+constexpr int kShares[] = {100, 10, 1};
+const int kRounds = qm::bench::SizeFromEnvironment("QM_BENCH_ROUNDS", 3);
+
+std::string Side(const char* name, int share) { return std::string(name) + "/" + std::to_string(share); }
+
+// Each run beside its plain side, round by round, at each size.
+const bool kRegistered = [] {
+  for (int share : kShares) {
+    qm::bench::RegisterRounds(
+        Side("BM_CashBook", share), [share](benchmark::State& s) { RunView(s, share, "QM0099", false); },
+        Side("BM_PlainCashBook", share), [share](benchmark::State& s) { PlainRead(s, share, kCashBookTables); },
+        kRounds);
+    qm::bench::RegisterRounds(
+        Side("BM_CashBookFix", share), [share](benchmark::State& s) { RunView(s, share, "QM0099", true); },
+        Side("BM_PlainCashBookFix", share),
+        [share](benchmark::State& s) { PlainFix(s, share, "QM0099", kCashBookTables); }, kRounds);
+    qm::bench::RegisterRounds(
+        Side("BM_Statement", share), [share](benchmark::State& s) { RunView(s, share, "ZQ0099", false); },
+        Side("BM_PlainStatement", share),
+        [share](benchmark::State& s) { PlainRead(s, share, kStatementTables); }, kRounds);
+    qm::bench::RegisterRounds(
+        Side("BM_StatementFix", share), [share](benchmark::State& s) { RunView(s, share, "ZQ0099", true); },
+        Side("BM_PlainStatementFix", share),
+        [share](benchmark::State& s) { PlainFix(s, share, "ZQ0099", kStatementTables); }, kRounds);
+  }
+  return true;
+}();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return qm::bench::RunWithRatios(
-      argc, argv,
-      {{"Cash book check / plain SQL (tenth)", "BM_CashBook/1", "BM_PlainSql/1"},
-       {"Cash book check / plain SQL (full)", "BM_CashBook/0", "BM_PlainSql/0"},
-       {"Cash book fix / plain SQL (full)", "BM_CashBookFix/0", "BM_PlainSql/0"},
-       {"Statement check / plain SQL (full)", "BM_Statement/0", "BM_PlainSql/0"},
-       {"Statement check full / tenth (10 is linear)", "BM_Statement/0", "BM_Statement/1"},
-       {"Cash book check full / tenth (10 is linear)", "BM_CashBook/0", "BM_CashBook/1"}});
+  static std::vector<std::string> labels, names;  // what the ratios point into
+  labels.reserve(std::size(kShares) * 4);
+  names.reserve(std::size(kShares) * 8);
+  std::vector<qm::bench::Ratio> ratios;
+  for (int share : kShares) {
+    const std::string size = share == 1 ? "full" : share == 10 ? "a tenth" : "a hundredth";
+    for (const auto& [label, run, plain] :
+         {std::tuple{"Cash book check", "BM_CashBook", "BM_PlainCashBook"},
+          std::tuple{"Cash book fix", "BM_CashBookFix", "BM_PlainCashBookFix"},
+          std::tuple{"Statement check", "BM_Statement", "BM_PlainStatement"},
+          std::tuple{"Statement fix", "BM_StatementFix", "BM_PlainStatementFix"}}) {
+      labels.push_back(std::string(label) + " (" + size + "): run / plain SQLite");
+      names.push_back(Side(run, share));
+      names.push_back(Side(plain, share));
+      ratios.push_back({labels.back().c_str(), names[names.size() - 2].c_str(),
+                        names.back().c_str(), kRounds});
+    }
+  }
+  return qm::bench::RunWithRatios(argc, argv, ratios);
 }

@@ -23,6 +23,7 @@
 #include "host/testing/company.h"
 #include "host/ui/script.h"
 #include "options_screen.h"
+#include "made_once.h"
 #include "ratio_reporter.h"
 #include "sample_company.h"
 #include "screen_table.h"
@@ -66,8 +67,7 @@ struct World {
 };
 
 World& TheWorld() {
-  static World* world = new World();  // lives until the process ends
-  return *world;
+  return qm::bench::MadeOnce<World>();  // removed when the runs are over
 }
 
 // Client requests per iteration since `before`.

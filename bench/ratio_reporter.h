@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "made_once.h"
+
 namespace qm::bench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -126,13 +128,15 @@ struct Ratio {
 };
 
 // The main of a benchmark over the view runtime: the company and registry
-// of the environment are not the benchmark's; runs, then prints `ratios`.
-inline int RunWithRatios(int argc, char** argv, std::initializer_list<Ratio> ratios) {
+// of the environment are not the benchmark's; runs, removes what the runs
+// made once (RemoveMadeOnce), then prints `ratios`.
+inline int RunWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
   ::unsetenv("QM_COMPANY");
   ::unsetenv("QM_VIEW_REGISTRY");
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  RemoveMadeOnce();
   for (const Ratio& r : ratios) {
     if (r.rounds > 0)
       reporter.PrintRoundRatio(r.label, r.numerator, r.denominator, r.rounds);
@@ -141,6 +145,9 @@ inline int RunWithRatios(int argc, char** argv, std::initializer_list<Ratio> rat
   }
   benchmark::Shutdown();
   return 0;
+}
+inline int RunWithRatios(int argc, char** argv, std::initializer_list<Ratio> ratios) {
+  return RunWithRatios(argc, argv, std::vector<Ratio>(ratios));
 }
 
 }  // namespace qm::bench

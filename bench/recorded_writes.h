@@ -187,9 +187,12 @@ inline void PrintChanges(const Recording& rec) {
 // Records what `run` writes on the session `restored` gives (a new session
 // on the company as it was before the run): the run on one such session,
 // the tables read after it on that session, then before it on another.
+// `leave` (when given) runs before each of the two sessions goes: it closes
+// what `restored` left open for the run (a view its untimed steps loaded).
 inline std::unique_ptr<Recording> RecordWrites(
     const std::function<std::unique_ptr<host::testing::SignedOn>()>& restored,
-    const std::function<void(host::testing::SignedOn&)>& run) {
+    const std::function<void(host::testing::SignedOn&)>& run,
+    const std::function<void()>& leave = {}) {
   auto rec = std::make_unique<Recording>();
   const auto read = [&rec](host::testing::SignedOn& on, std::vector<Recording::Rows>* into,
                            bool layouts) {
@@ -208,10 +211,12 @@ inline std::unique_ptr<Recording> RecordWrites(
     run(*on);
     host::db::SetWriteObserver(nullptr);
     read(*on, &rec->after, true);
+    if (leave) leave();
   }
   {
     auto on = restored();
     read(*on, &rec->before, false);
+    if (leave) leave();
   }
   for (std::size_t t = 0; t < rec->tables.size(); ++t) {
     const host::db::TableDef& def = rec->defs[t];

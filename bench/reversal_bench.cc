@@ -1,16 +1,24 @@
 // A range reversal of 1,000 posted transactions (QM_BENCH_ENTRIES for another
-// number) through QM0054 beside
-// posting a plain batch of as many entries through QM0095, in the same run.
+// number) through QM0054 beside plain SQLite writing the same rows, and
+// beside posting a plain batch of as many entries through QM0095, in the
+// same run.
 //
 // Untimed: the sample company is made and set up, two batches of 1,000
 // receipts (references R1... and S1...) are made through the batch views and
 // the first is posted; the company file is kept and each iteration starts
-// from it. Timed, reversal: command 4 over the range R1 to R999999 loaded and
-// marked (commands 1 and 2, untimed): the reversal batch generated, its
-// 1,000 entries written, the lines and headers marked, the batch posted, the
-// links. Timed, posting: QM0095's Process over the second batch.
+// from it. Once, a run of its own records the rows the reversal changes
+// (recorded_writes.h). Timed, reversal: command 4 over the range R1 to
+// R999999 loaded and marked (commands 1 and 2, untimed): the reversal batch
+// generated, its 1,000 entries written, the lines and headers marked, the
+// batch posted, the links. Timed, plain: the rows the reversal left changed
+// written once each in its order, in one SQLite transaction at the
+// company's durability; the reversal and the plain side in turn, round by
+// round (five rounds, or QM_BENCH_ROUNDS). Timed, posting: QM0095's Process
+// over the second batch.
 //
-// At the end the run prints the ratio of the medians (wall and CPU).
+// At the end the run prints the median of the rounds' ratios to plain
+// SQLite (wall and CPU) and each side's medians; the posting's median is
+// in the table above them.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -29,6 +37,7 @@
 #include "host/testing/temp_dir.h"
 #include "cash_book_setup.h"
 #include "ratio_reporter.h"
+#include "recorded_writes.h"
 
 namespace {
 
@@ -37,6 +46,7 @@ using host::client::View;
 
 // 1,000, or QM_BENCH_ENTRIES.
 const int kEntries = qm::bench::SizeFromEnvironment("QM_BENCH_ENTRIES", 1000);
+const int kRounds = qm::bench::SizeFromEnvironment("QM_BENCH_ROUNDS", 5);
 
 using qm::bench::Check;
 
@@ -112,24 +122,32 @@ class Company {
 };
 
 
-void BM_RangeReversal(benchmark::State& state) {
+// The restored company signed on, and `r` the reversal view over the range
+// R1 to R999999 of TDBANK in March 2026, loaded and marked (commands 1 and
+// 2), ready for command 4.
+std::unique_ptr<host::testing::SignedOn> LoadedAndMarked(View* r) {
   Company& company = qm::bench::TheCompany<Company>();
+  company.Restore();
+  auto on = SignOn(company.path());
+  Check(on->client.Open("QM0054", r).ok() && r->Put("BANKCODE", "TDBANK").ok() &&
+            r->Put("REFFROM", " ").ok() && r->Put("REFTO", "zzzzzzzzzzzz").ok() &&
+            r->Put("DATEFM", "2026-03-01").ok() && r->Put("DATETO", "2026-03-31").ok() &&
+            r->Put("SWRANGE", "1").ok() && r->Put("REASON", "Benchmark").ok() &&
+            r->Put("PROCESSCMD", "1").ok() && r->Run(QM_OP_PROCESS).ok() &&
+            r->Put("PROCESSCMD", "2").ok() && r->Run(QM_OP_PROCESS).ok(),
+        "load and mark");
+  std::string marked;
+  r->Get("NOENTRIES", &marked);
+  Check(marked == std::to_string(kEntries), "every transaction marked");
+  Check(r->Put("PROCESSCMD", "4"), "command");
+  return on;
+}
+
+void BM_RangeReversal(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    company.Restore();
-    auto on = SignOn(company.path());
     View r;
-    Check(on->client.Open("QM0054", &r).ok() && r.Put("BANKCODE", "TDBANK").ok() &&
-              r.Put("REFFROM", " ").ok() && r.Put("REFTO", "zzzzzzzzzzzz").ok() &&
-              r.Put("DATEFM", "2026-03-01").ok() && r.Put("DATETO", "2026-03-31").ok() &&
-              r.Put("SWRANGE", "1").ok() && r.Put("REASON", "Benchmark").ok() &&
-              r.Put("PROCESSCMD", "1").ok() && r.Run(QM_OP_PROCESS).ok() &&
-              r.Put("PROCESSCMD", "2").ok() && r.Run(QM_OP_PROCESS).ok(),
-          "load and mark");
-    std::string marked;
-    r.Get("NOENTRIES", &marked);
-    Check(marked == std::to_string(kEntries), "every transaction marked");
-    Check(r.Put("PROCESSCMD", "4"), "command");
+    auto on = LoadedAndMarked(&r);
     state.ResumeTiming();
     Check(r.Run(QM_OP_PROCESS), "reversal");
     state.PauseTiming();
@@ -137,6 +155,30 @@ void BM_RangeReversal(benchmark::State& state) {
     on.reset();
     state.ResumeTiming();
   }
+}
+
+// What the reversal writes, recorded once: its command 4 alone, on a
+// company loaded and marked.
+const qm::bench::Recording& ReversalWrites() {
+  static std::unique_ptr<qm::bench::Recording> recording;
+  if (recording == nullptr) {
+    std::unique_ptr<View> r;
+    recording = qm::bench::RecordWrites(
+        [&r] {
+          r = std::make_unique<View>();
+          return LoadedAndMarked(r.get());
+        },
+        [&r](host::testing::SignedOn&) { Check(r->Run(QM_OP_PROCESS), "reversal"); },
+        [&r] {
+          r->Close();
+          r.reset();
+        });
+  }
+  return *recording;
+}
+
+void BM_PlainSqlite(benchmark::State& state) {
+  qm::bench::WritePlainRows(state, ReversalWrites(), true, kEntries);
 }
 
 void BM_PostBatch(benchmark::State& state) {
@@ -158,7 +200,11 @@ void BM_PostBatch(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_RangeReversal)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+const bool kRegistered = [] {
+  qm::bench::RegisterRounds("BM_RangeReversal", BM_RangeReversal, "BM_PlainSqlite",
+                            BM_PlainSqlite, kRounds);
+  return true;
+}();
 BENCHMARK(BM_PostBatch)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
@@ -166,6 +212,5 @@ BENCHMARK(BM_PostBatch)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitio
 int main(int argc, char** argv) {
   return qm::bench::RunWithRatios(
       argc, argv,
-      {{"Range reversal / posting a batch", "BM_RangeReversal", "BM_PostBatch"},
-       {"  CPU", "BM_RangeReversal:cpu", "BM_PostBatch:cpu"}});
+      {{"Range reversal: run / plain SQLite", "BM_RangeReversal", "BM_PlainSqlite", kRounds}});
 }

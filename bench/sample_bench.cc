@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "host/testing/temp_dir.h"
+#include "made_once.h"
 #include "ratio_reporter.h"
 
 namespace {
@@ -314,7 +315,7 @@ struct Made {
 };
 const Made& TheMade() {
   static const Made* made = [] {
-    auto* m = new Made;
+    Made* m = &qm::bench::MadeOnce<Made>();
     const std::string company = (m->dir / "company.db").string();
     m->saved = (m->dir / "company.rows").string();
     CreateSample(company);

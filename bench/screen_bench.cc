@@ -31,6 +31,7 @@
 #include "host/runtime/request.h"
 #include "host/testing/company.h"
 #include "host/ui/data_source.h"
+#include "made_once.h"
 #include "ratio_reporter.h"
 #include "sample_company.h"
 #include "shell.h"
@@ -73,8 +74,7 @@ struct World {
 };
 
 World& TheWorld() {
-  static World* world = new World();  // lives until the process ends
-  return *world;
+  return qm::bench::MadeOnce<World>();  // removed when the runs are over
 }
 
 void BM_ScreenOpenedAndClosed(benchmark::State& state) {
@@ -249,8 +249,7 @@ struct BankWorld {
 };
 
 BankWorld& TheBankWorld() {
-  static BankWorld* world = new BankWorld();  // lives until the process ends
-  return *world;
+  return qm::bench::MadeOnce<BankWorld>();  // removed when the runs are over
 }
 
 // CLERK's screen services on a desktop of its own.

@@ -13,6 +13,7 @@
 // At the end the run prints each store figure as a ratio to plain SQLite's.
 #include <benchmark/benchmark.h>
 
+#include "made_once.h"
 #include "ratio_reporter.h"
 #include "stored_rows.h"
 #include <sqlite3.h>
@@ -145,7 +146,7 @@ struct StoreCompany {
 template <typename Company>
 Company& Walked() {
   static Company* company = [] {
-    auto* c = new Company;
+    Company* c = &qm::bench::MadeOnce<Company>();
     c->Load();
     return c;
   }();
@@ -316,8 +317,7 @@ struct RunsCompany {
 };
 
 RunsCompany& Runs() {
-  static RunsCompany* company = new RunsCompany;
-  return *company;
+  return qm::bench::MadeOnce<RunsCompany>();
 }
 
 void WalkKey(benchmark::State& state, int key) {
@@ -408,6 +408,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   qm::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  qm::bench::RemoveMadeOnce();
   // Time ratio plain / store is the store's speed as a share of SQLite's.
   reporter.PrintRatio("Insert: store speed / SQLite speed", "BM_SqliteInsert", "BM_StoreInsert");
   reporter.PrintRoundRatio("Walk: SQLite time / store time", "BM_SqliteWalk", "BM_StoreWalk",

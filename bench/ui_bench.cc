@@ -14,6 +14,7 @@
 
 #include "host/testing/company.h"
 #include "host/ui/field_edit.h"
+#include "made_once.h"
 #include "ratio_reporter.h"
 #include "sample_company.h"
 
@@ -65,8 +66,7 @@ struct Screen {
 };
 
 Screen& TheScreen() {
-  static Screen* screen = new Screen();  // lives until the process ends
-  return *screen;
+  return qm::bench::MadeOnce<Screen>();  // removed when the runs are over
 }
 
 std::string NameOf(int i) { return "Bank name " + std::to_string(i); }

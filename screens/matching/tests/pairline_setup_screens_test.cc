@@ -106,7 +106,7 @@ class PairlineSetup : public ::testing::Test {
   static void SetUpTestSuite() {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
-    if (prepared_ == nullptr) prepared_ = new PreparedCompany();
+    if (prepared_ == nullptr) prepared_ = std::make_unique<PreparedCompany>();
   }
 
   void SetUp() override {
@@ -229,7 +229,8 @@ class PairlineSetup : public ::testing::Test {
     return n;
   }
 
-  static PreparedCompany* prepared_;
+  // Kept for the process, its folder removed at exit.
+  static std::unique_ptr<PreparedCompany> prepared_;
   host::testing::TestCompany company_{[](const std::string& path, std::string*) -> host::Status {
     std::filesystem::copy_file(prepared_->path(), path,
                                std::filesystem::copy_options::overwrite_existing);
@@ -243,7 +244,7 @@ class PairlineSetup : public ::testing::Test {
   std::unique_ptr<desk::DesktopHost> host_;
 };
 
-PreparedCompany* PairlineSetup::prepared_ = nullptr;
+std::unique_ptr<PreparedCompany> PairlineSetup::prepared_;
 
 // ---- QM6208
 

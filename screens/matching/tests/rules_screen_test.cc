@@ -169,7 +169,7 @@ class RulesScreenTest : public ::testing::Test {
   static void SetUpTestSuite() {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
-    if (prepared_ == nullptr) prepared_ = new PreparedRules();
+    if (prepared_ == nullptr) prepared_ = std::make_unique<PreparedRules>();
   }
   void TearDown() override { EXPECT_TRUE(user_.faults().empty()); }
 
@@ -269,7 +269,8 @@ class RulesScreenTest : public ::testing::Test {
     return pad(code, 12) + pad(category, 12) + pad(trans, 30) + " " + pad(uniquifier, 10);
   }
 
-  static PreparedRules* prepared_;
+  // Kept for the process, its folder removed at exit.
+  static std::unique_ptr<PreparedRules> prepared_;
   host::testing::TestCompany company_{[](const std::string& path, std::string*) -> host::Status {
     std::filesystem::copy_file(prepared_->path(), path,
                                std::filesystem::copy_options::overwrite_existing);
@@ -281,7 +282,7 @@ class RulesScreenTest : public ::testing::Test {
   std::unique_ptr<desk::DesktopSignOn> sign_on_;
   std::unique_ptr<desk::DesktopHost> host_;
 };
-PreparedRules* RulesScreenTest::prepared_ = nullptr;
+std::unique_ptr<PreparedRules> RulesScreenTest::prepared_;
 
 TEST_F(RulesScreenTest, KeyOpensTemplateCategoryAndRule) {
   RulesScreen* s = Open(Key("NETBANK", "CHEQUES", "CHQ002", "30"));

@@ -156,7 +156,7 @@ class Companies {
 class StatementMatching : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (companies_ == nullptr) companies_ = new Companies();
+    if (companies_ == nullptr) companies_ = std::make_unique<Companies>();
   }
 
   void SetUp() override { UseCompany("ready.db"); }
@@ -309,7 +309,8 @@ class StatementMatching : public ::testing::Test {
     return d;
   }
 
-  inline static Companies* companies_ = nullptr;
+  // Kept for the process, its folder removed at exit.
+  inline static std::unique_ptr<Companies> companies_;
   // Meters that record and cancel as told (null: the desktop's).
   std::shared_ptr<host::meter::MeterScript> meters_;
   host::testing::TempDir dir_{"qm-statement-matching-run"};
