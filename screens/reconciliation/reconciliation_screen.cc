@@ -526,6 +526,11 @@ void ReconciliationScreen::OpenBank() {
     loading_ = false;
     return;
   }
+  // The bank opens on the range that holds what is left to reconcile.
+  if (bank_.view_mode != kHistory && OpenOnUnreconciled()) {
+    RefreshBank();
+    RefreshBankBalances();
+  }
   if (!LoadGrid()) {
     grid().ClearRows();
     loading_ = false;
