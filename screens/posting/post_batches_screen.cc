@@ -216,8 +216,8 @@ void PostBatchesScreen::BuildList() {
     const bool ready = Ready(row);
     if (field == "SWTOPOST") {
       e.args[2] = Value(messages().GetMsg(ready ? kYes : kNo));
-    } else if (field == "STATUS" && ready) {
-      e.args[2] = Value(messages().GetMsg(kReadyToPost));
+    } else if (field == "STATUS") {
+      e.args[2] = Value(ready ? messages().GetMsg(kReadyToPost) : StatusText(e.args[2].Text()));
     }
   });
   // A click on a batch makes it the range to post.
@@ -225,6 +225,20 @@ void PostBatchesScreen::BuildList() {
     if (e.args.empty() || adjustment_mode()) return;
     PickBatch(e.args[0].Int());
   });
+}
+
+std::string PostBatchesScreen::StatusText(const std::string& stored) {
+  if (statuses_.empty()) {
+    try {
+      statuses_ = batches_->Presentation("STATUS").list;
+    } catch (const ui::UiException&) {
+      errors().Clear();
+    }
+  }
+  const long value = std::strtol(host::core::Trimmed(stored).c_str(), nullptr, 10);
+  for (const auto& [v, text] : statuses_)
+    if (v == value) return text;
+  return stored;
 }
 
 bool PostBatchesScreen::Ready(int row) const {
@@ -247,6 +261,9 @@ void PostBatchesScreen::PickBatch(int row) {
 }
 
 void PostBatchesScreen::LoadList() {
+  const int decimals = main().company().multicurrency ? 3 : 2;
+  for (const char* amount : {"TOTDEBIT", "TOTCREDIT"})
+    list_->SetColumnDecimals(list_->ColumnOf(amount), decimals);
   try {
     batches_->Set(ui::props::kOrder, kActiveOrder);
     batches_->Browse(kActiveBatches, true);

@@ -100,6 +100,8 @@ class PostBatchesScreen final : public NamedWindowScreen {
   void BuildList();
   void LoadList();
   bool Ready(int row) const;
+  // A stored batch status in the batch view's words.
+  std::string StatusText(const std::string& stored);
   void PickBatch(int row);
   // The list's row of the batch range when it is one batch, else 0.
   int RangeRow() const;
@@ -110,6 +112,7 @@ class PostBatchesScreen final : public NamedWindowScreen {
   host::ui::DataSource* posting_ = nullptr;
   host::ui::DataSource* batches_ = nullptr;
   host::ui::ViewGrid* list_ = nullptr;
+  std::vector<std::pair<std::int16_t, std::string>> statuses_;
   PostKey key_;
   bool lock_right_ = false;
   bool posted_ = false;

@@ -209,6 +209,40 @@ void PostTheSampleBatch(Road& road, Browser& b) {
       << b.Text(In(kEntry, "lblBatchStatus"));
 }
 
+// Post Batches from the desktop list on the sample batch, not yet Ready To
+// Post: the screen lists it as not ready, Post offers to make it ready, and
+// Yes posts it.
+TEST(Road, PostBatchesOffersAWaitingBatchAndPostsIt) {
+  QM_ROAD_SKIP_WITHOUT_BROWSER();
+  Walk w({"setup.qms", "batch.qms"});
+  ASSERT_TRUE(w.Start());
+  Browser& b = *w.browser;
+  {
+    Road road(b, "post_batches");
+    const char kPost[] = "QM1500";
+    ASSERT_TRUE(road.Click(ScreenButton(kPost)));
+    const std::string list = In(kPost, "avlcQMBCTL");
+    ASSERT_TRUE(road.See(Until([&] { return b.Text(list).find("000001") != std::string::npos; }),
+                         "the waiting batch listed"))
+        << b.Text(list);
+    EXPECT_EQ(b.Value(In(kPost, "fecQMPOST_BATCHRANGE") + "[data-index=\"0\"] input"), "000001");
+    b.Script("window.scrollTo(0, 0); return true;");
+    b.Screenshot("road_post_batches_offered");
+    ASSERT_TRUE(road.Click(In(kPost, "APP_Post_Button")));
+    ASSERT_TRUE(road.See(!b.Find("[data-question=\"box\"]").empty(), "the ready question"));
+    EXPECT_NE(b.Text("[data-question=\"box\"] .qm-prompt").find("Ready To Post"), std::string::npos)
+        << b.Text("[data-question=\"box\"] .qm-prompt");
+    ASSERT_TRUE(road.Click("[data-question=\"box\"] [data-answer=\"6\"]"));
+    ASSERT_TRUE(road.See(!b.Find("[data-question=\"errors\"]").empty(), "the posting's report"));
+    EXPECT_NE(b.Text("[data-question=\"errors\"]").find("1 batch was posted"), std::string::npos)
+        << b.Text("[data-question=\"errors\"]");
+    road.LastStep();
+  }
+  w.Stop();
+  EXPECT_EQ(FirstRow(w.env.options.settings.company, "QM0009", "BATCHID = \"000001\"", {"STATUS"}),
+            std::vector<std::string>{"3"});
+}
+
 // The enquiry's row `row` opened by a double click: the details show the
 // reference and the line's account and amount, and are closed.
 void ShowDetails(Road& road, Browser& b, int row, const std::string& reference,
