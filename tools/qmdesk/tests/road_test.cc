@@ -260,6 +260,12 @@ void ShowDetails(Road& road, Browser& b, int row, const std::string& reference,
                        }),
                        "the line of " + reference))
       << b.Text(lines);
+  // The line numbered as a number, its amount with the header's decimals.
+  const auto cell = [&](int col) {
+    return b.Text(lines + " td[data-row=\"1\"][data-col=\"" + std::to_string(col) + "\"]");
+  };
+  EXPECT_EQ(cell(1), "1");
+  EXPECT_EQ(cell(6), amount);
 }
 
 // Road (b): the sample batch (a receipt of 250.00, a payment of 75.50)
@@ -284,7 +290,7 @@ TEST(Road, BThePostedBatchIsFoundInTheEnquiryWithItsDetails) {
     EXPECT_NE(shown.find("75.50"), std::string::npos) << shown;
     ASSERT_NO_FATAL_FAILURE(ShowDetails(road, b, 1, "1001", "4000", "250.00"));
     ASSERT_TRUE(road.Click(In(kDetails, "APP_Close_Button")));
-    ASSERT_NO_FATAL_FAILURE(ShowDetails(road, b, 2, "1002", "6100", "75.50"));
+    ASSERT_NO_FATAL_FAILURE(ShowDetails(road, b, 2, "1002", "6100", "-75.50"));
     road.LastStep();
   }
   w.Stop();
