@@ -334,6 +334,9 @@ TEST(Road, ETransactionIsReconciledByHandAndTheMarkedTotalMoves) {
     ASSERT_TRUE(road.See(Until([&] { return b.Text(marked) == "0.00"; }), "no marked total yet"))
         << b.Text(marked);
     const std::string bank_before = b.Text(bank);
+    // The abbreviated balances carry their words as the labels' tips.
+    EXPECT_EQ(b.Script("return document.querySelector('" + In(kReconcile, "lblBF") + "').title;"),
+              "Balance brought forward");
     int receipt = 1;
     if (b.Text(ReconCell(1, 4)).find("250.00") == std::string::npos) receipt = 2;
     ASSERT_TRUE(road.DoubleClick(ReconCell(receipt, kMarkColumn)));
