@@ -179,6 +179,18 @@ TEST(Road, ABatchOfAReceiptAndAPaymentIsEntered) {
 const char kEnquiry[] = "QM6500";
 const char kDetails[] = "QM6600";
 
+// The question whether to make the batch Ready To Post answered Yes, and
+// the posting's report seen saying the batch was posted.
+void AnswerReadyAndSeePosted(Road& road, Browser& b) {
+  ASSERT_TRUE(road.See(!b.Find("[data-question=\"box\"]").empty(), "the ready question"));
+  EXPECT_NE(b.Text("[data-question=\"box\"] .qm-prompt").find("Ready To Post"), std::string::npos)
+      << b.Text("[data-question=\"box\"] .qm-prompt");
+  ASSERT_TRUE(road.Click("[data-question=\"box\"] [data-answer=\"6\"]"));
+  ASSERT_TRUE(road.See(!b.Find("[data-question=\"errors\"]").empty(), "the posting's report"));
+  EXPECT_NE(b.Text("[data-question=\"errors\"]").find("1 batch was posted"), std::string::npos)
+      << b.Text("[data-question=\"errors\"]");
+}
+
 // Batch Entry on the sample batch 000001, Post, the batch set ready when
 // asked, the posting's report closed: the batch shows as posted.
 void PostTheSampleBatch(Road& road, Browser& b) {
@@ -193,13 +205,7 @@ void PostTheSampleBatch(Road& road, Browser& b) {
   const std::string post = In(kEntry, "APP_Post_Button");
   ASSERT_TRUE(road.See(Until([&] { return !b.Property(post, "disabled"); }), "Post enabled"));
   ASSERT_TRUE(road.Click(post));
-  ASSERT_TRUE(road.See(!b.Find("[data-question=\"box\"]").empty(), "the ready question"));
-  EXPECT_NE(b.Text("[data-question=\"box\"] .qm-prompt").find("Ready To Post"), std::string::npos)
-      << b.Text("[data-question=\"box\"] .qm-prompt");
-  ASSERT_TRUE(road.Click("[data-question=\"box\"] [data-answer=\"6\"]"));
-  ASSERT_TRUE(road.See(!b.Find("[data-question=\"errors\"]").empty(), "the posting's report"));
-  EXPECT_NE(b.Text("[data-question=\"errors\"]").find("1 batch was posted"), std::string::npos)
-      << b.Text("[data-question=\"errors\"]");
+  ASSERT_NO_FATAL_FAILURE(AnswerReadyAndSeePosted(road, b));
   ASSERT_TRUE(road.Click("[data-question=\"errors\"] [data-answer=\"close\"]"));
   ASSERT_TRUE(road.See(Until([&] {
                          return b.Text(In(kEntry, "lblBatchStatus")).find("Posted") !=
@@ -229,13 +235,7 @@ TEST(Road, PostBatchesOffersAWaitingBatchAndPostsIt) {
     b.Script("window.scrollTo(0, 0); return true;");
     b.Screenshot("road_post_batches_offered");
     ASSERT_TRUE(road.Click(In(kPost, "APP_Post_Button")));
-    ASSERT_TRUE(road.See(!b.Find("[data-question=\"box\"]").empty(), "the ready question"));
-    EXPECT_NE(b.Text("[data-question=\"box\"] .qm-prompt").find("Ready To Post"), std::string::npos)
-        << b.Text("[data-question=\"box\"] .qm-prompt");
-    ASSERT_TRUE(road.Click("[data-question=\"box\"] [data-answer=\"6\"]"));
-    ASSERT_TRUE(road.See(!b.Find("[data-question=\"errors\"]").empty(), "the posting's report"));
-    EXPECT_NE(b.Text("[data-question=\"errors\"]").find("1 batch was posted"), std::string::npos)
-        << b.Text("[data-question=\"errors\"]");
+    ASSERT_NO_FATAL_FAILURE(AnswerReadyAndSeePosted(road, b));
     road.LastStep();
   }
   w.Stop();
