@@ -38,7 +38,7 @@ const KindRow kKinds[] = {
       {"RightToLeft", false}}},
     {K::kLabel, "Label", true, false, false,
      {{"Caption", ""}, {"Alignment", 0}, {"AutoSize", false}, {"BackStyle", 1}, {"WordWrap", false},
-      {"ForeColor", 0}, {"BackColor", 0}}},
+      {"ForeColor", 0}, {"BackColor", 0}, {"ToolTipText", ""}}},
     {K::kTextBox, "TextBox", true, true, true,
      {{"Text", ""}, {"MaxLength", 0}, {"Locked", false}, {"PasswordChar", ""}, {"SelStart", 0},
       {"SelLength", 0}, {"MultiLine", false}}},

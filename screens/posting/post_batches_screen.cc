@@ -1,9 +1,12 @@
 // QM1500 Post Batches: the ranges and options of one posting run through
 // QM0095, the run, its messages, and the screen closed afterwards.
+#include <cstdlib>
 #include <string>
 
 #include "host/db/filter.h"
+#include "host/core/text.h"
 #include "host/ui/field_edit.h"
+#include "host/ui/grid.h"
 #include "host/ui/names.h"
 #include "posting_screens.h"
 #include "screen_parts.h"
@@ -26,6 +29,22 @@ constexpr int kBatchWidth = 6;
 constexpr char kAdjustmentPrefix[] = "P_QMADJ_";
 constexpr char kAdjustmentCaption[] = "Adjustment Only";
 constexpr char kNoBatches[] = "No batches found to post.";
+constexpr char kBatchList[] = "avlcQMBCTL";
+// The active batches the list shows, newest last.
+constexpr char kActiveBatches[] = "ACTIVESW = \"A\" AND BATCHID > \"\"";
+constexpr std::int32_t kActiveOrder = 2;
+constexpr std::int32_t kNotReady = 21341, kReadyToPost = 21344, kYes = 21310, kNo = 21311;
+constexpr std::int32_t kRefused = 1140;
+// The list's columns and their headings in the batch list's words.
+struct BatchColumn {
+  const char* field;
+  const char* heading;
+};
+constexpr BatchColumn kBatchColumns[] = {
+    {"BATCHID", "Batch Number"},   {"BANKCODE", "Bank"},           {"TEXTDESC", "Description"},
+    {"SWTOPOST", "Ready To Post"}, {"STATUS", "Status"},           {"CNTENTRY", "No. of Entries"},
+    {"TOTDEBIT", "Total Debit"},   {"TOTCREDIT", "Total Credit"},
+};
 constexpr char kInvalidKey[] = "Invalid command parameter: ";
 constexpr char kWarningText[] =
     "This function will post batch entries in the range of batches selected, and update the "
@@ -38,7 +57,8 @@ constexpr double kWidth = 10440, kLeft = 120, kInner = 10200;
 constexpr double kPanelTop = 120, kPanelHeight = 720;
 constexpr double kRangesTop = 960, kRangesHeight = 1290;
 constexpr double kReconcileTop = 2370, kReconcileHeight = 1290;
-constexpr double kButtonTop = 3840, kButtonWidth = 1200, kButtonHeight = 360;
+constexpr double kBatchListTop = 3780, kBatchListHeight = 2100;
+constexpr double kButtonTop = 6000, kButtonWidth = 1200, kButtonHeight = 360;
 constexpr double kHeight = kButtonTop + kButtonHeight + 120;
 constexpr double kRowHeight = 300, kLabelWidth = 1800, kBoxWidth = 2100;
 constexpr double kFromLeft = kLeft + 120, kToLeft = kFromLeft + kLabelWidth + kBoxWidth + 240;
@@ -167,11 +187,120 @@ void PostBatchesScreen::Build() {
   f.Add(ui::ControlKind::kCheckBox, "chkLock", ui::kNoIndex, &reconcile)
       .Move(kLeft + 5000, kReconcileTop + 300, 3600, kRowHeight);
 
+  BuildList();
+
   ui::Control& post = f.Add(ui::ControlKind::kCommandButton, kPostButton);
   post.Move(kLeft, kButtonTop, kButtonWidth, kButtonHeight);
   post.On(ui::events::kClick, [this](ui::Event&) { SaveButton(); });
   f.Item(framework::kCloseButton)
       .Move(kLeft + kInner - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight);
+}
+
+void PostBatchesScreen::BuildList() {
+  ui::Form& f = control();
+  batches_ = &f.Make<ui::DataSource>("dsQMBCTL", ui::kNoIndex, nullptr);
+  batches_->Set(ui::props::kViewID, "QM0009");
+  list_ = &f.Make<ui::ViewGrid>(kBatchList, ui::kNoIndex, nullptr, ui::ControlKind::kViewList);
+  list_->Move(kLeft, kBatchListTop, kInner, kBatchListHeight);
+  std::vector<std::string> fields;
+  for (const BatchColumn& c : kBatchColumns) fields.emplace_back(c.field);
+  list_->Bind(batches_, fields);
+  for (const BatchColumn& c : kBatchColumns) {
+    list_->Column(c.field).editable = false;
+    list_->Column(c.field).caption = c.heading;
+  }
+  list_->On(ui::events::kCellText, [this](ui::Event& e) {
+    if (e.args.size() < 4) return;
+    const int row = e.args[0].Int();
+    const std::string field = e.args[3].Text();
+    const bool ready = Ready(row);
+    if (field == "SWTOPOST") {
+      e.args[2] = Value(messages().GetMsg(ready ? kYes : kNo));
+    } else if (field == "STATUS") {
+      e.args[2] = Value(ready ? messages().GetMsg(kReadyToPost) : StatusText(e.args[2].Text()));
+    }
+  });
+  // A click on a batch makes it the range to post.
+  list_->On(ui::events::kCellClick, [this](ui::Event& e) {
+    if (e.args.empty() || adjustment_mode()) return;
+    PickBatch(e.args[0].Int());
+  });
+}
+
+std::string PostBatchesScreen::StatusText(const std::string& stored) {
+  if (statuses_.empty()) {
+    try {
+      statuses_ = batches_->Presentation("STATUS").list;
+    } catch (const ui::UiException&) {
+      errors().Clear();
+    }
+  }
+  const long value = std::strtol(host::core::Trimmed(stored).c_str(), nullptr, 10);
+  for (const auto& [v, text] : statuses_)
+    if (v == value) return text;
+  return stored;
+}
+
+bool PostBatchesScreen::Ready(int row) const {
+  const std::string& text = list_->FieldText(row, list_->ColumnOf("SWTOPOST"));
+  return !text.empty() && std::strtol(text.c_str(), nullptr, 10) != 0;
+}
+
+void PostBatchesScreen::PickBatch(int row) {
+  const std::string batch = host::core::Trimmed(list_->FieldText(row, list_->ColumnOf("BATCHID")));
+  const std::string bank = host::core::Trimmed(list_->FieldText(row, list_->ColumnOf("BANKCODE")));
+  if (batch.empty()) return;
+  for (int i = 0; i < 2; ++i) {
+    try {
+      posting_->Put(kBatchFields[i], Value(batch), true);
+      posting_->Put(kBankFields[i], Value(bank), true);
+    } catch (const ui::UiException&) {
+      errors().Clear();
+    }
+  }
+}
+
+void PostBatchesScreen::LoadList() {
+  const int decimals = main().company().multicurrency ? 3 : 2;
+  for (const char* amount : {"TOTDEBIT", "TOTCREDIT"})
+    list_->SetColumnDecimals(list_->ColumnOf(amount), decimals);
+  try {
+    batches_->Set(ui::props::kOrder, kActiveOrder);
+    batches_->Browse(kActiveBatches, true);
+    list_->Refresh();
+  } catch (const ui::UiException&) {
+    errors().Clear();
+    list_->ClearRows();
+  }
+}
+
+int PostBatchesScreen::RangeRow() const {
+  const std::string from = posting_->FieldValue("BATCHIDFR").Text();
+  if (from != posting_->FieldValue("BATCHIDTO").Text()) return 0;
+  for (int r = 1; r <= list_->RowCount(); ++r)
+    if (list_->FieldText(r, list_->ColumnOf("BATCHID")) == from) return r;
+  return 0;
+}
+
+bool PostBatchesScreen::MakeReady() {
+  const int row = RangeRow();
+  if (row == 0 || Ready(row)) return true;
+  const std::string batch = list_->FieldText(row, list_->ColumnOf("BATCHID"));
+  if (messages().AskYesNo(messages().GetMsg(kNotReady, Value(batch))) != ui::kAnswerYes) return false;
+  std::int32_t code = 0;
+  try {
+    if (!list_->SelectRow(row)) return false;
+    batches_->Put("SWTOPOST", Value(1), false);
+    batches_->Update();
+    code = batches_->LastReturnCode();
+  } catch (const ui::UiException&) {
+    code = batches_->LastReturnCode() != 0 ? batches_->LastReturnCode() : kRefused;
+  }
+  list_->ReadRow(row);
+  if (code == 0) return true;
+  // The view's refusal says why the batch cannot be made ready.
+  messages().ShowErrors();
+  return false;
 }
 
 bool PostBatchesScreen::CheckUISecurity() {
@@ -259,12 +388,19 @@ void PostBatchesScreen::ScreenStartUp() {
     // The view fills the range of ready batches.
     put("SWGETRANGE", Value(1));
   }
+  LoadList();
   if (!adjustment_mode() && Blank(posting_->FieldValue("BATCHIDFR").Text())) {
     // The view's own complaint gives way to the plain one.
     messages().ClearErrors();
-    messages().ShowErrorMsg(kNoBatches);
-    CloseButton();
-    return;
+    if (list_->RowCount() == 0) {
+      messages().ShowErrorMsg(kNoBatches);
+      CloseButton();
+      return;
+    }
+    // No batch is ready: the newest batch is offered, and Post asks to
+    // make it ready.
+    list_->SelectRow(list_->RowCount());
+    PickBatch(list_->RowCount());
   }
   messages().ShowErrors();
 }
@@ -287,6 +423,9 @@ void PostBatchesScreen::BankLeft(int index) {
 
 void PostBatchesScreen::qmDoSave() {
   if (posted_) return;
+  // A batch chosen from the list that is not ready is made ready first, or
+  // nothing is posted.
+  if (!adjustment_mode() && !MakeReady()) return;
   posted_ = true;
   const ReconcileOption option = Chosen();
   ui::Control& close = control().Item(framework::kCloseButton);

@@ -27,6 +27,7 @@
 #include "host/ui/data_source.h"
 #include "host/ui/desktop.h"
 #include "host/ui/field_edit.h"
+#include "host/ui/grid.h"
 #include "print.h"
 #include "report_screen.h"
 #include "shell.h"
@@ -70,6 +71,8 @@ class PostBatchesScreen final : public NamedWindowScreen {
                     const host::services::LanguageLibraries& libraries);
 
   host::ui::DataSource& posting() const { return *posting_; }
+  // The active batches, each with whether it is ready to post.
+  host::ui::ViewGrid& batch_list() const { return *list_; }
   bool adjustment_mode() const { return key_.kind == PostKey::Kind::kAdjustment; }
   bool lock_right() const { return lock_right_; }
   // Whether a post ran (the screen posts at most once per opening).
@@ -94,8 +97,22 @@ class PostBatchesScreen final : public NamedWindowScreen {
   void Enable(std::string_view name, bool enabled);
   ReconcileOption Chosen() const;
   void BankLeft(int index);
+  void BuildList();
+  void LoadList();
+  bool Ready(int row) const;
+  // A stored batch status in the batch view's words.
+  std::string StatusText(const std::string& stored);
+  void PickBatch(int row);
+  // The list's row of the batch range when it is one batch, else 0.
+  int RangeRow() const;
+  // Asks to make the one batch of the range ready when it is not; false
+  // when it stays not ready.
+  bool MakeReady();
 
   host::ui::DataSource* posting_ = nullptr;
+  host::ui::DataSource* batches_ = nullptr;
+  host::ui::ViewGrid* list_ = nullptr;
+  std::vector<std::pair<std::int16_t, std::string>> statuses_;
   PostKey key_;
   bool lock_right_ = false;
   bool posted_ = false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "defaults.h"
+#include "host/db/filter.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
 #include "reconciliation_screen.h"
@@ -65,6 +66,50 @@ void ReconciliationScreen::GetRangeBalances(framework::ProgressForm& gauge, core
   gauge.fGaugeIncr(1);
   gauge.fGaugeFinish();
   gauge.fGaugeClose();
+}
+
+bool ReconciliationScreen::OpenOnUnreconciled() {
+  // The first and last dates of the bank's transactions not yet reconciled.
+  core::Date first, last;
+  bool inside = false;
+  try {
+    BindSearchSource();
+    ui::DataSource& search = ds("dsQMTRHD_Search");
+    search.Set(ui::props::kOrder, 0);
+    search.Browse("BANKCODE = " + host::db::FilterQuote(Trimmed(bank_.bank_code)) +
+                      " AND RECONCILED = 0",
+                  true);
+    if (search.GoTop()) {
+      do {
+        const core::Date d = FieldDate(search, "DATE");
+        if (d.IsEmpty()) continue;
+        if (!(d < bank_.period_start) && !(bank_.period_end < d)) inside = true;
+        if (first.IsEmpty() || d < first) first = d;
+        if (last.IsEmpty() || last < d) last = d;
+      } while (search.GoNext());
+    }
+  } catch (const ui::UiException&) {
+    errors().Clear();
+    return false;
+  }
+  // A range that shows some of them stays; one that shows none widens to
+  // hold them all.
+  if (first.IsEmpty() || inside) return false;
+  const core::Date from = first < bank_.period_start ? first : bank_.period_start;
+  const core::Date to = bank_.period_end < last ? last : bank_.period_end;
+  if (from == bank_.period_start && to == bank_.period_end) return false;
+  framework::ProgressForm gauge(services(), kRangeBalancesMode);
+  const std::string title = Text(1919, "Date Range - ") + Trimmed(bank_.bank_name);
+  gauge.UIProcess = [&](const std::string&, framework::ProgressForm& g) {
+    GetRangeBalances(g, from, to, title);
+  };
+  gauge.Show(&control());
+  try {
+    ds("dsQMBANKZQ").Read();
+  } catch (const ui::UiException&) {
+    errors().Clear();
+  }
+  return true;
 }
 
 bool ReconciliationScreen::RunDateDialog(bool history) {

@@ -157,6 +157,14 @@ void DetailsScreen::Build() {
            kDetailsHeight - kLinesTop - kButtonHeight - 6 * kMargin);
     g.Bind(&ds(source), kLineFields);
     for (const std::string& field : kLineFields) g.Column(field).editable = false;
+    // The line number as a number, without its stored zeros.
+    g.On(ui::events::kCellText, [](ui::Event& e) {
+      if (e.args.size() < 4 || e.args[3].Text() != "DETAILNO") return;
+      const std::string stored = host::core::Trimmed(e.args[2].Text());
+      const std::size_t digit = stored.find_first_not_of('0');
+      e.args[2] = Value(digit == std::string::npos ? std::string(stored.empty() ? "" : "0")
+                                                   : stored.substr(digit));
+    });
     return &g;
   };
   lines_ = grid("avlcQMTRDT", "dsQMTRDT");
@@ -235,6 +243,9 @@ bool DetailsScreen::ShowTransaction() {
         " AND REFERENCE = " + host::db::FilterQuote(field("REFERENCE").Text()) +
         " AND UNIQUIFIER = " + host::db::FilterQuote(text("UNIQUIFIER"));
     details.Browse(lines_filter, true);
+    // Amounts with the two decimals of the header's amount.
+    for (const char* amount : {"TAXAMOUNT", "AMOUNT"})
+      grid.SetColumnDecimals(grid.ColumnOf(amount), 2);
     grid.Refresh();
     return true;
   } catch (const ui::UiException&) {

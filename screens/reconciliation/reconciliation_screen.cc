@@ -368,6 +368,10 @@ void ReconciliationScreen::StartReconciliationScreen() {
   f.Item("lblBK").Set(ui::props::kCaption, caption_bk_);
   f.Item("lblFrom").Set(ui::props::kCaption, caption_from_);
   f.Item("lblTo").Set(ui::props::kCaption, caption_to_);
+  // The abbreviations carry their words as the labels' tips.
+  f.Item("lblBF").Set(ui::props::kToolTipText, std::string("Balance brought forward"));
+  f.Item("lblCF").Set(ui::props::kToolTipText, std::string("Balance carried forward"));
+  f.Item("lblBK").Set(ui::props::kToolTipText, std::string("Bank statement balance"));
   for (const ToolButton& t : kToolbarButtons) {
     const std::string text = t.tip != 0 ? Text(t.tip, t.fallback) : std::string(t.fallback);
     f.Item(t.key).Set(ui::props::kCaption, text);
@@ -521,6 +525,11 @@ void ReconciliationScreen::OpenBank() {
     CloseBank();
     loading_ = false;
     return;
+  }
+  // The bank opens on the range that holds what is left to reconcile.
+  if (bank_.view_mode != kHistory && OpenOnUnreconciled()) {
+    RefreshBank();
+    RefreshBankBalances();
   }
   if (!LoadGrid()) {
     grid().ClearRows();

@@ -202,6 +202,9 @@ class ReconciliationScreen final : public framework::ScreenShell {
   void SelectBank();
   void NavigateBank(std::int32_t op);
   void OpenBank();
+  // Widens a display range that shows none of the bank's transactions not
+  // yet reconciled to their dates; true when it changed.
+  bool OpenOnUnreconciled();
   bool AskPasswordIfNeeded();
   bool WaitForPosting();
   void RefreshBank();

@@ -281,16 +281,52 @@ TEST_F(PostingScreens, PostBatchesPadsTheBatchAndClearsAnUnknownBank) {
   s->CloseUIApp();
 }
 
-TEST_F(PostingScreens, PostBatchesWithNothingReadyOrAFailingRunCloses) {
+TEST_F(PostingScreens, PostBatchesOffersToMakeAWaitingBatchReady) {
+  ASSERT_EQ(RunText(company_, ReadyScript(kReady, false)), "");
   {
-    SCOPED_TRACE("no ready batch");
-    ASSERT_EQ(RunText(company_, ReadyScript(kReady, false)), "");
     Desk d = Desktop();
+    const Mark opened = Now();
     auto* s = OpenScreen<PostBatchesScreen>(d, "QM1500");
+    ASSERT_TRUE(s->UIAppIsOpen()) << ::testing::PrintToString(Since(opened));
+    EXPECT_TRUE(Since(opened).empty());
+    // The waiting batch is listed as not ready, and is the range to post.
+    ui::ViewGrid& list = s->batch_list();
+    ASSERT_EQ(list.RowCount(), 1);
+    EXPECT_EQ(list.CellText(1, list.ColumnOf("BATCHID")), kReady);
+    EXPECT_EQ(list.CellText(1, list.ColumnOf("SWTOPOST")), "No");
+    EXPECT_EQ(Value(*s, "fecQMPOST_BATCHRANGE", 0), kReady);
+    EXPECT_EQ(Value(*s, "fecQMPOST_BATCHRANGE", 1), kReady);
+
+    SCOPED_TRACE("No: nothing is written and the screen stays");
+    user_.AnswerBox(ui::kAnswerNo);
+    Mark shown = Now();
+    ClickOn(*s, "APP_Post_Button");
+    EXPECT_EQ(Since(shown), std::vector<std::string>{
+                                "Batch 000001 is not set to Ready To Post. Do you want to post "
+                                "this batch?"});
+    EXPECT_TRUE(s->UIAppIsOpen());
+    EXPECT_FALSE(s->posted());
+    EXPECT_EQ(Stored("QM0009", "BATCHID = \"000001\"", "SWTOPOST"), "0");
+    EXPECT_EQ(Stored("QM0009", "BATCHID = \"000001\"", "STATUS"), "0");
+
+    SCOPED_TRACE("Yes: the batch is made ready and posted");
+    user_.AnswerBox(ui::kAnswerYes);
+    shown = Now();
+    ClickOn(*s, "APP_Post_Button");
     EXPECT_FALSE(s->UIAppIsOpen());
-    EXPECT_EQ(Shown(), std::vector<std::string>{"No batches found to post."});
-    ASSERT_EQ(RunText(company_, ReadyScript(kReady, true)), "");
+    EXPECT_TRUE(Has(Since(shown), "1 batch was posted with posting sequence 1."))
+        << ::testing::PrintToString(Since(shown));
+    EXPECT_EQ(Stored("QM0009", "BATCHID = \"000001\"", "STATUS"), "3");
   }
+  SCOPED_TRACE("nothing left to post");
+  Desk d = Desktop();
+  const Mark shown = Now();
+  auto* s = OpenScreen<PostBatchesScreen>(d, "QM1500");
+  EXPECT_FALSE(s->UIAppIsOpen());
+  EXPECT_EQ(Since(shown), std::vector<std::string>{"No batches found to post."});
+}
+
+TEST_F(PostingScreens, PostBatchesWithNothingReadyOrAFailingRunCloses) {
   {
     SCOPED_TRACE("a run the posting view refuses: another session posts meanwhile");
     Desk d = Desktop();

@@ -475,6 +475,33 @@ TEST_F(Reconciliation, TheEnquiryOpensOnTheBank) {
   EXPECT_EQ(log, (std::vector<std::string>{"QM6500 P_BANKZQ_SAVINGS"}));
 }
 
+// A bank whose display range shows none of what is left to reconcile opens
+// on the range that holds it; the abbreviated balances carry their words.
+TEST_F(Reconciliation, ABankOpensOnTheRangeOfItsUnreconciledEntries) {
+  {
+    std::string why;
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    ASSERT_TRUE(testing::WriteEntries(*on, {{"CHEQUE", "A1", 1, "2024-04-03", "12.00", 0},
+                                            {"CHEQUE", "F1", 2, "2024-02-20", "7.00", 1, "7.00"}},
+                                      &why))
+        << why;
+  }
+  auto s = Open();
+  Type(*s, "fecQMBANK_BANKCODE", "CHEQUE");
+  EXPECT_EQ(s->control().Item("lblBF").Get("Caption").Text(), "BF (2024-03-01)");
+  EXPECT_EQ(s->control().Item("lblCF").Get("Caption").Text(), "CF (2024-04-03)");
+  EXPECT_NE(RowOf(*s, "A1"), 0);
+  // The range the bank keeps for the next opening.
+  Click(*s, "APP_CloseBank_Button");
+  Type(*s, "fecQMBANK_BANKCODE", "CHEQUE");
+  EXPECT_EQ(s->control().Item("lblCF").Get("Caption").Text(), "CF (2024-04-03)");
+  const std::pair<const char*, const char*> tips[] = {{"lblBF", "Balance brought forward"},
+                                                      {"lblCF", "Balance carried forward"},
+                                                      {"lblBK", "Bank statement balance"}};
+  for (const auto& [label, tip] : tips)
+    EXPECT_EQ(s->control().Item(label).Get("ToolTipText").Text(), tip) << label;
+}
+
 TEST_F(Reconciliation, BalancesAndClosingTheBank) {
   auto s = Open();
   Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");

@@ -744,7 +744,8 @@
     switch (c.kind) {
       case "Label":
         e.textContent = plain(c.caption);
-        e.title = plain(c.caption);
+        // An abbreviated caption carries its words as the tip.
+        e.title = c.tooltip || plain(c.caption);
         if (isFinderHeadings(c)) e.hidden = true;  // the finder's table shows them
         fitLabel(e, c);
         break;

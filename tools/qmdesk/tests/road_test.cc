@@ -179,6 +179,18 @@ TEST(Road, ABatchOfAReceiptAndAPaymentIsEntered) {
 const char kEnquiry[] = "QM6500";
 const char kDetails[] = "QM6600";
 
+// The question whether to make the batch Ready To Post answered Yes, and
+// the posting's report seen saying the batch was posted.
+void AnswerReadyAndSeePosted(Road& road, Browser& b) {
+  ASSERT_TRUE(road.See(!b.Find("[data-question=\"box\"]").empty(), "the ready question"));
+  EXPECT_NE(b.Text("[data-question=\"box\"] .qm-prompt").find("Ready To Post"), std::string::npos)
+      << b.Text("[data-question=\"box\"] .qm-prompt");
+  ASSERT_TRUE(road.Click("[data-question=\"box\"] [data-answer=\"6\"]"));
+  ASSERT_TRUE(road.See(!b.Find("[data-question=\"errors\"]").empty(), "the posting's report"));
+  EXPECT_NE(b.Text("[data-question=\"errors\"]").find("1 batch was posted"), std::string::npos)
+      << b.Text("[data-question=\"errors\"]");
+}
+
 // Batch Entry on the sample batch 000001, Post, the batch set ready when
 // asked, the posting's report closed: the batch shows as posted.
 void PostTheSampleBatch(Road& road, Browser& b) {
@@ -193,13 +205,7 @@ void PostTheSampleBatch(Road& road, Browser& b) {
   const std::string post = In(kEntry, "APP_Post_Button");
   ASSERT_TRUE(road.See(Until([&] { return !b.Property(post, "disabled"); }), "Post enabled"));
   ASSERT_TRUE(road.Click(post));
-  ASSERT_TRUE(road.See(!b.Find("[data-question=\"box\"]").empty(), "the ready question"));
-  EXPECT_NE(b.Text("[data-question=\"box\"] .qm-prompt").find("Ready To Post"), std::string::npos)
-      << b.Text("[data-question=\"box\"] .qm-prompt");
-  ASSERT_TRUE(road.Click("[data-question=\"box\"] [data-answer=\"6\"]"));
-  ASSERT_TRUE(road.See(!b.Find("[data-question=\"errors\"]").empty(), "the posting's report"));
-  EXPECT_NE(b.Text("[data-question=\"errors\"]").find("1 batch was posted"), std::string::npos)
-      << b.Text("[data-question=\"errors\"]");
+  ASSERT_NO_FATAL_FAILURE(AnswerReadyAndSeePosted(road, b));
   ASSERT_TRUE(road.Click("[data-question=\"errors\"] [data-answer=\"close\"]"));
   ASSERT_TRUE(road.See(Until([&] {
                          return b.Text(In(kEntry, "lblBatchStatus")).find("Posted") !=
@@ -207,6 +213,34 @@ void PostTheSampleBatch(Road& road, Browser& b) {
                        }),
                        "the batch shown posted"))
       << b.Text(In(kEntry, "lblBatchStatus"));
+}
+
+// Post Batches from the desktop list on the sample batch, not yet Ready To
+// Post: the screen lists it as not ready, Post offers to make it ready, and
+// Yes posts it.
+TEST(Road, PostBatchesOffersAWaitingBatchAndPostsIt) {
+  QM_ROAD_SKIP_WITHOUT_BROWSER();
+  Walk w({"setup.qms", "batch.qms"});
+  ASSERT_TRUE(w.Start());
+  Browser& b = *w.browser;
+  {
+    Road road(b, "post_batches");
+    const char kPost[] = "QM1500";
+    ASSERT_TRUE(road.Click(ScreenButton(kPost)));
+    const std::string list = In(kPost, "avlcQMBCTL");
+    ASSERT_TRUE(road.See(Until([&] { return b.Text(list).find("000001") != std::string::npos; }),
+                         "the waiting batch listed"))
+        << b.Text(list);
+    EXPECT_EQ(b.Value(In(kPost, "fecQMPOST_BATCHRANGE") + "[data-index=\"0\"] input"), "000001");
+    b.Script("window.scrollTo(0, 0); return true;");
+    b.Screenshot("road_post_batches_offered");
+    ASSERT_TRUE(road.Click(In(kPost, "APP_Post_Button")));
+    ASSERT_NO_FATAL_FAILURE(AnswerReadyAndSeePosted(road, b));
+    road.LastStep();
+  }
+  w.Stop();
+  EXPECT_EQ(FirstRow(w.env.options.settings.company, "QM0009", "BATCHID = \"000001\"", {"STATUS"}),
+            std::vector<std::string>{"3"});
 }
 
 // The enquiry's row `row` opened by a double click: the details show the
@@ -226,6 +260,12 @@ void ShowDetails(Road& road, Browser& b, int row, const std::string& reference,
                        }),
                        "the line of " + reference))
       << b.Text(lines);
+  // The line numbered as a number, its amount with the header's decimals.
+  const auto cell = [&](int col) {
+    return b.Text(lines + " td[data-row=\"1\"][data-col=\"" + std::to_string(col) + "\"]");
+  };
+  EXPECT_EQ(cell(1), "1");
+  EXPECT_EQ(cell(6), amount);
 }
 
 // Road (b): the sample batch (a receipt of 250.00, a payment of 75.50)
@@ -250,7 +290,7 @@ TEST(Road, BThePostedBatchIsFoundInTheEnquiryWithItsDetails) {
     EXPECT_NE(shown.find("75.50"), std::string::npos) << shown;
     ASSERT_NO_FATAL_FAILURE(ShowDetails(road, b, 1, "1001", "4000", "250.00"));
     ASSERT_TRUE(road.Click(In(kDetails, "APP_Close_Button")));
-    ASSERT_NO_FATAL_FAILURE(ShowDetails(road, b, 2, "1002", "6100", "75.50"));
+    ASSERT_NO_FATAL_FAILURE(ShowDetails(road, b, 2, "1002", "6100", "-75.50"));
     road.LastStep();
   }
   w.Stop();
@@ -294,6 +334,9 @@ TEST(Road, ETransactionIsReconciledByHandAndTheMarkedTotalMoves) {
     ASSERT_TRUE(road.See(Until([&] { return b.Text(marked) == "0.00"; }), "no marked total yet"))
         << b.Text(marked);
     const std::string bank_before = b.Text(bank);
+    // The abbreviated balances carry their words as the labels' tips.
+    EXPECT_EQ(b.Script("return document.querySelector('" + In(kReconcile, "lblBF") + "').title;"),
+              "Balance brought forward");
     int receipt = 1;
     if (b.Text(ReconCell(1, 4)).find("250.00") == std::string::npos) receipt = 2;
     ASSERT_TRUE(road.DoubleClick(ReconCell(receipt, kMarkColumn)));
