@@ -787,10 +787,15 @@
           e.qmCheck.disabled = !c.enabled;
         }
         // A mask "%[-]N<kind>": at most N characters, digits only for D.
+        // Any other mask is a picture of digits ("9") and the characters
+        // between them, which the control puts in: at most as long as it.
         const m = /^%-?(\d+)([A-Za-z])/.exec(c.mask || "");
         if (m) {
           e.qmInput.maxLength = Number(m[1]);
           e.qmInput.inputMode = m[2] === "D" || m[2] === "d" ? "numeric" : "text";
+        } else if (c.mask && c.mask[0] !== "%") {
+          e.qmInput.maxLength = c.mask.length;
+          e.qmInput.inputMode = "tel";
         } else {
           e.qmInput.removeAttribute("maxlength");
           e.qmInput.inputMode = "text";
