@@ -356,10 +356,12 @@
       return;
     }
     const shown = JSON.stringify([c.columns, c.captions, c.hidden, c.readonly, c.cells, c.row,
-      c.toprow, c.rows, c.blank, c.enabled, c.formats, c.buttons, c.edit]);
+      c.toprow, c.rows, c.blank, c.enabled, c.formats, c.buttons, c.edit, c.aligns]);
     if (e.qmShown === shown) return;
     e.qmShown = shown;
     const hidden = c.hidden || [];
+    // A column's alignment: 0 left, 1 right, 2 centre.
+    const align = (col) => ["", "right", "center"][(c.aligns || [])[col]] || "";
     const readonly = c.readonly || [];
     const formats = c.formats || [];
     const buttons = c.buttons || [];
@@ -376,6 +378,7 @@
         ev.stopPropagation();
       });
       if ((c.widths || [])[col] > 0) th.style.width = px(c.widths[col]);
+      th.style.textAlign = align(col);
       head.append(th);
     });
     table.append(head);
@@ -397,6 +400,7 @@
       line.forEach((text, col) => {
         if (hidden[col]) return;
         const td = make("td", "", text);
+        td.style.textAlign = align(col);
         td.dataset.row = r;
         td.dataset.col = col + 1;
         const cell = { row: r, col: col + 1 };
