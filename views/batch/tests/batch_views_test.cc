@@ -439,16 +439,9 @@ TEST(DetailLines, DefaultsRollUpsAllocationAndTax) {
 }
 
 
-// A functional amount typed on a G/L line of an entry whose rate type
-// divides (DV: CAD = USD / rate): the entry takes the rate that divides its
-// total into the new functional total, rounded to 7 decimals, so that the
-// lines recomputed at it come back to that total.
-TEST(DetailLines, AFunctionalAmountGivesTheRateByTheTablesOperation) {
-  const SetUpCompany company(
-      false, "CAD\tDV\tUSD\t2026-01-01\t0.8000000\t0\n",
-      {{"[host:ratetypes]\ncode\tdescription\n", "DV\tDivided rate\n"},
-       {"[host:ratetables]\nhome\tratetype\tsource\toperation\tmatching\n", "CAD\tDV\tUSD\t2\t3\n"}});
-  company.Text(R"(open c QM0009
+// A new entry of a USBANK batch with its detail, payee and optional-field
+// views composed.
+constexpr char kUsBankEntryWithLines[] = R"(open c QM0009
 open h QM0010
 open d QM0011
 open v QM0404
@@ -462,7 +455,18 @@ put c BATCHID 000000
 init c
 put c BANKCODE USBANK
 init h
-put h BT2GLRTTYP DV
+)";
+
+// A functional amount typed on a G/L line of an entry whose rate type
+// divides (DV: CAD = USD / rate): the entry takes the rate that divides its
+// total into the new functional total, rounded to 7 decimals, so that the
+// lines recomputed at it come back to that total.
+TEST(DetailLines, AFunctionalAmountGivesTheRateByTheTablesOperation) {
+  const SetUpCompany company(
+      false, "CAD\tDV\tUSD\t2026-01-01\t0.8000000\t0\n",
+      {{"[host:ratetypes]\ncode\tdescription\n", "DV\tDivided rate\n"},
+       {"[host:ratetables]\nhome\tratetype\tsource\toperation\tmatching\n", "CAD\tDV\tUSD\t2\t3\n"}});
+  company.Text(std::string(kUsBankEntryWithLines) + R"(put h BT2GLRTTYP DV
 expect h BT2GLRATE 0.8
 init d
 put d SRCECODE PY
@@ -515,21 +519,7 @@ TEST(DetailLines, ADerivedRateIsTestedAgainstTheTablesSpread) {
         false, c.rates,
         {{"[host:ratetypes]\ncode\tdescription\n", "DV\tDivided rate\n"},
          {"[host:ratetables]\nhome\tratetype\tsource\toperation\tmatching\n", "CAD\tDV\tUSD\t2\t3\n"}});
-    std::string script = R"(open c QM0009
-open h QM0010
-open d QM0011
-open v QM0404
-open p QM0014
-compose c h
-compose h c d p v
-compose d h - - -
-compose v h
-compose p h
-put c BATCHID 000000
-init c
-put c BANKCODE USBANK
-init h
-)";
+    std::string script = kUsBankEntryWithLines;
     if (*c.rate_type != 0) script += std::string("put h BT2GLRTTYP ") + c.rate_type + "\n";
     script += std::string("init d\nput d SRCECODE PY\nput d ACCTID 5000\nput d DTLAMOUNT ") + c.line +
               "\ninsert d\nexpect 0\nexpect no message\nput d GLAMOUNT " + c.functional +
