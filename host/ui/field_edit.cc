@@ -255,7 +255,8 @@ std::vector<std::string> FieldEditControl::ListCaptions() {
 
 std::string FieldEditControl::Masked(std::string_view text) const {
   if (mask_.empty()) return std::string(text);
-  if (mask_.size() < 2 || mask_[0] != '%') {
+  if (mask_[0] != '%') {
+    if (mask_.find('9') == std::string::npos) return std::string(text);
     std::string digits;
     for (const char ch : text) {
       if (ch >= '0' && ch <= '9') digits += ch;

@@ -539,6 +539,7 @@ TEST_F(BankSource, AFieldEditAsAListACheckBoxAndThroughAMask) {
                           {"(999) 999-9999", "555-12", "(555) 12"},
                           {"(999) 999-9999", "555 1234 5678 9", "(555) 123-4567"},
                           {"(999) 999-9999", "call me", ""},
+                          {"AAA-AAA", "no picture", "no picture"},
                           {"", "as typed", "as typed"}};
   for (const Masked& m : masks) {
     code_.SetMask(m.mask);

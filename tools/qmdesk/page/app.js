@@ -797,7 +797,7 @@
         if (m) {
           e.qmInput.maxLength = Number(m[1]);
           e.qmInput.inputMode = m[2] === "D" || m[2] === "d" ? "numeric" : "text";
-        } else if (c.mask && c.mask[0] !== "%") {
+        } else if (c.mask && c.mask[0] !== "%" && c.mask.includes("9")) {
           e.qmInput.maxLength = c.mask.length;
           e.qmInput.inputMode = "tel";
         } else {
