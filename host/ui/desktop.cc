@@ -459,6 +459,7 @@ void Desktop::Publish() {
           cs.hidden.push_back(!col.visible);
           cs.read_only.push_back(read_only || !col.editable);
           cs.widths.push_back(col.width);
+          cs.alignments.push_back(col.alignment);
           cs.buttons.push_back(col.button);
         }
         cs.rows = grid->RowCount();

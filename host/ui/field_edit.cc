@@ -254,7 +254,21 @@ std::vector<std::string> FieldEditControl::ListCaptions() {
 }
 
 std::string FieldEditControl::Masked(std::string_view text) const {
-  if (mask_.size() < 2 || mask_[0] != '%') return std::string(text);
+  if (mask_.empty()) return std::string(text);
+  if (mask_[0] != '%') {
+    if (mask_.find('9') == std::string::npos) return std::string(text);
+    std::string digits;
+    for (const char ch : text) {
+      if (ch >= '0' && ch <= '9') digits += ch;
+    }
+    std::string out;
+    std::size_t next = 0;
+    for (const char m : mask_) {
+      if (next == digits.size()) break;
+      out += m == '9' ? digits[next++] : m;
+    }
+    return out;
+  }
   std::size_t at = 1;
   if (at < mask_.size() && mask_[at] == '-') ++at;
   std::size_t width = 0;

@@ -47,15 +47,19 @@ void ScreenShell::SetMenuHelpIds() {
   if (ui::Control* c = control_.Find(kCloseButton); c != nullptr && c->Has(ui::props::kHelpContextID)) {
     c->Set(ui::props::kHelpContextID, 140);
   }
+  SetControlHelpIds(row_.topic_id);
+  if (ui::Control* c = control_.Find(kSaveButton); c != nullptr && c->Has(ui::props::kHelpContextID)) {
+    c->Set(ui::props::kHelpContextID, 10080);
+  }
+}
+
+void ScreenShell::SetControlHelpIds(std::int32_t help_context) {
   for (ui::Control* c : control_.Controls()) {
     if (c->kind() == ui::ControlKind::kMenu || c->name() == kCloseButton ||
         c->name() == kSaveButton || !c->Has(ui::props::kHelpContextID)) {
       continue;
     }
-    c->Set(ui::props::kHelpContextID, row_.topic_id);
-  }
-  if (ui::Control* c = control_.Find(kSaveButton); c != nullptr && c->Has(ui::props::kHelpContextID)) {
-    c->Set(ui::props::kHelpContextID, 10080);
+    c->Set(ui::props::kHelpContextID, help_context);
   }
 }
 

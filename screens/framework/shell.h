@@ -276,6 +276,9 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   // (OnUIForceSize), else the anchored controls follow.
   void Resize();
   void SetMenuHelpIds();
+  // Every control of the screen but its menus and its Close and Save buttons
+  // gets `help_context` (a screen whose topic follows its mode sets it again).
+  void SetControlHelpIds(std::int32_t help_context);
 
   // ---- What screens and sub-forms call
   void RaiseUIAppClosed();

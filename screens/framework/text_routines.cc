@@ -9,6 +9,8 @@
 #include "host/core/date_time.h"
 #include "host/ui/control.h"
 #include "host/ui/error.h"
+#include "host/ui/field_edit.h"
+#include "host/ui/names.h"
 #include "messages.h"
 #include "host/core/text.h"
 
@@ -373,6 +375,13 @@ bool IsBlankOrZero(const host::ui::Value& value) {
   if (IsBlank(value)) return true;
   if (value.is_bool()) return !value.Bool();
   return !value.is_numeric() || value.Number() == 0;
+}
+
+void SetPhoneMask(host::ui::FieldEditControl& edit, std::int16_t format) {
+  const host::ui::Value text = edit.Get(host::ui::props::kText);
+  edit.SetMask(" ");
+  edit.SetMask(format != 0 ? kPhoneMask : "%20c");
+  edit.Set(host::ui::props::kText, text);
 }
 
 bool MakePath(std::string_view path) {

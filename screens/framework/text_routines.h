@@ -76,6 +76,7 @@ std::string ConvertTildeLiterals(std::string_view query);
 namespace host::ui {
 class Control;
 class ErrorState;
+class FieldEditControl;
 }  // namespace host::ui
 
 namespace screens::framework {
@@ -110,6 +111,11 @@ int SplitMsg(const MessageModule& messages, std::int16_t number, std::string_vie
 // True for an empty value, "", " ", a value that reads as the amount 0 and
 // a value that does not read as an amount.
 bool IsBlankOrZero(const host::ui::Value& value);
+// The phone mask of an edit control: with `format` set, the picture
+// kPhoneMask (an area code, then up to seventeen digits); without it, no
+// picture and at most 20 characters. The control's text stays as it was.
+inline constexpr char kPhoneMask[] = "(999) 999-99999999999999";
+void SetPhoneMask(host::ui::FieldEditControl& edit, std::int16_t format);
 // Creates each missing folder of the path (its drive, if any, left
 // aside): True when all of them exist afterwards.
 bool MakePath(std::string_view path);

@@ -27,39 +27,40 @@ constexpr char kEnquiryStatus[] = "RECONCILED";
 constexpr char kEnquiryVariance[] = "VARIANCE";
 
 // A list column: field, caption (screen library string and fallback; 0:
-// the fallback alone), width in twips, shown.
+// the fallback alone), width in twips, shown, alignment.
 struct EnquiryColumn {
   const char* field;
   std::int32_t caption;
   const char* fallback;
   double width;
   bool shown;
+  int alignment;
 };
 constexpr EnquiryColumn kCurrentColumns[] = {
-    {"PLINREF", 2521, "Bank Reference", 1300, true},
-    {"REFERENCE", 2000, "Ref/Chq Number", 1500, true},
-    {"DATE", 2001, "Date", 1200, true},
-    {"TEXTDESC", 2002, "Description", 2200, true},
-    {"BANKAMOUNT", 2003, "Amount", 1300, true},
-    {kEnquiryStatus, 0, "S", 345, true},
-    {"RECONAMNT", 2005, "Reconciled Amount", 1500, true},
-    {kEnquiryVariance, 2006, "Variance", 1200, true},
-    {"COMMENTS", 2007, "Comments", 1500, false},
+    {"PLINREF", 2521, "Bank Reference", 1300, true, ui::kAlignLeft},
+    {"REFERENCE", 2000, "Ref/Chq Number", 1500, true, ui::kAlignRight},
+    {"DATE", 2001, "Date", 1200, true, ui::kAlignLeft},
+    {"TEXTDESC", 2002, "Description", 2200, true, ui::kAlignLeft},
+    {"BANKAMOUNT", 2003, "Amount", 1300, true, ui::kAlignRight},
+    {kEnquiryStatus, 0, "S", 345, true, ui::kAlignCenter},
+    {"RECONAMNT", 2005, "Reconciled Amount", 1500, true, ui::kAlignRight},
+    {kEnquiryVariance, 2006, "Variance", 1200, true, ui::kAlignRight},
+    {"COMMENTS", 2007, "Comments", 1500, false, ui::kAlignLeft},
     // What the cells and commands read, not shown.
-    {"SWMARKED", 0, "", 300, false},
-    {"UNIQUIFIER", 0, "", 0, false},
+    {"SWMARKED", 0, "", 300, false, ui::kAlignLeft},
+    {"UNIQUIFIER", 0, "", 0, false, ui::kAlignLeft},
 };
 constexpr EnquiryColumn kHistoryColumns[] = {
-    {"REFERENCE", 2000, "Ref/Chq Number", 1650, true},
-    {"DATE", 2001, "Date", 1500, true},
-    {"TEXTDESC", 2002, "Description", 2250, true},
-    {"BANKAMOUNT", 2003, "Amount", 1500, true},
-    {"RECONAMNT", 2005, "Reconciled Amount", 1650, false},
-    {"COMMENTS", 2007, "Comments", 1500, false},
-    {"PERIOD", 0, "Period", 900, false},
-    {"FISCYR", 0, "Fiscal Year", 1200, false},
-    {"UNIQUIFIER", 0, "", 0, false},
-    {"BT2GLCURSR", 0, "", 0, false},
+    {"REFERENCE", 2000, "Ref/Chq Number", 1650, true, ui::kAlignRight},
+    {"DATE", 2001, "Date", 1500, true, ui::kAlignLeft},
+    {"TEXTDESC", 2002, "Description", 2250, true, ui::kAlignLeft},
+    {"BANKAMOUNT", 2003, "Amount", 1500, true, ui::kAlignRight},
+    {"RECONAMNT", 2005, "Reconciled Amount", 1650, false, ui::kAlignRight},
+    {"COMMENTS", 2007, "Comments", 1500, false, ui::kAlignLeft},
+    {"PERIOD", 0, "Period", 900, false, ui::kAlignLeft},
+    {"FISCYR", 0, "Fiscal Year", 1200, false, ui::kAlignLeft},
+    {"UNIQUIFIER", 0, "", 0, false, ui::kAlignLeft},
+    {"BT2GLCURSR", 0, "", 0, false, ui::kAlignLeft},
 };
 
 // The search fields by list position: field, value box width, finder
@@ -143,12 +144,14 @@ void EnquiryScreen::BuildLists() {
     column.visible = c.shown;
     column.editable = false;
     column.width = c.width;
+    column.alignment = c.alignment;
   }
   for (const EnquiryColumn& c : kHistoryColumns) {
     ui::GridColumn& column = history_->Column(c.field);
     column.visible = c.shown;
     column.editable = false;
     column.width = c.width;
+    column.alignment = c.alignment;
   }
 }
 

@@ -112,9 +112,15 @@ void ReconciliationScreen::WireCommands() {
   tool("QM4_SORT", [this] { SortByColumn(); });
   tool("QM_FLTR", [this] { ShowFilterDialog(); });
   tool("QM5_DATE", [this] { DateRange(); });
-  tool("QM6_QUILLMARK", [this] { SetViewMode(kCashBook); });
+  tool("QM6_QUILLMARK", [this] {
+    SetViewMode(kCashBook);
+    SetModeHelpIds();
+  });
   tool("QM7_BANKSTAT", [this] { SetViewMode(kBankStatement); });
-  tool("QM0_HISTORY", [this] { SetViewMode(kHistory); });
+  tool("QM0_HISTORY", [this] {
+    SetViewMode(kHistory);
+    SetModeHelpIds();
+  });
   tool("QM8_CALC", [this] { Calculate(); });
 
   // The pop-up menu's items; "guarded" ones need EntryCommandsAllowed.

@@ -67,6 +67,9 @@ inline constexpr double kMargin = 120, kLine = 300, kButtonWidth = 1260, kButton
 inline constexpr std::int16_t kSortReference = 0, kSortDate = 2, kSortDescription = 3,
                               kSortAmount = 4, kSortStatus = 5, kSortReconciled = 6;
 
+// The screen's help contexts: its own topic, and the history mode's.
+inline constexpr std::int32_t kScreenHelp = 2819, kHistoryModeHelp = 2404;
+
 class AdjustmentsDialog;
 class ReversalDialog;
 
@@ -111,6 +114,8 @@ class ReconciliationScreen final : public framework::ScreenShell {
   void CloseBank();
   void RefreshBankButton();
   void SetViewMode(std::int16_t mode);
+  // F1 shows the history's page in the history mode, the screen's otherwise.
+  void SetModeHelpIds();
   void SortByColumn();
   void RunQuickSearch();
   // The grid's filter replaced by the filter dialog's query ("": none).

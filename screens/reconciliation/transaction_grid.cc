@@ -217,6 +217,10 @@ void ReconciliationScreen::SetViewMode(std::int16_t mode) {
   SetColumnHeadings();
 }
 
+void ReconciliationScreen::SetModeHelpIds() {
+  SetControlHelpIds(bank_.view_mode == kHistory ? kHistoryModeHelp : kScreenHelp);
+}
+
 void ReconciliationScreen::ShowViewModeCaption() {
   const std::string mode = bank_.view_mode == kCashBook        ? Text(2200, "Quillmark")
                            : bank_.view_mode == kBankStatement ? Text(2201, "Bank Statement")

@@ -134,6 +134,7 @@ json SnapshotJson(const ui::Snapshot& s, const Question& question) {
       j["hidden"] = c.hidden;
       j["readonly"] = c.read_only;
       j["widths"] = c.widths;
+      j["aligns"] = c.alignments;
       j["row"] = c.row;
       j["rows"] = c.rows;
       j["toprow"] = c.top_row;

@@ -534,6 +534,12 @@ TEST_F(BankSource, AFieldEditAsAListACheckBoxAndThroughAMask) {
   const Masked masks[] = {{"%-9D", "12a34567890", "123456789"},
                           {"%-12c", "ref 1234567890", "ref 12345678"},
                           {"%-4C", "ab1", "AB1"},
+                          {"(999) 999-9999", "5551234567", "(555) 123-4567"},
+                          {"(999) 999-9999", "(555) 123-4567", "(555) 123-4567"},
+                          {"(999) 999-9999", "555-12", "(555) 12"},
+                          {"(999) 999-9999", "555 1234 5678 9", "(555) 123-4567"},
+                          {"(999) 999-9999", "call me", ""},
+                          {"AAA-AAA", "no picture", "no picture"},
                           {"", "as typed", "as typed"}};
   for (const Masked& m : masks) {
     code_.SetMask(m.mask);

@@ -33,6 +33,7 @@
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
 #include "host/testing/temp_dir.h"
+#include "host/ui/field_edit.h"
 #include "host/runtime/links.h"
 #include "company_copies.h"
 #include "sample_company.h"
@@ -1976,6 +1977,28 @@ TEST_F(ScreenServicesTest, MoreTextListAndPathRoutines) {
     list.items().clear();
     f.fill(list, texts, f.one_based);
     EXPECT_EQ(list.items(), f.items);
+  }
+  // The phone mask keeps the text it finds and takes typing by its picture,
+  // or, without the format flag, any 20 characters.
+  auto& phone = form.Make<ui::FieldEditControl>("fecPhone", ui::kNoIndex, nullptr);
+  struct Phone {
+    std::int16_t format;
+    const char* typed;
+    const char* shown;
+  };
+  for (const Phone& p : {Phone{1, "6045551234", "(604) 555-1234"},
+                         Phone{1, "(604) 555-1234 ext. 17", "(604) 555-123417"},
+                         Phone{1, "011 44 20 7946 0958 123456", "(011) 442-07946095812345"},
+                         Phone{1, "604", "(604"},
+                         Phone{0, "(604) 555-1234", "(604) 555-1234"},
+                         Phone{0, "+44 20 7946 0958 extension 9", "+44 20 7946 0958 ext"}}) {
+    SCOPED_TRACE(p.typed);
+    phone.Set(ui::props::kText, "kept");
+    SetPhoneMask(phone, p.format);
+    EXPECT_EQ(phone.Get(ui::props::kText).Text(), "kept");
+    EXPECT_EQ(phone.mask(), p.format != 0 ? std::string(kPhoneMask) : std::string("%20c"));
+    phone.Type(p.typed);
+    EXPECT_EQ(phone.Get(ui::props::kText).Text(), p.shown);
   }
   desktop.DestroyForm(form);
 

@@ -5,6 +5,8 @@
 // transaction back to the statement matching editor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -516,6 +518,25 @@ TEST_F(Enquiry, CellsShowStatusAmountsAndVariance) {
   }
   EXPECT_EQ(list.Format(RowOf(list, "C1"), status_col).fore, kRed);
   EXPECT_EQ(list.Format(RowOf(list, "E1"), status_col).fore, kBlue);
+  // References and amounts to the right, the status centred, texts and
+  // dates to the left, in both lists and in what the page is sent.
+  const std::pair<const char*, int> aligned[] = {
+      {"REFERENCE", ui::kAlignRight}, {"DATE", ui::kAlignLeft},      {"TEXTDESC", ui::kAlignLeft},
+      {"BANKAMOUNT", ui::kAlignRight}, {"RECONCILED", ui::kAlignCenter}, {"RECONAMNT", ui::kAlignRight},
+      {"VARIANCE", ui::kAlignRight},  {"PLINREF", ui::kAlignLeft}};
+  desktop_.Publish();
+  const auto snapshot = desktop_.snapshot();
+  const auto shown = std::find_if(snapshot->controls.begin(), snapshot->controls.end(),
+                                  [](const ui::ControlSnapshot& c) { return c.name == "avlcQMTRHD"; });
+  ASSERT_NE(shown, snapshot->controls.end());
+  for (const auto& [field, alignment] : aligned) {
+    EXPECT_EQ(list.Column(field).alignment, alignment) << field;
+    const int col = list.ColumnOf(field);
+    ASSERT_GT(col, 0) << field;
+    EXPECT_EQ(shown->alignments.at(static_cast<std::size_t>(col - 1)), alignment) << field;
+    if (s->history_list().ColumnOf(field) != 0)
+      EXPECT_EQ(s->history_list().Column(field).alignment, alignment) << field;
+  }
   // The current amounts take the bank's decimals, the history amounts
   // their row's currency's.
   Type(*s, "fecQMBANK_BANKCODE", "CHEQUE");

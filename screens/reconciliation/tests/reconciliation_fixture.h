@@ -170,6 +170,7 @@ class Reconciliation : public ScreenUser {
     settings.company = company_.path();
     settings.user = user;
     settings.date = session_date_;
+    settings.help_path = help_path_;
     // The bank view's range commands run under the desktop's meter.
     settings.meters = desktop_meters_ ? host::meter::DesktopMeters(desktop_)
                                       : host::meter::ScriptedMeterFactory(meter_script_);
@@ -261,6 +262,7 @@ class Reconciliation : public ScreenUser {
   // input stays its own).
   bool desktop_meters_ = true;
   host::core::Date session_date_{};  // empty: today
+  std::string help_path_;             // the desktop's help folder, "" for none
   std::shared_ptr<host::meter::MeterScript> meter_script_ = std::make_shared<host::meter::MeterScript>();
   host::testing::TestCompany company_{SampleCompanyCopy};
   host::services::LanguageLibraries libraries_ = host::testing::StrictLanguageLibraries();

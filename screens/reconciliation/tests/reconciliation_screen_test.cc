@@ -222,6 +222,43 @@ TEST_F(Reconciliation, ModesSelectTheirRowsAndHistoryHidesTheReconcileColumns) {
   EXPECT_EQ(s->control().Item("lblBF").Get("Caption").Text(), "BF (2024-03-01)");
 }
 
+// F1 follows the mode: the history's page while the history shows, the
+// screen's own page (its topic has no page of its own) in the cash book; the
+// bank statement keeps the help of the mode before it.
+TEST_F(Reconciliation, HelpFollowsTheMode) {
+  const std::string help = host::testing::ShippedResourcesRoot() + "/help";
+  help_path_ = help + "/";
+  desktop_.set_help_folder(help);
+  auto s = Open();
+  Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+  auto f1 = [&] {
+    s->control().SetFocus(s->control().Item("fecQMBANK_BANKCODE"));
+    user_.Key(ui::kKeyF1, 0, {}, s->control().window());
+    desktop_.DoEvents();
+    return desktop_.help_pages().empty() ? std::string() : desktop_.help_pages().back();
+  };
+  const struct {
+    const char* button;  // nullptr: as opened
+    std::int32_t context;
+    const char* page;
+  } cases[] = {
+      {nullptr, kScreenHelp, "QM67AENG.chm/QM6100.html"},
+      {"QM0_HISTORY", kHistoryModeHelp, "QM67AENG.chm/2404.html"},
+      {"QM7_BANKSTAT", kHistoryModeHelp, "QM67AENG.chm/2404.html"},
+      {"QM6_QUILLMARK", kScreenHelp, "QM67AENG.chm/QM6100.html"},
+      {"QM0_HISTORY", kHistoryModeHelp, "QM67AENG.chm/2404.html"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button != nullptr ? c.button : "opened");
+    if (c.button != nullptr) Click(*s, c.button);
+    for (const char* name : {"fecQMBANK_BANKCODE", "avlcQMTRHD", "tbBankMs"})
+      EXPECT_EQ(s->control().Item(name).Get("HelpContextID").Int(), c.context) << name;
+    EXPECT_EQ(s->control().Item("APP_Close_Button").Get("HelpContextID").Int(), 140);
+    EXPECT_EQ(f1(), c.page);
+  }
+  EXPECT_TRUE(user_.boxes_asked().empty());
+}
+
 TEST_F(Reconciliation, CellsShowStatusAmountsAndVariance) {
   auto s = Open();
   Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");

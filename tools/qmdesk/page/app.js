@@ -356,10 +356,12 @@
       return;
     }
     const shown = JSON.stringify([c.columns, c.captions, c.hidden, c.readonly, c.cells, c.row,
-      c.toprow, c.rows, c.blank, c.enabled, c.formats, c.buttons, c.edit]);
+      c.toprow, c.rows, c.blank, c.enabled, c.formats, c.buttons, c.edit, c.aligns]);
     if (e.qmShown === shown) return;
     e.qmShown = shown;
     const hidden = c.hidden || [];
+    // A column's alignment: 0 left, 1 right, 2 centre.
+    const align = (col) => ["", "right", "center"][(c.aligns || [])[col]] || "";
     const readonly = c.readonly || [];
     const formats = c.formats || [];
     const buttons = c.buttons || [];
@@ -376,6 +378,7 @@
         ev.stopPropagation();
       });
       if ((c.widths || [])[col] > 0) th.style.width = px(c.widths[col]);
+      th.style.textAlign = align(col);
       head.append(th);
     });
     table.append(head);
@@ -397,6 +400,7 @@
       line.forEach((text, col) => {
         if (hidden[col]) return;
         const td = make("td", "", text);
+        td.style.textAlign = align(col);
         td.dataset.row = r;
         td.dataset.col = col + 1;
         const cell = { row: r, col: col + 1 };
@@ -788,10 +792,15 @@
           e.qmCheck.disabled = !c.enabled;
         }
         // A mask "%[-]N<kind>": at most N characters, digits only for D.
+        // Any other mask is a picture of digits ("9") and the characters
+        // between them, which the control puts in: at most as long as it.
         const m = /^%-?(\d+)([A-Za-z])/.exec(c.mask || "");
         if (m) {
           e.qmInput.maxLength = Number(m[1]);
           e.qmInput.inputMode = m[2] === "D" || m[2] === "d" ? "numeric" : "text";
+        } else if (c.mask && c.mask[0] !== "%" && c.mask.includes("9")) {
+          e.qmInput.maxLength = c.mask.length;
+          e.qmInput.inputMode = "tel";
         } else {
           e.qmInput.removeAttribute("maxlength");
           e.qmInput.inputMode = "text";

@@ -1208,6 +1208,16 @@ TEST(Browser, TheEnquiryListsTheBanksTransactionsAndHandsOneToTheMatchingEditor)
     ASSERT_TRUE(b.Click(screen + "[data-control=\"chkIncludeHistory\"] input"));
     ASSERT_TRUE(b.Click(go));
     ASSERT_FALSE(b.Find(grid + " td[data-row=\"2\"]").empty()) << b.last().dump();
+    // Amounts to the right, the status centred, descriptions to the left.
+    const auto align = [&](const char* caption) {
+      return b.Script("const td = document.querySelector('" + grid +
+                      " td[data-row=\"2\"][data-caption=\"" + caption +
+                      "\"]'); return td ? getComputedStyle(td).textAlign : '';").get<std::string>();
+    };
+    EXPECT_EQ(align("Amount"), "right");
+    EXPECT_EQ(align("S"), "center");
+    const std::string left = align("Description");
+    EXPECT_TRUE(left == "start" || left == "left") << left;
     b.Screenshot("qmdesk_enquiry");
   });
   AppOptions selecting = env.options;

@@ -439,16 +439,9 @@ TEST(DetailLines, DefaultsRollUpsAllocationAndTax) {
 }
 
 
-// A functional amount typed on a G/L line of an entry whose rate type
-// divides (DV: CAD = USD / rate): the entry takes the rate that divides its
-// total into the new functional total, rounded to 7 decimals, so that the
-// lines recomputed at it come back to that total.
-TEST(DetailLines, AFunctionalAmountGivesTheRateByTheTablesOperation) {
-  const SetUpCompany company(
-      false, "CAD\tDV\tUSD\t2026-01-01\t0.8000000\t0\n",
-      {{"[host:ratetypes]\ncode\tdescription\n", "DV\tDivided rate\n"},
-       {"[host:ratetables]\nhome\tratetype\tsource\toperation\tmatching\n", "CAD\tDV\tUSD\t2\t3\n"}});
-  company.Text(R"(open c QM0009
+// A new entry of a USBANK batch with its detail, payee and optional-field
+// views composed.
+constexpr char kUsBankEntryWithLines[] = R"(open c QM0009
 open h QM0010
 open d QM0011
 open v QM0404
@@ -462,7 +455,18 @@ put c BATCHID 000000
 init c
 put c BANKCODE USBANK
 init h
-put h BT2GLRTTYP DV
+)";
+
+// A functional amount typed on a G/L line of an entry whose rate type
+// divides (DV: CAD = USD / rate): the entry takes the rate that divides its
+// total into the new functional total, rounded to 7 decimals, so that the
+// lines recomputed at it come back to that total.
+TEST(DetailLines, AFunctionalAmountGivesTheRateByTheTablesOperation) {
+  const SetUpCompany company(
+      false, "CAD\tDV\tUSD\t2026-01-01\t0.8000000\t0\n",
+      {{"[host:ratetypes]\ncode\tdescription\n", "DV\tDivided rate\n"},
+       {"[host:ratetables]\nhome\tratetype\tsource\toperation\tmatching\n", "CAD\tDV\tUSD\t2\t3\n"}});
+  company.Text(std::string(kUsBankEntryWithLines) + R"(put h BT2GLRTTYP DV
 expect h BT2GLRATE 0.8
 init d
 put d SRCECODE PY
@@ -483,6 +487,51 @@ expect 0
 expect d GLAMOUNT 150
 )");
 }
+// The rate derived from a functional amount is tested against the spread of
+// the entry's table rate as a typed rate is: outside it the entry warns
+// (35633) and keeps the rate; inside it, or with no spread, nothing is said.
+// Both operations: DV divides (table rate 0.8), the bank's rate type SP
+// multiplies (1.4 from 2026-03-01).
+TEST(DetailLines, ADerivedRateIsTestedAgainstTheTablesSpread) {
+  struct Case {
+    const char* what;
+    const char* rates;  // extra rate rows of the company
+    const char* rate_type;
+    const char* line, *functional;  // the line's amount, then the functional amount typed
+    const char* rate;
+    bool warns;
+  };
+  const Case cases[] = {
+      {"divide, outside", "CAD\tDV\tUSD\t2026-01-01\t0.8000000\t0.0500000\n", "DV", "100", "150",
+       "0.6666667", true},
+      {"divide, inside", "CAD\tDV\tUSD\t2026-01-01\t0.8000000\t0.0500000\n", "DV", "100", "126",
+       "0.7936508", false},
+      {"divide, no spread", "CAD\tDV\tUSD\t2026-01-01\t0.8000000\t0\n", "DV", "100", "150",
+       "0.6666667", false},
+      {"multiply, outside", "CAD\tSP\tUSD\t2026-03-01\t1.4000000\t0.0500000\n", "", "100", "150",
+       "1.5", true},
+      {"multiply, inside", "CAD\tSP\tUSD\t2026-03-01\t1.4000000\t0.0500000\n", "", "100", "142",
+       "1.42", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SetUpCompany company(
+        false, c.rates,
+        {{"[host:ratetypes]\ncode\tdescription\n", "DV\tDivided rate\n"},
+         {"[host:ratetables]\nhome\tratetype\tsource\toperation\tmatching\n", "CAD\tDV\tUSD\t2\t3\n"}});
+    std::string script = kUsBankEntryWithLines;
+    if (*c.rate_type != 0) script += std::string("put h BT2GLRTTYP ") + c.rate_type + "\n";
+    script += std::string("init d\nput d SRCECODE PY\nput d ACCTID 5000\nput d DTLAMOUNT ") + c.line +
+              "\ninsert d\nexpect 0\nexpect no message\nput d GLAMOUNT " + c.functional +
+              "\nexpect 0\n" + (c.warns ? "expect message 35633\n" : "expect no message\n") +
+              "expect h FUNCAMOUNT " + c.functional + "\nexpect h BT2GLRATE " + c.rate +
+              // The entry keeps the table's spread beside the derived rate.
+              "\nexpect h BT2GLSPRD " + (std::string(c.what).find("no spread") != std::string::npos ? "0" : "0.05") +
+              "\n";
+    company.Text(script);
+  }
+}
+
 // Detail lines driven in this process, through the view client: values a
 // script cannot put, and long random sequences.
 class Lines {

@@ -107,7 +107,8 @@ struct ControlSnapshot {
   bool has_font = false;
   Font font;                       // a kind with a font
   // A grid or view list: its columns (field names) with their captions,
-  // hidden and read-only flags and widths (twips, 0: the renderer's own),
+  // hidden and read-only flags, widths (twips, 0: the renderer's own) and
+  // alignments (kAlignLeft, kAlignRight, kAlignCenter),
   // the cells of up to kMaxSnapshotRows rows from row `top_row` as they show
   // (after CellText), the current row (from 1; 0 none), the number of rows
   // and the blank row a user types a new line into (0: none).
@@ -115,6 +116,7 @@ struct ControlSnapshot {
   std::vector<std::string> captions;
   std::vector<bool> hidden, read_only;
   std::vector<double> widths;
+  std::vector<int> alignments;
   std::vector<std::vector<std::string>> cells;
   int row = 0, rows = 0, top_row = 0, blank_row = 0;
   // The format of each cell carried (as CellFormat answers it), the

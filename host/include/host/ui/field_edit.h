@@ -134,6 +134,11 @@ class FieldEditControl : public Control, public DataSource::Bound {
   std::vector<std::string> ListCaptions();
   // An input mask "%[-]N<kind>": at most N characters are taken; kind 'D'
   // or 'd' takes digits only, 'C' upper-cases, 'c' takes any character.
+  // Any other mask with a "9" is a picture: each "9" takes the next digit typed, and
+  // every other character of the picture stands as itself between them
+  // ("(999) 999-9999" takes "5551234567" as "(555) 123-4567"); what is not
+  // a digit is dropped, and the picture ends with the digits typed. A
+  // mask of neither form takes the typing as it is.
   // Typing drops what the mask does not take. Empty: no mask.
   void SetMask(std::string mask) { mask_ = std::move(mask); }
   const std::string& mask() const { return mask_; }

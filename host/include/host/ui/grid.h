@@ -81,6 +81,8 @@ inline constexpr int kKeyDelete = 46;
 // A grid column: the field it shows, its heading (the field's name until
 // the screen sets one), whether it shows and takes typing, its width in
 // twips (0: the renderer's own) and its own finder.
+inline constexpr int kAlignLeft = 0, kAlignRight = 1, kAlignCenter = 2;
+
 struct GridColumn {
   std::string field;
   std::string caption;
@@ -90,6 +92,9 @@ struct GridColumn {
   Finder finder;
   // Decimals an amount shows with; -1: as the field gives it.
   int decimals = -1;
+  // How the column's heading and cells are aligned: kAlignLeft,
+  // kAlignRight or kAlignCenter.
+  int alignment = 0;
   // A cell button in each of the column's cells: its picture (empty: none)
   // and style.
   bool button = false;
