@@ -33,6 +33,9 @@ constexpr std::int32_t kRenumbered = 24000, kRenumberFailed = 24001;
 constexpr std::int32_t kRenumberCategory = 24002, kRenumberAll = 24003;
 constexpr std::int32_t kNoBank = 24013, kSetupError = 24023;
 constexpr std::int32_t kBatchVariance = 24030, kBatchSelected = 24031;
+constexpr char kNothingSelectedForBatch[] =
+    "No unmatched line is selected for a batch. Choose the view \"No Match\", select the lines "
+    "for the batch (All On, or a line's Select For Batch box) and press Batch again.";
 constexpr std::int32_t kRefreshQuestion = 24087;
 constexpr char kNoGroupText[] = "First create a Multiple Match ID before displaying the Bank Statement";
 
@@ -717,12 +720,11 @@ void MatchingEditor::RefreshStatementLines(bool group_only) {
   transactions_->Set(ui::props::kRedraw, false);
   try {
     const int opt = option();
-    if (opt == kOptionNoMatch || opt == kOptionMatchedError || opt == kOptionPostedBatches) {
+    if (opt == kOptionNoMatch || opt == kOptionMatchedError || opt == kOptionPostedBatches)
       transactions_->ClearRows();
-      if (!multiple_) Enable("App_Batch_Button", !read_only());
-    } else if (!multiple_) {
-      Enable("App_Batch_Button", false);
-    }
+    // Batch finds its lines in every view (Batch below says when none is
+    // selected).
+    if (!multiple_) Enable("App_Batch_Button", !read_only());
     LineSelection selection;
     selection.bank = state().BankCode;
     selection.option = opt;
@@ -1354,9 +1356,33 @@ void MatchingEditor::Post() {
   messages().ShowErrors();
 }
 
+// Which lines Batch turns into a batch: the No Match view's selected
+// lines, the variance of the lines matched in error in their view and in
+// the multiple mode; in another view the selected unmatched lines, else
+// the selected lines matched in error. None selected: what to do.
+std::optional<bool> MatchingEditor::BatchOfSelectedLines() {
+  const int opt = option();
+  if (multiple_ || opt == kOptionMatchedError) return false;
+  if (opt == kOptionNoMatch) return true;
+  const std::string category = TrimBlanks(category_);
+  auto selected = [&](bool unmatched) {
+    try {
+      return rimp_search_->FilterCount(SelectedForBatchFilter(state().BankCode, category, unmatched), 0) > 0;
+    } catch (const ui::UiException&) {
+      messages().ClearErrors();
+      return false;
+    }
+  };
+  if (selected(true)) return true;
+  if (selected(false)) return false;
+  messages().ShowInfoMsg(kNothingSelectedForBatch);
+  return std::nullopt;
+}
+
 void MatchingEditor::Batch() {
-  const bool selected = option() == kOptionNoMatch && !multiple_;
-  if (messages().AskYesNo(Msg(selected ? kBatchSelected : kBatchVariance)) != ui::kAnswerYes) return;
+  const std::optional<bool> unmatched = BatchOfSelectedLines();
+  if (!unmatched.has_value()) return;
+  if (messages().AskYesNo(Msg(*unmatched ? kBatchSelected : kBatchVariance)) != ui::kAnswerYes) return;
   Value mark;
   try {
     if (!lines_->Empty()) mark = rimp_->RecordBookMark();
@@ -1371,6 +1397,8 @@ void MatchingEditor::Batch() {
   Enable("frameQuillmark", false);
   try {
     state().editor = Choices();
+    // The batch's kind follows the lines batched, whatever the view.
+    state().editor.selection = *unmatched ? kOptionNoMatch : kOptionMatchedError;
     state().InvalidRec = 0;
     screen_.GenerateBatches();
     FilterMatchGroups();

@@ -178,6 +178,7 @@ class MatchingEditor {
   void ShowQuillmarkClicked();
   void Post();
   void Batch();
+  std::optional<bool> BatchOfSelectedLines();
   void Renumber();
   void Refresh();
   void Toggle(bool all_on);
