@@ -1331,9 +1331,32 @@ void MatchingEditor::ReturnTo(const Value& bookmark) {
   }
 }
 
+// Lines in a Pairline batch not yet posted have no cash book entry to
+// reconcile: posting the reconciliation before the batch leaves them out.
+// The user is told to post the batch first and posts now only on Yes.
+bool MatchingEditor::PostDespiteUnpostedBatches() {
+  std::string filter = "BANKCODE = " + host::db::FilterQuote(state().BankCode) + " AND SWFORBATCH = 2";
+  const std::string category = TrimBlanks(category_);
+  if (!category.empty()) filter += " AND CATEGORY = " + host::db::FilterQuote(category);
+  std::int32_t waiting = 0;
+  try {
+    waiting = rimp_search_->FilterCount(filter, 0);
+  } catch (const ui::UiException&) {
+    messages().ClearErrors();
+  }
+  if (waiting == 0) return true;
+  const std::string question =
+      std::to_string(waiting) + (waiting == 1 ? " line is" : " lines are") +
+      " in a Pairline batch that is not posted yet. Post the batch first (Batch List, Post), then "
+      "Post Plin: posted now, the reconciliation leaves these lines unreconciled. Post the "
+      "reconciliation anyway?";
+  return messages().AskYesNo(question, {}, 256) == ui::kAnswerYes;
+}
+
 void MatchingEditor::Post() {
   state().editor = Choices();
   if (!framework::PassPostingLock(screen_.services(), form_, wait_pause)) return;
+  if (!PostDespiteUnpostedBatches()) return;
   const std::string question =
       category_.empty() ? Msg(kPostQuestion) : messages().GetMsg(kPostCategoryQuestion, category_);
   const std::int16_t answer = screen_.AskDialog(DialogQuestion::kPost, question);

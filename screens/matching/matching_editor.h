@@ -177,6 +177,7 @@ class MatchingEditor {
   void ModeClicked(bool multiple);
   void ShowQuillmarkClicked();
   void Post();
+  bool PostDespiteUnpostedBatches();
   void Batch();
   std::optional<bool> BatchOfSelectedLines();
   void Renumber();

@@ -1006,6 +1006,30 @@ TEST_F(MatchingEditorTest, BatchFindsTheSelectedLinesInEveryView) {
   });
 }
 
+// Post Plin while a line waits in an unposted Pairline batch: the user is
+// told to post the batch first; No posts nothing and opens no dialog.
+TEST_F(MatchingEditorTest, PostWarnsOfALineInAnUnpostedBatch) {
+  auto s = Open("P_TDBANK;GENERIC");
+  Import(*s, Sample("generic.csv"));
+  Script("open l QM0042\nbrowse l \"BANKCODE = \\\"TDBANK\\\" AND IMPSTATUS = 5\"\nfetch l\n"
+         "expect 0\nput l SWFORBATCH 2\nupdate l\nexpect 0\n");
+  ASSERT_EQ(host::testing::FilterCount(path_, "QM0042", "BANKCODE = \"TDBANK\" AND SWFORBATCH = 2"), 1);
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    const auto boxes = user_.boxes_asked().size();
+    user_.AnswerBox(ui::kAnswerNo);
+    EClick(e, "APP_Post_Button");
+    const auto asked = BoxesSince(boxes);
+    ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
+    EXPECT_NE(asked.front().find("1 line is in a Pairline batch that is not posted yet. Post the "
+                                 "batch first"),
+              std::string::npos)
+        << asked.front();
+    EXPECT_EQ(host::testing::FilterCount(path_, "QM0042", "BANKCODE = \"TDBANK\" AND SWPOSTTOQM = 1"), 0);
+    EXPECT_EQ(Lines(), 4);
+  });
+}
+
 TEST_F(MatchingEditorTest, PostWaitsForAPostingRun) {
   auto s = Open("P_TDBANK;GENERIC");
   Import(*s, Sample("generic.csv"));
