@@ -431,13 +431,20 @@ struct StatementWalk : Walk {
 void WalkTheStatementRoad(Road& road, Browser& b) {
   ASSERT_TRUE(road.Click(ScreenButton(kMatching)));
   // On the company's first run the screen loads the bank formats, saying
-  // so before and after; both notices are closed.
-  const std::string notice = Answer(road, b, ".qm-answer");
+  // so before and after; the bank is typed while the first notice is up
+  // and stays when both are closed.
+  std::string notice;
+  ASSERT_TRUE(road.See(Until([&] { return !(notice = Shown(b)).empty(); }), "the first notice"));
   EXPECT_NE(notice.find("first time"), std::string::npos) << notice;
+  const std::string bank = In(kMatching, "fecQMPLIN_BANKCODE") + " input";
+  ASSERT_TRUE(road.Type(bank, "TDBANK"));
+  ASSERT_TRUE(road.Click("[data-question] .qm-answer"));
   const std::string loaded = Answer(road, b, ".qm-answer", notice);
   EXPECT_NE(loaded.find("added"), std::string::npos) << loaded;
   ASSERT_TRUE(road.See(b.Gone("[data-question]"), "the notices closed"));
-  ASSERT_TRUE(road.Type(In(kMatching, "fecQMPLIN_BANKCODE") + " input", "TDBANK"));
+  ASSERT_TRUE(road.See(Until([&] { return host::core::Trimmed(b.Value(bank)) == "TDBANK"; }),
+                       "the bank typed kept"))
+      << b.Value(bank);
   ASSERT_TRUE(road.Type(In(kMatching, "fecQMPLIN_DFAULTCODE") + " input", "TDBANK"));
   ASSERT_NO_FATAL_FAILURE(PickStatement(road, b, "statement.csv"));
   ASSERT_TRUE(road.Click(In(kMatching, "APP_Save_Button")));
@@ -452,10 +459,8 @@ void WalkTheStatementRoad(Road& road, Browser& b) {
   for (std::size_t at = shown.find("X"); at != std::string::npos; at = shown.find("X", at + 1)) ++marks;
   EXPECT_GE(marks, 2u) << shown;
   EXPECT_NE(shown.find("Bank charge"), std::string::npos) << shown;
-  // The charge alone under No Match; all its lines on; Batch, Yes.
-  ASSERT_TRUE(road.Choose(kEditor + "[data-control=\"lOptions\"]", "No Match"));
-  ASSERT_TRUE(road.See(b.Gone(lines + " td[data-row=\"2\"]"), "the charge alone"));
-  ASSERT_TRUE(road.Click(kEditor + "[data-control=\"optToggleBtch\"][data-index=\"0\"] input"));
+  // Batch from the view that lists every line: the unmatched charge,
+  // selected by the import, is batched; Yes.
   ASSERT_TRUE(road.Click(kEditor + "[data-control=\"App_Batch_Button\"]"));
   const std::string asked = Answer(road, b, "[data-answer=\"6\"]");
   ASSERT_FALSE(asked.empty());
