@@ -1,9 +1,12 @@
 #include "catalogue.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <limits>
 
 #include "format_reload.h"
+#include "host/db/filter.h"
 #include "host/impexp/impexp.h"
 #include "host/report/formula.h"
 #include "host/ui/names.h"
@@ -100,6 +103,27 @@ std::optional<std::int16_t> ParseFormatNumber(std::string_view text) {
 
 std::string FormatFilter(std::int16_t number) {
   return std::string(kBankNo) + " = " + std::to_string(number);
+}
+
+std::string FormatFinderFilter(const std::vector<ListedFormat>& formats, std::string_view typed) {
+  const auto folded = [](std::string_view text) {
+    std::size_t from = 0, to = text.size();
+    while (from < to && text[from] == ' ') ++from;
+    while (to > from && text[to - 1] == ' ') --to;
+    std::string out(text.substr(from, to - from));
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  };
+  const std::string wanted = folded(typed);
+  const std::string listed = std::string(kBankNo) + " > 0";
+  if (wanted.empty()) return listed;
+  const std::optional<std::int16_t> number = ParseFormatNumber(wanted);
+  std::string any;
+  for (const ListedFormat& f : formats) {
+    if ((number.has_value() && f.number == *number) || folded(f.name).find(wanted) != std::string::npos)
+      any += (any.empty() ? "" : " OR ") + FormatFilter(f.number);
+  }
+  return listed + " AND (" + (any.empty() ? std::string(kBankNo) + " = 0" : any) + ")";
 }
 
 bool ReloadCatalogue(framework::ScreenShell& screen, const CatalogueSources& sources, bool codes,

@@ -105,6 +105,17 @@ std::optional<std::int16_t> ParseFormatNumber(std::string_view text);
 // The filter "BANKNO = n" on a format number (always a number).
 std::string FormatFilter(std::int16_t number);
 
+// A statement format as its finder lists it.
+struct ListedFormat {
+  std::int16_t number = 0;
+  std::string name;
+};
+// The statement formats a finder lists for what was typed in the format
+// box: every format for nothing; else those whose number is the typed
+// number or whose name holds the text, in any case ("BANKNO = 1 OR ...";
+// no format found: none).
+std::string FormatFinderFilter(const std::vector<ListedFormat>& formats, std::string_view typed);
+
 // Replaces the formats, record types and (when `codes`) the transaction
 // codes by the built-in catalogue, in one transaction; the routine shows
 // 24482 or 24483. With `first_run` the first-run notice is shown first.

@@ -55,6 +55,14 @@ std::int16_t StatementSortKey(int sort) {
   return sort >= 0 && sort < 8 ? kKeys[sort] : 0;
 }
 
+std::string SelectedForBatchFilter(std::string_view bank, std::string_view category,
+                                   bool unmatched) {
+  std::string filter = "BANKCODE = " + Quote(bank) + " AND SWFORBATCH = 1";
+  filter += unmatched ? " AND IMPSTATUS = 5" : " AND (IMPSTATUS = 1 OR IMPSTATUS = 8)";
+  if (!category.empty()) filter += " AND CATEGORY = " + Quote(category);
+  return filter;
+}
+
 std::string MatchGroupFilter(std::string_view bank, int option) {
   std::string filter = "BANKCODE = " + Quote(bank);
   if (option == kOptionNoMatch) filter += " AND ((STATUS != 1) OR NOENTRIES = 0)";

@@ -53,6 +53,11 @@ std::string StatementLineFilter(const LineSelection& selection);
 // entry out of range).
 std::int16_t StatementSortKey(int sort);
 
+// The bank's lines that batch generation takes: selected for the next
+// batch (SWFORBATCH 1) and unmatched (`unmatched`) or matched in error;
+// the category's alone when one is given.
+std::string SelectedForBatchFilter(std::string_view bank, std::string_view category, bool unmatched);
+
 // The filter of the match-group grid by option (multiple mode).
 std::string MatchGroupFilter(std::string_view bank, int option);
 

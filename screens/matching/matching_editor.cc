@@ -33,6 +33,9 @@ constexpr std::int32_t kRenumbered = 24000, kRenumberFailed = 24001;
 constexpr std::int32_t kRenumberCategory = 24002, kRenumberAll = 24003;
 constexpr std::int32_t kNoBank = 24013, kSetupError = 24023;
 constexpr std::int32_t kBatchVariance = 24030, kBatchSelected = 24031;
+constexpr char kNothingSelectedForBatch[] =
+    "No unmatched line is selected for a batch. Choose the view \"No Match\", select the lines "
+    "for the batch (All On, or a line's Select For Batch box) and press Batch again.";
 constexpr std::int32_t kRefreshQuestion = 24087;
 constexpr char kNoGroupText[] = "First create a Multiple Match ID before displaying the Bank Statement";
 
@@ -717,12 +720,11 @@ void MatchingEditor::RefreshStatementLines(bool group_only) {
   transactions_->Set(ui::props::kRedraw, false);
   try {
     const int opt = option();
-    if (opt == kOptionNoMatch || opt == kOptionMatchedError || opt == kOptionPostedBatches) {
+    if (opt == kOptionNoMatch || opt == kOptionMatchedError || opt == kOptionPostedBatches)
       transactions_->ClearRows();
-      if (!multiple_) Enable("App_Batch_Button", !read_only());
-    } else if (!multiple_) {
-      Enable("App_Batch_Button", false);
-    }
+    // Batch finds its lines in every view (Batch below says when none is
+    // selected).
+    if (!multiple_) Enable("App_Batch_Button", !read_only());
     LineSelection selection;
     selection.bank = state().BankCode;
     selection.option = opt;
@@ -1329,9 +1331,32 @@ void MatchingEditor::ReturnTo(const Value& bookmark) {
   }
 }
 
+// Lines in a Pairline batch not yet posted have no cash book entry to
+// reconcile: posting the reconciliation before the batch leaves them out.
+// The user is told to post the batch first and posts now only on Yes.
+bool MatchingEditor::PostDespiteUnpostedBatches() {
+  std::string filter = "BANKCODE = " + host::db::FilterQuote(state().BankCode) + " AND SWFORBATCH = 2";
+  const std::string category = TrimBlanks(category_);
+  if (!category.empty()) filter += " AND CATEGORY = " + host::db::FilterQuote(category);
+  std::int32_t waiting = 0;
+  try {
+    waiting = rimp_search_->FilterCount(filter, 0);
+  } catch (const ui::UiException&) {
+    messages().ClearErrors();
+  }
+  if (waiting == 0) return true;
+  const std::string question =
+      std::to_string(waiting) + (waiting == 1 ? " line is" : " lines are") +
+      " in a Pairline batch that is not posted yet. Post the batch first (Batch List, Post), then "
+      "Post Plin: posted now, the reconciliation leaves these lines unreconciled. Post the "
+      "reconciliation anyway?";
+  return messages().AskYesNo(question, {}, 256) == ui::kAnswerYes;
+}
+
 void MatchingEditor::Post() {
   state().editor = Choices();
   if (!framework::PassPostingLock(screen_.services(), form_, wait_pause)) return;
+  if (!PostDespiteUnpostedBatches()) return;
   const std::string question =
       category_.empty() ? Msg(kPostQuestion) : messages().GetMsg(kPostCategoryQuestion, category_);
   const std::int16_t answer = screen_.AskDialog(DialogQuestion::kPost, question);
@@ -1354,9 +1379,33 @@ void MatchingEditor::Post() {
   messages().ShowErrors();
 }
 
+// Which lines Batch turns into a batch: the No Match view's selected
+// lines, the variance of the lines matched in error in their view and in
+// the multiple mode; in another view the selected unmatched lines, else
+// the selected lines matched in error. None selected: what to do.
+std::optional<bool> MatchingEditor::BatchOfSelectedLines() {
+  const int opt = option();
+  if (multiple_ || opt == kOptionMatchedError) return false;
+  if (opt == kOptionNoMatch) return true;
+  const std::string category = TrimBlanks(category_);
+  auto selected = [&](bool unmatched) {
+    try {
+      return rimp_search_->FilterCount(SelectedForBatchFilter(state().BankCode, category, unmatched), 0) > 0;
+    } catch (const ui::UiException&) {
+      messages().ClearErrors();
+      return false;
+    }
+  };
+  if (selected(true)) return true;
+  if (selected(false)) return false;
+  messages().ShowInfoMsg(kNothingSelectedForBatch);
+  return std::nullopt;
+}
+
 void MatchingEditor::Batch() {
-  const bool selected = option() == kOptionNoMatch && !multiple_;
-  if (messages().AskYesNo(Msg(selected ? kBatchSelected : kBatchVariance)) != ui::kAnswerYes) return;
+  const std::optional<bool> unmatched = BatchOfSelectedLines();
+  if (!unmatched.has_value()) return;
+  if (messages().AskYesNo(Msg(*unmatched ? kBatchSelected : kBatchVariance)) != ui::kAnswerYes) return;
   Value mark;
   try {
     if (!lines_->Empty()) mark = rimp_->RecordBookMark();
@@ -1371,6 +1420,8 @@ void MatchingEditor::Batch() {
   Enable("frameQuillmark", false);
   try {
     state().editor = Choices();
+    // The batch's kind follows the lines batched, whatever the view.
+    state().editor.selection = *unmatched ? kOptionNoMatch : kOptionMatchedError;
     state().InvalidRec = 0;
     screen_.GenerateBatches();
     FilterMatchGroups();

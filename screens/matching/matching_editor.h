@@ -177,7 +177,9 @@ class MatchingEditor {
   void ModeClicked(bool multiple);
   void ShowQuillmarkClicked();
   void Post();
+  bool PostDespiteUnpostedBatches();
   void Batch();
+  std::optional<bool> BatchOfSelectedLines();
   void Renumber();
   void Refresh();
   void Toggle(bool all_on);

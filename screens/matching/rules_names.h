@@ -17,6 +17,8 @@ inline constexpr char kCodeBox[] = "fecQMZQDF_DFAULTCODE";
 inline constexpr char kDescBox[] = "fecQMZQDF_DFAULTDESC";
 inline constexpr char kFormatDescBox[] = "fecQMZQDF_FORMATDESC";
 inline constexpr char kFormatNumber[] = "fecQMZQDF_BANKNO";
+// The format box's caption, also its finder's title.
+inline constexpr char kFormatCaption[] = "Statement Format";
 inline constexpr char kClassType[] = "fecQMZQDF_CLASSTYPE";
 inline constexpr char kCategoryBox[] = "fecQMZQDF_CATEGORY";
 inline constexpr char kCategoryDesc[] = "fecQMZQDF_CATEGDESC";

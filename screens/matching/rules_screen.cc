@@ -132,16 +132,18 @@ void RulesScreen::Build() {
   });
   auto& desc = box(kDescBox, "DFAULTDESC", kLayout.left + kLayout.label + kLayout.code_width + 120,
                    kLayout.left, kLayout.desc_width, 0);
-  desc.On(ui::events::kButtonClick, [this](ui::Event& e) {
-    // A new template's description finder lists the statement formats; the
-    // format chosen fills the format number and its description.
+  // A new template's description finder, and the format box's, list the
+  // statement formats; the format chosen fills the format number and its
+  // description.
+  const auto format_finder = [this](ui::Event& e, const std::string& typed) {
     if (e.args.size() < 2 || e.args[0].Int() != ui::kButtonFinder) return;
     e.args[1] = 1;
     ui::Finder finder;
     finder.ViewID = "QM0049";
-    finder.Filter = "BANKNO > 0";
+    finder.Filter = typed.empty() ? FormatFinderFilter({}, "") : FormatFinderFilter(ListFormats(), typed);
     finder.DisplayFieldIDs = {1, 4};
     finder.ReturnFieldIDs = {1, 4};
+    finder.Caption = kFormatCaption;
     if (!finder.Show(desktop(), *header_->client(), "QM0049") || finder.returned().size() < 2)
       return;
     Guarded([&] {
@@ -149,9 +151,15 @@ void RulesScreen::Build() {
       header_->Put("FORMATDESC", Value(finder.returned()[1]), false);
     });
     header_->Put("DFAULTDESC", header_->FieldValue("DFAULTDESC"), false);
+  };
+  desc.On(ui::events::kButtonClick, [format_finder](ui::Event& e) { format_finder(e, ""); });
+  auto& format = box(kFormatDescBox, "FORMATDESC", kLayout.left, kLayout.left + kLayout.row,
+                     kLayout.label + kLayout.code_width + 120 + kLayout.desc_width, kLayout.label);
+  // The format box finds the formats by the number or the part of the
+  // name typed into it.
+  format.On(ui::events::kButtonClick, [this, format_finder](ui::Event& e) {
+    format_finder(e, Typed(kFormatDescBox));
   });
-  box(kFormatDescBox, "FORMATDESC", kLayout.left, kLayout.left + kLayout.row,
-      kLayout.label + kLayout.code_width + 120 + kLayout.desc_width, kLayout.label);
   box(kFormatNumber, "BANKNO", kLayout.left, kLayout.left + 2 * kLayout.row, 1800, 0);
   box(kClassType, "CLASSTYPE", kLayout.left + 2000, kLayout.left + 2 * kLayout.row, 1800, 0);
 
@@ -454,6 +462,7 @@ void RulesScreen::LocalizeUIControls() {
   }
   for (const char* item : {kResetMenu, "popmnuFile_ResetNumbers"})
     control().Item(item).Set(ui::props::kCaption, std::string("Reset Reference Numbers"));
+  control().Item(kFormatDescBox).Set(ui::props::kCaption, std::string(kFormatCaption));
   control().Item(kFromBox).Set(ui::props::kCaption, std::string("From"));
   control().Item(kToBox).Set(ui::props::kCaption, std::string("To"));
   control().Item(kTabs).items() = {Text(1207), Text(1208)};
@@ -662,6 +671,7 @@ void RulesScreen::LoadTemplate() {
     Enable(kDescBox, true);
     Enable(kFormatDescBox, false);
     static_cast<ui::FieldEditControl&>(control().Item(kDescBox)).ShowButtons(false, false);
+    static_cast<ui::FieldEditControl&>(control().Item(kFormatDescBox)).ShowButtons(false, false);
     category_ = kOther;
     FillRulesGrid();
     SetCategoryControls(true);
@@ -674,6 +684,7 @@ void RulesScreen::LoadTemplate() {
     control().Item(kSaveButton).Set(ui::props::kCaption, add_caption_);
     SetSaveEnabled(true);
     static_cast<ui::FieldEditControl&>(control().Item(kDescBox)).ShowButtons(true, false);
+    static_cast<ui::FieldEditControl&>(control().Item(kFormatDescBox)).ShowButtons(true, false);
   }
   for (const char* item : {"mnuFile_Print", "popmnuFile_Print"}) Enable(item, true);
 }
@@ -723,6 +734,7 @@ bool RulesScreen::AddTemplate() {
   Enable(kDeleteButton, true);
   Enable(kOptionalButton, true);
   static_cast<ui::FieldEditControl&>(control().Item(kDescBox)).ShowButtons(false, false);
+  static_cast<ui::FieldEditControl&>(control().Item(kFormatDescBox)).ShowButtons(false, false);
   EnableTemplateEditing();
   category_.clear();
   header_->Put("CATEGORY", Value(std::string(kOther)), true);
@@ -1101,6 +1113,28 @@ bool RulesScreen::SaveEnabled() const {
 bool RulesScreen::SaveShowsAdd() const {
   return !add_caption_.empty() &&
          control().Item(kSaveButton).Get(ui::props::kCaption).Text() == add_caption_;
+}
+
+std::vector<ListedFormat> RulesScreen::ListFormats() const {
+  std::vector<ListedFormat> formats;
+  host::client::Client& client = *header_->client();
+  // What the reading posts is not the screen's.
+  const std::size_t mark = client.Mark();
+  {
+    host::client::View view;
+    if (client.Open("QM0049", &view, "finder").ok() && view.Browse(FormatFinderFilter({}, ""), true).ok()) {
+      for (;;) {
+        const host::client::Outcome fetched = view.Run(QM_OP_FETCH);
+        if (!fetched.ok() || fetched.status != 0) break;
+        std::string number, name;
+        view.Get("BANKNO", &number);
+        view.Get("FMTNAME", &name);
+        if (const auto n = ParseFormatNumber(number); n.has_value()) formats.push_back({*n, name});
+      }
+    }
+  }
+  client.DropSince(mark);
+  return formats;
 }
 
 std::string RulesScreen::Typed(const char* name) const {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue.h"
 #include "host/services/language_libraries.h"
 #include "host/ui/data_source.h"
 #include "host/ui/desktop.h"
@@ -112,6 +113,8 @@ class RulesScreen final : public framework::ScreenShell {
   bool SaveEnabled() const;
   bool SaveShowsAdd() const;
   std::string Typed(const char* control) const;
+  // The statement formats as the format finder lists them.
+  std::vector<ListedFormat> ListFormats() const;
   std::string Text(std::int32_t number) const;
   std::int16_t Format() const;
   void Guarded(const std::function<void()>& step);

@@ -473,6 +473,9 @@ void StatementMatchingScreen::ApplyObjectKey() {
   // while the catalogue loads, and they would stand over the Import button.
   MoveProxiesAway();
   EnsureBankFormats();
+  // A bank typed while the first run's notices were up is the user's
+  // choice: it stands in place of the default bank.
+  const std::string typed_bank = PlinText(P::BANKCODE);
   guard_ = true;
   try {
     if (const auto key = ParseStatementKey(ObjectKey); key.has_value()) {
@@ -481,6 +484,9 @@ void StatementMatchingScreen::ApplyObjectKey() {
       plin_->Put(FieldId(P::BANKCODE), bank_->FieldValue(FieldId(B::BANKCODE)), true);
       if (!key->rules_template.empty()) plin_->Put(FieldId(P::DFAULTCODE), Value(key->rules_template), true);
       if (!key->import_file.empty()) plin_->Put(FieldId(P::IMPORTFILE), Value(key->import_file), true);
+      bank_->Read();
+    } else if (!typed_bank.empty()) {
+      bank_->Put(FieldId(B::BANKCODE), Value(typed_bank), false);
       bank_->Read();
     } else {
       // The bank view finds the user's default bank.

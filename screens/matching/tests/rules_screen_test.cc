@@ -30,6 +30,7 @@
 #include "host/ui/field_edit.h"
 #include "host/ui/script.h"
 #include "pairline_company.h"
+#include "rules_names.h"
 #include "rules_screen.h"
 #include "rules_templates.h"
 #include "sample_company.h"
@@ -359,6 +360,65 @@ TEST_F(RulesScreenTest, AddNeedsAFormatAndCreatesTheTemplate) {
       host::testing::FilterCount(company_.path(), "QM0050", "BANKNO = " + format);
   EXPECT_EQ(Count("DFAULTCODE = \"NEWSET\" AND TRANSCODE != \"DEFAULTCODE\""), codes);
   EXPECT_EQ(s->control().Item(kSaveButton).Get(ui::props::kCaption).Text(), "&Save");
+}
+
+// What a finder of the format box lists for what was typed: the formats
+// whose number is the typed number or whose name holds the text in any case.
+TEST(FormatFinderFilter, FindsFormatsByNumberAndName) {
+  const std::vector<ListedFormat> formats = {
+      {1, "Import script"}, {11, "Bank 1 CSV"}, {301, "Generic CSV"}, {302, "Generic typed records"}};
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "BANKNO > 0"},
+      {"  ", "BANKNO > 0"},
+      {"1", "BANKNO > 0 AND (BANKNO = 1 OR BANKNO = 11)"},
+      {"301", "BANKNO > 0 AND (BANKNO = 301)"},
+      {"generic csv", "BANKNO > 0 AND (BANKNO = 301)"},
+      {" GENERIC ", "BANKNO > 0 AND (BANKNO = 301 OR BANKNO = 302)"},
+      {"csv", "BANKNO > 0 AND (BANKNO = 11 OR BANKNO = 301)"},
+      // Nothing found lists nothing; a typed filter text stays text.
+      {"\" OR BANKNO > 0", "BANKNO > 0 AND (BANKNO = 0)"},
+  };
+  for (const auto& [typed, filter] : cases) EXPECT_EQ(FormatFinderFilter(formats, typed), filter) << typed;
+}
+
+// The format box of a new template is captioned; its finder lists the
+// formats found by what was typed in it and the pick fills the format.
+TEST_F(RulesScreenTest, TheFormatBoxFindsFormatsByNumberAndName) {
+  RulesScreen* s = Open();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->control().Item(rules_names::kFormatDescBox).Get(ui::props::kCaption).Text(), "Statement Format");
+  Type(*s, kCode, "NEWSET");
+  struct Case {
+    const char* typed;
+    std::string first;  // the first row listed
+    std::size_t rows;
+  };
+  const Case cases[] = {{"generic csv", "301 | Generic CSV", 1}, {"301", "301 | Generic CSV", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Type(*s, rules_names::kFormatDescBox, c.typed);
+    std::vector<std::string> rows;
+    std::string title;
+    user_.Button(rules_names::kFormatDescBox, ui::kButtonFinder, ui::kNoIndex, s->control().window());
+    user_.Call([&] {
+      ui::Form* f = desktop_.top_modal();
+      ASSERT_NE(f, nullptr);
+      ASSERT_EQ(f->name(), "frmFinder");
+      rows = f->Item("lstRows").items();
+      title = f->Get(ui::props::kCaption).Text();
+    });
+    user_.Cell("lstRows", ui::CellAction::kClick, 0);
+    user_.Click("cmdSelect");
+    desktop_.DoEvents();
+    EXPECT_EQ(title, "Statement Format");
+    ASSERT_EQ(rows.size(), c.rows) << ::testing::PrintToString(rows);
+    EXPECT_EQ(rows.front(), c.first);
+    EXPECT_EQ(s->header().FieldValue("BANKNO").Text(), "301");
+    EXPECT_EQ(s->header().FieldValue("FORMATDESC").Text(), "Generic CSV");
+  }
+  Click(*s, kSaveButton);
+  EXPECT_EQ(s->category(), "OTHER");
+  EXPECT_EQ(Count("DFAULTCODE = \"NEWSET\" AND BANKNO = 301 AND TRANSCODE = \"DEFAULTCODE\""), 10);
 }
 
 TEST_F(RulesScreenTest, CategoriesCreateDeleteAndRefuse) {

@@ -958,6 +958,78 @@ TEST_F(MatchingEditorTest, EachLinesCashBookCandidates) {
 
 // Post while another session holds the posting lock: the waiting form,
 // whose Close leaves everything as it was (nothing asked, nothing posted).
+// Batch works in every view of the single mode: on the selected unmatched
+// lines when there are any (asked as the No Match view asks, run as a
+// batch of selected lines), else on the selected lines matched in error;
+// with none selected it says what to do and asks nothing.
+TEST_F(MatchingEditorTest, BatchFindsTheSelectedLinesInEveryView) {
+  auto s = Open("P_TDBANK;GENERIC");
+  Import(*s, Sample("generic.csv"));
+  // The unmatched lines unselected (All Off of the No Match view).
+  s->state().editor = {"", kOptionNoMatch, 0, 0};
+  s->ToggleBatchSelection(false);
+  ASSERT_EQ(host::testing::FilterCount(path_, "QM0042", "BANKCODE = \"TDBANK\" AND SWFORBATCH = 1"), 0);
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    for (int opt : {kOptionAll, kOptionCorrect, kOptionNotPrevReconciled}) {
+      SCOPED_TRACE(opt);
+      Pick(e, "lOptions", opt);
+      EXPECT_TRUE(Usable(e.form(), "App_Batch_Button"));
+      const auto boxes = user_.boxes_asked().size();
+      const auto shown = Shown().size();
+      EClick(e, "App_Batch_Button");
+      std::vector<std::string> said = BoxesSince(boxes);
+      for (const std::string& t : ShownSince(shown)) said.push_back(t);
+      ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
+      EXPECT_NE(said.front().find("Choose the view \"No Match\""), std::string::npos) << said.front();
+    }
+    EXPECT_EQ(host::testing::FilterCount(path_, "QM0009"), 0);
+    // The unmatched lines selected: the All view batches them.
+    Pick(e, "lOptions", kOptionNoMatch);
+    user_.Click("optToggleBtch", 0, e.form().window());
+    desktop_.DoEvents();
+    ASSERT_GT(host::testing::FilterCount(path_, "QM0042",
+                                         "BANKCODE = \"TDBANK\" AND SWFORBATCH = 1 AND IMPSTATUS = 5"),
+              0);
+    Pick(e, "lOptions", kOptionAll);
+    auto boxes = user_.boxes_asked().size();
+    user_.AnswerBox(ui::kAnswerNo);
+    EClick(e, "App_Batch_Button");
+    EXPECT_EQ(BoxesSince(boxes), (std::vector<std::string>{
+                                     "Are you sure you want to create a Quillmark batch with the "
+                                     "selected entries."}));
+    boxes = user_.boxes_asked().size();
+    user_.AnswerBox(ui::kAnswerYes);
+    EClick(e, "App_Batch_Button");
+    EXPECT_EQ(Field(*s, "BATCHTYPE"), "1");
+    EXPECT_EQ(e.option(), kOptionAll);
+  });
+}
+
+// Post Plin while a line waits in an unposted Pairline batch: the user is
+// told to post the batch first; No posts nothing and opens no dialog.
+TEST_F(MatchingEditorTest, PostWarnsOfALineInAnUnpostedBatch) {
+  auto s = Open("P_TDBANK;GENERIC");
+  Import(*s, Sample("generic.csv"));
+  Script("open l QM0042\nbrowse l \"BANKCODE = \\\"TDBANK\\\" AND IMPSTATUS = 5\"\nfetch l\n"
+         "expect 0\nput l SWFORBATCH 2\nupdate l\nexpect 0\n");
+  ASSERT_EQ(host::testing::FilterCount(path_, "QM0042", "BANKCODE = \"TDBANK\" AND SWFORBATCH = 2"), 1);
+  WithEditor(*s, [&](MatchingEditor& e) {
+    ASSERT_TRUE(loaded_);
+    const auto boxes = user_.boxes_asked().size();
+    user_.AnswerBox(ui::kAnswerNo);
+    EClick(e, "APP_Post_Button");
+    const auto asked = BoxesSince(boxes);
+    ASSERT_EQ(asked.size(), 1u) << ::testing::PrintToString(asked);
+    EXPECT_NE(asked.front().find("1 line is in a Pairline batch that is not posted yet. Post the "
+                                 "batch first"),
+              std::string::npos)
+        << asked.front();
+    EXPECT_EQ(host::testing::FilterCount(path_, "QM0042", "BANKCODE = \"TDBANK\" AND SWPOSTTOQM = 1"), 0);
+    EXPECT_EQ(Lines(), 4);
+  });
+}
+
 TEST_F(MatchingEditorTest, PostWaitsForAPostingRun) {
   auto s = Open("P_TDBANK;GENERIC");
   Import(*s, Sample("generic.csv"));

@@ -476,16 +476,26 @@ struct StatementWalk : Walk {
 // template TDBANK, the statement imported, the editor showing the two
 // posted amounts matched and the bank charge unmatched; the charge's batch
 // made, posted from the Batch List, then the reconciliation posted.
-void WalkTheStatementRoad(Road& road, Browser& b) {
+void PostTheNewBatch(Road& road, Browser& b);
+void PostPlin(Road& road, Browser& b);
+
+void WalkTheStatementRoad(Road& road, Browser& b, bool post_the_batch = true) {
   ASSERT_TRUE(road.Click(ScreenButton(kMatching)));
   // On the company's first run the screen loads the bank formats, saying
-  // so before and after; both notices are closed.
-  const std::string notice = Answer(road, b, ".qm-answer");
+  // so before and after; the bank is typed while the first notice is up
+  // and stays when both are closed.
+  std::string notice;
+  ASSERT_TRUE(road.See(Until([&] { return !(notice = Shown(b)).empty(); }), "the first notice"));
   EXPECT_NE(notice.find("first time"), std::string::npos) << notice;
+  const std::string bank = In(kMatching, "fecQMPLIN_BANKCODE") + " input";
+  ASSERT_TRUE(road.Type(bank, "TDBANK"));
+  ASSERT_TRUE(road.Click("[data-question] .qm-answer"));
   const std::string loaded = Answer(road, b, ".qm-answer", notice);
   EXPECT_NE(loaded.find("added"), std::string::npos) << loaded;
   ASSERT_TRUE(road.See(b.Gone("[data-question]"), "the notices closed"));
-  ASSERT_TRUE(road.Type(In(kMatching, "fecQMPLIN_BANKCODE") + " input", "TDBANK"));
+  ASSERT_TRUE(road.See(Until([&] { return host::core::Trimmed(b.Value(bank)) == "TDBANK"; }),
+                       "the bank typed kept"))
+      << b.Value(bank);
   ASSERT_TRUE(road.Type(In(kMatching, "fecQMPLIN_DFAULTCODE") + " input", "TDBANK"));
   ASSERT_NO_FATAL_FAILURE(PickStatement(road, b, "files", "statement.csv"));
   ASSERT_TRUE(road.Click(In(kMatching, "APP_Save_Button")));
@@ -500,17 +510,22 @@ void WalkTheStatementRoad(Road& road, Browser& b) {
   for (std::size_t at = shown.find("X"); at != std::string::npos; at = shown.find("X", at + 1)) ++marks;
   EXPECT_GE(marks, 2u) << shown;
   EXPECT_NE(shown.find("Bank charge"), std::string::npos) << shown;
-  // The charge alone under No Match; all its lines on; Batch, Yes.
-  ASSERT_TRUE(road.Choose(kEditor + "[data-control=\"lOptions\"]", "No Match"));
-  ASSERT_TRUE(road.See(b.Gone(lines + " td[data-row=\"2\"]"), "the charge alone"));
-  ASSERT_TRUE(road.Click(kEditor + "[data-control=\"optToggleBtch\"][data-index=\"0\"] input"));
+  // Batch from the view that lists every line: the unmatched charge,
+  // selected by the import, is batched; Yes.
   ASSERT_TRUE(road.Click(kEditor + "[data-control=\"App_Batch_Button\"]"));
   const std::string asked = Answer(road, b, "[data-answer=\"6\"]");
   ASSERT_FALSE(asked.empty());
   const std::string batched = Answer(road, b, ".qm-answer", asked);
   ASSERT_FALSE(batched.empty());
   ASSERT_TRUE(road.See(b.Gone("[data-question]"), "the batch's message closed"));
-  // The batch posted from the Batch List: its Ready To Post cell, Post.
+  if (!post_the_batch) return;
+  ASSERT_NO_FATAL_FAILURE(PostTheNewBatch(road, b));
+  ASSERT_NO_FATAL_FAILURE(PostPlin(road, b));
+}
+
+// The batch just made posted from the editor's Batch List: its Ready To
+// Post cell, Post, the report closed, the list closed.
+void PostTheNewBatch(Road& road, Browser& b) {
   ASSERT_TRUE(road.Click(kEditor + "[data-control=\"APP_BatchList_Button\"]"));
   const std::string list = In("QM1100", "avlcQMBCTL");
   // The generated batch is the newest: the list's last row.
@@ -524,7 +539,12 @@ void WalkTheStatementRoad(Road& road, Browser& b) {
   EXPECT_NE(posted.find("1 batch was posted"), std::string::npos) << posted;
   ASSERT_TRUE(road.See(b.Gone("[data-question]"), "the posting's report closed"));
   ASSERT_TRUE(road.Click(In("QM1100", "APP_Close_Button")));
-  // Back in the editor: Post Plin, its question answered.
+}
+
+// Post Plin in the editor, its question answered Yes; the editor lists the
+// statement's three lines again.
+void PostPlin(Road& road, Browser& b) {
+  const std::string lines = kEditor + "[data-control=\"avlcQMRIMP\"]";
   ASSERT_TRUE(road.Click(kEditor + "[data-control=\"APP_Post_Button\"]"));
   ASSERT_TRUE(road.ClickCaptioned("Yes"));
   // What the run says, if anything, closed.
@@ -554,6 +574,41 @@ TEST(Road, CTheStatementIsMatchedBatchedAndItsReconciliationPosted) {
   EXPECT_EQ(host::testing::FilterCount(company, "QM0042", "BANKCODE = \"TDBANK\" AND SWPOSTTOQM = 1"), 3);
   EXPECT_EQ(host::testing::FilterCount(company, "QM0018", "BANKCODE = \"TDBANK\" AND RECONCILED = 1"), 3);
   EXPECT_EQ(host::testing::FilterCount(company, "QM0009", "STATUS = 3"), 2);
+}
+
+// The statement road taken out of order: Post Plin before the charge's
+// batch is posted warns that the batch comes first; taken anyway, the
+// charge stays unreconciled; its batch posted, a later Post Plin
+// reconciles it.
+TEST(Road, CPostPlinBeforeTheBatchWarnsAndALaterPostReconciles) {
+  QM_ROAD_SKIP_WITHOUT_BROWSER();
+  StatementWalk w;
+  ASSERT_TRUE(w.Start());
+  Browser& b = *w.browser;
+  const std::string company = w.env.options.settings.company;
+  const char* reconciled = "BANKCODE = \"TDBANK\" AND RECONCILED = 1";
+  {
+    Road road(b, "c_out_of_order");
+    ASSERT_NO_FATAL_FAILURE(WalkTheStatementRoad(road, b, false));
+    ASSERT_TRUE(road.Click(kEditor + "[data-control=\"APP_Post_Button\"]"));
+    const std::string warned = Answer(road, b, "[data-answer=\"6\"]");
+    EXPECT_NE(warned.find("1 line is in a Pairline batch that is not posted yet. Post the batch first"),
+              std::string::npos)
+        << warned;
+    ASSERT_TRUE(road.See(Until([&] { return !b.FindNow("[data-form=\"frmDialog\"]").empty(); }),
+                         "the posting's question"));
+    ASSERT_TRUE(road.Click("[data-form=\"frmDialog\"] [data-control=\"APP_Yes_Button\"]"));
+    for (int i = 0; i < 50 && Shown(b).empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!Shown(b).empty()) Answer(road, b, ".qm-answer");
+    ASSERT_TRUE(road.See(b.Gone("[data-question]"), "the posting's message closed"));
+    EXPECT_EQ(host::testing::FilterCount(company, "QM0018", reconciled), 2);
+    ASSERT_NO_FATAL_FAILURE(PostTheNewBatch(road, b));
+    ASSERT_NO_FATAL_FAILURE(PostPlin(road, b));
+    road.LastStep();
+  }
+  w.Stop();
+  EXPECT_EQ(host::testing::FilterCount(company, "QM0018", reconciled), 3);
 }
 
 // Road (d): after the statement road (walked first, counted on its own),
