@@ -44,9 +44,19 @@ function(qm_test name)
   # begins "test skipped because " (GTEST_SKIP() << "test skipped because ..."). GoogleTest prints
   # "[  SKIPPED ]" also for every test of a suite whose SetUpTestSuite
   # failed, which CTest's default pattern would count as skipped and pass.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QM_SOURCE_DIR=${CMAKE_SOURCE_DIR};QM_BINARY_DIR=${CMAKE_BINARY_DIR}"
-               SKIP_REGULAR_EXPRESSION "test skipped because ")
+  # The environment is set from a file CTest reads after the discovered
+  # tests (below): a list given through PROPERTIES is split into words, so
+  # its second variable and every property after it would be taken as
+  # property names, and GoogleTest's own skip pattern would stay.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS
+    PROPERTIES SKIP_REGULAR_EXPRESSION "test skipped because ")
+  set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(WRITE ${env_file}
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT\n"
+    "    \"QM_SOURCE_DIR=${CMAKE_SOURCE_DIR};QM_BINARY_DIR=${CMAKE_BINARY_DIR}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
   if(T_POSTGRES)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "pg." TEST_FILTER "${T_POSTGRES}"
       TEST_LIST ${name}_PG_TESTS

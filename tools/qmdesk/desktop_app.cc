@@ -25,10 +25,11 @@ constexpr const char* kTaskGroups[] = {"Batches", "Reconciliation", "Statement m
 
 // The task of a screen by its program ID: what it is opened for.
 int TaskGroup(const std::string& id) {
-  static const char* const kReconciliation[] = {"QM3100", "QM3200", "QM6100", "QM6500"};
-  static const char* const kReports[] = {"QM2100", "QM2400", "QM4920", "QM5100", "QM5200",
-                                         "QM5300", "QM6410", "QM7100", "QM7300", "QM7400",
-                                         "YP4100"};
+  static const char* const kReconciliation[] = {"QM3100", "QM3200", "QM6100", "QM6500",
+                                                "QM6600"};
+  static const char* const kReports[] = {"QM2100", "QM2200", "QM2400", "QM4920", "QM5100",
+                                         "QM5200", "QM5300", "QM6400", "QM6410", "QM7100",
+                                         "QM7300", "QM7400", "YP4100"};
   for (const char* r : kReconciliation) if (id == r) return 1;
   for (const char* r : kReports) if (id == r) return 4;
   if (id.starts_with("QM1") || id == "QM2300" || id == "QM3300") return 0;

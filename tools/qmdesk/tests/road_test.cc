@@ -397,17 +397,22 @@ std::string Answer(Road& road, Browser& b, const std::string& answer,
   return told;
 }
 
-// The statement file picked in the file dialog Browse opens.
-void PickStatement(Road& road, Browser& b, const std::string& file_name) {
+// The statement file picked in the file dialog Browse opens, as a person
+// does where the dialog opens in another folder: the file's folder taken by
+// a click on its entry, its name typed after it, OK.
+void PickStatement(Road& road, Browser& b, const std::string& folder,
+                   const std::string& file_name) {
+  const std::string dialog = "[data-question=\"dialog\"] ";
   ASSERT_TRUE(road.Click(In(kMatching, "App_ImpBrowse_Button")));
-  ASSERT_TRUE(road.See(!b.Find("[data-question=\"dialog\"] li.qm-file").empty(), "the files"));
-  const json name = file_name;
+  ASSERT_TRUE(road.See(!b.Find(dialog + "li").empty(), "the folder's entries"));
+  const json entry = folder + "/";
   ASSERT_TRUE(road.See(b.Script("const f = [...document.querySelectorAll('[data-question=\"dialog\"]"
-                                " li.qm-file')].find((l) => l.textContent === " +
-                                name.dump() + "); if (!f) return false; f.scrollIntoView();"
+                                " li.qm-file-folder')].find((l) => l.textContent === " +
+                                entry.dump() + "); if (!f) return false; f.scrollIntoView();"
                                 " f.click(); return true;") == true,
-                       file_name + " among the files"));
-  ASSERT_TRUE(road.Click("[data-question=\"dialog\"] [data-answer=\"ok\"]"));
+                       folder + " among the folders"));
+  ASSERT_TRUE(road.Keys(dialog + "input.qm-text", file_name));
+  ASSERT_TRUE(road.Click(dialog + "[data-answer=\"ok\"]"));
   ASSERT_TRUE(road.See(Until([&] {
                          return b.Value(In(kMatching, "fecQMPLIN_IMPORTFILE")).ends_with(file_name);
                        }),
@@ -439,7 +444,7 @@ void WalkTheStatementRoad(Road& road, Browser& b) {
   ASSERT_TRUE(road.See(b.Gone("[data-question]"), "the notices closed"));
   ASSERT_TRUE(road.Type(In(kMatching, "fecQMPLIN_BANKCODE") + " input", "TDBANK"));
   ASSERT_TRUE(road.Type(In(kMatching, "fecQMPLIN_DFAULTCODE") + " input", "TDBANK"));
-  ASSERT_NO_FATAL_FAILURE(PickStatement(road, b, "statement.csv"));
+  ASSERT_NO_FATAL_FAILURE(PickStatement(road, b, "files", "statement.csv"));
   ASSERT_TRUE(road.Click(In(kMatching, "APP_Save_Button")));
   const std::string imported = Answer(road, b, ".qm-answer");
   ASSERT_FALSE(imported.empty());
