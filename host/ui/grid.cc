@@ -571,11 +571,13 @@ bool ViewGrid::ShowFinder(int col) {
   if (column.finder.ReturnFieldIDs.empty()) {
     column.finder.ReturnFieldIDs = {data_source_->Field(column.field).id};
   }
-  if (!column.finder.Show(form()->desktop(), *data_source_->client(),
-                          data_source_->Get(props::kViewID).Text()) ||
-      column.finder.returned().empty()) {
-    return false;
-  }
+  // The finder is titled by the column's heading unless it has its own.
+  const bool titled = column.finder.Caption.empty();
+  if (titled) column.finder.Caption = column.caption;
+  const bool picked = column.finder.Show(form()->desktop(), *data_source_->client(),
+                                         data_source_->Get(props::kViewID).Text());
+  if (titled) column.finder.Caption.clear();
+  if (!picked || column.finder.returned().empty()) return false;
   EditCell(row_, col, column.finder.returned().front());
   return true;
 }
