@@ -3242,6 +3242,8 @@ TEST(Browser, TheFileDialogTakesATypedPathOutsideTheReportFolder) {
   // The bank's format is a script: the dialog lists scripts first.
   const std::string statement = (fs::path(env.dir.path()) / "march.xml").string();
   std::ofstream(statement) << "<statement/>\n";
+  fs::create_directories(env.dir.path() / "older");
+  std::ofstream(env.dir.path() / "older" / "february.xml") << "<statement/>\n";
   RunningDesk desk(env.options);
   ASSERT_FALSE(desk.url().empty()) << desk.error();
   Browser b(env.profile.path());
@@ -3269,6 +3271,16 @@ TEST(Browser, TheFileDialogTakesATypedPathOutsideTheReportFolder) {
   EXPECT_EQ(b.Value(dialog + "input.qm-text").rfind(env.dir.path().string(), 0), 0u)
       << b.Value(dialog + "input.qm-text");
   EXPECT_TRUE(b.Until([&] { return b.Text(dialog + ".qm-files").find("march.xml") != std::string::npos; }));
+  // A folder clicked opens: its files listed, its path in the box.
+  ASSERT_TRUE(b.Until([&] {
+    return b.Script("const f = [...document.querySelectorAll('[data-question=\"dialog\"] li.qm-file-folder')]"
+                    ".find((l) => l.textContent === 'older/'); if (!f) return false; f.click(); return true;") == true;
+  }));
+  EXPECT_TRUE(b.Until([&] { return b.Text(dialog + ".qm-files").find("february.xml") != std::string::npos; }))
+      << b.Text(dialog + ".qm-files");
+  EXPECT_EQ(b.Text(dialog + ".qm-files").find("march.xml"), std::string::npos);
+  EXPECT_EQ(b.Value(dialog + "input.qm-text"), (env.dir.path() / "older").string() + "/");
+  b.Screenshot("qmdesk_file_dialog_folder_opened");
   // A path it cannot take: why, and the dialog stays.
   ASSERT_TRUE(Replace(b, dialog + "input.qm-text", "/nowhere/march.xml"));
   ASSERT_TRUE(b.Click(dialog + "[data-answer=\"ok\"]"));
