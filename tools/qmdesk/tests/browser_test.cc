@@ -1618,15 +1618,15 @@ TEST(Browser, TheMatchingEditorShowsTheImportedStatement) {
     ASSERT_TRUE(b.Click(lines + " td[data-row=\"1\"][data-col=\"11\"]"));
     ASSERT_TRUE(b.WaitText(candidate, "Refund of overpayment")) << b.Text(candidate);
     ASSERT_TRUE(b.Click(used)) << b.last().dump();
-    // Unmatched: import status 5.
-    ASSERT_TRUE(b.WaitText(status, "5")) << b.Text(status);
+    // Unmatched: the import status in its list's words.
+    ASSERT_TRUE(b.WaitText(status, "Not Matched")) << b.Text(status);
     ASSERT_TRUE(b.Click(lines + " td[data-row=\"2\"][data-col=\"11\"]"));
     ASSERT_TRUE(b.WaitText(candidate, "Office rent")) << b.Text(candidate);
     ASSERT_TRUE(b.Click(lines + " td[data-row=\"1\"][data-col=\"11\"]"));
     ASSERT_TRUE(b.WaitText(candidate, "Refund of overpayment")) << b.Text(candidate);
     b.Screenshot("qmdesk_matching_by_hand_unmatched");
     ASSERT_TRUE(b.Click(used)) << b.last().dump();
-    ASSERT_TRUE(b.WaitText(status, "0")) << b.Text(status);
+    ASSERT_TRUE(b.WaitText(status, "Matched by Reference")) << b.Text(status);
     b.Screenshot("qmdesk_matching_by_hand_matched");
     ASSERT_TRUE(b.Click(editor + "[data-control=\"OptMode\"][data-index=\"1\"] input"));
     const std::string dialog = "[data-form=\"frmDialog\"] ";
