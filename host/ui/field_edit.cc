@@ -104,6 +104,7 @@ bool Finder::Show(Desktop& desktop, client::Client& client, const std::string& d
   // What the finder's own calls post is dropped again.
   const std::size_t mark = client.Mark();
   std::vector<std::vector<std::string>> returns;
+  std::string found_title;
   {
     client::View view;
     const std::string id = ViewID.empty() ? default_view : ViewID;
@@ -126,6 +127,14 @@ bool Finder::Show(Desktop& desktop, client::Client& client, const std::string& d
     columns_.clear();
     for (std::int32_t f : ok ? DisplayFieldIDs : std::vector<std::int32_t>())
       columns_ += (columns_.empty() ? "" : " | ") + ColumnHeading(view, f);
+    // What names the list when the caller gave no caption: the first
+    // column's description, else the view's; a field's name only when
+    // neither is there.
+    if (ok && !DisplayFieldIDs.empty())
+      view.Describe(DisplayFieldIDs.front(), &found_title);
+    if (ok && found_title.empty()) view.Describe(QM_FIELD_VIEW_NAME, &found_title);
+    if (ok && found_title.empty() && !DisplayFieldIDs.empty())
+      found_title = FieldNameOf(view, DisplayFieldIDs.front());
     ok = ok && view.Browse(Filter, true).ok();
     auto text_of = [&](std::int32_t field) {
       std::string t;
@@ -156,10 +165,9 @@ bool Finder::Show(Desktop& desktop, client::Client& client, const std::string& d
   Form& form = desktop.NewForm("frmFinder");
   const std::string id = ViewID.empty() ? default_view : ViewID;
   // The title says what is being found: the field's caption, else the
-  // heading of the list's first column (the code listed); the view's ID only
-  // when nothing else names it.
-  const std::string first = columns_.substr(0, columns_.find(" | "));
-  form.Set(props::kCaption, !Caption.empty() ? Caption : !first.empty() ? first : id);
+  // description of the list's first column (the code listed) or of the
+  // view; the view's ID only when nothing else names it.
+  form.Set(props::kCaption, !Caption.empty() ? Caption : !found_title.empty() ? found_title : id);
   form.Move(0, 0, kFinderWidth, kFinderHeight);
   const double inner = kFinderWidth - 2 * kFinderInset;
   const double buttons_top = kFinderHeight - kFinderInset - kFinderButtonHeight;

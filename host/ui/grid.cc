@@ -214,10 +214,26 @@ std::string WithDecimals(const std::string& text, int decimals) {
 std::string ViewGrid::CellText(int row, int col) {
   const std::string& stored = FieldText(row, col);
   if (row == typed_row_ && col == typed_col_) return stored;
-  const GridColumn& column = columns_[col - 1];
+  GridColumn& column = columns_[col - 1];
   const std::string text =
       row == blank_row() ? stored : WithDecimals(stored, column.decimals);
-  return Fire(events::kCellText, {row, col, text, column.field}).args[2].Text();
+  const std::string shown = Fire(events::kCellText, {row, col, text, column.field}).args[2].Text();
+  // A number of the field's value list shows as its caption, unless the
+  // screen's handler gave the cell its own text.
+  if (shown != text || text.empty() || row == blank_row() || column.computed) return shown;
+  if (!column.list_read && data_source_ != nullptr && data_source_->active()) {
+    column.list_read = true;
+    try {
+      column.list = data_source_->Presentation(column.field).list;
+    } catch (const UiException&) {
+      // A field without a presentation shows its value.
+    }
+  }
+  const Value v(text);
+  if (!v.is_numeric()) return shown;
+  for (const auto& [number, caption] : column.list)
+    if (v.Number() == number) return caption;
+  return shown;
 }
 
 CellFormat ViewGrid::Format(int row, int col) {
@@ -571,11 +587,13 @@ bool ViewGrid::ShowFinder(int col) {
   if (column.finder.ReturnFieldIDs.empty()) {
     column.finder.ReturnFieldIDs = {data_source_->Field(column.field).id};
   }
-  if (!column.finder.Show(form()->desktop(), *data_source_->client(),
-                          data_source_->Get(props::kViewID).Text()) ||
-      column.finder.returned().empty()) {
-    return false;
-  }
+  // The finder is titled by the column's heading unless it has its own.
+  const bool titled = column.finder.Caption.empty();
+  if (titled) column.finder.Caption = column.caption;
+  const bool picked = column.finder.Show(form()->desktop(), *data_source_->client(),
+                                         data_source_->Get(props::kViewID).Text());
+  if (titled) column.finder.Caption.clear();
+  if (!picked || column.finder.returned().empty()) return false;
   EditCell(row_, col, column.finder.returned().front());
   return true;
 }

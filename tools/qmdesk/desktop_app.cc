@@ -40,22 +40,32 @@ int TaskGroup(const std::string& id) {
 
 std::vector<ScreenEntry> BuiltScreens(const host::services::LanguageLibraries& libraries) {
   std::vector<ScreenEntry> built;
+  std::vector<const screens::framework::ScreenRow*> rows;
   for (const screens::framework::ScreenRow& row : screens::framework::kScreens) {
     if (row.make == nullptr) continue;
     const screens::framework::ScreenRow* r = &row;
     const host::services::LanguageLibraries* l = &libraries;
-    // A screen without a fallback title (its title is its own) is listed
-    // with its language library's title, string 101.
-    std::string title = row.fallback_title;
+    built.push_back({row.LaunchID(), row.fallback_title,
+                     [r, l](ui::Desktop& desktop) { return r->make(*r, desktop, *l); }});
+    rows.push_back(r);
+  }
+  // A screen is listed by its fallback title; where that is empty or shared
+  // with another screen (two clearing screens, the two bank-type screens),
+  // by its window's own title, string 101 of its language library.
+  std::vector<bool> own_title(built.size());
+  for (std::size_t i = 0; i < built.size(); ++i) {
+    const std::string& title = built[i].title;
+    own_title[i] = title.empty() || std::count_if(built.begin(), built.end(), [&](const ScreenEntry& e) {
+                                      return e.title == title;
+                                    }) > 1;
+  }
+  for (std::size_t i = 0; i < built.size(); ++i) {
+    if (!own_title[i]) continue;
     host::services::LibraryName name;
     std::shared_ptr<const host::services::Localizer> own;
-    if (title.empty() &&
-        host::services::ScreenLibraryName(row.deliverable, "ENG", &name) == 0 &&
-        libraries.Open(name, &own) == 0) {
-      title = own->GetResString(101);
-    }
-    built.push_back({row.LaunchID(), title,
-                     [r, l](ui::Desktop& desktop) { return r->make(*r, desktop, *l); }});
+    if (host::services::ScreenLibraryName(rows[i]->deliverable, "ENG", &name) == 0 &&
+        libraries.Open(name, &own) == 0 && !own->GetResString(101).empty())
+      built[i].title = own->GetResString(101);
   }
   // Listed by task, in program-ID order within each.
   std::stable_sort(built.begin(), built.end(), [](const ScreenEntry& a, const ScreenEntry& b) {

@@ -29,6 +29,28 @@ json BoxJson(const ui::BoxRequest& box) {
           {"buttons", ui::BoxButtons(box.style)}};
 }
 
+
+// A member of the expected type, or the default when absent; false when
+// present with another type.
+template <typename T>
+bool Member(const json& j, const char* name, T* out) {
+  auto it = j.find(name);
+  if (it == j.end() || it->is_null()) return true;
+  try {
+    *out = it->get<T>();
+    return true;
+  } catch (const json::exception&) {
+    return false;
+  }
+}
+
+bool Malformed(InputError* error, std::string why) {
+  *error = {400, std::move(why)};
+  return false;
+}
+
+}  // namespace
+
 json QuestionJson(const Question& q) {
   json j = {{"number", q.number}};
   switch (q.kind) {
@@ -64,27 +86,6 @@ json QuestionJson(const Question& q) {
   }
   return j;
 }
-
-// A member of the expected type, or the default when absent; false when
-// present with another type.
-template <typename T>
-bool Member(const json& j, const char* name, T* out) {
-  auto it = j.find(name);
-  if (it == j.end() || it->is_null()) return true;
-  try {
-    *out = it->get<T>();
-    return true;
-  } catch (const json::exception&) {
-    return false;
-  }
-}
-
-bool Malformed(InputError* error, std::string why) {
-  *error = {400, std::move(why)};
-  return false;
-}
-
-}  // namespace
 
 json SnapshotJson(const ui::Snapshot& s, const Question& question) {
   json forms = json::array();
@@ -265,7 +266,8 @@ bool ParseAnswer(const std::string& body, Answer* out, InputError* error) {
   Answer a;
   if (!j.contains("question") || !Member(j, "question", &a.number) ||
       !Member(j, "button", &a.button) || !Member(j, "confirmed", &a.dialog.confirmed) ||
-      !Member(j, "path", &a.dialog.path) || !Member(j, "copies", &a.dialog.copies)) {
+      !Member(j, "path", &a.dialog.path) || !Member(j, "copies", &a.dialog.copies) ||
+      !Member(j, "browse", &a.browse)) {
     return Malformed(error, "a member is missing or has the wrong type");
   }
   *out = std::move(a);

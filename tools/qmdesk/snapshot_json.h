@@ -11,6 +11,9 @@
 
 namespace qmdesk {
 
+// The question as the page reads it (null for none).
+nlohmann::json QuestionJson(const Question& question);
+
 // The snapshot with the question the answerer waits for.
 nlohmann::json SnapshotJson(const host::ui::Snapshot& snapshot, const Question& question);
 
@@ -31,7 +34,8 @@ bool ParseInput(const std::string& body, const host::ui::Snapshot& snapshot,
 
 // The answer to a question: {"question": N, "button": B} for a box,
 // {"question": N} for the error display, {"question": N, "confirmed": bool,
-// "path": text, "copies": n} for a dialog.
+// "path": text, "copies": n} for a dialog; {"question": N, "browse": folder}
+// lists another folder in a file dialog.
 bool ParseAnswer(const std::string& body, Answer* out, InputError* error);
 
 }  // namespace qmdesk

@@ -72,6 +72,28 @@ std::string PathRefused(const ui::Desktop& desktop, ui::DialogKind kind, const s
   return {};
 }
 
+// The folder's files and subfolders by name, at most kMaxFolderEntries;
+// none when it lies outside the desktop's folders.
+std::vector<Question::Entry> FolderEntries(const ui::Desktop& desktop, const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::vector<Question::Entry> entries;
+  if (folder.empty() || !desktop.InFileFolders((fs::path(folder) / "x").string())) return entries;
+  std::error_code ec;
+  for (fs::directory_iterator it(fs::path(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code kind;
+    entries.push_back({it->path().filename().string(), it->is_directory(kind)});
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const Question::Entry& a, const Question::Entry& b) { return a.name < b.name; });
+  if (entries.size() > kMaxFolderEntries) entries.resize(kMaxFolderEntries);
+  return entries;
+}
+
+bool FileDialog(const Question& q) {
+  return q.kind == Question::Kind::kDialog &&
+         (q.dialog.kind == ui::DialogKind::kOpen || q.dialog.kind == ui::DialogKind::kSave);
+}
+
 }  // namespace
 
 ui::DialogAnswer WebAnswerer::Dialog(const ui::DialogRequest& asked) {
@@ -92,20 +114,26 @@ ui::DialogAnswer WebAnswerer::Dialog(const ui::DialogRequest& asked) {
     if (request.initial_folder.empty()) request.initial_folder = last_folder_.empty() ? home_ : last_folder_;
   }
   q.dialog = request;
-  const fs::path folder(request.initial_folder);
-  if (file && !request.initial_folder.empty() &&
-      desktop_.InFileFolders((folder / "x").string())) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      std::error_code kind;
-      q.entries.push_back({it->path().filename().string(), it->is_directory(kind)});
-    }
-    std::sort(q.entries.begin(), q.entries.end(),
-              [](const Question::Entry& a, const Question::Entry& b) { return a.name < b.name; });
-    if (q.entries.size() > kMaxFolderEntries) q.entries.resize(kMaxFolderEntries);
-  }
+  if (file) q.entries = FolderEntries(desktop_, request.initial_folder);
   Answer a;
   return Ask(std::move(q), &a) ? a.dialog : ui::DialogAnswer{};
+}
+
+std::string WebAnswerer::Browse(std::uint64_t number, const std::string& folder, Question* listed) {
+  namespace fs = std::filesystem;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!FileDialog(pending_) || number != pending_.number || answer_.has_value())
+    return "no such question is asked";
+  const std::string shown = fs::path(folder).lexically_normal().string();
+  const std::string trimmed = shown.size() > 1 && shown.ends_with('/') ? shown.substr(0, shown.size() - 1) : shown;
+  if (!desktop_.InFileFolders((fs::path(trimmed) / "x").string()))
+    return trimmed + " is outside the folders this desktop reaches.";
+  std::error_code ec;
+  if (!fs::is_directory(trimmed, ec)) return "There is no folder " + trimmed + ".";
+  pending_.dialog.initial_folder = trimmed;
+  pending_.entries = FolderEntries(desktop_, trimmed);
+  *listed = pending_;
+  return {};
 }
 
 Question WebAnswerer::Pending() const {
@@ -120,8 +148,7 @@ std::string WebAnswerer::Give(const Answer& answer) {
         answer_.has_value()) {
       return "no such question is asked";
     }
-    if (pending_.kind == Question::Kind::kDialog && answer.dialog.confirmed &&
-        (pending_.dialog.kind == ui::DialogKind::kOpen || pending_.dialog.kind == ui::DialogKind::kSave)) {
+    if (FileDialog(pending_) && answer.dialog.confirmed) {
       // A path that cannot be taken is refused with why; the dialog stays.
       if (std::string why = PathRefused(desktop_, pending_.dialog.kind, answer.dialog.path); !why.empty()) {
         return why;

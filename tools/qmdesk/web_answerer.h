@@ -43,6 +43,7 @@ struct Answer {
   std::uint64_t number = 0;
   int button = 0;                   // a box: the button pressed
   host::ui::DialogAnswer dialog;    // a dialog
+  std::string browse;               // a file dialog: the folder to list instead
 };
 
 class WebAnswerer final : public host::ui::DialogAnswerer {
@@ -58,6 +59,10 @@ class WebAnswerer final : public host::ui::DialogAnswerer {
   Question Pending() const;
   // Empty when taken; else why it was refused.
   std::string Give(const Answer& answer);
+  // The open file dialog `number` moved to `folder` (a folder entry
+  // clicked): empty when taken, *listed then the question as it now is;
+  // else why not (the folder is not there or lies outside the desktop's).
+  std::string Browse(std::uint64_t number, const std::string& folder, Question* listed);
   // Ends every wait (a box answers none, a dialog is not confirmed) and
   // every later question at once.
   void Stop();

@@ -233,6 +233,16 @@ bool WebServer::Start(int port) {
       Refuse(res, error.status, error.why);
       return;
     }
+    // A folder entry clicked in a file dialog: the folder's listing.
+    if (!answer.browse.empty()) {
+      Question listed;
+      if (const std::string why = answerer_.Browse(answer.number, answer.browse, &listed); !why.empty()) {
+        Refuse(res, 409, why);
+        return;
+      }
+      Json(res, 200, QuestionJson(listed));
+      return;
+    }
     const std::string why = answerer_.Give(answer);
     if (!why.empty()) {
       Refuse(res, 409, why);

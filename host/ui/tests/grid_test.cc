@@ -1022,9 +1022,11 @@ TEST_F(LineGrid, StoredSwitchesAndMembersOfAnInactiveDataSource) {
 
 // The finder opening: BeforeFinder names the column's field, and what the
 // handler gives the finder (view, filter, initial key) is what it opens
-// with; a cancel keeps it shut.
+// with, titled by the column's heading; a cancel keeps it shut.
 TEST_F(LineGrid, TheFinderOpensWithWhatTheHandlerGave) {
   AddRows(5);
+  grid_.Column("NAME").caption = "Line name";
+  std::string title;
   std::vector<std::string> fields;
   bool cancel = false;
   grid_.On(events::kBeforeFinder, [&](Event& e) {
@@ -1043,10 +1045,15 @@ TEST_F(LineGrid, TheFinderOpensWithWhatTheHandlerGave) {
   for (const bool c : {true, false}) {
     cancel = c;
     user_.Button("grdLines", kButtonFinder);
-    if (!c) user_.Click("cmdCancel");
+    if (!c) {
+      user_.Call([&] { title = desktop_.top_modal()->Get("Caption").Text(); });
+      user_.Click("cmdCancel");
+    }
     desktop_.DoEvents();
   }
   const Finder& finder = grid_.Column("NAME").finder;
+  EXPECT_EQ(title, "Line name");
+  EXPECT_TRUE(finder.Caption.empty());  // the heading lent, not kept
   EXPECT_EQ(fields, (std::vector<std::string>{"NAME", "NAME"}));
   ASSERT_EQ(finder.rows().size(), 4u);  // the filter's rows: 2 to 5
   EXPECT_EQ(finder.rows().front(), Code(2) + " | Line 2");

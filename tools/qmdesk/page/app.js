@@ -1125,10 +1125,12 @@
   }
 
   // A file dialog's folder: its subfolders and the files its chosen filter
-  // matches ("*.txt;*.csv"); a click puts the entry into the path box.
-  function folderList(dialog, path) {
-    const entries = dialog.entries || [];
-    if (!dialog.folder || entries.length === 0) return [];
+  // matches ("*.txt;*.csv"); a click on a file puts it into the path box, a
+  // click on a folder opens it (its listing comes with the answer; a folder
+  // refused says why in `why`).
+  function folderList(q, path, why) {
+    const dialog = q.dialog;
+    if (!dialog.folder || (dialog.entries || []).length === 0) return [];
     const filters = dialog.filters || [];
     const select = make("select", "qm-file-filter");
     filters.forEach((f, i) => {
@@ -1142,9 +1144,22 @@
     const fill = () => {
       const f = filters[Number(select.value)];
       const match = f ? glob(f.pattern) : null;
-      list.replaceChildren(...entries.filter((x) => x.folder || !match || match.test(x.name)).map((x) => {
+      list.replaceChildren(...(dialog.entries || []).filter((x) => x.folder || !match || match.test(x.name)).map((x) => {
         const li = make("li", x.folder ? "qm-file-folder" : "qm-file", x.name + (x.folder ? "/" : ""));
-        li.addEventListener("click", () => { path.value = dialog.folder + "/" + x.name + (x.folder ? "/" : ""); });
+        li.addEventListener("click", () => {
+          path.value = dialog.folder + "/" + x.name + (x.folder ? "/" : "");
+          if (!x.folder) return;
+          answer({ question: q.number, browse: dialog.folder + "/" + x.name }).then(async (r) => {
+            const body = await r.json().catch(() => ({}));
+            why.textContent = r.status === 200 ? "" : body.error || "";
+            why.hidden = !why.textContent;
+            if (r.status !== 200 || !body.dialog) return;
+            dialog.folder = body.dialog.folder;
+            dialog.entries = body.dialog.entries || [];
+            path.value = dialog.folder + "/";
+            fill();
+          });
+        });
         return li;
       }));
     };
@@ -1230,7 +1245,7 @@
       buttons.append(ok, cancel);
       if (q.dialog.kind === "open" || q.dialog.kind === "save") {
         box.append(path);
-        box.append(...folderList(q.dialog, path));
+        box.append(...folderList(q, path, why));
         box.append(why);
       }
       box.append(buttons);

@@ -33,6 +33,7 @@
 #include "batch_entry_screen.h"
 #include "update_files.h"
 #include "desktop_app.h"
+#include "road_driver.h"
 #include "host/client/client.h"
 #include "host/core/text.h"
 #include "host/db/stored_company_data.h"
@@ -61,240 +62,14 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-constexpr char kChromium[] = "/usr/bin/chromium";
-constexpr char kDriver[] = "/usr/bin/chromedriver";
-// How long a page may take to show what a step waits for. Only a failing wait
-// runs to the end, so it is generous: a two-core CI machine running two
-// browser tests at once has taken over 20 s to open Batch Entry.
-constexpr auto kWait = std::chrono::seconds(60);
-
-// The keys of the page's WebDriver: Tab, Enter, Escape, the arrows.
-constexpr char kTabKey[] = "\xEE\x80\x84";
-constexpr char kEnterKey[] = "\xEE\x80\x87";
-constexpr char kEscapeKey[] = "\xEE\x80\x8C";
-constexpr char kUpKey[] = "\xEE\x80\x93";
-
-int FreePort() {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t n = sizeof a;
-  int port = 0;
-  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0) {
-    port = ntohs(a.sin_port);
-  }
-  ::close(s);
-  return port;
-}
-
-// A WebDriver session on headless chromium with its own empty profile.
-class Browser {
- public:
-  Browser(const std::string& profile) {
-    port_ = FreePort();
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const std::string port = "--port=" + std::to_string(port_);
-      ::freopen("/dev/null", "w", stdout);
-      ::freopen("/dev/null", "w", stderr);
-      ::execl(kDriver, kDriver, port.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    http_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
-    http_->set_read_timeout(60, 0);
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (std::chrono::steady_clock::now() < deadline) {
-      auto r = http_->Get("/status");
-      if (r && r->status == 200) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    const json caps = {
-        {"capabilities",
-         {{"alwaysMatch",
-           {{"goog:chromeOptions",
-             {{"binary", kChromium},
-              {"args",
-               {"--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
-                "--no-first-run", "--disable-background-networking", "--disable-extensions",
-                "--disable-sync", "--disable-component-update", "--window-size=1280,900",
-                "--user-data-dir=" + profile}}}}}}}}};
-    const json r = Call("POST", "/session", caps);
-    session_ = r["value"].value("sessionId", "");
-  }
-  ~Browser() {
-    if (!session_.empty()) Call("DELETE", "/session/" + session_);
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool ok() const { return !session_.empty(); }
-
-  json Call(const std::string& method, const std::string& path, const json& body = json::object()) {
-    httplib::Result r = method == "GET"      ? http_->Get(path)
-                        : method == "DELETE" ? http_->Delete(path)
-                                             : http_->Post(path, body.dump(), "application/json");
-    if (!r) return json{{"value", {{"error", "no answer"}}}};
-    json j = json::parse(r->body, nullptr, false);
-    return j.is_discarded() ? json{{"value", {{"error", r->body}}}} : j;
-  }
-  json Session(const std::string& method, const std::string& path, const json& body = json::object()) {
-    return Call(method, "/session/" + session_ + path, body);
-  }
-
-  void Go(const std::string& url) { Session("POST", "/url", {{"url", url}}); }
-  // What a script run in the page returns.
-  json Script(const std::string& body) {
-    return Session("POST", "/execute/sync", {{"script", body}, {"args", json::array()}})["value"];
-  }
-  // The element the CSS selector finds, waiting for it; empty when none came.
-  std::string Find(const std::string& css) {
-    std::string id;
-    Until([&] {
-      const json r = Session("POST", "/element", {{"using", "css selector"}, {"value", css}});
-      if (!r["value"].is_object() || r["value"].contains("error")) return false;
-      id = r["value"].begin().value().get<std::string>();
-      return true;
-    });
-    return id;
-  }
-  bool Gone(const std::string& css) {
-    return Until([&] {
-      const json r = Session("POST", "/elements", {{"using", "css selector"}, {"value", css}});
-      return r["value"].is_array() && r["value"].empty();
-    });
-  }
-  // Clicks what the selector finds (found afresh: the page redraws).
-  bool Click(const std::string& css) {
-    return Until([&] {
-      const std::string id = Find(css);
-      if (id.empty()) return false;
-      const json r = Session("POST", "/element/" + id + "/click");
-      last_ = r;
-      return r["value"].is_null();
-    });
-  }
-  // Types into what the selector finds once it takes keys (it may still be
-  // on a tab the page has not shown yet).
-  bool Keys(const std::string& css, const std::string& text) {
-    return Until([&] {
-      const std::string id = Find(css);
-      return !id.empty() &&
-             Session("POST", "/element/" + id + "/value", {{"text", text}})["value"].is_null();
-    });
-  }
-  bool Property(const std::string& css, const std::string& name) {
-    const std::string id = Find(css);
-    if (id.empty()) return false;
-    const json v = Session("GET", "/element/" + id + "/property/" + name)["value"];
-    return v.is_boolean() && v.get<bool>();
-  }
-  // The value of the input the selector finds ("" when none came).
-  std::string Value(const std::string& css) {
-    const std::string id = Find(css);
-    if (id.empty()) return {};
-    const json v = Session("GET", "/element/" + id + "/property/value")["value"];
-    return v.is_string() ? v.get<std::string>() : std::string();
-  }
-  std::string Text(const std::string& css) {
-    const std::string id = Find(css);
-    if (id.empty()) return {};
-    const json v = Session("GET", "/element/" + id + "/text")["value"];
-    return v.is_string() ? v.get<std::string>() : std::string();
-  }
-  // A double click on what the selector finds, as the page receives one.
-  bool DoubleClick(const std::string& css) {
-    const json quoted = css;
-    return Until([&] {
-      last_ = Script("const e = document.querySelector(" + quoted.dump() +
-                     "); if (!e) return false;"
-                     " e.dispatchEvent(new MouseEvent('dblclick', {bubbles: true})); return true;");
-      return last_ == true;
-    });
-  }
-  // The last answer of a call that failed, for a test's message.
-  const json& last() const { return last_; }
-  // Waits until the selector's element shows `text`.
-  bool WaitText(const std::string& css, const std::string& text) {
-    return Until([&] { return Text(css) == text; });
-  }
-  bool WaitProperty(const std::string& css, const std::string& name, bool want) {
-    return Until([&] { return Property(css, name) == want; });
-  }
-  void Screenshot(const std::string& name) {
-    const std::string b64 = Session("GET", "/screenshot")["value"].get<std::string>();
-    std::string png(b64.size(), '\0');
-    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(png.data()),
-                                  reinterpret_cast<const unsigned char*>(b64.data()),
-                                  static_cast<int>(b64.size()));
-    if (n <= 0) return;
-    png.resize(static_cast<std::size_t>(n));
-    fs::create_directories(QM_SCREENSHOT_DIR);
-    std::ofstream(fs::path(QM_SCREENSHOT_DIR) / (name + ".png"), std::ios::binary) << png;
-  }
-
- public:
-  bool Until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
- private:
-  int port_ = 0;
-  pid_t pid_ = -1;
-  std::unique_ptr<httplib::Client> http_;
-  std::string session_;
-  json last_;
-};
-
-// qmdesk on its own UI thread, as the program runs it.
-class RunningDesk {
- public:
-  explicit RunningDesk(AppOptions options, std::vector<ScreenEntry> screens = {}) {
-    thread_ = std::thread([this, options, screens] {
-      DesktopApp app(options);
-      std::string error;
-      const bool started = screens.empty() ? app.Start(&error) : app.Start(screens, &error);
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        app_ = started ? &app : nullptr;
-        error_ = error;
-        ready_ = true;
-      }
-      ready_cv_.notify_all();
-      if (started) app.Run();
-      std::lock_guard<std::mutex> lock(mutex_);
-      app_ = nullptr;
-    });
-    std::unique_lock<std::mutex> lock(mutex_);
-    ready_cv_.wait(lock, [this] { return ready_; });
-    if (app_ != nullptr) url_ = app_->Url();
-  }
-  ~RunningDesk() { Stop(); }
-  void Stop() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (app_ != nullptr) app_->RequestStop();
-    }
-    if (thread_.joinable()) thread_.join();
-  }
-  const std::string& url() const { return url_; }
-  const std::string& error() const { return error_; }
-
- private:
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable ready_cv_;
-  bool ready_ = false;
-  DesktopApp* app_ = nullptr;
-  std::string url_, error_;
-};
+using road::Browser;
+using road::kEnter;
+using road::kEscape;
+using road::kTab;
+using road::kUp;
+using road::RunningDesk;
+using road::ScreenButton;
+using DemoDesk = road::DemoCompany;
 
 // A test screen: a grid over the grid test view (host/ui/tests/grid_view)
 // with captions, a flag the space bar toggles, a blank row for new lines
@@ -382,84 +157,11 @@ class GridScreen final : public host::desktop::HostedScreen {
   host::ui::Form* form_ = nullptr;
 };
 
-bool BrowserMissing() {
-  return !fs::exists(kChromium) || !fs::exists(kDriver);
-}
-
-// Skips the test where no browser is installed; fails it in CI, which has one.
-#define QM_SKIP_WITHOUT_BROWSER()                                                            \
-  do {                                                                                       \
-    if (BrowserMissing()) {                                                                  \
-      if (std::getenv("CI") != nullptr) FAIL() << "chromium or chromedriver is missing in CI"; \
-      GTEST_SKIP() << "test skipped because chromium or chromedriver is not installed";                           \
-    }                                                                                        \
-  } while (false)
-
-// A desk on the demo company as scripts/demo makes it: the sample company,
-// then the sample module's `scripts` run on it in order (`made` says how
-// that went); made once per build for each list of scripts, then copied.
-struct DemoDesk {
-  explicit DemoDesk(std::initializer_list<const char*> scripts) {
-    ::unsetenv("QM_COMPANY");
-    ::unsetenv("QM_VIEW_REGISTRY");
-    const std::string company = (dir / "demo.db").string();
-    options.settings.company = company;
-    options.resources = host::testing::ShippedResourcesRoot();
-    std::string name = "demo";
-    for (const char* script : scripts) name += std::string("-") + fs::path(script).stem().string();
-    const std::vector<std::string> list(scripts.begin(), scripts.end());
-    const auto make = [list](const std::string& path, std::string* error) -> host::Status {
-      const std::string qm = host::testing::ShellQuote(QM_PROGRAM);
-      auto run = host::testing::Shell(qm + " company create " + host::testing::ShellQuote(path) +
-                                      " --sample");
-      // From the source folder: the statement script names its file from there.
-      for (std::size_t i = 0; i < list.size() && run.exit == 0; ++i) {
-        run = host::testing::Shell(
-            "cd " + host::testing::ShellQuote(QM_SOURCE_DIR) + " && " + qm + " run " +
-            host::testing::ShellQuote(std::string("modules/sample/") + list[i]) +
-            " --brief --company " + host::testing::ShellQuote(path));
-        if (run.exit != 0) run.output = std::string(list[i]) + ": " + run.output;
-      }
-      if (run.exit == 0) return 0;
-      *error = run.output;
-      return host::status::kHostFailure;
-    };
-    const std::string source = QM_SOURCE_DIR;
-    std::string error;
-    if (host::testing::ProgramTemplated(name, make,
-                                        {QM_PROGRAM, source + "/modules/sample",
-                                         source + "/resources/eft", source + "/resources/statements",
-                                         source + "/screens/batch-entry/tests"})(company, &error) != 0)
-      made = ::testing::AssertionFailure() << error;
-  }
-  host::testing::TempDir dir;
-  host::testing::TempDir profile;
-  AppOptions options;
-  ::testing::AssertionResult made = ::testing::AssertionSuccess();
-};
+#define QM_SKIP_WITHOUT_BROWSER() QM_ROAD_SKIP_WITHOUT_BROWSER()
 
 // Ctrl+A, then the text and Tab: what the field held is replaced.
 bool Replace(Browser& b, const std::string& css, const std::string& text) {
   return b.Keys(css, "\xEE\x80\x89" "a" "\xEE\x80\x80" + text + "\xEE\x80\x84");
-}
-
-// Chooses an item of the drop-down `css` finds (a select, or the select in
-// it) as the user does: once the drop-down is enabled and the item is among
-// its choices (they come with a later snapshot than the drop-down may), by
-// its text, or by its place from 0 when `item` is a number. False when it
-// never came.
-bool Choose(Browser& b, const std::string& css, const json& item) {
-  const json select = css + " select", plain = css;
-  return b.Until([&] {
-    return b.Script("const e = document.querySelector(" + select.dump() +
-                    ") || document.querySelector(" + plain.dump() +
-                    "); if (!e || e.disabled) return false; const item = " + item.dump() +
-                    "; const i = typeof item === 'number' ? item :"
-                    " [...e.options].findIndex((o) => o.value === item);"
-                    " if (i < 0 || i >= e.options.length) return false;"
-                    " e.selectedIndex = i; e.dispatchEvent(new Event('change')); return true;") ==
-           true;
-  });
 }
 
 // The print destination dialog set to File in `folder` (its screenshot
@@ -480,17 +182,12 @@ bool PrintToFolder(Browser& b, const fs::path& folder, const char* screenshot = 
 // the screenshots when given.
 void ExpectPrinted(const fs::path& folder, const std::vector<const char*>& shown,
                    const char* picture = nullptr) {
-  std::string file;
-  for (const auto& e : fs::directory_iterator(folder)) file = e.path().string();
-  ASSERT_FALSE(file.empty());
-  if (picture != nullptr)
-    host::testing::Shell("pdftoppm -png -r 60 -f 1 -l 1 -singlefile " + host::testing::ShellQuote(file) +
-                         " " + host::testing::ShellQuote(std::string(QM_SCREENSHOT_DIR) + "/" + picture));
-  const auto text = host::testing::Shell("pdftotext -layout " + host::testing::ShellQuote(file) + " -");
+  ASSERT_FALSE(fs::is_empty(folder));
+  const std::string text = road::PrintedText(folder, picture != nullptr ? picture : "");
   std::size_t at = 0;
   for (const char* s : shown) {
-    at = text.output.find(s, at);
-    EXPECT_NE(at, std::string::npos) << s << "\n" << text.output;
+    at = text.find(s, at);
+    EXPECT_NE(at, std::string::npos) << s << "\n" << text;
     if (at == std::string::npos) break;
   }
 }
@@ -544,15 +241,6 @@ struct GridDesk : GridViewRegistered {
   AppOptions options;
 };
 
-// The desktop list's button of a screen: the desktop lists the built screens
-// in the order BuiltScreens gives (by task, then program ID).
-std::string ScreenButton(const std::string& program) {
-  const auto built = qmdesk::BuiltScreens(host::services::LanguageLibraries(""));
-  std::size_t at = 0;
-  while (at < built.size() && built[at].program_id != program) ++at;
-  return "[data-form=\"frmDesktop\"] [data-control=\"cmdScreen\"][data-index=\"" +
-         std::to_string(at) + "\"]";
-}
 std::string OptionsButton() { return ScreenButton("QM4100"); }
 
 // A sample company and the desktop's options on it.
@@ -858,7 +546,7 @@ TEST(Browser, TheDefaultBankIsPickedFromTheFinderOnTheDemoCompany) {
     ASSERT_TRUE(b.Until([&] { return b.Script(listing).size() == 1; })) << b.Script(listing);
     EXPECT_EQ(b.Script(listing)[0].get<std::string>().rfind("USBANK", 0), 0u);
     b.Screenshot("qmdesk_demo_finder_narrowed");
-    ASSERT_TRUE(b.Keys(rows + " input.qm-finder-search", kEnterKey));
+    ASSERT_TRUE(b.Keys(rows + " input.qm-finder-search", kEnter));
     EXPECT_TRUE(b.Gone(finder));
     const std::string save = screen + "[data-control=\"APP_Save_Button\"]";
     ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
@@ -901,7 +589,7 @@ TEST(Browser, PairlineOptionsAreSavedAndTheRulesReportOpensFromTheDesktopList) {
     const std::string value =
         "return document.querySelector(" + json(receipt).dump() + ").value;";
     EXPECT_TRUE(b.Until([&] { return b.Script(value) == "No Allocation"; })) << b.Script(value);
-    ASSERT_TRUE(Choose(b, receipt, "Allocate Later"));
+    ASSERT_TRUE(b.Choose(receipt, "Allocate Later"));
     const std::string save = screen + "[data-control=\"APP_Save_Button\"]";
     ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
     b.Screenshot("qmdesk_pairline_options");
@@ -1940,15 +1628,15 @@ TEST(Browser, TheMatchingEditorShowsTheImportedStatement) {
     ASSERT_TRUE(b.Click(lines + " td[data-row=\"1\"][data-col=\"11\"]"));
     ASSERT_TRUE(b.WaitText(candidate, "Refund of overpayment")) << b.Text(candidate);
     ASSERT_TRUE(b.Click(used)) << b.last().dump();
-    // Unmatched: import status 5.
-    ASSERT_TRUE(b.WaitText(status, "5")) << b.Text(status);
+    // Unmatched: the import status in its list's words.
+    ASSERT_TRUE(b.WaitText(status, "Not Matched")) << b.Text(status);
     ASSERT_TRUE(b.Click(lines + " td[data-row=\"2\"][data-col=\"11\"]"));
     ASSERT_TRUE(b.WaitText(candidate, "Office rent")) << b.Text(candidate);
     ASSERT_TRUE(b.Click(lines + " td[data-row=\"1\"][data-col=\"11\"]"));
     ASSERT_TRUE(b.WaitText(candidate, "Refund of overpayment")) << b.Text(candidate);
     b.Screenshot("qmdesk_matching_by_hand_unmatched");
     ASSERT_TRUE(b.Click(used)) << b.last().dump();
-    ASSERT_TRUE(b.WaitText(status, "0")) << b.Text(status);
+    ASSERT_TRUE(b.WaitText(status, "Matched by Reference")) << b.Text(status);
     b.Screenshot("qmdesk_matching_by_hand_matched");
     ASSERT_TRUE(b.Click(editor + "[data-control=\"OptMode\"][data-index=\"1\"] input"));
     const std::string dialog = "[data-form=\"frmDialog\"] ";
@@ -2042,7 +1730,7 @@ TEST(Browser, AStatementIsImportedMatchedAndBatchedInTheEditor) {
     b.Screenshot("qmdesk_matching_editor_imported");
     // No Match: the charge alone, with its rule's defaults; All On, Batch, Yes.
     const std::string options = editor + "[data-control=\"lOptions\"]";
-    ASSERT_TRUE(Choose(b, options, "No Match"));
+    ASSERT_TRUE(b.Choose(options, "No Match"));
     ASSERT_TRUE(b.Gone(lines + " td[data-row=\"2\"]"));
     const std::string charge = b.Text(lines);
     ASSERT_TRUE(b.Click(editor + "[data-control=\"optToggleBtch\"][data-index=\"0\"] input"));
@@ -2945,7 +2633,7 @@ TEST(Browser, TheDetailLinesOfAnEftFormatAreShown) {
   ASSERT_TRUE(b.WaitProperty(delete_button, "disabled", false));
   const std::string types = screen + "[data-control=\"lFieldType\"]";
   ASSERT_FALSE(b.Find(types).empty());
-  ASSERT_TRUE(Choose(b, types, "Detail"));
+  ASSERT_TRUE(b.Choose(types, "Detail"));
   const std::string grid = screen + "[data-control=\"avlcQMYPFMTD_DETAIL\"]";
   EXPECT_TRUE(b.Until([&] { return b.Text(grid).find("35") != std::string::npos; })) << b.Text(grid);
   b.Screenshot("qmdesk_eft_formats_detail");
@@ -3063,7 +2751,7 @@ TEST(Browser, BatchEntryShowsTheJobForms) {
   ASSERT_TRUE(Replace(b, control("fecQMBCTL_BATCHID") + " input", "000001"));
   // The entry type's drop-down: its choices are the types 0, 1, 2 in order.
   const std::string type = control("fecQMBTHD_ENTRYTYPE") + " select";
-  auto choose_type = [&](int index) { return Choose(b, type, index); };
+  auto choose_type = [&](int index) { return b.Choose(type, index); };
   ASSERT_TRUE(choose_type(2));  // a customer's
   ASSERT_TRUE(Replace(b, control("fecQMBTHD_MISCCODE") + " input", "1100"));
   ASSERT_TRUE(type_row(grid, fields, {{"SRCECODE", "RC"}, {"DEBITAMT", "2250.00"}}));
@@ -3158,7 +2846,7 @@ TEST(Browser, BatchEntryAppliesAReceiptToTwoInvoices) {
     ASSERT_TRUE(Replace(b, control("fecQMBCTL_BATCHID") + " input", "000002"));
     // The entry type's drop-down: its third choice (2, a customer's).
     const std::string type = control("fecQMBTHD_ENTRYTYPE") + " select";
-    ASSERT_TRUE(Choose(b, type, 2));
+    ASSERT_TRUE(b.Choose(type, 2));
     ASSERT_TRUE(Replace(b, control("fecQMBTHD_MISCCODE") + " input", "1400"));
     const std::string grid = control("avlcQMBTDT");
     const std::vector<std::string> fields = screens::batch_entry::DetailGridFields();
@@ -3256,7 +2944,7 @@ TEST(Browser, ThePairlineHistoryShowsThePostedImport) {
     ASSERT_TRUE(b.Click(details + "[data-control=\"APP_Close_Button\"]"));
     EXPECT_TRUE(b.Gone(details));
     const std::string options_list = screen + "[data-control=\"lOptions\"]";
-    ASSERT_TRUE(Choose(b, options_list, "Multiple"));
+    ASSERT_TRUE(b.Choose(options_list, "Multiple"));
     // The demo's import has no group: both grids empty.
     EXPECT_TRUE(b.Gone(lines + " td[data-row=\"1\"]"));
     b.Script("document.querySelector('[data-form=\"AccpacQM6207UICtrl\"]').scrollIntoView(); return 1;");
@@ -3297,18 +2985,18 @@ TEST(Browser, AGridIsTypedFromTheKeyboardAsASpreadsheetIs) {
     };
     ASSERT_FALSE(b.Find(cell(3, 1)).empty());
     ASSERT_TRUE(b.Click(grid + " tr.qm-blank-row td[data-col=\"1\"]"));
-    ASSERT_TRUE(b.Keys(grid, std::string("000010") + kTabKey + "Typed line" + kTabKey));
+    ASSERT_TRUE(b.Keys(grid, std::string("000010") + kTab + "Typed line" + kTab));
     ASSERT_FALSE(b.Find(editing(4, 3)).empty()) << b.last().dump();
     EXPECT_TRUE(b.WaitText(cell(4, 1), "000010"));
     EXPECT_TRUE(b.WaitText(cell(4, 2), "Typed line"));
     EXPECT_TRUE(focused_editor());
     b.Screenshot("qmdesk_grid_keyboard_new_line");
     // Enter at the end of the new line saves it and goes on to a new one.
-    ASSERT_TRUE(b.Keys(editing(4, 3), std::string("7") + kEnterKey));
+    ASSERT_TRUE(b.Keys(editing(4, 3), std::string("7") + kEnter));
     ASSERT_FALSE(b.Find(grid + " tr.qm-blank-row td[data-col=\"1\"] input.qm-cell-edit").empty());
     EXPECT_TRUE(b.WaitText(cell(4, 3), "7"));
     EXPECT_TRUE(focused_editor());
-    ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", kEscapeKey));
+    ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", kEscape));
     ASSERT_TRUE(b.Gone(grid + " input.qm-cell-edit"));
     EXPECT_EQ(b.Script("return document.activeElement === document.querySelector('" + grid + "');"),
               true);
@@ -3323,13 +3011,13 @@ TEST(Browser, AGridIsTypedFromTheKeyboardAsASpreadsheetIs) {
     EXPECT_EQ(b.Script("const e = document.querySelector('" + editing(2, 2) +
                        "'); return e.selectionStart === 0 && e.selectionEnd === e.value.length;"),
               true);
-    ASSERT_TRUE(b.Keys(editing(2, 2), std::string("Renamed") + kTabKey));
+    ASSERT_TRUE(b.Keys(editing(2, 2), std::string("Renamed") + kTab));
     ASSERT_FALSE(b.Find(editing(2, 3)).empty());
     EXPECT_TRUE(b.WaitText(cell(2, 2), "Renamed"));
 
     // A flag that is no number: said in the heading's words, the cell left
     // in editing with what was typed; Escape then restores it.
-    ASSERT_TRUE(b.Keys(editing(2, 3), std::string("abc") + kEnterKey));
+    ASSERT_TRUE(b.Keys(editing(2, 3), std::string("abc") + kEnter));
     ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
     const std::string said = b.Text("[data-question=\"errors\"] .qm-errors");
     EXPECT_NE(said.find("Flag: abc is not a whole number"), std::string::npos) << said;
@@ -3338,7 +3026,7 @@ TEST(Browser, AGridIsTypedFromTheKeyboardAsASpreadsheetIs) {
     b.Screenshot("qmdesk_grid_keyboard_refused");
     ASSERT_TRUE(b.Click("[data-question=\"errors\"] [data-answer=\"close\"]"));
     ASSERT_TRUE(b.Until([&] { return b.Value(editing(2, 3)) == "abc"; })) << b.Value(editing(2, 3));
-    ASSERT_TRUE(b.Keys(editing(2, 3), kEscapeKey));
+    ASSERT_TRUE(b.Keys(editing(2, 3), kEscape));
     ASSERT_TRUE(b.Gone(grid + " input.qm-cell-edit"));
     EXPECT_TRUE(b.WaitText(cell(2, 3), "0"));
   }
@@ -3386,7 +3074,7 @@ TEST(Browser, AListItemPickedByClickOrKeysIsTheOneTheScreenReads) {
   ASSERT_FALSE(second.empty());
   ASSERT_TRUE(b.Click(list + " option:nth-child(2)"));
   EXPECT_TRUE(b.WaitProperty(details, "hidden", true));
-  ASSERT_TRUE(b.Keys(list, kUpKey));
+  ASSERT_TRUE(b.Keys(list, kUp));
   EXPECT_TRUE(b.WaitProperty(details, "hidden", false));
   EXPECT_EQ(b.Script("return document.querySelector('" + list + "').selectedIndex;"), 0);
   ASSERT_TRUE(b.Keys(list, second.substr(0, 1)));
@@ -3477,7 +3165,7 @@ TEST(Browser, EveryScreenOpenedAtStartIsServedAndEndsOnSigterm) {
     // it starts, comes with a later snapshot.
     json s;
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + kWait;
+    const auto deadline = Clock::now() + road::kWait;
     Clock::time_point shown_at{};
     do {
       s = desk.Snapshot();
@@ -3522,7 +3210,7 @@ TEST(Browser, CalculateShowsItsFieldsAndAWideWindowOpensInView) {
   ASSERT_TRUE(b.Click(ScreenButton("QM6100")));
   const std::string code = screen + "[data-control=\"fecQMBANK_BANKCODE\"] input";
   ASSERT_FALSE(b.Find(code).empty());
-  ASSERT_TRUE(b.Keys(code, std::string("TDBANK") + kTabKey));
+  ASSERT_TRUE(b.Keys(code, std::string("TDBANK") + kTab));
   ASSERT_FALSE(b.Find(screen + "[data-control=\"avlcQMTRHD\"] td[data-row=\"1\"]").empty());
   ASSERT_TRUE(b.Click(screen + "[data-control=\"QM8_CALC\"]"));
   const std::string calculator = "[data-form=\"frmCalculator\"] ";
@@ -3564,6 +3252,8 @@ TEST(Browser, TheFileDialogTakesATypedPathOutsideTheReportFolder) {
   // The bank's format is a script: the dialog lists scripts first.
   const std::string statement = (fs::path(env.dir.path()) / "march.xml").string();
   std::ofstream(statement) << "<statement/>\n";
+  fs::create_directories(env.dir.path() / "older");
+  std::ofstream(env.dir.path() / "older" / "february.xml") << "<statement/>\n";
   RunningDesk desk(env.options);
   ASSERT_FALSE(desk.url().empty()) << desk.error();
   Browser b(env.profile.path());
@@ -3591,6 +3281,16 @@ TEST(Browser, TheFileDialogTakesATypedPathOutsideTheReportFolder) {
   EXPECT_EQ(b.Value(dialog + "input.qm-text").rfind(env.dir.path().string(), 0), 0u)
       << b.Value(dialog + "input.qm-text");
   EXPECT_TRUE(b.Until([&] { return b.Text(dialog + ".qm-files").find("march.xml") != std::string::npos; }));
+  // A folder clicked opens: its files listed, its path in the box.
+  ASSERT_TRUE(b.Until([&] {
+    return b.Script("const f = [...document.querySelectorAll('[data-question=\"dialog\"] li.qm-file-folder')]"
+                    ".find((l) => l.textContent === 'older/'); if (!f) return false; f.click(); return true;") == true;
+  }));
+  EXPECT_TRUE(b.Until([&] { return b.Text(dialog + ".qm-files").find("february.xml") != std::string::npos; }))
+      << b.Text(dialog + ".qm-files");
+  EXPECT_EQ(b.Text(dialog + ".qm-files").find("march.xml"), std::string::npos);
+  EXPECT_EQ(b.Value(dialog + "input.qm-text"), (env.dir.path() / "older").string() + "/");
+  b.Screenshot("qmdesk_file_dialog_folder_opened");
   // A path it cannot take: why, and the dialog stays.
   ASSERT_TRUE(Replace(b, dialog + "input.qm-text", "/nowhere/march.xml"));
   ASSERT_TRUE(b.Click(dialog + "[data-answer=\"ok\"]"));
@@ -3762,27 +3462,27 @@ TEST(Browser, BatchEntryLinesAreTypedFromTheKeyboard) {
   };
   ASSERT_TRUE(b.Click(grid + " tr.qm-blank-row td[data-col=\"" + std::to_string(col("SRCECODE")) + "\"]"))
       << b.last().dump();
-  ASSERT_TRUE(b.Keys(grid, std::string("RC") + kTabKey));
+  ASSERT_TRUE(b.Keys(grid, std::string("RC") + kTab));
   ASSERT_TRUE(b.Until([&] { return editing() > col("SRCECODE"); })) << editing();
   // Across to the account, then on to the amount.
-  while (editing() != 0 && editing() < col("ACCTID")) ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", kTabKey));
+  while (editing() != 0 && editing() < col("ACCTID")) ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", kTab));
   ASSERT_TRUE(b.Until([&] { return editing() == col("ACCTID"); })) << editing();
-  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", std::string("4000") + kTabKey));
+  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", std::string("4000") + kTab));
   for (int i = 0; i < 8; ++i) {
     if (!b.Until([&] { return editing() > col("ACCTID"); })) b.Screenshot("qmdesk_batch_entry_keyboard_lost");
     const int at = editing();
     ASSERT_NE(at, 0) << "the focus left the grid";
     if (at == col("DEBITAMT")) break;
-    ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", kTabKey));
+    ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", kTab));
     ASSERT_TRUE(b.Until([&] { return editing() != at; }));
   }
   ASSERT_EQ(editing(), col("DEBITAMT"));
-  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", std::string("250") + kEnterKey));
+  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", std::string("250") + kEnter));
   EXPECT_TRUE(b.WaitText(cell(1, "DEBITAMT"), "250.00")) << b.Text(cell(1, "DEBITAMT"));
   EXPECT_TRUE(b.Until([&] { return editing() != 0 && editing() != col("DEBITAMT"); })) << editing();
   EXPECT_EQ(b.Text(cell(1, "ACCTID")).rfind("4000", 0), 0u) << b.Text(cell(1, "ACCTID"));
   b.Screenshot("qmdesk_batch_entry_keyboard_line");
-  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", kEscapeKey));
+  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", kEscape));
   ASSERT_TRUE(b.Gone(grid + " input.qm-cell-edit"));
   EXPECT_TRUE(b.WaitText(cell(1, "DEBITAMT"), "250.00")) << b.Text(cell(1, "DEBITAMT"));
 
@@ -3793,7 +3493,7 @@ TEST(Browser, BatchEntryLinesAreTypedFromTheKeyboard) {
                                             "').classList.contains('qm-cursor');") == true; }));
   if (editing() != col("DEBITAMT")) ASSERT_TRUE(b.Click(cell(1, "DEBITAMT")));
   ASSERT_TRUE(b.Until([&] { return editing() == col("DEBITAMT"); }));
-  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", std::string("0.00250") + kEnterKey));
+  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", std::string("0.00250") + kEnter));
   ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
   const std::string said = b.Text("[data-question=\"errors\"] .qm-errors");
   EXPECT_NE(said.find(": 0.00250 has more than 2 decimals"), std::string::npos) << said;
@@ -3803,7 +3503,7 @@ TEST(Browser, BatchEntryLinesAreTypedFromTheKeyboard) {
   ASSERT_TRUE(b.Click("[data-question=\"errors\"] [data-answer=\"close\"]"));
   EXPECT_TRUE(b.Until([&] { return b.Value(cell(1, "DEBITAMT") + " input.qm-cell-edit") == "0.00250"; }))
       << b.Value(cell(1, "DEBITAMT") + " input.qm-cell-edit");
-  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", kEscapeKey));
+  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", kEscape));
   EXPECT_TRUE(b.WaitText(cell(1, "DEBITAMT"), "250.00"));
 }
 

@@ -1,8 +1,8 @@
-// The road tests' driver: headless chromium over WebDriver (chromedriver)
-// on qmdesk running on its own UI thread, on a company made as scripts/demo
-// makes it; and a Road, which takes a person's actions (a click, a double
-// click, a field typed, a choice in a drop-down) one by one, counts them and
-// keeps a screenshot of the page when one of them fails.
+// The browser and road tests' driver: headless chromium over WebDriver
+// (chromedriver) on qmdesk running on its own UI thread, on a company made as
+// scripts/demo makes it; and a Road, which takes a person's actions (a click,
+// a double click, a field typed, a choice in a drop-down) one by one, counts
+// them and keeps a screenshot of the page when one of them fails.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -46,10 +46,12 @@ inline constexpr char kDriver[] = "/usr/bin/chromedriver";
 // wait runs to the end, and busy CI machines are slow.
 inline constexpr auto kWait = std::chrono::seconds(60);
 
-// WebDriver's keys: Ctrl, Tab, Enter.
+// WebDriver's keys: Ctrl, Tab, Enter, Escape, the up arrow.
 inline constexpr char kCtrl[] = "\xEE\x80\x89";
 inline constexpr char kTab[] = "\xEE\x80\x84";
 inline constexpr char kEnter[] = "\xEE\x80\x87";
+inline constexpr char kEscape[] = "\xEE\x80\x8C";
+inline constexpr char kUp[] = "\xEE\x80\x93";
 
 inline int FreePort() {
   int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -129,6 +131,7 @@ class Browser {
     return Call(method, "/session/" + session_ + path, body);
   }
   void Go(const std::string& url) { Session("POST", "/url", {{"url", url}}); }
+  bool Until(const std::function<bool()>& done) { return road::Until(done); }
   json Script(const std::string& body) {
     return Session("POST", "/execute/sync", {{"script", body}, {"args", json::array()}})["value"];
   }
@@ -155,10 +158,13 @@ class Browser {
       return r["value"].is_array() && r["value"].empty();
     });
   }
+  // Clicks what the selector finds (found afresh: the page redraws).
   bool Click(const std::string& css) {
     return Until([&] {
       const std::string id = FindNow(css);
-      return !id.empty() && Session("POST", "/element/" + id + "/click")["value"].is_null();
+      if (id.empty()) return false;
+      last_ = Session("POST", "/element/" + id + "/click");
+      return last_["value"].is_null();
     });
   }
   // Clicks the shown button captioned `caption` drawn last (on top).
@@ -181,12 +187,14 @@ class Browser {
   bool DoubleClick(const std::string& css) {
     const json quoted = css;
     return Until([&] {
-      return Script("const e = document.querySelector(" + quoted.dump() +
-                    "); if (!e) return false;"
-                    " e.dispatchEvent(new MouseEvent('dblclick', {bubbles: true})); return true;") ==
-             true;
+      last_ = Script("const e = document.querySelector(" + quoted.dump() +
+                     "); if (!e) return false;"
+                     " e.dispatchEvent(new MouseEvent('dblclick', {bubbles: true})); return true;");
+      return last_ == true;
     });
   }
+  // The last answer of a click that failed, for a test's message.
+  const json& last() const { return last_; }
   // The drop-down's item by its text, or by its place from 0 when `item`
   // is a number, once the drop-down is enabled and holds it.
   bool Choose(const std::string& css, const json& item) {
@@ -202,15 +210,18 @@ class Browser {
              true;
     });
   }
+  // The text of the element the selector finds, waited for ("" when none
+  // came).
   std::string Text(const std::string& css) {
-    const std::string id = FindNow(css);
+    const std::string id = Find(css);
     if (id.empty()) return {};
     const json v = Session("GET", "/element/" + id + "/text")["value"];
     return v.is_string() ? v.get<std::string>() : std::string();
   }
-  // The value of the input the selector finds, or of the input inside it
-  // ("" when none).
+  // The value of the input the selector finds, or of the input inside it,
+  // waited for ("" when none came).
   std::string Value(const std::string& css) {
+    if (Find(css).empty()) return {};
     const json quoted = css;
     const json v = Script("const e = document.querySelector(" + quoted.dump() +
                           "); const i = e && (e.matches('input, textarea, select') ? e :"
@@ -219,10 +230,17 @@ class Browser {
     return v.is_string() ? v.get<std::string>() : std::string();
   }
   bool Property(const std::string& css, const std::string& name) {
-    const std::string id = FindNow(css);
+    const std::string id = Find(css);
     if (id.empty()) return false;
     const json v = Session("GET", "/element/" + id + "/property/" + name)["value"];
     return v.is_boolean() && v.get<bool>();
+  }
+  // Waits until the selector's element shows `text`.
+  bool WaitText(const std::string& css, const std::string& text) {
+    return Until([&] { return Text(css) == text; });
+  }
+  bool WaitProperty(const std::string& css, const std::string& name, bool want) {
+    return Until([&] { return Property(css, name) == want; });
   }
   void Screenshot(const std::string& name) {
     const json v = Session("GET", "/screenshot")["value"];
@@ -243,16 +261,18 @@ class Browser {
   pid_t pid_ = -1;
   std::unique_ptr<httplib::Client> http_;
   std::string session_;
+  json last_;
 };
 
-// qmdesk on its own UI thread, as the program runs it.
+// qmdesk on its own UI thread, as the program runs it: with the built
+// screens, or with `screens` when given.
 class RunningDesk {
  public:
-  explicit RunningDesk(AppOptions options) {
-    thread_ = std::thread([this, options] {
+  explicit RunningDesk(AppOptions options, std::vector<ScreenEntry> screens = {}) {
+    thread_ = std::thread([this, options, screens] {
       DesktopApp app(options);
       std::string error;
-      const bool started = app.Start(&error);
+      const bool started = screens.empty() ? app.Start(&error) : app.Start(screens, &error);
       {
         std::lock_guard<std::mutex> lock(mutex_);
         app_ = started ? &app : nullptr;
@@ -309,7 +329,7 @@ struct DemoCompany {
     const std::string company = (dir / "demo.db").string();
     options.settings.company = company;
     options.resources = host::testing::ShippedResourcesRoot();
-    std::string name = "road";
+    std::string name = "demo";
     for (const std::string& script : scripts) name += "-" + fs::path(script).stem().string();
     const auto make = [scripts](const std::string& path, std::string* error) -> host::Status {
       const std::string qm = host::testing::ShellQuote(QM_PROGRAM);
@@ -330,7 +350,9 @@ struct DemoCompany {
     std::string error;
     if (host::testing::ProgramTemplated(name, make,
                                         {QM_PROGRAM, source + "/modules/sample",
-                                         source + "/resources/statements"})(company, &error) != 0)
+                                         source + "/resources/eft", source + "/resources/statements",
+                                         source + "/screens/batch-entry/tests"})(company,
+                                                                                  &error) != 0)
       made = ::testing::AssertionFailure() << error;
   }
   host::testing::TempDir dir;
@@ -436,12 +458,13 @@ inline bool PrintToFolder(Road& road, const fs::path& folder) {
 }
 
 // The one PDF printed into `folder`, read back with pdftotext (its first
-// page kept among the screenshots as `picture`): its text.
+// page kept among the screenshots as `picture` when one is named): its text.
 inline std::string PrintedText(const fs::path& folder, const std::string& picture) {
   std::string file;
   for (const auto& e : fs::directory_iterator(folder)) file = e.path().string();
   if (file.empty()) return {};
-  host::testing::Shell("pdftoppm -png -r 60 -f 1 -l 1 -singlefile " +
+  if (!picture.empty())
+    host::testing::Shell("pdftoppm -png -r 60 -f 1 -l 1 -singlefile " +
                        host::testing::ShellQuote(file) + " " +
                        host::testing::ShellQuote(std::string(QM_SCREENSHOT_DIR) + "/" + picture));
   return host::testing::Shell("pdftotext -layout " + host::testing::ShellQuote(file) + " -").output;

@@ -431,9 +431,10 @@ TEST_F(Server, ABoxWaitsForThePagesAnswerWhichMustBeOneOfItsButtons) {
 }
 
 // The desktop lists the rows of the screen table that have a factory,
-// captioned with their titles (a row without one with its language
-// library's title, none when the library is not there), grouped by task in
-// program-ID order within a group: it keeps no list of its own.
+// captioned with their titles (a row without one, or with one another row
+// shares, with its window's title from its language library; the row's own
+// when the library is not there), grouped by task in program-ID order
+// within a group: it keeps no list of its own.
 TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
   std::vector<std::string> listed, made;
   for (const ScreenEntry& e : BuiltScreens(host::services::LanguageLibraries(""))) {
@@ -463,14 +464,14 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
                         "QM3300 Q/M Transfer to G/L",
                         // Reconciliation
                         "QM3100 Q/M Clear Quillmark Transactions",
-                        "QM3200 Q/M Clear Quillmark Transactions",
+                        "QM3200 Q/M Clear Bank Services Transactions",
                         "QM6100 Q/M Reconcile Quillmark",
                         "QM6500 Q/M Transaction Enquiry",
                         "QM6600 Q/M Transaction Details",
                         // Statement matching
                         "QM6200 Q/M Pairline (c)",
-                        "QM6201 Q/M Pairline(c) Bank Types",
-                        "QM6202 Q/M Pairline(c) Bank Types",
+                        "QM6201 Q/M Pairline Banks",
+                        "QM6202 Q/M Pairline Transaction Codes",
                         "QM6203 Q/M Pairline(c) Defaults",
                         "QM6205 Q/M Pairline(c) Import Template",
                         "QM6207 Q/M Pairline(c) History",
@@ -501,6 +502,11 @@ TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
                         "QM7300 Q/M Print Source Journals",
                         "QM7400 Q/M Print Cashflow",
                         "YP4100 Y/P Print Bank Setup"}));
+  // No two buttons read alike.
+  std::vector<std::string> titles;
+  for (const std::string& entry : listed) titles.push_back(entry.substr(entry.find(' ') + 1));
+  std::sort(titles.begin(), titles.end());
+  EXPECT_EQ(std::adjacent_find(titles.begin(), titles.end()), titles.end());
 }
 
 // A TCP connection to the server that sends what it is given and no more.

@@ -104,6 +104,10 @@ struct GridColumn {
   // the screen's own, e.g. "customSRCEDESC"); its cells are stored empty
   // and show what CellText gives, and it takes no typing.
   bool computed = false;
+  // The field's value list (its numbers' captions), read once when a cell
+  // is first shown: a cell shows the caption of its number.
+  bool list_read = false;
+  std::vector<std::pair<std::int16_t, std::string>> list;
 };
 
 class ViewGrid : public Control, public DataSource::Bound {
