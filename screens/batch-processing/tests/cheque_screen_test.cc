@@ -2,7 +2,7 @@
 // the sample company set up by setup.qms (TDBANK's cheque location MAIN at
 // 1001) with the batch of batch.qms: entry 00001 a receipt of 250.00,
 // 00002 a payment of 75.50. The suite adds a receipt location FRONT, the
-// specifications of both and TDBANK's deposit specification (as the setup
+// report forms of both and TDBANK's deposit slip form (as the setup
 // wizard writes it). The scripted
 // user clicks, types and answers the boxes; printed pages are read back
 // with pdftotext.
