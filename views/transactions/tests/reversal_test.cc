@@ -4,7 +4,6 @@
 // post of a single transaction, of receipts of a deposit and of a range;
 // the refusals that leave everything as it was.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
