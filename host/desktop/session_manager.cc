@@ -144,15 +144,11 @@ Status PreferenceStore::AddProfile(const UiProfile& profile) {
   // and split again: an ID holding one would write to profiles nobody chose.
   if (profile.id.empty() || profile.id.find(',') != std::string::npos)
     return status::kInvalidValue;
-  return Plain(UiProfiles().Add({profile.id, profile.description}));
+  return Plain(UiProfiles().Add(profile));
 }
 
 Status PreferenceStore::Profiles(std::vector<UiProfile>* out) {
-  out->clear();
-  std::vector<db::StoredUiProfile> stored;
-  if (Status s = UiProfiles().List(&stored)) return Plain(s);
-  for (db::StoredUiProfile& p : stored) out->push_back({std::move(p.id), std::move(p.description)});
-  return status::kOk;
+  return Plain(UiProfiles().List(out));
 }
 
 Status PreferenceStore::HiddenControls(std::string_view profile, std::string_view screen_key,

@@ -110,7 +110,8 @@ class ReportCompany {
           bytes.resize(static_cast<std::size_t>(f.size), ' ');
           values.push_back(db::SqlBytes(bytes));
         } else {
-          values.push_back(it == row.end() ? 0 : std::get<std::int64_t>(it->second));
+          values.emplace_back(std::in_place_type<std::int64_t>,
+                              it == row.end() ? 0 : std::get<std::int64_t>(it->second));
         }
       }
       EXPECT_EQ(db::ExecuteSql(*db_, sql, values), 0) << db_->last_error();

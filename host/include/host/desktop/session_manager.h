@@ -134,10 +134,7 @@ class DesktopSignOn {
 };
 
 // A customization profile.
-struct UiProfile {
-  std::string id;
-  std::string description;
-};
+using UiProfile = db::StoredUiProfile;
 
 // User preferences and customization profiles in the company database.
 // Every value is bound as a parameter. Reads answer kNotFound for nothing
