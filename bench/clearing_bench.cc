@@ -34,7 +34,6 @@
 #include "host/testing/temp_dir.h"
 #include "cash_book_setup.h"
 #include "company_sql.h"
-#include "plain_sqlite.h"
 #include "ratio_reporter.h"
 #include "recorded_writes.h"
 
