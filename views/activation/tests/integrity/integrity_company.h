@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <variant>
@@ -176,7 +177,11 @@ class IntegrityCompany {
   // A value as SQL writes it: NULL, a number, 'text' or X'bytes'.
   static std::string Quoted(const host::db::QueryValue& v) {
     if (const auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
-    if (const auto* d = std::get_if<double>(&v)) return std::to_string(*d);
+    if (const auto* d = std::get_if<double>(&v)) {
+      char exact[32];
+      std::snprintf(exact, sizeof exact, "%.17g", *d);
+      return exact;
+    }
     if (const auto* t = std::get_if<std::string>(&v)) {
       std::string quoted = "'";
       for (char c : *t) quoted += c == '\'' ? "''" : std::string(1, c);
