@@ -337,7 +337,8 @@ Status AddDefaultOptionalFields(Instance& in) {
   if (!framework::SlotView(in, kOptionalSetup, &setup_view)) return 0;
   return AddOptionalDefaults(
       values, setup_view, "LOCATION = 0 AND INITFLAG = 1",
-      [&](const std::string& field) { return PutValueKey(in, values, field); }, value_row::kValue);
+      [&](const std::string& field) { return PutValueKey(in, values, field); }, value_row::kValue,
+      in.database, &StateOf(in).optional_setup);
 }
 
 namespace {
