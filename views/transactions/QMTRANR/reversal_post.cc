@@ -189,6 +189,7 @@ Status MarkHeader(Instance& in) {
       .PutText(t, hd::RVSEUSERID, st.user)
       .PutDec(t, hd::ORIGAMOUNT, t.Dec(hd::BANKAMOUNT))
       .Run(SvUpdate, t);
+  if (!c.failed()) st.run.reversed_references[t.I32(hd::UNIQUIFIER)] = t.Raw(hd::REFERENCE);
   return c.status();
 }
 
@@ -435,15 +436,20 @@ Status Link(Instance& in) {
       reversed.push_back({l.I32(dt::REVUNIQ), u, l.Text(dt::RVDETAILNO)});
   }
   for (const Reversed& r : reversed) {
-    // The reversed header by its whole key: its reference is read from one
-    // of its lines (their key 4 leads with the bank and the uniquifier), so
-    // that the lookup does not walk every header of the bank. A transaction
-    // without lines is looked for by bank and uniquifier alone.
+    // The reversed header by its whole key: its reference is the one this
+    // run marked it under, else read from one of its lines (their key 4
+    // leads with the bank and the uniquifier), so that the lookup does not
+    // walk every header of the bank. A transaction without lines is looked
+    // for by bank and uniquifier alone.
     const std::string of_original = bank + " AND UNIQUIFIER = " + std::to_string(r.original);
     std::string by_header = of_original;
-    if (!IsError(SvOrder(lines, 4)) && !IsError(SvBrowse(lines, of_original.c_str(), 1)) &&
-        SvFetch(lines) == 0)
+    if (const auto marked = st.run.reversed_references.find(r.original);
+        marked != st.run.reversed_references.end()) {
+      by_header = LinesFilter(st.bank, marked->second, r.original);
+    } else if (!IsError(SvOrder(lines, 4)) &&
+               !IsError(SvBrowse(lines, of_original.c_str(), 1)) && SvFetch(lines) == 0) {
       by_header = LinesFilter(st.bank, l.Raw(dt::REFERENCE), r.original);
+    }
     SvOrder(lines, 0);
     if (IsError(SvBrowse(headers, by_header.c_str(), 1)) || SvFetch(headers) != 0) {
       SessionTrace(in, "UpdateREVUNIQ - Cannot locate original transaction header in QMTRHD.");
