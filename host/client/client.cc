@@ -138,10 +138,7 @@ Outcome Client::Collect(Status status) const {
     o.messages = posted;
     session_.errors().Clear();
   }
-  if (trace_) {
-    o.trace = trace_->Lines();
-    trace_->Clear();
-  }
+  if (trace_) o.trace = trace_->Take();
   return o;
 }
 

@@ -127,8 +127,13 @@ bool FieldFromText(const FieldShape& f, std::string_view text, std::vector<std::
   bool ok = false;
   switch (f.type) {
     case FieldType::kText: {
-      std::string bytes;
-      if (Utf8ToCp1252(text, &bytes) != 0) return Refuse(error, "not valid UTF-8");
+      // ASCII is its own Windows-1252: most texts go in as they are.
+      std::string converted;
+      std::string_view bytes = text;
+      if (!IsAscii(text)) {
+        if (Utf8ToCp1252(text, &converted) != 0) return Refuse(error, "not valid UTF-8");
+        bytes = converted;
+      }
       if (bytes.size() > v.size())
         return Refuse(error, std::to_string(bytes.size()) + " characters for a field of " +
                                  std::to_string(f.size));
