@@ -122,7 +122,11 @@ bool BytesFromText(const FieldShape& f, std::string_view text, std::uint8_t* p,
 bool FieldFromText(const FieldShape& f, std::string_view text, std::vector<std::uint8_t>* out,
                    std::string* error) {
   if (f.size <= 0 || f.size > 65535) return Refuse(error, "a field of no size");
-  std::vector<std::uint8_t> v(f.size, 0);
+  // Built in a room kept from call to call; *out takes it (and hands its own
+  // room back) only when the text fits, and stays as it was otherwise.
+  thread_local std::vector<std::uint8_t> room;
+  std::vector<std::uint8_t>& v = room;
+  v.assign(static_cast<std::size_t>(f.size), 0);
   FieldBlank(f, v.data());
   bool ok = false;
   switch (f.type) {
@@ -175,7 +179,7 @@ bool FieldFromText(const FieldShape& f, std::string_view text, std::vector<std::
     default:
       return Refuse(error, "a field of unknown type " + std::to_string(static_cast<int>(f.type)));
   }
-  if (ok) *out = std::move(v);
+  if (ok) out->swap(v);
   return ok;
 }
 
