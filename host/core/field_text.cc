@@ -1,10 +1,13 @@
 #include "host/core/field_text.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <span>
 
 #include "host/core/date_time.h"
 #include "host/core/decimal.h"
@@ -122,11 +125,17 @@ bool BytesFromText(const FieldShape& f, std::string_view text, std::uint8_t* p,
 bool FieldFromText(const FieldShape& f, std::string_view text, std::vector<std::uint8_t>* out,
                    std::string* error) {
   if (f.size <= 0 || f.size > 65535) return Refuse(error, "a field of no size");
-  // Built in a room kept from call to call; *out takes it (and hands its own
-  // room back) only when the text fits, and stays as it was otherwise.
-  thread_local std::vector<std::uint8_t> room;
-  std::vector<std::uint8_t>& v = room;
-  v.assign(static_cast<std::size_t>(f.size), 0);
+  // Built on the stack for the sizes records hold (else on the heap), then
+  // copied into *out, whose room a caller may keep from call to call; *out
+  // stays as it was when the text does not fit.
+  std::array<std::uint8_t, 256> small;
+  std::vector<std::uint8_t> large;
+  std::span<std::uint8_t> v(small.data(), static_cast<std::size_t>(f.size));
+  if (v.size() > small.size()) {
+    large.resize(v.size());
+    v = large;
+  }
+  std::fill(v.begin(), v.end(), 0);
   FieldBlank(f, v.data());
   bool ok = false;
   switch (f.type) {
@@ -179,7 +188,7 @@ bool FieldFromText(const FieldShape& f, std::string_view text, std::vector<std::
     default:
       return Refuse(error, "a field of unknown type " + std::to_string(static_cast<int>(f.type)));
   }
-  if (ok) out->swap(v);
+  if (ok) out->assign(v.begin(), v.end());
   return ok;
 }
 
