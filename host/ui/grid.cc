@@ -75,9 +75,49 @@ int ViewGrid::RowCount() const { return Records() + (Get(props::kAllowAdd).Bool(
 
 int ViewGrid::blank_row() const { return Get(props::kAllowAdd).Bool() ? Records() + 1 : 0; }
 
+bool ViewGrid::IsBlankRow(int row) const {
+  // A row read is a record's: the blank row follows them all, and asking
+  // for it does not count the browse while rows read are shown.
+  return row > static_cast<int>(rows_.size()) && row == blank_row();
+}
+
+bool ViewGrid::HasRow(int row) const {
+  return row >= 1 && (row <= static_cast<int>(rows_.size()) || row <= RowCount());
+}
+
+int ViewGrid::KnownRows() const {
+  return counting() ? static_cast<int>(rows_.size()) : RowCount();
+}
+
+void ViewGrid::Count() const {
+  if (!counting()) return;
+  counted_ = true;
+  records_ = 0;
+  if (data_source_ == nullptr || !data_source_->active()) return;
+  // The count is of the browse as it is now; rows read since the refresh
+  // stay as they were read.
+  records_ = data_source_->FilterCount(data_source_->Get(props::kBrowseFilter).Text(),
+                                       data_source_->Get(props::kOrder).Int());
+  // A view whose count is not that of the records it fetches (more read
+  // than counted) has no count to show: its browse is read whole.
+  if (more_ && static_cast<int>(rows_.size()) > records_) LoadTo(INT_MAX);
+}
+
+bool ViewGrid::CountPending() {
+  if (!counting()) return false;
+  Count();
+  Counted();
+  return true;
+}
+
+bool ViewGrid::Computed(std::string_view property_upper, Value* value) const {
+  if (property_upper != "ROWS") return false;
+  if (value != nullptr) *value = RowCount();
+  return true;
+}
+
 void ViewGrid::Counted() {
-  top_ = std::clamp(top_, 1, std::max(1, RowCount()));
-  SetQuietly(props::kRows, RowCount());
+  top_ = std::clamp(top_, 1, std::max(1, KnownRows()));
   SetQuietly(props::kRow, row_);
   SetQuietly(props::kTopRow, top_);
   SetQuietly(props::kCol, col_);
@@ -102,23 +142,20 @@ void ViewGrid::Refresh() {
   }
   // The rows are read without events: they are the grid's view of the
   // browse, not a move the screen asked for. Each keeps its record's
-  // bookmark, so reaching it later is one keyed read. The browse is
-  // counted and its first page read; the rest is read as it is asked for
-  // (LoadTo). A view without keys cannot count, and a key that may repeat
-  // its values gives no place to read on from: such a browse is read whole.
-  // So is one that gives more records than its count (a view whose count
-  // is not that of the records it fetches).
+  // bookmark, so reaching it later is one keyed read. The first page is
+  // read; the rest is read as it is asked for (LoadTo), and the browse is
+  // counted once the count is first needed (RowCount, Rows) or the desktop
+  // is idle after showing the page (CountPending): opening costs the rows
+  // it shows, whatever the browse holds. A view without keys cannot count,
+  // and a key that may repeat its values gives no place to read on from:
+  // such a browse is read whole.
   const std::int32_t order = data_source_->Get(props::kOrder).Int();
-  const int counted =
-      data_source_->KeyCount() > 0 && data_source_->KeyIsUnique(order)
-          ? data_source_->FilterCount(data_source_->Get(props::kBrowseFilter).Text(), order)
-          : -1;
+  const bool paged = data_source_->KeyCount() > 0 && data_source_->KeyIsUnique(order);
   more_ = true;
-  records_ = std::max(counted, 0);
+  counted_ = !paged;
+  records_ = 0;
   try {
-    // The first page alone: opening costs the rows it shows.
-    LoadTo(counted < 0 ? INT_MAX : kMaxSnapshotRows, true, 0);
-    if (more_ && static_cast<int>(rows_.size()) > records_) LoadTo(INT_MAX);
+    LoadTo(paged ? kMaxSnapshotRows : INT_MAX, true, 0);
   } catch (const UiException&) {
     Counted();
     throw;
@@ -187,7 +224,7 @@ void ViewGrid::Changed(std::string_view property_upper) {
 }
 
 const std::string& ViewGrid::FieldText(int row, int col) const {
-  if (row < 1 || row > RowCount() || col < 1 || col > static_cast<int>(columns_.size())) {
+  if (!HasRow(row) || col < 1 || col > static_cast<int>(columns_.size())) {
     Raise(kErrInvalidCall, name());
   }
   static const std::string kBlank;
@@ -216,11 +253,11 @@ std::string ViewGrid::CellText(int row, int col) {
   if (row == typed_row_ && col == typed_col_) return stored;
   GridColumn& column = columns_[col - 1];
   const std::string text =
-      row == blank_row() ? stored : WithDecimals(stored, column.decimals);
+      IsBlankRow(row) ? stored : WithDecimals(stored, column.decimals);
   const std::string shown = Fire(events::kCellText, {row, col, text, column.field}).args[2].Text();
   // A number of the field's value list shows as its caption, unless the
   // screen's handler gave the cell its own text.
-  if (shown != text || text.empty() || row == blank_row() || column.computed) return shown;
+  if (shown != text || text.empty() || IsBlankRow(row) || column.computed) return shown;
   if (!column.list_read && data_source_ != nullptr && data_source_->active()) {
     column.list_read = true;
     try {
@@ -249,10 +286,10 @@ const std::vector<std::vector<std::string>>& ViewGrid::ShownCells() {
   shown_formats_.clear();
   // The rows shown are read first: the browse may have given fewer than it
   // counted, and the rows and top row follow what it gave.
-  const int records = Records();
+  const int known = KnownRows();
   LoadTo(top_ + kMaxSnapshotRows - 1);
-  if (Records() != records) Counted();
-  const int last = std::min(RowCount(), top_ + kMaxSnapshotRows - 1);
+  if (KnownRows() != known) Counted();
+  const int last = std::min(KnownRows(), top_ + kMaxSnapshotRows - 1);
   for (int r = top_; r <= last; ++r) {
     std::vector<std::string>& line = shown_.emplace_back();
     std::vector<CellFormat>& formats = shown_formats_.emplace_back();
@@ -357,7 +394,7 @@ bool ViewGrid::ScrollTo(int top) {
 }
 
 bool ViewGrid::SelectRow(int row) {
-  if (data_source_ == nullptr || row < 1 || row > RowCount()) return false;
+  if (data_source_ == nullptr || !HasRow(row)) return false;
   if (row == row_) return true;
   if (new_row_ != 0 && row != new_row_) {
     // Leaving the new record's row inserts it; the rows are read again, so
@@ -384,7 +421,7 @@ bool ViewGrid::SelectRow(int row) {
     Refresh();
     return false;
   }
-  if (row != new_row_ && row != blank_row()) {
+  if (row != new_row_ && !IsBlankRow(row)) {
     if (!data_source_->GoToBookMark(bookmarks_[row - 1])) {
       // Another user deleted the record: the rows are read again.
       Refresh();

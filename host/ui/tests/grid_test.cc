@@ -920,6 +920,36 @@ TEST_F(LineGrid, OpeningAndScrollingReadTheRowsShown) {
   EXPECT_EQ(grid_.RowCount(), 10000);
 }
 
+// The first page shows before the browse is counted: the snapshot carries
+// the rows read and says more follow; the count comes when the desktop is
+// idle (or when code asks for it) and the snapshot then shows it. A browse
+// read to its end within the first page needs no count.
+TEST_F(LineGrid, TheFirstPageShowsBeforeTheCount) {
+  AddRows(1000);
+  ControlSnapshot first = Shown();
+  EXPECT_TRUE(first.counting);
+  EXPECT_EQ(first.rows, 100);
+  EXPECT_EQ(first.cells.size(), 100u);
+  EXPECT_EQ(first.cells.back().front(), Code(100));
+  desktop_.DoEvents();
+  ControlSnapshot counted = Shown();
+  EXPECT_FALSE(counted.counting);
+  EXPECT_EQ(counted.rows, 1000);
+
+  grid_.Refresh();
+  EXPECT_TRUE(grid_.counting());
+  EXPECT_EQ(grid_.Get(props::kRows).Int(), 1000);
+  EXPECT_FALSE(grid_.counting());
+  grid_.Refresh();
+  EXPECT_EQ(grid_.RowCount(), 1000);
+  EXPECT_FALSE(Shown().counting);
+
+  lines_.Browse("CODE <= " + host::db::FilterQuote(Code(40)), true);
+  grid_.Refresh();
+  EXPECT_FALSE(grid_.counting());
+  EXPECT_EQ(Shown().rows, 40);
+}
+
 // Rows another user adds, changes or removes beyond the rows read show when their
 // page is read; the user's place (top row, current row and its record)
 // and what was typed stay. A browse that gives fewer rows than it counted
