@@ -200,11 +200,18 @@ std::size_t PublishedJson(host::ui::Desktop& desktop) {
   return qmdesk::SnapshotJson(*desktop.snapshot(), qmdesk::Question{}).dump().size();
 }
 
+// The snapshot last published turned into the JSON qmdesk serves; answers
+// its size.
+std::size_t ServedJson(const host::ui::Desktop& desktop) {
+  return qmdesk::SnapshotJson(*desktop.snapshot(), qmdesk::Question{}).dump().size();
+}
+
 // "scroll" inputs to the grid `control` of `form`, 100 rows further at a
-// time from the top until its last page of `rows`, each dispatched and its
-// snapshot served; answers the snapshots served.
+// time from the top until its last page of `rows`, each dispatched (the
+// dispatch publishes its snapshot) and that snapshot served as qmdesk
+// serves it; answers the snapshots served.
 int ScrollToEnd(host::ui::Desktop& desktop, std::int32_t form, const std::string& control,
-                int rows, const std::function<std::size_t()>& served) {
+                int rows) {
   int snapshots = 0;
   for (int top = 1 + kStep; top <= rows; top += kStep) {
     host::ui::Input in;
@@ -214,7 +221,7 @@ int ScrollToEnd(host::ui::Desktop& desktop, std::int32_t form, const std::string
     in.row = top;
     desktop.Post(in);
     desktop.DoEvents();
-    benchmark::DoNotOptimize(served());
+    benchmark::DoNotOptimize(ServedJson(desktop));
     ++snapshots;
   }
   return snapshots;
@@ -236,8 +243,7 @@ void BM_GridScrollToEnd(benchmark::State& state) {
     state.PauseTiming();
     Check(s.grid.ScrollTo(1), "back to the top");
     state.ResumeTiming();
-    snapshots += ScrollToEnd(s.desktop, s.form.window(), "grdLines", kLines,
-                             [&] { return s.Served(); });
+    snapshots += ScrollToEnd(s.desktop, s.form.window(), "grdLines", kLines);
   }
   Check(s.grid.top_row() == kLines - kStep + 1, "scrolled to the end");
   state.counters["snapshots"] =
@@ -302,7 +308,7 @@ std::function<void(benchmark::State&)> GridScroll(int lines) {
     Screen s(LinesCompany(lines));
     s.Load();
     for (auto _ : state) {
-      ScrollToEnd(s.desktop, s.form.window(), "grdLines", lines, [&] { return s.Served(); });
+      ScrollToEnd(s.desktop, s.form.window(), "grdLines", lines);
     }
     Check(s.grid.top_row() == lines - kStep + 1, "scrolled to the end");
   };
@@ -497,8 +503,7 @@ void BM_BatchListScrollToEnd(benchmark::State& state) {
     state.PauseTiming();
     Check(list.ScrollTo(1), "back to the top");
     state.ResumeTiming();
-    ScrollToEnd(s.desktop, s.screen->control().window(), list.name(), kBatches,
-                [&] { return s.Served(); });
+    ScrollToEnd(s.desktop, s.screen->control().window(), list.name(), kBatches);
   }
   Check(list.top_row() == kBatches - kStep + 1, "scrolled to the end");
 }
@@ -681,7 +686,7 @@ void BM_ApplyListScrollToEnd(benchmark::State& state) {
     state.PauseTiming();
     Check(s.list.ScrollTo(1), "back to the top");
     state.ResumeTiming();
-    ScrollToEnd(s.desktop, s.form.window(), "avlcQMBTSD", kDocuments, [&] { return s.Served(); });
+    ScrollToEnd(s.desktop, s.form.window(), "avlcQMBTSD", kDocuments);
   }
   Check(s.list.top_row() == kDocuments - kStep + 1, "scrolled to the end");
 }
@@ -809,8 +814,7 @@ void BM_BatchEntryScrollToEnd(benchmark::State& state) {
     state.PauseTiming();
     Check(s.grid().ScrollTo(1), "back to the top");
     state.ResumeTiming();
-    ScrollToEnd(s.desktop, s.screen->control().window(), "avlcQMBTDT", rows,
-                [&] { return s.Served(); });
+    ScrollToEnd(s.desktop, s.screen->control().window(), "avlcQMBTDT", rows);
   }
   Check(s.grid().top_row() > rows - kStep, "scrolled to the end");
 }

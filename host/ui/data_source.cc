@@ -751,6 +751,10 @@ bool DataSource::RevisionUnposted(std::int32_t level) {
 
 DSField& DataSource::Field(std::string_view name_or_number) {
   RequireActive("Fields");
+  // Asked for every cell a grid reads: a name already in upper case is
+  // found without a copy.
+  if (auto it = field_words_.find(name_or_number); it != field_words_.end())
+    return fields_[it->second];
   const std::string word = Upper(name_or_number);
   if (auto it = field_words_.find(word); it != field_words_.end()) return fields_[it->second];
   client::Field f;
