@@ -65,6 +65,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -257,17 +258,32 @@ class ViewGrid : public Control, public DataSource::Bound {
   // the count (or the rows read, where more were read), and the rows read
   // once the browse has given its last.
   static constexpr int kLoadedAhead = 3 * kMaxSnapshotRows;
+  // A row before the rows read (after a bookmark's page was read, see
+  // GoToBookMark) is read back from the first row's key, `ahead` rows
+  // before it too; further back than kLoadedAhead the rows are read again
+  // from the top.
   void LoadTo(int row, bool keep_current = true, int ahead = kLoadedAhead) const;
+  // Reads back from the first row read to `row`; false when the records
+  // before it ended first.
+  bool ReadBack(int row, bool keep_current) const;
+  // The rows of the page from `top`.
+  void LoadPage(int top) const;
+  // The rows read are rows first_ to LastRead() (none: LastRead() is
+  // first_ - 1).
+  int LastRead() const { return first_ + static_cast<int>(rows_.size()) - 1; }
+  bool IsRead(int row) const { return row >= first_ && row <= LastRead(); }
+  std::vector<std::string>& Line(int row) const { return rows_[row - first_]; }
+  Value& Mark(int row) const { return bookmarks_[row - first_]; }
   int Records() const {
     Count();
-    return more_ ? std::max(records_, static_cast<int>(rows_.size()))
-                 : static_cast<int>(rows_.size());
+    return more_ ? std::max(records_, LastRead()) : LastRead();
   }
 
   DataSource* data_source_ = nullptr;
   std::vector<GridColumn> columns_;
-  mutable std::vector<std::vector<std::string>> rows_;
-  mutable std::vector<Value> bookmarks_;  // each row's record, from its load
+  mutable std::deque<std::vector<std::string>> rows_;
+  mutable std::deque<Value> bookmarks_;  // each row's record, from its load
+  mutable int first_ = 1;  // the row number of rows_.front()
   mutable bool more_ = false;  // the browse may hold records not read yet
   mutable bool counted_ = true;  // records_ holds the browse's count
   mutable int records_ = 0;
