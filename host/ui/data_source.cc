@@ -467,7 +467,12 @@ bool DataSource::GoBottom() {
       record_number_ = o.ok() && !NotFound(o.status) ? kCountedWhenAsked : 0;
       fetch_continues_ = false;
       read_on_level_ = -1;
-      return o;
+      if (!o.ok() || NotFound(o.status)) return o;
+      // The browse forward again, the last record staying current: the
+      // view's next fetch starts at the top, as after a walk to the end.
+      const client::Outcome again = view_.Browse(Get(props::kBrowseFilter).Text(),
+                                                 Get(props::kBrowseAscending).Bool());
+      return again.ok() ? o : again;
     }, true);
   }
   return Run("GoBottom", {}, [&] {

@@ -966,6 +966,10 @@ TEST_F(LineGrid, ARecordFarOnIsReadWithItsPageAlone) {
   ASSERT_TRUE(lines_.GoBottom());
   ASSERT_TRUE(lines_.GoPrev());
   EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(4999));
+  // After the last record a fetch starts at the top, as after a walk.
+  ASSERT_TRUE(lines_.GoBottom());
+  ASSERT_TRUE(lines_.Fetch());
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(1));
 
   loads().clear();
   ASSERT_TRUE(grid_.GoToBookMark(last));
