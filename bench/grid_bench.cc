@@ -200,11 +200,18 @@ std::size_t PublishedJson(host::ui::Desktop& desktop) {
   return qmdesk::SnapshotJson(*desktop.snapshot(), qmdesk::Question{}).dump().size();
 }
 
+// The snapshot last published turned into the JSON qmdesk serves; answers
+// its size.
+std::size_t ServedJson(const host::ui::Desktop& desktop) {
+  return qmdesk::SnapshotJson(*desktop.snapshot(), qmdesk::Question{}).dump().size();
+}
+
 // "scroll" inputs to the grid `control` of `form`, 100 rows further at a
-// time from the top until its last page of `rows`, each dispatched and its
-// snapshot served; answers the snapshots served.
+// time from the top until its last page of `rows`, each dispatched (the
+// dispatch publishes its snapshot) and that snapshot served as qmdesk
+// serves it; answers the snapshots served.
 int ScrollToEnd(host::ui::Desktop& desktop, std::int32_t form, const std::string& control,
-                int rows, const std::function<std::size_t()>& served) {
+                int rows) {
   int snapshots = 0;
   for (int top = 1 + kStep; top <= rows; top += kStep) {
     host::ui::Input in;
@@ -214,7 +221,7 @@ int ScrollToEnd(host::ui::Desktop& desktop, std::int32_t form, const std::string
     in.row = top;
     desktop.Post(in);
     desktop.DoEvents();
-    benchmark::DoNotOptimize(served());
+    benchmark::DoNotOptimize(ServedJson(desktop));
     ++snapshots;
   }
   return snapshots;
@@ -236,8 +243,7 @@ void BM_GridScrollToEnd(benchmark::State& state) {
     state.PauseTiming();
     Check(s.grid.ScrollTo(1), "back to the top");
     state.ResumeTiming();
-    snapshots += ScrollToEnd(s.desktop, s.form.window(), "grdLines", kLines,
-                             [&] { return s.Served(); });
+    snapshots += ScrollToEnd(s.desktop, s.form.window(), "grdLines", kLines);
   }
   Check(s.grid.top_row() == kLines - kStep + 1, "scrolled to the end");
   state.counters["snapshots"] =
@@ -296,13 +302,27 @@ std::function<void(benchmark::State&)> GridOpen(int lines) {
   };
 }
 
+// The opening, then the count the desktop takes when it is idle after
+// showing the first page (the snapshot published again with it).
+std::function<void(benchmark::State&)> GridOpenCounted(int lines) {
+  return [lines](benchmark::State& state) {
+    Screen s(LinesCompany(lines));
+    for (auto _ : state) {
+      benchmark::DoNotOptimize(s.Load());
+      s.desktop.DoEvents();
+      benchmark::DoNotOptimize(ServedJson(s.desktop));
+    }
+    Check(!s.grid.counting() && s.grid.RowCount() == lines, "grid counted");
+  };
+}
+
 // The grid opened, then scrolled from the top to its last page.
 std::function<void(benchmark::State&)> GridScroll(int lines) {
   return [lines](benchmark::State& state) {
     Screen s(LinesCompany(lines));
     s.Load();
     for (auto _ : state) {
-      ScrollToEnd(s.desktop, s.form.window(), "grdLines", lines, [&] { return s.Served(); });
+      ScrollToEnd(s.desktop, s.form.window(), "grdLines", lines);
     }
     Check(s.grid.top_row() == lines - kStep + 1, "scrolled to the end");
   };
@@ -320,6 +340,9 @@ void RegisterSizes(int rounds) {
     const std::string n = std::to_string(lines);
     qm::bench::RegisterRounds("BM_GridOpen/" + n, GridOpen(lines), "BM_LinesFirstPage/" + n,
                               LinesRead(lines, kStep), rounds);
+    qm::bench::RegisterRounds("BM_GridOpenCounted/" + n, GridOpenCounted(lines),
+                              "BM_LinesFirstPage/" + n + "/again", LinesRead(lines, kStep),
+                              rounds);
     qm::bench::RegisterRounds("BM_GridScroll/" + n, GridScroll(lines), "BM_LinesAll/" + n,
                               LinesRead(lines, lines), rounds);
   }
@@ -497,8 +520,7 @@ void BM_BatchListScrollToEnd(benchmark::State& state) {
     state.PauseTiming();
     Check(list.ScrollTo(1), "back to the top");
     state.ResumeTiming();
-    ScrollToEnd(s.desktop, s.screen->control().window(), list.name(), kBatches,
-                [&] { return s.Served(); });
+    ScrollToEnd(s.desktop, s.screen->control().window(), list.name(), kBatches);
   }
   Check(list.top_row() == kBatches - kStep + 1, "scrolled to the end");
 }
@@ -681,7 +703,7 @@ void BM_ApplyListScrollToEnd(benchmark::State& state) {
     state.PauseTiming();
     Check(s.list.ScrollTo(1), "back to the top");
     state.ResumeTiming();
-    ScrollToEnd(s.desktop, s.form.window(), "avlcQMBTSD", kDocuments, [&] { return s.Served(); });
+    ScrollToEnd(s.desktop, s.form.window(), "avlcQMBTSD", kDocuments);
   }
   Check(s.list.top_row() == kDocuments - kStep + 1, "scrolled to the end");
 }
@@ -749,9 +771,9 @@ void BM_ApplyClientAuto(benchmark::State& state) {
 // The Batch Entry screen signed on to the lines company through a desktop
 // host, as qmdesk opens it.
 struct EntryScreen {
-  EntryScreen() {
+  explicit EntryScreen(const std::string& company = Shared().path) {
     host::desktop::DesktopSettings settings;
-    settings.company = Shared().path;
+    settings.company = company;
     settings.user = "ADMIN";
     settings.date = {20260302};
     std::string error;
@@ -809,8 +831,7 @@ void BM_BatchEntryScrollToEnd(benchmark::State& state) {
     state.PauseTiming();
     Check(s.grid().ScrollTo(1), "back to the top");
     state.ResumeTiming();
-    ScrollToEnd(s.desktop, s.screen->control().window(), "avlcQMBTDT", rows,
-                [&] { return s.Served(); });
+    ScrollToEnd(s.desktop, s.screen->control().window(), "avlcQMBTDT", rows);
   }
   Check(s.grid().top_row() > rows - kStep, "scrolled to the end");
 }
@@ -827,6 +848,57 @@ void BM_BatchEntryClientRead(benchmark::State& state) {
   }
   ClientRead(state, Shared().path, "QM0011", kEntryFilter, shown,
              static_cast<int>(state.range(0)));
+}
+
+// Batch Entry's grid on the entry of `lines` lines, in alternated rounds:
+// its opening against the client reading the grid's shown columns of the
+// first page, its scrolling to the end against the client reading them of
+// every line.
+std::vector<std::string> EntryShownColumns() {
+  std::vector<std::string> shown;
+  EntryScreen s;
+  s.Open();
+  for (const std::string& field : s.grid().columns()) {
+    if (s.grid().Column(field).visible) shown.push_back(field);
+  }
+  return shown;
+}
+
+void RegisterEntrySizes(int rounds) {
+  for (int lines : {kLines, kManyLines}) {
+    const std::string n = std::to_string(lines);
+    const auto client = [lines](int wanted) {
+      return [lines, wanted](benchmark::State& state) {
+        ClientRead(state, LinesCompany(lines), "QM0011", kEntryFilter, EntryShownColumns(),
+                   wanted);
+      };
+    };
+    qm::bench::RegisterRounds(
+        "BM_EntryOpen/" + n,
+        [lines](benchmark::State& state) {
+          EntryScreen s(LinesCompany(lines));
+          for (auto _ : state) {
+            s.Open();
+            benchmark::DoNotOptimize(s.Served());
+            state.PauseTiming();
+            s.Close();
+            state.ResumeTiming();
+          }
+        },
+        "BM_EntryFirstPage/" + n, client(kStep), rounds);
+    qm::bench::RegisterRounds(
+        "BM_EntryScroll/" + n,
+        [lines](benchmark::State& state) {
+          EntryScreen s(LinesCompany(lines));
+          s.Open();
+          s.Served();
+          for (auto _ : state) {
+            ScrollToEnd(s.desktop, s.screen->control().window(), "avlcQMBTDT", lines);
+          }
+          Check(s.grid().top_row() > lines - kStep, "scrolled to the end");
+        },
+        "BM_EntryAll/" + n, client(lines), rounds);
+  }
 }
 
 // ---- The matching editor
@@ -988,15 +1060,28 @@ BENCHMARK(BM_EditorClientRead)->Arg(kStep)->Arg(kStatementLines)->Unit(benchmark
 int main(int argc, char** argv) {
   const int rounds = Rounds();
   RegisterSizes(rounds);
+  RegisterEntrySizes(rounds);
   const int status = qm::bench::RunWithRatios(
       argc, argv,
       {{"Grid open 10000 / client first page", "BM_GridOpen/10000", "BM_LinesFirstPage/10000",
         rounds},
        {"Grid open 100000 / client first page", "BM_GridOpen/100000", "BM_LinesFirstPage/100000",
         rounds},
+       {"Grid open and idle count 10000 / client first page", "BM_GridOpenCounted/10000",
+        "BM_LinesFirstPage/10000/again", rounds},
+       {"Grid open and idle count 100000 / client first page", "BM_GridOpenCounted/100000",
+        "BM_LinesFirstPage/100000/again", rounds},
        {"Grid scroll 10000 / client all rows", "BM_GridScroll/10000", "BM_LinesAll/10000", rounds},
        {"Grid scroll 100000 / client all rows", "BM_GridScroll/100000", "BM_LinesAll/100000",
         rounds},
+       {"Batch Entry open 10000 / client first page", "BM_EntryOpen/10000",
+        "BM_EntryFirstPage/10000", rounds},
+       {"Batch Entry open 100000 / client first page", "BM_EntryOpen/100000",
+        "BM_EntryFirstPage/100000", rounds},
+       {"Batch Entry scroll 10000 / client all lines", "BM_EntryScroll/10000",
+        "BM_EntryAll/10000", rounds},
+       {"Batch Entry scroll 100000 / client all lines", "BM_EntryScroll/100000",
+        "BM_EntryAll/100000", rounds},
        {"Page load / client first page", "BM_GridPageLoad", "BM_ClientRead/100"},
        {"Page load / client all rows", "BM_GridPageLoad", "BM_ClientRead/10000"},
        {"Scroll to end / client all rows", "BM_GridScrollToEnd", "BM_ClientRead/10000"},

@@ -228,15 +228,36 @@ void Control::SetHeaderFont(const Font& font) {
 
 Control::~Control() = default;
 
+namespace {
+char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool Control::NoCaseLess::operator()(std::string_view a, std::string_view b) const {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const char x = UpperChar(a[i]), y = UpperChar(b[i]);
+    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+  }
+  return a.size() < b.size();
+}
+
 Value Control::Get(std::string_view property) const {
-  auto it = properties_.find(Upper(property));
+  auto it = properties_.find(property);
   if (it == properties_.end()) Raise(kErrUnknownProperty, name_);
   if (Value computed; Computed(it->first, &computed)) return computed;
   return it->second;
 }
 
 bool Control::Has(std::string_view property) const {
-  return properties_.count(Upper(property)) != 0;
+  return properties_.find(property) != properties_.end();
 }
 
 void Control::Set(std::string_view property, Value value) {
@@ -299,7 +320,7 @@ void Control::On(std::string event, Handler handler) {
 }
 
 bool Control::Handles(std::string_view event) const {
-  return handlers_.count(Upper(event)) != 0;
+  return handlers_.find(event) != handlers_.end();
 }
 
 int Control::Listen(std::string event, Handler listener) {
@@ -313,11 +334,10 @@ void Control::Unlisten(int id) {
 
 Event Control::Fire(std::string_view event, std::vector<Value> args) {
   Event e{std::string(event), std::move(args)};
-  const std::string upper = Upper(event);
   std::vector<Handler> run;
-  if (auto it = handlers_.find(upper); it != handlers_.end()) run.push_back(it->second);
+  if (auto it = handlers_.find(event); it != handlers_.end()) run.push_back(it->second);
   for (const Listener& l : listeners_) {
-    if (l.event == upper) run.push_back(l.handler);
+    if (SameNoCase(l.event, event)) run.push_back(l.handler);
   }
   for (const Handler& handler : run) {
     // A handler's failure stays here: it is its screen's current error.

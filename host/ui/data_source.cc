@@ -138,7 +138,8 @@ bool DataSource::Computed(std::string_view property_upper, Value* value) const {
   if (property_upper == "LASTRETURNCODE") {
     v = last_status_;
   } else if (property_upper == "RECORDNUMBER") {
-    v = record_number_;
+    if (value == nullptr) return true;  // only asked whether it is computed
+    v = RecordNumber();
   } else if (property_upper == "RECORDBOOKMARK") {
     if (value == nullptr) return true;  // only asked whether it is computed
     // Reading the key's fields changes nothing a screen reads back.
@@ -437,7 +438,43 @@ bool DataSource::FetchLock() {
 
 bool DataSource::GoTop() { return Run("GoTop", {}, [&] { return Walk(1); }, true); }
 
+std::int32_t DataSource::RecordNumber() const {
+  // Counting changes nothing a screen reads back.
+  return const_cast<DataSource*>(this)->KnownNumber();
+}
+
+std::int32_t DataSource::KnownNumber() {
+  if (record_number_ == kCountedWhenAsked) {
+    record_number_ = 0;
+    record_number_ =
+        FilterCount(Get(props::kBrowseFilter).Text(), Get(props::kOrder).Int());
+  }
+  return record_number_;
+}
+
 bool DataSource::GoBottom() {
+  // Under a key whose values are unique the last record is the first of
+  // the browse the other way: one fetch, its number counted when asked.
+  // Another key (its equal values in no order the other way gives back)
+  // and a view without keys walk to the end.
+  const std::int32_t order = Get(props::kOrder).Int();
+  if (KeyCount() > 0 && KeyIsUnique(order)) {
+    return Run("GoBottom", {}, [&] {
+      client::Outcome o = view_.Browse(Get(props::kBrowseFilter).Text(),
+                                       !Get(props::kBrowseAscending).Bool());
+      if (!o.ok()) return o;
+      o = view_.Run(QM_OP_FETCH);
+      record_number_ = o.ok() && !NotFound(o.status) ? kCountedWhenAsked : 0;
+      fetch_continues_ = false;
+      read_on_level_ = -1;
+      if (!o.ok() || NotFound(o.status)) return o;
+      // The browse forward again, the last record staying current: the
+      // view's next fetch starts at the top, as after a walk to the end.
+      const client::Outcome again = view_.Browse(Get(props::kBrowseFilter).Text(),
+                                                 Get(props::kBrowseAscending).Bool());
+      return again.ok() ? o : again;
+    }, true);
+  }
   return Run("GoBottom", {}, [&] {
     client::Outcome o = Walk(INT32_MAX);
     if (!NotFound(o.status) || record_number_ == 0) return o;
@@ -466,12 +503,12 @@ bool DataSource::GoNext() {
     else fetch_continues_ = false;
     return moved;
   }
-  const std::int32_t to = record_number_ + 1;
+  const std::int32_t to = KnownNumber() + 1;
   return Run("GoNext", {}, [&] { return Walk(to); }, true);
 }
 
 bool DataSource::GoPrev() {
-  if (record_number_ <= 1) return false;
+  if (KnownNumber() <= 1) return false;
   const std::int32_t to = record_number_ - 1;
   return Run("GoPrev", {}, [&] { return Walk(to); }, true);
 }
@@ -610,7 +647,8 @@ int DataSource::FirstFreeSegment() {
   return std::min(fixed, static_cast<int>(KeyFields().size()) - 1);
 }
 
-client::Outcome DataSource::SeekPast(const std::vector<std::string>& values, int level) {
+client::Outcome DataSource::SeekPast(const std::vector<std::string>& values, int level,
+                                     bool backward) {
   // The records after a key are, in key order, those that share its
   // segments up to the last and follow it there, then those that share
   // one segment fewer and follow it in the segment after, and so on up to
@@ -620,7 +658,7 @@ client::Outcome DataSource::SeekPast(const std::vector<std::string>& values, int
   // when it ends (read_on_level_).
   const std::vector<std::string> keys = KeyFields();
   const std::string browse = Get(props::kBrowseFilter).Text();
-  const bool ascending = Get(props::kBrowseAscending).Bool();
+  const bool ascending = Get(props::kBrowseAscending).Bool() != backward;
   const int first = FirstFreeSegment();
   client::Outcome o;
   for (int at = level; at >= first; --at) {
@@ -657,6 +695,40 @@ bool DataSource::GoPastBookMark(const Value& pBookMark, std::int32_t number) {
   fetch_continues_ = found;
   if (!found) read_on_level_ = -1;
   return found;
+}
+
+int DataSource::ReadBackFrom(const Value& pBookMark, int wanted,
+                             const std::function<bool()>& each) {
+  RequireActive("ReadBackFrom");
+  std::vector<std::string> values;
+  if (!DecodeOwnBookMark(pBookMark, &values)) {
+    Raise(kErrInvalidCall, name(), "ReadBackFrom: not a bookmark of the current order");
+  }
+  // The levels of GoPastBookMark the other way: the browse ends with a
+  // level, the records before it lie in the levels above, from the record
+  // read last.
+  int read = 0;
+  const int first = FirstFreeSegment();
+  client::Outcome o = Call("ReadBackFrom", [&] {
+    return SeekPast(values, static_cast<int>(values.size()) - 1, true);
+  });
+  while (o.ok() && !NotFound(o.status) && read < wanted) {
+    ++read;
+    if (!each() || read >= wanted) break;
+    o = Call("ReadBackFrom", [&] {
+      client::Outcome next = view_.Run(QM_OP_FETCH);
+      if (NotFound(next.status) && read_on_level_ > first) {
+        std::vector<std::string> at;
+        for (const std::string& f : KeyFields()) at.push_back(FieldValue(f).Text());
+        next = SeekPast(at, read_on_level_ - 1, true);
+      }
+      return next;
+    });
+  }
+  record_number_ = 0;
+  fetch_continues_ = false;
+  read_on_level_ = -1;
+  return read;
 }
 
 std::int32_t DataSource::CountToBookMark(const Value& pBookMark) {
@@ -751,6 +823,10 @@ bool DataSource::RevisionUnposted(std::int32_t level) {
 
 DSField& DataSource::Field(std::string_view name_or_number) {
   RequireActive("Fields");
+  // Asked for every cell a grid reads: a name already in upper case is
+  // found without a copy.
+  if (auto it = field_words_.find(name_or_number); it != field_words_.end())
+    return fields_[it->second];
   const std::string word = Upper(name_or_number);
   if (auto it = field_words_.find(word); it != field_words_.end()) return fields_[it->second];
   client::Field f;

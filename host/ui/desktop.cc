@@ -90,6 +90,12 @@ bool Desktop::TakeOne(bool wait, std::int64_t wait_ms) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (queue_.empty()) {
       if (!wait) return false;
+      // Idle: what waited for it runs before the wait.
+      lock.unlock();
+      CountGrids();
+      lock.lock();
+    }
+    if (queue_.empty()) {
       auto ready = [this] { return !queue_.empty(); };
       if (wait_ms < 0) {
         ready_.wait(lock, ready);
@@ -123,7 +129,30 @@ int Desktop::WaitEvents(std::int64_t ms) {
 int Desktop::DoEvents() {
   int n = 0;
   while (TakeOne(false)) ++n;
-  return n + FireTimers();
+  n += FireTimers();
+  CountGrids();
+  return n;
+}
+
+void Desktop::CountGrids() {
+  // A grid shows its first page before its browse is counted; the count
+  // comes when nothing else is queued, and the snapshot then shows it.
+  bool counted = false;
+  for (const auto& f : forms_) {
+    if (!f->loaded()) continue;
+    for (Control* c : f->Controls()) {
+      auto* grid = dynamic_cast<ViewGrid*>(c);
+      if (grid == nullptr || !grid->counting()) continue;
+      try {
+        counted = grid->CountPending() || counted;
+      } catch (...) {
+        f->errors().Catch(std::current_exception());
+        unhandled_.push_back(f->errors().current());
+        counted = true;
+      }
+    }
+  }
+  if (counted) Publish();
 }
 
 std::int64_t Desktop::NextTimerDue() const {
@@ -462,7 +491,8 @@ void Desktop::Publish() {
           cs.alignments.push_back(col.alignment);
           cs.buttons.push_back(col.button);
         }
-        cs.rows = grid->RowCount();
+        cs.rows = grid->KnownRows();
+        cs.counting = grid->counting();
         cs.row = grid->current_row();
         cs.top_row = grid->top_row();
         cs.blank_row = grid->blank_row();

@@ -76,9 +76,49 @@ int ViewGrid::RowCount() const { return Records() + (Get(props::kAllowAdd).Bool(
 
 int ViewGrid::blank_row() const { return Get(props::kAllowAdd).Bool() ? Records() + 1 : 0; }
 
+bool ViewGrid::IsBlankRow(int row) const {
+  // A row read is a record's: the blank row follows them all, and asking
+  // for it does not count the browse while rows read are shown.
+  return row > LastRead() && row == blank_row();
+}
+
+bool ViewGrid::HasRow(int row) const {
+  return row >= 1 && (IsRead(row) || row <= RowCount());
+}
+
+int ViewGrid::KnownRows() const {
+  return counting() ? LastRead() : RowCount();
+}
+
+void ViewGrid::Count() const {
+  if (!counting()) return;
+  counted_ = true;
+  records_ = 0;
+  if (data_source_ == nullptr || !data_source_->active()) return;
+  // The count is of the browse as it is now; rows read since the refresh
+  // stay as they were read.
+  records_ = data_source_->FilterCount(data_source_->Get(props::kBrowseFilter).Text(),
+                                       data_source_->Get(props::kOrder).Int());
+  // A view whose count is not that of the records it fetches (more read
+  // than counted) has no count to show: its browse is read whole.
+  if (more_ && LastRead() > records_) LoadTo(INT_MAX);
+}
+
+bool ViewGrid::CountPending() {
+  if (!counting()) return false;
+  Count();
+  Counted();
+  return true;
+}
+
+bool ViewGrid::Computed(std::string_view property_upper, Value* value) const {
+  if (property_upper != "ROWS") return false;
+  if (value != nullptr) *value = RowCount();
+  return true;
+}
+
 void ViewGrid::Counted() {
-  top_ = std::clamp(top_, 1, std::max(1, RowCount()));
-  SetQuietly(props::kRows, RowCount());
+  top_ = std::clamp(top_, 1, std::max(1, KnownRows()));
   SetQuietly(props::kRow, row_);
   SetQuietly(props::kTopRow, top_);
   SetQuietly(props::kCol, col_);
@@ -92,6 +132,7 @@ void ViewGrid::Refresh() {
   refresh_pending_ = false;
   rows_.clear();
   bookmarks_.clear();
+  first_ = 1;
   more_ = false;
   records_ = 0;
   row_ = 0;
@@ -104,23 +145,20 @@ void ViewGrid::Refresh() {
   }
   // The rows are read without events: they are the grid's view of the
   // browse, not a move the screen asked for. Each keeps its record's
-  // bookmark, so reaching it later is one keyed read. The browse is
-  // counted and its first page read; the rest is read as it is asked for
-  // (LoadTo). A view without keys cannot count, and a key that may repeat
-  // its values gives no place to read on from: such a browse is read whole.
-  // So is one that gives more records than its count (a view whose count
-  // is not that of the records it fetches).
+  // bookmark, so reaching it later is one keyed read. The first page is
+  // read; the rest is read as it is asked for (LoadTo), and the browse is
+  // counted once the count is first needed (RowCount, Rows) or the desktop
+  // is idle after showing the page (CountPending): opening costs the rows
+  // it shows, whatever the browse holds. A view without keys cannot count,
+  // and a key that may repeat its values gives no place to read on from:
+  // such a browse is read whole.
   const std::int32_t order = data_source_->Get(props::kOrder).Int();
-  const int counted =
-      data_source_->KeyCount() > 0 && data_source_->KeyIsUnique(order)
-          ? data_source_->FilterCount(data_source_->Get(props::kBrowseFilter).Text(), order)
-          : -1;
+  const bool paged = data_source_->KeyCount() > 0 && data_source_->KeyIsUnique(order);
   more_ = true;
-  records_ = std::max(counted, 0);
+  counted_ = !paged;
+  records_ = 0;
   try {
-    // The first page alone: opening costs the rows it shows.
-    LoadTo(counted < 0 ? INT_MAX : kMaxSnapshotRows, true, 0);
-    if (more_ && static_cast<int>(rows_.size()) > records_) LoadTo(INT_MAX);
+    LoadTo(paged ? kMaxSnapshotRows : INT_MAX, true, 0);
   } catch (const UiException&) {
     Counted();
     throw;
@@ -131,10 +169,27 @@ void ViewGrid::Refresh() {
 void ViewGrid::LoadTo(int row, bool keep_current, int ahead) const {
   // Nothing is read while a new record is being typed: the data source's
   // record is that one (InsertRow reads every row first).
-  if (!more_ || row <= static_cast<int>(rows_.size()) || data_source_ == nullptr ||
-      !data_source_->active() || new_row_ != 0) {
-    return;
+  if (data_source_ == nullptr || !data_source_->active() || new_row_ != 0 || row < 1) return;
+  if (row < first_) {
+    // Rows before those read (read from a bookmark on): a few pages back
+    // are read back from the first row's key (and a cell holding refused
+    // typing keeps its row so); further back, or where the records before
+    // are fewer than their numbers (another user removed some), the rows
+    // are read again from the top.
+    if ((first_ - row <= kLoadedAhead || typed_row_ != 0) &&
+        ReadBack(std::max(1, row - ahead), keep_current)) {
+      return;
+    }
+    if (!more_) {
+      records_ = LastRead();
+      counted_ = true;
+    }
+    rows_.clear();
+    bookmarks_.clear();
+    first_ = 1;
+    more_ = true;
   }
+  if (!more_ || row <= LastRead()) return;
   // On from the last row read, by its key: one seek, wherever the data
   // source stands since (a selected row is a keyed read). The rows read
   // are the browse as it is now, so a record another user added or
@@ -142,26 +197,53 @@ void ViewGrid::LoadTo(int row, bool keep_current, int ahead) const {
   const long long upto = static_cast<long long>(row) + ahead;
   data_source_->SetFireEvents(false);
   try {
-    const int read = static_cast<int>(rows_.size());
-    bool more = read == 0 ? data_source_->GoTop()
-                          : data_source_->GoPastBookMark(bookmarks_.back(), read);
+    const int read = LastRead();
+    bool more = rows_.empty() ? data_source_->GoTop()
+                              : data_source_->GoPastBookMark(bookmarks_.back(), read);
     while (more) {
       std::vector<std::string> line;
       for (const GridColumn& c : columns_) line.push_back(StoredText(c));
       rows_.push_back(std::move(line));
       bookmarks_.push_back(data_source_->RecordBookMark());
-      if (static_cast<long long>(rows_.size()) >= upto) break;
+      if (static_cast<long long>(LastRead()) >= upto) break;
       more = data_source_->GoNext();
     }
     if (!more) more_ = false;
     // The selected row's record stays the data source's current one.
-    if (keep_current && row_ >= 1 && row_ <= read) data_source_->GoToBookMark(bookmarks_[row_ - 1]);
+    if (keep_current && IsRead(row_) && row_ <= read) data_source_->GoToBookMark(Mark(row_));
   } catch (const UiException&) {
     data_source_->SetFireEvents(true);
     more_ = false;
     throw;
   }
   data_source_->SetFireEvents(true);
+}
+
+bool ViewGrid::ReadBack(int row, bool keep_current) const {
+  if (row >= first_) return true;
+  if (rows_.empty()) return false;
+  data_source_->SetFireEvents(false);
+  try {
+    data_source_->ReadBackFrom(bookmarks_.front(), first_ - row, [&] {
+      std::vector<std::string> line;
+      for (const GridColumn& c : columns_) line.push_back(StoredText(c));
+      rows_.push_front(std::move(line));
+      bookmarks_.push_front(data_source_->RecordBookMark());
+      --first_;
+      return first_ > 1;
+    });
+    if (keep_current && IsRead(row_)) data_source_->GoToBookMark(Mark(row_));
+  } catch (const UiException&) {
+    data_source_->SetFireEvents(true);
+    throw;
+  }
+  data_source_->SetFireEvents(true);
+  return first_ <= row;
+}
+
+void ViewGrid::LoadPage(int top) const {
+  LoadTo(top);
+  LoadTo(top + kMaxSnapshotRows - 1);
 }
 
 void ViewGrid::Changed(std::string_view property_upper) {
@@ -189,13 +271,13 @@ void ViewGrid::Changed(std::string_view property_upper) {
 }
 
 const std::string& ViewGrid::FieldText(int row, int col) const {
-  if (row < 1 || row > RowCount() || col < 1 || col > static_cast<int>(columns_.size())) {
+  if (!HasRow(row) || col < 1 || col > static_cast<int>(columns_.size())) {
     Raise(kErrInvalidCall, name());
   }
   static const std::string kBlank;
   LoadTo(row);
-  if (row > static_cast<int>(rows_.size())) return kBlank;
-  return rows_[row - 1][col - 1];
+  if (!IsRead(row)) return kBlank;
+  return Line(row)[col - 1];
 }
 
 namespace {
@@ -218,11 +300,11 @@ std::string ViewGrid::CellText(int row, int col) {
   if (row == typed_row_ && col == typed_col_) return stored;
   GridColumn& column = columns_[col - 1];
   const std::string text =
-      row == blank_row() ? stored : WithDecimals(stored, column.decimals);
+      IsBlankRow(row) ? stored : WithDecimals(stored, column.decimals);
   const std::string shown = Fire(events::kCellText, {row, col, text, column.field}).args[2].Text();
   // A number of the field's value list shows as its caption, unless the
   // screen's handler gave the cell its own text.
-  if (shown != text || text.empty() || row == blank_row() || column.computed) return shown;
+  if (shown != text || text.empty() || IsBlankRow(row) || column.computed) return shown;
   if (!column.list_read && data_source_ != nullptr && data_source_->active()) {
     column.list_read = true;
     try {
@@ -251,10 +333,10 @@ const std::vector<std::vector<std::string>>& ViewGrid::ShownCells() {
   shown_formats_.clear();
   // The rows shown are read first: the browse may have given fewer than it
   // counted, and the rows and top row follow what it gave.
-  const int records = Records();
-  LoadTo(top_ + kMaxSnapshotRows - 1);
-  if (Records() != records) Counted();
-  const int last = std::min(RowCount(), top_ + kMaxSnapshotRows - 1);
+  const int known = KnownRows();
+  LoadPage(top_);
+  if (KnownRows() != known) Counted();
+  const int last = std::min(KnownRows(), top_ + kMaxSnapshotRows - 1);
   for (int r = top_; r <= last; ++r) {
     std::vector<std::string>& line = shown_.emplace_back();
     std::vector<CellFormat>& formats = shown_formats_.emplace_back();
@@ -270,6 +352,7 @@ const std::vector<std::vector<std::string>>& ViewGrid::ShownCells() {
 void ViewGrid::ClearRows() {
   rows_.clear();
   bookmarks_.clear();
+  first_ = 1;
   more_ = false;
   records_ = 0;
   row_ = 0;
@@ -284,21 +367,51 @@ bool ViewGrid::GoToBookMark(const Value& bookmark) {
   // The rows hold their bookmarks: finding one reads nothing; selecting
   // its row is the one keyed read.
   const std::string wanted = bookmark.Text();
-  for (std::size_t i = 0; i < bookmarks_.size(); ++i) {
-    if (!bookmarks_[i].empty() && bookmarks_[i].Text() == wanted) {
-      return SelectRow(static_cast<int>(i) + 1);
+  const auto find = [&] {
+    for (std::size_t i = 0; i < bookmarks_.size(); ++i) {
+      if (!bookmarks_[i].empty() && bookmarks_[i].Text() == wanted) {
+        return first_ + static_cast<int>(i);
+      }
     }
-  }
-  // A record beyond the rows read: its number in the browse is one count,
-  // and the rows are read on to it.
-  if (!more_ || data_source_ == nullptr || !data_source_->active()) return false;
-  const std::size_t read = bookmarks_.size();
+    return 0;
+  };
+  if (const int row = find(); row != 0) return SelectRow(row);
+  // A record beyond the rows read: its number in the browse is one count.
+  // A few pages on, the rows are read on to it; further, the rows read
+  // give way to its page, read back and on from its key, unless a new
+  // row or refused typing is in the grid.
+  if (data_source_ == nullptr || !data_source_->active() || rows_.empty()) return false;
   const int number = data_source_->CountToBookMark(bookmark);
-  if (number <= static_cast<int>(read)) return false;
-  LoadTo(number);
-  for (std::size_t i = read; i < bookmarks_.size(); ++i) {
-    if (bookmarks_[i].Text() == wanted) return SelectRow(static_cast<int>(i) + 1);
+  if (number < 1 || IsRead(number)) return false;
+  if (number > LastRead() && !more_) return false;
+  const bool near = (number > LastRead() && number - LastRead() <= kLoadedAhead) ||
+                    (number < first_ && first_ - number <= kLoadedAhead);
+  if (!near && new_row_ == 0 && typed_row_ == 0) {
+    data_source_->SetFireEvents(false);
+    bool found = false;
+    try {
+      found = data_source_->GoToBookMark(bookmark);
+      if (found) {
+        std::vector<std::string> line;
+        for (const GridColumn& c : columns_) line.push_back(StoredText(c));
+        rows_.assign(1, std::move(line));
+        bookmarks_.assign(1, data_source_->RecordBookMark());
+        first_ = number;
+        more_ = true;
+      }
+    } catch (const UiException&) {
+      data_source_->SetFireEvents(true);
+      throw;
+    }
+    data_source_->SetFireEvents(true);
+    if (!found) return false;
+    row_ = 0;
+    LoadTo(number - kMaxSnapshotRows + 1, false, 0);
+    LoadTo(number + 1, false, kMaxSnapshotRows - 1);
+  } else {
+    LoadTo(number);
   }
+  if (const int row = find(); row != 0) return SelectRow(row);
   return false;
 }
 
@@ -354,14 +467,14 @@ void ViewGrid::KeepInView(int row) {
 bool ViewGrid::ScrollTo(int top) {
   if (top < 1 || top > RowCount()) return false;
   // The page is read now, so the rows counted are the rows there are.
-  LoadTo(top + kMaxSnapshotRows - 1);
+  LoadPage(top);
   top_ = top;
   Counted();
   return true;
 }
 
 bool ViewGrid::SelectRow(int row) {
-  if (data_source_ == nullptr || row < 1 || row > RowCount()) return false;
+  if (data_source_ == nullptr || !HasRow(row)) return false;
   if (row == row_) return true;
   if (new_row_ != 0 && row != new_row_) {
     // Leaving the new record's row inserts it; the rows are read again, so
@@ -383,13 +496,13 @@ bool ViewGrid::SelectRow(int row) {
   }
   // The row's record is read next: the current one need not be read again.
   LoadTo(row, false);
-  if (row > static_cast<int>(rows_.size()) && row != blank_row() && row != new_row_) {
+  if (!IsRead(row) && row != blank_row() && row != new_row_) {
     // The browse gave fewer records than it counted: the rows are read again.
     Refresh();
     return false;
   }
-  if (row != new_row_ && row != blank_row()) {
-    if (!data_source_->GoToBookMark(bookmarks_[row - 1])) {
+  if (row != new_row_ && !IsBlankRow(row)) {
+    if (!data_source_->GoToBookMark(Mark(row))) {
       // Another user deleted the record: the rows are read again.
       Refresh();
       return false;
@@ -403,14 +516,11 @@ bool ViewGrid::SelectRow(int row) {
 }
 
 void ViewGrid::ReadRow(int row) {
-  if (data_source_ == nullptr || !data_source_->active() || row < 1 ||
-      row > static_cast<int>(rows_.size())) {
-    return;
-  }
+  if (data_source_ == nullptr || !data_source_->active() || !IsRead(row)) return;
   std::vector<std::string> fresh;
   for (const GridColumn& c : columns_) fresh.push_back(StoredText(c));
-  rows_[row - 1] = std::move(fresh);
-  bookmarks_[row - 1] = data_source_->RecordBookMark();
+  Line(row) = std::move(fresh);
+  Mark(row) = data_source_->RecordBookMark();
   if (cell_control_.row() == row) cell_control_.Reset();
 }
 
@@ -454,8 +564,8 @@ bool ViewGrid::PutCell(int row, int col, const std::string& text) {
   // A value the field cannot hold is refused here in the screen's words,
   // before the view is asked (which would name the data source and field).
   if (const std::string why = Refuses(col, value); !why.empty()) {
-    if (row <= static_cast<int>(rows_.size())) {
-      rows_[row - 1][col - 1] = value;
+    if (IsRead(row)) {
+      Line(row)[col - 1] = value;
       typed_row_ = row;
       typed_col_ = col;
     }
@@ -469,7 +579,7 @@ bool ViewGrid::PutCell(int row, int col, const std::string& text) {
   } else if (row != new_row_ && !SelectRow(row)) {
     return false;
   }
-  row = std::min(row, static_cast<int>(rows_.size()));
+  row = std::min(row, LastRead());
   bool done = false;
   try {
     done = data_source_->Put(column.field, value, true);
@@ -479,7 +589,7 @@ bool ViewGrid::PutCell(int row, int col, const std::string& text) {
   }
   if (!done) {
     // The cell keeps what was typed, as the field edit control's text does.
-    rows_[row - 1][col - 1] = value;
+    Line(row)[col - 1] = value;
     typed_row_ = row;
     typed_col_ = col;
     Fire(events::kError);
@@ -487,7 +597,7 @@ bool ViewGrid::PutCell(int row, int col, const std::string& text) {
   }
   if (typed_row_ == row && typed_col_ == col) typed_row_ = typed_col_ = 0;
   const std::string stored = data_source_->FieldValue(column.field).Text();
-  rows_[row - 1][col - 1] = stored;
+  Line(row)[col - 1] = stored;
   if (cell_control_.row() == row) cell_control_.Reset();
   if (row != new_row_) {
     try {
@@ -553,7 +663,7 @@ void ViewGrid::InsertRow() {
   data_source_->Init();
   rows_.emplace_back(columns_.size());
   bookmarks_.emplace_back();
-  new_row_ = static_cast<int>(rows_.size());
+  new_row_ = LastRead();
   row_ = new_row_;
   KeepInView(row_);
   Counted();
@@ -561,11 +671,11 @@ void ViewGrid::InsertRow() {
 
 void ViewGrid::DeleteRow(int row) {
   LoadTo(row);
-  if (row < 1 || row > static_cast<int>(rows_.size())) return;
+  if (!IsRead(row)) return;
   if (row == new_row_) {
     // The new record was never inserted: only its row goes.
-    rows_.erase(rows_.begin() + (row - 1));
-    bookmarks_.erase(bookmarks_.begin() + (row - 1));
+    rows_.erase(rows_.begin() + (row - first_));
+    bookmarks_.erase(bookmarks_.begin() + (row - first_));
     new_row_ = 0;
     row_ = 0;
     Counted();
@@ -614,7 +724,7 @@ void ViewGrid::Key(int key_code, int shift) {
   } else if (key == kKeyDelete && row_ != 0 && !Get(props::kReadOnly).Bool()) {
     // A read-only list deletes no record: it is there to be looked at.
     DeleteRow(row_);
-  } else if (key == kKeySpace && row_ >= 1 && row_ <= static_cast<int>(rows_.size()) &&
+  } else if (key == kKeySpace && IsRead(row_) &&
              !field.empty()) {
     // A space no handler swallowed acts as a click on the current cell: a
     // screen toggles its check columns in CellClick once for both.
@@ -676,9 +786,8 @@ void ViewGrid::Cell(CellAction action, int row, int col, std::string_view text) 
       // What a refused value left in the cell gives way to the record's.
       if (edit_row_ == row && edit_col_ == col) edit_row_ = edit_col_ = 0;
       if (typed_row_ == row && typed_col_ == col) typed_row_ = typed_col_ = 0;
-      if (row == row_ && row <= static_cast<int>(rows_.size()) && data_source_ != nullptr &&
-          data_source_->active()) {
-        rows_[row - 1][col - 1] = StoredText(columns_[col - 1]);
+      if (row == row_ && IsRead(row) && data_source_ != nullptr && data_source_->active()) {
+        Line(row)[col - 1] = StoredText(columns_[col - 1]);
       }
       break;
     case CellAction::kButton:

@@ -59,6 +59,8 @@ class LedgerDocumentWalker : public ::qm::framework::BrowseWalker {
   Status SetServerFilter(const host::db::Filter&, const host::db::SqlClause&, int) override {
     return 0;  // the browse text is taken at the start of each walk
   }
+  // The rows come from the ledger view: the partner's table stays empty.
+  bool WalksTable() const override { return false; }
 
   // The filter the ledger view browses with for a walk that fixes `fixed`
   // segments of `key` in *record (exposed for the tests).

@@ -30,6 +30,9 @@ void Choose(ui::Control& list, int index) {
   list.Set(ui::props::kText, list.items()[static_cast<std::size_t>(index)]);
 }
 
+// The transactions' key of bank, reconciled state and date.
+constexpr std::int32_t kUnreconciledByDate = 5;
+
 core::Date FieldDate(ui::DataSource& source, const std::string& field) {
   core::Date d;
   if (core::DateParse(source.FieldValue(field).Text(), &d) != 0) return {};
@@ -69,24 +72,28 @@ void ReconciliationScreen::GetRangeBalances(framework::ProgressForm& gauge, core
 }
 
 bool ReconciliationScreen::OpenOnUnreconciled() {
-  // The first and last dates of the bank's transactions not yet reconciled.
+  // The first and last dates of the bank's transactions not yet reconciled,
+  // and whether one is dated inside the period: in the order of bank,
+  // reconciled state and date, the first record each way and the first of
+  // the period, three seeks whatever the bank holds (a record without a
+  // date comes first and is passed over).
   core::Date first, last;
   bool inside = false;
   try {
     BindSearchSource();
     ui::DataSource& search = ds("dsQMTRHD_Search");
-    search.Set(ui::props::kOrder, 0);
-    search.Browse("BANKCODE = " + host::db::FilterQuote(Trimmed(bank_.bank_code)) +
-                      " AND RECONCILED = 0",
-                  true);
-    if (search.GoTop()) {
-      do {
-        const core::Date d = FieldDate(search, "DATE");
-        if (d.IsEmpty()) continue;
-        if (!(d < bank_.period_start) && !(bank_.period_end < d)) inside = true;
-        if (first.IsEmpty() || d < first) first = d;
-        if (last.IsEmpty() || last < d) last = d;
-      } while (search.GoNext());
+    search.Set(ui::props::kOrder, kUnreconciledByDate);
+    const std::string open = "BANKCODE = " + host::db::FilterQuote(Trimmed(bank_.bank_code)) +
+                             " AND RECONCILED = 0";
+    search.Browse(open, true);
+    for (bool more = search.GoTop(); more && first.IsEmpty(); more = search.GoNext()) {
+      first = FieldDate(search, "DATE");
+    }
+    if (!first.IsEmpty()) {
+      search.Browse(open, false);
+      if (search.GoTop()) last = FieldDate(search, "DATE");
+      search.Browse(open + " AND" + DateRangeFilter(bank_.period_start, bank_.period_end), true);
+      inside = search.GoTop();
     }
   } catch (const ui::UiException&) {
     errors().Clear();

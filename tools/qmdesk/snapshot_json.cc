@@ -138,6 +138,7 @@ json SnapshotJson(const ui::Snapshot& s, const Question& question) {
       j["aligns"] = c.alignments;
       j["row"] = c.row;
       j["rows"] = c.rows;
+      if (c.counting) j["counting"] = true;
       j["toprow"] = c.top_row;
       j["blank"] = c.blank_row;
       if (std::find(c.buttons.begin(), c.buttons.end(), true) != c.buttons.end()) {

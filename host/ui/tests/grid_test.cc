@@ -1023,6 +1023,120 @@ TEST_F(LineGrid, OpeningAndScrollingReadTheRowsShown) {
   EXPECT_EQ(grid_.RowCount(), 10000);
 }
 
+// The first page shows before the browse is counted: the snapshot carries
+// the rows read and says more follow; the count comes when the desktop is
+// idle (or when code asks for it) and the snapshot then shows it. A browse
+// read to its end within the first page needs no count.
+TEST_F(LineGrid, TheFirstPageShowsBeforeTheCount) {
+  AddRows(1000);
+  ControlSnapshot first = Shown();
+  EXPECT_TRUE(first.counting);
+  EXPECT_EQ(first.rows, 100);
+  EXPECT_EQ(first.cells.size(), 100u);
+  EXPECT_EQ(first.cells.back().front(), Code(100));
+  desktop_.DoEvents();
+  ControlSnapshot counted = Shown();
+  EXPECT_FALSE(counted.counting);
+  EXPECT_EQ(counted.rows, 1000);
+
+  grid_.Refresh();
+  EXPECT_TRUE(grid_.counting());
+  EXPECT_EQ(grid_.Get(props::kRows).Int(), 1000);
+  EXPECT_FALSE(grid_.counting());
+  grid_.Refresh();
+  EXPECT_EQ(grid_.RowCount(), 1000);
+  EXPECT_FALSE(Shown().counting);
+
+  lines_.Browse("CODE <= " + host::db::FilterQuote(Code(40)), true);
+  grid_.Refresh();
+  EXPECT_FALSE(grid_.counting());
+  EXPECT_EQ(Shown().rows, 40);
+}
+
+// A list that opens on a record far on (its last, as a list of batches
+// opens on the newest): GoBottom is one fetch the other way, and selecting
+// the record reads its page back and on from its key, not every row before
+// it. Scrolling up reads back a few pages at a time, each row once; a row
+// further back than that reads the rows again from the top.
+TEST_F(LineGrid, ARecordFarOnIsReadWithItsPageAlone) {
+  AddRows(5000);
+  loads().clear();
+  ASSERT_TRUE(lines_.GoBottom());
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(5000));
+  EXPECT_LE(loads().size(), 2u);
+  const Value last = lines_.RecordBookMark();
+  EXPECT_EQ(lines_.RecordNumber(), 5000);
+  ASSERT_TRUE(lines_.GoBottom());
+  ASSERT_TRUE(lines_.GoPrev());
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(4999));
+  // After the last record a fetch starts at the top, as after a walk.
+  ASSERT_TRUE(lines_.GoBottom());
+  ASSERT_TRUE(lines_.Fetch());
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(1));
+
+  loads().clear();
+  ASSERT_TRUE(grid_.GoToBookMark(last));
+  EXPECT_EQ(grid_.current_row(), 5000);
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(5000));
+  EXPECT_LE(loads().size(), 110u);
+  ControlSnapshot shown = Shown();
+  EXPECT_EQ(shown.rows, 5000);
+  EXPECT_EQ(shown.top_row, 4901);
+  EXPECT_EQ(shown.cells.front().front(), Code(4901));
+  EXPECT_EQ(shown.cells.back().front(), Code(5000));
+  for (int top = 4801; top >= 3001; top -= 100) {
+    user_.Scroll("grdLines", top);
+    desktop_.DoEvents();
+    ASSERT_EQ(Shown().cells.front().front(), Code(top));
+    ASSERT_EQ(Shown().cells.back().front(), Code(top + 99));
+  }
+  // Each row read once or twice; the current row's record is read again
+  // after each read back, as the data source stays on it.
+  int most = 0;
+  for (const auto& [code, n] : loads()) {
+    if (code != Code(5000)) most = std::max(most, n);
+  }
+  EXPECT_LE(most, 2);
+  EXPECT_LE(loads().size(), 2400u);
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(5000));
+
+  // A record in the middle, then the top: read again from the top.
+  ASSERT_TRUE(lines_.GoToRecordNumber(2000));
+  ASSERT_TRUE(grid_.GoToBookMark(lines_.RecordBookMark()));
+  EXPECT_EQ(grid_.current_row(), 2000);
+  EXPECT_EQ(grid_.FieldText(2050, 1), Code(2050));
+  EXPECT_EQ(grid_.FieldText(1950, 1), Code(1950));
+  EXPECT_EQ(grid_.FieldText(1, 1), Code(1));
+  EXPECT_EQ(grid_.FieldText(4321, 1), Code(4321));
+  EXPECT_EQ(grid_.RowCount(), 5000);
+
+  // Records removed before the rows read: the page read back shows the
+  // records there are, in order, up to the rows read; reaching the top
+  // reads the rows again from there, numbering the records there are.
+  ASSERT_TRUE(grid_.GoToBookMark(last));
+  host::client::View other;
+  ASSERT_TRUE(session_->client.Open(gridview::kRotoId, &other).ok());
+  for (int gone : {4850, 4851}) {
+    ASSERT_TRUE(other.Put("CODE", Code(gone)).ok());
+    ASSERT_TRUE(other.Run(QM_OP_READ).ok());
+    ASSERT_TRUE(other.Run(QM_OP_DELETE).ok());
+  }
+  ASSERT_TRUE(grid_.ScrollTo(4801));
+  const std::vector<std::vector<std::string>> page = Shown().cells;
+  ASSERT_EQ(page.size(), 100u);
+  EXPECT_EQ(page.back().front(), Code(4900));
+  for (std::size_t i = 1; i < page.size(); ++i) {
+    EXPECT_LT(page[i - 1].front(), page[i].front());
+    EXPECT_NE(page[i].front(), Code(4850));
+    EXPECT_NE(page[i].front(), Code(4851));
+  }
+  ASSERT_TRUE(grid_.ScrollTo(1));
+  EXPECT_EQ(grid_.FieldText(1, 1), Code(1));
+  EXPECT_EQ(grid_.FieldText(4850, 1), Code(4852));
+  ASSERT_TRUE(grid_.ScrollTo(4901));
+  EXPECT_EQ(grid_.RowCount(), 4998);
+}
+
 // Rows another user adds, changes or removes beyond the rows read show when their
 // page is read; the user's place (top row, current row and its record)
 // and what was typed stay. A browse that gives fewer rows than it counted

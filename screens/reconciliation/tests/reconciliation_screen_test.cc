@@ -539,6 +539,31 @@ TEST_F(Reconciliation, ABankOpensOnTheRangeOfItsUnreconciledEntries) {
     EXPECT_EQ(s->control().Item(label).Get("ToolTipText").Text(), tip) << label;
 }
 
+// The range widens to both ends of what is left to reconcile, reconciled
+// entries beyond them not counted; one unreconciled entry inside the
+// display range keeps it.
+TEST_F(Reconciliation, TheUnreconciledRangeReachesItsFirstAndLastEntries) {
+  {
+    std::string why;
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    ASSERT_TRUE(testing::WriteEntries(*on, {{"CHEQUE", "A1", 1, "2024-04-03", "12.00", 0},
+                                            {"CHEQUE", "A0", 2, "2024-01-10", "5.00", 0},
+                                            {"CHEQUE", "A2", 3, "2024-02-11", "6.00", 0},
+                                            {"CHEQUE", "F1", 4, "2023-12-20", "7.00", 1, "7.00"},
+                                            {"CHEQUE", "F2", 5, "2024-05-20", "8.00", 1, "8.00"},
+                                            {"SAVINGS", "S1", 6, "2023-11-02", "9.00", 0}},
+                                      &why))
+        << why;
+  }
+  auto s = Open();
+  Type(*s, "fecQMBANK_BANKCODE", "CHEQUE");
+  EXPECT_EQ(s->control().Item("lblBF").Get("Caption").Text(), "BF (2024-01-10)");
+  EXPECT_EQ(s->control().Item("lblCF").Get("Caption").Text(), "CF (2024-04-03)");
+  Click(*s, "APP_CloseBank_Button");
+  Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+  EXPECT_EQ(s->control().Item("lblCF").Get("Caption").Text(), "CF (2024-03-31)");
+}
+
 TEST_F(Reconciliation, BalancesAndClosingTheBank) {
   auto s = Open();
   Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");

@@ -473,8 +473,9 @@
     });
     const after = (c.rows || 0) - (top - 1) - cells.length;
     if (after > 0) table.append(spacer(after));
-    if ((c.rows || 0) > cells.length) {
-      table.append(make("caption", "qm-grid-more", cells.length + " of " + c.rows));
+    if ((c.rows || 0) > cells.length || c.counting) {
+      table.append(make("caption", "qm-grid-more",
+                        cells.length + " of " + c.rows + (c.counting ? " or more" : "")));
     }
     const scroll = e.scrollTop;
     e.replaceChildren(table);

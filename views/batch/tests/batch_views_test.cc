@@ -1322,6 +1322,37 @@ TEST(ReceiptAllocation, AttachNumbersTheLineAndRegistersAWorkView) {
   EXPECT_TRUE(views.empty());  // the close took it away
 }
 
+// The allocation view counts the documents it fetches: its partner streams
+// them from the ledger and stores none, so the count walks as the fetch
+// does (a list pages by that count).
+TEST(ReceiptAllocation, CountsTheDocumentsItFetches) {
+  const SetUpCompany company;
+  Lines lines(company);
+  InsertRows(lines, "AR0037",
+             {{"IDCUST=1100", "IDINVC=C-100", "CNTPAYM=1", "IDNATACCT=1100", "TXTTRXTYPE=1",
+               "AMTDUETC=100", "AMTPYMRMTC=100", "DATEINVC=2026-02-01"},
+              {"IDCUST=1100", "IDINVC=C-200", "CNTPAYM=1", "IDNATACCT=1100", "TXTTRXTYPE=1",
+               "AMTDUETC=200", "AMTPYMRMTC=200", "DATEINVC=2026-02-02"},
+              {"IDCUST=1100", "IDINVC=C-300", "CNTPAYM=1", "IDNATACCT=1100", "TXTTRXTYPE=1",
+               "AMTDUETC=300", "AMTPYMRMTC=300", "DATEINVC=2026-02-03"}});
+  Allocation alloc(lines, "QM0047", "2", "1100", "60");
+  host::client::View& w = alloc.w();
+  for (const char* filter : {"IDCUST = \"1100\"", "IDCUST = \"1100\" AND IDINVC >= \"C-200\"",
+                             "IDCUST = \"9999\""}) {
+    std::string text = filter;
+    std::int32_t count = -1;
+    QmRequest r{};
+    r.operation = QM_OP_FILTER_COUNT;
+    r.ptr[0] = text.data();
+    r.ptr[1] = &count;
+    ASSERT_FALSE(host::IsError(w.Send(r).status)) << filter;
+    ASSERT_EQ(w.Browse(filter, true).status, 0) << filter;
+    int fetched = 0;
+    while (w.Run(QM_OP_FETCH).status == 0) ++fetched;
+    EXPECT_EQ(count, fetched) << filter;
+  }
+}
+
 // A receipt line of 60 against the customer's open documents: automatic
 // application applies what the line has left, a put of 0 takes the
 // application back (its sub-detail deleted, its amount out of the running

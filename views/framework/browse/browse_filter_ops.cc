@@ -77,9 +77,12 @@ Status OpFilterCount(Call& c) {
   in.browse.restart = true;
   std::int64_t n = 0;
   Status s = 0;
-  // Pending records are not in the table: the count then walks the records
-  // a fetch would see.
-  if (b.filter.StoredOnly() && !RevisionsPending(in, 1) && !RevisionsPending(in, 2)) {
+  // Pending records are not in the table, and a walker that streams its
+  // records from elsewhere has none there: the count then walks the
+  // records a fetch would see.
+  const bool in_table = in.walker == nullptr || in.walker->WalksTable();
+  if (in_table && b.filter.StoredOnly() && !RevisionsPending(in, 1) &&
+      !RevisionsPending(in, 2)) {
     host::db::SqlClause where;
     b.filter.ToSql(&where);
     s = kTranslated;

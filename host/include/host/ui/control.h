@@ -232,8 +232,14 @@ class Control {
   int index_;
   Control* container_;
   std::int32_t window_ = 0;
-  std::map<std::string, Value, std::less<>> properties_;  // upper-case names
-  std::map<std::string, Handler, std::less<>> handlers_;  // upper-case names
+  // Names stored in upper case and found in any case without a copy: a
+  // property or event is looked up for every cell a grid draws.
+  struct NoCaseLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  std::map<std::string, Value, NoCaseLess> properties_;  // upper-case names
+  std::map<std::string, Handler, NoCaseLess> handlers_;  // upper-case names
   struct Listener {
     int id;
     std::string event;  // upper case

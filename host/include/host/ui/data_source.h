@@ -200,7 +200,9 @@ class DataSource : public Control {
   bool GoNext();
   bool GoPrev();
   bool GoToRecordNumber(std::int32_t lRecordNumber);
-  std::int32_t RecordNumber() const { return record_number_; }
+  // The current record's number in the browse (0: not known). After
+  // GoBottom it is counted when first asked for.
+  std::int32_t RecordNumber() const;
   // A bookmark is the current record's key: the current Order and the
   // values of its key fields (as text). Going back to one is one keyed
   // read, wherever the record stands in the browse; a record deleted since
@@ -226,6 +228,13 @@ class DataSource : public Control {
   // bookmark's key: its record number while it is there. One count; the
   // current record stays. -1 for a text that is no bookmark of the Order.
   std::int32_t CountToBookMark(const Value& pBookMark);
+  // Reads back from a bookmark's key: the records before it in the current
+  // browse, the nearest first, each made the current record in turn and
+  // `each` called on it until it answers false or `wanted` were read; one
+  // seek per key segment the browse leaves free at most, as GoPastBookMark.
+  // Answers the records read. Afterwards the record number is not known
+  // and GoNext walks from the top. Raises as GoPastBookMark.
+  int ReadBackFrom(const Value& pBookMark, int wanted, const std::function<bool()>& each);
   void ResetRecordNumbers() { record_number_ = 0; }
   void FilterSelect(const std::string& bstrFilter, bool Ascending, std::int32_t lOrder,
                     std::int32_t origin);
@@ -360,7 +369,11 @@ class DataSource : public Control {
   int FirstFreeSegment();
   // Browses and fetches the first record after the key `values` in the
   // browse's direction, from key segment `level` up (see GoPastBookMark).
-  client::Outcome SeekPast(const std::vector<std::string>& values, int level);
+  // `backward`: the records before the key instead (ReadBackFrom).
+  client::Outcome SeekPast(const std::vector<std::string>& values, int level,
+                           bool backward = false);
+  // The record number, counted where GoBottom left it to be counted.
+  std::int32_t KnownNumber();
   // How many leading segments of the current key the browse filter fixes
   // by equality (0 when it cannot tell): kept per filter and order.
   int FixedKeySegments(const std::string& filter, std::int32_t order);
@@ -383,6 +396,8 @@ class DataSource : public Control {
   std::int32_t next_cookie_ = 1;
   int clones_ = 0;
   std::int32_t last_status_ = 0;
+  // The current record's number; kCountedWhenAsked after GoBottom.
+  static constexpr std::int32_t kCountedWhenAsked = -1;
   std::int32_t record_number_ = 0;
   bool fetch_continues_ = false;  // the view's browse stands after record_number_
   // The key segment the view's browse is bounded on after GoPastBookMark

@@ -119,6 +119,9 @@ struct ControlSnapshot {
   std::vector<int> alignments;
   std::vector<std::vector<std::string>> cells;
   int row = 0, rows = 0, top_row = 0, blank_row = 0;
+  // The grid's browse is not counted yet: `rows` are the rows read so far
+  // and more follow.
+  bool counting = false;
   // The format of each cell carried (as CellFormat answers it), the
   // columns that carry a cell button, and the cell in editing (from 1; 0
   // none) with the number of times editing began, so the page opens its
@@ -308,6 +311,9 @@ class Desktop {
   std::int64_t NextTimerDue() const;
 
   int FireTimers();
+  // Counts the browse of every grid whose count is still to come (after
+  // its first page was shown), publishing again when one counted.
+  void CountGrids();
 
   const core::Clock& clock_;
   const TickClock& ticks_;

@@ -68,6 +68,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,14 @@ class ViewGrid : public Control, public DataSource::Bound {
   int top_row() const { return top_; }
   // The blank row's number; 0 when AllowAdd is off.
   int blank_row() const;
+  // The rows as far as they are known without counting the browse: the
+  // row count once it is counted (or the browse read to its end), else the
+  // rows read so far; counting() says the count is still to come.
+  int KnownRows() const;
+  bool counting() const { return more_ && !counted_; }
+  // Counts the browse when its count is still to come (the desktop asks
+  // when it is idle, after the first page is shown); true when it counted.
+  bool CountPending();
   // The row of the new record being typed; 0 when there is none.
   int new_row() const { return new_row_; }
   // The field values of a row as stored (1-based row, 1-based column); an
@@ -278,9 +287,19 @@ class ViewGrid : public Control, public DataSource::Bound {
 
  protected:
   void Changed(std::string_view property_upper) override;
+  // Rows: the row count (the browse counted when it is first asked for).
+  bool Computed(std::string_view property_upper, Value* value) const override;
 
  private:
   void Counted();
+  // The browse's count, taken once after a refresh.
+  void Count() const;
+  // Whether a row is the blank row; a row read is a record's, so asking
+  // for it counts nothing.
+  bool IsBlankRow(int row) const;
+  // Whether the row is a row of the grid (counting only beyond the rows
+  // read).
+  bool HasRow(int row) const;
   void KeepInView(int row);
   // Puts the cell into editing when it takes typing; false when not.
   bool StartEditing(int row, int col);
@@ -298,7 +317,8 @@ class ViewGrid : public Control, public DataSource::Bound {
   const std::string& Field(int col) const { return columns_[col - 1].field; }
 
   // The records' rows are read from the browse as they are asked for: a
-  // refresh counts the browse and reads the first page; a row further on
+  // refresh reads the first page (the count is taken when first needed,
+  // Count); a row further on
   // reads on from the last row's key to it and `ahead` rows beyond (LoadTo;
   // by default its page and two more),
   // the data source put back on the selected row's record unless
@@ -306,18 +326,35 @@ class ViewGrid : public Control, public DataSource::Bound {
   // the count (or the rows read, where more were read), and the rows read
   // once the browse has given its last.
   static constexpr int kLoadedAhead = 3 * kMaxSnapshotRows;
+  // A row before the rows read (after a bookmark's page was read, see
+  // GoToBookMark) is read back from the first row's key, `ahead` rows
+  // before it too; further back than kLoadedAhead the rows are read again
+  // from the top.
   void LoadTo(int row, bool keep_current = true, int ahead = kLoadedAhead) const;
+  // Reads back from the first row read to `row`; false when the records
+  // before it ended first.
+  bool ReadBack(int row, bool keep_current) const;
+  // The rows of the page from `top`.
+  void LoadPage(int top) const;
+  // The rows read are rows first_ to LastRead() (none: LastRead() is
+  // first_ - 1).
+  int LastRead() const { return first_ + static_cast<int>(rows_.size()) - 1; }
+  bool IsRead(int row) const { return row >= first_ && row <= LastRead(); }
+  std::vector<std::string>& Line(int row) const { return rows_[row - first_]; }
+  Value& Mark(int row) const { return bookmarks_[row - first_]; }
   int Records() const {
-    return more_ ? std::max(records_, static_cast<int>(rows_.size()))
-                 : static_cast<int>(rows_.size());
+    Count();
+    return more_ ? std::max(records_, LastRead()) : LastRead();
   }
 
   DataSource* data_source_ = nullptr;
   std::vector<GridColumn> columns_;
-  mutable std::vector<std::vector<std::string>> rows_;
-  mutable std::vector<Value> bookmarks_;  // each row's record, from its load
+  mutable std::deque<std::vector<std::string>> rows_;
+  mutable std::deque<Value> bookmarks_;  // each row's record, from its load
+  mutable int first_ = 1;  // the row number of rows_.front()
   mutable bool more_ = false;  // the browse may hold records not read yet
-  int records_ = 0;
+  mutable bool counted_ = true;  // records_ holds the browse's count
+  mutable int records_ = 0;
   std::vector<std::vector<std::string>> shown_;  // the cells last drawn
   std::vector<std::vector<CellFormat>> shown_formats_;
   int edit_row_ = 0;

@@ -62,6 +62,10 @@ class BrowseWalker {
   virtual Status Previous(std::uint8_t* record, bool lock) = 0;
   virtual Status SetServerFilter(const host::db::Filter& stored, const host::db::SqlClause& where,
                                  int read_ahead) = 0;
+  // Whether the records walked are the view's table's (a count may then be
+  // the table's count); false for a walker that streams them from
+  // elsewhere, whose records only a walk counts.
+  virtual bool WalksTable() const { return true; }
 };
 
 // The instance's walker: Instance::walker, made over the table cursor the
