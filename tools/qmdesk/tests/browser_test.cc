@@ -367,7 +367,8 @@ TEST(Browser, AGridTakesANewLineTheSpaceBarAndScrollsToTheEnd) {
     };
     ASSERT_FALSE(b.Find(cell(1, 1)).empty());
     EXPECT_EQ(b.Text(grid + " th"), "Code");
-    EXPECT_EQ(b.Text(grid + " .qm-grid-more"), "100 of 151");
+    // The count follows the first page once the desk is idle.
+    EXPECT_TRUE(b.WaitText(grid + " .qm-grid-more", "100 of 151"));
 
     // The space bar on row 2 toggles its flag.
     ASSERT_TRUE(b.Click(cell(2, 2)));
