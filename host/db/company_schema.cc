@@ -1,8 +1,6 @@
 #include "company_schema.h"
 
-#include <sqlite3.h>
-
-#include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace host::db {
@@ -158,31 +156,31 @@ std::span<const std::string_view> SchemaUpgrade(std::uint32_t from) {
   return {};
 }
 
-int UpgradeCompanySchema(sqlite3* handle) {
-  int rc = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return rc;
+engine::Result UpgradeCompanySchema(engine::Connection& c) {
+  engine::Result r = c.BeginWrite();
+  if (r != engine::kOk) return r;
   // Read again inside the transaction: another connection may have done it.
   int version = 0;
-  rc = sqlite3_exec(
-      handle, "PRAGMA user_version",
-      [](void* out, int, char** values, char**) {
-        *static_cast<int*>(out) = values[0] ? std::atoi(values[0]) : 0;
-        return 0;
-      },
-      &version, nullptr);
-  while (rc == SQLITE_OK && version >= 1 && version < static_cast<int>(kCompanySchemaVersion)) {
+  {
+    std::unique_ptr<engine::Statement> st;
+    r = c.Prepare("PRAGMA user_version", &st);
+    if (r == engine::kOk) r = st->Step();
+    if (r == engine::kRow) {
+      version = static_cast<int>(st->Int64(0));
+      r = engine::kOk;
+    }
+  }
+  while (r == engine::kOk && version >= 1 && version < static_cast<int>(kCompanySchemaVersion)) {
     for (std::string_view step : SchemaUpgrade(static_cast<std::uint32_t>(version))) {
-      rc = sqlite3_exec(handle, std::string(step).c_str(), nullptr, nullptr, nullptr);
-      if (rc != SQLITE_OK) break;
+      r = c.Execute(step);
+      if (r != engine::kOk) break;
     }
     ++version;
-    if (rc == SQLITE_OK)
-      rc = sqlite3_exec(handle, ("PRAGMA user_version = " + std::to_string(version)).c_str(),
-                        nullptr, nullptr, nullptr);
+    if (r == engine::kOk) r = c.Execute("PRAGMA user_version = " + std::to_string(version));
   }
-  if (rc == SQLITE_OK) rc = sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
-  return rc;
+  if (r == engine::kOk) r = c.Commit();
+  if (r != engine::kOk) c.Rollback();
+  return r;
 }
 
 }  // namespace host::db

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-struct sqlite3;
+#include "sql_engine.h"
 
 namespace host::db {
 
@@ -25,7 +25,7 @@ std::span<const std::string_view> SchemaUpgrade(std::uint32_t from);
 // Brings the open file of an older layout up to this program's, one layout
 // at a time, in one write transaction: another connection upgrading the
 // same file at once waits, then finds it done. A failed step leaves the
-// file as it was. Answers SQLite's result code.
-int UpgradeCompanySchema(sqlite3* handle);
+// file as it was. Answers the engine's result.
+engine::Result UpgradeCompanySchema(engine::Connection& c);
 
 }  // namespace host::db

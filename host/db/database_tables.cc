@@ -55,14 +55,14 @@ Status Database::CreateTables(std::span<const TableDef> defs) {
   // (names are ASCII letters, digits and _).
   std::set<std::string> taken;
   Status s = RunSql(*this, "SELECT name FROM sqlite_schema", {},
-                    [&](sqlite3_stmt* r) { taken.insert(Lowered(ColumnText(r, 0))); });
+                    [&](engine::Statement& r) { taken.insert(Lowered(ColumnText(r, 0))); });
   if (s != status::kOk) return s;
   // Names the dictionary holds (it compares them without case too): only
   // their layouts are read, to be compared; a name it does not hold has no
   // layout to read.
   std::set<std::string> described;
   s = RunSql(*this, "SELECT name FROM host_tables", {},
-             [&](sqlite3_stmt* r) { described.insert(Lowered(ColumnText(r, 0))); },
+             [&](engine::Statement& r) { described.insert(Lowered(ColumnText(r, 0))); },
              "read the dictionary");
   if (s != status::kOk) return s;
   std::map<std::string, const TableDef*> fresh;  // lowered name -> definition

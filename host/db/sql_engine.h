@@ -43,6 +43,7 @@ enum Result : int {
   kBusy,       // the write lock or a row stayed held past the busy wait
   kRights,     // the role lacks the rights the statement needs
   kLost,       // the connection is gone
+  kDamaged,    // the database is damaged or is no database (SQLite: the file)
   kError,      // anything else (message in ErrorMessage)
 };
 
@@ -78,6 +79,10 @@ class Statement {
   }
   // Rows the last run inserted, changed or deleted.
   virtual std::int64_t Changes() const = 0;
+  // Whether the statement only reads (it may still lock rows it reads).
+  virtual bool ReadOnly() const = 0;
+  // Whether a run is under way (stepped and not yet reset).
+  virtual bool Busy() const = 0;
 };
 
 // The words of the statements that the engines spell differently.
@@ -94,6 +99,7 @@ struct Options {
   std::chrono::milliseconds busy_timeout{30000};
   bool durable = true;  // SQLite: synchronous FULL; PostgreSQL: the server's setting
   bool create = false;  // SQLite: make the file when it is missing
+  bool wal = true;      // SQLite: put the file in WAL journal mode (a company's is in it)
   bool read_only = false;  // reads only (SQLite: the file opened read only)
   // Writes outside BeginWrite take the company's write lock (see above).
   // Off for a connection whose writes must never wait for a writer of the
@@ -113,7 +119,8 @@ class Connection {
 
   virtual CompanyEngine engine() const = 0;
   virtual const Dialect& dialect() const = 0;
-  // Prepares one statement. On failure *out is null and ErrorMessage says why.
+  // Prepares one statement. On failure *out is null and ErrorMessage says
+  // why; text that holds no statement, or more than one, is refused (kError).
   virtual Result Prepare(std::string_view sql, std::unique_ptr<Statement>* out) = 0;
   // Runs statements without parameters (several, separated by ';').
   virtual Result Execute(std::string_view sql) = 0;
@@ -126,6 +133,17 @@ class Connection {
   Result Release(std::string_view name) { return Control("RELEASE SAVEPOINT ", name); }
   Result RollbackTo(std::string_view name) { return Control("ROLLBACK TO SAVEPOINT ", name); }
   virtual bool InTransaction() const = 0;
+  // A read snapshot: the reads until Commit (or Rollback) see the database
+  // as of the first of them, and nothing is written under it.
+  virtual Result BeginRead() = 0;
+  // Whether this connection holds the company's write lock in a transaction.
+  virtual bool WriteHeld() const = 0;
+  // The row id the last insert of this connection gave its row.
+  virtual std::int64_t LastInsertId() const = 0;
+  // The engine's own handle of the connection: the sqlite3 of a SQLite
+  // connection (for the SQLite engine's own set-up: functions, pragmas);
+  // null on PostgreSQL.
+  virtual void* NativeHandle() const { return nullptr; }
 
   // The reason of the last failure, as the engine gave it (no password: the
   // engines never put the connection string in a message).

@@ -205,6 +205,8 @@ class PostgresStatement final : public Statement {
     return {out.data(), out.size()};
   }
   std::int64_t Changes() const override { return changes_; }
+  bool ReadOnly() const override { return kind_ == Kind::kRead; }
+  bool Busy() const override { return result_ != nullptr; }
 
  private:
   static constexpr Oid kNull = 0, kText = 25;
@@ -298,20 +300,37 @@ class PostgresConnection final : public Connection {
       error_ = reason;
       return r;
     }
+    in_transaction_ = write_held_ = true;
+    return kOk;
+  }
+  Result BeginRead() override {
+    if (Lost()) return kLost;
+    if (Result r = Simple("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); r != kOk) return r;
     in_transaction_ = true;
     return kOk;
   }
   Result Commit() override {
     if (Lost()) return kLost;
-    in_transaction_ = false;
+    in_transaction_ = write_held_ = false;
     return CommitChecked();
   }
   Result Rollback() override {
-    in_transaction_ = false;
+    in_transaction_ = write_held_ = false;
     if (Lost()) return kLost;
     return Simple("ROLLBACK");
   }
   bool InTransaction() const override { return in_transaction_ && !Lost(); }
+  bool WriteHeld() const override { return write_held_ && !Lost(); }
+  // The row id the identity column of the last insert drew (its sequence's
+  // value in this session).
+  std::int64_t LastInsertId() const override {
+    PGresult* res = PQexec(conn_, "SELECT lastval()");
+    std::int64_t id = 0;
+    if (res && PQresultStatus(res) == PGRES_TUPLES_OK && PQntuples(res) == 1)
+      id = std::strtoll(PQgetvalue(res, 0, 0), nullptr, 10);
+    PQclear(res);
+    return id;
+  }
   std::string ErrorMessage() const override { return error_; }
 
   Result Control(std::string_view verb, std::string_view name) override {
@@ -415,7 +434,7 @@ class PostgresConnection final : public Connection {
     return r;
   }
   Result LostNow() {
-    in_transaction_ = false;
+    in_transaction_ = write_held_ = false;
     error_ = "the connection to the company database was lost";
     return kLost;
   }
@@ -436,6 +455,7 @@ class PostgresConnection final : public Connection {
   Options options_;
   pid_t opened_by_;
   bool in_transaction_ = false;
+  bool write_held_ = false;  // BeginWrite's transaction, with the write lock
   std::uint64_t statements_ = 0;
   std::string error_;
 };

@@ -24,10 +24,10 @@ Status StoredPreferences::Read(std::string_view user, std::string_view program,
   bool found = false;
   const Status s = RunSql(
       db_,
-      "SELECT value FROM host_user_preferences WHERE user_id = ?1 AND program_id = ?2 AND "
-      "pref_key = ?3",
+      "SELECT value FROM host_user_preferences WHERE user_id = ? AND program_id = ? AND "
+      "pref_key = ?",
       {user, program, key},
-      [&](sqlite3_stmt* st) {
+      [&](engine::Statement& st) {
         *value = std::string(ColumnText(st, 0));
         found = true;
       },
@@ -39,7 +39,7 @@ Status StoredPreferences::Read(std::string_view user, std::string_view program,
 Status StoredPreferences::Write(std::string_view user, std::string_view program,
                                 std::string_view key, std::string_view value) {
   if (Status s = Ready()) return s;
-  return RunSql(db_, "INSERT OR REPLACE INTO host_user_preferences VALUES (?1, ?2, ?3, ?4)",
+  return RunSql(db_, "INSERT OR REPLACE INTO host_user_preferences VALUES (?, ?, ?, ?)",
                 {user, program, key, value}, {}, "preferences");
 }
 
@@ -47,8 +47,8 @@ Status StoredPreferences::Delete(std::string_view user, std::string_view program
                                  std::string_view key) {
   if (Status s = Ready()) return s;
   return RunSql(db_,
-                "DELETE FROM host_user_preferences WHERE user_id = ?1 AND program_id = ?2 AND "
-                "pref_key = ?3",
+                "DELETE FROM host_user_preferences WHERE user_id = ? AND program_id = ? AND "
+                "pref_key = ?",
                 {user, program, key}, {}, "preferences");
 }
 
