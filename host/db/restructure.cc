@@ -72,6 +72,7 @@ Status DefaultLiteral(Database& db, const TableDef& stored, const FieldInsertion
     return db.Refuse(s, "table " + stored.name + ": the default of " + f.name +
                             " is no value the field can hold");
   engine::Statement& r = *stmt.get();
+  const engine::Dialect& dialect = db.connection().dialect();
   if (engine::Result rc = r.Step(); rc != engine::kRow)
     return db.Fail(rc, "restructure " + stored.name);
   switch (r.Type(0)) {
@@ -80,22 +81,23 @@ Status DefaultLiteral(Database& db, const TableDef& stored, const FieldInsertion
       break;
     case engine::ColumnType::kReal: {
       const double v = r.Double(0);
-      char text[40];
-      if (std::isinf(v))
-        std::snprintf(text, sizeof text, "%s9e999", v < 0 ? "-" : "");
-      else
+      if (std::isinf(v)) {
+        *out = std::string(v < 0 ? "-" : "") + dialect.infinity;
+      } else {
+        char text[40];
         std::snprintf(text, sizeof text, "%.17g", v);
-      *out = text;
+        *out = text;
+      }
       break;
     }
     default: {
       static const char kHex[] = "0123456789abcdef";
-      *out = "x'";
+      *out = dialect.blob_literal_open;
       for (const std::uint8_t b : r.Bytes(0)) {
         *out += kHex[b >> 4];
         *out += kHex[b & 15];
       }
-      *out += "'";
+      *out += dialect.blob_literal_close;
     }
   }
   return status::kOk;
@@ -188,7 +190,7 @@ Status Restructure(Database& db, const RestructureRequest& request) {
   for (std::size_t i = 0; s == status::kOk && i < request.fields.size(); ++i) {
     const FieldInsertion& f = request.fields[i];
     s = run("ALTER TABLE " + Quoted(stored.name) + " ADD COLUMN " + Quoted(f.name) + " " +
-            ColumnType(f.type) + " NOT NULL DEFAULT " + defaults[i]);
+            ColumnType(db.connection().dialect(), f.type) + " NOT NULL DEFAULT " + defaults[i]);
   }
   // An index whose key changed, moved or went is dropped before any is
   // made, since indexes are named by key number.

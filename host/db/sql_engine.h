@@ -93,6 +93,14 @@ struct Dialect {
   const char* row_id;              // the row id column's definition
   const char* table_suffix;        // after a CREATE TABLE's column list
   const char* counter_key;         // an integer key numbered 1, 2, ... by the engine, never reused
+  // A statement that lists every name the schema holds (tables, indexes,
+  // sequences) in its one column.
+  const char* schema_names;
+  // A byte string literal: open, the bytes in hex, close (for the defaults
+  // of columns added to a table, which no parameter can give).
+  const char* blob_literal_open;
+  const char* blob_literal_close;
+  const char* infinity;            // a REAL literal of positive infinity
 };
 
 struct Options {

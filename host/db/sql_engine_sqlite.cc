@@ -12,8 +12,16 @@
 namespace host::db::engine {
 namespace {
 
-constexpr Dialect kSqliteDialect{"BLOB", "INTEGER", "REAL", "host_row_id INTEGER PRIMARY KEY",
-                                 " STRICT", "INTEGER PRIMARY KEY AUTOINCREMENT"};
+constexpr Dialect kSqliteDialect{"BLOB",
+                                 "INTEGER",
+                                 "REAL",
+                                 "\"host_row_id\" INTEGER PRIMARY KEY",
+                                 " STRICT",
+                                 "INTEGER PRIMARY KEY AUTOINCREMENT",
+                                 "SELECT name FROM sqlite_schema",
+                                 "x'",
+                                 "'",
+                                 "9e999"};
 
 Result FromSqlite(int rc) {
   switch (rc & 0xff) {

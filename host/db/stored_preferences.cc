@@ -39,7 +39,9 @@ Status StoredPreferences::Read(std::string_view user, std::string_view program,
 Status StoredPreferences::Write(std::string_view user, std::string_view program,
                                 std::string_view key, std::string_view value) {
   if (Status s = Ready()) return s;
-  return RunSql(db_, "INSERT OR REPLACE INTO host_user_preferences VALUES (?, ?, ?, ?)",
+  return RunSql(db_, "INSERT INTO host_user_preferences VALUES (?, ?, ?, ?) "
+                "ON CONFLICT (user_id, program_id, pref_key) "
+                "DO UPDATE SET value = excluded.value",
                 {user, program, key, value}, {}, "preferences");
 }
 

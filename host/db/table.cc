@@ -46,15 +46,16 @@ Status Table::Prepare() {
   // The read by rowid names every field: prepared here, it tells a stored
   // table without them at the open. Rewrite and delete wait for their first
   // use (TableStatements).
-  statements_->update_sql = "UPDATE " + t + " SET " + sets + " WHERE rowid = ?";
-  statements_->erase_sql = "DELETE FROM " + t + " WHERE rowid = ?";
+  const std::string by_row = " WHERE " + Quoted(kRowIdColumn) + " = ?";
+  statements_->update_sql = "UPDATE " + t + " SET " + sets + by_row;
+  statements_->erase_sql = "DELETE FROM " + t + by_row;
   const struct {
     Statement* stmt;
     std::string sql;
   } plan[] = {
       {&statements_->insert,
        "INSERT INTO " + t + " (" + cols + ") VALUES (" + Marks(def_.fields.size()) + ")"},
-      {&statements_->by_rowid, "SELECT " + SelectList(def_) + " FROM " + t + " WHERE rowid = ?"},
+      {&statements_->by_rowid, "SELECT " + SelectList(def_) + " FROM " + t + by_row},
   };
   for (const auto& p : plan)
     if (engine::Result r = p.stmt->Prepare(db_->connection(), p.sql); r != engine::kOk)
