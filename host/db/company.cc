@@ -207,7 +207,42 @@ Status OpenableCompanyFile(const std::string& path, std::string* real, std::stri
   return CompanyFilePath(path, real, error);
 }
 
+namespace {
+
+// A company in the empty database `uri` on a server: the host's tables and
+// the layout version in one transaction, so a failure leaves it empty.
+Status CreateServerCompany(const std::string& uri, std::string* error) {
+  const std::string name = CompanyDisplayName(uri);
+  std::unique_ptr<engine::Connection> c;
+  std::string why;
+  if (engine::Connection::Open(uri, {}, &c, &why) != engine::kOk) return Refuse(error, why);
+  const engine::Dialect& d = c->dialect();
+  std::unique_ptr<engine::Statement> names;
+  engine::Result r = c->Prepare(d.schema_names, &names);
+  if (r == engine::kOk) r = names->Step();
+  if (r == engine::kRow)
+    return Refuse(error, name + ": the database is not empty; nothing changed");
+  names.reset();
+  if (r == engine::kDone) r = c->BeginWrite();
+  for (std::string_view ddl : CompanySchema())
+    if (r == engine::kOk) r = c->Execute(SchemaStatement(ddl, d));
+  if (r == engine::kOk)
+    r = c->Execute(std::string("CREATE TABLE host_schema_version (version ") + d.integer +
+                   " NOT NULL); INSERT INTO host_schema_version VALUES (" +
+                   std::to_string(kCompanySchemaVersion) + ")");
+  if (r == engine::kOk) r = c->Commit();
+  if (r != engine::kOk) {
+    why = c->ErrorMessage();
+    if (c->InTransaction()) c->Rollback();
+    return Refuse(error, name + ": cannot create (" + why + "); nothing changed");
+  }
+  return status::kOk;
+}
+
+}  // namespace
+
 Status CreateCompany(const std::string& path, std::string* error) {
+  if (EngineOf(path) == CompanyEngine::kPostgres) return CreateServerCompany(path, error);
   std::unique_ptr<CompanyBuild> build;
   if (Status s = CompanyBuild::Begin(path, &build, error)) return s;
   return build->Finish(error);

@@ -6,6 +6,7 @@
 
 #include "company_schema.h"
 #include "host/db/company.h"
+#include "host/db/company_address.h"
 #include "host/db/filter_sqlite.h"
 #include "host/db/server_locks.h"
 #include "host/services/lock_table.h"
@@ -35,8 +36,12 @@ Status Database::Open(const std::string& path, std::unique_ptr<Database>* out,
   // Judge the file by its header before SQLite touches it: opening a foreign
   // WAL database would already create files beside it. The lock and key
   // files go by the file's own name, whatever name it was opened by.
-  std::string real;
-  if (Status s = OpenableCompanyFile(path, &real, error)) return s;
+  // A company on a server is judged by its tables once connected.
+  const bool server = EngineOf(path) == CompanyEngine::kPostgres;
+  std::string real = path;
+  if (!server)
+    if (Status s = OpenableCompanyFile(path, &real, error)) return s;
+  const std::string name = CompanyDisplayName(path);
 
   engine::Options how;
   how.busy_timeout = options.busy_timeout;
@@ -46,7 +51,7 @@ Status Database::Open(const std::string& path, std::unique_ptr<Database>* out,
   if (const engine::Result r = engine::Connection::Open(real, how, &connection, &why);
       r != engine::kOk)
     return OpenFailed(error, r == engine::kDamaged
-                                 ? path + ": the company database is damaged (" + why + ")"
+                                 ? name + ": the company database is damaged (" + why + ")"
                                  : why);
   engine::Connection& c = *connection;
   std::unique_ptr<Database> db(new Database(real, std::move(connection)));
@@ -54,31 +59,29 @@ Status Database::Open(const std::string& path, std::unique_ptr<Database>* out,
   // journal_mode is kept in the file (set at creation); synchronous FULL
   // makes every outer commit durable before it returns. Reading the
   // dictionary tells a damaged file early.
-  const std::string setup = std::string("PRAGMA synchronous = ") +
-                            (options.durable ? "FULL" : "OFF") +
-                            "; PRAGMA trusted_schema = OFF; SELECT count(*) FROM host_tables;";
-  engine::Result r = c.Execute(setup);
+  engine::Result r = engine::kOk;
+  if (!server) {
+    const std::string setup = std::string("PRAGMA synchronous = ") +
+                              (options.durable ? "FULL" : "OFF") +
+                              "; PRAGMA trusted_schema = OFF; SELECT count(*) FROM host_tables;";
+    r = c.Execute(setup);
+  }
   // The header judged above may lag behind a layout change still in the WAL.
   int version = 0;
-  if (r == engine::kOk) {
-    std::unique_ptr<engine::Statement> st;
-    r = c.Prepare("PRAGMA user_version", &st);
-    if (r == engine::kOk) r = st->Step();
-    if (r == engine::kRow) {
-      version = static_cast<int>(st->Int64(0));
-      r = engine::kOk;
-    }
-  }
+  if (r == engine::kOk) r = ReadSchemaVersion(c, &version);
+  if (server && (r == engine::kError || r == engine::kRights))
+    return OpenFailed(error, name + ": not a company database (" + c.ErrorMessage() + ")");
   if (r == engine::kOk && version > static_cast<int>(kCompanySchemaVersion))
     return OpenFailed(error, CompanyFileProblem(path, CompanyFile::kNewer));
   if (r == engine::kOk && version < static_cast<int>(kCompanySchemaVersion))
     r = UpgradeCompanySchema(c);
-  if (r == engine::kOk && RegisterFilterFunctions(handle) != SQLITE_OK) r = engine::kError;
+  if (r == engine::kOk && handle && RegisterFilterFunctions(handle) != SQLITE_OK)
+    r = engine::kError;
   if (r != engine::kOk) {
     if (r == engine::kDamaged)
-      return OpenFailed(error, path + ": the company database is damaged (" +
+      return OpenFailed(error, name + ": the company database is damaged (" +
                                    c.ErrorMessage() + ")");
-    return OpenFailed(error, path + ": cannot open (" + c.ErrorMessage() + ")");
+    return OpenFailed(error, name + ": cannot open (" + c.ErrorMessage() + ")");
   }
   db->locks_ = options.locks;
   if (!db->locks_) {

@@ -42,7 +42,7 @@ Status ReadLayout(Database& db, std::string_view table, TableDef* out) {
     return db.Refuse(kTableNotFound, "no table " + std::string(table));
   }
   s = RunSql(db,
-             "SELECT name, offset, size, type, decimals FROM host_fields WHERE table_name = ? "
+             "SELECT name, \"offset\", size, type, decimals FROM host_fields WHERE table_name = ? "
              "ORDER BY position",
              {table}, [&](engine::Statement& r) {
                FieldDef f;
@@ -141,7 +141,7 @@ Status WriteLayout(Database& db, const TableDef& def) {
   for (std::size_t i = 0; s == status::kOk && i < def.fields.size(); ++i) {
     const FieldDef& f = def.fields[i];
     s = RunSql(db,
-               "INSERT INTO host_fields (table_name, position, name, offset, size, type, "
+               "INSERT INTO host_fields (table_name, position, name, \"offset\", size, type, "
                "decimals) VALUES (?, ?, ?, ?, ?, ?, ?)",
                {name, std::int64_t(i), std::string_view(f.name), std::int64_t{f.offset},
                 std::int64_t{f.size}, std::int64_t{static_cast<int>(f.type)},

@@ -31,7 +31,9 @@ bool StartsAsQuery(const std::string& sql) {
 // the statement (bound as they are).
 Status Prepare(Database& db, const std::string& text, std::span<const SqlValue> params,
                const char* what, std::unique_ptr<engine::Statement>* out) {
-  if (const engine::Result r = db.connection().Prepare(text, out); r != engine::kOk) {
+  engine::Result r = db.connection().Prepare(text, out);
+  if (r == engine::kOk) r = (*out)->Describe();
+  if (r != engine::kOk) {
     db.Fail(r, what);
     return status::kInvalidValue;
   }

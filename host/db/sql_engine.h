@@ -83,6 +83,10 @@ class Statement {
   virtual bool ReadOnly() const = 0;
   // Whether a run is under way (stepped and not yet reset).
   virtual bool Busy() const = 0;
+  // Has the engine judge the statement before its first run (a server
+  // prepares it only then): kOk, or why it cannot run (a table it names
+  // is missing). SQLite judged it at Prepare already.
+  virtual Result Describe() { return kOk; }
 };
 
 // The words of the statements that the engines spell differently.
@@ -101,6 +105,13 @@ struct Dialect {
   const char* blob_literal_open;
   const char* blob_literal_close;
   const char* infinity;            // a REAL literal of positive infinity
+  // The layout version of the host's own tables: the statement that reads
+  // it (one row, one column), and the start of the one that sets it (the
+  // program's own number follows).
+  const char* read_schema_version;
+  const char* write_schema_version;
+  const char* text;                // column type of the host's own texts
+  const char* nocase;              // after a text column compared without case ("" where not)
 };
 
 struct Options {

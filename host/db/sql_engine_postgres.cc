@@ -53,7 +53,11 @@ constexpr Dialect kPostgresDialect{
     "WHERE n.nspname = current_schema()",
     "'\\x",
     "'::bytea",
-    "'Infinity'::float8"};
+    "'Infinity'::float8",
+    "SELECT version FROM host_schema_version",
+    "UPDATE host_schema_version SET version = ",
+    "TEXT",
+    ""};
 
 // The write lock's advisory keys ("QMCB", 1).
 constexpr const char* kTakeWriteLock = "SELECT pg_advisory_xact_lock(1364018242, 1)";
@@ -63,13 +67,23 @@ constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid 
               kFloat4 = 700, kFloat8 = 701, kNumeric = 1700;
 
 // "?" parameters as $1, $2 ...; quoted strings, quoted names and comments
-// are copied as they are. *count: the parameters.
-std::string Numbered(std::string_view sql, int* count) {
+// are copied as they are. *count: the parameters; *statements: how many
+// statements the text holds (text after a ';' other than spaces and ';'
+// starts another).
+std::string Numbered(std::string_view sql, int* count, int* statements) {
   std::string out;
   out.reserve(sql.size() + 16);
   int n = 0;
+  *statements = 0;
+  bool ended = true;  // at the start, or past a ';'
   for (std::size_t i = 0; i < sql.size(); ++i) {
     const char c = sql[i];
+    if (c == ';') {
+      ended = true;
+    } else if (ended && !std::isspace(static_cast<unsigned char>(c))) {
+      ended = false;
+      ++*statements;
+    }
     if (c == '\'' || c == '"') {
       const std::size_t end = sql.find(c, i + 1);
       const std::size_t stop = end == std::string_view::npos ? sql.size() : end + 1;
@@ -158,9 +172,13 @@ class PostgresStatement final : public Statement {
     result_ = nullptr;
     row_ = -1;
   }
-  int ColumnCount() const override { return result_ ? PQnfields(result_) : 0; }
+  int ColumnCount() const override {
+    const PGresult* r = Described();
+    return r ? PQnfields(r) : 0;
+  }
   std::string ColumnName(int col) const override {
-    const char* name = result_ ? PQfname(result_, col) : nullptr;
+    const PGresult* r = Described();
+    const char* name = r ? PQfname(r, col) : nullptr;
     return name ? name : "";
   }
   ColumnType Type(int col) const override {
@@ -233,6 +251,12 @@ class PostgresStatement final : public Statement {
     v.set = true;
   }
   bool OnRow() const { return result_ && row_ >= 0 && row_ < PQntuples(result_); }
+  // The columns of the result: the run's, or before any run the server's
+  // description of the statement (prepared for it without parameter types).
+  const PGresult* Described() const;
+ public:
+  Result Describe() override;
+ private:
   // Runs the statement with its values, `before` and `after` (statements
   // without parameters) around it in the same round trip.
   Result Run(const std::vector<const char*>& before = {},
@@ -248,6 +272,7 @@ class PostgresStatement final : public Statement {
   int row_ = -1;
   std::int64_t changes_ = 0;
   mutable std::vector<std::vector<std::uint8_t>> decoded_;
+  mutable PGresult* described_ = nullptr;
 };
 
 class PostgresConnection final : public Connection {
@@ -265,8 +290,12 @@ class PostgresConnection final : public Connection {
   Result Prepare(std::string_view sql, std::unique_ptr<Statement>* out) override {
     out->reset();
     if (Lost()) return kLost;
-    int params = 0;
-    std::string numbered = Numbered(sql, &params);
+    int params = 0, statements = 0;
+    std::string numbered = Numbered(sql, &params, &statements);
+    if (statements != 1) {
+      error_ = statements == 0 ? "no statement" : "one statement only";
+      return kError;
+    }
     *out = std::make_unique<PostgresStatement>(this, std::move(numbered), params, KindOf(sql));
     return kOk;
   }
@@ -465,8 +494,42 @@ class PostgresConnection final : public Connection {
   std::string error_;
 };
 
+const PGresult* PostgresStatement::Described() const {
+  if (!result_ && !described_) const_cast<PostgresStatement*>(this)->Describe();
+  return result_ ? result_ : described_;
+}
+
+// Inside a transaction the statement is judged under a savepoint: a
+// statement the server refuses would otherwise end the transaction.
+Result PostgresStatement::Describe() {
+  if (result_ || described_) return kOk;
+  if (conn_->Lost()) return conn_->Simple("");  // answers kLost with its reason
+  const bool inside = conn_->in_transaction();
+  if (inside)
+    if (Result r = conn_->Simple("SAVEPOINT qm_statement"); r != kOk) return r;
+  PGconn* pg = conn_->conn();
+  const std::string name = conn_->NextName();
+  PGresult* res = PQprepare(pg, name.c_str(), sql_.c_str(), 0, nullptr);
+  Result r = conn_->Check(res);
+  PQclear(res);
+  if (r == kOk) {
+    described_ = PQdescribePrepared(pg, name.c_str());
+    r = conn_->Check(described_);
+    PQclear(PQexec(pg, ("DEALLOCATE " + name).c_str()));
+  }
+  if (r != kOk) {
+    PQclear(described_);
+    described_ = nullptr;
+    if (inside && r != kLost) conn_->UndoStatement();
+    return r;
+  }
+  if (inside) return conn_->Simple("RELEASE SAVEPOINT qm_statement");
+  return kOk;
+}
+
 PostgresStatement::~PostgresStatement() {
   PQclear(result_);
+  PQclear(described_);
   if (conn_->Lost() || !conn_->InOpener()) return;
   for (const auto& [types, name] : prepared_) {
     // A transaction in error refuses DEALLOCATE; the statement then goes

@@ -21,7 +21,11 @@ constexpr Dialect kSqliteDialect{"BLOB",
                                  "SELECT name FROM sqlite_schema",
                                  "x'",
                                  "'",
-                                 "9e999"};
+                                 "9e999",
+                                 "PRAGMA user_version",
+                                 "PRAGMA user_version = ",
+                                 "TEXT",
+                                 " COLLATE NOCASE"};
 
 Result FromSqlite(int rc) {
   switch (rc & 0xff) {

@@ -2,17 +2,20 @@
 
 #include <string>
 
+#include "company_schema.h"
+#include "host/db/database.h"
 #include "sql_exec.h"
 
 namespace host::db {
 
 Status StoredPreferences::Ready() {
   if (ready_) return status::kOk;
-  if (Status s = RunSql(db_,
-                        "CREATE TABLE IF NOT EXISTS host_user_preferences (user_id TEXT NOT NULL, "
-                        "program_id TEXT NOT NULL, pref_key TEXT NOT NULL, value TEXT NOT NULL, "
-                        "PRIMARY KEY (user_id, program_id, pref_key)) STRICT",
-                        {}, {}, "preferences"))
+  const std::string table = SchemaStatement(
+      "CREATE TABLE IF NOT EXISTS host_user_preferences (user_id TEXT NOT NULL, "
+      "program_id TEXT NOT NULL, pref_key TEXT NOT NULL, value TEXT NOT NULL, "
+      "PRIMARY KEY (user_id, program_id, pref_key)) STRICT",
+      db_.connection().dialect());
+  if (Status s = RunSql(db_, table, {}, {}, "preferences"))
     return s;
   ready_ = true;
   return status::kOk;

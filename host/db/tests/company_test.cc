@@ -129,14 +129,15 @@ TEST_F(CompanyTest, ForeignDamagedOrMissingFilesAreRefusedUntouched) {
 
 // Until the store opens a company on a server, a URI is refused as such,
 // and the refusal never shows its password.
-TEST_F(CompanyTest, AServerUriIsRefusedWithoutItsPassword) {
+TEST_F(CompanyTest, AServerThatCannotBeReachedIsNamedWithoutItsPassword) {
   for (const char* uri : {"postgresql://clerk:s3cret@127.0.0.1:1/co",
-                          "postgres:///co?host=/tmp&password=s3cret"}) {
+                          "postgres:///co?host=/nowhere&password=s3cret"}) {
     SCOPED_TRACE(uri);
     std::unique_ptr<Database> db;
     std::string error;
     EXPECT_EQ(Database::Open(uri, &db, &error), status::kHostFailure);
-    EXPECT_NE(error.find("a company on a PostgreSQL server"), std::string::npos) << error;
+    EXPECT_EQ(CreateCompany(uri, &error), status::kHostFailure);
+    EXPECT_NE(error.find("cannot reach"), std::string::npos) << error;
     EXPECT_NE(error.find(CompanyDisplayName(uri)), std::string::npos) << error;
     EXPECT_EQ(error.find("s3cret"), std::string::npos) << error;
   }
