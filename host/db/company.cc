@@ -226,6 +226,7 @@ Status CreateServerCompany(const std::string& uri, std::string* error) {
   if (r == engine::kDone) r = c->BeginWrite();
   for (std::string_view ddl : CompanySchema())
     if (r == engine::kOk) r = c->Execute(SchemaStatement(ddl, d));
+  if (r == engine::kOk && d.filter_functions) r = c->Execute(d.filter_functions);
   if (r == engine::kOk)
     r = c->Execute(std::string("CREATE TABLE host_schema_version (version ") + d.integer +
                    " NOT NULL); INSERT INTO host_schema_version VALUES (" +

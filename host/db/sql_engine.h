@@ -112,6 +112,10 @@ struct Dialect {
   const char* write_schema_version;
   const char* text;                // column type of the host's own texts
   const char* nocase;              // after a text column compared without case ("" where not)
+  // The statement that makes the filter's functions (kLikeFunction) in a
+  // new company's database; null where each connection registers its own
+  // (SQLite: RegisterFilterFunctions).
+  const char* filter_functions;
 };
 
 struct Options {

@@ -57,7 +57,11 @@ constexpr Dialect kPostgresDialect{
     "SELECT version FROM host_schema_version",
     "UPDATE host_schema_version SET version = ",
     "TEXT",
-    ""};
+    "",
+    // FilterLikeMatch: the value without its trailing blanks, "%" and "_"
+    // over bytes, no escape character.
+    "CREATE FUNCTION qm_like(v BYTEA, p BYTEA) RETURNS BOOLEAN LANGUAGE sql IMMUTABLE STRICT "
+    "PARALLEL SAFE AS 'SELECT rtrim(v, ''\\x20''::bytea) LIKE like_escape(p, ''''::bytea)'"};
 
 // The write lock's advisory keys ("QMCB", 1).
 constexpr const char* kTakeWriteLock = "SELECT pg_advisory_xact_lock(1364018242, 1)";

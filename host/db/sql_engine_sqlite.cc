@@ -25,7 +25,8 @@ constexpr Dialect kSqliteDialect{"BLOB",
                                  "PRAGMA user_version",
                                  "PRAGMA user_version = ",
                                  "TEXT",
-                                 " COLLATE NOCASE"};
+                                 " COLLATE NOCASE",
+                                 nullptr};
 
 Result FromSqlite(int rc) {
   switch (rc & 0xff) {
