@@ -259,6 +259,11 @@ CompanyBuild::~CompanyBuild() {
 
 Status CompanyBuild::Begin(const std::string& path, std::unique_ptr<CompanyBuild>* out,
                            std::string* error) {
+  // A build is a file beside the target; a server's database is no file.
+  if (EngineOf(path) == CompanyEngine::kPostgres)
+    return Refuse(error, CompanyDisplayName(path) +
+                             ": a company on a PostgreSQL server is not built this way yet; "
+                             "nothing changed");
   const CompanyFile what = ProbeCompanyFile(path);
   if (what == CompanyFile::kCompany || what == CompanyFile::kNewer)
     return Refuse(error, path + ": already holds a company; nothing changed");
