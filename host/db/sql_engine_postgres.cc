@@ -277,6 +277,7 @@ class PostgresStatement final : public Statement {
   std::int64_t changes_ = 0;
   mutable std::vector<std::vector<std::uint8_t>> decoded_;
   mutable PGresult* described_ = nullptr;
+  bool unprepared_ = false;  // the last run failed at its prepare
 };
 
 class PostgresConnection final : public Connection {
@@ -454,6 +455,8 @@ class PostgresConnection final : public Connection {
     *out = mine;
     return kOk;
   }
+  // Keeps `reason` as the last failure's (past the statements that undid it).
+  void KeepError(const std::string& reason) { error_ = reason; }
   // Puts the transaction back where it was before the failed statement.
   void UndoStatement() {
     const std::string reason = error_;
@@ -557,13 +560,29 @@ Result PostgresStatement::Run(const std::vector<const char*>& before,
   }
   PGconn* pg = conn_->conn();
   auto found = prepared_.find(types);
+  unprepared_ = false;
   if (found == prepared_.end()) {
+    // Inside a transaction under a savepoint: a statement the server
+    // refuses (a table it names is missing) would otherwise end it.
+    const bool inside = conn_->in_transaction();
+    if (inside)
+      if (Result r = conn_->Simple("SAVEPOINT qm_prepare"); r != kOk) return r;
     std::string name = conn_->NextName();
     PGresult* res = PQprepare(pg, name.c_str(), sql_.c_str(), static_cast<int>(types.size()),
                               types.data());
-    const Result r = conn_->Check(res);
+    Result r = conn_->Check(res);
     PQclear(res);
-    if (r != kOk) return r;
+    if (inside && r != kLost) {
+      const std::string reason = conn_->ErrorMessage();
+      if (r != kOk) conn_->Simple("ROLLBACK TO SAVEPOINT qm_prepare");
+      const Result released = conn_->Simple("RELEASE SAVEPOINT qm_prepare");
+      if (r == kOk) r = released;
+      else conn_->KeepError(reason);
+    }
+    if (r != kOk) {
+      unprepared_ = true;
+      return r;
+    }
     found = prepared_.emplace(types, std::move(name)).first;
   }
   const Result r =
@@ -588,7 +607,8 @@ Result PostgresStatement::Step() {
     } else if (conn_->in_transaction()) {
       if (Result r = Run({"SAVEPOINT qm_statement"}, {"RELEASE SAVEPOINT qm_statement"});
           r != kOk) {
-        if (r != kLost) conn_->UndoStatement();
+        // A statement the server refused to prepare never opened its savepoint.
+        if (r != kLost && !unprepared_) conn_->UndoStatement();
         return r;
       }
     } else {
