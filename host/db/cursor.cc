@@ -449,9 +449,17 @@ Status Cursor::Insert(const std::uint8_t* record) {
   NoteWriteFor(WriteKind::kInsert, def.name);
   if (Status s = RecordCodec(def).BindAll(use.get(), 1, record, &field); s != status::kOk)
     return WriteFailed(s, field, "insert into");
-  if (engine::Result r = use.get()->Step(); r != engine::kDone)
-    return db_->Fail(r, "insert into " + def.name);
-  rowid_ = db_->connection().LastInsertId();
+  // The new row's id: as the insert's row, or from the engine.
+  engine::Result r = use.get()->Step();
+  std::int64_t rowid = 0;
+  if (r == engine::kRow) {
+    rowid = use.get()->Int64(0);
+    r = use.get()->Step();
+  } else if (r == engine::kDone) {
+    rowid = db_->connection().LastInsertId();
+  }
+  if (r != engine::kDone) return db_->Fail(r, "insert into " + def.name);
+  rowid_ = rowid;
   read_hold_ = 0;  // as written, not as read back
   db_->NoteRowWrite(table_->row_writes(), rowid_, false);
   MoveLastUnder(record);

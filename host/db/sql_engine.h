@@ -116,6 +116,9 @@ struct Dialect {
   // new company's database; null where each connection registers its own
   // (SQLite: RegisterFilterFunctions).
   const char* filter_functions;
+  // After an INSERT: what makes it answer the new row's id as a row ("":
+  // the engine's LastInsertId tells it).
+  const char* insert_returning;
 };
 
 struct Options {

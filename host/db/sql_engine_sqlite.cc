@@ -26,7 +26,8 @@ constexpr Dialect kSqliteDialect{"BLOB",
                                  "PRAGMA user_version = ",
                                  "TEXT",
                                  " COLLATE NOCASE",
-                                 nullptr};
+                                 nullptr,
+                                 ""};
 
 Result FromSqlite(int rc) {
   switch (rc & 0xff) {

@@ -54,7 +54,8 @@ Status Table::Prepare() {
     std::string sql;
   } plan[] = {
       {&statements_->insert,
-       "INSERT INTO " + t + " (" + cols + ") VALUES (" + Marks(def_.fields.size()) + ")"},
+       "INSERT INTO " + t + " (" + cols + ") VALUES (" + Marks(def_.fields.size()) + ")" +
+           db_->connection().dialect().insert_returning},
       {&statements_->by_rowid, "SELECT " + SelectList(def_) + " FROM " + t + by_row},
   };
   for (const auto& p : plan)
