@@ -87,7 +87,8 @@ Status Database::CreateTables(std::span<const TableDef> defs) {
   }
   for (const TableDef* def : order) {
     NoteWriteFor(WriteKind::kSchema, def->name);
-    s = RunSql(*this, CreateTableSql(connection().dialect(), *def), {}, {}, "create table " + def->name);
+    s = RunSql(*this, CreateTableSql(connection().dialect(), *def), {}, {},
+               "create table " + def->name);
     for (std::size_t k = 0; s == status::kOk && k < def->keys.size(); ++k)
       s = RunSql(*this, CreateIndexSql(*def, static_cast<int>(k)), {}, {},
                  "create the keys of " + def->name);

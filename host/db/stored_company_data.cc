@@ -169,7 +169,8 @@ Status StoredCompanyData::AddCurrency(const services::Currency& currency) {
                [&](InMemoryCompanyData& d) {
                  services::Currency c;
                  d.FindCurrency(currency.code, &c);
-                 return RunSql(*db_, "INSERT INTO host_currencies VALUES (?, ?, ?) ON CONFLICT (code) "
+                 return RunSql(*db_,
+                               "INSERT INTO host_currencies VALUES (?, ?, ?) ON CONFLICT (code) "
                                "DO UPDATE SET description = excluded.description, "
                                "decimals = excluded.decimals",
                                {std::string_view(c.code), std::string_view(c.description),

@@ -43,7 +43,7 @@ Status LoadCompanyData(Database& db, InMemoryCompanyData& out) {
                     y.year = static_cast<int>(r.Int64(0));
                     y.periods.push_back({core::Date{static_cast<int>(r.Int64(2))},
                                          core::Date{static_cast<int>(r.Int64(3))}, {}});
-                    return y.periods.size() == static_cast<std::size_t>(static_cast<int>(r.Int64(1)))
+                    return y.periods.size() == static_cast<std::size_t>(r.Int64(1))
                                ? status::kOk
                                : status::kInvalidValue;
                   });
@@ -85,7 +85,9 @@ Status LoadCompanyData(Database& db, InMemoryCompanyData& out) {
          return d.SetApplication({Text(r, 0), Text(r, 1)});
        }},
       {"SELECT user_id, name FROM host_users",
-       [](InMemoryCompanyData& d, engine::Statement& r) { return d.AddUser({Text(r, 0), Text(r, 1)}); }},
+       [](InMemoryCompanyData& d, engine::Statement& r) {
+         return d.AddUser({Text(r, 0), Text(r, 1)});
+       }},
       {"SELECT user_id, resource FROM host_user_rights",
        [](InMemoryCompanyData& d, engine::Statement& r) {
          return d.SetRight(Text(r, 0), Text(r, 1), true);
