@@ -1,7 +1,5 @@
 #include "host/db/app_register.h"
 
-#include <sqlite3.h>
-
 #include "codes.h"
 #include "host/db/database.h"
 #include "host/db/write_observer.h"
@@ -11,10 +9,10 @@ namespace host::db {
 
 namespace {
 
-RegisterEntry EntryOf(sqlite3_stmt* r) {
+RegisterEntry EntryOf(engine::Statement& r) {
   return RegisterEntry{std::string(ColumnText(r, 0)), std::string(ColumnText(r, 1)),
                        std::string(ColumnText(r, 2)), std::string(ColumnText(r, 3)),
-                       sqlite3_column_int(r, 4) != 0};
+                       static_cast<int>(r.Int64(4)) != 0};
 }
 
 constexpr const char* kColumns = "SELECT app_id, selector, program_id, version, active ";
@@ -30,7 +28,7 @@ Status RegisterFind(Database& db, std::string_view app_id, std::string_view sele
       std::string(kColumns) +
           "FROM host_register WHERE app_id = ? AND selector = ? AND program_id = ?",
       {TrimCode(app_id), TrimCode(selector), TrimCode(program_id)},
-      [&](sqlite3_stmt* r) {
+      [&](engine::Statement& r) {
         found = true;
         e = EntryOf(r);
       },
@@ -54,11 +52,13 @@ Status RegisterAdd(Database& db, const RegisterEntry& e) {
 Status RegisterRemove(Database& db, std::string_view app_id, std::string_view selector,
                       std::string_view program_id) {
   NoteWriteFor(WriteKind::kDelete, "host_register");
+  std::int64_t removed = 0;
   const Status s = RunSql(
       db, "DELETE FROM host_register WHERE app_id = ? AND selector = ? AND program_id = ?",
-      {TrimCode(app_id), TrimCode(selector), TrimCode(program_id)}, {}, "remove from the application register");
+      {TrimCode(app_id), TrimCode(selector), TrimCode(program_id)}, {},
+      "remove from the application register", &removed);
   if (s != status::kOk) return s;
-  if (sqlite3_changes(db.handle()) == 0)
+  if (removed == 0)
     return db.Refuse(status::kNotFound, "no such application register entry");
   return status::kOk;
 }
@@ -68,7 +68,7 @@ Status RegisterList(Database& db, std::vector<RegisterEntry>* out) {
   const Status s = RunSql(db,
                           std::string(kColumns) +
                               "FROM host_register ORDER BY app_id, selector, program_id",
-                          {}, [&](sqlite3_stmt* r) { all.push_back(EntryOf(r)); },
+                          {}, [&](engine::Statement& r) { all.push_back(EntryOf(r)); },
                           "read the application register");
   if (s == status::kOk) *out = std::move(all);
   return s;

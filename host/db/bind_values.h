@@ -2,16 +2,15 @@
 // BLOB, INTEGER or REAL) to a statement.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <span>
 
 #include "host/db/filter.h"
+#include "sql_engine.h"
 
 namespace host::db {
 
-// Binds `values` from parameter `first` on; SQLite's result code. BLOBs are
-// bound SQLITE_STATIC: `values` must outlive the statement's use.
-int BindValues(sqlite3_stmt* stmt, int first, std::span<const SqlValue> values);
+// Binds `values` from parameter `first` on. BLOBs are bound without a
+// copy: `values` must outlive the statement's use.
+void BindValues(engine::Statement* stmt, int first, std::span<const SqlValue> values);
 
 }  // namespace host::db

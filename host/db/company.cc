@@ -20,6 +20,7 @@
 #include "company_schema.h"
 #include "host/db/company_address.h"
 #include "host/db/process_log_file.h"
+#include "sql_engine.h"
 #include "sqlite_setup.h"
 
 namespace host::db {
@@ -44,21 +45,29 @@ Status Refuse(std::string* error, std::string text) {
 // take every page and write it into the file again when the last
 // connection closes. Nothing else opens the build, so no reader needs the
 // log; Finish turns it on for the company's users.
-int BuildSchema(sqlite3* db) {
+engine::Result BuildSchema(engine::Connection& db) {
   const std::string pragmas = "PRAGMA application_id = " + std::to_string(kCompanyApplicationId) +
                               "; PRAGMA user_version = " + std::to_string(kCompanySchemaVersion) +
                               ";";
-  int rc = sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return rc;
-  if ((rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr)) != SQLITE_OK) return rc;
+  engine::Result r = db.Execute(pragmas);
+  if (r != engine::kOk) return r;
+  if ((r = db.BeginWrite()) != engine::kOk) return r;
   for (std::string_view ddl : CompanySchema()) {
-    rc = sqlite3_exec(db, std::string(ddl).c_str(), nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-      return rc;
+    if ((r = db.Execute(ddl)) != engine::kOk) {
+      db.Rollback();
+      return r;
     }
   }
-  return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  return db.Commit();
+}
+
+// The company file `file` opened as the build opens it: in the journal
+// mode it is in.
+engine::Result OpenBuild(const std::string& file, std::unique_ptr<engine::Connection>* out,
+                         std::string* why) {
+  engine::Options how;
+  how.wal = false;
+  return engine::Connection::Open(file, how, out, why);
 }
 
 // Makes the new name durable: without it a power loss could forget the link.
@@ -198,7 +207,43 @@ Status OpenableCompanyFile(const std::string& path, std::string* real, std::stri
   return CompanyFilePath(path, real, error);
 }
 
+namespace {
+
+// A company in the empty database `uri` on a server: the host's tables and
+// the layout version in one transaction, so a failure leaves it empty.
+Status CreateServerCompany(const std::string& uri, std::string* error) {
+  const std::string name = CompanyDisplayName(uri);
+  std::unique_ptr<engine::Connection> c;
+  std::string why;
+  if (engine::Connection::Open(uri, {}, &c, &why) != engine::kOk) return Refuse(error, why);
+  const engine::Dialect& d = c->dialect();
+  std::unique_ptr<engine::Statement> names;
+  engine::Result r = c->Prepare(d.schema_names, &names);
+  if (r == engine::kOk) r = names->Step();
+  if (r == engine::kRow)
+    return Refuse(error, name + ": the database is not empty; nothing changed");
+  names.reset();
+  if (r == engine::kDone) r = c->BeginWrite();
+  for (std::string_view ddl : CompanySchema())
+    if (r == engine::kOk) r = c->Execute(SchemaStatement(ddl, d));
+  if (r == engine::kOk && d.filter_functions) r = c->Execute(d.filter_functions);
+  if (r == engine::kOk)
+    r = c->Execute(std::string("CREATE TABLE host_schema_version (version ") + d.integer +
+                   " NOT NULL); INSERT INTO host_schema_version VALUES (" +
+                   std::to_string(kCompanySchemaVersion) + ")");
+  if (r == engine::kOk) r = c->Commit();
+  if (r != engine::kOk) {
+    why = c->ErrorMessage();
+    if (c->InTransaction()) c->Rollback();
+    return Refuse(error, name + ": cannot create (" + why + "); nothing changed");
+  }
+  return status::kOk;
+}
+
+}  // namespace
+
 Status CreateCompany(const std::string& path, std::string* error) {
+  if (EngineOf(path) == CompanyEngine::kPostgres) return CreateServerCompany(path, error);
   std::unique_ptr<CompanyBuild> build;
   if (Status s = CompanyBuild::Begin(path, &build, error)) return s;
   return build->Finish(error);
@@ -214,6 +259,11 @@ CompanyBuild::~CompanyBuild() {
 
 Status CompanyBuild::Begin(const std::string& path, std::unique_ptr<CompanyBuild>* out,
                            std::string* error) {
+  // A build is a file beside the target; a server's database is no file.
+  if (EngineOf(path) == CompanyEngine::kPostgres)
+    return Refuse(error, CompanyDisplayName(path) +
+                             ": a company on a PostgreSQL server is not built this way yet; "
+                             "nothing changed");
   const CompanyFile what = ProbeCompanyFile(path);
   if (what == CompanyFile::kCompany || what == CompanyFile::kNewer)
     return Refuse(error, path + ": already holds a company; nothing changed");
@@ -231,13 +281,14 @@ Status CompanyBuild::Begin(const std::string& path, std::unique_ptr<CompanyBuild
   if (fd < 0) return Refuse(error, path + ": cannot create (" + std::strerror(errno) + ")");
   ::close(fd);
 
-  sqlite3* db = nullptr;
-  InitializeSqlite();
-  int rc = sqlite3_open_v2(build->file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  if (rc == SQLITE_OK) rc = BuildSchema(db);
-  const std::string why = rc == SQLITE_OK ? "" : sqlite3_errmsg(db);
-  if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) rc = SQLITE_ERROR;
-  if (rc != SQLITE_OK) return Refuse(error, path + ": cannot create (" + why + ")");
+  {
+    std::unique_ptr<engine::Connection> db;
+    std::string why;
+    if (OpenBuild(build->file_, &db, &why) != engine::kOk)
+      return Refuse(error, path + ": cannot create (" + why + ")");
+    if (BuildSchema(*db) != engine::kOk)
+      return Refuse(error, path + ": cannot create (" + db->ErrorMessage() + ")");
+  }
   *out = std::move(build);
   return status::kOk;
 }
@@ -259,24 +310,21 @@ Status CompanyBuild::Finish(std::string* error) {
     wal = ::pread(fd, versions, 2, 18) == 2 && versions[0] == 2 && versions[1] == 2;
     ::close(fd);
   }
-  sqlite3* db = nullptr;
-  int rc = wal ? SQLITE_OK : sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   // The pragma answers the mode the file is in, which is not WAL when the
   // switch failed.
   std::string mode = wal ? "wal" : "";
-  if (!wal && rc == SQLITE_OK)
-    rc = sqlite3_exec(
-        db, "PRAGMA journal_mode = WAL",
-        [](void* out, int, char** values, char**) {
-          *static_cast<std::string*>(out) = values[0] ? values[0] : "";
-          return 0;
-        },
-        &mode, nullptr);
-  if (!wal && sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) rc = SQLITE_ERROR;
+  if (!wal) {
+    std::unique_ptr<engine::Connection> db;
+    std::unique_ptr<engine::Statement> st;
+    std::string why;
+    if (OpenBuild(file_, &db, &why) == engine::kOk &&
+        db->Prepare("PRAGMA journal_mode = WAL", &st) == engine::kOk && st->Step() == engine::kRow)
+      mode = st->Text(0);
+  }
   std::error_code ec;
-  if (rc != SQLITE_OK || mode != "wal" || fs::exists(file_ + "-wal", ec) || !SyncFile(file_))
+  if (mode != "wal" || fs::exists(file_ + "-wal", ec) || !SyncFile(file_))
     return Refuse(error, failed);
-  rc = ::renameat2(AT_FDCWD, file_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE);
+  int rc = ::renameat2(AT_FDCWD, file_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE);
   if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
     // A file system without the no-replace rename: link() never replaces
     // either, and the build's own name goes with the folder.

@@ -1,8 +1,6 @@
 #include "company_schema.h"
 
-#include <sqlite3.h>
-
-#include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace host::db {
@@ -22,7 +20,7 @@ constexpr std::string_view kSchema[] = {
          table_name TEXT NOT NULL COLLATE NOCASE,
          position INTEGER NOT NULL,
          name TEXT NOT NULL,
-         offset INTEGER NOT NULL,
+         "offset" INTEGER NOT NULL,
          size INTEGER NOT NULL,
          type INTEGER NOT NULL,
          decimals INTEGER NOT NULL,
@@ -153,36 +151,63 @@ constexpr std::string_view kUpgrade1[] = {
 
 std::span<const std::string_view> CompanySchema() { return kSchema; }
 
+std::string SchemaStatement(std::string_view ddl, const engine::Dialect& dialect) {
+  static constexpr std::string_view kWords[] = {") STRICT", " COLLATE NOCASE", "INTEGER", "BLOB",
+                                                "TEXT"};
+  std::string out;
+  out.reserve(ddl.size() + 16);
+  for (std::size_t i = 0; i < ddl.size();) {
+    int word = -1;
+    for (int w = 0; w < 5 && word < 0; ++w)
+      if (ddl.substr(i, kWords[w].size()) == kWords[w]) word = w;
+    if (word < 0) {
+      out += ddl[i++];
+      continue;
+    }
+    switch (word) {
+      case 0: out += ")"; out += dialect.table_suffix; break;
+      case 1: out += dialect.nocase; break;
+      case 2: out += dialect.integer; break;
+      case 3: out += dialect.blob; break;
+      default: out += dialect.text; break;
+    }
+    i += kWords[word].size();
+  }
+  return out;
+}
+
+engine::Result ReadSchemaVersion(engine::Connection& c, int* version) {
+  std::unique_ptr<engine::Statement> st;
+  engine::Result r = c.Prepare(c.dialect().read_schema_version, &st);
+  if (r == engine::kOk) r = st->Step();
+  if (r != engine::kRow) return r == engine::kDone ? engine::kError : r;
+  *version = static_cast<int>(st->Int64(0));
+  return engine::kOk;
+}
+
 std::span<const std::string_view> SchemaUpgrade(std::uint32_t from) {
   if (from == 1) return kUpgrade1;
   return {};
 }
 
-int UpgradeCompanySchema(sqlite3* handle) {
-  int rc = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return rc;
+engine::Result UpgradeCompanySchema(engine::Connection& c) {
+  engine::Result r = c.BeginWrite();
+  if (r != engine::kOk) return r;
   // Read again inside the transaction: another connection may have done it.
   int version = 0;
-  rc = sqlite3_exec(
-      handle, "PRAGMA user_version",
-      [](void* out, int, char** values, char**) {
-        *static_cast<int*>(out) = values[0] ? std::atoi(values[0]) : 0;
-        return 0;
-      },
-      &version, nullptr);
-  while (rc == SQLITE_OK && version >= 1 && version < static_cast<int>(kCompanySchemaVersion)) {
+  r = ReadSchemaVersion(c, &version);
+  while (r == engine::kOk && version >= 1 && version < static_cast<int>(kCompanySchemaVersion)) {
     for (std::string_view step : SchemaUpgrade(static_cast<std::uint32_t>(version))) {
-      rc = sqlite3_exec(handle, std::string(step).c_str(), nullptr, nullptr, nullptr);
-      if (rc != SQLITE_OK) break;
+      r = c.Execute(SchemaStatement(step, c.dialect()));
+      if (r != engine::kOk) break;
     }
     ++version;
-    if (rc == SQLITE_OK)
-      rc = sqlite3_exec(handle, ("PRAGMA user_version = " + std::to_string(version)).c_str(),
-                        nullptr, nullptr, nullptr);
+    if (r == engine::kOk)
+      r = c.Execute(c.dialect().write_schema_version + std::to_string(version));
   }
-  if (rc == SQLITE_OK) rc = sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
-  return rc;
+  if (r == engine::kOk) r = c.Commit();
+  if (r != engine::kOk) c.Rollback();
+  return r;
 }
 
 }  // namespace host::db

@@ -4,9 +4,10 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
-struct sqlite3;
+#include "sql_engine.h"
 
 namespace host::db {
 
@@ -17,15 +18,19 @@ inline constexpr std::uint32_t kCompanyApplicationId = 0x514D4342;
 // refuses newer ones.
 inline constexpr std::uint32_t kCompanySchemaVersion = 2;
 
-// CREATE statements of the host's tables, in order.
+// CREATE statements of the host's tables, in order, in SQLite's words.
 std::span<const std::string_view> CompanySchema();
+// A statement of CompanySchema or SchemaUpgrade in the words of `dialect`.
+std::string SchemaStatement(std::string_view ddl, const engine::Dialect& dialect);
+// The layout version the company's database holds (Dialect::read_schema_version).
+engine::Result ReadSchemaVersion(engine::Connection& c, int* version);
 // The statements that bring a file of layout `from` to the next layout
 // (empty for the present one).
 std::span<const std::string_view> SchemaUpgrade(std::uint32_t from);
 // Brings the open file of an older layout up to this program's, one layout
 // at a time, in one write transaction: another connection upgrading the
 // same file at once waits, then finds it done. A failed step leaves the
-// file as it was. Answers SQLite's result code.
-int UpgradeCompanySchema(sqlite3* handle);
+// file as it was. Answers the engine's result.
+engine::Result UpgradeCompanySchema(engine::Connection& c);
 
 }  // namespace host::db

@@ -1,7 +1,5 @@
 #include "host/db/cursor.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -39,15 +37,15 @@ Cursor::Cursor(Table& table)
 
 Cursor::~Cursor() { Unlock(); }
 
-sqlite3_stmt* Cursor::SeekStatement(const SeekShape& shape, bool use_where, Status* s) {
+engine::Statement* Cursor::SeekStatement(const SeekShape& shape, bool use_where, Status* s) {
   const bool filtered = use_where && !where_.text.empty();
   auto& seeks = filtered ? where_statements_->seeks : table_->statements_->seeks;
   auto it = seeks.find(shape.code());
   if (it == seeks.end()) {
     Statement stmt;
     const std::string sql = SeekSql(table_->def_, shape, filtered ? where_.text : "");
-    if (int rc = stmt.Prepare(db_->handle(), sql); rc != SQLITE_OK) {
-      *s = db_->Fail(rc, "prepare a walk of " + table_->def_.name);
+    if (engine::Result r = stmt.Prepare(db_->connection(), sql); r != engine::kOk) {
+      *s = db_->Fail(r, "prepare a walk of " + table_->def_.name);
       return nullptr;
     }
     it = seeks.emplace(shape.code(), std::move(stmt)).first;
@@ -61,7 +59,7 @@ Status Cursor::FillPart(const SeekShape& shape, const std::uint8_t* values, bool
                         int limit) {
   const TableDef& def = table_->def_;
   Status s = status::kOk;
-  sqlite3_stmt* stmt = SeekStatement(shape, use_where, &s);
+  engine::Statement* stmt = SeekStatement(shape, use_where, &s);
   if (!stmt) return s;
   StatementUse use(stmt);
   const RecordCodec codec(def);
@@ -77,26 +75,25 @@ Status Cursor::FillPart(const SeekShape& shape, const std::uint8_t* values, bool
     for (int i = fixed; i < static_cast<int>(k.segments.size()); ++i)
       if ((s = codec.Bind(stmt, index++, k.segments[i], current_.data())) != status::kOk)
         return db_->Refuse(s, "the current key of " + def.name + " cannot be looked up");
-    if (shape.part == SeekShape::kInRun) sqlite3_bind_int64(stmt, index++, rowid_);
+    if (shape.part == SeekShape::kInRun) stmt->BindInt64(index++, rowid_);
   }
   if (shape.bounded) {
     if ((s = codec.Bind(stmt, index++, def.keys[key].segments[fixed], values)) != status::kOk)
       return db_->Refuse(s, "a key bound of " + def.name + " cannot be looked up");
   }
   if (use_where && !where_.text.empty()) {
-    if (int rc = BindValues(stmt, index, where_.params); rc != SQLITE_OK)
-      return db_->Fail(rc, "bind the filter of " + def.name);
+    BindValues(stmt, index, where_.params);
     index += static_cast<int>(where_.params.size());
   }
-  sqlite3_bind_int(stmt, index, limit - static_cast<int>(rowids_.size()));
+  stmt->BindInt64(index, limit - static_cast<int>(rowids_.size()));
   for (;;) {
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) return db_->Fail(rc, "read " + def.name);
+    const engine::Result r = stmt->Step();
+    if (r == engine::kDone) break;
+    if (r != engine::kRow) return db_->Fail(r, "read " + def.name);
     std::uint8_t* row = rows_.data() + rowids_.size() * record_length_;
     if ((s = codec.Read(stmt, 1, row)) != status::kOk)
       return db_->Refuse(s, "a record of " + def.name + " cannot be read (damaged table)");
-    rowids_.push_back(sqlite3_column_int64(stmt, 0));
+    rowids_.push_back(stmt->Int64(0));
   }
   return status::kOk;
 }
@@ -425,16 +422,16 @@ Status Cursor::Exists(int key, const std::uint8_t* record, bool* found) {
     Statement stmt;
     const std::string sql = "SELECT 1 FROM " + Quoted(def.name) + " WHERE " +
                             KeyEquals(def, key, segments) + " LIMIT 1";
-    if (int rc = stmt.Prepare(db_->handle(), sql); rc != SQLITE_OK)
-      return db_->Fail(rc, "prepare a look-up of " + def.name);
+    if (engine::Result r = stmt.Prepare(db_->connection(), sql); r != engine::kOk)
+      return db_->Fail(r, "prepare a look-up of " + def.name);
     it = stmts.emplace(key, std::move(stmt)).first;
   }
   StatementUse use(it->second.get());
   if (Status s = RecordCodec(def).BindKey(use.get(), 1, key, segments, record); s != status::kOk)
     return db_->Refuse(s, "a key value of " + def.name + " cannot be looked up");
-  const int rc = sqlite3_step(use.get());
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return db_->Fail(rc, "look up " + def.name);
-  *found = rc == SQLITE_ROW;
+  const engine::Result r = use.get()->Step();
+  if (r != engine::kRow && r != engine::kDone) return db_->Fail(r, "look up " + def.name);
+  *found = r == engine::kRow;
   return status::kOk;
 }
 
@@ -452,9 +449,17 @@ Status Cursor::Insert(const std::uint8_t* record) {
   NoteWriteFor(WriteKind::kInsert, def.name);
   if (Status s = RecordCodec(def).BindAll(use.get(), 1, record, &field); s != status::kOk)
     return WriteFailed(s, field, "insert into");
-  if (int rc = sqlite3_step(use.get()); rc != SQLITE_DONE)
-    return db_->Fail(rc, "insert into " + def.name);
-  rowid_ = sqlite3_last_insert_rowid(db_->handle());
+  // The new row's id: as the insert's row, or from the engine.
+  engine::Result r = use.get()->Step();
+  std::int64_t rowid = 0;
+  if (r == engine::kRow) {
+    rowid = use.get()->Int64(0);
+    r = use.get()->Step();
+  } else if (r == engine::kDone) {
+    rowid = db_->connection().LastInsertId();
+  }
+  if (r != engine::kDone) return db_->Fail(r, "insert into " + def.name);
+  rowid_ = rowid;
   read_hold_ = 0;  // as written, not as read back
   db_->NoteRowWrite(table_->row_writes(), rowid_, false);
   MoveLastUnder(record);
@@ -483,18 +488,19 @@ Status Cursor::Rewrite(const std::uint8_t* record) {
   if (Status s = db_->CheckRecordFree(LockName(rowid_)); s != status::kOk) return s;
   if (Status s = UnchangedSinceRead("rewritten"); s != status::kOk) return s;
   TableStatements& st = *table_->statements_;
-  if (int rc = PrepareAtFirstUse(db_->handle(), &st.update, st.update_sql); rc != SQLITE_OK)
-    return db_->Fail(rc, "prepare the rewrite of " + def.name);
+  if (engine::Result r = PrepareAtFirstUse(db_->connection(), &st.update, st.update_sql);
+      r != engine::kOk)
+    return db_->Fail(r, "prepare the rewrite of " + def.name);
   StatementUse use(st.update.get());
   int field = 0;
   if (Status s = db_->OpenLevels(); s != status::kOk) return s;
   NoteWriteFor(WriteKind::kRewrite, def.name);
   if (Status s = RecordCodec(def).BindAll(use.get(), 1, record, &field); s != status::kOk)
     return WriteFailed(s, field, "rewrite");
-  sqlite3_bind_int64(use.get(), static_cast<int>(def.fields.size()) + 1, rowid_);
-  if (int rc = sqlite3_step(use.get()); rc != SQLITE_DONE)
-    return db_->Fail(rc, "rewrite " + def.name);
-  if (sqlite3_changes(db_->handle()) == 0) {
+  use.get()->BindInt64(static_cast<int>(def.fields.size()) + 1, rowid_);
+  if (engine::Result r = use.get()->Step(); r != engine::kDone)
+    return db_->Fail(r, "rewrite " + def.name);
+  if (use.get()->Changes() == 0) {
     on_record_ = false;
     return db_->Refuse(status::kCursorLost, "the current record of " + def.name + " is gone");
   }
@@ -516,16 +522,17 @@ Status Cursor::Delete() {
   if (Status s = db_->CheckRecordFree(LockName(rowid_)); s != status::kOk) return s;
   if (Status s = UnchangedSinceRead("deleted"); s != status::kOk) return s;
   TableStatements& st = *table_->statements_;
-  if (int rc = PrepareAtFirstUse(db_->handle(), &st.erase, st.erase_sql); rc != SQLITE_OK)
-    return db_->Fail(rc, "prepare the delete of " + def.name);
+  if (engine::Result r = PrepareAtFirstUse(db_->connection(), &st.erase, st.erase_sql);
+      r != engine::kOk)
+    return db_->Fail(r, "prepare the delete of " + def.name);
   StatementUse use(st.erase.get());
   if (Status s = db_->OpenLevels(); s != status::kOk) return s;
   NoteWriteFor(WriteKind::kDelete, def.name);
-  sqlite3_bind_int64(use.get(), 1, rowid_);
-  if (int rc = sqlite3_step(use.get()); rc != SQLITE_DONE)
-    return db_->Fail(rc, "delete from " + def.name);
+  use.get()->BindInt64(1, rowid_);
+  if (engine::Result r = use.get()->Step(); r != engine::kDone)
+    return db_->Fail(r, "delete from " + def.name);
   on_record_ = false;
-  if (sqlite3_changes(db_->handle()) == 0)
+  if (use.get()->Changes() == 0)
     return db_->Refuse(status::kCursorLost, "the current record of " + def.name + " is gone");
   db_->NoteRowWrite(table_->row_writes(), rowid_, false);
   return status::kOk;
@@ -544,10 +551,10 @@ Status Cursor::Check() {
 Status Cursor::Refetch(std::int64_t rowid, std::uint8_t* out, bool* found) {
   const TableDef& def = table_->def_;
   StatementUse use(table_->statements_->by_rowid.get());
-  sqlite3_bind_int64(use.get(), 1, rowid);
-  const int rc = sqlite3_step(use.get());
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return db_->Fail(rc, "read " + def.name);
-  *found = rc == SQLITE_ROW;
+  use.get()->BindInt64(1, rowid);
+  const engine::Result r = use.get()->Step();
+  if (r != engine::kRow && r != engine::kDone) return db_->Fail(r, "read " + def.name);
+  *found = r == engine::kRow;
   if (*found && out)
     if (Status s = RecordCodec(def).Read(use.get(), 1, out); s != status::kOk)
       return db_->Refuse(s, "a record of " + def.name + " cannot be read (damaged table)");

@@ -2,14 +2,15 @@
 
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "company_schema.h"
 #include "host/db/company.h"
+#include "host/db/company_address.h"
 #include "host/db/filter_sqlite.h"
 #include "host/db/server_locks.h"
 #include "host/services/lock_table.h"
+#include "sql_engine.h"
 
 namespace host::db {
 
@@ -22,56 +23,68 @@ Status OpenFailed(std::string* error, std::string text) {
 
 }  // namespace
 
-Database::Database(std::string path, sqlite3* db) : path_(std::move(path)), db_(db) {}
+Database::Database(std::string path, std::unique_ptr<engine::Connection> db)
+    : path_(std::move(path)), db_(std::move(db)) {}
+
+sqlite3* Database::handle() const {
+  return db_->engine() == CompanyEngine::kSqlite ? static_cast<sqlite3*>(db_->NativeHandle())
+                                                 : nullptr;
+}
 
 Status Database::Open(const std::string& path, std::unique_ptr<Database>* out,
                       std::string* error, const DatabaseOptions& options) {
   // Judge the file by its header before SQLite touches it: opening a foreign
   // WAL database would already create files beside it. The lock and key
   // files go by the file's own name, whatever name it was opened by.
-  std::string real;
-  if (Status s = OpenableCompanyFile(path, &real, error)) return s;
+  // A company on a server is judged by its tables once connected.
+  const bool server = EngineOf(path) == CompanyEngine::kPostgres;
+  std::string real = path;
+  if (!server)
+    if (Status s = OpenableCompanyFile(path, &real, error)) return s;
+  const std::string name = CompanyDisplayName(path);
 
-  sqlite3* handle = nullptr;
-  int rc = sqlite3_open_v2(real.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
-  std::unique_ptr<Database> db(new Database(real, handle));
-  if (rc != SQLITE_OK)
-    return OpenFailed(error, path + ": cannot open (" + sqlite3_errstr(rc) + ")");
-  sqlite3_extended_result_codes(handle, 1);
-  sqlite3_busy_timeout(handle, static_cast<int>(options.busy_timeout.count()));
+  engine::Options how;
+  how.busy_timeout = options.busy_timeout;
+  how.durable = options.durable;
+  std::unique_ptr<engine::Connection> connection;
+  std::string why;
+  if (const engine::Result r = engine::Connection::Open(real, how, &connection, &why);
+      r != engine::kOk)
+    return OpenFailed(error, r == engine::kDamaged
+                                 ? name + ": the company database is damaged (" + why + ")"
+                                 : why);
+  engine::Connection& c = *connection;
+  std::unique_ptr<Database> db(new Database(real, std::move(connection)));
+  sqlite3* handle = db->handle();
   // journal_mode is kept in the file (set at creation); synchronous FULL
   // makes every outer commit durable before it returns. Reading the
   // dictionary tells a damaged file early.
-  const std::string setup = std::string("PRAGMA synchronous = ") +
-                            (options.durable ? "FULL" : "OFF") +
-                            "; PRAGMA trusted_schema = OFF; PRAGMA temp_store = MEMORY; SELECT count(*) FROM host_tables;";
-  rc = sqlite3_exec(handle, setup.c_str(), nullptr, nullptr, nullptr);
+  engine::Result r = engine::kOk;
+  if (!server) {
+    const std::string setup = std::string("PRAGMA synchronous = ") +
+                              (options.durable ? "FULL" : "OFF") +
+                              "; PRAGMA trusted_schema = OFF; SELECT count(*) FROM host_tables;";
+    r = c.Execute(setup);
+  }
   // The header judged above may lag behind a layout change still in the WAL.
   int version = 0;
-  if (rc == SQLITE_OK)
-    rc = sqlite3_exec(
-        handle, "PRAGMA user_version",
-        [](void* out, int, char** values, char**) {
-          *static_cast<int*>(out) = values[0] ? std::atoi(values[0]) : 0;
-          return 0;
-        },
-        &version, nullptr);
-  if (rc == SQLITE_OK && version > static_cast<int>(kCompanySchemaVersion))
+  if (r == engine::kOk) r = ReadSchemaVersion(c, &version);
+  if (server && (r == engine::kError || r == engine::kRights))
+    return OpenFailed(error, name + ": not a company database (" + c.ErrorMessage() + ")");
+  if (r == engine::kOk && version > static_cast<int>(kCompanySchemaVersion))
     return OpenFailed(error, CompanyFileProblem(path, CompanyFile::kNewer));
-  if (rc == SQLITE_OK && version < static_cast<int>(kCompanySchemaVersion))
-    rc = UpgradeCompanySchema(handle);
-  if (rc == SQLITE_OK) rc = RegisterFilterFunctions(handle);
-  if (rc != SQLITE_OK) {
-    const int primary = rc & 0xff;
-    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
-      return OpenFailed(error, path + ": the company database is damaged (" +
-                                   sqlite3_errmsg(handle) + ")");
-    return OpenFailed(error, path + ": cannot open (" + sqlite3_errmsg(handle) + ")");
+  if (r == engine::kOk && version < static_cast<int>(kCompanySchemaVersion))
+    r = UpgradeCompanySchema(c);
+  if (r == engine::kOk && handle && RegisterFilterFunctions(handle) != SQLITE_OK)
+    r = engine::kError;
+  if (r != engine::kOk) {
+    if (r == engine::kDamaged)
+      return OpenFailed(error, name + ": the company database is damaged (" +
+                                   c.ErrorMessage() + ")");
+    return OpenFailed(error, name + ": cannot open (" + c.ErrorMessage() + ")");
   }
   db->locks_ = options.locks;
   if (!db->locks_) {
-    std::string why;
     if (OpenCompanyLocks(real, &db->own_locks_, &why) != status::kOk)
       return OpenFailed(error, why);
     db->locks_ = db->own_locks_.get();
@@ -82,34 +95,33 @@ Status Database::Open(const std::string& path, std::unique_ptr<Database>* out,
 
 Database::~Database() {
   if (db_ && depth_ > 0) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    db_->Rollback();
     if (locks_) locks_->EndHold();
   }
-  for (const auto& [sql, stmt] : control_) sqlite3_finalize(stmt);
+  prepared_.clear();
   // A borrowed owner outlives us: give back what this connection took.
   if (locks_ && !own_locks_)
     for (const auto& [name, holders] : record_locks_) locks_->UnlockNow(name);
-  sqlite3_close_v2(db_);
 }
 
-Status Database::Fail(int rc, std::string_view what) {
-  const int primary = rc & 0xff;
+Status Database::Fail(engine::Result r, std::string_view what) {
   Status s = status::kHostFailure;
-  if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
+  if (r == engine::kDamaged) {
     last_error_ = "the company database is damaged (" + std::string(what) + ": " +
-                  sqlite3_errmsg(db_) + ")";
+                  db_->ErrorMessage() + ")";
   } else {
-    last_error_ = std::string(what) + ": " + sqlite3_errmsg(db_);
-    if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
+    last_error_ = std::string(what) + ": " + db_->ErrorMessage();
+    if (r == engine::kUnique) {
       // What a user reads: the key is taken, not the database's wording.
       last_error_ = std::string(what) + ": a record with this key already exists";
       s = kDuplicateKey;
-    } else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+    } else if (r == engine::kBusy)
       s = status::kLockTimeout;
   }
-  // Some failures (a full disk, an I/O error) make SQLite roll back the whole
-  // transaction on its own; the nesting then ends here too.
-  if (depth_ > 0 && sqlite3_get_autocommit(db_)) {
+  // Some failures (a full disk, an I/O error, a lost connection) make the
+  // engine roll back the whole transaction on its own; the nesting then
+  // ends here too.
+  if (depth_ > 0 && !db_->InTransaction()) {
     depth_ = marked_ = savepoints_ = 0;
     ++hold_serial_;
     NoteWrite();

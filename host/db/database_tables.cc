@@ -20,12 +20,11 @@ namespace host::db {
 
 namespace {
 
-std::string CreateTableSql(const TableDef& def) {
-  std::string sql = "CREATE TABLE " + Quoted(def.name) + " (" + Quoted(kRowIdColumn) +
-                    " INTEGER PRIMARY KEY";
+std::string CreateTableSql(const engine::Dialect& dialect, const TableDef& def) {
+  std::string sql = "CREATE TABLE " + Quoted(def.name) + " (" + dialect.row_id;
   for (const FieldDef& f : def.fields)
-    sql += ", " + Quoted(f.name) + " " + ColumnType(f.type) + " NOT NULL";
-  return sql + ") STRICT";
+    sql += ", " + Quoted(f.name) + " " + ColumnType(dialect, f.type) + " NOT NULL";
+  return sql + ")" + dialect.table_suffix;
 }
 
 std::string Lowered(std::string_view name) {
@@ -51,18 +50,18 @@ Status Database::CreateTables(std::span<const TableDef> defs) {
     if (ValidateTableDef(def, &why) != status::kOk) return Refuse(status::kInvalidValue, why);
   WriteScope scope(*this);
   if (scope.status() != status::kOk) return scope.status();
-  // Names SQLite already holds, in the one case SQLite compares them in
+  // Names the schema already holds, in the one case SQLite compares them in
   // (names are ASCII letters, digits and _).
   std::set<std::string> taken;
-  Status s = RunSql(*this, "SELECT name FROM sqlite_schema", {},
-                    [&](sqlite3_stmt* r) { taken.insert(Lowered(ColumnText(r, 0))); });
+  Status s = RunSql(*this, connection().dialect().schema_names, {},
+                    [&](engine::Statement& r) { taken.insert(Lowered(ColumnText(r, 0))); });
   if (s != status::kOk) return s;
   // Names the dictionary holds (it compares them without case too): only
   // their layouts are read, to be compared; a name it does not hold has no
   // layout to read.
   std::set<std::string> described;
   s = RunSql(*this, "SELECT name FROM host_tables", {},
-             [&](sqlite3_stmt* r) { described.insert(Lowered(ColumnText(r, 0))); },
+             [&](engine::Statement& r) { described.insert(Lowered(ColumnText(r, 0))); },
              "read the dictionary");
   if (s != status::kOk) return s;
   std::map<std::string, const TableDef*> fresh;  // lowered name -> definition
@@ -88,7 +87,8 @@ Status Database::CreateTables(std::span<const TableDef> defs) {
   }
   for (const TableDef* def : order) {
     NoteWriteFor(WriteKind::kSchema, def->name);
-    s = RunSql(*this, CreateTableSql(*def), {}, {}, "create table " + def->name);
+    s = RunSql(*this, CreateTableSql(connection().dialect(), *def), {}, {},
+               "create table " + def->name);
     for (std::size_t k = 0; s == status::kOk && k < def->keys.size(); ++k)
       s = RunSql(*this, CreateIndexSql(*def, static_cast<int>(k)), {}, {},
                  "create the keys of " + def->name);

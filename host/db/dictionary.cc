@@ -15,10 +15,10 @@ namespace host::db {
 namespace {
 
 // A number of the dictionary as an int; one beyond int's range (which
-// sqlite3_column_int would cut to its low bits) becomes -1, which no length,
+// a cast to int would cut to its low bits) becomes -1, which no length,
 // offset, size or type can be, so the layout check refuses it.
-int ColumnInt(sqlite3_stmt* r, int col) {
-  const std::int64_t v = sqlite3_column_int64(r, col);
+int ColumnInt(engine::Statement& r, int col) {
+  const std::int64_t v = r.Int64(col);
   return v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()
              ? -1
              : static_cast<int>(v);
@@ -31,7 +31,7 @@ Status ReadLayout(Database& db, std::string_view table, TableDef* out) {
   TableDef def;
   bool found = false;
   Status s = RunSql(db, "SELECT name, record_length FROM host_tables WHERE name = ?", {table},
-                    [&](sqlite3_stmt* r) {
+                    [&](engine::Statement& r) {
                       found = true;
                       def.name = ColumnText(r, 0);
                       def.record_length = ColumnInt(r, 1);
@@ -42,9 +42,9 @@ Status ReadLayout(Database& db, std::string_view table, TableDef* out) {
     return db.Refuse(kTableNotFound, "no table " + std::string(table));
   }
   s = RunSql(db,
-             "SELECT name, offset, size, type, decimals FROM host_fields WHERE table_name = ? "
+             "SELECT name, \"offset\", size, type, decimals FROM host_fields WHERE table_name = ? "
              "ORDER BY position",
-             {table}, [&](sqlite3_stmt* r) {
+             {table}, [&](engine::Statement& r) {
                FieldDef f;
                f.name = ColumnText(r, 0);
                f.offset = ColumnInt(r, 1);
@@ -55,7 +55,7 @@ Status ReadLayout(Database& db, std::string_view table, TableDef* out) {
              }, "read the dictionary");
   if (s != status::kOk) return s;
   s = RunSql(db, "SELECT flags FROM host_keys WHERE table_name = ? ORDER BY key_no", {table},
-             [&](sqlite3_stmt* r) {
+             [&](engine::Statement& r) {
                KeyDef k;
                k.flags = static_cast<std::uint16_t>(ColumnInt(r, 0));
                def.keys.push_back(std::move(k));
@@ -65,7 +65,7 @@ Status ReadLayout(Database& db, std::string_view table, TableDef* out) {
   s = RunSql(db,
              "SELECT key_no, field_name FROM host_key_segments WHERE table_name = ? "
              "ORDER BY key_no, position",
-             {table}, [&](sqlite3_stmt* r) {
+             {table}, [&](engine::Statement& r) {
                const int k = ColumnInt(r, 0);
                const int field = def.FieldIndex(std::string(ColumnText(r, 1)));
                if (k < 0 || k >= static_cast<int>(def.keys.size()) || field < 0)
@@ -91,7 +91,7 @@ Status ReadLayout(Database& db, std::string_view table, TableDef* out) {
 Status ListLayouts(Database& db, std::vector<std::string>* names) {
   std::vector<std::string> out;
   Status s = RunSql(db, "SELECT name FROM host_tables ORDER BY name", {},
-                    [&](sqlite3_stmt* r) { out.emplace_back(ColumnText(r, 0)); },
+                    [&](engine::Statement& r) { out.emplace_back(ColumnText(r, 0)); },
                     "read the dictionary");
   if (s == status::kOk) *names = std::move(out);
   return s;
@@ -141,7 +141,7 @@ Status WriteLayout(Database& db, const TableDef& def) {
   for (std::size_t i = 0; s == status::kOk && i < def.fields.size(); ++i) {
     const FieldDef& f = def.fields[i];
     s = RunSql(db,
-               "INSERT INTO host_fields (table_name, position, name, offset, size, type, "
+               "INSERT INTO host_fields (table_name, position, name, \"offset\", size, type, "
                "decimals) VALUES (?, ?, ?, ?, ?, ?, ?)",
                {name, std::int64_t(i), std::string_view(f.name), std::int64_t{f.offset},
                 std::int64_t{f.size}, std::int64_t{static_cast<int>(f.type)},

@@ -21,8 +21,6 @@ bool AllZero(const std::uint8_t* p, int size) {
   return true;
 }
 
-Status Bound(int rc) { return rc == SQLITE_OK ? status::kOk : status::kHostFailure; }
-
 // Zeroes the bytes of the record that no field covers. Layouts list their
 // fields in ascending, non-overlapping order: then only the gaps between
 // them are cleared, since every field's own bytes are written whole after
@@ -56,22 +54,24 @@ Status PackedStored(const std::uint8_t* p, int size, std::int64_t* out) {
 }
 
 // Packed fields by their unscaled value.
-Status BindPacked(sqlite3_stmt* stmt, int index, const std::uint8_t* p, int size) {
+Status BindPacked(engine::Statement* stmt, int index, const std::uint8_t* p, int size) {
   std::int64_t v = 0;
   if (Status s = PackedStored(p, size, &v); s != status::kOk) return s;
-  return Bound(sqlite3_bind_int64(stmt, index, v));
+  stmt->BindInt64(index, v);
+  return status::kOk;
 }
 
 }  // namespace
 
-Status RecordCodec::Bind(sqlite3_stmt* stmt, int index, int field,
+Status RecordCodec::Bind(engine::Statement* stmt, int index, int field,
                          const std::uint8_t* record) const {
   const FieldDef& f = def_->fields[field];
   const std::uint8_t* p = record + f.offset;
   switch (f.type) {
     case FieldType::kText:
     case FieldType::kBytes:
-      return Bound(sqlite3_bind_blob(stmt, index, p, f.size, SQLITE_STATIC));
+      stmt->BindBlob(index, p, static_cast<std::size_t>(f.size));
+      return status::kOk;
     case FieldType::kDate:
     case FieldType::kTime:
     case FieldType::kDecimal:
@@ -80,18 +80,21 @@ Status RecordCodec::Bind(sqlite3_stmt* stmt, int index, int field,
       const double d = LoadAt<double>(p);
       // SQLite would store a NaN as NULL, which no record could read back.
       if (std::isnan(d)) return status::kInvalidValue;
-      return Bound(sqlite3_bind_double(stmt, index, d));
+      stmt->BindDouble(index, d);
+      return status::kOk;
     }
     case FieldType::kInt16:
     case FieldType::kBool:
-      return Bound(sqlite3_bind_int(stmt, index, LoadAt<std::int16_t>(p)));
+      stmt->BindInt64(index, LoadAt<std::int16_t>(p));
+      return status::kOk;
     case FieldType::kInt32:
-      return Bound(sqlite3_bind_int(stmt, index, LoadAt<std::int32_t>(p)));
+      stmt->BindInt64(index, LoadAt<std::int32_t>(p));
+      return status::kOk;
   }
   return status::kInvalidValue;
 }
 
-Status RecordCodec::BindAll(sqlite3_stmt* stmt, int first, const std::uint8_t* record,
+Status RecordCodec::BindAll(engine::Statement* stmt, int first, const std::uint8_t* record,
                             int* failed) const {
   const int n = static_cast<int>(def_->fields.size());
   for (int i = 0; i < n; ++i) {
@@ -127,7 +130,7 @@ Status RecordCodec::CheckAll(const std::uint8_t* record, int* failed) const {
   return status::kOk;
 }
 
-Status RecordCodec::BindKey(sqlite3_stmt* stmt, int first, int key, int count,
+Status RecordCodec::BindKey(engine::Statement* stmt, int first, int key, int count,
                             const std::uint8_t* record) const {
   const KeyDef& k = def_->keys[key];
   for (int i = 0; i < count; ++i)
@@ -135,7 +138,7 @@ Status RecordCodec::BindKey(sqlite3_stmt* stmt, int first, int key, int count,
   return status::kOk;
 }
 
-Status RecordCodec::Read(sqlite3_stmt* stmt, int first, std::uint8_t* record) const {
+Status RecordCodec::Read(engine::Statement* stmt, int first, std::uint8_t* record) const {
   ZeroUncovered(*def_, record);
   const int n = static_cast<int>(def_->fields.size());
   for (int i = 0; i < n; ++i) {
@@ -145,30 +148,29 @@ Status RecordCodec::Read(sqlite3_stmt* stmt, int first, std::uint8_t* record) co
     switch (f.type) {
       case FieldType::kText:
       case FieldType::kBytes: {
-        const void* b = sqlite3_column_blob(stmt, col);
-        const int len = sqlite3_column_bytes(stmt, col);
-        if (len != f.size) return status::kHostFailure;
-        std::memcpy(p, b, f.size);
+        const std::span<const std::uint8_t> b = stmt->Bytes(col);
+        if (b.size() != static_cast<std::size_t>(f.size)) return status::kHostFailure;
+        std::memcpy(p, b.data(), b.size());
         break;
       }
       case FieldType::kDate:
       case FieldType::kTime:
       case FieldType::kDecimal:
-        if (core::PackedWriteUnscaled(sqlite3_column_int64(stmt, col), f.size, p) != status::kOk)
+        if (core::PackedWriteUnscaled(stmt->Int64(col), f.size, p) != status::kOk)
           return status::kHostFailure;
         break;
       case FieldType::kReal:
-        StoreAt(sqlite3_column_double(stmt, col), p);
+        StoreAt(stmt->Double(col), p);
         break;
       case FieldType::kInt16:
       case FieldType::kBool: {
-        const std::int64_t v = sqlite3_column_int64(stmt, col);
+        const std::int64_t v = stmt->Int64(col);
         if (v < INT16_MIN || v > INT16_MAX) return status::kHostFailure;
         StoreAt(static_cast<std::int16_t>(v), p);
         break;
       }
       case FieldType::kInt32: {
-        const std::int64_t v = sqlite3_column_int64(stmt, col);
+        const std::int64_t v = stmt->Int64(col);
         if (v < INT32_MIN || v > INT32_MAX) return status::kHostFailure;
         StoreAt(static_cast<std::int32_t>(v), p);
         break;

@@ -65,39 +65,39 @@ Status DefaultLiteral(Database& db, const TableDef& stored, const FieldInsertion
   std::vector<std::uint8_t> bytes = f.default_bytes;
   bytes.resize(static_cast<std::size_t>(f.size), 0);
   Statement stmt;
-  if (int rc = stmt.Prepare(db.handle(), "SELECT ?"); rc != SQLITE_OK)
-    return db.Fail(rc, "restructure " + stored.name);
+  if (engine::Result r = stmt.Prepare(db.connection(), "SELECT ?"); r != engine::kOk)
+    return db.Fail(r, "restructure " + stored.name);
   const RecordCodec codec(one);
   if (Status s = codec.Bind(stmt.get(), 1, 0, bytes.data()); s != status::kOk)
     return db.Refuse(s, "table " + stored.name + ": the default of " + f.name +
                             " is no value the field can hold");
-  if (int rc = sqlite3_step(stmt.get()); rc != SQLITE_ROW)
+  engine::Statement& r = *stmt.get();
+  const engine::Dialect& dialect = db.connection().dialect();
+  if (engine::Result rc = r.Step(); rc != engine::kRow)
     return db.Fail(rc, "restructure " + stored.name);
-  sqlite3_stmt* r = stmt.get();
-  switch (sqlite3_column_type(r, 0)) {
-    case SQLITE_INTEGER:
-      *out = std::to_string(sqlite3_column_int64(r, 0));
+  switch (r.Type(0)) {
+    case engine::ColumnType::kInteger:
+      *out = std::to_string(r.Int64(0));
       break;
-    case SQLITE_FLOAT: {
-      const double v = sqlite3_column_double(r, 0);
-      char text[40];
-      if (std::isinf(v))
-        std::snprintf(text, sizeof text, "%s9e999", v < 0 ? "-" : "");
-      else
+    case engine::ColumnType::kReal: {
+      const double v = r.Double(0);
+      if (std::isinf(v)) {
+        *out = std::string(v < 0 ? "-" : "") + dialect.infinity;
+      } else {
+        char text[40];
         std::snprintf(text, sizeof text, "%.17g", v);
-      *out = text;
+        *out = text;
+      }
       break;
     }
     default: {
       static const char kHex[] = "0123456789abcdef";
-      const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(r, 0));
-      const int n = sqlite3_column_bytes(r, 0);
-      *out = "x'";
-      for (int i = 0; i < n; ++i) {
-        *out += kHex[p[i] >> 4];
-        *out += kHex[p[i] & 15];
+      *out = dialect.blob_literal_open;
+      for (const std::uint8_t b : r.Bytes(0)) {
+        *out += kHex[b >> 4];
+        *out += kHex[b & 15];
       }
-      *out += "'";
+      *out += dialect.blob_literal_close;
     }
   }
   return status::kOk;
@@ -190,7 +190,7 @@ Status Restructure(Database& db, const RestructureRequest& request) {
   for (std::size_t i = 0; s == status::kOk && i < request.fields.size(); ++i) {
     const FieldInsertion& f = request.fields[i];
     s = run("ALTER TABLE " + Quoted(stored.name) + " ADD COLUMN " + Quoted(f.name) + " " +
-            ColumnType(f.type) + " NOT NULL DEFAULT " + defaults[i]);
+            ColumnType(db.connection().dialect(), f.type) + " NOT NULL DEFAULT " + defaults[i]);
   }
   // An index whose key changed, moved or went is dropped before any is
   // made, since indexes are named by key number.

@@ -43,6 +43,7 @@ enum Result : int {
   kBusy,       // the write lock or a row stayed held past the busy wait
   kRights,     // the role lacks the rights the statement needs
   kLost,       // the connection is gone
+  kDamaged,    // the database is damaged or is no database (SQLite: the file)
   kError,      // anything else (message in ErrorMessage)
 };
 
@@ -78,6 +79,14 @@ class Statement {
   }
   // Rows the last run inserted, changed or deleted.
   virtual std::int64_t Changes() const = 0;
+  // Whether the statement only reads (it may still lock rows it reads).
+  virtual bool ReadOnly() const = 0;
+  // Whether a run is under way (stepped and not yet reset).
+  virtual bool Busy() const = 0;
+  // Has the engine judge the statement before its first run (a server
+  // prepares it only then): kOk, or why it cannot run (a table it names
+  // is missing). SQLite judged it at Prepare already.
+  virtual Result Describe() { return kOk; }
 };
 
 // The words of the statements that the engines spell differently.
@@ -88,12 +97,35 @@ struct Dialect {
   const char* row_id;              // the row id column's definition
   const char* table_suffix;        // after a CREATE TABLE's column list
   const char* counter_key;         // an integer key numbered 1, 2, ... by the engine, never reused
+  // A statement that lists every name the schema holds (tables, indexes,
+  // sequences) in its one column.
+  const char* schema_names;
+  // A byte string literal: open, the bytes in hex, close (for the defaults
+  // of columns added to a table, which no parameter can give).
+  const char* blob_literal_open;
+  const char* blob_literal_close;
+  const char* infinity;            // a REAL literal of positive infinity
+  // The layout version of the host's own tables: the statement that reads
+  // it (one row, one column), and the start of the one that sets it (the
+  // program's own number follows).
+  const char* read_schema_version;
+  const char* write_schema_version;
+  const char* text;                // column type of the host's own texts
+  const char* nocase;              // after a text column compared without case ("" where not)
+  // The statement that makes the filter's functions (kLikeFunction) in a
+  // new company's database; null where each connection registers its own
+  // (SQLite: RegisterFilterFunctions).
+  const char* filter_functions;
+  // After an INSERT: what makes it answer the new row's id as a row ("":
+  // the engine's LastInsertId tells it).
+  const char* insert_returning;
 };
 
 struct Options {
   std::chrono::milliseconds busy_timeout{30000};
   bool durable = true;  // SQLite: synchronous FULL; PostgreSQL: the server's setting
   bool create = false;  // SQLite: make the file when it is missing
+  bool wal = true;      // SQLite: put the file in WAL journal mode (a company's is in it)
   bool read_only = false;  // reads only (SQLite: the file opened read only)
   // Writes outside BeginWrite take the company's write lock (see above).
   // Off for a connection whose writes must never wait for a writer of the
@@ -113,7 +145,8 @@ class Connection {
 
   virtual CompanyEngine engine() const = 0;
   virtual const Dialect& dialect() const = 0;
-  // Prepares one statement. On failure *out is null and ErrorMessage says why.
+  // Prepares one statement. On failure *out is null and ErrorMessage says
+  // why; text that holds no statement, or more than one, is refused (kError).
   virtual Result Prepare(std::string_view sql, std::unique_ptr<Statement>* out) = 0;
   // Runs statements without parameters (several, separated by ';').
   virtual Result Execute(std::string_view sql) = 0;
@@ -126,6 +159,17 @@ class Connection {
   Result Release(std::string_view name) { return Control("RELEASE SAVEPOINT ", name); }
   Result RollbackTo(std::string_view name) { return Control("ROLLBACK TO SAVEPOINT ", name); }
   virtual bool InTransaction() const = 0;
+  // A read snapshot: the reads until Commit (or Rollback) see the database
+  // as of the first of them, and nothing is written under it.
+  virtual Result BeginRead() = 0;
+  // Whether this connection holds the company's write lock in a transaction.
+  virtual bool WriteHeld() const = 0;
+  // The row id the last insert of this connection gave its row.
+  virtual std::int64_t LastInsertId() const = 0;
+  // The engine's own handle of the connection: the sqlite3 of a SQLite
+  // connection (for the SQLite engine's own set-up: functions, pragmas);
+  // null on PostgreSQL.
+  virtual void* NativeHandle() const { return nullptr; }
 
   // The reason of the last failure, as the engine gave it (no password: the
   // engines never put the connection string in a message).

@@ -2,6 +2,7 @@
 // wait; BEGIN IMMEDIATE takes the file's write lock.
 #include <sqlite3.h>
 
+#include <map>
 #include <string>
 
 #include "sql_engine.h"
@@ -11,10 +12,34 @@
 namespace host::db::engine {
 namespace {
 
-constexpr Dialect kSqliteDialect{"BLOB", "INTEGER", "REAL", "host_row_id INTEGER PRIMARY KEY",
-                                 " STRICT", "INTEGER PRIMARY KEY AUTOINCREMENT"};
+constexpr Dialect kSqliteDialect{"BLOB",
+                                 "INTEGER",
+                                 "REAL",
+                                 "\"host_row_id\" INTEGER PRIMARY KEY",
+                                 " STRICT",
+                                 "INTEGER PRIMARY KEY AUTOINCREMENT",
+                                 "SELECT name FROM sqlite_schema",
+                                 "x'",
+                                 "'",
+                                 "9e999",
+                                 "PRAGMA user_version",
+                                 "PRAGMA user_version = ",
+                                 "TEXT",
+                                 " COLLATE NOCASE",
+                                 nullptr,
+                                 ""};
 
 Result FromSqlite(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return kBusy;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return kDamaged;
+    default:
+      break;
+  }
   switch (rc) {
     case SQLITE_OK:
       return kOk;
@@ -25,11 +50,6 @@ Result FromSqlite(int rc) {
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
       return kUnique;
-    case SQLITE_BUSY:
-    case SQLITE_BUSY_SNAPSHOT:
-    case SQLITE_BUSY_RECOVERY:
-    case SQLITE_LOCKED:
-      return kBusy;
     case SQLITE_READONLY:
     case SQLITE_AUTH:
     case SQLITE_PERM:
@@ -41,7 +61,8 @@ Result FromSqlite(int rc) {
 
 class SqliteStatement final : public Statement {
  public:
-  SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, std::string* error)
+      : db_(db), stmt_(stmt), error_(error) {}
   ~SqliteStatement() override { sqlite3_finalize(stmt_); }
 
   void BindNull(int index) override { sqlite3_bind_null(stmt_, index); }
@@ -63,6 +84,7 @@ class SqliteStatement final : public Statement {
       if (rc == SQLITE_DONE) changes_ = sqlite3_changes64(db_);
       return FromSqlite(rc);
     }
+    error_->clear();
     const int extended = sqlite3_extended_errcode(db_);
     return FromSqlite(extended);
   }
@@ -96,46 +118,96 @@ class SqliteStatement final : public Statement {
     return {static_cast<const std::uint8_t*>(p), p ? static_cast<std::size_t>(n) : 0};
   }
   std::int64_t Changes() const override { return changes_; }
+  bool ReadOnly() const override { return sqlite3_stmt_readonly(stmt_) != 0; }
+  bool Busy() const override { return sqlite3_stmt_busy(stmt_) != 0; }
 
  private:
   sqlite3* db_;
   sqlite3_stmt* stmt_;
+  std::string* error_;  // the connection's refusal, cleared at a failure
   std::int64_t changes_ = 0;
 };
 
 class SqliteConnection final : public Connection {
  public:
   explicit SqliteConnection(sqlite3* db) : db_(db) {}
-  ~SqliteConnection() override { sqlite3_close_v2(db_); }
+  ~SqliteConnection() override {
+    for (const auto& [sql, stmt] : control_) sqlite3_finalize(stmt);
+    sqlite3_close_v2(db_);
+  }
 
   CompanyEngine engine() const override { return CompanyEngine::kSqlite; }
   const Dialect& dialect() const override { return kSqliteDialect; }
   Result Prepare(std::string_view sql, std::unique_ptr<Statement>* out) override {
     out->reset();
+    error_.clear();
     sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
     const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
-                                      SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
     if (rc != SQLITE_OK) return Failed(rc);
-    *out = std::make_unique<SqliteStatement>(db_, stmt);
+    if (!stmt) return Refused("no statement");
+    for (const char* p = tail; p && p < sql.data() + sql.size(); ++p)
+      if (*p != ';' && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') {
+        sqlite3_finalize(stmt);
+        return Refused("one statement only");
+      }
+    *out = std::make_unique<SqliteStatement>(db_, stmt, &error_);
     return kOk;
   }
   Result Execute(std::string_view sql) override {
+    error_.clear();
     const std::string text(sql);
     const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr);
     return rc == SQLITE_OK ? kOk : Failed(sqlite3_extended_errcode(db_));
   }
-  Result BeginWrite() override { return Execute("BEGIN IMMEDIATE"); }
-  Result Commit() override { return Execute("COMMIT"); }
-  Result Rollback() override { return Execute("ROLLBACK"); }
+  // Transaction control runs often (a savepoint around every record
+  // written): each text is prepared once and kept.
+  Result BeginWrite() override { return Run("BEGIN IMMEDIATE"); }
+  Result BeginRead() override { return Run("BEGIN"); }
+  Result Commit() override { return Run("COMMIT"); }
+  Result Rollback() override { return Run("ROLLBACK"); }
   Result Control(std::string_view verb, std::string_view name) override {
-    return Execute(std::string(verb) + std::string(name));
+    control_text_.assign(verb);
+    control_text_.append(name);
+    return Run(control_text_);
   }
   bool InTransaction() const override { return !sqlite3_get_autocommit(db_); }
-  std::string ErrorMessage() const override { return sqlite3_errmsg(db_); }
+  bool WriteHeld() const override {
+    return sqlite3_txn_state(db_, "main") == SQLITE_TXN_WRITE;
+  }
+  std::int64_t LastInsertId() const override { return sqlite3_last_insert_rowid(db_); }
+  void* NativeHandle() const override { return db_; }
+  std::string ErrorMessage() const override {
+    return error_.empty() ? sqlite3_errmsg(db_) : error_;
+  }
 
  private:
   Result Failed(int rc) { return FromSqlite(rc == SQLITE_OK ? SQLITE_ERROR : rc); }
+  Result Refused(const char* why) {
+    error_ = why;
+    return kError;
+  }
+  Result Run(std::string_view sql) {
+    error_.clear();
+    auto it = control_.find(sql);
+    if (it == control_.end()) {
+      sqlite3_stmt* stmt = nullptr;
+      const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                        SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+      if (rc != SQLITE_OK) return Failed(rc);
+      it = control_.emplace(std::string(sql), stmt).first;
+    }
+    const int rc = sqlite3_step(it->second);
+    sqlite3_reset(it->second);
+    return rc == SQLITE_DONE ? kOk : Failed(sqlite3_extended_errcode(db_));
+  }
+
   sqlite3* db_;
+  // A refusal of the engine's own (ErrorMessage), cleared at each call.
+  std::string error_;
+  std::map<std::string, sqlite3_stmt*, std::less<>> control_;
+  std::string control_text_;
 };
 
 }  // namespace
@@ -158,13 +230,14 @@ Result OpenSqlite(const std::string& path, const Options& options,
   sqlite3_busy_timeout(db, static_cast<int>(options.busy_timeout.count()));
   // A reader leaves the file's journal mode as its writers set it.
   const std::string pragmas =
-      std::string(options.read_only ? "" : "PRAGMA journal_mode = WAL; ") +
+      std::string(options.read_only || !options.wal ? "" : "PRAGMA journal_mode = WAL; ") +
       "PRAGMA synchronous = " + (options.durable ? "FULL" : "NORMAL") +
       "; PRAGMA temp_store = MEMORY";
   if (sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
     *error = "cannot open the company database " + path + ": " + sqlite3_errmsg(db);
+    const Result r = FromSqlite(sqlite3_extended_errcode(db));
     sqlite3_close_v2(db);
-    return kError;
+    return r == kDamaged ? kDamaged : kError;
   }
   *out = std::make_unique<SqliteConnection>(db);
   return kOk;

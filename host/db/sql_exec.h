@@ -3,8 +3,6 @@
 // each row to a callback. Hot paths keep prepared statements instead.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -12,6 +10,7 @@
 #include <variant>
 
 #include "host/core/status.h"
+#include "sql_engine.h"
 
 namespace host::db {
 
@@ -20,13 +19,16 @@ class Database;
 // An argument: INTEGER or TEXT.
 using SqlArg = std::variant<std::int64_t, std::string_view>;
 
-// Runs `sql` with `args`; `row` (optional) sees each result row. 0, or the
-// store's status for SQLite's failure (Database::Fail, with `what`).
+// Runs `sql` with `args`; `row` (optional) sees each result row; *changes
+// (when given) receives the rows it wrote. 0, or the
+// store's status for the engine's failure (Database::Fail, with `what`).
 Status RunSql(Database& db, std::string_view sql, std::initializer_list<SqlArg> args,
-              const std::function<void(sqlite3_stmt*)>& row = {},
-              std::string_view what = "bookkeeping");
+              const std::function<void(engine::Statement&)>& row = {},
+              std::string_view what = "bookkeeping", std::int64_t* changes = nullptr);
 
 // Column text as a string (empty for NULL).
-std::string_view ColumnText(sqlite3_stmt* stmt, int col);
+inline std::string_view ColumnText(const engine::Statement& stmt, int col) {
+  return stmt.Text(col);
+}
 
 }  // namespace host::db

@@ -18,15 +18,15 @@ std::string IndexName(std::string_view table, int key) {
   return std::string(table) + "$k" + std::to_string(key);
 }
 
-const char* ColumnType(core::FieldType type) {
+const char* ColumnType(const engine::Dialect& dialect, core::FieldType type) {
   switch (type) {
     case core::FieldType::kText:
     case core::FieldType::kBytes:
-      return "BLOB";
+      return dialect.blob;
     case core::FieldType::kReal:
-      return "REAL";
+      return dialect.real;
     default:
-      return "INTEGER";
+      return dialect.integer;
   }
 }
 
@@ -39,7 +39,7 @@ std::string CreateIndexSql(const TableDef& def, int k) {
 }
 
 std::string SelectList(const TableDef& def) {
-  std::string out = "rowid";
+  std::string out = Quoted(kRowIdColumn);
   for (const FieldDef& f : def.fields) out += ", " + Quoted(f.name);
   return out;
 }
@@ -65,7 +65,7 @@ std::string KeyOrder(const TableDef& def, int key, bool descending) {
   const KeyDef& k = def.keys[key];
   const std::string_view dir = descending ? " DESC" : "";
   std::string out = Segments(def, key, 0, static_cast<int>(k.segments.size()), dir, ", ");
-  if (!k.unique()) out += std::string(", rowid") + std::string(dir);
+  if (!k.unique()) out += ", " + Quoted(kRowIdColumn) + std::string(dir);
   return out;
 }
 
@@ -76,9 +76,9 @@ std::string KeyEquals(const TableDef& def, int key, int count) {
 std::string KeyAfter(const TableDef& def, int key, int from, bool descending) {
   const KeyDef& k = def.keys[key];
   const int params = KeyAfterParams(def, key, from);
-  if (params == 0) return "0";
+  if (params == 0) return "FALSE";
   std::string cols = Segments(def, key, from, static_cast<int>(k.segments.size()), "", ", ");
-  if (!k.unique()) cols += cols.empty() ? "rowid" : ", rowid";
+  if (!k.unique()) cols += (cols.empty() ? "" : ", ") + Quoted(kRowIdColumn);
   std::string marks;
   for (int i = 0; i < params; ++i) marks += i ? ", ?" : "?";
   return "(" + cols + ") " + (descending ? "<" : ">") + " (" + marks + ")";
@@ -88,12 +88,12 @@ std::string KeyRunAfter(const TableDef& def, int key, int from, bool descending)
   const int segments = static_cast<int>(def.keys[key].segments.size());
   std::string out = Segments(def, key, from, segments, " = ?", " AND ");
   if (!out.empty()) out += " AND ";
-  return out + (descending ? "rowid < ?" : "rowid > ?");
+  return out + Quoted(kRowIdColumn) + (descending ? " < ?" : " > ?");
 }
 
 std::string KeyPast(const TableDef& def, int key, int from, bool descending) {
   const int segments = static_cast<int>(def.keys[key].segments.size());
-  if (from >= segments) return "0";
+  if (from >= segments) return "FALSE";
   std::string marks;
   for (int i = from; i < segments; ++i) marks += i > from ? ", ?" : "?";
   return "(" + Segments(def, key, from, segments, "", ", ") + ") " + (descending ? "<" : ">") +

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "host/db/table_def.h"
+#include "sql_engine.h"
 
 namespace host::db {
 
@@ -25,13 +26,14 @@ std::string Quoted(std::string_view name);
 // keeps it apart from every table name.
 std::string IndexName(std::string_view table, int key);
 
-// The column type of a field's values: BLOB for texts and byte strings,
-// REAL for reals, INTEGER for every other type.
-const char* ColumnType(core::FieldType type);
+// The column type of a field's values in the engine's words: its blob
+// type for texts and byte strings, its real type for reals, its integer
+// type for every other type.
+const char* ColumnType(const engine::Dialect& dialect, core::FieldType type);
 // CREATE [UNIQUE] INDEX of key k on the table's columns.
 std::string CreateIndexSql(const TableDef& def, int k);
 
-// "rowid", "A", "B", ... over every stored field: what RecordCodec::Read
+// "host_row_id", "A", "B", ... over every stored field: what RecordCodec::Read
 // expects from column 1 on, after the rowid in column 0.
 std::string SelectList(const TableDef& def);
 

@@ -1,56 +1,42 @@
-// A prepared SQLite statement owned by one object (finalized with it), and
-// the scope that resets it after one use so that no statement stays active
-// between calls: an active statement would pin its read snapshot and keep
-// the connection in a read transaction.
+// A prepared statement of the store's engine owned by one object (freed
+// with it), and the scope that resets it after one use so that no
+// statement stays active between calls: an active statement would pin its
+// read snapshot and keep the connection in a read transaction.
 #pragma once
 
-#include <sqlite3.h>
-
+#include <memory>
 #include <string_view>
 #include <utility>
+
+#include "sql_engine.h"
 
 namespace host::db {
 
 class Statement {
  public:
-  Statement() = default;
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(Statement&& other) noexcept : stmt_(std::exchange(other.stmt_, nullptr)) {}
-  Statement& operator=(Statement&& other) noexcept {
-    if (this != &other) {
-      sqlite3_finalize(stmt_);
-      stmt_ = std::exchange(other.stmt_, nullptr);
-    }
-    return *this;
+  // The engine's answer; on failure *this stays empty.
+  engine::Result Prepare(engine::Connection& db, std::string_view sql) {
+    stmt_.reset();
+    return db.Prepare(sql, &stmt_);
   }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  // SQLite's result code; on failure *this stays empty.
-  int Prepare(sqlite3* db, std::string_view sql) {
-    sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
-    return sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
-                              SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
-  }
-  sqlite3_stmt* get() const { return stmt_; }
+  engine::Statement* get() const { return stmt_.get(); }
   explicit operator bool() const { return stmt_ != nullptr; }
 
  private:
-  sqlite3_stmt* stmt_ = nullptr;
+  std::unique_ptr<engine::Statement> stmt_;
 };
 
 // Resets the statement when the scope ends, whatever path leaves it.
 class StatementUse {
  public:
-  explicit StatementUse(sqlite3_stmt* stmt) : stmt_(stmt) {}
-  ~StatementUse() { sqlite3_reset(stmt_); }
+  explicit StatementUse(engine::Statement* stmt) : stmt_(stmt) {}
+  ~StatementUse() { stmt_->Reset(); }
   StatementUse(const StatementUse&) = delete;
   StatementUse& operator=(const StatementUse&) = delete;
-  sqlite3_stmt* get() const { return stmt_; }
+  engine::Statement* get() const { return stmt_; }
 
  private:
-  sqlite3_stmt* stmt_;
+  engine::Statement* stmt_;
 };
 
 }  // namespace host::db

@@ -71,8 +71,22 @@ Status StoredCompanyData::SetProfile(const services::CompanyProfile& profile) {
                  services::CompanyProfile p;
                  d.Profile(&p);
                  return RunSql(*db_,
-                               "INSERT OR REPLACE INTO host_company VALUES "
-                               "(1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                               "INSERT INTO host_company VALUES "
+                               "(1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                               "ON CONFLICT (one) DO UPDATE SET "
+                               "company_id = excluded.company_id, name = excluded.name, "
+                               "home_currency = excluded.home_currency, "
+                               "multicurrency = excluded.multicurrency, "
+                               "default_rate_type = excluded.default_rate_type, "
+                               "fiscal_periods = excluded.fiscal_periods, "
+                               "locked_period_action = excluded.locked_period_action, "
+                               "application_security = excluded.application_security, "
+                               "address1 = excluded.address1, address2 = excluded.address2, "
+                               "address3 = excluded.address3, address4 = excluded.address4, "
+                               "city = excluded.city, state = excluded.state, "
+                               "postal_code = excluded.postal_code, "
+                               "country = excluded.country, phone = excluded.phone, "
+                               "fax = excluded.fax, contact = excluded.contact",
                                {std::string_view(p.company_id), std::string_view(p.name),
                                 std::string_view(p.home_currency),
                                 std::int64_t{p.multicurrency},
@@ -96,7 +110,8 @@ Status StoredCompanyData::SetApplication(const services::Application& a) {
                  const std::string_view code = TrimCode(a.code);
                  return RunSql(*db_,
                                "INSERT INTO host_register VALUES (?, '00', ?, ?, 1) "
-                               "ON CONFLICT DO UPDATE SET version = excluded.version, active = 1",
+                               "ON CONFLICT (app_id, selector, program_id) "
+                               "DO UPDATE SET version = excluded.version, active = 1",
                                {code, code, TrimCode(a.version)});
                });
 }
@@ -108,7 +123,7 @@ Status StoredCompanyData::AddUser(const services::User& user) {
                  d.FindUser(user.id, &u);
                  return RunSql(*db_,
                                "INSERT INTO host_users VALUES (?, ?) "
-                               "ON CONFLICT DO UPDATE SET name = excluded.name",
+                               "ON CONFLICT (user_id) DO UPDATE SET name = excluded.name",
                                {std::string_view(u.id), std::string_view(u.name)});
                });
 }
@@ -118,7 +133,8 @@ Status StoredCompanyData::SetRight(std::string_view user_id, std::string_view re
   return Write([&](InMemoryCompanyData& d) { return d.SetRight(user_id, resource, granted); },
                [&](InMemoryCompanyData&) {
                  return RunSql(*db_,
-                               granted ? "INSERT OR IGNORE INTO host_user_rights VALUES (?, ?)"
+                               granted ? "INSERT INTO host_user_rights VALUES (?, ?) "
+                                         "ON CONFLICT DO NOTHING"
                                        : "DELETE FROM host_user_rights "
                                          "WHERE user_id = ? AND resource = ?",
                                {TrimCode(user_id), TrimCode(resource)});
@@ -140,7 +156,8 @@ Status StoredCompanyData::SetPeriodLocked(int year, int period, std::string_view
       [&](InMemoryCompanyData& d) { return d.SetPeriodLocked(year, period, application, locked); },
       [&](InMemoryCompanyData&) {
         return RunSql(*db_,
-                      locked ? "INSERT OR IGNORE INTO host_period_locks VALUES (?, ?, ?)"
+                      locked ? "INSERT INTO host_period_locks VALUES (?, ?, ?) "
+                               "ON CONFLICT DO NOTHING"
                              : "DELETE FROM host_period_locks "
                                "WHERE year = ? AND period = ? AND application = ?",
                       {std::int64_t{year}, std::int64_t{period}, TrimCode(application)});
@@ -152,7 +169,10 @@ Status StoredCompanyData::AddCurrency(const services::Currency& currency) {
                [&](InMemoryCompanyData& d) {
                  services::Currency c;
                  d.FindCurrency(currency.code, &c);
-                 return RunSql(*db_, "INSERT OR REPLACE INTO host_currencies VALUES (?, ?, ?)",
+                 return RunSql(*db_,
+                               "INSERT INTO host_currencies VALUES (?, ?, ?) ON CONFLICT (code) "
+                               "DO UPDATE SET description = excluded.description, "
+                               "decimals = excluded.decimals",
                                {std::string_view(c.code), std::string_view(c.description),
                                 std::int64_t{c.decimals}});
                });
@@ -163,7 +183,8 @@ Status StoredCompanyData::AddRateType(const services::RateType& rate_type) {
                [&](InMemoryCompanyData& d) {
                  services::RateType t;
                  d.FindRateType(rate_type.code, &t);
-                 return RunSql(*db_, "INSERT OR REPLACE INTO host_rate_types VALUES (?, ?)",
+                 return RunSql(*db_, "INSERT INTO host_rate_types VALUES (?, ?) ON CONFLICT (code) "
+                               "DO UPDATE SET description = excluded.description",
                                {std::string_view(t.code), std::string_view(t.description)});
                });
 }
@@ -174,7 +195,10 @@ Status StoredCompanyData::AddRateTable(const services::RateTableInfo& info) {
                  services::RateTableInfo t;
                  d.FindRateTable(info.home_currency, info.rate_type, info.source_currency, &t);
                  return RunSql(*db_,
-                               "INSERT OR REPLACE INTO host_rate_tables VALUES (?, ?, ?, ?, ?)",
+                               "INSERT INTO host_rate_tables VALUES (?, ?, ?, ?, ?) "
+                               "ON CONFLICT (home_currency, rate_type, source_currency) "
+                               "DO UPDATE SET operation = excluded.operation, "
+                               "matching = excluded.matching",
                                {std::string_view(t.home_currency), std::string_view(t.rate_type),
                                 std::string_view(t.source_currency),
                                 std::int64_t{static_cast<int>(t.operation)},
@@ -190,7 +214,10 @@ Status StoredCompanyData::AddRate(std::string_view home, std::string_view rate_t
                  d.FindDatedRate(home, rate_type, source, rate.date, services::RateSearch::kExact,
                                  &r);
                  return RunSql(*db_,
-                               "INSERT OR REPLACE INTO host_rates VALUES (?, ?, ?, ?, ?, ?)",
+                               "INSERT INTO host_rates VALUES (?, ?, ?, ?, ?, ?) "
+                               "ON CONFLICT (home_currency, rate_type, source_currency, "
+                               "rate_date) DO UPDATE SET rate = excluded.rate, "
+                               "spread = excluded.spread",
                                {TrimCode(home), TrimCode(rate_type), TrimCode(source),
                                 std::int64_t{r.date.ymd}, Unscaled7(r.rate),
                                 Unscaled7(r.spread)});

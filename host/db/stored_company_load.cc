@@ -12,17 +12,17 @@ namespace {
 
 using services::InMemoryCompanyData;
 
-std::string Text(sqlite3_stmt* r, int col) { return std::string(ColumnText(r, col)); }
+std::string Text(engine::Statement& r, int col) { return std::string(ColumnText(r, col)); }
 
-core::Decimal Rate(sqlite3_stmt* r, int col) {
-  return core::Decimal(sqlite3_column_int64(r, col), services::kRateDecimals);
+core::Decimal Rate(engine::Statement& r, int col) {
+  return core::Decimal(r.Int64(col), services::kRateDecimals);
 }
 
 // Runs `sql` and applies each row with `apply`; the first refusal ends it.
 template <typename Apply>
 Status Each(Database& db, const char* sql, Apply apply) {
   Status refused = status::kOk;
-  const Status s = RunSql(db, sql, {}, [&](sqlite3_stmt* r) {
+  const Status s = RunSql(db, sql, {}, [&](engine::Statement& r) {
     if (refused == status::kOk) refused = apply(r);
   }, "read the company data");
   if (s != status::kOk) return s;
@@ -38,20 +38,20 @@ Status LoadCompanyData(Database& db, InMemoryCompanyData& out) {
   std::map<int, services::FiscalYear> years;
   Status s = Each(db, "SELECT year, period, start_date, end_date FROM host_fiscal_periods "
                       "ORDER BY year, period",
-                  [&](sqlite3_stmt* r) {
-                    services::FiscalYear& y = years[sqlite3_column_int(r, 0)];
-                    y.year = sqlite3_column_int(r, 0);
-                    y.periods.push_back({core::Date{sqlite3_column_int(r, 2)},
-                                         core::Date{sqlite3_column_int(r, 3)}, {}});
-                    return y.periods.size() == static_cast<std::size_t>(sqlite3_column_int(r, 1))
+                  [&](engine::Statement& r) {
+                    services::FiscalYear& y = years[static_cast<int>(r.Int64(0))];
+                    y.year = static_cast<int>(r.Int64(0));
+                    y.periods.push_back({core::Date{static_cast<int>(r.Int64(2))},
+                                         core::Date{static_cast<int>(r.Int64(3))}, {}});
+                    return y.periods.size() == static_cast<std::size_t>(r.Int64(1))
                                ? status::kOk
                                : status::kInvalidValue;
                   });
   if (s == status::kOk)
     s = Each(db, "SELECT year, period, application FROM host_period_locks",
-             [&](sqlite3_stmt* r) {
-               auto y = years.find(sqlite3_column_int(r, 0));
-               const int p = sqlite3_column_int(r, 1);
+             [&](engine::Statement& r) {
+               auto y = years.find(static_cast<int>(r.Int64(0)));
+               const int p = static_cast<int>(r.Int64(1));
                if (y == years.end() || p < 1 || p > static_cast<int>(y->second.periods.size()))
                  return status::kInvalidValue;
                y->second.periods[p - 1].locked_for.insert(Text(r, 2));
@@ -63,17 +63,17 @@ Status LoadCompanyData(Database& db, InMemoryCompanyData& out) {
 
   const struct {
     const char* sql;
-    Status (*apply)(InMemoryCompanyData&, sqlite3_stmt*);
+    Status (*apply)(InMemoryCompanyData&, engine::Statement&);
   } steps[] = {
       {"SELECT company_id, name, home_currency, multicurrency, default_rate_type, "
        "fiscal_periods, locked_period_action, application_security, address1, address2, "
        "address3, address4, city, state, postal_code, country, phone, fax, contact "
        "FROM host_company",
-       [](InMemoryCompanyData& d, sqlite3_stmt* r) {
+       [](InMemoryCompanyData& d, engine::Statement& r) {
          services::CompanyProfile p{Text(r, 0), Text(r, 1), Text(r, 2),
-                                    sqlite3_column_int(r, 3) != 0, Text(r, 4),
-                                    sqlite3_column_int(r, 5), sqlite3_column_int(r, 6),
-                                    sqlite3_column_int(r, 7) != 0, {}};
+                                    static_cast<int>(r.Int64(3)) != 0, Text(r, 4),
+                                    static_cast<int>(r.Int64(5)), static_cast<int>(r.Int64(6)),
+                                    static_cast<int>(r.Int64(7)) != 0, {}};
          p.address = {Text(r, 8),  Text(r, 9),  Text(r, 10), Text(r, 11),
                       Text(r, 12), Text(r, 13), Text(r, 14), Text(r, 15),
                       Text(r, 16), Text(r, 17), Text(r, 18)};
@@ -81,41 +81,43 @@ Status LoadCompanyData(Database& db, InMemoryCompanyData& out) {
        }},
       {"SELECT app_id, version FROM host_register "
        "WHERE selector = '00' AND program_id = app_id AND active = 1",
-       [](InMemoryCompanyData& d, sqlite3_stmt* r) {
+       [](InMemoryCompanyData& d, engine::Statement& r) {
          return d.SetApplication({Text(r, 0), Text(r, 1)});
        }},
       {"SELECT user_id, name FROM host_users",
-       [](InMemoryCompanyData& d, sqlite3_stmt* r) { return d.AddUser({Text(r, 0), Text(r, 1)}); }},
+       [](InMemoryCompanyData& d, engine::Statement& r) {
+         return d.AddUser({Text(r, 0), Text(r, 1)});
+       }},
       {"SELECT user_id, resource FROM host_user_rights",
-       [](InMemoryCompanyData& d, sqlite3_stmt* r) {
+       [](InMemoryCompanyData& d, engine::Statement& r) {
          return d.SetRight(Text(r, 0), Text(r, 1), true);
        }},
       {"SELECT code, description, decimals FROM host_currencies",
-       [](InMemoryCompanyData& d, sqlite3_stmt* r) {
-         return d.AddCurrency({Text(r, 0), Text(r, 1), sqlite3_column_int(r, 2)});
+       [](InMemoryCompanyData& d, engine::Statement& r) {
+         return d.AddCurrency({Text(r, 0), Text(r, 1), static_cast<int>(r.Int64(2))});
        }},
       {"SELECT code, description FROM host_rate_types",
-       [](InMemoryCompanyData& d, sqlite3_stmt* r) {
+       [](InMemoryCompanyData& d, engine::Statement& r) {
          return d.AddRateType({Text(r, 0), Text(r, 1)});
        }},
       {"SELECT home_currency, rate_type, source_currency, operation, matching "
        "FROM host_rate_tables",
-       [](InMemoryCompanyData& d, sqlite3_stmt* r) {
+       [](InMemoryCompanyData& d, engine::Statement& r) {
          return d.AddRateTable(
              {Text(r, 0), Text(r, 1), Text(r, 2),
-              static_cast<services::RateOperation>(sqlite3_column_int(r, 3)),
-              static_cast<services::DateMatching>(sqlite3_column_int(r, 4))});
+              static_cast<services::RateOperation>(static_cast<int>(r.Int64(3))),
+              static_cast<services::DateMatching>(static_cast<int>(r.Int64(4)))});
        }},
       {"SELECT home_currency, rate_type, source_currency, rate_date, rate, spread "
        "FROM host_rates",
-       [](InMemoryCompanyData& d, sqlite3_stmt* r) {
+       [](InMemoryCompanyData& d, engine::Statement& r) {
          return d.AddRate(Text(r, 0), Text(r, 1), Text(r, 2),
-                          {core::Date{sqlite3_column_int(r, 3)}, Rate(r, 4), Rate(r, 5)});
+                          {core::Date{static_cast<int>(r.Int64(3))}, Rate(r, 4), Rate(r, 5)});
        }},
   };
   for (const auto& step : steps) {
     if (s != status::kOk) break;
-    s = Each(db, step.sql, [&](sqlite3_stmt* r) { return step.apply(out, r); });
+    s = Each(db, step.sql, [&](engine::Statement& r) { return step.apply(out, r); });
   }
   return s;
 }

@@ -2,17 +2,20 @@
 
 #include <string>
 
+#include "company_schema.h"
+#include "host/db/database.h"
 #include "sql_exec.h"
 
 namespace host::db {
 
 Status StoredPreferences::Ready() {
   if (ready_) return status::kOk;
-  if (Status s = RunSql(db_,
-                        "CREATE TABLE IF NOT EXISTS host_user_preferences (user_id TEXT NOT NULL, "
-                        "program_id TEXT NOT NULL, pref_key TEXT NOT NULL, value TEXT NOT NULL, "
-                        "PRIMARY KEY (user_id, program_id, pref_key)) STRICT",
-                        {}, {}, "preferences"))
+  const std::string table = SchemaStatement(
+      "CREATE TABLE IF NOT EXISTS host_user_preferences (user_id TEXT NOT NULL, "
+      "program_id TEXT NOT NULL, pref_key TEXT NOT NULL, value TEXT NOT NULL, "
+      "PRIMARY KEY (user_id, program_id, pref_key)) STRICT",
+      db_.connection().dialect());
+  if (Status s = RunSql(db_, table, {}, {}, "preferences"))
     return s;
   ready_ = true;
   return status::kOk;
@@ -24,10 +27,10 @@ Status StoredPreferences::Read(std::string_view user, std::string_view program,
   bool found = false;
   const Status s = RunSql(
       db_,
-      "SELECT value FROM host_user_preferences WHERE user_id = ?1 AND program_id = ?2 AND "
-      "pref_key = ?3",
+      "SELECT value FROM host_user_preferences WHERE user_id = ? AND program_id = ? AND "
+      "pref_key = ?",
       {user, program, key},
-      [&](sqlite3_stmt* st) {
+      [&](engine::Statement& st) {
         *value = std::string(ColumnText(st, 0));
         found = true;
       },
@@ -39,7 +42,9 @@ Status StoredPreferences::Read(std::string_view user, std::string_view program,
 Status StoredPreferences::Write(std::string_view user, std::string_view program,
                                 std::string_view key, std::string_view value) {
   if (Status s = Ready()) return s;
-  return RunSql(db_, "INSERT OR REPLACE INTO host_user_preferences VALUES (?1, ?2, ?3, ?4)",
+  return RunSql(db_, "INSERT INTO host_user_preferences VALUES (?, ?, ?, ?) "
+                "ON CONFLICT (user_id, program_id, pref_key) "
+                "DO UPDATE SET value = excluded.value",
                 {user, program, key, value}, {}, "preferences");
 }
 
@@ -47,8 +52,8 @@ Status StoredPreferences::Delete(std::string_view user, std::string_view program
                                  std::string_view key) {
   if (Status s = Ready()) return s;
   return RunSql(db_,
-                "DELETE FROM host_user_preferences WHERE user_id = ?1 AND program_id = ?2 AND "
-                "pref_key = ?3",
+                "DELETE FROM host_user_preferences WHERE user_id = ? AND program_id = ? AND "
+                "pref_key = ?",
                 {user, program, key}, {}, "preferences");
 }
 

@@ -1,7 +1,5 @@
 #include "host/db/table.h"
 
-#include <sqlite3.h>
-
 #include "bind_values.h"
 #include "host/db/database.h"
 #include "host/db/write_observer.h"
@@ -48,19 +46,21 @@ Status Table::Prepare() {
   // The read by rowid names every field: prepared here, it tells a stored
   // table without them at the open. Rewrite and delete wait for their first
   // use (TableStatements).
-  statements_->update_sql = "UPDATE " + t + " SET " + sets + " WHERE rowid = ?";
-  statements_->erase_sql = "DELETE FROM " + t + " WHERE rowid = ?";
+  const std::string by_row = " WHERE " + Quoted(kRowIdColumn) + " = ?";
+  statements_->update_sql = "UPDATE " + t + " SET " + sets + by_row;
+  statements_->erase_sql = "DELETE FROM " + t + by_row;
   const struct {
     Statement* stmt;
     std::string sql;
   } plan[] = {
       {&statements_->insert,
-       "INSERT INTO " + t + " (" + cols + ") VALUES (" + Marks(def_.fields.size()) + ")"},
-      {&statements_->by_rowid, "SELECT " + SelectList(def_) + " FROM " + t + " WHERE rowid = ?"},
+       "INSERT INTO " + t + " (" + cols + ") VALUES (" + Marks(def_.fields.size()) + ")" +
+           db_->connection().dialect().insert_returning},
+      {&statements_->by_rowid, "SELECT " + SelectList(def_) + " FROM " + t + by_row},
   };
   for (const auto& p : plan)
-    if (int rc = p.stmt->Prepare(db_->handle(), p.sql); rc != SQLITE_OK)
-      return db_->Fail(rc, "prepare the statements of " + def_.name);
+    if (engine::Result r = p.stmt->Prepare(db_->connection(), p.sql); r != engine::kOk)
+      return db_->Fail(r, "prepare the statements of " + def_.name);
   return status::kOk;
 }
 
@@ -69,11 +69,14 @@ Status Table::Count(std::int64_t* out) { return Count(SqlClause{}, out); }
 Status Table::Count(const SqlClause& where, std::int64_t* out) {
   Statement stmt;
   const std::string what = "count the records of " + def_.name;
-  int rc = stmt.Prepare(db_->handle(), "SELECT count(*) FROM " + Quoted(def_.name) + Where(where));
-  if (rc == SQLITE_OK) rc = BindValues(stmt.get(), 1, where.params);
-  if (rc == SQLITE_OK) rc = sqlite3_step(stmt.get());
-  if (rc != SQLITE_ROW) return db_->Fail(rc, what);
-  *out = sqlite3_column_int64(stmt.get(), 0);
+  engine::Result rc =
+      stmt.Prepare(db_->connection(), "SELECT count(*) FROM " + Quoted(def_.name) + Where(where));
+  if (rc == engine::kOk) {
+    BindValues(stmt.get(), 1, where.params);
+    rc = stmt.get()->Step();
+  }
+  if (rc != engine::kRow) return db_->Fail(rc, what);
+  *out = stmt.get()->Int64(0);
   return status::kOk;
 }
 
@@ -83,11 +86,11 @@ Status Table::Highest(const std::string& field, std::int64_t* out) {
                     def_.fields[index].type != core::FieldType::kInt32))
     return db_->Refuse(status::kInvalidValue, def_.name + " has no integer field " + field);
   Statement stmt;
-  int rc = stmt.Prepare(db_->handle(),
-                        "SELECT max(" + Quoted(field) + ") FROM " + Quoted(def_.name));
-  if (rc == SQLITE_OK) rc = sqlite3_step(stmt.get());
-  if (rc != SQLITE_ROW) return db_->Fail(rc, "find the highest " + field + " of " + def_.name);
-  *out = sqlite3_column_int64(stmt.get(), 0);  // NULL, for no records, reads as 0
+  engine::Result rc = stmt.Prepare(
+      db_->connection(), "SELECT max(" + Quoted(field) + ") FROM " + Quoted(def_.name));
+  if (rc == engine::kOk) rc = stmt.get()->Step();
+  if (rc != engine::kRow) return db_->Fail(rc, "find the highest " + field + " of " + def_.name);
+  *out = stmt.get()->Int64(0);  // NULL, for no records, reads as 0
   return status::kOk;
 }
 
@@ -98,12 +101,15 @@ Status Table::Delete(const SqlClause& where, std::int64_t* deleted) {
   WriteScope scope(*db_);
   if (scope.status() != status::kOk) return scope.status();
   Statement stmt;
-  int rc = stmt.Prepare(db_->handle(), "DELETE FROM " + Quoted(def_.name) + Where(where));
-  if (rc == SQLITE_OK) rc = BindValues(stmt.get(), 1, where.params);
-  if (rc == SQLITE_OK) NoteWriteFor(WriteKind::kDeleteSet, def_.name);
-  if (rc == SQLITE_OK) rc = sqlite3_step(stmt.get());
-  if (rc != SQLITE_DONE) return db_->Fail(rc, what);
-  const std::int64_t n = sqlite3_changes64(db_->handle());
+  engine::Result rc =
+      stmt.Prepare(db_->connection(), "DELETE FROM " + Quoted(def_.name) + Where(where));
+  if (rc == engine::kOk) {
+    BindValues(stmt.get(), 1, where.params);
+    NoteWriteFor(WriteKind::kDeleteSet, def_.name);
+    rc = stmt.get()->Step();
+  }
+  if (rc != engine::kDone) return db_->Fail(rc, what);
+  const std::int64_t n = stmt.get()->Changes();
   if (Status s = scope.Commit(); s != status::kOk) return s;
   db_->NoteWrite();
   if (deleted) *deleted = n;

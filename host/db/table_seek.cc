@@ -1,7 +1,5 @@
 #include "table_seek.h"
 
-#include <sqlite3.h>
-
 #include "bind_values.h"
 #include "host/db/database.h"
 #include "record_codec.h"
@@ -17,17 +15,17 @@ void TableSeek::SetWhere(SqlClause where) {
   filtered_.clear();
 }
 
-sqlite3_stmt* TableSeek::Prepare(const SeekShape& shape, bool use_where, Status* s) {
+engine::Statement* TableSeek::Prepare(const SeekShape& shape, bool use_where, Status* s) {
   const bool filtered = use_where && !where_.text.empty();
   auto& statements = filtered ? filtered_ : plain_;
   auto it = statements.find(shape.code());
   if (it == statements.end()) {
     const TableDef& def = table_->def();
     Statement stmt;
-    if (int rc = stmt.Prepare(table_->database().handle(),
-                              SeekSql(def, shape, filtered ? where_.text : ""));
-        rc != SQLITE_OK) {
-      *s = table_->database().Fail(rc, "prepare a walk of " + def.name);
+    if (engine::Result r = stmt.Prepare(table_->database().connection(),
+                                        SeekSql(def, shape, filtered ? where_.text : ""));
+        r != engine::kOk) {
+      *s = table_->database().Fail(r, "prepare a walk of " + def.name);
       return nullptr;
     }
     it = statements.emplace(shape.code(), std::move(stmt)).first;
@@ -65,7 +63,7 @@ Status TableSeek::ReadPart(const SeekRequest& r, const SeekShape& shape, SeekRow
   Database& db = table_->database();
   const int segments = static_cast<int>(def.keys[r.key].segments.size());
   Status s = status::kOk;
-  sqlite3_stmt* stmt = Prepare(shape, r.use_where, &s);
+  engine::Statement* stmt = Prepare(shape, r.use_where, &s);
   if (!stmt) return s;
   StatementUse use(stmt);
   const RecordCodec codec(def);
@@ -77,25 +75,24 @@ Status TableSeek::ReadPart(const SeekRequest& r, const SeekShape& shape, SeekRow
     for (int i = r.fixed; i < segments; ++i)
       if ((s = codec.Bind(stmt, index++, def.keys[r.key].segments[i], r.after)) != status::kOk)
         return db.Refuse(s, "a key value of " + def.name + " cannot be looked up");
-    if (shape.part == SeekShape::kInRun) sqlite3_bind_int64(stmt, index++, r.after_rowid);
+    if (shape.part == SeekShape::kInRun) stmt->BindInt64(index++, r.after_rowid);
   }
   if (shape.bounded &&
       (s = codec.Bind(stmt, index++, def.keys[r.key].segments[r.fixed], r.values)) != status::kOk)
     return db.Refuse(s, "a key bound of " + def.name + " cannot be looked up");
   if (r.use_where && !where_.text.empty()) {
-    if (int rc = BindValues(stmt, index, where_.params); rc != SQLITE_OK)
-      return db.Fail(rc, "bind the filter of " + def.name);
+    BindValues(stmt, index, where_.params);
     index += static_cast<int>(where_.params.size());
   }
-  sqlite3_bind_int(stmt, index, r.limit - static_cast<int>(out->rowids.size()));
+  stmt->BindInt64(index, r.limit - static_cast<int>(out->rowids.size()));
   for (;;) {
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) return db.Fail(rc, "read " + def.name);
+    const engine::Result rc = stmt->Step();
+    if (rc == engine::kDone) break;
+    if (rc != engine::kRow) return db.Fail(rc, "read " + def.name);
     std::uint8_t* row = out->records.data() + out->rowids.size() * def.record_length;
     if ((s = codec.Read(stmt, 1, row)) != status::kOk)
       return db.Refuse(s, "a record of " + def.name + " cannot be read (damaged table)");
-    out->rowids.push_back(sqlite3_column_int64(stmt, 0));
+    out->rowids.push_back(stmt->Int64(0));
   }
   return status::kOk;
 }

@@ -99,7 +99,7 @@ class TableSeek {
   Status CheckStorable(const std::uint8_t* record);
 
  private:
-  sqlite3_stmt* Prepare(const SeekShape& shape, bool use_where, Status* s);
+  engine::Statement* Prepare(const SeekShape& shape, bool use_where, Status* s);
   Status ReadPart(const SeekRequest& request, const SeekShape& shape, SeekRows* out);
 
   Table* table_;

@@ -27,7 +27,7 @@ struct SeekShape {
   // of the position's run of equal key values (kInRun: the segments equal,
   // the rowid past), then the runs after it (kPastRun: the segments past).
   // One comparison of segments and rowid together would seek only to the
-  // run's start (SQLite's index range takes no rowid) and step over every
+  // run's start (an index range takes no rowid) and step over every
   // row of the run read before.
   enum Part : std::uint8_t { kWholeKey, kInRun, kPastRun };
   Part part = kWholeKey;
@@ -59,9 +59,10 @@ struct TableStatements {
   std::unordered_map<int, Statement> key_exists;       // by key number
 };
 
-// `stmt` prepared from `sql` unless it is already: SQLite's result code.
-inline int PrepareAtFirstUse(sqlite3* db, Statement* stmt, const std::string& sql) {
-  return *stmt ? SQLITE_OK : stmt->Prepare(db, sql);
+// `stmt` prepared from `sql` unless it is already: the engine's answer.
+inline engine::Result PrepareAtFirstUse(engine::Connection& db, Statement* stmt,
+                                        const std::string& sql) {
+  return *stmt ? engine::kOk : stmt->Prepare(db, sql);
 }
 
 }  // namespace host::db

@@ -1,12 +1,12 @@
 // Nested transactions of a connection (Database::Begin, Commit, Rollback)
 // and the store's own atomic changes (WriteScope).
-#include <sqlite3.h>
-
+#include <memory>
 #include <string>
 
 #include "host/db/database.h"
 #include "host/db/write_observer.h"
 #include "host/services/lock_table.h"
+#include "sql_engine.h"
 #include "write_scope.h"
 
 namespace host::db {
@@ -17,49 +17,36 @@ enum Verb { kOpen, kRelease, kRollbackTo };
 
 }  // namespace
 
-int Database::Prepared(std::string_view sql, sqlite3_stmt** out) {
+engine::Result Database::Prepared(std::string_view sql, engine::Statement** out) {
   *out = nullptr;
-  auto it = control_.find(sql);
-  if (it == control_.end()) {
-    sqlite3_stmt* stmt = nullptr;
-    const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
-                                      SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-    if (rc != SQLITE_OK) return rc;
-    it = control_.emplace(std::string(sql), stmt).first;
+  auto it = prepared_.find(sql);
+  if (it == prepared_.end()) {
+    std::unique_ptr<engine::Statement> stmt;
+    if (const engine::Result r = db_->Prepare(sql, &stmt); r != engine::kOk) return r;
+    it = prepared_.emplace(std::string(sql), std::move(stmt)).first;
   }
-  *out = it->second;
-  return SQLITE_OK;
+  *out = it->second.get();
+  return engine::kOk;
 }
 
-int Database::Control(std::string_view sql) {
-  sqlite3_stmt* stmt = nullptr;
-  if (const int rc = Prepared(sql, &stmt); rc != SQLITE_OK) return rc;
-  const int rc = sqlite3_step(stmt);
-  sqlite3_reset(stmt);
-  return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
-bool Database::WriteHeld() const {
-  return depth_ > 0 && sqlite3_txn_state(db_, "main") == SQLITE_TXN_WRITE;
-}
+bool Database::WriteHeld() const { return depth_ > 0 && db_->WriteHeld(); }
 
 // Savepoint `number` (1, 2, ...) is named qm_tx2, qm_tx3, ...: the name of
 // the level it first served when every level had its own.
-int Database::SavepointStep(int verb, int number) {
-  sqlite3_stmt*& stmt = savepoint_sql_[verb][number];
-  if (stmt == nullptr) {
-    static constexpr const char* kVerbs[] = {"SAVEPOINT qm_tx", "RELEASE qm_tx", "ROLLBACK TO qm_tx"};
-    if (const int rc = Prepared(kVerbs[verb] + std::to_string(number + 1), &stmt); rc != SQLITE_OK)
-      return rc;
+engine::Result Database::SavepointStep(int verb, int number) {
+  std::string& name = savepoint_names_[number];
+  if (name.empty()) name = "qm_tx" + std::to_string(number + 1);
+  switch (verb) {
+    case kOpen: return db_->Savepoint(name);
+    case kRelease: return db_->Release(name);
+    default: return db_->RollbackTo(name);
   }
-  const int rc = sqlite3_step(stmt);
-  sqlite3_reset(stmt);
-  return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 Status Database::BeginReadSnapshot() {
-  if (reading_ || depth_ > 0 || !sqlite3_get_autocommit(db_)) return status::kOk;
-  if (const int rc = Control("BEGIN"); rc != SQLITE_OK) return Fail(rc, "begin a read snapshot");
+  if (reading_ || depth_ > 0 || db_->InTransaction()) return status::kOk;
+  if (const engine::Result r = db_->BeginRead(); r != engine::kOk)
+    return Fail(r, "begin a read snapshot");
   reading_ = true;
   return status::kOk;
 }
@@ -69,7 +56,7 @@ Status Database::BeginReadSnapshot() {
 void Database::EndReadSnapshot() {
   if (!reading_) return;
   reading_ = false;
-  if (!sqlite3_get_autocommit(db_) && Control("COMMIT") != SQLITE_OK) Control("ROLLBACK");
+  if (db_->InTransaction() && db_->Commit() != engine::kOk) db_->Rollback();
 }
 
 Status Database::Begin() {
@@ -77,8 +64,8 @@ Status Database::Begin() {
     return Refuse(kTooManyTransactions, "transactions nest at most 10 deep");
   if (depth_ == 0) {
     EndReadSnapshot();
-    if (const int rc = Control("BEGIN IMMEDIATE"); rc != SQLITE_OK)
-      return Fail(rc, "begin a transaction");
+    if (const engine::Result r = db_->BeginWrite(); r != engine::kOk)
+      return Fail(r, "begin a transaction");
     // Named locks the session gives back from here on stay held until the
     // outermost level ends (LockOwner::HoldReleases).
     if (locks_) locks_->HoldReleases();
@@ -107,8 +94,8 @@ Status Database::MarkLevels() {
   }
   if (marked_ == depth_) return status::kOk;
   const int number = savepoints_ + 1;
-  if (const int rc = SavepointStep(kOpen, number); rc != SQLITE_OK)
-    return Fail(rc, "begin a nested transaction");
+  if (const engine::Result r = SavepointStep(kOpen, number); r != engine::kOk)
+    return Fail(r, "begin a nested transaction");
   savepoints_ = number;
   for (int level = marked_ + 1; level <= depth_; ++level)
     mark_[level] = static_cast<std::uint8_t>(number);
@@ -120,17 +107,17 @@ Status Database::Commit() {
   if (depth_ == 0) return Refuse(kNoTransaction, "commit without a transaction");
   if (depth_ > 1) return EndInner(true);
   if (doomed_) {
-    EndOuter("ROLLBACK");
-    return Fail(SQLITE_ABORT, "commit a transaction a joined level rolled back");
+    EndOuter(false);
+    return Fail(engine::kError, "commit a transaction a joined level rolled back");
   }
-  return EndOuter("COMMIT");
+  return EndOuter(true);
 }
 
 Status Database::Rollback() {
   if (depth_ == 0) return Refuse(kNoTransaction, "roll back without a transaction");
   NoteWrite();
   if (depth_ > 1) return EndInner(false);
-  return EndOuter("ROLLBACK");
+  return EndOuter(false);
 }
 
 // Ends the innermost of several levels. A level that wrote nothing has
@@ -143,14 +130,14 @@ Status Database::EndInner(bool commit) {
   if (marked_ == depth_) {
     const int number = mark_[depth_];
     --marked_;
-    int rc = commit ? SQLITE_OK : SavepointStep(kRollbackTo, number);
-    if (rc == SQLITE_OK && mark_[marked_] != number) {
-      rc = SavepointStep(kRelease, number);
+    engine::Result r = commit ? engine::kOk : SavepointStep(kRollbackTo, number);
+    if (r == engine::kOk && mark_[marked_] != number) {
+      r = SavepointStep(kRelease, number);
       savepoints_ = number - 1;
     }
-    if (rc != SQLITE_OK) {
-      const Status s = Fail(rc, commit ? "commit a nested transaction" : "roll back a nested transaction");
-      EndOuter("ROLLBACK");
+    if (r != engine::kOk) {
+      const Status s = Fail(r, commit ? "commit a nested transaction" : "roll back a nested transaction");
+      EndOuter(false);
       return s;
     }
   }
@@ -164,11 +151,11 @@ Status Database::EndInner(bool commit) {
 // been kept. Every savepoint is gone with the rollback: the levels left
 // take new ones at the next change. The named locks stay held.
 Status Database::RollBackJoined() {
-  int rc = Control("ROLLBACK");
-  if (rc == SQLITE_OK) rc = Control("BEGIN IMMEDIATE");
-  if (rc != SQLITE_OK) {
-    const Status s = Fail(rc, "roll back a joined transaction");
-    EndOuter("ROLLBACK");
+  engine::Result r = db_->Rollback();
+  if (r == engine::kOk) r = db_->BeginWrite();
+  if (r != engine::kOk) {
+    const Status s = Fail(r, "roll back a joined transaction");
+    EndOuter(false);
     return s;
   }
   --depth_;
@@ -179,13 +166,13 @@ Status Database::RollBackJoined() {
 }
 
 // Ends the outermost level; whatever happens, no level is left open.
-Status Database::EndOuter(const char* sql) {
+Status Database::EndOuter(bool commit) {
   Status s = status::kOk;
-  if (!sqlite3_get_autocommit(db_)) {
-    if (sql[0] == 'C') NoteWriteFor(WriteKind::kCommit, {});
-    if (int rc = Control(sql); rc != SQLITE_OK) {
-      s = Fail(rc, sql[0] == 'C' ? "commit" : "roll back");
-      if (!sqlite3_get_autocommit(db_)) Control("ROLLBACK");
+  if (db_->InTransaction()) {
+    if (commit) NoteWriteFor(WriteKind::kCommit, {});
+    if (const engine::Result r = commit ? db_->Commit() : db_->Rollback(); r != engine::kOk) {
+      s = Fail(r, commit ? "commit" : "roll back");
+      if (db_->InTransaction()) db_->Rollback();
       NoteWrite();
     }
   }
@@ -200,23 +187,25 @@ Status Database::EndOuter(const char* sql) {
 
 WriteScope::WriteScope(Database& db) : db_(db) {
   db.EndReadSnapshot();
-  outer_ = sqlite3_get_autocommit(db.handle()) != 0;
+  engine::Connection& c = db.connection();
+  outer_ = !c.InTransaction();
   // The caller's levels get their savepoints before this change's own.
   if (!outer_) status_ = db.OpenLevels();
   if (status_ != status::kOk) return;
-  const int rc = db.Control(outer_ ? "BEGIN IMMEDIATE" : "SAVEPOINT qm_op");
-  if (rc != SQLITE_OK)
-    status_ = db.Fail(rc, "begin a change");
+  const engine::Result r = outer_ ? c.BeginWrite() : c.Savepoint("qm_op");
+  if (r != engine::kOk)
+    status_ = db.Fail(r, "begin a change");
   else
     open_ = true;
 }
 
 WriteScope::~WriteScope() {
   if (!open_) return;
+  engine::Connection& c = db_.connection();
   if (outer_) {
-    db_.Control("ROLLBACK");
-  } else if (db_.Control("ROLLBACK TO qm_op") == SQLITE_OK) {
-    db_.Control("RELEASE qm_op");
+    c.Rollback();
+  } else if (c.RollbackTo("qm_op") == engine::kOk) {
+    c.Release("qm_op");
   }
   db_.NoteWrite();
 }
@@ -224,8 +213,9 @@ WriteScope::~WriteScope() {
 Status WriteScope::Commit() {
   if (!open_) return status_;
   if (outer_) NoteWriteFor(WriteKind::kCommit, {});
-  const int rc = db_.Control(outer_ ? "COMMIT" : "RELEASE qm_op");
-  if (rc != SQLITE_OK) return db_.Fail(rc, "commit a change");
+  engine::Connection& c = db_.connection();
+  const engine::Result r = outer_ ? c.Commit() : c.Release("qm_op");
+  if (r != engine::kOk) return db_.Fail(r, "commit a change");
   open_ = false;
   return status::kOk;
 }

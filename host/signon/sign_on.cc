@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "host/db/company.h"
+#include "host/db/company_address.h"
 #include "host/db/stored_preferences.h"
 #include "host/db/database.h"
 #include "host/db/process_log_file.h"
@@ -56,8 +57,10 @@ Status SignOn::Open(const SignOnOptions& options, std::unique_ptr<SignOn>* out,
                     std::string* error) {
   // Every file beside the company (locks, process log, key) goes by the
   // file's own name, so sessions that reached it by other names share them.
-  std::string company;
-  if (Status st = db::OpenableCompanyFile(options.company, &company, error)) return st;
+  // A company on a server is judged when its database is opened.
+  std::string company = options.company;
+  if (db::EngineOf(options.company) != db::CompanyEngine::kPostgres)
+    if (Status st = db::OpenableCompanyFile(options.company, &company, error)) return st;
 
   std::unique_ptr<SignOn> s(new SignOn());
   std::shared_ptr<const services::MessageCatalogue> catalogue;

@@ -127,18 +127,50 @@ TEST_F(CompanyTest, ForeignDamagedOrMissingFilesAreRefusedUntouched) {
   }
 }
 
-// Until the store opens a company on a server, a URI is refused as such,
-// and the refusal never shows its password.
-TEST_F(CompanyTest, AServerUriIsRefusedWithoutItsPassword) {
+// On a server: a company is made only in an empty database, and a database
+// that holds none is not opened as one; neither refusal changes anything.
+TEST_F(CompanyTest, OnAServerACompanyIsMadeInAnEmptyDatabaseOnly) {
+  if (EngineOf(path_) != CompanyEngine::kPostgres)
+    GTEST_SKIP() << "test skipped because the run is on SQLite";
+  MakeSample();
+  Insert({Sample("B1", "R1", 1)});
+  table_.reset();
+  db_.reset();
+  std::string error;
+  EXPECT_EQ(CreateCompany(path_, &error), status::kHostFailure);
+  EXPECT_NE(error.find("not empty"), std::string::npos) << error;
+  db_ = OpenDb();
+  ASSERT_EQ(db_->OpenTable(SampleDef(), &table_), 0) << db_->last_error();
+  EXPECT_EQ(Count(), 1);
+
+  ScratchDatabases scratch;
+  const std::string empty = scratch.NewDatabase();
+  std::unique_ptr<Database> none;
+  EXPECT_EQ(Database::Open(empty, &none, &error), status::kHostFailure);
+  EXPECT_NE(error.find("not a company database"), std::string::npos) << error;
+  EXPECT_EQ(CreateCompany(empty, &error), 0) << error;
+  EXPECT_EQ(Database::Open(empty, &none, &error), 0) << error;
+}
+
+// A server that cannot be reached is named in every refusal, never with its
+// password: at the open, at the create and at a file build (which a server
+// company is not made by).
+TEST_F(CompanyTest, AServerThatCannotBeReachedIsNamedWithoutItsPassword) {
   for (const char* uri : {"postgresql://clerk:s3cret@127.0.0.1:1/co",
-                          "postgres:///co?host=/tmp&password=s3cret"}) {
+                          "postgres:///co?host=/nowhere&password=s3cret"}) {
     SCOPED_TRACE(uri);
     std::unique_ptr<Database> db;
-    std::string error;
-    EXPECT_EQ(Database::Open(uri, &db, &error), status::kHostFailure);
-    EXPECT_NE(error.find("a company on a PostgreSQL server"), std::string::npos) << error;
-    EXPECT_NE(error.find(CompanyDisplayName(uri)), std::string::npos) << error;
-    EXPECT_EQ(error.find("s3cret"), std::string::npos) << error;
+    std::unique_ptr<CompanyBuild> build;
+    std::string errors[3];
+    EXPECT_EQ(Database::Open(uri, &db, &errors[0]), status::kHostFailure);
+    EXPECT_EQ(CreateCompany(uri, &errors[1]), status::kHostFailure);
+    EXPECT_EQ(CompanyBuild::Begin(uri, &build, &errors[2]), status::kHostFailure);
+    for (const std::string& error : errors) {
+      EXPECT_NE(error.find(CompanyDisplayName(uri)), std::string::npos) << error;
+      EXPECT_EQ(error.find("s3cret"), std::string::npos) << error;
+    }
+    EXPECT_NE(errors[0].find("cannot reach"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("cannot reach"), std::string::npos) << errors[1];
   }
 }
 

@@ -135,12 +135,26 @@ TEST_F(EngineTest, AFailedStatementFailsAloneInsideATransaction) {
   EXPECT_EQ(Insert(*db_, {'a'}, 1), engine::kDone);
   EXPECT_EQ(Insert(*db_, {'a'}, 2), engine::kUnique);
   EXPECT_EQ(Insert(*db_, {'b'}, 3), engine::kDone) << db_->ErrorMessage();
+  // A statement that names a missing table, read or write, is refused (at
+  // Prepare, Describe or its first step) and ends nothing either.
+  for (const char* sql : {"SELECT * FROM nosuch WHERE a = ?", "DELETE FROM nosuch WHERE a = ?"}) {
+    SCOPED_TRACE(sql);
+    std::unique_ptr<engine::Statement> st;
+    engine::Result r = db_->Prepare(sql, &st);
+    if (r == engine::kOk) {
+      st->BindInt64(1, 1);
+      r = st->Step();
+    }
+    EXPECT_EQ(r, engine::kError);
+    EXPECT_TRUE(db_->InTransaction());
+  }
+  EXPECT_EQ(Insert(*db_, {'c'}, 5), engine::kDone) << db_->ErrorMessage();
   EXPECT_TRUE(db_->InTransaction());
   ASSERT_EQ(db_->Commit(), engine::kOk) << db_->ErrorMessage();
-  EXPECT_EQ(Count(*db_), 2);
+  EXPECT_EQ(Count(*db_), 3);
   // Outside a transaction too: the refused row leaves nothing.
   EXPECT_EQ(Insert(*db_, {'b'}, 4), engine::kUnique);
-  EXPECT_EQ(Count(*db_), 2);
+  EXPECT_EQ(Count(*db_), 3);
 }
 
 TEST_F(EngineTest, SavepointsRollBackTheirOwnWorkOnly) {

@@ -15,6 +15,7 @@
 #include "host/db/company.h"
 #include "host/db/cursor.h"
 #include "host/db/database.h"
+#include "host/db/scratch_database.h"
 #include "host/db/table.h"
 
 namespace host::db::testing {
@@ -98,14 +99,15 @@ inline Record Sample(std::string_view bank, std::string_view ref, int uniq, int 
 }
 
 // A temporary directory holding a new company database "company.db",
-// removed with everything in it.
+// removed with everything in it; on a run for a server, a new company in an
+// empty database of its own there (path() is then its URI).
 class TempCompany {
  public:
   TempCompany() {
     char pattern[] = "/tmp/qm-store-XXXXXX";
     if (!::mkdtemp(pattern)) std::abort();
     dir_ = pattern;
-    path_ = dir_ + "/company.db";
+    path_ = scratch_.CompanyName(dir_ + "/company.db");
     std::string error;
     EXPECT_EQ(CreateCompany(path_, &error), 0) << error;
   }
@@ -114,6 +116,7 @@ class TempCompany {
   const std::string& path() const { return path_; }
 
  private:
+  ScratchDatabases scratch_;
   std::string dir_, path_;
 };
 

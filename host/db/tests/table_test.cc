@@ -195,6 +195,12 @@ TEST_F(TableTest, CountAndDeleteByFilterAgreeWithRecordTests) {
       "(DATE >= 20260101) AND (DATE <= 20261231)",
       "(BANKCODE = \"B2\") OR (AMOUNT < 0)",
       "BANKCODE = " + FilterQuote(hostile),
+      // LIKE: "%" and "_" over bytes, the value's trailing blanks left out,
+      // a backslash only itself.
+      "BANKCODE LIKE \"B%\"",
+      "(REFERENCE LIKE \"_2\") AND (BANKCODE LIKE \"B1\")",
+      "BANKCODE LIKE \"%\\\\%\"",
+      "BANKCODE LIKE \"O'B%n\"",
   };
   for (const std::string& text : filters) {
     SCOPED_TRACE(text);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/db/server_locks.h"
 #include "host/db/store_status.h"
 #include "host/services/lock_table.h"
 #include "store_fixture.h"
@@ -105,15 +106,19 @@ TEST_F(TransactionTest, EveryLevelUndoesExactlyItsOwnWrites) {
     cases.push_back({script, -1});
   }
 
+  // The savepoints are counted on SQLite (a server run checks the levels
+  // alone).
   int savepoints = 0;
-  sqlite3_trace_v2(
-      db_->handle(), SQLITE_TRACE_STMT,
-      [](unsigned, void* count, void* stmt, void*) {
-        if (std::string_view(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))).starts_with("SAVEPOINT qm_tx"))
-          ++*static_cast<int*>(count);
-        return 0;
-      },
-      &savepoints);
+  sqlite3* const raw = db_->handle();
+  if (raw)
+    sqlite3_trace_v2(
+        raw, SQLITE_TRACE_STMT,
+        [](unsigned, void* count, void* stmt, void*) {
+          if (std::string_view(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))).starts_with("SAVEPOINT qm_tx"))
+            ++*static_cast<int*>(count);
+          return 0;
+        },
+        &savepoints);
   const auto stored = [&] {
     std::set<std::string> refs;
     Cursor c(*table_);
@@ -150,11 +155,11 @@ TEST_F(TransactionTest, EveryLevelUndoesExactlyItsOwnWrites) {
       ASSERT_EQ(db_->transaction_depth(), static_cast<int>(levels.size()));
       ASSERT_EQ(stored(), now);
     }
-    if (test.savepoints >= 0) EXPECT_EQ(savepoints, test.savepoints);
+    if (raw && test.savepoints >= 0) EXPECT_EQ(savepoints, test.savepoints);
     while (db_->transaction_depth() > 0) ASSERT_EQ(db_->Rollback(), 0);
     ASSERT_EQ(table_->DeleteAll(), 0);
   }
-  sqlite3_trace_v2(db_->handle(), 0, nullptr, nullptr);
+  if (raw) sqlite3_trace_v2(raw, 0, nullptr, nullptr);
 }
 
 TEST_F(TransactionTest, NestingLimitsAndStrayEnds) {
@@ -299,10 +304,11 @@ TEST_F(TransactionTest, ClosingWithAnOpenTransactionRollsItBack) {
 // until the outermost level ends, by commit, rollback or the connection's
 // end; a record lock's test frees the record at once.
 TEST_F(TransactionTest, NamesGivenBackInsideATransactionAreHeldUntilItEnds) {
-  const std::string file = services::LockFilePath(path_);
+  // The company's named locks, wherever it keeps them (its lock file, or its
+  // server).
   std::unique_ptr<services::LockOwner> mine, theirs;
-  ASSERT_EQ(services::LockOwner::Open(file, &mine), 0);
-  ASSERT_EQ(services::LockOwner::Open(file, &theirs), 0);
+  ASSERT_EQ(OpenCompanyLocks(path_, &mine), 0);
+  ASSERT_EQ(OpenCompanyLocks(path_, &theirs), 0);
   DatabaseOptions options;
   options.locks = mine.get();
   for (const char* end : {"commit", "rollback", "close"}) {

@@ -55,7 +55,9 @@
 #include "host/db/filter.h"
 #include "host/db/table.h"
 
-struct sqlite3_stmt;
+namespace host::db::engine {
+class Statement;
+}  // namespace host::db::engine
 
 namespace host::db {
 
@@ -120,7 +122,7 @@ class Cursor {
 
  private:
   struct WhereStatements;
-  sqlite3_stmt* SeekStatement(const SeekShape& shape, bool use_where, Status* s);
+  engine::Statement* SeekStatement(const SeekShape& shape, bool use_where, Status* s);
   Status Fill(int key, bool descending, int fixed, const std::uint8_t* values, bool after,
               bool bounded, bool use_where, int limit);
   Status FillPart(const SeekShape& shape, const std::uint8_t* values, bool use_where, int limit);

@@ -46,11 +46,16 @@
 #include "host/db/table_def.h"
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace host::services {
 class LockOwner;
 }
+
+namespace host::db::engine {
+class Connection;
+class Statement;
+enum Result : int;
+}  // namespace host::db::engine
 
 namespace host::db {
 
@@ -159,11 +164,16 @@ class Database {
   void EndReadSnapshot();
 
   // ---- Used by the store's own classes (table, cursor, query). ----
-  sqlite3* handle() const { return db_; }
-  // Records SQLite's failure `rc` during `what` in last_error and answers
-  // the store's status for it: kDuplicateKey for a unique key violation,
-  // kLockTimeout for a busy database, kHostFailure otherwise.
-  Status Fail(int rc, std::string_view what);
+  // The connection to the company's database, on its engine.
+  engine::Connection& connection() const { return *db_; }
+  // The SQLite handle of a company file (null on PostgreSQL), for the
+  // SQLite engine's own set-up and for code that still reads the file
+  // directly.
+  sqlite3* handle() const;
+  // Records the engine's failure `r` during `what` in last_error and
+  // answers the store's status for it: kDuplicateKey for a unique key
+  // violation, kLockTimeout for a busy database, kHostFailure otherwise.
+  Status Fail(engine::Result r, std::string_view what);
   // Records a failure of the store's own (e.g. a value refused) in
   // last_error and answers `s`.
   Status Refuse(Status s, std::string_view what);
@@ -261,26 +271,22 @@ class Database {
   void UnlockRecord(const std::string& name);
   // 0 when no other connection holds the record, else status::kLockBusy.
   Status CheckRecordFree(const std::string& name);
-  // Runs one statement of transaction control (BEGIN, SAVEPOINT, RELEASE,
-  // ROLLBACK TO, COMMIT, ROLLBACK), prepared once per connection and text:
-  // every record written opens and ends a level. SQLite's result code.
-  int Control(std::string_view sql);
   // The statement of `sql` prepared once per connection and text (kept
   // until the connection closes): for statements of fixed text that run
-  // often. SQLite's result code; *out is null on failure.
-  int Prepared(std::string_view sql, sqlite3_stmt** out);
+  // often. The engine's answer; *out is null on failure.
+  engine::Result Prepared(std::string_view sql, engine::Statement** out);
 
  private:
-  Database(std::string path, sqlite3* db);
+  Database(std::string path, std::unique_ptr<engine::Connection> db);
   Status MarkLevels();
   Status EndInner(bool commit);
   Status RollBackJoined();
-  Status EndOuter(const char* sql);
-  int SavepointStep(int verb, int number);
+  Status EndOuter(bool commit);
+  engine::Result SavepointStep(int verb, int number);
   void ReleaseDeferredLocks();
 
   std::string path_;
-  sqlite3* db_;
+  std::unique_ptr<engine::Connection> db_;
   std::string last_error_;
   int depth_ = 0;
   bool reading_ = false;  // a read snapshot is open (BeginReadSnapshot)
@@ -293,9 +299,8 @@ class Database {
   int marked_ = 0;
   int savepoints_ = 0;
   std::uint8_t mark_[kMaxTransactionDepth + 1] = {};
-  // SAVEPOINT, RELEASE and ROLLBACK TO of each savepoint, prepared at first
-  // use (owned by control_).
-  sqlite3_stmt* savepoint_sql_[3][kMaxTransactionDepth + 1] = {};
+  // The names of the savepoints (qm_tx2, qm_tx3, ...), made at first use.
+  std::string savepoint_names_[kMaxTransactionDepth + 1];
   std::uint64_t write_generation_ = 0;
   std::uint64_t reset_generation_ = 0;
   std::uint64_t hold_serial_ = 1;
@@ -311,9 +316,8 @@ class Database {
   // Record locks this connection holds, with the number of holders; 0
   // holders means released inside a transaction and kept until it ends.
   std::unordered_map<std::string, int> record_locks_;
-  // Control's and Prepared's statements by their text, finalized with the
-  // connection.
-  std::map<std::string, sqlite3_stmt*, std::less<>> control_;
+  // Prepared's statements by their text, freed with the connection.
+  std::map<std::string, std::unique_ptr<engine::Statement>, std::less<>> prepared_;
 };
 
 }  // namespace host::db

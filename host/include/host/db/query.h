@@ -25,7 +25,9 @@
 #include "host/core/status.h"
 #include "host/db/filter.h"
 
-struct sqlite3_stmt;
+namespace host::db::engine {
+class Statement;
+}  // namespace host::db::engine
 
 namespace host::db {
 
@@ -55,11 +57,11 @@ class Query {
   QueryValue Value(int col) const;
 
  private:
-  Query(Database& db, sqlite3_stmt* stmt, std::vector<SqlValue> params);
+  Query(Database& db, std::unique_ptr<engine::Statement> stmt, std::vector<SqlValue> params);
 
   Database* db_;
-  sqlite3_stmt* stmt_;
-  std::vector<SqlValue> params_;  // bound SQLITE_STATIC: kept while the statement lives
+  std::unique_ptr<engine::Statement> stmt_;
+  std::vector<SqlValue> params_;  // bound without a copy: kept while the statement lives
   bool done_ = false;
 };
 
