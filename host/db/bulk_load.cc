@@ -1,21 +1,23 @@
 #include "host/db/bulk_load.h"
 
-#include <sqlite3.h>
-
 #include <string>
 
 #include "host/db/database.h"
+#include "sql_engine.h"
 
 namespace host::db {
 
+// Both settings are SQLite's own; a server keeps its cache and journal by
+// its own configuration, so on PostgreSQL they do nothing.
 void HoldLoadInCache(Database& db, int megabytes) {
+  if (db.connection().engine() != CompanyEngine::kSqlite) return;
   // A negative cache_size counts KiB.
-  const std::string sql = "PRAGMA cache_size = -" + std::to_string(megabytes * 1024);
-  sqlite3_exec(db.handle(), sql.c_str(), nullptr, nullptr, nullptr);
+  db.connection().Execute("PRAGMA cache_size = -" + std::to_string(megabytes * 1024));
 }
 
 void ShareBuiltCompany(Database& db) {
-  sqlite3_exec(db.handle(), "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+  if (db.connection().engine() != CompanyEngine::kSqlite) return;
+  db.connection().Execute("PRAGMA journal_mode = WAL");
 }
 
 }  // namespace host::db

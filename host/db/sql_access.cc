@@ -9,6 +9,7 @@
 #include "bind_values.h"
 #include "host/db/database.h"
 #include "host/db/query.h"
+#include "sql_engine.h"
 #include "write_scope.h"
 
 namespace host::db {
@@ -34,10 +35,28 @@ bool ControlsConnection(std::string_view sql) {
   return false;
 }
 
-bool OnlySpace(const char* p) {
-  for (; *p; ++p)
-    if (!std::isspace(static_cast<unsigned char>(*p)) && *p != ';') return false;
+bool OnlySpace(std::string_view text) {
+  for (char c : text)
+    if (!std::isspace(static_cast<unsigned char>(c)) && c != ';') return false;
   return true;
+}
+
+// The statements of `sql`, each ended where SQLite's tokenizer ends one:
+// a ';' inside quotes, a comment or a trigger's BEGIN ... END does not end
+// it. The tokenizer is a pure function of the text, so it splits the same
+// text for either engine.
+std::vector<std::string> Statements(std::string_view sql) {
+  std::vector<std::string> out;
+  std::string current;
+  for (char c : sql) {
+    current += c;
+    if (c == ';' && sqlite3_complete(current.c_str())) {
+      if (!OnlySpace(current)) out.push_back(std::move(current));
+      current.clear();
+    }
+  }
+  if (!OnlySpace(current)) out.push_back(std::move(current));
+  return out;
 }
 
 std::string Text(const QueryValue& v) {
@@ -63,38 +82,30 @@ SqlValue SqlBytes(std::string_view text) {
 
 Status ExecuteSql(Database& db, std::string_view sql, const std::vector<SqlValue>& params,
                   std::int64_t* changed) {
-  const std::string text(sql);
+  const std::vector<std::string> statements = Statements(sql);
+  if (!params.empty() && statements.size() > 1)
+    return db.Refuse(status::kInvalidValue, "statement: one statement only with parameters");
+  for (const std::string& text : statements)
+    if (ControlsConnection(text))
+      return db.Refuse(status::kInvalidValue, "statement: transaction and connection control is not run");
   WriteScope scope(db);
   if (scope.status() != status::kOk) return scope.status();
-  const char* next = text.c_str();
   std::int64_t last = 0;
-  bool ran = false;
-  while (!OnlySpace(next)) {
-    if (ControlsConnection(next))
-      return db.Refuse(status::kInvalidValue, "statement: transaction and connection control is not run");
-    sqlite3_stmt* raw = nullptr;
-    const char* tail = nullptr;
-    if (int rc = sqlite3_prepare_v2(db.handle(), next, -1, &raw, &tail); rc != SQLITE_OK) {
-      db.Fail(rc, "statement");
-      return status::kInvalidValue;
-    }
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
-    if (raw == nullptr) break;
-    if (!params.empty() && (ran || !OnlySpace(tail)))
-      return db.Refuse(status::kInvalidValue, "statement: one statement only with parameters");
-    if (sqlite3_bind_parameter_count(raw) != static_cast<int>(params.size()))
+  for (const std::string& text : statements) {
+    std::unique_ptr<engine::Statement> stmt;
+    if (engine::Result r = db.connection().Prepare(text, &stmt); r != engine::kOk)
+      return db.Fail(r, "statement");
+    if (stmt->ParameterCount() != static_cast<int>(params.size()))
       return db.Refuse(status::kInvalidValue,
-                       "statement: " + std::to_string(sqlite3_bind_parameter_count(raw)) +
+                       "statement: " + std::to_string(stmt->ParameterCount()) +
                            " parameters expected, " + std::to_string(params.size()) + " given");
-    if (int rc = BindValues(raw, 1, params); rc != SQLITE_OK) return db.Fail(rc, "statement");
+    BindValues(stmt.get(), 1, params);
     if (Status s = db.OpenLevels(); s != status::kOk) return s;
-    int rc;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+    engine::Result r;
+    while ((r = stmt->Step()) == engine::kRow) {
     }
-    if (rc != SQLITE_DONE) return db.Fail(rc, "statement");
-    last = sqlite3_changes64(db.handle());
-    ran = true;
-    next = tail;
+    if (r != engine::kDone) return db.Fail(r, "statement");
+    last = stmt->Changes();
   }
   if (Status s = scope.Commit(); s != status::kOk) return s;
   db.NoteWrite();
@@ -137,8 +148,13 @@ Status QueryInteger(Database& db, std::string_view sql, const std::vector<SqlVal
 Status ReadSchema(Database& db, std::vector<SchemaEntry>* out) {
   out->clear();
   TextRows rows;
-  if (Status s = QueryText(db, "SELECT type, name, sql FROM sqlite_schema ORDER BY name", {}, &rows))
-    return s;
+  const char* sql =
+      db.connection().engine() == CompanyEngine::kSqlite
+          ? "SELECT type, name, sql FROM sqlite_schema ORDER BY name"
+          : "SELECT 'table', tablename, '' FROM pg_tables WHERE schemaname = current_schema() "
+            "UNION ALL SELECT 'index', indexname, indexdef FROM pg_indexes "
+            "WHERE schemaname = current_schema() ORDER BY 2";
+  if (Status s = QueryText(db, sql, {}, &rows)) return s;
   for (std::vector<std::string>& row : rows) {
     SchemaEntry e;
     e.type = row[0] == "table" ? SchemaEntry::kTable
@@ -153,18 +169,17 @@ Status ReadSchema(Database& db, std::vector<SchemaEntry>* out) {
 
 Status CheckStoreStructure(Database& db, std::vector<std::string>* problems) {
   problems->clear();
-  sqlite3_stmt* raw = nullptr;
-  if (int rc = sqlite3_prepare_v2(db.handle(), "PRAGMA integrity_check", -1, &raw, nullptr);
-      rc != SQLITE_OK)
-    return db.Fail(rc, "structure check");
-  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> stmt(raw, sqlite3_finalize);
-  int rc;
-  while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-    const auto* line = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
-    const std::string text = line ? line : "";
+  // A server checks its own storage; the check is SQLite's file check.
+  if (db.connection().engine() != CompanyEngine::kSqlite) return status::kOk;
+  std::unique_ptr<engine::Statement> stmt;
+  if (engine::Result r = db.connection().Prepare("PRAGMA integrity_check", &stmt); r != engine::kOk)
+    return db.Fail(r, "structure check");
+  engine::Result r;
+  while ((r = stmt->Step()) == engine::kRow) {
+    const std::string text(stmt->Text(0));
     if (text != "ok") problems->push_back(text);
   }
-  return rc == SQLITE_DONE ? status::kOk : db.Fail(rc, "structure check");
+  return r == engine::kDone ? status::kOk : db.Fail(r, "structure check");
 }
 
 }  // namespace host::db

@@ -1,5 +1,7 @@
 #include "host/db/stored_ui_profiles.h"
 
+#include <string>
+
 #include "host/db/database.h"
 #include "sql_exec.h"
 #include "write_scope.h"
@@ -14,13 +16,15 @@ Status StoredUiProfiles::Ready() {
   if (ready_) return status::kOk;
   for (const char* ddl : {
            "CREATE TABLE IF NOT EXISTS host_ui_profiles (profile_id TEXT NOT NULL PRIMARY KEY, "
-           "description TEXT NOT NULL) STRICT",
+           "description TEXT NOT NULL)",
            "CREATE TABLE IF NOT EXISTS host_ui_profile_controls (profile_id TEXT NOT NULL, "
            "screen_key TEXT NOT NULL, control TEXT NOT NULL, "
-           "PRIMARY KEY (profile_id, screen_key, control)) STRICT",
+           "PRIMARY KEY (profile_id, screen_key, control))",
            "CREATE TABLE IF NOT EXISTS host_ui_profile_users (user_id TEXT NOT NULL PRIMARY KEY, "
-           "profile_id TEXT NOT NULL) STRICT"}) {
-    if (Status s = RunSql(db_, ddl, {}, {}, kWhat)) return s;
+           "profile_id TEXT NOT NULL)"}) {
+    // The engine's table suffix keeps SQLite's tables STRICT, as stored.
+    const std::string sql = std::string(ddl) + db_.connection().dialect().table_suffix;
+    if (Status s = RunSql(db_, sql, {}, {}, kWhat)) return s;
   }
   ready_ = true;
   return status::kOk;
@@ -39,7 +43,7 @@ Status StoredUiProfiles::List(std::vector<StoredUiProfile>* out) {
   out->clear();
   return RunSql(
       db_, "SELECT profile_id, description FROM host_ui_profiles ORDER BY profile_id", {},
-      [&](sqlite3_stmt* st) {
+      [&](engine::Statement& st) {
         out->push_back({std::string(ColumnText(st, 0)), std::string(ColumnText(st, 1))});
       },
       kWhat);
@@ -53,7 +57,7 @@ Status StoredUiProfiles::HiddenControls(std::string_view profile, std::string_vi
                 "SELECT control FROM host_ui_profile_controls WHERE profile_id = ? AND "
                 "screen_key = ? ORDER BY control",
                 {profile, screen_key},
-                [&](sqlite3_stmt* st) { out->emplace_back(ColumnText(st, 0)); }, kWhat);
+                [&](engine::Statement& st) { out->emplace_back(ColumnText(st, 0)); }, kWhat);
 }
 
 Status StoredUiProfiles::SaveHiddenControls(const std::vector<std::string>& profiles,
@@ -92,7 +96,7 @@ Status StoredUiProfiles::ProfileOf(std::string_view user, std::string* profile) 
   bool found = false;
   const Status s = RunSql(
       db_, "SELECT profile_id FROM host_ui_profile_users WHERE user_id = ?", {user},
-      [&](sqlite3_stmt* st) {
+      [&](engine::Statement& st) {
         *profile = std::string(ColumnText(st, 0));
         found = true;
       },
