@@ -93,8 +93,12 @@ Status ExecuteSql(Database& db, std::string_view sql, const std::vector<SqlValue
   std::int64_t last = 0;
   for (const std::string& text : statements) {
     std::unique_ptr<engine::Statement> stmt;
-    if (engine::Result r = db.connection().Prepare(text, &stmt); r != engine::kOk)
-      return db.Fail(r, "statement");
+    // A statement that does not prepare is the caller's text at fault,
+    // whatever the engine calls it.
+    if (engine::Result r = db.connection().Prepare(text, &stmt); r != engine::kOk) {
+      db.Fail(r, "statement");
+      return status::kInvalidValue;
+    }
     if (stmt->ParameterCount() != static_cast<int>(params.size()))
       return db.Refuse(status::kInvalidValue,
                        "statement: " + std::to_string(stmt->ParameterCount()) +
