@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -306,6 +307,34 @@ class RunningDesk {
   bool ready_ = false;
   DesktopApp* app_ = nullptr;
   std::string url_, error_;
+};
+
+// qmdesk running on `options` and a browser on its page, the start-up the
+// browser tests share. Start answers why it did not start (no desk, no
+// WebDriver session); Stop closes the browser, then the desk, so that what
+// the desk wrote can be read back after it.
+class DeskInBrowser {
+ public:
+  ::testing::AssertionResult Start(const AppOptions& options, const fs::path& profile,
+                                   std::vector<ScreenEntry> screens = {}) {
+    desk_.emplace(options, std::move(screens));
+    if (desk_->url().empty()) return ::testing::AssertionFailure() << desk_->error();
+    browser_.emplace(profile.string());
+    if (!browser_->ok()) return ::testing::AssertionFailure() << "no WebDriver session";
+    browser_->Go(desk_->url());
+    return ::testing::AssertionSuccess();
+  }
+  Browser& browser() { return *browser_; }
+  const std::string& url() const { return desk_->url(); }
+  void Stop() {
+    browser_.reset();
+    if (desk_) desk_->Stop();
+  }
+  ~DeskInBrowser() { Stop(); }
+
+ private:
+  std::optional<RunningDesk> desk_;
+  std::optional<Browser> browser_;
 };
 
 inline bool BrowserMissing() { return !fs::exists(kChromium) || !fs::exists(kDriver); }
