@@ -5,6 +5,10 @@
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
+#include "QMACCT/layout.h"
+#include "QMOPTIO/layout.h"
+#include "QMSRCE/layout.h"
+#include "field_names.h"
 #include "list_fields.h"
 #include "modules/gl_layout.h"
 #include "modules/tx_layout.h"
@@ -13,6 +17,9 @@ namespace screens::setup {
 
 namespace ui = host::ui;
 namespace mod = host::modules;
+namespace S = qm::setup::QMSRCE;
+namespace O = qm::setup::QMOPTIO;
+namespace A = qm::setup::QMACCT;
 using framework::kSaveButton;
 using host::core::Trimmed;
 using ui::Value;
@@ -52,7 +59,8 @@ constexpr std::int32_t kSrceSideClassType[2] = {2, 1};
 // The tax classes of source codes are item classes.
 constexpr std::int32_t kSrceItemAxis = 2;
 // The entry defaults in their frame, in order.
-constexpr const char* kSrceDefaults[] = {"DFLTDESC", "ACCTDFLT", "DFAMOUNT", "DFCOMMENTS"};
+constexpr const char* kSrceDefaults[] = {QM_FIELD(S, DFLTDESC), QM_FIELD(S, ACCTDFLT),
+                                         QM_FIELD(S, DFAMOUNT), QM_FIELD(S, DFCOMMENTS)};
 
 std::string SrceControl(std::string_view field) { return kSrcePrefix + std::string(field); }
 std::string SrceUpper(std::string s) {
@@ -88,10 +96,10 @@ void SourceCodesScreen::Build() {
     d.Set(ui::props::kViewID, view);
     return &d;
   };
-  source_ = source("dsQMSRCE", "QM0004");
+  source_ = source("dsQMSRCE", S::kRotoId);
   groups_ = source("dsTXGRP", mod::TX0003::kRotoId);
   classes_ = source("dsTXClass", mod::TX0001::kRotoId);
-  options_ = source("dsQMOPTIO", "QM0001");
+  options_ = source("dsQMOPTIO", O::kRotoId);
 
   auto field = [&](const char* name, ui::Control* frame, double x, double y, double width) {
     auto& fe = f.Make<ui::FieldEditControl>(SrceControl(name), ui::kNoIndex, frame);
@@ -103,17 +111,18 @@ void SourceCodesScreen::Build() {
     return &fe;
   };
   // The header: the code with its finder and New, the description.
-  auto* code = field("SRCECODE", nullptr, kSrceLeft, kSrceLeft, kSrceCodeWidth);
+  auto* code = field(QM_FIELD(S, SRCECODE), nullptr, kSrceLeft, kSrceLeft, kSrceCodeWidth);
   code->ShowButtons(true, true);
-  code->finder().ViewID = "QM0004";
-  code->finder().DisplayFieldIDs = {1, 2, 3, 4, 6, 7};
+  code->finder().ViewID = S::kRotoId;
+  code->finder().DisplayFieldIDs = {S::SRCECODE, S::SRCEDESC, S::DFLTDESC, S::ACCTDFLT,
+                                     S::DFAMOUNT, S::DFCOMMENTS};
   code->On(ui::events::kButtonClick, [this](ui::Event& e) {
     if (!e.args.empty() && e.args[0].Int() == ui::kButtonNew) {
       NewSourceCode();
       if (e.args.size() > 1) e.args[1] = 1;  // handled: no Init of the control's own
     }
   });
-  field("SRCEDESC", nullptr, kSrceLeft, kSrceLeft + kSrceRow, kSrceLabel + 4800);
+  field(QM_FIELD(S, SRCEDESC), nullptr, kSrceLeft, kSrceLeft + kSrceRow, kSrceLabel + 4800);
 
   // The entry defaults.
   ui::Control& defaults = f.Add(ui::ControlKind::kFrame, "frmEntryDefaults");
@@ -122,16 +131,17 @@ void SourceCodesScreen::Build() {
   const double x = kSrceLeft + kSrceInset;
   for (const char* name : kSrceDefaults) {
     const std::string n = name;
-    const double width = n == "DFAMOUNT" ? kSrceLabel + 2400
-                         : n == "ACCTDFLT" ? kSrceLabel + 2700
+    const double width = n == QM_FIELD(S, DFAMOUNT) ? kSrceLabel + 2400
+                         : n == QM_FIELD(S, ACCTDFLT) ? kSrceLabel + 2700
                                            : kSrceWidth - 2 * kSrceInset;
     auto* fe = field(name, &defaults, x, y, width);
-    if (n == "ACCTDFLT") {
+    if (n == QM_FIELD(S, ACCTDFLT)) {
       fe->ShowButtons(true, true);
       fe->On(ui::events::kButtonClick, [this](ui::Event& e) {
         const std::int32_t kind = e.args.empty() ? 0 : e.args[0].Int();
         const bool gl = main().applications().gl;
-        auto& account = static_cast<ui::FieldEditControl&>(control().Item(SrceControl("ACCTDFLT")));
+        auto& account = static_cast<ui::FieldEditControl&>(
+            control().Item(SrceControl(QM_FIELD(S, ACCTDFLT))));
         if (kind == ui::kButtonNew) {
           // New opens the account screen of the ledger in use.
           if (e.args.size() > 1) e.args[1] = 1;
@@ -144,9 +154,9 @@ void SourceCodesScreen::Build() {
                                       mod::GL0001::ACTIVESW, 4};
             finder.ReturnFieldIDs = {mod::GL0001::ACCTID};
           } else {
-            finder.ViewID = "QM0046";
-            finder.DisplayFieldIDs = {1, 2, 3, 4};
-            finder.ReturnFieldIDs = {1};
+            finder.ViewID = A::kRotoId;
+            finder.DisplayFieldIDs = {A::ACCTID, A::TEXTDESC, A::ACCTTYPE, A::SWACTIVE};
+            finder.ReturnFieldIDs = {A::ACCTID};
           }
         }
       });
@@ -167,7 +177,7 @@ void SourceCodesScreen::Build() {
     label.Move(x, top + 45, kSrceLabel, kSrceRowHeight - 45);
     ui::Control& type = f.Add(ui::ControlKind::kComboBox, kSrceTaxType, ui::kNoIndex, &tax);
     type.Move(x + kSrceLabel, top, 2400, kSrceRowHeight);
-    BindListField(type, *source_, "DFTAXTYPE");
+    BindListField(type, *source_, QM_FIELD(S, DFTAXTYPE));
   }
   ui::Control& tabs = f.Add(ui::ControlKind::kTabControl, kSrceTabs, ui::kNoIndex, &tax);
   const double tabs_top = kSrceTaxTop + 2 * kSrceInset + kSrceRow;
@@ -235,20 +245,24 @@ void SourceCodesScreen::StartUIApp() {
                           s->GetResString(kSrceGridCaptions[2]));
       }
     }
-    for (const char* name : {"SRCECODE", "SRCEDESC", "DFLTDESC", "ACCTDFLT", "DFAMOUNT", "DFCOMMENTS"}) {
+    for (const char* name : {QM_FIELD(S, SRCECODE), QM_FIELD(S, SRCEDESC), QM_FIELD(S, DFLTDESC),
+                             QM_FIELD(S, ACCTDFLT), QM_FIELD(S, DFAMOUNT),
+                             QM_FIELD(S, DFCOMMENTS)}) {
       control().Item(SrceControl(name)).Set(ui::props::kCaption, source_->Field(name).description);
     }
-    control().Item("lblDFTAXCLASS").Set(ui::props::kCaption, source_->Field("DFTAXTYPE").description);
-    framework::FillListField(control().Item(kSrceTaxType), *source_, "DFTAXTYPE");
+    control().Item("lblDFTAXCLASS")
+        .Set(ui::props::kCaption, source_->Field(QM_FIELD(S, DFTAXTYPE)).description);
+    framework::FillListField(control().Item(kSrceTaxType), *source_, QM_FIELD(S, DFTAXTYPE));
     // The account's description: the ledger in use.
     const bool gl = main().applications().gl;
     account_lookup_ =
-        gl ? source_->RegisterLookup({"ACCTDFLT"}, mod::GL0001::kRotoId, 0,
+        gl ? source_->RegisterLookup({QM_FIELD(S, ACCTDFLT)}, mod::GL0001::kRotoId, 0,
                                      {std::to_string(mod::GL0001::ACCTID)},
                                      std::to_string(mod::GL0001::ACCTDESC))
-           : source_->RegisterLookup({"ACCTDFLT"}, "QM0046", 0, {"ACCTID"}, "TEXTDESC");
-    static_cast<ui::FieldEditControl&>(control().Item(SrceControl("DFAMOUNT")))
-        .SetDecimals(FunctionalDecimals(*source_, "DFAMOUNT"));
+           : source_->RegisterLookup({QM_FIELD(S, ACCTDFLT)}, A::kRotoId, 0,
+                                     {QM_FIELD(A, ACCTID)}, QM_FIELD(A, TEXTDESC));
+    static_cast<ui::FieldEditControl&>(control().Item(SrceControl(QM_FIELD(S, DFAMOUNT))))
+        .SetDecimals(FunctionalDecimals(*source_, QM_FIELD(S, DFAMOUNT)));
     SetState(RecordState::kNone);
     EnableEntryFields(false);
     control().Item(kSrceTabs).Set(ui::props::kTab, 0);
@@ -261,13 +275,13 @@ void SourceCodesScreen::StartUIApp() {
     const std::string code = Trimmed(ObjectKey.substr(0, 4));
     if (!code.empty()) {
       try {
-        source_->Put("SRCECODE", Value(code), true);
+        source_->Put(QM_FIELD(S, SRCECODE), Value(code), true);
       } catch (const ui::UiException&) {
         messages().ShowErrors();
       }
     }
   }
-  ui::Control& key = control().Item(SrceControl("SRCECODE"));
+  ui::Control& key = control().Item(SrceControl(QM_FIELD(S, SRCECODE)));
   if (state() == RecordState::kNone && key.CanTakeFocus()) control().SetFocus(key);
 }
 
@@ -277,8 +291,8 @@ void SourceCodesScreen::ReadTaxOptions() {
   try {
     options_->Init();
     if (options_->GoTop()) {
-      tax_group_ = Trimmed(options_->FieldValue("DFTAXGROUP").Text());
-      class_type_ = options_->FieldValue("DFCLASSTYP").Int();
+      tax_group_ = Trimmed(options_->FieldValue(QM_FIELD(O, DFTAXGROUP)).Text());
+      class_type_ = options_->FieldValue(QM_FIELD(O, DFCLASSTYP)).Int();
     }
   } catch (const ui::UiException&) {
     messages().ClearErrors();
@@ -292,7 +306,7 @@ void SourceCodesScreen::DoPrint() {
 }
 
 void SourceCodesScreen::ImportExport(bool import) {
-  if (!RunImportExport(import, "QM0004")) return;
+  if (!RunImportExport(import, S::kRotoId)) return;
   if (import) {
     Busy busy(*this);
     last_code_.clear();
@@ -318,25 +332,27 @@ void SourceCodesScreen::InitLayoutTable() {
 
 // ---- The record
 
-void SourceCodesScreen::RecordChanging(ui::Event& e) { AskBeforeKeyPut(e, "SRCECODE"); }
+void SourceCodesScreen::RecordChanging(ui::Event& e) {
+  AskBeforeKeyPut(e, QM_FIELD(S, SRCECODE));
+}
 
 void SourceCodesScreen::RecordChanged(ui::Event& e) {
   if (busy() || e.args.size() < 2) return;
   const std::int32_t reason = e.args[0].Int();
   if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
   const std::string field = SrceUpper(e.args[1].Text());
-  if (field == "SRCECODE") {
+  if (field == QM_FIELD(S, SRCECODE)) {
     LoadSourceCode();
     return;
   }
   MarkChanged();
-  if (field == "DFTAXTYPE") ApplyTaxType();
-  if (field == "ACCTDFLT") ShowAccountDescription();
+  if (field == QM_FIELD(S, DFTAXTYPE)) ApplyTaxType();
+  if (field == QM_FIELD(S, ACCTDFLT)) ShowAccountDescription();
 }
 
 void SourceCodesScreen::LoadSourceCode() {
   Busy busy(*this);
-  const std::string code = Trimmed(source_->FieldValue("SRCECODE").Text());
+  const std::string code = Trimmed(source_->FieldValue(QM_FIELD(S, SRCECODE)).Text());
   if (SrceUpper(code) == SrceUpper(last_code_) && !(code.empty() && state() != RecordState::kNone)) {
     return;
   }
@@ -345,11 +361,11 @@ void SourceCodesScreen::LoadSourceCode() {
     NewSourceCode();
     return;
   }
-  StartRecord(*source_, "SRCECODE", code);
+  StartRecord(*source_, QM_FIELD(S, SRCECODE), code);
   EnableEntryFields(true);
   ShowSourceCode();
   messages().ClearErrors();
-  ui::Control& description = control().Item(SrceControl("SRCEDESC"));
+  ui::Control& description = control().Item(SrceControl(QM_FIELD(S, SRCEDESC)));
   if (description.CanTakeFocus()) control().SetFocus(description);
 }
 
@@ -357,7 +373,8 @@ void SourceCodesScreen::ShowSourceCode() {
   Busy busy(*this);
   ShowFieldControls();
   control().Item(kSrceTabs).Set(ui::props::kTab, 0);
-  framework::ShowListField(control().Item(kSrceTaxType), *source_, "DFTAXTYPE");
+  framework::ShowListField(control().Item(kSrceTaxType), *source_,
+                           QM_FIELD(S, DFTAXTYPE));
   ShowAccountDescription();
   FillTaxGrids();
   ApplyTaxType();
@@ -367,7 +384,7 @@ void SourceCodesScreen::ShowSourceCode() {
 void SourceCodesScreen::ShowAccountDescription() {
   std::string text;
   try {
-    const std::string account = Trimmed(source_->FieldValue("ACCTDFLT").Text());
+    const std::string account = Trimmed(source_->FieldValue(QM_FIELD(S, ACCTDFLT)).Text());
     if (account_lookup_ != 0 && !account.empty()) text = source_->GetLookupValue(account_lookup_).Text();
   } catch (const ui::UiException&) {
     text.clear();
@@ -386,7 +403,8 @@ void SourceCodesScreen::FillTaxGrids() {
 }
 
 void SourceCodesScreen::ApplyTaxType() {
-  const bool on = state() != RecordState::kNone && source_->FieldValue("DFTAXTYPE").Int() != 0;
+  const bool on =
+      state() != RecordState::kNone && source_->FieldValue(QM_FIELD(S, DFTAXTYPE)).Int() != 0;
   control().Item(kSrceTabs).Set(ui::props::kEnabled, on);
 }
 
@@ -402,7 +420,7 @@ void SourceCodesScreen::EnableEntryFields(bool enabled) {
   for (const char* name : {"frmEntryDefaults", "frameTax"}) {
     control().Item(name).Set(ui::props::kEnabled, enabled);
   }
-  control().Item(SrceControl("SRCEDESC")).Set(ui::props::kEnabled, enabled);
+  control().Item(SrceControl(QM_FIELD(S, SRCEDESC))).Set(ui::props::kEnabled, enabled);
   if (!enabled) {
     SetSaveEnabled(false);
     control().Item(kDeleteButton).Set(ui::props::kEnabled, false);
@@ -421,7 +439,7 @@ void SourceCodesScreen::NewSourceCode() {
   for (auto& grid : grids_) grid->Clear();
   ShowFieldControls();
   control().Item(kSrceAccountLabel).Set(ui::props::kCaption, "");
-  ui::Control& code = control().Item(SrceControl("SRCECODE"));
+  ui::Control& code = control().Item(SrceControl(QM_FIELD(S, SRCECODE)));
   if (code.CanTakeFocus()) control().SetFocus(code);
 }
 
@@ -434,7 +452,7 @@ std::string SourceCodesScreen::PendingQuestion() {
 }
 
 void SourceCodesScreen::DiscardChanges() {
-  RevertRecord(*source_, "SRCECODE", last_code_);
+  RevertRecord(*source_, QM_FIELD(S, SRCECODE), last_code_);
   ShowSourceCode();
 }
 
