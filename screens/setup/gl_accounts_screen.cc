@@ -2,12 +2,12 @@
 
 #include <cctype>
 
+#include "QMACCT/layout.h"
+#include "field_names.h"
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "list_fields.h"
-#include "QMACCT/layout.h"
-#include "field_names.h"
 
 namespace screens::setup {
 

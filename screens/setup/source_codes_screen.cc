@@ -2,13 +2,13 @@
 
 #include <cctype>
 
-#include "host/core/text.h"
-#include "host/ui/field_edit.h"
-#include "host/ui/names.h"
 #include "QMACCT/layout.h"
 #include "QMOPTIO/layout.h"
 #include "QMSRCE/layout.h"
 #include "field_names.h"
+#include "host/core/text.h"
+#include "host/ui/field_edit.h"
+#include "host/ui/names.h"
 #include "list_fields.h"
 #include "modules/gl_layout.h"
 #include "modules/tx_layout.h"
