@@ -23,9 +23,9 @@
 namespace screens::setup {
 
 namespace ui = host::ui;
-namespace O = qm::setup::QMOPTIO;
-namespace S = qm::setup::QMSRCE;
-namespace A = qm::setup::QMACCT;
+namespace QMOPTIO = qm::setup::QMOPTIO;
+namespace QMSRCE = qm::setup::QMSRCE;
+namespace QMACCT = qm::setup::QMACCT;
 namespace mod = host::modules;
 namespace H = qm::setup::QMDISTH;
 namespace D = qm::setup::QMDISTD;
@@ -142,9 +142,9 @@ void DistributionSetsScreen::Build() {
   };
   header_ = source("dsQMDISTH", H::kRotoId);
   lines_ = source("dsQMDISTD", D::kRotoId);
-  options_ = source("dsQMOPTIO", O::kRotoId);
+  options_ = source("dsQMOPTIO", QMOPTIO::kRotoId);
   groups_ = source("dsTXGRP", mod::TX0003::kRotoId);
-  sources_ = source("dsQMSRCE", S::kRotoId);
+  sources_ = source("dsQMSRCE", QMSRCE::kRotoId);
 
   auto field = [&](const char* name, double x, double y, double width) {
     auto& fe = f.Make<ui::FieldEditControl>(DistControl(name), ui::kNoIndex, nullptr);
@@ -218,10 +218,11 @@ void DistributionSetsScreen::BuildGrid(ui::Control& frame) {
        {QM_FIELD(D, PUTXINCL1), QM_FIELD(D, SATXINCL1), QM_FIELD(D, SWFORADJ)}) {
     grid.Column(toggle).editable = false;
   }
-  grid.Column(QM_FIELD(D, SRCECODE)).finder.ViewID = S::kRotoId;
+  grid.Column(QM_FIELD(D, SRCECODE)).finder.ViewID = QMSRCE::kRotoId;
   grid.Column(QM_FIELD(D, SRCECODE)).finder.DisplayFieldIDs = {
-      S::SRCECODE, S::SRCEDESC, S::DFLTDESC, S::ACCTDFLT, S::DFAMOUNT, S::DFCOMMENTS};
-  grid.Column(QM_FIELD(D, SRCECODE)).finder.ReturnFieldIDs = {S::SRCECODE};
+      QMSRCE::SRCECODE, QMSRCE::SRCEDESC, QMSRCE::DFLTDESC,
+      QMSRCE::ACCTDFLT, QMSRCE::DFAMOUNT, QMSRCE::DFCOMMENTS};
+  grid.Column(QM_FIELD(D, SRCECODE)).finder.ReturnFieldIDs = {QMSRCE::SRCECODE};
   grid.SetCellButton(grid.ColumnOf(QM_FIELD(D, PUTXCLASS1)), "", 0);
   grid.SetCellButton(grid.ColumnOf(QM_FIELD(D, SATXCLASS1)), "", 0);
 
@@ -294,9 +295,9 @@ void DistributionSetsScreen::OpenDataSources() {
     Busy busy(*this);
     ActivateSource(*header_);
     ActivateSource(*lines_);
-    source_type_lookup_ = lines_->RegisterLookup({QM_FIELD(D, SRCECODE)}, S::kRotoId, 0,
-                                                 {QM_FIELD(S, SRCECODE)},
-                                                 QM_FIELD(S, DFTAXTYPE));
+    source_type_lookup_ = lines_->RegisterLookup({QM_FIELD(D, SRCECODE)}, QMSRCE::kRotoId, 0,
+                                                 {QM_FIELD(QMSRCE, SRCECODE)},
+                                                 QM_FIELD(QMSRCE, DFTAXTYPE));
     header_->Compose({lines_});
     lines_->Compose({header_});
     for (ui::DataSource* d : {groups_, options_, sources_}) ActivateSource(*d);
@@ -355,7 +356,7 @@ void DistributionSetsScreen::StartUIApp() {
                                   mod::GL0001::ACTIVESW, 4};
       accounts.ReturnFieldIDs = {mod::GL0001::ACCTFMTTD};
     } else {
-      accounts.ViewID = A::kRotoId;
+      accounts.ViewID = QMACCT::kRotoId;
       accounts.DisplayFieldIDs = {1, 2, 3, 4};
       accounts.ReturnFieldIDs = {1};
     }
@@ -394,8 +395,8 @@ void DistributionSetsScreen::LoadTaxDefaults() {
   try {
     options_->Init();
     if (options_->GoTop()) {
-      tax_group_ = Trimmed(options_->FieldValue(QM_FIELD(O, DFTAXGROUP)).Text());
-      class_type_ = options_->FieldValue(QM_FIELD(O, DFCLASSTYP)).Int() == 2 ? 2 : 1;
+      tax_group_ = Trimmed(options_->FieldValue(QM_FIELD(QMOPTIO, DFTAXGROUP)).Text());
+      class_type_ = options_->FieldValue(QM_FIELD(QMOPTIO, DFCLASSTYP)).Int() == 2 ? 2 : 1;
     }
   } catch (const ui::UiException&) {
     messages().ClearErrors();
@@ -766,8 +767,9 @@ std::string DistributionSetsScreen::SourceDescription(const std::string& code) {
   }
   std::string description;
   try {
-    sources_->Put(QM_FIELD(S, SRCECODE), Value(code), false);
-    if (sources_->Read()) description = Trimmed(sources_->FieldValue(QM_FIELD(S, SRCEDESC)).Text());
+    sources_->Put(QM_FIELD(QMSRCE, SRCECODE), Value(code), false);
+    if (sources_->Read())
+      description = Trimmed(sources_->FieldValue(QM_FIELD(QMSRCE, SRCEDESC)).Text());
   } catch (const ui::UiException&) {
     messages().ClearErrors();
   }

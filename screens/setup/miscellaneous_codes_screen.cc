@@ -17,11 +17,11 @@
 namespace screens::setup {
 
 namespace ui = host::ui;
-namespace M = qm::setup::QMMISC;
-namespace B = qm::setup::QMMSCBK;
-namespace Y = qm::setup::QMYPMISC;
-namespace D = qm::setup::QMDIST;
-namespace DH = qm::setup::QMDISTH;
+namespace QMMISC = qm::setup::QMMISC;
+namespace QMMSCBK = qm::setup::QMMSCBK;
+namespace QMYPMISC = qm::setup::QMYPMISC;
+namespace QMDIST = qm::setup::QMDIST;
+namespace QMDISTH = qm::setup::QMDISTH;
 namespace mod = host::modules;
 using framework::kSaveButton;
 using host::core::Trimmed;
@@ -64,14 +64,17 @@ struct MiscCaption {
   std::int32_t caption;  // 0: the view's description, -1: none
 };
 constexpr MiscCaption kMiscCaptions[] = {
-    {QM_FIELD(M, MISCCODE), 1200}, {QM_FIELD(M, MISCNAME), 1201},  {QM_FIELD(M, ADDRESS1), 1202},
-    {QM_FIELD(M, ADDRESS2), -1},   {QM_FIELD(M, ADDRESS3), -1},    {QM_FIELD(M, ADDRESS4), -1},
-    {QM_FIELD(M, CITY), 1203},     {QM_FIELD(M, PHONE1), 1204},    {QM_FIELD(M, STATE), 1205},
-    {QM_FIELD(M, PHONE2), 1206},   {QM_FIELD(M, COUNTRY), 1207},   {QM_FIELD(M, FAXNUMBER), 1208},
-    {QM_FIELD(M, POSTCODE), 1209}, {QM_FIELD(M, EMAILADDR), 1210}, {QM_FIELD(M, CONTACT), 1211},
-    {QM_FIELD(M, URLADDR), 1212},  {QM_FIELD(M, BRN), 0},          {QM_FIELD(M, IDN), 0},
-    {QM_FIELD(M, COMMENTS), 1213}, {QM_FIELD(M, DFLTDIST), 1214},  {QM_FIELD(M, CURRCODE), 1215},
-    {QM_FIELD(M, RATETYPE), 1216},
+    {QM_FIELD(QMMISC, MISCCODE), 1200}, {QM_FIELD(QMMISC, MISCNAME), 1201},
+    {QM_FIELD(QMMISC, ADDRESS1), 1202}, {QM_FIELD(QMMISC, ADDRESS2), -1},
+    {QM_FIELD(QMMISC, ADDRESS3), -1}, {QM_FIELD(QMMISC, ADDRESS4), -1},
+    {QM_FIELD(QMMISC, CITY), 1203}, {QM_FIELD(QMMISC, PHONE1), 1204},
+    {QM_FIELD(QMMISC, STATE), 1205}, {QM_FIELD(QMMISC, PHONE2), 1206},
+    {QM_FIELD(QMMISC, COUNTRY), 1207}, {QM_FIELD(QMMISC, FAXNUMBER), 1208},
+    {QM_FIELD(QMMISC, POSTCODE), 1209}, {QM_FIELD(QMMISC, EMAILADDR), 1210},
+    {QM_FIELD(QMMISC, CONTACT), 1211}, {QM_FIELD(QMMISC, URLADDR), 1212},
+    {QM_FIELD(QMMISC, BRN), 0}, {QM_FIELD(QMMISC, IDN), 0}, {QM_FIELD(QMMISC, COMMENTS), 1213},
+    {QM_FIELD(QMMISC, DFLTDIST), 1214}, {QM_FIELD(QMMISC, CURRCODE), 1215},
+    {QM_FIELD(QMMISC, RATETYPE), 1216},
 };
 
 std::string MiscControl(std::string_view field) { return kMiscPrefix + std::string(field); }
@@ -117,17 +120,17 @@ void MiscellaneousCodesScreen::Build() {
     d.Set(ui::props::kViewID, view);
     return &d;
   };
-  misc_ = source("dsQMMISC", M::kRotoId);
-  banks_ = source("dsQMMSCBK", B::kRotoId);
-  eft_ = source("dsQMYPMISC", Y::kRotoId);
-  eft_search_ = source("dsQMYPMISC_SEARCH", Y::kRotoId);
+  misc_ = source("dsQMMISC", QMMISC::kRotoId);
+  banks_ = source("dsQMMSCBK", QMMSCBK::kRotoId);
+  eft_ = source("dsQMYPMISC", QMYPMISC::kRotoId);
+  eft_search_ = source("dsQMYPMISC_SEARCH", QMYPMISC::kRotoId);
   // Placed with the others; the screen reads no distribution details.
-  source("dsQMDIST", D::kRotoId);
+  source("dsQMDIST", QMDIST::kRotoId);
 
   // The header: the code with its finder and New, the name.
-  auto& code = AddField(QM_FIELD(M, MISCCODE), nullptr, kMiscLeft, kMiscLeft, kMiscCodeWidth);
+  auto& code = AddField(QM_FIELD(QMMISC, MISCCODE), nullptr, kMiscLeft, kMiscLeft, kMiscCodeWidth);
   code.ShowButtons(true, true);
-  code.finder().ViewID = M::kRotoId;
+  code.finder().ViewID = QMMISC::kRotoId;
   code.finder().DisplayFieldIDs = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
   code.On(ui::events::kButtonClick, [this](ui::Event& e) {
     if (!e.args.empty() && e.args[0].Int() == ui::kButtonNew) {
@@ -135,7 +138,7 @@ void MiscellaneousCodesScreen::Build() {
       if (e.args.size() > 1) e.args[1] = 1;  // handled: no Init of the control's own
     }
   });
-  AddField(QM_FIELD(M, MISCNAME), nullptr, kMiscLeft, kMiscLeft + kMiscRow, kMiscLabel + 6000);
+  AddField(QM_FIELD(QMMISC, MISCNAME), nullptr, kMiscLeft, kMiscLeft + kMiscRow, kMiscLabel + 6000);
 
   ui::Control& tabs = f.Add(ui::ControlKind::kTabControl, kMiscTabs);
   tabs.Move(kMiscLeft, kMiscTabTop, kMiscTabWidth, kMiscTabHeight);
@@ -177,23 +180,26 @@ void MiscellaneousCodesScreen::BuildAddress(ui::Control& frame) {
   // The left column's captions are wider: the view's description of BRN is
   // the longest.
   constexpr double kLeftLabel = 2950, kRightLabel = 2000;
-  for (const char* field : {QM_FIELD(M, ADDRESS1), QM_FIELD(M, ADDRESS2), QM_FIELD(M, ADDRESS3),
-                            QM_FIELD(M, ADDRESS4)}) {
+  for (const char* field : {QM_FIELD(QMMISC, ADDRESS1), QM_FIELD(QMMISC, ADDRESS2),
+                            QM_FIELD(QMMISC, ADDRESS3), QM_FIELD(QMMISC, ADDRESS4)}) {
     AddField(field, &frame, x, y, full).set_label_width(kLeftLabel);
     y += kMiscRow;
   }
   const double column = (full - 240) / 2;
   const std::pair<const char*, const char*> pairs[] = {
-      {QM_FIELD(M, CITY), QM_FIELD(M, PHONE1)},     {QM_FIELD(M, COUNTRY), QM_FIELD(M, PHONE2)},
-      {QM_FIELD(M, STATE), QM_FIELD(M, FAXNUMBER)}, {QM_FIELD(M, POSTCODE), QM_FIELD(M, EMAILADDR)},
-      {QM_FIELD(M, CONTACT), QM_FIELD(M, URLADDR)}, {QM_FIELD(M, BRN), QM_FIELD(M, IDN)}};
+      {QM_FIELD(QMMISC, CITY), QM_FIELD(QMMISC, PHONE1)},
+      {QM_FIELD(QMMISC, COUNTRY), QM_FIELD(QMMISC, PHONE2)},
+      {QM_FIELD(QMMISC, STATE), QM_FIELD(QMMISC, FAXNUMBER)},
+      {QM_FIELD(QMMISC, POSTCODE), QM_FIELD(QMMISC, EMAILADDR)},
+      {QM_FIELD(QMMISC, CONTACT), QM_FIELD(QMMISC, URLADDR)},
+      {QM_FIELD(QMMISC, BRN), QM_FIELD(QMMISC, IDN)}};
   for (const auto& [left, right] : pairs) {
     AddField(left, &frame, x, y, column).set_label_width(kLeftLabel);
     AddField(right, &frame, x + column + 240, y, column).set_label_width(kRightLabel);
     y += kMiscRow;
   }
   // The comments take two lines.
-  AddField(QM_FIELD(M, COMMENTS), &frame, x, y, full, kMiscRowHeight + kMiscRow)
+  AddField(QM_FIELD(QMMISC, COMMENTS), &frame, x, y, full, kMiscRowHeight + kMiscRow)
       .set_label_width(kLeftLabel);
 }
 
@@ -202,18 +208,19 @@ void MiscellaneousCodesScreen::BuildOptions(ui::Control& frame) {
   const double x = frame.Left() + kMiscInset, box = kMiscLabel + 1800;
   double y = frame.Top() + 2 * kMiscInset;
   const std::pair<const char*, const char*> described[] = {
-      {QM_FIELD(M, DFLTDIST), "LBLDFLTDIST_DESC"}, {QM_FIELD(M, CURRCODE), "lblCURRCODE_DESC"},
-      {QM_FIELD(M, RATETYPE), "lblRATETYPE_DESC"}};
+      {QM_FIELD(QMMISC, DFLTDIST), "LBLDFLTDIST_DESC"},
+      {QM_FIELD(QMMISC, CURRCODE), "lblCURRCODE_DESC"},
+      {QM_FIELD(QMMISC, RATETYPE), "lblRATETYPE_DESC"}};
   for (const auto& [field, label] : described) {
     auto& fe = AddField(field, &frame, x, y, box);
-    fe.ShowButtons(true, std::string_view(field) == QM_FIELD(M, DFLTDIST));
+    fe.ShowButtons(true, std::string_view(field) == QM_FIELD(QMMISC, DFLTDIST));
     ui::Control& l = f.Add(ui::ControlKind::kLabel, label, ui::kNoIndex, &frame);
     l.Move(x + box + 120, y + 45, frame.Width() - 2 * kMiscInset - box - 120, kMiscRowHeight - 45);
     fe.On(ui::events::kLostFocus, [this](ui::Event&) { ShowDescriptions(); });
     y += kMiscRow;
   }
-  auto& dist = static_cast<ui::FieldEditControl&>(f.Item(MiscControl(QM_FIELD(M, DFLTDIST))));
-  dist.finder().ViewID = DH::kRotoId;
+  auto& dist = static_cast<ui::FieldEditControl&>(f.Item(MiscControl(QM_FIELD(QMMISC, DFLTDIST))));
+  dist.finder().ViewID = QMDISTH::kRotoId;
   dist.finder().DisplayFieldIDs = {1, 2};
   dist.On(ui::events::kButtonClick, [this](ui::Event& e) {
     if (e.args.empty() || e.args[0].Int() != ui::kButtonNew) return;
@@ -221,10 +228,11 @@ void MiscellaneousCodesScreen::BuildOptions(ui::Control& frame) {
     if (e.args.size() > 1) e.args[1] = 1;
     HostLaunch("QM4400");
   });
-  auto& currency = static_cast<ui::FieldEditControl&>(f.Item(MiscControl(QM_FIELD(M, CURRCODE))));
+  auto& currency =
+      static_cast<ui::FieldEditControl&>(f.Item(MiscControl(QM_FIELD(QMMISC, CURRCODE))));
   currency.finder().ViewID = mod::CS0003::kRotoId;
   currency.finder().DisplayFieldIDs = {mod::CS0003::CURID, mod::CS0003::CURNAME};
-  auto& rate = static_cast<ui::FieldEditControl&>(f.Item(MiscControl(QM_FIELD(M, RATETYPE))));
+  auto& rate = static_cast<ui::FieldEditControl&>(f.Item(MiscControl(QM_FIELD(QMMISC, RATETYPE))));
   rate.finder().ViewID = mod::CS0004::kRotoId;
   rate.finder().DisplayFieldIDs = {mod::CS0004::RATETYPE, mod::CS0004::DESC};
 }
@@ -235,9 +243,9 @@ void MiscellaneousCodesScreen::BuildBanksGrid(ui::Control& frame) {
   banks_grid_ = &grid;
   grid.Move(frame.Left() + kMiscInset, frame.Top() + 2 * kMiscInset, frame.Width() - 2 * kMiscInset,
             frame.Height() - 3 * kMiscInset);
-  grid.Bind(banks_, {QM_FIELD(B, BANKNAME), QM_FIELD(B, ACCTBANK)});
+  grid.Bind(banks_, {QM_FIELD(QMMSCBK, BANKNAME), QM_FIELD(QMMSCBK, ACCTBANK)});
   grid.Set(ui::props::kAllowAdd, true);
-  for (const char* field : {QM_FIELD(B, BANKNAME), QM_FIELD(B, ACCTBANK)})
+  for (const char* field : {QM_FIELD(QMMSCBK, BANKNAME), QM_FIELD(QMMSCBK, ACCTBANK)})
     grid.Column(field).width = 250 * 15;
   banks_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
     if (busy() || e.args.empty()) return;
@@ -245,10 +253,10 @@ void MiscellaneousCodesScreen::BuildBanksGrid(ui::Control& frame) {
     if (reason == ui::kReasonInit) {
       // A new line of the code on screen; the view numbers it on Insert.
       Busy busy(*this);
-      banks_->Put(QM_FIELD(B, MISCCODE), Value(current_code_), false);
+      banks_->Put(QM_FIELD(QMMSCBK, MISCCODE), Value(current_code_), false);
     } else if (reason == ui::kReasonDelete || reason == ui::kReasonInsert ||
                (reason == ui::kReasonField &&
-                Upper(e.args.size() > 1 ? e.args[1].Text() : "") != QM_FIELD(B, MISCCODE))) {
+                Upper(e.args.size() > 1 ? e.args[1].Text() : "") != QM_FIELD(QMMSCBK, MISCCODE))) {
       MarkChanged();
     }
   });
@@ -260,10 +268,10 @@ void MiscellaneousCodesScreen::BuildBanksGrid(ui::Control& frame) {
 void MiscellaneousCodesScreen::OpenDataSources() {
   try {
     ActivateSources("QMMISC", {misc_, banks_});
-    currency_lookup_ = misc_->RegisterLookup({QM_FIELD(M, CURRCODE)}, mod::CS0003::kRotoId, 0,
+    currency_lookup_ = misc_->RegisterLookup({QM_FIELD(QMMISC, CURRCODE)}, mod::CS0003::kRotoId, 0,
                                              {std::to_string(mod::CS0003::CURID)},
                                              std::to_string(mod::CS0003::CURNAME));
-    rate_lookup_ = misc_->RegisterLookup({QM_FIELD(M, RATETYPE)}, mod::CS0004::kRotoId, 0,
+    rate_lookup_ = misc_->RegisterLookup({QM_FIELD(QMMISC, RATETYPE)}, mod::CS0004::kRotoId, 0,
                                          {std::to_string(mod::CS0004::RATETYPE)},
                                          std::to_string(mod::CS0004::DESC));
   } catch (...) {
@@ -302,8 +310,8 @@ void MiscellaneousCodesScreen::StartUIApp() {
       control().Item(MiscControl(c.field)).Set(ui::props::kCaption, caption);
     }
     if (s != nullptr) {
-      banks_grid_->Column(QM_FIELD(B, BANKNAME)).caption = s->GetResString(1250);
-      banks_grid_->Column(QM_FIELD(B, ACCTBANK)).caption = s->GetResString(1251);
+      banks_grid_->Column(QM_FIELD(QMMSCBK, BANKNAME)).caption = s->GetResString(1250);
+      banks_grid_->Column(QM_FIELD(QMMSCBK, ACCTBANK)).caption = s->GetResString(1251);
     }
     SetState(RecordState::kNone);
     EnableCodeControls(false);
@@ -318,7 +326,7 @@ void MiscellaneousCodesScreen::StartUIApp() {
     TabChanged();
   }
   EnableImportExport();
-  ui::Control& key = control().Item(MiscControl(QM_FIELD(M, MISCCODE)));
+  ui::Control& key = control().Item(MiscControl(QM_FIELD(QMMISC, MISCCODE)));
   if (key.CanTakeFocus()) control().SetFocus(key);
 }
 
@@ -331,11 +339,11 @@ void MiscellaneousCodesScreen::DoPrint() {
 void MiscellaneousCodesScreen::ImportExport(bool import) {
   // The tab shown names the view.
   const int tab = control().Item(kMiscTabs).Get(ui::props::kTab).Int();
-  const char* view = tab == 3 ? Y::kRotoId : tab == 2 ? B::kRotoId : M::kRotoId;
+  const char* view = tab == 3 ? QMYPMISC::kRotoId : tab == 2 ? QMMSCBK::kRotoId : QMMISC::kRotoId;
   if (!RunImportExport(import, view)) return;
   if (import && !current_code_.empty()) {
     Busy busy(*this);
-    StartRecord(*misc_, QM_FIELD(M, MISCCODE), current_code_);
+    StartRecord(*misc_, QM_FIELD(QMMISC, MISCCODE), current_code_);
     ShowMiscCode();
   }
 }
@@ -370,9 +378,9 @@ std::string MiscellaneousCodesScreen::RowsFilter(const std::string& bank) const 
 }
 
 void MiscellaneousCodesScreen::CodeChanging(ui::Event& e) {
-  if (busy() || !IsFieldPut(e, QM_FIELD(M, MISCCODE), true)) return;
+  if (busy() || !IsFieldPut(e, QM_FIELD(QMMISC, MISCCODE), true)) return;
   const std::string typed =
-      Trimmed(control().Item(MiscControl(QM_FIELD(M, MISCCODE))).Get(ui::props::kText).Text());
+      Trimmed(control().Item(MiscControl(QM_FIELD(QMMISC, MISCCODE))).Get(ui::props::kText).Text());
   // The code shown typed again is no put at all: the record stays as edited
   // (a new code's put would take a vendor's details afresh).
   if (state() != RecordState::kNone && Upper(typed) == Upper(current_code_)) {
@@ -396,13 +404,13 @@ void MiscellaneousCodesScreen::RecordChanged(ui::Event& e) {
   const std::int32_t reason = e.args[0].Int();
   if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
   const std::string field = Upper(e.args[1].Text());
-  if (field == QM_FIELD(M, MISCCODE)) {
-    LoadMiscCode(misc_->FieldValue(QM_FIELD(M, MISCCODE)).Text());
+  if (field == QM_FIELD(QMMISC, MISCCODE)) {
+    LoadMiscCode(misc_->FieldValue(QM_FIELD(QMMISC, MISCCODE)).Text());
     return;
   }
   MarkChanged();
-  if (field == QM_FIELD(M, DFLTDIST) || field == QM_FIELD(M, CURRCODE) ||
-      field == QM_FIELD(M, RATETYPE))
+  if (field == QM_FIELD(QMMISC, DFLTDIST) || field == QM_FIELD(QMMISC, CURRCODE) ||
+      field == QM_FIELD(QMMISC, RATETYPE))
     ShowDescriptions();
 }
 
@@ -418,11 +426,11 @@ void MiscellaneousCodesScreen::LoadMiscCode(const std::string& typed) {
     return;
   }
   ClearMiscCode();
-  StartRecord(*misc_, QM_FIELD(M, MISCCODE), code);
+  StartRecord(*misc_, QM_FIELD(QMMISC, MISCCODE), code);
   EnableCodeControls(true);
   ShowMiscCode();
   messages().ClearErrors();
-  ui::Control& name = control().Item(MiscControl(QM_FIELD(M, MISCNAME)));
+  ui::Control& name = control().Item(MiscControl(QM_FIELD(QMMISC, MISCNAME)));
   if (name.CanTakeFocus()) control().SetFocus(name);
 }
 
@@ -448,13 +456,13 @@ void MiscellaneousCodesScreen::ShowDescriptions() {
   };
   control()
       .Item("lblCURRCODE_DESC")
-      .Set(ui::props::kCaption, lookup(currency_lookup_, QM_FIELD(M, CURRCODE)));
+      .Set(ui::props::kCaption, lookup(currency_lookup_, QM_FIELD(QMMISC, CURRCODE)));
   control()
       .Item("lblRATETYPE_DESC")
-      .Set(ui::props::kCaption, lookup(rate_lookup_, QM_FIELD(M, RATETYPE)));
+      .Set(ui::props::kCaption, lookup(rate_lookup_, QM_FIELD(QMMISC, RATETYPE)));
   std::string dist;
   try {
-    if (misc_->active()) dist = Trimmed(misc_->FieldValue(QM_FIELD(M, DISTDESC)).Text());
+    if (misc_->active()) dist = Trimmed(misc_->FieldValue(QM_FIELD(QMMISC, DISTDESC)).Text());
   } catch (const ui::UiException&) {
     messages().ClearErrors();
   }
@@ -496,7 +504,7 @@ void MiscellaneousCodesScreen::LoadBanksGrid() {
 
 void MiscellaneousCodesScreen::EnableCodeControls(bool enabled) {
   control().Item(kMiscTabs).Set(ui::props::kEnabled, enabled);
-  control().Item(MiscControl(QM_FIELD(M, MISCNAME))).Set(ui::props::kEnabled, enabled);
+  control().Item(MiscControl(QM_FIELD(QMMISC, MISCNAME))).Set(ui::props::kEnabled, enabled);
   if (!enabled) {
     SetSaveEnabled(false);
     control().Item(kDeleteButton).Set(ui::props::kEnabled, false);
@@ -531,7 +539,7 @@ void MiscellaneousCodesScreen::NewMiscCode() {
   EnableCodeControls(false);
   ShowFieldControls();
   ShowDescriptions();
-  ui::Control& code = control().Item(MiscControl(QM_FIELD(M, MISCCODE)));
+  ui::Control& code = control().Item(MiscControl(QM_FIELD(QMMISC, MISCCODE)));
   if (code.CanTakeFocus()) control().SetFocus(code);
 }
 
@@ -564,7 +572,7 @@ void MiscellaneousCodesScreen::DiscardChanges() {
     }
   }
   --eft_busy_;
-  RevertRecord(*misc_, QM_FIELD(M, MISCCODE), current_code_);
+  RevertRecord(*misc_, QM_FIELD(QMMISC, MISCCODE), current_code_);
   ShowMiscCode();
 }
 
@@ -573,7 +581,7 @@ bool MiscellaneousCodesScreen::SaveRecord() {
   if (current_code_.empty()) {
     // Nothing to store under no code.
     messages().ShowInfoMsg("", kMiscBlankCode);
-    ui::Control& key = control().Item(MiscControl(QM_FIELD(M, MISCCODE)));
+    ui::Control& key = control().Item(MiscControl(QM_FIELD(QMMISC, MISCCODE)));
     if (key.CanTakeFocus()) control().SetFocus(key);
     return true;
   }

@@ -14,8 +14,8 @@
 namespace screens::setup {
 
 namespace ui = host::ui;
-namespace O = qm::setup::QMOPTIO;
-namespace K = qm::setup::QMBANK;
+namespace QMOPTIO = qm::setup::QMOPTIO;
+namespace QMBANK = qm::setup::QMBANK;
 using framework::kSaveButton;
 using ui::Value;
 
@@ -59,39 +59,44 @@ struct FrameRow {
 const std::vector<FrameRow>& Frames() {
   static const std::vector<FrameRow> frames = {
       {"frameGeneralOptions", 0, kUpper, 1219,
-       {{QM_FIELD(O, SWCHKDUP), Kind::kList}, {QM_FIELD(O, DEFBANK), Kind::kField},
-        {QM_FIELD(O, DFTAXGROUP), Kind::kField}, {QM_FIELD(O, DFCLASSTYP), Kind::kList},
-        {QM_FIELD(O, SWWARNDATE), Kind::kCheck}}},
+       {{QM_FIELD(QMOPTIO, SWCHKDUP), Kind::kList}, {QM_FIELD(QMOPTIO, DEFBANK), Kind::kField},
+        {QM_FIELD(QMOPTIO, DFTAXGROUP), Kind::kField}, {QM_FIELD(QMOPTIO, DFCLASSTYP), Kind::kList},
+        {QM_FIELD(QMOPTIO, SWWARNDATE), Kind::kCheck}}},
       {"frameBatchOptions", 0, kLower, 1220,
-       {{QM_FIELD(O, CFBTCHCRTE), Kind::kCheck}, {QM_FIELD(O, FRCBTCHLST), Kind::kCheck},
-        {QM_FIELD(O, SWEDITRTRV), Kind::kCheck}}},
+       {{QM_FIELD(QMOPTIO, CFBTCHCRTE), Kind::kCheck},
+        {QM_FIELD(QMOPTIO, FRCBTCHLST), Kind::kCheck},
+        {QM_FIELD(QMOPTIO, SWEDITRTRV), Kind::kCheck}}},
       {"frameGLIntegration", 1, kLeftHalf, 1213,
        {{"optGL", Kind::kOption, 0}, {"optGL", Kind::kOption, 1},
-        {QM_FIELD(O, TRNSFRGL), Kind::kField}, {QM_FIELD(O, CONSOLDATE), Kind::kCheck},
-        {QM_FIELD(O, APPNTOBTCH), Kind::kCheck}}},
+        {QM_FIELD(QMOPTIO, TRNSFRGL), Kind::kField}, {QM_FIELD(QMOPTIO, CONSOLDATE), Kind::kCheck},
+        {QM_FIELD(QMOPTIO, APPNTOBTCH), Kind::kCheck}}},
       {"frameAutoPost", 1, kRightHalf, 1214,
-       {{QM_FIELD(O, AUTOPOSTGL), Kind::kCheck}, {QM_FIELD(O, AUTOPOSTAP), Kind::kCheck},
-        {QM_FIELD(O, AUTOPOSTAR), Kind::kCheck}, {QM_FIELD(O, AUTOPOSTPM), Kind::kCheck}}},
+       {{QM_FIELD(QMOPTIO, AUTOPOSTGL), Kind::kCheck},
+        {QM_FIELD(QMOPTIO, AUTOPOSTAP), Kind::kCheck},
+        {QM_FIELD(QMOPTIO, AUTOPOSTAR), Kind::kCheck},
+        {QM_FIELD(QMOPTIO, AUTOPOSTPM), Kind::kCheck}}},
       {"frameRetrieveFrom", 2, kLeftHalf, 1239,
-       {{QM_FIELD(O, SWRETRVAP), Kind::kCheck}, {QM_FIELD(O, APSRCECODE), Kind::kField},
-        {QM_FIELD(O, SWRETRVAR), Kind::kCheck}, {QM_FIELD(O, ARSRCECODE), Kind::kField},
-        {QM_FIELD(O, SWRETRVOE), Kind::kCheck}, {QM_FIELD(O, SWRETRVOT), Kind::kCheck},
-        {QM_FIELD(O, OTSRCEAPPL), Kind::kField}, {QM_FIELD(O, PRSRCECODE), Kind::kField}}},
+       {{QM_FIELD(QMOPTIO, SWRETRVAP), Kind::kCheck}, {QM_FIELD(QMOPTIO, APSRCECODE), Kind::kField},
+        {QM_FIELD(QMOPTIO, SWRETRVAR), Kind::kCheck}, {QM_FIELD(QMOPTIO, ARSRCECODE), Kind::kField},
+        {QM_FIELD(QMOPTIO, SWRETRVOE), Kind::kCheck}, {QM_FIELD(QMOPTIO, SWRETRVOT), Kind::kCheck},
+        {QM_FIELD(QMOPTIO, OTSRCEAPPL), Kind::kField},
+        {QM_FIELD(QMOPTIO, PRSRCECODE), Kind::kField}}},
       {"frameARAPPR", 2, kRightHalf, 1238,
-       {{"lblAP", Kind::kLabel}, {QM_FIELD(O, SWAPSINGLE), Kind::kCheck},
-        {QM_FIELD(O, SWAPVOID), Kind::kCheck}, {QM_FIELD(O, SWAPALIGN), Kind::kCheck},
-        {QM_FIELD(O, SWAPEFTBTH), Kind::kCheck}, {QM_FIELD(O, SWAPPNDEFT), Kind::kCheck},
-        {QM_FIELD(O, SWAPREADY), Kind::kCheck}, {"lblAR", Kind::kLabel},
-        {QM_FIELD(O, SWARDPOSIT), Kind::kCheck}, {QM_FIELD(O, SWARREFUND), Kind::kCheck},
-        {QM_FIELD(O, SWARREADY), Kind::kCheck}}},
+       {{"lblAP", Kind::kLabel}, {QM_FIELD(QMOPTIO, SWAPSINGLE), Kind::kCheck},
+        {QM_FIELD(QMOPTIO, SWAPVOID), Kind::kCheck}, {QM_FIELD(QMOPTIO, SWAPALIGN), Kind::kCheck},
+        {QM_FIELD(QMOPTIO, SWAPEFTBTH), Kind::kCheck},
+        {QM_FIELD(QMOPTIO, SWAPPNDEFT), Kind::kCheck}, {QM_FIELD(QMOPTIO, SWAPREADY), Kind::kCheck},
+        {"lblAR", Kind::kLabel}, {QM_FIELD(QMOPTIO, SWARDPOSIT), Kind::kCheck},
+        {QM_FIELD(QMOPTIO, SWARREFUND), Kind::kCheck},
+        {QM_FIELD(QMOPTIO, SWARREADY), Kind::kCheck}}},
   };
   return frames;
 }
 
 // Fields the screen keeps but never shows (they take no row): TRNSFRGL
 // stands behind the option buttons; the two "ready" switches are not offered.
-constexpr const char* kNeverShown[] = {QM_FIELD(O, TRNSFRGL), QM_FIELD(O, SWAPREADY),
-                                       QM_FIELD(O, SWARREADY)};
+constexpr const char* kNeverShown[] = {QM_FIELD(QMOPTIO, TRNSFRGL), QM_FIELD(QMOPTIO, SWAPREADY),
+                                       QM_FIELD(QMOPTIO, SWARREADY)};
 bool NeverShown(std::string_view field) {
   return std::find(std::begin(kNeverShown), std::end(kNeverShown), field) != std::end(kNeverShown);
 }
@@ -99,10 +104,11 @@ bool NeverShown(std::string_view field) {
 // Captions from the language library; every other label is the field's
 // description.
 const std::pair<const char*, std::int32_t> kCaptions[] = {
-    {QM_FIELD(O, APSRCECODE), 1222}, {QM_FIELD(O, ARSRCECODE), 1223},
-    {QM_FIELD(O, PRSRCECODE), 1224}, {QM_FIELD(O, SWAPVOID), 1225}, {QM_FIELD(O, SWAPALIGN), 1226},
-    {QM_FIELD(O, SWAPSINGLE), 1227}, {QM_FIELD(O, SWARDPOSIT), 1228}, {"lblAP", 1229},
-    {"lblAR", 1230}, {QM_FIELD(O, SWWARNDATE), 1234}, {"optGL(0)", 1235}, {"optGL(1)", 1236},
+    {QM_FIELD(QMOPTIO, APSRCECODE), 1222}, {QM_FIELD(QMOPTIO, ARSRCECODE), 1223},
+    {QM_FIELD(QMOPTIO, PRSRCECODE), 1224}, {QM_FIELD(QMOPTIO, SWAPVOID), 1225},
+    {QM_FIELD(QMOPTIO, SWAPALIGN), 1226}, {QM_FIELD(QMOPTIO, SWAPSINGLE), 1227},
+    {QM_FIELD(QMOPTIO, SWARDPOSIT), 1228}, {"lblAP", 1229}, {"lblAR", 1230},
+    {QM_FIELD(QMOPTIO, SWWARNDATE), 1234}, {"optGL(0)", 1235}, {"optGL(1)", 1236},
 };
 constexpr std::int32_t kTabCaptions[3] = {1231, 1232, 1233};
 
@@ -123,7 +129,7 @@ OptionsScreen::OptionsScreen(const framework::ScreenRow& row, ui::Desktop& deskt
 void OptionsScreen::Build() {
   ui::Form& f = control();
   options_ = &f.Make<ui::DataSource>("dsQMOPTIO", ui::kNoIndex, nullptr);
-  options_->Set(ui::props::kViewID, O::kRotoId);
+  options_->Set(ui::props::kViewID, QMOPTIO::kRotoId);
   ui::Control& tabs = f.Add(ui::ControlKind::kTabControl, "SSTab");
   tabs.Move(kTabLeft, kTabTop, kTabWidth, kTabHeight);
   tabs.Set(ui::props::kTabs, 3);
@@ -152,12 +158,12 @@ void OptionsScreen::Build() {
           c->On(ui::events::kClick, [this, field](ui::Event&) {
             if (loading_) return;
             PutField(field, Value(control().Item(field).Get(ui::props::kValue).Int() != 0 ? 1 : 0));
-            if (field == QM_FIELD(O, SWRETRVAP) || field == QM_FIELD(O, SWRETRVAR))
+            if (field == QM_FIELD(QMOPTIO, SWRETRVAP) || field == QM_FIELD(QMOPTIO, SWRETRVAR))
               RetrievalRules();
-            if (field == QM_FIELD(O, SWRETRVOT))
-              Enable(QM_FIELD(O, OTSRCEAPPL), Checked(QM_FIELD(O, SWRETRVOT)));
-            if (field == QM_FIELD(O, SWAPEFTBTH))
-              Enable(QM_FIELD(O, SWAPPNDEFT), Checked(QM_FIELD(O, SWAPEFTBTH)));
+            if (field == QM_FIELD(QMOPTIO, SWRETRVOT))
+              Enable(QM_FIELD(QMOPTIO, OTSRCEAPPL), Checked(QM_FIELD(QMOPTIO, SWRETRVOT)));
+            if (field == QM_FIELD(QMOPTIO, SWAPEFTBTH))
+              Enable(QM_FIELD(QMOPTIO, SWAPPNDEFT), Checked(QM_FIELD(QMOPTIO, SWAPEFTBTH)));
           });
           break;
         case Kind::kField: {
@@ -167,20 +173,22 @@ void OptionsScreen::Build() {
           fe.On(ui::events::kButtonClick, [this, field](ui::Event& e) {
             const std::int32_t kind = e.args.empty() ? 0 : e.args[0].Int();
             if (kind == ui::kButtonNew &&
-                (field == QM_FIELD(O, DEFBANK) || field == QM_FIELD(O, APSRCECODE) ||
-                 field == QM_FIELD(O, ARSRCECODE) || field == QM_FIELD(O, PRSRCECODE))) {
-              HostLaunch(field == QM_FIELD(O, DEFBANK) ? "QM4200" : "QM4300");
+                (field == QM_FIELD(QMOPTIO, DEFBANK) || field == QM_FIELD(QMOPTIO, APSRCECODE) ||
+                 field == QM_FIELD(QMOPTIO, ARSRCECODE) ||
+                 field == QM_FIELD(QMOPTIO, PRSRCECODE))) {
+              HostLaunch(field == QM_FIELD(QMOPTIO, DEFBANK) ? "QM4200" : "QM4300");
               if (e.args.size() > 1) e.args[1] = 1;  // handled
-            } else if (kind == ui::kButtonFinder && field == QM_FIELD(O, DEFBANK)) {
+            } else if (kind == ui::kButtonFinder && field == QM_FIELD(QMOPTIO, DEFBANK)) {
               // The banks, listed with their codes and names.
-              auto& bank = static_cast<ui::FieldEditControl&>(control().Item(QM_FIELD(O, DEFBANK)));
-              bank.finder().ViewID = K::kRotoId;
-            } else if (kind == ui::kButtonFinder && field == QM_FIELD(O, DFTAXGROUP)) {
+              auto& bank =
+                  static_cast<ui::FieldEditControl&>(control().Item(QM_FIELD(QMOPTIO, DEFBANK)));
+              bank.finder().ViewID = QMBANK::kRotoId;
+            } else if (kind == ui::kButtonFinder && field == QM_FIELD(QMOPTIO, DFTAXGROUP)) {
               auto& taxes =
-                  static_cast<ui::FieldEditControl&>(control().Item(QM_FIELD(O, DFTAXGROUP)));
+                  static_cast<ui::FieldEditControl&>(control().Item(QM_FIELD(QMOPTIO, DFTAXGROUP)));
               taxes.finder().ViewID = "TX0003";
               taxes.finder().Filter =
-                  "TTYPE = " + options_->FieldValue(QM_FIELD(O, DFCLASSTYP)).Text();
+                  "TTYPE = " + options_->FieldValue(QM_FIELD(QMOPTIO, DFCLASSTYP)).Text();
             }
           });
           c = &fe;
@@ -329,26 +337,27 @@ void OptionsScreen::Prepare() {
   }
   if (tab_shown_[1]) {
     Enable("frameGLIntegration", a.gl);
-    Enable(QM_FIELD(O, AUTOPOSTGL), a.gl);
-    Enable(QM_FIELD(O, AUTOPOSTAP), a.ap);
-    Enable(QM_FIELD(O, AUTOPOSTAR), a.ar);
-    Enable(QM_FIELD(O, AUTOPOSTPM), a.pm);
+    Enable(QM_FIELD(QMOPTIO, AUTOPOSTGL), a.gl);
+    Enable(QM_FIELD(QMOPTIO, AUTOPOSTAP), a.ap);
+    Enable(QM_FIELD(QMOPTIO, AUTOPOSTAR), a.ar);
+    Enable(QM_FIELD(QMOPTIO, AUTOPOSTPM), a.pm);
   }
   if (tab_shown_[2]) {
-    Enable(QM_FIELD(O, SWRETRVAP), a.ap);
-    Enable(QM_FIELD(O, APSRCECODE), a.ap);
-    for (const char* c : {QM_FIELD(O, SWRETRVAR), QM_FIELD(O, SWRETRVOE), QM_FIELD(O, SWRETRVOT),
-                          QM_FIELD(O, ARSRCECODE)})
+    Enable(QM_FIELD(QMOPTIO, SWRETRVAP), a.ap);
+    Enable(QM_FIELD(QMOPTIO, APSRCECODE), a.ap);
+    for (const char* c : {QM_FIELD(QMOPTIO, SWRETRVAR), QM_FIELD(QMOPTIO, SWRETRVOE),
+                          QM_FIELD(QMOPTIO, SWRETRVOT), QM_FIELD(QMOPTIO, ARSRCECODE)})
       Enable(c, a.ar);
-    Enable(QM_FIELD(O, PRSRCECODE), a.payroll);
+    Enable(QM_FIELD(QMOPTIO, PRSRCECODE), a.payroll);
   }
   Enable("frameAutoPost", true);
-  Enable(QM_FIELD(O, AUTOPOSTAP), a.ap);
-  Enable(QM_FIELD(O, AUTOPOSTAR), a.ar);
-  Enable(QM_FIELD(O, AUTOPOSTGL), a.gl);
-  Enable(QM_FIELD(O, AUTOPOSTPM), a.pm);
-  Enable(QM_FIELD(O, SWEDITRTRV), a.ap || a.ar);
-  for (const char* c : {QM_FIELD(O, CONSOLDATE), QM_FIELD(O, APPNTOBTCH)}) Enable(c, a.gl);
+  Enable(QM_FIELD(QMOPTIO, AUTOPOSTAP), a.ap);
+  Enable(QM_FIELD(QMOPTIO, AUTOPOSTAR), a.ar);
+  Enable(QM_FIELD(QMOPTIO, AUTOPOSTGL), a.gl);
+  Enable(QM_FIELD(QMOPTIO, AUTOPOSTPM), a.pm);
+  Enable(QM_FIELD(QMOPTIO, SWEDITRTRV), a.ap || a.ar);
+  for (const char* c : {QM_FIELD(QMOPTIO, CONSOLDATE), QM_FIELD(QMOPTIO, APPNTOBTCH)})
+    Enable(c, a.gl);
   control().Item("optGL", 0).Set(ui::props::kEnabled, a.gl);
   control().Item("optGL", 1).Set(ui::props::kEnabled, a.gl);
 
@@ -381,7 +390,7 @@ void OptionsScreen::Prepare() {
                                               : control().Item(n);
     c.Set(ui::props::kCaption, s->GetResString(number));
   }
-  for (const char* list : {QM_FIELD(O, SWCHKDUP), QM_FIELD(O, DFCLASSTYP)}) {
+  for (const char* list : {QM_FIELD(QMOPTIO, SWCHKDUP), QM_FIELD(QMOPTIO, DFCLASSTYP)}) {
     ui::Control& c = control().Item(list);
     c.items().clear();
     for (const auto& [value, caption] : options_->Presentation(list).list) {
@@ -390,46 +399,49 @@ void OptionsScreen::Prepare() {
   }
   ShowRecord();
   SetSaveEnabled(false);
-  Enable(QM_FIELD(O, SWAPPNDEFT), Checked(QM_FIELD(O, SWAPEFTBTH)));
+  Enable(QM_FIELD(QMOPTIO, SWAPPNDEFT), Checked(QM_FIELD(QMOPTIO, SWAPEFTBTH)));
   TabChanged();
 }
 
 void OptionsScreen::RetrievalRules() {
   const framework::ActiveApplications& a = main().applications();
-  const bool ap_on = Checked(QM_FIELD(O, SWRETRVAP)), ar_on = Checked(QM_FIELD(O, SWRETRVAR));
+  const bool ap_on = Checked(QM_FIELD(QMOPTIO, SWRETRVAP)),
+             ar_on = Checked(QM_FIELD(QMOPTIO, SWRETRVAR));
   if (a.ap) {
-    for (const char* c : {QM_FIELD(O, APSRCECODE), QM_FIELD(O, SWAPSINGLE), QM_FIELD(O, SWAPVOID),
-                          QM_FIELD(O, SWAPALIGN), QM_FIELD(O, SWAPREADY)}) {
+    for (const char* c :
+         {QM_FIELD(QMOPTIO, APSRCECODE), QM_FIELD(QMOPTIO, SWAPSINGLE), QM_FIELD(QMOPTIO, SWAPVOID),
+          QM_FIELD(QMOPTIO, SWAPALIGN), QM_FIELD(QMOPTIO, SWAPREADY)}) {
       Enable(c, ap_on);
     }
   } else {
-    for (const char* c : {QM_FIELD(O, SWAPSINGLE), QM_FIELD(O, SWAPVOID), QM_FIELD(O, SWAPALIGN),
-                          QM_FIELD(O, SWAPREADY)})
+    for (const char* c : {QM_FIELD(QMOPTIO, SWAPSINGLE), QM_FIELD(QMOPTIO, SWAPVOID),
+                          QM_FIELD(QMOPTIO, SWAPALIGN), QM_FIELD(QMOPTIO, SWAPREADY)})
       Enable(c, false);
   }
   if (a.ar) {
-    for (const char* c : {QM_FIELD(O, ARSRCECODE), QM_FIELD(O, SWARDPOSIT), QM_FIELD(O, SWARREADY),
-                          QM_FIELD(O, SWRETRVOE), QM_FIELD(O, SWRETRVOT)}) {
+    for (const char* c : {QM_FIELD(QMOPTIO, ARSRCECODE), QM_FIELD(QMOPTIO, SWARDPOSIT),
+                          QM_FIELD(QMOPTIO, SWARREADY), QM_FIELD(QMOPTIO, SWRETRVOE),
+                          QM_FIELD(QMOPTIO, SWRETRVOT)}) {
       Enable(c, ar_on);
     }
   } else {
-    for (const char* c : {QM_FIELD(O, SWARDPOSIT), QM_FIELD(O, SWARREADY), QM_FIELD(O, SWRETRVOE),
-                          QM_FIELD(O, SWRETRVOT)})
+    for (const char* c : {QM_FIELD(QMOPTIO, SWARDPOSIT), QM_FIELD(QMOPTIO, SWARREADY),
+                          QM_FIELD(QMOPTIO, SWRETRVOE), QM_FIELD(QMOPTIO, SWRETRVOT)})
       Enable(c, false);
   }
   if (!a.ar || !ar_on) {
-    for (const char* c : {QM_FIELD(O, SWRETRVOE), QM_FIELD(O, SWRETRVOT)}) {
+    for (const char* c : {QM_FIELD(QMOPTIO, SWRETRVOE), QM_FIELD(QMOPTIO, SWRETRVOT)}) {
       if (Checked(c)) PutField(c, Value(0));
     }
   }
-  Enable(QM_FIELD(O, OTSRCEAPPL), Checked(QM_FIELD(O, SWRETRVOT)));
+  Enable(QM_FIELD(QMOPTIO, OTSRCEAPPL), Checked(QM_FIELD(QMOPTIO, SWRETRVOT)));
   if (a.yp) {
-    Enable(QM_FIELD(O, SWAPEFTBTH), a.ap && ap_on);
-    Enable(QM_FIELD(O, SWAPPNDEFT), a.ap && ap_on && Checked(QM_FIELD(O, SWAPEFTBTH)));
-    Enable(QM_FIELD(O, SWARREFUND), a.ar && ar_on);
+    Enable(QM_FIELD(QMOPTIO, SWAPEFTBTH), a.ap && ap_on);
+    Enable(QM_FIELD(QMOPTIO, SWAPPNDEFT), a.ap && ap_on && Checked(QM_FIELD(QMOPTIO, SWAPEFTBTH)));
+    Enable(QM_FIELD(QMOPTIO, SWARREFUND), a.ar && ar_on);
   } else {
-    for (const char* c :
-         {QM_FIELD(O, SWAPEFTBTH), QM_FIELD(O, SWAPPNDEFT), QM_FIELD(O, SWARREFUND)})
+    for (const char* c : {QM_FIELD(QMOPTIO, SWAPEFTBTH), QM_FIELD(QMOPTIO, SWAPPNDEFT),
+                          QM_FIELD(QMOPTIO, SWARREFUND)})
       SetShown(c, false);
   }
 }
@@ -462,7 +474,7 @@ void OptionsScreen::ShowRecord() {
           if (value == v) c.Set(ui::props::kText, caption);
         }
       } else if (item.kind == Kind::kOption) {
-        const bool during_posting = options_->FieldValue(QM_FIELD(O, TRNSFRGL)).Int() != 0;
+        const bool during_posting = options_->FieldValue(QM_FIELD(QMOPTIO, TRNSFRGL)).Int() != 0;
         c.Set(ui::props::kValue, (item.index == 0) == during_posting);
         c.Set(ui::props::kTabStop, (item.index == 0) == during_posting);
       }
@@ -491,7 +503,7 @@ bool OptionsScreen::Save() {
       messages().ShowErrorMsg("", 25607);
       return false;
     }
-    options_->Put(QM_FIELD(O, TRNSFRGL),
+    options_->Put(QM_FIELD(QMOPTIO, TRNSFRGL),
                   Value(control().Item("optGL", 0).Get(ui::props::kValue).Bool() ? 1 : 0), true);
     // A company without its options record (a new one) gets it inserted:
     // an update of a record that is not there would store nothing.
