@@ -64,6 +64,7 @@ namespace fs = std::filesystem;
 
 using road::Browser;
 using road::DeskInBrowser;
+using road::DemoDeskInBrowser;
 using road::kEnter;
 using road::kEscape;
 using road::kTab;
@@ -561,11 +562,9 @@ TEST(Browser, TheDefaultBankIsPickedFromTheFinderOnTheDemoCompany) {
 // picked and saved; the report screen on the default template.
 TEST(Browser, PairlineOptionsAreSavedAndTheRulesReportOpensFromTheDesktopList) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "statement.qms"});
-  ASSERT_TRUE(env.made);
-  DeskInBrowser desk;
-  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
-  Browser& b = desk.browser();
+  DemoDeskInBrowser env({"setup.qms", "statement.qms"});
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   ASSERT_TRUE(b.Click(ScreenButton("QM6208")));
   const std::string screen = "[data-form=\"AccpacQM6208UICtrl\"] ";
   const std::string receipt = screen + "[data-control=\"fecQMZQOPTI_ARRCPTALLO\"]";
@@ -587,7 +586,7 @@ TEST(Browser, PairlineOptionsAreSavedAndTheRulesReportOpensFromTheDesktopList) {
   const std::string to_value = "return document.querySelector(" + json(to).dump() + ").value;";
   EXPECT_TRUE(b.Until([&] { return b.Script(to_value) == "ZZZZZZZZZZZZ"; })) << b.Script(to_value);
   b.Screenshot("qmdesk_rules_report");
-  desk.Stop();
+  env.Stop();
 
   std::unique_ptr<host::desktop::DesktopSignOn> d;
   ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
@@ -606,11 +605,9 @@ TEST(Browser, PairlineOptionsAreSavedAndTheRulesReportOpensFromTheDesktopList) {
 // the grid; the Category Maintenance tab.
 TEST(Browser, TheRulesTemplateOpensFromTheDesktopList) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "statement.qms"});
-  ASSERT_TRUE(env.made);
-  DeskInBrowser desk;
-  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
-  Browser& b = desk.browser();
+  DemoDeskInBrowser env({"setup.qms", "statement.qms"});
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   ASSERT_TRUE(b.Click(ScreenButton("QM6203")));
   const std::string screen = "[data-form=\"AccpacQM6203UICtrl\"] ";
   const std::string code = screen + "[data-control=\"fecQMZQDF_DFAULTCODE\"] input";
@@ -627,18 +624,16 @@ TEST(Browser, TheRulesTemplateOpensFromTheDesktopList) {
       "const e = document.querySelector(" + json(from).dump() + "); return e && e.offsetParent ? 'yes' : 'no';";
   EXPECT_TRUE(b.Until([&] { return b.Script(shown) == "yes"; }));
   b.Screenshot("qmdesk_rules_categories");
-  desk.Stop();
+  env.Stop();
 }
 
 // The statement import formats from the desktop list on the demo company:
 // a format typed shows its header, with the masked verify value.
 TEST(Browser, TheImportFormatsShowAFormat) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "statement.qms"});
-  ASSERT_TRUE(env.made);
-  DeskInBrowser desk;
-  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
-  Browser& b = desk.browser();
+  DemoDeskInBrowser env({"setup.qms", "statement.qms"});
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   ASSERT_TRUE(b.Click(ScreenButton("QM6205")));
   const std::string screen = "[data-form=\"AccpacQM6205UICtrl\"] ";
   const std::string number = screen + "[data-control=\"fecQMZQBK_BANKNO\"] input";
@@ -650,7 +645,7 @@ TEST(Browser, TheImportFormatsShowAFormat) {
   const std::string length = screen + "[data-control=\"fecQMZQBK_LENREF\"] input";
   EXPECT_EQ(b.Script("return document.querySelector(" + json(length).dump() + ").value;"), "30");
   b.Screenshot("qmdesk_import_formats");
-  desk.Stop();
+  env.Stop();
 }
 
 // Post Batches from the desktop list on the demo company, its batch Ready To
@@ -776,11 +771,9 @@ TEST(Browser, ReconcilingThePostedEntriesOfTheDemoCompanyIsKept) {
 // Reverse Range from the toolbar, each shown and closed.
 TEST(Browser, TheReconciliationDialogsOpenOnAPostedEntry) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
-  ASSERT_TRUE(env.made);
-  DeskInBrowser desk;
-  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
-  Browser& b = desk.browser();
+  DemoDeskInBrowser env({"setup.qms", "batch.qms", "post.qms"});
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   const std::string screen = "[data-form=\"AccpacQM6100UICtrl\"] ";
   const std::string grid = screen + "[data-control=\"avlcQMTRHD\"]";
   const std::string first = grid + " td[data-row=\"1\"][data-col=\"2\"]";
@@ -829,7 +822,7 @@ TEST(Browser, TheReconciliationDialogsOpenOnAPostedEntry) {
   shown_and_closed("frmRvse", "qmdesk_reconciliation_reversal", "fecQMTRANR_REVDATE");
   ASSERT_TRUE(b.Click(screen + "[data-control=\"QM2_RANGEREV\"]"));
   shown_and_closed("frmRvse", "qmdesk_reconciliation_reversal_range", "cmdGo");
-  desk.Stop();
+  env.Stop();
 }
 
 // The enquiry on the demo company with its batch posted. Opened from the
@@ -899,7 +892,7 @@ TEST(Browser, TheEnquiryListsTheBanksTransactionsAndHandsOneToTheMatchingEditor)
 // balance.
 TEST(Browser, TheCashBookOfThePostedBatchIsPrintedToAFile) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  DemoDeskInBrowser env({"setup.qms", "batch.qms", "post.qms"});
   ASSERT_TRUE(env.made);
   std::string first = "99999999", last;
   {
@@ -918,9 +911,8 @@ TEST(Browser, TheCashBookOfThePostedBatchIsPrintedToAFile) {
   }
   ASSERT_FALSE(last.empty());
   host::testing::TempDir printed;
-  DeskInBrowser desk;
-  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
-  Browser& b = desk.browser();
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   ASSERT_TRUE(b.Click(ScreenButton("QM7100")));
   const std::string screen = "[data-form=\"AccpacQM7100UICtrl\"] ";
   const std::string code = screen + "[data-control=\"fecQMPRBOOK_BANKCODE\"] input";
@@ -936,7 +928,7 @@ TEST(Browser, TheCashBookOfThePostedBatchIsPrintedToAFile) {
   b.Screenshot("qmdesk_cash_book_report");
   ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Print_Button\"]"));
   EXPECT_TRUE(PrintToFolder(b, printed.path(), "qmdesk_cash_book_destination"));
-  desk.Stop();
+  env.Stop();
   ExpectPrinted(printed.path(), {"Opening Balance", "250.00", "-75.50", "Closing Balance"});
 }
 
@@ -947,12 +939,11 @@ TEST(Browser, TheCashBookOfThePostedBatchIsPrintedToAFile) {
 // payment of 75.50 in their period and the net cash flow of 174.50.
 TEST(Browser, TheCashFlowOfTheTickedBankIsPrintedToAFile) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  DemoDeskInBrowser env({"setup.qms", "batch.qms", "post.qms"});
   ASSERT_TRUE(env.made);
   host::testing::TempDir printed;
-  DeskInBrowser desk;
-  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
-  Browser& b = desk.browser();
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   ASSERT_TRUE(b.Click(ScreenButton("QM7400")));
   const std::string screen = "[data-form=\"AccpacQM7400UICtrl\"] ";
   const std::string tick = screen + "[data-control=\"avlcQMBANK_SELECT\"] td[data-row=\"1\"][data-col=\"1\"]";
@@ -973,7 +964,7 @@ TEST(Browser, TheCashFlowOfTheTickedBankIsPrintedToAFile) {
   ASSERT_TRUE(b.Click(budgets));
   ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Print_Button\"]"));
   EXPECT_TRUE(PrintToFolder(b, printed.path()));
-  desk.Stop();
+  env.Stop();
   ExpectPrinted(printed.path(),
                 {"Opening Balance", "Inflows", "4000", "250.00", "Outflows", "6100", "75.50",
                  "Net Cash Flow", "174.50", "Closing Balance"},
@@ -987,19 +978,18 @@ TEST(Browser, TheCashFlowOfTheTickedBankIsPrintedToAFile) {
 void PrintFromTheDesktopList(const char* program,
                              const std::function<void(Browser&, const std::string&)>& choose,
                              const std::string& picture, const std::vector<const char*>& shown) {
-  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  DemoDeskInBrowser env({"setup.qms", "batch.qms", "post.qms"});
   ASSERT_TRUE(env.made);
   host::testing::TempDir printed;
-  DeskInBrowser desk;
-  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
-  Browser& b = desk.browser();
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   ASSERT_TRUE(b.Click(ScreenButton(program)));
   const std::string screen = std::string("[data-form=\"Accpac") + program + "UICtrl\"] ";
   choose(b, screen);
   b.Screenshot(picture);
   ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Print_Button\"]"));
   EXPECT_TRUE(PrintToFolder(b, printed.path()));
-  desk.Stop();
+  env.Stop();
   ExpectPrinted(printed.path(), shown, (picture + "_pdf").c_str());
 }
 
@@ -1181,7 +1171,7 @@ TEST(Browser, AReceiptTypedInBatchEntryIsPosted) {
 // Posted and MAIN's next cheque 1002; the cheque shows 1001 and the payee.
 TEST(Browser, TheChequeOfAPaymentIsPrintedFromBatchEntryAndPosted) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "batch.qms"});
+  DemoDeskInBrowser env({"setup.qms", "batch.qms"});
   ASSERT_TRUE(env.made);
   env.options.settings.date = {20260302};
   {
@@ -1195,9 +1185,8 @@ TEST(Browser, TheChequeOfAPaymentIsPrintedFromBatchEntryAndPosted) {
                 form.Put("FMTFILENME", "QMCHEQUE.RPT").ok() && form.Run(QM_OP_UPDATE).ok());
   }
   host::testing::TempDir printed;
-  DeskInBrowser desk;
-  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
-  Browser& b = desk.browser();
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   const std::string entry = "[data-form=\"AccpacQM1200UICtrl\"] ";
   const std::string cheque = "[data-form=\"AccpacQM2400UICtrl\"] ";
   auto in = [](const std::string& form, const char* name) {
@@ -1235,7 +1224,7 @@ TEST(Browser, TheChequeOfAPaymentIsPrintedFromBatchEntryAndPosted) {
   ASSERT_TRUE(b.Until([&] { return value("fecQMBTHD_TEXTDESC").empty(); }))
       << value("fecQMBTHD_TEXTDESC");
   b.Screenshot("qmdesk_cheque_new_entry");
-  desk.Stop();
+  env.Stop();
   ExpectPrinted(printed.path(), {"1001", "Acme Supplies", "Office rent"}, "qmdesk_cheque_printed");
   std::unique_ptr<host::desktop::DesktopSignOn> d;
   ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
@@ -1258,7 +1247,7 @@ TEST(Browser, TheChequeOfAPaymentIsPrintedFromBatchEntryAndPosted) {
 // on 1001 with its payee.
 TEST(Browser, ARunOfChequesIsPrintedAndAccepted) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "batch.qms"});
+  DemoDeskInBrowser env({"setup.qms", "batch.qms"});
   ASSERT_TRUE(env.made);
   env.options.settings.date = {20260302};
   {
@@ -1275,9 +1264,8 @@ TEST(Browser, ARunOfChequesIsPrintedAndAccepted) {
                 batch.Run(QM_OP_UPDATE).ok());
   }
   host::testing::TempDir printed;
-  DeskInBrowser desk;
-  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
-  Browser& b = desk.browser();
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   const std::string run = "[data-form=\"AccpacQM2300UICtrl\"] ";
   const std::string dialog = "[data-form=\"frmQMPrAutoQuery\"] ";
   auto in = [](const std::string& form, const char* name) {
@@ -1314,7 +1302,7 @@ TEST(Browser, ARunOfChequesIsPrintedAndAccepted) {
     return b.Text(run + "[data-control=\"avlcQMBANK\"]").find("Next Deposit Number") != std::string::npos;
   }));
   b.Screenshot("qmdesk_form_run_deposits");
-  desk.Stop();
+  env.Stop();
   ExpectPrinted(printed.path(), {"1001", "Acme Supplies", "Office rent"}, "qmdesk_form_run_printed");
   std::unique_ptr<host::desktop::DesktopSignOn> d;
   ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
@@ -1400,7 +1388,7 @@ TEST(Browser, ABatchCreatedFromTheBatchListIsMarkedReadyAndPosted) {
 // run, which its notice says.
 TEST(Browser, SourceCodesAccountsAndStatementMatchingShowTheirRecords) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms"});
+  DemoDeskInBrowser env({"setup.qms"});
   ASSERT_TRUE(env.made);
   {
     std::unique_ptr<host::db::StoredCompanyData> data;
@@ -1433,9 +1421,8 @@ TEST(Browser, SourceCodesAccountsAndStatementMatchingShowTheirRecords) {
   const auto value = [](Browser& b, const std::string& css) {
     return b.Script("return document.querySelector(" + json(css).dump() + ").value;");
   };
-  DeskInBrowser desk;
-  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
-  Browser& b = desk.browser();
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   const std::string codes = "[data-form=\"AccpacQM4300UICtrl\"] ";
   ASSERT_TRUE(b.Click(ScreenButton("QM4300")));
   EXPECT_EQ(b.Text(codes + ".qm-caption"), "Q/M Source Codes");
@@ -1502,7 +1489,7 @@ TEST(Browser, SourceCodesAccountsAndStatementMatchingShowTheirRecords) {
   ASSERT_FALSE(b.Find(bank).empty());
   EXPECT_TRUE(b.Until([&] { return value(b, bank) == "TDBANK"; })) << value(b, bank);
   b.Screenshot("qmdesk_statement_matching");
-  desk.Stop();
+  env.Stop();
 }
 
 // The matching editor over the sample statement imported after the
@@ -1588,7 +1575,7 @@ TEST(Browser, TheMatchingEditorShowsTheImportedStatement) {
 // transactions.
 TEST(Browser, AStatementIsImportedMatchedAndBatchedInTheEditor) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  DemoDeskInBrowser env({"setup.qms", "batch.qms", "post.qms"});
   ASSERT_TRUE(env.made);
   const std::string company = env.options.settings.company;
   {
@@ -1612,9 +1599,8 @@ TEST(Browser, AStatementIsImportedMatchedAndBatchedInTheEditor) {
   // while the field names no file.
   const std::string file_name = "statement.csv";
   fs::copy_file(fs::path(QM_SOURCE_DIR) / "modules/sample/statement.csv", env.dir.path() / file_name);
-  DeskInBrowser desk;
-  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
-  Browser& b = desk.browser();
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   ASSERT_TRUE(b.Click(ScreenButton("QM6200")));
   const std::string screen = "[data-form=\"AccpacQM6200UICtrl\"] ";
   ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMPLIN_BANKCODE\"] input", "TDBANK"));
@@ -1678,7 +1664,7 @@ TEST(Browser, AStatementIsImportedMatchedAndBatchedInTheEditor) {
   EXPECT_NE(charge.find("PY"), std::string::npos) << charge;
   EXPECT_NE(charge.find("6100"), std::string::npos) << charge;
   EXPECT_FALSE(told.empty());
-  desk.Stop();
+  env.Stop();
   // Through the runtime.
   auto on = host::testing::SignOnTo(company, "ADMIN");
   const auto first = [&](const char* roto, const std::string& filter,
@@ -1910,7 +1896,7 @@ TEST(Browser, ANewBankWithAnAccountAndAChequeLocationIsSavedAndShownAgain) {
 // row, each tab shown, a second bank line typed and saved.
 TEST(Browser, AMiscellaneousCodeShowsItsBanksAndEftRows) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms"});
+  DemoDeskInBrowser env({"setup.qms"});
   ASSERT_TRUE(env.made);
   {
     std::unique_ptr<host::db::StoredCompanyData> data;
@@ -1940,9 +1926,8 @@ TEST(Browser, AMiscellaneousCodeShowsItsBanksAndEftRows) {
   const auto value = [](Browser& b, const std::string& css) {
     return b.Script("return document.querySelector(" + json(css).dump() + ").value;");
   };
-  DeskInBrowser desk;
-  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
-  Browser& b = desk.browser();
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   const std::string screen = "[data-form=\"AccpacQM4500UICtrl\"] ";
   ASSERT_TRUE(b.Click(ScreenButton("QM4500")));
   EXPECT_EQ(b.Text(screen + ".qm-caption"), "Q/M Miscellaneous Codes");
@@ -1984,7 +1969,7 @@ TEST(Browser, AMiscellaneousCodeShowsItsBanksAndEftRows) {
   b.Screenshot("qmdesk_misc_codes_bank_saved");
   ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Close_Button\"]"));
   EXPECT_TRUE(b.Gone(screen));
-  desk.Stop();
+  env.Stop();
   std::unique_ptr<host::desktop::DesktopSignOn> d;
   ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
   host::client::Client client(d->own().session(), d->own().link());
@@ -2081,11 +2066,9 @@ TEST(Browser, ADistributionSetShowsItsLinesAndItsTaxDialog) {
 // title and what there is to do, and closes with its Close button.
 TEST(Browser, TheScreensAroundPostingOpenFromTheDesktopList) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
-  ASSERT_TRUE(env.made);
-  DeskInBrowser desk;
-  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
-  Browser& b = desk.browser();
+  DemoDeskInBrowser env({"setup.qms", "batch.qms", "post.qms"});
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   struct Screen {
     const char* program;
     const char* title;
@@ -2129,7 +2112,7 @@ TEST(Browser, TheScreensAroundPostingOpenFromTheDesktopList) {
 // form until the posting lock is given back, then the screen itself.
 TEST(Browser, PrintPostingJournalWaitsWhileSomeonePosts) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  DemoDeskInBrowser env({"setup.qms", "batch.qms", "post.qms"});
   ASSERT_TRUE(env.made);
   auto poster = host::testing::SignOnTo(env.options.settings.company, "ADMIN");
   host::client::View clearing;
@@ -2138,9 +2121,8 @@ TEST(Browser, PrintPostingJournalWaitsWhileSomeonePosts) {
     return clearing.Put("PROCESSCMD", c).ok() && clearing.Run(QM_OP_PROCESS).ok();
   };
   ASSERT_TRUE(command("14"));
-  DeskInBrowser desk;
-  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
-  Browser& b = desk.browser();
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   ASSERT_TRUE(b.Click(ScreenButton("QM5100")));
   const std::string waiting = "[data-form=\"frmWaiting\"] ";
   ASSERT_FALSE(b.Find(waiting + "[data-control=\"APP_Close_Button\"]").empty());
@@ -2151,7 +2133,7 @@ TEST(Browser, PrintPostingJournalWaitsWhileSomeonePosts) {
   const std::string screen = "[data-form=\"AccpacQM5100UICtrl\"] ";
   ASSERT_FALSE(b.Find(screen + "[data-control=\"APP_Print_Button\"]").empty());
   EXPECT_TRUE(b.WaitText(screen + ".qm-caption", "Q/M Print Posting Journal"));
-  desk.Stop();
+  env.Stop();
   clearing.Close();
 }
 
@@ -2176,12 +2158,11 @@ bool OpenFirstBatch(Browser& b, const Control& control) {
 // switches, and Batch Control over the batch, closed without a change.
 TEST(Browser, BatchEntryShowsItsSettingsAndBatchControl) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "batch.qms"});
+  DemoDeskInBrowser env({"setup.qms", "batch.qms"});
   ASSERT_TRUE(env.made);
   env.options.settings.date = {20260302};
-  DeskInBrowser desk;
-  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
-  Browser& b = desk.browser();
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
   auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
   ASSERT_TRUE(OpenFirstBatch(b, control));
@@ -2341,7 +2322,7 @@ TEST(Browser, TwoDesktopProcessesShareTheBatchLock) {
 // type; the entry type a drop-down, Print Cheque a check box.
 TEST(Browser, BatchEntryShowsTheBankCurrencyBand) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms"});
+  DemoDeskInBrowser env({"setup.qms"});
   ASSERT_TRUE(env.made);
   const std::string script = (env.dir / "usbank.qms").string();
   std::ofstream(script) << "open c QM0009\nput c BATCHID 000000\ninit c\n"
@@ -2351,9 +2332,8 @@ TEST(Browser, BatchEntryShowsTheBankCurrencyBand) {
                                         host::testing::ShellQuote(env.options.settings.company));
   ASSERT_EQ(run.exit, 0) << run.output;
   env.options.settings.date = {20260302};
-  DeskInBrowser desk;
-  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
-  Browser& b = desk.browser();
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
   auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
   const std::string batch = control("fecQMBCTL_BATCHID") + " input";
@@ -2382,7 +2362,7 @@ TEST(Browser, BatchEntryShowsTheBankCurrencyBand) {
 // (both authorities of ONT), drawn over Batch Entry as its modal form.
 TEST(Browser, BatchEntryShowsTheTaxForm) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms"});
+  DemoDeskInBrowser env({"setup.qms"});
   ASSERT_TRUE(env.made);
   const std::string tax = (env.dir.path() / "tax.qms").string();
   std::ofstream(tax) << "open b QM0003\nput b BANKCODE TDBANK\nread b\nput b SWTAXTRACK 1\n"
@@ -2395,9 +2375,8 @@ TEST(Browser, BatchEntryShowsTheTaxForm) {
     ASSERT_EQ(run.exit, 0) << run.output;
   }
   env.options.settings.date = {20260302};
-  DeskInBrowser desk;
-  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
-  Browser& b = desk.browser();
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
   auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
   ASSERT_TRUE(OpenFirstBatch(b, control));
@@ -2424,7 +2403,7 @@ TEST(Browser, BatchEntryShowsTheTaxForm) {
 // masked, the format's labels and required marks.
 TEST(Browser, EftBankCodesShowABanksSettings) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms"});
+  DemoDeskInBrowser env({"setup.qms"});
   ASSERT_TRUE(env.made);
   {
     std::unique_ptr<host::db::StoredCompanyData> data;
@@ -2467,9 +2446,8 @@ TEST(Browser, EftBankCodesShowABanksSettings) {
     }
     ASSERT_TRUE(e.Run(QM_OP_INSERT).ok() && e.Run(QM_OP_POST).ok());
   }
-  DeskInBrowser desk;
-  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
-  Browser& b = desk.browser();
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   const std::string form = "[data-form=\"AccpacYP1100UICtrl\"] ";
   ASSERT_TRUE(b.Click(ScreenButton("YP1100")));
   EXPECT_TRUE(b.WaitText(form + ".qm-caption", "Yarrowpay Bank Codes"));
@@ -2597,12 +2575,11 @@ TEST(Browser, TheUpdateDownloadShowsItsHistory) {
 // then a G/L line's job form with a job line typed (the costing columns).
 TEST(Browser, BatchEntryShowsTheJobForms) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "../../screens/batch-entry/tests/job_company.qms"});
+  DemoDeskInBrowser env({"setup.qms", "../../screens/batch-entry/tests/job_company.qms"});
   ASSERT_TRUE(env.made);
   env.options.settings.date = {20260302};
-  DeskInBrowser desk;
-  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
-  Browser& b = desk.browser();
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
   auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
   auto cell = [&](const std::string& list, const std::string& column, int row) {
@@ -2714,12 +2691,11 @@ TEST(Browser, BatchEntryShowsTheJobForms) {
 // through the view client.
 TEST(Browser, BatchEntryAppliesAReceiptToTwoInvoices) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "batch.qms", "../../screens/batch-entry/tests/apply_company.qms"});
+  DemoDeskInBrowser env({"setup.qms", "batch.qms", "../../screens/batch-entry/tests/apply_company.qms"});
   ASSERT_TRUE(env.made);
   env.options.settings.date = {20260302};
-  DeskInBrowser desk;
-  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
-  Browser& b = desk.browser();
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
   auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
   ASSERT_TRUE(b.Click(ScreenButton("QM1200")));
@@ -2774,7 +2750,7 @@ TEST(Browser, BatchEntryAppliesAReceiptToTwoInvoices) {
   b.Screenshot("qmdesk_apply_amounts_saved");
   ASSERT_TRUE(b.Click(item("APP_Close_Button")));
   EXPECT_TRUE(b.Gone(item("cmdGo")));
-  desk.Stop();
+  env.Stop();
   std::unique_ptr<host::desktop::DesktopSignOn> d;
   ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
   host::client::Client client(d->own().session(), d->own().link());
@@ -2929,11 +2905,9 @@ TEST(Browser, AGridIsTypedFromTheKeyboardAsASpreadsheetIs) {
 // letter of Reconciliation takes it away again.
 TEST(Browser, AListItemPickedByClickOrKeysIsTheOneTheScreenReads) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms"});
-  ASSERT_TRUE(env.made);
-  DeskInBrowser desk;
-  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
-  Browser& b = desk.browser();
+  DemoDeskInBrowser env({"setup.qms"});
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   ASSERT_TRUE(b.Click(ScreenButton("QM7100")));
   const std::string screen = "[data-form=\"AccpacQM7100UICtrl\"] ";
   const std::string list = screen + "select[data-control=\"lReport\"]";
@@ -3069,11 +3043,9 @@ TEST(Browser, EveryScreenOpenedAtStartIsServedAndEndsOnSigterm) {
 // list (the statement history) opens in view and in front.
 TEST(Browser, CalculateShowsItsFieldsAndAWideWindowOpensInView) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
-  ASSERT_TRUE(env.made);
-  DeskInBrowser desk;
-  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
-  Browser& b = desk.browser();
+  DemoDeskInBrowser env({"setup.qms", "batch.qms", "post.qms"});
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   const std::string screen = "[data-form=\"AccpacQM6100UICtrl\"] ";
   ASSERT_TRUE(b.Click(ScreenButton("QM6100")));
   const std::string code = screen + "[data-control=\"fecQMBANK_BANKCODE\"] input";
@@ -3115,16 +3087,15 @@ TEST(Browser, CalculateShowsItsFieldsAndAWideWindowOpensInView) {
 // nothing.
 TEST(Browser, TheFileDialogTakesATypedPathOutsideTheReportFolder) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms"});
+  DemoDeskInBrowser env({"setup.qms"});
   ASSERT_TRUE(env.made);
   // The bank's format is a script: the dialog lists scripts first.
   const std::string statement = (fs::path(env.dir.path()) / "march.xml").string();
   std::ofstream(statement) << "<statement/>\n";
   fs::create_directories(env.dir.path() / "older");
   std::ofstream(env.dir.path() / "older" / "february.xml") << "<statement/>\n";
-  DeskInBrowser desk;
-  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
-  Browser& b = desk.browser();
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   const std::string screen = "[data-form=\"AccpacQM6200UICtrl\"] ";
   const std::string file = screen + "[data-control=\"fecQMPLIN_IMPORTFILE\"] input";
   const std::string browse = screen + "[data-control=\"App_ImpBrowse_Button\"]";
@@ -3294,12 +3265,11 @@ TEST(Browser, NoLabelOfAnyScreenIsCutAt1280By800) {
 // what was typed.
 TEST(Browser, BatchEntryLinesAreTypedFromTheKeyboard) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms"});
+  DemoDeskInBrowser env({"setup.qms"});
   ASSERT_TRUE(env.made);
   env.options.settings.date = {20260302};
-  DeskInBrowser desk;
-  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
-  Browser& b = desk.browser();
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
   auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
   ASSERT_TRUE(b.Click(ScreenButton("QM1200")));

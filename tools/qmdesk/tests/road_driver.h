@@ -390,6 +390,17 @@ struct DemoCompany {
   ::testing::AssertionResult made = ::testing::AssertionSuccess();
 };
 
+// The demo company (DemoCompany) with qmdesk and a browser on it
+// (DeskInBrowser): what most browser tests start from. Start runs the desk on
+// the company's options as they are then, so a test may change them first.
+struct DemoDeskInBrowser : DemoCompany, DeskInBrowser {
+  explicit DemoDeskInBrowser(std::vector<std::string> scripts) : DemoCompany(std::move(scripts)) {}
+  ::testing::AssertionResult Start() {
+    if (!made) return made;
+    return DeskInBrowser::Start(options, profile.path());
+  }
+};
+
 // The desktop's file folder (where its file dialogs and printed files
 // start) made the test's own for its life.
 class OwnFileFolder {
