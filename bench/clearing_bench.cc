@@ -16,7 +16,6 @@
 // At the end the run prints the median of the rounds' ratios (wall and
 // CPU) and each side's medians.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +33,7 @@
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 #include "cash_book_setup.h"
-#include "plain_sqlite.h"
+#include "company_sql.h"
 #include "ratio_reporter.h"
 #include "recorded_writes.h"
 
@@ -47,7 +46,6 @@ const int kReceipts = qm::bench::SizeFromEnvironment("QM_BENCH_ENTRIES", 10000);
 const int kRounds = qm::bench::SizeFromEnvironment("QM_BENCH_ROUNDS", 5);
 
 using qm::bench::Check;
-using qm::bench::Exec;
 
 std::unique_ptr<host::testing::SignedOn> SignOn(const std::string& path) {
   return qm::bench::SignOnWithMeters(path, true, host::core::Date{20260302});
@@ -58,8 +56,9 @@ const char* const kReference = "CAST(substr('B' || n || '            ', 1, 12) A
 
 // Copies the one row of `table` to rows 2 to kReceipts, the columns in
 // `changed` taking their expressions of n.
-void CopyRows(sqlite3* db, const char* table, const std::map<std::string, std::string>& changed) {
-  qm::bench::CopyRows(db, table, "1", kReceipts, changed);
+void CopyRows(host::db::Database& db, const char* table,
+              const std::map<std::string, std::string>& changed) {
+  qm::bench::CopyRows(db, table, "1 = 1", kReceipts, changed);
 }
 
 class Company {
@@ -95,16 +94,15 @@ class Company {
                 td.Run(QM_OP_INSERT).ok() && td.Run(QM_OP_POST).ok(),
             "cash book line");
     }
-    sqlite3* db = nullptr;
-    Check(sqlite3_open(path_.c_str(), &db) == SQLITE_OK, "open company");
-    Exec(db, "BEGIN");
-    CopyRows(db, "BKTRANH", {{"SERIAL", "n"}});
-    CopyRows(db, "BKTRAND", {{"SERIAL", "n"}});
-    CopyRows(db, "QMTRHD", {{"REFERENCE", kReference}, {"UNIQUIFIER", "n"}});
-    CopyRows(db, "QMTRDT", {{"REFERENCE", kReference}, {"UNIQUIFIER", "n"}, {"SERIAL", "n"}});
-    Exec(db, "COMMIT");
-    Exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
-    sqlite3_close_v2(db);
+    {
+      auto company = qm::bench::OpenForFixture(path_);
+      host::db::Database& db = *company;
+      CopyRows(db, "BKTRANH", {{"SERIAL", "n"}});
+      CopyRows(db, "BKTRAND", {{"SERIAL", "n"}});
+      CopyRows(db, "QMTRHD", {{"REFERENCE", kReference}, {"UNIQUIFIER", "n"}});
+      CopyRows(db, "QMTRDT", {{"REFERENCE", kReference}, {"UNIQUIFIER", "n"}, {"SERIAL", "n"}});
+      qm::bench::Commit(db);
+    }  // the last connection folds the log into the file
     saved_.Save(path_);
   }
   const std::string& path() const { return path_; }

@@ -26,6 +26,7 @@
 #include "host/testing/company.h"
 #include "host/testing/temp_dir.h"
 #include "cash_book_setup.h"
+#include "company_sql.h"
 #include "plain_sqlite.h"
 #include "ratio_reporter.h"
 #include "sample_company.h"
@@ -34,25 +35,6 @@ namespace {
 
 using qm::bench::Check;
 using qm::bench::Exec;
-
-// The insert of one payee of the 6.2 layout: P00001 of TDBANK, every other
-// text blanks of its width, every number 0.
-std::string OneRow(sqlite3* db) {
-  qm::bench::Statement st(db, "SELECT p.name, p.type, f.size FROM pragma_table_info('QMYPMISC') p "
-                              "JOIN host_fields f ON f.table_name = 'QMYPMISC' AND f.name = "
-                              "p.name ORDER BY p.cid");
-  std::string names, values;
-  while (sqlite3_step(st.st) == SQLITE_ROW) {
-    const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st.st, 0));
-    const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st.st, 1));
-    std::string text = name == "MISCCODE" ? "P00001" : name == "BANKCODE" ? "TDBANK" : "";
-    text.resize(static_cast<std::size_t>(sqlite3_column_int(st.st, 2)), ' ');
-    names += (names.empty() ? "\"" : ", \"") + name + "\"";
-    values += values.empty() ? "" : ", ";
-    values += type == "BLOB" ? "CAST('" + text + "' AS BLOB)" : "0";
-  }
-  return "INSERT INTO QMYPMISC (" + names + ") SELECT " + values;
-}
 
 constexpr int kRounds = 5;
 
@@ -76,17 +58,16 @@ const Template& Company() {
       Check(on->on->database().DropTable("QMYPMISC") == 0, "drop QMYPMISC");
       Check(on->client.Create("QM0904").status == 0, "the 6.2 payee table");
     }
-    sqlite3* db = nullptr;
-    Check(sqlite3_open(made.path.c_str(), &db) == SQLITE_OK, "open the template");
-    // One payee, every text blank-padded to its width and every number 0.
-    Exec(db, "BEGIN");
-    Exec(db, OneRow(db));
-    qm::bench::CopyRows(db, "QMYPMISC", "1", Payees(),
+    auto company = qm::bench::OpenForFixture(made.path);
+    host::db::Database& db = *company;
+    // One payee of the 6.2 layout, P00001 of TDBANK, every other text
+    // blanks of its width and every number 0.
+    qm::bench::InsertDefaultRow(db, "QMYPMISC", {{"MISCCODE", "P00001"}, {"BANKCODE", "TDBANK"}});
+    qm::bench::CopyRows(db, "QMYPMISC", "1 = 1", Payees(),
                         {{"MISCCODE", "CAST(printf('P%05d      ', n) AS BLOB)"}});
     Exec(db, "DELETE FROM host_register WHERE app_id = 'YP'; INSERT INTO host_register (app_id, "
              "selector, program_id, version, active) VALUES ('YP', '00', 'YP', '62A', 1)");
-    Exec(db, "COMMIT");
-    sqlite3_close(db);
+    qm::bench::Commit(db);
     return true;
   }();
   Check(ready, "the template company");

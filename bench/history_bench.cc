@@ -38,6 +38,7 @@
 #include "host/testing/company.h"
 #include "host/testing/temp_dir.h"
 #include "cash_book_setup.h"
+#include "company_sql.h"
 #include "plain_sqlite.h"
 #include "ratio_reporter.h"
 
@@ -59,22 +60,12 @@ constexpr int kHistoryOffset = 1000000;
 
 // The rows of `table` copied to numbers 2 to `rows`: the uniquifier the
 // number plus `offset`, the reference `prefix` and the number.
-void CopyRows(sqlite3* db, const std::string& table, int rows, const std::string& prefix,
-              int offset) {
-  std::string names, values;
-  for (const std::string& c : Columns(db, table)) {
-    names += (names.empty() ? "\"" : ", \"") + c + "\"";
-    if (!values.empty()) values += ", ";
-    if (c == "UNIQUIFIER")
-      values += "n + " + std::to_string(offset);
-    else if (c == "REFERENCE")
-      values += "CAST(substr('" + prefix + "' || n || '            ', 1, 12) AS BLOB)";
-    else
-      values += "\"" + c + "\"";
-  }
-  Exec(db, "WITH RECURSIVE seq(n) AS (SELECT 2 UNION ALL SELECT n + 1 FROM seq WHERE n < " +
-               std::to_string(rows) + ") INSERT INTO " + table + " (" + names + ") SELECT " +
-               values + " FROM " + table + ", seq");
+void CopyRows(host::db::Database& db, const std::string& table, int rows,
+              const std::string& prefix, int offset) {
+  qm::bench::CopyRows(
+      db, table, "1 = 1", rows,
+      {{"UNIQUIFIER", "n + " + std::to_string(offset)},
+       {"REFERENCE", "CAST(substr('" + prefix + "' || n || '            ', 1, 12) AS BLOB)"}});
 }
 
 std::unique_ptr<host::testing::SignedOn> SignOn(const std::string& path) {
@@ -131,31 +122,20 @@ class Company {
              {{"BANKCODE", "TDBANK"}, {"UNIQUIFIER", std::to_string(history)}, {"COUNTER", "7"},
               {"AMOUNT", "30"}});
     }
-    sqlite3* db = nullptr;
-    Check(sqlite3_open(path_.c_str(), &db) == SQLITE_OK, "open company");
-    Exec(db, "BEGIN");
-    for (const char* table : {"QMTRHD", "QMTRDT", "QMTRAU"}) CopyRows(db, table, Rows(), "T", 0);
-    for (const char* table : {"QMHSHD", "QMHSDT", "QMHSZQ", "QMHSAU"})
-      CopyRows(db, table, Rows(), "H", kHistoryOffset);
-    Exec(db, "UPDATE QMHSHD SET SWPLIN = 1, ZQIMPSTAT = 7");
-    Exec(db, "COMMIT");
-    Exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
-    sqlite3_close_v2(db);
+    {
+      auto company = qm::bench::OpenForFixture(path_);
+      host::db::Database& db = *company;
+      for (const char* table : {"QMTRHD", "QMTRDT", "QMTRAU"}) CopyRows(db, table, Rows(), "T", 0);
+      for (const char* table : {"QMHSHD", "QMHSDT", "QMHSZQ", "QMHSAU"})
+        CopyRows(db, table, Rows(), "H", kHistoryOffset);
+      qm::bench::Exec(db, "UPDATE QMHSHD SET SWPLIN = 1, ZQIMPSTAT = 7");
+      qm::bench::Commit(db);
+    }  // the last connection folds the log into the file
     saved_.Save(path_);
   }
   const std::string& path() const { return path_; }
   void Restore() const { saved_.Restore(path_); }
-  std::int64_t Count(const char* sql) const {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* st = nullptr;
-    std::int64_t n = -1;
-    if (sqlite3_open(path_.c_str(), &db) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-      n = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    sqlite3_close_v2(db);
-    return n;
-  }
+  std::int64_t Count(const char* sql) const { return qm::bench::CountOn(path_, sql); }
 
  private:
   host::testing::TempDir dir_{"qm-history-bench"};

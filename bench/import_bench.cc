@@ -58,6 +58,7 @@
 #include "host/signon/sign_on.h"
 #include "host/testing/company.h"
 #include "host/testing/temp_dir.h"
+#include "company_sql.h"
 #include "plain_sqlite.h"
 #include "ratio_reporter.h"
 
@@ -167,13 +168,12 @@ class Company {
   // `reference` (an SQL expression of n, 12 characters) and `amount`
   // (scaled as stored); the seed itself goes.
   void CopyTransactions(int count, const std::string& reference) const {
-    sqlite3* db = OpenPlain(Path());
-    Exec(db, "BEGIN");
-    CopyRows(db, "QMTRHD", "REFERENCE = CAST('SEED        ' AS BLOB)", count + 1,
+    auto company = qm::bench::OpenForFixture(Path());
+    const std::vector<host::db::SqlValue> seed = {host::db::SqlBytes("SEED        ")};
+    CopyRows(*company, "QMTRHD", "REFERENCE = CAST('SEED        ' AS BLOB)", count + 1,
              {{"REFERENCE", reference}, {"UNIQUIFIER", "1"}});
-    Exec(db, "DELETE FROM QMTRHD WHERE REFERENCE = CAST('SEED        ' AS BLOB)");
-    Exec(db, "COMMIT");
-    sqlite3_close(db);
+    Exec(*company, "DELETE FROM QMTRHD WHERE REFERENCE = ?", seed);
+    qm::bench::Commit(*company);
   }
 
  private:
@@ -536,16 +536,16 @@ struct RulesSide {
       }
       Check(rules.Run(QM_OP_POST), "rule post");
     }
-    sqlite3* db = OpenPlain(c.Path());
-    Exec(db, "BEGIN");
-    CopyRows(db, "QMZQDF", "TRANSCODE = CAST('SEEDCODE" + std::string(22, ' ') + "' AS BLOB)",
-             kCodes + 1,
-             {{"TRANSCODE", "CAST('C' || substr('0000' || (n - 1), -4) || '" +
-                                std::string(25, ' ') + "' AS BLOB)"}});
-    Exec(db, "DELETE FROM QMZQDF WHERE TRANSCODE = CAST('SEEDCODE" + std::string(22, ' ') +
-                 "' AS BLOB)");
-    Exec(db, "COMMIT");
-    Check(sqlite3_close(db) == SQLITE_OK, "plain close");
+    {
+      auto company = qm::bench::OpenForFixture(c.Path());
+      CopyRows(*company, "QMZQDF", "TRANSCODE = CAST('SEEDCODE" + std::string(22, ' ') + "' AS BLOB)",
+               kCodes + 1,
+               {{"TRANSCODE", "CAST('C' || substr('0000' || (n - 1), -4) || '" +
+                                  std::string(25, ' ') + "' AS BLOB)"}});
+      Exec(*company, "DELETE FROM QMZQDF WHERE TRANSCODE = ?",
+           {host::db::SqlBytes("SEEDCODE" + std::string(22, ' '))});
+      qm::bench::Commit(*company);
+    }  // the last connection folds the log into the file
     with_codes.Save(c.Path());
   }
 };

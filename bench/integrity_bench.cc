@@ -37,6 +37,7 @@
 #include "host/testing/company.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
+#include "company_sql.h"
 #include "plain_sqlite.h"
 #include "ratio_reporter.h"
 #include "recorded_writes.h"
@@ -46,6 +47,7 @@ namespace {
 using qm::bench::Check;
 using qm::bench::CopyRows;
 using qm::bench::Exec;
+using qm::bench::InsertDefaultRow;
 
 struct Size {
   int batches, transactions, lines, groups;
@@ -56,33 +58,6 @@ struct Size {
 constexpr Size kFull{10000, 100000, 30000, 1000};
 constexpr Size kTenth{1000, 10000, 3000, 100};
 constexpr Size kHundredth{100, 1000, 300, 10};
-
-// A row of `table` with every text blank and every number 0 but `values`
-// (texts blank-padded to their field's size).
-void InsertDefault(sqlite3* db, const std::string& table,
-                   const std::map<std::string, std::string>& values) {
-  sqlite3_stmt* st = nullptr;
-  const std::string sql = "SELECT p.name, p.type, f.size FROM pragma_table_info('" + table +
-                          "') p JOIN host_fields f ON f.table_name = '" + table +
-                          "' AND f.name = p.name ORDER BY p.cid";
-  Check(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK, "fields");
-  std::string names, literals;
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    const bool text = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))) == "BLOB";
-    const int size = sqlite3_column_int(st, 2);
-    const auto at = values.find(name);
-    std::string v = at != values.end() ? at->second : (text ? "" : "0");
-    if (text) {
-      v.resize(static_cast<std::size_t>(size), ' ');
-      v = "CAST('" + v + "' AS BLOB)";
-    }
-    names += (names.empty() ? "\"" : ", \"") + name + "\"";
-    literals += (literals.empty() ? "" : ", ") + v;
-  }
-  sqlite3_finalize(st);
-  Exec(db, "INSERT INTO \"" + table + "\" (" + names + ") VALUES (" + literals + ")");
-}
 
 const char* const kBank = "BANKCODE = CAST('TDBANK      ' AS BLOB)";
 
@@ -98,51 +73,50 @@ class Company {
                                  " --company " + ShellQuote(path_) + " --date 2026-03-02")
                     .exit == 0,
             script);
-    sqlite3* db = nullptr;
-    Check(sqlite3_open(path_.c_str(), &db) == SQLITE_OK, "open company");
-    Exec(db, "BEGIN");
-    const std::string b2 = "BATCHID = CAST('000002' AS BLOB)";
-    // The open batch: one entry of three details of 100.00.
-    Exec(db, "DELETE FROM QMBTHD WHERE " + b2 + " AND ENTRYNO <> CAST('00001' AS BLOB)");
-    Exec(db, "DELETE FROM QMBTDT WHERE " + b2 + " AND ENTRYNO <> CAST('00001' AS BLOB)");
-    Exec(db, "UPDATE QMBTDT SET DTLAMOUNT = 100000, DETAILNO = CAST('0000000001' AS BLOB) WHERE " +
-                 b2);
-    CopyRows(db, "QMBTDT", b2, 3,
-             {{"DETAILNO", "CAST(printf('%010d', n) AS BLOB)"}});
-    Exec(db, "UPDATE QMBTHD SET TOTAMOUNT = 300000, NODETAILS = 3 WHERE " + b2);
-    CopyRows(db, "QMBTHD", b2, 5, {{"ENTRYNO", "CAST(printf('%05d', n) AS BLOB)"}});
-    CopyRows(db, "QMBTDT", b2, 5, {{"ENTRYNO", "CAST(printf('%05d', n) AS BLOB)"}});
-    // ... whose 5 entries give 1,500.00 of debits; copied to every batch.
-    Exec(db, "UPDATE QMBCTL SET TOTDEBIT = 1500000, TOTCREDIT = 0, CNTENTRY = 5, NEXTENTRY = 6 "
-             "WHERE " + b2);
-    const std::string id = "CAST(printf('%06d', n + 1) AS BLOB)";
-    for (const char* table : {"QMBCTL", "QMBTHD", "QMBTDT"})
-      CopyRows(db, table, b2, size_.batches, {{"BATCHID", id}});
-    Exec(db, "UPDATE QMOPTIO SET NBTCHNUM = " + std::to_string(size_.batches + 2));
-    // Transactions: copies of 1001 (250.00, one detail).
-    const std::string t1 = std::string(kBank) + " AND REFERENCE = CAST('        1001' AS BLOB)";
-    const std::map<std::string, std::string> key = {
-        {"REFERENCE", "CAST(printf('%12d', n + 2000) AS BLOB)"}, {"UNIQUIFIER", "n + 10"}};
-    CopyRows(db, "QMTRHD", t1, size_.transactions, key);
-    CopyRows(db, "QMTRDT", t1, size_.transactions, key);
-    Exec(db, "UPDATE QMBANK SET BALCURRENT = (SELECT SUM(BANKAMOUNT) FROM QMTRHD WHERE " +
-                 std::string(kBank) + "), BALRUNCURR = (SELECT SUM(BANKAMOUNT) FROM QMTRHD WHERE " +
-                 kBank + ") WHERE " + kBank);
-    // Statement lines of 10.00, unmatched, the first of each group's one.
-    InsertDefault(db, "QMRIMP", {{"BANKCODE", "TDBANK"}, {"REFERENCE", "L1"}, {"COUNTER", "11"},
-                                 {"AMOUNT", "10000"}, {"IMPSTATUS", "5"}});
-    CopyRows(db, "QMRIMP", kBank, size_.lines,
-             {{"REFERENCE", "CAST(printf('%-60s', 'L' || n) AS BLOB)"}, {"COUNTER", "n + 10"}});
-    InsertDefault(db, "QMRIMPMM", {{"BANKCODE", "TDBANK"}, {"UNIQUIFIER", "1"},
-                                   {"BKAMOUNT", "10000"}, {"CNTBANK", "1"}});
-    CopyRows(db, "QMRIMPMM", kBank, size_.groups, {{"UNIQUIFIER", "n"}});
-    Exec(db, "UPDATE QMRIMP SET IMPSTATUS = 8, MTMUNIQ = COUNTER - 10 WHERE " + std::string(kBank) +
-                 " AND COUNTER <= " + std::to_string(size_.groups + 10));
-    Exec(db, "UPDATE QMBANK SET PLINIMP = " + std::to_string(10000LL * size_.lines) +
-                 ", PLINMATCH = 0, PLINPREV = 0 WHERE " + kBank);
-    Exec(db, "COMMIT");
-    Exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
-    sqlite3_close_v2(db);
+    {
+      auto company = qm::bench::OpenForFixture(path_);
+      host::db::Database& db = *company;
+      const std::string b2 = "BATCHID = CAST('000002' AS BLOB)";
+      // The open batch: one entry of three details of 100.00.
+      Exec(db, "DELETE FROM QMBTHD WHERE " + b2 + " AND ENTRYNO <> CAST('00001' AS BLOB)");
+      Exec(db, "DELETE FROM QMBTDT WHERE " + b2 + " AND ENTRYNO <> CAST('00001' AS BLOB)");
+      Exec(db, "UPDATE QMBTDT SET DTLAMOUNT = 100000, DETAILNO = CAST('0000000001' AS BLOB) WHERE " +
+                   b2);
+      CopyRows(db, "QMBTDT", b2, 3,
+               {{"DETAILNO", "CAST(printf('%010d', n) AS BLOB)"}});
+      Exec(db, "UPDATE QMBTHD SET TOTAMOUNT = 300000, NODETAILS = 3 WHERE " + b2);
+      CopyRows(db, "QMBTHD", b2, 5, {{"ENTRYNO", "CAST(printf('%05d', n) AS BLOB)"}});
+      CopyRows(db, "QMBTDT", b2, 5, {{"ENTRYNO", "CAST(printf('%05d', n) AS BLOB)"}});
+      // ... whose 5 entries give 1,500.00 of debits; copied to every batch.
+      Exec(db, "UPDATE QMBCTL SET TOTDEBIT = 1500000, TOTCREDIT = 0, CNTENTRY = 5, NEXTENTRY = 6 "
+               "WHERE " + b2);
+      const std::string id = "CAST(printf('%06d', n + 1) AS BLOB)";
+      for (const char* table : {"QMBCTL", "QMBTHD", "QMBTDT"})
+        CopyRows(db, table, b2, size_.batches, {{"BATCHID", id}});
+      Exec(db, "UPDATE QMOPTIO SET NBTCHNUM = " + std::to_string(size_.batches + 2));
+      // Transactions: copies of 1001 (250.00, one detail).
+      const std::string t1 = std::string(kBank) + " AND REFERENCE = CAST('        1001' AS BLOB)";
+      const std::map<std::string, std::string> key = {
+          {"REFERENCE", "CAST(printf('%12d', n + 2000) AS BLOB)"}, {"UNIQUIFIER", "n + 10"}};
+      CopyRows(db, "QMTRHD", t1, size_.transactions, key);
+      CopyRows(db, "QMTRDT", t1, size_.transactions, key);
+      Exec(db, "UPDATE QMBANK SET BALCURRENT = (SELECT SUM(BANKAMOUNT) FROM QMTRHD WHERE " +
+                   std::string(kBank) + "), BALRUNCURR = (SELECT SUM(BANKAMOUNT) FROM QMTRHD WHERE " +
+                   kBank + ") WHERE " + kBank);
+      // Statement lines of 10.00, unmatched, the first of each group's one.
+      InsertDefaultRow(db, "QMRIMP", {{"BANKCODE", "TDBANK"}, {"REFERENCE", "L1"}, {"COUNTER", "11"},
+                                   {"AMOUNT", "10000"}, {"IMPSTATUS", "5"}});
+      CopyRows(db, "QMRIMP", kBank, size_.lines,
+               {{"REFERENCE", "CAST(printf('%-60s', 'L' || n) AS BLOB)"}, {"COUNTER", "n + 10"}});
+      InsertDefaultRow(db, "QMRIMPMM", {{"BANKCODE", "TDBANK"}, {"UNIQUIFIER", "1"},
+                                     {"BKAMOUNT", "10000"}, {"CNTBANK", "1"}});
+      CopyRows(db, "QMRIMPMM", kBank, size_.groups, {{"UNIQUIFIER", "n"}});
+      Exec(db, "UPDATE QMRIMP SET IMPSTATUS = 8, MTMUNIQ = COUNTER - 10 WHERE " + std::string(kBank) +
+                   " AND COUNTER <= " + std::to_string(size_.groups + 10));
+      Exec(db, "UPDATE QMBANK SET PLINIMP = " + std::to_string(10000LL * size_.lines) +
+                   ", PLINMATCH = 0, PLINPREV = 0 WHERE " + kBank);
+      qm::bench::Commit(db);
+    }  // the last connection folds the log into the file
     saved_.Save(path_);
   }
   const std::string& path() const { return path_; }

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -34,22 +33,6 @@ inline std::vector<std::string> Columns(sqlite3* db, const std::string& table) {
   }
   sqlite3_finalize(st);
   return columns;
-}
-
-// Copies the rows of `table` matching `where` (one row, as a rule) to the
-// numbers n = 2 to `count`, the columns in `changed` taking their SQL
-// expressions of n, the others their values.
-inline void CopyRows(sqlite3* db, const std::string& table, const std::string& where, int count,
-                     const std::map<std::string, std::string>& changed) {
-  std::string names, values;
-  for (const std::string& c : Columns(db, table)) {
-    const auto at = changed.find(c);
-    names += (names.empty() ? "\"" : ", \"") + c + "\"";
-    values += (values.empty() ? "" : ", ") + (at != changed.end() ? at->second : "\"" + c + "\"");
-  }
-  Exec(db, "WITH RECURSIVE seq(n) AS (SELECT 2 UNION ALL SELECT n + 1 FROM seq WHERE n < " +
-               std::to_string(count) + ") INSERT INTO \"" + table + "\" (" + names + ") SELECT " +
-               values + " FROM \"" + table + "\", seq WHERE " + where);
 }
 
 // A prepared statement, finalized with the object.

@@ -35,6 +35,7 @@
 #include "host/testing/company.h"
 #include "host/testing/temp_dir.h"
 #include "old_company.h"
+#include "company_sql.h"
 #include "plain_sqlite.h"
 #include "ratio_reporter.h"
 #include "sample_company.h"
@@ -58,31 +59,6 @@ std::vector<std::string> Strings(sqlite3* db, const std::string& sql) {
   while (sqlite3_step(st.st) == SQLITE_ROW)
     out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 0)));
   return out;
-}
-
-// The insert of one row of `table` as it is stored: texts blank-padded to
-// their width (`values` given), numbers 0.
-std::string OneRow(sqlite3* db, const std::string& table,
-                   const std::map<std::string, std::string>& values) {
-  qm::bench::Statement st(db, "SELECT p.name, p.type, f.size FROM pragma_table_info('" + table +
-                                  "') p JOIN host_fields f ON f.table_name = '" + table +
-                                  "' AND f.name = p.name ORDER BY p.cid");
-  std::string names, literals;
-  while (sqlite3_step(st.st) == SQLITE_ROW) {
-    const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st.st, 0));
-    const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st.st, 1));
-    const auto given = values.find(name);
-    std::string text = given != values.end() ? given->second : "";
-    names += (names.empty() ? "\"" : ", \"") + name + "\"";
-    literals += literals.empty() ? "" : ", ";
-    if (type == "BLOB") {
-      text.resize(static_cast<std::size_t>(sqlite3_column_int(st.st, 2)), ' ');
-      literals += "CAST('" + text + "' AS BLOB)";
-    } else {
-      literals += given != values.end() ? given->second : "0";
-    }
-  }
-  return "INSERT INTO \"" + table + "\" (" + names + ") SELECT " + literals;
 }
 
 // What the plain side makes of one header table: the new table's schema
@@ -120,7 +96,7 @@ NewLayout ReadNewLayout(sqlite3* db, const std::string& table) {
 // The copy of the old rows into the new layout: the columns the old table
 // has as they are, new texts zero bytes, new numbers 0, the unformatted
 // reference the reference without its leading blanks.
-void CompleteCopy(sqlite3* db, const std::string& table, NewLayout* n) {
+void CompleteCopy(host::db::Database& db, const std::string& table, NewLayout* n) {
   const std::vector<std::string> old = qm::bench::Columns(db, table);
   std::string names, values;
   for (const std::string& c : n->columns) {
@@ -164,22 +140,21 @@ const Template& Company() {
       Check(why.empty(), "the 56A layouts");
       Check(on->client.Create("QM0033").status == 0, "the old distribution codes");
     }
-    sqlite3* db = nullptr;
-    Check(sqlite3_open(made.path.c_str(), &db) == SQLITE_OK, "open the template");
-    Exec(db, "BEGIN");
-    Exec(db, OneRow(db, "QMBANK", {{"BANKCODE", "TDBANK"}}));
-    Exec(db, OneRow(db, "QMOPTIO", {}));
+    auto company = qm::bench::OpenForFixture(made.path);
+    host::db::Database& db = *company;
+    // One row of each table, texts blank-padded to their width, numbers 0.
+    qm::bench::InsertDefaultRow(db, "QMBANK", {{"BANKCODE", "TDBANK"}});
+    qm::bench::InsertDefaultRow(db, "QMOPTIO", {});
     for (const char* table : kHeaders) {
-      Exec(db, OneRow(db, table, {{"BANKCODE", "TDBANK"}, {"REFERENCE", "  0000001"},
-                                  {"UNIQUIFIER", "1"}}));
-      qm::bench::CopyRows(db, table, "1", Rows(),
+      qm::bench::InsertDefaultRow(
+          db, table, {{"BANKCODE", "TDBANK"}, {"REFERENCE", "  0000001"}, {"UNIQUIFIER", "1"}});
+      qm::bench::CopyRows(db, table, "1 = 1", Rows(),
                           {{"REFERENCE", "CAST(printf('  %07d   ', n) AS BLOB)"},
                            {"UNIQUIFIER", "n"}});
       CompleteCopy(db, table, &made.layouts[table]);
     }
     Exec(db, "UPDATE host_register SET version = '56A' WHERE program_id = 'QM'");
-    Exec(db, "COMMIT");
-    sqlite3_close(db);
+    qm::bench::Commit(db);
     return true;
   }();
   Check(ready, "the template company");

@@ -1,14 +1,17 @@
 // Retrieving 5,000 payables payments through QM0063 (QM_BENCH_DOCUMENTS for
-// another number) beside plain SQLite inserting the same batch, entry and
-// line rows, in the same run.
+// another number) beside plain SQLite writing the rows the retrieval wrote,
+// in the same run.
 //
 // Untimed: the sample company is made and set up, a posted payment batch of
 // the payments is written with their Bank Services lines, and the file is
-// kept; one retrieval is run and the rows it wrote (QMBCTL, QMBTHD, QMBTDT)
-// are kept as values. Each round starts from the kept file. Timed, in turn
-// round by round (five rounds, or QM_BENCH_ROUNDS): retrieval, QM0063's
-// Process over the batch; plain, one transaction of prepared inserts of the
-// kept rows.
+// kept; what one retrieval writes is recorded (recorded_writes.h: the batch,
+// its entries and lines and their optional fields, in the run's order, with
+// its commits). Each round starts from the kept file. Timed, in turn round
+// by round (five rounds, or QM_BENCH_ROUNDS): retrieval, QM0063's Process
+// over the batch (the session signed on and the view opened untimed, as the
+// posting benchmark does); plain, the recorded rows written once each in the
+// run's order at the company's durability, committing where the run
+// committed.
 //
 // At the end the run prints the median of the rounds' ratios (wall and
 // CPU) and each side's medians.
@@ -32,6 +35,8 @@
 #include "host/testing/temp_dir.h"
 #include "cash_book_setup.h"
 #include "ratio_reporter.h"
+#include "recorded_writes.h"
+#include "sql_tally.h"
 
 namespace {
 
@@ -40,7 +45,6 @@ using host::client::View;
 
 const int kDocuments = qm::bench::SizeFromEnvironment("QM_BENCH_DOCUMENTS", 5000);
 const int kRounds = qm::bench::SizeFromEnvironment("QM_BENCH_ROUNDS", 5);
-constexpr const char* kTables[] = {"QMBCTL", "QMBTHD", "QMBTDT"};
 
 using qm::bench::Check;
 
@@ -51,12 +55,6 @@ std::unique_ptr<host::testing::SignedOn> SignOn(const std::string& path) {
 void Put(View& v, const char* field, const std::string& text) {
   Check(v.Put(field, text, false), field);
 }
-
-// The rows of a table as values, for the plain inserts.
-struct Rows {
-  std::string insert;
-  std::vector<std::vector<sqlite3_value*>> rows;
-};
 
 class Company {
  public:
@@ -98,101 +96,83 @@ class Company {
       Check(on->on->database().Commit() == 0, "commit");
     }
     saved_.Save(path_);
-    // One retrieval, untimed: the rows the plain inserts write.
-    Check(Retrieve() == 0, "retrieval");
-    sqlite3* db = nullptr;
-    Check(sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK, "open");
-    for (const char* table : kTables) {
-      Rows rows;
-      sqlite3_stmt* st = nullptr;
-      Check(sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + table).c_str(), -1, &st,
-                               nullptr) == SQLITE_OK,
-            "select");
-      const int columns = sqlite3_column_count(st);
-      rows.insert = std::string("INSERT INTO ") + table + " VALUES (?";
-      for (int c = 1; c < columns; ++c) rows.insert += ", ?";
-      rows.insert += ")";
-      while (sqlite3_step(st) == SQLITE_ROW) {
-        std::vector<sqlite3_value*> row;
-        for (int c = 0; c < columns; ++c) row.push_back(sqlite3_value_dup(sqlite3_column_value(st, c)));
-        rows.rows.push_back(std::move(row));
-      }
-      sqlite3_finalize(st);
-      kept_.push_back(std::move(rows));
-    }
-    sqlite3_close_v2(db);
-    Check(kept_[1].rows.size() == kDocuments, "every payment retrieved");
-  }
-  ~Company() {
-    for (Rows& r : kept_)
-      for (auto& row : r.rows)
-        for (sqlite3_value* v : row) sqlite3_value_free(v);
   }
   void Restore() const { saved_.Restore(path_); }
-  host::Status Retrieve() const {
-    auto on = SignOn(path_);
-    View r;
-    Check(on->client.Open("QM0063", &r), "QM0063");
-    for (const auto& [f, t] : {std::pair{"SRCEAPP", "AP"}, {"BANKCODEFR", "TDBANK"},
-                               {"BANKCODETO", "TDBANK"}, {"BTCHNBRFR", "1"}, {"BTCHNBRTO", "1"}})
-      Put(r, f, t);
-    return r.Run(QM_OP_PROCESS).status;
-  }
-  // The kept rows, inserted in one transaction.
-  void InsertPlain() const {
-    sqlite3* db = nullptr;
-    Check(sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK,
-          "open");
-    Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK, "begin");
-    for (const Rows& r : kept_) {
-      sqlite3_stmt* st = nullptr;
-      Check(sqlite3_prepare_v2(db, r.insert.c_str(), -1, &st, nullptr) == SQLITE_OK, "prepare");
-      for (const auto& row : r.rows) {
-        for (std::size_t c = 0; c < row.size(); ++c)
-          sqlite3_bind_value(st, static_cast<int>(c + 1), row[c]);
-        Check(sqlite3_step(st) == SQLITE_DONE, "insert");
-        sqlite3_reset(st);
-      }
-      sqlite3_finalize(st);
-    }
-    Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK, "commit");
-    sqlite3_close_v2(db);
+  std::unique_ptr<host::testing::SignedOn> SignOnRestored() const {
+    Restore();
+    return SignOn(path_);
   }
 
  private:
   host::testing::TempDir dir_{"qm-retrieval-bench"};
   std::string path_ = (dir_ / "company.db").string();
   qm::bench::SavedFile saved_;
-  std::vector<Rows> kept_;
 };
 
 
-void BM_Retrieve(benchmark::State& state) {
-  Company& company = qm::bench::TheCompany<Company>();
-  for (auto _ : state) {
-    state.PauseTiming();
-    company.Restore();
-    state.ResumeTiming();
-    Check(company.Retrieve() == 0, "retrieval");
-  }
+// QM0063 on the session, with the payment batch's range put, ready for its
+// Process.
+void OpenRetrieval(host::testing::SignedOn& on, View* r) {
+  Check(on.client.Open("QM0063", r), "QM0063");
+  for (const auto& [f, t] : {std::pair{"SRCEAPP", "AP"}, {"BANKCODEFR", "TDBANK"},
+                             {"BANKCODETO", "TDBANK"}, {"BTCHNBRFR", "1"}, {"BTCHNBRTO", "1"}})
+    Put(*r, f, t);
 }
 
-void BM_PlainInserts(benchmark::State& state) {
+// What the retrieval writes, recorded once.
+const qm::bench::Recording& RetrievalWrites() {
+  static std::unique_ptr<qm::bench::Recording> recording;
+  if (recording == nullptr) {
+    Company& company = qm::bench::TheCompany<Company>();
+    recording = qm::bench::RecordWrites([&company] { return company.SignOnRestored(); },
+                                        [](host::testing::SignedOn& on) {
+                                          View r;
+                                          OpenRetrieval(on, &r);
+                                          Check(r.Run(QM_OP_PROCESS), "retrieval");
+                                        });
+    const int entries = recording->TableIndex("QMBTHD");
+    Check(recording->writes.size() > static_cast<std::size_t>(entries) &&
+              recording->writes[entries].added.size() == static_cast<std::size_t>(kDocuments),
+          "every payment retrieved");
+  }
+  return *recording;
+}
+
+void BM_Retrieve(benchmark::State& state) {
   Company& company = qm::bench::TheCompany<Company>();
+  RetrievalWrites();
   for (auto _ : state) {
     state.PauseTiming();
-    company.Restore();
+    auto on = company.SignOnRestored();
+    View r;
+    OpenRetrieval(*on, &r);
+    // QM_BENCH_SQL_TALLY: the run's statements by kind, printed (the trace
+    // slows the run: its time then means nothing).
+    std::unique_ptr<qm::bench::SqlTally> tally;
+    if (std::getenv("QM_BENCH_SQL_TALLY"))
+      tally = std::make_unique<qm::bench::SqlTally>(on->on->database().handle());
     state.ResumeTiming();
-    company.InsertPlain();
+    Check(r.Run(QM_OP_PROCESS), "retrieval");
+    state.PauseTiming();
+    if (tally) tally->Print(stderr, "retrieval", kDocuments);
+    tally.reset();
+    r.Close();
+    on.reset();
+    state.ResumeTiming();
   }
+  state.SetItemsProcessed(state.iterations() * kDocuments);
+}
+
+void BM_PlainSqlite(benchmark::State& state) {
+  qm::bench::WritePlainRows(state, RetrievalWrites(), true, kDocuments);
+  state.SetItemsProcessed(state.iterations() * kDocuments);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  qm::bench::RegisterRounds("BM_Retrieve", BM_Retrieve, "BM_PlainInserts", BM_PlainInserts,
+  qm::bench::RegisterRounds("BM_Retrieve", BM_Retrieve, "BM_PlainSqlite", BM_PlainSqlite,
                             kRounds);
   return qm::bench::RunWithRatios(
-      argc, argv,
-      {{"Retrieval: run / plain SQLite", "BM_Retrieve", "BM_PlainInserts", kRounds}});
+      argc, argv, {{"Retrieval: run / plain SQLite", "BM_Retrieve", "BM_PlainSqlite", kRounds}});
 }

@@ -38,6 +38,7 @@
 #include "host/meter/scripted_meter.h"
 #include "host/testing/company.h"
 #include "host/testing/temp_dir.h"
+#include "company_sql.h"
 #include "plain_sqlite.h"
 #include "ratio_reporter.h"
 #include "recorded_writes.h"
@@ -115,21 +116,21 @@ class Company {
         Put(applied, field, value);
       Check(applied.Run(QM_OP_INSERT).ok() && applied.Run(QM_OP_POST).ok(), "applied insert");
     }
-    sqlite3* db = nullptr;
-    Check(sqlite3_open(path_.c_str(), &db) == SQLITE_OK, "open company");
-    Exec(db, "BEGIN");
-    CopyRows(db, "QMRIMP", "\"COUNTER\" = 1", kLines,
-             {{"COUNTER", "n"}, {"UNIQUIFIER", "n"}, {"REFERENCE", Numbered("L", 7, 60)}});
-    CopyRows(db, "QMTRHD", "\"UNIQUIFIER\" = 1", kLines,
-             {{"UNIQUIFIER", "n"}, {"PLINUNIQ", "n"}, {"REFERENCE", Numbered("T", 7, 12)}});
-    // Customer 1100's documents D000000002.. beside its two, each with one
-    // unposted application of batch 000009.
-    CopyRows(db, "AROBS", "\"IDINVC\" = CAST('INV-1100-02" + std::string(11, ' ') + "' AS BLOB)",
-             kDocuments + 1, {{"IDINVC", Numbered("D", 9, 22)}});
-    CopyRows(db, "QMBTSD", "\"BATCHID\" = CAST('000009' AS BLOB)", kDocuments + 1,
-             {{"DOCNUMBER", Numbered("D", 9, 22)}});
-    Exec(db, "COMMIT");
-    sqlite3_close(db);
+    {
+      auto company = qm::bench::OpenForFixture(path_);
+      host::db::Database& db = *company;
+      CopyRows(db, "QMRIMP", "\"COUNTER\" = 1", kLines,
+               {{"COUNTER", "n"}, {"UNIQUIFIER", "n"}, {"REFERENCE", Numbered("L", 7, 60)}});
+      CopyRows(db, "QMTRHD", "\"UNIQUIFIER\" = 1", kLines,
+               {{"UNIQUIFIER", "n"}, {"PLINUNIQ", "n"}, {"REFERENCE", Numbered("T", 7, 12)}});
+      // Customer 1100's documents D000000002.. beside its two, each with one
+      // unposted application of batch 000009.
+      CopyRows(db, "AROBS", "\"IDINVC\" = CAST('INV-1100-02" + std::string(11, ' ') + "' AS BLOB)",
+               kDocuments + 1, {{"IDINVC", Numbered("D", 9, 22)}});
+      CopyRows(db, "QMBTSD", "\"BATCHID\" = CAST('000009' AS BLOB)", kDocuments + 1,
+               {{"DOCNUMBER", Numbered("D", 9, 22)}});
+      qm::bench::Commit(db);
+    }
     saved_.Save(path_);
   }
   const std::string& path() const { return path_; }
@@ -148,10 +149,9 @@ std::unique_ptr<host::testing::SignedOn> SignOnRestored(const char* sql) {
   Company& c = TheCompany();
   c.Restore();
   if (sql != nullptr) {
-    sqlite3* db = nullptr;
-    Check(sqlite3_open(c.path().c_str(), &db) == SQLITE_OK, "open company");
-    Exec(db, sql);
-    sqlite3_close(db);
+    auto company = qm::bench::OpenForFixture(c.path());
+    Exec(*company, sql);
+    qm::bench::Commit(*company);
   }
   return SignOn(c.path());
 }

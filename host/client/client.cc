@@ -138,10 +138,7 @@ Outcome Client::Collect(Status status) const {
     o.messages = posted;
     session_.errors().Clear();
   }
-  if (trace_) {
-    o.trace = trace_->Lines();
-    trace_->Clear();
-  }
+  if (trace_) o.trace = trace_->Take();
   return o;
 }
 
@@ -212,6 +209,7 @@ View& View::operator=(View&& other) noexcept {
   read_only_ = std::exchange(other.read_only_, false);
   fields_loaded_ = std::exchange(other.fields_loaded_, false);
   fields_ = std::move(other.fields_);
+  put_value_ = std::move(other.put_value_);
   return *this;
 }
 
@@ -298,7 +296,7 @@ Outcome View::Put(std::string_view field, std::string_view text, bool verify) {
 
 Outcome View::Put(const Field& field, std::string_view text, bool verify) {
   if (!is_open()) return Outcome{status::kInvalidValue, {}, {}, "the view is not open"};
-  std::vector<std::uint8_t> value;
+  std::vector<std::uint8_t>& value = put_value_;
   if (field.shaped) {
     std::string why;
     if (!core::FieldFromText(field.shape, text, &value, &why))

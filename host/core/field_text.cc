@@ -1,10 +1,13 @@
 #include "host/core/field_text.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <span>
 
 #include "host/core/date_time.h"
 #include "host/core/decimal.h"
@@ -122,13 +125,28 @@ bool BytesFromText(const FieldShape& f, std::string_view text, std::uint8_t* p,
 bool FieldFromText(const FieldShape& f, std::string_view text, std::vector<std::uint8_t>* out,
                    std::string* error) {
   if (f.size <= 0 || f.size > 65535) return Refuse(error, "a field of no size");
-  std::vector<std::uint8_t> v(f.size, 0);
+  // Built on the stack for the sizes records hold (else on the heap), then
+  // copied into *out, whose room a caller may keep from call to call; *out
+  // stays as it was when the text does not fit.
+  std::array<std::uint8_t, 256> small;
+  std::vector<std::uint8_t> large;
+  std::span<std::uint8_t> v(small.data(), static_cast<std::size_t>(f.size));
+  if (v.size() > small.size()) {
+    large.resize(v.size());
+    v = large;
+  }
+  std::fill(v.begin(), v.end(), 0);
   FieldBlank(f, v.data());
   bool ok = false;
   switch (f.type) {
     case FieldType::kText: {
-      std::string bytes;
-      if (Utf8ToCp1252(text, &bytes) != 0) return Refuse(error, "not valid UTF-8");
+      // ASCII is its own Windows-1252: most texts go in as they are.
+      std::string converted;
+      std::string_view bytes = text;
+      if (!IsAscii(text)) {
+        if (Utf8ToCp1252(text, &converted) != 0) return Refuse(error, "not valid UTF-8");
+        bytes = converted;
+      }
       if (bytes.size() > v.size())
         return Refuse(error, std::to_string(bytes.size()) + " characters for a field of " +
                                  std::to_string(f.size));
@@ -170,7 +188,7 @@ bool FieldFromText(const FieldShape& f, std::string_view text, std::vector<std::
     default:
       return Refuse(error, "a field of unknown type " + std::to_string(static_cast<int>(f.type)));
   }
-  if (ok) *out = std::move(v);
+  if (ok) out->assign(v.begin(), v.end());
   return ok;
 }
 

@@ -1,6 +1,7 @@
 #include "host/core/mask.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "host/core/text.h"
 
@@ -72,52 +73,62 @@ Status Mask::Parse(std::string_view text, Mask* out) {
   return status::kOk;
 }
 
-bool Mask::ApplyRun(const Item& run, std::string* slice) {
+bool Mask::ApplyRun(const Item& run, char* slice, std::size_t width) {
   std::size_t first = 0;
-  std::size_t last = slice->size();
-  while (first < last && IsPad((*slice)[first])) ++first;
-  while (last > first && IsPad((*slice)[last - 1])) --last;
-  std::string content = slice->substr(first, last - first);
-  for (char& c : content) {
-    auto b = static_cast<std::uint8_t>(c);
+  std::size_t last = width;
+  while (first < last && IsPad(slice[first])) ++first;
+  while (last > first && IsPad(slice[last - 1])) --last;
+  for (std::size_t i = first; i < last; ++i) {
+    const auto b = static_cast<std::uint8_t>(slice[i]);
     bool ok = false;
     switch (run.cls) {
       case Class::kAny: case Class::kAnyUpper: ok = !IsControl(b); break;
-      case Class::kAlnum: case Class::kAlnumUpper: ok = IsAsciiAlnum(c); break;
-      case Class::kDigit: ok = IsDigit(c); break;
+      case Class::kAlnum: case Class::kAlnumUpper: ok = IsAsciiAlnum(slice[i]); break;
+      case Class::kDigit: ok = IsDigit(slice[i]); break;
     }
     if (!ok) return false;
-    if (run.cls == Class::kAnyUpper || run.cls == Class::kAlnumUpper) {
-      c = static_cast<char>(UpperCase1252(b));
-    }
   }
-  if (content.empty()) {
-    slice->assign(slice->size(), ' ');
-  } else if (run.left) {
-    *slice = content + std::string(slice->size() - content.size(), ' ');
-  } else {
-    *slice = std::string(slice->size() - content.size(), run.zero_fill ? '0' : ' ') + content;
-  }
+  const bool upper = run.cls == Class::kAnyUpper || run.cls == Class::kAlnumUpper;
+  const std::size_t length = last - first;
+  // The content moves to its side of the slice (memmove: the two places may
+  // overlap), upper-cased where the run says so; the rest is padding.
+  const std::size_t to = run.left ? 0 : width - length;
+  std::memmove(slice + to, slice + first, length);
+  if (upper)
+    for (std::size_t i = to; i < to + length; ++i)
+      slice[i] = static_cast<char>(UpperCase1252(static_cast<std::uint8_t>(slice[i])));
+  const char pad = length != 0 && !run.left && run.zero_fill ? '0' : ' ';
+  if (run.left)
+    std::memset(slice + length, ' ', width - length);
+  else
+    std::memset(slice, pad, width - length);
   return true;
 }
 
 Status Mask::Apply(std::string_view stored, std::string* out) const {
-  std::string value(stored);
+  // Normalised in a room kept from call to call; *out takes it only when the
+  // value passes, and stays as it was otherwise.
+  thread_local std::string room;
+  const bool inside_room =
+      stored.data() >= room.data() && stored.data() < room.data() + room.capacity();
+  std::string copy;
+  if (inside_room) stored = copy.assign(stored);
+  std::string& value = room;
+  value.assign(stored);
   if (value.size() < static_cast<std::size_t>(stored_width_)) value.resize(stored_width_, ' ');
   if (!AllPad(std::string_view(value).substr(stored_width_))) return status::kInvalidValue;
   std::size_t pos = 0;
   for (const Item& item : items_) {
     if (item.width == 0) continue;
-    std::string slice = value.substr(pos, item.width);
-    if (!ApplyRun(item, &slice)) return status::kInvalidValue;
-    value.replace(pos, item.width, slice);
-    pos += item.width;
+    const auto width = static_cast<std::size_t>(item.width);
+    if (!ApplyRun(item, value.data() + pos, width)) return status::kInvalidValue;
+    pos += width;
   }
   // A run that reaches past the field must leave nothing there.
   if (!AllPad(std::string_view(value).substr(stored.size()))) return status::kInvalidValue;
   value.resize(stored.size());
   for (std::size_t i = stored_width_; i < value.size(); ++i) value[i] = ' ';
-  *out = std::move(value);
+  out->swap(value);
   return status::kOk;
 }
 

@@ -174,7 +174,19 @@ std::string Cp1252ToUtf8(std::string_view text) {
   return out;
 }
 
+bool IsAscii(std::string_view text) {
+  unsigned char any = 0;
+  for (char c : text) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
 Status Utf8ToCp1252(std::string_view utf8, std::string* out, int* replaced) {
+  // ASCII is the same bytes in both: most texts need no decoding.
+  if (IsAscii(utf8)) {
+    out->assign(utf8);
+    if (replaced != nullptr) *replaced = 0;
+    return status::kOk;
+  }
   std::string result;
   result.reserve(utf8.size());
   int count = 0;

@@ -1,8 +1,6 @@
 // The desktop's sign-on, the screens' session manager, session and link.
 #include "host/desktop/session_manager.h"
 
-#include <sqlite3.h>
-
 #include <cctype>
 #include <functional>
 #include <map>
@@ -109,54 +107,15 @@ bool DesktopSignOn::FindObject(std::string_view handle, HostedObject* out) const
 
 namespace {
 
-// One statement with its text parameters bound in order; each row's
-// columns as text go to `row`.
-// The statements run past the store, so the caller's transaction levels
-// take their savepoints first (Database::OpenLevels): rolling one back then
-// undoes these changes too, and a savepoint of this file's own nests inside
-// them.
-Status Exec(db::Database& database, const char* sql, const std::vector<std::string>& params,
-            const std::function<void(sqlite3_stmt*)>& row = nullptr) {
-  if (database.OpenLevels()) return status::kHostFailure;
-  sqlite3* db = database.handle();
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) return status::kHostFailure;
-  for (std::size_t i = 0; i < params.size(); ++i) {
-    sqlite3_bind_text(st, static_cast<int>(i + 1), params[i].data(),
-                      static_cast<int>(params[i].size()), SQLITE_TRANSIENT);
-  }
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    if (row) row(st);
-  }
-  sqlite3_finalize(st);
-  return rc == SQLITE_DONE ? status::kOk : status::kHostFailure;
-}
-
-std::string Column(sqlite3_stmt* st, int i) {
-  const unsigned char* t = sqlite3_column_text(st, i);
-  return t == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(t));
-}
-
-std::string S(std::string_view v) { return std::string(v); }
+// The store's failures come back as the desktop's kHostFailure; kNotFound
+// stays.
+Status Plain(Status s) { return s == status::kOk || s == status::kNotFound ? s : status::kHostFailure; }
 
 }  // namespace
 
-Status PreferenceStore::Ready() {
-  if (ready_) return status::kOk;
-  db::Database& db = on_.database();
-  for (const char* ddl : {
-           "CREATE TABLE IF NOT EXISTS host_ui_profiles (profile_id TEXT NOT NULL PRIMARY KEY, "
-           "description TEXT NOT NULL) STRICT",
-           "CREATE TABLE IF NOT EXISTS host_ui_profile_controls (profile_id TEXT NOT NULL, "
-           "screen_key TEXT NOT NULL, control TEXT NOT NULL, "
-           "PRIMARY KEY (profile_id, screen_key, control)) STRICT",
-           "CREATE TABLE IF NOT EXISTS host_ui_profile_users (user_id TEXT NOT NULL PRIMARY KEY, "
-           "profile_id TEXT NOT NULL) STRICT"}) {
-    if (Status s = Exec(db, ddl, {})) return s;
-  }
-  ready_ = true;
-  return status::kOk;
+db::StoredUiProfiles& PreferenceStore::UiProfiles() {
+  if (!profiles_) profiles_ = std::make_unique<db::StoredUiProfiles>(on_.database());
+  return *profiles_;
 }
 
 // The user preferences are the session's keyed store (the one the views
@@ -185,73 +144,30 @@ Status PreferenceStore::AddProfile(const UiProfile& profile) {
   // and split again: an ID holding one would write to profiles nobody chose.
   if (profile.id.empty() || profile.id.find(',') != std::string::npos)
     return status::kInvalidValue;
-  if (Status s = Ready()) return s;
-  return Exec(on_.database(), "INSERT OR REPLACE INTO host_ui_profiles VALUES (?1, ?2)",
-              {profile.id, profile.description});
+  return Plain(UiProfiles().Add(profile));
 }
 
 Status PreferenceStore::Profiles(std::vector<UiProfile>* out) {
-  if (Status s = Ready()) return s;
-  out->clear();
-  return Exec(on_.database(),
-              "SELECT profile_id, description FROM host_ui_profiles ORDER BY profile_id", {},
-              [&](sqlite3_stmt* st) { out->push_back({Column(st, 0), Column(st, 1)}); });
+  return Plain(UiProfiles().List(out));
 }
 
 Status PreferenceStore::HiddenControls(std::string_view profile, std::string_view screen_key,
                                        std::vector<std::string>* out) {
-  if (Status s = Ready()) return s;
-  out->clear();
-  return Exec(on_.database(),
-              "SELECT control FROM host_ui_profile_controls WHERE profile_id = ?1 AND "
-              "screen_key = ?2 ORDER BY control",
-              {S(profile), S(screen_key)}, [&](sqlite3_stmt* st) { out->push_back(Column(st, 0)); });
+  return Plain(UiProfiles().HiddenControls(profile, screen_key, out));
 }
 
 Status PreferenceStore::SaveHiddenControls(const std::vector<std::string>& profiles,
                                            std::string_view screen_key,
                                            const std::vector<std::string>& controls) {
-  if (Status s = Ready()) return s;
-  db::Database& db = on_.database();
-  if (Exec(db, "SAVEPOINT host_ui_profiles_save", {})) return status::kHostFailure;
-  Status s = status::kOk;
-  for (const std::string& p : profiles) {
-    if (!s) {
-      s = Exec(db, "DELETE FROM host_ui_profile_controls WHERE profile_id = ?1 AND screen_key = ?2",
-               {p, S(screen_key)});
-    }
-    for (const std::string& c : controls) {
-      if (!s) {
-        s = Exec(db, "INSERT OR REPLACE INTO host_ui_profile_controls VALUES (?1, ?2, ?3)",
-                 {p, S(screen_key), c});
-      }
-    }
-  }
-  if (s) {
-    Exec(db, "ROLLBACK TO host_ui_profiles_save", {});
-  }
-  Exec(db, "RELEASE host_ui_profiles_save", {});
-  return s;
+  return Plain(UiProfiles().SaveHiddenControls(profiles, screen_key, controls));
 }
 
 Status PreferenceStore::AssignProfile(std::string_view user, std::string_view profile) {
-  if (Status s = Ready()) return s;
-  return Exec(on_.database(),
-              "INSERT OR REPLACE INTO host_ui_profile_users VALUES (?1, ?2)",
-              {S(user), S(profile)});
+  return Plain(UiProfiles().Assign(user, profile));
 }
 
 Status PreferenceStore::ProfileOf(std::string_view user, std::string* profile) {
-  if (Status s = Ready()) return s;
-  bool found = false;
-  Status s = Exec(on_.database(),
-                  "SELECT profile_id FROM host_ui_profile_users WHERE user_id = ?1", {S(user)},
-                  [&](sqlite3_stmt* st) {
-                    *profile = Column(st, 0);
-                    found = true;
-                  });
-  if (s) return s;
-  return found ? status::kOk : status::kNotFound;
+  return Plain(UiProfiles().ProfileOf(user, profile));
 }
 
 // ---- DbLink

@@ -23,6 +23,7 @@ std::shared_ptr<TraceSink>& ProcessSinkSlot() {
 void MemoryTraceSink::Write(std::string_view line) {
   std::lock_guard lock(mutex_);
   lines_.emplace_back(line);
+  holds_.store(true, std::memory_order_release);
 }
 
 std::vector<std::string> MemoryTraceSink::Lines() const {
@@ -31,8 +32,17 @@ std::vector<std::string> MemoryTraceSink::Lines() const {
 }
 
 void MemoryTraceSink::Clear() {
+  if (!holds_.load(std::memory_order_acquire)) return;
   std::lock_guard lock(mutex_);
   lines_.clear();
+  holds_.store(false, std::memory_order_release);
+}
+
+std::vector<std::string> MemoryTraceSink::Take() {
+  if (!holds_.load(std::memory_order_acquire)) return {};
+  std::lock_guard lock(mutex_);
+  holds_.store(false, std::memory_order_release);
+  return std::exchange(lines_, {});
 }
 
 std::shared_ptr<TraceSink> ProcessTraceSink() {

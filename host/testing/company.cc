@@ -1,11 +1,10 @@
 #include "host/testing/company.h"
 
-#include <sqlite3.h>
-
 #include <stdexcept>
 
 #include "host/db/app_register.h"
 #include "host/db/database.h"
+#include "host/db/sql_access.h"
 
 namespace host::testing {
 
@@ -62,28 +61,49 @@ void CopyRows(const std::string& path, const std::string& table, const std::stri
   std::unique_ptr<db::Database> data;
   if (db::Database::Open(path, &data) != 0 || data == nullptr)
     throw std::runtime_error("cannot open " + path);
-  sqlite3* h = data->handle();
+  db::TableDef stored;
+  if (data->DescribeTable(table, &stored) != 0) throw std::runtime_error(data->last_error());
   std::string names, values;
-  sqlite3_stmt* st = nullptr;
-  const std::string info = "SELECT name FROM pragma_table_info('" + table + "')";
-  if (sqlite3_prepare_v2(h, info.c_str(), -1, &st, nullptr) != SQLITE_OK)
-    throw std::runtime_error(sqlite3_errmsg(h));
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    const std::string c = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    if (c == "host_row_id") continue;
+  for (const db::FieldDef& field : stored.fields) {
+    const std::string& c = field.name;
     names += (names.empty() ? "\"" : ", \"") + c + "\"";
     if (!values.empty()) values += ", ";
     const auto it = columns.find(c);
     values += it != columns.end() ? it->second : "\"" + c + "\"";
   }
-  sqlite3_finalize(st);
-  const std::string copy = "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < " +
-                           std::to_string(count) + ") INSERT INTO " + table + " (" + names +
-                           ") SELECT " + values + " FROM " + table + ", seq WHERE " + where;
-  if (sqlite3_exec(h, copy.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-    throw std::runtime_error(sqlite3_errmsg(h));
-  if (sqlite3_changes(h) != count)
-    throw std::runtime_error("copied " + std::to_string(sqlite3_changes(h)) + " rows of " + table);
+  const std::string copy = "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < ?) "
+                           "INSERT INTO " + table + " (" + names + ") SELECT " + values + " FROM " +
+                           table + ", seq WHERE " + where;
+  std::int64_t copied = 0;
+  if (db::ExecuteSql(*data, copy, {std::int64_t{count}}, &copied) != 0)
+    throw std::runtime_error(data->last_error());
+  if (copied != count)
+    throw std::runtime_error("copied " + std::to_string(copied) + " rows of " + table);
+}
+
+std::string ExecuteOn(const std::string& path, const std::string& sql,
+                      const std::vector<db::SqlValue>& params, std::int64_t* changed) {
+  std::unique_ptr<db::Database> data;
+  std::string error;
+  if (db::Database::Open(path, &data, &error) != 0) return error;
+  if (db::ExecuteSql(*data, sql, params, changed) != 0) return data->last_error();
+  return {};
+}
+
+db::TextRows RowsOn(const std::string& path, const std::string& sql,
+                    const std::vector<db::SqlValue>& params, std::string* error) {
+  std::unique_ptr<db::Database> data;
+  std::string why;
+  db::TextRows rows;
+  if (db::Database::Open(path, &data, &why) != 0) {
+    if (error) *error = why;
+    return {};
+  }
+  if (db::QueryText(*data, sql, params, &rows) != 0) {
+    if (error) *error = data->last_error();
+    return {};
+  }
+  return rows;
 }
 
 Status SetApplicationActive(const std::string& path, std::string_view app, bool active) {

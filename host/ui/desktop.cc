@@ -471,6 +471,11 @@ void Desktop::Publish() {
         cs.edit_row = grid->edit_row();
         cs.edit_col = grid->edit_col();
         cs.edit_count = grid->edit_count();
+        if (const CellControl& cell = grid->cell_control(); cell.refreshed() && cell.row() != 0) {
+          cs.control_row = cell.row();
+          cs.control_col = cell.col();
+          cs.control_text = cell.text();
+        }
       } else if (auto* edit = dynamic_cast<FieldEditControl*>(c); edit != nullptr) {
         cs.buttons = {edit->finder_button(), edit->new_button(), edit->zoom_button()};
         cs.zoom_enabled = edit->zoom_while_disabled() && edit->zoom_button();

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "host/core/decimal.h"
+#include "host/services/session.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/form.h"
 
@@ -96,6 +97,7 @@ void ViewGrid::Refresh() {
   row_ = 0;
   new_row_ = 0;
   edit_row_ = edit_col_ = typed_row_ = typed_col_ = 0;
+  cell_control_.Reset();
   if (data_source_ == nullptr || !data_source_->active()) {
     Counted();
     return;
@@ -261,6 +263,7 @@ const std::vector<std::vector<std::string>>& ViewGrid::ShownCells() {
       formats.push_back(Format(r, col));
     }
   }
+  MakeCellControl();
   return shown_;
 }
 
@@ -272,6 +275,7 @@ void ViewGrid::ClearRows() {
   row_ = 0;
   new_row_ = 0;
   edit_row_ = edit_col_ = typed_row_ = typed_col_ = 0;
+  cell_control_.Reset();
   refresh_pending_ = false;
   Counted();
 }
@@ -407,6 +411,7 @@ void ViewGrid::ReadRow(int row) {
   for (const GridColumn& c : columns_) fresh.push_back(StoredText(c));
   rows_[row - 1] = std::move(fresh);
   bookmarks_[row - 1] = data_source_->RecordBookMark();
+  if (cell_control_.row() == row) cell_control_.Reset();
 }
 
 bool ViewGrid::SaveNewRow() {
@@ -483,6 +488,7 @@ bool ViewGrid::PutCell(int row, int col, const std::string& text) {
   if (typed_row_ == row && typed_col_ == col) typed_row_ = typed_col_ = 0;
   const std::string stored = data_source_->FieldValue(column.field).Text();
   rows_[row - 1][col - 1] = stored;
+  if (cell_control_.row() == row) cell_control_.Reset();
   if (row != new_row_) {
     try {
       data_source_->Update();
@@ -685,6 +691,71 @@ void ViewGrid::Cell(CellAction action, int row, int col, std::string_view text) 
       Fire(events::kMouseDown, {2, 0, col, row});
       break;
   }
+}
+
+void ViewGrid::MakeCellControl() {
+  const int cols = static_cast<int>(columns_.size());
+  if (data_source_ == nullptr || row_ < 1 || row_ > RowCount() || col_ < 1 || col_ > cols ||
+      row_ == blank_row() || !columns_[col_ - 1].visible ||
+      (row_ == typed_row_ && col_ == typed_col_)) {
+    cell_control_.Reset();
+    return;
+  }
+  if (cell_control_.row() == row_ && cell_control_.col() == col_) return;
+  const int row = row_, col = col_;
+  cell_control_.Make(row, col, columns_[col - 1], CellText(row, col));
+  Fire(events::kCellControl, {row, col, columns_[col - 1].field});
+}
+
+void CellControl::Make(int row, int col, const GridColumn& column, std::string text) {
+  row_ = row;
+  col_ = col;
+  // A computed column has no field: its value is the screen's.
+  own_value_ = column.computed;
+  field_ = column.computed ? std::string() : column.field;
+  value_.clear();
+  currency_.clear();
+  column_decimals_ = decimals_ = column.decimals;
+  text_ = std::move(text);
+  refreshed_ = false;
+}
+
+void CellControl::Bind(std::string field) {
+  field_ = std::move(field);
+  own_value_ = false;
+  value_.clear();
+}
+
+void CellControl::SetAmount(std::string value) {
+  field_.clear();
+  own_value_ = true;
+  value_ = std::move(value);
+}
+
+void CellControl::Refresh() {
+  DataSource* ds = grid_->data_source();
+  if (row_ == 0 || ds == nullptr) Raise(kErrInvalidCall, grid_->name(), "no current cell");
+  std::string value = value_;
+  bool amount = own_value_;
+  if (!own_value_) {
+    amount = ds->Field(field_).type == core::FieldType::kDecimal;
+    // A column's field as the row holds it; another field of the row from
+    // its record, the data source's current one.
+    const int col = grid_->ColumnOf(field_);
+    value = col != 0 ? grid_->FieldText(row_, col) : ds->FieldValue(field_).Text();
+  }
+  int decimals = column_decimals_;
+  if (!currency_.empty()) {
+    if (!amount) Raise(kErrInvalidCall, grid_->name(), field_ + " holds no amount");
+    services::Currency found;
+    if (ds->session() == nullptr || ds->session()->data().FindCurrency(currency_, &found) != 0) {
+      Raise(kErrInvalidCall, grid_->name(), "no currency " + currency_);
+    }
+    decimals = found.decimals;
+  }
+  text_ = amount ? WithDecimals(value, decimals) : value;
+  decimals_ = decimals;
+  refreshed_ = true;
 }
 
 PeriodPicker::PeriodPicker(Form* form, std::string name, int index, Control* container)

@@ -1,7 +1,5 @@
 #include "sample_company.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -9,6 +7,7 @@
 
 #include "activation/entries.h"
 #include "host/client/client.h"
+#include "host/db/bulk_load.h"
 #include "host/db/company.h"
 #include "host/db/database.h"
 #include "host/db/dictionary.h"
@@ -122,9 +121,9 @@ bool Fill(const std::string& temp, const SampleFile& file, const SampleLoadOptio
   host::db::Database& db = on->database();
   // The whole company is written in that one transaction: a page cache
   // that holds all of it writes each page to the log once, at the commit,
-  // where SQLite's default cache (2 MB) spills pages midway and writes them
+  // where the engine's default cache (SQLite's: 2 MB) spills pages midway and writes them
   // again later. The connection is the load's own.
-  sqlite3_exec(db.handle(), "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+  host::db::HoldLoadInCache(db, 32);
   if (db.Begin() != 0) return *error = db.last_error(), false;
   // The module stand-ins' tables first: the activations find the other
   // modules as a company that has them does.
@@ -157,12 +156,12 @@ bool Fill(const std::string& temp, const SampleFile& file, const SampleLoadOptio
     return false;
   }
   if (db.Commit() != 0) return *error = db.last_error(), false;
-  // The build is written with SQLite's rollback journal; the company's
-  // users share it through the log. Switched here, on the connection that
+  // The build is written with a rollback journal; the company's users
+  // share it through the log. Switched here, on the connection that
   // has read the company's schema already (a connection of its own would
   // read it all again); should the switch not take, the build's Finish
   // makes it.
-  sqlite3_exec(db.handle(), "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+  host::db::ShareBuiltCompany(db);
   return true;
 }
 

@@ -160,6 +160,8 @@ void EnquiryScreen::WireLists() {
   current_->On(ui::events::kCellFormat, [this](ui::Event& e) { CurrentCellFormat(e); });
   history_->On(ui::events::kCellText, [this](ui::Event& e) { HistoryCellText(e); });
   history_->On(ui::events::kCellFormat, [this](ui::Event& e) { HistoryCellFormat(e); });
+  current_->On(ui::events::kCellControl, [this](ui::Event& e) { AmountCellControl(false, e); });
+  history_->On(ui::events::kCellControl, [this](ui::Event& e) { AmountCellControl(true, e); });
   current_->On(ui::events::kDblClick, [this](ui::Event&) { ShowDetails(false); });
   history_->On(ui::events::kDblClick, [this](ui::Event&) {
     ShowDetails(true);
@@ -350,12 +352,7 @@ void EnquiryScreen::CurrentCellText(ui::Event& e) {
   if (field == "BANKAMOUNT" || field == "RECONAMNT") {
     e.args[2] = AmountText(RowText(list, row, field.c_str()), bank_decimals_);
   } else if (field == kEnquiryVariance) {
-    // A reconciled amount of zero shows a zero variance, not the bank
-    // amount turned round.
-    const std::string reconciled = RowText(list, row, "RECONAMNT");
-    const bool zero = AmountText(reconciled, 6) == AmountText("0", 6);
-    e.args[2] = zero ? AmountText("0", bank_decimals_)
-                     : DifferenceText(reconciled, RowText(list, row, "BANKAMOUNT"), bank_decimals_);
+    e.args[2] = VarianceText(row, bank_decimals_);
   } else if (field == kEnquiryStatus) {
     int reconciled = 0;
     try {
@@ -365,6 +362,40 @@ void EnquiryScreen::CurrentCellText(ui::Event& e) {
     e.args[2] = StatusText(reconciled, false);
   } else if (field == "SWMARKED") {
     e.args[2] = std::string(Trimmed(RowText(list, row, "SWMARKED")) == "1" ? "*" : "");
+  }
+}
+
+std::string EnquiryScreen::VarianceText(int row, int decimals) const {
+  // A reconciled amount of zero shows a zero variance, not the bank amount
+  // turned round.
+  ui::ViewGrid& list = current_list();
+  const std::string reconciled = RowText(list, row, "RECONAMNT");
+  const bool zero = AmountText(reconciled, 6) == AmountText("0", 6);
+  return zero ? AmountText("0", decimals)
+              : DifferenceText(reconciled, RowText(list, row, "BANKAMOUNT"), decimals);
+}
+
+// The amount cells' control shows the row's amount in a currency: the
+// bank's in the current list, the row's own (BT2GLCURSR) in the history.
+// The variance, which no field holds, is given as the row's value.
+void EnquiryScreen::AmountCellControl(bool history, ui::Event& e) {
+  const int row = e.args[0].Int();
+  const std::string field = e.args[2].Text();
+  const bool variance = !history && field == kEnquiryVariance;
+  if (field != "BANKAMOUNT" && field != "RECONAMNT" && !variance) return;
+  ui::ViewGrid& list = history ? history_list() : current_list();
+  ui::CellControl& cell = list.cell_control();
+  try {
+    if (variance) {
+      cell.SetAmount(VarianceText(row, ds("dsQMTRHD").Field("RECONAMNT").decimals));
+    } else {
+      cell.Bind(field);
+    }
+    cell.set_currency(history ? Trimmed(RowText(list, row, "BT2GLCURSR")) : currency_);
+    cell.Refresh();
+  } catch (const ui::UiException&) {
+    // A currency the company lacks: the cell shows its text.
+    errors().Clear();
   }
 }
 

@@ -103,6 +103,9 @@ class EnquiryScreen final : public framework::ScreenShell {
   void CurrentCellFormat(host::ui::Event& e);
   void HistoryCellText(host::ui::Event& e);
   void HistoryCellFormat(host::ui::Event& e);
+  // The current list's variance of a row, with `decimals` places.
+  std::string VarianceText(int row, int decimals) const;
+  void AmountCellControl(bool history, host::ui::Event& e);
   void TransactionRecordRead();
   void SetColumnCaptions();
   void LayoutLists();

@@ -146,6 +146,9 @@ json SnapshotJson(const ui::Snapshot& s, const Question& question) {
       if (c.edit_count > 0) {
         j["edit"] = {{"row", c.edit_row}, {"col", c.edit_col}, {"count", c.edit_count}};
       }
+      if (c.control_row > 0) {
+        j["control"] = {{"row", c.control_row}, {"col", c.control_col}, {"text", c.control_text}};
+      }
       // Formats only where a cell is not drawn plainly: each such cell as
       // [bold, fore, back] (colours 0x00BBGGRR), null for a plain one.
       bool styled = false;

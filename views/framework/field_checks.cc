@@ -47,6 +47,7 @@ ParsedMask& MaskOf(Instance& in, std::int32_t field, const Presentation& p) {
   m.mask_string = p.mask_string;
   m.text = MaskTextOf(in, p);
   m.mask = host::core::Mask();
+  m.applied.clear();
   m.valid = !m.text.empty() && host::core::Mask::Parse(m.text, &m.mask) == 0;
   return m;
 }
@@ -58,6 +59,9 @@ bool MaskApply(Instance& in, std::int32_t field, const Presentation* p, const Fi
   if (!IsMask(p) || f.type != host::core::FieldType::kText) return true;
   ParsedMask& m = MaskOf(in, field, *p);
   if (!m.valid) return true;  // no mask to apply
+  // The value the mask last gave is already normalised (a value Put
+  // stored, checked again by Verify).
+  if (m.applied.size() == f.size && std::memcmp(m.applied.data(), temp, f.size) == 0) return true;
   if (m.mask.Apply({reinterpret_cast<const char*>(temp), f.size}, &m.applied) != 0) return false;
   std::memcpy(temp, m.applied.data(), f.size);
   return true;

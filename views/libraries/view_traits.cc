@@ -486,7 +486,7 @@ constexpr ViewTraits kRows[] = {
      .meter = {0, 0, kWithPosition}},
     {.roto_id = "QM0096", .table = "QMPLIN",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kProcessHook | kPlainSlots |
-            kAllPlain | kAttribsNoLinks, .loaders = SessionLoaders::kAll, .slots = 38,
+            kAllPlain | kAttribsNoLinks, .loaders = SessionLoaders::kAll, .slots = 39,
      .process = {63, 1731, {{"PROCESSCMD", 30}, kNoCommand}, 6, ProcessPut::kWithoutUndo},
      .meter = {0, 0, kCallerFlags | kMeterOpen}},
     {.roto_id = "QM0097", .table = "QMSETW",
@@ -497,7 +497,7 @@ constexpr ViewTraits kRows[] = {
      .meter = {0, 0, kBasic}},
     {.roto_id = "QM0099", .table = "QMINTCK",
      .variants = kNoPartners | kNoRollups | kVerifyNoTail | kProcessHook | kPlainSlots |
-            kAllPlain | kAttribsNoLinks, .loaders = SessionLoaders::kApps, .slots = 46,
+            kAllPlain | kAttribsNoLinks, .loaders = SessionLoaders::kApps, .slots = 47,
      .routines = kSubviewKeyRead,
      .process = {1, 2, {kNoCommand, kNoCommand}, 7, ProcessPut::kShort},
      .meter = {1, 1, kWithPosition | kMeterMessage}},

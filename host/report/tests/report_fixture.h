@@ -1,9 +1,8 @@
 // A small company for report tests: transaction headers and details, banks
-// and register rows, written straight into the company file.
+// and register rows, written straight into the company's tables.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdint>
 #include <map>
@@ -14,6 +13,7 @@
 
 #include "host/db/company.h"
 #include "host/db/database.h"
+#include "host/db/sql_access.h"
 #include "host/db/table_def.h"
 #include "host/testing/temp_dir.h"
 
@@ -94,36 +94,29 @@ class ReportCompany {
   // not given blank or 0.
   void Insert(const std::string& table, const std::vector<Row>& rows) {
     const db::TableDef& def = defs_.at(table);
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(path_.c_str(), &raw), SQLITE_OK);
     std::string cols, marks;
     for (const db::FieldDef& f : def.fields) {
       cols += (cols.empty() ? "\"" : ", \"") + f.name + "\"";
       marks += marks.empty() ? "?" : ", ?";
     }
     const std::string sql = "INSERT INTO \"" + table + "\" (" + cols + ") VALUES (" + marks + ")";
-    sqlite3_stmt* st = nullptr;
-    sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
-    ASSERT_EQ(sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    ASSERT_EQ(db_->Begin(), 0) << db_->last_error();
     for (const Row& row : rows) {
-      int i = 1;
+      std::vector<db::SqlValue> values;
       for (const db::FieldDef& f : def.fields) {
         const auto it = row.find(f.name);
         if (f.type == FieldType::kText || f.type == FieldType::kBytes) {
           std::string bytes = it == row.end() ? std::string() : std::get<std::string>(it->second);
           bytes.resize(static_cast<std::size_t>(f.size), ' ');
-          sqlite3_bind_blob(st, i, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+          values.push_back(db::SqlBytes(bytes));
         } else {
-          sqlite3_bind_int64(st, i, it == row.end() ? 0 : std::get<std::int64_t>(it->second));
+          values.emplace_back(std::in_place_type<std::int64_t>,
+                              it == row.end() ? 0 : std::get<std::int64_t>(it->second));
         }
-        ++i;
       }
-      EXPECT_EQ(sqlite3_step(st), SQLITE_DONE) << sqlite3_errmsg(raw);
-      sqlite3_reset(st);
+      EXPECT_EQ(db::ExecuteSql(*db_, sql, values), 0) << db_->last_error();
     }
-    sqlite3_finalize(st);
-    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(raw);
+    EXPECT_EQ(db_->Commit(), 0) << db_->last_error();
   }
 
   void Open() {

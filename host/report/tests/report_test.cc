@@ -370,15 +370,12 @@ TEST_F(ReportTest, CompanyItemsShowTheProfileAndNothingForABlank) {
   EXPECT_EQ(Count(text, "Phone"), 0u) << text;
   EXPECT_EQ(Count(text, "RB1-002"), 1u) << text;
 
-  sqlite3* raw = nullptr;
-  ASSERT_EQ(sqlite3_open(company_.path().c_str(), &raw), SQLITE_OK);
   const char* sql =
       "INSERT INTO host_company (one, company_id, name, home_currency, multicurrency, default_rate_type, "
       "fiscal_periods, locked_period_action, application_security, address1, address3, city, state, "
       "postal_code, country, phone, fax, contact) VALUES (1, 'SAMLTD', 'Sample <b>Ltd', 'CAD', 0, 'SP', "
       "12, 0, 0, '1 Bay St  ', 'Floor 2', 'Toronto', '', 'M5J 2N8', 'Canada', '416-555-0100', '', 'Ann')";
-  EXPECT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
-  sqlite3_close(raw);
+  EXPECT_EQ(db::ExecuteSql(company_.db(), sql), 0) << company_.db().last_error();
   pdf = Print("qmzcompany", {}, "", &error);
   ASSERT_FALSE(pdf.empty()) << error;
   text = Text(pdf);
@@ -493,15 +490,12 @@ class MoneyReport : public ReportTest {
     company_.Insert("QMTRDT", lines);
   }
   void Currency(int decimals) {
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(company_.path().c_str(), &raw), SQLITE_OK);
     const std::string sql =
         "INSERT INTO host_company (one, company_id, name, home_currency, multicurrency, default_rate_type, "
         "fiscal_periods, locked_period_action, application_security) VALUES "
         "(1, 'SAMLTD', 'Sample', 'CAD', 0, 'SP', 12, 0, 0);"
         "INSERT INTO host_currencies VALUES ('CAD', 'Canadian Dollar', " + std::to_string(decimals) + ");";
-    EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
-    sqlite3_close(raw);
+    EXPECT_EQ(db::ExecuteSql(company_.db(), sql), 0) << company_.db().last_error();
   }
   std::string Money(const std::string& formula, const std::string& book) {
     std::string error;

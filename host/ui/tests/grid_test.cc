@@ -753,6 +753,109 @@ TEST_F(LineGrid, EditingStartsOnlyWhereTheCellTakesTyping) {
   EXPECT_THROW(grid_.Set(props::kCol, 4), UiException);
 }
 
+// The current cell's control: made when the current cell is drawn, once
+// per cell, with CellControl (row, col, field); it holds the cell's text
+// until the handler gives it a field or a value, a currency and a Refresh,
+// and only then does the snapshot carry it. A blank row's cell, a hidden
+// column's and one holding refused typing get none; the rows read again
+// make it anew.
+TEST_F(LineGrid, TheCurrentCellsControlTakesAFieldAndACurrency) {
+  grid_.Bind(&lines_, {"CODE", "NAME", "FLAG", "customAMOUNT"});
+  grid_.Column("customAMOUNT").computed = true;
+  grid_.Set(props::kAllowAdd, true);
+  AddRows(3);
+  // What the handler gives the control of the computed column: a value, a
+  // currency; of NAME: another field of the row, a currency or none.
+  std::string amount, currency, bind;
+  std::vector<std::string> made;
+  grid_.On(events::kCellControl, [&](Event& e) {
+    made.push_back(e.args[0].Text() + " " + e.args[1].Text() + " " + e.args[2].Text());
+    CellControl& cell = grid_.cell_control();
+    EXPECT_EQ(cell.row(), e.args[0].Int());
+    EXPECT_EQ(cell.col(), e.args[1].Int());
+    EXPECT_FALSE(cell.refreshed());
+    if (e.args[2].Text() == "customAMOUNT") {
+      cell.SetAmount(amount);
+    } else if (e.args[2].Text() == "NAME" && !bind.empty()) {
+      cell.Bind(bind);
+    } else {
+      return;  // the cell's text, not refreshed
+    }
+    cell.set_currency(currency);
+    cell.Refresh();
+  });
+  struct Case {
+    const char* what;
+    int row, col;
+    std::string amount, currency, bind;
+    const char* made;  // the event raised, "" for none
+    const char* text;  // what the control shows
+    int decimals;
+    bool carried;  // in the snapshot
+  };
+  const Case cases[] = {
+      {"a computed amount in CAD", 2, 4, "1234.565", "CAD", "", "2 4 customAMOUNT", "1234.57", 2, true},
+      {"the same cell drawn again", 2, 4, "9", "USD", "", "", "1234.57", 2, true},
+      {"negative, half away from zero", 3, 4, "-0.005", "USD", "", "3 4 customAMOUNT", "-0.01", 2, true},
+      {"no currency: as given", 1, 4, "12.3456", "", "", "1 4 customAMOUNT", "12.3456", -1, true},
+      {"a field of the row, no currency", 1, 2, "", "", "CODE", "1 2 NAME", "000001", -1, true},
+      {"not answered: the cell's text", 2, 1, "", "", "", "2 1 CODE", "000002", -1, false},
+      {"the blank row", 4, 2, "", "", "", "", "", -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    amount = c.amount;
+    currency = c.currency;
+    bind = c.bind;
+    made.clear();
+    user_.Cell("grdLines", CellAction::kClick, c.row, c.col);
+    desktop_.DoEvents();
+    const ControlSnapshot shown = Shown();
+    EXPECT_EQ(made, std::vector<std::string>(*c.made ? 1 : 0, c.made));
+    const CellControl& cell = grid_.cell_control();
+    EXPECT_EQ(cell.row(), c.row == grid_.blank_row() ? 0 : c.row);
+    EXPECT_EQ(cell.text(), c.text);
+    EXPECT_EQ(cell.decimals(), c.decimals);
+    EXPECT_EQ(shown.control_row, c.carried ? c.row : 0);
+    EXPECT_EQ(shown.control_col, c.carried ? c.col : 0);
+    EXPECT_EQ(shown.control_text, c.carried ? c.text : "");
+  }
+  // A currency on a field that holds no amount, or one the company lacks,
+  // is refused; the control keeps its text and is not carried.
+  for (const auto& [field, code] : std::vector<std::pair<std::string, std::string>>{
+           {"NAME", "CAD"}, {"", "XXX"}}) {
+    grid_.Cell(CellAction::kClick, 1, 1, {});
+    Shown();
+    CellControl& cell = grid_.cell_control();
+    if (field.empty()) cell.SetAmount("5");
+    else cell.Bind(field);
+    cell.set_currency(code);
+    EXPECT_THROW(cell.Refresh(), UiException) << field << " " << code;
+    EXPECT_EQ(cell.text(), "000001");
+    EXPECT_EQ(Shown().control_row, 0);
+  }
+  // Editing starts from the control: the snapshot names it at the cell in
+  // editing. A value the field refuses keeps its cell in editing with no
+  // control; the rows read again drop it.
+  bind = "CODE";
+  currency.clear();
+  user_.Cell("grdLines", CellAction::kDblClick, 3, 2);
+  desktop_.DoEvents();
+  ControlSnapshot shown = Shown();
+  EXPECT_EQ(shown.edit_row, 3);
+  EXPECT_EQ(shown.control_row, 3);
+  EXPECT_EQ(shown.control_col, 2);
+  EXPECT_EQ(shown.control_text, "000003");
+  user_.Cell("grdLines", CellAction::kClick, 2, 3);
+  user_.Cell("grdLines", CellAction::kTypeAcross, 2, 3, "x");
+  desktop_.DoEvents();
+  EXPECT_EQ(Shown().control_row, 0);
+  EXPECT_EQ(grid_.cell_control().row(), 0);
+  grid_.Refresh();
+  EXPECT_EQ(grid_.cell_control().row(), 0);
+  EXPECT_EQ(Shown().control_row, 0);
+}
+
 // The list's bookmark member: a bookmark the data source gave at row
 // 40,000 of 50,000 is reached again with one read; one no row holds
 // changes nothing. ClearRows empties the list without a read; the data

@@ -2,12 +2,12 @@
 // holds what the views' own Create makes, and a list that no longer matches
 // the registry or its files is not used.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "host/db/dictionary.h"
+#include "host/db/sql_access.h"
 #include "host/runtime/registry.h"
 #include "host/testing/company.h"
 #include "host/testing/temp_dir.h"
@@ -30,15 +30,12 @@ ViewTables BuildList() {
 // The schema's SQL, name by name, and every table's stored layout.
 std::string SchemaAndDictionary(host::db::Database& db) {
   std::string out;
-  sqlite3_stmt* st = nullptr;
-  EXPECT_EQ(sqlite3_prepare_v2(db.handle(), "SELECT name, sql FROM sqlite_schema ORDER BY name",
-                               -1, &st, nullptr),
-            SQLITE_OK);
-  while (sqlite3_step(st) == SQLITE_ROW)
-    for (int c = 0; c < 2; ++c)
-      if (const unsigned char* text = sqlite3_column_text(st, c))
-        out += reinterpret_cast<const char*>(text) + std::string("\n");
-  sqlite3_finalize(st);
+  std::vector<host::db::SchemaEntry> schema;
+  EXPECT_EQ(host::db::ReadSchema(db, &schema), 0);
+  for (const host::db::SchemaEntry& e : schema) {
+    out += e.name + "\n";
+    if (!e.definition.empty()) out += e.definition + "\n";
+  }
   std::vector<std::string> names;
   EXPECT_EQ(host::db::ListLayouts(db, &names), 0);
   for (const std::string& name : names) {

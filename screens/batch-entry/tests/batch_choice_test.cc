@@ -3,7 +3,6 @@
 // posting, creating one, the Batch Control form, the Settings menu, export
 // and import, posting and the drill-down keys.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +17,7 @@
 #include "batch_entry_screen.h"
 #include "host/client/client.h"
 #include "host/db/database.h"
+#include "host/db/sql_access.h"
 #include "host/runtime/request.h"
 #include "host/services/session.h"
 #include "host/testing/answer_after.h"
@@ -637,12 +637,13 @@ TEST_F(BatchEntryBatches, ThePostButtonPostsOrOnlyDisablesItself) {
   {
     std::unique_ptr<host::db::Database> db;
     ASSERT_EQ(host::db::Database::Open(company_, &db), 0);
-    ASSERT_EQ(sqlite3_exec(db->handle(),
-                           "UPDATE QMBCTL SET STATUS = 5, SWTOPOST = 0 "
-                           "WHERE CAST(BATCHID AS TEXT) = '000003'",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_changes(db->handle()), 1);
+    std::int64_t changed = 0;
+    ASSERT_EQ(host::db::ExecuteSql(*db, "UPDATE QMBCTL SET STATUS = ?, SWTOPOST = ? WHERE BATCHID = ?",
+                                   {std::int64_t{5}, std::int64_t{0}, host::db::SqlBytes("000003")},
+                                   &changed),
+              0)
+        << db->last_error();
+    ASSERT_EQ(changed, 1);
   }
   for (const Case& c : {Case{"000002", 0}, Case{"000003", 0}, Case{"000001", ui::kAnswerNo}}) {
     SCOPED_TRACE(c.batch);

@@ -3,7 +3,6 @@
 // reach. The desktop host opens each screen as qmdesk does; the scripted
 // user clicks, types and answers the boxes.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +18,7 @@
 #include "eft_scripts.h"
 #include "host/client/client.h"
 #include "host/db/database.h"
+#include "host/db/sql_access.h"
 #include "host/db/filter.h"
 #include "host/report/report.h"
 #include "host/runtime/request.h"
@@ -202,8 +202,7 @@ TEST_F(BatchList, ABankCodeHoldingAQuoteSelectsOnlyItsOwnBatches) {
           " WHERE BANK = CAST('TDBANK  ' AS BLOB);"
           "UPDATE t SET BANK = CAST('O\"NEIL  ' AS BLOB), host_row_id = NULL;"
           "INSERT INTO " + table + " SELECT * FROM t; DROP TABLE t;";
-      ASSERT_EQ(sqlite3_exec(db->handle(), copy.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-          << table;
+      ASSERT_EQ(host::db::ExecuteSql(*db, copy), 0) << table << ": " << db->last_error();
     }
   }
   ASSERT_EQ(RunText(company_, "open b QM0003\nput b PROCESSCMD 2\nprocess b\ninit b\n"
@@ -435,10 +434,12 @@ TEST_F(BatchList, OpenDoesNothingForNoBatchAndRefusesAClearedPostedBatch) {
   {
     std::unique_ptr<host::db::Database> db;
     ASSERT_EQ(host::db::Database::Open(company_, &db), 0);
-    ASSERT_EQ(sqlite3_exec(db->handle(), "DELETE FROM QMBTHD WHERE CAST(BATCHID AS TEXT) = '000002'",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    ASSERT_GT(sqlite3_changes(db->handle()), 0);
+    std::int64_t deleted = 0;
+    ASSERT_EQ(host::db::ExecuteSql(*db, "DELETE FROM QMBTHD WHERE BATCHID = ?",
+                                   {host::db::SqlBytes("000002")}, &deleted),
+              0)
+        << db->last_error();
+    ASSERT_GT(deleted, 0);
   }
   Desk d = Desktop();
   BatchListScreen* s = OpenList(d);
@@ -962,10 +963,7 @@ TEST_F(BatchList, PrintBatchesRefusesWhatItCannotPrint) {
   }
   // The lines' table gone from the company: the print fails naming it.
   {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(company_.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE QMBTDT", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_EQ(host::testing::ExecuteOn(company_, "DROP TABLE QMBTDT"), "");
     const auto [said, file] = attempt("000001", "000001");
     EXPECT_EQ(file, "");
     std::string all;

@@ -3,7 +3,6 @@
 // profiles in the desktop's preference store, the profile screen AS8001's
 // stub behind the desktop's UI launcher.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdlib>
 #include <memory>
@@ -12,6 +11,7 @@
 
 #include "customize_box.h"
 #include "host/db/database.h"
+#include "host/db/sql_access.h"
 #include "host/desktop/desktop_host.h"
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
@@ -273,9 +273,8 @@ TEST_F(CustomizeBoxTest, FailuresAreShownAndTheBoxGoesOn) {
   {
     std::unique_ptr<host::db::Database> db;
     ASSERT_EQ(host::db::Database::Open(company_.path(), &db), 0);
-    ASSERT_EQ(sqlite3_exec(db->handle(), "DROP TABLE host_ui_profile_controls", nullptr, nullptr,
-                           nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(host::db::ExecuteSql(*db, "DROP TABLE host_ui_profile_controls"), 0)
+        << db->last_error();
   }
   user_.AnswerBox(ui::kAnswerOk);
   ASSERT_TRUE(Init("P1"));

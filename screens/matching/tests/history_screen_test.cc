@@ -10,7 +10,6 @@
 // Keys, password banks, options, sorts, the cash book grid, the drill-downs
 // and the read-only forms (every table compared before and after).
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <map>
@@ -24,6 +23,7 @@
 #include "host/db/database.h"
 #include "host/db/query.h"
 #include "host/db/stored_company_data.h"
+#include "host/testing/company.h"
 #include "statement_matching_desk.h"
 
 namespace screens::matching {
@@ -926,10 +926,7 @@ TEST_F(MatchingReport, ABankTheCompanyHasNotIsRefused) {
 // leaves no file.
 TEST_F(MatchingReport, ATableItCannotReadIsNamedAndNothingPrints) {
   UseCompany("open-lines.db");
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE QMTRHD", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-  sqlite3_close(db);
+  ASSERT_EQ(host::testing::ExecuteOn(path_, "DROP TABLE QMTRHD"), "");
   std::vector<std::string> said;
   EXPECT_EQ(Print("P_QMPLIN_TDBANK_GENERIC", {}, &said), "");
   std::string all;

@@ -548,6 +548,85 @@ TEST_F(Enquiry, CellsShowStatusAmountsAndVariance) {
   EXPECT_EQ(past.CellText(1, past.ColumnOf("BANKAMOUNT")), "4.50");
 }
 
+// The amount cells' control, made as the user clicks into a cell: the
+// row's amount with the decimals of the bank's currency in the current list
+// (DINAR keeps Bahraini dinars, 3 decimals, though its amounts show 2) and
+// of the row's own currency in the history list; the variance, which no
+// field holds, as the row's value. Other cells, and an amount whose
+// currency the company lacks, keep the cell's text and carry no control.
+TEST_F(Enquiry, TheAmountCellsControlTakesTheCurrency) {
+  {
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    ASSERT_EQ(host::db::StoredCompanyData::Open(company_.path(), &data), 0);
+    ASSERT_EQ(data->AddCurrency({"JPY", "Yen", 0}), 0);
+    ASSERT_EQ(data->AddCurrency({"BHD", "Bahraini Dinar", 3}), 0);
+    std::string why;
+    auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
+    ASSERT_TRUE(testing::CopyRecord(on->on->database(), "QMBANK",
+                                    testing::MarchBank("DINAR", {{"CODECURN", "BHD"}, {"BANKNODEC", "2"}}), &why))
+        << why;
+    ASSERT_TRUE(testing::WriteEntries(*on, {{"DINAR", "D1", 1, "2024-03-01", "-75.25", 2, "-70.00"},
+                                            {"DINAR", "D2", 2, "2024-03-02", "12.5", 0, "0"}},
+                                      &why))
+        << why;
+    ASSERT_TRUE(testing::WriteEntries(
+        *on,
+        {{"DINAR", "Y1", 1, "2023-06-01", "1234.50", 1, "1234.50", {{"BT2GLCURSR", "JPY"}}},
+         {"DINAR", "Z1", 2, "2023-06-02", "8.25", 1, "8.25", {{"BT2GLCURSR", "ZZZ"}}}},
+        &why, "QM0023"))
+        << why;
+  }
+  auto s = Open("P_BANKZQ_DINAR");
+  Click(*s, "chkIncludeHistory");
+  Search(*s, kRef, kEquals, "");
+  struct Case {
+    bool history;
+    const char* reference;
+    const char* field;
+    const char* shown;    // the cell's text
+    const char* control;  // what its control shows; "" none
+  };
+  const Case cases[] = {
+      {false, "D1", "BANKAMOUNT", "-75.25", "-75.250"},
+      {false, "D1", "RECONAMNT", "-70.00", "-70.000"},
+      {false, "D1", "VARIANCE", "5.25", "5.250"},
+      {false, "D2", "VARIANCE", "0.00", "0.000"},  // nothing reconciled
+      {false, "D2", "BANKAMOUNT", "12.50", "12.500"},
+      {false, "D1", "REFERENCE", "D1", ""},
+      {false, "D1", "TEXTDESC", "", ""},
+      {true, "Y1", "BANKAMOUNT", "1235", "1235"},
+      {true, "Z1", "BANKAMOUNT", "8.25", ""},  // no such currency
+      {true, "Y1", "DATE", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.reference) + " " + c.field);
+    ui::ViewGrid& list = c.history ? s->history_list() : s->current_list();
+    const int row = RowOf(list, c.reference);
+    ASSERT_GT(row, 0);
+    const int col = list.ColumnOf(c.field);
+    user_.Cell(list.name(), ui::CellAction::kClick, row, col, {}, s->control().window());
+    desktop_.DoEvents();
+    desktop_.Publish();
+    const auto snapshot = desktop_.snapshot();
+    const auto shown = std::find_if(snapshot->controls.begin(), snapshot->controls.end(),
+                                    [&](const ui::ControlSnapshot& x) { return x.name == list.name(); });
+    ASSERT_NE(shown, snapshot->controls.end());
+    if (*c.shown) EXPECT_EQ(Trimmed(list.CellText(row, col)), c.shown);
+    EXPECT_EQ(list.cell_control().row(), row);
+    EXPECT_EQ(list.cell_control().col(), col);
+    if (*c.control) {
+      EXPECT_EQ(shown->control_row, row);
+      EXPECT_EQ(shown->control_col, col);
+      EXPECT_EQ(shown->control_text, c.control);
+    } else {
+      EXPECT_EQ(shown->control_row, 0);
+      EXPECT_EQ(Trimmed(list.cell_control().text()), Trimmed(list.CellText(row, col)));
+    }
+  }
+  // A refused currency leaves nothing on the screen's error list.
+  EXPECT_TRUE(s->UISession()->session().errors().messages().empty());
+}
+
 TEST_F(Enquiry, HistoryAndDetails) {
   {
     auto probe = Open("XYZ");

@@ -3,7 +3,6 @@
 // NETBUSSEC): opened by the desktop host as qmdesk opens it, driven by the
 // scripted user; the print screen it launches is a stub that records its key.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +11,7 @@
 
 #include "eft_formats_screen.h"
 #include "host/db/database.h"
+#include "host/db/sql_access.h"
 #include "host/meter/scripted_meter.h"
 #include "host/testing/temp_dir.h"
 #include "host/ui/field_edit.h"
@@ -343,10 +343,12 @@ TEST_F(EftFormats, TheCellsOfALineFollowItsItem) {
   {
     std::unique_ptr<host::db::Database> db;
     ASSERT_EQ(host::db::Database::Open(on_->path(), &db), 0);
-    ASSERT_EQ(sqlite3_exec(db->handle(), "UPDATE QMYPFMTD SET FIELDCNT = 0 WHERE FIELDCNT = 80",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_changes(db->handle()), 1);
+    std::int64_t changed = 0;
+    ASSERT_EQ(host::db::ExecuteSql(*db, "UPDATE QMYPFMTD SET FIELDCNT = ? WHERE FIELDCNT = ?",
+                                   {std::int64_t{0}, std::int64_t{80}}, &changed),
+              0)
+        << db->last_error();
+    ASSERT_EQ(changed, 1);
   }
   EftFormatsScreen* s = Open();
   ASSERT_NE(s, nullptr);

@@ -200,7 +200,9 @@
     e.qmKeys = [];
     e.addEventListener("keydown", (ev) => {
       const c = e.qmControl;
-      if (!c || ev.target.tagName === "INPUT" || ev.ctrlKey || ev.metaKey || ev.altKey) return;
+      // The keys typed in a cell's read-only control are the grid's.
+      const own = ev.target.tagName === "INPUT" && !ev.target.classList.contains("qm-cell-control");
+      if (!c || own || ev.ctrlKey || ev.metaKey || ev.altKey) return;
       const typed = ev.key.length === 1 && ev.key !== " ";
       if (e.qmWaiting) {
         // The grid has yet to open the editor these keys belong to.
@@ -356,7 +358,7 @@
       return;
     }
     const shown = JSON.stringify([c.columns, c.captions, c.hidden, c.readonly, c.cells, c.row,
-      c.toprow, c.rows, c.blank, c.enabled, c.formats, c.buttons, c.edit, c.aligns]);
+      c.toprow, c.rows, c.blank, c.enabled, c.formats, c.buttons, c.edit, c.aligns, c.control]);
     if (e.qmShown === shown) return;
     e.qmShown = shown;
     const hidden = c.hidden || [];
@@ -449,8 +451,19 @@
           b.addEventListener("dblclick", (ev) => ev.stopPropagation());
           td.append(b);
         }
+        // The current cell's control, where the screen gave it what to
+        // show: an editor starts from its text; a cell that takes no typing
+        // shows it in a read-only box (its text can be selected and copied).
+        const control = c.control && c.control.row === r && c.control.col === col + 1 ? c.control : null;
+        if (control && readonly[col]) {
+          const box = make("input", "qm-cell-control");
+          box.readOnly = true;
+          box.value = control.text;
+          box.setAttribute("aria-label", td.dataset.caption);
+          td.replaceChildren(box, ...td.querySelectorAll("button"));
+        }
         if (c.edit && c.edit.count !== e.qmEditSeen && c.edit.row === r && c.edit.col === col + 1) {
-          editing = { td: td, cell: cell, text: text };
+          editing = { td: td, cell: cell, text: control ? control.text : text };
         }
         if (e.qmCursor && e.qmCursor.row === r && e.qmCursor.col === col + 1) td.classList.add("qm-cursor");
         if (readonly[col]) td.classList.add("qm-read-only");

@@ -861,6 +861,32 @@ TEST(Browser, TheEnquiryListsTheBanksTransactionsAndHandsOneToTheMatchingEditor)
     const std::string left = align("Description");
     EXPECT_TRUE(left == "start" || left == "left") << left;
     b.Screenshot("qmdesk_enquiry");
+    // Clicked into, an amount cell shows its control: a read-only box with
+    // the row's amount in the bank's currency, whose text can be selected;
+    // a description cell has none.
+    const auto cell = [&](int row, const char* caption) {
+      return grid + " td[data-row=\"" + std::to_string(row) + "\"][data-caption=\"" + caption + "\"]";
+    };
+    const std::string amount = b.Text(cell(2, "Amount"));
+    ASSERT_FALSE(amount.empty());
+    ASSERT_TRUE(b.Click(cell(2, "Amount")));
+    const std::string box = cell(2, "Amount") + " input.qm-cell-control";
+    ASSERT_FALSE(b.Find(box).empty()) << b.last().dump();
+    EXPECT_EQ(b.Value(box), amount);
+    EXPECT_TRUE(b.Property(box, "readOnly"));
+    EXPECT_EQ(b.Script("const i = document.querySelector('" + box +
+                       "'); return getComputedStyle(i).textAlign;"),
+              "right");
+    // Clicked again, the box takes the focus and stays, its text selected
+    // whole to be copied.
+    ASSERT_TRUE(b.Click(box));
+    EXPECT_EQ(b.Script("const i = document.querySelector('" + box + "'); i.select();"
+                       " return document.activeElement === i && i.selectionEnd - i.selectionStart;"),
+              static_cast<int>(amount.size()));
+    b.Screenshot("qmdesk_enquiry_amount_cell");
+    ASSERT_TRUE(b.Click(cell(2, "Description")));
+    EXPECT_TRUE(b.Gone(grid + " input.qm-cell-control"));
+    EXPECT_EQ(b.Text(cell(2, "Amount")), amount);
   });
   AppOptions selecting = env.options;
   selecting.open = "QM6500";

@@ -503,7 +503,10 @@ Status Run::Entries(const std::string& batch, bool* ok) {
     f_.stop = f_.missing = true;
     return kFailed;
   }
-  const ViewRecord d = View(kDetailSlot, "QMBTDT");
+  // The batch's details are summed by entry in one walk of their table, on
+  // a view of their own: the detail view composed under the entry browses
+  // one entry's details at a time.
+  const ViewRecord d = View(kDetailWalkSlot, "QMBTDT");
   if (!d.open()) {
     f_.stop = f_.missing = true;
     return kFailed;
@@ -512,55 +515,83 @@ Status Run::Entries(const std::string& batch, bool* ok) {
   d.Mode(kNoValidation);
   debits_ = credits_ = Decimal();
   counted_ = 0;
-  std::vector<std::string> entries;
+  // Each entry as the walk reads it: it is read again by its key only to be
+  // repaired.
+  struct EntryRow {
+    std::string entry;
+    Decimal stored;
+    std::int32_t details;
+    std::int16_t alloc_mode;
+  };
+  std::vector<EntryRow> entries;
+  const std::string of_batch = "BATCHID = " + FilterQuote(batch);
   ::SvInit(e.view());
-  integrity::Collect(e, 0, "BATCHID = " + FilterQuote(batch),
-                     [&](const ViewRecord& r) { entries.push_back(r.Raw(bh::ENTRYNO)); });
-  for (const std::string& entry : entries) {
-    if (!f_.Detail(kEntriesTitle, Trimmed(batch) + " " + Trimmed(entry))) return 0;
+  integrity::Collect(e, 0, of_batch, [&](const ViewRecord& r) {
+    entries.push_back(
+        {r.Raw(bh::ENTRYNO), r.Dec(bh::TOTAMOUNT), r.I32(bh::NODETAILS), r.I16(bh::ALLOCMODE)});
+  });
+  struct DetailSums {
+    Decimal total;
+    std::int32_t count = 0;
+  };
+  std::unordered_map<std::string, DetailSums> sums;
+  ::SvInit(d.view());
+  integrity::Collect(d, 0, of_batch, [&](const ViewRecord& r) {
+    DetailSums& s = sums[r.Raw(bd::ENTRYNO)];
+    s.total = SumOf(SumOf(s.total, r.Dec(bd::DTLAMOUNT)), r.Dec(bd::TXEXCLTC));
+    ++s.count;
+  });
+  // Before a repair the entry is read, and its details through the detail
+  // view composed under it, so that the entry's write sees its details as
+  // that view holds them.
+  const auto read_entry = [&](const std::string& entry) {
+    const ViewRecord composed = View(kDetailSlot, "QMBTDT");
+    if (!composed.open()) return false;
+    composed.Mode(kNoValidation);
     Chain c;
     c.Run(::SvInit, e).PutText(e, bh::BATCHID, batch).PutText(e, bh::ENTRYNO, entry)
         .Run(::SvRead, e);
-    if (c.status() != 0) continue;
-    Decimal total;
-    std::int32_t count = 0;
-    ::SvInit(d.view());
-    integrity::Collect(d, 0,
-                       "BATCHID = " + FilterQuote(batch) + " AND ENTRYNO = " + FilterQuote(entry),
-                       [&](const ViewRecord& r) {
-                         total = SumOf(SumOf(total, r.Dec(bd::DTLAMOUNT)), r.Dec(bd::TXEXCLTC));
-                         ++count;
-                       });
+    if (c.status() != 0) return false;
+    ::SvInit(composed.view());
+    integrity::Collect(composed, 0, of_batch + " AND ENTRYNO = " + FilterQuote(entry),
+                       [](const ViewRecord&) {});
+    return true;
+  };
+  for (const EntryRow& row : entries) {
+    const std::string& entry = row.entry;
+    if (!f_.Detail(kEntriesTitle, Trimmed(batch) + " " + Trimmed(entry))) return 0;
+    const DetailSums found = sums[entry];
+    const Decimal total = found.total;
+    const std::int32_t count = found.count;
+    Decimal amount = row.stored;
     bool deleted = false;
     if (count == 0) {
       f_.Put(kNoEntryDetails, kError, Trimmed(batch), Trimmed(entry));
       ++f_.found;
       if (o_.fix_batch) {
+        if (!read_entry(entry)) continue;
         if (!Write(integrity::DeletePosted, e)) return kFailed;
         deleted = true;
         ++f_.fixed;
       }
-    } else {
-      const Decimal stored = e.Dec(bh::TOTAMOUNT);
-      const std::int32_t details = e.I32(bh::NODETAILS);
-      if (Compare(stored, total) != 0 || details != count) {
-        ++f_.found;
-        f_.Put(kTotalsDiffer, kError, Trimmed(batch), Trimmed(entry));
-        f_.Put(kCounts, kDetail, Number(details), Number(count));
-        f_.Put(kAmounts, kDetail, f_.Amount(stored), f_.Amount(total));
-        if (o_.fix_batch) {
-          Chain u;
-          u.PutDec(e, bh::TOTAMOUNT, total).PutI32(e, bh::NODETAILS, count).Run(integrity::UpdatePosted, e);
-          if (u.failed()) return kFailed;
-          ++f_.fixed;
-        }
+    } else if (Compare(row.stored, total) != 0 || row.details != count) {
+      ++f_.found;
+      f_.Put(kTotalsDiffer, kError, Trimmed(batch), Trimmed(entry));
+      f_.Put(kCounts, kDetail, Number(row.details), Number(count));
+      f_.Put(kAmounts, kDetail, f_.Amount(row.stored), f_.Amount(total));
+      if (o_.fix_batch) {
+        if (!read_entry(entry)) continue;
+        Chain u;
+        u.PutDec(e, bh::TOTAMOUNT, total).PutI32(e, bh::NODETAILS, count).Run(integrity::UpdatePosted, e);
+        if (u.failed()) return kFailed;
+        amount = e.Dec(bh::TOTAMOUNT);
+        ++f_.fixed;
       }
     }
     // A deleted entry is out of the batch's totals; any other counts with
     // its total as it now stands (repaired or not).
-    if (!deleted && e.I16(bh::ALLOCMODE) != 3) {
+    if (!deleted && row.alloc_mode != 3) {
       ++counted_;
-      const Decimal amount = e.Dec(bh::TOTAMOUNT);
       if (amount.Sign() > 0) debits_ = SumOf(debits_, amount);
       if (amount.Sign() < 0) credits_ = SumOf(credits_, amount.Negate());
     }

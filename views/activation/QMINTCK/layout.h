@@ -44,6 +44,7 @@ enum Slot : int {
   kSlot43,               // BK0002
   kQuerySlot,            // CS0120
   kBalanceBankSlot,      // QM0003, the balance-by-query check's own
+  kDetailWalkSlot,       // QM0011, the batch check's walk of a batch's details
   kSlotTotal,
 };
 

@@ -23,7 +23,7 @@ constexpr SubviewEntry kSubviews[] = {
     Plain("QM0050"), Plain("QM0051"), Plain("QM0403"), Plain("QM0404"), Plain("QM0513"),
     Plain("QM0514"), Plain("QM0515"), Plain("QM0516"), Plain("QM0517"), Plain("QM0518"),
     Plain("QM0501"), Plain("QM0500"), Plain("BK0001"), Plain("BK0002"), Plain("CS0120"),
-    Plain("QM0003")};
+    Plain("QM0003"), Plain("QM0011")};
 static_assert(std::size(kSubviews) == kSlotTotal);
 
 constexpr ViewDefinition kDefinition = integrity::Definition(kTable, kFields, kSubviews);

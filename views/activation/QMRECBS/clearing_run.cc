@@ -213,6 +213,10 @@ std::string DateFilter(Date d) { return std::to_string(d.ymd); }
 struct HeaderKey {
   std::string reference;
   std::int32_t uniquifier;
+  // As the selection read them: whether the header is of a deposit batch,
+  // and the sign of its reconciled amount (a line's amount unless it is).
+  bool deposit;
+  int sign;
 };
 
 class Run {
@@ -376,7 +380,8 @@ Status Run::Pass(int pass, Status* selection) {
   if (!IsError(s)) s = ::SvOrder(headers.view(), 0);
   if (!IsError(s)) s = ::SvBrowse(headers.view(), filter.c_str(), 1);
   while (!IsError(s) && ::SvFetch(headers.view()) == 0)
-    keys.push_back({headers.Raw(layout_.reference), headers.I32(layout_.uniquifier)});
+    keys.push_back({headers.Raw(layout_.reference), headers.I32(layout_.uniquifier),
+                    headers.I16(layout_.deposit) != 0, headers.Dec(layout_.recon_amount).Sign()});
   *selection = IsError(s) ? s : 0;
   if (IsError(s)) return 0;
   for (const HeaderKey& key : keys) {
@@ -393,6 +398,22 @@ Status Run::Pass(int pass, Status* selection) {
 }
 
 Status Run::Header(int pass, const HeaderKey& key, bool* cancelled) {
+  const auto shown = [&](const std::string& reference) {
+    const std::string detail =
+        std::string(pass == 1 ? "Cheque Number: " : "Receipt Number: ") + " " +
+        host::core::Trimmed(reference) + " " + " for Bank: " + " " + host::core::Trimmed(bank_);
+    if (MeterText(in_, kMeterHeader, detail) != 1) return true;
+    *cancelled = true;
+    return false;
+  };
+  // Every line of a header outside a deposit batch takes the header's
+  // amount: a payment is not looked at in the receipts' pass, nor a receipt
+  // in the payments', so neither it nor its lines are read there. Nothing
+  // this run writes changes a header before its own turn.
+  if (!key.deposit && (pass == 1 ? key.sign >= 0 : key.sign <= 0)) {
+    shown(key.reference);
+    return 0;
+  }
   const ViewRecord header = Slot(layout_.header_slot);
   Chain c;
   c.Run(::SvInit, header)
@@ -404,13 +425,7 @@ Status Run::Header(int pass, const HeaderKey& key, bool* cancelled) {
   deposit_batch_ = header.I16(layout_.deposit) != 0;
   reference_ = header.Raw(layout_.reference);
   details_ = header.I32(layout_.details);
-  const std::string detail =
-      std::string(pass == 1 ? "Cheque Number: " : "Receipt Number: ") + " " +
-      host::core::Trimmed(reference_) + " " + " for Bank: " + " " + host::core::Trimmed(bank_);
-  if (MeterText(in_, kMeterHeader, detail) == 1) {
-    *cancelled = true;
-    return 0;
-  }
+  if (!shown(reference_)) return 0;
   for (std::int32_t n = 1; n <= details_; ++n)
     if (Status s = Line(pass, n); IsError(s)) return s;
   return 0;

@@ -528,6 +528,11 @@ Status Run::Lines() {
 
 // ---- Check 4: transactions linked to statement lines ----
 
+// An open transaction of a match group that no match uses.
+bool Grouped(const ViewRecord& t) {
+  return t.I16(th::RECONCILED) == 0 && t.I16(th::SWUSED) == 0 && t.I32(th::ZQMTMUNIQ) > 0;
+}
+
 Status Run::Linked() {
   if (!f_.Header(kLinkedHeader)) return 0;
   const ViewRecord l = Slot(kLineSlot), t = Slot(kTransactionSlot);
@@ -567,7 +572,27 @@ Status Run::Linked() {
       ++f_.fixed;
       return 0;
     };
-    for (const TransactionKey& k : Transactions(of_bank + " AND RECONCILED = 0 AND SWPLIN > 0")) {
+    // The bank's transactions of the three walks below, read in one walk
+    // of the table. The repairs of the first can only take a transaction
+    // out of the third (an unlink clears its group), never into it, and
+    // change none of the second: the third's are tested again as read.
+    std::vector<TransactionKey> linked, reconciled, grouped;
+    {
+      const ViewRecord s = Slot(kSearchSlot);
+      ::SvInit(s.view());
+      integrity::Collect(s, 0, of_bank + " AND (SWPLIN > 0 OR ZQMTMUNIQ > 0)",
+                         [&](const ViewRecord& r) {
+                           const TransactionKey k{r.Raw(th::BANKCODE), r.Raw(th::REFERENCE),
+                                                  r.I32(th::UNIQUIFIER)};
+                           const std::int16_t state = r.I16(th::RECONCILED);
+                           if (state == 0 && r.I16(th::SWPLIN) > 0) linked.push_back(k);
+                           if (state == 1 && r.I16(th::SWPLIN) > 0 &&
+                               r.I16(th::ZQIMPSTAT) == kOneToMany)
+                             reconciled.push_back(k);
+                           if (Grouped(r)) grouped.push_back(k);
+                         });
+    }
+    for (const TransactionKey& k : linked) {
       if (!f_.Detail(kLinkedHeader, Trimmed(bank) + " " + Trimmed(k.reference))) return 0;
       if (!ReadTransaction(k)) continue;
       const std::int16_t state = t.I16(th::ZQIMPSTAT);
@@ -587,16 +612,14 @@ Status Run::Linked() {
       }
       if (s != 0) return s;
     }
-    for (const TransactionKey& k :
-         Transactions(of_bank + " AND RECONCILED = 1 AND SWPLIN > 0 AND ZQIMPSTAT = 7")) {
+    for (const TransactionKey& k : reconciled) {
       if (!ReadTransaction(k)) continue;
       Decimal total;
       lines_of(k.uniquifier, &total);
       if (Status s = balance(total); s != 0) return s;
     }
-    for (const TransactionKey& k :
-         Transactions(of_bank + " AND RECONCILED = 0 AND SWUSED = 0 AND ZQMTMUNIQ > 0")) {
-      if (!ReadTransaction(k)) continue;
+    for (const TransactionKey& k : grouped) {
+      if (!ReadTransaction(k) || !Grouped(t)) continue;
       if (Status s = report(kNoLine); s != 0) return s;
     }
   }

@@ -4,7 +4,6 @@
 // routine, progress and the all-or-nothing rule.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

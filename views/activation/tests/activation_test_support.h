@@ -1,54 +1,41 @@
 // What the activation tests share: the company file read and set up with
-// plain SQL, and an activation library's entry points called in the test's
+// SQL, and an activation library's entry points called in the test's
 // own process in the utility's order.
 #pragma once
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "activation/activation.h"
 #include "activation/entries.h"
+#include "host/db/database.h"
 #include "host/runtime/registry.h"
 #include "host/testing/company.h"
 #include "host/testing/shell.h"
 
 namespace qm::activation::testing {
 
-// ---- The company file, read and set up with plain SQL ----
+// ---- The company file, read and set up with SQL ----
 
 inline void Sql(const std::string& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-  const std::string why = error != nullptr ? error : "";
-  sqlite3_free(error);
-  sqlite3_close(db);
-  ASSERT_EQ(rc, SQLITE_OK) << why;
+  const std::string why = host::testing::ExecuteOn(path, sql);
+  ASSERT_EQ(why, "");
 }
 
 inline std::vector<std::string> Rows(const std::string& path, const std::string& sql) {
   std::vector<std::string> rows;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_exec(
-        db, sql.c_str(),
-        [](void* out, int n, char** values, char**) {
-          std::string row;
-          for (int i = 0; i < n; ++i) row += (i ? " " : "") + std::string(values[i] ? values[i] : "");
-          static_cast<std::vector<std::string>*>(out)->push_back(row);
-          return 0;
-        },
-        &rows, nullptr);
+  for (const std::vector<std::string>& values : host::testing::RowsOn(path, sql)) {
+    std::string row;
+    for (std::size_t i = 0; i < values.size(); ++i) row += (i ? " " : "") + values[i];
+    rows.push_back(row);
   }
-  sqlite3_close(db);
   return rows;
 }
 
@@ -161,9 +148,9 @@ inline std::string Qm() { return QM_PROGRAM; }
 // process holds the company's write lock, which it then lets go: both wait,
 // and each must exit 0. Answers their outputs, one after the other.
 inline std::string ActivateTwiceAtOnce(const std::string& path, const std::string& app) {
-  sqlite3* holder = nullptr;
-  EXPECT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::unique_ptr<host::db::Database> holder;
+  EXPECT_EQ(host::db::Database::Open(path, &holder), 0);
+  EXPECT_EQ(holder->Begin(), 0);
   std::vector<pid_t> children;
   for (int i = 0; i < 2; ++i) {
     const pid_t pid = ::fork();
@@ -178,8 +165,8 @@ inline std::string ActivateTwiceAtOnce(const std::string& path, const std::strin
     children.push_back(pid);
   }
   ::usleep(500 * 1000);
-  sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close(holder);
+  holder->Commit();
+  holder.reset();
   std::string outputs;
   for (int i = 0; i < 2; ++i) {
     int status = 0;

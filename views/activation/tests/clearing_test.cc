@@ -5,7 +5,6 @@
 // while another process clears, and a run killed at its writes, each
 // leaving both books as they were.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <signal.h>
 #include <unistd.h>
@@ -164,34 +163,15 @@ class Company {
   }
 
   // Runs `sql` on the company file itself (what no view would do).
-  void Sql(const std::string& sql) const {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-        << (error != nullptr ? error : "");
-    sqlite3_free(error);
-    sqlite3_close_v2(db);
-  }
+  void Sql(const std::string& sql) const { EXPECT_EQ(host::testing::ExecuteOn(path_, sql), ""); }
   // The rows of a query, "a|b|c" each, in order.
   std::vector<std::string> Rows(const std::string& sql) const {
     std::vector<std::string> out;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(st) == SQLITE_ROW) {
-        std::string row;
-        for (int c = 0; c < sqlite3_column_count(st); ++c) {
-          if (c > 0) row += '|';
-          const auto* text = sqlite3_column_text(st, c);
-          if (text != nullptr) row += reinterpret_cast<const char*>(text);
-        }
-        out.push_back(row);
-      }
+    for (const std::vector<std::string>& values : host::testing::RowsOn(path_, sql)) {
+      std::string row;
+      for (std::size_t c = 0; c < values.size(); ++c) row += (c > 0 ? "|" : "") + values[c];
+      out.push_back(row);
     }
-    sqlite3_finalize(st);
-    sqlite3_close_v2(db);
     return out;
   }
   // Everything the clearing may change, in both books (without the audit

@@ -5,7 +5,6 @@
 // the conversions of their data; the refusals, a failure midway and kills
 // at the writes of a 56A upgrade change nothing.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "host/db/database.h"
+#include "host/db/sql_access.h"
 #include "host/db/table_def.h"
 #include "host/testing/company.h"
 #include "host/testing/killed_writer.h"
@@ -274,24 +275,25 @@ TEST(QmUpgrade, StatementFormatsAreRebuiltWhenTheyHoldRows) {
 // book's tables, the register (read over one connection).
 std::vector<std::string> State(const std::string& path) {
   auto state = Dictionary(path);
-  sqlite3* db = nullptr;
-  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  const auto collect = [](void* out, int n, char** values, char**) {
-    std::string row;
-    for (int i = 0; i < n; ++i) row += (i ? " " : "") + std::string(values[i] ? values[i] : "");
-    static_cast<std::vector<std::string>*>(out)->push_back(row);
-    return 0;
+  std::unique_ptr<host::db::Database> db;
+  EXPECT_EQ(host::db::Database::Open(path, &db), 0);
+  if (db == nullptr) return state;
+  const auto collect = [&](const std::string& sql, std::vector<std::string>* out) {
+    host::db::TextRows rows;
+    host::db::QueryText(*db, sql, {}, &rows);
+    for (const std::vector<std::string>& values : rows) {
+      std::string row;
+      for (std::size_t i = 0; i < values.size(); ++i) row += (i ? " " : "") + values[i];
+      out->push_back(row);
+    }
   };
   std::vector<std::string> tables;
-  sqlite3_exec(db, "SELECT name FROM host_tables WHERE name LIKE 'QM%' ORDER BY name", collect,
-               &tables, nullptr);
+  collect("SELECT name FROM host_tables WHERE name LIKE 'QM%' ORDER BY name", &tables);
   for (const std::string& table : tables) {
     state.push_back("rows of " + table);
-    sqlite3_exec(db, ("SELECT * FROM \"" + table + "\" ORDER BY 1").c_str(), collect, &state,
-                 nullptr);
+    collect("SELECT * FROM \"" + table + "\" ORDER BY 1", &state);
   }
-  sqlite3_exec(db, "SELECT * FROM host_register ORDER BY 1, 2, 3", collect, &state, nullptr);
-  sqlite3_close(db);
+  collect("SELECT * FROM host_register ORDER BY 1, 2, 3", &state);
   return state;
 }
 

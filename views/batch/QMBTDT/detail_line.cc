@@ -129,7 +129,11 @@ bool NumberingMode(int mode) { return mode != 8 && (mode & 0x30) == 0; }
 
 Status RecordDefaults(Instance& in) {
   LineState& st = StateOf(in);
+  // The kept optional-field setup rows outlive the record: they hold for as
+  // long as the stored setup cannot have changed (OptionalSetupKept).
+  OptionalSetupKept setup = std::move(st.optional_setup);
   st = LineState{};
+  st.optional_setup = std::move(setup);
   for (int n = 0; n < kAuthorities; ++n) SetFieldInt16(in, kTaxClass1 + n, 1);
   const QmViewHandle header = HeaderOf(in);
   if (header.instance == 0) {

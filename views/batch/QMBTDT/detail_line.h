@@ -178,6 +178,7 @@ struct LineState {
   // Guards: the view is putting the header's CLASSTYPE itself, or a
   // functional amount is re-deriving the entry's rate (command 2 off).
   bool putting_class_type = false, rederiving_rate = false;
+  OptionalSetupKept optional_setup;  // the default optional fields' setup rows
 };
 LineState& StateOf(Instance& in);
 

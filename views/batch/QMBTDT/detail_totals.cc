@@ -160,10 +160,12 @@ Status AddDefaultOptionalFields(Instance& in) {
   if (!framework::SlotView(in, kOptionalSetup, &setup_view)) return vs::kSubviewLoad;
   // The setup view stays open for the line's next record, as the entry
   // header's does: a run that writes many lines opens it once, not once
-  // per line (an open view reads the table as it is at each browse).
+  // per line; its rows are browsed again unless the stored setup cannot
+  // have changed since they were read (OptionalSetupKept).
   Status s = AddOptionalDefaults(
       values, setup_view, "LOCATION = 1 AND INITFLAG = 1",
-      [&](const std::string& field) { return PutValueKey(in, values, field); }, value_row::kValue);
+      [&](const std::string& field) { return PutValueKey(in, values, field); }, value_row::kValue,
+      in.database, &StateOf(in).optional_setup);
   // The values view keeps two revision levels: what it wrote for the line
   // joins the line's level, which the line's insert posts.
   if (!IsError(s)) s = SvRevisionPost(values, 2);

@@ -133,6 +133,7 @@ struct EntryState {
   bool rate_typed[3] = {};            // a rate typed by the user: bank, entry, misc block
   bool national_account = false;      // the customer heads a national account
   std::string transfer_currency;      // the other bank's currency in a transfer batch
+  OptionalSetupKept optional_setup;   // the default optional fields' setup rows
 };
 EntryState& StateOf(Instance& in);
 

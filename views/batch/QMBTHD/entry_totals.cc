@@ -15,6 +15,7 @@
 #include "entry_header.h"
 #include "framework/message_posting.h"
 #include "framework/standalone_slots.h"
+#include "framework/system_run.h"
 #include "host/core/bytes.h"
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
@@ -98,6 +99,14 @@ Status SetEftCount(Instance& in, QmViewHandle batch) {
   return SvPut(batch, batch_row::kNoEftEntry, &count, sizeof count, 0);
 }
 
+// The batch row written after a save, unless the run that fills the batch
+// holds it (framework::BatchRowHeld): that run writes it once, when its
+// entries are written.
+Status WriteBatchRow(Instance& in, QmViewHandle batch) {
+  if (framework::BatchRowHeldByRun(in, FieldText(in, kBatchId))) return 0;
+  return SvUpdate(batch);
+}
+
 // The batch totals after a save: the saved total out, the new one in, and
 // the batch row written once.
 Status SaveTotals(Instance& in, bool take_saved_out) {
@@ -106,13 +115,13 @@ Status SaveTotals(Instance& in, bool take_saved_out) {
   if (batch.instance == 0) return 0;
   if (FieldInt16(in, kAllocMode) == kAllocationOutsideTotals) {
     st.saved_total = Decimal(0, kAmountDecimals);
-    return SvUpdate(batch);
+    return WriteBatchRow(in, batch);
   }
   const Decimal total = Amount(in.FieldPtr(kTotAmount));
   Status s = take_saved_out ? MoveTotals(batch, st.saved_total, -1) : 0;
   if (!IsError(s)) s = MoveTotals(batch, total, 1);
   if (!IsError(s)) s = SetEftCount(in, batch);
-  if (!IsError(s)) s = SvUpdate(batch);
+  if (!IsError(s)) s = WriteBatchRow(in, batch);
   if (!IsError(s)) st.saved_total = total;
   return s;
 }
@@ -337,7 +346,8 @@ Status AddDefaultOptionalFields(Instance& in) {
   if (!framework::SlotView(in, kOptionalSetup, &setup_view)) return 0;
   return AddOptionalDefaults(
       values, setup_view, "LOCATION = 0 AND INITFLAG = 1",
-      [&](const std::string& field) { return PutValueKey(in, values, field); }, value_row::kValue);
+      [&](const std::string& field) { return PutValueKey(in, values, field); }, value_row::kValue,
+      in.database, &StateOf(in).optional_setup);
 }
 
 namespace {

@@ -58,22 +58,54 @@ std::string Digits(std::int64_t n, int digits) {
   return text;
 }
 
+namespace {
+
+bool SetupStillAsRead(host::db::Database* db, OptionalSetupKept* kept, const char* filter) {
+  if (db == nullptr || kept == nullptr || !kept->known || kept->filter != filter ||
+      kept->hold != db->hold_serial() || !db->WriteHeld())
+    return false;
+  return db->StillGood(db->RowWritesOf(setup::QMOFD::kTable), &kept->stamp,
+                       [](std::int64_t) { return true; });
+}
+
+}  // namespace
+
 Status AddOptionalDefaults(QmViewHandle values, QmViewHandle setup, const char* filter,
                            const std::function<Status(const std::string& field)>& put_key,
-                           std::int32_t value_field) {
-  // The setup row's code and default value (QM0500).
+                           std::int32_t value_field, host::db::Database* db,
+                           OptionalSetupKept* kept) {
+  // The setup rows' codes and default values (QM0500).
   namespace QMOFD = setup::QMOFD;
-  Status s = SvBrowse(setup, filter, 1);
-  while (!IsError(s) && SvFetch(setup) == 0) {
-    const std::string field = framework::ViewRecord(setup).Text(QMOFD::OPTFIELD);
+  OptionalSetupKept read;
+  OptionalSetupKept& rows = kept != nullptr ? *kept : read;
+  if (!SetupStillAsRead(db, kept, filter)) {
+    rows.known = false;
+    rows.rows.clear();
+    // Where the rows are read: the stamp before the browse.
+    const bool held = db != nullptr && db->WriteHeld();
+    if (held) {
+      rows.hold = db->hold_serial();
+      rows.stamp = db->StampOf(db->RowWritesOf(QMOFD::kTable));
+    }
+    Status s = SvBrowse(setup, filter, 1);
+    while (!IsError(s) && SvFetch(setup) == 0) {
+      const framework::ViewRecord r(setup);
+      rows.rows.emplace_back(r.Text(QMOFD::OPTFIELD), r.Text(QMOFD::DEFVAL));
+    }
+    if (IsError(s)) return s;
+    rows.filter = filter;
+    rows.known = held;
+  }
+  Status s = 0;
+  for (const auto& [field, value] : rows.rows) {
     s = put_key(field);
     if (!IsError(s) && SvRead(values) == 0) continue;  // the record has it already
     s = SvInit(values);
     if (!IsError(s)) s = put_key(field);
-    const std::string value = framework::ViewRecord(setup).Text(QMOFD::DEFVAL);
     if (!IsError(s) && !value.empty())
       s = framework::ViewRecord(values).PutText(value_field, value);
     if (!IsError(s)) s = SvInsert(values);
+    if (IsError(s)) break;
   }
   return IsError(s) ? s : 0;
 }

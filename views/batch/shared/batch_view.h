@@ -16,6 +16,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "QMBANK/layout.h"
 #include "QMBTDT/layout.h"
@@ -28,6 +30,7 @@
 #include "host/core/date_time.h"
 #include "host/core/decimal.h"
 #include "host/core/status.h"
+#include "host/db/database.h"
 
 namespace qm::batch {
 
@@ -145,15 +148,33 @@ bool ZeroKey(Instance& in, std::int32_t field);
 // `n` written with `digits` digits and leading zeros.
 std::string Digits(std::int64_t n, int digits);
 
+// The setup rows AddOptionalDefaults last read for a filter (each row's
+// code and default value), and where it read them: inside one write
+// transaction of the view's connection (no other connection can write the
+// file), with no write of the setup table and nothing that spoils every
+// read (a rollback) since, the stored rows are as they were read, and a
+// record's defaults take them without browsing the setup again. A run that
+// writes many entries or lines reads the setup once per transaction, not
+// twice per record.
+struct OptionalSetupKept {
+  bool known = false;
+  std::string filter;
+  std::vector<std::pair<std::string, std::string>> rows;
+  std::uint64_t hold = 0;
+  host::db::Database::WriteStamp stamp;
+};
+
 // The default optional fields of a record: for each row of the optional-
 // field setup `setup` that `filter` selects (its location, marked for
 // automatic insertion), a value row in `values` under the record's key
 // (`put_key` puts it with the optional field's code) with the setup's
 // default value, unless the record has that field already. Answers the
-// first error.
+// first error. With `db` (the view's connection) and `kept`, the setup rows
+// are kept there as OptionalSetupKept says.
 Status AddOptionalDefaults(QmViewHandle values, QmViewHandle setup, const char* filter,
                            const std::function<Status(const std::string& field)>& put_key,
-                           std::int32_t value_field);
+                           std::int32_t value_field, host::db::Database* db = nullptr,
+                           OptionalSetupKept* kept = nullptr);
 
 // The session's user ID, and the security right `resource` of that user
 // (false when the host cannot say).

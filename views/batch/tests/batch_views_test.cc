@@ -559,6 +559,7 @@ class Lines {
     EXPECT_EQ(v.Compose(partners).status, 0) << v.name();
   }
   host::runtime::LinkHandle link() const { return on_->link(); }
+  host::db::Database& database() const { return on_->database(); }
 
  private:
   std::unique_ptr<host::signon::SignOn> on_;
@@ -601,6 +602,72 @@ int Difference(const host::core::Decimal& a, const host::core::Decimal& b) {
 #define EXPECT_AMOUNT(view, field, expected) \
   EXPECT_EQ(Difference(Value(view, field), expected), 0) \
       << field << " " << Value(view, field).ToString() << " expected " << (expected).ToString()
+
+// Inside one transaction a line's default optional fields follow the setup
+// as it stands at each insert: a field the detail location makes automatic
+// after one line was written is the next line's (the setup rows the line
+// view keeps between lines go stale with the change).
+TEST(DetailLines, DefaultOptionalFieldsFollowASetupChangedInTheTransaction) {
+  const SetUpCompany company;
+  Lines lines(company);
+  host::client::View c = lines.Open("QM0009"), h = lines.Open("QM0010"),
+                     d = lines.Open("QM0011"), v = lines.Open("QM0404"),
+                     p = lines.Open("QM0014"), w = lines.Open("QM0403"),
+                     location = lines.Open("QM0501"), setup = lines.Open("QM0500"),
+                     rows = lines.Open("QM0403");
+  Lines::Compose(c, {&h});
+  Lines::Compose(h, {&c, &d, &p, &v});
+  Lines::Compose(d, {&h, nullptr, nullptr, &w});
+  Lines::Compose(w, {&d});
+  Lines::Compose(v, {&h});
+  Lines::Compose(p, {&h});
+  Lines::Compose(location, {&setup});
+  Lines::Compose(setup, {&location});
+  host::db::Database& db = lines.database();
+  ASSERT_EQ(db.Begin(), 0);
+  ASSERT_EQ(Put(c, "BATCHID", "000000"), 0);
+  ASSERT_EQ(c.Run(QM_OP_INIT).status, 0);
+  ASSERT_EQ(h.Run(QM_OP_INIT).status, 0);
+  const auto line = [&] {
+    ASSERT_EQ(d.Run(QM_OP_INIT).status, 0);
+    ASSERT_EQ(Put(d, "SRCECODE", "RC"), 0);
+    ASSERT_EQ(Put(d, "ACCTID", "4000"), 0);
+    ASSERT_EQ(Put(d, "DTLAMOUNT", "100"), 0);
+    ASSERT_EQ(d.Run(QM_OP_INSERT).status, 0);
+    ASSERT_EQ(d.Run(QM_OP_POST).status, 0);
+  };
+  // The line's value rows, field by field.
+  const auto values_of = [&](const char* detail) {
+    std::map<std::string, std::string> values;
+    const std::string filter =
+        std::string("BATCHID = \"000001\" AND DETAILNO = \"") + detail + "\"";
+    EXPECT_EQ(rows.Browse(filter, true).status, 0);
+    while (rows.Run(QM_OP_FETCH).status == 0) {
+      std::string field, value;
+      rows.Get("OPTFIELD", &field);
+      rows.Get("VALUE", &value);
+      values[field] = value;
+    }
+    return values;
+  };
+  line();
+  EXPECT_EQ(values_of("0000000200"), (std::map<std::string, std::string>{{"RATE", "1.50"}}));
+  // VISITS (default 1) becomes one of the detail location's automatic fields.
+  ASSERT_EQ(Put(location, "LOCATION", "1"), 0);
+  ASSERT_EQ(location.Run(QM_OP_READ).status, 0);
+  ASSERT_EQ(setup.Run(QM_OP_INIT).status, 0);
+  ASSERT_EQ(Put(setup, "LOCATION", "1"), 0);
+  ASSERT_EQ(Put(setup, "OPTFIELD", "VISITS"), 0);
+  ASSERT_EQ(setup.Run(QM_OP_READ).status, 0);
+  ASSERT_EQ(Put(setup, "INITFLAG", "1"), 0);
+  ASSERT_EQ(setup.Run(QM_OP_UPDATE).status, 0);
+  ASSERT_EQ(location.Run(QM_OP_UPDATE).status, 0);
+  ASSERT_EQ(setup.Run(QM_OP_POST).status, 0);
+  line();
+  EXPECT_EQ(values_of("0000000400"),
+            (std::map<std::string, std::string>{{"RATE", "1.50"}, {"VISITS", "1"}}));
+  EXPECT_EQ(db.Commit(), 0);
+}
 
 // A yes/no switch of a line takes 0 and 1 only: 2, which no script can put,
 // is refused with 37304 naming the field.

@@ -120,7 +120,9 @@ constexpr SubviewEntry kSubviews[] = {
     Sub("QM0016"), Sub("QM0057"), Sub("QM0090"), Sub("QM0062"), Sub("QM0065"), Sub("QM0066"),
     Sub("QM0069"), Sub("QM0070"), Sub("QM0071"), Sub("BK0870"), Sub("BK0001"),
     // Second instances (kLineRowsSlot, kTransactionRowsSlot, kBankRowsSlot).
-    Sub("QM0042"), Sub("QM0018"), Sub("QM0003")};
+    Sub("QM0042"), Sub("QM0018"), Sub("QM0003"),
+    // The lines' selection (kLineSelectionSlot), its filter run by the store.
+    {"QM0042", framework::kOpenServerFilter, 0, 0, 0}};
 
 constexpr ViewDefinition kDefinition{
     {kTable, kLength, kStored}, {nullptr, 0, {}}, kFields, kExposed, {}, kSubviews, {}, {}};

@@ -23,14 +23,17 @@ namespace qm::matching::QMPLIN {
 using framework::Instance;
 using framework::Status;
 
-// Subview slots, in the order of the subview list. The last three are
+// Subview slots, in the order of the subview list. Slots 35 to 37 are
 // second instances: a walk goes on one while rows are written through the
-// other.
+// other. Slot 38 is a third instance of the lines, opened to select them
+// with its filter run by the store (a batch generation's selection, which
+// reads only the lines marked for a batch rather than every line of the
+// bank).
 enum Slot : int {
   kBankSlot = 0, kSecuritySlot = 1, kTransactionSlot = 5, kLinesSlot = 6, kFormatSlot = 7,
   kRulesSlot = 8, kLineOptionsSlot = 20, kLineHeaderOptionsSlot = 21, kRuleOptionsSlot = 22,
   kRuleHeaderOptionsSlot = 23, kUserSettingsSlot = 26, kGroupSlot = 31, kLineRowsSlot = 35,
-  kTransactionRowsSlot = 36, kBankRowsSlot = 37,
+  kTransactionRowsSlot = 36, kBankRowsSlot = 37, kLineSelectionSlot = 38,
 };
 
 struct MatchingState {

@@ -208,7 +208,7 @@ Status Generation::Fail(std::int32_t counter) {
 
 Status Generation::Run() {
   QmViewHandle v;
-  if (!Slot(in_, kLinesSlot, &v) || !Slot(in_, kLineRowsSlot, &v)) {
+  if (!Slot(in_, kLineSelectionSlot, &v) || !Slot(in_, kLineRowsSlot, &v)) {
     CloseBatchViews(in_);
     return kGenerationFailed;
   }
@@ -229,10 +229,12 @@ Status Generation::Run() {
     Fail(0);
     return kGenerationFailed;
   }
-  // The selected lines' keys first: each line is then read and written
-  // through the second instance while the selection stays as it was.
+  // The selected lines' keys first, through the selection's own instance
+  // (the store tests the filter: the bank's other lines are not read into
+  // the view): each line is then read and written through the second
+  // instance while the selection stays as it was.
   std::vector<SelectedLine> keys;
-  kept_ = SelectLineKeys(in_, kLinesSlot, filter, FieldInt16(in_, CREATEKEY), &keys,
+  kept_ = SelectLineKeys(in_, kLineSelectionSlot, filter, FieldInt16(in_, CREATEKEY), &keys,
                          FieldInt16(in_, CREATEORD) == 1);
   line_ = SubviewRecord(in_, kLineRowsSlot);
   for (std::size_t i = 0; i < keys.size(); ++i) {

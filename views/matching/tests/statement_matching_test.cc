@@ -5,7 +5,6 @@
 // commands 4 and 8 through the view client; the options' upgrade of a
 // table made without ENTEREDBY.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +29,7 @@
 #include "host/db/database.h"
 #include "host/core/text.h"
 #include "host/db/query.h"
+#include "host/db/sql_access.h"
 #include "host/runtime/subview_calls.h"
 #include "host/meter/scripted_meter.h"
 #include "host/services/session.h"
@@ -1712,10 +1712,11 @@ TEST(StatementReconciliationPosting, PostsAllOrNothing) {
     if (std::string(c.setup) == "fail bank") {
       std::unique_ptr<host::db::Database> db;
       ASSERT_EQ(host::db::Database::Open(company.path(), &db), 0);
-      ASSERT_EQ(sqlite3_exec(db->handle(), R"(CREATE TRIGGER "fail_bank" BEFORE UPDATE ON "QMBANK" )"
-                            R"(WHEN NEW."PLINPREV" != OLD."PLINPREV" )"
-                            R"(BEGIN SELECT RAISE(ABORT, 'injected'); END)", nullptr, nullptr, nullptr),
-                0);
+      ASSERT_EQ(host::db::ExecuteSql(*db, R"(CREATE TRIGGER "fail_bank" BEFORE UPDATE ON "QMBANK" )"
+                                          R"(WHEN NEW."PLINPREV" != OLD."PLINPREV" )"
+                                          R"(BEGIN SELECT RAISE(ABORT, 'injected'); END)"),
+                0)
+          << db->last_error();
     }
     const std::vector<std::int64_t> before = ReconCounts(company.path());
     auto on = Matcher(company.path());
@@ -2042,11 +2043,9 @@ TEST(StatementReconciliationPosting, ABankCodeWithAQuoteTakesOnlyItsOwnLines) {
     std::unique_ptr<host::db::Database> db;
     std::vector<std::string> out;
     if (host::db::Database::Open(company.path(), &db) != 0) return out;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db->handle(), what, -1, &stmt, nullptr) != SQLITE_OK) return out;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-      out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
+    host::db::TextRows rows;
+    if (host::db::QueryText(*db, what, {}, &rows) != 0) return out;
+    for (const std::vector<std::string>& row : rows) out.push_back(row[0]);
     return out;
   };
   EXPECT_EQ(rows(R"(SELECT TRIM(CAST("BANKCODE" AS TEXT)) || '|' || TRIM(CAST("REFERENCE" AS TEXT))

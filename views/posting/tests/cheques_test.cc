@@ -3,7 +3,6 @@
 // numbering command writes, the receipt print status, the acceptance of
 // printed cheques and their later posting, read back through the views.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 #include "batch_scripts.h"
 #include "cheques.h"
 #include "host/db/database.h"
+#include "host/db/query.h"
 #include "host/meter/scripted_meter.h"
 #include "host/testing/company.h"
 #include "sample_company.h"
@@ -678,31 +678,31 @@ TEST_F(Cheques, ReferenceChecksWhoseViewsDoNotOpenAnswerAProblem) {
 // The rows of `table` in the company file at `path` that `where` selects
 // (an SQL condition), each as the text of all its columns, in row order.
 std::vector<std::string> StoredRows(const std::string& path, const std::string& table,
-                                    const std::string& where = "1") {
+                                    const std::string& where = "1 = 1") {
   std::vector<std::string> rows;
   std::unique_ptr<host::db::Database> data;
   if (host::db::Database::Open(path, &data) != 0 || data == nullptr) {
     ADD_FAILURE() << "cannot open " << path;
     return rows;
   }
-  sqlite3_stmt* st = nullptr;
   const std::string sql = "SELECT * FROM " + table + " WHERE " + where + " ORDER BY host_row_id";
-  if (sqlite3_prepare_v2(data->handle(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << sqlite3_errmsg(data->handle());
+  std::unique_ptr<host::db::Query> query;
+  if (host::db::Query::Open(*data, sql, {}, &query) != 0) {
+    ADD_FAILURE() << data->last_error();
     return rows;
   }
-  while (sqlite3_step(st) == SQLITE_ROW) {
+  while (query->Next() == 0) {
     std::string row;
-    for (int i = 0; i < sqlite3_column_count(st); ++i) {
-      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, i));
-      row += std::string(sqlite3_column_name(st, i)) + "=" +
-             (bytes == nullptr ? std::string("NULL")
-                               : std::string(bytes, sqlite3_column_bytes(st, i))) +
-             "|";
+    for (int i = 0; i < query->columns(); ++i) {
+      const host::db::QueryValue v = query->Value(i);
+      std::string text = "NULL";
+      if (const auto* n = std::get_if<std::int64_t>(&v)) text = std::to_string(*n);
+      if (const auto* t = std::get_if<std::string>(&v)) text = *t;
+      if (const auto* b = std::get_if<std::vector<std::uint8_t>>(&v)) text.assign(b->begin(), b->end());
+      row += query->column_name(i) + "=" + text + "|";
     }
     rows.push_back(std::move(row));
   }
-  sqlite3_finalize(st);
   return rows;
 }
 

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include "host/client/client.h"
 #include "host/db/database.h"
 #include "host/db/process_log_file.h"
+#include "host/db/sql_access.h"
 #include "host/meter/scripted_meter.h"
 #include "host/runtime/runtime.h"
 #include "host/services/session.h"
@@ -220,15 +220,11 @@ TEST(PostingRunHere, ASecondRunIsRefusedWhileOneRunsAndAKilledRunLeavesItsEntry)
   ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0].state, ProcessLogState::kRunning);
   EXPECT_TRUE(company.PostingLockFree());
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(company.path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  std::string check;
-  sqlite3_exec(db, "PRAGMA integrity_check", [](void* out, int, char** values, char**) {
-    *static_cast<std::string*>(out) += values[0];
-    return 0;
-  }, &check, nullptr);
-  sqlite3_close_v2(db);
-  EXPECT_EQ(check, "ok");
+  std::unique_ptr<host::db::Database> db;
+  ASSERT_EQ(host::db::Database::Open(company.path(), &db), 0);
+  std::vector<std::string> problems;
+  ASSERT_EQ(host::db::CheckStoreStructure(*db, &problems), 0) << db->last_error();
+  EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
 // A session that numbered a batch inside its open transaction keeps the

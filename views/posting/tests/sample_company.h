@@ -8,7 +8,6 @@
 // at the company file and its locks.
 #pragma once
 
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -132,15 +131,7 @@ class SampleCompany {
     return Script(Write("step.qms", text), user, exit);
   }
   // Runs `sql` on the company file itself (what no view would do).
-  void Sql(const std::string& sql) const {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
-        << (error != nullptr ? error : "");
-    sqlite3_free(error);
-    sqlite3_close_v2(db);
-  }
+  void Sql(const std::string& sql) const { EXPECT_EQ(host::testing::ExecuteOn(path_, sql), ""); }
   // True when another session may take "QMPOST" now (and gives it back).
   bool PostingLockFree() const {
     std::unique_ptr<host::services::LockOwner> other;

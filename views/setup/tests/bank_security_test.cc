@@ -6,18 +6,21 @@
 // options checks in the instance modes that switch them off, and a default
 // bank hidden from a user (scripts run as ADMIN, then as CLERK).
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "QMBNKSEC/layout.h"
 #include "bank_access.h"
 #include "call_frames.h"  // host/runtime internal: a view's call frame
 #include "framework/definition.h"
+#include "host/db/database.h"
+#include "host/db/query.h"
 #include "host/runtime/subview_calls.h"
 #include "host/services/password_verifier.h"
 #include "host/testing/company.h"
@@ -244,18 +247,14 @@ TEST_F(SampleCompany, TypedPasswordChecksAgainstTheRow) {
 
 // The stored BANKPW of the one row bank_security_password.qms writes.
 std::vector<std::uint8_t> StoredPassword(const std::string& db) {
-  sqlite3* h = nullptr;
   std::vector<std::uint8_t> out;
-  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, "SELECT BANKPW FROM QMBNKSEC", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW) {
-      const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(st, 0));
-      out.assign(p, p + sqlite3_column_bytes(st, 0));
-    }
-    sqlite3_finalize(st);
+  std::unique_ptr<host::db::Database> h;
+  host::db::QueryValue value;
+  if (host::db::Database::Open(db, &h) == 0 &&
+      host::db::QueryFirstValue(*h, "SELECT BANKPW FROM QMBNKSEC", {}, &value) == 0) {
+    if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&value)) out = *bytes;
+    if (const auto* text = std::get_if<std::string>(&value)) out.assign(text->begin(), text->end());
   }
-  sqlite3_close(h);
   return out;
 }
 

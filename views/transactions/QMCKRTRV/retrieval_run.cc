@@ -92,6 +92,9 @@ struct Run {
   // The run's transaction is open, and the documents written in it.
   bool in_transaction = false;
   int uncommitted = 0;
+  // The last bank found a cash book bank: read again only when a document
+  // of another bank comes.
+  std::string bank_found;
 };
 
 Run& RunOf(Instance& in) { return ViewStateOf<Run>(in); }
@@ -210,11 +213,12 @@ bool Document(Instance& in, Source src, const std::string& bank, bool* first, St
     if (!any) *first = false;
   }
   // The bank must be a cash book bank.
-  if (!BankExists(in, kSlots, bank)) {
+  if (bank != r.bank_found && !BankExists(in, kSlots, bank)) {
     SessionTrace(in, "ProcessQMckrtrvRec - Bank doesn not exist in QM");
     *s = vs::kGeneral;
     return false;
   }
+  r.bank_found = bank;
   if (!FindTransaction(in, src, bank)) {
     WriteAudit(in, kSlots, r.engine,
                RowOf(bank, r.ledger, src.batch, src.entry, kCodeNoTransaction, nullptr));

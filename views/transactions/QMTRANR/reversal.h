@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,9 @@ struct PostRun {
   // The reversal date, period, year and reason of the current row.
   Date date;
   std::string period, year, row_reason;
+  // The reference of each transaction reversed, by its uniquifier, for
+  // the linking.
+  std::map<std::int32_t, std::string> reversed_references;
 };
 
 // The record of the view open on one of the slots.

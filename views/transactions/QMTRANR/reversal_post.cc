@@ -32,6 +32,7 @@
 #include "framework/session_lines.h"
 #include "framework/slots.h"
 #include "framework/standalone_slots.h"
+#include "framework/system_run.h"
 #include "framework/view_record.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
@@ -128,6 +129,7 @@ Status NewBatch(Instance& in, std::int16_t batch_type) {
   if (ch.failed()) return ch.status();
   st.run.last_batch = c.Text(bc::BATCHID);
   if (st.run.first_batch.empty()) st.run.first_batch = st.run.last_batch;
+  HoldBatchRow(in, st.run.last_batch);
   st.run.adjustment = c.I16(bc::SWAPADJ);
   ch.PutI16(c, bc::ENTRYTYPE, kReversalEntryType).PutText(c, bc::TEXTDESC, "Reversal Batch");
   if (batch_type == 1) ch.PutI16(c, bc::SWMULTLOCK, 1);
@@ -187,6 +189,7 @@ Status MarkHeader(Instance& in) {
       .PutText(t, hd::RVSEUSERID, st.user)
       .PutDec(t, hd::ORIGAMOUNT, t.Dec(hd::BANKAMOUNT))
       .Run(SvUpdate, t);
+  if (!c.failed()) st.run.reversed_references[t.I32(hd::UNIQUIFIER)] = t.Raw(hd::REFERENCE);
   return c.status();
 }
 
@@ -334,7 +337,11 @@ Status RangePost(Instance& in) {
     st.run.single_reference_seen = false;
     if (t.I16(hd::SWDEPBTCH) != 0) {
       if (deposit_seen) {
-        s = NewBatch(in, batch_type);
+        // The batch filled so far is written before the record takes the
+        // next one: its entries left the row to this run.
+        Chain ch;
+        ch.Run(SvUpdate, Rec(in, kBatchControl));
+        s = ch.failed() ? ch.status() : NewBatch(in, batch_type);
         if (IsError(s)) {
           ErrPost(in, kMsgGenerateFailed);
           SessionTrace(in, "Failed Batch Generate in Range Reverse - DEP/SR");
@@ -429,15 +436,20 @@ Status Link(Instance& in) {
       reversed.push_back({l.I32(dt::REVUNIQ), u, l.Text(dt::RVDETAILNO)});
   }
   for (const Reversed& r : reversed) {
-    // The reversed header by its whole key: its reference is read from one
-    // of its lines (their key 4 leads with the bank and the uniquifier), so
-    // that the lookup does not walk every header of the bank. A transaction
-    // without lines is looked for by bank and uniquifier alone.
+    // The reversed header by its whole key: its reference is the one this
+    // run marked it under, else read from one of its lines (their key 4
+    // leads with the bank and the uniquifier), so that the lookup does not
+    // walk every header of the bank. A transaction without lines is looked
+    // for by bank and uniquifier alone.
     const std::string of_original = bank + " AND UNIQUIFIER = " + std::to_string(r.original);
     std::string by_header = of_original;
-    if (!IsError(SvOrder(lines, 4)) && !IsError(SvBrowse(lines, of_original.c_str(), 1)) &&
-        SvFetch(lines) == 0)
+    if (const auto marked = st.run.reversed_references.find(r.original);
+        marked != st.run.reversed_references.end()) {
+      by_header = LinesFilter(st.bank, marked->second, r.original);
+    } else if (!IsError(SvOrder(lines, 4)) &&
+               !IsError(SvBrowse(lines, of_original.c_str(), 1)) && SvFetch(lines) == 0) {
       by_header = LinesFilter(st.bank, l.Raw(dt::REFERENCE), r.original);
+    }
     SvOrder(lines, 0);
     if (IsError(SvBrowse(headers, by_header.c_str(), 1)) || SvFetch(headers) != 0) {
       SessionTrace(in, "UpdateREVUNIQ - Cannot locate original transaction header in QMTRHD.");
@@ -517,6 +529,8 @@ Status Reverse(Instance& in, std::int16_t batch_type) {
     SessionTrace(in, "Error updating batch control for reversal.");
     return ch.status();
   }
+  // Written whole: the posting reads the row as stored.
+  HoldBatchRow(in, "");
   SetViewMode(in, kBatchControl, 0);
   s = PostBatch(in);
   if (IsError(s)) return s;
@@ -581,6 +595,12 @@ Status Post(Instance& in) {
   }
   {
     ReversalRun running(in);
+    // The run fills the batches it generates: their entries are the
+    // system's writes (each one is undone with the whole run, not in a
+    // savepoint of its own), and each batch's row is written when its
+    // entries are, not once per entry.
+    const SystemRun system(in, "reversal");
+    const BatchRowHeld held(in);
     s = Reverse(in, batch_type);
     if (!IsError(s)) {
       s = Link(in);

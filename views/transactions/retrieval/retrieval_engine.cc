@@ -286,10 +286,15 @@ std::int16_t WriteEntry(Instance& in, const Slots& slots, State& st, Engine engi
   }
   // The batch keeps its count, totals and next entry number with the
   // entry; the ongoing retrieval also marks it ready to post when the
-  // options ask it to.
+  // options ask it to. The entry's insert has written the batch with its
+  // totals already: the batch is written again only when its record has
+  // changed since (a whole record written once, not twice a document).
   const bool ready = src.ledger == "AR" ? o.ar_ready != 0 : o.ap_ready != 0;
   if (engine == Engine::kAsItHappens && ready) ch.PutI16(c, bc::SWTOPOST, 1, true);
-  ch.Then([&] { return Updated(c); });
+  ch.Then([&] {
+    std::int32_t dirty = 1;
+    return !IsError(SvDirty(c.view(), &dirty)) && dirty == 0 ? Status{0} : Updated(c);
+  });
   if (ch.failed()) {
     Mirror(c, "QMBCTL", row);
     return kCodeBatch;

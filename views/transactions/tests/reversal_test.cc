@@ -4,7 +4,6 @@
 // post of a single transaction, of receipts of a deposit and of a range;
 // the refusals that leave everything as it was.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -543,6 +542,28 @@ TEST(ReversalPost, ADepositsReversalBatchAndTheBankBalance) {
                       "SELECT BALBANK FROM QMBANK WHERE TRIM(BANKCODE) = 'TDBANK'")),
               c.batch);
   }
+}
+
+// The counters and totals of each reversal batch of a range of single
+// transactions and two deposits agree with the entries written into it:
+// the rows are written once per batch, with what every entry rolled in.
+TEST(ReversalPost, EachReversalBatchHoldsItsEntriesCountsAndTotals) {
+  const PostedCompany company;
+  Reversal r(company.path());
+  ASSERT_TRUE(r.LoadAndMarkRange("        R100", "DB0000000002"));
+  r.Put("REASON", "Range");
+  ASSERT_TRUE(Done(r.Command(4))) << company.Log();
+  const std::string entries = " FROM QMBTHD e WHERE e.BATCHID = b.BATCHID";
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL b WHERE ENTRYTYPE = 4"), 2);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL b WHERE ENTRYTYPE = 4 AND ("
+                          "CNTENTRY != (SELECT COUNT(*)" + entries + ") OR "
+                          "NEXTENTRY != CNTENTRY + 1 OR "
+                          "TOTDEBIT != (SELECT COALESCE(SUM(TOTAMOUNT), 0)" + entries +
+                          " AND TOTAMOUNT > 0) OR "
+                          "TOTCREDIT != (SELECT COALESCE(-SUM(TOTAMOUNT), 0)" + entries +
+                          " AND TOTAMOUNT < 0))"),
+            0);
+  EXPECT_GT(company.Count("SELECT SUM(TOTDEBIT + TOTCREDIT) FROM QMBCTL WHERE ENTRYTYPE = 4"), 0);
 }
 
 // A range of single transactions and two deposits: the singles and the

@@ -159,6 +159,7 @@ class View {
   bool read_only_ = false;
   bool fields_loaded_ = false;
   std::vector<std::pair<std::string, std::int32_t>> fields_;  // exposed, by name
+  std::vector<std::uint8_t> put_value_;  // a Put's converted value, its room kept
 };
 
 class Client {

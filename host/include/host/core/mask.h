@@ -72,7 +72,7 @@ class Mask {
 
   static bool ParseClass(char c, Class* cls);
   // Normalises one run's slice in place; false when its content does not fit.
-  static bool ApplyRun(const Item& run, std::string* slice);
+  static bool ApplyRun(const Item& run, char* slice, std::size_t width);
 
   std::vector<Item> items_;
   int stored_width_ = 0;

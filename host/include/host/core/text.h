@@ -75,5 +75,8 @@ std::string Cp1252ToUtf8(std::string_view text);
 // surrogates, code points above U+10FFFF) answers kInvalidValue and leaves
 // *out and *replaced untouched.
 Status Utf8ToCp1252(std::string_view utf8, std::string* out, int* replaced = nullptr);
+// Whether every byte is ASCII (below 0x80): such a text is the same bytes in
+// UTF-8 and in Windows-1252.
+bool IsAscii(std::string_view text);
 
 }  // namespace host::core

@@ -27,6 +27,7 @@
 
 #include "host/core/date_time.h"
 #include "host/core/status.h"
+#include "host/db/stored_ui_profiles.h"
 #include "host/meter/meter.h"
 #include "host/runtime/links.h"
 #include "host/services/company_data.h"
@@ -133,10 +134,7 @@ class DesktopSignOn {
 };
 
 // A customization profile.
-struct UiProfile {
-  std::string id;
-  std::string description;
-};
+using UiProfile = db::StoredUiProfile;
 
 // User preferences and customization profiles in the company database.
 // Every value is bound as a parameter. Reads answer kNotFound for nothing
@@ -163,9 +161,9 @@ class PreferenceStore {
   Status ProfileOf(std::string_view user, std::string* profile);
 
  private:
-  Status Ready();
+  db::StoredUiProfiles& UiProfiles();
   signon::SignOn& on_;
-  bool ready_ = false;
+  std::unique_ptr<db::StoredUiProfiles> profiles_;  // made at first use
 };
 
 // The resource a screen asks to learn whether the user is the administrator.

@@ -6,6 +6,7 @@
 // written from several sessions and threads at once.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,10 +28,15 @@ class MemoryTraceSink final : public TraceSink {
   void Write(std::string_view line) override;
   std::vector<std::string> Lines() const;
   void Clear();
+  // The lines, leaving none: Lines and Clear at once.
+  std::vector<std::string> Take();
 
  private:
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;
+  // Whether lines_ holds a line: Clear and Take of an empty sink (a client
+  // clears and takes around every request) need not lock.
+  std::atomic<bool> holds_{false};
 };
 
 // The process sink; never null.

@@ -18,9 +18,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/client/client.h"
 #include "host/core/status.h"
+#include "host/db/sql_access.h"
 #include "host/meter/meter.h"
 #include "host/services/trace.h"
 #include "host/signon/company_setup.h"
@@ -58,6 +60,23 @@ std::int32_t FilterCount(const std::string& path, const char* roto_id,
 // statement fails or copies another number of rows.
 void CopyRows(const std::string& path, const std::string& table, const std::string& where,
               int count, const std::map<std::string, std::string>& columns);
+
+// Statements by SQL on the company at `path`, through a connection of its
+// own that closes before they answer (host/db/sql_access.h): a test that
+// damages a company or reads rows no view reads. Values go as parameters
+// ("?" in order; db::SqlBytes for text).
+//
+// Runs `sql` (with no parameters: several statements separated by ";"),
+// whole or not at all: "" when it ran, else why not. *changed as
+// db::ExecuteSql.
+std::string ExecuteOn(const std::string& path, const std::string& sql,
+                      const std::vector<db::SqlValue>& params = {},
+                      std::int64_t* changed = nullptr);
+// The rows of one query, every column as text (db::QueryText); none when
+// the company cannot be opened or the query fails, *error (when given)
+// then saying why.
+db::TextRows RowsOn(const std::string& path, const std::string& sql,
+                    const std::vector<db::SqlValue>& params = {}, std::string* error = nullptr);
 
 // Marks the own register entry of application `app` (app/"00"/app) in the
 // company at `path` active or not: a company whose EFT application was

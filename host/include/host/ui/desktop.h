@@ -132,6 +132,10 @@ struct ControlSnapshot {
   std::string style, mask;
   bool zoom_enabled = false;  // its zoom button usable while the control is disabled
   int edit_row = 0, edit_col = 0, edit_count = 0;
+  // The current cell's control, where the screen refreshed it (from 1; 0
+  // none), and the text it shows.
+  int control_row = 0, control_col = 0;
+  std::string control_text;
   std::int32_t year = 0, period = 0;  // a period picker
   // A tree or list view: its items' texts go in `items`, with each item's
   // level below the top (a tree's nesting; 0 in a list) and its check box,

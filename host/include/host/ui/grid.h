@@ -53,6 +53,9 @@
 //     leaves; True cancels (nothing put, the cell as it was);
 //   CellEdited (row, col, field, value) after a put the view took;
 //   CellButtonClick (row, col, field);
+//   CellControl (row, col, field) when the current cell's control is made
+//     (cell_control()): the handler may give it a field or value, a
+//     currency and a Refresh;
 //   KeyPress (key by reference, shift, col, field) on the current cell,
 //     before the grid's own keys (Insert 45, Delete 46): a key set to 0 is
 //     swallowed;
@@ -110,6 +113,64 @@ struct GridColumn {
   std::vector<std::pair<std::int16_t, std::string>> list;
 };
 
+class ViewGrid;
+
+// The control a list's current cell is shown in, as a field edit control
+// shows a field: the list makes it for the row's record when it draws the
+// current cell (another cell made current, or the rows read again, makes a
+// new one) and raises CellControl (row, col, field) with it. It holds the
+// cell's text until the handler gives it a field of the row (Bind), or a
+// value of its own for a column the screen computes (SetAmount), and a
+// currency, and refreshes it: an amount then shows with the currency's
+// decimals ("-1234.57", rounded half away from zero), without one with the
+// column's. The snapshot carries a control that was refreshed: the page
+// draws it in its cell (read-only where the cell takes no typing), and a
+// cell going into editing starts from its text. A blank row's cell, a
+// hidden column's and one holding refused typing get none.
+class CellControl {
+ public:
+  explicit CellControl(ViewGrid& grid) : grid_(&grid) {}
+
+  // The cell (from 1; 0 when there is none).
+  int row() const { return row_; }
+  int col() const { return col_; }
+  // The field it shows; empty for a value of its own.
+  const std::string& field() const { return field_; }
+  // Shows the row's `field`, a field of the list's data source.
+  void Bind(std::string field);
+  // Shows `value`, an amount the screen computed for the row.
+  void SetAmount(std::string value);
+  // The currency whose decimals an amount shows with; empty: the column's.
+  const std::string& currency() const { return currency_; }
+  void set_currency(std::string code) { currency_ = std::move(code); }
+  // The decimals an amount shows with (-1: as the field gives it), the
+  // currency's once refreshed with one.
+  int decimals() const { return decimals_; }
+  // Reads the field (or takes the value) and shows it. No cell, a field the
+  // data source lacks, a currency on a field that holds no amount, or a
+  // currency the company lacks raise kErrInvalidCall; the text stays.
+  void Refresh();
+  const std::string& text() const { return text_; }
+  // Whether Refresh ran since the control was made.
+  bool refreshed() const { return refreshed_; }
+
+ private:
+  friend class ViewGrid;
+  void Make(int row, int col, const GridColumn& column, std::string text);
+  void Reset() { Make(0, 0, GridColumn{}, {}); }
+
+  ViewGrid* grid_;
+  int row_ = 0, col_ = 0;
+  std::string field_;
+  bool own_value_ = false;
+  std::string value_;
+  std::string currency_;
+  int column_decimals_ = -1;  // the column's, shown without a currency
+  int decimals_ = -1;
+  std::string text_;
+  bool refreshed_ = false;
+};
+
 class ViewGrid : public Control, public DataSource::Bound {
  public:
   ViewGrid(Form* form, std::string name, int index, Control* container,
@@ -149,7 +210,8 @@ class ViewGrid : public Control, public DataSource::Bound {
   std::string CellText(int row, int col);
   CellFormat Format(int row, int col);
   // The cells of kMaxSnapshotRows rows from TopRow as they show (the last
-  // ones drawn while Redraw is off), and their formats.
+  // ones drawn while Redraw is off), and their formats; drawing them makes
+  // the current cell's control.
   const std::vector<std::vector<std::string>>& ShownCells();
   const std::vector<std::vector<CellFormat>>& ShownFormats() const { return shown_formats_; }
   // True when the list has no rows (the blank row not counted).
@@ -166,6 +228,9 @@ class ViewGrid : public Control, public DataSource::Bound {
   void SetColumnDecimals(int col, int decimals);
   // A cell button on the column (kErrInvalidCall for a column out of range).
   void SetCellButton(int col, std::string picture, std::int32_t style);
+  // The current cell's control, as ShownCells last made it (row() 0: none).
+  CellControl& cell_control() { return cell_control_; }
+  const CellControl& cell_control() const { return cell_control_; }
   // The cell in editing (from 1; 0 when none) and how many times editing
   // began: the page opens its editor once per start.
   int edit_row() const { return edit_row_; }
@@ -220,6 +285,9 @@ class ViewGrid : public Control, public DataSource::Bound {
   // Puts the cell into editing when it takes typing; false when not.
   bool StartEditing(int row, int col);
   bool TakesTyping(int row, int col);
+  // Makes the current cell's control, unless it is that cell's already,
+  // and raises CellControl.
+  void MakeCellControl();
   // EditCell; false when the value was refused (or a handler cancelled it).
   bool PutCell(int row, int col, const std::string& text);
   // Selects the row and puts the cell into editing; a refusal still counts.
@@ -264,6 +332,7 @@ class ViewGrid : public Control, public DataSource::Bound {
   int top_ = 1;
   int new_row_ = 0;
   bool refresh_pending_ = false;
+  CellControl cell_control_{*this};
 };
 
 // The period picker: a fiscal year and period (1 to 13); typing "YYYY-PP"

@@ -105,6 +105,7 @@ inline constexpr char kKeyPress[] = "KeyPress";
 inline constexpr char kBeforeFinder[] = "BeforeFinder";
 inline constexpr char kCellEdited[] = "CellEdited";
 inline constexpr char kCellButtonClick[] = "CellButtonClick";
+inline constexpr char kCellControl[] = "CellControl";
 inline constexpr char kOnActivate[] = "OnActivate";
 inline constexpr char kOnKeyChanged[] = "OnKeyChanged";
 inline constexpr char kOnKeyChanging[] = "OnKeyChanging";

@@ -7,12 +7,20 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "../activation_test_support.h"
+#include "host/db/database.h"
+#include "host/db/query.h"
+#include "host/db/sql_access.h"
+#include "host/testing/company.h"
 #include "host/testing/company_template.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
@@ -101,11 +109,11 @@ class IntegrityCompany {
 
   // Every value of `sql`'s rows, a row a line, values separated by '|'.
   std::string Rows(const std::string& sql) const {
-    sqlite3* db = nullptr;
     std::string out;
-    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-      out = RowsOn(db, sql);
-    sqlite3_close(db);
+    for (const std::vector<std::string>& row : host::testing::RowsOn(path_, sql)) {
+      for (std::size_t i = 0; i < row.size(); ++i) out += (i ? "|" : "") + row[i];
+      out += "\n";
+    }
     return out;
   }
 
@@ -114,31 +122,26 @@ class IntegrityCompany {
   // all: a connection reads the schema of the company's two hundred tables
   // before its first statement, which costs more than the rows.
   std::string Dump() const {
-    sqlite3* db = nullptr;
+    std::unique_ptr<host::db::Database> db;
     std::string out;
-    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-      sqlite3_close(db);
-      return out;
-    }
-    const std::string tables =
-        RowsOn(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
-    std::size_t at = 0;
-    while (at < tables.size()) {
-      const std::size_t end = tables.find('\n', at);
-      const std::string table = tables.substr(at, end - at);
-      at = end + 1;
-      std::string columns;
-      const std::string names = RowsOn(db, "SELECT name FROM pragma_table_info('" + table + "')");
-      for (std::size_t p = 0; p < names.size();) {
-        const std::size_t e = names.find('\n', p);
-        columns += (columns.empty() ? "quote(\"" : " || ',' || quote(\"") + names.substr(p, e - p) +
-                   "\")";
-        p = e + 1;
+    if (host::db::Database::Open(path_, &db) != 0) return out;
+    std::vector<host::db::SchemaEntry> schema;
+    if (host::db::ReadSchema(*db, &schema) != 0) return out;
+    for (const host::db::SchemaEntry& table : schema) {
+      if (table.type != host::db::SchemaEntry::kTable) continue;
+      out += "[" + table.name + "]\n";
+      std::unique_ptr<host::db::Query> rows;
+      if (host::db::Query::Open(*db, "SELECT * FROM \"" + table.name + "\"", {}, &rows) != 0)
+        continue;
+      std::vector<std::string> lines;
+      while (rows->Next() == 0) {
+        std::string line;
+        for (int c = 0; c < rows->columns(); ++c) line += (c ? "," : "") + Quoted(rows->Value(c));
+        lines.push_back(std::move(line));
       }
-      out += "[" + table + "]\n" +
-             RowsOn(db, "SELECT " + columns + " FROM \"" + table + "\" ORDER BY 1");
+      std::sort(lines.begin(), lines.end());
+      for (const std::string& line : lines) out += line + "\n";
     }
-    sqlite3_close(db);
     return out;
   }
 
@@ -171,19 +174,26 @@ class IntegrityCompany {
   }
 
  private:
-  // Rows on an open connection.
-  static std::string RowsOn(sqlite3* db, const std::string& sql) {
-    std::string out;
-    sqlite3_exec(
-        db, sql.c_str(),
-        [](void* o, int n, char** values, char**) {
-          auto* text = static_cast<std::string*>(o);
-          for (int i = 0; i < n; ++i) *text += (i ? "|" : "") + std::string(values[i] ? values[i] : "");
-          *text += "\n";
-          return 0;
-        },
-        &out, nullptr);
-    return out;
+  // A value as SQL writes it: NULL, a number, 'text' or X'bytes'.
+  static std::string Quoted(const host::db::QueryValue& v) {
+    if (const auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
+    if (const auto* d = std::get_if<double>(&v)) {
+      char exact[32];
+      std::snprintf(exact, sizeof exact, "%.17g", *d);
+      return exact;
+    }
+    if (const auto* t = std::get_if<std::string>(&v)) {
+      std::string quoted = "'";
+      for (char c : *t) quoted += c == '\'' ? "''" : std::string(1, c);
+      return quoted + "'";
+    }
+    if (const auto* b = std::get_if<std::vector<std::uint8_t>>(&v)) {
+      static const char kHex[] = "0123456789ABCDEF";
+      std::string hex = "X'";
+      for (std::uint8_t byte : *b) hex += std::string{kHex[byte >> 4], kHex[byte & 15]};
+      return hex + "'";
+    }
+    return "NULL";
   }
 
   host::testing::TempDir dir_{"qm-integrity"};

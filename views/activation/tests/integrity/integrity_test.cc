@@ -308,6 +308,24 @@ const Case kCases[] = {
      "",
      {{"ZQ", 37618, 3, {"TDBANK"}}},
      {{"SELECT SWPLIN, PLINUNIQ FROM QMTRHD WHERE " + k1002, "0|1\n"}}},
+    // An open transaction left in a match group that no match uses.
+    {"GroupedTransactionNotUsed",
+     [](const IntegrityCompany& c) { c.Sql("UPDATE QMTRHD SET ZQMTMUNIQ = 4 WHERE " + k1002); },
+     "",
+     {{"ZQ", 37618, 3, {"TDBANK"}}},
+     {{"SELECT SWPLIN, ZQMTMUNIQ FROM QMTRHD WHERE " + k1002, "0|0\n"}}},
+    // A reconciled one-to-many transaction whose balance its lines (none)
+    // do not give. The cash book's balance check finds the reconciled
+    // amount as well, which no fix flag of these options repairs.
+    {"ReconciledOneToManyBalance",
+     [](const IntegrityCompany& c) {
+       c.Sql("UPDATE QMTRHD SET RECONCILED = 1, SWPLIN = 1, ZQIMPSTAT = 7, ZQMTONEBAL = 5000 "
+             "WHERE " + k1002);
+     },
+     "",
+     {{"ZQ", 37620, 3, {"TDBANK"}}, {"ZQ", 37623, 99, {"0.00", "5.00"}}},
+     {{"SELECT ZQMTONEBAL FROM QMTRHD WHERE " + k1002, "0\n"}},
+     false},
     {"BankStatementTotals",
      [](const IntegrityCompany& c) {
        c.Sql("UPDATE QMBANK SET PLINIMP = 5000, PLINMATCH = 1000, PLINPREV = 2000 WHERE " +
@@ -348,6 +366,24 @@ TEST_P(IntegrityCase, CheckOnlyReportsAndWritesNothingThenTheFixRepairs) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, IntegrityCase, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A transaction linked to a missing line and left in a match group: the
+// check reports it under both, the fix unlinks it once and reports it once.
+TEST(Integrity, AnUnlinkedTransactionIsNotReportedAgainAsGrouped) {
+  IntegrityCompany company;
+  company.Sql("UPDATE QMTRHD SET SWPLIN = 1, PLINUNIQ = 55, ZQMTMUNIQ = 4 WHERE " + k1002);
+  const auto reported = [](const Report& r) {
+    int n = 0;
+    for (const Line& l : r.lines) n += l.app == "ZQ" && l.number == 37618 ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(reported(company.Check()), 2);
+  const Report fixed = company.Check(true);
+  EXPECT_EQ(reported(fixed), 1) << fixed.output;
+  EXPECT_EQ(company.Rows("SELECT SWPLIN, PLINUNIQ, ZQMTMUNIQ FROM QMTRHD WHERE " + k1002),
+            "0|1|0\n");
+  EXPECT_EQ(company.Check().exit, 0);
+}
 
 // Without an options record: batches, transactions, history, balances and
 // options are checked, nothing is repaired even with --fix, and the

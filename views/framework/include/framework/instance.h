@@ -109,7 +109,9 @@ struct PutScratch {
 
 // A field's mask as last parsed, for the text it was parsed from: catalogue
 // string `mask_string`, or (when 0) `text`. `valid` false: the text is no
-// mask. `applied` is Apply's output, kept for its capacity.
+// mask. `applied` is the last value Apply accepted, as it normalised it
+// (empty after a new parse): applying the mask to a normalised value leaves
+// it as it is, so that value needs no second application.
 struct ParsedMask {
   bool filled = false;
   std::uint16_t mask_string = 0;

@@ -30,6 +30,7 @@ namespace qm::framework {
 struct SystemRuns {
   int depth = 0;
   std::string name;
+  std::string held_batch;  // the batch whose control row a run writes itself
 };
 
 inline SystemRuns* SystemRunsOf(const Instance& in) {
@@ -62,6 +63,44 @@ class SystemRun {
 inline bool InSystemRun(const Instance& in) {
   const SystemRuns* runs = SystemRunsOf(in);
   return runs != nullptr && runs->depth > 0;
+}
+
+// A run that fills a batch it generated and writes the batch's control row
+// itself once the entries are written (a reversal) holds the row while it
+// writes them: an entry's save then rolls its count and totals into the
+// composed batch record and leaves the row to the run, which writes it once
+// instead of once per entry. The run writes the row (an Update of its batch
+// control) before it generates another batch into the same record, posts
+// the batch or commits; the writes share the run's one transaction, so
+// nothing of them outlives a failure. While a BatchRowHeld lives,
+// HoldBatchRow names the batch held (blank: none); at its end the hold is
+// as before it.
+class BatchRowHeld {
+ public:
+  explicit BatchRowHeld(const Instance& in) : runs_(SystemRunsOf(in)) {
+    if (runs_ != nullptr) kept_ = runs_->held_batch;
+  }
+  ~BatchRowHeld() {
+    if (runs_ != nullptr) runs_->held_batch = kept_;
+  }
+  BatchRowHeld(const BatchRowHeld&) = delete;
+  BatchRowHeld& operator=(const BatchRowHeld&) = delete;
+
+ private:
+  SystemRuns* runs_;
+  std::string kept_;
+};
+
+inline void HoldBatchRow(const Instance& in, std::string_view batch_id) {
+  if (SystemRuns* runs = SystemRunsOf(in)) runs->held_batch = std::string(batch_id);
+}
+
+// True while a run of the system's own holds the control row of batch
+// `batch_id` (BatchRowHeld).
+inline bool BatchRowHeldByRun(const Instance& in, std::string_view batch_id) {
+  const SystemRuns* runs = SystemRunsOf(in);
+  return runs != nullptr && runs->depth > 0 && !runs->held_batch.empty() &&
+         runs->held_batch == batch_id;
 }
 
 }  // namespace qm::framework
