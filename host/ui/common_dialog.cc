@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "host/core/text.h"
+
 namespace host::ui {
 namespace {
 
@@ -26,17 +28,15 @@ std::vector<std::pair<std::string, std::string>> FilterPairs(const std::string& 
   return pairs;
 }
 
-std::string Trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 }  // namespace
 
-DialogRequest clsCommonDialog::Begin(std::int32_t action, DialogKind kind) {
+void clsCommonDialog::Clear() {
   api_return_ = 0;
   extended_error_ = 0;
+}
+
+DialogRequest clsCommonDialog::Begin(std::int32_t action, DialogKind kind) {
+  Clear();
   action_ = action;
   DialogRequest request;
   request.kind = kind;
@@ -49,8 +49,7 @@ void clsCommonDialog::Cancelled() {
 }
 
 void clsCommonDialog::ShowFile(DialogKind kind) {
-  api_return_ = 0;
-  extended_error_ = 0;
+  Clear();
   passed_filter_ = Filter;
   for (char& c : passed_filter_) {
     if (c == '|') c = '\0';
@@ -119,8 +118,7 @@ void clsCommonDialog::ShowPrinter() {
 }
 
 void clsCommonDialog::ShowHelp() {
-  api_return_ = 0;
-  extended_error_ = 0;
+  Clear();
   action_ = 6;
   if (HelpFile.empty()) return;
   const std::filesystem::path book(HelpFile);
@@ -134,8 +132,8 @@ void clsCommonDialog::ShowHelp() {
   if (HelpCommand == kHelpContents) {
     pages.push_back((book / "index.html").string());
   } else if (HelpCommand == kHelpContext) {
-    pages.push_back(page(Trim(HelpContext)));
-    pages.push_back(page(Trim(HelpKey)));
+    pages.push_back(page(std::string(host::core::TrimBlanksBothEnds(HelpContext))));
+    pages.push_back(page(std::string(host::core::TrimBlanksBothEnds(HelpKey))));
   }
   for (const std::string& p : pages) {
     if (!p.empty() && desktop_.OpenHelpPage(p)) {
@@ -160,7 +158,7 @@ std::string OpenFileDialog(Desktop& desktop, const std::string& title,
     d.CancelError = true;
     d.ShowOpen();
     if (d.ExtendedError() != 0 || d.APIReturn() == 0) return {};
-    std::string path = Trim(d.filename);
+    std::string path(host::core::TrimBlanksBothEnds(d.filename));
     path.resize(kDefaultMaxFileSize, ' ');
     return path;
   } catch (const UiException&) {

@@ -1,6 +1,9 @@
 #include "batch_control_form.h"
 
+#include "QMBCTL/layout.h"
+#include "QMBTHD/layout.h"
 #include "batch_entry_screen.h"
+#include "field_names.h"
 #include "host/core/text.h"
 #include "host/ui/dialogs.h"
 #include "host/ui/field_edit.h"
@@ -9,6 +12,8 @@
 namespace screens::batch_entry {
 
 namespace ui = host::ui;
+namespace QMBCTL = qm::batch::QMBCTL;
+namespace QMBTHD = qm::batch::QMBTHD;
 using ui::Value;
 
 namespace {
@@ -30,15 +35,22 @@ struct FormField {
   bool finder;
 };
 constexpr FormField kFormFields[] = {
-    {"BATCHID", false},    {"STATUS", false},     {"SRCELEDGER", false}, {"DATECREATE", false},
-    {"DATEEDITED", false}, {"TEXTDESC", false},   {"BANKCODE", true},    {"BATCHTYPE", false},
-    {"EFTPRODATE", true},  {"SINGLEREF", false},  {"SWPRINTDEP", false},
+    {QM_FIELD(QMBCTL, BATCHID), false}, {QM_FIELD(QMBCTL, STATUS), false},
+    {QM_FIELD(QMBCTL, SRCELEDGER), false}, {QM_FIELD(QMBCTL, DATECREATE), false},
+    {QM_FIELD(QMBCTL, DATEEDITED), false}, {QM_FIELD(QMBCTL, TEXTDESC), false},
+    {QM_FIELD(QMBCTL, BANKCODE), true}, {QM_FIELD(QMBCTL, BATCHTYPE), false},
+    {QM_FIELD(QMBCTL, EFTPRODATE), true}, {QM_FIELD(QMBCTL, SINGLEREF), false},
+    {QM_FIELD(QMBCTL, SWPRINTDEP), false},
 };
-constexpr const char* kFormDepositFields[] = {"DEPNO", "DEPPREF"};
-constexpr const char* kFormDisplayFields[] = {"STATUS", "SRCELEDGER", "DATECREATE", "DATEEDITED"};
+constexpr const char* kFormDepositFields[] = {QM_FIELD(QMBCTL, DEPNO), QM_FIELD(QMBCTL, DEPPREF)};
+constexpr const char* kFormDisplayFields[] = {
+    QM_FIELD(QMBCTL, STATUS), QM_FIELD(QMBCTL, SRCELEDGER), QM_FIELD(QMBCTL, DATECREATE),
+    QM_FIELD(QMBCTL, DATEEDITED)};
 // A value change of these marks the record changed.
-constexpr const char* kFormMarking[] = {"BANKCODE", "DEPNO",     "DEPPREF",    "EFTPRODATE",
-                                    "TEXTDESC", "SINGLEREF", "SWPRINTDEP", "BATCHTYPE"};
+constexpr const char* kFormMarking[] = {QM_FIELD(QMBCTL, BANKCODE),   QM_FIELD(QMBCTL, DEPNO),
+                                        QM_FIELD(QMBCTL, DEPPREF),    QM_FIELD(QMBCTL, EFTPRODATE),
+                                        QM_FIELD(QMBCTL, TEXTDESC),   QM_FIELD(QMBCTL, SINGLEREF),
+                                        QM_FIELD(QMBCTL, SWPRINTDEP), QM_FIELD(QMBCTL, BATCHTYPE)};
 
 constexpr char kFormPanel[] = "pnlDepositDetails";
 constexpr char kFormSave[] = "APP_Save_Button";
@@ -92,7 +104,7 @@ void BatchControlForm::Build() {
   for (const FormField& f : kFormFields) {
     ui::FieldEditControl* fe = field(f.field, nullptr, kFormMargin);
     if (f.finder) fe->ShowButtons(true, false);
-    if (std::string(f.field) == "BANKCODE") {
+    if (std::string(f.field) == QM_FIELD(QMBCTL, BANKCODE)) {
       // The bank's name beside its code.
       form_->Add(ui::ControlKind::kLabel, "lblBANKCODE_DESC")
           .Move(kFormMargin + kFormFieldWidth + 60, fe->Top(), kFormWidth - kFormFieldWidth - 3 * kFormMargin,
@@ -103,11 +115,12 @@ void BatchControlForm::Build() {
   ui::Control& panel = form_->Add(ui::ControlKind::kPictureBox, kFormPanel);
   panel.Move(kFormMargin, y, kFormWidth - 2 * kFormMargin, 2 * kFormLine);
   for (const char* f : kFormDepositFields) field(f, &panel, kFormMargin);
-  form_->Item(Control("DEPPREF")).On(ui::events::kLostFocus, [this](ui::Event&) {
+  form_->Item(Control(QM_FIELD(QMBCTL, DEPPREF))).On(ui::events::kLostFocus, [this](ui::Event&) {
     try {
-      const std::string trimmed = host::core::Trimmed(batch_->FieldValue("DEPPREF").Text());
-      batch_->Put("DEPPREF", Value(trimmed), true);
-      Refresh("DEPPREF");
+      const std::string trimmed =
+          host::core::Trimmed(batch_->FieldValue(QM_FIELD(QMBCTL, DEPPREF)).Text());
+      batch_->Put(QM_FIELD(QMBCTL, DEPPREF), Value(trimmed), true);
+      Refresh(QM_FIELD(QMBCTL, DEPPREF));
     } catch (...) {
       form_->errors().Clear();
     }
@@ -175,40 +188,41 @@ void BatchControlForm::SetUp() {
   for (ui::Control* c : form_->Controls()) {
     if (auto* fe = dynamic_cast<ui::FieldEditControl*>(c); fe != nullptr) fe->RecordShown();
   }
-  switch (Int("BATCHTYPE")) {
+  switch (Int(QM_FIELD(QMBCTL, BATCHTYPE))) {
     case kNormalBatch:
-      SetShown(Control("SINGLEREF"), true);
-      SetShown(Control("SWPRINTDEP"), true);
-      SetShown(kFormPanel, Int("SWPRINTDEP") == 1);
-      SetShown(Control("EFTPRODATE"), false);
+      SetShown(Control(QM_FIELD(QMBCTL, SINGLEREF)), true);
+      SetShown(Control(QM_FIELD(QMBCTL, SWPRINTDEP)), true);
+      SetShown(kFormPanel, Int(QM_FIELD(QMBCTL, SWPRINTDEP)) == 1);
+      SetShown(Control(QM_FIELD(QMBCTL, EFTPRODATE)), false);
       break;
     case kEftBatch:
-      SetShown(Control("SINGLEREF"), true);
-      SetShown(Control("SWPRINTDEP"), false);
-      Put("SWPRINTDEP", 0);
+      SetShown(Control(QM_FIELD(QMBCTL, SINGLEREF)), true);
+      SetShown(Control(QM_FIELD(QMBCTL, SWPRINTDEP)), false);
+      Put(QM_FIELD(QMBCTL, SWPRINTDEP), 0);
       SetShown(kFormPanel, false);
-      SetShown(Control("EFTPRODATE"), true);
+      SetShown(Control(QM_FIELD(QMBCTL, EFTPRODATE)), true);
       break;
     case kTransferBatch:
-      for (const std::string& c : {Control("SINGLEREF"), Control("SWPRINTDEP"),
-                                   std::string(kFormPanel), Control("EFTPRODATE")}) {
+      for (const std::string& c :
+           {Control(QM_FIELD(QMBCTL, SINGLEREF)), Control(QM_FIELD(QMBCTL, SWPRINTDEP)),
+            std::string(kFormPanel), Control(QM_FIELD(QMBCTL, EFTPRODATE))}) {
         SetShown(c, false);
       }
       gb_.PrintDeposit = gb_.SingleReference = false;
-      Put("SWPRINTDEP", 0);
+      Put(QM_FIELD(QMBCTL, SWPRINTDEP), 0);
       break;
     default:
       break;
   }
   const bool editing = screen_.SavePending();
-  if (Int("CNTENTRY") > 0 || editing) {
-    Enable(Control("BANKCODE"), false);
-    Enable(Control("BATCHTYPE"), Int("BATCHTYPE") == kNormalBatch);
+  if (Int(QM_FIELD(QMBCTL, CNTENTRY)) > 0 || editing) {
+    Enable(Control(QM_FIELD(QMBCTL, BANKCODE)), false);
+    Enable(Control(QM_FIELD(QMBCTL, BATCHTYPE)), Int(QM_FIELD(QMBCTL, BATCHTYPE)) == kNormalBatch);
   } else {
-    Enable(Control("BANKCODE"), true);
-    Enable(Control("BATCHTYPE"), true);
+    Enable(Control(QM_FIELD(QMBCTL, BANKCODE)), true);
+    Enable(Control(QM_FIELD(QMBCTL, BATCHTYPE)), true);
   }
-  batch_number_ = batch_->FieldValue("BATCHID").Text();
+  batch_number_ = batch_->FieldValue(QM_FIELD(QMBCTL, BATCHID)).Text();
   form_->Item(kFormClose).Set(ui::props::kCancel, true);
   loading_ = false;
 }
@@ -218,38 +232,40 @@ void BatchControlForm::ApplyBatchTypeLayout() {
   loading_ = true;
   std::int32_t type = -1;
   try {
-    type = batch_->FieldValue("BATCHTYPE").Int();
+    type = batch_->FieldValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int();
   } catch (...) {
     form_->errors().Clear();
   }
   if (type == kNormalBatch) {
-    SetShown(Control("SWPRINTDEP"), true);
-    SetShown(kFormPanel, Int("SWPRINTDEP") == 1);
-    SetShown(Control("SINGLEREF"), true);
-    SetShown(Control("EFTPRODATE"), false);
+    SetShown(Control(QM_FIELD(QMBCTL, SWPRINTDEP)), true);
+    SetShown(kFormPanel, Int(QM_FIELD(QMBCTL, SWPRINTDEP)) == 1);
+    SetShown(Control(QM_FIELD(QMBCTL, SINGLEREF)), true);
+    SetShown(Control(QM_FIELD(QMBCTL, EFTPRODATE)), false);
   } else if (type == kEftBatch) {
-    SetShown(Control("SWPRINTDEP"), false);
-    Put("SWPRINTDEP", 0);
+    SetShown(Control(QM_FIELD(QMBCTL, SWPRINTDEP)), false);
+    Put(QM_FIELD(QMBCTL, SWPRINTDEP), 0);
     SetShown(kFormPanel, false);
-    SetShown(Control("SINGLEREF"), true);
-    SetShown(Control("EFTPRODATE"), true);
+    SetShown(Control(QM_FIELD(QMBCTL, SINGLEREF)), true);
+    SetShown(Control(QM_FIELD(QMBCTL, EFTPRODATE)), true);
   } else if (type == kTransferBatch) {
-    Put("SWPRINTDEP", 0);
-    for (const std::string& c : {Control("SWPRINTDEP"), std::string(kFormPanel),
-                                 Control("SINGLEREF"), Control("EFTPRODATE")}) {
+    Put(QM_FIELD(QMBCTL, SWPRINTDEP), 0);
+    for (const std::string& c :
+         {Control(QM_FIELD(QMBCTL, SWPRINTDEP)), std::string(kFormPanel),
+          Control(QM_FIELD(QMBCTL, SINGLEREF)), Control(QM_FIELD(QMBCTL, EFTPRODATE))}) {
       SetShown(c, false);
     }
   }
-  if ((type == kNormalBatch || type == kEftBatch) && Int("SINGLEREF") == 1) SingleReferenceRules();
-  if (Int("CNTENTRY") == 0) {
-    Enable(Control("BANKCODE"), true);
-    Enable(Control("BATCHTYPE"), true);
+  if ((type == kNormalBatch || type == kEftBatch) && Int(QM_FIELD(QMBCTL, SINGLEREF)) == 1)
+    SingleReferenceRules();
+  if (Int(QM_FIELD(QMBCTL, CNTENTRY)) == 0) {
+    Enable(Control(QM_FIELD(QMBCTL, BANKCODE)), true);
+    Enable(Control(QM_FIELD(QMBCTL, BATCHTYPE)), true);
   } else {
-    Enable(Control("BANKCODE"), false);
-    Enable(Control("BATCHTYPE"), type == kNormalBatch || type == kEftBatch);
+    Enable(Control(QM_FIELD(QMBCTL, BANKCODE)), false);
+    Enable(Control(QM_FIELD(QMBCTL, BATCHTYPE)), type == kNormalBatch || type == kEftBatch);
   }
-  Enable(Control("SWPRINTDEP"), Int("TOTCREDIT") == 0);
-  if (Int("SINGLEREF") == 1) Enable(Control("SINGLEREF"), true);
+  Enable(Control(QM_FIELD(QMBCTL, SWPRINTDEP)), Int(QM_FIELD(QMBCTL, TOTCREDIT)) == 0);
+  if (Int(QM_FIELD(QMBCTL, SINGLEREF)) == 1) Enable(Control(QM_FIELD(QMBCTL, SINGLEREF)), true);
   loading_ = was_loading;
 }
 
@@ -257,15 +273,18 @@ void BatchControlForm::Activated() {
   ApplyBatchTypeLayout();
   ShowBankName();
   if (gb_.BatchViewOnly || gb_.BatchReadyToPost) {
-    for (const char* f : {"BATCHID", "BANKCODE", "BATCHTYPE", "EFTPRODATE"}) {
+    for (const char* f : {QM_FIELD(QMBCTL, BATCHID), QM_FIELD(QMBCTL, BANKCODE),
+                          QM_FIELD(QMBCTL, BATCHTYPE), QM_FIELD(QMBCTL, EFTPRODATE)}) {
       Enable(Control(f), false);
     }
     if (gb_.BatchRetrieved) {
-      Enable(Control("BATCHTYPE"), true);
-      Enable(Control("TEXTDESC"), true);
-      Enable(Control("SINGLEREF"), false);
+      Enable(Control(QM_FIELD(QMBCTL, BATCHTYPE)), true);
+      Enable(Control(QM_FIELD(QMBCTL, TEXTDESC)), true);
+      Enable(Control(QM_FIELD(QMBCTL, SINGLEREF)), false);
     } else {
-      for (const char* f : {"TEXTDESC", "SINGLEREF", "SWPRINTDEP", "DEPNO", "DEPPREF"}) {
+      for (const char* f :
+           {QM_FIELD(QMBCTL, TEXTDESC), QM_FIELD(QMBCTL, SINGLEREF), QM_FIELD(QMBCTL, SWPRINTDEP),
+            QM_FIELD(QMBCTL, DEPNO), QM_FIELD(QMBCTL, DEPPREF)}) {
         Enable(Control(f), false);
       }
       Enable(kFormPanel, false);
@@ -279,11 +298,11 @@ void BatchControlForm::Activated() {
 
 void BatchControlForm::Changed(const std::string& field) {
   if (loading_) return;
-  if (field == "BATCHTYPE") {
+  if (field == QM_FIELD(QMBCTL, BATCHTYPE)) {
     BatchTypeChanged();
-  } else if (field == "SINGLEREF") {
+  } else if (field == QM_FIELD(QMBCTL, SINGLEREF)) {
     SingleReferenceRules();
-  } else if (field == "SWPRINTDEP") {
+  } else if (field == QM_FIELD(QMBCTL, SWPRINTDEP)) {
     DepositSlipChanged();
   }
   bool marking = false;
@@ -293,26 +312,26 @@ void BatchControlForm::Changed(const std::string& field) {
 
 void BatchControlForm::BatchTypeChanged() {
   Enable(kFormSave, true);
-  const std::int32_t type = Int("BATCHTYPE");
-  const bool entries = Int("CNTENTRY") > 0;
+  const std::int32_t type = Int(QM_FIELD(QMBCTL, BATCHTYPE));
+  const bool entries = Int(QM_FIELD(QMBCTL, CNTENTRY)) > 0;
   if (type == kNormalBatch) {
-    SetShown(Control("SINGLEREF"), true);
-    SetShown(Control("SWPRINTDEP"), true);
-    SetShown(kFormPanel, Int("SWPRINTDEP") == 1);
+    SetShown(Control(QM_FIELD(QMBCTL, SINGLEREF)), true);
+    SetShown(Control(QM_FIELD(QMBCTL, SWPRINTDEP)), true);
+    SetShown(kFormPanel, Int(QM_FIELD(QMBCTL, SWPRINTDEP)) == 1);
   } else if (type == kEftBatch) {
-    SetShown(Control("SINGLEREF"), true);
-    Put("SWPRINTDEP", 0);
-    SetShown(Control("SWPRINTDEP"), false);
-    SetShown(Control("EFTPRODATE"), true);
-    SetShown(kFormPanel, Int("SWPRINTDEP") == 1);
+    SetShown(Control(QM_FIELD(QMBCTL, SINGLEREF)), true);
+    Put(QM_FIELD(QMBCTL, SWPRINTDEP), 0);
+    SetShown(Control(QM_FIELD(QMBCTL, SWPRINTDEP)), false);
+    SetShown(Control(QM_FIELD(QMBCTL, EFTPRODATE)), true);
+    SetShown(kFormPanel, Int(QM_FIELD(QMBCTL, SWPRINTDEP)) == 1);
     if (entries && screen_.messages().AskYesNo(kEftQuestion) != ui::kAnswerYes) {
-      Put("BATCHTYPE", kNormalBatch);
-      SetShown(Control("EFTPRODATE"), false);
-      SetShown(Control("SWPRINTDEP"), true);
+      Put(QM_FIELD(QMBCTL, BATCHTYPE), kNormalBatch);
+      SetShown(Control(QM_FIELD(QMBCTL, EFTPRODATE)), false);
+      SetShown(Control(QM_FIELD(QMBCTL, SWPRINTDEP)), true);
       return;
     }
     if (gb_.HeaderDS != nullptr && gb_.HeaderDS->active() &&
-        gb_.HeaderDS->FieldValue("NODETAILS").Int() > 0) {
+        gb_.HeaderDS->FieldValue(QM_FIELD(QMBTHD, NODETAILS)).Int() > 0) {
       screen_.messages().ClearErrors();
     }
     return;
@@ -320,47 +339,47 @@ void BatchControlForm::BatchTypeChanged() {
     if (entries) {
       screen_.messages().PutErrorMsg("", kNoTransferWithEntries);
       screen_.messages().ShowErrors();
-      Put("BATCHTYPE", kNormalBatch);
+      Put(QM_FIELD(QMBCTL, BATCHTYPE), kNormalBatch);
     }
-    for (const std::string& c :
-         {Control("SINGLEREF"), Control("SWPRINTDEP"), std::string(kFormPanel)}) {
+    for (const std::string& c : {Control(QM_FIELD(QMBCTL, SINGLEREF)),
+                                 Control(QM_FIELD(QMBCTL, SWPRINTDEP)), std::string(kFormPanel)}) {
       SetShown(c, false);
     }
   }
-  SetShown(Control("EFTPRODATE"), false);
+  SetShown(Control(QM_FIELD(QMBCTL, EFTPRODATE)), false);
 }
 
 void BatchControlForm::SingleReferenceRules() {
-  Refresh("DEPPREF");
-  if (Int("SINGLEREF") == 1) {
-    Enable(Control("SWPRINTDEP"), false);
-    SetShown(Control("SWPRINTDEP"), false);
-    Put("SWPRINTDEP", 1);
-    Caption(Control("DEPNO"), kSrNumber);
-    Caption(Control("DEPPREF"), kSrPrefix);
+  Refresh(QM_FIELD(QMBCTL, DEPPREF));
+  if (Int(QM_FIELD(QMBCTL, SINGLEREF)) == 1) {
+    Enable(Control(QM_FIELD(QMBCTL, SWPRINTDEP)), false);
+    SetShown(Control(QM_FIELD(QMBCTL, SWPRINTDEP)), false);
+    Put(QM_FIELD(QMBCTL, SWPRINTDEP), 1);
+    Caption(Control(QM_FIELD(QMBCTL, DEPNO)), kSrNumber);
+    Caption(Control(QM_FIELD(QMBCTL, DEPPREF)), kSrPrefix);
     SetShown(kFormPanel, true);
-    Refresh("DEPNO");
-  } else if (Int("BATCHTYPE") != kEftBatch) {
-    Caption(Control("DEPNO"), kDepositNumber);
-    Caption(Control("DEPPREF"), kDepositPrefix);
-    Put("SWPRINTDEP", 0);
-    SetShown(Control("SWPRINTDEP"), true);
+    Refresh(QM_FIELD(QMBCTL, DEPNO));
+  } else if (Int(QM_FIELD(QMBCTL, BATCHTYPE)) != kEftBatch) {
+    Caption(Control(QM_FIELD(QMBCTL, DEPNO)), kDepositNumber);
+    Caption(Control(QM_FIELD(QMBCTL, DEPPREF)), kDepositPrefix);
+    Put(QM_FIELD(QMBCTL, SWPRINTDEP), 0);
+    SetShown(Control(QM_FIELD(QMBCTL, SWPRINTDEP)), true);
     SetShown(kFormPanel, false);
-    Enable(Control("SWPRINTDEP"), Int("TOTCREDIT") == 0);
-    SetShown(Control("EFTPRODATE"), false);
+    Enable(Control(QM_FIELD(QMBCTL, SWPRINTDEP)), Int(QM_FIELD(QMBCTL, TOTCREDIT)) == 0);
+    SetShown(Control(QM_FIELD(QMBCTL, EFTPRODATE)), false);
   } else {
     SetShown(kFormPanel, false);
-    Put("SWPRINTDEP", 0);
-    SetShown(Control("EFTPRODATE"), true);
+    Put(QM_FIELD(QMBCTL, SWPRINTDEP), 0);
+    SetShown(Control(QM_FIELD(QMBCTL, EFTPRODATE)), true);
   }
   if (!loading_) Enable(kFormSave, true);
 }
 
 void BatchControlForm::DepositSlipChanged() {
   Enable(kFormSave, true);
-  const bool on = Int("SWPRINTDEP") == 1;
+  const bool on = Int(QM_FIELD(QMBCTL, SWPRINTDEP)) == 1;
   SetShown(kFormPanel, on);
-  if (on) Refresh("DEPNO");
+  if (on) Refresh(QM_FIELD(QMBCTL, DEPNO));
 }
 
 void BatchControlForm::ShowBankName() {
@@ -390,7 +409,7 @@ void BatchControlForm::Save(bool closing) {
     screen_.messages().ShowErrors();
     return;
   }
-  gb_.SingleReference = Int("SINGLEREF") == 1;
+  gb_.SingleReference = Int(QM_FIELD(QMBCTL, SINGLEREF)) == 1;
   try {
     batch_->Set(ui::props::kOrder, 0);
     batch_->Update();
@@ -406,7 +425,7 @@ void BatchControlForm::Save(bool closing) {
 bool BatchControlForm::MayClose() {
   if (!Enabled(kFormSave)) return true;
   auto& messages = screen_.messages();
-  const std::string shown = batch_->FieldValue("BATCHID").Text();
+  const std::string shown = batch_->FieldValue(QM_FIELD(QMBCTL, BATCHID)).Text();
   if (shown != batch_number_) {
     if (messages.AskYesNo(messages.GetMsg(kChangesLost), {}, kFormSecondButtonDefault) ==
         ui::kAnswerYes) {
@@ -415,8 +434,8 @@ bool BatchControlForm::MayClose() {
     }
     loading_ = true;
     try {
-      batch_->Put("BATCHID", Value(batch_number_), false);
-      Refresh("BATCHID");
+      batch_->Put(QM_FIELD(QMBCTL, BATCHID), Value(batch_number_), false);
+      Refresh(QM_FIELD(QMBCTL, BATCHID));
     } catch (...) {
       form_->errors().Clear();
     }

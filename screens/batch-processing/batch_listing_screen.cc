@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "QMBCTL/layout.h"
+#include "field_names.h"
 #include "host/core/text.h"
 #include "host/report/formula.h"
 #include "host/ui/field_edit.h"
@@ -12,6 +14,7 @@
 namespace screens::batch_processing {
 
 namespace ui = host::ui;
+namespace QMBCTL = qm::batch::QMBCTL;
 using framework::ReportPrinter;
 
 namespace {
@@ -53,7 +56,7 @@ BatchListingScreen::BatchListingScreen(const framework::ScreenRow& row, ui::Desk
                                        const host::services::LanguageLibraries& libraries)
     : ReportScreen(row, desktop, libraries) {
   batches_ = &control().Make<ui::DataSource>("dsQMBCTL", ui::kNoIndex, nullptr);
-  batches_->Set(ui::props::kViewID, std::string("QM0009"));
+  batches_->Set(ui::props::kViewID, std::string(QMBCTL::kRotoId));
   BuildRangeScreen(kBatchRange, [this](int i, ui::Event& e) {
     // Not while a posting run is under way: the waiting form first, and a
     // closed waiting form cancels the finder.
@@ -62,7 +65,7 @@ BatchListingScreen::BatchListingScreen(const framework::ScreenRow& row, ui::Desk
       return;
     }
     RangeFinder(e, static_cast<ui::FieldEditControl&>(control().Item(kBatchRange, i)), *batches_,
-                "QM0009", "BATCHID", {});
+                QMBCTL::kRotoId, QM_FIELD(QMBCTL, BATCHID), {});
   });
   Initialize();
 }

@@ -3,7 +3,10 @@
 // for the banks the user may see.
 #include <string>
 
+#include "QMBANK/layout.h"
+#include "QMBCTL/layout.h"
 #include "batch_list_screen.h"
+#include "field_names.h"
 #include "host/report/formula.h"
 #include "host/report/report.h"
 #include "host/ui/field_edit.h"
@@ -14,6 +17,8 @@
 namespace screens::batch_processing {
 
 namespace ui = host::ui;
+namespace QMBANK = qm::setup::QMBANK;
+namespace QMBCTL = qm::batch::QMBCTL;
 using framework::ReportPrinter;
 
 namespace {
@@ -102,14 +107,14 @@ void BatchStatusScreen::Build() {
   set_design_size(static_cast<float>(kStWidth + 2 * kStLeft), static_cast<float>(kStHeight));
   f.Move(0, 0, kStWidth + 2 * kStLeft, kStHeight);
   banks_ = &f.Make<ui::DataSource>("dsQMBANK", ui::kNoIndex, nullptr);
-  banks_->Set(ui::props::kViewID, std::string("QM0003"));
+  banks_->Set(ui::props::kViewID, std::string(QMBANK::kRotoId));
   batches_ = &f.Make<ui::DataSource>("dsQMBCTL", ui::kNoIndex, nullptr);
-  batches_->Set(ui::props::kViewID, std::string("QM0009"));
+  batches_->Set(ui::props::kViewID, std::string(QMBCTL::kRotoId));
 
   AddRangeFrame(reports::kRangeFrame, kBankRange, kStLeft, kStLeft, kStWidth / 2 - 60, kRangesHeight, 2000,
                 [this](int i, ui::Event& e) {
                   RangeFinder(e, static_cast<ui::FieldEditControl&>(control().Item(kBankRange, i)),
-                              *banks_, "QM0003", "BANKCODE", {});
+                              *banks_, QMBANK::kRotoId, QM_FIELD(QMBANK, BANKCODE), {});
                 });
   AddRangeFrame("frameBatches", kBatchRange, kStLeft + kStWidth / 2 + 60, kStLeft, kStWidth / 2 - 60,
                 kRangesHeight, 1500, [this](int i, ui::Event& e) {
@@ -120,7 +125,7 @@ void BatchStatusScreen::Build() {
                     return;
                   }
                   RangeFinder(e, static_cast<ui::FieldEditControl&>(control().Item(kBatchRange, i)),
-                              *batches_, "QM0009", "BATCHID", {});
+                              *batches_, QMBCTL::kRotoId, QM_FIELD(QMBCTL, BATCHID), {});
                 });
   const auto boxes = [&](const char* frame, const char* name, int count, double left) {
     ui::Control& fr = f.Add(ui::ControlKind::kFrame, frame);
@@ -202,8 +207,10 @@ void BatchStatusScreen::ScreenStartUp() {
   control().Item(kBatchTypes, 2).Set(ui::props::kValue, eft ? 1 : 0);
   try {
     std::string first, last;
-    if (banks_->GoTop()) first = host::core::Trimmed(banks_->FieldValue("BANKCODE").Text());
-    if (banks_->GoBottom()) last = host::core::Trimmed(banks_->FieldValue("BANKCODE").Text());
+    if (banks_->GoTop())
+      first = host::core::Trimmed(banks_->FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
+    if (banks_->GoBottom())
+      last = host::core::Trimmed(banks_->FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
     control().Item(kBankRange, 0).Set(ui::props::kText, first);
     control().Item(kBankRange, 1).Set(ui::props::kText, last);
   } catch (const ui::UiException& e) {

@@ -3,7 +3,12 @@
 // accept, void and re-print answers recorded through the posting view.
 #include <cstdlib>
 
+#include "QMBANK/layout.h"
+#include "QMBCTL/layout.h"
+#include "QMBTHD/layout.h"
+#include "QMFORM/layout.h"
 #include "cheque_screen.h"
+#include "field_names.h"
 #include "host/ui/names.h"
 #include "small_forms.h"
 #include "text_routines.h"
@@ -11,6 +16,10 @@
 namespace screens::batch_processing {
 
 namespace ui = host::ui;
+namespace QMFORM = qm::setup::QMFORM;
+namespace QMBANK = qm::setup::QMBANK;
+namespace QMBTHD = qm::batch::QMBTHD;
+namespace QMBCTL = qm::batch::QMBCTL;
 using host::core::Trimmed;
 using ui::Value;
 
@@ -32,12 +41,14 @@ constexpr std::int16_t kBatchWidth = 6, kEntryWidth = 5;
 
 }  // namespace
 
-std::string ChequeScreen::LockLocation() const { return Trim("dsQMFORM", "LOCATION"); }
+std::string ChequeScreen::LockLocation() const {
+  return Trim("dsQMFORM", QM_FIELD(QMFORM, LOCATION));
+}
 
 std::string ChequeScreen::SpecificationFile() const {
   if (kind() == DocumentKind::kDeposit)
     return Trimmed(control().Item(kDepositSpec).Get(ui::props::kText).Text());
-  return Trim("dsQMFORM", "FMTFILENME");
+  return Trim("dsQMFORM", QM_FIELD(QMFORM, FMTFILENME));
 }
 
 // The form location's lock through QM0038. A refusal names the stock and
@@ -77,7 +88,8 @@ void ChequeScreen::CloseIfAsked() {
 
 bool ChequeScreen::PasswordGiven() {
   if (!password_required_) return true;
-  return framework::CheckBankPassword(services(), ds("dsQMBANK"), Trim("dsQMBANK", "BANKNAME"));
+  return framework::CheckBankPassword(services(), ds("dsQMBANK"),
+                                      Trim("dsQMBANK", QM_FIELD(QMBANK, BANKNAME)));
 }
 
 void ChequeScreen::PrintButton() {
@@ -109,7 +121,7 @@ void ChequeScreen::Print(PrintKind print) {
   if (!loaded_) return;
   // The key's sign chose the document; an entry of the other sign is not
   // the one the key names.
-  const double total = Field("dsQMBTHD", "TOTAMOUNT").Number();
+  const double total = Field("dsQMBTHD", QM_FIELD(QMBTHD, TOTAMOUNT)).Number();
   if ((key_.amount < 0) != (total < 0)) {
     messages().ShowErrorMsg("", kKeyMismatch);
     return;
@@ -143,7 +155,8 @@ bool ChequeScreen::DocumentPrint(PrintKind print) {
     return false;
   }
   if (k != DocumentKind::kDeposit) {
-    const std::int32_t next = static_cast<std::int32_t>(std::strtol(Trim("dsQMFORM", "NEXTNO").c_str(), nullptr, 10));
+    const std::int32_t next = static_cast<std::int32_t>(
+        std::strtol(Trim("dsQMFORM", QM_FIELD(QMFORM, NEXTNO)).c_str(), nullptr, 10));
     next_document_ = next == 0 ? 1 : next;
   }
   if (CheckDuplicateReference(print)) {
@@ -164,15 +177,18 @@ bool ChequeScreen::DocumentPrint(PrintKind print) {
                                              Trimmed(main().user().user_id));
   framework::PrintModule::SetCompanyParams(*printer_, main().company());
   const double amount = key_.amount;
-  printer_->SetReportParam("DOCPREFIX", amount > 0 ? Trim("dsQMFORM", "PREFIX") : std::string());
+  printer_->SetReportParam("DOCPREFIX",
+                           amount > 0 ? Trim("dsQMFORM", QM_FIELD(QMFORM, PREFIX)) : std::string());
   if (k != DocumentKind::kDeposit) {
     printer_->SetReportParam("NEXTDOCNO", std::to_string(next_document_));
-    const std::int32_t lines = Field("dsQMFORM", "LINESPPAGE").Int();
+    const std::int32_t lines = Field("dsQMFORM", QM_FIELD(QMFORM, LINESPPAGE)).Int();
     printer_->SetReportParam("NODETAILLINES", std::to_string(lines == 0 ? 1 : lines));
   }
   // The host's currencies carry no symbol: the code stands for it.
-  printer_->SetReportParamRaw("Bank Currency Symbol", Trim("dsQMBTHD", "BK2GLCURSR"));
-  printer_->SetReportParamRaw("Batch Currency Symbol", Trim("dsQMBTHD", "BT2GLCURSR"));
+  printer_->SetReportParamRaw("Bank Currency Symbol",
+                              Trim("dsQMBTHD", QM_FIELD(QMBTHD, BK2GLCURSR)));
+  printer_->SetReportParamRaw("Batch Currency Symbol",
+                              Trim("dsQMBTHD", QM_FIELD(QMBTHD, BT2GLCURSR)));
   const bool alignment = print == PrintKind::kAlignment;
   const std::string batch = alignment ? "999999" : key_.batch;
   std::string label = Msg(kBatchLabel);
@@ -184,7 +200,7 @@ bool ChequeScreen::DocumentPrint(PrintKind print) {
   if (alignment) printer_->SetReportParam("ALIGNMNT", "Y");
   printer_->SetSelectionCriteria(SpecificationSelection(
       print, k, key_.batch, key_.entry, report_style_,
-      static_cast<std::int16_t>(Field("dsQMFORM", "LINESPPAGE").Int())));
+      static_cast<std::int16_t>(Field("dsQMFORM", QM_FIELD(QMFORM, LINESPPAGE)).Int())));
   const std::int32_t destination = printer_->PrintDestination();
   printed_ = printer_->PrintReport(report, {}, {}, &control());
   done();
@@ -217,7 +233,8 @@ bool ChequeScreen::DocumentPrint(PrintKind print) {
 
 bool ChequeScreen::CheckDuplicateReference(PrintKind print) {
   const DocumentKind k = kind();
-  if (k == DocumentKind::kReceipt && key_.amount > 0 && Field("dsQMBANK", "SWDUPRCPT").Int() == 1)
+  if (k == DocumentKind::kReceipt && key_.amount > 0 &&
+      Field("dsQMBANK", QM_FIELD(QMBANK, SWDUPRCPT)).Int() == 1)
     return false;
   if (k == DocumentKind::kCheque && report_style_ == 3) return false;
   if (print == PrintKind::kDocument) {
@@ -246,7 +263,8 @@ bool ChequeScreen::RunChequePostView(std::int16_t post_type, std::int16_t status
       post.SetSession(&UISession()->session(), company_link()->handle());
       post.Set(ui::props::kActive, true);
     }
-    const Value bank = Field("dsQMBCTL", "BANKCODE"), batch = Field("dsQMBCTL", "BATCHID");
+    const Value bank = Field("dsQMBCTL", QM_FIELD(QMBCTL, BANKCODE)),
+                batch = Field("dsQMBCTL", QM_FIELD(QMBCTL, BATCHID));
     // A put of SWGETRANGE makes the view fill the range with the batches
     // ready to post, unless it already knows a cheque or receipt command:
     // the command goes first, then SWGETRANGE (a refused fill is no
@@ -264,7 +282,7 @@ bool ChequeScreen::RunChequePostView(std::int16_t post_type, std::int16_t status
         {"BANKCODETO", bank},
         {"BATCHIDFR", batch},
         {"BATCHIDTO", batch},
-        {"ENTRYNO", Field("dsQMBTHD", "ENTRYNO")},
+        {"ENTRYNO", Field("dsQMBTHD", QM_FIELD(QMBTHD, ENTRYNO))},
         {"SWRECON", Value(0)},
         {"CHKSTATUS", Value(status)},
         {"POSTTYPE", Value(post_type)},
@@ -275,8 +293,8 @@ bool ChequeScreen::RunChequePostView(std::int16_t post_type, std::int16_t status
         {"CHKENDNO", Value(next_document_)},
         {"CHKLASTVAL", Value(next_document_)},
         {"CHKSTYLE", Value(report_style_)},
-        {"CHKLINES", Field("dsQMFORM", "LINESPPAGE")},
-        {"UNIQUIFIER", Field("dsQMFORM", "UNIQUIFIER")},
+        {"CHKLINES", Field("dsQMFORM", QM_FIELD(QMFORM, LINESPPAGE))},
+        {"UNIQUIFIER", Field("dsQMFORM", QM_FIELD(QMFORM, UNIQUIFIER))},
         {"SWCHKREF", Value(check_only)},
     };
     for (const auto& [field, value] : fields) post.Put(field, value, false);
@@ -323,7 +341,8 @@ bool ChequeScreen::ChequeUpdates(std::int16_t status) {
       try {
         ui::DataSource& forms = ds("dsQMFORM");
         recorded = forms.Read() &&
-                   std::strtol(Trimmed(forms.FieldValue("NEXTNO").Text()).c_str(), nullptr, 10) > used;
+                   std::strtol(Trimmed(forms.FieldValue(QM_FIELD(QMFORM, NEXTNO)).Text()).c_str(),
+                               nullptr, 10) > used;
       } catch (const ui::UiException&) {
         errors().Clear();
         recorded = false;

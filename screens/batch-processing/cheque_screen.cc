@@ -7,19 +7,32 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "QMBANK/layout.h"
+#include "QMBCTL/layout.h"
+#include "QMBTHD/layout.h"
+#include "QMBTMS/layout.h"
+#include "QMFORM/layout.h"
+#include "QMSRCE/layout.h"
+#include "defaults.h"
+#include "field_names.h"
 #include "host/db/filter.h"
 #include "host/report/formula.h"
 #include "host/report/report.h"
 #include "host/ui/common_dialog.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
-#include "defaults.h"
 #include "small_forms.h"
 #include "text_routines.h"
 
 namespace screens::batch_processing {
 
 namespace ui = host::ui;
+namespace QMFORM = qm::setup::QMFORM;
+namespace QMBTHD = qm::batch::QMBTHD;
+namespace QMBCTL = qm::batch::QMBCTL;
+namespace QMBANK = qm::setup::QMBANK;
+namespace QMBTMS = qm::batch::QMBTMS;
+namespace QMSRCE = qm::setup::QMSRCE;
 using host::core::Trimmed;
 using ui::Value;
 
@@ -48,14 +61,14 @@ struct FormColumn {
   const char* fallback_receipt;
 };
 constexpr FormColumn kFormColumns[] = {
-    {"LOCATION", 1220, 1220, "Location", "Location"},
-    {"TEXTDESC", 1221, 1221, "Description", "Description"},
-    {"NEXTNO", 1222, 1227, "Next Cheque Number", "Next Receipt Number"},
-    {"PREFIX", 1230, 1230, "Prefix", "Prefix"},
-    {"REPSTYLE", 1223, 1223, "Report Style", "Report Style"},
-    {"REPFORMAT", 1224, 1224, "Report Format", "Report Format"},
-    {"LINESPPAGE", 1225, 1228, "Advice Lines Per Page", "Lines Per Page"},
-    {"FMTFILENME", 1226, 1229, "Cheque Specification", "Receipt Specification"},
+    {QM_FIELD(QMFORM, LOCATION), 1220, 1220, "Location", "Location"},
+    {QM_FIELD(QMFORM, TEXTDESC), 1221, 1221, "Description", "Description"},
+    {QM_FIELD(QMFORM, NEXTNO), 1222, 1227, "Next Cheque Number", "Next Receipt Number"},
+    {QM_FIELD(QMFORM, PREFIX), 1230, 1230, "Prefix", "Prefix"},
+    {QM_FIELD(QMFORM, REPSTYLE), 1223, 1223, "Report Style", "Report Style"},
+    {QM_FIELD(QMFORM, REPFORMAT), 1224, 1224, "Report Format", "Report Format"},
+    {QM_FIELD(QMFORM, LINESPPAGE), 1225, 1228, "Advice Lines Per Page", "Lines Per Page"},
+    {QM_FIELD(QMFORM, FMTFILENME), 1226, 1229, "Cheque Specification", "Receipt Specification"},
 };
 
 // The entry's shown fields: control, data source, field, caption.
@@ -67,19 +80,20 @@ struct InfoField {
   const char* fallback;
 };
 constexpr InfoField kInfo[] = {
-    {"fecQMBANK_BANKNAME", "dsQMBANK", "BANKNAME", 1240, "Bank"},
-    {"fecQMBTHD_BATCHID", "dsQMBTHD", "BATCHID", 1241, "Batch Number"},
-    {kEntryNumber, "dsQMBTHD", "ENTRYNO", 1242, "Entry Number"},
-    {"fecQMBTHD_DATE", "dsQMBTHD", "DATE", 1243, "Date"},
-    {"fecQMBTHD_TEXTDESC", "dsQMBTHD", "TEXTDESC", 1244, "Description"},
-    {kPayee, "dsQMBTMS", "NAME", 1245, "Payee"},
-    {kAmount, "dsQMBTHD", "TOTAMOUNT", 1246, "Amount"},
-    {kNextNumber, "dsQMFORM", "NXTRECEIPT", 0, ""},
+    {"fecQMBANK_BANKNAME", "dsQMBANK", QM_FIELD(QMBANK, BANKNAME), 1240, "Bank"},
+    {"fecQMBTHD_BATCHID", "dsQMBTHD", QM_FIELD(QMBTHD, BATCHID), 1241, "Batch Number"},
+    {kEntryNumber, "dsQMBTHD", QM_FIELD(QMBTHD, ENTRYNO), 1242, "Entry Number"},
+    {"fecQMBTHD_DATE", "dsQMBTHD", QM_FIELD(QMBTHD, DATE), 1243, "Date"},
+    {"fecQMBTHD_TEXTDESC", "dsQMBTHD", QM_FIELD(QMBTHD, TEXTDESC), 1244, "Description"},
+    {kPayee, "dsQMBTMS", QM_FIELD(QMBTMS, NAME), 1245, "Payee"},
+    {kAmount, "dsQMBTHD", QM_FIELD(QMBTHD, TOTAMOUNT), 1246, "Amount"},
+    {kNextNumber, "dsQMFORM", QM_FIELD(QMFORM, NXTRECEIPT), 0, ""},
 };
 
 constexpr const char* kSources[][2] = {
-    {"dsQMFORM", "QM0038"}, {"dsQMBANK", "QM0003"}, {"dsQMBCTL", "QM0009"}, {"dsQMBTHD", "QM0010"},
-    {"dsQMBTMS", "QM0014"}, {"dsQMSRCE", "QM0004"}, {"dsQMPOST", "QM0095"},
+    {"dsQMFORM", QMFORM::kRotoId}, {"dsQMBANK", QMBANK::kRotoId}, {"dsQMBCTL", QMBCTL::kRotoId},
+    {"dsQMBTHD", QMBTHD::kRotoId},
+    {"dsQMBTMS", QMBTMS::kRotoId}, {"dsQMSRCE", QMSRCE::kRotoId}, {"dsQMPOST", "QM0095"},
 };
 
 constexpr const char* kButtons[] = {"APP_Print_Button", "App_Align_Button"};
@@ -245,13 +259,14 @@ void ChequeScreen::Build() {
   options.Move(kLeft, kOptionsTop, kInner, kOptionsHeight);
   BuildForms();
   auto& source = f.Make<ui::FieldEditControl>(kSourceCode, ui::kNoIndex, &options);
-  source.Bind(&ds("dsQMSRCE"), "SRCECODE");
+  source.Bind(&ds("dsQMSRCE"), QM_FIELD(QMSRCE, SRCECODE));
   source.ShowButtons(true, false);
   source.set_label_width(2900);
   source.Move(kLeft + 120, kOptionsTop + kOptionsHeight - 420, 4700, kRow);
   source.On(ui::events::kButtonClick, [this](ui::Event& e) {
     if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
-    static_cast<ui::FieldEditControl&>(control().Item(kSourceCode)).finder().ViewID = "QM0004";
+    static_cast<ui::FieldEditControl&>(control().Item(kSourceCode)).finder().ViewID =
+        QMSRCE::kRotoId;
   });
   source.On(ui::events::kLostFocus, [this](ui::Event&) {
     ui::Control& c = control().Item(kSourceCode);
@@ -298,13 +313,15 @@ void ChequeScreen::BuildForms() {
   std::vector<std::string> fields;
   for (const FormColumn& c : kFormColumns) fields.emplace_back(c.field);
   forms_->Bind(&ds("dsQMFORM"), fields);
-  for (const char* ro : {"LOCATION", "TEXTDESC"}) forms_->Column(ro).editable = false;
+  for (const char* ro : {QM_FIELD(QMFORM, LOCATION), QM_FIELD(QMFORM, TEXTDESC)})
+    forms_->Column(ro).editable = false;
   // Only digits reach the next number: other keys are swallowed, and a
   // pasted or typed text keeps its digits alone.
   WireLocationList(
-      *forms_, messages(), "NEXTNO", "FMTFILENME", [this] { BrowseSpecification(false); },
+      *forms_, messages(), QM_FIELD(QMFORM, NEXTNO), QM_FIELD(QMFORM, FMTFILENME),
+      [this] { BrowseSpecification(false); },
       [this](int, int, const std::string& field, const std::string& value) {
-        if (field != "REPSTYLE") return;
+        if (field != QM_FIELD(QMFORM, REPSTYLE)) return;
         report_style_ = static_cast<std::int16_t>(Number(value));
         advice_only_ = report_style_ > 2;
       });
@@ -316,7 +333,7 @@ void ChequeScreen::BuildForms() {
 }
 
 void ChequeScreen::FormRowChanged() {
-  report_style_ = static_cast<std::int16_t>(Field("dsQMFORM", "REPSTYLE").Int());
+  report_style_ = static_cast<std::int16_t>(Field("dsQMFORM", QM_FIELD(QMFORM, REPSTYLE)).Int());
   advice_only_ = report_style_ > 2;
 }
 
@@ -433,10 +450,10 @@ void ChequeScreen::ScreenStartUp() {
   word_ = Msg(key_.amount < 0 ? kWordCheque : kWordReceipt);
   forms_->Set(ui::props::kRedraw, false);
   const bool cheque = key_.amount < 0;
-  forms_->Column("NEXTNO").editable = HasSecurity("QMEDITNO");
-  forms_->Column("PREFIX").visible = !cheque;
-  forms_->Column("REPSTYLE").visible = cheque;
-  forms_->Column("REPFORMAT").visible = cheque;
+  forms_->Column(QM_FIELD(QMFORM, NEXTNO)).editable = HasSecurity("QMEDITNO");
+  forms_->Column(QM_FIELD(QMFORM, PREFIX)).visible = !cheque;
+  forms_->Column(QM_FIELD(QMFORM, REPSTYLE)).visible = cheque;
+  forms_->Column(QM_FIELD(QMFORM, REPFORMAT)).visible = cheque;
   for (const FormColumn& c : kFormColumns) {
     forms_->Column(c.field).caption =
         cheque ? Text(c.cheque, c.fallback_cheque) : Text(c.receipt, c.fallback_receipt);
@@ -482,10 +499,11 @@ bool ChequeScreen::LoadEntry() {
     batch.FilterSelect("BATCHID = " + host::db::FilterQuote(key_.batch) + " AND ACTIVESW = " +
                            host::db::FilterQuote("A"),
                        true, 2, 1);
-    if (batch.FilterFetch(false)) deposit_allowed_ = batch.FieldValue("SWPRINTDEP").Int() != 0;
+    if (batch.FilterFetch(false))
+      deposit_allowed_ = batch.FieldValue(QM_FIELD(QMBCTL, SWPRINTDEP)).Int() != 0;
     ui::DataSource& header = ds("dsQMBTHD");
     header.Init();
-    header.Put("ENTRYNO", Value(key_.entry), false);
+    header.Put(QM_FIELD(QMBTHD, ENTRYNO), Value(key_.entry), false);
     if (!header.Read()) {
       errors().Clear();
       return false;
@@ -517,9 +535,10 @@ bool ChequeScreen::SelectForms(bool receipts) {
   try {
     ui::DataSource& forms = ds("dsQMFORM");
     forms.Set(ui::props::kOrder, 0);
-    forms.Browse("BANKCODE = " + host::db::FilterQuote(Trim("dsQMBCTL", "BANKCODE")) +
-                     " AND RECORDTYPE = " + host::db::FilterQuote(receipts ? "R" : "C"),
-                 true);
+    forms.Browse(
+        "BANKCODE = " + host::db::FilterQuote(Trim("dsQMBCTL", QM_FIELD(QMBCTL, BANKCODE))) +
+            " AND RECORDTYPE = " + host::db::FilterQuote(receipts ? "R" : "C"),
+        true);
     forms_->Set(ui::props::kRedraw, false);
     forms_->Refresh();
     forms_->Set(ui::props::kRedraw, true);
@@ -538,7 +557,7 @@ void ChequeScreen::ReadBank() {
   ui::DataSource& bank = ds("dsQMBANK");
   bool found = false;
   try {
-    bank.Put("BANKCODE", Field("dsQMBCTL", "BANKCODE"), false);
+    bank.Put(QM_FIELD(QMBANK, BANKCODE), Field("dsQMBCTL", QM_FIELD(QMBCTL, BANKCODE)), false);
     found = bank.Read();
   } catch (const ui::UiException&) {
     errors().Clear();
@@ -553,20 +572,25 @@ void ChequeScreen::ReadBank() {
     messages().ShowErrorMsg("", kNoBank);
     return;
   }
-  control().Item(kDepositSpec).Set(ui::props::kText, Trimmed(bank.FieldValue("DEPSPEC").Text()));
+  control()
+      .Item(kDepositSpec)
+      .Set(ui::props::kText, Trimmed(bank.FieldValue(QM_FIELD(QMBANK, DEPSPEC)).Text()));
   try {
-    ds("dsQMSRCE").Put("SRCECODE", bank.FieldValue("VDSOURCE"), false);
+    ds("dsQMSRCE")
+        .Put(QM_FIELD(QMSRCE, SRCECODE), bank.FieldValue(QM_FIELD(QMBANK, VDSOURCE)), false);
   } catch (const ui::UiException&) {
     errors().Clear();
   }
-  control().Item(kSourceCode).Set(ui::props::kText, Trimmed(bank.FieldValue("VDSOURCE").Text()));
-  if (bank.FieldValue("SWPWACTIVE").Int() != 0) {
+  control()
+      .Item(kSourceCode)
+      .Set(ui::props::kText, Trimmed(bank.FieldValue(QM_FIELD(QMBANK, VDSOURCE)).Text()));
+  if (bank.FieldValue(QM_FIELD(QMBANK, SWPWACTIVE)).Int() != 0) {
     // Only whether a password is needed is kept; the bank view checks it.
     bool asked = false;
     framework::GetBankPassword(services(), &bank, &asked);
     password_required_ = asked;
   }
-  entry_reference_ = Trim("dsQMBTHD", "REFERENCE");
+  entry_reference_ = Trim("dsQMBTHD", QM_FIELD(QMBTHD, REFERENCE));
 }
 
 void ChequeScreen::OptionClicked() {
@@ -577,14 +601,14 @@ void ChequeScreen::OptionClicked() {
   deposit_chosen_ = !receipt && deposit;
   try {
     if (receipt) {
-      ds("dsQMFORM").Put("PRINTTYPE", Value(1), false);
+      ds("dsQMFORM").Put(QM_FIELD(QMFORM, PRINTTYPE), Value(1), false);
     } else if (deposit) {
-      ds("dsQMFORM").Put("NXTRECEIPT",
-                         Value(framework::PadNumber12(Trim("dsQMBCTL", "DEPPREF"),
-                                                      Trim("dsQMBCTL", "DEPNO"))),
+      ds("dsQMFORM").Put(QM_FIELD(QMFORM, NXTRECEIPT),
+                         Value(framework::PadNumber12(Trim("dsQMBCTL", QM_FIELD(QMBCTL, DEPPREF)),
+                                                      Trim("dsQMBCTL", QM_FIELD(QMBCTL, DEPNO)))),
                          false);
     } else {
-      ds("dsQMFORM").Put("PRINTTYPE", Value(0), false);
+      ds("dsQMFORM").Put(QM_FIELD(QMFORM, PRINTTYPE), Value(0), false);
     }
   } catch (const ui::UiException&) {
     errors().Clear();
@@ -596,7 +620,8 @@ void ChequeScreen::OptionClicked() {
     f.Item("lblChequeNumber").Set(ui::props::kCaption, word_ + " " + Msg(kNumberMark));
     SetShown(kPayee, true);
     f.Item(kOptionsFrame).Set(ui::props::kCaption, word_ + Msg(kOptions));
-    static_cast<ui::FieldEditControl&>(f.Item(kAmount)).Bind(&ds("dsQMBTHD"), "TOTAMOUNT");
+    static_cast<ui::FieldEditControl&>(f.Item(kAmount))
+        .Bind(&ds("dsQMBTHD"), QM_FIELD(QMBTHD, TOTAMOUNT));
     for (const char* c : {"lblDepSpec", kDepositSpec, "APP_DepSpec_Button"}) SetShown(c, false);
     SetShown(kFormList, true);
     SetShown(kEntryNumber, true);
@@ -606,7 +631,8 @@ void ChequeScreen::OptionClicked() {
   word_ = Msg(kWordDeposit);
   f.Item("lblChequeNumber").Set(ui::props::kCaption, word_ + " " + Msg(kNumberMark));
   // The amount of a deposit slip is the batch's deposit total.
-  static_cast<ui::FieldEditControl&>(f.Item(kAmount)).Bind(&ds("dsQMBCTL"), "TOTDEBIT");
+  static_cast<ui::FieldEditControl&>(f.Item(kAmount))
+      .Bind(&ds("dsQMBCTL"), QM_FIELD(QMBCTL, TOTDEBIT));
   f.Item(kOptionsFrame).Set(ui::props::kCaption, word_ + Msg(kOptions));
   SetShown(kFormList, false);
   SetShown(kEntryNumber, false);
@@ -615,7 +641,7 @@ void ChequeScreen::OptionClicked() {
 
 void ChequeScreen::BrowseSpecification(bool deposit) {
   std::string current;
-  const int row = forms_->current_row(), col = forms_->ColumnOf("FMTFILENME");
+  const int row = forms_->current_row(), col = forms_->ColumnOf(QM_FIELD(QMFORM, FMTFILENME));
   if (deposit) {
     current = control().Item(kDepositSpec).Get(ui::props::kText).Text();
   } else {

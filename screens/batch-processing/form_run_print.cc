@@ -4,8 +4,13 @@
 // that record what was printed.
 #include <cstdlib>
 
-#include "form_list.h"
+#include "QMBANK/layout.h"
+#include "QMBCTL/layout.h"
+#include "QMBTHD/layout.h"
+#include "QMFORM/layout.h"
 #include "cheque_screen.h"
+#include "field_names.h"
+#include "form_list.h"
 #include "form_run_screen.h"
 #include "host/db/filter.h"
 #include "host/report/formula.h"
@@ -16,6 +21,10 @@
 namespace screens::batch_processing {
 
 namespace ui = host::ui;
+namespace QMBANK = qm::setup::QMBANK;
+namespace QMFORM = qm::setup::QMFORM;
+namespace QMBCTL = qm::batch::QMBCTL;
+namespace QMBTHD = qm::batch::QMBTHD;
 using host::core::Trimmed;
 using host::report::FormulaText;
 using ui::Value;
@@ -105,7 +114,7 @@ std::string FormRunScreen::Location(const char* field) {
 }
 
 std::int32_t FormRunScreen::LocationNextNumber() {
-  const std::int32_t next = Whole(Location("NEXTNO"));
+  const std::int32_t next = Whole(Location(QM_FIELD(QMFORM, NEXTNO)));
   return next <= 0 ? 1 : next;
 }
 
@@ -114,10 +123,10 @@ std::int16_t FormRunScreen::PostType() const {
 }
 
 std::string FormRunScreen::SpecificationFile() {
-  if (mode_ != RunMode::kDeposits) return Location("FMTFILENME");
+  if (mode_ != RunMode::kDeposits) return Location(QM_FIELD(QMFORM, FMTFILENME));
   // The deposit list's row: what the user sees (and may just have chosen).
   try {
-    return Trimmed(ds("dsQMBANK_MAIN").FieldValue("DEPSPEC").Text());
+    return Trimmed(ds("dsQMBANK_MAIN").FieldValue(QM_FIELD(QMBANK, DEPSPEC)).Text());
   } catch (const ui::UiException&) {
     errors().Clear();
     return {};
@@ -132,7 +141,7 @@ bool FormRunScreen::LockForm() {
   const DocumentKind kind = mode_ == RunMode::kCheques    ? DocumentKind::kCheque
                             : mode_ == RunMode::kReceipts ? DocumentKind::kReceipt
                                                           : DocumentKind::kDeposit;
-  const std::string location = Location("LOCATION");
+  const std::string location = Location(QM_FIELD(QMFORM, LOCATION));
   const std::string name = FormLockName(kind, location);
   const char* word = kind == DocumentKind::kCheque    ? "Cheque"
                      : kind == DocumentKind::kReceipt ? "Receipt"
@@ -221,7 +230,7 @@ void FormRunScreen::PrintRun() {
   const int pointer = desktop().mouse_pointer;
   desktop().mouse_pointer = ui::kPointerHourglass;
   const auto done = [&] { desktop().mouse_pointer = pointer; };
-  report_style_ = static_cast<std::int16_t>(Whole(Location("REPSTYLE")));
+  report_style_ = static_cast<std::int16_t>(Whole(Location(QM_FIELD(QMFORM, REPSTYLE))));
   if (!OpenSpecification()) return done();
   const std::int32_t destination = printer_->PrintDestination();
   if (!PrintForms(false)) return done();
@@ -267,9 +276,9 @@ bool FormRunScreen::PrintForms(bool aligned) {
     // The form's parameters.
     const bool high = aligned && mode_ != RunMode::kCheques && !unposted();
     start_number_ = high ? 999999999 : LocationNextNumber();
-    const std::int32_t lines = Whole(Location("LINESPPAGE"));
+    const std::int32_t lines = Whole(Location(QM_FIELD(QMFORM, LINESPPAGE)));
     printer_->SetReportParam("BANKCODE", bank);
-    printer_->SetReportParam("DOCPREFIX", Location("PREFIX"));
+    printer_->SetReportParam("DOCPREFIX", Location(QM_FIELD(QMFORM, PREFIX)));
     printer_->SetReportParam("NEXTDOCNO", std::to_string(start_number_));
     printer_->SetReportParam("NODETAILLINES", std::to_string(lines <= 0 ? 1 : lines));
   }
@@ -364,9 +373,11 @@ bool FormRunScreen::Numbering(std::int16_t post_type, std::int16_t status, std::
         {"CHKENDNO", Value(run_last_)},
         {"CHKLASTVAL", Value(run_last_accepted_)},
         {"CHKSTYLE", Value(report_style_)},
-        {"CHKLINES", Value(static_cast<std::int16_t>(Whole(Location("LINESPPAGE"))))},
-        {"CHKPREFIX", Value(Location("PREFIX"))},
-        {"UNIQUIFIER", Value(static_cast<std::int16_t>(Whole(Location("UNIQUIFIER"))))},
+        {"CHKLINES",
+         Value(static_cast<std::int16_t>(Whole(Location(QM_FIELD(QMFORM, LINESPPAGE)))))},
+        {"CHKPREFIX", Value(Location(QM_FIELD(QMFORM, PREFIX)))},
+        {"UNIQUIFIER",
+         Value(static_cast<std::int16_t>(Whole(Location(QM_FIELD(QMFORM, UNIQUIFIER)))))},
         {"SWCHKREF", Value(check)},
         // Cheques come only from unposted batches.
         {"SWUNPOSTED", Value(mode_ == RunMode::kCheques || unposted() ? 1 : 0)},
@@ -416,7 +427,7 @@ void FormRunScreen::AlignRun() {
   const int pointer = desktop().mouse_pointer;
   desktop().mouse_pointer = ui::kPointerHourglass;
   const auto done = [&] { desktop().mouse_pointer = pointer; };
-  report_style_ = static_cast<std::int16_t>(Whole(Location("REPSTYLE")));
+  report_style_ = static_cast<std::int16_t>(Whole(Location(QM_FIELD(QMFORM, REPSTYLE))));
   if (!OpenSpecification()) return done();
   if (ReferenceCheck(true)) return done();
   const bool ok = PrintForms(true);
@@ -450,8 +461,8 @@ bool FormRunScreen::FindAlignmentEntry() {
     for (bool more = control_ds.GoTop(); more; more = control_ds.GoNext()) {
       header.Browse(entries, true);
       if (header.GoTop()) {
-        align_batch_ = Trimmed(control_ds.FieldValue("BATCHID").Text());
-        align_entry_ = Trimmed(header.FieldValue("ENTRYNO").Text());
+        align_batch_ = Trimmed(control_ds.FieldValue(QM_FIELD(QMBCTL, BATCHID)).Text());
+        align_entry_ = Trimmed(header.FieldValue(QM_FIELD(QMBTHD, ENTRYNO)).Text());
         return true;
       }
     }

@@ -5,7 +5,15 @@
 
 #include <iterator>
 
+#include "QMBANK/layout.h"
+#include "QMBCTL/layout.h"
+#include "QMBTDT/layout.h"
+#include "QMBTHD/layout.h"
+#include "QMBTMS/layout.h"
+#include "QMFORM/layout.h"
+#include "QMSRCE/layout.h"
 #include "defaults.h"
+#include "field_names.h"
 #include "form_list.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
@@ -15,6 +23,13 @@
 namespace screens::batch_processing {
 
 namespace ui = host::ui;
+namespace QMBANK = qm::setup::QMBANK;
+namespace QMFORM = qm::setup::QMFORM;
+namespace QMBCTL = qm::batch::QMBCTL;
+namespace QMBTHD = qm::batch::QMBTHD;
+namespace QMBTDT = qm::batch::QMBTDT;
+namespace QMBTMS = qm::batch::QMBTMS;
+namespace QMSRCE = qm::setup::QMSRCE;
 using host::core::Trimmed;
 using ui::Value;
 
@@ -43,10 +58,11 @@ constexpr char kTopReference[] = "zzzzzzzzzzzz";
 constexpr char kTopBatch[] = "999999";
 
 constexpr const char* kSources[][2] = {
-    {"dsQMBANK", "QM0003"},      {"dsQMBCTL", "QM0009"},          {"dsQMBTHD", "QM0010"},
-    {"dsQMBTDT", "QM0011"},      {"dsQMBTMS", "QM0014"},          {"dsQMBANK_MAIN", "QM0003"},
-    {"dsChequesReceipts", "QM0038"}, {"dsQMTRANS", "QM0018"},     {"dsQMSRCE", "QM0004"},
-    {"dsQMPOST", "QM0095"},
+    {"dsQMBANK", QMBANK::kRotoId},          {"dsQMBCTL", QMBCTL::kRotoId},
+    {"dsQMBTHD", QMBTHD::kRotoId},          {"dsQMBTDT", QMBTDT::kRotoId},
+    {"dsQMBTMS", QMBTMS::kRotoId},          {"dsQMBANK_MAIN", QMBANK::kRotoId},
+    {"dsChequesReceipts", QMFORM::kRotoId}, {"dsQMTRANS", "QM0018"},
+    {"dsQMSRCE", QMSRCE::kRotoId},          {"dsQMPOST", "QM0095"},
 };
 constexpr const char* kButtons[] = {"APP_Print_Button", "APP_Align_Button"};
 
@@ -58,14 +74,14 @@ struct FormColumn {
   const char* fallback_receipt;
 };
 constexpr FormColumn kFormColumns[] = {
-    {"LOCATION", 0, 0, "Location", "Location"},
-    {"TEXTDESC", 0, 0, "Description", "Description"},
-    {"NEXTNO", 21631, 21632, "Next Cheque Number", "Next Receipt Number"},
-    {"PREFIX", 0, 0, "Prefix", "Prefix"},
-    {"REPSTYLE", 0, 0, "Report Style", "Report Style"},
-    {"REPFORMAT", 0, 0, "Report Format", "Report Format"},
-    {"LINESPPAGE", 21637, 21638, "Advice Lines Per Page", "Lines Per Page"},
-    {"FMTFILENME", 21626, 21627, "Check Specification", "Receipt Specification"},
+    {QM_FIELD(QMFORM, LOCATION), 0, 0, "Location", "Location"},
+    {QM_FIELD(QMFORM, TEXTDESC), 0, 0, "Description", "Description"},
+    {QM_FIELD(QMFORM, NEXTNO), 21631, 21632, "Next Cheque Number", "Next Receipt Number"},
+    {QM_FIELD(QMFORM, PREFIX), 0, 0, "Prefix", "Prefix"},
+    {QM_FIELD(QMFORM, REPSTYLE), 0, 0, "Report Style", "Report Style"},
+    {QM_FIELD(QMFORM, REPFORMAT), 0, 0, "Report Format", "Report Format"},
+    {QM_FIELD(QMFORM, LINESPPAGE), 21637, 21638, "Advice Lines Per Page", "Lines Per Page"},
+    {QM_FIELD(QMFORM, FMTFILENME), 21626, 21627, "Check Specification", "Receipt Specification"},
 };
 
 // Geometry in twips.
@@ -158,18 +174,18 @@ void FormRunScreen::Build() {
   f.Item(kMode, 0).Set(ui::props::kValue, true);
 
   auto& bank = f.Make<ui::FieldEditControl>(kBankCode, ui::kNoIndex, nullptr);
-  bank.Bind(&ds("dsQMBANK"), "BANKCODE");
+  bank.Bind(&ds("dsQMBANK"), QM_FIELD(QMBANK, BANKCODE));
   bank.ShowButtons(true, false);
   bank.set_label_width(900);
   bank.Move(kLeft + 2640, kTypeTop + 90, 3000, kRow);
-  bank.finder().ViewID = "QM0003";
+  bank.finder().ViewID = QMBANK::kRotoId;
   bank.On(ui::events::kError, [this](ui::Event&) {
     // A bank that does not exist: the view's message, the field cleared,
     // and nothing printed until a bank is read (the lists and numbers
     // shown were the old bank's).
     if (messages().ShowErrors() == 0) return;
     try {
-      ds("dsQMBANK").Put("BANKCODE", Value(std::string()), false);
+      ds("dsQMBANK").Put(QM_FIELD(QMBANK, BANKCODE), Value(std::string()), false);
     } catch (const ui::UiException&) {
       errors().Clear();
     }
@@ -178,14 +194,14 @@ void FormRunScreen::Build() {
     Arrange();
   });
   auto& name = f.Make<ui::FieldEditControl>(kBankName, ui::kNoIndex, nullptr);
-  name.Bind(&ds("dsQMBANK"), "BANKNAME");
+  name.Bind(&ds("dsQMBANK"), QM_FIELD(QMBANK, BANKNAME));
   name.ShowButtons(false, false);
   name.set_label_width(0);
   name.Move(kLeft + 5760, kTypeTop + 90, 4200, kRow);
   name.Set(ui::props::kEnabled, false);
   ds("dsQMBANK").On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
     if (starting_ || e.args.size() < 2 || e.args[0].Int() != ui::kReasonField) return;
-    if (Trimmed(e.args[1].Text()) == "BANKCODE") BankTyped();
+    if (Trimmed(e.args[1].Text()) == QM_FIELD(QMBANK, BANKCODE)) BankTyped();
   });
   ui::Control& cheques = f.Add(ui::ControlKind::kFrame, "pnlCheques");
   cheques.Move(kLeft + 2640, kTypeTop + 450, 7320, 600);
@@ -228,17 +244,17 @@ void FormRunScreen::Build() {
   f.Add(ui::ControlKind::kLabel, "lblNumber", ui::kNoIndex, &options)
       .Move(kLeft + 120, kOptionsTop + kOptionsHeight - 420, 2040, kRow);
   auto& start = f.Make<ui::FieldEditControl>(kStartNumber, ui::kNoIndex, &options);
-  start.Bind(&ds("dsChequesReceipts"), "NXTRECEIPT");
+  start.Bind(&ds("dsChequesReceipts"), QM_FIELD(QMFORM, NXTRECEIPT));
   start.ShowButtons(false, false);
   start.set_label_width(0);
   start.Move(kLeft + 2220, kOptionsTop + kOptionsHeight - 420, 1800, kRow);
   start.Set(ui::props::kEnabled, false);
   auto& source = f.Make<ui::FieldEditControl>(kSourceCode, ui::kNoIndex, &options);
-  source.Bind(&ds("dsQMSRCE"), "SRCECODE");
+  source.Bind(&ds("dsQMSRCE"), QM_FIELD(QMSRCE, SRCECODE));
   source.ShowButtons(true, false);
   source.set_label_width(2900);
   source.Move(kLeft + 4200, kOptionsTop + kOptionsHeight - 420, 4700, kRow);
-  source.finder().ViewID = "QM0004";
+  source.finder().ViewID = QMSRCE::kRotoId;
   source.On(ui::events::kLostFocus, [this](ui::Event&) {
     ui::Control& c = control().Item(kSourceCode);
     c.Set(ui::props::kText, Trimmed(c.Get(ui::props::kText).Text()));
@@ -269,17 +285,19 @@ void FormRunScreen::BuildLists() {
   forms_->Bind(&ds("dsChequesReceipts"), fields);
   deposits_ = &control().Make<ui::ViewGrid>(kDepositList, ui::kNoIndex, &options, ui::ControlKind::kViewList);
   deposits_->Move(kLeft + 120, kOptionsTop + 300, kInner - 240, kOptionsHeight - 840);
-  deposits_->Bind(&ds("dsQMBANK_MAIN"), {"CNTNEXTDEP", "DEPNOPREF", "DEPSPEC"});
+  deposits_->Bind(&ds("dsQMBANK_MAIN"), {QM_FIELD(QMBANK, CNTNEXTDEP), QM_FIELD(QMBANK, DEPNOPREF),
+                                         QM_FIELD(QMBANK, DEPSPEC)});
   for (ui::ViewGrid* list : {forms_, deposits_}) {
     const bool deposit = list == deposits_;
     WireLocationList(
-        *list, messages(), deposit ? "CNTNEXTDEP" : "NEXTNO", deposit ? "DEPSPEC" : "FMTFILENME",
+        *list, messages(), deposit ? QM_FIELD(QMBANK, CNTNEXTDEP) : QM_FIELD(QMFORM, NEXTNO),
+        deposit ? QM_FIELD(QMBANK, DEPSPEC) : QM_FIELD(QMFORM, FMTFILENME),
         [this, deposit] { ChooseSpecification(deposit); },
         [this, list](int row, int col, const std::string&, const std::string& value) {
           if (Trimmed(list->FieldText(row, col)) != Trimmed(value)) locations_modified_ = true;
         });
   }
-  deposits_->Column("DEPSPEC").editable = true;
+  deposits_->Column(QM_FIELD(QMBANK, DEPSPEC)).editable = true;
 }
 
 // ---- Shell hooks
@@ -394,9 +412,9 @@ void FormRunScreen::ScreenStartUp() {
   std::string code;
   try {
     ui::DataSource& bank = ds("dsQMBANK");
-    bank.Put("PROCESSCMD", Value(1), false);
+    bank.Put(QM_FIELD(QMBANK, PROCESSCMD), Value(1), false);
     bank.Process();
-    code = Trimmed(bank.FieldValue("BANKCODE").Text());
+    code = Trimmed(bank.FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
   } catch (const ui::UiException&) {
     errors().Clear();
   }
@@ -405,9 +423,9 @@ void FormRunScreen::ScreenStartUp() {
     Arrange();
   }
   control().Item(kStyle, 0).Set(ui::props::kVisible, mode_ == RunMode::kCheques);
-  deposits_->Column("CNTNEXTDEP").caption = Text(1270, "Next Deposit Number");
-  deposits_->Column("DEPNOPREF").caption = Text(1271, "Prefix");
-  deposits_->Column("DEPSPEC").caption = Text(1272, "Deposit Specification");
+  deposits_->Column(QM_FIELD(QMBANK, CNTNEXTDEP)).caption = Text(1270, "Next Deposit Number");
+  deposits_->Column(QM_FIELD(QMBANK, DEPNOPREF)).caption = Text(1271, "Prefix");
+  deposits_->Column(QM_FIELD(QMBANK, DEPSPEC)).caption = Text(1272, "Deposit Specification");
   starting_ = false;
   messages().ShowErrors();
 }
@@ -420,7 +438,7 @@ bool FormRunScreen::ReadBank(const std::string& code) {
   ui::DataSource& main_bank = ds("dsQMBANK_MAIN");
   bool found = false;
   try {
-    main_bank.Put("BANKCODE", Value(code), false);
+    main_bank.Put(QM_FIELD(QMBANK, BANKCODE), Value(code), false);
     found = main_bank.Read();
   } catch (const ui::UiException&) {
     errors().Clear();
@@ -440,15 +458,16 @@ bool FormRunScreen::ReadBank(const std::string& code) {
   const bool was = starting_;
   starting_ = true;  // the bank's own read is no typing
   try {
-    ds("dsQMBANK").Put("BANKCODE", Value(code), false);
+    ds("dsQMBANK").Put(QM_FIELD(QMBANK, BANKCODE), Value(code), false);
     ds("dsQMBANK").Read();
-    ds("dsQMSRCE").Put("SRCECODE", main_bank.FieldValue("VDSOURCE"), false);
+    ds("dsQMSRCE")
+        .Put(QM_FIELD(QMSRCE, SRCECODE), main_bank.FieldValue(QM_FIELD(QMBANK, VDSOURCE)), false);
     ds("dsQMSRCE").Read();
   } catch (const ui::UiException&) {
     errors().Clear();
   }
   starting_ = was;
-  if (main_bank.FieldValue("SWPWACTIVE").Int() != 0) {
+  if (main_bank.FieldValue(QM_FIELD(QMBANK, SWPWACTIVE)).Int() != 0) {
     // Only whether a password is needed is kept; the bank view checks it.
     bool asked = false;
     framework::GetBankPassword(services(), &main_bank, &asked);
@@ -459,7 +478,7 @@ bool FormRunScreen::ReadBank(const std::string& code) {
 }
 
 void FormRunScreen::BankTyped() {
-  const std::string code = Trimmed(ds("dsQMBANK").FieldValue("BANKCODE").Text());
+  const std::string code = Trimmed(ds("dsQMBANK").FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
   if (code.empty() || code == loaded_bank_) return;
   bank_loaded_ = ReadBank(code);
   Arrange();
@@ -486,8 +505,8 @@ void FormRunScreen::RangeTyped(const char* boxes, int index) {
   try {
     if (batches) {
       ui::DataSource& d = ds("dsQMBCTL");
-      d.Put("BATCHID", Value(value), false);
-      found = d.Read() && Trimmed(d.FieldValue("BANKCODE").Text()) == loaded_bank_;
+      d.Put(QM_FIELD(QMBCTL, BATCHID), Value(value), false);
+      found = d.Read() && Trimmed(d.FieldValue(QM_FIELD(QMBCTL, BANKCODE)).Text()) == loaded_bank_;
     } else {
       const TransactionFinderSpec spec = TransactionFinder(mode_, by_detail(), loaded_bank_);
       BindTransactions(spec);
@@ -555,8 +574,8 @@ void FormRunScreen::Arrange() {
       for (const char* c : {"lblNumber", kStartNumber, kSourceCode}) SetShown(c, false);
     }
     if (mode_ == RunMode::kReceipts) {
-      forms_->Column("NEXTNO").visible = unposted();
-      forms_->Column("PREFIX").visible = unposted();
+      forms_->Column(QM_FIELD(QMFORM, NEXTNO)).visible = unposted();
+      forms_->Column(QM_FIELD(QMFORM, PREFIX)).visible = unposted();
     }
     // The finder's kind: the transaction view re-bound when it changes.
     if (!unposted() && bank_loaded_) BindTransactions(TransactionFinder(mode_, by_detail(), loaded_bank_));
@@ -592,11 +611,11 @@ void FormRunScreen::RangeFinder(const char* boxes, int index, ui::Event& e) {
   std::string view;
   if (std::string_view(boxes) == kBatches) {
     source = &ds("dsQMBCTL");
-    view = "QM0009";
+    view = QMBCTL::kRotoId;
     finder.Filter = BatchFinderFilter(mode_, loaded_bank_);
     finder.DisplayFieldIDs = {};
     try {
-      finder.ReturnFieldIDs = {source->Field("BATCHID").id};
+      finder.ReturnFieldIDs = {source->Field(QM_FIELD(QMBCTL, BATCHID)).id};
     } catch (const ui::UiException&) {
       errors().Clear();
       return;
@@ -639,14 +658,16 @@ void FormRunScreen::SetUpLists() {
       if (caption.empty()) caption = cheques ? c.fallback_cheque : c.fallback_receipt;
       forms_->Column(c.field).caption = caption;
     }
-    forms_->Column("PREFIX").visible = !cheques;
-    forms_->Column("REPSTYLE").visible = cheques;
-    forms_->Column("REPFORMAT").visible = cheques;
-    for (const char* ro : {"LOCATION", "TEXTDESC"}) forms_->Column(ro).editable = false;
-    forms_->Column("NEXTNO").editable = may_edit_numbers_ && (cheques || unposted());
+    forms_->Column(QM_FIELD(QMFORM, PREFIX)).visible = !cheques;
+    forms_->Column(QM_FIELD(QMFORM, REPSTYLE)).visible = cheques;
+    forms_->Column(QM_FIELD(QMFORM, REPFORMAT)).visible = cheques;
+    for (const char* ro : {QM_FIELD(QMFORM, LOCATION), QM_FIELD(QMFORM, TEXTDESC)})
+      forms_->Column(ro).editable = false;
+    forms_->Column(QM_FIELD(QMFORM, NEXTNO)).editable =
+        may_edit_numbers_ && (cheques || unposted());
     forms_->Set(ui::props::kRedraw, true);
   }
-  deposits_->Column("CNTNEXTDEP").editable = may_edit_numbers_;
+  deposits_->Column(QM_FIELD(QMBANK, CNTNEXTDEP)).editable = may_edit_numbers_;
   FilterLists();
 }
 
@@ -658,7 +679,7 @@ void FormRunScreen::FilterLists() {
   bool any = false;
   try {
     rows.Browse(filter, true);
-    any = rows.GoTop() && !Trimmed(rows.FieldValue("BANKCODE").Text()).empty();
+    any = rows.GoTop() && !Trimmed(rows.FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text()).empty();
   } catch (const ui::UiException&) {
     errors().Clear();
   }
@@ -670,7 +691,8 @@ void FormRunScreen::FilterLists() {
     messages().ShowErrorMsg("", kNoLocations, Value(loaded_bank_));
   }
   try {
-    ds("dsChequesReceipts").Put("PRINTTYPE", Value(static_cast<std::int32_t>(mode_)), false);
+    ds("dsChequesReceipts")
+        .Put(QM_FIELD(QMFORM, PRINTTYPE), Value(static_cast<std::int32_t>(mode_)), false);
   } catch (const ui::UiException&) {
     errors().Clear();
   }
@@ -678,7 +700,7 @@ void FormRunScreen::FilterLists() {
 
 void FormRunScreen::ChooseSpecification(bool deposit) {
   ui::ViewGrid& list = deposit ? *deposits_ : *forms_;
-  const char* field = deposit ? "DEPSPEC" : "FMTFILENME";
+  const char* field = deposit ? QM_FIELD(QMBANK, DEPSPEC) : QM_FIELD(QMFORM, FMTFILENME);
   const int row = list.current_row(), col = list.ColumnOf(field);
   if (row < 1 || row > list.RowCount()) return;
   const std::string current = Stripped(list.FieldText(row, col));

@@ -3,8 +3,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/db/filter.h"
+#include "QMBANK/layout.h"
+#include "QMBCTL/layout.h"
+#include "field_names.h"
 #include "host/core/text.h"
+#include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
@@ -16,6 +19,8 @@
 namespace screens::posting {
 
 namespace ui = host::ui;
+namespace QMBCTL = qm::batch::QMBCTL;
+namespace QMBANK = qm::setup::QMBANK;
 using ui::Value;
 
 namespace {
@@ -41,9 +46,10 @@ struct BatchColumn {
   const char* heading;
 };
 constexpr BatchColumn kBatchColumns[] = {
-    {"BATCHID", "Batch Number"},   {"BANKCODE", "Bank"},           {"TEXTDESC", "Description"},
-    {"SWTOPOST", "Ready To Post"}, {"STATUS", "Status"},           {"CNTENTRY", "No. of Entries"},
-    {"TOTDEBIT", "Total Debit"},   {"TOTCREDIT", "Total Credit"},
+    {QM_FIELD(QMBCTL, BATCHID), "Batch Number"}, {QM_FIELD(QMBCTL, BANKCODE), "Bank"},
+    {QM_FIELD(QMBCTL, TEXTDESC), "Description"}, {QM_FIELD(QMBCTL, SWTOPOST), "Ready To Post"},
+    {QM_FIELD(QMBCTL, STATUS), "Status"}, {QM_FIELD(QMBCTL, CNTENTRY), "No. of Entries"},
+    {QM_FIELD(QMBCTL, TOTDEBIT), "Total Debit"}, {QM_FIELD(QMBCTL, TOTCREDIT), "Total Credit"},
 };
 constexpr char kInvalidKey[] = "Invalid command parameter: ";
 constexpr char kWarningText[] =
@@ -156,8 +162,8 @@ void PostBatchesScreen::Build() {
       if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
       // The finder lists the active batches.
       ui::Finder& finder = static_cast<ui::FieldEditControl&>(control().Item(kBatchRange, i)).finder();
-      finder.ViewID = "QM0009";
-      finder.Filter = ui::FilterEquals("ACTIVESW", "A");
+      finder.ViewID = QMBCTL::kRotoId;
+      finder.Filter = ui::FilterEquals(QM_FIELD(QMBCTL, ACTIVESW), "A");
       finder.Order = 2;
       finder.ReturnFieldIDs = {kBatchIdField};
     });
@@ -165,7 +171,8 @@ void PostBatchesScreen::Build() {
     auto& bank = static_cast<ui::FieldEditControl&>(f.Item(kBankRange, i));
     bank.On(ui::events::kButtonClick, [this, i](ui::Event& e) {
       if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
-      static_cast<ui::FieldEditControl&>(control().Item(kBankRange, i)).finder().ViewID = "QM0003";
+      static_cast<ui::FieldEditControl&>(control().Item(kBankRange, i)).finder().ViewID =
+          QMBANK::kRotoId;
     });
     bank.On(ui::events::kError, [this, i](ui::Event&) { BankLeft(i); });
   }
@@ -199,7 +206,7 @@ void PostBatchesScreen::Build() {
 void PostBatchesScreen::BuildList() {
   ui::Form& f = control();
   batches_ = &f.Make<ui::DataSource>("dsQMBCTL", ui::kNoIndex, nullptr);
-  batches_->Set(ui::props::kViewID, "QM0009");
+  batches_->Set(ui::props::kViewID, QMBCTL::kRotoId);
   list_ = &f.Make<ui::ViewGrid>(kBatchList, ui::kNoIndex, nullptr, ui::ControlKind::kViewList);
   list_->Move(kLeft, kBatchListTop, kInner, kBatchListHeight);
   std::vector<std::string> fields;
@@ -214,9 +221,9 @@ void PostBatchesScreen::BuildList() {
     const int row = e.args[0].Int();
     const std::string field = e.args[3].Text();
     const bool ready = Ready(row);
-    if (field == "SWTOPOST") {
+    if (field == QM_FIELD(QMBCTL, SWTOPOST)) {
       e.args[2] = Value(messages().GetMsg(ready ? kYes : kNo));
-    } else if (field == "STATUS") {
+    } else if (field == QM_FIELD(QMBCTL, STATUS)) {
       e.args[2] = Value(ready ? messages().GetMsg(kReadyToPost) : StatusText(e.args[2].Text()));
     }
   });
@@ -230,7 +237,7 @@ void PostBatchesScreen::BuildList() {
 std::string PostBatchesScreen::StatusText(const std::string& stored) {
   if (statuses_.empty()) {
     try {
-      statuses_ = batches_->Presentation("STATUS").list;
+      statuses_ = batches_->Presentation(QM_FIELD(QMBCTL, STATUS)).list;
     } catch (const ui::UiException&) {
       errors().Clear();
     }
@@ -242,13 +249,15 @@ std::string PostBatchesScreen::StatusText(const std::string& stored) {
 }
 
 bool PostBatchesScreen::Ready(int row) const {
-  const std::string& text = list_->FieldText(row, list_->ColumnOf("SWTOPOST"));
+  const std::string& text = list_->FieldText(row, list_->ColumnOf(QM_FIELD(QMBCTL, SWTOPOST)));
   return !text.empty() && std::strtol(text.c_str(), nullptr, 10) != 0;
 }
 
 void PostBatchesScreen::PickBatch(int row) {
-  const std::string batch = host::core::Trimmed(list_->FieldText(row, list_->ColumnOf("BATCHID")));
-  const std::string bank = host::core::Trimmed(list_->FieldText(row, list_->ColumnOf("BANKCODE")));
+  const std::string batch =
+      host::core::Trimmed(list_->FieldText(row, list_->ColumnOf(QM_FIELD(QMBCTL, BATCHID))));
+  const std::string bank =
+      host::core::Trimmed(list_->FieldText(row, list_->ColumnOf(QM_FIELD(QMBCTL, BANKCODE))));
   if (batch.empty()) return;
   for (int i = 0; i < 2; ++i) {
     try {
@@ -262,7 +271,7 @@ void PostBatchesScreen::PickBatch(int row) {
 
 void PostBatchesScreen::LoadList() {
   const int decimals = main().company().multicurrency ? 3 : 2;
-  for (const char* amount : {"TOTDEBIT", "TOTCREDIT"})
+  for (const char* amount : {QM_FIELD(QMBCTL, TOTDEBIT), QM_FIELD(QMBCTL, TOTCREDIT)})
     list_->SetColumnDecimals(list_->ColumnOf(amount), decimals);
   try {
     batches_->Set(ui::props::kOrder, kActiveOrder);
@@ -278,19 +287,19 @@ int PostBatchesScreen::RangeRow() const {
   const std::string from = posting_->FieldValue("BATCHIDFR").Text();
   if (from != posting_->FieldValue("BATCHIDTO").Text()) return 0;
   for (int r = 1; r <= list_->RowCount(); ++r)
-    if (list_->FieldText(r, list_->ColumnOf("BATCHID")) == from) return r;
+    if (list_->FieldText(r, list_->ColumnOf(QM_FIELD(QMBCTL, BATCHID))) == from) return r;
   return 0;
 }
 
 bool PostBatchesScreen::MakeReady() {
   const int row = RangeRow();
   if (row == 0 || Ready(row)) return true;
-  const std::string batch = list_->FieldText(row, list_->ColumnOf("BATCHID"));
+  const std::string batch = list_->FieldText(row, list_->ColumnOf(QM_FIELD(QMBCTL, BATCHID)));
   if (messages().AskYesNo(messages().GetMsg(kNotReady, Value(batch))) != ui::kAnswerYes) return false;
   std::int32_t code = 0;
   try {
     if (!list_->SelectRow(row)) return false;
-    batches_->Put("SWTOPOST", Value(1), false);
+    batches_->Put(QM_FIELD(QMBCTL, SWTOPOST), Value(1), false);
     batches_->Update();
     code = batches_->LastReturnCode();
   } catch (const ui::UiException&) {

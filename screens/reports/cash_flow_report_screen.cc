@@ -5,6 +5,7 @@
 #include "QMBANK/layout.h"
 #include "QMPRBK/layout.h"
 #include "defaults.h"
+#include "field_names.h"
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
@@ -48,7 +49,7 @@ constexpr char kCurrency[] = "fecQMPRNT_CURROPT";
 constexpr char kGrid[] = "avlcQMBANK_SELECT";
 constexpr char kToggleFrame[] = "frameToggleBtch";
 constexpr char kToggle[] = "optToggle";
-constexpr char kSelect[] = "SWCASHACCT";
+constexpr const char* kSelect = QM_FIELD(Bank, SWCASHACCT);
 
 // Messages of the module library.
 constexpr std::int32_t kYes = 21310, kNo = 21311, kAccountRange = 21922, kSourceRange = 21923,
@@ -62,7 +63,8 @@ constexpr std::int32_t kRangesCaption = 1214, kCurrencyCaption = 1215, kAllOn = 
 constexpr std::pair<const char*, std::int32_t> kCaptions[] = {
     {"lblYEARPERIOD", 1201}, {"lblNOPERIODS", 1202}, {"lblSORTSEQ", 1203}, {kSegDesc, 1204},
     {kTax, 1207},            {kHistory, 1208},       {kBudgets, 1209},     {"lblSTRTBUDGET", 1210},
-    {kBudgetSet, 1211},      {"lblCURROPT", 1212},   {kToggleFrame, 1213}, {"frameRanges", kRangesCaption},
+    {kBudgetSet, 1211},      {"lblCURROPT", 1212},   {kToggleFrame, 1213},
+    {"frameRanges", kRangesCaption},
     {kCurrencyFrame, kCurrencyCaption},
 };
 
@@ -172,8 +174,8 @@ void CashFlowReportScreen::Build() {
   picker.On(ui::events::kChange, [this](ui::Event&) {
     if (busy_) return;
     const ui::Control& p = control().Item(kYearPeriod);
-    if (PutChoice("FISCYR", Value(std::to_string(p.Get("Year").Int()))))
-      PutChoice("STRTPERIOD", Value(p.Get("Period").Int()));
+    if (PutChoice(QM_FIELD(Flow, FISCYR), Value(std::to_string(p.Get("Year").Int()))))
+      PutChoice(QM_FIELD(Flow, STRTPERIOD), Value(p.Get("Period").Int()));
   });
   y += kRow;
   const std::pair<const char*, const char*> lists[] = {
@@ -183,35 +185,35 @@ void CashFlowReportScreen::Build() {
     f.Add(ui::ControlKind::kComboBox, list).Move(kLeft + kLabelWidth, y, kListWidth, kRowHeight);
     y += kRow;
   }
-  OnPick(kPeriods, [this](int index) { PutChoice("NOPERIODS", Value(index + 1)); });
+  OnPick(kPeriods, [this](int index) { PutChoice(QM_FIELD(Flow, NOPERIODS), Value(index + 1)); });
   OnPick(kSortSeq, [this](int index) {
-    if (PutChoice("SORTSEQ", Value(index))) SortSequenceRules();
+    if (PutChoice(QM_FIELD(Flow, SORTSEQ), Value(index))) SortSequenceRules();
   });
   // The segment, chosen by its name; its number follows it.
   auto& segment = f.Make<ui::FieldEditControl>(kSegDesc, ui::kNoIndex, nullptr);
-  segment.Bind(&print, "SEGDESC");
+  segment.Bind(&print, QM_FIELD(Flow, SEGDESC));
   segment.set_label_width(kLabelWidth);
   segment.ShowButtons(true, false);
   segment.Move(kLeft, y, kLeftWidth - kLeft, kRowHeight);
   segment.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
   segment.On(ui::events::kButtonClick, [this](ui::Event& e) { SegmentFinder(e); });
   auto& code = f.Make<ui::FieldEditControl>(kSegCode, ui::kNoIndex, nullptr);
-  code.Bind(&print, "SEGCODE");
+  code.Bind(&print, QM_FIELD(Flow, SEGCODE));
   code.Move(kLeft, y, 1000, kRowHeight);
   print.On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
     const std::int32_t reason = e.args.empty() ? -1 : e.args[0].Int();
     const std::string field = e.args.size() > 1 ? host::core::Trimmed(e.args[1].Text()) : "";
-    if (reason != ui::kReasonField || field != "SEGDESC" || busy_) return;
+    if (reason != ui::kReasonField || field != QM_FIELD(Flow, SEGDESC) || busy_) return;
     // A typed name: the segment of that name, when there is one.
     std::string number;
     try {
       if (segment_lookup_ != 0) number = ds(kPrint).GetLookupValue(segment_lookup_).Text();
-      if (!number.empty()) ds(kPrint).Put("SEGCODE", Value(number), false);
+      if (!number.empty()) ds(kPrint).Put(QM_FIELD(Flow, SEGCODE), Value(number), false);
     } catch (const ui::UiException&) {
       errors().Clear();
     }
     SegmentRules();
-    if (Int("SORTSEQ") == 2) SegmentRangeDefaults();
+    if (Int(QM_FIELD(Flow, SORTSEQ)) == 2) SegmentRangeDefaults();
   });
   y += kRow;
 
@@ -234,23 +236,25 @@ void CashFlowReportScreen::Build() {
     y += kRow - 60;
   }
   const std::pair<const char*, const char*> checks[] = {
-      {kTax, "SWINCLTAX"}, {kHistory, "SWHISTORY"}, {kBudgets, "SWBUDGETS"}};
+      {kTax, QM_FIELD(Flow, SWINCLTAX)}, {kHistory, QM_FIELD(Flow, SWHISTORY)},
+      {kBudgets, QM_FIELD(Flow, SWBUDGETS)}};
   for (const auto& [box, field] : checks) {
     const char* b = box;
     const char* fld = field;
     control().Item(box).On(ui::events::kClick, [this, b, fld](ui::Event&) {
       if (busy_) return;
       PutChoice(fld, Value(control().Item(b).Get(ui::props::kValue).Int() != 0 ? 1 : 0));
-      if (std::string(fld) == "SWBUDGETS") BudgetRule();
+      if (std::string(fld) == QM_FIELD(Flow, SWBUDGETS)) BudgetRule();
     });
   }
   y += 60;
   label("lblSTRTBUDGET");
   f.Add(ui::ControlKind::kComboBox, kBudgetStart).Move(kLeft + kLabelWidth, y, kListWidth, kRowHeight);
-  OnPick(kBudgetStart, [this](int index) { PutChoice("STRTBUDGET", Value(index + 1)); });
+  OnPick(kBudgetStart,
+         [this](int index) { PutChoice(QM_FIELD(Flow, STRTBUDGET), Value(index + 1)); });
   y += kRow;
   auto& set = f.Make<ui::FieldEditControl>(kBudgetSet, ui::kNoIndex, nullptr);
-  set.Bind(&print, "BUDGETSET");
+  set.Bind(&print, QM_FIELD(Flow, BUDGETSET));
   set.set_label_width(kLabelWidth);
   set.ShowButtons(false, false);
   set.Move(kLeft, y, kLabelWidth + 600, kRowHeight);
@@ -263,7 +267,7 @@ void CashFlowReportScreen::Build() {
       .Move(kLeft + 150, y + 300, kLabelWidth - 150, kRowHeight);
   f.Add(ui::ControlKind::kComboBox, kCurrency, ui::kNoIndex, &currency)
       .Move(kLeft + kLabelWidth, y + 255, kListWidth, kRowHeight);
-  OnPick(kCurrency, [this](int index) { PutChoice("CURROPT", Value(index)); });
+  OnPick(kCurrency, [this](int index) { PutChoice(QM_FIELD(Flow, CURROPT), Value(index)); });
 
   // The right column: All On / All Off over the bank grid.
   ui::Control& toggles = f.Add(ui::ControlKind::kFrame, kToggleFrame);
@@ -276,8 +280,11 @@ void CashFlowReportScreen::Build() {
   control().Item(kToggle, 1).Set(ui::props::kValue, true);
   auto& banks = f.Make<ui::ViewGrid>(kGrid, ui::kNoIndex, nullptr, ui::ControlKind::kViewList);
   banks.Move(kRightLeft, kGridTop, kRightWidth, kGridHeight);
-  banks.Bind(&ds(kBanks), {kSelect, "BANKCODE", "BANKNAME", "CODECURN"});
-  for (const char* field : {kSelect, "BANKCODE", "BANKNAME", "CODECURN"}) banks.Column(field).editable = false;
+  banks.Bind(&ds(kBanks), {kSelect, QM_FIELD(Bank, BANKCODE), QM_FIELD(Bank, BANKNAME),
+                           QM_FIELD(Bank, CODECURN)});
+  for (const char* field :
+       {kSelect, QM_FIELD(Bank, BANKCODE), QM_FIELD(Bank, BANKNAME), QM_FIELD(Bank, CODECURN)})
+    banks.Column(field).editable = false;
   banks.On(ui::events::kCellText, [this](ui::Event& e) {
     if (e.args.size() < 4 || host::core::Trimmed(e.args[3].Text()) != kSelect) return;
     const std::string value = host::core::Trimmed(e.args[2].Text());
@@ -317,7 +324,7 @@ void CashFlowReportScreen::OpenDataSources() {
     }
     // A typed segment name finds its number (key 1 of the segments: the
     // name).
-    segment_lookup_ = ds(kPrint).RegisterLookup({"SEGDESC"}, gl::GL0022::kRotoId, 1,
+    segment_lookup_ = ds(kPrint).RegisterLookup({QM_FIELD(Flow, SEGDESC)}, gl::GL0022::kRotoId, 1,
                                                 {std::to_string(gl::GL0022::SEGNAME)},
                                                 std::to_string(gl::GL0022::IDSEG));
   } catch (...) {
@@ -403,10 +410,10 @@ void CashFlowReportScreen::FillLists() {
       errors().Clear();
     }
   };
-  fill(kPeriods, "NOPERIODS", periods);
-  fill(kBudgetStart, "STRTBUDGET", periods);
-  fill(kSortSeq, "SORTSEQ", GlActive() ? 3 : 2);
-  fill(kCurrency, "CURROPT", 2);
+  fill(kPeriods, QM_FIELD(Flow, NOPERIODS), periods);
+  fill(kBudgetStart, QM_FIELD(Flow, STRTBUDGET), periods);
+  fill(kSortSeq, QM_FIELD(Flow, SORTSEQ), GlActive() ? 3 : 2);
+  fill(kCurrency, QM_FIELD(Flow, CURROPT), 2);
 }
 
 // The record's choices on the controls, without their events.
@@ -414,20 +421,20 @@ void CashFlowReportScreen::ShowRecord() {
   const bool was = busy_;
   busy_ = true;
   static_cast<ui::PeriodPicker&>(control().Item(kYearPeriod))
-      .SetPeriod(std::atoi(Text("FISCYR").c_str()), Int("STRTPERIOD"));
+      .SetPeriod(std::atoi(Text(QM_FIELD(Flow, FISCYR)).c_str()), Int(QM_FIELD(Flow, STRTPERIOD)));
   const auto pick = [&](const char* list, int index) {
     ui::Control& c = control().Item(list);
     if (index < 0 || index >= static_cast<int>(c.items().size())) return;
     c.Set(ui::props::kListIndex, index);
     c.Set(ui::props::kText, c.items()[static_cast<std::size_t>(index)]);
   };
-  pick(kPeriods, Int("NOPERIODS") - 1);
-  pick(kBudgetStart, std::max(Int("STRTBUDGET"), 1) - 1);
-  pick(kSortSeq, Int("SORTSEQ"));
-  pick(kCurrency, Int("CURROPT"));
-  control().Item(kTax).Set(ui::props::kValue, Int("SWINCLTAX") != 0 ? 1 : 0);
-  control().Item(kHistory).Set(ui::props::kValue, Int("SWHISTORY") != 0 ? 1 : 0);
-  control().Item(kBudgets).Set(ui::props::kValue, Int("SWBUDGETS") != 0 ? 1 : 0);
+  pick(kPeriods, Int(QM_FIELD(Flow, NOPERIODS)) - 1);
+  pick(kBudgetStart, std::max(Int(QM_FIELD(Flow, STRTBUDGET)), 1) - 1);
+  pick(kSortSeq, Int(QM_FIELD(Flow, SORTSEQ)));
+  pick(kCurrency, Int(QM_FIELD(Flow, CURROPT)));
+  control().Item(kTax).Set(ui::props::kValue, Int(QM_FIELD(Flow, SWINCLTAX)) != 0 ? 1 : 0);
+  control().Item(kHistory).Set(ui::props::kValue, Int(QM_FIELD(Flow, SWHISTORY)) != 0 ? 1 : 0);
+  control().Item(kBudgets).Set(ui::props::kValue, Int(QM_FIELD(Flow, SWBUDGETS)) != 0 ? 1 : 0);
   BudgetRule();
   busy_ = was;
 }
@@ -437,8 +444,8 @@ void CashFlowReportScreen::SetupBankList() {
   banks.Set(ui::props::kRedraw, false);
   const auto s = screen_resources();
   const std::pair<const char*, std::int32_t> columns[] = {
-      {kSelect, kSelectCaption}, {"BANKCODE", kCodeCaption}, {"BANKNAME", kNameCaption},
-      {"CODECURN", kCurrencyCaption}};
+      {kSelect, kSelectCaption}, {QM_FIELD(Bank, BANKCODE), kCodeCaption},
+      {QM_FIELD(Bank, BANKNAME), kNameCaption}, {QM_FIELD(Bank, CODECURN), kCurrencyCaption}};
   const double widths[] = {kSelectWidth, kCodeWidth, kNameWidth,
                            main().company().multicurrency ? kCurrencyWidth : 0};
   for (std::size_t i = 0; i < std::size(columns); ++i) {
@@ -489,7 +496,7 @@ void CashFlowReportScreen::ToggleAll(bool on) {
   busy_ = true;
   ui::DataSource& print = ds(kPrint);
   try {
-    print.Put("PROCESSCMD", Value(on ? 2 : 3), false);
+    print.Put(QM_FIELD(Flow, PROCESSCMD), Value(on ? 2 : 3), false);
     print.Process();
   } catch (const ui::UiException&) {
     errors().Clear();
@@ -522,7 +529,7 @@ void CashFlowReportScreen::RebindRangeHost(const std::string& view, const std::s
 }
 
 void CashFlowReportScreen::SortSequenceRules() {
-  const std::int32_t sort = Int("SORTSEQ");
+  const std::int32_t sort = Int(QM_FIELD(Flow, SORTSEQ));
   const auto set_range = [&](std::size_t to_length) {
     control().Item(kRange, 0).Set(ui::props::kText, std::string());
     control().Item(kRange, 1).Set(ui::props::kText, std::string(to_length, 'Z'));
@@ -549,9 +556,9 @@ void CashFlowReportScreen::SortSequenceRules() {
     set_range(kSourceLength);
     SetRangeBoxWidth(kRange, kSourceWidth);
     SetShown(kBudgets, false);
-    if (Int("SWBUDGETS") != 0) {
+    if (Int(QM_FIELD(Flow, SWBUDGETS)) != 0) {
       try {
-        ds(kPrint).Put("SWBUDGETS", Value(0), false);
+        ds(kPrint).Put(QM_FIELD(Flow, SWBUDGETS), Value(0), false);
       } catch (const ui::UiException&) {
         errors().Clear();
       }
@@ -571,8 +578,8 @@ void CashFlowReportScreen::SortSequenceRules() {
 }
 
 void CashFlowReportScreen::SegmentRules() {
-  if (busy_ || Int("SORTSEQ") != 2) return;
-  const std::string code(host::core::TrimBlanksBothEnds(Text("SEGCODE")));
+  if (busy_ || Int(QM_FIELD(Flow, SORTSEQ)) != 2) return;
+  const std::string code(host::core::TrimBlanksBothEnds(Text(QM_FIELD(Flow, SEGCODE))));
   range_field_.clear();
   if (code == kAccountSegment) {
     RebindRangeHost(gl::GL0001::kRotoId, "ACCTFMTTD");
@@ -590,7 +597,8 @@ void CashFlowReportScreen::SegmentRules() {
 // The range of a segment starts empty to every value: accounts (45
 // characters) for the account segment, segment values otherwise.
 void CashFlowReportScreen::SegmentRangeDefaults() {
-  const bool accounts = host::core::TrimBlanksBothEnds(Text("SEGCODE")) == kAccountSegment;
+  const bool accounts =
+      host::core::TrimBlanksBothEnds(Text(QM_FIELD(Flow, SEGCODE))) == kAccountSegment;
   control().Item(kRange, 0).Set(ui::props::kText, std::string());
   control().Item(kRange, 1).Set(ui::props::kText,
                                 std::string(accounts ? kAccountLength : kSegmentLength, 'Z'));
@@ -617,12 +625,13 @@ void CashFlowReportScreen::SegmentFinder(ui::Event& e) {
   finder.ReturnFieldIDs = {gl::GL0022::SEGNAME, gl::GL0022::IDSEG};
   finder.Order = 0;
   finder.InitKeyType = 0;
-  finder.InitKeyValue = {Value(host::core::TrimBlanksBothEnds(Text("SEGCODE")))};
+  finder.InitKeyValue = {Value(host::core::TrimBlanksBothEnds(Text(QM_FIELD(Flow, SEGCODE))))};
   if (!finder.Show(desktop(), *segments.client(), gl::GL0022::kRotoId) ||
       finder.returned().size() < 2)
     return;
   try {
-    ds(kPrint).Put("SEGCODE", Value(host::core::TrimBlanksBothEnds(finder.returned()[1])), false);
+    ds(kPrint).Put(QM_FIELD(Flow, SEGCODE),
+                   Value(host::core::TrimBlanksBothEnds(finder.returned()[1])), false);
   } catch (const ui::UiException&) {
     errors().Clear();
   }
@@ -669,9 +678,15 @@ void CashFlowReportScreen::ComputeAndPrint() {
   ui::DataSource& print = ds(kPrint);
   bool refused = false, print_failed = false;
   try {
-    print.Put("ACCTIDFR", Value(host::core::TrimBlanksBothEnds(control().Item(kRange, 0).Get(ui::props::kText).Text())), false);
-    print.Put("ACCTIDTO", Value(host::core::TrimBlanksBothEnds(control().Item(kRange, 1).Get(ui::props::kText).Text())), false);
-    print.Put("PROCESSCMD", Value(1), false);
+    print.Put(QM_FIELD(Flow, ACCTIDFR),
+              Value(host::core::TrimBlanksBothEnds(
+                  control().Item(kRange, 0).Get(ui::props::kText).Text())),
+              false);
+    print.Put(QM_FIELD(Flow, ACCTIDTO),
+              Value(host::core::TrimBlanksBothEnds(
+                  control().Item(kRange, 1).Get(ui::props::kText).Text())),
+              false);
+    print.Put(QM_FIELD(Flow, PROCESSCMD), Value(1), false);
     computed_ = true;
     print.Process();
   } catch (const ui::UiException& e) {
@@ -715,14 +730,14 @@ void CashFlowReportScreen::SetParameters(ReportPrinter& printer) {
     SetParameter(printer, name, value);
   };
   SetStandardParameters(printer);
-  const int periods = std::clamp(Int("NOPERIODS"), 0, Flow::kMaxPeriods);
+  const int periods = std::clamp(Int(QM_FIELD(Flow, NOPERIODS)), 0, Flow::kMaxPeriods);
   param("MCON", main().company().multicurrency ? "1" : "0");
   param("COLTO", std::to_string(periods));
   param("STARTINGYEAR", "Year Selected: " + std::string(host::core::TrimBlanksBothEnds(Text("FISCYR"))));
   param("STARTINGPERIOD", "Starting Period: " + std::to_string(Int("STRTPERIOD")) + " for " +
                               std::to_string(periods) + " Periods.");
   // The range line: a segment's range is what the run worked with.
-  const std::int32_t sort = Int("SORTSEQ");
+  const std::int32_t sort = Int(QM_FIELD(Flow, SORTSEQ));
   std::string from = control().Item(kRange, 0).Get(ui::props::kText).Text();
   std::string to = control().Item(kRange, 1).Get(ui::props::kText).Text();
   std::string prefix;
@@ -734,8 +749,8 @@ void CashFlowReportScreen::SetParameters(ReportPrinter& printer) {
     blanks = kSourceLength;
   } else {
     prefix = "G/L Segment";
-    from = host::core::TrimBlanksBothEnds(Text("ACCTIDFR"));
-    to = host::core::TrimBlanksBothEnds(Text("ACCTIDTO"));
+    from = host::core::TrimBlanksBothEnds(Text(QM_FIELD(Flow, ACCTIDFR)));
+    to = host::core::TrimBlanksBothEnds(Text(QM_FIELD(Flow, ACCTIDTO)));
     control().Item(kRange, 0).Set(ui::props::kText, from);
     control().Item(kRange, 1).Set(ui::props::kText, to);
   }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "QMYPBANK/layout.h"
+#include "field_names.h"
 #include "host/report/formula.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
@@ -18,8 +20,8 @@ constexpr double kResizeMargin = 9000;
 
 constexpr char kBankRange[] = "fecYPBANK_BANKCODE";
 constexpr char kReport[] = "ypprbank";
-constexpr char kBankView[] = "QM0101";
-constexpr char kBankKeyField[] = "BANKCODE";
+constexpr const char* kBankView = qm::setup::QMYPBANK::kRotoId;
+constexpr const char* kBankKeyField = QM_FIELD(qm::setup::QMYPBANK, BANKCODE);
 constexpr char kReportField[] = "{QMYPBANK.BANKCODE}";
 constexpr std::int16_t kCodeLength = 12;
 

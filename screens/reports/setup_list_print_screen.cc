@@ -4,7 +4,16 @@
 #include <cctype>
 #include <charconv>
 
+#include "QMACCT/layout.h"
+#include "QMBANK/layout.h"
+#include "QMDISTH/layout.h"
+#include "QMMISC/layout.h"
+#include "QMOPTIO/layout.h"
+#include "QMSRCE/layout.h"
+#include "QMZQMUL/layout.h"
+#include "QMZQOPTI/layout.h"
 #include "defaults.h"
+#include "field_names.h"
 #include "host/core/text.h"
 #include "host/report/formula.h"
 #include "host/ui/field_edit.h"
@@ -13,6 +22,14 @@
 namespace screens::reports {
 
 namespace ui = host::ui;
+namespace QMACCT = qm::setup::QMACCT;
+namespace QMBANK = qm::setup::QMBANK;
+namespace QMDISTH = qm::setup::QMDISTH;
+namespace QMMISC = qm::setup::QMMISC;
+namespace QMOPTIO = qm::setup::QMOPTIO;
+namespace QMSRCE = qm::setup::QMSRCE;
+namespace QMZQMUL = qm::matching::QMZQMUL;
+namespace QMZQOPTI = qm::matching::QMZQOPTI;
 using framework::ReportPrinter;
 using Special = SetupList::Special;
 
@@ -75,21 +92,33 @@ std::string WithoutProductPrefix(std::string text) {
 }  // namespace
 
 const std::vector<SetupList>& SetupLists() {
+  // The finder columns of the bank and miscellaneous code lists.
+  const std::vector<std::int32_t> bank_fields = {
+      QMBANK::BANKCODE,  QMBANK::BANKNAME, QMBANK::BANKACCTNO, QMBANK::ADDRESS1, QMBANK::ADDRESS2,
+      QMBANK::ADDRESS3,  QMBANK::ADDRESS4, QMBANK::POSTCODE,   QMBANK::PHONE1,   QMBANK::PHONE2,
+      QMBANK::FAXNUMBER, QMBANK::CONTACT,  QMBANK::COMMENTS,   QMBANK::ACCTID};
+  const std::vector<std::int32_t> misc_fields = {
+      QMMISC::MISCCODE, QMMISC::MISCNAME, QMMISC::ADDRESS1, QMMISC::ADDRESS2, QMMISC::ADDRESS3,
+      QMMISC::ADDRESS4, QMMISC::POSTCODE, QMMISC::PHONE1,   QMMISC::PHONE2,   QMMISC::FAXNUMBER,
+      QMMISC::CONTACT,  QMMISC::COMMENTS};
   static const std::vector<SetupList> lists = {
-      {"qmsrce", "QM0004", "SRCECODE", {1, 2, 3, 4, 6, 7}},
-      {"qmopts", "QM0001", "OPTIONID", {}},
-      {"qmbank", "QM0003", "BANKCODE", {1, 2, 14, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 59},
-       Special::kBanks},
-      {"qmbsum", "QM0003", "BANKCODE", {1, 2, 14, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 59},
+      {"qmsrce", QMSRCE::kRotoId, QM_FIELD(QMSRCE, SRCECODE),
+       {QMSRCE::SRCECODE, QMSRCE::SRCEDESC, QMSRCE::DFLTDESC, QMSRCE::ACCTDFLT, QMSRCE::DFAMOUNT,
+        QMSRCE::DFCOMMENTS}},
+      {"qmopts", QMOPTIO::kRotoId, QM_FIELD(QMOPTIO, OPTIONID), {}},
+      {"qmbank", QMBANK::kRotoId, QM_FIELD(QMBANK, BANKCODE), bank_fields, Special::kBanks},
+      {"qmbsum", QMBANK::kRotoId, QM_FIELD(QMBANK, BANKCODE), bank_fields,
        Special::kBankSummary},
-      {"qmdist", "QM0067", "DISTCODE", {1, 2}},
-      {"qmmisc", "QM0005", "MISCCODE", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
-      {"qmypmisc", "QM0005", "MISCCODE", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
-      {"qmchrg", "QM0003", "BANKCODE", {}},
+      {"qmdist", QMDISTH::kRotoId, QM_FIELD(QMDISTH, DISTCODE),
+       {QMDISTH::DISTCODE, QMDISTH::DISTDESC}},
+      {"qmmisc", QMMISC::kRotoId, QM_FIELD(QMMISC, MISCCODE), misc_fields},
+      {"qmypmisc", QMMISC::kRotoId, QM_FIELD(QMMISC, MISCCODE), misc_fields},
+      {"qmchrg", QMBANK::kRotoId, QM_FIELD(QMBANK, BANKCODE), {}},
       {"qmintr", "QM0007", "INTCODE", {2, 1, 5}},
-      {"qmacct", "QM0046", "ACCTID", {1, 2, 3, 5}},
-      {"QMZQMUL", "QM0090", "USERID", {}, Special::kCurrentUser},
-      {"QMZQOPTS", "QM0069", "OPTIONID", {}},
+      {"qmacct", QMACCT::kRotoId, QM_FIELD(QMACCT, ACCTID),
+       {QMACCT::ACCTID, QMACCT::TEXTDESC, QMACCT::ACCTTYPE, QMACCT::INCOMETYPE}},
+      {"QMZQMUL", QMZQMUL::kRotoId, QM_FIELD(QMZQMUL, USERID), {}, Special::kCurrentUser},
+      {"QMZQOPTS", QMZQOPTI::kRotoId, QM_FIELD(QMZQOPTI, OPTIONID), {}},
   };
   return lists;
 }

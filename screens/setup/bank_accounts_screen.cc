@@ -4,6 +4,13 @@
 #include <cctype>
 #include <utility>
 
+#include "QMACCT/layout.h"
+#include "QMBANK/layout.h"
+#include "QMBNKSEC/layout.h"
+#include "QMFORM/layout.h"
+#include "QMSRCE/layout.h"
+#include "field_names.h"
+#include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
@@ -11,11 +18,15 @@
 #include "modules/cs_layout.h"
 #include "modules/gl_layout.h"
 #include "modules/tx_layout.h"
-#include "host/core/text.h"
 
 namespace screens::setup {
 
 namespace ui = host::ui;
+namespace QMBANK = qm::setup::QMBANK;
+namespace QMFORM = qm::setup::QMFORM;
+namespace QMBNKSEC = qm::setup::QMBNKSEC;
+namespace QMSRCE = qm::setup::QMSRCE;
+namespace QMACCT = qm::setup::QMACCT;
 namespace mod = host::modules;
 using framework::kSaveButton;
 using ui::Value;
@@ -50,47 +61,93 @@ struct BankFrame {
 
 const std::vector<BankFrame>& BankFrames() {
   static const std::vector<BankFrame> frames = {
-      {"frameAddress", 0, {120, 420, 10920, 4920}, 1256, 2,
-       {{"ADDRESS1"}, {"ADDRESS2"}, {"ADDRESS3"}, {"ADDRESS4"}, {"POSTCODE"}, {"CONTACT"},
-        {"COMMENTS"}, {"PHONE1", BankKind::kField, 1}, {"PHONE2", BankKind::kField, 1},
-        {"FAXNUMBER", BankKind::kField, 1}, {"EMAILADDR", BankKind::kField, 1},
-        {"URLADDR", BankKind::kField, 1}, {"SWINACTIVE", BankKind::kCheck, 1},
-        {"INACTDATE", BankKind::kField, 1}}},
-      {"frameBankInfo", 1, {120, 420, 6360, 4920}, 1257, 1,
-       {{"BANKACCTNO"}, {"GLSOURCE", BankKind::kField, 0, kBankCodeBox}, {"SWDFLTSRCE", BankKind::kCheck},
-        {"RVSOURCE", BankKind::kField, 0, kBankCodeBox}, {"VDSOURCE", BankKind::kField, 0, kBankCodeBox, true},
-        {"CNTNEXTDEP", BankKind::kField, 0, kBankCodeBox}, {"DEPNOPREF", BankKind::kField, 0, kBankCodeBox},
-        {"SRNOPREF", BankKind::kField, 0, kBankCodeBox}, {"DEPSPEC"},
-        {"CODECURN", BankKind::kField, 0, kBankCodeBox, true},
-        {"RATETYPE", BankKind::kField, 0, kBankCodeBox, true}, {"AMTOVRDRFT", BankKind::kField, 0, kBankCodeBox}}},
+      {"frameAddress",
+       0,
+       {120, 420, 10920, 4920},
+       1256,
+       2,
+       {{QM_FIELD(QMBANK, ADDRESS1)}, {QM_FIELD(QMBANK, ADDRESS2)}, {QM_FIELD(QMBANK, ADDRESS3)},
+        {QM_FIELD(QMBANK, ADDRESS4)}, {QM_FIELD(QMBANK, POSTCODE)}, {QM_FIELD(QMBANK, CONTACT)},
+        {QM_FIELD(QMBANK, COMMENTS)}, {QM_FIELD(QMBANK, PHONE1), BankKind::kField, 1},
+        {QM_FIELD(QMBANK, PHONE2), BankKind::kField, 1},
+        {QM_FIELD(QMBANK, FAXNUMBER), BankKind::kField, 1},
+        {QM_FIELD(QMBANK, EMAILADDR), BankKind::kField, 1},
+        {QM_FIELD(QMBANK, URLADDR), BankKind::kField, 1},
+        {QM_FIELD(QMBANK, SWINACTIVE), BankKind::kCheck, 1},
+        {QM_FIELD(QMBANK, INACTDATE), BankKind::kField, 1}}},
+      {"frameBankInfo",
+       1,
+       {120, 420, 6360, 4920},
+       1257,
+       1,
+       {{QM_FIELD(QMBANK, BANKACCTNO)},
+        {QM_FIELD(QMBANK, GLSOURCE), BankKind::kField, 0, kBankCodeBox},
+        {QM_FIELD(QMBANK, SWDFLTSRCE), BankKind::kCheck},
+        {QM_FIELD(QMBANK, RVSOURCE), BankKind::kField, 0, kBankCodeBox},
+        {QM_FIELD(QMBANK, VDSOURCE), BankKind::kField, 0, kBankCodeBox, true},
+        {QM_FIELD(QMBANK, CNTNEXTDEP), BankKind::kField, 0, kBankCodeBox},
+        {QM_FIELD(QMBANK, DEPNOPREF), BankKind::kField, 0, kBankCodeBox},
+        {QM_FIELD(QMBANK, SRNOPREF), BankKind::kField, 0, kBankCodeBox},
+        {QM_FIELD(QMBANK, DEPSPEC)},
+        {QM_FIELD(QMBANK, CODECURN), BankKind::kField, 0, kBankCodeBox, true},
+        {QM_FIELD(QMBANK, RATETYPE), BankKind::kField, 0, kBankCodeBox, true},
+        {QM_FIELD(QMBANK, AMTOVRDRFT), BankKind::kField, 0, kBankCodeBox}}},
       {"frameSendToFields", 1, {6600, 420, 4440, 1920}, 1258, 1, {}},
-      {"frameOptions", 2, {120, 420, 6600, 4920}, 1259, 1,
-       {{"SWDUPCHECK", BankKind::kCheck}, {"SWDUPRCPT", BankKind::kCheck}, {"SWTAXTRACK", BankKind::kCheck},
-        {"TAXGROUP", BankKind::kField, 0, kBankCodeBox, true}, {"CLASSTYPE", BankKind::kList},
-        {"DEFTAXMETH", BankKind::kList}}},
-      {"frameDefClearingRange", 2, {6840, 420, 4200, 840}, 1260, 1,
-       {{"HISTTBDAYS", BankKind::kField, 0, 1200}}},
-      {"frameARAPInterface", 2, {6840, 1380, 4200, 1380}, 1261, 1,
-       {{"SWAUTALLOC", BankKind::kCheck}, {"KEEPALLOC", BankKind::kCheck}, {"SWINCLDISC", BankKind::kCheck}}},
-      {"frameGLAccounts", 3, {120, 420, 10920, 4920}, 1262, 1,
-       {{"ACCTID", BankKind::kField, 0, kBankBoxWidth, true},
-        {"ACCTVD", BankKind::kField, 0, kBankBoxWidth, true},
-        {"SWCLRACCT", BankKind::kCheck},
-        {"ACCTTRFCLR", BankKind::kField, 0, kBankBoxWidth, true},
-        {"ACCTARCLR", BankKind::kField, 0, kBankBoxWidth, true},
-        {"ACCTAPCLR", BankKind::kField, 0, kBankBoxWidth, true},
-        {"ACCTPRCLR", BankKind::kField, 0, kBankBoxWidth, true},
-        {"SWCLRACCPJ", BankKind::kCheck},
-        {"ACCTJCCLR", BankKind::kField, 0, kBankBoxWidth, true}}},
+      {"frameOptions",
+       2,
+       {120, 420, 6600, 4920},
+       1259,
+       1,
+       {{QM_FIELD(QMBANK, SWDUPCHECK), BankKind::kCheck},
+        {QM_FIELD(QMBANK, SWDUPRCPT), BankKind::kCheck},
+        {QM_FIELD(QMBANK, SWTAXTRACK), BankKind::kCheck},
+        {QM_FIELD(QMBANK, TAXGROUP), BankKind::kField, 0, kBankCodeBox, true},
+        {QM_FIELD(QMBANK, CLASSTYPE), BankKind::kList},
+        {QM_FIELD(QMBANK, DEFTAXMETH), BankKind::kList}}},
+      {"frameDefClearingRange",
+       2,
+       {6840, 420, 4200, 840},
+       1260,
+       1,
+       {{QM_FIELD(QMBANK, HISTTBDAYS), BankKind::kField, 0, 1200}}},
+      {"frameARAPInterface",
+       2,
+       {6840, 1380, 4200, 1380},
+       1261,
+       1,
+       {{QM_FIELD(QMBANK, SWAUTALLOC), BankKind::kCheck},
+        {QM_FIELD(QMBANK, KEEPALLOC), BankKind::kCheck},
+        {QM_FIELD(QMBANK, SWINCLDISC), BankKind::kCheck}}},
+      {"frameGLAccounts",
+       3,
+       {120, 420, 10920, 4920},
+       1262,
+       1,
+       {{QM_FIELD(QMBANK, ACCTID), BankKind::kField, 0, kBankBoxWidth, true},
+        {QM_FIELD(QMBANK, ACCTVD), BankKind::kField, 0, kBankBoxWidth, true},
+        {QM_FIELD(QMBANK, SWCLRACCT), BankKind::kCheck},
+        {QM_FIELD(QMBANK, ACCTTRFCLR), BankKind::kField, 0, kBankBoxWidth, true},
+        {QM_FIELD(QMBANK, ACCTARCLR), BankKind::kField, 0, kBankBoxWidth, true},
+        {QM_FIELD(QMBANK, ACCTAPCLR), BankKind::kField, 0, kBankBoxWidth, true},
+        {QM_FIELD(QMBANK, ACCTPRCLR), BankKind::kField, 0, kBankBoxWidth, true},
+        {QM_FIELD(QMBANK, SWCLRACCPJ), BankKind::kCheck},
+        {QM_FIELD(QMBANK, ACCTJCCLR), BankKind::kField, 0, kBankBoxWidth, true}}},
       {"frameCheques", 4, {120, 420, 10920, 2400}, 1263, 1, {}},
       {"frameReceipts", 4, {120, 2940, 10920, 2400}, 1264, 1, {}},
-      {"frameSecurity", 5, {120, 420, 10920, 4920}, 1270, 1, {{"SWPWACTIVE", BankKind::kCheck}}},
+      {"frameSecurity",
+       5,
+       {120, 420, 10920, 4920},
+       1270,
+       1,
+       {{QM_FIELD(QMBANK, SWPWACTIVE), BankKind::kCheck}}},
   };
   return frames;
 }
 
-constexpr const char* kBankAccounts[] = {"ACCTID",    "ACCTVD",    "ACCTTRFCLR", "ACCTARCLR",
-                                     "ACCTAPCLR", "ACCTPRCLR", "ACCTJCCLR"};
+constexpr const char* kBankAccounts[] = {QM_FIELD(QMBANK, ACCTID),     QM_FIELD(QMBANK, ACCTVD),
+                                         QM_FIELD(QMBANK, ACCTTRFCLR), QM_FIELD(QMBANK, ACCTARCLR),
+                                         QM_FIELD(QMBANK, ACCTAPCLR),  QM_FIELD(QMBANK, ACCTPRCLR),
+                                         QM_FIELD(QMBANK, ACCTJCCLR)};
 bool IsBankAccount(std::string_view f) {
   return std::find(std::begin(kBankAccounts), std::end(kBankAccounts), f) != std::end(kBankAccounts);
 }
@@ -160,24 +217,26 @@ void BankAccountsScreen::Build() {
     d.Set(ui::props::kViewID, view);
     return &d;
   };
-  bank_ = source("dsQMBANK", "QM0003");
-  security_ = source("dsBnkSec", "QM0031");
-  forms_ = {source("dsCheques", "QM0038"), source("dsReceipts", "QM0038")};
+  bank_ = source("dsQMBANK", QMBANK::kRotoId);
+  security_ = source("dsBnkSec", QMBNKSEC::kRotoId);
+  forms_ = {source("dsCheques", QMFORM::kRotoId), source("dsReceipts", QMFORM::kRotoId)};
   groups_ = source("dsTXGRP", mod::TX0003::kRotoId);
   classes_ = source("dsTXClass", mod::TX0001::kRotoId);
 
   // The header: the code with its finder and New, the name.
-  for (const char* field : {"BANKCODE", "BANKNAME"}) {
+  for (const char* field : {QM_FIELD(QMBANK, BANKCODE), QM_FIELD(QMBANK, BANKNAME)}) {
     auto& fe = f.Make<ui::FieldEditControl>(Control(field), ui::kNoIndex, nullptr);
     fe.Bind(bank_, field);
     fe.set_label_width(1500);
-    fe.ShowButtons(std::string_view(field) == "BANKCODE", std::string_view(field) == "BANKCODE");
+    fe.ShowButtons(std::string_view(field) == QM_FIELD(QMBANK, BANKCODE),
+                   std::string_view(field) == QM_FIELD(QMBANK, BANKCODE));
     WatchField(fe);
   }
-  f.Item(Control("BANKCODE")).Move(kBankLeft, kBankHeaderTop, 4200, kBankRowHeight);
-  f.Item(Control("BANKNAME")).Move(kBankLeft, kBankHeaderTop + kBankRow, 7800, kBankRowHeight);
-  auto& code = static_cast<ui::FieldEditControl&>(f.Item(Control("BANKCODE")));
-  code.finder().ViewID = "QM0003";
+  f.Item(Control(QM_FIELD(QMBANK, BANKCODE))).Move(kBankLeft, kBankHeaderTop, 4200, kBankRowHeight);
+  f.Item(Control(QM_FIELD(QMBANK, BANKNAME)))
+      .Move(kBankLeft, kBankHeaderTop + kBankRow, 7800, kBankRowHeight);
+  auto& code = static_cast<ui::FieldEditControl&>(f.Item(Control(QM_FIELD(QMBANK, BANKCODE))));
+  code.finder().ViewID = QMBANK::kRotoId;
   code.finder().DisplayFieldIDs = {1, 2, 14, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 59};
   code.On(ui::events::kButtonClick, [this](ui::Event& e) {
     if (!e.args.empty() && e.args[0].Int() == ui::kButtonNew) {
@@ -216,9 +275,11 @@ void BankAccountsScreen::Build() {
           fe.Bind(bank_, field);
           fe.set_label_width(kBankLabelWidth);
           // Only the codes looked up elsewhere have a finder; none starts a record.
-          fe.ShowButtons(IsBankAccount(field) || field == "RVSOURCE" || field == "VDSOURCE" ||
-                             field == "CODECURN" || field == "RATETYPE" || field == "TAXGROUP",
-                         false);
+          fe.ShowButtons(
+              IsBankAccount(field) || field == QM_FIELD(QMBANK, RVSOURCE) ||
+                  field == QM_FIELD(QMBANK, VDSOURCE) || field == QM_FIELD(QMBANK, CODECURN) ||
+                  field == QM_FIELD(QMBANK, RATETYPE) || field == QM_FIELD(QMBANK, TAXGROUP),
+              false);
           fe.Move(x, at, std::min(kBankLabelWidth + item.box, column_width), kBankRowHeight);
           WatchField(fe);
           fe.On(ui::events::kButtonClick, [this, field](ui::Event& e) {
@@ -226,40 +287,44 @@ void BankAccountsScreen::Build() {
             auto& c = static_cast<ui::FieldEditControl&>(control().Item(Control(field)));
             const bool gl = main().applications().gl;
             if (kind == ui::kButtonZoom) {
-              if (field == "RVSOURCE" || field == "VDSOURCE") HostLaunch("QM4300");
+              if (field == QM_FIELD(QMBANK, RVSOURCE) || field == QM_FIELD(QMBANK, VDSOURCE))
+                HostLaunch("QM4300");
               if (IsBankAccount(field)) HostLaunch(gl ? "GL1100" : "QM4930");
               if (e.args.size() > 1) e.args[1] = 1;
             } else if (kind == ui::kButtonFinder) {
               ui::Finder& finder = c.finder();
               if (IsBankAccount(field)) {
-                if (gl || field == "ACCTJCCLR") {
+                if (gl || field == QM_FIELD(QMBANK, ACCTJCCLR)) {
                   finder.ViewID = mod::GL0001::kRotoId;
                   finder.DisplayFieldIDs = {mod::GL0001::ACCTFMTTD, mod::GL0001::ACCTDESC,
                                             mod::GL0001::ACTIVESW, 4};
                   finder.ReturnFieldIDs = {mod::GL0001::ACCTID};
                 } else {
-                  finder.ViewID = "QM0046";
+                  finder.ViewID = QMACCT::kRotoId;
                   finder.DisplayFieldIDs = {1, 2, 3, 4};
                   finder.ReturnFieldIDs = {1};
                 }
-              } else if (field == "RVSOURCE" || field == "VDSOURCE") {
-                finder.ViewID = "QM0004";
+              } else if (field == QM_FIELD(QMBANK, RVSOURCE) ||
+                         field == QM_FIELD(QMBANK, VDSOURCE)) {
+                finder.ViewID = QMSRCE::kRotoId;
                 finder.DisplayFieldIDs = {1, 2, 3, 4, 6, 7};
-              } else if (field == "RATETYPE") {
+              } else if (field == QM_FIELD(QMBANK, RATETYPE)) {
                 finder.ViewID = mod::CS0004::kRotoId;
                 finder.DisplayFieldIDs = {mod::CS0004::RATETYPE, mod::CS0004::DESC};
-              } else if (field == "CODECURN") {
+              } else if (field == QM_FIELD(QMBANK, CODECURN)) {
                 finder.ViewID = mod::CS0003::kRotoId;
-              } else if (field == "TAXGROUP") {
+              } else if (field == QM_FIELD(QMBANK, TAXGROUP)) {
                 finder.ViewID = mod::TX0003::kRotoId;
-                finder.Filter = "TTYPE = " + BankNumber(bank_->FieldValue("CLASSTYPE").Int());
+                finder.Filter =
+                    "TTYPE = " + BankNumber(bank_->FieldValue(QM_FIELD(QMBANK, CLASSTYPE)).Int());
                 finder.DisplayFieldIDs = {mod::TX0003::GROUPID, mod::TX0003::TTYPE,
                                           mod::TX0003::DESC};
                 finder.ReturnFieldIDs = {mod::TX0003::GROUPID};
               }
             }
           });
-          if (IsBankAccount(field) || field == "RVSOURCE" || field == "VDSOURCE") {
+          if (IsBankAccount(field) || field == QM_FIELD(QMBANK, RVSOURCE) ||
+              field == QM_FIELD(QMBANK, VDSOURCE)) {
             fe.ShowZoomButton(true);
           }
           if (item.described) {
@@ -267,14 +332,14 @@ void BankAccountsScreen::Build() {
             const double lx = x + kBankLabelWidth + item.box + 60;
             l.Move(lx, at + 45, std::max(300.0, x + column_width - lx), kBankRowHeight - 45);
           }
-          if (field == "DEPSPEC") {
+          if (field == QM_FIELD(QMBANK, DEPSPEC)) {
             fe.Move(x, at, kBankLabelWidth + item.box - 1260, kBankRowHeight);
             ui::Control& b =
                 f.Add(ui::ControlKind::kCommandButton, "APP_Browse_Button", ui::kNoIndex, &frame);
             b.Move(x + kBankLabelWidth + item.box - 1200, at, 1200, kBankRowHeight);
             b.On(ui::events::kClick, [this](ui::Event&) { BrowseSpecification(-1); });
           }
-          if (field == "HISTTBDAYS") {
+          if (field == QM_FIELD(QMBANK, HISTTBDAYS)) {
             ui::Control& l = f.Add(ui::ControlKind::kLabel, "lblDays", ui::kNoIndex, &frame);
             l.Move(x + kBankLabelWidth + item.box + 60, at + 45, 600, kBankRowHeight - 45);
           }
@@ -287,7 +352,7 @@ void BankAccountsScreen::Build() {
             if (busy()) return;
             const bool on = control().Item(Control(field)).Get(ui::props::kValue).Int() != 0;
             PutBank(field, Value(on ? 1 : 0));
-            if (field == "SWPWACTIVE") UseSecurityChanged();
+            if (field == QM_FIELD(QMBANK, SWPWACTIVE)) UseSecurityChanged();
           });
           break;
         }
@@ -333,7 +398,7 @@ void BankAccountsScreen::Build() {
   f.Item(kNewButton).On(ui::events::kGotFocus, [this](ui::Event&) {
     // A code typed that names no bank yet: the name is next.
     if (state() == RecordState::kNew) {
-      ui::Control& name = control().Item(Control("BANKNAME"));
+      ui::Control& name = control().Item(Control(QM_FIELD(QMBANK, BANKNAME)));
       if (name.CanTakeFocus()) control().SetFocus(name);
     }
   });
@@ -390,11 +455,14 @@ void BankAccountsScreen::BuildLists() {
   };
   const ListRow lists[2] = {
       {"frameCheques",
-       {{"LOCATION", 1280}, {"TEXTDESC", 1281}, {"NEXTNO", 1282}, {"REPSTYLE", 1283},
-        {"REPFORMAT", 1284}, {"LINESPPAGE", 1285}, {"FMTFILENME", 1286}}},
+       {{QM_FIELD(QMFORM, LOCATION), 1280}, {QM_FIELD(QMFORM, TEXTDESC), 1281},
+        {QM_FIELD(QMFORM, NEXTNO), 1282}, {QM_FIELD(QMFORM, REPSTYLE), 1283},
+        {QM_FIELD(QMFORM, REPFORMAT), 1284}, {QM_FIELD(QMFORM, LINESPPAGE), 1285},
+        {QM_FIELD(QMFORM, FMTFILENME), 1286}}},
       {"frameReceipts",
-       {{"LOCATION", 1287}, {"TEXTDESC", 1288}, {"NEXTNO", 1289}, {"PREFIX", 1290},
-        {"LINESPPAGE", 1291}, {"FMTFILENME", 1292}}},
+       {{QM_FIELD(QMFORM, LOCATION), 1287}, {QM_FIELD(QMFORM, TEXTDESC), 1288},
+        {QM_FIELD(QMFORM, NEXTNO), 1289}, {QM_FIELD(QMFORM, PREFIX), 1290},
+        {QM_FIELD(QMFORM, LINESPPAGE), 1291}, {QM_FIELD(QMFORM, FMTFILENME), 1292}}},
   };
   for (int i = 0; i < 2; ++i) {
     ui::Control& frame = f.Item(lists[i].frame);
@@ -406,7 +474,7 @@ void BankAccountsScreen::BuildLists() {
     grid.Bind(forms_[i], fields);
     grid.Set(ui::props::kAllowAdd, true);
     form_lists_[i] = &grid;
-    const std::string file_field = "FMTFILENME";
+    const std::string file_field = QM_FIELD(QMFORM, FMTFILENME);
     grid.On(ui::events::kBeforeFinder, [this, i](ui::Event& e) {
       // The specification column's finder is the file dialog.
       if (e.args.size() > 3) e.args[3] = true;
@@ -417,9 +485,10 @@ void BankAccountsScreen::BuildLists() {
       if (reason == ui::kReasonInsert) {
         // A new line: the bank, the list's record type and its next number.
         ui::DataSource& d = *forms_[i];
-        d.Put("BANKCODE", Value(Code()), false);
-        d.Put("RECORDTYPE", Value(i == 0 ? "C" : "R"), false);
-        d.Put("UNIQUIFIER", Value(static_cast<std::int32_t>(next_uniquifier_[i]++)), false);
+        d.Put(QM_FIELD(QMFORM, BANKCODE), Value(Code()), false);
+        d.Put(QM_FIELD(QMFORM, RECORDTYPE), Value(i == 0 ? "C" : "R"), false);
+        d.Put(QM_FIELD(QMFORM, UNIQUIFIER), Value(static_cast<std::int32_t>(next_uniquifier_[i]++)),
+              false);
       } else if (reason == ui::kReasonDelete && !busy()) {
         MarkChanged();
       }
@@ -434,18 +503,23 @@ void BankAccountsScreen::BuildLists() {
   auto& grid = f.Make<ui::ViewGrid>("avlcQMBANK_SEC", ui::kNoIndex, &frame, ui::ControlKind::kViewList);
   grid.Move(frame.Left() + kBankInset, frame.Top() + 2 * kBankInset + kBankRow, frame.Width() - 2 * kBankInset,
             frame.Height() - 3 * kBankInset - kBankRow);
-  grid.Bind(security_, {"USERID", "USERNAME", "DEFBANK", "USEPW", "MINAMTFC", "MAXAMTFC"});
+  grid.Bind(security_, {QM_FIELD(QMBNKSEC, USERID), QM_FIELD(QMBNKSEC, USERNAME),
+                        QM_FIELD(QMBNKSEC, DEFBANK), QM_FIELD(QMBNKSEC, USEPW),
+                        QM_FIELD(QMBNKSEC, MINAMTFC), QM_FIELD(QMBNKSEC, MAXAMTFC)});
   grid.Set(ui::props::kAllowAdd, true);
   const std::pair<const char*, const char*> captions[] = {
-      {"USERID", "User ID"},       {"USERNAME", "User Name"},
-      {"DEFBANK", "Default Bank"}, {"USEPW", "Use Password"},
-      {"MINAMTFC", "Min. Func Amount"}, {"MAXAMTFC", "Max. Func Amount"}};
+      {QM_FIELD(QMBNKSEC, USERID), "User ID"}, {QM_FIELD(QMBNKSEC, USERNAME), "User Name"},
+      {QM_FIELD(QMBNKSEC, DEFBANK), "Default Bank"}, {QM_FIELD(QMBNKSEC, USEPW), "Use Password"},
+      {QM_FIELD(QMBNKSEC, MINAMTFC), "Min. Func Amount"},
+      {QM_FIELD(QMBNKSEC, MAXAMTFC), "Max. Func Amount"}};
   for (const auto& [field, caption] : captions) grid.Column(field).caption = caption;
-  for (const char* field : {"USERNAME", "DEFBANK", "USEPW"}) grid.Column(field).editable = false;
+  for (const char* field :
+       {QM_FIELD(QMBNKSEC, USERNAME), QM_FIELD(QMBNKSEC, DEFBANK), QM_FIELD(QMBNKSEC, USEPW)})
+    grid.Column(field).editable = false;
   security_list_ = &grid;
   grid.On(ui::events::kBeforeFinder, [this](ui::Event& e) {
-    if (e.args.size() > 4 && BankUpper(e.args[4].Text()) != "USERID") return;
-    ui::Finder& finder = security_list_->Column("USERID").finder;
+    if (e.args.size() > 4 && BankUpper(e.args[4].Text()) != QM_FIELD(QMBNKSEC, USERID)) return;
+    ui::Finder& finder = security_list_->Column(QM_FIELD(QMBNKSEC, USERID)).finder;
     finder.ViewID = mod::AS0003::kRotoId;
     finder.ReturnFieldIDs = {mod::AS0003::USERID};
     if (e.args.size() > 1) e.args[1] = std::string(mod::AS0003::kRotoId);
@@ -454,7 +528,7 @@ void BankAccountsScreen::BuildLists() {
     if (e.args.size() < 4) return;
     const std::string field = BankUpper(e.args[3].Text());
     const std::string text = e.args[2].Text();
-    if (field == "DEFBANK" || field == "USEPW") {
+    if (field == QM_FIELD(QMBNKSEC, DEFBANK) || field == QM_FIELD(QMBNKSEC, USEPW)) {
       if (!text.empty()) e.args[2] = std::string(text == "0" ? "No" : "Yes");
     }
   });
@@ -462,9 +536,9 @@ void BankAccountsScreen::BuildLists() {
     if (e.args.size() < 4) return;
     const std::string field = BankUpper(e.args[3].Text());
     const int row = e.args[0].Int();
-    if ((field == "MINAMTFC" || field == "MAXAMTFC") && row >= 1 &&
-        row <= security_list_->RowCount()) {
-      const int col = security_list_->ColumnOf("USERID");
+    if ((field == QM_FIELD(QMBNKSEC, MINAMTFC) || field == QM_FIELD(QMBNKSEC, MAXAMTFC)) &&
+        row >= 1 && row <= security_list_->RowCount()) {
+      const int col = security_list_->ColumnOf(QM_FIELD(QMBNKSEC, USERID));
       if (BankUpper(host::core::Trimmed(security_list_->FieldText(row, col))) == "ADMIN") e.args[2] = true;
     }
   });
@@ -479,7 +553,7 @@ void BankAccountsScreen::BuildLists() {
   security_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
     const std::int32_t reason = e.args.empty() ? -1 : e.args[0].Int();
     if (reason == ui::kReasonInit) {
-      security_->Put("BANKCODE", Value(Code()), false);
+      security_->Put(QM_FIELD(QMBNKSEC, BANKCODE), Value(Code()), false);
     } else if ((reason == ui::kReasonDelete || reason == ui::kReasonField) && !busy()) {
       MarkChanged();
     }
@@ -497,7 +571,7 @@ void BankAccountsScreen::OpenDataSources() {
     // Every field of the bank reports its changes (the clearing switches
     // after the 129th too, whose changes the screen acts on).
     ActivateSource(*bank_);
-    bank_->Put("PROCESSCMD", Value(2), false);
+    bank_->Put(QM_FIELD(QMBANK, PROCESSCMD), Value(2), false);
     bank_->Process();
     for (ui::DataSource* d : {forms_[0], forms_[1], groups_, classes_}) ActivateSource(*d);
     tax_grid_->Activate();
@@ -511,8 +585,10 @@ void BankAccountsScreen::OpenDataSources() {
 void BankAccountsScreen::InitControlStates() {
   ScreenShell::InitControlStates();
   HidePrintSetup();
-  for (const char* c : {"RVSOURCE", "TAXGROUP", "CLASSTYPE", "DEFTAXMETH", "SWINCLDISC",
-                        "ACCTJCCLR", "INACTDATE"}) {
+  for (const char* c :
+       {QM_FIELD(QMBANK, RVSOURCE), QM_FIELD(QMBANK, TAXGROUP), QM_FIELD(QMBANK, CLASSTYPE),
+        QM_FIELD(QMBANK, DEFTAXMETH), QM_FIELD(QMBANK, SWINCLDISC), QM_FIELD(QMBANK, ACCTJCCLR),
+        QM_FIELD(QMBANK, INACTDATE)}) {
     Shown(Control(c), false);
   }
   for (const char* c : {"panelSWTAXTRACK", "lblTAXGROUPDesc", "lblACCTJCCLRDesc", "lblCLASSTYPE",
@@ -535,7 +611,9 @@ void BankAccountsScreen::DoPrint() {
 
 void BankAccountsScreen::ImportExport(bool import) {
   // The password fields never travel.
-  if (!RunImportExport(import, "QM0003", {"BANKPW", "SWBNKPW"})) return;
+  if (!RunImportExport(import, QMBANK::kRotoId,
+                       {QM_FIELD(QMBANK, BANKPW), QM_FIELD(QMBANK, SWBNKPW)}))
+    return;
   if (import) {
     Busy busy(*this);
     last_code_.clear();
@@ -568,10 +646,10 @@ void BankAccountsScreen::StartBankScreen() {
   Busy busy(*this);
   const framework::ActiveApplications& a = main().applications();
   const auto s = screen_resources();
-  control().Item(Control("ACCTARCLR")).Set(ui::props::kEnabled, a.ar);
-  control().Item(Control("ACCTAPCLR")).Set(ui::props::kEnabled, a.ap);
-  control().Item(Control("ACCTPRCLR")).Set(ui::props::kEnabled, a.payroll);
-  Shown(Control("SWCLRACCPJ"), a.pm);
+  control().Item(Control(QM_FIELD(QMBANK, ACCTARCLR))).Set(ui::props::kEnabled, a.ar);
+  control().Item(Control(QM_FIELD(QMBANK, ACCTAPCLR))).Set(ui::props::kEnabled, a.ap);
+  control().Item(Control(QM_FIELD(QMBANK, ACCTPRCLR))).Set(ui::props::kEnabled, a.payroll);
+  Shown(Control(QM_FIELD(QMBANK, SWCLRACCPJ)), a.pm);
   Shown("frameARAPInterface", a.ar || a.ap);
   offered_ = OfferedSendToPrograms(a.ar, a.ap);
   {
@@ -599,8 +677,8 @@ void BankAccountsScreen::StartBankScreen() {
     // The limits show in the functional currency's decimals.
     try {
       security_->Init();
-      const int decimals = FunctionalDecimals(*security_, "MINAMTFC");
-      for (const char* f : {"MINAMTFC", "MAXAMTFC"}) {
+      const int decimals = FunctionalDecimals(*security_, QM_FIELD(QMBNKSEC, MINAMTFC));
+      for (const char* f : {QM_FIELD(QMBNKSEC, MINAMTFC), QM_FIELD(QMBNKSEC, MAXAMTFC)}) {
         security_list_->SetColumnDecimals(security_list_->ColumnOf(f), decimals);
       }
     } catch (const ui::UiException&) {
@@ -621,7 +699,7 @@ void BankAccountsScreen::StartBankScreen() {
       control().Item(name).Set(ui::props::kCaption, bank_->Field(item.field).description);
     }
   }
-  for (const char* field : {"BANKCODE", "BANKNAME"}) {
+  for (const char* field : {QM_FIELD(QMBANK, BANKCODE), QM_FIELD(QMBANK, BANKNAME)}) {
     control().Item(Control(field)).Set(ui::props::kCaption, bank_->Field(field).description);
   }
   if (s) {
@@ -638,7 +716,7 @@ void BankAccountsScreen::StartBankScreen() {
     grid_captions(1, {1287, 1288, 1289, 1290, 1291, 1292});
   }
   control().Item("lblQMFields").Set(ui::props::kCaption, messages().GetMsg(20349));
-  for (const char* list : {"CLASSTYPE", "DEFTAXMETH"}) {
+  for (const char* list : {QM_FIELD(QMBANK, CLASSTYPE), QM_FIELD(QMBANK, DEFTAXMETH)}) {
     ui::Control& c = control().Item(Control(list));
     c.items().clear();
     for (const auto& [value, caption] : bank_->Presentation(list).list) c.items().push_back(caption);
@@ -650,7 +728,7 @@ void BankAccountsScreen::StartBankScreen() {
   EnableBankControls(false);
   control().Item("SSTab").Set(ui::props::kTab, 0);
   TabChanged();
-  ui::Control& code = control().Item(Control("BANKCODE"));
+  ui::Control& code = control().Item(Control(QM_FIELD(QMBANK, BANKCODE)));
   if (code.CanTakeFocus()) control().SetFocus(code);
 }
 
@@ -661,22 +739,26 @@ void BankAccountsScreen::RegisterLookups() {
                  const std::string& returned) {
     lookups_.emplace_back(BankDescLabel(field), bank_->RegisterLookup({field}, view, 0, {key}, returned));
   };
-  add("VDSOURCE", "QM0004", "SRCECODE", "SRCEDESC");
-  add("CODECURN", mod::CS0003::kRotoId, BankNumber(mod::CS0003::CURID), BankNumber(mod::CS0003::CURNAME));
-  add("RATETYPE", mod::CS0004::kRotoId, BankNumber(mod::CS0004::RATETYPE), BankNumber(mod::CS0004::DESC));
+  add(QM_FIELD(QMBANK, VDSOURCE), QMSRCE::kRotoId, QM_FIELD(QMSRCE, SRCECODE),
+      QM_FIELD(QMSRCE, SRCEDESC));
+  add(QM_FIELD(QMBANK, CODECURN), mod::CS0003::kRotoId, BankNumber(mod::CS0003::CURID),
+      BankNumber(mod::CS0003::CURNAME));
+  add(QM_FIELD(QMBANK, RATETYPE), mod::CS0004::kRotoId, BankNumber(mod::CS0004::RATETYPE),
+      BankNumber(mod::CS0004::DESC));
   for (const char* account : kBankAccounts) {
-    if (gl || std::string_view(account) == "ACCTJCCLR") {
+    if (gl || std::string_view(account) == QM_FIELD(QMBANK, ACCTJCCLR)) {
       add(account, mod::GL0001::kRotoId, BankNumber(mod::GL0001::ACCTID),
           BankNumber(mod::GL0001::ACCTDESC));
     } else {
-      add(account, "QM0046", "ACCTID", "TEXTDESC");
+      add(account, QMACCT::kRotoId, QM_FIELD(QMACCT, ACCTID), QM_FIELD(QMACCT, TEXTDESC));
     }
   }
-  lookups_.emplace_back(BankDescLabel("TAXGROUP"),
-                        bank_->RegisterLookup({"TAXGROUP", "CLASSTYPE"}, mod::TX0003::kRotoId, 0,
-                                              {BankNumber(mod::TX0003::GROUPID),
-                                               BankNumber(mod::TX0003::TTYPE)},
-                                              BankNumber(mod::TX0003::DESC)));
+  lookups_.emplace_back(
+      BankDescLabel(QM_FIELD(QMBANK, TAXGROUP)),
+      bank_->RegisterLookup({QM_FIELD(QMBANK, TAXGROUP), QM_FIELD(QMBANK, CLASSTYPE)},
+                            mod::TX0003::kRotoId, 0,
+                            {BankNumber(mod::TX0003::GROUPID), BankNumber(mod::TX0003::TTYPE)},
+                            BankNumber(mod::TX0003::DESC)));
 }
 
 void BankAccountsScreen::ShowLabels() {
@@ -702,7 +784,8 @@ void BankAccountsScreen::TabChanged() {
 }
 
 std::string BankAccountsScreen::Code() const {
-  return host::core::Trimmed(control().Item(Control("BANKCODE")).Get(ui::props::kText).Text());
+  return host::core::Trimmed(
+      control().Item(Control(QM_FIELD(QMBANK, BANKCODE))).Get(ui::props::kText).Text());
 }
 
 bool BankAccountsScreen::PutBank(const std::string& field, const Value& value) {
@@ -720,7 +803,8 @@ bool BankAccountsScreen::PutBank(const std::string& field, const Value& value) {
 void BankAccountsScreen::RecordChanging(ui::Event& e) {
   if (busy() || e.args.size() < 3) return;
   const std::int32_t reason = e.args[0].Int();
-  if (reason != ui::kReasonField || BankUpper(e.args[2].Text()) != "BANKCODE") return;
+  if (reason != ui::kReasonField || BankUpper(e.args[2].Text()) != QM_FIELD(QMBANK, BANKCODE))
+    return;
   // Another code while this bank has unsaved changes: asked before the
   // record is left, so Yes saves this bank and Cancel keeps it on screen.
   if (!ConfirmPendingSave()) e.args[1] = 1;
@@ -731,30 +815,34 @@ void BankAccountsScreen::RecordChanged(ui::Event& e) {
   const std::int32_t reason = e.args[0].Int();
   if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
   const std::string field = BankUpper(e.args[1].Text());
-  if (field == "BANKCODE") {
+  if (field == QM_FIELD(QMBANK, BANKCODE)) {
     LoadBank();
     return;
   }
   Busy busy(*this);
-  if (bank_->Dirty() || field == "SWPWACTIVE") {
+  if (bank_->Dirty() || field == QM_FIELD(QMBANK, SWPWACTIVE)) {
     SetSaveEnabled(true);
   }
-  if (field == "HISTTBDAYS" && bank_->FieldValue("HISTTBDAYS").Int() > 9999) {
-    bank_->Put("HISTTBDAYS", Value(9999), true);
+  if (field == QM_FIELD(QMBANK, HISTTBDAYS) &&
+      bank_->FieldValue(QM_FIELD(QMBANK, HISTTBDAYS)).Int() > 9999) {
+    bank_->Put(QM_FIELD(QMBANK, HISTTBDAYS), Value(9999), true);
   }
-  if (field == "SWTAXTRACK") ShowTaxControls();
-  if (field == "CLASSTYPE" || field == "TAXGROUP") FillTaxGrid();
-  if (field == "SWAUTALLOC" && bank_->FieldValue("SWAUTALLOC").Int() == 0) {
-    bank_->Put("SWINCLDISC", Value(0), true);
+  if (field == QM_FIELD(QMBANK, SWTAXTRACK)) ShowTaxControls();
+  if (field == QM_FIELD(QMBANK, CLASSTYPE) || field == QM_FIELD(QMBANK, TAXGROUP)) FillTaxGrid();
+  if (field == QM_FIELD(QMBANK, SWAUTALLOC) &&
+      bank_->FieldValue(QM_FIELD(QMBANK, SWAUTALLOC)).Int() == 0) {
+    bank_->Put(QM_FIELD(QMBANK, SWINCLDISC), Value(0), true);
   }
-  if (field == "SWCLRACCT" || field == "SWCLRACCPJ") ShowClearingAccounts();
+  if (field == QM_FIELD(QMBANK, SWCLRACCT) || field == QM_FIELD(QMBANK, SWCLRACCPJ))
+    ShowClearingAccounts();
   ShowSwitches();
   ShowLabels();
 }
 
 void BankAccountsScreen::LoadBank() {
   Busy busy(*this);
-  const std::string code = host::core::Trimmed(bank_->FieldValue("BANKCODE").Text());
+  const std::string code =
+      host::core::Trimmed(bank_->FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
   if (BankUpper(code) == BankUpper(last_code_) && !(code.empty() && state() != RecordState::kNone)) {
     return;
   }
@@ -763,7 +851,7 @@ void BankAccountsScreen::LoadBank() {
     NewBank();
     return;
   }
-  StartRecord(*bank_, "BANKCODE", code);
+  StartRecord(*bank_, QM_FIELD(QMBANK, BANKCODE), code);
   // A new bank starts from a clear screen.
   if (state() == RecordState::kNew) {
     ClearBankScreen();
@@ -772,7 +860,7 @@ void BankAccountsScreen::LoadBank() {
   EnableBankControls(true);
   ShowBank();
   messages().ClearErrors();
-  ui::Control& name = control().Item(Control("BANKNAME"));
+  ui::Control& name = control().Item(Control(QM_FIELD(QMBANK, BANKNAME)));
   if (name.CanTakeFocus()) control().SetFocus(name);
 }
 
@@ -785,7 +873,8 @@ void BankAccountsScreen::ShowBank() {
   ShowSendToProgram(0);
   ShowSendToChoice();
   ShowCurrency();
-  Shown(Control("RVSOURCE"), bank_->FieldValue("SWDFLTSRCE").Int() != 0);
+  Shown(Control(QM_FIELD(QMBANK, RVSOURCE)),
+        bank_->FieldValue(QM_FIELD(QMBANK, SWDFLTSRCE)).Int() != 0);
   LoadFormList(0);
   LoadFormList(1);
   if (security_shown_) LoadSecurityRows();
@@ -798,14 +887,16 @@ void BankAccountsScreen::ShowBank() {
 }
 
 void BankAccountsScreen::ShowCurrency() {
-  const bool foreign = bank_->FieldValue("SWMCON").Int() != 0;
+  const bool foreign = bank_->FieldValue(QM_FIELD(QMBANK, SWMCON)).Int() != 0;
   const bool multicurrency = main().company().multicurrency;
   const bool shown = state() == RecordState::kNew ? multicurrency : foreign;
-  Shown(Control("CODECURN"), shown);
-  Shown(BankDescLabel("CODECURN"), shown);
-  Shown(Control("RATETYPE"), shown && state() != RecordState::kNew);
-  Shown(BankDescLabel("RATETYPE"), shown && state() != RecordState::kNew);
-  control().Item(Control("CODECURN")).Set(ui::props::kEnabled, state() == RecordState::kNew);
+  Shown(Control(QM_FIELD(QMBANK, CODECURN)), shown);
+  Shown(BankDescLabel(QM_FIELD(QMBANK, CODECURN)), shown);
+  Shown(Control(QM_FIELD(QMBANK, RATETYPE)), shown && state() != RecordState::kNew);
+  Shown(BankDescLabel(QM_FIELD(QMBANK, RATETYPE)), shown && state() != RecordState::kNew);
+  control()
+      .Item(Control(QM_FIELD(QMBANK, CODECURN)))
+      .Set(ui::props::kEnabled, state() == RecordState::kNew);
 }
 
 void BankAccountsScreen::ShowSwitches() {
@@ -824,17 +915,21 @@ void BankAccountsScreen::ShowSwitches() {
     }
   }
   if (!bank_->active()) return;
-  const bool alloc = bank_->FieldValue("SWAUTALLOC").Int() != 0;
-  Shown(Control("SWINCLDISC"), alloc);
-  Shown(Control("INACTDATE"), bank_->FieldValue("SWINACTIVE").Int() != 0);
-  Shown(Control("RVSOURCE"), bank_->FieldValue("SWDFLTSRCE").Int() != 0);
+  const bool alloc = bank_->FieldValue(QM_FIELD(QMBANK, SWAUTALLOC)).Int() != 0;
+  Shown(Control(QM_FIELD(QMBANK, SWINCLDISC)), alloc);
+  Shown(Control(QM_FIELD(QMBANK, INACTDATE)),
+        bank_->FieldValue(QM_FIELD(QMBANK, SWINACTIVE)).Int() != 0);
+  Shown(Control(QM_FIELD(QMBANK, RVSOURCE)),
+        bank_->FieldValue(QM_FIELD(QMBANK, SWDFLTSRCE)).Int() != 0);
 }
 
 void BankAccountsScreen::ShowTaxControls() {
-  const bool on = bank_->active() && bank_->FieldValue("SWTAXTRACK").Int() != 0;
-  for (const std::string& name : {Control("TAXGROUP"), BankDescLabel("TAXGROUP"), Control("CLASSTYPE"),
-                                  std::string("lblCLASSTYPE"), Control("DEFTAXMETH"),
-                                  std::string("lblDEFTAXMETH"), std::string("panelSWTAXTRACK")}) {
+  const bool on = bank_->active() && bank_->FieldValue(QM_FIELD(QMBANK, SWTAXTRACK)).Int() != 0;
+  for (const std::string& name :
+       {Control(QM_FIELD(QMBANK, TAXGROUP)), BankDescLabel(QM_FIELD(QMBANK, TAXGROUP)),
+        Control(QM_FIELD(QMBANK, CLASSTYPE)), std::string("lblCLASSTYPE"),
+        Control(QM_FIELD(QMBANK, DEFTAXMETH)), std::string("lblDEFTAXMETH"),
+        std::string("panelSWTAXTRACK")}) {
     Shown(name, on);
     control().Item(name).Set(ui::props::kEnabled, on);
   }
@@ -842,31 +937,34 @@ void BankAccountsScreen::ShowTaxControls() {
 }
 
 void BankAccountsScreen::FillTaxGrid() {
-  if (bank_->FieldValue("SWTAXTRACK").Int() == 0) return;
-  tax_grid_->Fill(host::core::Trimmed(bank_->FieldValue("TAXGROUP").Text()), bank_->FieldValue("CLASSTYPE").Int());
+  if (bank_->FieldValue(QM_FIELD(QMBANK, SWTAXTRACK)).Int() == 0) return;
+  tax_grid_->Fill(host::core::Trimmed(bank_->FieldValue(QM_FIELD(QMBANK, TAXGROUP)).Text()),
+                  bank_->FieldValue(QM_FIELD(QMBANK, CLASSTYPE)).Int());
 }
 
 void BankAccountsScreen::ShowClearingAccounts() {
-  const bool clearing = bank_->FieldValue("SWCLRACCT").Int() != 0;
-  for (const char* account : {"ACCTTRFCLR", "ACCTARCLR", "ACCTAPCLR", "ACCTPRCLR"}) {
+  const bool clearing = bank_->FieldValue(QM_FIELD(QMBANK, SWCLRACCT)).Int() != 0;
+  for (const char* account : {QM_FIELD(QMBANK, ACCTTRFCLR), QM_FIELD(QMBANK, ACCTARCLR),
+                              QM_FIELD(QMBANK, ACCTAPCLR), QM_FIELD(QMBANK, ACCTPRCLR)}) {
     Shown(Control(account), clearing);
     Shown(BankDescLabel(account), clearing);
   }
   const bool pm = main().applications().pm;
-  if (!clearing && bank_->FieldValue("SWCLRACCPJ").Int() != 0) {
-    bank_->Put("SWCLRACCPJ", Value(0), true);
+  if (!clearing && bank_->FieldValue(QM_FIELD(QMBANK, SWCLRACCPJ)).Int() != 0) {
+    bank_->Put(QM_FIELD(QMBANK, SWCLRACCPJ), Value(0), true);
   }
-  Shown(Control("SWCLRACCPJ"), clearing && pm);
-  const bool job = bank_->FieldValue("SWCLRACCPJ").Int() != 0;
-  Shown(Control("ACCTJCCLR"), job);
-  Shown(BankDescLabel("ACCTJCCLR"), job);
+  Shown(Control(QM_FIELD(QMBANK, SWCLRACCPJ)), clearing && pm);
+  const bool job = bank_->FieldValue(QM_FIELD(QMBANK, SWCLRACCPJ)).Int() != 0;
+  Shown(Control(QM_FIELD(QMBANK, ACCTJCCLR)), job);
+  Shown(BankDescLabel(QM_FIELD(QMBANK, ACCTJCCLR)), job);
 }
 
 void BankAccountsScreen::ClearBankScreen() {
   Busy busy(*this);
   send_to_ = DefaultSendToMap();
   ShowSendToChoice();
-  for (const char* f : {"SWAUTALLOC", "SWINCLDISC", "KEEPALLOC", "SWPWACTIVE"}) {
+  for (const char* f : {QM_FIELD(QMBANK, SWAUTALLOC), QM_FIELD(QMBANK, SWINCLDISC),
+                        QM_FIELD(QMBANK, KEEPALLOC), QM_FIELD(QMBANK, SWPWACTIVE)}) {
     if (bank_->active()) bank_->Put(f, Value(0), false);
   }
   for (const auto& [label, cookie] : lookups_) control().Item(label).Set(ui::props::kCaption, "");
@@ -879,7 +977,7 @@ void BankAccountsScreen::ClearBankScreen() {
 
 void BankAccountsScreen::EnableBankControls(bool enabled) {
   control().Item("SSTab").Set(ui::props::kEnabled, enabled);
-  control().Item(Control("BANKNAME")).Set(ui::props::kEnabled, enabled);
+  control().Item(Control(QM_FIELD(QMBANK, BANKNAME))).Set(ui::props::kEnabled, enabled);
   if (!enabled) {
     SetSaveEnabled(false);
     control().Item(kDeleteButton).Set(ui::props::kEnabled, false);
@@ -897,7 +995,7 @@ void BankAccountsScreen::NewBank() {
   EnableBankControls(false);
   ShowFieldControls();
   ShowSwitches();
-  ui::Control& code = control().Item(Control("BANKCODE"));
+  ui::Control& code = control().Item(Control(QM_FIELD(QMBANK, BANKCODE)));
   if (code.CanTakeFocus()) control().SetFocus(code);
 }
 
@@ -910,7 +1008,7 @@ std::string BankAccountsScreen::PendingQuestion() {
 }
 
 void BankAccountsScreen::DiscardChanges() {
-  RevertRecord(*bank_, "BANKCODE", last_code_);
+  RevertRecord(*bank_, QM_FIELD(QMBANK, BANKCODE), last_code_);
   ShowBank();
 }
 
@@ -921,12 +1019,13 @@ bool BankAccountsScreen::SaveRecord() {
     bank_->Verify();
   } catch (const ui::UiException&) {
   }
-  if (security_shown_ && bank_->FieldValue("SWPWACTIVE").Int() != 0 && !HasSecurityRows()) {
+  if (security_shown_ && bank_->FieldValue(QM_FIELD(QMBANK, SWPWACTIVE)).Int() != 0 &&
+      !HasSecurityRows()) {
     messages().PutErrorMsg("", 20370);
   }
   if (messages().ShowErrors() > 0) {
     if (security_shown_) {
-      ui::Control& use = control().Item(Control("SWPWACTIVE"));
+      ui::Control& use = control().Item(Control(QM_FIELD(QMBANK, SWPWACTIVE)));
       control().Item("SSTab").Set(ui::props::kTab, 5);
       TabChanged();
       if (use.CanTakeFocus()) control().SetFocus(use);

@@ -2,7 +2,11 @@
 // security rows.
 #include <string>
 
+#include "QMBANK/layout.h"
+#include "QMBNKSEC/layout.h"
+#include "QMFORM/layout.h"
 #include "bank_accounts_screen.h"
+#include "field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/common_dialog.h"
 #include "host/ui/names.h"
@@ -11,6 +15,9 @@
 namespace screens::setup {
 
 namespace ui = host::ui;
+namespace QMBANK = qm::setup::QMBANK;
+namespace QMBNKSEC = qm::setup::QMBNKSEC;
+namespace QMFORM = qm::setup::QMFORM;
 using ui::Value;
 
 namespace {
@@ -109,7 +116,7 @@ void BankAccountsScreen::LoadFormList(int list) {
     std::int32_t greatest = 0;
     d.SetFireEvents(false);
     for (bool more = d.GoTop(); more; more = d.GoNext()) {
-      greatest = std::max(greatest, d.FieldValue("UNIQUIFIER").Int());
+      greatest = std::max(greatest, d.FieldValue(QM_FIELD(QMFORM, UNIQUIFIER)).Int());
     }
     d.SetFireEvents(true);
     next_uniquifier_[list] = static_cast<std::int16_t>(greatest + 1);
@@ -138,10 +145,10 @@ void BankAccountsScreen::BrowseSpecification(int list) {
   ui::ViewGrid* grid = list < 0 ? nullptr : form_lists_[list];
   int row = 0, col = 0;
   if (grid == nullptr) {
-    current = bank_->FieldValue("DEPSPEC").Text();
+    current = bank_->FieldValue(QM_FIELD(QMBANK, DEPSPEC)).Text();
   } else {
     row = grid->current_row();
-    col = grid->ColumnOf("FMTFILENME");
+    col = grid->ColumnOf(QM_FIELD(QMFORM, FMTFILENME));
     if (row < 1 || row > grid->RowCount()) return;
     current = grid->FieldText(row, col);
   }
@@ -163,7 +170,7 @@ void BankAccountsScreen::BrowseSpecification(int list) {
   if (last == std::string::npos) return;  // cancelled: nothing changes
   const std::string path = chosen.substr(0, last + 1);
   if (grid == nullptr) {
-    PutBank("DEPSPEC", Value(path));
+    PutBank(QM_FIELD(QMBANK, DEPSPEC), Value(path));
     static_cast<ui::FieldEditControl&>(control().Item("fecQMBANK_DEPSPEC")).RecordShown();
   } else {
     grid->EditCell(row, col, path);
@@ -178,11 +185,12 @@ void BankAccountsScreen::LoadSecurityRows() {
   security_list_->Set(ui::props::kRedraw, false);
   security_->Browse(BankFilter(Code()), true);
   const bool rows = HasSecurityRows();
-  if (!rows && bank_->FieldValue("SWPWACTIVE").Int() != 0) {
+  if (!rows && bank_->FieldValue(QM_FIELD(QMBANK, SWPWACTIVE)).Int() != 0) {
     // Use Security without a user who may use the bank is off.
-    bank_->Put("SWPWACTIVE", Value(0), false);
+    bank_->Put(QM_FIELD(QMBANK, SWPWACTIVE), Value(0), false);
   }
-  security_list_->Set(ui::props::kEnabled, rows || bank_->FieldValue("SWPWACTIVE").Int() != 0);
+  security_list_->Set(ui::props::kEnabled,
+                      rows || bank_->FieldValue(QM_FIELD(QMBANK, SWPWACTIVE)).Int() != 0);
   security_list_->Set(ui::props::kRedraw, true);
   security_list_->Refresh();
 }
@@ -195,7 +203,7 @@ bool BankAccountsScreen::HasSecurityRows() {
 void BankAccountsScreen::UseSecurityChanged() {
   MarkChanged();
   SetSaveEnabled(true);
-  const bool on = bank_->FieldValue("SWPWACTIVE").Int() != 0;
+  const bool on = bank_->FieldValue(QM_FIELD(QMBANK, SWPWACTIVE)).Int() != 0;
   if (!security_shown_) return;
   if (on) {
     security_list_->Set(ui::props::kEnabled, true);
@@ -215,20 +223,21 @@ void BankAccountsScreen::UseSecurityChanged() {
     security_list_->Set(ui::props::kEnabled, false);
   } else {
     Busy busy(*this);
-    bank_->Put("SWPWACTIVE", Value(1), false);
+    bank_->Put(QM_FIELD(QMBANK, SWPWACTIVE), Value(1), false);
     ShowSwitches();
   }
 }
 
 void BankAccountsScreen::SecurityCellClick(int row, const std::string& field) {
   if (busy()) return;
-  if (field != "DEFBANK" && field != "USEPW") return;
+  if (field != QM_FIELD(QMBNKSEC, DEFBANK) && field != QM_FIELD(QMBNKSEC, USEPW)) return;
   if (key_flag_) {
     key_flag_ = false;
     return;
   }
   if (row < 1 || row == security_list_->blank_row()) return;
-  if (field == "DEFBANK" && bank_->FieldValue("SWINACTIVE").Int() != 0) {
+  if (field == QM_FIELD(QMBNKSEC, DEFBANK) &&
+      bank_->FieldValue(QM_FIELD(QMBANK, SWINACTIVE)).Int() != 0) {
     messages().ShowErrorMsg("This bank is inactive and cannot be used as a default bank.");
     return;
   }
@@ -247,16 +256,18 @@ void BankAccountsScreen::SecurityCellClick(int row, const std::string& field) {
     return;
   }
   MarkChanged();
-  if (field == "USEPW" && security_->FieldValue("USEPW").Int() == 1) {
+  if (field == QM_FIELD(QMBNKSEC, USEPW) &&
+      security_->FieldValue(QM_FIELD(QMBNKSEC, USEPW)).Int() == 1) {
     framework::PasswordFormResult typed = framework::AskNewBankPassword(services());
     try {
       if (typed.cancelled()) {
-        security_->Put("USEPW", Value(0), true);
+        security_->Put(QM_FIELD(QMBNKSEC, USEPW), Value(0), true);
       } else {
         // Handed to the view, which keeps a verifier of it; never kept here.
         std::string text;
-        const bool fits = framework::PasswordPutText(security_->Field("BANKPW"), typed.Tag, &text);
-        if (fits) security_->Put("BANKPW", Value(text), true);
+        const bool fits = framework::PasswordPutText(security_->Field(QM_FIELD(QMBNKSEC, BANKPW)),
+                                                     typed.Tag, &text);
+        if (fits) security_->Put(QM_FIELD(QMBNKSEC, BANKPW), Value(text), true);
         framework::Forget(text);
       }
       security_->Update();

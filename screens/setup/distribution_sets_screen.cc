@@ -2,15 +2,19 @@
 
 #include <cctype>
 
+#include "QMACCT/layout.h"
 #include "QMDISTD/layout.h"
 #include "QMDISTH/layout.h"
+#include "QMOPTIO/layout.h"
+#include "QMSRCE/layout.h"
 #include "distribution_tax_form.h"
-#include "list_fields.h"
+#include "field_names.h"
 #include "host/core/decimal.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
+#include "list_fields.h"
 #include "modules/gl_layout.h"
 #include "modules/tx_layout.h"
 #include "system_manager.h"
@@ -19,6 +23,9 @@
 namespace screens::setup {
 
 namespace ui = host::ui;
+namespace QMOPTIO = qm::setup::QMOPTIO;
+namespace QMSRCE = qm::setup::QMSRCE;
+namespace QMACCT = qm::setup::QMACCT;
 namespace mod = host::modules;
 namespace H = qm::setup::QMDISTH;
 namespace D = qm::setup::QMDISTD;
@@ -44,18 +51,18 @@ struct DistColumn {
 };
 constexpr char kSourceDescription[] = "customSRCEDESC";
 constexpr DistColumn kDistColumns[] = {
-    {"SRCECODE", 1220, nullptr},
+    {QM_FIELD(D, SRCECODE), 1220, nullptr},
     {kSourceDescription, 1221, nullptr},
-    {"DFLTDESC", 1222, nullptr},
-    {"ACCTDFLT", 1223, nullptr},
-    {"DISTPCT", 1229, nullptr},
-    {"DFAMOUNT", 1225, nullptr},
-    {"PUTXCLASS1", 0, "Default PU Tax Class 1"},
-    {"PUTXINCL1", 0, "Default PU Tax Inclusive 1"},
-    {"SATXCLASS1", 0, "Default SA Tax Class 1"},
-    {"SATXINCL1", 0, "Default SA Tax Inclusive 1"},
-    {"DFCOMMENTS", 1226, nullptr},
-    {"SWFORADJ", 0, nullptr},  // the view's description
+    {QM_FIELD(D, DFLTDESC), 1222, nullptr},
+    {QM_FIELD(D, ACCTDFLT), 1223, nullptr},
+    {QM_FIELD(D, DISTPCT), 1229, nullptr},
+    {QM_FIELD(D, DFAMOUNT), 1225, nullptr},
+    {QM_FIELD(D, PUTXCLASS1), 0, "Default PU Tax Class 1"},
+    {QM_FIELD(D, PUTXINCL1), 0, "Default PU Tax Inclusive 1"},
+    {QM_FIELD(D, SATXCLASS1), 0, "Default SA Tax Class 1"},
+    {QM_FIELD(D, SATXINCL1), 0, "Default SA Tax Inclusive 1"},
+    {QM_FIELD(D, DFCOMMENTS), 1226, nullptr},
+    {QM_FIELD(D, SWFORADJ), 0, nullptr},  // the view's description
 };
 
 // Messages.
@@ -90,7 +97,8 @@ std::string Arg(const ui::Event& e, std::size_t i) {
   return e.args.size() > i ? e.args[i].Text() : std::string();
 }
 bool IsToggle(const std::string& field) {
-  return field == "PUTXINCL1" || field == "SATXINCL1" || field == "SWFORADJ";
+  return field == QM_FIELD(D, PUTXINCL1) || field == QM_FIELD(D, SATXINCL1) ||
+         field == QM_FIELD(D, SWFORADJ);
 }
 std::string LinesFilter(const std::string& code) {
   return "DISTCODE = " + host::db::FilterQuote(code);
@@ -134,9 +142,9 @@ void DistributionSetsScreen::Build() {
   };
   header_ = source("dsQMDISTH", H::kRotoId);
   lines_ = source("dsQMDISTD", D::kRotoId);
-  options_ = source("dsQMOPTIO", "QM0001");
+  options_ = source("dsQMOPTIO", QMOPTIO::kRotoId);
   groups_ = source("dsTXGRP", mod::TX0003::kRotoId);
-  sources_ = source("dsQMSRCE", "QM0004");
+  sources_ = source("dsQMSRCE", QMSRCE::kRotoId);
 
   auto field = [&](const char* name, double x, double y, double width) {
     auto& fe = f.Make<ui::FieldEditControl>(DistControl(name), ui::kNoIndex, nullptr);
@@ -148,7 +156,7 @@ void DistributionSetsScreen::Build() {
     return &fe;
   };
   const double code_width = kDistLabel + 2200;
-  auto* code = field("DISTCODE", kDistLeft, kDistLeft, code_width);
+  auto* code = field(QM_FIELD(H, DISTCODE), kDistLeft, kDistLeft, code_width);
   code->ShowButtons(true, true);
   code->finder().ViewID = H::kRotoId;
   code->finder().DisplayFieldIDs = {H::DISTCODE, H::DISTDESC};
@@ -157,7 +165,7 @@ void DistributionSetsScreen::Build() {
     if (e.args.size() > 1) e.args[1] = 1;  // handled: no Init of the control's own
     NewSet();
   });
-  field("DISTDESC", kDistLeft, kDistLeft + kDistRow, kDistLabel + 5400);
+  field(QM_FIELD(H, DISTDESC), kDistLeft, kDistLeft + kDistRow, kDistLabel + 5400);
   {
     // The method is a list: its caption and a combo box.
     const double top = kDistLeft + 2 * kDistRow;
@@ -165,11 +173,11 @@ void DistributionSetsScreen::Build() {
     label.Move(kDistLeft, top + 45, kDistLabel, kDistRowHeight - 45);
     ui::Control& method = f.Add(ui::ControlKind::kComboBox, kDistMethod);
     method.Move(kDistLeft + kDistLabel, top, 2600, kDistRowHeight);
-    BindListField(method, *header_, "CODEMETH");
+    BindListField(method, *header_, QM_FIELD(H, CODEMETH));
   }
   const double totals_top = kDistLeft + 3 * kDistRow;
-  field("TOTDIST", kDistLeft, totals_top, kDistLabel + 2000);
-  field("TOTPCT", kDistLeft + kDistLabel + 2200, totals_top, kDistLabel + 1400);
+  field(QM_FIELD(H, TOTDIST), kDistLeft, totals_top, kDistLabel + 2000);
+  field(QM_FIELD(H, TOTPCT), kDistLeft + kDistLabel + 2200, totals_top, kDistLabel + 1400);
   ui::Control& calc = f.Add(ui::ControlKind::kCommandButton, kDistCalc);
   calc.Set(ui::props::kCaption, "Calc Dist.");
   calc.Move(kDistLeft + 2 * kDistLabel + 3800, totals_top - 30, kDistButtonWidth + 200,
@@ -190,7 +198,7 @@ void DistributionSetsScreen::Build() {
   f.Item(kDeleteButton).On(ui::events::kClick, [this](ui::Event&) { DeleteSet(); });
 
   header_->On(ui::events::kOnRecordChanging,
-              [this](ui::Event& e) { AskBeforeKeyPut(e, "DISTCODE"); });
+              [this](ui::Event& e) { AskBeforeKeyPut(e, QM_FIELD(H, DISTCODE)); });
   header_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) { HeaderChanged(e); });
   lines_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) { LinesChanged(e); });
 }
@@ -206,14 +214,17 @@ void DistributionSetsScreen::BuildGrid(ui::Control& frame) {
   grid.Set(ui::props::kAllowAdd, true);
   grid.Column(kSourceDescription).computed = true;
   grid.Column(kSourceDescription).editable = false;
-  for (const char* toggle : {"PUTXINCL1", "SATXINCL1", "SWFORADJ"}) {
+  for (const char* toggle :
+       {QM_FIELD(D, PUTXINCL1), QM_FIELD(D, SATXINCL1), QM_FIELD(D, SWFORADJ)}) {
     grid.Column(toggle).editable = false;
   }
-  grid.Column("SRCECODE").finder.ViewID = "QM0004";
-  grid.Column("SRCECODE").finder.DisplayFieldIDs = {1, 2, 3, 4, 6, 7};
-  grid.Column("SRCECODE").finder.ReturnFieldIDs = {1};
-  grid.SetCellButton(grid.ColumnOf("PUTXCLASS1"), "", 0);
-  grid.SetCellButton(grid.ColumnOf("SATXCLASS1"), "", 0);
+  grid.Column(QM_FIELD(D, SRCECODE)).finder.ViewID = QMSRCE::kRotoId;
+  grid.Column(QM_FIELD(D, SRCECODE)).finder.DisplayFieldIDs = {
+      QMSRCE::SRCECODE, QMSRCE::SRCEDESC, QMSRCE::DFLTDESC,
+      QMSRCE::ACCTDFLT, QMSRCE::DFAMOUNT, QMSRCE::DFCOMMENTS};
+  grid.Column(QM_FIELD(D, SRCECODE)).finder.ReturnFieldIDs = {QMSRCE::SRCECODE};
+  grid.SetCellButton(grid.ColumnOf(QM_FIELD(D, PUTXCLASS1)), "", 0);
+  grid.SetCellButton(grid.ColumnOf(QM_FIELD(D, SATXCLASS1)), "", 0);
 
   grid.On(ui::events::kCellText, [this](ui::Event& e) {
     if (e.args.size() < 4) return;
@@ -223,7 +234,7 @@ void DistributionSetsScreen::BuildGrid(ui::Control& frame) {
     // A negative amount is drawn red on white, everything else black.
     if (e.args.size() < 5) return;
     const int row = e.args[0].Int(), col = e.args[1].Int();
-    const int amount = grid_->ColumnOf("DFAMOUNT");
+    const int amount = grid_->ColumnOf(QM_FIELD(D, DFAMOUNT));
     const bool red = col == amount && row != grid_->blank_row() &&
                      Negative(grid_->FieldText(row, amount));
     e.args[3] = red ? kDistRed : kDistBlack;
@@ -233,7 +244,7 @@ void DistributionSetsScreen::BuildGrid(ui::Control& frame) {
   grid.On(ui::events::kCanEdit, [this](ui::Event& e) {
     if (e.args.size() < 4) return;
     const std::string field = e.args[3].Text();
-    if (field == "DFAMOUNT" && Method() != kAmountsTyped) {
+    if (field == QM_FIELD(D, DFAMOUNT) && Method() != kAmountsTyped) {
       e.args[2] = true;
     }
     if (IsToggle(field)) e.args[2] = true;
@@ -252,7 +263,7 @@ void DistributionSetsScreen::BuildGrid(ui::Control& frame) {
   });
   grid.On(ui::events::kCellButtonClick, [this](ui::Event& e) {
     const std::string field = Arg(e, 2);
-    if (field == "PUTXCLASS1" || field == "SATXCLASS1") OpenTaxForm(field);
+    if (field == QM_FIELD(D, PUTXCLASS1) || field == QM_FIELD(D, SATXCLASS1)) OpenTaxForm(field);
   });
   grid.On(ui::events::kBeforeFinder, [this](ui::Event& e) { BeforeFinder(e); });
   grid.On(ui::events::kCellEdited, [this](ui::Event& e) {
@@ -269,7 +280,7 @@ void DistributionSetsScreen::BuildGrid(ui::Control& frame) {
     const auto& columns = grid_->column_list();
     if (row < 1 || col < 1 || col > static_cast<int>(columns.size())) return;
     const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
-    if (field == "PUTXCLASS1" || field == "SATXCLASS1") grid_->ReadRow(row);
+    if (field == QM_FIELD(D, PUTXCLASS1) || field == QM_FIELD(D, SATXCLASS1)) grid_->ReadRow(row);
   });
 }
 
@@ -284,8 +295,9 @@ void DistributionSetsScreen::OpenDataSources() {
     Busy busy(*this);
     ActivateSource(*header_);
     ActivateSource(*lines_);
-    source_type_lookup_ = lines_->RegisterLookup({"SRCECODE"}, "QM0004", 0, {"SRCECODE"},
-                                                 "DFTAXTYPE");
+    source_type_lookup_ = lines_->RegisterLookup({QM_FIELD(D, SRCECODE)}, QMSRCE::kRotoId, 0,
+                                                 {QM_FIELD(QMSRCE, SRCECODE)},
+                                                 QM_FIELD(QMSRCE, DFTAXTYPE));
     header_->Compose({lines_});
     lines_->Compose({header_});
     for (ui::DataSource* d : {groups_, options_, sources_}) ActivateSource(*d);
@@ -301,7 +313,7 @@ void DistributionSetsScreen::InitControlStates() {
   ScreenShell::InitControlStates();
   HidePrintSetup();
   Shown(kDistCalc, false);
-  Shown(DistControl("TOTPCT"), false);
+  Shown(DistControl(QM_FIELD(H, TOTPCT)), false);
 }
 
 void DistributionSetsScreen::StartUIApp() {
@@ -319,28 +331,32 @@ void DistributionSetsScreen::StartUIApp() {
         column.caption = lines_->Field(c.field).description;
       }
     }
-    for (const char* name : {"DISTCODE", "DISTDESC", "TOTDIST", "TOTPCT"}) {
+    for (const char* name : {QM_FIELD(H, DISTCODE), QM_FIELD(H, DISTDESC), QM_FIELD(H, TOTDIST),
+                             QM_FIELD(H, TOTPCT)}) {
       control().Item(DistControl(name)).Set(ui::props::kCaption, header_->Field(name).description);
     }
-    control().Item("lblCODEMETH").Set(ui::props::kCaption, header_->Field("CODEMETH").description);
-    framework::FillListField(control().Item(kDistMethod), *header_, "CODEMETH");
+    control()
+        .Item("lblCODEMETH")
+        .Set(ui::props::kCaption, header_->Field(QM_FIELD(H, CODEMETH)).description);
+    framework::FillListField(control().Item(kDistMethod), *header_, QM_FIELD(H, CODEMETH));
     // Amounts in the functional currency, percentages with three decimals.
-    const int decimals = FunctionalDecimals(*header_, "TOTDIST");
-    static_cast<ui::FieldEditControl&>(control().Item(DistControl("TOTDIST"))).SetDecimals(decimals);
-    grid_->SetColumnDecimals(grid_->ColumnOf("DFAMOUNT"), decimals);
-    grid_->SetColumnDecimals(grid_->ColumnOf("DISTPCT"), 3);
-    for (const auto& [value, caption] : lines_->Presentation("SWFORADJ").list) {
+    const int decimals = FunctionalDecimals(*header_, QM_FIELD(H, TOTDIST));
+    static_cast<ui::FieldEditControl&>(control().Item(DistControl(QM_FIELD(H, TOTDIST))))
+        .SetDecimals(decimals);
+    grid_->SetColumnDecimals(grid_->ColumnOf(QM_FIELD(D, DFAMOUNT)), decimals);
+    grid_->SetColumnDecimals(grid_->ColumnOf(QM_FIELD(D, DISTPCT)), 3);
+    for (const auto& [value, caption] : lines_->Presentation(QM_FIELD(D, SWFORADJ)).list) {
       (value != 0 ? yes_ : no_) = caption;
     }
     // The account's finder: the ledger in use.
-    ui::Finder& accounts = grid_->Column("ACCTDFLT").finder;
+    ui::Finder& accounts = grid_->Column(QM_FIELD(D, ACCTDFLT)).finder;
     if (main().applications().gl) {
       accounts.ViewID = mod::GL0001::kRotoId;
       accounts.DisplayFieldIDs = {mod::GL0001::ACCTFMTTD, mod::GL0001::ACCTDESC,
                                   mod::GL0001::ACTIVESW, 4};
       accounts.ReturnFieldIDs = {mod::GL0001::ACCTFMTTD};
     } else {
-      accounts.ViewID = "QM0046";
+      accounts.ViewID = QMACCT::kRotoId;
       accounts.DisplayFieldIDs = {1, 2, 3, 4};
       accounts.ReturnFieldIDs = {1};
     }
@@ -363,12 +379,12 @@ void DistributionSetsScreen::StartUIApp() {
     grid_->Set(ui::props::kRedraw, false);
     {
       Busy busy(*this);
-      header_->Put("DISTCODE", Value(code), false);
+      header_->Put(QM_FIELD(H, DISTCODE), Value(code), false);
     }
     LoadDistributionSet(code);
     grid_->Set(ui::props::kRedraw, true);
   }
-  ui::Control& key_field = control().Item(DistControl("DISTCODE"));
+  ui::Control& key_field = control().Item(DistControl(QM_FIELD(H, DISTCODE)));
   if (state() == RecordState::kNone && key_field.CanTakeFocus()) control().SetFocus(key_field);
 }
 
@@ -379,8 +395,8 @@ void DistributionSetsScreen::LoadTaxDefaults() {
   try {
     options_->Init();
     if (options_->GoTop()) {
-      tax_group_ = Trimmed(options_->FieldValue("DFTAXGROUP").Text());
-      class_type_ = options_->FieldValue("DFCLASSTYP").Int() == 2 ? 2 : 1;
+      tax_group_ = Trimmed(options_->FieldValue(QM_FIELD(QMOPTIO, DFTAXGROUP)).Text());
+      class_type_ = options_->FieldValue(QM_FIELD(QMOPTIO, DFCLASSTYP)).Int() == 2 ? 2 : 1;
     }
   } catch (const ui::UiException&) {
     messages().ClearErrors();
@@ -432,7 +448,7 @@ void DistributionSetsScreen::InitLayoutTable() {
 
 std::int32_t DistributionSetsScreen::Method() {
   try {
-    return header_->active() ? header_->FieldValue("CODEMETH").Int() : 0;
+    return header_->active() ? header_->FieldValue(QM_FIELD(H, CODEMETH)).Int() : 0;
   } catch (const ui::UiException&) {
     messages().ClearErrors();
     return 0;
@@ -444,13 +460,13 @@ void DistributionSetsScreen::HeaderChanged(ui::Event& e) {
   const std::int32_t reason = e.args[0].Int();
   if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
   const std::string field = DistUpper(e.args[1].Text());
-  if (field == "DISTCODE") {
-    const std::string code = Trimmed(header_->FieldValue("DISTCODE").Text());
+  if (field == QM_FIELD(H, DISTCODE)) {
+    const std::string code = Trimmed(header_->FieldValue(QM_FIELD(H, DISTCODE)).Text());
     if (code != current_code_ || state() == RecordState::kNone) LoadDistributionSet(code);
     return;
   }
   MarkChanged();
-  if (field == "CODEMETH") {
+  if (field == QM_FIELD(H, CODEMETH)) {
     ApplyMethodStates();
     grid_->Refresh();
   }
@@ -461,14 +477,14 @@ void DistributionSetsScreen::LinesChanged(ui::Event& e) {
   if (busy() || e.args.empty()) return;
   const std::int32_t reason = e.args[0].Int();
   const std::string field = DistUpper(Arg(e, 1));
-  if (reason == ui::kReasonField && field == "DISTCODE") return;
+  if (reason == ui::kReasonField && field == QM_FIELD(H, DISTCODE)) return;
   if (reason == ui::kReasonField || reason == ui::kReasonInsert || reason == ui::kReasonUpdate ||
       reason == ui::kReasonDelete) {
     MarkChanged();
   }
-  if (reason == ui::kReasonField && field == "SRCECODE") {
+  if (reason == ui::kReasonField && field == QM_FIELD(D, SRCECODE)) {
     // The first line of an empty set gives the class type its source's.
-    if (header_->FieldValue("CNTENTR").Int() == 0) TakeSourceTaxType();
+    if (header_->FieldValue(QM_FIELD(H, CNTENTR)).Int() == 0) TakeSourceTaxType();
   }
   ShowHeader();
 }
@@ -476,7 +492,7 @@ void DistributionSetsScreen::LinesChanged(ui::Event& e) {
 void DistributionSetsScreen::ShowHeader() {
   Busy busy(*this);
   ShowFieldControls();
-  framework::ShowListField(control().Item(kDistMethod), *header_, "CODEMETH");
+  framework::ShowListField(control().Item(kDistMethod), *header_, QM_FIELD(H, CODEMETH));
 }
 
 void DistributionSetsScreen::LoadDistributionSet(const std::string& typed) {
@@ -495,19 +511,19 @@ void DistributionSetsScreen::LoadDistributionSet(const std::string& typed) {
   }
   // The header first: reading it drops the lines' pending changes, which
   // belong to the set shown before.
-  header_->Put("DISTCODE", Value(code), false);
+  header_->Put(QM_FIELD(H, DISTCODE), Value(code), false);
   if (!header_->Read()) {
     header_->Init();
-    header_->Put("DISTCODE", Value(code), false);
+    header_->Put(QM_FIELD(H, DISTCODE), Value(code), false);
   }
   // A set without stored lines is a new one, whatever Calc Dist. stored of
   // its header before.
   const bool stored = FetchSetLines(code);
   SetState(stored ? RecordState::kStored : RecordState::kNew);
-  adjustment_set_ = header_->FieldValue("ADJLINE").Int() != 0;
+  adjustment_set_ = header_->FieldValue(QM_FIELD(H, ADJLINE)).Int() != 0;
   ApplyMethodStates();
   ShowHeader();
-  ui::Control& description = control().Item(DistControl("DISTDESC"));
+  ui::Control& description = control().Item(DistControl(QM_FIELD(H, DISTDESC)));
   if (!stored && description.CanTakeFocus()) control().SetFocus(description);
 }
 
@@ -538,15 +554,15 @@ void DistributionSetsScreen::TakeSourceTaxType() {
 void DistributionSetsScreen::ApplyMethodStates() {
   const std::int32_t method = Method();
   ui::Form& f = control();
-  f.Item(DistControl("DISTDESC")).Set(ui::props::kEnabled, true);
+  f.Item(DistControl(QM_FIELD(H, DISTDESC))).Set(ui::props::kEnabled, true);
   f.Item(kDeleteButton).Set(ui::props::kEnabled, state() == RecordState::kStored);
-  f.Item(DistControl("TOTDIST")).Set(ui::props::kEnabled, method != kAmountsTyped);
+  f.Item(DistControl(QM_FIELD(H, TOTDIST))).Set(ui::props::kEnabled, method != kAmountsTyped);
   Shown(kDistCalc, method != kAmountsTyped);
   f.Item(kDistCalc).Set(ui::props::kEnabled, true);
-  Shown(DistControl("TOTPCT"), method == kByPercentage);
-  f.Item(DistControl("TOTPCT")).Set(ui::props::kEnabled, false);
-  grid_->Column("DFAMOUNT").editable = method == kAmountsTyped;
-  grid_->Column("DISTPCT").visible = method == kByPercentage;
+  Shown(DistControl(QM_FIELD(H, TOTPCT)), method == kByPercentage);
+  f.Item(DistControl(QM_FIELD(H, TOTPCT))).Set(ui::props::kEnabled, false);
+  grid_->Column(QM_FIELD(D, DFAMOUNT)).editable = method == kAmountsTyped;
+  grid_->Column(QM_FIELD(D, DISTPCT)).visible = method == kByPercentage;
   f.Item(kDistMethod).Set(ui::props::kEnabled, true);
   grid_->Set(ui::props::kEnabled, true);
   grid_->Set(ui::props::kRedraw, true);
@@ -555,19 +571,19 @@ void DistributionSetsScreen::ApplyMethodStates() {
 void DistributionSetsScreen::ClearSetControls() {
   ui::Form& f = control();
   grid_->Set(ui::props::kEnabled, false);
-  for (const char* name : {"DISTDESC", "TOTDIST"}) {
+  for (const char* name : {QM_FIELD(H, DISTDESC), QM_FIELD(H, TOTDIST)}) {
     f.Item(DistControl(name)).Set(ui::props::kEnabled, false);
   }
   f.Item(kDistMethod).Set(ui::props::kEnabled, false);
   SetSaveEnabled(false);
   f.Item(kDeleteButton).Set(ui::props::kEnabled, false);
   Shown(kDistCalc, false);
-  Shown(DistControl("TOTPCT"), false);
+  Shown(DistControl(QM_FIELD(H, TOTPCT)), false);
 }
 
 void DistributionSetsScreen::ResetLineGrid() {
   Busy busy(*this);
-  grid_->Column("DISTPCT").visible = false;
+  grid_->Column(QM_FIELD(D, DISTPCT)).visible = false;
   grid_->ClearRows();
   grid_->Set(ui::props::kEnabled, false);
   try {
@@ -592,7 +608,7 @@ void DistributionSetsScreen::ShowNoSet() {
     ClearSetControls();
     ShowHeader();
   }
-  ui::Control& code = control().Item(DistControl("DISTCODE"));
+  ui::Control& code = control().Item(DistControl(QM_FIELD(H, DISTCODE)));
   if (code.CanTakeFocus()) control().SetFocus(code);
 }
 
@@ -613,7 +629,7 @@ bool DistributionSetsScreen::RemoveSet(const std::string& code) {
     // The lines' pending changes belong to the set being removed.
     lines_->RevisionCancel(1);
     lines_->FilterDelete(LinesFilter(code), 0);
-    header_->Put("DISTCODE", Value(code), false);
+    header_->Put(QM_FIELD(H, DISTCODE), Value(code), false);
     if (header_->Read()) {
       header_->Delete();
       if (header_->LastReturnCode() != 0) {
@@ -663,8 +679,8 @@ bool DistributionSetsScreen::SaveRecord() {
   grid_->Set(ui::props::kRedraw, false);
   try {
     // The set on screen is the remembered one, whatever the key field shows.
-    if (Trimmed(header_->FieldValue("DISTCODE").Text()) != current_code_) {
-      header_->Put("DISTCODE", Value(current_code_), false);
+    if (Trimmed(header_->FieldValue(QM_FIELD(H, DISTCODE)).Text()) != current_code_) {
+      header_->Put(QM_FIELD(H, DISTCODE), Value(current_code_), false);
     }
     grid_->SaveNewRow();
     header_->Verify();
@@ -692,7 +708,7 @@ bool DistributionSetsScreen::SaveRecord() {
   grid_->Set(ui::props::kRedraw, true);
   grid_->Refresh();
   if (!bookmark.Text().empty()) grid_->GoToBookMark(bookmark);
-  adjustment_set_ = header_->FieldValue("ADJLINE").Int() != 0;
+  adjustment_set_ = header_->FieldValue(QM_FIELD(H, ADJLINE)).Int() != 0;
   ApplyMethodStates();
   ShowHeader();
   return true;
@@ -711,15 +727,15 @@ void DistributionSetsScreen::CalcDist() {
           ui::Raise(header_->LastReturnCode(), "CalcDist", "");
         }
       }
-      const Value total = header_->FieldValue("TOTDIST");
+      const Value total = header_->FieldValue(QM_FIELD(H, TOTDIST));
       lines_->GoTop();
-      lines_->Put("PROCESSCMD", Value(1), false);
-      header_->Put("TOTDIST", total, false);
+      lines_->Put(QM_FIELD(D, PROCESSCMD), Value(1), false);
+      header_->Put(QM_FIELD(H, TOTDIST), total, false);
       lines_->Process();
-      lines_->Put("PROCESSCMD", Value(0), false);
+      lines_->Put(QM_FIELD(D, PROCESSCMD), Value(0), false);
     } catch (const ui::UiException&) {
       try {
-        lines_->Put("PROCESSCMD", Value(0), false);
+        lines_->Put(QM_FIELD(D, PROCESSCMD), Value(0), false);
       } catch (const ui::UiException&) {
       }
       messages().ShowErrors();
@@ -737,7 +753,7 @@ std::string DistributionSetsScreen::CellText(int row, const std::string& field,
                                              const std::string& stored) {
   if (row == grid_->blank_row()) return field == kSourceDescription ? std::string() : stored;
   if (field == kSourceDescription) {
-    const int col = grid_->ColumnOf("SRCECODE");
+    const int col = grid_->ColumnOf(QM_FIELD(D, SRCECODE));
     return SourceDescription(Trimmed(grid_->FieldText(row, col)));
   }
   if (IsToggle(field)) return Value(stored).Int() != 0 ? yes_ : no_;
@@ -751,8 +767,9 @@ std::string DistributionSetsScreen::SourceDescription(const std::string& code) {
   }
   std::string description;
   try {
-    sources_->Put("SRCECODE", Value(code), false);
-    if (sources_->Read()) description = Trimmed(sources_->FieldValue("SRCEDESC").Text());
+    sources_->Put(QM_FIELD(QMSRCE, SRCECODE), Value(code), false);
+    if (sources_->Read())
+      description = Trimmed(sources_->FieldValue(QM_FIELD(QMSRCE, SRCEDESC)).Text());
   } catch (const ui::UiException&) {
     messages().ClearErrors();
   }
@@ -762,7 +779,7 @@ std::string DistributionSetsScreen::SourceDescription(const std::string& code) {
 
 void DistributionSetsScreen::CellClicked(int row, const std::string& field) {
   if (!IsToggle(field) || row < 1 || row == grid_->blank_row()) return;
-  if (field == "SWFORADJ") {
+  if (field == QM_FIELD(D, SWFORADJ)) {
     ToggleAdjustment();
   } else {
     ToggleIncluded(field);
@@ -785,7 +802,7 @@ bool DistributionSetsScreen::PutLineSwitch(const std::string& field, bool on) {
 }
 
 void DistributionSetsScreen::ToggleIncluded(const std::string& field) {
-  const std::vector<TaxAuthority>& table = authorities_[field == "PUTXINCL1" ? 0 : 1];
+  const std::vector<TaxAuthority>& table = authorities_[field == QM_FIELD(D, PUTXINCL1) ? 0 : 1];
   if (table.empty() || !table.front().includable) {
     const std::string code = table.empty() ? std::string() : table.front().code;
     messages().ShowErrorMsg("Invalid input. Tax Authority " + code +
@@ -798,17 +815,17 @@ void DistributionSetsScreen::ToggleIncluded(const std::string& field) {
 void DistributionSetsScreen::ToggleAdjustment() {
   // One line of a set takes the rounding: while one does, only that line
   // gives it up.
-  const bool on = lines_->FieldValue("SWFORADJ").Int() == 1;
+  const bool on = lines_->FieldValue(QM_FIELD(D, SWFORADJ)).Int() == 1;
   if (adjustment_set_ && !on) return;
-  if (PutLineSwitch("SWFORADJ", !on)) adjustment_set_ = !on;
+  if (PutLineSwitch(QM_FIELD(D, SWFORADJ), !on)) adjustment_set_ = !on;
 }
 
 void DistributionSetsScreen::BeforeFinder(ui::Event& e) {
   if (e.args.size() < 5) return;
   const std::string field = e.args[4].Text();
-  if (field != "PUTXCLASS1" && field != "SATXCLASS1") return;
+  if (field != QM_FIELD(D, PUTXCLASS1) && field != QM_FIELD(D, SATXCLASS1)) return;
   // The first authority's item classes of the column's side.
-  const int side = field == "PUTXCLASS1" ? 0 : 1;
+  const int side = field == QM_FIELD(D, PUTXCLASS1) ? 0 : 1;
   const std::int16_t type = side == 0 ? 2 : 1;
   const std::string authority = authorities_[side].empty() ? std::string() : authorities_[side].front().code;
   batch_entry::TaxClassCellEditor editor;
@@ -836,7 +853,7 @@ void DistributionSetsScreen::OpenTaxForm(const std::string& field) {
     request.purchases = &authorities_[0];
     request.sales = &authorities_[1];
     request.class_type = class_type_;
-    request.show_type = field == "PUTXCLASS1" ? 2 : 1;
+    request.show_type = field == QM_FIELD(D, PUTXCLASS1) ? 2 : 1;
     request.program = row().program_id;
     request.session = &UISession()->session();
     request.link = company_link()->handle();

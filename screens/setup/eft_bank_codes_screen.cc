@@ -1,5 +1,11 @@
 #include "eft_bank_codes_screen.h"
 
+#include "QMBANK/layout.h"
+#include "QMYPBANK/layout.h"
+#include "QMYPFMTD/layout.h"
+#include "QMYPFMTH/layout.h"
+#include "QMYPMISC/layout.h"
+#include "field_names.h"
 #include "host/core/text.h"
 #include "host/ui/common_dialog.h"
 #include "host/ui/field_edit.h"
@@ -10,6 +16,11 @@
 namespace screens::setup {
 
 namespace ui = host::ui;
+namespace QMYPBANK = qm::setup::QMYPBANK;
+namespace QMBANK = qm::setup::QMBANK;
+namespace QMYPFMTH = qm::setup::QMYPFMTH;
+namespace QMYPFMTD = qm::setup::QMYPFMTD;
+namespace QMYPMISC = qm::setup::QMYPMISC;
 using framework::kSaveButton;
 using host::core::Trimmed;
 using ui::Value;
@@ -97,12 +108,12 @@ void EftBankCodesScreen::Build() {
     d.Set(ui::props::kViewID, view);
     return &d;
   };
-  bank_ = source("dsQMBANK", "QM0003");
-  settings_ = source("dsYPBANK", "QM0101");
-  payees_ = source("dsYPMISC", "QM0102");
-  header_ = source("dsQMYPFMTH", "QM0106");
-  lines_ = source("dsQMYPFMTD", "QM0107");
-  search_ = source("dsQMYPFMTD_Search", "QM0107");
+  bank_ = source("dsQMBANK", QMBANK::kRotoId);
+  settings_ = source("dsYPBANK", QMYPBANK::kRotoId);
+  payees_ = source("dsYPMISC", QMYPMISC::kRotoId);
+  header_ = source("dsQMYPFMTH", QMYPFMTH::kRotoId);
+  lines_ = source("dsQMYPFMTD", QMYPFMTD::kRotoId);
+  search_ = source("dsQMYPFMTD_Search", QMYPFMTD::kRotoId);
 
   auto field = [&](const std::string& name, ui::DataSource* d, const char* bound,
                    ui::Control* frame, double x, double y, double width) {
@@ -116,9 +127,10 @@ void EftBankCodesScreen::Build() {
   };
   // The bank: its code with finder and New, its name.
   double y = kYpLeft;
-  auto* code = field(kYpBankCode, bank_, "BANKCODE", nullptr, kYpLeft, y, kYpLabel + 2100);
+  auto* code =
+      field(kYpBankCode, bank_, QM_FIELD(QMBANK, BANKCODE), nullptr, kYpLeft, y, kYpLabel + 2100);
   code->ShowButtons(true, true);
-  code->finder().ViewID = "QM0003";
+  code->finder().ViewID = QMBANK::kRotoId;
   code->finder().DisplayFieldIDs = {1, 2, 14, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 59};
   code->On(ui::events::kButtonClick, [this](ui::Event& e) {
     if (!e.args.empty() && e.args[0].Int() == ui::kButtonNew) {
@@ -126,18 +138,20 @@ void EftBankCodesScreen::Build() {
       if (e.args.size() > 1) e.args[1] = 1;  // handled: no Init of the control's own
     }
   });
-  auto* name = field(kYpBankName, bank_, "BANKNAME", nullptr, kYpLeft + kYpLabel + 3900, y, 6000);
+  auto* name = field(kYpBankName, bank_, QM_FIELD(QMBANK, BANKNAME), nullptr,
+                     kYpLeft + kYpLabel + 3900, y, 6000);
   name->set_label_width(0);
   name->Set(ui::props::kEnabled, false);
   // The settings' key, always the bank's code.
-  field("fecYPBANK_BANKCODE", settings_, "BANKCODE", nullptr, 0, 0, 0)
+  field("fecYPBANK_BANKCODE", settings_, QM_FIELD(QMYPBANK, BANKCODE), nullptr, 0, 0, 0)
       ->Set(ui::props::kVisible, false);
   // The format with its finder and zoom, its name.
   y += kYpRow;
-  auto* format = field(kYpFormat, settings_, "BANKFORMAT", nullptr, kYpLeft, y, kYpLabel + 2100);
+  auto* format = field(kYpFormat, settings_, QM_FIELD(QMYPBANK, BANKFORMAT), nullptr, kYpLeft, y,
+                       kYpLabel + 2100);
   format->ShowButtons(true, false);
   format->ShowZoomButton(true);
-  format->finder().ViewID = "QM0106";
+  format->finder().ViewID = QMYPFMTH::kRotoId;
   format->On(ui::events::kButtonClick, [this](ui::Event& e) {
     if (e.args.empty()) return;
     const std::int32_t kind = e.args[0].Int();
@@ -151,18 +165,20 @@ void EftBankCodesScreen::Build() {
     }
   });
   format->On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
-  auto* format_name =
-      field(kYpFormatName, header_, "FMTNAME", nullptr, kYpLeft + kYpLabel + 3900, y, 6000);
+  auto* format_name = field(kYpFormatName, header_, QM_FIELD(QMYPFMTH, FMTNAME), nullptr,
+                            kYpLeft + kYpLabel + 3900, y, 6000);
   format_name->set_label_width(0);
   format_name->Set(ui::props::kEnabled, false);
   // The export folder and Browse, the file extension.
   y += kYpRow;
-  field("fecYPBANK_XPRTPATH", settings_, "XPRTPATH", nullptr, kYpLeft, y, kYpLabel + 7800);
+  field("fecYPBANK_XPRTPATH", settings_, QM_FIELD(QMYPBANK, XPRTPATH), nullptr, kYpLeft, y,
+        kYpLabel + 7800);
   ui::Control& browse = f.Add(ui::ControlKind::kCommandButton, kYpBrowse);
   browse.Move(kYpLeft + kYpLabel + 7800 + kYpGap, y, kYpButtonWidth, kYpHeight);
   browse.On(ui::events::kClick, [this](ui::Event&) { BrowseExportPath(); });
   y += kYpRow;
-  field("fecYPBANK_FILEEXT", settings_, "FILEEXT", nullptr, kYpLeft, y, kYpLabel + 900);
+  field("fecYPBANK_FILEEXT", settings_, QM_FIELD(QMYPBANK, FILEEXT), nullptr, kYpLeft, y,
+        kYpLabel + 900);
 
   // The format-driven fields: the bank's values on the left, the optional
   // fields and the indicator on the right.
@@ -170,8 +186,10 @@ void EftBankCodesScreen::Build() {
   fields.Move(kYpLeft, kYpFieldsTop, kYpWidth - kYpLeft, kYpFieldsHeight);
   const double x1 = kYpLeft + kYpInset, x2 = kYpLeft + kYpWidth / 2;
   y = kYpFieldsTop + 2 * kYpInset;
-  for (const char* n : {"ACCOUNTNO", "BRANCHCODE", "SORTCODE", "TEXTDESC", "REMITNAME", "SEEDNO",
-                        "REFERENCE"}) {
+  for (const char* n :
+       {QM_FIELD(QMYPBANK, ACCOUNTNO), QM_FIELD(QMYPBANK, BRANCHCODE), QM_FIELD(QMYPBANK, SORTCODE),
+        QM_FIELD(QMYPBANK, TEXTDESC), QM_FIELD(QMYPBANK, REMITNAME), QM_FIELD(QMYPBANK, SEEDNO),
+        QM_FIELD(QMYPBANK, REFERENCE)}) {
     // The seed's control shows what the view gives: its mask, never the seed.
     field(std::string("fecYPBANK_") + n, settings_, n, &fields, x1, y, kYpLabel + 3600);
     y += kYpRow;
@@ -180,7 +198,7 @@ void EftBankCodesScreen::Build() {
   proof.Move(x1 + kYpLabel, y, 1800, kYpHeight);
   ui::Control& proof_label = f.Add(ui::ControlKind::kLabel, "lblSWPROOFPAY", ui::kNoIndex, &fields);
   proof_label.Move(x1, y + 45, kYpLabel, kYpHeight - 45);
-  BindListField(proof, *settings_, "SWPROOFPAY");
+  BindListField(proof, *settings_, QM_FIELD(QMYPBANK, SWPROOFPAY));
   y = kYpFieldsTop + 2 * kYpInset;
   for (int i = 1; i <= 5; ++i) {
     const std::string n = "OPTFIELD" + std::to_string(i);
@@ -195,13 +213,18 @@ void EftBankCodesScreen::Build() {
       .Move(x2, y + 35, kYpLabel, kYpHeight - 35);
 
   BuildStatementList("frameMyStatement", "avlcQMYPBANK_MYSTMT", "chkStmtOptFields",
-                     {"MYNOLISTS", "MYSTMTDESC", "MYDIVIDER1", "MYOWNDIV1", "MYSTMTDSC2",
-                      "MYDIVIDER2", "MYOWNDIV2", "MYSTMTDSC3"},
+                     {QM_FIELD(QMYPBANK, MYNOLISTS), QM_FIELD(QMYPBANK, MYSTMTDESC),
+                      QM_FIELD(QMYPBANK, MYDIVIDER1), QM_FIELD(QMYPBANK, MYOWNDIV1),
+                      QM_FIELD(QMYPBANK, MYSTMTDSC2), QM_FIELD(QMYPBANK, MYDIVIDER2),
+                      QM_FIELD(QMYPBANK, MYOWNDIV2), QM_FIELD(QMYPBANK, MYSTMTDSC3)},
                      kYpMyTop);
   BuildStatementList("frameBenStatement", "avlcQMYPBANK_BENSTMT", "chkBenOptFields",
-                     {"BENNOLISTS", "BENSTMTDSC", "OWNSTMTDSC", "BENDIVIDR1", "BOWNDIVID1",
-                      "BENSTMTDS2", "OWNSTMTDS2", "BENDIVIDR2", "BOWNDIVID2", "BENSTMTDS3",
-                      "OWNSTMTDS3"},
+                     {QM_FIELD(QMYPBANK, BENNOLISTS), QM_FIELD(QMYPBANK, BENSTMTDSC),
+                      QM_FIELD(QMYPBANK, OWNSTMTDSC), QM_FIELD(QMYPBANK, BENDIVIDR1),
+                      QM_FIELD(QMYPBANK, BOWNDIVID1), QM_FIELD(QMYPBANK, BENSTMTDS2),
+                      QM_FIELD(QMYPBANK, OWNSTMTDS2), QM_FIELD(QMYPBANK, BENDIVIDR2),
+                      QM_FIELD(QMYPBANK, BOWNDIVID2), QM_FIELD(QMYPBANK, BENSTMTDS3),
+                      QM_FIELD(QMYPBANK, OWNSTMTDS3)},
                      kYpBenTop);
 
   AddRecordButtons(kYpLeft, kYpButtonTop, kYpButtonWidth, kYpButtonHeight, kYpGap);
@@ -221,7 +244,8 @@ void EftBankCodesScreen::Build() {
   }
 
   // Another bank over unsaved changes is asked about before the put.
-  bank_->On(ui::events::kOnRecordChanging, [this](ui::Event& e) { AskBeforeKeyPut(e, "BANKCODE"); });
+  bank_->On(ui::events::kOnRecordChanging,
+            [this](ui::Event& e) { AskBeforeKeyPut(e, QM_FIELD(QMBANK, BANKCODE)); });
   bank_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) { BankChanged(e); });
   settings_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) { SettingChanged(e); });
 }
@@ -308,18 +332,26 @@ void EftBankCodesScreen::StartUIApp() {
     const auto s = screen_resources();
     // The statement lists' column captions.
     const std::pair<const char*, std::int32_t> columns[] = {
-        {"MYNOLISTS", 1260},  {"MYSTMTDESC", 1261}, {"MYSTMTDSC2", 1262}, {"MYSTMTDSC3", 1263},
-        {"MYDIVIDER1", 1264}, {"MYDIVIDER2", 1264}, {"MYOWNDIV1", 1265},  {"MYOWNDIV2", 1265},
-        {"BENNOLISTS", 1266}, {"BENSTMTDSC", 1267}, {"BENSTMTDS2", 1268}, {"BENSTMTDS3", 1269},
-        {"BENDIVIDR1", 1264}, {"BENDIVIDR2", 1264}, {"BOWNDIVID1", 1265}, {"BOWNDIVID2", 1265},
-        {"OWNSTMTDSC", 1270}, {"OWNSTMTDS2", 1270}, {"OWNSTMTDS3", 1270}};
+        {QM_FIELD(QMYPBANK, MYNOLISTS), 1260},  {QM_FIELD(QMYPBANK, MYSTMTDESC), 1261},
+        {QM_FIELD(QMYPBANK, MYSTMTDSC2), 1262}, {QM_FIELD(QMYPBANK, MYSTMTDSC3), 1263},
+        {QM_FIELD(QMYPBANK, MYDIVIDER1), 1264}, {QM_FIELD(QMYPBANK, MYDIVIDER2), 1264},
+        {QM_FIELD(QMYPBANK, MYOWNDIV1), 1265},  {QM_FIELD(QMYPBANK, MYOWNDIV2), 1265},
+        {QM_FIELD(QMYPBANK, BENNOLISTS), 1266}, {QM_FIELD(QMYPBANK, BENSTMTDSC), 1267},
+        {QM_FIELD(QMYPBANK, BENSTMTDS2), 1268}, {QM_FIELD(QMYPBANK, BENSTMTDS3), 1269},
+        {QM_FIELD(QMYPBANK, BENDIVIDR1), 1264}, {QM_FIELD(QMYPBANK, BENDIVIDR2), 1264},
+        {QM_FIELD(QMYPBANK, BOWNDIVID1), 1265}, {QM_FIELD(QMYPBANK, BOWNDIVID2), 1265},
+        {QM_FIELD(QMYPBANK, OWNSTMTDSC), 1270}, {QM_FIELD(QMYPBANK, OWNSTMTDS2), 1270},
+        {QM_FIELD(QMYPBANK, OWNSTMTDS3), 1270}};
     for (const auto& [n, number] : columns) {
       if (s != nullptr) control().Item(std::string("lbl") + n).Set(ui::props::kCaption, s->GetResString(number));
       ui::Control& c = control().Item(std::string("col") + n);
       if (c.kind() == ui::ControlKind::kComboBox) framework::FillListField(c, *settings_, n);
     }
-    framework::FillListField(control().Item("fecYPBANK_SWPROOFPAY"), *settings_, "SWPROOFPAY");
-    control().Item("lblSWPROOFPAY").Set(ui::props::kCaption, settings_->Field("SWPROOFPAY").description);
+    framework::FillListField(control().Item("fecYPBANK_SWPROOFPAY"), *settings_,
+                             QM_FIELD(QMYPBANK, SWPROOFPAY));
+    control()
+        .Item("lblSWPROOFPAY")
+        .Set(ui::props::kCaption, settings_->Field(QM_FIELD(QMYPBANK, SWPROOFPAY)).description);
     // The indicator's choices.
     std::vector<std::string> choices;
     const std::string list = messages().GetMsg(26722);
@@ -359,7 +391,7 @@ void EftBankCodesScreen::DoPrint() {
 void EftBankCodesScreen::ImportExport(bool import) {
   // The seed goes out as the view shows it (the mask); an imported mask
   // keeps the stored seed.
-  if (!RunImportExport(import, "QM0101")) return;
+  if (!RunImportExport(import, QMYPBANK::kRotoId)) return;
   if (import && !last_bank_.empty()) LoadBankSetup();
 }
 
@@ -390,11 +422,11 @@ void EftBankCodesScreen::AfterResize() {
 // ---- The bank
 
 void EftBankCodesScreen::BankChanged(ui::Event& e) {
-  if (!busy() && IsFieldPut(e, "BANKCODE", false, true)) BankCodeChanged();
+  if (!busy() && IsFieldPut(e, QM_FIELD(QMBANK, BANKCODE), false, true)) BankCodeChanged();
 }
 
 void EftBankCodesScreen::BankCodeChanged() {
-  const std::string code = Trimmed(bank_->FieldValue("BANKCODE").Text());
+  const std::string code = Trimmed(bank_->FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
   if (Upper(code) == Upper(last_bank_) && state() != RecordState::kNone) return;
   last_bank_ = code;
   if (code.empty()) {
@@ -431,15 +463,18 @@ bool EftBankCodesScreen::AcceptBank(const std::string& code) {
     // The settings view names what is wrong with the code.
     try {
       settings_->Init();
-      settings_->Put("BANKCODE", Value(code), true);
+      settings_->Put(QM_FIELD(QMYPBANK, BANKCODE), Value(code), true);
     } catch (const ui::UiException&) {
     }
     messages().ShowErrors();
     return false;
   }
   ShowFieldControls();
-  if (!main().applications().security_on || bank_->FieldValue("SWPWACTIVE").Int() == 0) return true;
-  return framework::BankPasswordGiven(services(), *bank_, Trimmed(bank_->FieldValue("BANKNAME").Text()));
+  if (!main().applications().security_on ||
+      bank_->FieldValue(QM_FIELD(QMBANK, SWPWACTIVE)).Int() == 0)
+    return true;
+  return framework::BankPasswordGiven(
+      services(), *bank_, Trimmed(bank_->FieldValue(QM_FIELD(QMBANK, BANKNAME)).Text()));
 }
 
 void EftBankCodesScreen::LoadBankSetup() {
@@ -450,18 +485,22 @@ void EftBankCodesScreen::LoadBankSetup() {
   settings_->Set(ui::props::kSystemAccess, 6);
   bool stored = false;
   try {
-    settings_->Put("BANKCODE", Value(last_bank_), false);
+    settings_->Put(QM_FIELD(QMYPBANK, BANKCODE), Value(last_bank_), false);
     stored = settings_->Read();
     if (!stored) {
       // Defaults shown under Add; nothing is written until Add.
       settings_->Init();
-      settings_->Put("BANKCODE", Value(last_bank_), true);
-      settings_->Put("EFTNAME", bank_->FieldValue("BANKNAME"), false);
-      settings_->Put("EFTARRAY", Value(static_cast<std::int32_t>(kYpNewArray)), false);
-      if (Text("XPRTPATH").empty()) {
-        settings_->Put("XPRTPATH", Value(DefaultEftFolder(UISession()->SharedDataFolder())), false);
+      settings_->Put(QM_FIELD(QMYPBANK, BANKCODE), Value(last_bank_), true);
+      settings_->Put(QM_FIELD(QMYPBANK, EFTNAME), bank_->FieldValue(QM_FIELD(QMBANK, BANKNAME)),
+                     false);
+      settings_->Put(QM_FIELD(QMYPBANK, EFTARRAY), Value(static_cast<std::int32_t>(kYpNewArray)),
+                     false);
+      if (Text(QM_FIELD(QMYPBANK, XPRTPATH)).empty()) {
+        settings_->Put(QM_FIELD(QMYPBANK, XPRTPATH),
+                       Value(DefaultEftFolder(UISession()->SharedDataFolder())), false);
       }
-      if (Text("FILEEXT").empty()) settings_->Put("FILEEXT", Value(std::string("IMP")), false);
+      if (Text(QM_FIELD(QMYPBANK, FILEEXT)).empty())
+        settings_->Put(QM_FIELD(QMYPBANK, FILEEXT), Value(std::string("IMP")), false);
     }
   } catch (const ui::UiException&) {
     messages().ShowErrors();
@@ -520,9 +559,12 @@ void EftBankCodesScreen::DiscardChanges() { LoadBankSetup(); }
 // ---- Saving
 
 bool EftBankCodesScreen::ValidateRequiredFields() {
-  for (const char* n : {"ACCOUNTNO", "BRANCHCODE", "SORTCODE", "TEXTDESC", "REMITNAME",
-                        "REFERENCE", "SEEDNO", "OPTFIELD1", "OPTFIELD2", "OPTFIELD3", "OPTFIELD4",
-                        "OPTFIELD5"}) {
+  for (const char* n :
+       {QM_FIELD(QMYPBANK, ACCOUNTNO), QM_FIELD(QMYPBANK, BRANCHCODE), QM_FIELD(QMYPBANK, SORTCODE),
+        QM_FIELD(QMYPBANK, TEXTDESC), QM_FIELD(QMYPBANK, REMITNAME), QM_FIELD(QMYPBANK, REFERENCE),
+        QM_FIELD(QMYPBANK, SEEDNO), QM_FIELD(QMYPBANK, OPTFIELD1), QM_FIELD(QMYPBANK, OPTFIELD2),
+        QM_FIELD(QMYPBANK, OPTFIELD3), QM_FIELD(QMYPBANK, OPTFIELD4),
+        QM_FIELD(QMYPBANK, OPTFIELD5)}) {
     bool empty = true;
     try {
       empty = Text(n).empty();
@@ -585,7 +627,7 @@ void EftBankCodesScreen::SettingChanged(ui::Event& e) {
   const std::int32_t reason = e.args[0].Int();
   if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
   const std::string field = Upper(e.args[1].Text());
-  if (busy() || field == "BANKCODE") return;
+  if (busy() || field == QM_FIELD(QMYPBANK, BANKCODE)) return;
   MarkChanged();
   settings_->Set(ui::props::kSystemAccess, 6);
   {
@@ -593,20 +635,20 @@ void EftBankCodesScreen::SettingChanged(ui::Event& e) {
     Busy busy(*this);
     ShowStatementLists();
   }
-  if (field == "BANKFORMAT") FormatLostFocus();
+  if (field == QM_FIELD(QMYPBANK, BANKFORMAT)) FormatLostFocus();
 }
 
 void EftBankCodesScreen::BrowseExportPath() {
   if (state() == RecordState::kNone) return;
   const std::string chosen =
-      Trimmed(ui::OpenFileDialog(desktop(), "Select Data Path", Text("XPRTPATH"), "", "*.*",
-                                 kYpBrowseFlags, control().window()));
+      Trimmed(ui::OpenFileDialog(desktop(), "Select Data Path", Text(QM_FIELD(QMYPBANK, XPRTPATH)),
+                                 "", "*.*", kYpBrowseFlags, control().window()));
   if (chosen.empty()) return;
   // The folder of the file chosen, as the desktop names it.
   const std::size_t slash = chosen.find_last_of('/');
   const std::string folder = slash == std::string::npos ? chosen : chosen.substr(0, slash + 1);
   try {
-    settings_->Put("XPRTPATH", Value(folder), true);
+    settings_->Put(QM_FIELD(QMYPBANK, XPRTPATH), Value(folder), true);
   } catch (const ui::UiException&) {
   }
   messages().ShowErrors();
@@ -640,7 +682,7 @@ void EftBankCodesScreen::UpdateFormats() {
   bool added = false;
   UISession()->StartBusy(UIName());
   try {
-    header_->Put("PROCESSCMD", Value(0), false);
+    header_->Put(QM_FIELD(QMYPFMTH, PROCESSCMD), Value(0), false);
     header_->Process();
     added = header_->LastReturnCode() == 0;
   } catch (const ui::UiException&) {
@@ -668,7 +710,7 @@ std::string EftBankCodesScreen::Text(const char* field) {
 std::int32_t EftBankCodesScreen::Int(const char* field) { return settings_->FieldValue(field).Int(); }
 
 std::string EftBankCodesScreen::Format() const {
-  return Trimmed(settings_->FieldValue("BANKFORMAT").Text());
+  return Trimmed(settings_->FieldValue(QM_FIELD(QMYPBANK, BANKFORMAT)).Text());
 }
 
 // The factory of the Yarrowpay Bank Codes screen's row in the screen table.

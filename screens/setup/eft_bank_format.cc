@@ -2,7 +2,11 @@
 // values the chosen format asks for (its lines' items), how they are
 // labelled and which are required, the formats with special handling, the
 // seed of formats that sign, and the statement lists' column rules.
+#include "QMYPBANK/layout.h"
+#include "QMYPFMTD/layout.h"
+#include "QMYPFMTH/layout.h"
 #include "eft_bank_codes_screen.h"
+#include "field_names.h"
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
@@ -11,6 +15,9 @@
 namespace screens::setup {
 
 namespace ui = host::ui;
+namespace QMYPBANK = qm::setup::QMYPBANK;
+namespace QMYPFMTH = qm::setup::QMYPFMTH;
+namespace QMYPFMTD = qm::setup::QMYPFMTD;
 using host::core::Trimmed;
 using ui::Value;
 
@@ -22,18 +29,25 @@ struct AskedValue {
   const char* field;
   const char* label;
 };
-constexpr AskedValue kAskedValues[] = {
-    {"SORTCODE", "Other Code"},          {"TEXTDESC", "Description"},
-    {"REMITNAME", "Name"},               {"REFERENCE", "Reference"},
-    {"OPTFIELD1", "Optional Field 1"},   {"OPTFIELD2", "Optional Field 2"},
-    {"OPTFIELD3", "Optional Field 3"},   {"OPTFIELD4", "Optional Field 4"},
-    {"OPTFIELD5", "Optional Field 5"}};
-constexpr const char* kMarked[] = {"SWPROOFPAY", "ACCOUNTNO", "BRANCHCODE", "SORTCODE",
-                                   "TEXTDESC",   "REMITNAME", "REFERENCE",  "SEEDNO",
-                                   "OPTFIELD1",  "OPTFIELD2", "OPTFIELD3",  "OPTFIELD4",
-                                   "OPTFIELD5"};
+constexpr AskedValue kAskedValues[] = {{QM_FIELD(QMYPBANK, SORTCODE), "Other Code"},
+                                       {QM_FIELD(QMYPBANK, TEXTDESC), "Description"},
+                                       {QM_FIELD(QMYPBANK, REMITNAME), "Name"},
+                                       {QM_FIELD(QMYPBANK, REFERENCE), "Reference"},
+                                       {QM_FIELD(QMYPBANK, OPTFIELD1), "Optional Field 1"},
+                                       {QM_FIELD(QMYPBANK, OPTFIELD2), "Optional Field 2"},
+                                       {QM_FIELD(QMYPBANK, OPTFIELD3), "Optional Field 3"},
+                                       {QM_FIELD(QMYPBANK, OPTFIELD4), "Optional Field 4"},
+                                       {QM_FIELD(QMYPBANK, OPTFIELD5), "Optional Field 5"}};
+constexpr const char* kMarked[] = {
+    QM_FIELD(QMYPBANK, SWPROOFPAY), QM_FIELD(QMYPBANK, ACCOUNTNO), QM_FIELD(QMYPBANK, BRANCHCODE),
+    QM_FIELD(QMYPBANK, SORTCODE),   QM_FIELD(QMYPBANK, TEXTDESC),  QM_FIELD(QMYPBANK, REMITNAME),
+    QM_FIELD(QMYPBANK, REFERENCE),  QM_FIELD(QMYPBANK, SEEDNO),    QM_FIELD(QMYPBANK, OPTFIELD1),
+    QM_FIELD(QMYPBANK, OPTFIELD2),  QM_FIELD(QMYPBANK, OPTFIELD3), QM_FIELD(QMYPBANK, OPTFIELD4),
+    QM_FIELD(QMYPBANK, OPTFIELD5)};
 // The field of an item 9 to 13.
-constexpr const char* kItemFields[] = {"SORTCODE", "TEXTDESC", "REMITNAME", "REFERENCE", "SEEDNO"};
+constexpr const char* kItemFields[] = {QM_FIELD(QMYPBANK, SORTCODE), QM_FIELD(QMYPBANK, TEXTDESC),
+                                       QM_FIELD(QMYPBANK, REMITNAME), QM_FIELD(QMYPBANK, REFERENCE),
+                                       QM_FIELD(QMYPBANK, SEEDNO)};
 
 // Own-statement segment codes above this take an optional field, and so do
 // beneficiary segment codes above kBenOptional.
@@ -70,7 +84,8 @@ void EftBankCodesScreen::MarkRequired(const std::string& field, bool on) {
   } else {
     required_.erase(field);
   }
-  ui::Control& c = control().Item(field == "SWPROOFPAY" ? std::string("lblSWPROOFPAY") : Fec(field));
+  ui::Control& c = control().Item(
+      field == QM_FIELD(QMYPBANK, SWPROOFPAY) ? std::string("lblSWPROOFPAY") : Fec(field));
   std::string caption = c.Get(ui::props::kCaption).Text();
   if (!caption.empty() && caption.front() == '*') caption.erase(0, 1);
   c.Set(ui::props::kCaption, Caption(caption, on));
@@ -89,7 +104,7 @@ void EftBankCodesScreen::FormatLostFocus() {
   try {
     header_->Init();
     if (!format.empty()) {
-      header_->FilterSelect(ui::FilterEquals("BANKFORMAT", format), true, 0, 1);
+      header_->FilterSelect(ui::FilterEquals(QM_FIELD(QMYPFMTH, BANKFORMAT), format), true, 0, 1);
       format_found_ = header_->FilterFetch(false);
     }
   } catch (const ui::UiException&) {
@@ -108,8 +123,8 @@ void EftBankCodesScreen::FormatLostFocus() {
     Enable("fecYPBANK_XPRTPATH", state() != RecordState::kNone);
     Enable("App_Browse_Button", state() != RecordState::kNone);
     ResetFormatFields();
-    Enable(Fec("SEEDNO"), false);
-    MarkRequired("SEEDNO", false);
+    Enable(Fec(QM_FIELD(QMYPBANK, SEEDNO)), false);
+    MarkRequired(QM_FIELD(QMYPBANK, SEEDNO), false);
   }
   zoom.ShowZoomButton(format_found_);
   ShowFieldControls();
@@ -124,15 +139,15 @@ void EftBankCodesScreen::EnableFormatFields() {
     Enable(name, true);
   }
   Enable(kDeleteButton, state() == RecordState::kStored);
-  const bool seed = header_->FieldValue("SWSEEDNO").Int() != 0;
-  Enable(Fec("SEEDNO"), seed);
-  MarkRequired("SEEDNO", seed);
+  const bool seed = header_->FieldValue(QM_FIELD(QMYPFMTH, SWSEEDNO)).Int() != 0;
+  Enable(Fec(QM_FIELD(QMYPBANK, SEEDNO)), seed);
+  MarkRequired(QM_FIELD(QMYPBANK, SEEDNO), seed);
 }
 
 void EftBankCodesScreen::ResetFormatFields() {
-  Enable(Fec("FILEEXT"), false);
-  Enable(Fec("SEEDNO"), false);
-  MarkRequired("SEEDNO", false);
+  Enable(Fec(QM_FIELD(QMYPBANK, FILEEXT)), false);
+  Enable(Fec(QM_FIELD(QMYPBANK, SEEDNO)), false);
+  MarkRequired(QM_FIELD(QMYPBANK, SEEDNO), false);
   SetSaveEnabled(false);
   Enable(kDeleteButton, state() == RecordState::kStored);
 }
@@ -166,7 +181,7 @@ void EftBankCodesScreen::ApplyBankFormat(bool clear) {
     // The export account name is chosen from the list, kept in OPTFIELD5
     // as the list position.
     ui::Control& combo = control().Item(kIndicator);
-    const std::string chosen = Text("OPTFIELD5");
+    const std::string chosen = Text(QM_FIELD(QMYPBANK, OPTFIELD5));
     int index = 0;
     if (!chosen.empty() && chosen.find_first_not_of("0123456789") == std::string::npos &&
         chosen.size() < 4) {
@@ -179,22 +194,22 @@ void EftBankCodesScreen::ApplyBankFormat(bool clear) {
     Show(kIndicator, true);
     Enable(kIndicator, true);
     Show(kIndicatorLabel, true);
-    ui::Control& opt4 = control().Item(Fec("OPTFIELD4"));
+    ui::Control& opt4 = control().Item(Fec(QM_FIELD(QMYPBANK, OPTFIELD4)));
     combo.Move(combo.Left(), opt4.Top(), combo.Width(), combo.Height());
     ui::Control& label = control().Item(kIndicatorLabel);
     label.Move(label.Left(), opt4.Top() + 35, label.Width(), label.Height());
   } else if (format.find("AFRICANBANK") != std::string::npos) {
-    MarkRequired("TEXTDESC", true);
-    Label("TEXTDESC", "ID/Platform");
+    MarkRequired(QM_FIELD(QMYPBANK, TEXTDESC), true);
+    Label(QM_FIELD(QMYPBANK, TEXTDESC), "ID/Platform");
   }
   ShowOptionalFields();
   ApplyFormatLines();
-  const bool seed = header_->FieldValue("SWSEEDNO").Int() != 0;
-  MarkRequired("SEEDNO", seed);
-  if (!seed && !Text("SEEDNO").empty()) {
+  const bool seed = header_->FieldValue(QM_FIELD(QMYPFMTH, SWSEEDNO)).Int() != 0;
+  MarkRequired(QM_FIELD(QMYPBANK, SEEDNO), seed);
+  if (!seed && !Text(QM_FIELD(QMYPBANK, SEEDNO)).empty()) {
     // A format that does not sign: the bank's seed goes at the next save.
     try {
-      settings_->Put("SEEDNO", Value(std::string()), false);
+      settings_->Put(QM_FIELD(QMYPBANK, SEEDNO), Value(std::string()), false);
     } catch (const ui::UiException&) {
       messages().ClearErrors();
     }
@@ -205,29 +220,29 @@ void EftBankCodesScreen::ApplyBankFormat(bool clear) {
 void EftBankCodesScreen::ApplyFormatLines() {
   const std::string format = Format();
   if (format.empty() || !format_found_) return;
-  const std::string filter = ui::FilterEquals("BANKFORMAT", format) + " AND (" +
-                             ui::FilterEquals("FIELDTYPE", "H") + " OR " +
-                             ui::FilterEquals("FIELDTYPE", "D") + " OR " +
-                             ui::FilterEquals("FIELDTYPE", "T") +
+  const std::string filter = ui::FilterEquals(QM_FIELD(QMYPFMTD, BANKFORMAT), format) + " AND (" +
+                             ui::FilterEquals(QM_FIELD(QMYPFMTD, FIELDTYPE), "H") + " OR " +
+                             ui::FilterEquals(QM_FIELD(QMYPFMTD, FIELDTYPE), "D") + " OR " +
+                             ui::FilterEquals(QM_FIELD(QMYPFMTD, FIELDTYPE), "T") +
                              ") AND FIELDCNT > 0 AND FIELDDATA > 6 AND FIELDDATA < 65";
   Busy busy(*this);
   try {
     lines_->Browse(filter, true);
     for (bool more = lines_->GoTop(); more; more = lines_->GoNext()) {
-      const std::int32_t item = lines_->FieldValue("FIELDDATA").Int();
-      const std::string label = Trimmed(lines_->FieldValue("OPTFIELD2").Text());
+      const std::int32_t item = lines_->FieldValue(QM_FIELD(QMYPFMTD, FIELDDATA)).Int();
+      const std::string label = Trimmed(lines_->FieldValue(QM_FIELD(QMYPFMTD, OPTFIELD2)).Text());
       auto labelled = [&](const std::string& field) {
         MarkRequired(field, true);
         if (!label.empty()) Label(field, label);
       };
       if (item == 64) {
-        MarkRequired("SWPROOFPAY", true);
+        MarkRequired(QM_FIELD(QMYPBANK, SWPROOFPAY), true);
         Show("fecYPBANK_SWPROOFPAY", true);
         Show("lblSWPROOFPAY", true);
       } else if (item == 7) {
-        MarkRequired("ACCOUNTNO", true);
+        MarkRequired(QM_FIELD(QMYPBANK, ACCOUNTNO), true);
       } else if (item == 8) {
-        MarkRequired("BRANCHCODE", true);
+        MarkRequired(QM_FIELD(QMYPBANK, BRANCHCODE), true);
       } else if (item >= 9 && item <= 13) {
         labelled(kItemFields[item - 9]);
       } else if (item >= 15 && item <= 19) {
@@ -252,10 +267,12 @@ void EftBankCodesScreen::ShowOptionalFields() {
 }
 
 void EftBankCodesScreen::TickOptionalFieldBoxes() {
-  const bool mine = Int("MYSTMTDESC") > kMyOptional || Int("MYSTMTDSC2") > kMyOptional ||
-                    Int("MYSTMTDSC3") > kMyOptional;
-  const bool theirs = Int("BENSTMTDSC") > kBenOptional || Int("BENSTMTDS2") > kBenOptional ||
-                      Int("BENSTMTDS3") > kBenOptional;
+  const bool mine = Int(QM_FIELD(QMYPBANK, MYSTMTDESC)) > kMyOptional ||
+                    Int(QM_FIELD(QMYPBANK, MYSTMTDSC2)) > kMyOptional ||
+                    Int(QM_FIELD(QMYPBANK, MYSTMTDSC3)) > kMyOptional;
+  const bool theirs = Int(QM_FIELD(QMYPBANK, BENSTMTDSC)) > kBenOptional ||
+                      Int(QM_FIELD(QMYPBANK, BENSTMTDS2)) > kBenOptional ||
+                      Int(QM_FIELD(QMYPBANK, BENSTMTDS3)) > kBenOptional;
   control().Item("chkStmtOptFields").Set(ui::props::kValue, mine ? 1 : 0);
   control().Item("chkBenOptFields").Set(ui::props::kValue, theirs ? 1 : 0);
 }
@@ -266,28 +283,34 @@ void EftBankCodesScreen::ApplyColumnRules() {
     Show(std::string("lbl") + field, shown);
   };
   // A count outside 1 to 3 leaves the columns as they are.
-  const std::int32_t mine = settings_->active() ? Int("MYNOLISTS") : 1;
-  const std::int32_t theirs = settings_->active() ? Int("BENNOLISTS") : 1;
+  const std::int32_t mine = settings_->active() ? Int(QM_FIELD(QMYPBANK, MYNOLISTS)) : 1;
+  const std::int32_t theirs = settings_->active() ? Int(QM_FIELD(QMYPBANK, BENNOLISTS)) : 1;
   if (mine >= 1 && mine <= 3) {
-    column("MYDIVIDER1", mine >= 2);
-    column("MYSTMTDSC2", mine >= 2);
-    column("MYDIVIDER2", mine >= 3);
-    column("MYSTMTDSC3", mine >= 3);
+    column(QM_FIELD(QMYPBANK, MYDIVIDER1), mine >= 2);
+    column(QM_FIELD(QMYPBANK, MYSTMTDSC2), mine >= 2);
+    column(QM_FIELD(QMYPBANK, MYDIVIDER2), mine >= 3);
+    column(QM_FIELD(QMYPBANK, MYSTMTDSC3), mine >= 3);
   }
   if (theirs >= 1 && theirs <= 3) {
-    column("BENDIVIDR1", theirs >= 2);
-    column("BENSTMTDS2", theirs >= 2);
-    column("BENDIVIDR2", theirs >= 3);
-    column("BENSTMTDS3", theirs >= 3);
+    column(QM_FIELD(QMYPBANK, BENDIVIDR1), theirs >= 2);
+    column(QM_FIELD(QMYPBANK, BENSTMTDS2), theirs >= 2);
+    column(QM_FIELD(QMYPBANK, BENDIVIDR2), theirs >= 3);
+    column(QM_FIELD(QMYPBANK, BENSTMTDS3), theirs >= 3);
   }
   if (!settings_->active()) return;
-  column("OWNSTMTDSC", Int("BENSTMTDSC") == kOwnText);
-  column("OWNSTMTDS2", theirs > 1 && Int("BENSTMTDS2") == kOwnText);
-  column("OWNSTMTDS3", theirs > 2 && Int("BENSTMTDS3") == kOwnText);
-  column("MYOWNDIV1", mine > 1 && Int("MYDIVIDER1") == kOwnSeparator);
-  column("MYOWNDIV2", mine > 2 && Int("MYDIVIDER2") == kOwnSeparator);
-  column("BOWNDIVID1", theirs > 1 && Int("BENDIVIDR1") == kOwnSeparator);
-  column("BOWNDIVID2", theirs > 2 && Int("BENDIVIDR2") == kOwnSeparator);
+  column(QM_FIELD(QMYPBANK, OWNSTMTDSC), Int(QM_FIELD(QMYPBANK, BENSTMTDSC)) == kOwnText);
+  column(QM_FIELD(QMYPBANK, OWNSTMTDS2),
+         theirs > 1 && Int(QM_FIELD(QMYPBANK, BENSTMTDS2)) == kOwnText);
+  column(QM_FIELD(QMYPBANK, OWNSTMTDS3),
+         theirs > 2 && Int(QM_FIELD(QMYPBANK, BENSTMTDS3)) == kOwnText);
+  column(QM_FIELD(QMYPBANK, MYOWNDIV1),
+         mine > 1 && Int(QM_FIELD(QMYPBANK, MYDIVIDER1)) == kOwnSeparator);
+  column(QM_FIELD(QMYPBANK, MYOWNDIV2),
+         mine > 2 && Int(QM_FIELD(QMYPBANK, MYDIVIDER2)) == kOwnSeparator);
+  column(QM_FIELD(QMYPBANK, BOWNDIVID1),
+         theirs > 1 && Int(QM_FIELD(QMYPBANK, BENDIVIDR1)) == kOwnSeparator);
+  column(QM_FIELD(QMYPBANK, BOWNDIVID2),
+         theirs > 2 && Int(QM_FIELD(QMYPBANK, BENDIVIDR2)) == kOwnSeparator);
 }
 
 void EftBankCodesScreen::ShowStatementLists() {
@@ -328,7 +351,7 @@ void EftBankCodesScreen::IndicatorChosen() {
   MarkChanged();
   Busy busy(*this);
   try {
-    settings_->Put("OPTFIELD5", Value(std::to_string(index)), true);
+    settings_->Put(QM_FIELD(QMYPBANK, OPTFIELD5), Value(std::to_string(index)), true);
   } catch (const ui::UiException&) {
     messages().ShowErrors();
   }

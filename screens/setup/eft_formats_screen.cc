@@ -4,8 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "QMBANK/layout.h"
+#include "QMYPBANK/layout.h"
 #include "QMYPFMTD/layout.h"
 #include "QMYPFMTH/layout.h"
+#include "field_names.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
@@ -16,6 +19,8 @@
 namespace screens::setup {
 
 namespace ui = host::ui;
+namespace QMBANK = qm::setup::QMBANK;
+namespace QMYPBANK = qm::setup::QMYPBANK;
 namespace FH = qm::setup::QMYPFMTH;
 namespace FD = qm::setup::QMYPFMTD;
 using framework::kSaveButton;
@@ -65,27 +70,30 @@ struct HeaderControl {
   double width; // the value's width
 };
 constexpr HeaderControl kHeaderControls[] = {
-    {"BANKFORMAT", HeaderKind::kText, 0, false, kFmtCodeWidth},
-    {"FORMATDESC", HeaderKind::kText, 1, false, kFmtWidth - kFmtLabel},
-    {"FMTNAME", HeaderKind::kText, 2, false, kFmtHalf - kFmtLabel - kFmtGap},
-    {"COUNTRY", HeaderKind::kText, 2, true, kFmtHalf - kFmtLabel},
-    {"GROUP", HeaderKind::kList, 3, false, 3000},
-    {"URL", HeaderKind::kText, 3, true, kFmtHalf - kFmtLabel},
-    {"FORMATTYPE", HeaderKind::kList, 4, false, 3000},
-    {"FORMATDELM", HeaderKind::kList, 4, true, 3000},
-    {"CLOSEFILE", HeaderKind::kList, 5, false, 3000},
-    {"SWCITIFMT", HeaderKind::kList, 5, true, 3000},
-    {"FMTDATE", HeaderKind::kText, 6, false, 1800},
-    {"FMTAMOUNT", HeaderKind::kList, 6, true, 3000},
-    {"SECUREFMT", HeaderKind::kList, 7, false, 3000},
-    {"SWSEEDNO", HeaderKind::kList, 7, true, 1200},
+    {QM_FIELD(FH, BANKFORMAT), HeaderKind::kText, 0, false, kFmtCodeWidth},
+    {QM_FIELD(FH, FORMATDESC), HeaderKind::kText, 1, false, kFmtWidth - kFmtLabel},
+    {QM_FIELD(FH, FMTNAME), HeaderKind::kText, 2, false, kFmtHalf - kFmtLabel - kFmtGap},
+    {QM_FIELD(FH, COUNTRY), HeaderKind::kText, 2, true, kFmtHalf - kFmtLabel},
+    {QM_FIELD(FH, GROUP), HeaderKind::kList, 3, false, 3000},
+    {QM_FIELD(FH, URL), HeaderKind::kText, 3, true, kFmtHalf - kFmtLabel},
+    {QM_FIELD(FH, FORMATTYPE), HeaderKind::kList, 4, false, 3000},
+    {QM_FIELD(FH, FORMATDELM), HeaderKind::kList, 4, true, 3000},
+    {QM_FIELD(FH, CLOSEFILE), HeaderKind::kList, 5, false, 3000},
+    {QM_FIELD(FH, SWCITIFMT), HeaderKind::kList, 5, true, 3000},
+    {QM_FIELD(FH, FMTDATE), HeaderKind::kText, 6, false, 1800},
+    {QM_FIELD(FH, FMTAMOUNT), HeaderKind::kList, 6, true, 3000},
+    {QM_FIELD(FH, SECUREFMT), HeaderKind::kList, 7, false, 3000},
+    {QM_FIELD(FH, SWSEEDNO), HeaderKind::kList, 7, true, 1200},
 };
 // The header controls that header editing switches.
-constexpr const char* kEditedWithLines[] = {"FORMATTYPE", "FMTDATE",   "SECUREFMT", "SWCITIFMT",
-                                            "FORMATDELM", "FMTAMOUNT", "SWSEEDNO"};
+constexpr const char* kEditedWithLines[] = {QM_FIELD(FH, FORMATTYPE), QM_FIELD(FH, FMTDATE),
+                                            QM_FIELD(FH, SECUREFMT),  QM_FIELD(FH, SWCITIFMT),
+                                            QM_FIELD(FH, FORMATDELM), QM_FIELD(FH, FMTAMOUNT),
+                                            QM_FIELD(FH, SWSEEDNO)};
 // The header controls a read-only launch disables besides those.
-constexpr const char* kIdentity[] = {"BANKFORMAT", "FMTNAME", "COUNTRY", "CLOSEFILE",
-                                     "FORMATDESC", "GROUP",   "URL"};
+constexpr const char* kIdentity[] = {
+    QM_FIELD(FH, BANKFORMAT), QM_FIELD(FH, FMTNAME), QM_FIELD(FH, COUNTRY), QM_FIELD(FH, CLOSEFILE),
+    QM_FIELD(FH, FORMATDESC), QM_FIELD(FH, GROUP),   QM_FIELD(FH, URL)};
 
 // The grid's columns: caption from the screen's library (0: fixed text,
 // or hidden).
@@ -95,16 +103,17 @@ struct LineColumn {
   const char* fixed;
 };
 constexpr LineColumn kLineColumns[] = {
-    {"FIELDNAME", 0, nullptr},   {"FIELDDATA", 1260, nullptr},
-    {"FIELDLEN", 1262, nullptr}, {"OPTFIELD1", 1261, nullptr},
-    {"OPTFIELD2", 0, "Description in Bank Setup"},
-    {"FLDFORMAT", 1263, nullptr}, {"FLDOFFSET", 1264, nullptr},
-    {"SWAPPEND", 1265, nullptr}, {"FLDDIVIDER", 1266, nullptr},
-    {"FIELDTYPE", 0, nullptr},   {"TOTHDRFTRS", 1267, nullptr},
-    {"FMTDATE", 1268, nullptr},
+    {QM_FIELD(FD, FIELDNAME), 0, nullptr},   {QM_FIELD(FD, FIELDDATA), 1260, nullptr},
+    {QM_FIELD(FD, FIELDLEN), 1262, nullptr}, {QM_FIELD(FD, OPTFIELD1), 1261, nullptr},
+    {QM_FIELD(FD, OPTFIELD2), 0, "Description in Bank Setup"},
+    {QM_FIELD(FD, FLDFORMAT), 1263, nullptr}, {QM_FIELD(FD, FLDOFFSET), 1264, nullptr},
+    {QM_FIELD(FD, SWAPPEND), 1265, nullptr}, {QM_FIELD(FD, FLDDIVIDER), 1266, nullptr},
+    {QM_FIELD(FD, FIELDTYPE), 0, nullptr},   {QM_FIELD(FD, TOTHDRFTRS), 1267, nullptr},
+    {QM_FIELD(FD, FMTDATE), 1268, nullptr},
 };
 // The line columns that show a caption of the view's list for their code.
-constexpr const char* kListColumns[] = {"FIELDDATA", "FLDFORMAT", "FLDDIVIDER"};
+constexpr const char* kListColumns[] = {QM_FIELD(FD, FIELDDATA), QM_FIELD(FD, FLDFORMAT),
+                                        QM_FIELD(FD, FLDDIVIDER)};
 // The data items the cells follow.
 constexpr std::int32_t kItemDate = 23, kItemCounter = 34, kItemOwnText = 35;
 constexpr std::int32_t kItemDatesFrom = 51, kItemDatesTo = 57, kItemTotal = 61;
@@ -158,7 +167,8 @@ ui::DataSource& EftFormatsScreen::ds(const char* name) const {
 
 std::string EftFormatsScreen::line_type() {
   try {
-    return header_->active() ? Trimmed(header_->FieldValue("FIELDTYPE").Text()) : std::string();
+    return header_->active() ? Trimmed(header_->FieldValue(QM_FIELD(FH, FIELDTYPE)).Text())
+                             : std::string();
   } catch (const ui::UiException&) {
     messages().ClearErrors();
     return {};
@@ -166,7 +176,7 @@ std::string EftFormatsScreen::line_type() {
 }
 
 std::string EftFormatsScreen::CodeShown() {
-  return Trimmed(control().Item(FmtControl("BANKFORMAT")).Get(ui::props::kText).Text());
+  return Trimmed(control().Item(FmtControl(QM_FIELD(FH, BANKFORMAT))).Get(ui::props::kText).Text());
 }
 
 // ---- Building
@@ -181,8 +191,8 @@ void EftFormatsScreen::Build() {
   };
   header_ = source("dsQMYPFMTH", FH::kRotoId);
   lines_ = source("dsQMYPFMTD", FD::kRotoId);
-  banks_ = source("dsQMBANK", "QM0003");
-  eft_banks_ = source("dsYPBANK", "QM0101");
+  banks_ = source("dsQMBANK", QMBANK::kRotoId);
+  eft_banks_ = source("dsYPBANK", QMYPBANK::kRotoId);
 
   for (const HeaderControl& c : kHeaderControls) {
     const double x = kFmtLeft + (c.right ? kFmtHalf : 0);
@@ -202,7 +212,7 @@ void EftFormatsScreen::Build() {
       BindListField(combo, *header_, c.field);
     }
   }
-  auto& code = static_cast<ui::FieldEditControl&>(f.Item(FmtControl("BANKFORMAT")));
+  auto& code = static_cast<ui::FieldEditControl&>(f.Item(FmtControl(QM_FIELD(FH, BANKFORMAT))));
   code.ShowButtons(true, true);
   code.finder().ViewID = FH::kRotoId;
   code.finder().DisplayFieldIDs = {FH::BANKFORMAT, FH::FORMATDESC, FH::FMTNAME, FH::COUNTRY, FH::GROUP};
@@ -237,7 +247,7 @@ void EftFormatsScreen::Build() {
   }
 
   header_->On(ui::events::kOnRecordChanging,
-              [this](ui::Event& e) { AskBeforeKeyPut(e, "BANKFORMAT"); });
+              [this](ui::Event& e) { AskBeforeKeyPut(e, QM_FIELD(FH, BANKFORMAT)); });
   header_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) { HeaderChanged(e); });
   lines_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) { LinesChanged(e); });
 }
@@ -253,7 +263,7 @@ void EftFormatsScreen::BuildGrid(ui::Control& frame) {
   grid.Bind(lines_, fields);
   grid.Set(ui::props::kAllowAdd, true);
   grid.Set(ui::props::kVisible, false);
-  grid.Column("SWAPPEND").editable = false;  // a click toggles it
+  grid.Column(QM_FIELD(FD, SWAPPEND)).editable = false;  // a click toggles it
 
   grid.On(ui::events::kCellText, [this](ui::Event& e) {
     if (e.args.size() < 4 || e.args[0].Int() == grid_->blank_row()) return;
@@ -262,8 +272,8 @@ void EftFormatsScreen::BuildGrid(ui::Control& frame) {
   grid.On(ui::events::kCanEdit, [this](ui::Event& e) {
     if (e.args.size() < 4) return;
     const std::string field = e.args[3].Text();
-    if (field == "OPTFIELD1" || field == "FLDDIVIDER" || field == "TOTHDRFTRS" ||
-        field == "FMTDATE") {
+    if (field == QM_FIELD(FD, OPTFIELD1) || field == QM_FIELD(FD, FLDDIVIDER) ||
+        field == QM_FIELD(FD, TOTHDRFTRS) || field == QM_FIELD(FD, FMTDATE)) {
       e.args[2] = !CellTakesTyping(e.args[0].Int(), field);
     }
   });
@@ -283,7 +293,7 @@ void EftFormatsScreen::BuildGrid(ui::Control& frame) {
     CellEdited(e.args[0].Int(), e.args[2].Text());
   });
   grid.On(ui::events::kCellClick, [this](ui::Event& e) {
-    if (e.args.size() < 3 || e.args[2].Text() != "SWAPPEND") return;
+    if (e.args.size() < 3 || e.args[2].Text() != QM_FIELD(FD, SWAPPEND)) return;
     ToggleAppend(e.args[0].Int());
   });
   grid.On(ui::events::kError, [this](ui::Event&) {
@@ -316,8 +326,8 @@ void EftFormatsScreen::OpenDataSources() {
 void EftFormatsScreen::InitControlStates() {
   ScreenShell::InitControlStates();
   HidePrintSetup();
-  Shown(FmtControl("FORMATDELM"), false);
-  Shown(FmtLabel("FORMATDELM"), false);
+  Shown(FmtControl(QM_FIELD(FH, FORMATDELM)), false);
+  Shown(FmtLabel(QM_FIELD(FH, FORMATDELM)), false);
 }
 
 void EftFormatsScreen::LocalizeUIControls() {
@@ -369,8 +379,8 @@ void EftFormatsScreen::StartUIApp() {
     selector.Set(ui::props::kListIndex, 0);
     ShowNoFormat();
     HeaderEditing(false);
-    Shown(FmtControl("FORMATDELM"), false);
-    Shown(FmtLabel("FORMATDELM"), false);
+    Shown(FmtControl(QM_FIELD(FH, FORMATDELM)), false);
+    Shown(FmtLabel(QM_FIELD(FH, FORMATDELM)), false);
   }
   EnableImportExport();
   ui::Control& remove = control().Item(kDeleteButton);
@@ -381,7 +391,7 @@ void EftFormatsScreen::StartUIApp() {
     LoadFormat(code);
     ApplyReadOnly();
   }
-  ui::Control& key = control().Item(FmtControl("BANKFORMAT"));
+  ui::Control& key = control().Item(FmtControl(QM_FIELD(FH, BANKFORMAT)));
   if (key.CanTakeFocus()) control().SetFocus(key);
 }
 
@@ -419,21 +429,21 @@ void EftFormatsScreen::HeaderChanged(ui::Event& e) {
   const std::int32_t reason = e.args[0].Int();
   if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
   const std::string field = FmtUpper(e.args[1].Text());
-  if (field == "BANKFORMAT") {
-    const std::string code = Trimmed(header_->FieldValue("BANKFORMAT").Text());
+  if (field == QM_FIELD(FH, BANKFORMAT)) {
+    const std::string code = Trimmed(header_->FieldValue(QM_FIELD(FH, BANKFORMAT)).Text());
     if (code != current_code_ || state() == RecordState::kNone) LoadFormat(code);
     return;
   }
-  if (field == "FIELDTYPE") {
+  if (field == QM_FIELD(FH, FIELDTYPE)) {
     ShowLines();
     return;
   }
   Changed();
-  if (field == "FORMATTYPE") {
+  if (field == QM_FIELD(FH, FORMATTYPE)) {
     // Chosen by the user, the delimiter belongs to the delimited type only.
-    const bool delimited = header_->FieldValue("FORMATTYPE").Int() == 1;
-    Shown(FmtControl("FORMATDELM"), delimited);
-    Shown(FmtLabel("FORMATDELM"), delimited);
+    const bool delimited = header_->FieldValue(QM_FIELD(FH, FORMATTYPE)).Int() == 1;
+    Shown(FmtControl(QM_FIELD(FH, FORMATDELM)), delimited);
+    Shown(FmtLabel(QM_FIELD(FH, FORMATDELM)), delimited);
   }
   ShowHeader();
 }
@@ -461,7 +471,7 @@ void EftFormatsScreen::LoadFormat(const std::string& typed) {
   Busy busy(*this);
   current_code_ = code;
   messages().ClearErrors();
-  StartRecord(*header_, "BANKFORMAT", code);
+  StartRecord(*header_, QM_FIELD(FH, BANKFORMAT), code);
   SetLineType(kLineTypes[0]);
   ShowLines();
   ShowHeader();
@@ -490,8 +500,8 @@ void EftFormatsScreen::SetLineType(const std::string& type) {
     }
   }
   try {
-    header_->Put("FIELDTYPE", Value(std::string(kNoLineType)), true);
-    header_->Put("FIELDTYPE", Value(type), true);
+    header_->Put(QM_FIELD(FH, FIELDTYPE), Value(std::string(kNoLineType)), true);
+    header_->Put(QM_FIELD(FH, FIELDTYPE), Value(type), true);
   } catch (const ui::UiException&) {
     messages().ShowErrors();
   }
@@ -539,9 +549,9 @@ void EftFormatsScreen::ShowLines() {
   }
   grid_->Set(ui::props::kRedraw, true);
   grid_->Refresh();
-  const bool delimiter = header_->FieldValue("FORMATTYPE").Int() != 0;
-  Shown(FmtControl("FORMATDELM"), delimiter);
-  Shown(FmtLabel("FORMATDELM"), delimiter);
+  const bool delimiter = header_->FieldValue(QM_FIELD(FH, FORMATTYPE)).Int() != 0;
+  Shown(FmtControl(QM_FIELD(FH, FORMATDELM)), delimiter);
+  Shown(FmtLabel(QM_FIELD(FH, FORMATDELM)), delimiter);
 }
 
 void EftFormatsScreen::HeaderEditing(bool on) {
@@ -576,7 +586,7 @@ void EftFormatsScreen::NewFormat() {
   if (read_only_ || !ConfirmPendingSave()) return;
   ShowNoFormat();
   HeaderEditing(true);
-  ui::Control& code = control().Item(FmtControl("BANKFORMAT"));
+  ui::Control& code = control().Item(FmtControl(QM_FIELD(FH, BANKFORMAT)));
   if (code.CanTakeFocus()) control().SetFocus(code);
 }
 
@@ -629,7 +639,7 @@ void EftFormatsScreen::AddNewFormats() {
   {
     Busy busy(*this);
     try {
-      header_->Put("PROCESSCMD", Value(0), false);
+      header_->Put(QM_FIELD(FH, PROCESSCMD), Value(0), false);
       header_->Process();
       added = header_->LastReturnCode() == 0;
     } catch (const ui::UiException&) {
@@ -643,7 +653,7 @@ void EftFormatsScreen::AddNewFormats() {
     messages().ShowInfoMsg("", kProcessed);
     Busy busy(*this);
     try {
-      if (header_->GoTop()) code = Trimmed(header_->FieldValue("BANKFORMAT").Text());
+      if (header_->GoTop()) code = Trimmed(header_->FieldValue(QM_FIELD(FH, BANKFORMAT)).Text());
     } catch (const ui::UiException&) {
       messages().ClearErrors();
     }
@@ -666,7 +676,7 @@ void EftFormatsScreen::DiscardChanges() {
   } catch (const ui::UiException&) {
     messages().ClearErrors();
   }
-  RevertRecord(*header_, "BANKFORMAT", current_code_);
+  RevertRecord(*header_, QM_FIELD(FH, BANKFORMAT), current_code_);
   SetLineType(type);
   ShowLines();
   ShowHeader();
@@ -681,8 +691,8 @@ bool EftFormatsScreen::SaveRecord() {
     Busy busy(*this);
     try {
       // The format on screen is the remembered one.
-      if (Trimmed(header_->FieldValue("BANKFORMAT").Text()) != current_code_) {
-        header_->Put("BANKFORMAT", Value(current_code_), false);
+      if (Trimmed(header_->FieldValue(QM_FIELD(FH, BANKFORMAT)).Text()) != current_code_) {
+        header_->Put(QM_FIELD(FH, BANKFORMAT), Value(current_code_), false);
         header_->Read();
       }
       grid_->SaveNewRow();
@@ -725,13 +735,15 @@ void EftFormatsScreen::LinesChanged(ui::Event& e) {
     // A line added in the grid belongs to the type on show.
     Busy busy(*this);
     try {
-      lines_->Put("FIELDTYPE", Value(line_type()), false);
+      lines_->Put(QM_FIELD(FD, FIELDTYPE), Value(line_type()), false);
     } catch (const ui::UiException&) {
       messages().ShowErrors();
     }
     return;
   }
-  if (reason == ui::kReasonField && (field == "BANKFORMAT" || field == "FIELDTYPE")) return;
+  if (reason == ui::kReasonField &&
+      (field == QM_FIELD(FD, BANKFORMAT) || field == QM_FIELD(FD, FIELDTYPE)))
+    return;
   if (reason == ui::kReasonField || reason == ui::kReasonInsert || reason == ui::kReasonUpdate ||
       reason == ui::kReasonDelete) {
     Changed();
@@ -739,7 +751,7 @@ void EftFormatsScreen::LinesChanged(ui::Event& e) {
 }
 
 std::string EftFormatsScreen::CellText(const std::string& field, const std::string& stored) {
-  if (field == "SWAPPEND") return Value(stored).Int() != 0 ? yes_ : no_;
+  if (field == QM_FIELD(FD, SWAPPEND)) return Value(stored).Int() != 0 ? yes_ : no_;
   if (!IsListColumn(field) || stored.empty()) return stored;
   const std::int32_t code = Value(stored).Int();
   for (const auto& [value, caption] : lines_->Presentation(field).list) {
@@ -753,13 +765,13 @@ bool EftFormatsScreen::CellTakesTyping(int row, const std::string& field) {
     const int col = grid_->ColumnOf(f);
     return col == 0 ? std::string() : Trimmed(grid_->FieldText(row, col));
   };
-  const std::int32_t item = Value(cell("FIELDDATA")).Int();
-  if (field == "OPTFIELD1") return item == kItemOwnText;
-  if (field == "FLDDIVIDER") return Value(cell("SWAPPEND")).Int() != 0;
-  if (field == "TOTHDRFTRS") return item == kItemCounter || item == kItemTotal;
-  if (field == "FMTDATE") {
+  const std::int32_t item = Value(cell(QM_FIELD(FD, FIELDDATA))).Int();
+  if (field == QM_FIELD(FD, OPTFIELD1)) return item == kItemOwnText;
+  if (field == QM_FIELD(FD, FLDDIVIDER)) return Value(cell(QM_FIELD(FD, SWAPPEND))).Int() != 0;
+  if (field == QM_FIELD(FD, TOTHDRFTRS)) return item == kItemCounter || item == kItemTotal;
+  if (field == QM_FIELD(FD, FMTDATE)) {
     if (!IsDateItem(item)) return false;
-    if (cell("FMTDATE").empty()) TakeHeaderDateMask(row);
+    if (cell(QM_FIELD(FD, FMTDATE)).empty()) TakeHeaderDateMask(row);
     return true;
   }
   return true;
@@ -767,14 +779,14 @@ bool EftFormatsScreen::CellTakesTyping(int row, const std::string& field) {
 
 void EftFormatsScreen::TakeHeaderDateMask(int row) {
   if (read_only_ || row < 1 || row == grid_->blank_row()) return;
-  const std::string mask = Trimmed(header_->FieldValue("FMTDATE").Text());
+  const std::string mask = Trimmed(header_->FieldValue(QM_FIELD(FD, FMTDATE)).Text());
   if (mask.empty()) return;
   {
     Busy busy(*this);
     try {
       if (row != grid_->new_row() && !grid_->SelectRow(row)) return;
-      lines_->Put("FMTDATE", Value(mask), true);
-      lines_->Put("FIELDLEN", Value(static_cast<std::int32_t>(mask.size())), true);
+      lines_->Put(QM_FIELD(FD, FMTDATE), Value(mask), true);
+      lines_->Put(QM_FIELD(FD, FIELDLEN), Value(static_cast<std::int32_t>(mask.size())), true);
       if (row != grid_->new_row()) lines_->Update();
     } catch (const ui::UiException&) {
       messages().ShowErrors();
@@ -786,11 +798,12 @@ void EftFormatsScreen::TakeHeaderDateMask(int row) {
 
 void EftFormatsScreen::CellEdited(int row, const std::string& field) {
   Changed();
-  if (field == "FIELDDATA" && lines_->FieldValue("FIELDDATA").Int() != kItemOwnText) {
+  if (field == QM_FIELD(FD, FIELDDATA) &&
+      lines_->FieldValue(QM_FIELD(FD, FIELDDATA)).Int() != kItemOwnText) {
     // Only item 35 exports the line's own description.
     Busy busy(*this);
     try {
-      lines_->Put("OPTFIELD1", Value(std::string(" ")), true);
+      lines_->Put(QM_FIELD(FD, OPTFIELD1), Value(std::string(" ")), true);
       if (row != grid_->new_row()) lines_->Update();
     } catch (const ui::UiException&) {
       messages().ShowErrors();
@@ -806,8 +819,8 @@ void EftFormatsScreen::ToggleAppend(int row) {
     Busy busy(*this);
     try {
       if (row != grid_->new_row() && !grid_->SelectRow(row)) return;
-      const bool on = lines_->FieldValue("SWAPPEND").Int() != 0;
-      lines_->Put("SWAPPEND", Value(on ? 0 : 1), true);
+      const bool on = lines_->FieldValue(QM_FIELD(FD, SWAPPEND)).Int() != 0;
+      lines_->Put(QM_FIELD(FD, SWAPPEND), Value(on ? 0 : 1), true);
       if (row != grid_->new_row()) lines_->Update();
     } catch (const ui::UiException&) {
       messages().ShowErrors();

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "QMACCT/layout.h"
+#include "field_names.h"
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
@@ -10,6 +12,7 @@
 namespace screens::setup {
 
 namespace ui = host::ui;
+namespace QMACCT = qm::setup::QMACCT;
 using framework::kSaveButton;
 using host::core::Trimmed;
 using ui::Value;
@@ -45,7 +48,8 @@ constexpr char kAcctGridHeading[] = "lblPeriodHead";
 constexpr std::pair<const char*, const char*> kAcctAmountColumns[3] = {
     {"fecPeriod", "PERIOD"}, {"fecPrevious", "LYPERIOD"}, {"fecBudget", "BUDGET"}};
 // The lists of the account.
-constexpr const char* kAcctListFields[3] = {"ACCTTYPE", "INCOMETYPE", "SWACTIVE"};
+constexpr const char* kAcctListFields[3] = {
+    QM_FIELD(QMACCT, ACCTTYPE), QM_FIELD(QMACCT, INCOMETYPE), QM_FIELD(QMACCT, SWACTIVE)};
 
 std::string AcctControl(std::string_view field) { return kAcctPrefix + std::string(field); }
 std::string AcctUpper(std::string s) {
@@ -89,18 +93,19 @@ void GLAccountsScreen::Build() {
   f.Move(0, 0, kAcctLeft * 2 + kAcctWidth, kAcctButtonTop + kAcctButtonHeight + kAcctLeft);
   for (const char* name : {"dsQMACCT", "dsQMACCT_SEARCH"}) {
     auto& d = f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr);
-    d.Set(ui::props::kViewID, "QM0046");
+    d.Set(ui::props::kViewID, QMACCT::kRotoId);
   }
   account_ds_ = &ds("dsQMACCT");
   search_ = &ds("dsQMACCT_SEARCH");
 
   // The number (on the search source) with its finder and New, the
   // description.
-  auto& number = f.Make<ui::FieldEditControl>(AcctControl("ACCTID"), ui::kNoIndex, nullptr);
-  number.Bind(search_, "ACCTID");
+  auto& number =
+      f.Make<ui::FieldEditControl>(AcctControl(QM_FIELD(QMACCT, ACCTID)), ui::kNoIndex, nullptr);
+  number.Bind(search_, QM_FIELD(QMACCT, ACCTID));
   number.set_label_width(kAcctLabel);
   number.Move(kAcctLeft, kAcctLeft, kAcctLabel + 3000, kAcctRowHeight);
-  number.finder().ViewID = "QM0046";
+  number.finder().ViewID = QMACCT::kRotoId;
   number.finder().DisplayFieldIDs = {1, 2, 3, 4};
   number.finder().ReturnFieldIDs = {1};
   WatchField(number);
@@ -110,8 +115,9 @@ void GLAccountsScreen::Build() {
       if (e.args.size() > 1) e.args[1] = 1;  // handled: no Init of the control's own
     }
   });
-  auto& description = f.Make<ui::FieldEditControl>(AcctControl("TEXTDESC"), ui::kNoIndex, nullptr);
-  description.Bind(account_ds_, "TEXTDESC");
+  auto& description =
+      f.Make<ui::FieldEditControl>(AcctControl(QM_FIELD(QMACCT, TEXTDESC)), ui::kNoIndex, nullptr);
+  description.Bind(account_ds_, QM_FIELD(QMACCT, TEXTDESC));
   description.set_label_width(kAcctLabel);
   description.ShowButtons(false, false);
   description.Move(kAcctLeft, kAcctLeft + kAcctRow, kAcctLabel + 5400, kAcctRowHeight);
@@ -185,8 +191,12 @@ void GLAccountsScreen::StartUIApp() {
   }
   {
     Busy busy(*this);
-    control().Item(AcctControl("ACCTID")).Set(ui::props::kCaption, search_->Field("ACCTID").description);
-    control().Item(AcctControl("TEXTDESC")).Set(ui::props::kCaption, account_ds_->Field("TEXTDESC").description);
+    control()
+        .Item(AcctControl(QM_FIELD(QMACCT, ACCTID)))
+        .Set(ui::props::kCaption, search_->Field(QM_FIELD(QMACCT, ACCTID)).description);
+    control()
+        .Item(AcctControl(QM_FIELD(QMACCT, TEXTDESC)))
+        .Set(ui::props::kCaption, account_ds_->Field(QM_FIELD(QMACCT, TEXTDESC)).description);
     for (const char* field : kAcctListFields) {
       control().Item("lbl" + std::string(field)).Set(ui::props::kCaption, account_ds_->Field(field).description);
       framework::FillListField(control().Item(AcctControl(field)), *account_ds_, field);
@@ -194,7 +204,7 @@ void GLAccountsScreen::StartUIApp() {
     for (int c = 0; c < 4; ++c) {
       control().Item(kAcctGridHeading, c).Set(ui::props::kCaption, messages().GetMsg(kAcctGridCaptions[c]));
     }
-    const int decimals = FunctionalDecimals(*account_ds_, "PERIOD1");
+    const int decimals = FunctionalDecimals(*account_ds_, QM_FIELD(QMACCT, PERIOD1));
     for (int n = 1; n <= kPeriodRows; ++n) {
       for (const auto& [name, prefix] : kAcctAmountColumns) {
         auto& cell = static_cast<ui::FieldEditControl&>(control().Item(name, n));
@@ -208,7 +218,7 @@ void GLAccountsScreen::StartUIApp() {
     ShowAccount();
   }
   EnableImportExport();
-  ui::Control& number = control().Item(AcctControl("ACCTID"));
+  ui::Control& number = control().Item(AcctControl(QM_FIELD(QMACCT, ACCTID)));
   if (number.CanTakeFocus()) control().SetFocus(number);
 }
 
@@ -219,7 +229,7 @@ void GLAccountsScreen::DoPrint() {
 }
 
 void GLAccountsScreen::ImportExport(bool import) {
-  if (!RunImportExport(import, "QM0046")) return;
+  if (!RunImportExport(import, QMACCT::kRotoId)) return;
   if (import && !account_.empty()) {
     Busy busy(*this);
     LoadAccount(account_);
@@ -239,13 +249,15 @@ void GLAccountsScreen::InitLayoutTable() {
 
 // ---- The account
 
-void GLAccountsScreen::SearchChanging(ui::Event& e) { AskBeforeKeyPut(e, "ACCTID"); }
+void GLAccountsScreen::SearchChanging(ui::Event& e) {
+  AskBeforeKeyPut(e, QM_FIELD(QMACCT, ACCTID));
+}
 
 void GLAccountsScreen::SearchChanged(ui::Event& e) {
   if (busy() || e.args.size() < 2) return;
   const std::int32_t reason = e.args[0].Int();
-  if (reason != ui::kReasonField || AcctUpper(e.args[1].Text()) != "ACCTID") return;
-  const std::string number = Trimmed(search_->FieldValue("ACCTID").Text());
+  if (reason != ui::kReasonField || AcctUpper(e.args[1].Text()) != QM_FIELD(QMACCT, ACCTID)) return;
+  const std::string number = Trimmed(search_->FieldValue(QM_FIELD(QMACCT, ACCTID)).Text());
   if (number == account_ && state() != RecordState::kNone) return;
   LoadAccount(number);
 }
@@ -255,7 +267,7 @@ void GLAccountsScreen::RecordChanged(ui::Event& e) {
   const std::int32_t reason = e.args[0].Int();
   if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
   const std::string field = AcctUpper(e.args[1].Text());
-  if (field == "ACCTID") return;
+  if (field == QM_FIELD(QMACCT, ACCTID)) return;
   MarkChanged();
   if (!IsAcctPeriodAmount(field) || state() != RecordState::kStored) return;
   // A period amount of a stored account is written at once.
@@ -276,14 +288,14 @@ void GLAccountsScreen::LoadAccount(const std::string& number) {
     return;
   }
   try {
-    StartRecord(*account_ds_, "ACCTID", number);
+    StartRecord(*account_ds_, QM_FIELD(QMACCT, ACCTID), number);
   } catch (const ui::UiException&) {
     messages().ShowErrors();
   }
   EnableAccountFields(true);
   ShowAccount();
   messages().ClearErrors();
-  ui::Control& description = control().Item(AcctControl("TEXTDESC"));
+  ui::Control& description = control().Item(AcctControl(QM_FIELD(QMACCT, TEXTDESC)));
   if (description.CanTakeFocus()) control().SetFocus(description);
 }
 
@@ -294,7 +306,7 @@ void GLAccountsScreen::ShowAccount() {
 }
 
 void GLAccountsScreen::EnableAccountFields(bool enabled) {
-  control().Item(AcctControl("TEXTDESC")).Set(ui::props::kEnabled, enabled);
+  control().Item(AcctControl(QM_FIELD(QMACCT, TEXTDESC))).Set(ui::props::kEnabled, enabled);
   for (const char* field : kAcctListFields) control().Item(AcctControl(field)).Set(ui::props::kEnabled, enabled);
   control().Item(kAcctGrid).Set(ui::props::kEnabled, enabled);
   if (!enabled) {
@@ -317,7 +329,7 @@ void GLAccountsScreen::NewAccount() {
   SetState(RecordState::kNone);
   EnableAccountFields(false);
   ShowAccount();
-  ui::Control& number = control().Item(AcctControl("ACCTID"));
+  ui::Control& number = control().Item(AcctControl(QM_FIELD(QMACCT, ACCTID)));
   if (number.CanTakeFocus()) control().SetFocus(number);
 }
 
@@ -330,7 +342,7 @@ std::string GLAccountsScreen::PendingQuestion() {
 }
 
 void GLAccountsScreen::DiscardChanges() {
-  RevertRecord(*account_ds_, "ACCTID", account_);
+  RevertRecord(*account_ds_, QM_FIELD(QMACCT, ACCTID), account_);
   ShowAccount();
 }
 
@@ -360,8 +372,8 @@ bool GLAccountsScreen::SaveRecord() {
     try {
       bool written = true;
       if (adding) {
-        account_ds_->Put("BALOPENING", Value(0), false);
-        account_ds_->Put("BALCURRENT", Value(0), false);
+        account_ds_->Put(QM_FIELD(QMACCT, BALOPENING), Value(0), false);
+        account_ds_->Put(QM_FIELD(QMACCT, BALCURRENT), Value(0), false);
         written = account_ds_->Insert();
       } else {
         account_ds_->Update();

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "QMYPBANK/layout.h"
+#include "QMYPMISC/layout.h"
+#include "field_names.h"
 #include "host/core/text.h"
 #include "host/ui/names.h"
 #include "miscellaneous_codes_screen.h"
@@ -11,6 +14,8 @@
 namespace screens::setup {
 
 namespace ui = host::ui;
+namespace QMYPMISC = qm::setup::QMYPMISC;
+namespace QMYPBANK = qm::setup::QMYPBANK;
 using host::core::Trimmed;
 using ui::Value;
 
@@ -22,23 +27,31 @@ struct MiscEftColumn {
   double width;  // in the grid's units (pixels)
 };
 constexpr MiscEftColumn kMiscEftColumns[] = {
-    {"BANKCODE", 1252, 100},   {"BANKNAME", 1253, 100},   {"ACCOUNT", 1254, 100},
-    {"SWDEFAULT", 1271, 60},   {"BRANCH", 1255, 100},     {"BANKID", 1256, 100},
-    {"ACCTYPE", 1257, 100},    {"PAYDETL", 1259, 100},    {"MYNOLISTS", 1260, 100},
-    {"MYSTMTDESC", 1261, 120}, {"MYDIVIDER1", 1264, 100}, {"MYOWNDIV1", 1265, 60},
-    {"MYSTMTDSC2", 1262, 120}, {"MYDIVIDER2", 1264, 100}, {"MYOWNDIV2", 1265, 60},
-    {"MYSTMTDSC3", 1263, 120}, {"BENNOLISTS", 1266, 120}, {"BENSTMTDSC", 1267, 120},
-    {"OWNSTMTDSC", 1270, 100}, {"BENDIVIDR1", 1264, 100}, {"BOWNDIVID1", 1265, 60},
-    {"BENSTMTDS2", 1268, 120}, {"OWNSTMTDS2", 1270, 100}, {"BENDIVIDR2", 1264, 100},
-    {"BOWNDIVID2", 1265, 60},  {"BENSTMTDS3", 1269, 120}, {"OWNSTMTDS3", 1270, 100},
+    {QM_FIELD(QMYPMISC, BANKCODE), 1252, 100},   {QM_FIELD(QMYPMISC, BANKNAME), 1253, 100},
+    {QM_FIELD(QMYPMISC, ACCOUNT), 1254, 100},    {QM_FIELD(QMYPMISC, SWDEFAULT), 1271, 60},
+    {QM_FIELD(QMYPMISC, BRANCH), 1255, 100},     {QM_FIELD(QMYPMISC, BANKID), 1256, 100},
+    {QM_FIELD(QMYPMISC, ACCTYPE), 1257, 100},    {QM_FIELD(QMYPMISC, PAYDETL), 1259, 100},
+    {QM_FIELD(QMYPMISC, MYNOLISTS), 1260, 100},  {QM_FIELD(QMYPMISC, MYSTMTDESC), 1261, 120},
+    {QM_FIELD(QMYPMISC, MYDIVIDER1), 1264, 100}, {QM_FIELD(QMYPMISC, MYOWNDIV1), 1265, 60},
+    {QM_FIELD(QMYPMISC, MYSTMTDSC2), 1262, 120}, {QM_FIELD(QMYPMISC, MYDIVIDER2), 1264, 100},
+    {QM_FIELD(QMYPMISC, MYOWNDIV2), 1265, 60},   {QM_FIELD(QMYPMISC, MYSTMTDSC3), 1263, 120},
+    {QM_FIELD(QMYPMISC, BENNOLISTS), 1266, 120}, {QM_FIELD(QMYPMISC, BENSTMTDSC), 1267, 120},
+    {QM_FIELD(QMYPMISC, OWNSTMTDSC), 1270, 100}, {QM_FIELD(QMYPMISC, BENDIVIDR1), 1264, 100},
+    {QM_FIELD(QMYPMISC, BOWNDIVID1), 1265, 60},  {QM_FIELD(QMYPMISC, BENSTMTDS2), 1268, 120},
+    {QM_FIELD(QMYPMISC, OWNSTMTDS2), 1270, 100}, {QM_FIELD(QMYPMISC, BENDIVIDR2), 1264, 100},
+    {QM_FIELD(QMYPMISC, BOWNDIVID2), 1265, 60},  {QM_FIELD(QMYPMISC, BENSTMTDS3), 1269, 120},
+    {QM_FIELD(QMYPMISC, OWNSTMTDS3), 1270, 100},
 };
 constexpr double kMiscTwipsPerUnit = 15;
 
 // The seventeen columns of the statement descriptions.
 constexpr const char* kMiscSegmentColumns[] = {
-    "MYSTMTDESC", "MYDIVIDER1", "MYDIVIDER2", "MYSTMTDSC2", "MYSTMTDSC3", "BENSTMTDSC",
-    "BENDIVIDR1", "BENDIVIDR2", "BOWNDIVID1", "BOWNDIVID2", "BENSTMTDS2", "BENSTMTDS3",
-    "OWNSTMTDSC", "OWNSTMTDS2", "OWNSTMTDS3", "MYOWNDIV1",  "MYOWNDIV2"};
+    QM_FIELD(QMYPMISC, MYSTMTDESC), QM_FIELD(QMYPMISC, MYDIVIDER1), QM_FIELD(QMYPMISC, MYDIVIDER2),
+    QM_FIELD(QMYPMISC, MYSTMTDSC2), QM_FIELD(QMYPMISC, MYSTMTDSC3), QM_FIELD(QMYPMISC, BENSTMTDSC),
+    QM_FIELD(QMYPMISC, BENDIVIDR1), QM_FIELD(QMYPMISC, BENDIVIDR2), QM_FIELD(QMYPMISC, BOWNDIVID1),
+    QM_FIELD(QMYPMISC, BOWNDIVID2), QM_FIELD(QMYPMISC, BENSTMTDS2), QM_FIELD(QMYPMISC, BENSTMTDS3),
+    QM_FIELD(QMYPMISC, OWNSTMTDSC), QM_FIELD(QMYPMISC, OWNSTMTDS2), QM_FIELD(QMYPMISC, OWNSTMTDS3),
+    QM_FIELD(QMYPMISC, MYOWNDIV1),  QM_FIELD(QMYPMISC, MYOWNDIV2)};
 
 // One side's fields: the count, segments 1 to 3, separators after 1 and 2
 // and their own characters.
@@ -48,11 +61,19 @@ struct MiscEftSide {
   const char* divider[2];
   const char* own_divider[2];
 };
-constexpr MiscEftSide kMiscMine{"MYNOLISTS", {"MYSTMTDESC", "MYSTMTDSC2", "MYSTMTDSC3"},
-                        {"MYDIVIDER1", "MYDIVIDER2"}, {"MYOWNDIV1", "MYOWNDIV2"}};
-constexpr MiscEftSide kMiscBeneficiary{"BENNOLISTS", {"BENSTMTDSC", "BENSTMTDS2", "BENSTMTDS3"},
-                               {"BENDIVIDR1", "BENDIVIDR2"}, {"BOWNDIVID1", "BOWNDIVID2"}};
-constexpr const char* kMiscOwnTexts[3] = {"OWNSTMTDSC", "OWNSTMTDS2", "OWNSTMTDS3"};
+constexpr MiscEftSide kMiscMine{QM_FIELD(QMYPMISC, MYNOLISTS),
+                                {QM_FIELD(QMYPMISC, MYSTMTDESC), QM_FIELD(QMYPMISC, MYSTMTDSC2),
+                                 QM_FIELD(QMYPMISC, MYSTMTDSC3)},
+                                {QM_FIELD(QMYPMISC, MYDIVIDER1), QM_FIELD(QMYPMISC, MYDIVIDER2)},
+                                {QM_FIELD(QMYPMISC, MYOWNDIV1), QM_FIELD(QMYPMISC, MYOWNDIV2)}};
+constexpr MiscEftSide kMiscBeneficiary{
+    QM_FIELD(QMYPMISC, BENNOLISTS),
+    {QM_FIELD(QMYPMISC, BENSTMTDSC), QM_FIELD(QMYPMISC, BENSTMTDS2),
+     QM_FIELD(QMYPMISC, BENSTMTDS3)},
+    {QM_FIELD(QMYPMISC, BENDIVIDR1), QM_FIELD(QMYPMISC, BENDIVIDR2)},
+    {QM_FIELD(QMYPMISC, BOWNDIVID1), QM_FIELD(QMYPMISC, BOWNDIVID2)}};
+constexpr const char* kMiscOwnTexts[3] = {
+    QM_FIELD(QMYPMISC, OWNSTMTDSC), QM_FIELD(QMYPMISC, OWNSTMTDS2), QM_FIELD(QMYPMISC, OWNSTMTDS3)};
 
 // A beneficiary segment of this code takes its own text; a separator of
 // this code takes its own character.
@@ -76,9 +97,9 @@ void MiscellaneousCodesScreen::BuildEftGrid(ui::Control& frame) {
   for (const MiscEftColumn& c : kMiscEftColumns) fields.push_back(c.field);
   grid.Bind(eft_, fields);
   for (const MiscEftColumn& c : kMiscEftColumns) grid.Column(c.field).width = c.width * kMiscTwipsPerUnit;
-  grid.Column("SWDEFAULT").editable = false;
-  ui::Finder& banks = grid.Column("BANKCODE").finder;
-  banks.ViewID = "QM0101";
+  grid.Column(QM_FIELD(QMYPMISC, SWDEFAULT)).editable = false;
+  ui::Finder& banks = grid.Column(QM_FIELD(QMYPMISC, BANKCODE)).finder;
+  banks.ViewID = QMYPBANK::kRotoId;
   banks.DisplayFieldIDs = {1, 2, 41};
   banks.ReturnFieldIDs = {1};
 
@@ -91,7 +112,8 @@ void MiscellaneousCodesScreen::BuildEftGrid(ui::Control& frame) {
   grid.On(ui::events::kCellClick, [this](ui::Event& e) {
     // The Default column is set by activating its cell (a click, or the
     // space bar, which the grid passes on as a click).
-    if (e.args.size() >= 3 && Upper(e.args[2].Text()) == "SWDEFAULT") ActivateDefault(e.args[0].Int());
+    if (e.args.size() >= 3 && Upper(e.args[2].Text()) == QM_FIELD(QMYPMISC, SWDEFAULT))
+      ActivateDefault(e.args[0].Int());
   });
   grid.On(ui::events::kCellEdited, [this](ui::Event& e) {
     // What the view put besides the cell shows at once (a bank's
@@ -130,7 +152,7 @@ std::vector<int> MiscellaneousCodesScreen::EftRowsOf(const std::string& bank,
   const int count = eft_grid_->RowCount();
   for (int row = 1; row <= count && rows.size() < limit; ++row) {
     if (row == eft_grid_->blank_row() || row == eft_grid_->new_row()) continue;
-    if (!bank.empty() && Upper(EftCell(row, "BANKCODE")) != Upper(bank)) continue;
+    if (!bank.empty() && Upper(EftCell(row, QM_FIELD(QMYPMISC, BANKCODE))) != Upper(bank)) continue;
     rows.push_back(row);
   }
   return rows;
@@ -151,7 +173,7 @@ std::int32_t MiscellaneousCodesScreen::LargestStoredUniquifier() {
   try {
     eft_search_->Browse(RowsFilter(), true);
     for (bool at = eft_search_->GoTop(); at; at = eft_search_->GoNext()) {
-      largest = std::max(largest, eft_search_->FieldValue("UNIQUIFIER").Int());
+      largest = std::max(largest, eft_search_->FieldValue(QM_FIELD(QMYPMISC, UNIQUIFIER)).Int());
     }
   } catch (const ui::UiException&) {
     messages().ClearErrors();
@@ -168,7 +190,8 @@ void MiscellaneousCodesScreen::LoadEftGrid() {
     bool updated = false;
     for (bool at = eft_->GoTop(); at; at = eft_->GoNext()) {
       // A row without its own segment counts takes the EFT bank's parts.
-      if (eft_->FieldValue("BENNOLISTS").Int() == 0 || eft_->FieldValue("MYNOLISTS").Int() == 0) {
+      if (eft_->FieldValue(QM_FIELD(QMYPMISC, BENNOLISTS)).Int() == 0 ||
+          eft_->FieldValue(QM_FIELD(QMYPMISC, MYNOLISTS)).Int() == 0) {
         eft_->Process();
         eft_->Update();
         updated = true;
@@ -197,7 +220,7 @@ void MiscellaneousCodesScreen::PostEftRows() {
 
 void MiscellaneousCodesScreen::EftRecordChanging(ui::Event& e) {
   if (eft_busy_ > 0 || e.args.size() < 2 || e.args[0].Int() != ui::kReasonInsert) return;
-  const std::string bank = Trimmed(eft_->FieldValue("BANKCODE").Text());
+  const std::string bank = Trimmed(eft_->FieldValue(QM_FIELD(QMYPMISC, BANKCODE)).Text());
   ++eft_busy_;
   if (bank.empty()) {
     // A row without a bank is dropped, never stored.
@@ -207,13 +230,14 @@ void MiscellaneousCodesScreen::EftRecordChanging(ui::Event& e) {
     // A bank's first row is its default; a further one is not while
     // another is.
     const std::vector<int> others = EftRowsOf(bank);
-    const bool taken = std::any_of(others.begin(), others.end(),
-                                   [this](int row) { return MiscSwitchOn(EftCell(row, "SWDEFAULT")); });
+    const bool taken = std::any_of(others.begin(), others.end(), [this](int row) {
+      return MiscSwitchOn(EftCell(row, QM_FIELD(QMYPMISC, SWDEFAULT)));
+    });
     try {
       if (others.empty()) {
-        eft_->Put("SWDEFAULT", Value(1), false);
+        eft_->Put(QM_FIELD(QMYPMISC, SWDEFAULT), Value(1), false);
       } else if (taken) {
-        eft_->Put("SWDEFAULT", Value(0), false);
+        eft_->Put(QM_FIELD(QMYPMISC, SWDEFAULT), Value(0), false);
       }
     } catch (const ui::UiException&) {
       messages().ShowErrors();
@@ -230,9 +254,9 @@ void MiscellaneousCodesScreen::EftRecordChanged(ui::Event& e) {
     // stored ones and above every one this screen gave.
     ++eft_busy_;
     try {
-      eft_->Put("MISCCODE", Value(current_code_), false);
+      eft_->Put(QM_FIELD(QMYPMISC, MISCCODE), Value(current_code_), false);
       next_uniquifier_ = std::max(next_uniquifier_, LargestStoredUniquifier()) + 1;
-      eft_->Put("UNIQUIFIER", Value(next_uniquifier_), false);
+      eft_->Put(QM_FIELD(QMYPMISC, UNIQUIFIER), Value(next_uniquifier_), false);
     } catch (const ui::UiException&) {
       messages().ShowErrors();
     }
@@ -241,7 +265,7 @@ void MiscellaneousCodesScreen::EftRecordChanged(ui::Event& e) {
   }
   if (reason == ui::kReasonField) {
     const std::string field = e.args.size() > 1 ? Upper(e.args[1].Text()) : std::string();
-    if (field == "MISCCODE" || field == "UNIQUIFIER") return;
+    if (field == QM_FIELD(QMYPMISC, MISCCODE) || field == QM_FIELD(QMYPMISC, UNIQUIFIER)) return;
     MarkChanged();
     // A beneficiary segment that no longer takes its own text blanks it.
     for (int i = 0; i < 3; ++i) {
@@ -279,7 +303,7 @@ void MiscellaneousCodesScreen::EftRecordChanged(ui::Event& e) {
 
 void MiscellaneousCodesScreen::ActivateDefault(int row) {
   if (row < 1 || row == eft_grid_->blank_row() || state() == RecordState::kNone) return;
-  const std::string bank = EftCell(row, "BANKCODE");
+  const std::string bank = EftCell(row, QM_FIELD(QMYPMISC, BANKCODE));
   const bool stored = row != eft_grid_->new_row();
   std::vector<int> rows = EftRowsOf(bank, 3);
   rows.erase(std::remove(rows.begin(), rows.end(), row), rows.end());
@@ -287,7 +311,7 @@ void MiscellaneousCodesScreen::ActivateDefault(int row) {
     if (rows.empty()) {
       // The bank's only row.
       ++eft_busy_;
-      eft_->Put("SWDEFAULT", Value(1), false);
+      eft_->Put(QM_FIELD(QMYPMISC, SWDEFAULT), Value(1), false);
       if (stored) eft_->Update();
       --eft_busy_;
       eft_grid_->ReadRow(row);
@@ -305,14 +329,14 @@ void MiscellaneousCodesScreen::ActivateDefault(int row) {
     ++eft_busy_;
     eft_->Browse(RowsFilter(bank), true);
     for (bool at = eft_->GoTop(); at; at = eft_->GoNext()) {
-      if (eft_->FieldValue("SWDEFAULT").Int() == 0) continue;
-      eft_->Put("SWDEFAULT", Value(0), false);
+      if (eft_->FieldValue(QM_FIELD(QMYPMISC, SWDEFAULT)).Int() == 0) continue;
+      eft_->Put(QM_FIELD(QMYPMISC, SWDEFAULT), Value(0), false);
       eft_->Update();
       messages().ShowErrors();
     }
     eft_->Browse(RowsFilter(), true);
     if (eft_->GoToBookMark(bookmark)) {
-      eft_->Put("SWDEFAULT", Value(1), false);
+      eft_->Put(QM_FIELD(QMYPMISC, SWDEFAULT), Value(1), false);
       eft_->Update();
     }
     --eft_busy_;
@@ -335,7 +359,7 @@ void MiscellaneousCodesScreen::EftCellText(ui::Event& e) {
   const std::string field = Upper(e.args[3].Text());
   if (row == eft_grid_->blank_row()) return;
   const std::string stored = e.args[2].Text();
-  if (field == "SWDEFAULT") {
+  if (field == QM_FIELD(QMYPMISC, SWDEFAULT)) {
     e.args[2] = std::string(MiscSwitchOn(stored) ? "Y" : "");
     return;
   }

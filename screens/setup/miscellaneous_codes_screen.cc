@@ -2,6 +2,12 @@
 
 #include <utility>
 
+#include "QMDIST/layout.h"
+#include "QMDISTH/layout.h"
+#include "QMMISC/layout.h"
+#include "QMMSCBK/layout.h"
+#include "QMYPMISC/layout.h"
+#include "field_names.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
@@ -11,6 +17,11 @@
 namespace screens::setup {
 
 namespace ui = host::ui;
+namespace QMMISC = qm::setup::QMMISC;
+namespace QMMSCBK = qm::setup::QMMSCBK;
+namespace QMYPMISC = qm::setup::QMYPMISC;
+namespace QMDIST = qm::setup::QMDIST;
+namespace QMDISTH = qm::setup::QMDISTH;
 namespace mod = host::modules;
 using framework::kSaveButton;
 using host::core::Trimmed;
@@ -53,12 +64,17 @@ struct MiscCaption {
   std::int32_t caption;  // 0: the view's description, -1: none
 };
 constexpr MiscCaption kMiscCaptions[] = {
-    {"MISCCODE", 1200}, {"MISCNAME", 1201}, {"ADDRESS1", 1202},  {"ADDRESS2", -1},
-    {"ADDRESS3", -1},   {"ADDRESS4", -1},   {"CITY", 1203},      {"PHONE1", 1204},
-    {"STATE", 1205},    {"PHONE2", 1206},   {"COUNTRY", 1207},   {"FAXNUMBER", 1208},
-    {"POSTCODE", 1209}, {"EMAILADDR", 1210}, {"CONTACT", 1211},  {"URLADDR", 1212},
-    {"BRN", 0},         {"IDN", 0},         {"COMMENTS", 1213},  {"DFLTDIST", 1214},
-    {"CURRCODE", 1215}, {"RATETYPE", 1216},
+    {QM_FIELD(QMMISC, MISCCODE), 1200}, {QM_FIELD(QMMISC, MISCNAME), 1201},
+    {QM_FIELD(QMMISC, ADDRESS1), 1202}, {QM_FIELD(QMMISC, ADDRESS2), -1},
+    {QM_FIELD(QMMISC, ADDRESS3), -1}, {QM_FIELD(QMMISC, ADDRESS4), -1},
+    {QM_FIELD(QMMISC, CITY), 1203}, {QM_FIELD(QMMISC, PHONE1), 1204},
+    {QM_FIELD(QMMISC, STATE), 1205}, {QM_FIELD(QMMISC, PHONE2), 1206},
+    {QM_FIELD(QMMISC, COUNTRY), 1207}, {QM_FIELD(QMMISC, FAXNUMBER), 1208},
+    {QM_FIELD(QMMISC, POSTCODE), 1209}, {QM_FIELD(QMMISC, EMAILADDR), 1210},
+    {QM_FIELD(QMMISC, CONTACT), 1211}, {QM_FIELD(QMMISC, URLADDR), 1212},
+    {QM_FIELD(QMMISC, BRN), 0}, {QM_FIELD(QMMISC, IDN), 0}, {QM_FIELD(QMMISC, COMMENTS), 1213},
+    {QM_FIELD(QMMISC, DFLTDIST), 1214}, {QM_FIELD(QMMISC, CURRCODE), 1215},
+    {QM_FIELD(QMMISC, RATETYPE), 1216},
 };
 
 std::string MiscControl(std::string_view field) { return kMiscPrefix + std::string(field); }
@@ -104,17 +120,17 @@ void MiscellaneousCodesScreen::Build() {
     d.Set(ui::props::kViewID, view);
     return &d;
   };
-  misc_ = source("dsQMMISC", "QM0005");
-  banks_ = source("dsQMMSCBK", "QM0008");
-  eft_ = source("dsQMYPMISC", "QM0102");
-  eft_search_ = source("dsQMYPMISC_SEARCH", "QM0102");
+  misc_ = source("dsQMMISC", QMMISC::kRotoId);
+  banks_ = source("dsQMMSCBK", QMMSCBK::kRotoId);
+  eft_ = source("dsQMYPMISC", QMYPMISC::kRotoId);
+  eft_search_ = source("dsQMYPMISC_SEARCH", QMYPMISC::kRotoId);
   // Placed with the others; the screen reads no distribution details.
-  source("dsQMDIST", "QM0033");
+  source("dsQMDIST", QMDIST::kRotoId);
 
   // The header: the code with its finder and New, the name.
-  auto& code = AddField("MISCCODE", nullptr, kMiscLeft, kMiscLeft, kMiscCodeWidth);
+  auto& code = AddField(QM_FIELD(QMMISC, MISCCODE), nullptr, kMiscLeft, kMiscLeft, kMiscCodeWidth);
   code.ShowButtons(true, true);
-  code.finder().ViewID = "QM0005";
+  code.finder().ViewID = QMMISC::kRotoId;
   code.finder().DisplayFieldIDs = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
   code.On(ui::events::kButtonClick, [this](ui::Event& e) {
     if (!e.args.empty() && e.args[0].Int() == ui::kButtonNew) {
@@ -122,7 +138,7 @@ void MiscellaneousCodesScreen::Build() {
       if (e.args.size() > 1) e.args[1] = 1;  // handled: no Init of the control's own
     }
   });
-  AddField("MISCNAME", nullptr, kMiscLeft, kMiscLeft + kMiscRow, kMiscLabel + 6000);
+  AddField(QM_FIELD(QMMISC, MISCNAME), nullptr, kMiscLeft, kMiscLeft + kMiscRow, kMiscLabel + 6000);
 
   ui::Control& tabs = f.Add(ui::ControlKind::kTabControl, kMiscTabs);
   tabs.Move(kMiscLeft, kMiscTabTop, kMiscTabWidth, kMiscTabHeight);
@@ -164,21 +180,27 @@ void MiscellaneousCodesScreen::BuildAddress(ui::Control& frame) {
   // The left column's captions are wider: the view's description of BRN is
   // the longest.
   constexpr double kLeftLabel = 2950, kRightLabel = 2000;
-  for (const char* field : {"ADDRESS1", "ADDRESS2", "ADDRESS3", "ADDRESS4"}) {
+  for (const char* field : {QM_FIELD(QMMISC, ADDRESS1), QM_FIELD(QMMISC, ADDRESS2),
+                            QM_FIELD(QMMISC, ADDRESS3), QM_FIELD(QMMISC, ADDRESS4)}) {
     AddField(field, &frame, x, y, full).set_label_width(kLeftLabel);
     y += kMiscRow;
   }
   const double column = (full - 240) / 2;
   const std::pair<const char*, const char*> pairs[] = {
-      {"CITY", "PHONE1"},     {"COUNTRY", "PHONE2"},  {"STATE", "FAXNUMBER"},
-      {"POSTCODE", "EMAILADDR"}, {"CONTACT", "URLADDR"}, {"BRN", "IDN"}};
+      {QM_FIELD(QMMISC, CITY), QM_FIELD(QMMISC, PHONE1)},
+      {QM_FIELD(QMMISC, COUNTRY), QM_FIELD(QMMISC, PHONE2)},
+      {QM_FIELD(QMMISC, STATE), QM_FIELD(QMMISC, FAXNUMBER)},
+      {QM_FIELD(QMMISC, POSTCODE), QM_FIELD(QMMISC, EMAILADDR)},
+      {QM_FIELD(QMMISC, CONTACT), QM_FIELD(QMMISC, URLADDR)},
+      {QM_FIELD(QMMISC, BRN), QM_FIELD(QMMISC, IDN)}};
   for (const auto& [left, right] : pairs) {
     AddField(left, &frame, x, y, column).set_label_width(kLeftLabel);
     AddField(right, &frame, x + column + 240, y, column).set_label_width(kRightLabel);
     y += kMiscRow;
   }
   // The comments take two lines.
-  AddField("COMMENTS", &frame, x, y, full, kMiscRowHeight + kMiscRow).set_label_width(kLeftLabel);
+  AddField(QM_FIELD(QMMISC, COMMENTS), &frame, x, y, full, kMiscRowHeight + kMiscRow)
+      .set_label_width(kLeftLabel);
 }
 
 void MiscellaneousCodesScreen::BuildOptions(ui::Control& frame) {
@@ -186,18 +208,19 @@ void MiscellaneousCodesScreen::BuildOptions(ui::Control& frame) {
   const double x = frame.Left() + kMiscInset, box = kMiscLabel + 1800;
   double y = frame.Top() + 2 * kMiscInset;
   const std::pair<const char*, const char*> described[] = {
-      {"DFLTDIST", "LBLDFLTDIST_DESC"}, {"CURRCODE", "lblCURRCODE_DESC"},
-      {"RATETYPE", "lblRATETYPE_DESC"}};
+      {QM_FIELD(QMMISC, DFLTDIST), "LBLDFLTDIST_DESC"},
+      {QM_FIELD(QMMISC, CURRCODE), "lblCURRCODE_DESC"},
+      {QM_FIELD(QMMISC, RATETYPE), "lblRATETYPE_DESC"}};
   for (const auto& [field, label] : described) {
     auto& fe = AddField(field, &frame, x, y, box);
-    fe.ShowButtons(true, std::string_view(field) == "DFLTDIST");
+    fe.ShowButtons(true, std::string_view(field) == QM_FIELD(QMMISC, DFLTDIST));
     ui::Control& l = f.Add(ui::ControlKind::kLabel, label, ui::kNoIndex, &frame);
     l.Move(x + box + 120, y + 45, frame.Width() - 2 * kMiscInset - box - 120, kMiscRowHeight - 45);
     fe.On(ui::events::kLostFocus, [this](ui::Event&) { ShowDescriptions(); });
     y += kMiscRow;
   }
-  auto& dist = static_cast<ui::FieldEditControl&>(f.Item(MiscControl("DFLTDIST")));
-  dist.finder().ViewID = "QM0067";
+  auto& dist = static_cast<ui::FieldEditControl&>(f.Item(MiscControl(QM_FIELD(QMMISC, DFLTDIST))));
+  dist.finder().ViewID = QMDISTH::kRotoId;
   dist.finder().DisplayFieldIDs = {1, 2};
   dist.On(ui::events::kButtonClick, [this](ui::Event& e) {
     if (e.args.empty() || e.args[0].Int() != ui::kButtonNew) return;
@@ -205,10 +228,11 @@ void MiscellaneousCodesScreen::BuildOptions(ui::Control& frame) {
     if (e.args.size() > 1) e.args[1] = 1;
     HostLaunch("QM4400");
   });
-  auto& currency = static_cast<ui::FieldEditControl&>(f.Item(MiscControl("CURRCODE")));
+  auto& currency =
+      static_cast<ui::FieldEditControl&>(f.Item(MiscControl(QM_FIELD(QMMISC, CURRCODE))));
   currency.finder().ViewID = mod::CS0003::kRotoId;
   currency.finder().DisplayFieldIDs = {mod::CS0003::CURID, mod::CS0003::CURNAME};
-  auto& rate = static_cast<ui::FieldEditControl&>(f.Item(MiscControl("RATETYPE")));
+  auto& rate = static_cast<ui::FieldEditControl&>(f.Item(MiscControl(QM_FIELD(QMMISC, RATETYPE))));
   rate.finder().ViewID = mod::CS0004::kRotoId;
   rate.finder().DisplayFieldIDs = {mod::CS0004::RATETYPE, mod::CS0004::DESC};
 }
@@ -219,18 +243,20 @@ void MiscellaneousCodesScreen::BuildBanksGrid(ui::Control& frame) {
   banks_grid_ = &grid;
   grid.Move(frame.Left() + kMiscInset, frame.Top() + 2 * kMiscInset, frame.Width() - 2 * kMiscInset,
             frame.Height() - 3 * kMiscInset);
-  grid.Bind(banks_, {"BANKNAME", "ACCTBANK"});
+  grid.Bind(banks_, {QM_FIELD(QMMSCBK, BANKNAME), QM_FIELD(QMMSCBK, ACCTBANK)});
   grid.Set(ui::props::kAllowAdd, true);
-  for (const char* field : {"BANKNAME", "ACCTBANK"}) grid.Column(field).width = 250 * 15;
+  for (const char* field : {QM_FIELD(QMMSCBK, BANKNAME), QM_FIELD(QMMSCBK, ACCTBANK)})
+    grid.Column(field).width = 250 * 15;
   banks_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
     if (busy() || e.args.empty()) return;
     const std::int32_t reason = e.args[0].Int();
     if (reason == ui::kReasonInit) {
       // A new line of the code on screen; the view numbers it on Insert.
       Busy busy(*this);
-      banks_->Put("MISCCODE", Value(current_code_), false);
+      banks_->Put(QM_FIELD(QMMSCBK, MISCCODE), Value(current_code_), false);
     } else if (reason == ui::kReasonDelete || reason == ui::kReasonInsert ||
-               (reason == ui::kReasonField && Upper(e.args.size() > 1 ? e.args[1].Text() : "") != "MISCCODE")) {
+               (reason == ui::kReasonField &&
+                Upper(e.args.size() > 1 ? e.args[1].Text() : "") != QM_FIELD(QMMSCBK, MISCCODE))) {
       MarkChanged();
     }
   });
@@ -242,10 +268,10 @@ void MiscellaneousCodesScreen::BuildBanksGrid(ui::Control& frame) {
 void MiscellaneousCodesScreen::OpenDataSources() {
   try {
     ActivateSources("QMMISC", {misc_, banks_});
-    currency_lookup_ = misc_->RegisterLookup({"CURRCODE"}, mod::CS0003::kRotoId, 0,
+    currency_lookup_ = misc_->RegisterLookup({QM_FIELD(QMMISC, CURRCODE)}, mod::CS0003::kRotoId, 0,
                                              {std::to_string(mod::CS0003::CURID)},
                                              std::to_string(mod::CS0003::CURNAME));
-    rate_lookup_ = misc_->RegisterLookup({"RATETYPE"}, mod::CS0004::kRotoId, 0,
+    rate_lookup_ = misc_->RegisterLookup({QM_FIELD(QMMISC, RATETYPE)}, mod::CS0004::kRotoId, 0,
                                          {std::to_string(mod::CS0004::RATETYPE)},
                                          std::to_string(mod::CS0004::DESC));
   } catch (...) {
@@ -284,8 +310,8 @@ void MiscellaneousCodesScreen::StartUIApp() {
       control().Item(MiscControl(c.field)).Set(ui::props::kCaption, caption);
     }
     if (s != nullptr) {
-      banks_grid_->Column("BANKNAME").caption = s->GetResString(1250);
-      banks_grid_->Column("ACCTBANK").caption = s->GetResString(1251);
+      banks_grid_->Column(QM_FIELD(QMMSCBK, BANKNAME)).caption = s->GetResString(1250);
+      banks_grid_->Column(QM_FIELD(QMMSCBK, ACCTBANK)).caption = s->GetResString(1251);
     }
     SetState(RecordState::kNone);
     EnableCodeControls(false);
@@ -300,7 +326,7 @@ void MiscellaneousCodesScreen::StartUIApp() {
     TabChanged();
   }
   EnableImportExport();
-  ui::Control& key = control().Item(MiscControl("MISCCODE"));
+  ui::Control& key = control().Item(MiscControl(QM_FIELD(QMMISC, MISCCODE)));
   if (key.CanTakeFocus()) control().SetFocus(key);
 }
 
@@ -313,11 +339,11 @@ void MiscellaneousCodesScreen::DoPrint() {
 void MiscellaneousCodesScreen::ImportExport(bool import) {
   // The tab shown names the view.
   const int tab = control().Item(kMiscTabs).Get(ui::props::kTab).Int();
-  const char* view = tab == 3 ? "QM0102" : tab == 2 ? "QM0008" : "QM0005";
+  const char* view = tab == 3 ? QMYPMISC::kRotoId : tab == 2 ? QMMSCBK::kRotoId : QMMISC::kRotoId;
   if (!RunImportExport(import, view)) return;
   if (import && !current_code_.empty()) {
     Busy busy(*this);
-    StartRecord(*misc_, "MISCCODE", current_code_);
+    StartRecord(*misc_, QM_FIELD(QMMISC, MISCCODE), current_code_);
     ShowMiscCode();
   }
 }
@@ -352,9 +378,9 @@ std::string MiscellaneousCodesScreen::RowsFilter(const std::string& bank) const 
 }
 
 void MiscellaneousCodesScreen::CodeChanging(ui::Event& e) {
-  if (busy() || !IsFieldPut(e, "MISCCODE", true)) return;
+  if (busy() || !IsFieldPut(e, QM_FIELD(QMMISC, MISCCODE), true)) return;
   const std::string typed =
-      Trimmed(control().Item(MiscControl("MISCCODE")).Get(ui::props::kText).Text());
+      Trimmed(control().Item(MiscControl(QM_FIELD(QMMISC, MISCCODE))).Get(ui::props::kText).Text());
   // The code shown typed again is no put at all: the record stays as edited
   // (a new code's put would take a vendor's details afresh).
   if (state() != RecordState::kNone && Upper(typed) == Upper(current_code_)) {
@@ -378,12 +404,14 @@ void MiscellaneousCodesScreen::RecordChanged(ui::Event& e) {
   const std::int32_t reason = e.args[0].Int();
   if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
   const std::string field = Upper(e.args[1].Text());
-  if (field == "MISCCODE") {
-    LoadMiscCode(misc_->FieldValue("MISCCODE").Text());
+  if (field == QM_FIELD(QMMISC, MISCCODE)) {
+    LoadMiscCode(misc_->FieldValue(QM_FIELD(QMMISC, MISCCODE)).Text());
     return;
   }
   MarkChanged();
-  if (field == "DFLTDIST" || field == "CURRCODE" || field == "RATETYPE") ShowDescriptions();
+  if (field == QM_FIELD(QMMISC, DFLTDIST) || field == QM_FIELD(QMMISC, CURRCODE) ||
+      field == QM_FIELD(QMMISC, RATETYPE))
+    ShowDescriptions();
 }
 
 void MiscellaneousCodesScreen::LoadMiscCode(const std::string& typed) {
@@ -398,11 +426,11 @@ void MiscellaneousCodesScreen::LoadMiscCode(const std::string& typed) {
     return;
   }
   ClearMiscCode();
-  StartRecord(*misc_, "MISCCODE", code);
+  StartRecord(*misc_, QM_FIELD(QMMISC, MISCCODE), code);
   EnableCodeControls(true);
   ShowMiscCode();
   messages().ClearErrors();
-  ui::Control& name = control().Item(MiscControl("MISCNAME"));
+  ui::Control& name = control().Item(MiscControl(QM_FIELD(QMMISC, MISCNAME)));
   if (name.CanTakeFocus()) control().SetFocus(name);
 }
 
@@ -426,11 +454,15 @@ void MiscellaneousCodesScreen::ShowDescriptions() {
     }
     return std::string();
   };
-  control().Item("lblCURRCODE_DESC").Set(ui::props::kCaption, lookup(currency_lookup_, "CURRCODE"));
-  control().Item("lblRATETYPE_DESC").Set(ui::props::kCaption, lookup(rate_lookup_, "RATETYPE"));
+  control()
+      .Item("lblCURRCODE_DESC")
+      .Set(ui::props::kCaption, lookup(currency_lookup_, QM_FIELD(QMMISC, CURRCODE)));
+  control()
+      .Item("lblRATETYPE_DESC")
+      .Set(ui::props::kCaption, lookup(rate_lookup_, QM_FIELD(QMMISC, RATETYPE)));
   std::string dist;
   try {
-    if (misc_->active()) dist = Trimmed(misc_->FieldValue("DISTDESC").Text());
+    if (misc_->active()) dist = Trimmed(misc_->FieldValue(QM_FIELD(QMMISC, DISTDESC)).Text());
   } catch (const ui::UiException&) {
     messages().ClearErrors();
   }
@@ -472,7 +504,7 @@ void MiscellaneousCodesScreen::LoadBanksGrid() {
 
 void MiscellaneousCodesScreen::EnableCodeControls(bool enabled) {
   control().Item(kMiscTabs).Set(ui::props::kEnabled, enabled);
-  control().Item(MiscControl("MISCNAME")).Set(ui::props::kEnabled, enabled);
+  control().Item(MiscControl(QM_FIELD(QMMISC, MISCNAME))).Set(ui::props::kEnabled, enabled);
   if (!enabled) {
     SetSaveEnabled(false);
     control().Item(kDeleteButton).Set(ui::props::kEnabled, false);
@@ -507,7 +539,7 @@ void MiscellaneousCodesScreen::NewMiscCode() {
   EnableCodeControls(false);
   ShowFieldControls();
   ShowDescriptions();
-  ui::Control& code = control().Item(MiscControl("MISCCODE"));
+  ui::Control& code = control().Item(MiscControl(QM_FIELD(QMMISC, MISCCODE)));
   if (code.CanTakeFocus()) control().SetFocus(code);
 }
 
@@ -540,7 +572,7 @@ void MiscellaneousCodesScreen::DiscardChanges() {
     }
   }
   --eft_busy_;
-  RevertRecord(*misc_, "MISCCODE", current_code_);
+  RevertRecord(*misc_, QM_FIELD(QMMISC, MISCCODE), current_code_);
   ShowMiscCode();
 }
 
@@ -549,7 +581,7 @@ bool MiscellaneousCodesScreen::SaveRecord() {
   if (current_code_.empty()) {
     // Nothing to store under no code.
     messages().ShowInfoMsg("", kMiscBlankCode);
-    ui::Control& key = control().Item(MiscControl("MISCCODE"));
+    ui::Control& key = control().Item(MiscControl(QM_FIELD(QMMISC, MISCCODE)));
     if (key.CanTakeFocus()) control().SetFocus(key);
     return true;
   }

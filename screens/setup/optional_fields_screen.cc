@@ -2,15 +2,21 @@
 
 #include <cctype>
 
+#include "QMOFD/layout.h"
+#include "QMOFH/layout.h"
+#include "field_names.h"
 #include "host/core/text.h"
 #include "host/services/localizer.h"
 #include "host/ui/names.h"
 #include "list_fields.h"
+#include "modules/cs_layout.h"
 #include "print.h"
 
 namespace screens::setup {
 
 namespace ui = host::ui;
+namespace QMOFD = qm::setup::QMOFD;
+namespace QMOFH = qm::setup::QMOFH;
 using framework::kSaveButton;
 using host::core::Trimmed;
 using ui::Value;
@@ -33,10 +39,11 @@ constexpr std::int32_t kOfTemplateDelete = 1027, kOfTemplateSave = 1028;
 
 // The grid's columns: the field, its default and its description, and the
 // two switches that set each other.
-constexpr const char* kOfColumns[] = {"OPTFIELD", "FDESC", "DEFVAL", "VDESC", "INITFLAG",
-                                      "SWREQUIRED"};
+constexpr const char* kOfColumns[] = {QM_FIELD(QMOFD, OPTFIELD), QM_FIELD(QMOFD, FDESC),
+                                      QM_FIELD(QMOFD, DEFVAL),   QM_FIELD(QMOFD, VDESC),
+                                      QM_FIELD(QMOFD, INITFLAG), QM_FIELD(QMOFD, SWREQUIRED)};
 constexpr double kOfColumnWidths[] = {1500, 2200, 1500, 2200, 900, 900};
-constexpr const char* kOfYesNo[] = {"INITFLAG", "SWREQUIRED"};
+constexpr const char* kOfYesNo[] = {QM_FIELD(QMOFD, INITFLAG), QM_FIELD(QMOFD, SWREQUIRED)};
 
 // The switches of the Settings dialog: field, caption, frame, the location
 // showing it (-1: neither).
@@ -47,9 +54,10 @@ struct OfSwitch {
   int location;
 };
 constexpr OfSwitch kOfSwitches[] = {
-    {"SWBANK", 1030, true, 0},       {"SWCB", 1031, true, 1},     {"SWCLEARING", 1032, true, 1},
-    {"SWTAXRECOV", 1033, true, 1},   {"SWTAXEXP", 1034, true, 1}, {"SWAP", 1035, false, 0},
-    {"SWAR", 1036, false, 0},        {"SWJC", 1037, false, -1}};
+    {QM_FIELD(QMOFD, SWBANK), 1030, true, 0},     {QM_FIELD(QMOFD, SWCB), 1031, true, 1},
+    {QM_FIELD(QMOFD, SWCLEARING), 1032, true, 1}, {QM_FIELD(QMOFD, SWTAXRECOV), 1033, true, 1},
+    {QM_FIELD(QMOFD, SWTAXEXP), 1034, true, 1},   {QM_FIELD(QMOFD, SWAP), 1035, false, 0},
+    {QM_FIELD(QMOFD, SWAR), 1036, false, 0},      {QM_FIELD(QMOFD, SWJC), 1037, false, -1}};
 
 // The dialog's geometry.
 constexpr double kSetWidth = 5400, kSetNoteHeight = 1020, kSetRow = 300, kSetInset = 120;
@@ -88,15 +96,15 @@ void OptionalFieldsScreen::Build() {
   ui::Form& f = control();
   f.Move(0, 0, kOfLeft * 2 + kOfWidth, kOfButtonTop + kOfButtonHeight + kOfLeft);
   header_ = &f.Make<ui::DataSource>("dsQMOFH", ui::kNoIndex, nullptr);
-  header_->Set(ui::props::kViewID, "QM0501");
+  header_->Set(ui::props::kViewID, QMOFH::kRotoId);
   details_ = &f.Make<ui::DataSource>("dsQMOFD", ui::kNoIndex, nullptr);
-  details_->Set(ui::props::kViewID, "QM0500");
+  details_->Set(ui::props::kViewID, QMOFD::kRotoId);
 
   ui::Control& label = f.Add(ui::ControlKind::kLabel, "lblLocation");
   label.Move(kOfLeft, kOfLeft + 45, kOfLabel, kOfRowHeight - 45);
   ui::Control& list = f.Add(ui::ControlKind::kComboBox, kLocationList);
   list.Move(kOfLeft + kOfLabel, kOfLeft, kOfListWidth, kOfRowHeight);
-  BindListField(list, *header_, "LOCATION");
+  BindListField(list, *header_, QM_FIELD(QMOFH, LOCATION));
 
   grid_ = &f.Make<ui::ViewGrid>(kOptionalFieldGrid, ui::kNoIndex, nullptr,
                                 ui::ControlKind::kOptionalFieldGrid);
@@ -106,10 +114,13 @@ void OptionalFieldsScreen::Build() {
   for (std::size_t c = 0; c < std::size(kOfColumns); ++c) {
     grid_->Column(kOfColumns[c]).width = kOfColumnWidths[c];
   }
-  for (const char* described : {"FDESC", "VDESC"}) grid_->Column(described).editable = false;
-  grid_->Column("OPTFIELD").finder.ViewID = "CS0011";
-  grid_->Column("OPTFIELD").finder.DisplayFieldIDs = {1, 2};
-  grid_->Column("OPTFIELD").finder.ReturnFieldIDs = {1};
+  for (const char* described : {QM_FIELD(QMOFD, FDESC), QM_FIELD(QMOFD, VDESC)})
+    grid_->Column(described).editable = false;
+  grid_->Column(QM_FIELD(QMOFD, OPTFIELD)).finder.ViewID = host::modules::CS0011::kRotoId;
+  grid_->Column(QM_FIELD(QMOFD, OPTFIELD)).finder.DisplayFieldIDs = {
+      host::modules::CS0011::OPTFIELD, host::modules::CS0011::FDESC};
+  grid_->Column(QM_FIELD(QMOFD, OPTFIELD)).finder.ReturnFieldIDs = {
+      host::modules::CS0011::OPTFIELD};
   // The two switches read Yes or No, and take either typed.
   grid_->On(ui::events::kCellText, [this](ui::Event& e) {
     if (e.args.size() < 4 || !IsYesNo(OfUpper(e.args[3].Text()))) return;
@@ -180,14 +191,16 @@ void OptionalFieldsScreen::StartUIApp() {
   if (!SharedStart()) return;
   {
     Busy busy(*this);
-    control().Item("lblLocation").Set(ui::props::kCaption, header_->Field("LOCATION").description);
-    framework::FillListField(control().Item(kLocationList), *header_, "LOCATION");
+    control()
+        .Item("lblLocation")
+        .Set(ui::props::kCaption, header_->Field(QM_FIELD(QMOFH, LOCATION)).description);
+    framework::FillListField(control().Item(kLocationList), *header_, QM_FIELD(QMOFH, LOCATION));
     for (const char* field : kOfColumns) {
       grid_->Column(field).caption = details_->Field(field).description;
     }
     // The location's text reads the same whether the record is stored.
     SetState(RecordState::kStored);
-    location_ = static_cast<std::int16_t>(header_->FieldValue("LOCATION").Int());
+    location_ = static_cast<std::int16_t>(header_->FieldValue(QM_FIELD(QMOFH, LOCATION)).Int());
   }
   LoadLocation();
   EnableImportExport();
@@ -225,7 +238,8 @@ void OptionalFieldsScreen::InitLayoutTable() {
 
 void OptionalFieldsScreen::HeaderChanging(ui::Event& e) {
   if (busy() || e.args.size() < 3) return;
-  if (e.args[0].Int() != ui::kReasonField || OfUpper(e.args[2].Text()) != "LOCATION") return;
+  if (e.args[0].Int() != ui::kReasonField || OfUpper(e.args[2].Text()) != QM_FIELD(QMOFH, LOCATION))
+    return;
   // Another location while this one has unsaved changes: asked while the
   // record still holds it; Cancel refuses the put.
   if (!ConfirmPendingSave()) e.args[1] = 1;
@@ -233,8 +247,9 @@ void OptionalFieldsScreen::HeaderChanging(ui::Event& e) {
 
 void OptionalFieldsScreen::HeaderChanged(ui::Event& e) {
   if (busy() || e.args.size() < 2) return;
-  if (e.args[0].Int() != ui::kReasonField || OfUpper(e.args[1].Text()) != "LOCATION") return;
-  location_ = static_cast<std::int16_t>(header_->FieldValue("LOCATION").Int());
+  if (e.args[0].Int() != ui::kReasonField || OfUpper(e.args[1].Text()) != QM_FIELD(QMOFH, LOCATION))
+    return;
+  location_ = static_cast<std::int16_t>(header_->FieldValue(QM_FIELD(QMOFH, LOCATION)).Int());
   LoadLocation();
 }
 
@@ -244,7 +259,7 @@ void OptionalFieldsScreen::DetailsChanged(ui::Event& e) {
   if (reason == ui::kReasonInit) {
     // A new line of the grid belongs to the location shown.
     Busy busy(*this);
-    details_->Put("LOCATION", Value(location_), false);
+    details_->Put(QM_FIELD(QMOFD, LOCATION), Value(location_), false);
     return;
   }
   if (reason == ui::kReasonField || reason == ui::kReasonDelete) MarkChanged();
@@ -253,15 +268,15 @@ void OptionalFieldsScreen::DetailsChanged(ui::Event& e) {
 void OptionalFieldsScreen::LoadLocation() {
   Busy busy(*this);
   try {
-    header_->Put("LOCATION", Value(location_), false);
+    header_->Put(QM_FIELD(QMOFH, LOCATION), Value(location_), false);
     if (!header_->Read()) {
       header_->Init();
-      header_->Put("LOCATION", Value(location_), false);
+      header_->Put(QM_FIELD(QMOFH, LOCATION), Value(location_), false);
     }
   } catch (const ui::UiException&) {
     messages().ShowErrors();
   }
-  framework::ShowListField(control().Item(kLocationList), *header_, "LOCATION");
+  framework::ShowListField(control().Item(kLocationList), *header_, QM_FIELD(QMOFH, LOCATION));
   ReloadGrid();
   messages().ClearErrors();
 }
@@ -270,7 +285,7 @@ void OptionalFieldsScreen::ReloadGrid() {
   Busy busy(*this);
   grid_->ClearRows();
   try {
-    grid_->FilterOn("LOCATION", std::to_string(location_));
+    grid_->FilterOn(QM_FIELD(QMOFD, LOCATION), std::to_string(location_));
   } catch (const ui::UiException&) {
     messages().ShowErrors();
   }
@@ -344,11 +359,13 @@ void OptionalFieldsScreen::DeleteLocation() {
         // The location's fields go first (each moves its count), then the
         // location; the fields' deletes are posted with it.
         std::vector<std::string> fields;
-        details_->FilterSelect(ui::FilterEquals("LOCATION", std::to_string(location_)), true, 0, 1);
-        while (details_->FilterFetch(false)) fields.push_back(details_->FieldValue("OPTFIELD").Text());
+        details_->FilterSelect(
+            ui::FilterEquals(QM_FIELD(QMOFD, LOCATION), std::to_string(location_)), true, 0, 1);
+        while (details_->FilterFetch(false))
+          fields.push_back(details_->FieldValue(QM_FIELD(QMOFD, OPTFIELD)).Text());
         for (const std::string& field : fields) {
-          details_->Put("LOCATION", Value(location_), false);
-          details_->Put("OPTFIELD", Value(field), false);
+          details_->Put(QM_FIELD(QMOFD, LOCATION), Value(location_), false);
+          details_->Put(QM_FIELD(QMOFD, OPTFIELD), Value(field), false);
           done = done && details_->Read() && details_->Delete();
         }
         done = done && header_->Delete() && header_->LastReturnCode() == 0;
@@ -372,7 +389,7 @@ void OptionalFieldsScreen::DeleteLocation() {
 }
 
 void OptionalFieldsScreen::ImportExport(bool import) {
-  if (!RunImportExport(import, "QM0501", {}, {"QM0500"})) return;
+  if (!RunImportExport(import, QMOFH::kRotoId, {}, {QMOFD::kRotoId})) return;
   if (import) LoadLocation();
 }
 
@@ -393,7 +410,7 @@ void OptionalFieldsScreen::OpenSettings() {
   if (!grid_->SelectRow(grid_->current_row())) return;
   const auto s = screen_resources();
   auto text = [&](std::int32_t id) { return s != nullptr ? s->GetResString(id) : std::string(); };
-  const bool detail = details_->FieldValue("LOCATION").Int() == 1;
+  const bool detail = details_->FieldValue(QM_FIELD(QMOFD, LOCATION)).Int() == 1;
 
   ui::Form& form = desktop().NewForm("frmSettings");
   settings_ = &form;
@@ -416,7 +433,7 @@ void OptionalFieldsScreen::OpenSettings() {
     ui::Control& frame = sw.gl ? gl : external;
     // SWBANK and SWCB share the first place of the G/L frame.
     int& place = sw.gl ? gl_row : external_row;
-    const int at = std::string(sw.field) == "SWCB" ? 0 : place++;
+    const int at = std::string(sw.field) == QM_FIELD(QMOFD, SWCB) ? 0 : place++;
     ui::Control& box = form.Add(ui::ControlKind::kCheckBox, sw.field, ui::kNoIndex, &frame);
     box.Move(frame.Left() + 2 * kSetInset, frame.Top() + 2 * kSetInset + at * kSetRow,
              frame.Width() - 4 * kSetInset, kSetRow);

@@ -6,11 +6,16 @@
 #include <utility>
 #include <vector>
 
+#include "QMBANK/layout.h"
+#include "QMOPTIO/layout.h"
+#include "field_names.h"
 #include "host/ui/field_edit.h"
 
 namespace screens::setup {
 
 namespace ui = host::ui;
+namespace QMOPTIO = qm::setup::QMOPTIO;
+namespace QMBANK = qm::setup::QMBANK;
 using framework::kSaveButton;
 using ui::Value;
 
@@ -54,32 +59,44 @@ struct FrameRow {
 const std::vector<FrameRow>& Frames() {
   static const std::vector<FrameRow> frames = {
       {"frameGeneralOptions", 0, kUpper, 1219,
-       {{"SWCHKDUP", Kind::kList}, {"DEFBANK", Kind::kField}, {"DFTAXGROUP", Kind::kField},
-        {"DFCLASSTYP", Kind::kList}, {"SWWARNDATE", Kind::kCheck}}},
+       {{QM_FIELD(QMOPTIO, SWCHKDUP), Kind::kList}, {QM_FIELD(QMOPTIO, DEFBANK), Kind::kField},
+        {QM_FIELD(QMOPTIO, DFTAXGROUP), Kind::kField}, {QM_FIELD(QMOPTIO, DFCLASSTYP), Kind::kList},
+        {QM_FIELD(QMOPTIO, SWWARNDATE), Kind::kCheck}}},
       {"frameBatchOptions", 0, kLower, 1220,
-       {{"CFBTCHCRTE", Kind::kCheck}, {"FRCBTCHLST", Kind::kCheck}, {"SWEDITRTRV", Kind::kCheck}}},
+       {{QM_FIELD(QMOPTIO, CFBTCHCRTE), Kind::kCheck},
+        {QM_FIELD(QMOPTIO, FRCBTCHLST), Kind::kCheck},
+        {QM_FIELD(QMOPTIO, SWEDITRTRV), Kind::kCheck}}},
       {"frameGLIntegration", 1, kLeftHalf, 1213,
-       {{"optGL", Kind::kOption, 0}, {"optGL", Kind::kOption, 1}, {"TRNSFRGL", Kind::kField},
-        {"CONSOLDATE", Kind::kCheck}, {"APPNTOBTCH", Kind::kCheck}}},
+       {{"optGL", Kind::kOption, 0}, {"optGL", Kind::kOption, 1},
+        {QM_FIELD(QMOPTIO, TRNSFRGL), Kind::kField}, {QM_FIELD(QMOPTIO, CONSOLDATE), Kind::kCheck},
+        {QM_FIELD(QMOPTIO, APPNTOBTCH), Kind::kCheck}}},
       {"frameAutoPost", 1, kRightHalf, 1214,
-       {{"AUTOPOSTGL", Kind::kCheck}, {"AUTOPOSTAP", Kind::kCheck}, {"AUTOPOSTAR", Kind::kCheck},
-        {"AUTOPOSTPM", Kind::kCheck}}},
+       {{QM_FIELD(QMOPTIO, AUTOPOSTGL), Kind::kCheck},
+        {QM_FIELD(QMOPTIO, AUTOPOSTAP), Kind::kCheck},
+        {QM_FIELD(QMOPTIO, AUTOPOSTAR), Kind::kCheck},
+        {QM_FIELD(QMOPTIO, AUTOPOSTPM), Kind::kCheck}}},
       {"frameRetrieveFrom", 2, kLeftHalf, 1239,
-       {{"SWRETRVAP", Kind::kCheck}, {"APSRCECODE", Kind::kField}, {"SWRETRVAR", Kind::kCheck},
-        {"ARSRCECODE", Kind::kField}, {"SWRETRVOE", Kind::kCheck}, {"SWRETRVOT", Kind::kCheck},
-        {"OTSRCEAPPL", Kind::kField}, {"PRSRCECODE", Kind::kField}}},
+       {{QM_FIELD(QMOPTIO, SWRETRVAP), Kind::kCheck}, {QM_FIELD(QMOPTIO, APSRCECODE), Kind::kField},
+        {QM_FIELD(QMOPTIO, SWRETRVAR), Kind::kCheck}, {QM_FIELD(QMOPTIO, ARSRCECODE), Kind::kField},
+        {QM_FIELD(QMOPTIO, SWRETRVOE), Kind::kCheck}, {QM_FIELD(QMOPTIO, SWRETRVOT), Kind::kCheck},
+        {QM_FIELD(QMOPTIO, OTSRCEAPPL), Kind::kField},
+        {QM_FIELD(QMOPTIO, PRSRCECODE), Kind::kField}}},
       {"frameARAPPR", 2, kRightHalf, 1238,
-       {{"lblAP", Kind::kLabel}, {"SWAPSINGLE", Kind::kCheck}, {"SWAPVOID", Kind::kCheck},
-        {"SWAPALIGN", Kind::kCheck}, {"SWAPEFTBTH", Kind::kCheck}, {"SWAPPNDEFT", Kind::kCheck},
-        {"SWAPREADY", Kind::kCheck}, {"lblAR", Kind::kLabel}, {"SWARDPOSIT", Kind::kCheck},
-        {"SWARREFUND", Kind::kCheck}, {"SWARREADY", Kind::kCheck}}},
+       {{"lblAP", Kind::kLabel}, {QM_FIELD(QMOPTIO, SWAPSINGLE), Kind::kCheck},
+        {QM_FIELD(QMOPTIO, SWAPVOID), Kind::kCheck}, {QM_FIELD(QMOPTIO, SWAPALIGN), Kind::kCheck},
+        {QM_FIELD(QMOPTIO, SWAPEFTBTH), Kind::kCheck},
+        {QM_FIELD(QMOPTIO, SWAPPNDEFT), Kind::kCheck}, {QM_FIELD(QMOPTIO, SWAPREADY), Kind::kCheck},
+        {"lblAR", Kind::kLabel}, {QM_FIELD(QMOPTIO, SWARDPOSIT), Kind::kCheck},
+        {QM_FIELD(QMOPTIO, SWARREFUND), Kind::kCheck},
+        {QM_FIELD(QMOPTIO, SWARREADY), Kind::kCheck}}},
   };
   return frames;
 }
 
 // Fields the screen keeps but never shows (they take no row): TRNSFRGL
 // stands behind the option buttons; the two "ready" switches are not offered.
-constexpr const char* kNeverShown[] = {"TRNSFRGL", "SWAPREADY", "SWARREADY"};
+constexpr const char* kNeverShown[] = {QM_FIELD(QMOPTIO, TRNSFRGL), QM_FIELD(QMOPTIO, SWAPREADY),
+                                       QM_FIELD(QMOPTIO, SWARREADY)};
 bool NeverShown(std::string_view field) {
   return std::find(std::begin(kNeverShown), std::end(kNeverShown), field) != std::end(kNeverShown);
 }
@@ -87,9 +104,11 @@ bool NeverShown(std::string_view field) {
 // Captions from the language library; every other label is the field's
 // description.
 const std::pair<const char*, std::int32_t> kCaptions[] = {
-    {"APSRCECODE", 1222}, {"ARSRCECODE", 1223}, {"PRSRCECODE", 1224}, {"SWAPVOID", 1225},
-    {"SWAPALIGN", 1226},  {"SWAPSINGLE", 1227}, {"SWARDPOSIT", 1228}, {"lblAP", 1229},
-    {"lblAR", 1230},      {"SWWARNDATE", 1234}, {"optGL(0)", 1235},   {"optGL(1)", 1236},
+    {QM_FIELD(QMOPTIO, APSRCECODE), 1222}, {QM_FIELD(QMOPTIO, ARSRCECODE), 1223},
+    {QM_FIELD(QMOPTIO, PRSRCECODE), 1224}, {QM_FIELD(QMOPTIO, SWAPVOID), 1225},
+    {QM_FIELD(QMOPTIO, SWAPALIGN), 1226}, {QM_FIELD(QMOPTIO, SWAPSINGLE), 1227},
+    {QM_FIELD(QMOPTIO, SWARDPOSIT), 1228}, {"lblAP", 1229}, {"lblAR", 1230},
+    {QM_FIELD(QMOPTIO, SWWARNDATE), 1234}, {"optGL(0)", 1235}, {"optGL(1)", 1236},
 };
 constexpr std::int32_t kTabCaptions[3] = {1231, 1232, 1233};
 
@@ -110,7 +129,7 @@ OptionsScreen::OptionsScreen(const framework::ScreenRow& row, ui::Desktop& deskt
 void OptionsScreen::Build() {
   ui::Form& f = control();
   options_ = &f.Make<ui::DataSource>("dsQMOPTIO", ui::kNoIndex, nullptr);
-  options_->Set(ui::props::kViewID, "QM0001");
+  options_->Set(ui::props::kViewID, QMOPTIO::kRotoId);
   ui::Control& tabs = f.Add(ui::ControlKind::kTabControl, "SSTab");
   tabs.Move(kTabLeft, kTabTop, kTabWidth, kTabHeight);
   tabs.Set(ui::props::kTabs, 3);
@@ -139,9 +158,12 @@ void OptionsScreen::Build() {
           c->On(ui::events::kClick, [this, field](ui::Event&) {
             if (loading_) return;
             PutField(field, Value(control().Item(field).Get(ui::props::kValue).Int() != 0 ? 1 : 0));
-            if (field == "SWRETRVAP" || field == "SWRETRVAR") RetrievalRules();
-            if (field == "SWRETRVOT") Enable("OTSRCEAPPL", Checked("SWRETRVOT"));
-            if (field == "SWAPEFTBTH") Enable("SWAPPNDEFT", Checked("SWAPEFTBTH"));
+            if (field == QM_FIELD(QMOPTIO, SWRETRVAP) || field == QM_FIELD(QMOPTIO, SWRETRVAR))
+              RetrievalRules();
+            if (field == QM_FIELD(QMOPTIO, SWRETRVOT))
+              Enable(QM_FIELD(QMOPTIO, OTSRCEAPPL), Checked(QM_FIELD(QMOPTIO, SWRETRVOT)));
+            if (field == QM_FIELD(QMOPTIO, SWAPEFTBTH))
+              Enable(QM_FIELD(QMOPTIO, SWAPPNDEFT), Checked(QM_FIELD(QMOPTIO, SWAPEFTBTH)));
           });
           break;
         case Kind::kField: {
@@ -150,18 +172,23 @@ void OptionsScreen::Build() {
           fe.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
           fe.On(ui::events::kButtonClick, [this, field](ui::Event& e) {
             const std::int32_t kind = e.args.empty() ? 0 : e.args[0].Int();
-            if (kind == ui::kButtonNew && (field == "DEFBANK" || field == "APSRCECODE" ||
-                                           field == "ARSRCECODE" || field == "PRSRCECODE")) {
-              HostLaunch(field == "DEFBANK" ? "QM4200" : "QM4300");
+            if (kind == ui::kButtonNew &&
+                (field == QM_FIELD(QMOPTIO, DEFBANK) || field == QM_FIELD(QMOPTIO, APSRCECODE) ||
+                 field == QM_FIELD(QMOPTIO, ARSRCECODE) ||
+                 field == QM_FIELD(QMOPTIO, PRSRCECODE))) {
+              HostLaunch(field == QM_FIELD(QMOPTIO, DEFBANK) ? "QM4200" : "QM4300");
               if (e.args.size() > 1) e.args[1] = 1;  // handled
-            } else if (kind == ui::kButtonFinder && field == "DEFBANK") {
+            } else if (kind == ui::kButtonFinder && field == QM_FIELD(QMOPTIO, DEFBANK)) {
               // The banks, listed with their codes and names.
-              auto& bank = static_cast<ui::FieldEditControl&>(control().Item("DEFBANK"));
-              bank.finder().ViewID = "QM0003";
-            } else if (kind == ui::kButtonFinder && field == "DFTAXGROUP") {
-              auto& taxes = static_cast<ui::FieldEditControl&>(control().Item("DFTAXGROUP"));
+              auto& bank =
+                  static_cast<ui::FieldEditControl&>(control().Item(QM_FIELD(QMOPTIO, DEFBANK)));
+              bank.finder().ViewID = QMBANK::kRotoId;
+            } else if (kind == ui::kButtonFinder && field == QM_FIELD(QMOPTIO, DFTAXGROUP)) {
+              auto& taxes =
+                  static_cast<ui::FieldEditControl&>(control().Item(QM_FIELD(QMOPTIO, DFTAXGROUP)));
               taxes.finder().ViewID = "TX0003";
-              taxes.finder().Filter = "TTYPE = " + options_->FieldValue("DFCLASSTYP").Text();
+              taxes.finder().Filter =
+                  "TTYPE = " + options_->FieldValue(QM_FIELD(QMOPTIO, DFCLASSTYP)).Text();
             }
           });
           c = &fe;
@@ -310,24 +337,27 @@ void OptionsScreen::Prepare() {
   }
   if (tab_shown_[1]) {
     Enable("frameGLIntegration", a.gl);
-    Enable("AUTOPOSTGL", a.gl);
-    Enable("AUTOPOSTAP", a.ap);
-    Enable("AUTOPOSTAR", a.ar);
-    Enable("AUTOPOSTPM", a.pm);
+    Enable(QM_FIELD(QMOPTIO, AUTOPOSTGL), a.gl);
+    Enable(QM_FIELD(QMOPTIO, AUTOPOSTAP), a.ap);
+    Enable(QM_FIELD(QMOPTIO, AUTOPOSTAR), a.ar);
+    Enable(QM_FIELD(QMOPTIO, AUTOPOSTPM), a.pm);
   }
   if (tab_shown_[2]) {
-    Enable("SWRETRVAP", a.ap);
-    Enable("APSRCECODE", a.ap);
-    for (const char* c : {"SWRETRVAR", "SWRETRVOE", "SWRETRVOT", "ARSRCECODE"}) Enable(c, a.ar);
-    Enable("PRSRCECODE", a.payroll);
+    Enable(QM_FIELD(QMOPTIO, SWRETRVAP), a.ap);
+    Enable(QM_FIELD(QMOPTIO, APSRCECODE), a.ap);
+    for (const char* c : {QM_FIELD(QMOPTIO, SWRETRVAR), QM_FIELD(QMOPTIO, SWRETRVOE),
+                          QM_FIELD(QMOPTIO, SWRETRVOT), QM_FIELD(QMOPTIO, ARSRCECODE)})
+      Enable(c, a.ar);
+    Enable(QM_FIELD(QMOPTIO, PRSRCECODE), a.payroll);
   }
   Enable("frameAutoPost", true);
-  Enable("AUTOPOSTAP", a.ap);
-  Enable("AUTOPOSTAR", a.ar);
-  Enable("AUTOPOSTGL", a.gl);
-  Enable("AUTOPOSTPM", a.pm);
-  Enable("SWEDITRTRV", a.ap || a.ar);
-  for (const char* c : {"CONSOLDATE", "APPNTOBTCH"}) Enable(c, a.gl);
+  Enable(QM_FIELD(QMOPTIO, AUTOPOSTAP), a.ap);
+  Enable(QM_FIELD(QMOPTIO, AUTOPOSTAR), a.ar);
+  Enable(QM_FIELD(QMOPTIO, AUTOPOSTGL), a.gl);
+  Enable(QM_FIELD(QMOPTIO, AUTOPOSTPM), a.pm);
+  Enable(QM_FIELD(QMOPTIO, SWEDITRTRV), a.ap || a.ar);
+  for (const char* c : {QM_FIELD(QMOPTIO, CONSOLDATE), QM_FIELD(QMOPTIO, APPNTOBTCH)})
+    Enable(c, a.gl);
   control().Item("optGL", 0).Set(ui::props::kEnabled, a.gl);
   control().Item("optGL", 1).Set(ui::props::kEnabled, a.gl);
 
@@ -360,7 +390,7 @@ void OptionsScreen::Prepare() {
                                               : control().Item(n);
     c.Set(ui::props::kCaption, s->GetResString(number));
   }
-  for (const char* list : {"SWCHKDUP", "DFCLASSTYP"}) {
+  for (const char* list : {QM_FIELD(QMOPTIO, SWCHKDUP), QM_FIELD(QMOPTIO, DFCLASSTYP)}) {
     ui::Control& c = control().Item(list);
     c.items().clear();
     for (const auto& [value, caption] : options_->Presentation(list).list) {
@@ -369,39 +399,50 @@ void OptionsScreen::Prepare() {
   }
   ShowRecord();
   SetSaveEnabled(false);
-  Enable("SWAPPNDEFT", Checked("SWAPEFTBTH"));
+  Enable(QM_FIELD(QMOPTIO, SWAPPNDEFT), Checked(QM_FIELD(QMOPTIO, SWAPEFTBTH)));
   TabChanged();
 }
 
 void OptionsScreen::RetrievalRules() {
   const framework::ActiveApplications& a = main().applications();
-  const bool ap_on = Checked("SWRETRVAP"), ar_on = Checked("SWRETRVAR");
+  const bool ap_on = Checked(QM_FIELD(QMOPTIO, SWRETRVAP)),
+             ar_on = Checked(QM_FIELD(QMOPTIO, SWRETRVAR));
   if (a.ap) {
-    for (const char* c : {"APSRCECODE", "SWAPSINGLE", "SWAPVOID", "SWAPALIGN", "SWAPREADY"}) {
+    for (const char* c :
+         {QM_FIELD(QMOPTIO, APSRCECODE), QM_FIELD(QMOPTIO, SWAPSINGLE), QM_FIELD(QMOPTIO, SWAPVOID),
+          QM_FIELD(QMOPTIO, SWAPALIGN), QM_FIELD(QMOPTIO, SWAPREADY)}) {
       Enable(c, ap_on);
     }
   } else {
-    for (const char* c : {"SWAPSINGLE", "SWAPVOID", "SWAPALIGN", "SWAPREADY"}) Enable(c, false);
+    for (const char* c : {QM_FIELD(QMOPTIO, SWAPSINGLE), QM_FIELD(QMOPTIO, SWAPVOID),
+                          QM_FIELD(QMOPTIO, SWAPALIGN), QM_FIELD(QMOPTIO, SWAPREADY)})
+      Enable(c, false);
   }
   if (a.ar) {
-    for (const char* c : {"ARSRCECODE", "SWARDPOSIT", "SWARREADY", "SWRETRVOE", "SWRETRVOT"}) {
+    for (const char* c : {QM_FIELD(QMOPTIO, ARSRCECODE), QM_FIELD(QMOPTIO, SWARDPOSIT),
+                          QM_FIELD(QMOPTIO, SWARREADY), QM_FIELD(QMOPTIO, SWRETRVOE),
+                          QM_FIELD(QMOPTIO, SWRETRVOT)}) {
       Enable(c, ar_on);
     }
   } else {
-    for (const char* c : {"SWARDPOSIT", "SWARREADY", "SWRETRVOE", "SWRETRVOT"}) Enable(c, false);
+    for (const char* c : {QM_FIELD(QMOPTIO, SWARDPOSIT), QM_FIELD(QMOPTIO, SWARREADY),
+                          QM_FIELD(QMOPTIO, SWRETRVOE), QM_FIELD(QMOPTIO, SWRETRVOT)})
+      Enable(c, false);
   }
   if (!a.ar || !ar_on) {
-    for (const char* c : {"SWRETRVOE", "SWRETRVOT"}) {
+    for (const char* c : {QM_FIELD(QMOPTIO, SWRETRVOE), QM_FIELD(QMOPTIO, SWRETRVOT)}) {
       if (Checked(c)) PutField(c, Value(0));
     }
   }
-  Enable("OTSRCEAPPL", Checked("SWRETRVOT"));
+  Enable(QM_FIELD(QMOPTIO, OTSRCEAPPL), Checked(QM_FIELD(QMOPTIO, SWRETRVOT)));
   if (a.yp) {
-    Enable("SWAPEFTBTH", a.ap && ap_on);
-    Enable("SWAPPNDEFT", a.ap && ap_on && Checked("SWAPEFTBTH"));
-    Enable("SWARREFUND", a.ar && ar_on);
+    Enable(QM_FIELD(QMOPTIO, SWAPEFTBTH), a.ap && ap_on);
+    Enable(QM_FIELD(QMOPTIO, SWAPPNDEFT), a.ap && ap_on && Checked(QM_FIELD(QMOPTIO, SWAPEFTBTH)));
+    Enable(QM_FIELD(QMOPTIO, SWARREFUND), a.ar && ar_on);
   } else {
-    for (const char* c : {"SWAPEFTBTH", "SWAPPNDEFT", "SWARREFUND"}) SetShown(c, false);
+    for (const char* c : {QM_FIELD(QMOPTIO, SWAPEFTBTH), QM_FIELD(QMOPTIO, SWAPPNDEFT),
+                          QM_FIELD(QMOPTIO, SWARREFUND)})
+      SetShown(c, false);
   }
 }
 
@@ -433,7 +474,7 @@ void OptionsScreen::ShowRecord() {
           if (value == v) c.Set(ui::props::kText, caption);
         }
       } else if (item.kind == Kind::kOption) {
-        const bool during_posting = options_->FieldValue("TRNSFRGL").Int() != 0;
+        const bool during_posting = options_->FieldValue(QM_FIELD(QMOPTIO, TRNSFRGL)).Int() != 0;
         c.Set(ui::props::kValue, (item.index == 0) == during_posting);
         c.Set(ui::props::kTabStop, (item.index == 0) == during_posting);
       }
@@ -462,7 +503,8 @@ bool OptionsScreen::Save() {
       messages().ShowErrorMsg("", 25607);
       return false;
     }
-    options_->Put("TRNSFRGL", Value(control().Item("optGL", 0).Get(ui::props::kValue).Bool() ? 1 : 0), true);
+    options_->Put(QM_FIELD(QMOPTIO, TRNSFRGL),
+                  Value(control().Item("optGL", 0).Get(ui::props::kValue).Bool() ? 1 : 0), true);
     // A company without its options record (a new one) gets it inserted:
     // an update of a record that is not there would store nothing.
     if (options_->Exists()) {

@@ -1,14 +1,28 @@
 #include "send_to_map.h"
 
+#include "QMBANK/layout.h"
+#include "field_names.h"
+
 namespace screens::setup {
+
+namespace QMBANK = qm::setup::QMBANK;
 
 const std::array<SendToProgramRow, kSendPrograms>& SendToPrograms() {
   static const std::array<SendToProgramRow, kSendPrograms> programs = {{
-      {20337, {{"SENDGLREF", 20338, 0}, {"SENDGLDESC", 20350, 1}, {"SENDGLCOM", 20339, 4}}},
-      {20365, {{"SENDGLREFD", 20338, 0}, {"SENDGLDSTD", 20350, 1}, {"SENDGLCOMD", 20339, 4}}},
-      {20340, {{"SENDARPAY", 20341, 2}, {"SENDARDESC", 20350, 1}}},
-      {20343, {{"SENDAPPAY", 20344, 2}, {"SENDAPDESC", 20350, 1}}},
-      {20346, {{"SENDJCPAY", 20347, 0}, {"SENDJCDESC", 20350, 1}, {"SENDJCREF", 20348, 2}}},
+      {20337,
+       {{QM_FIELD(QMBANK, SENDGLREF), 20338, 0},
+        {QM_FIELD(QMBANK, SENDGLDESC), 20350, 1},
+        {QM_FIELD(QMBANK, SENDGLCOM), 20339, 4}}},
+      {20365,
+       {{QM_FIELD(QMBANK, SENDGLREFD), 20338, 0},
+        {QM_FIELD(QMBANK, SENDGLDSTD), 20350, 1},
+        {QM_FIELD(QMBANK, SENDGLCOMD), 20339, 4}}},
+      {20340, {{QM_FIELD(QMBANK, SENDARPAY), 20341, 2}, {QM_FIELD(QMBANK, SENDARDESC), 20350, 1}}},
+      {20343, {{QM_FIELD(QMBANK, SENDAPPAY), 20344, 2}, {QM_FIELD(QMBANK, SENDAPDESC), 20350, 1}}},
+      {20346,
+       {{QM_FIELD(QMBANK, SENDJCPAY), 20347, 0},
+        {QM_FIELD(QMBANK, SENDJCDESC), 20350, 1},
+        {QM_FIELD(QMBANK, SENDJCREF), 20348, 2}}},
   }};
   return programs;
 }

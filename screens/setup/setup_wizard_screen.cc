@@ -3,6 +3,9 @@
 #include <cctype>
 #include <cstdio>
 
+#include "QMOPTIO/layout.h"
+#include "QMSETW/layout.h"
+#include "field_names.h"
 #include "host/core/date_time.h"
 #include "host/report/report.h"
 #include "host/services/localizer.h"
@@ -12,6 +15,8 @@
 namespace screens::setup {
 
 namespace ui = host::ui;
+namespace QMSETW = qm::setup::QMSETW;
+namespace QMOPTIO = qm::setup::QMOPTIO;
 using ui::Value;
 
 namespace {
@@ -62,10 +67,11 @@ void SetupWizardScreen::Build() {
   ui::Form& f = control();
   f.Move(0, 0, kWizWidth + 2 * kWizLeft, kWizButtonTop + kWizButtonHeight + kWizLeft);
   wizard_ = &f.Make<ui::DataSource>("dsQMSETW", ui::kNoIndex, nullptr);
-  wizard_->Set(ui::props::kViewID, "QM0097");
+  wizard_->Set(ui::props::kViewID, QMSETW::kRotoId);
   // Placed on the form and not used.
   f.Make<ui::DataSource>("dsTXGRP", ui::kNoIndex, nullptr).Set(ui::props::kViewID, "TX0003");
-  f.Make<ui::DataSource>("dsQMOPTS", ui::kNoIndex, nullptr).Set(ui::props::kViewID, "QM0001");
+  f.Make<ui::DataSource>("dsQMOPTS", ui::kNoIndex, nullptr)
+      .Set(ui::props::kViewID, QMOPTIO::kRotoId);
 
   ui::Control& picture = f.Add(ui::ControlKind::kPictureBox, "Picture1");
   picture.Move(kWizLeft, kWizLeft, kWizHalf - 2 * kWizLeft, kWizFrameHeight);
@@ -170,7 +176,7 @@ void SetupWizardScreen::qmDoSave() {
 bool SetupWizardScreen::RunCommand(std::int16_t command, std::string* why) {
   if (command_log_ != nullptr) command_log_->push_back(command);
   try {
-    wizard_->Put("PROCESSCMD", Value(command), true);
+    wizard_->Put(QM_FIELD(QMSETW, PROCESSCMD), Value(command), true);
     wizard_->Process();
     return wizard_->LastReturnCode() == 0;
   } catch (const ui::UiException& e) {

@@ -2,6 +2,10 @@
 
 #include <cctype>
 
+#include "QMACCT/layout.h"
+#include "QMOPTIO/layout.h"
+#include "QMSRCE/layout.h"
+#include "field_names.h"
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
@@ -13,6 +17,9 @@ namespace screens::setup {
 
 namespace ui = host::ui;
 namespace mod = host::modules;
+namespace QMSRCE = qm::setup::QMSRCE;
+namespace QMOPTIO = qm::setup::QMOPTIO;
+namespace QMACCT = qm::setup::QMACCT;
 using framework::kSaveButton;
 using host::core::Trimmed;
 using ui::Value;
@@ -52,7 +59,8 @@ constexpr std::int32_t kSrceSideClassType[2] = {2, 1};
 // The tax classes of source codes are item classes.
 constexpr std::int32_t kSrceItemAxis = 2;
 // The entry defaults in their frame, in order.
-constexpr const char* kSrceDefaults[] = {"DFLTDESC", "ACCTDFLT", "DFAMOUNT", "DFCOMMENTS"};
+constexpr const char* kSrceDefaults[] = {QM_FIELD(QMSRCE, DFLTDESC), QM_FIELD(QMSRCE, ACCTDFLT),
+                                         QM_FIELD(QMSRCE, DFAMOUNT), QM_FIELD(QMSRCE, DFCOMMENTS)};
 
 std::string SrceControl(std::string_view field) { return kSrcePrefix + std::string(field); }
 std::string SrceUpper(std::string s) {
@@ -88,10 +96,10 @@ void SourceCodesScreen::Build() {
     d.Set(ui::props::kViewID, view);
     return &d;
   };
-  source_ = source("dsQMSRCE", "QM0004");
+  source_ = source("dsQMSRCE", QMSRCE::kRotoId);
   groups_ = source("dsTXGRP", mod::TX0003::kRotoId);
   classes_ = source("dsTXClass", mod::TX0001::kRotoId);
-  options_ = source("dsQMOPTIO", "QM0001");
+  options_ = source("dsQMOPTIO", QMOPTIO::kRotoId);
 
   auto field = [&](const char* name, ui::Control* frame, double x, double y, double width) {
     auto& fe = f.Make<ui::FieldEditControl>(SrceControl(name), ui::kNoIndex, frame);
@@ -103,17 +111,18 @@ void SourceCodesScreen::Build() {
     return &fe;
   };
   // The header: the code with its finder and New, the description.
-  auto* code = field("SRCECODE", nullptr, kSrceLeft, kSrceLeft, kSrceCodeWidth);
+  auto* code = field(QM_FIELD(QMSRCE, SRCECODE), nullptr, kSrceLeft, kSrceLeft, kSrceCodeWidth);
   code->ShowButtons(true, true);
-  code->finder().ViewID = "QM0004";
-  code->finder().DisplayFieldIDs = {1, 2, 3, 4, 6, 7};
+  code->finder().ViewID = QMSRCE::kRotoId;
+  code->finder().DisplayFieldIDs = {QMSRCE::SRCECODE, QMSRCE::SRCEDESC, QMSRCE::DFLTDESC,
+                                    QMSRCE::ACCTDFLT, QMSRCE::DFAMOUNT, QMSRCE::DFCOMMENTS};
   code->On(ui::events::kButtonClick, [this](ui::Event& e) {
     if (!e.args.empty() && e.args[0].Int() == ui::kButtonNew) {
       NewSourceCode();
       if (e.args.size() > 1) e.args[1] = 1;  // handled: no Init of the control's own
     }
   });
-  field("SRCEDESC", nullptr, kSrceLeft, kSrceLeft + kSrceRow, kSrceLabel + 4800);
+  field(QM_FIELD(QMSRCE, SRCEDESC), nullptr, kSrceLeft, kSrceLeft + kSrceRow, kSrceLabel + 4800);
 
   // The entry defaults.
   ui::Control& defaults = f.Add(ui::ControlKind::kFrame, "frmEntryDefaults");
@@ -122,16 +131,17 @@ void SourceCodesScreen::Build() {
   const double x = kSrceLeft + kSrceInset;
   for (const char* name : kSrceDefaults) {
     const std::string n = name;
-    const double width = n == "DFAMOUNT" ? kSrceLabel + 2400
-                         : n == "ACCTDFLT" ? kSrceLabel + 2700
+    const double width = n == QM_FIELD(QMSRCE, DFAMOUNT) ? kSrceLabel + 2400
+                         : n == QM_FIELD(QMSRCE, ACCTDFLT) ? kSrceLabel + 2700
                                            : kSrceWidth - 2 * kSrceInset;
     auto* fe = field(name, &defaults, x, y, width);
-    if (n == "ACCTDFLT") {
+    if (n == QM_FIELD(QMSRCE, ACCTDFLT)) {
       fe->ShowButtons(true, true);
       fe->On(ui::events::kButtonClick, [this](ui::Event& e) {
         const std::int32_t kind = e.args.empty() ? 0 : e.args[0].Int();
         const bool gl = main().applications().gl;
-        auto& account = static_cast<ui::FieldEditControl&>(control().Item(SrceControl("ACCTDFLT")));
+        auto& account = static_cast<ui::FieldEditControl&>(
+            control().Item(SrceControl(QM_FIELD(QMSRCE, ACCTDFLT))));
         if (kind == ui::kButtonNew) {
           // New opens the account screen of the ledger in use.
           if (e.args.size() > 1) e.args[1] = 1;
@@ -144,9 +154,10 @@ void SourceCodesScreen::Build() {
                                       mod::GL0001::ACTIVESW, 4};
             finder.ReturnFieldIDs = {mod::GL0001::ACCTID};
           } else {
-            finder.ViewID = "QM0046";
-            finder.DisplayFieldIDs = {1, 2, 3, 4};
-            finder.ReturnFieldIDs = {1};
+            finder.ViewID = QMACCT::kRotoId;
+            finder.DisplayFieldIDs = {QMACCT::ACCTID, QMACCT::TEXTDESC, QMACCT::ACCTTYPE,
+                                      QMACCT::SWACTIVE};
+            finder.ReturnFieldIDs = {QMACCT::ACCTID};
           }
         }
       });
@@ -167,7 +178,7 @@ void SourceCodesScreen::Build() {
     label.Move(x, top + 45, kSrceLabel, kSrceRowHeight - 45);
     ui::Control& type = f.Add(ui::ControlKind::kComboBox, kSrceTaxType, ui::kNoIndex, &tax);
     type.Move(x + kSrceLabel, top, 2400, kSrceRowHeight);
-    BindListField(type, *source_, "DFTAXTYPE");
+    BindListField(type, *source_, QM_FIELD(QMSRCE, DFTAXTYPE));
   }
   ui::Control& tabs = f.Add(ui::ControlKind::kTabControl, kSrceTabs, ui::kNoIndex, &tax);
   const double tabs_top = kSrceTaxTop + 2 * kSrceInset + kSrceRow;
@@ -235,20 +246,24 @@ void SourceCodesScreen::StartUIApp() {
                           s->GetResString(kSrceGridCaptions[2]));
       }
     }
-    for (const char* name : {"SRCECODE", "SRCEDESC", "DFLTDESC", "ACCTDFLT", "DFAMOUNT", "DFCOMMENTS"}) {
+    for (const char* name :
+         {QM_FIELD(QMSRCE, SRCECODE), QM_FIELD(QMSRCE, SRCEDESC), QM_FIELD(QMSRCE, DFLTDESC),
+          QM_FIELD(QMSRCE, ACCTDFLT), QM_FIELD(QMSRCE, DFAMOUNT), QM_FIELD(QMSRCE, DFCOMMENTS)}) {
       control().Item(SrceControl(name)).Set(ui::props::kCaption, source_->Field(name).description);
     }
-    control().Item("lblDFTAXCLASS").Set(ui::props::kCaption, source_->Field("DFTAXTYPE").description);
-    framework::FillListField(control().Item(kSrceTaxType), *source_, "DFTAXTYPE");
+    control().Item("lblDFTAXCLASS")
+        .Set(ui::props::kCaption, source_->Field(QM_FIELD(QMSRCE, DFTAXTYPE)).description);
+    framework::FillListField(control().Item(kSrceTaxType), *source_, QM_FIELD(QMSRCE, DFTAXTYPE));
     // The account's description: the ledger in use.
     const bool gl = main().applications().gl;
     account_lookup_ =
-        gl ? source_->RegisterLookup({"ACCTDFLT"}, mod::GL0001::kRotoId, 0,
+        gl ? source_->RegisterLookup({QM_FIELD(QMSRCE, ACCTDFLT)}, mod::GL0001::kRotoId, 0,
                                      {std::to_string(mod::GL0001::ACCTID)},
                                      std::to_string(mod::GL0001::ACCTDESC))
-           : source_->RegisterLookup({"ACCTDFLT"}, "QM0046", 0, {"ACCTID"}, "TEXTDESC");
-    static_cast<ui::FieldEditControl&>(control().Item(SrceControl("DFAMOUNT")))
-        .SetDecimals(FunctionalDecimals(*source_, "DFAMOUNT"));
+           : source_->RegisterLookup({QM_FIELD(QMSRCE, ACCTDFLT)}, QMACCT::kRotoId, 0,
+                                     {QM_FIELD(QMACCT, ACCTID)}, QM_FIELD(QMACCT, TEXTDESC));
+    static_cast<ui::FieldEditControl&>(control().Item(SrceControl(QM_FIELD(QMSRCE, DFAMOUNT))))
+        .SetDecimals(FunctionalDecimals(*source_, QM_FIELD(QMSRCE, DFAMOUNT)));
     SetState(RecordState::kNone);
     EnableEntryFields(false);
     control().Item(kSrceTabs).Set(ui::props::kTab, 0);
@@ -261,13 +276,13 @@ void SourceCodesScreen::StartUIApp() {
     const std::string code = Trimmed(ObjectKey.substr(0, 4));
     if (!code.empty()) {
       try {
-        source_->Put("SRCECODE", Value(code), true);
+        source_->Put(QM_FIELD(QMSRCE, SRCECODE), Value(code), true);
       } catch (const ui::UiException&) {
         messages().ShowErrors();
       }
     }
   }
-  ui::Control& key = control().Item(SrceControl("SRCECODE"));
+  ui::Control& key = control().Item(SrceControl(QM_FIELD(QMSRCE, SRCECODE)));
   if (state() == RecordState::kNone && key.CanTakeFocus()) control().SetFocus(key);
 }
 
@@ -277,8 +292,8 @@ void SourceCodesScreen::ReadTaxOptions() {
   try {
     options_->Init();
     if (options_->GoTop()) {
-      tax_group_ = Trimmed(options_->FieldValue("DFTAXGROUP").Text());
-      class_type_ = options_->FieldValue("DFCLASSTYP").Int();
+      tax_group_ = Trimmed(options_->FieldValue(QM_FIELD(QMOPTIO, DFTAXGROUP)).Text());
+      class_type_ = options_->FieldValue(QM_FIELD(QMOPTIO, DFCLASSTYP)).Int();
     }
   } catch (const ui::UiException&) {
     messages().ClearErrors();
@@ -292,7 +307,7 @@ void SourceCodesScreen::DoPrint() {
 }
 
 void SourceCodesScreen::ImportExport(bool import) {
-  if (!RunImportExport(import, "QM0004")) return;
+  if (!RunImportExport(import, QMSRCE::kRotoId)) return;
   if (import) {
     Busy busy(*this);
     last_code_.clear();
@@ -318,25 +333,27 @@ void SourceCodesScreen::InitLayoutTable() {
 
 // ---- The record
 
-void SourceCodesScreen::RecordChanging(ui::Event& e) { AskBeforeKeyPut(e, "SRCECODE"); }
+void SourceCodesScreen::RecordChanging(ui::Event& e) {
+  AskBeforeKeyPut(e, QM_FIELD(QMSRCE, SRCECODE));
+}
 
 void SourceCodesScreen::RecordChanged(ui::Event& e) {
   if (busy() || e.args.size() < 2) return;
   const std::int32_t reason = e.args[0].Int();
   if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
   const std::string field = SrceUpper(e.args[1].Text());
-  if (field == "SRCECODE") {
+  if (field == QM_FIELD(QMSRCE, SRCECODE)) {
     LoadSourceCode();
     return;
   }
   MarkChanged();
-  if (field == "DFTAXTYPE") ApplyTaxType();
-  if (field == "ACCTDFLT") ShowAccountDescription();
+  if (field == QM_FIELD(QMSRCE, DFTAXTYPE)) ApplyTaxType();
+  if (field == QM_FIELD(QMSRCE, ACCTDFLT)) ShowAccountDescription();
 }
 
 void SourceCodesScreen::LoadSourceCode() {
   Busy busy(*this);
-  const std::string code = Trimmed(source_->FieldValue("SRCECODE").Text());
+  const std::string code = Trimmed(source_->FieldValue(QM_FIELD(QMSRCE, SRCECODE)).Text());
   if (SrceUpper(code) == SrceUpper(last_code_) && !(code.empty() && state() != RecordState::kNone)) {
     return;
   }
@@ -345,11 +362,11 @@ void SourceCodesScreen::LoadSourceCode() {
     NewSourceCode();
     return;
   }
-  StartRecord(*source_, "SRCECODE", code);
+  StartRecord(*source_, QM_FIELD(QMSRCE, SRCECODE), code);
   EnableEntryFields(true);
   ShowSourceCode();
   messages().ClearErrors();
-  ui::Control& description = control().Item(SrceControl("SRCEDESC"));
+  ui::Control& description = control().Item(SrceControl(QM_FIELD(QMSRCE, SRCEDESC)));
   if (description.CanTakeFocus()) control().SetFocus(description);
 }
 
@@ -357,7 +374,8 @@ void SourceCodesScreen::ShowSourceCode() {
   Busy busy(*this);
   ShowFieldControls();
   control().Item(kSrceTabs).Set(ui::props::kTab, 0);
-  framework::ShowListField(control().Item(kSrceTaxType), *source_, "DFTAXTYPE");
+  framework::ShowListField(control().Item(kSrceTaxType), *source_,
+                           QM_FIELD(QMSRCE, DFTAXTYPE));
   ShowAccountDescription();
   FillTaxGrids();
   ApplyTaxType();
@@ -367,7 +385,7 @@ void SourceCodesScreen::ShowSourceCode() {
 void SourceCodesScreen::ShowAccountDescription() {
   std::string text;
   try {
-    const std::string account = Trimmed(source_->FieldValue("ACCTDFLT").Text());
+    const std::string account = Trimmed(source_->FieldValue(QM_FIELD(QMSRCE, ACCTDFLT)).Text());
     if (account_lookup_ != 0 && !account.empty()) text = source_->GetLookupValue(account_lookup_).Text();
   } catch (const ui::UiException&) {
     text.clear();
@@ -386,7 +404,8 @@ void SourceCodesScreen::FillTaxGrids() {
 }
 
 void SourceCodesScreen::ApplyTaxType() {
-  const bool on = state() != RecordState::kNone && source_->FieldValue("DFTAXTYPE").Int() != 0;
+  const bool on =
+      state() != RecordState::kNone && source_->FieldValue(QM_FIELD(QMSRCE, DFTAXTYPE)).Int() != 0;
   control().Item(kSrceTabs).Set(ui::props::kEnabled, on);
 }
 
@@ -402,7 +421,7 @@ void SourceCodesScreen::EnableEntryFields(bool enabled) {
   for (const char* name : {"frmEntryDefaults", "frameTax"}) {
     control().Item(name).Set(ui::props::kEnabled, enabled);
   }
-  control().Item(SrceControl("SRCEDESC")).Set(ui::props::kEnabled, enabled);
+  control().Item(SrceControl(QM_FIELD(QMSRCE, SRCEDESC))).Set(ui::props::kEnabled, enabled);
   if (!enabled) {
     SetSaveEnabled(false);
     control().Item(kDeleteButton).Set(ui::props::kEnabled, false);
@@ -421,7 +440,7 @@ void SourceCodesScreen::NewSourceCode() {
   for (auto& grid : grids_) grid->Clear();
   ShowFieldControls();
   control().Item(kSrceAccountLabel).Set(ui::props::kCaption, "");
-  ui::Control& code = control().Item(SrceControl("SRCECODE"));
+  ui::Control& code = control().Item(SrceControl(QM_FIELD(QMSRCE, SRCECODE)));
   if (code.CanTakeFocus()) control().SetFocus(code);
 }
 
@@ -434,7 +453,7 @@ std::string SourceCodesScreen::PendingQuestion() {
 }
 
 void SourceCodesScreen::DiscardChanges() {
-  RevertRecord(*source_, "SRCECODE", last_code_);
+  RevertRecord(*source_, QM_FIELD(QMSRCE, SRCECODE), last_code_);
   ShowSourceCode();
 }
 

@@ -63,6 +63,8 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 using road::Browser;
+using road::DeskInBrowser;
+using road::DemoDeskInBrowser;
 using road::kEnter;
 using road::kEscape;
 using road::kTab;
@@ -279,53 +281,49 @@ TEST(Browser, OptionsOpenedFromTheDesktopListAreSavedAndAnUnknownBankShowsTheErr
     std::string why;
     ASSERT_TRUE(screens::setup::testing::PrepareOptionsCompany(client, &why)) << why;
   }
-  RunningDesk desk(options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  {
-    Browser b(profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    const std::string screen = "[data-form=\"AccpacQM4100UICtrl\"] ";
-    ASSERT_TRUE(b.Click(OptionsButton()));
-    ASSERT_FALSE(b.Find(screen + "[data-control=\"SSTab\"]").empty());
-    // The page works with the token in its memory: not in its address (nor
-    // so in the history), not in its meta tag.
-    const std::string token = desk.url().substr(desk.url().find("token=") + 6);
-    const json href = b.Script("return location.href;");
-    ASSERT_TRUE(href.is_string()) << href;
-    EXPECT_EQ(href.get<std::string>().find(token), std::string::npos) << href;
-    EXPECT_EQ(href.get<std::string>().find("token"), std::string::npos) << href;
-    EXPECT_EQ(b.Script("return document.querySelector('meta[name=\"qm-token\"]') === null;"), true);
-    // The screen's window carries the screen's title.
-    EXPECT_EQ(b.Text(screen + ".qm-caption"), "Q/M Options");
-    // Typed over the default bank the options record holds already.
-    ASSERT_TRUE(b.Keys(screen + "[data-control=\"DEFBANK\"] input",
-                       "\xEE\x80\x89" "a" "\xEE\x80\x89" +
-                           std::string(screens::setup::testing::kOptionsBank) + "\xEE\x80\x87"));
-    ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"2\"]"));
-    const std::string ar = screen + "[data-control=\"SWRETRVAR\"] input";
-    // Set, then cleared: the record holds a change either way.
-    if (!b.Property(ar, "checked")) {
-      ASSERT_TRUE(b.Click(ar));
-      ASSERT_TRUE(b.WaitProperty(ar, "checked", true));
-    }
+  DeskInBrowser desk;
+  ASSERT_TRUE(desk.Start(options, profile.path()));
+  Browser& b = desk.browser();
+  const std::string screen = "[data-form=\"AccpacQM4100UICtrl\"] ";
+  ASSERT_TRUE(b.Click(OptionsButton()));
+  ASSERT_FALSE(b.Find(screen + "[data-control=\"SSTab\"]").empty());
+  // The page works with the token in its memory: not in its address (nor
+  // so in the history), not in its meta tag.
+  const std::string token = desk.url().substr(desk.url().find("token=") + 6);
+  const json href = b.Script("return location.href;");
+  ASSERT_TRUE(href.is_string()) << href;
+  EXPECT_EQ(href.get<std::string>().find(token), std::string::npos) << href;
+  EXPECT_EQ(href.get<std::string>().find("token"), std::string::npos) << href;
+  EXPECT_EQ(b.Script("return document.querySelector('meta[name=\"qm-token\"]') === null;"), true);
+  // The screen's window carries the screen's title.
+  EXPECT_EQ(b.Text(screen + ".qm-caption"), "Q/M Options");
+  // Typed over the default bank the options record holds already.
+  ASSERT_TRUE(b.Keys(screen + "[data-control=\"DEFBANK\"] input",
+                     "\xEE\x80\x89" "a" "\xEE\x80\x89" +
+                         std::string(screens::setup::testing::kOptionsBank) + "\xEE\x80\x87"));
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"2\"]"));
+  const std::string ar = screen + "[data-control=\"SWRETRVAR\"] input";
+  // Set, then cleared: the record holds a change either way.
+  if (!b.Property(ar, "checked")) {
     ASSERT_TRUE(b.Click(ar));
-    ASSERT_TRUE(b.WaitProperty(ar, "checked", false));
-    b.Screenshot("qmdesk_options_tab2");
-    const std::string save = screen + "[data-control=\"APP_Save_Button\"]";
-    ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
-    ASSERT_TRUE(b.Click(save));
-    ASSERT_TRUE(b.WaitProperty(save, "disabled", true));
-
-    // An unknown default bank: the error box, answered by a click.
-    ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"0\"]"));
-    ASSERT_TRUE(b.Keys(screen + "[data-control=\"DEFBANK\"] input",
-                       "\xEE\x80\x89" "a" "\xEE\x80\x89" "NOSUCHBANK\xEE\x80\x87"));
-    ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
-    b.Screenshot("qmdesk_unknown_bank");
-    ASSERT_TRUE(b.Click("[data-answer=\"close\"]"));
-    EXPECT_TRUE(b.Gone("[data-question=\"errors\"]"));
+    ASSERT_TRUE(b.WaitProperty(ar, "checked", true));
   }
+  ASSERT_TRUE(b.Click(ar));
+  ASSERT_TRUE(b.WaitProperty(ar, "checked", false));
+  b.Screenshot("qmdesk_options_tab2");
+  const std::string save = screen + "[data-control=\"APP_Save_Button\"]";
+  ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
+  ASSERT_TRUE(b.Click(save));
+  ASSERT_TRUE(b.WaitProperty(save, "disabled", true));
+
+  // An unknown default bank: the error box, answered by a click.
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"0\"]"));
+  ASSERT_TRUE(b.Keys(screen + "[data-control=\"DEFBANK\"] input",
+                     "\xEE\x80\x89" "a" "\xEE\x80\x89" "NOSUCHBANK\xEE\x80\x87"));
+  ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
+  b.Screenshot("qmdesk_unknown_bank");
+  ASSERT_TRUE(b.Click("[data-answer=\"close\"]"));
+  EXPECT_TRUE(b.Gone("[data-question=\"errors\"]"));
   desk.Stop();
 
   // The options record read through the runtime.
@@ -353,53 +351,49 @@ TEST(Browser, AGridTakesANewLineTheSpaceBarAndScrollsToTheEnd) {
   const host::testing::TempDir& profile = env.profile;
   constexpr int kRows = 150;
   AddGridLines(options, kRows);
-  RunningDesk desk(options, GridScreens());
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  {
-    Browser b(profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    ASSERT_TRUE(b.Click("[data-form=\"frmDesktop\"] [data-control=\"cmdScreen\"]"));
-    const std::string grid = "[data-control=\"grdLines\"]";
-    auto cell = [&](int row, int col) {
-      return grid + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" +
-             std::to_string(col) + "\"]";
-    };
-    ASSERT_FALSE(b.Find(cell(1, 1)).empty());
-    EXPECT_EQ(b.Text(grid + " th"), "Code");
-    // The count follows the first page once the desk is idle.
-    EXPECT_TRUE(b.WaitText(grid + " .qm-grid-more", "100 of 151"));
+  DeskInBrowser desk;
+  ASSERT_TRUE(desk.Start(options, profile.path(), GridScreens()));
+  Browser& b = desk.browser();
+  ASSERT_TRUE(b.Click("[data-form=\"frmDesktop\"] [data-control=\"cmdScreen\"]"));
+  const std::string grid = "[data-control=\"grdLines\"]";
+  auto cell = [&](int row, int col) {
+    return grid + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" +
+           std::to_string(col) + "\"]";
+  };
+  ASSERT_FALSE(b.Find(cell(1, 1)).empty());
+  EXPECT_EQ(b.Text(grid + " th"), "Code");
+  // The count follows the first page once the desk is idle.
+  EXPECT_TRUE(b.WaitText(grid + " .qm-grid-more", "100 of 151"));
 
-    // The space bar on row 2 toggles its flag.
-    ASSERT_TRUE(b.Click(cell(2, 2)));
-    ASSERT_TRUE(b.Until([&] { return b.Script("return document.querySelector('" + grid +
-                                              " tr.qm-current-row') !== null;") == true; }));
-    ASSERT_TRUE(b.Keys(grid, " "));
-    EXPECT_TRUE(b.WaitText(cell(2, 3), "1"));
-    b.Screenshot("qmdesk_grid_flag");
+  // The space bar on row 2 toggles its flag.
+  ASSERT_TRUE(b.Click(cell(2, 2)));
+  ASSERT_TRUE(b.Until([&] { return b.Script("return document.querySelector('" + grid +
+                                            " tr.qm-current-row') !== null;") == true; }));
+  ASSERT_TRUE(b.Keys(grid, " "));
+  EXPECT_TRUE(b.WaitText(cell(2, 3), "1"));
+  b.Screenshot("qmdesk_grid_flag");
 
-    // Scrolled to the end, the last rows and the blank row show.
-    b.Script("const g = document.querySelector('" + grid + "'); g.scrollTop = g.scrollHeight;");
-    ASSERT_FALSE(b.Find(cell(kRows, 1)).empty());
-    EXPECT_EQ(b.Text(cell(kRows, 1)), "000150");
-    const std::string blank = grid + " tr.qm-blank-row td[data-col=\"1\"]";
-    ASSERT_FALSE(b.Find(blank).empty());
-    b.Screenshot("qmdesk_grid_end");
+  // Scrolled to the end, the last rows and the blank row show.
+  b.Script("const g = document.querySelector('" + grid + "'); g.scrollTop = g.scrollHeight;");
+  ASSERT_FALSE(b.Find(cell(kRows, 1)).empty());
+  EXPECT_EQ(b.Text(cell(kRows, 1)), "000150");
+  const std::string blank = grid + " tr.qm-blank-row td[data-col=\"1\"]";
+  ASSERT_FALSE(b.Find(blank).empty());
+  b.Screenshot("qmdesk_grid_end");
 
-    // A new line typed into the blank row, then saved.
-    ASSERT_TRUE(b.DoubleClick(blank)) << b.last().dump();
-    ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", "000200\xEE\x80\x87"));
-    ASSERT_TRUE(b.WaitText(cell(kRows + 1, 1), "000200"));
-    ASSERT_TRUE(b.DoubleClick(cell(kRows + 1, 2))) << b.last().dump();
-    ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", "Added\xEE\x80\x87"));
-    ASSERT_TRUE(b.WaitText(cell(kRows + 1, 2), "Added"));
-    b.Screenshot("qmdesk_grid_new_line");
-    ASSERT_TRUE(b.Click("[data-form=\"frmGridTest\"] [data-control=\"cmdSave\"]"));
-    EXPECT_TRUE(b.Until([&] {
-      const std::string more = b.Text(grid + " .qm-grid-more");
-      return more.size() > 7 && more.substr(more.size() - 7) == " of 152";
-    }));
-  }
+  // A new line typed into the blank row, then saved.
+  ASSERT_TRUE(b.DoubleClick(blank)) << b.last().dump();
+  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", "000200\xEE\x80\x87"));
+  ASSERT_TRUE(b.WaitText(cell(kRows + 1, 1), "000200"));
+  ASSERT_TRUE(b.DoubleClick(cell(kRows + 1, 2))) << b.last().dump();
+  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", "Added\xEE\x80\x87"));
+  ASSERT_TRUE(b.WaitText(cell(kRows + 1, 2), "Added"));
+  b.Screenshot("qmdesk_grid_new_line");
+  ASSERT_TRUE(b.Click("[data-form=\"frmGridTest\"] [data-control=\"cmdSave\"]"));
+  EXPECT_TRUE(b.Until([&] {
+    const std::string more = b.Text(grid + " .qm-grid-more");
+    return more.size() > 7 && more.substr(more.size() - 7) == " of 152";
+  }));
   desk.Stop();
 
   // The new line and the flag, read through the runtime.
@@ -428,11 +422,9 @@ TEST(Browser, AGridDrawsItsColoursAndPassesDoubleAndRightClicks) {
   QM_SKIP_WITHOUT_BROWSER();
   GridDesk env;
   AddGridLines(env.options, 6, 3);
-  RunningDesk desk(env.options, GridScreens());
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  Browser b(env.profile.path());
-  ASSERT_TRUE(b.ok()) << "no WebDriver session";
-  b.Go(desk.url());
+  DeskInBrowser desk;
+  ASSERT_TRUE(desk.Start(env.options, env.profile.path(), GridScreens()));
+  Browser& b = desk.browser();
   ASSERT_TRUE(b.Click("[data-form=\"frmDesktop\"] [data-control=\"cmdScreen\"]"));
   const std::string grid = "[data-control=\"grdLines\"]";
   const std::string events = "[data-control=\"lblEvents\"]";
@@ -508,54 +500,50 @@ TEST(Browser, TheDefaultBankIsPickedFromTheFinderOnTheDemoCompany) {
   const AppOptions& options = env.options;
   const host::testing::TempDir& profile = env.profile;
 
-  RunningDesk desk(options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  {
-    Browser b(profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    const std::string screen = "[data-form=\"AccpacQM4100UICtrl\"] ";
-    ASSERT_TRUE(b.Click(OptionsButton()));
-    const std::string bank = screen + "[data-control=\"DEFBANK\"] ";
-    ASSERT_FALSE(b.Find(bank + "input").empty());
-    const std::string bank_input = "return document.querySelector(" + json(bank + "input").dump() + ").value;";
-    // The record reaches the page after the screen's window.
-    EXPECT_TRUE(b.Until([&] { return b.Script(bank_input) == "TDBANK"; })) << b.Script(bank_input);
-    b.Screenshot("qmdesk_demo_options");
-    ASSERT_TRUE(b.Click(bank + ".qm-finder"));
-    const std::string finder = "[data-form=\"frmFinder\"] ";
-    const std::string rows = finder + "[data-control=\"lstRows\"]";
-    ASSERT_FALSE(b.Find(rows + " tr[data-row]").empty());
-    // A table under the columns' headings, titled by what is found.
-    EXPECT_EQ(b.Text(rows + " th"), "Bank code");
-    EXPECT_EQ(b.Text(finder + ".qm-caption").find("QM"), std::string::npos)
-        << b.Text(finder + ".qm-caption");
-    const std::string listing =
-        "return [...document.querySelectorAll('[data-form=\"frmFinder\"] "
-        "[data-control=\"lstRows\"] tr[data-row]')].map((r) => r.cells[0].textContent);";
-    const json listed = b.Script(listing);
-    ASSERT_TRUE(listed.is_array()) << listed;
-    ASSERT_EQ(listed.size(), 2u) << listed;
-    EXPECT_EQ(listed[0].get<std::string>().rfind("TDBANK", 0), 0u) << listed;
-    EXPECT_EQ(listed[1].get<std::string>().rfind("USBANK", 0), 0u) << listed;
-    // The buttons carry the template library's captions.
-    EXPECT_EQ(b.Text(finder + "[data-control=\"cmdSelect\"]"), "OK");
-    EXPECT_EQ(b.Text(finder + "[data-control=\"cmdCancel\"]"), "Cancel");
-    b.Screenshot("qmdesk_demo_finder");
-    // Typing narrows the rows by the first column; Enter picks the first.
-    ASSERT_TRUE(b.Keys(rows + " input.qm-finder-search", "us"));
-    ASSERT_TRUE(b.Until([&] { return b.Script(listing).size() == 1; })) << b.Script(listing);
-    EXPECT_EQ(b.Script(listing)[0].get<std::string>().rfind("USBANK", 0), 0u);
-    b.Screenshot("qmdesk_demo_finder_narrowed");
-    ASSERT_TRUE(b.Keys(rows + " input.qm-finder-search", kEnter));
-    EXPECT_TRUE(b.Gone(finder));
-    const std::string save = screen + "[data-control=\"APP_Save_Button\"]";
-    ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
-    EXPECT_EQ(b.Script(bank_input), "USBANK");
-    ASSERT_TRUE(b.Click(save));
-    ASSERT_TRUE(b.WaitProperty(save, "disabled", true));
-    b.Screenshot("qmdesk_demo_saved");
-  }
+  DeskInBrowser desk;
+  ASSERT_TRUE(desk.Start(options, profile.path()));
+  Browser& b = desk.browser();
+  const std::string screen = "[data-form=\"AccpacQM4100UICtrl\"] ";
+  ASSERT_TRUE(b.Click(OptionsButton()));
+  const std::string bank = screen + "[data-control=\"DEFBANK\"] ";
+  ASSERT_FALSE(b.Find(bank + "input").empty());
+  const std::string bank_input = "return document.querySelector(" + json(bank + "input").dump() + ").value;";
+  // The record reaches the page after the screen's window.
+  EXPECT_TRUE(b.Until([&] { return b.Script(bank_input) == "TDBANK"; })) << b.Script(bank_input);
+  b.Screenshot("qmdesk_demo_options");
+  ASSERT_TRUE(b.Click(bank + ".qm-finder"));
+  const std::string finder = "[data-form=\"frmFinder\"] ";
+  const std::string rows = finder + "[data-control=\"lstRows\"]";
+  ASSERT_FALSE(b.Find(rows + " tr[data-row]").empty());
+  // A table under the columns' headings, titled by what is found.
+  EXPECT_EQ(b.Text(rows + " th"), "Bank code");
+  EXPECT_EQ(b.Text(finder + ".qm-caption").find("QM"), std::string::npos)
+      << b.Text(finder + ".qm-caption");
+  const std::string listing =
+      "return [...document.querySelectorAll('[data-form=\"frmFinder\"] "
+      "[data-control=\"lstRows\"] tr[data-row]')].map((r) => r.cells[0].textContent);";
+  const json listed = b.Script(listing);
+  ASSERT_TRUE(listed.is_array()) << listed;
+  ASSERT_EQ(listed.size(), 2u) << listed;
+  EXPECT_EQ(listed[0].get<std::string>().rfind("TDBANK", 0), 0u) << listed;
+  EXPECT_EQ(listed[1].get<std::string>().rfind("USBANK", 0), 0u) << listed;
+  // The buttons carry the template library's captions.
+  EXPECT_EQ(b.Text(finder + "[data-control=\"cmdSelect\"]"), "OK");
+  EXPECT_EQ(b.Text(finder + "[data-control=\"cmdCancel\"]"), "Cancel");
+  b.Screenshot("qmdesk_demo_finder");
+  // Typing narrows the rows by the first column; Enter picks the first.
+  ASSERT_TRUE(b.Keys(rows + " input.qm-finder-search", "us"));
+  ASSERT_TRUE(b.Until([&] { return b.Script(listing).size() == 1; })) << b.Script(listing);
+  EXPECT_EQ(b.Script(listing)[0].get<std::string>().rfind("USBANK", 0), 0u);
+  b.Screenshot("qmdesk_demo_finder_narrowed");
+  ASSERT_TRUE(b.Keys(rows + " input.qm-finder-search", kEnter));
+  EXPECT_TRUE(b.Gone(finder));
+  const std::string save = screen + "[data-control=\"APP_Save_Button\"]";
+  ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
+  EXPECT_EQ(b.Script(bank_input), "USBANK");
+  ASSERT_TRUE(b.Click(save));
+  ASSERT_TRUE(b.WaitProperty(save, "disabled", true));
+  b.Screenshot("qmdesk_demo_saved");
   desk.Stop();
 
   std::unique_ptr<host::desktop::DesktopSignOn> d;
@@ -575,37 +563,31 @@ TEST(Browser, TheDefaultBankIsPickedFromTheFinderOnTheDemoCompany) {
 // picked and saved; the report screen on the default template.
 TEST(Browser, PairlineOptionsAreSavedAndTheRulesReportOpensFromTheDesktopList) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "statement.qms"});
-  ASSERT_TRUE(env.made);
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  {
-    Browser b(env.profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    ASSERT_TRUE(b.Click(ScreenButton("QM6208")));
-    const std::string screen = "[data-form=\"AccpacQM6208UICtrl\"] ";
-    const std::string receipt = screen + "[data-control=\"fecQMZQOPTI_ARRCPTALLO\"]";
-    ASSERT_FALSE(b.Find(receipt).empty());
-    const std::string value =
-        "return document.querySelector(" + json(receipt).dump() + ").value;";
-    EXPECT_TRUE(b.Until([&] { return b.Script(value) == "No Allocation"; })) << b.Script(value);
-    ASSERT_TRUE(b.Choose(receipt, "Allocate Later"));
-    const std::string save = screen + "[data-control=\"APP_Save_Button\"]";
-    ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
-    b.Screenshot("qmdesk_pairline_options");
-    ASSERT_TRUE(b.Click(save));
-    ASSERT_TRUE(b.WaitProperty(save, "disabled", true));
+  DemoDeskInBrowser env({"setup.qms", "statement.qms"});
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
+  ASSERT_TRUE(b.Click(ScreenButton("QM6208")));
+  const std::string screen = "[data-form=\"AccpacQM6208UICtrl\"] ";
+  const std::string receipt = screen + "[data-control=\"fecQMZQOPTI_ARRCPTALLO\"]";
+  ASSERT_FALSE(b.Find(receipt).empty());
+  const std::string value =
+      "return document.querySelector(" + json(receipt).dump() + ").value;";
+  EXPECT_TRUE(b.Until([&] { return b.Script(value) == "No Allocation"; })) << b.Script(value);
+  ASSERT_TRUE(b.Choose(receipt, "Allocate Later"));
+  const std::string save = screen + "[data-control=\"APP_Save_Button\"]";
+  ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
+  b.Screenshot("qmdesk_pairline_options");
+  ASSERT_TRUE(b.Click(save));
+  ASSERT_TRUE(b.WaitProperty(save, "disabled", true));
 
-    ASSERT_TRUE(b.Click(ScreenButton("QM6410")));
-    const std::string report = "[data-form=\"AccpacQM6410UICtrl\"] ";
-    const std::string to = report + "[data-control=\"fecQMZQDF_CATEGORY_FROM\"][data-index=\"1\"] input";
-    ASSERT_FALSE(b.Find(to).empty());
-    const std::string to_value = "return document.querySelector(" + json(to).dump() + ").value;";
-    EXPECT_TRUE(b.Until([&] { return b.Script(to_value) == "ZZZZZZZZZZZZ"; })) << b.Script(to_value);
-    b.Screenshot("qmdesk_rules_report");
-  }
-  desk.Stop();
+  ASSERT_TRUE(b.Click(ScreenButton("QM6410")));
+  const std::string report = "[data-form=\"AccpacQM6410UICtrl\"] ";
+  const std::string to = report + "[data-control=\"fecQMZQDF_CATEGORY_FROM\"][data-index=\"1\"] input";
+  ASSERT_FALSE(b.Find(to).empty());
+  const std::string to_value = "return document.querySelector(" + json(to).dump() + ").value;";
+  EXPECT_TRUE(b.Until([&] { return b.Script(to_value) == "ZZZZZZZZZZZZ"; })) << b.Script(to_value);
+  b.Screenshot("qmdesk_rules_report");
+  env.Stop();
 
   std::unique_ptr<host::desktop::DesktopSignOn> d;
   ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
@@ -624,59 +606,47 @@ TEST(Browser, PairlineOptionsAreSavedAndTheRulesReportOpensFromTheDesktopList) {
 // the grid; the Category Maintenance tab.
 TEST(Browser, TheRulesTemplateOpensFromTheDesktopList) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "statement.qms"});
-  ASSERT_TRUE(env.made);
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  {
-    Browser b(env.profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    ASSERT_TRUE(b.Click(ScreenButton("QM6203")));
-    const std::string screen = "[data-form=\"AccpacQM6203UICtrl\"] ";
-    const std::string code = screen + "[data-control=\"fecQMZQDF_DFAULTCODE\"] input";
-    ASSERT_FALSE(b.Find(code).empty());
-    ASSERT_TRUE(Replace(b, code, "GENERIC"));
-    const std::string desc = screen + "[data-control=\"fecQMZQDF_DFAULTDESC\"] input";
-    const std::string desc_value = "return document.querySelector(" + json(desc).dump() + ").value;";
-    EXPECT_TRUE(b.Until([&] { return b.Script(desc_value) == "Generic CSV statements"; }))
-        << b.Script(desc_value);
-    b.Screenshot("qmdesk_rules_template");
-    ASSERT_TRUE(b.Click(screen + "[data-control=\"tabQMZQDF\"] [data-tab=\"1\"]"));
-    const std::string from = screen + "[data-control=\"fecQMZQDF_CATEGORY_FROM\"]";
-    const std::string shown =
-        "const e = document.querySelector(" + json(from).dump() + "); return e && e.offsetParent ? 'yes' : 'no';";
-    EXPECT_TRUE(b.Until([&] { return b.Script(shown) == "yes"; }));
-    b.Screenshot("qmdesk_rules_categories");
-  }
-  desk.Stop();
+  DemoDeskInBrowser env({"setup.qms", "statement.qms"});
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
+  ASSERT_TRUE(b.Click(ScreenButton("QM6203")));
+  const std::string screen = "[data-form=\"AccpacQM6203UICtrl\"] ";
+  const std::string code = screen + "[data-control=\"fecQMZQDF_DFAULTCODE\"] input";
+  ASSERT_FALSE(b.Find(code).empty());
+  ASSERT_TRUE(Replace(b, code, "GENERIC"));
+  const std::string desc = screen + "[data-control=\"fecQMZQDF_DFAULTDESC\"] input";
+  const std::string desc_value = "return document.querySelector(" + json(desc).dump() + ").value;";
+  EXPECT_TRUE(b.Until([&] { return b.Script(desc_value) == "Generic CSV statements"; }))
+      << b.Script(desc_value);
+  b.Screenshot("qmdesk_rules_template");
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"tabQMZQDF\"] [data-tab=\"1\"]"));
+  const std::string from = screen + "[data-control=\"fecQMZQDF_CATEGORY_FROM\"]";
+  const std::string shown =
+      "const e = document.querySelector(" + json(from).dump() + "); return e && e.offsetParent ? 'yes' : 'no';";
+  EXPECT_TRUE(b.Until([&] { return b.Script(shown) == "yes"; }));
+  b.Screenshot("qmdesk_rules_categories");
+  env.Stop();
 }
 
 // The statement import formats from the desktop list on the demo company:
 // a format typed shows its header, with the masked verify value.
 TEST(Browser, TheImportFormatsShowAFormat) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "statement.qms"});
-  ASSERT_TRUE(env.made);
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  {
-    Browser b(env.profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    ASSERT_TRUE(b.Click(ScreenButton("QM6205")));
-    const std::string screen = "[data-form=\"AccpacQM6205UICtrl\"] ";
-    const std::string number = screen + "[data-control=\"fecQMZQBK_BANKNO\"] input";
-    ASSERT_TRUE(b.Until([&] { return !b.Find(number).empty(); }));
-    ASSERT_TRUE(Replace(b, number, "301"));
-    const std::string name = screen + "[data-control=\"fecQMZQBK_FMTNAME\"] input";
-    const std::string value = "return document.querySelector(" + json(name).dump() + ").value;";
-    EXPECT_TRUE(b.Until([&] { return b.Script(value) == "Generic CSV"; })) << b.Script(value);
-    const std::string length = screen + "[data-control=\"fecQMZQBK_LENREF\"] input";
-    EXPECT_EQ(b.Script("return document.querySelector(" + json(length).dump() + ").value;"), "30");
-    b.Screenshot("qmdesk_import_formats");
-  }
-  desk.Stop();
+  DemoDeskInBrowser env({"setup.qms", "statement.qms"});
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
+  ASSERT_TRUE(b.Click(ScreenButton("QM6205")));
+  const std::string screen = "[data-form=\"AccpacQM6205UICtrl\"] ";
+  const std::string number = screen + "[data-control=\"fecQMZQBK_BANKNO\"] input";
+  ASSERT_TRUE(b.Until([&] { return !b.Find(number).empty(); }));
+  ASSERT_TRUE(Replace(b, number, "301"));
+  const std::string name = screen + "[data-control=\"fecQMZQBK_FMTNAME\"] input";
+  const std::string value = "return document.querySelector(" + json(name).dump() + ").value;";
+  EXPECT_TRUE(b.Until([&] { return b.Script(value) == "Generic CSV"; })) << b.Script(value);
+  const std::string length = screen + "[data-control=\"fecQMZQBK_LENREF\"] input";
+  EXPECT_EQ(b.Script("return document.querySelector(" + json(length).dump() + ").value;"), "30");
+  b.Screenshot("qmdesk_import_formats");
+  env.Stop();
 }
 
 // Post Batches from the desktop list on the demo company, its batch Ready To
@@ -703,28 +673,24 @@ TEST(Browser, PostBatchesPostsTheReadyBatchOfTheDemoCompany) {
   };
   ASSERT_EQ(batch_status("1"), "0");
 
-  RunningDesk desk(options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  {
-    Browser b(env.profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    const std::string screen = "[data-form=\"AccpacQM1500UICtrl\"] ";
-    ASSERT_TRUE(b.Click(ScreenButton("QM1500")));
-    ASSERT_FALSE(b.Find(screen + "[data-control=\"optAll\"]").empty());
-    // The screen as it stands once started: its title and the ready range.
-    EXPECT_TRUE(b.WaitText(screen + ".qm-caption", "Q/M Post Batches")) << b.Text(screen + ".qm-caption");
-    b.Screenshot("qmdesk_post_batches");
-    ASSERT_TRUE(b.Click(screen + "[data-control=\"optAll\"]"));
-    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Post_Button\"]"));
-    ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
-    EXPECT_NE(b.Text("[data-question=\"errors\"]").find("1 batch was posted with posting sequence 1."),
-              std::string::npos);
-    b.Screenshot("qmdesk_post_batches_posted");
-    ASSERT_TRUE(b.Click("[data-answer=\"close\"]"));
-    EXPECT_TRUE(b.Gone("[data-question=\"errors\"]"));
-    EXPECT_TRUE(b.Gone(screen + "[data-control=\"optAll\"]"));
-  }
+  DeskInBrowser desk;
+  ASSERT_TRUE(desk.Start(options, env.profile.path()));
+  Browser& b = desk.browser();
+  const std::string screen = "[data-form=\"AccpacQM1500UICtrl\"] ";
+  ASSERT_TRUE(b.Click(ScreenButton("QM1500")));
+  ASSERT_FALSE(b.Find(screen + "[data-control=\"optAll\"]").empty());
+  // The screen as it stands once started: its title and the ready range.
+  EXPECT_TRUE(b.WaitText(screen + ".qm-caption", "Q/M Post Batches")) << b.Text(screen + ".qm-caption");
+  b.Screenshot("qmdesk_post_batches");
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"optAll\"]"));
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Post_Button\"]"));
+  ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
+  EXPECT_NE(b.Text("[data-question=\"errors\"]").find("1 batch was posted with posting sequence 1."),
+            std::string::npos);
+  b.Screenshot("qmdesk_post_batches_posted");
+  ASSERT_TRUE(b.Click("[data-answer=\"close\"]"));
+  EXPECT_TRUE(b.Gone("[data-question=\"errors\"]"));
+  EXPECT_TRUE(b.Gone(screen + "[data-control=\"optAll\"]"));
   desk.Stop();
   EXPECT_EQ(batch_status(nullptr), "3");
 }
@@ -752,39 +718,35 @@ TEST(Browser, ReconcilingThePostedEntriesOfTheDemoCompanyIsKept) {
   };
   const std::string bank_before = bank_balance();
 
-  RunningDesk desk(options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  {
-    Browser b(profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    const std::string screen = "[data-form=\"AccpacQM6100UICtrl\"] ";
-    const std::string grid = screen + "[data-control=\"avlcQMTRHD\"]";
-    const std::string bk = screen + "[data-control=\"lblBKAmt\"]";
-    auto status = [&](int row) {
-      return grid + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"5\"]";
-    };
-    auto open_bank = [&] {
-      ASSERT_TRUE(b.Click(ScreenButton("QM6100")));
-      const std::string code = screen + "[data-control=\"fecQMBANK_BANKCODE\"] input";
-      ASSERT_FALSE(b.Find(code).empty());
-      ASSERT_TRUE(b.Keys(code, "TDBANK\xEE\x80\x84"));  // Tab
-      ASSERT_FALSE(b.Find(status(2)).empty());
-    };
-    open_bank();
-    std::string shown = b.Text(bk);
-    for (int row : {1, 2}) {
-      ASSERT_TRUE(b.DoubleClick(status(row))) << b.last().dump();
-      EXPECT_TRUE(b.WaitText(status(row), "X")) << row;
-      EXPECT_TRUE(b.Until([&] { return b.Text(bk) != shown; })) << row;
-      shown = b.Text(bk);
-    }
-    b.Screenshot("qmdesk_reconciliation_reconciled");
-    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Close_Button\"]"));
-    ASSERT_TRUE(b.Gone(grid));
-    open_bank();
-    for (int row : {1, 2}) EXPECT_TRUE(b.WaitText(status(row), "X")) << row;
+  DeskInBrowser desk;
+  ASSERT_TRUE(desk.Start(options, profile.path()));
+  Browser& b = desk.browser();
+  const std::string screen = "[data-form=\"AccpacQM6100UICtrl\"] ";
+  const std::string grid = screen + "[data-control=\"avlcQMTRHD\"]";
+  const std::string bk = screen + "[data-control=\"lblBKAmt\"]";
+  auto status = [&](int row) {
+    return grid + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"5\"]";
+  };
+  auto open_bank = [&] {
+    ASSERT_TRUE(b.Click(ScreenButton("QM6100")));
+    const std::string code = screen + "[data-control=\"fecQMBANK_BANKCODE\"] input";
+    ASSERT_FALSE(b.Find(code).empty());
+    ASSERT_TRUE(b.Keys(code, "TDBANK\xEE\x80\x84"));  // Tab
+    ASSERT_FALSE(b.Find(status(2)).empty());
+  };
+  open_bank();
+  std::string shown = b.Text(bk);
+  for (int row : {1, 2}) {
+    ASSERT_TRUE(b.DoubleClick(status(row))) << b.last().dump();
+    EXPECT_TRUE(b.WaitText(status(row), "X")) << row;
+    EXPECT_TRUE(b.Until([&] { return b.Text(bk) != shown; })) << row;
+    shown = b.Text(bk);
   }
+  b.Screenshot("qmdesk_reconciliation_reconciled");
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Close_Button\"]"));
+  ASSERT_TRUE(b.Gone(grid));
+  open_bank();
+  for (int row : {1, 2}) EXPECT_TRUE(b.WaitText(status(row), "X")) << row;
   desk.Stop();
 
   const std::string bank_after = bank_balance();
@@ -810,13 +772,9 @@ TEST(Browser, ReconcilingThePostedEntriesOfTheDemoCompanyIsKept) {
 // Reverse Range from the toolbar, each shown and closed.
 TEST(Browser, TheReconciliationDialogsOpenOnAPostedEntry) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
-  ASSERT_TRUE(env.made);
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  Browser b(env.profile.path());
-  ASSERT_TRUE(b.ok()) << "no WebDriver session";
-  b.Go(desk.url());
+  DemoDeskInBrowser env({"setup.qms", "batch.qms", "post.qms"});
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   const std::string screen = "[data-form=\"AccpacQM6100UICtrl\"] ";
   const std::string grid = screen + "[data-control=\"avlcQMTRHD\"]";
   const std::string first = grid + " td[data-row=\"1\"][data-col=\"2\"]";
@@ -865,7 +823,7 @@ TEST(Browser, TheReconciliationDialogsOpenOnAPostedEntry) {
   shown_and_closed("frmRvse", "qmdesk_reconciliation_reversal", "fecQMTRANR_REVDATE");
   ASSERT_TRUE(b.Click(screen + "[data-control=\"QM2_RANGEREV\"]"));
   shown_and_closed("frmRvse", "qmdesk_reconciliation_reversal_range", "cmdGo");
-  desk.Stop();
+  env.Stop();
 }
 
 // The enquiry on the demo company with its batch posted. Opened from the
@@ -881,14 +839,10 @@ TEST(Browser, TheEnquiryListsTheBanksTransactionsAndHandsOneToTheMatchingEditor)
   const std::string grid = screen + "[data-control=\"avlcQMTRHD\"]";
   const std::string go = screen + "[data-control=\"cmdGo\"]";
   auto in_browser = [&](const AppOptions& options, const std::function<void(Browser&)>& act) {
-    RunningDesk desk(options);
-    ASSERT_FALSE(desk.url().empty()) << desk.error();
-    {
-      Browser b(env.profile.path());
-      ASSERT_TRUE(b.ok()) << "no WebDriver session";
-      b.Go(desk.url());
-      act(b);
-    }
+    DeskInBrowser desk;
+    ASSERT_TRUE(desk.Start(options, env.profile.path()));
+    Browser& b = desk.browser();
+    act(b);
     desk.Stop();
   };
   in_browser(env.options, [&](Browser& b) {
@@ -965,7 +919,7 @@ TEST(Browser, TheEnquiryListsTheBanksTransactionsAndHandsOneToTheMatchingEditor)
 // balance.
 TEST(Browser, TheCashBookOfThePostedBatchIsPrintedToAFile) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  DemoDeskInBrowser env({"setup.qms", "batch.qms", "post.qms"});
   ASSERT_TRUE(env.made);
   std::string first = "99999999", last;
   {
@@ -984,29 +938,24 @@ TEST(Browser, TheCashBookOfThePostedBatchIsPrintedToAFile) {
   }
   ASSERT_FALSE(last.empty());
   host::testing::TempDir printed;
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  {
-    Browser b(env.profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    ASSERT_TRUE(b.Click(ScreenButton("QM7100")));
-    const std::string screen = "[data-form=\"AccpacQM7100UICtrl\"] ";
-    const std::string code = screen + "[data-control=\"fecQMPRBOOK_BANKCODE\"] input";
-    ASSERT_FALSE(b.Find(code).empty());
-    const auto replace = [&](const std::string& css, const std::string& text) {
-      return Replace(b, css, text);
-    };
-    ASSERT_TRUE(replace(code, "TDBANK"));
-    const std::string date = screen + "[data-control=\"lDate\"][data-index=\"%\"]";
-    const auto dated = [&](int i) { return std::string(date).replace(date.find('%'), 1, std::to_string(i)); };
-    ASSERT_TRUE(replace(dated(0), first));
-    ASSERT_TRUE(replace(dated(1), last));
-    b.Screenshot("qmdesk_cash_book_report");
-    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Print_Button\"]"));
-    EXPECT_TRUE(PrintToFolder(b, printed.path(), "qmdesk_cash_book_destination"));
-  }
-  desk.Stop();
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
+  ASSERT_TRUE(b.Click(ScreenButton("QM7100")));
+  const std::string screen = "[data-form=\"AccpacQM7100UICtrl\"] ";
+  const std::string code = screen + "[data-control=\"fecQMPRBOOK_BANKCODE\"] input";
+  ASSERT_FALSE(b.Find(code).empty());
+  const auto replace = [&](const std::string& css, const std::string& text) {
+    return Replace(b, css, text);
+  };
+  ASSERT_TRUE(replace(code, "TDBANK"));
+  const std::string date = screen + "[data-control=\"lDate\"][data-index=\"%\"]";
+  const auto dated = [&](int i) { return std::string(date).replace(date.find('%'), 1, std::to_string(i)); };
+  ASSERT_TRUE(replace(dated(0), first));
+  ASSERT_TRUE(replace(dated(1), last));
+  b.Screenshot("qmdesk_cash_book_report");
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Print_Button\"]"));
+  EXPECT_TRUE(PrintToFolder(b, printed.path(), "qmdesk_cash_book_destination"));
+  env.Stop();
   ExpectPrinted(printed.path(), {"Opening Balance", "250.00", "-75.50", "Closing Balance"});
 }
 
@@ -1017,37 +966,32 @@ TEST(Browser, TheCashBookOfThePostedBatchIsPrintedToAFile) {
 // payment of 75.50 in their period and the net cash flow of 174.50.
 TEST(Browser, TheCashFlowOfTheTickedBankIsPrintedToAFile) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  DemoDeskInBrowser env({"setup.qms", "batch.qms", "post.qms"});
   ASSERT_TRUE(env.made);
   host::testing::TempDir printed;
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  {
-    Browser b(env.profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    ASSERT_TRUE(b.Click(ScreenButton("QM7400")));
-    const std::string screen = "[data-form=\"AccpacQM7400UICtrl\"] ";
-    const std::string tick = screen + "[data-control=\"avlcQMBANK_SELECT\"] td[data-row=\"1\"][data-col=\"1\"]";
-    ASSERT_TRUE(b.Click(tick));
-    EXPECT_TRUE(b.WaitText(tick, "Yes"));
-    b.Screenshot("qmdesk_cash_flow_report");
-    // The segment arrangement with budgets shows the segment and the
-    // budget fields; back to the accounts without budgets.
-    const std::string budgets = screen + "[data-control=\"fecQMPRNT_SWBUDGETS\"] input";
-    const std::string sort = screen + "[data-control=\"fecQMPRNT_SORTSEQ\"]";
-    const std::string segment = screen + "[data-control=\"fecQMPRNT_SEGDESC\"]";
-    ASSERT_TRUE(b.Click(budgets));
-    ASSERT_TRUE(b.Click(sort + " option:nth-child(3)"));
-    EXPECT_TRUE(b.WaitProperty(segment, "hidden", false));
-    b.Screenshot("qmdesk_cash_flow_segment");
-    ASSERT_TRUE(b.Click(sort + " option:nth-child(1)"));
-    EXPECT_TRUE(b.WaitProperty(segment, "hidden", true));
-    ASSERT_TRUE(b.Click(budgets));
-    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Print_Button\"]"));
-    EXPECT_TRUE(PrintToFolder(b, printed.path()));
-  }
-  desk.Stop();
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
+  ASSERT_TRUE(b.Click(ScreenButton("QM7400")));
+  const std::string screen = "[data-form=\"AccpacQM7400UICtrl\"] ";
+  const std::string tick = screen + "[data-control=\"avlcQMBANK_SELECT\"] td[data-row=\"1\"][data-col=\"1\"]";
+  ASSERT_TRUE(b.Click(tick));
+  EXPECT_TRUE(b.WaitText(tick, "Yes"));
+  b.Screenshot("qmdesk_cash_flow_report");
+  // The segment arrangement with budgets shows the segment and the
+  // budget fields; back to the accounts without budgets.
+  const std::string budgets = screen + "[data-control=\"fecQMPRNT_SWBUDGETS\"] input";
+  const std::string sort = screen + "[data-control=\"fecQMPRNT_SORTSEQ\"]";
+  const std::string segment = screen + "[data-control=\"fecQMPRNT_SEGDESC\"]";
+  ASSERT_TRUE(b.Click(budgets));
+  ASSERT_TRUE(b.Click(sort + " option:nth-child(3)"));
+  EXPECT_TRUE(b.WaitProperty(segment, "hidden", false));
+  b.Screenshot("qmdesk_cash_flow_segment");
+  ASSERT_TRUE(b.Click(sort + " option:nth-child(1)"));
+  EXPECT_TRUE(b.WaitProperty(segment, "hidden", true));
+  ASSERT_TRUE(b.Click(budgets));
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Print_Button\"]"));
+  EXPECT_TRUE(PrintToFolder(b, printed.path()));
+  env.Stop();
   ExpectPrinted(printed.path(),
                 {"Opening Balance", "Inflows", "4000", "250.00", "Outflows", "6100", "75.50",
                  "Net Cash Flow", "174.50", "Closing Balance"},
@@ -1061,23 +1005,18 @@ TEST(Browser, TheCashFlowOfTheTickedBankIsPrintedToAFile) {
 void PrintFromTheDesktopList(const char* program,
                              const std::function<void(Browser&, const std::string&)>& choose,
                              const std::string& picture, const std::vector<const char*>& shown) {
-  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  DemoDeskInBrowser env({"setup.qms", "batch.qms", "post.qms"});
   ASSERT_TRUE(env.made);
   host::testing::TempDir printed;
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  {
-    Browser b(env.profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    ASSERT_TRUE(b.Click(ScreenButton(program)));
-    const std::string screen = std::string("[data-form=\"Accpac") + program + "UICtrl\"] ";
-    choose(b, screen);
-    b.Screenshot(picture);
-    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Print_Button\"]"));
-    EXPECT_TRUE(PrintToFolder(b, printed.path()));
-  }
-  desk.Stop();
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
+  ASSERT_TRUE(b.Click(ScreenButton(program)));
+  const std::string screen = std::string("[data-form=\"Accpac") + program + "UICtrl\"] ";
+  choose(b, screen);
+  b.Screenshot(picture);
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Print_Button\"]"));
+  EXPECT_TRUE(PrintToFolder(b, printed.path()));
+  env.Stop();
   ExpectPrinted(printed.path(), shown, (picture + "_pdf").c_str());
 }
 
@@ -1204,53 +1143,49 @@ TEST(Browser, AReceiptTypedInBatchEntryIsPosted) {
   // A session date inside the sample's open fiscal periods.
   env.options.settings.date = {20260302};
   const AppOptions& options = env.options;
-  RunningDesk desk(options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
   std::string batch;
-  {
-    Browser b(env.profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
-    auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
-    auto value = [&](const char* name) {
-      const json v = b.Script("const e = document.querySelector('" + control(name) +
-                              " input'); return e ? e.value : null;");
-      return v.is_string() ? v.get<std::string>() : std::string();
-    };
-    ASSERT_TRUE(b.Click(ScreenButton("QM1200")));
-    ASSERT_FALSE(b.Find(control("fecQMBCTL_BATCHID") + " input").empty());
-    ASSERT_TRUE(b.Click(control("fecQMBCTL_BATCHID") + " .qm-new"));
-    ASSERT_TRUE(b.Until([&] { return value("fecQMBCTL_BATCHID") == "000001"; }))
-        << value("fecQMBCTL_BATCHID");
-    batch = value("fecQMBCTL_BATCHID");
-    ASSERT_NO_FATAL_FAILURE(TypeReceipt(b));
-    b.Screenshot("qmdesk_batch_entry_receipt");
-    const std::string save = control("APP_Save_Button");
-    ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
-    ASSERT_TRUE(b.Click(save));
-    ASSERT_TRUE(b.WaitProperty(save, "disabled", true));
-    ASSERT_TRUE(b.Click(control("APP_Post_Button")));
-    ASSERT_FALSE(b.Find("[data-question=\"box\"]").empty());
-    EXPECT_NE(b.Text("[data-question=\"box\"] .qm-prompt").find("is not set to Ready To Post"),
-              std::string::npos);
-    ASSERT_TRUE(b.Click("[data-question=\"box\"] [data-answer=\"6\"]"));
-    ASSERT_TRUE(b.Gone("[data-question=\"box\"]"));
-    // The posting run reports what it posted; the display is closed.
-    ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
-    EXPECT_EQ(b.Text("[data-question=\"errors\"] .qm-errors").find("error"), std::string::npos)
-        << b.Text("[data-question=\"errors\"] .qm-errors");
-    b.Screenshot("qmdesk_batch_entry_post_report");
-    ASSERT_TRUE(b.Click("[data-question=\"errors\"] [data-answer=\"close\"]"));
-    ASSERT_TRUE(b.WaitProperty(control("APP_Post_Button"), "disabled", true));
-    EXPECT_TRUE(b.Property(save, "disabled"));
-    EXPECT_TRUE(b.Property(control("APP_Delete_Button"), "disabled"));
-    // Posted without errors: the drill-down to its transaction shows.
-    EXPECT_EQ(b.Script("const e = document.querySelector('" + control("fecTransDrillDown") +
-                       "'); return e !== null && e.offsetParent !== null;"),
-              true);
-    b.Screenshot("qmdesk_batch_entry_posted");
-  }
+  DeskInBrowser desk;
+  ASSERT_TRUE(desk.Start(options, env.profile.path()));
+  Browser& b = desk.browser();
+  const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
+  auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
+  auto value = [&](const char* name) {
+    const json v = b.Script("const e = document.querySelector('" + control(name) +
+                            " input'); return e ? e.value : null;");
+    return v.is_string() ? v.get<std::string>() : std::string();
+  };
+  ASSERT_TRUE(b.Click(ScreenButton("QM1200")));
+  ASSERT_FALSE(b.Find(control("fecQMBCTL_BATCHID") + " input").empty());
+  ASSERT_TRUE(b.Click(control("fecQMBCTL_BATCHID") + " .qm-new"));
+  ASSERT_TRUE(b.Until([&] { return value("fecQMBCTL_BATCHID") == "000001"; }))
+      << value("fecQMBCTL_BATCHID");
+  batch = value("fecQMBCTL_BATCHID");
+  ASSERT_NO_FATAL_FAILURE(TypeReceipt(b));
+  b.Screenshot("qmdesk_batch_entry_receipt");
+  const std::string save = control("APP_Save_Button");
+  ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
+  ASSERT_TRUE(b.Click(save));
+  ASSERT_TRUE(b.WaitProperty(save, "disabled", true));
+  ASSERT_TRUE(b.Click(control("APP_Post_Button")));
+  ASSERT_FALSE(b.Find("[data-question=\"box\"]").empty());
+  EXPECT_NE(b.Text("[data-question=\"box\"] .qm-prompt").find("is not set to Ready To Post"),
+            std::string::npos);
+  ASSERT_TRUE(b.Click("[data-question=\"box\"] [data-answer=\"6\"]"));
+  ASSERT_TRUE(b.Gone("[data-question=\"box\"]"));
+  // The posting run reports what it posted; the display is closed.
+  ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
+  EXPECT_EQ(b.Text("[data-question=\"errors\"] .qm-errors").find("error"), std::string::npos)
+      << b.Text("[data-question=\"errors\"] .qm-errors");
+  b.Screenshot("qmdesk_batch_entry_post_report");
+  ASSERT_TRUE(b.Click("[data-question=\"errors\"] [data-answer=\"close\"]"));
+  ASSERT_TRUE(b.WaitProperty(control("APP_Post_Button"), "disabled", true));
+  EXPECT_TRUE(b.Property(save, "disabled"));
+  EXPECT_TRUE(b.Property(control("APP_Delete_Button"), "disabled"));
+  // Posted without errors: the drill-down to its transaction shows.
+  EXPECT_EQ(b.Script("const e = document.querySelector('" + control("fecTransDrillDown") +
+                     "'); return e !== null && e.offsetParent !== null;"),
+            true);
+  b.Screenshot("qmdesk_batch_entry_posted");
   desk.Stop();
   ExpectPostedWithOneTransaction(options, batch);
 }
@@ -1263,7 +1198,7 @@ TEST(Browser, AReceiptTypedInBatchEntryIsPosted) {
 // Posted and MAIN's next cheque 1002; the cheque shows 1001 and the payee.
 TEST(Browser, TheChequeOfAPaymentIsPrintedFromBatchEntryAndPosted) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "batch.qms"});
+  DemoDeskInBrowser env({"setup.qms", "batch.qms"});
   ASSERT_TRUE(env.made);
   env.options.settings.date = {20260302};
   {
@@ -1277,51 +1212,46 @@ TEST(Browser, TheChequeOfAPaymentIsPrintedFromBatchEntryAndPosted) {
                 form.Put("FMTFILENME", "QMCHEQUE.RPT").ok() && form.Run(QM_OP_UPDATE).ok());
   }
   host::testing::TempDir printed;
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  {
-    Browser b(env.profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    const std::string entry = "[data-form=\"AccpacQM1200UICtrl\"] ";
-    const std::string cheque = "[data-form=\"AccpacQM2400UICtrl\"] ";
-    auto in = [](const std::string& form, const char* name) {
-      return form + "[data-control=\"" + name + "\"]";
-    };
-    auto value = [&](const char* name) {
-      const json v = b.Script("const e = document.querySelector('" + in(entry, name) +
-                              " input'); return e ? e.value : null;");
-      return v.is_string() ? v.get<std::string>() : std::string();
-    };
-    ASSERT_TRUE(b.Click(ScreenButton("QM1200")));
-    ASSERT_FALSE(b.Find(in(entry, "fecQMBCTL_BATCHID") + " input").empty());
-    ASSERT_TRUE(Replace(b, in(entry, "fecQMBCTL_BATCHID") + " input", "000001"));
-    ASSERT_TRUE(b.Until([&] { return value("fecQMBCTL_BATCHID") == "000001"; }));
-    ASSERT_TRUE(Replace(b, in(entry, "fecQMBTHD_ENTRYNO") + " input", "00002"));
-    ASSERT_TRUE(b.Until([&] { return value("fecQMBTHD_TEXTDESC") == "Office rent"; }))
-        << value("fecQMBTHD_TEXTDESC");
-    ASSERT_TRUE(b.WaitProperty(in(entry, "APP_Print_Button"), "disabled", false));
-    b.Screenshot("qmdesk_cheque_batch_entry");
-    ASSERT_TRUE(b.Click(in(entry, "APP_Print_Button")));
-    ASSERT_FALSE(b.Find("[data-question=\"box\"]").empty());
-    EXPECT_NE(b.Text("[data-question=\"box\"] .qm-prompt").find("will be overwritten"),
-              std::string::npos);
-    ASSERT_TRUE(b.Click("[data-question=\"box\"] [data-answer=\"6\"]"));
-    ASSERT_TRUE(b.WaitText(in(cheque, "APP_Print_Button"), "Print")) << b.Text(in(cheque, "APP_Print_Button"));
-    b.Screenshot("qmdesk_cheque_screen");
-    ASSERT_TRUE(b.Click(in(cheque, "APP_Print_Button")));
-    EXPECT_TRUE(PrintToFolder(b, printed.path(), "qmdesk_cheque_destination"));
-    ASSERT_FALSE(b.Find("[data-question=\"box\"]").empty());
-    EXPECT_NE(b.Text("[data-question=\"box\"] .qm-prompt").find("Was the cheque printed correctly?"),
-              std::string::npos);
-    b.Screenshot("qmdesk_cheque_accept");
-    ASSERT_TRUE(b.Click("[data-question=\"box\"] [data-answer=\"6\"]"));
-    ASSERT_TRUE(b.Gone(in(cheque, "APP_Print_Button")));
-    ASSERT_TRUE(b.Until([&] { return value("fecQMBTHD_TEXTDESC").empty(); }))
-        << value("fecQMBTHD_TEXTDESC");
-    b.Screenshot("qmdesk_cheque_new_entry");
-  }
-  desk.Stop();
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
+  const std::string entry = "[data-form=\"AccpacQM1200UICtrl\"] ";
+  const std::string cheque = "[data-form=\"AccpacQM2400UICtrl\"] ";
+  auto in = [](const std::string& form, const char* name) {
+    return form + "[data-control=\"" + name + "\"]";
+  };
+  auto value = [&](const char* name) {
+    const json v = b.Script("const e = document.querySelector('" + in(entry, name) +
+                            " input'); return e ? e.value : null;");
+    return v.is_string() ? v.get<std::string>() : std::string();
+  };
+  ASSERT_TRUE(b.Click(ScreenButton("QM1200")));
+  ASSERT_FALSE(b.Find(in(entry, "fecQMBCTL_BATCHID") + " input").empty());
+  ASSERT_TRUE(Replace(b, in(entry, "fecQMBCTL_BATCHID") + " input", "000001"));
+  ASSERT_TRUE(b.Until([&] { return value("fecQMBCTL_BATCHID") == "000001"; }));
+  ASSERT_TRUE(Replace(b, in(entry, "fecQMBTHD_ENTRYNO") + " input", "00002"));
+  ASSERT_TRUE(b.Until([&] { return value("fecQMBTHD_TEXTDESC") == "Office rent"; }))
+      << value("fecQMBTHD_TEXTDESC");
+  ASSERT_TRUE(b.WaitProperty(in(entry, "APP_Print_Button"), "disabled", false));
+  b.Screenshot("qmdesk_cheque_batch_entry");
+  ASSERT_TRUE(b.Click(in(entry, "APP_Print_Button")));
+  ASSERT_FALSE(b.Find("[data-question=\"box\"]").empty());
+  EXPECT_NE(b.Text("[data-question=\"box\"] .qm-prompt").find("will be overwritten"),
+            std::string::npos);
+  ASSERT_TRUE(b.Click("[data-question=\"box\"] [data-answer=\"6\"]"));
+  ASSERT_TRUE(b.WaitText(in(cheque, "APP_Print_Button"), "Print")) << b.Text(in(cheque, "APP_Print_Button"));
+  b.Screenshot("qmdesk_cheque_screen");
+  ASSERT_TRUE(b.Click(in(cheque, "APP_Print_Button")));
+  EXPECT_TRUE(PrintToFolder(b, printed.path(), "qmdesk_cheque_destination"));
+  ASSERT_FALSE(b.Find("[data-question=\"box\"]").empty());
+  EXPECT_NE(b.Text("[data-question=\"box\"] .qm-prompt").find("Was the cheque printed correctly?"),
+            std::string::npos);
+  b.Screenshot("qmdesk_cheque_accept");
+  ASSERT_TRUE(b.Click("[data-question=\"box\"] [data-answer=\"6\"]"));
+  ASSERT_TRUE(b.Gone(in(cheque, "APP_Print_Button")));
+  ASSERT_TRUE(b.Until([&] { return value("fecQMBTHD_TEXTDESC").empty(); }))
+      << value("fecQMBTHD_TEXTDESC");
+  b.Screenshot("qmdesk_cheque_new_entry");
+  env.Stop();
   ExpectPrinted(printed.path(), {"1001", "Acme Supplies", "Office rent"}, "qmdesk_cheque_printed");
   std::unique_ptr<host::desktop::DesktopSignOn> d;
   ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
@@ -1344,7 +1274,7 @@ TEST(Browser, TheChequeOfAPaymentIsPrintedFromBatchEntryAndPosted) {
 // on 1001 with its payee.
 TEST(Browser, ARunOfChequesIsPrintedAndAccepted) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "batch.qms"});
+  DemoDeskInBrowser env({"setup.qms", "batch.qms"});
   ASSERT_TRUE(env.made);
   env.options.settings.date = {20260302};
   {
@@ -1361,50 +1291,45 @@ TEST(Browser, ARunOfChequesIsPrintedAndAccepted) {
                 batch.Run(QM_OP_UPDATE).ok());
   }
   host::testing::TempDir printed;
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  {
-    Browser b(env.profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    const std::string run = "[data-form=\"AccpacQM2300UICtrl\"] ";
-    const std::string dialog = "[data-form=\"frmQMPrAutoQuery\"] ";
-    auto in = [](const std::string& form, const char* name) {
-      return form + "[data-control=\"" + name + "\"]";
-    };
-    ASSERT_TRUE(b.Click(ScreenButton("QM2300")));
-    ASSERT_TRUE(b.WaitText(in(run, "APP_Print_Button"), "Print")) << b.Text(in(run, "APP_Print_Button"));
-    ASSERT_TRUE(b.WaitProperty(in(run, "APP_Print_Button"), "disabled", false));
-    b.Screenshot("qmdesk_form_run");
-    ASSERT_TRUE(b.Click(in(run, "APP_Print_Button")));
-    EXPECT_TRUE(PrintToFolder(b, printed.path(), "qmdesk_form_run_destination"));
-    ASSERT_FALSE(b.Find(in(dialog, "APP_Save_Button")).empty());
-    b.Screenshot("qmdesk_form_run_accept");
-    ASSERT_TRUE(b.Click(in(dialog, "APP_Save_Button")));
-    ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
-    EXPECT_NE(b.Text("[data-question=\"errors\"]").find("One cheque was processed."), std::string::npos)
-        << b.Text("[data-question=\"errors\"]");
-    b.Screenshot("qmdesk_form_run_processed");
-    ASSERT_TRUE(b.Click("[data-answer=\"close\"]"));
-    EXPECT_TRUE(b.Gone("[data-question=\"errors\"]"));
-    b.Screenshot("qmdesk_form_run_after");
-    // The other modes: the receipt stocks (the demo bank has none: 21625),
-    // and the bank's deposit numbering.
-    ASSERT_TRUE(b.Click(run + "[data-control=\"optPrintType\"][data-index=\"1\"] input"));
-    ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
-    EXPECT_NE(b.Text("[data-question=\"errors\"]").find("Locations for bank account TDBANK do not exist."),
-              std::string::npos);
-    b.Screenshot("qmdesk_form_run_receipts");
-    ASSERT_TRUE(b.Click("[data-answer=\"close\"]"));
-    EXPECT_TRUE(b.Gone("[data-question=\"errors\"]"));
-    EXPECT_NE(b.Text(run + "[data-control=\"avlcQMFORM\"]").find("Next Receipt Number"), std::string::npos);
-    ASSERT_TRUE(b.Click(run + "[data-control=\"optPrintType\"][data-index=\"2\"] input"));
-    ASSERT_TRUE(b.Until([&] {
-      return b.Text(run + "[data-control=\"avlcQMBANK\"]").find("Next Deposit Number") != std::string::npos;
-    }));
-    b.Screenshot("qmdesk_form_run_deposits");
-  }
-  desk.Stop();
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
+  const std::string run = "[data-form=\"AccpacQM2300UICtrl\"] ";
+  const std::string dialog = "[data-form=\"frmQMPrAutoQuery\"] ";
+  auto in = [](const std::string& form, const char* name) {
+    return form + "[data-control=\"" + name + "\"]";
+  };
+  ASSERT_TRUE(b.Click(ScreenButton("QM2300")));
+  ASSERT_TRUE(b.WaitText(in(run, "APP_Print_Button"), "Print")) << b.Text(in(run, "APP_Print_Button"));
+  ASSERT_TRUE(b.WaitProperty(in(run, "APP_Print_Button"), "disabled", false));
+  b.Screenshot("qmdesk_form_run");
+  ASSERT_TRUE(b.Click(in(run, "APP_Print_Button")));
+  EXPECT_TRUE(PrintToFolder(b, printed.path(), "qmdesk_form_run_destination"));
+  ASSERT_FALSE(b.Find(in(dialog, "APP_Save_Button")).empty());
+  b.Screenshot("qmdesk_form_run_accept");
+  ASSERT_TRUE(b.Click(in(dialog, "APP_Save_Button")));
+  ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
+  EXPECT_NE(b.Text("[data-question=\"errors\"]").find("One cheque was processed."), std::string::npos)
+      << b.Text("[data-question=\"errors\"]");
+  b.Screenshot("qmdesk_form_run_processed");
+  ASSERT_TRUE(b.Click("[data-answer=\"close\"]"));
+  EXPECT_TRUE(b.Gone("[data-question=\"errors\"]"));
+  b.Screenshot("qmdesk_form_run_after");
+  // The other modes: the receipt stocks (the demo bank has none: 21625),
+  // and the bank's deposit numbering.
+  ASSERT_TRUE(b.Click(run + "[data-control=\"optPrintType\"][data-index=\"1\"] input"));
+  ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
+  EXPECT_NE(b.Text("[data-question=\"errors\"]").find("Locations for bank account TDBANK do not exist."),
+            std::string::npos);
+  b.Screenshot("qmdesk_form_run_receipts");
+  ASSERT_TRUE(b.Click("[data-answer=\"close\"]"));
+  EXPECT_TRUE(b.Gone("[data-question=\"errors\"]"));
+  EXPECT_NE(b.Text(run + "[data-control=\"avlcQMFORM\"]").find("Next Receipt Number"), std::string::npos);
+  ASSERT_TRUE(b.Click(run + "[data-control=\"optPrintType\"][data-index=\"2\"] input"));
+  ASSERT_TRUE(b.Until([&] {
+    return b.Text(run + "[data-control=\"avlcQMBANK\"]").find("Next Deposit Number") != std::string::npos;
+  }));
+  b.Screenshot("qmdesk_form_run_deposits");
+  env.Stop();
   ExpectPrinted(printed.path(), {"1001", "Acme Supplies", "Office rent"}, "qmdesk_form_run_printed");
   std::unique_ptr<host::desktop::DesktopSignOn> d;
   ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
@@ -1429,60 +1354,56 @@ TEST(Browser, ABatchCreatedFromTheBatchListIsMarkedReadyAndPosted) {
   // A session date inside the sample's open fiscal periods.
   env.options.settings.date = {20260302};
   const AppOptions& options = env.options;
-  RunningDesk desk(options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  {
-    Browser b(env.profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    const std::string list = "[data-form=\"AccpacQM1100UICtrl\"] ";
-    const std::string entry = "[data-form=\"AccpacQM1200UICtrl\"] ";
-    auto in = [](const std::string& form, const char* name) {
-      return form + "[data-control=\"" + name + "\"]";
-    };
-    // Row 1 of the list, by its column (Batch Number 1, Ready To Post 4,
-    // Status 6).
-    auto cell = [&](int col) {
-      return in(list, "avlcQMBCTL") + " td[data-row=\"1\"][data-col=\"" + std::to_string(col) + "\"]";
-    };
-    ASSERT_TRUE(b.Click(ScreenButton("QM1100")));
-    // Started once its captions are shown: no batch yet.
-    ASSERT_TRUE(b.WaitText(in(list, "APP_New_Button"), "New")) << b.Text(in(list, "APP_New_Button"));
-    b.Screenshot("qmdesk_batch_list_empty");
-    ASSERT_TRUE(b.Click(in(list, "APP_New_Button")));
-    ASSERT_TRUE(b.Until([&] {
-      const json v = b.Script("const e = document.querySelector('" + in(entry, "fecQMBCTL_BATCHID") +
-                              " input'); return e ? e.value : null;");
-      return v.is_string() && v.get<std::string>() == "000001";
-    })) << "Batch Entry did not open on batch 000001";
-    ASSERT_NO_FATAL_FAILURE(TypeReceipt(b));
-    const std::string save = in(entry, "APP_Save_Button");
-    ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
-    ASSERT_TRUE(b.Click(save));
-    ASSERT_TRUE(b.WaitProperty(save, "disabled", true));
-    b.Screenshot("qmdesk_batch_list_entry_saved");
-    ASSERT_TRUE(b.Click(in(entry, "APP_Close_Button")));
-    ASSERT_TRUE(b.Gone(in(entry, "APP_Save_Button")));
-    // Back in the list: the new batch with its entry, not ready yet.
-    ASSERT_TRUE(b.Click(in(list, "APP_Refresh_Button")));
-    ASSERT_TRUE(b.WaitText(cell(1), "000001")) << b.Text(cell(1));
-    EXPECT_TRUE(b.WaitText(cell(4), "No")) << b.Text(cell(4));
-    ASSERT_TRUE(b.Click(cell(4)));
-    EXPECT_TRUE(b.WaitText(cell(4), "Yes")) << b.Text(cell(4));
-    b.Screenshot("qmdesk_batch_list_ready");
-    ASSERT_TRUE(b.Click(in(list, "APP_Post_Button")));
-    // The posting run reports what it posted; the report is closed.
-    ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
-    EXPECT_NE(b.Text("[data-question=\"errors\"]").find("1 batch was posted"), std::string::npos)
-        << b.Text("[data-question=\"errors\"]");
-    b.Screenshot("qmdesk_batch_list_post_report");
-    ASSERT_TRUE(b.Click("[data-question=\"errors\"] [data-answer=\"close\"]"));
-    ASSERT_TRUE(b.Gone("[data-question=\"errors\"]"));
-    ASSERT_TRUE(b.Click(in(list, "chkShowFilter") + " input"));
-    ASSERT_TRUE(b.WaitText(cell(1), "000001")) << b.Text(cell(1));
-    EXPECT_TRUE(b.WaitText(cell(6), "Posted")) << b.Text(cell(6));
-    b.Screenshot("qmdesk_batch_list_posted");
-  }
+  DeskInBrowser desk;
+  ASSERT_TRUE(desk.Start(options, env.profile.path()));
+  Browser& b = desk.browser();
+  const std::string list = "[data-form=\"AccpacQM1100UICtrl\"] ";
+  const std::string entry = "[data-form=\"AccpacQM1200UICtrl\"] ";
+  auto in = [](const std::string& form, const char* name) {
+    return form + "[data-control=\"" + name + "\"]";
+  };
+  // Row 1 of the list, by its column (Batch Number 1, Ready To Post 4,
+  // Status 6).
+  auto cell = [&](int col) {
+    return in(list, "avlcQMBCTL") + " td[data-row=\"1\"][data-col=\"" + std::to_string(col) + "\"]";
+  };
+  ASSERT_TRUE(b.Click(ScreenButton("QM1100")));
+  // Started once its captions are shown: no batch yet.
+  ASSERT_TRUE(b.WaitText(in(list, "APP_New_Button"), "New")) << b.Text(in(list, "APP_New_Button"));
+  b.Screenshot("qmdesk_batch_list_empty");
+  ASSERT_TRUE(b.Click(in(list, "APP_New_Button")));
+  ASSERT_TRUE(b.Until([&] {
+    const json v = b.Script("const e = document.querySelector('" + in(entry, "fecQMBCTL_BATCHID") +
+                            " input'); return e ? e.value : null;");
+    return v.is_string() && v.get<std::string>() == "000001";
+  })) << "Batch Entry did not open on batch 000001";
+  ASSERT_NO_FATAL_FAILURE(TypeReceipt(b));
+  const std::string save = in(entry, "APP_Save_Button");
+  ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
+  ASSERT_TRUE(b.Click(save));
+  ASSERT_TRUE(b.WaitProperty(save, "disabled", true));
+  b.Screenshot("qmdesk_batch_list_entry_saved");
+  ASSERT_TRUE(b.Click(in(entry, "APP_Close_Button")));
+  ASSERT_TRUE(b.Gone(in(entry, "APP_Save_Button")));
+  // Back in the list: the new batch with its entry, not ready yet.
+  ASSERT_TRUE(b.Click(in(list, "APP_Refresh_Button")));
+  ASSERT_TRUE(b.WaitText(cell(1), "000001")) << b.Text(cell(1));
+  EXPECT_TRUE(b.WaitText(cell(4), "No")) << b.Text(cell(4));
+  ASSERT_TRUE(b.Click(cell(4)));
+  EXPECT_TRUE(b.WaitText(cell(4), "Yes")) << b.Text(cell(4));
+  b.Screenshot("qmdesk_batch_list_ready");
+  ASSERT_TRUE(b.Click(in(list, "APP_Post_Button")));
+  // The posting run reports what it posted; the report is closed.
+  ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
+  EXPECT_NE(b.Text("[data-question=\"errors\"]").find("1 batch was posted"), std::string::npos)
+      << b.Text("[data-question=\"errors\"]");
+  b.Screenshot("qmdesk_batch_list_post_report");
+  ASSERT_TRUE(b.Click("[data-question=\"errors\"] [data-answer=\"close\"]"));
+  ASSERT_TRUE(b.Gone("[data-question=\"errors\"]"));
+  ASSERT_TRUE(b.Click(in(list, "chkShowFilter") + " input"));
+  ASSERT_TRUE(b.WaitText(cell(1), "000001")) << b.Text(cell(1));
+  EXPECT_TRUE(b.WaitText(cell(6), "Posted")) << b.Text(cell(6));
+  b.Screenshot("qmdesk_batch_list_posted");
   desk.Stop();
   ExpectPostedWithOneTransaction(options, "000001");
 }
@@ -1494,7 +1415,7 @@ TEST(Browser, ABatchCreatedFromTheBatchListIsMarkedReadyAndPosted) {
 // run, which its notice says.
 TEST(Browser, SourceCodesAccountsAndStatementMatchingShowTheirRecords) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms"});
+  DemoDeskInBrowser env({"setup.qms"});
   ASSERT_TRUE(env.made);
   {
     std::unique_ptr<host::db::StoredCompanyData> data;
@@ -1521,87 +1442,81 @@ TEST(Browser, SourceCodesAccountsAndStatementMatchingShowTheirRecords) {
     ASSERT_TRUE(options.Put("DFTAXGROUP", "ONT").ok() && options.Run(QM_OP_UPDATE).ok());
     ASSERT_TRUE(options.Run(QM_OP_POST).ok());
   }
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
   const auto replace = [](Browser& b, const std::string& css, const std::string& text) {
     return b.Keys(css, "\xEE\x80\x89" "a" "\xEE\x80\x80" + text + "\xEE\x80\x84");
   };
   const auto value = [](Browser& b, const std::string& css) {
     return b.Script("return document.querySelector(" + json(css).dump() + ").value;");
   };
-  {
-    Browser b(env.profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
+  const std::string codes = "[data-form=\"AccpacQM4300UICtrl\"] ";
+  ASSERT_TRUE(b.Click(ScreenButton("QM4300")));
+  EXPECT_EQ(b.Text(codes + ".qm-caption"), "Q/M Source Codes");
+  ASSERT_TRUE(replace(b, codes + "[data-control=\"fecQMSRCE_SRCECODE\"] input", "RC"));
+  const std::string description = codes + "[data-control=\"fecQMSRCE_SRCEDESC\"] input";
+  EXPECT_TRUE(b.Until([&] { return value(b, description) == "Receipts"; }))
+      << value(b, description);
+  b.Screenshot("qmdesk_source_codes");
+  ASSERT_TRUE(b.Click(codes + "[data-control=\"APP_Close_Button\"]"));
+  EXPECT_TRUE(b.Gone(codes));
 
-    const std::string codes = "[data-form=\"AccpacQM4300UICtrl\"] ";
-    ASSERT_TRUE(b.Click(ScreenButton("QM4300")));
-    EXPECT_EQ(b.Text(codes + ".qm-caption"), "Q/M Source Codes");
-    ASSERT_TRUE(replace(b, codes + "[data-control=\"fecQMSRCE_SRCECODE\"] input", "RC"));
-    const std::string description = codes + "[data-control=\"fecQMSRCE_SRCEDESC\"] input";
-    EXPECT_TRUE(b.Until([&] { return value(b, description) == "Receipts"; }))
-        << value(b, description);
-    b.Screenshot("qmdesk_source_codes");
-    ASSERT_TRUE(b.Click(codes + "[data-control=\"APP_Close_Button\"]"));
-    EXPECT_TRUE(b.Gone(codes));
+  const std::string accounts = "[data-form=\"AccpacQM4930UICtrl\"] ";
+  ASSERT_TRUE(b.Click(ScreenButton("QM4930")));
+  ASSERT_TRUE(replace(b, accounts + "[data-control=\"fecQMACCT_ACCTID\"] input", "1020"));
+  const std::string name = accounts + "[data-control=\"fecQMACCT_TEXTDESC\"] input";
+  EXPECT_TRUE(b.Until([&] { return value(b, name) == "Bank - TD operating"; })) << value(b, name);
+  b.Screenshot("qmdesk_gl_accounts");
+  ASSERT_TRUE(b.Click(accounts + "[data-control=\"APP_Close_Button\"]"));
+  EXPECT_TRUE(b.Gone(accounts));
 
-    const std::string accounts = "[data-form=\"AccpacQM4930UICtrl\"] ";
-    ASSERT_TRUE(b.Click(ScreenButton("QM4930")));
-    ASSERT_TRUE(replace(b, accounts + "[data-control=\"fecQMACCT_ACCTID\"] input", "1020"));
-    const std::string name = accounts + "[data-control=\"fecQMACCT_TEXTDESC\"] input";
-    EXPECT_TRUE(b.Until([&] { return value(b, name) == "Bank - TD operating"; })) << value(b, name);
-    b.Screenshot("qmdesk_gl_accounts");
-    ASSERT_TRUE(b.Click(accounts + "[data-control=\"APP_Close_Button\"]"));
-    EXPECT_TRUE(b.Gone(accounts));
-
-    // The two setup screens that show what the company has: each once its
-    // texts are there, then closed.
-    const std::tuple<const char*, const char*, const char*, const char*> setups[] = {
-        {"QM4912", "Q/M Optional Fields", "REGION", "qmdesk_optional_fields"},
-        {"QM4911", "Q/M Setup Wizard", "Create Bank Accounts", "qmdesk_setup_wizard"}};
-    for (const auto& [program, title, shows, shot] : setups) {
-      const std::string form = std::string("[data-form=\"Accpac") + program + "UICtrl\"] ";
-      ASSERT_TRUE(b.Click(ScreenButton(program)));
-      EXPECT_TRUE(b.Until([&] { return b.Text(form).find(shows) != std::string::npos; }))
-          << b.Text(form);
-      EXPECT_EQ(b.Text(form + ".qm-caption"), title);
-      b.Screenshot(shot);
-      if (std::string(program) == "QM4912") {
-        // REGION's switches: the header location's Settings dialog.
-        const std::string cell = form + "[data-control=\"optQMOFD\"] td[data-row=\"3\"][data-col=\"1\"]";
-        ASSERT_TRUE(b.Click(cell));
-        ASSERT_TRUE(b.Click(form + "[data-control=\"APP_Settings_Button\"]"));
-        const std::string settings = "[data-form=\"frmSettings\"] ";
-        EXPECT_TRUE(b.Until([&] { return b.Text(settings).find("Sub-Ledgers") != std::string::npos; }))
-            << b.Text(settings);
-        b.Screenshot("qmdesk_optional_field_settings");
-        ASSERT_TRUE(b.Click(settings + "[data-control=\"APP_Close_Button\"]"));
-        EXPECT_TRUE(b.Gone(settings));
-      }
-      ASSERT_TRUE(b.Click(form + "[data-control=\"APP_Close_Button\"]"));
-      EXPECT_TRUE(b.Gone(form));
+  // The two setup screens that show what the company has: each once its
+  // texts are there, then closed.
+  const std::tuple<const char*, const char*, const char*, const char*> setups[] = {
+      {"QM4912", "Q/M Optional Fields", "REGION", "qmdesk_optional_fields"},
+      {"QM4911", "Q/M Setup Wizard", "Create Bank Accounts", "qmdesk_setup_wizard"}};
+  for (const auto& [program, title, shows, shot] : setups) {
+    const std::string form = std::string("[data-form=\"Accpac") + program + "UICtrl\"] ";
+    ASSERT_TRUE(b.Click(ScreenButton(program)));
+    EXPECT_TRUE(b.Until([&] { return b.Text(form).find(shows) != std::string::npos; }))
+        << b.Text(form);
+    EXPECT_EQ(b.Text(form + ".qm-caption"), title);
+    b.Screenshot(shot);
+    if (std::string(program) == "QM4912") {
+      // REGION's switches: the header location's Settings dialog.
+      const std::string cell = form + "[data-control=\"optQMOFD\"] td[data-row=\"3\"][data-col=\"1\"]";
+      ASSERT_TRUE(b.Click(cell));
+      ASSERT_TRUE(b.Click(form + "[data-control=\"APP_Settings_Button\"]"));
+      const std::string settings = "[data-form=\"frmSettings\"] ";
+      EXPECT_TRUE(b.Until([&] { return b.Text(settings).find("Sub-Ledgers") != std::string::npos; }))
+          << b.Text(settings);
+      b.Screenshot("qmdesk_optional_field_settings");
+      ASSERT_TRUE(b.Click(settings + "[data-control=\"APP_Close_Button\"]"));
+      EXPECT_TRUE(b.Gone(settings));
     }
-
-    const std::string matching = "[data-form=\"AccpacQM6200UICtrl\"] ";
-    ASSERT_TRUE(b.Click(ScreenButton("QM6200")));
-    ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
-    EXPECT_NE(b.Text("[data-question=\"errors\"]").find("This is the first time you are running"),
-              std::string::npos);
-    b.Screenshot("qmdesk_statement_matching_first_run");
-    ASSERT_TRUE(b.Click("[data-answer=\"close\"]"));
-    // Then the catalogue's own notice that the formats were added.
-    ASSERT_TRUE(b.Until([&] {
-      return b.Text("[data-question=\"errors\"]").find("New bank formats added successfully.") !=
-             std::string::npos;
-    }));
-    ASSERT_TRUE(b.Click("[data-answer=\"close\"]"));
-    EXPECT_TRUE(b.Gone("[data-question=\"errors\"]"));
-    const std::string bank = matching + "[data-control=\"fecQMPLIN_BANKCODE\"] input";
-    ASSERT_FALSE(b.Find(bank).empty());
-    EXPECT_TRUE(b.Until([&] { return value(b, bank) == "TDBANK"; })) << value(b, bank);
-    b.Screenshot("qmdesk_statement_matching");
+    ASSERT_TRUE(b.Click(form + "[data-control=\"APP_Close_Button\"]"));
+    EXPECT_TRUE(b.Gone(form));
   }
-  desk.Stop();
+
+  const std::string matching = "[data-form=\"AccpacQM6200UICtrl\"] ";
+  ASSERT_TRUE(b.Click(ScreenButton("QM6200")));
+  ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
+  EXPECT_NE(b.Text("[data-question=\"errors\"]").find("This is the first time you are running"),
+            std::string::npos);
+  b.Screenshot("qmdesk_statement_matching_first_run");
+  ASSERT_TRUE(b.Click("[data-answer=\"close\"]"));
+  // Then the catalogue's own notice that the formats were added.
+  ASSERT_TRUE(b.Until([&] {
+    return b.Text("[data-question=\"errors\"]").find("New bank formats added successfully.") !=
+           std::string::npos;
+  }));
+  ASSERT_TRUE(b.Click("[data-answer=\"close\"]"));
+  EXPECT_TRUE(b.Gone("[data-question=\"errors\"]"));
+  const std::string bank = matching + "[data-control=\"fecQMPLIN_BANKCODE\"] input";
+  ASSERT_FALSE(b.Find(bank).empty());
+  EXPECT_TRUE(b.Until([&] { return value(b, bank) == "TDBANK"; })) << value(b, bank);
+  b.Screenshot("qmdesk_statement_matching");
+  env.Stop();
 }
 
 // The matching editor over the sample statement imported after the
@@ -1615,67 +1530,63 @@ TEST(Browser, TheMatchingEditorShowsTheImportedStatement) {
   AppOptions options = env.options;
   options.open = "QM6200";
   options.key = "P_TDBANK;GENERIC";
-  RunningDesk desk(options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  {
-    Browser b(env.profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    const std::string screen = "[data-form=\"AccpacQM6200UICtrl\"] ";
-    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Plin_Button\"]")) << b.last().dump();
-    const std::string editor = "[data-form=\"frmImpRecAdd\"] ";
-    const std::string lines = editor + "[data-control=\"avlcQMRIMP\"]";
-    ASSERT_FALSE(b.Find(lines + " td[data-row=\"3\"]").empty()) << b.last().dump();
-    b.Script("document.querySelector('[data-form=\"frmImpRecAdd\"]').scrollIntoView(); return 1;");
-    b.Screenshot("qmdesk_matching_editor_opened");
-    ASSERT_TRUE(b.Click(lines + " td[data-row=\"2\"]")) << b.last().dump();
-    EXPECT_FALSE(b.Find(editor + "[data-control=\"avlcQMTRHD\"] td[data-row=\"1\"]").empty());
-    b.Screenshot("qmdesk_matching_editor");
-    // F9 on the line: its details form, closed again.
-    ASSERT_TRUE(b.Keys(lines, "\xEE\x80\xB9"));
-    const std::string details = "[data-form=\"frmImpDtl\"] ";
-    ASSERT_FALSE(b.Find(details + "[data-control=\"fecQMRIMP_REFERENCE\"]").empty()) << b.last().dump();
-    b.Script("document.querySelector('[data-form=\"frmImpDtl\"]').scrollIntoView(); return 1;");
-    // Drawn over the editor as soon as it shows: the details' overlay comes
-    // after the editor's.
-    EXPECT_EQ(b.Script("return [...document.querySelectorAll('.qm-modals > .qm-overlay > section')]"
-                       ".map(w => w.dataset.form);"),
-              json::array({"frmImpRecAdd", "frmImpDtl"}));
-    b.Screenshot("qmdesk_matching_line_details");
-    ASSERT_TRUE(b.Click(details + "[data-control=\"APP_Close_Button\"]"));
-    EXPECT_TRUE(b.Gone(details));
-    // Matching by hand: the first line's transaction unticked (the line
-    // unmatched) and ticked again; then the multiple mode's first group
-    // made from the question it asks.
-    const std::string used = editor + "[data-control=\"avlcQMTRHD\"] td[data-row=\"1\"][data-col=\"1\"]";
-    const std::string status = lines + " td[data-row=\"1\"][data-col=\"4\"]";
-    const std::string candidate = editor + "[data-control=\"avlcQMTRHD\"] td[data-row=\"1\"][data-col=\"6\"]";
-    ASSERT_TRUE(b.Click(lines + " td[data-row=\"2\"][data-col=\"11\"]"));
-    ASSERT_TRUE(b.WaitText(candidate, "Office rent")) << b.Text(candidate);
-    ASSERT_TRUE(b.Click(lines + " td[data-row=\"1\"][data-col=\"11\"]"));
-    ASSERT_TRUE(b.WaitText(candidate, "Refund of overpayment")) << b.Text(candidate);
-    ASSERT_TRUE(b.Click(used)) << b.last().dump();
-    // Unmatched: the import status in its list's words.
-    ASSERT_TRUE(b.WaitText(status, "Not Matched")) << b.Text(status);
-    ASSERT_TRUE(b.Click(lines + " td[data-row=\"2\"][data-col=\"11\"]"));
-    ASSERT_TRUE(b.WaitText(candidate, "Office rent")) << b.Text(candidate);
-    ASSERT_TRUE(b.Click(lines + " td[data-row=\"1\"][data-col=\"11\"]"));
-    ASSERT_TRUE(b.WaitText(candidate, "Refund of overpayment")) << b.Text(candidate);
-    b.Screenshot("qmdesk_matching_by_hand_unmatched");
-    ASSERT_TRUE(b.Click(used)) << b.last().dump();
-    ASSERT_TRUE(b.WaitText(status, "Matched by Reference")) << b.Text(status);
-    b.Screenshot("qmdesk_matching_by_hand_matched");
-    ASSERT_TRUE(b.Click(editor + "[data-control=\"OptMode\"][data-index=\"1\"] input"));
-    const std::string dialog = "[data-form=\"frmDialog\"] ";
-    ASSERT_TRUE(b.Click(dialog + "[data-control=\"APP_Yes_Button\"]")) << b.last().dump();
-    EXPECT_TRUE(b.Gone(dialog));
-    ASSERT_FALSE(b.Find(editor + "[data-control=\"avlcQMRIMPMM\"] td[data-row=\"1\"]").empty())
-        << b.last().dump();
-    b.Script("document.querySelector('[data-form=\"frmImpRecAdd\"]').scrollIntoView(); return 1;");
-    b.Screenshot("qmdesk_matching_groups");
-    ASSERT_TRUE(b.Click(editor + "[data-control=\"APP_Close_Button\"]"));
-    EXPECT_TRUE(b.Gone(editor));
-  }
+  DeskInBrowser desk;
+  ASSERT_TRUE(desk.Start(options, env.profile.path()));
+  Browser& b = desk.browser();
+  const std::string screen = "[data-form=\"AccpacQM6200UICtrl\"] ";
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Plin_Button\"]")) << b.last().dump();
+  const std::string editor = "[data-form=\"frmImpRecAdd\"] ";
+  const std::string lines = editor + "[data-control=\"avlcQMRIMP\"]";
+  ASSERT_FALSE(b.Find(lines + " td[data-row=\"3\"]").empty()) << b.last().dump();
+  b.Script("document.querySelector('[data-form=\"frmImpRecAdd\"]').scrollIntoView(); return 1;");
+  b.Screenshot("qmdesk_matching_editor_opened");
+  ASSERT_TRUE(b.Click(lines + " td[data-row=\"2\"]")) << b.last().dump();
+  EXPECT_FALSE(b.Find(editor + "[data-control=\"avlcQMTRHD\"] td[data-row=\"1\"]").empty());
+  b.Screenshot("qmdesk_matching_editor");
+  // F9 on the line: its details form, closed again.
+  ASSERT_TRUE(b.Keys(lines, "\xEE\x80\xB9"));
+  const std::string details = "[data-form=\"frmImpDtl\"] ";
+  ASSERT_FALSE(b.Find(details + "[data-control=\"fecQMRIMP_REFERENCE\"]").empty()) << b.last().dump();
+  b.Script("document.querySelector('[data-form=\"frmImpDtl\"]').scrollIntoView(); return 1;");
+  // Drawn over the editor as soon as it shows: the details' overlay comes
+  // after the editor's.
+  EXPECT_EQ(b.Script("return [...document.querySelectorAll('.qm-modals > .qm-overlay > section')]"
+                     ".map(w => w.dataset.form);"),
+            json::array({"frmImpRecAdd", "frmImpDtl"}));
+  b.Screenshot("qmdesk_matching_line_details");
+  ASSERT_TRUE(b.Click(details + "[data-control=\"APP_Close_Button\"]"));
+  EXPECT_TRUE(b.Gone(details));
+  // Matching by hand: the first line's transaction unticked (the line
+  // unmatched) and ticked again; then the multiple mode's first group
+  // made from the question it asks.
+  const std::string used = editor + "[data-control=\"avlcQMTRHD\"] td[data-row=\"1\"][data-col=\"1\"]";
+  const std::string status = lines + " td[data-row=\"1\"][data-col=\"4\"]";
+  const std::string candidate = editor + "[data-control=\"avlcQMTRHD\"] td[data-row=\"1\"][data-col=\"6\"]";
+  ASSERT_TRUE(b.Click(lines + " td[data-row=\"2\"][data-col=\"11\"]"));
+  ASSERT_TRUE(b.WaitText(candidate, "Office rent")) << b.Text(candidate);
+  ASSERT_TRUE(b.Click(lines + " td[data-row=\"1\"][data-col=\"11\"]"));
+  ASSERT_TRUE(b.WaitText(candidate, "Refund of overpayment")) << b.Text(candidate);
+  ASSERT_TRUE(b.Click(used)) << b.last().dump();
+  // Unmatched: the import status in its list's words.
+  ASSERT_TRUE(b.WaitText(status, "Not Matched")) << b.Text(status);
+  ASSERT_TRUE(b.Click(lines + " td[data-row=\"2\"][data-col=\"11\"]"));
+  ASSERT_TRUE(b.WaitText(candidate, "Office rent")) << b.Text(candidate);
+  ASSERT_TRUE(b.Click(lines + " td[data-row=\"1\"][data-col=\"11\"]"));
+  ASSERT_TRUE(b.WaitText(candidate, "Refund of overpayment")) << b.Text(candidate);
+  b.Screenshot("qmdesk_matching_by_hand_unmatched");
+  ASSERT_TRUE(b.Click(used)) << b.last().dump();
+  ASSERT_TRUE(b.WaitText(status, "Matched by Reference")) << b.Text(status);
+  b.Screenshot("qmdesk_matching_by_hand_matched");
+  ASSERT_TRUE(b.Click(editor + "[data-control=\"OptMode\"][data-index=\"1\"] input"));
+  const std::string dialog = "[data-form=\"frmDialog\"] ";
+  ASSERT_TRUE(b.Click(dialog + "[data-control=\"APP_Yes_Button\"]")) << b.last().dump();
+  EXPECT_TRUE(b.Gone(dialog));
+  ASSERT_FALSE(b.Find(editor + "[data-control=\"avlcQMRIMPMM\"] td[data-row=\"1\"]").empty())
+      << b.last().dump();
+  b.Script("document.querySelector('[data-form=\"frmImpRecAdd\"]').scrollIntoView(); return 1;");
+  b.Screenshot("qmdesk_matching_groups");
+  ASSERT_TRUE(b.Click(editor + "[data-control=\"APP_Close_Button\"]"));
+  EXPECT_TRUE(b.Gone(editor));
   desk.Stop();
 }
 
@@ -1691,7 +1602,7 @@ TEST(Browser, TheMatchingEditorShowsTheImportedStatement) {
 // transactions.
 TEST(Browser, AStatementIsImportedMatchedAndBatchedInTheEditor) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  DemoDeskInBrowser env({"setup.qms", "batch.qms", "post.qms"});
   ASSERT_TRUE(env.made);
   const std::string company = env.options.settings.company;
   {
@@ -1715,77 +1626,72 @@ TEST(Browser, AStatementIsImportedMatchedAndBatchedInTheEditor) {
   // while the field names no file.
   const std::string file_name = "statement.csv";
   fs::copy_file(fs::path(QM_SOURCE_DIR) / "modules/sample/statement.csv", env.dir.path() / file_name);
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  {
-    Browser b(env.profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    ASSERT_TRUE(b.Click(ScreenButton("QM6200")));
-    const std::string screen = "[data-form=\"AccpacQM6200UICtrl\"] ";
-    ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMPLIN_BANKCODE\"] input", "TDBANK"));
-    ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMPLIN_DFAULTCODE\"] input", "GENERIC"));
-    ASSERT_TRUE(b.Click(screen + "[data-control=\"App_ImpBrowse_Button\"]"));
-    ASSERT_FALSE(b.Find("[data-question=\"dialog\"] li.qm-file").empty());
-    EXPECT_EQ(b.Script("const f = [...document.querySelectorAll('[data-question=\"dialog\"] li.qm-file')]"
-                       ".find((l) => l.textContent === " + json(file_name).dump() + ");"
-                       " if (!f) return false; f.scrollIntoView(); f.click(); return true;"),
-              true);
-    b.Screenshot("qmdesk_statement_matching_browse");
-    ASSERT_TRUE(b.Click("[data-question=\"dialog\"] [data-answer=\"ok\"]"));
-    ASSERT_TRUE(b.Gone("[data-question=\"dialog\"]"));
-    ASSERT_TRUE(b.Until([&] {
-      return b.Script("const e = document.querySelector('" + screen +
-                      "[data-control=\"fecQMPLIN_IMPORTFILE\"] input'); return e ? e.value : '';")
-                 .get<std::string>()
-                 .ends_with(file_name);
-    }));
-    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Save_Button\"]"));
-    // The import's message, closed.
-    ASSERT_TRUE(b.Until([&] {
-      return !b.Find("[data-question=\"errors\"]").empty() || !b.Find("[data-question=\"box\"]").empty();
-    }));
-    b.Screenshot("qmdesk_statement_matching_imported");
-    ASSERT_TRUE(b.Click("[data-question] .qm-answer"));
-    ASSERT_TRUE(b.Gone("[data-question]"));
-    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Plin_Button\"]"));
-    const std::string editor = "[data-form=\"frmImpRecAdd\"] ";
-    const std::string lines = editor + "[data-control=\"avlcQMRIMP\"]";
-    ASSERT_FALSE(b.Find(lines + " td[data-row=\"3\"]").empty()) << b.last().dump();
-    const std::string shown = b.Text(lines);
-    b.Script("document.querySelector('[data-form=\"frmImpRecAdd\"]').scrollIntoView(); return 1;");
-    b.Screenshot("qmdesk_matching_editor_imported");
-    // No Match: the charge alone, with its rule's defaults; All On, Batch, Yes.
-    const std::string options = editor + "[data-control=\"lOptions\"]";
-    ASSERT_TRUE(b.Choose(options, "No Match"));
-    ASSERT_TRUE(b.Gone(lines + " td[data-row=\"2\"]"));
-    const std::string charge = b.Text(lines);
-    ASSERT_TRUE(b.Click(editor + "[data-control=\"optToggleBtch\"][data-index=\"0\"] input"));
-    ASSERT_TRUE(b.Click(editor + "[data-control=\"App_Batch_Button\"]"));
-    ASSERT_FALSE(b.Find("[data-question=\"box\"]").empty());
-    const std::string asked = b.Text("[data-question]");
-    ASSERT_TRUE(b.Click("[data-question=\"box\"] [data-answer=\"6\"]"));
-    // The run's message after the question.
-    std::string told;
-    ASSERT_TRUE(b.Until([&] {
-      told = b.Find("[data-question]").empty() ? std::string() : b.Text("[data-question]");
-      return !told.empty() && told != asked;
-    })) << asked;
-    b.Screenshot("qmdesk_matching_editor_batched");
-    ASSERT_TRUE(b.Click("[data-question] .qm-answer"));
-    ASSERT_TRUE(b.Gone("[data-question]"));
-    ASSERT_TRUE(b.Click(editor + "[data-control=\"APP_Close_Button\"]"));
-    EXPECT_TRUE(b.Gone(editor));
-    // Two lines "X" (matched), the charge's line with PY and 6100.
-    std::size_t marks = 0;
-    for (std::size_t at = shown.find("X"); at != std::string::npos; at = shown.find("X", at + 1)) ++marks;
-    EXPECT_GE(marks, 2u) << shown;
-    EXPECT_NE(charge.find("Bank charge"), std::string::npos) << charge;
-    EXPECT_NE(charge.find("PY"), std::string::npos) << charge;
-    EXPECT_NE(charge.find("6100"), std::string::npos) << charge;
-    EXPECT_FALSE(told.empty());
-  }
-  desk.Stop();
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
+  ASSERT_TRUE(b.Click(ScreenButton("QM6200")));
+  const std::string screen = "[data-form=\"AccpacQM6200UICtrl\"] ";
+  ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMPLIN_BANKCODE\"] input", "TDBANK"));
+  ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMPLIN_DFAULTCODE\"] input", "GENERIC"));
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"App_ImpBrowse_Button\"]"));
+  ASSERT_FALSE(b.Find("[data-question=\"dialog\"] li.qm-file").empty());
+  EXPECT_EQ(b.Script("const f = [...document.querySelectorAll('[data-question=\"dialog\"] li.qm-file')]"
+                     ".find((l) => l.textContent === " + json(file_name).dump() + ");"
+                     " if (!f) return false; f.scrollIntoView(); f.click(); return true;"),
+            true);
+  b.Screenshot("qmdesk_statement_matching_browse");
+  ASSERT_TRUE(b.Click("[data-question=\"dialog\"] [data-answer=\"ok\"]"));
+  ASSERT_TRUE(b.Gone("[data-question=\"dialog\"]"));
+  ASSERT_TRUE(b.Until([&] {
+    return b.Script("const e = document.querySelector('" + screen +
+                    "[data-control=\"fecQMPLIN_IMPORTFILE\"] input'); return e ? e.value : '';")
+               .get<std::string>()
+               .ends_with(file_name);
+  }));
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Save_Button\"]"));
+  // The import's message, closed.
+  ASSERT_TRUE(b.Until([&] {
+    return !b.Find("[data-question=\"errors\"]").empty() || !b.Find("[data-question=\"box\"]").empty();
+  }));
+  b.Screenshot("qmdesk_statement_matching_imported");
+  ASSERT_TRUE(b.Click("[data-question] .qm-answer"));
+  ASSERT_TRUE(b.Gone("[data-question]"));
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Plin_Button\"]"));
+  const std::string editor = "[data-form=\"frmImpRecAdd\"] ";
+  const std::string lines = editor + "[data-control=\"avlcQMRIMP\"]";
+  ASSERT_FALSE(b.Find(lines + " td[data-row=\"3\"]").empty()) << b.last().dump();
+  const std::string shown = b.Text(lines);
+  b.Script("document.querySelector('[data-form=\"frmImpRecAdd\"]').scrollIntoView(); return 1;");
+  b.Screenshot("qmdesk_matching_editor_imported");
+  // No Match: the charge alone, with its rule's defaults; All On, Batch, Yes.
+  const std::string options = editor + "[data-control=\"lOptions\"]";
+  ASSERT_TRUE(b.Choose(options, "No Match"));
+  ASSERT_TRUE(b.Gone(lines + " td[data-row=\"2\"]"));
+  const std::string charge = b.Text(lines);
+  ASSERT_TRUE(b.Click(editor + "[data-control=\"optToggleBtch\"][data-index=\"0\"] input"));
+  ASSERT_TRUE(b.Click(editor + "[data-control=\"App_Batch_Button\"]"));
+  ASSERT_FALSE(b.Find("[data-question=\"box\"]").empty());
+  const std::string asked = b.Text("[data-question]");
+  ASSERT_TRUE(b.Click("[data-question=\"box\"] [data-answer=\"6\"]"));
+  // The run's message after the question.
+  std::string told;
+  ASSERT_TRUE(b.Until([&] {
+    told = b.Find("[data-question]").empty() ? std::string() : b.Text("[data-question]");
+    return !told.empty() && told != asked;
+  })) << asked;
+  b.Screenshot("qmdesk_matching_editor_batched");
+  ASSERT_TRUE(b.Click("[data-question] .qm-answer"));
+  ASSERT_TRUE(b.Gone("[data-question]"));
+  ASSERT_TRUE(b.Click(editor + "[data-control=\"APP_Close_Button\"]"));
+  EXPECT_TRUE(b.Gone(editor));
+  // Two lines "X" (matched), the charge's line with PY and 6100.
+  std::size_t marks = 0;
+  for (std::size_t at = shown.find("X"); at != std::string::npos; at = shown.find("X", at + 1)) ++marks;
+  EXPECT_GE(marks, 2u) << shown;
+  EXPECT_NE(charge.find("Bank charge"), std::string::npos) << charge;
+  EXPECT_NE(charge.find("PY"), std::string::npos) << charge;
+  EXPECT_NE(charge.find("6100"), std::string::npos) << charge;
+  EXPECT_FALSE(told.empty());
+  env.Stop();
   // Through the runtime.
   auto on = host::testing::SignOnTo(company, "ADMIN");
   const auto first = [&](const char* roto, const std::string& filter,
@@ -1837,77 +1743,73 @@ TEST(Browser, TheOptionsListIsPreviewedAndOpenedInATabOfItsOwn) {
     ASSERT_TRUE(o.Run(QM_OP_UPDATE).ok() && o.Run(QM_OP_POST).ok());
   });
   if (::testing::Test::HasFatalFailure()) return;
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
   host::testing::TempDir scratch;
-  {
-    Browser b(env.profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    const std::string options = "[data-form=\"AccpacQM4100UICtrl\"] ";
-    ASSERT_TRUE(b.Click(OptionsButton()));
-    ASSERT_FALSE(b.Find(options + "[data-control=\"SSTab\"]").empty());
-    ASSERT_TRUE(b.Until([&] { return b.Click(options + "[data-control=\"mnuFile\"]"); }));
-    ASSERT_TRUE(b.Until([&] { return b.Click(options + "[data-control=\"mnuFile_Print\"]"); }));
-    const std::string print = "[data-form=\"AccpacQM4920UICtrl\"] ";
-    EXPECT_TRUE(b.WaitText(print + ".qm-caption", "Q/M Print Report")) << b.Text(print + ".qm-caption");
-    b.Screenshot("qmdesk_options_print");
-    ASSERT_TRUE(b.Click(print + "[data-control=\"APP_Print_Button\"]"));
-    const std::string dialog = "[data-form=\"frmPrintDestination\"] ";
-    ASSERT_TRUE(b.Click(dialog + "[data-control=\"optDestination\"][data-index=\"2\"] input"));
-    ASSERT_TRUE(b.Click(dialog + "[data-control=\"cmdOK\"]"));
-    const std::string viewer = "[data-form=\"frmReportViewer\"] ";
-    ASSERT_FALSE(b.Find(viewer + ".qm-open:not([hidden])").empty());
-    b.Screenshot("qmdesk_options_preview");
-    const json before = b.Session("GET", "/window/handles")["value"];
-    ASSERT_TRUE(before.is_array());
-    const std::string page = b.Session("GET", "/window")["value"].get<std::string>();
-    ASSERT_TRUE(b.Click(viewer + ".qm-open"));
-    std::string tab;
-    ASSERT_TRUE(b.Until([&] {
-      const json now = b.Session("GET", "/window/handles")["value"];
-      for (const json& h : now)
-        if (h.get<std::string>() != page) tab = h.get<std::string>();
-      return !tab.empty();
-    }));
-    b.Session("POST", "/window", {{"handle", tab}});
-    std::string shown;
-    ASSERT_TRUE(b.Until([&] {
-      const json href = b.Script("return location.href;");
-      if (!href.is_string() || href.get<std::string>().rfind("blob:", 0) != 0) return false;
-      shown = href.get<std::string>();
-      return true;
-    }));
-    b.Screenshot("qmdesk_options_pdf_tab");
-    b.Session("POST", "/window", {{"handle", page}});
-    // The bytes the server serves for the viewer's document (what the page
-    // fetched into the tab's blob), asked under the desk's token.
-    const std::string url = desk.url();
-    const std::size_t host_at = url.find("//") + 2, path_at = url.find('/', host_at);
-    const std::string token = url.substr(url.find("token=") + 6);
-    httplib::Client served("http://" + url.substr(host_at, path_at - host_at));
-    const httplib::Headers headers = {{"X-QM-Token", token}};
-    const auto snapshot = served.Get("/api/snapshot", headers);
-    ASSERT_TRUE(snapshot && snapshot->status == 200);
-    std::string document;
-    const json shot = json::parse(snapshot->body, nullptr, false);
-    ASSERT_TRUE(shot.is_object() && shot.contains("forms"));
-    for (const json& f : shot["forms"]) {
-      if (f.value("name", std::string()) == "frmReportViewer") document = f.value("document", std::string());
-    }
-    ASSERT_FALSE(document.empty()) << shot["forms"].dump();
-    const auto bytes = served.Get("/api/document/" + document, headers);
-    ASSERT_TRUE(bytes && bytes->status == 200);
-    const std::string pdf = bytes->body;
-    EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
-    const fs::path file = scratch.path() / "served.pdf";
-    std::ofstream(file, std::ios::binary) << pdf;
-    const auto text = host::testing::Shell("pdftotext -layout " + host::testing::ShellQuote(file.string()) + " -");
-    EXPECT_NE(text.output.find("TDBANK"), std::string::npos) << text.output;
-    EXPECT_NE(text.output.find("365"), std::string::npos) << text.output;
-    ASSERT_TRUE(b.Click(viewer + "[data-control=\"cmdClose\"]"));
-    EXPECT_TRUE(b.Gone(viewer));
+  DeskInBrowser desk;
+  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
+  Browser& b = desk.browser();
+  const std::string options = "[data-form=\"AccpacQM4100UICtrl\"] ";
+  ASSERT_TRUE(b.Click(OptionsButton()));
+  ASSERT_FALSE(b.Find(options + "[data-control=\"SSTab\"]").empty());
+  ASSERT_TRUE(b.Until([&] { return b.Click(options + "[data-control=\"mnuFile\"]"); }));
+  ASSERT_TRUE(b.Until([&] { return b.Click(options + "[data-control=\"mnuFile_Print\"]"); }));
+  const std::string print = "[data-form=\"AccpacQM4920UICtrl\"] ";
+  EXPECT_TRUE(b.WaitText(print + ".qm-caption", "Q/M Print Report")) << b.Text(print + ".qm-caption");
+  b.Screenshot("qmdesk_options_print");
+  ASSERT_TRUE(b.Click(print + "[data-control=\"APP_Print_Button\"]"));
+  const std::string dialog = "[data-form=\"frmPrintDestination\"] ";
+  ASSERT_TRUE(b.Click(dialog + "[data-control=\"optDestination\"][data-index=\"2\"] input"));
+  ASSERT_TRUE(b.Click(dialog + "[data-control=\"cmdOK\"]"));
+  const std::string viewer = "[data-form=\"frmReportViewer\"] ";
+  ASSERT_FALSE(b.Find(viewer + ".qm-open:not([hidden])").empty());
+  b.Screenshot("qmdesk_options_preview");
+  const json before = b.Session("GET", "/window/handles")["value"];
+  ASSERT_TRUE(before.is_array());
+  const std::string page = b.Session("GET", "/window")["value"].get<std::string>();
+  ASSERT_TRUE(b.Click(viewer + ".qm-open"));
+  std::string tab;
+  ASSERT_TRUE(b.Until([&] {
+    const json now = b.Session("GET", "/window/handles")["value"];
+    for (const json& h : now)
+      if (h.get<std::string>() != page) tab = h.get<std::string>();
+    return !tab.empty();
+  }));
+  b.Session("POST", "/window", {{"handle", tab}});
+  std::string shown;
+  ASSERT_TRUE(b.Until([&] {
+    const json href = b.Script("return location.href;");
+    if (!href.is_string() || href.get<std::string>().rfind("blob:", 0) != 0) return false;
+    shown = href.get<std::string>();
+    return true;
+  }));
+  b.Screenshot("qmdesk_options_pdf_tab");
+  b.Session("POST", "/window", {{"handle", page}});
+  // The bytes the server serves for the viewer's document (what the page
+  // fetched into the tab's blob), asked under the desk's token.
+  const std::string url = desk.url();
+  const std::size_t host_at = url.find("//") + 2, path_at = url.find('/', host_at);
+  const std::string token = url.substr(url.find("token=") + 6);
+  httplib::Client served("http://" + url.substr(host_at, path_at - host_at));
+  const httplib::Headers headers = {{"X-QM-Token", token}};
+  const auto snapshot = served.Get("/api/snapshot", headers);
+  ASSERT_TRUE(snapshot && snapshot->status == 200);
+  std::string document;
+  const json shot = json::parse(snapshot->body, nullptr, false);
+  ASSERT_TRUE(shot.is_object() && shot.contains("forms"));
+  for (const json& f : shot["forms"]) {
+    if (f.value("name", std::string()) == "frmReportViewer") document = f.value("document", std::string());
   }
+  ASSERT_FALSE(document.empty()) << shot["forms"].dump();
+  const auto bytes = served.Get("/api/document/" + document, headers);
+  ASSERT_TRUE(bytes && bytes->status == 200);
+  const std::string pdf = bytes->body;
+  EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
+  const fs::path file = scratch.path() / "served.pdf";
+  std::ofstream(file, std::ios::binary) << pdf;
+  const auto text = host::testing::Shell("pdftotext -layout " + host::testing::ShellQuote(file.string()) + " -");
+  EXPECT_NE(text.output.find("TDBANK"), std::string::npos) << text.output;
+  EXPECT_NE(text.output.find("365"), std::string::npos) << text.output;
+  ASSERT_TRUE(b.Click(viewer + "[data-control=\"cmdClose\"]"));
+  EXPECT_TRUE(b.Gone(viewer));
   desk.Stop();
 }
 
@@ -1920,81 +1822,77 @@ TEST(Browser, ANewBankWithAnAccountAndAChequeLocationIsSavedAndShownAgain) {
   SampleDesk env;
   env.PrepareOptions();
   if (::testing::Test::HasFatalFailure()) return;
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
   const auto value = [](Browser& b, const std::string& css) {
     return b.Script("return document.querySelector(" + json(css).dump() + ").value;");
   };
   std::string account;
-  {
-    Browser b(env.profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    const std::string screen = "[data-form=\"AccpacQM4200UICtrl\"] ";
-    const std::string save = screen + "[data-control=\"APP_Save_Button\"]";
-    const std::string name = screen + "[data-control=\"fecQMBANK_BANKNAME\"] input";
-    const std::string cheques = screen + "[data-control=\"avlcQMBANK_FORMS\"][data-index=\"0\"]";
-    const auto cell = [&](int row, int col) {
-      return cheques + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" +
-             std::to_string(col) + "\"]";
-    };
-    ASSERT_TRUE(b.Click(ScreenButton("QM4200")));
-    EXPECT_EQ(b.Text(screen + ".qm-caption"), "Q/M Bank Accounts");
-    ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMBANK_BANKCODE\"] input", "USBANK"));
-    ASSERT_TRUE(b.Until([&] { return b.Text(save) == "Add"; })) << b.Text(save);
-    ASSERT_TRUE(Replace(b, name, "US operating"));
-    // Bank: the source codes a bank needs.
-    ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"1\"]"));
-    ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMBANK_GLSOURCE\"] input", "BK"));
-    ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMBANK_VDSOURCE\"] input", "VD"));
-    // Accounts: the bank account picked from the finder.
-    ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"3\"]"));
-    const std::string acct = screen + "[data-control=\"fecQMBANK_ACCTID\"] input";
-    ASSERT_TRUE(b.Until([&] { return value(b, acct).is_string(); }));
-    const std::string before = value(b, acct).get<std::string>();
-    ASSERT_TRUE(b.Click(screen + "[data-control=\"fecQMBANK_ACCTID\"] .qm-finder"));
-    const std::string finder = "[data-form=\"frmFinder\"] ";
-    const std::string rows = finder + "[data-control=\"lstRows\"]";
-    ASSERT_FALSE(b.Find(rows + " tr[data-row]").empty());
-    b.Script("document.querySelector('[data-form=\"frmFinder\"]').scrollIntoView(); return 1;");
-    b.Screenshot("qmdesk_bank_account_finder");
-    ASSERT_TRUE(b.Click(rows + " tr[data-row=\"0\"]"));
-    ASSERT_TRUE(b.Click(finder + "[data-control=\"cmdSelect\"]"));
-    EXPECT_TRUE(b.Gone(finder));
-    // The first account listed, not the Bank Services bank's own.
-    ASSERT_TRUE(b.Until([&] { return value(b, acct) != before; })) << before;
-    account = value(b, acct).get<std::string>();
-    // Forms: a cheque location typed into the blank row.
-    ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"4\"]"));
-    const std::string blank = cheques + " tr.qm-blank-row td[data-col=\"1\"]";
-    ASSERT_FALSE(b.Find(blank).empty());
-    ASSERT_TRUE(b.DoubleClick(blank)) << b.last().dump();
-    ASSERT_TRUE(b.Keys(cheques + " input.qm-cell-edit", "FRONT\xEE\x80\x87"));
-    ASSERT_TRUE(b.WaitText(cell(1, 1), "FRONT"));
-    for (const auto& [col, text] : {std::pair<int, const char*>{2, "Front desk"}, {3, "5001"}}) {
-      ASSERT_TRUE(b.DoubleClick(cell(1, col))) << b.last().dump();
-      ASSERT_TRUE(b.Keys(cheques + " input.qm-cell-edit", std::string(text) + "\xEE\x80\x87"));
-      ASSERT_TRUE(b.WaitText(cell(1, col), text));
-    }
-    b.Screenshot("qmdesk_bank_new_location");
-    ASSERT_TRUE(b.Click(save));
-    const bool saved = b.Until([&] { return b.Text(save) == "Save"; });
-    if (!saved) b.Screenshot("qmdesk_bank_save_failed");
-    ASSERT_TRUE(saved) << b.Text("body");
-    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Close_Button\"]"));
-    EXPECT_TRUE(b.Gone(screen));
-
-    // Opened again: the bank and its location.
-    ASSERT_TRUE(b.Click(ScreenButton("QM4200")));
-    ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMBANK_BANKCODE\"] input", "USBANK"));
-    EXPECT_TRUE(b.Until([&] { return value(b, name) == "US operating"; })) << value(b, name);
-    ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"4\"]"));
-    EXPECT_TRUE(b.WaitText(cell(1, 1), "FRONT"));
-    EXPECT_TRUE(b.WaitText(cell(1, 3), "5001"));
-    b.Screenshot("qmdesk_bank_reopened");
-    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Close_Button\"]"));
-    EXPECT_TRUE(b.Gone(screen));
+  DeskInBrowser desk;
+  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
+  Browser& b = desk.browser();
+  const std::string screen = "[data-form=\"AccpacQM4200UICtrl\"] ";
+  const std::string save = screen + "[data-control=\"APP_Save_Button\"]";
+  const std::string name = screen + "[data-control=\"fecQMBANK_BANKNAME\"] input";
+  const std::string cheques = screen + "[data-control=\"avlcQMBANK_FORMS\"][data-index=\"0\"]";
+  const auto cell = [&](int row, int col) {
+    return cheques + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" +
+           std::to_string(col) + "\"]";
+  };
+  ASSERT_TRUE(b.Click(ScreenButton("QM4200")));
+  EXPECT_EQ(b.Text(screen + ".qm-caption"), "Q/M Bank Accounts");
+  ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMBANK_BANKCODE\"] input", "USBANK"));
+  ASSERT_TRUE(b.Until([&] { return b.Text(save) == "Add"; })) << b.Text(save);
+  ASSERT_TRUE(Replace(b, name, "US operating"));
+  // Bank: the source codes a bank needs.
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"1\"]"));
+  ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMBANK_GLSOURCE\"] input", "BK"));
+  ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMBANK_VDSOURCE\"] input", "VD"));
+  // Accounts: the bank account picked from the finder.
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"3\"]"));
+  const std::string acct = screen + "[data-control=\"fecQMBANK_ACCTID\"] input";
+  ASSERT_TRUE(b.Until([&] { return value(b, acct).is_string(); }));
+  const std::string before = value(b, acct).get<std::string>();
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"fecQMBANK_ACCTID\"] .qm-finder"));
+  const std::string finder = "[data-form=\"frmFinder\"] ";
+  const std::string rows = finder + "[data-control=\"lstRows\"]";
+  ASSERT_FALSE(b.Find(rows + " tr[data-row]").empty());
+  b.Script("document.querySelector('[data-form=\"frmFinder\"]').scrollIntoView(); return 1;");
+  b.Screenshot("qmdesk_bank_account_finder");
+  ASSERT_TRUE(b.Click(rows + " tr[data-row=\"0\"]"));
+  ASSERT_TRUE(b.Click(finder + "[data-control=\"cmdSelect\"]"));
+  EXPECT_TRUE(b.Gone(finder));
+  // The first account listed, not the Bank Services bank's own.
+  ASSERT_TRUE(b.Until([&] { return value(b, acct) != before; })) << before;
+  account = value(b, acct).get<std::string>();
+  // Forms: a cheque location typed into the blank row.
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"4\"]"));
+  const std::string blank = cheques + " tr.qm-blank-row td[data-col=\"1\"]";
+  ASSERT_FALSE(b.Find(blank).empty());
+  ASSERT_TRUE(b.DoubleClick(blank)) << b.last().dump();
+  ASSERT_TRUE(b.Keys(cheques + " input.qm-cell-edit", "FRONT\xEE\x80\x87"));
+  ASSERT_TRUE(b.WaitText(cell(1, 1), "FRONT"));
+  for (const auto& [col, text] : {std::pair<int, const char*>{2, "Front desk"}, {3, "5001"}}) {
+    ASSERT_TRUE(b.DoubleClick(cell(1, col))) << b.last().dump();
+    ASSERT_TRUE(b.Keys(cheques + " input.qm-cell-edit", std::string(text) + "\xEE\x80\x87"));
+    ASSERT_TRUE(b.WaitText(cell(1, col), text));
   }
+  b.Screenshot("qmdesk_bank_new_location");
+  ASSERT_TRUE(b.Click(save));
+  const bool saved = b.Until([&] { return b.Text(save) == "Save"; });
+  if (!saved) b.Screenshot("qmdesk_bank_save_failed");
+  ASSERT_TRUE(saved) << b.Text("body");
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Close_Button\"]"));
+  EXPECT_TRUE(b.Gone(screen));
+
+  // Opened again: the bank and its location.
+  ASSERT_TRUE(b.Click(ScreenButton("QM4200")));
+  ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMBANK_BANKCODE\"] input", "USBANK"));
+  EXPECT_TRUE(b.Until([&] { return value(b, name) == "US operating"; })) << value(b, name);
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"4\"]"));
+  EXPECT_TRUE(b.WaitText(cell(1, 1), "FRONT"));
+  EXPECT_TRUE(b.WaitText(cell(1, 3), "5001"));
+  b.Screenshot("qmdesk_bank_reopened");
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Close_Button\"]"));
+  EXPECT_TRUE(b.Gone(screen));
   desk.Stop();
 
   std::unique_ptr<host::desktop::DesktopSignOn> d;
@@ -2025,7 +1923,7 @@ TEST(Browser, ANewBankWithAnAccountAndAChequeLocationIsSavedAndShownAgain) {
 // row, each tab shown, a second bank line typed and saved.
 TEST(Browser, AMiscellaneousCodeShowsItsBanksAndEftRows) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms"});
+  DemoDeskInBrowser env({"setup.qms"});
   ASSERT_TRUE(env.made);
   {
     std::unique_ptr<host::db::StoredCompanyData> data;
@@ -2052,58 +1950,53 @@ TEST(Browser, AMiscellaneousCodeShowsItsBanksAndEftRows) {
                      {"BANKNAME", "Harbour Savings"}, {"ACCOUNT", "0042-118"}, {"BRANCH", "Main St."},
                      {"SWDEFAULT", "1"}});
   }
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
   const auto value = [](Browser& b, const std::string& css) {
     return b.Script("return document.querySelector(" + json(css).dump() + ").value;");
   };
-  {
-    Browser b(env.profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    const std::string screen = "[data-form=\"AccpacQM4500UICtrl\"] ";
-    ASSERT_TRUE(b.Click(ScreenButton("QM4500")));
-    EXPECT_EQ(b.Text(screen + ".qm-caption"), "Q/M Miscellaneous Codes");
-    ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMMISC_MISCCODE\"] input", "1000"));
-    const std::string name = screen + "[data-control=\"fecQMMISC_MISCNAME\"] input";
-    EXPECT_TRUE(b.Until([&] { return value(b, name) == "Office Supplies Ltd."; })) << value(b, name);
-    b.Screenshot("qmdesk_misc_codes_address");
-    // Each tab once what it shows is there.
-    const std::tuple<const char*, const char*, const char*, const char*> tabs[] = {
-        {"2", "avlcQMMISC_BANKS", "Harbour Savings", "qmdesk_misc_codes_banks"},
-        {"3", "avlcQMMISC_EFT", "Main St.", "qmdesk_misc_codes_eft"},
-        {"1", "lblCURRCODE_DESC", "Canadian Dollar", "qmdesk_misc_codes_options"}};
-    for (const auto& [tab, control, shows, shot] : tabs) {
-      ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"" + tab + "\"]"));
-      const std::string where = screen + "[data-control=\"" + control + "\"]";
-      EXPECT_TRUE(b.Until([&] { return b.Text(where).find(shows) != std::string::npos; }))
-          << b.Text(where);
-      b.Screenshot(shot);
-    }
-    // A second bank line typed into the blank row and saved.
-    ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"2\"]"));
-    const std::string banks = screen + "[data-control=\"avlcQMMISC_BANKS\"]";
-    const auto cell = [&](int row, int col) {
-      return banks + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" +
-             std::to_string(col) + "\"]";
-    };
-    const std::string blank = banks + " tr.qm-blank-row td[data-col=\"1\"]";
-    ASSERT_FALSE(b.Find(blank).empty());
-    ASSERT_TRUE(b.DoubleClick(blank)) << b.last().dump();
-    ASSERT_TRUE(b.Keys(banks + " input.qm-cell-edit", "Lakeshore Credit\xEE\x80\x87"));
-    ASSERT_TRUE(b.WaitText(cell(2, 1), "Lakeshore Credit"));
-    ASSERT_TRUE(b.DoubleClick(cell(2, 2))) << b.last().dump();
-    ASSERT_TRUE(b.Keys(banks + " input.qm-cell-edit", "7781-02\xEE\x80\x87"));
-    ASSERT_TRUE(b.WaitText(cell(2, 2), "7781-02"));
-    const std::string save = screen + "[data-control=\"APP_Save_Button\"]";
-    ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
-    ASSERT_TRUE(b.Click(save));
-    ASSERT_TRUE(b.WaitProperty(save, "disabled", true));
-    b.Screenshot("qmdesk_misc_codes_bank_saved");
-    ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Close_Button\"]"));
-    EXPECT_TRUE(b.Gone(screen));
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
+  const std::string screen = "[data-form=\"AccpacQM4500UICtrl\"] ";
+  ASSERT_TRUE(b.Click(ScreenButton("QM4500")));
+  EXPECT_EQ(b.Text(screen + ".qm-caption"), "Q/M Miscellaneous Codes");
+  ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMMISC_MISCCODE\"] input", "1000"));
+  const std::string name = screen + "[data-control=\"fecQMMISC_MISCNAME\"] input";
+  EXPECT_TRUE(b.Until([&] { return value(b, name) == "Office Supplies Ltd."; })) << value(b, name);
+  b.Screenshot("qmdesk_misc_codes_address");
+  // Each tab once what it shows is there.
+  const std::tuple<const char*, const char*, const char*, const char*> tabs[] = {
+      {"2", "avlcQMMISC_BANKS", "Harbour Savings", "qmdesk_misc_codes_banks"},
+      {"3", "avlcQMMISC_EFT", "Main St.", "qmdesk_misc_codes_eft"},
+      {"1", "lblCURRCODE_DESC", "Canadian Dollar", "qmdesk_misc_codes_options"}};
+  for (const auto& [tab, control, shows, shot] : tabs) {
+    ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"" + tab + "\"]"));
+    const std::string where = screen + "[data-control=\"" + control + "\"]";
+    EXPECT_TRUE(b.Until([&] { return b.Text(where).find(shows) != std::string::npos; }))
+        << b.Text(where);
+    b.Screenshot(shot);
   }
-  desk.Stop();
+  // A second bank line typed into the blank row and saved.
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"SSTab\"] [data-tab=\"2\"]"));
+  const std::string banks = screen + "[data-control=\"avlcQMMISC_BANKS\"]";
+  const auto cell = [&](int row, int col) {
+    return banks + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" +
+           std::to_string(col) + "\"]";
+  };
+  const std::string blank = banks + " tr.qm-blank-row td[data-col=\"1\"]";
+  ASSERT_FALSE(b.Find(blank).empty());
+  ASSERT_TRUE(b.DoubleClick(blank)) << b.last().dump();
+  ASSERT_TRUE(b.Keys(banks + " input.qm-cell-edit", "Lakeshore Credit\xEE\x80\x87"));
+  ASSERT_TRUE(b.WaitText(cell(2, 1), "Lakeshore Credit"));
+  ASSERT_TRUE(b.DoubleClick(cell(2, 2))) << b.last().dump();
+  ASSERT_TRUE(b.Keys(banks + " input.qm-cell-edit", "7781-02\xEE\x80\x87"));
+  ASSERT_TRUE(b.WaitText(cell(2, 2), "7781-02"));
+  const std::string save = screen + "[data-control=\"APP_Save_Button\"]";
+  ASSERT_TRUE(b.WaitProperty(save, "disabled", false));
+  ASSERT_TRUE(b.Click(save));
+  ASSERT_TRUE(b.WaitProperty(save, "disabled", true));
+  b.Screenshot("qmdesk_misc_codes_bank_saved");
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"APP_Close_Button\"]"));
+  EXPECT_TRUE(b.Gone(screen));
+  env.Stop();
   std::unique_ptr<host::desktop::DesktopSignOn> d;
   ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
   host::client::Client client(d->own().session(), d->own().link());
@@ -2166,36 +2059,32 @@ TEST(Browser, ADistributionSetShowsItsLinesAndItsTaxDialog) {
     }
     ASSERT_TRUE(h.Run(QM_OP_INSERT).ok());
   }
-  RunningDesk desk(options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  {
-    Browser b(profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    const std::string screen = "[data-form=\"AccpacQM4400UICtrl\"] ";
-    ASSERT_TRUE(b.Click(ScreenButton("QM4400")));
-    EXPECT_EQ(b.Text(screen + ".qm-caption"), "Q/M Distribution Sets");
-    ASSERT_TRUE(b.Keys(screen + "[data-control=\"fecQMDISTH_DISTCODE\"] input", "OFFICE\xEE\x80\x87"));
-    const std::string grid = screen + "[data-control=\"avlcQMDISTD\"]";
-    auto cell = [&](int row, int col) {
-      return grid + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" +
-             std::to_string(col) + "\"]";
-    };
-    ASSERT_TRUE(b.WaitText(cell(2, 6), "-20.00"));
-    EXPECT_EQ(b.Text(cell(1, 2)), "Rent");
-    const json colour = b.Script("return getComputedStyle(document.querySelector(" +
-                                 json(cell(2, 6)).dump() + ")).color;");
-    EXPECT_EQ(colour, "rgb(255, 0, 0)") << colour;
-    b.Screenshot("qmdesk_distribution_set");
-    ASSERT_TRUE(b.Click(cell(1, 7) + " .qm-cell-button"));
-    const std::string tax = "[data-form=\"frmTax\"] ";
-    ASSERT_FALSE(b.Find(tax + "[data-control=\"tabTaxDefaults\"]").empty());
-    EXPECT_TRUE(b.WaitText(tax + "[data-control=\"lblTaxAuth_PU\"][data-index=\"2\"]",
-                           "Provincial Sales Tax"));
-    b.Screenshot("qmdesk_distribution_tax");
-    ASSERT_TRUE(b.Click(tax + "[data-control=\"APP_Close_Button\"]"));
-    EXPECT_TRUE(b.Gone(tax));
-  }
+  DeskInBrowser desk;
+  ASSERT_TRUE(desk.Start(options, profile.path()));
+  Browser& b = desk.browser();
+  const std::string screen = "[data-form=\"AccpacQM4400UICtrl\"] ";
+  ASSERT_TRUE(b.Click(ScreenButton("QM4400")));
+  EXPECT_EQ(b.Text(screen + ".qm-caption"), "Q/M Distribution Sets");
+  ASSERT_TRUE(b.Keys(screen + "[data-control=\"fecQMDISTH_DISTCODE\"] input", "OFFICE\xEE\x80\x87"));
+  const std::string grid = screen + "[data-control=\"avlcQMDISTD\"]";
+  auto cell = [&](int row, int col) {
+    return grid + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" +
+           std::to_string(col) + "\"]";
+  };
+  ASSERT_TRUE(b.WaitText(cell(2, 6), "-20.00"));
+  EXPECT_EQ(b.Text(cell(1, 2)), "Rent");
+  const json colour = b.Script("return getComputedStyle(document.querySelector(" +
+                               json(cell(2, 6)).dump() + ")).color;");
+  EXPECT_EQ(colour, "rgb(255, 0, 0)") << colour;
+  b.Screenshot("qmdesk_distribution_set");
+  ASSERT_TRUE(b.Click(cell(1, 7) + " .qm-cell-button"));
+  const std::string tax = "[data-form=\"frmTax\"] ";
+  ASSERT_FALSE(b.Find(tax + "[data-control=\"tabTaxDefaults\"]").empty());
+  EXPECT_TRUE(b.WaitText(tax + "[data-control=\"lblTaxAuth_PU\"][data-index=\"2\"]",
+                         "Provincial Sales Tax"));
+  b.Screenshot("qmdesk_distribution_tax");
+  ASSERT_TRUE(b.Click(tax + "[data-control=\"APP_Close_Button\"]"));
+  EXPECT_TRUE(b.Gone(tax));
   desk.Stop();
 }
 
@@ -2204,13 +2093,9 @@ TEST(Browser, ADistributionSetShowsItsLinesAndItsTaxDialog) {
 // title and what there is to do, and closes with its Close button.
 TEST(Browser, TheScreensAroundPostingOpenFromTheDesktopList) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
-  ASSERT_TRUE(env.made);
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  Browser b(env.profile.path());
-  ASSERT_TRUE(b.ok()) << "no WebDriver session";
-  b.Go(desk.url());
+  DemoDeskInBrowser env({"setup.qms", "batch.qms", "post.qms"});
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   struct Screen {
     const char* program;
     const char* title;
@@ -2254,7 +2139,7 @@ TEST(Browser, TheScreensAroundPostingOpenFromTheDesktopList) {
 // form until the posting lock is given back, then the screen itself.
 TEST(Browser, PrintPostingJournalWaitsWhileSomeonePosts) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
+  DemoDeskInBrowser env({"setup.qms", "batch.qms", "post.qms"});
   ASSERT_TRUE(env.made);
   auto poster = host::testing::SignOnTo(env.options.settings.company, "ADMIN");
   host::client::View clearing;
@@ -2263,24 +2148,19 @@ TEST(Browser, PrintPostingJournalWaitsWhileSomeonePosts) {
     return clearing.Put("PROCESSCMD", c).ok() && clearing.Run(QM_OP_PROCESS).ok();
   };
   ASSERT_TRUE(command("14"));
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  {
-    Browser b(env.profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    ASSERT_TRUE(b.Click(ScreenButton("QM5100")));
-    const std::string waiting = "[data-form=\"frmWaiting\"] ";
-    ASSERT_FALSE(b.Find(waiting + "[data-control=\"APP_Close_Button\"]").empty());
-    EXPECT_TRUE(b.WaitText(waiting + ".qm-caption", "Waiting to Obtain Access"));
-    b.Screenshot("qmdesk_posting_journal_waiting");
-    EXPECT_TRUE(command("15"));
-    EXPECT_TRUE(b.Gone(waiting + "[data-control=\"APP_Close_Button\"]"));
-    const std::string screen = "[data-form=\"AccpacQM5100UICtrl\"] ";
-    ASSERT_FALSE(b.Find(screen + "[data-control=\"APP_Print_Button\"]").empty());
-    EXPECT_TRUE(b.WaitText(screen + ".qm-caption", "Q/M Print Posting Journal"));
-  }
-  desk.Stop();
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
+  ASSERT_TRUE(b.Click(ScreenButton("QM5100")));
+  const std::string waiting = "[data-form=\"frmWaiting\"] ";
+  ASSERT_FALSE(b.Find(waiting + "[data-control=\"APP_Close_Button\"]").empty());
+  EXPECT_TRUE(b.WaitText(waiting + ".qm-caption", "Waiting to Obtain Access"));
+  b.Screenshot("qmdesk_posting_journal_waiting");
+  EXPECT_TRUE(command("15"));
+  EXPECT_TRUE(b.Gone(waiting + "[data-control=\"APP_Close_Button\"]"));
+  const std::string screen = "[data-form=\"AccpacQM5100UICtrl\"] ";
+  ASSERT_FALSE(b.Find(screen + "[data-control=\"APP_Print_Button\"]").empty());
+  EXPECT_TRUE(b.WaitText(screen + ".qm-caption", "Q/M Print Posting Journal"));
+  env.Stop();
   clearing.Close();
 }
 
@@ -2305,14 +2185,11 @@ bool OpenFirstBatch(Browser& b, const Control& control) {
 // switches, and Batch Control over the batch, closed without a change.
 TEST(Browser, BatchEntryShowsItsSettingsAndBatchControl) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "batch.qms"});
+  DemoDeskInBrowser env({"setup.qms", "batch.qms"});
   ASSERT_TRUE(env.made);
   env.options.settings.date = {20260302};
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  Browser b(env.profile.path());
-  ASSERT_TRUE(b.ok()) << "no WebDriver session";
-  b.Go(desk.url());
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
   auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
   ASSERT_TRUE(OpenFirstBatch(b, control));
@@ -2472,7 +2349,7 @@ TEST(Browser, TwoDesktopProcessesShareTheBatchLock) {
 // type; the entry type a drop-down, Print Cheque a check box.
 TEST(Browser, BatchEntryShowsTheBankCurrencyBand) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms"});
+  DemoDeskInBrowser env({"setup.qms"});
   ASSERT_TRUE(env.made);
   const std::string script = (env.dir / "usbank.qms").string();
   std::ofstream(script) << "open c QM0009\nput c BATCHID 000000\ninit c\n"
@@ -2482,11 +2359,8 @@ TEST(Browser, BatchEntryShowsTheBankCurrencyBand) {
                                         host::testing::ShellQuote(env.options.settings.company));
   ASSERT_EQ(run.exit, 0) << run.output;
   env.options.settings.date = {20260302};
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  Browser b(env.profile.path());
-  ASSERT_TRUE(b.ok()) << "no WebDriver session";
-  b.Go(desk.url());
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
   auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
   const std::string batch = control("fecQMBCTL_BATCHID") + " input";
@@ -2515,7 +2389,7 @@ TEST(Browser, BatchEntryShowsTheBankCurrencyBand) {
 // (both authorities of ONT), drawn over Batch Entry as its modal form.
 TEST(Browser, BatchEntryShowsTheTaxForm) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms"});
+  DemoDeskInBrowser env({"setup.qms"});
   ASSERT_TRUE(env.made);
   const std::string tax = (env.dir.path() / "tax.qms").string();
   std::ofstream(tax) << "open b QM0003\nput b BANKCODE TDBANK\nread b\nput b SWTAXTRACK 1\n"
@@ -2528,11 +2402,8 @@ TEST(Browser, BatchEntryShowsTheTaxForm) {
     ASSERT_EQ(run.exit, 0) << run.output;
   }
   env.options.settings.date = {20260302};
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  Browser b(env.profile.path());
-  ASSERT_TRUE(b.ok()) << "no WebDriver session";
-  b.Go(desk.url());
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
   auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
   ASSERT_TRUE(OpenFirstBatch(b, control));
@@ -2559,7 +2430,7 @@ TEST(Browser, BatchEntryShowsTheTaxForm) {
 // masked, the format's labels and required marks.
 TEST(Browser, EftBankCodesShowABanksSettings) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms"});
+  DemoDeskInBrowser env({"setup.qms"});
   ASSERT_TRUE(env.made);
   {
     std::unique_ptr<host::db::StoredCompanyData> data;
@@ -2602,11 +2473,8 @@ TEST(Browser, EftBankCodesShowABanksSettings) {
     }
     ASSERT_TRUE(e.Run(QM_OP_INSERT).ok() && e.Run(QM_OP_POST).ok());
   }
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  Browser b(env.profile.path());
-  ASSERT_TRUE(b.ok()) << "no WebDriver session";
-  b.Go(desk.url());
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   const std::string form = "[data-form=\"AccpacYP1100UICtrl\"] ";
   ASSERT_TRUE(b.Click(ScreenButton("YP1100")));
   EXPECT_TRUE(b.WaitText(form + ".qm-caption", "Yarrowpay Bank Codes"));
@@ -2642,11 +2510,9 @@ TEST(Browser, TheDetailLinesOfAnEftFormatAreShown) {
     ASSERT_TRUE(formats.Put("PROCESSCMD", "0").ok());
     ASSERT_TRUE(formats.Run(QM_OP_PROCESS).ok());
   }
-  RunningDesk desk(options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  Browser b(profile.path());
-  ASSERT_TRUE(b.ok()) << "no WebDriver session";
-  b.Go(desk.url());
+  DeskInBrowser desk;
+  ASSERT_TRUE(desk.Start(options, profile.path()));
+  Browser& b = desk.browser();
   ASSERT_TRUE(b.Click(ScreenButton("YP5100")));
   const std::string screen = "[data-form=\"AccpacYP5100UICtrl\"] ";
   ASSERT_TRUE(b.Keys(screen + "[data-control=\"fecQMYPFMTH_BANKFORMAT\"] input",
@@ -2697,11 +2563,9 @@ TEST(Browser, TheUpdateDownloadShowsItsHistory) {
   record("Cancelled", "qmbank.rpt", "1");
   record("ErrorCouldn't connect to server", "qmtrhd.rpt", "1");
   record("Complete", "", "1");
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  Browser b(env.profile.path());
-  ASSERT_TRUE(b.ok()) << "no WebDriver session";
-  b.Go(desk.url());
+  DeskInBrowser desk;
+  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
+  Browser& b = desk.browser();
   ASSERT_TRUE(b.Click(ScreenButton("QM8920")));
   const std::string screen = "[data-form=\"AccpacQM8920UICtrl\"] ";
   auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
@@ -2738,14 +2602,11 @@ TEST(Browser, TheUpdateDownloadShowsItsHistory) {
 // then a G/L line's job form with a job line typed (the costing columns).
 TEST(Browser, BatchEntryShowsTheJobForms) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "../../screens/batch-entry/tests/job_company.qms"});
+  DemoDeskInBrowser env({"setup.qms", "../../screens/batch-entry/tests/job_company.qms"});
   ASSERT_TRUE(env.made);
   env.options.settings.date = {20260302};
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  Browser b(env.profile.path());
-  ASSERT_TRUE(b.ok()) << "no WebDriver session";
-  b.Go(desk.url());
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
   auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
   auto cell = [&](const std::string& list, const std::string& column, int row) {
@@ -2857,71 +2718,66 @@ TEST(Browser, BatchEntryShowsTheJobForms) {
 // through the view client.
 TEST(Browser, BatchEntryAppliesAReceiptToTwoInvoices) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "batch.qms", "../../screens/batch-entry/tests/apply_company.qms"});
+  DemoDeskInBrowser env({"setup.qms", "batch.qms", "../../screens/batch-entry/tests/apply_company.qms"});
   ASSERT_TRUE(env.made);
   env.options.settings.date = {20260302};
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  {
-    Browser b(env.profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
-    auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
-    ASSERT_TRUE(b.Click(ScreenButton("QM1200")));
-    ASSERT_FALSE(b.Find(control("fecQMBCTL_BATCHID") + " input").empty());
-    ASSERT_TRUE(Replace(b, control("fecQMBCTL_BATCHID") + " input", "000002"));
-    // The entry type's drop-down: its third choice (2, a customer's).
-    const std::string type = control("fecQMBTHD_ENTRYTYPE") + " select";
-    ASSERT_TRUE(b.Choose(type, 2));
-    ASSERT_TRUE(Replace(b, control("fecQMBTHD_MISCCODE") + " input", "1400"));
-    const std::string grid = control("avlcQMBTDT");
-    const std::vector<std::string> fields = screens::batch_entry::DetailGridFields();
-    auto col = [&](const std::vector<std::string>& of, const char* field) {
-      return std::to_string(std::find(of.begin(), of.end(), field) - of.begin() + 1);
-    };
-    auto cell = [&](const std::string& list, const std::string& column, int row) {
-      return list + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" + column + "\"]";
-    };
-    for (const auto& [field, text] :
-         {std::pair<const char*, const char*>{"SRCECODE", "RC"}, {"DEBITAMT", "300.00"}}) {
-      const std::string target = field == std::string("SRCECODE")
-                                     ? grid + " tr.qm-blank-row td[data-col=\"" + col(fields, field) + "\"]"
-                                     : cell(grid, col(fields, field), 1);
-      ASSERT_FALSE(b.Find(target).empty()) << field;
-      ASSERT_TRUE(b.DoubleClick(target)) << b.last().dump();
-      ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit",
-                         "\xEE\x80\x89" "a" "\xEE\x80\x89" + std::string(text) + "\xEE\x80\x87"));
-      ASSERT_TRUE(b.Until([&] { return b.Text(cell(grid, col(fields, field), 1)).rfind(text, 0) == 0; }))
-          << field;
-    }
-    // The line left for the blank row (Allocate is for the entry's first
-    // line), then chosen again.
-    const std::string allocate = control("APP_Allocate_Button");
-    ASSERT_TRUE(b.Click(grid + " tr.qm-blank-row td[data-col=\"" + col(fields, "SRCECODE") + "\"]"));
-    ASSERT_TRUE(b.WaitProperty(allocate, "disabled", true));
-    ASSERT_TRUE(b.Click(cell(grid, col(fields, "SRCECODE"), 1)));
-    ASSERT_TRUE(b.WaitProperty(allocate, "disabled", false));
-    ASSERT_TRUE(b.Click(allocate));
-    const std::string form = "[data-form=\"frmBtchARAP\"] ";
-    auto item = [&](const char* name) { return form + "[data-control=\"" + name + "\"]"; };
-    ASSERT_TRUE(b.Until([&] { return !b.Find(item("cmdGo")).empty(); }));
-    EXPECT_TRUE(b.WaitText(form + ".qm-caption", "Apply Amounts"));
-    ASSERT_TRUE(b.Click(item("cmdGo")));
-    const std::string list = item("avlcQMBTSD");
-    ASSERT_TRUE(b.Until([&] { return b.Text(cell(list, "4", 2)) == "A-200"; }))
-        << b.Text(cell(list, "4", 2));
-    for (int row : {1, 2}) ASSERT_TRUE(b.Click(cell(list, "1", row)));
-    ASSERT_TRUE(b.Until([&] { return b.Text(cell(list, "1", 2)) == "Yes"; }));
-    b.Screenshot("qmdesk_apply_amounts_two_invoices");
-    ASSERT_TRUE(b.WaitProperty(item("APP_Save_Button"), "disabled", false));
-    ASSERT_TRUE(b.Click(item("APP_Save_Button")));
-    ASSERT_TRUE(b.WaitProperty(item("APP_Save_Button"), "disabled", true));
-    b.Screenshot("qmdesk_apply_amounts_saved");
-    ASSERT_TRUE(b.Click(item("APP_Close_Button")));
-    EXPECT_TRUE(b.Gone(item("cmdGo")));
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
+  const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
+  auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
+  ASSERT_TRUE(b.Click(ScreenButton("QM1200")));
+  ASSERT_FALSE(b.Find(control("fecQMBCTL_BATCHID") + " input").empty());
+  ASSERT_TRUE(Replace(b, control("fecQMBCTL_BATCHID") + " input", "000002"));
+  // The entry type's drop-down: its third choice (2, a customer's).
+  const std::string type = control("fecQMBTHD_ENTRYTYPE") + " select";
+  ASSERT_TRUE(b.Choose(type, 2));
+  ASSERT_TRUE(Replace(b, control("fecQMBTHD_MISCCODE") + " input", "1400"));
+  const std::string grid = control("avlcQMBTDT");
+  const std::vector<std::string> fields = screens::batch_entry::DetailGridFields();
+  auto col = [&](const std::vector<std::string>& of, const char* field) {
+    return std::to_string(std::find(of.begin(), of.end(), field) - of.begin() + 1);
+  };
+  auto cell = [&](const std::string& list, const std::string& column, int row) {
+    return list + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" + column + "\"]";
+  };
+  for (const auto& [field, text] :
+       {std::pair<const char*, const char*>{"SRCECODE", "RC"}, {"DEBITAMT", "300.00"}}) {
+    const std::string target = field == std::string("SRCECODE")
+                                   ? grid + " tr.qm-blank-row td[data-col=\"" + col(fields, field) + "\"]"
+                                   : cell(grid, col(fields, field), 1);
+    ASSERT_FALSE(b.Find(target).empty()) << field;
+    ASSERT_TRUE(b.DoubleClick(target)) << b.last().dump();
+    ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit",
+                       "\xEE\x80\x89" "a" "\xEE\x80\x89" + std::string(text) + "\xEE\x80\x87"));
+    ASSERT_TRUE(b.Until([&] { return b.Text(cell(grid, col(fields, field), 1)).rfind(text, 0) == 0; }))
+        << field;
   }
-  desk.Stop();
+  // The line left for the blank row (Allocate is for the entry's first
+  // line), then chosen again.
+  const std::string allocate = control("APP_Allocate_Button");
+  ASSERT_TRUE(b.Click(grid + " tr.qm-blank-row td[data-col=\"" + col(fields, "SRCECODE") + "\"]"));
+  ASSERT_TRUE(b.WaitProperty(allocate, "disabled", true));
+  ASSERT_TRUE(b.Click(cell(grid, col(fields, "SRCECODE"), 1)));
+  ASSERT_TRUE(b.WaitProperty(allocate, "disabled", false));
+  ASSERT_TRUE(b.Click(allocate));
+  const std::string form = "[data-form=\"frmBtchARAP\"] ";
+  auto item = [&](const char* name) { return form + "[data-control=\"" + name + "\"]"; };
+  ASSERT_TRUE(b.Until([&] { return !b.Find(item("cmdGo")).empty(); }));
+  EXPECT_TRUE(b.WaitText(form + ".qm-caption", "Apply Amounts"));
+  ASSERT_TRUE(b.Click(item("cmdGo")));
+  const std::string list = item("avlcQMBTSD");
+  ASSERT_TRUE(b.Until([&] { return b.Text(cell(list, "4", 2)) == "A-200"; }))
+      << b.Text(cell(list, "4", 2));
+  for (int row : {1, 2}) ASSERT_TRUE(b.Click(cell(list, "1", row)));
+  ASSERT_TRUE(b.Until([&] { return b.Text(cell(list, "1", 2)) == "Yes"; }));
+  b.Screenshot("qmdesk_apply_amounts_two_invoices");
+  ASSERT_TRUE(b.WaitProperty(item("APP_Save_Button"), "disabled", false));
+  ASSERT_TRUE(b.Click(item("APP_Save_Button")));
+  ASSERT_TRUE(b.WaitProperty(item("APP_Save_Button"), "disabled", true));
+  b.Screenshot("qmdesk_apply_amounts_saved");
+  ASSERT_TRUE(b.Click(item("APP_Close_Button")));
+  EXPECT_TRUE(b.Gone(item("cmdGo")));
+  env.Stop();
   std::unique_ptr<host::desktop::DesktopSignOn> d;
   ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
   host::client::Client client(d->own().session(), d->own().link());
@@ -2949,34 +2805,30 @@ TEST(Browser, ThePairlineHistoryShowsThePostedImport) {
   AppOptions options = env.options;
   options.open = "QM6207";
   options.key = "P_QMRECHD_00000001TDBANK";
-  RunningDesk desk(options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  {
-    Browser b(env.profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    const std::string screen = "[data-form=\"AccpacQM6207UICtrl\"] ";
-    const std::string lines = screen + "[data-control=\"avlcQMRIMPHD\"]";
-    ASSERT_FALSE(b.Find(lines + " td[data-row=\"1\"]").empty()) << b.last().dump();
-    ASSERT_TRUE(b.Click(screen + "[data-control=\"chkFillQM\"] input")) << b.last().dump();
-    ASSERT_TRUE(b.Click(lines + " td[data-row=\"1\"][data-col=\"2\"]")) << b.last().dump();
-    EXPECT_FALSE(b.Find(screen + "[data-control=\"avlcQMTRHD\"] td[data-row=\"1\"]").empty());
-    b.Script("document.querySelector('[data-form=\"AccpacQM6207UICtrl\"]').scrollIntoView(); return 1;");
-    b.Screenshot("qmdesk_pairline_history");
-    ASSERT_TRUE(b.Keys(lines, "\xEE\x80\xB9"));
-    const std::string details = "[data-form=\"frmImpDtl\"] ";
-    ASSERT_FALSE(b.Find(details + "[data-control=\"fecQMRIMP_REFERENCE\"]").empty()) << b.last().dump();
-    b.Script("document.querySelector('[data-form=\"frmImpDtl\"]').scrollIntoView(); return 1;");
-    b.Screenshot("qmdesk_pairline_history_details");
-    ASSERT_TRUE(b.Click(details + "[data-control=\"APP_Close_Button\"]"));
-    EXPECT_TRUE(b.Gone(details));
-    const std::string options_list = screen + "[data-control=\"lOptions\"]";
-    ASSERT_TRUE(b.Choose(options_list, "Multiple"));
-    // The demo's import has no group: both grids empty.
-    EXPECT_TRUE(b.Gone(lines + " td[data-row=\"1\"]"));
-    b.Script("document.querySelector('[data-form=\"AccpacQM6207UICtrl\"]').scrollIntoView(); return 1;");
-    b.Screenshot("qmdesk_pairline_history_multiple");
-  }
+  DeskInBrowser desk;
+  ASSERT_TRUE(desk.Start(options, env.profile.path()));
+  Browser& b = desk.browser();
+  const std::string screen = "[data-form=\"AccpacQM6207UICtrl\"] ";
+  const std::string lines = screen + "[data-control=\"avlcQMRIMPHD\"]";
+  ASSERT_FALSE(b.Find(lines + " td[data-row=\"1\"]").empty()) << b.last().dump();
+  ASSERT_TRUE(b.Click(screen + "[data-control=\"chkFillQM\"] input")) << b.last().dump();
+  ASSERT_TRUE(b.Click(lines + " td[data-row=\"1\"][data-col=\"2\"]")) << b.last().dump();
+  EXPECT_FALSE(b.Find(screen + "[data-control=\"avlcQMTRHD\"] td[data-row=\"1\"]").empty());
+  b.Script("document.querySelector('[data-form=\"AccpacQM6207UICtrl\"]').scrollIntoView(); return 1;");
+  b.Screenshot("qmdesk_pairline_history");
+  ASSERT_TRUE(b.Keys(lines, "\xEE\x80\xB9"));
+  const std::string details = "[data-form=\"frmImpDtl\"] ";
+  ASSERT_FALSE(b.Find(details + "[data-control=\"fecQMRIMP_REFERENCE\"]").empty()) << b.last().dump();
+  b.Script("document.querySelector('[data-form=\"frmImpDtl\"]').scrollIntoView(); return 1;");
+  b.Screenshot("qmdesk_pairline_history_details");
+  ASSERT_TRUE(b.Click(details + "[data-control=\"APP_Close_Button\"]"));
+  EXPECT_TRUE(b.Gone(details));
+  const std::string options_list = screen + "[data-control=\"lOptions\"]";
+  ASSERT_TRUE(b.Choose(options_list, "Multiple"));
+  // The demo's import has no group: both grids empty.
+  EXPECT_TRUE(b.Gone(lines + " td[data-row=\"1\"]"));
+  b.Script("document.querySelector('[data-form=\"AccpacQM6207UICtrl\"]').scrollIntoView(); return 1;");
+  b.Screenshot("qmdesk_pairline_history_multiple");
   desk.Stop();
 }
 
@@ -2993,70 +2845,66 @@ TEST(Browser, AGridIsTypedFromTheKeyboardAsASpreadsheetIs) {
   QM_SKIP_WITHOUT_BROWSER();
   GridDesk env;
   AddGridLines(env.options, 3);
-  RunningDesk desk(env.options, GridScreens());
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  {
-    Browser b(env.profile.path());
-    ASSERT_TRUE(b.ok()) << "no WebDriver session";
-    b.Go(desk.url());
-    ASSERT_TRUE(b.Click("[data-form=\"frmDesktop\"] [data-control=\"cmdScreen\"]"));
-    const std::string grid = "[data-control=\"grdLines\"]";
-    const auto cell = [&](int row, int col) {
-      return grid + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" +
-             std::to_string(col) + "\"]";
-    };
-    const auto editing = [&](int row, int col) { return cell(row, col) + " input.qm-cell-edit"; };
-    const auto focused_editor = [&] {
-      return b.Script("const e = document.activeElement;"
-                      " return e !== null && e.classList.contains('qm-cell-edit');") == true;
-    };
-    ASSERT_FALSE(b.Find(cell(3, 1)).empty());
-    ASSERT_TRUE(b.Click(grid + " tr.qm-blank-row td[data-col=\"1\"]"));
-    ASSERT_TRUE(b.Keys(grid, std::string("000010") + kTab + "Typed line" + kTab));
-    ASSERT_FALSE(b.Find(editing(4, 3)).empty()) << b.last().dump();
-    EXPECT_TRUE(b.WaitText(cell(4, 1), "000010"));
-    EXPECT_TRUE(b.WaitText(cell(4, 2), "Typed line"));
-    EXPECT_TRUE(focused_editor());
-    b.Screenshot("qmdesk_grid_keyboard_new_line");
-    // Enter at the end of the new line saves it and goes on to a new one.
-    ASSERT_TRUE(b.Keys(editing(4, 3), std::string("7") + kEnter));
-    ASSERT_FALSE(b.Find(grid + " tr.qm-blank-row td[data-col=\"1\"] input.qm-cell-edit").empty());
-    EXPECT_TRUE(b.WaitText(cell(4, 3), "7"));
-    EXPECT_TRUE(focused_editor());
-    ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", kEscape));
-    ASSERT_TRUE(b.Gone(grid + " input.qm-cell-edit"));
-    EXPECT_EQ(b.Script("return document.activeElement === document.querySelector('" + grid + "');"),
-              true);
+  DeskInBrowser desk;
+  ASSERT_TRUE(desk.Start(env.options, env.profile.path(), GridScreens()));
+  Browser& b = desk.browser();
+  ASSERT_TRUE(b.Click("[data-form=\"frmDesktop\"] [data-control=\"cmdScreen\"]"));
+  const std::string grid = "[data-control=\"grdLines\"]";
+  const auto cell = [&](int row, int col) {
+    return grid + " td[data-row=\"" + std::to_string(row) + "\"][data-col=\"" +
+           std::to_string(col) + "\"]";
+  };
+  const auto editing = [&](int row, int col) { return cell(row, col) + " input.qm-cell-edit"; };
+  const auto focused_editor = [&] {
+    return b.Script("const e = document.activeElement;"
+                    " return e !== null && e.classList.contains('qm-cell-edit');") == true;
+  };
+  ASSERT_FALSE(b.Find(cell(3, 1)).empty());
+  ASSERT_TRUE(b.Click(grid + " tr.qm-blank-row td[data-col=\"1\"]"));
+  ASSERT_TRUE(b.Keys(grid, std::string("000010") + kTab + "Typed line" + kTab));
+  ASSERT_FALSE(b.Find(editing(4, 3)).empty()) << b.last().dump();
+  EXPECT_TRUE(b.WaitText(cell(4, 1), "000010"));
+  EXPECT_TRUE(b.WaitText(cell(4, 2), "Typed line"));
+  EXPECT_TRUE(focused_editor());
+  b.Screenshot("qmdesk_grid_keyboard_new_line");
+  // Enter at the end of the new line saves it and goes on to a new one.
+  ASSERT_TRUE(b.Keys(editing(4, 3), std::string("7") + kEnter));
+  ASSERT_FALSE(b.Find(grid + " tr.qm-blank-row td[data-col=\"1\"] input.qm-cell-edit").empty());
+  EXPECT_TRUE(b.WaitText(cell(4, 3), "7"));
+  EXPECT_TRUE(focused_editor());
+  ASSERT_TRUE(b.Keys(grid + " input.qm-cell-edit", kEscape));
+  ASSERT_TRUE(b.Gone(grid + " input.qm-cell-edit"));
+  EXPECT_EQ(b.Script("return document.activeElement === document.querySelector('" + grid + "');"),
+            true);
 
-    // A click on the selected cell opens its editor with its text selected:
-    // what is typed replaces it.
-    ASSERT_TRUE(b.Click(cell(2, 2)));
-    ASSERT_TRUE(b.Until([&] { return b.Script("return document.querySelector('" + cell(2, 2) +
-                                              "').closest('tr').classList.contains('qm-current-row');") == true; }));
-    ASSERT_TRUE(b.Click(cell(2, 2)));
-    ASSERT_FALSE(b.Find(editing(2, 2)).empty());
-    EXPECT_EQ(b.Script("const e = document.querySelector('" + editing(2, 2) +
-                       "'); return e.selectionStart === 0 && e.selectionEnd === e.value.length;"),
-              true);
-    ASSERT_TRUE(b.Keys(editing(2, 2), std::string("Renamed") + kTab));
-    ASSERT_FALSE(b.Find(editing(2, 3)).empty());
-    EXPECT_TRUE(b.WaitText(cell(2, 2), "Renamed"));
+  // A click on the selected cell opens its editor with its text selected:
+  // what is typed replaces it.
+  ASSERT_TRUE(b.Click(cell(2, 2)));
+  ASSERT_TRUE(b.Until([&] { return b.Script("return document.querySelector('" + cell(2, 2) +
+                                            "').closest('tr').classList.contains('qm-current-row');") == true; }));
+  ASSERT_TRUE(b.Click(cell(2, 2)));
+  ASSERT_FALSE(b.Find(editing(2, 2)).empty());
+  EXPECT_EQ(b.Script("const e = document.querySelector('" + editing(2, 2) +
+                     "'); return e.selectionStart === 0 && e.selectionEnd === e.value.length;"),
+            true);
+  ASSERT_TRUE(b.Keys(editing(2, 2), std::string("Renamed") + kTab));
+  ASSERT_FALSE(b.Find(editing(2, 3)).empty());
+  EXPECT_TRUE(b.WaitText(cell(2, 2), "Renamed"));
 
-    // A flag that is no number: said in the heading's words, the cell left
-    // in editing with what was typed; Escape then restores it.
-    ASSERT_TRUE(b.Keys(editing(2, 3), std::string("abc") + kEnter));
-    ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
-    const std::string said = b.Text("[data-question=\"errors\"] .qm-errors");
-    EXPECT_NE(said.find("Flag: abc is not a whole number"), std::string::npos) << said;
-    EXPECT_EQ(said.find("FLAG"), std::string::npos) << said;
-    EXPECT_EQ(said.find("dsLines"), std::string::npos) << said;
-    b.Screenshot("qmdesk_grid_keyboard_refused");
-    ASSERT_TRUE(b.Click("[data-question=\"errors\"] [data-answer=\"close\"]"));
-    ASSERT_TRUE(b.Until([&] { return b.Value(editing(2, 3)) == "abc"; })) << b.Value(editing(2, 3));
-    ASSERT_TRUE(b.Keys(editing(2, 3), kEscape));
-    ASSERT_TRUE(b.Gone(grid + " input.qm-cell-edit"));
-    EXPECT_TRUE(b.WaitText(cell(2, 3), "0"));
-  }
+  // A flag that is no number: said in the heading's words, the cell left
+  // in editing with what was typed; Escape then restores it.
+  ASSERT_TRUE(b.Keys(editing(2, 3), std::string("abc") + kEnter));
+  ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
+  const std::string said = b.Text("[data-question=\"errors\"] .qm-errors");
+  EXPECT_NE(said.find("Flag: abc is not a whole number"), std::string::npos) << said;
+  EXPECT_EQ(said.find("FLAG"), std::string::npos) << said;
+  EXPECT_EQ(said.find("dsLines"), std::string::npos) << said;
+  b.Screenshot("qmdesk_grid_keyboard_refused");
+  ASSERT_TRUE(b.Click("[data-question=\"errors\"] [data-answer=\"close\"]"));
+  ASSERT_TRUE(b.Until([&] { return b.Value(editing(2, 3)) == "abc"; })) << b.Value(editing(2, 3));
+  ASSERT_TRUE(b.Keys(editing(2, 3), kEscape));
+  ASSERT_TRUE(b.Gone(grid + " input.qm-cell-edit"));
+  EXPECT_TRUE(b.WaitText(cell(2, 3), "0"));
   desk.Stop();
   std::unique_ptr<host::desktop::DesktopSignOn> d;
   ASSERT_EQ(host::desktop::DesktopSignOn::Open(env.options.settings, &d), 0);
@@ -3084,13 +2932,9 @@ TEST(Browser, AGridIsTypedFromTheKeyboardAsASpreadsheetIs) {
 // letter of Reconciliation takes it away again.
 TEST(Browser, AListItemPickedByClickOrKeysIsTheOneTheScreenReads) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms"});
-  ASSERT_TRUE(env.made);
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  Browser b(env.profile.path());
-  ASSERT_TRUE(b.ok()) << "no WebDriver session";
-  b.Go(desk.url());
+  DemoDeskInBrowser env({"setup.qms"});
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   ASSERT_TRUE(b.Click(ScreenButton("QM7100")));
   const std::string screen = "[data-form=\"AccpacQM7100UICtrl\"] ";
   const std::string list = screen + "select[data-control=\"lReport\"]";
@@ -3226,13 +3070,9 @@ TEST(Browser, EveryScreenOpenedAtStartIsServedAndEndsOnSigterm) {
 // list (the statement history) opens in view and in front.
 TEST(Browser, CalculateShowsItsFieldsAndAWideWindowOpensInView) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms", "batch.qms", "post.qms"});
-  ASSERT_TRUE(env.made);
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  Browser b(env.profile.path());
-  ASSERT_TRUE(b.ok()) << "no WebDriver session";
-  b.Go(desk.url());
+  DemoDeskInBrowser env({"setup.qms", "batch.qms", "post.qms"});
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   const std::string screen = "[data-form=\"AccpacQM6100UICtrl\"] ";
   ASSERT_TRUE(b.Click(ScreenButton("QM6100")));
   const std::string code = screen + "[data-control=\"fecQMBANK_BANKCODE\"] input";
@@ -3274,18 +3114,15 @@ TEST(Browser, CalculateShowsItsFieldsAndAWideWindowOpensInView) {
 // nothing.
 TEST(Browser, TheFileDialogTakesATypedPathOutsideTheReportFolder) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms"});
+  DemoDeskInBrowser env({"setup.qms"});
   ASSERT_TRUE(env.made);
   // The bank's format is a script: the dialog lists scripts first.
   const std::string statement = (fs::path(env.dir.path()) / "march.xml").string();
   std::ofstream(statement) << "<statement/>\n";
   fs::create_directories(env.dir.path() / "older");
   std::ofstream(env.dir.path() / "older" / "february.xml") << "<statement/>\n";
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  Browser b(env.profile.path());
-  ASSERT_TRUE(b.ok()) << "no WebDriver session";
-  b.Go(desk.url());
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   const std::string screen = "[data-form=\"AccpacQM6200UICtrl\"] ";
   const std::string file = screen + "[data-control=\"fecQMPLIN_IMPORTFILE\"] input";
   const std::string browse = screen + "[data-control=\"App_ImpBrowse_Button\"]";
@@ -3455,14 +3292,11 @@ TEST(Browser, NoLabelOfAnyScreenIsCutAt1280By800) {
 // what was typed.
 TEST(Browser, BatchEntryLinesAreTypedFromTheKeyboard) {
   QM_SKIP_WITHOUT_BROWSER();
-  DemoDesk env({"setup.qms"});
+  DemoDeskInBrowser env({"setup.qms"});
   ASSERT_TRUE(env.made);
   env.options.settings.date = {20260302};
-  RunningDesk desk(env.options);
-  ASSERT_FALSE(desk.url().empty()) << desk.error();
-  Browser b(env.profile.path());
-  ASSERT_TRUE(b.ok()) << "no WebDriver session";
-  b.Go(desk.url());
+  ASSERT_TRUE(env.Start());
+  Browser& b = env.browser();
   const std::string screen = "[data-form=\"AccpacQM1200UICtrl\"] ";
   auto control = [&](const char* name) { return screen + "[data-control=\"" + name + "\"]"; };
   ASSERT_TRUE(b.Click(ScreenButton("QM1200")));

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -308,6 +309,34 @@ class RunningDesk {
   std::string url_, error_;
 };
 
+// qmdesk running on `options` and a browser on its page, the start-up the
+// browser tests share. Start answers why it did not start (no desk, no
+// WebDriver session); Stop closes the browser, then the desk, so that what
+// the desk wrote can be read back after it.
+class DeskInBrowser {
+ public:
+  ::testing::AssertionResult Start(const AppOptions& options, const fs::path& profile,
+                                   std::vector<ScreenEntry> screens = {}) {
+    desk_.emplace(options, std::move(screens));
+    if (desk_->url().empty()) return ::testing::AssertionFailure() << desk_->error();
+    browser_.emplace(profile.string());
+    if (!browser_->ok()) return ::testing::AssertionFailure() << "no WebDriver session";
+    browser_->Go(desk_->url());
+    return ::testing::AssertionSuccess();
+  }
+  Browser& browser() { return *browser_; }
+  const std::string& url() const { return desk_->url(); }
+  void Stop() {
+    browser_.reset();
+    if (desk_) desk_->Stop();
+  }
+  ~DeskInBrowser() { Stop(); }
+
+ private:
+  std::optional<RunningDesk> desk_;
+  std::optional<Browser> browser_;
+};
+
 inline bool BrowserMissing() { return !fs::exists(kChromium) || !fs::exists(kDriver); }
 
 // Skips the test where no browser is installed; fails it in CI, which has one.
@@ -359,6 +388,17 @@ struct DemoCompany {
   host::testing::TempDir profile;
   AppOptions options;
   ::testing::AssertionResult made = ::testing::AssertionSuccess();
+};
+
+// The demo company (DemoCompany) with qmdesk and a browser on it
+// (DeskInBrowser): what most browser tests start from. Start runs the desk on
+// the company's options as they are then, so a test may change them first.
+struct DemoDeskInBrowser : DemoCompany, DeskInBrowser {
+  explicit DemoDeskInBrowser(std::vector<std::string> scripts) : DemoCompany(std::move(scripts)) {}
+  ::testing::AssertionResult Start() {
+    if (!made) return made;
+    return DeskInBrowser::Start(options, profile.path());
+  }
 };
 
 // The desktop's file folder (where its file dialogs and printed files

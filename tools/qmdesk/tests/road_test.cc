@@ -63,27 +63,18 @@ struct Walk {
       ADD_FAILURE() << env.made.message();
       return false;
     }
-    desk = std::make_unique<RunningDesk>(env.options);
-    if (desk->url().empty()) {
-      ADD_FAILURE() << desk->error();
+    const ::testing::AssertionResult started = desk.Start(env.options, env.profile.path());
+    if (!started) {
+      ADD_FAILURE() << started.message();
       return false;
     }
-    browser = std::make_unique<Browser>(env.profile.path());
-    if (!browser->ok()) {
-      ADD_FAILURE() << "no WebDriver session";
-      return false;
-    }
-    browser->Go(desk->url());
+    browser = &desk.browser();
     return true;
   }
-  void Stop() {
-    browser.reset();
-    if (desk) desk->Stop();
-  }
-  ~Walk() { Stop(); }
+  void Stop() { desk.Stop(); }
   DemoCompany env;
-  std::unique_ptr<RunningDesk> desk;
-  std::unique_ptr<Browser> browser;
+  DeskInBrowser desk;
+  Browser* browser = nullptr;
 };
 
 // ---- Batch Entry

@@ -32,12 +32,16 @@
 #include <span>
 #include <string>
 
+#include "QMBTDT/layout.h"
 #include "QMBTHD/layout.h"
+#include "QMBTSD/layout.h"
 #include "batch_view.h"
 #include "framework/instance.h"
+#include "framework/joined_records.h"
 #include "framework/layer/layer.h"
 #include "host/core/date_time.h"
 #include "host/core/decimal.h"
+#include "modules/qm_layout.h"
 
 namespace qm::batch::allocation {
 
@@ -84,18 +88,24 @@ extern const framework::LayerLibrary kLayer;
 
 // Field numbers of the partner (the open documents, modules/qm/qm0017.cc).
 namespace document {
-inline constexpr std::int32_t kPayer = 2, kNationalAccount = 3, kDocument = 4, kPayment = 5,
-                              kType = 6, kDate = 7, kDueDate = 8, kDiscountDate = 9,
-                              kAmountDue = 10, kDiscountAvailable = 11, kSkip = 12, kJob = 13,
-                              kPoNumber = 14;
+namespace layout = host::modules::QM0017;
+inline constexpr std::int32_t kPayer = 2;  // IDVEND or IDCUST: no name of its own in the layout
+inline constexpr std::int32_t kNationalAccount = layout::IDNATACCT, kDocument = layout::IDINVC,
+                              kPayment = layout::CNTPAYM, kType = layout::TXTTRXTYPE,
+                              kDate = layout::DATEINVC, kDueDate = layout::DATEDUE,
+                              kDiscountDate = layout::DATEDISC, kAmountDue = layout::AMTDUE,
+                              kDiscountAvailable = layout::AMTDISC, kSkip = layout::SWSKIP,
+                              kJob = layout::SWJOB, kPoNumber = layout::PONUMBER;
 }  // namespace document
 
 // Field numbers of the detail line (QM0011) the views read and put beside
 // those of batch_view.h.
 namespace line {
-inline constexpr std::int32_t kDtlAmount = 11, kRcptDesc = 16, kProcessCmd = 92,
-                              kSwRefund = 163, kSwZeroEnt = 164, kSwAutAlloc = 165,
-                              kSwInclDisc = 166;
+namespace layout = QMBTDT;
+inline constexpr std::int32_t kDtlAmount = layout::DTLAMOUNT, kRcptDesc = layout::RCPTDESC,
+                              kProcessCmd = layout::PROCESSCMD, kSwRefund = layout::SWREFUND,
+                              kSwZeroEnt = layout::SWZEROENT, kSwAutAlloc = layout::SWAUTALLOC,
+                              kSwInclDisc = layout::SWINCLDISC;
 // Its command that recomputes the amounts from the payee amount.
 inline constexpr std::int16_t kAmountsFromPayee = 5;
 }  // namespace line
@@ -108,9 +118,13 @@ inline constexpr std::int32_t kDate = layout::DATE;
 
 // Field numbers of the applied documents (QM0012) beside batch_view.h's.
 namespace sub {
-inline constexpr std::int32_t kSubDetNo = 6, kApplAmount = 8, kDiscount = 9, kDateDoc = 10,
-                              kPoNumber = 12, kNatCustId = 13, kAdjRef = 14, kAdjDesc = 15,
-                              kSwPosted = 18, kAmtRemain = 42, kPndAdjAmt = 44;
+namespace layout = QMBTSD;
+inline constexpr std::int32_t kSubDetNo = layout::SUBDETNO, kApplAmount = layout::APPLAMOUNT,
+                              kDiscount = layout::DISCOUNT, kDateDoc = layout::DATEDOC,
+                              kPoNumber = layout::PONUMBER, kNatCustId = layout::NATCUSTID,
+                              kAdjRef = layout::ADJREF, kAdjDesc = layout::ADJDESC,
+                              kSwPosted = layout::SWPOSTED, kAmtRemain = layout::AMTREMAIN,
+                              kPndAdjAmt = layout::PNDADJAMT;
 inline constexpr int kOtherEntriesKey = 3;  // SWPOSTED, DOCNUMBER, IDCUST, BATCHID ...
 }  // namespace sub
 
@@ -191,7 +205,9 @@ extern const framework::Hooks kHooks;
 
 // ---- What the two definitions share ----
 
-// The seventeen fields both records begin with, at the same offsets.
+// The seventeen fields both records begin with, at the same offsets: a
+// record's field records are these, then the view's own
+// (framework::JoinedRecords).
 inline constexpr std::size_t kCommonFieldCount = 17;
 inline constexpr framework::FieldRecord kCommonFields[kCommonFieldCount] = {
     {"BATCHID", 0, 6, host::core::FieldType::kText, 0},
@@ -212,16 +228,6 @@ inline constexpr framework::FieldRecord kCommonFields[kCommonFieldCount] = {
     {"TOTAPDISC", 167, 10, host::core::FieldType::kDecimal, 3},
     {"TOTUNAPPL", 177, 10, host::core::FieldType::kDecimal, 3},
 };
-// A record's field records: the common ones, then the view's own `rest`.
-template <std::size_t N>
-constexpr std::array<framework::FieldRecord, kCommonFieldCount + N> RecordFields(
-    const framework::FieldRecord (&rest)[N]) {
-  std::array<framework::FieldRecord, kCommonFieldCount + N> out{};
-  for (std::size_t i = 0; i < kCommonFieldCount; ++i) out[i] = kCommonFields[i];
-  for (std::size_t i = 0; i < N; ++i) out[kCommonFieldCount + i] = rest[i];
-  return out;
-}
-
 // The per-field table of a view whose `Last` own fields are all in its one
 // block: descriptions from `base`, the presentations given, and the checks
 // of APPLAMOUNT, DISCOUNT and the view's DOCNUMBER.

@@ -29,7 +29,7 @@ constexpr FieldRecord kOwnFields[] = {
     {"QMBTSDAVW", 312, 4, FieldType::kInt32, 0},  {"QMBTOBRVH", 316, 4, FieldType::kInt32, 0},
     {"QMBTOBVW", 320, 4, FieldType::kInt32, 0},
 };
-constexpr auto kStored = RecordFields(kOwnFields);
+constexpr auto kStored = JoinedRecords(kCommonFields, kOwnFields);
 
 // SWAPPLY: not applied, applied by this line, by other entries only. The
 // grid offers three document types of the eight the record can hold.

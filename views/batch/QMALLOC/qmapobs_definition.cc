@@ -31,7 +31,7 @@ constexpr FieldRecord kOwnFields[] = {
     {"QMBTSDARVH", 324, 4, FieldType::kInt32, 0},  {"QMBTSDAVW", 328, 4, FieldType::kInt32, 0},
     {"QMBTOBRVH", 332, 4, FieldType::kInt32, 0},  {"QMBTOBVW", 336, 4, FieldType::kInt32, 0},
 };
-constexpr auto kStored = RecordFields(kOwnFields);
+constexpr auto kStored = JoinedRecords(kCommonFields, kOwnFields);
 
 constexpr std::int16_t kApplyValues[] = {1, 0, 2};
 constexpr std::uint16_t kApplyStrings[] = {16206, 16207, 16208};

@@ -42,28 +42,19 @@ std::string Functional(const Instance& in) {
 }
 bool Multicurrency(const Instance& in) { return framework::SessionBlockOf(in).multicurrency != 0; }
 
-Decimal ReadDecimal(Instance& in, std::int32_t field, int size, int decimals) {
-  Decimal d(0, decimals);
-  host::core::PackedRead(in.FieldPtr(field), size, decimals, &d);
-  return d;
-}
-Status WriteDecimal(Instance& in, std::int32_t field, const Decimal& value, int size,
-                    int decimals) {
-  return host::core::PackedWrite(value, size, decimals, in.FieldPtr(field)) == 0
-             ? 0
-             : vs::kInvalidValue;
-}
-Decimal EntryAmount(Instance& in, std::int32_t field) {
-  return ReadDecimal(in, field, kAmountBytes, kAmountPlaces);
-}
+// The entry's amounts and the blocks' rates and spreads are its own decimal
+// fields: read and written by the framework's one rule, so an amount or rate
+// the field cannot hold is refused by the field's name.
+Decimal EntryAmount(Instance& in, std::int32_t field) { return FieldDecimal(in, field); }
 Status SetEntryAmount(Instance& in, std::int32_t field, const Decimal& value) {
-  return WriteDecimal(in, field, value, kAmountBytes, kAmountPlaces);
+  return SetFieldDecimal(in, field, value);
 }
-Decimal BlockRate(Instance& in, std::int32_t field) {
-  return ReadDecimal(in, field, kRateBytes, kRatePlaces);
-}
+Decimal BlockRate(Instance& in, std::int32_t field) { return FieldDecimal(in, field); }
+// A rate of 1, a rate copied from another block's field of the same size or
+// one the rate table answers, which keeps its rates in fields of this size:
+// each fits, so a rate write has no failure to answer.
 void SetBlockRate(Instance& in, std::int32_t field, const Decimal& value) {
-  WriteDecimal(in, field, value, kRateBytes, kRatePlaces);
+  SetFieldDecimal(in, field, value);
 }
 const Decimal kOne = Decimal::FromInt(1);
 
@@ -233,6 +224,7 @@ Status RecomputeAmounts(Instance& in) {
     return 0;
   }
   if (FieldText(in, kChargeCode) == "99") return 0;
+  // The total is an amount of the same size as the four: it fits them.
   SetEntryAmount(in, kBtchAmount, total);
   if (!Multicurrency(in)) {
     for (const std::int32_t f : {kFuncAmount, kBankAmount, kMiscAmount}) SetEntryAmount(in, f, total);
@@ -247,7 +239,7 @@ Status RecomputeAmounts(Instance& in) {
     const Status s = Convert(in, kEntryBlock, total, true, &func);
     if (IsError(s)) return s;
   }
-  SetEntryAmount(in, kFuncAmount, func);
+  if (const Status s = SetEntryAmount(in, kFuncAmount, func); IsError(s)) return s;
   if (bank_currency == functional) {
     bank = func;
   } else if (bank_currency == entry_currency) {
@@ -256,7 +248,7 @@ Status RecomputeAmounts(Instance& in) {
     const Status s = Convert(in, kBankBlock, func, false, &bank);
     if (IsError(s)) return s;
   }
-  SetEntryAmount(in, kBankAmount, bank);
+  if (const Status s = SetEntryAmount(in, kBankAmount, bank); IsError(s)) return s;
   if (misc_currency == functional) {
     misc = func;
   } else if (misc_currency == bank_currency) {

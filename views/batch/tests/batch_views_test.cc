@@ -337,6 +337,14 @@ TEST(EntryHeader, FieldChecksRulesAndCurrencies) {
   }
 }
 
+// An entry amount whose conversion the functional amount cannot hold is
+// refused by the field's name, the functional amount as it was: the entry's
+// own amount writer once dropped such a value without a word.
+TEST(EntryHeader, AConversionThatDoesNotFitIsRefusedByTheFieldsName) {
+  const SetUpCompany company;
+  company.Step("entries/amount_overflow", "ADMIN");
+}
+
 // A typed rate outside the spread of the block's own table rate warns.
 TEST(EntryHeader, ARateOutsideTheSpreadWarns) {
   const SetUpCompany company(false, "CAD\tSP\tUSD\t2026-03-01\t1.4000000\t0.0500000\n");

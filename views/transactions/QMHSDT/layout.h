@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "framework/definition.h"
+#include "framework/joined_records.h"
+#include "QMTRDT/layout.h"
 
 namespace qm::transactions::QMHSDT {
 
@@ -17,46 +19,10 @@ inline constexpr const char* kSourceName = "qmhsdt";  // names the view in trace
 inline constexpr std::uint16_t kLength = 1714;
 inline constexpr std::uint16_t kDescriptions = 4430;  // the view's name; field n at + n
 
-inline constexpr std::int32_t BANKCODE = 1;
-inline constexpr std::int32_t REFERENCE = 2;
-inline constexpr std::int32_t UNIQUIFIER = 3;
-inline constexpr std::int32_t DETAILNO = 4;
-inline constexpr std::int32_t SRCECODE = 5;
-inline constexpr std::int32_t ACCTID = 6;
-inline constexpr std::int32_t ACCTDESC = 7;
-inline constexpr std::int32_t TEXTDESC = 8;
-inline constexpr std::int32_t TAXCODE = 9;
-inline constexpr std::int32_t TAXTYPE = 10;
-inline constexpr std::int32_t TAXPERCNT = 11;
-inline constexpr std::int32_t TAXAMOUNT = 12;
-inline constexpr std::int32_t GLAMOUNT = 13;
-inline constexpr std::int32_t AMOUNT = 14;
-inline constexpr std::int32_t QUANTITY = 15;
-inline constexpr std::int32_t COMMENTS = 16;
-inline constexpr std::int32_t RCPTNO = 17;
-inline constexpr std::int32_t SWCASH = 18;
-inline constexpr std::int32_t RCPTDESC = 19;
-inline constexpr std::int32_t MISCCODE = 20;
-inline constexpr std::int32_t MISCBKLINE = 21;
-inline constexpr std::int32_t RCPTENTRY = 22;
-inline constexpr std::int32_t ACCTIDUF = 23;
-inline constexpr std::int32_t INTERTYPE = 24;
-inline constexpr std::int32_t CUSTCHQNO = 25;
-inline constexpr std::int32_t SWREVERSED = 26;
-inline constexpr std::int32_t DATERVSE = 27;
-inline constexpr std::int32_t RVSEREASON = 28;
-inline constexpr std::int32_t RVSEUSERID = 29;
-inline constexpr std::int32_t ORIGAMOUNT = 30;
-inline constexpr std::int32_t SRCEAMOUNT = 31;
-inline constexpr std::int32_t MISCAMOUNT = 32;
-inline constexpr std::int32_t ARAPBATCH = 33;
-inline constexpr std::int32_t ARAPENTRY = 34;
-inline constexpr std::int32_t GLBATCH = 35;
-inline constexpr std::int32_t GLENTRY = 36;
-inline constexpr std::int32_t SWJOB = 37;
-inline constexpr std::int32_t REVERSE = 38;
-inline constexpr std::int32_t SWALLOCATE = 39;
-inline constexpr std::int32_t HTYPE = 40;
+// Fields 1 to 40 and the leading stored fields are the transaction detail's
+// (QMTRDT/layout.h), number for number and offset for offset.
+using namespace QMTRDT::as_in_history;
+
 inline constexpr std::int32_t CLEARDINBS = 41;
 inline constexpr std::int32_t TOTTAX = 42;
 inline constexpr std::int32_t SWMANLTX = 43;
@@ -173,51 +139,7 @@ inline constexpr std::int32_t RVDETAILNO = 153;
 inline constexpr std::int32_t SERIAL = 154;
 inline constexpr std::int32_t kLastField = 154;
 
-inline constexpr framework::FieldRecord kStored[] = {
-    {"BANKCODE", 0, 12, FieldType::kText, 0},
-    {"REFERENCE", 12, 12, FieldType::kText, 0},
-    {"UNIQUIFIER", 24, 4, FieldType::kInt32, 0},
-    {"DETAILNO", 28, 10, FieldType::kText, 0},
-    {"AUDTDATE", 38, 5, FieldType::kDate, 0},
-    {"AUDTTIME", 43, 5, FieldType::kTime, 0},
-    {"AUDTUSER", 48, 8, FieldType::kText, 0},
-    {"AUDTORG", 56, 6, FieldType::kText, 0},
-    {"SRCECODE", 62, 4, FieldType::kText, 0},
-    {"ACCTID", 66, 45, FieldType::kText, 0},
-    {"ACCTDESC", 111, 60, FieldType::kText, 0},
-    {"TEXTDESC", 171, 60, FieldType::kText, 0},
-    {"TAXCODE", 231, 2, FieldType::kText, 0},
-    {"TAXTYPE", 233, 2, FieldType::kInt16, 0},
-    {"TAXPERCNT", 235, 10, FieldType::kDecimal, 3},
-    {"TAXAMOUNT", 245, 10, FieldType::kDecimal, 3},
-    {"GLAMOUNT", 255, 10, FieldType::kDecimal, 3},
-    {"AMOUNT", 265, 10, FieldType::kDecimal, 3},
-    {"QUANTITY", 275, 10, FieldType::kDecimal, 3},
-    {"COMMENTS", 285, 120, FieldType::kText, 0},
-    {"RCPTNO", 405, 12, FieldType::kText, 0},
-    {"SWCASH", 417, 2, FieldType::kBool, 0},
-    {"RCPTDESC", 419, 60, FieldType::kText, 0},
-    {"MISCCODE", 479, 12, FieldType::kText, 0},
-    {"MISCBKLINE", 491, 4, FieldType::kInt32, 0},
-    {"RCPTENTRY", 495, 5, FieldType::kText, 0},
-    {"ACCTIDUF", 500, 45, FieldType::kText, 0},
-    {"INTERTYPE", 545, 2, FieldType::kInt16, 0},
-    {"CUSTCHQNO", 547, 24, FieldType::kText, 0},
-    {"SWREVERSED", 571, 2, FieldType::kBool, 0},
-    {"DATERVSE", 573, 5, FieldType::kDate, 0},
-    {"RVSEREASON", 578, 60, FieldType::kText, 0},
-    {"RVSEUSERID", 638, 8, FieldType::kText, 0},
-    {"ORIGAMOUNT", 646, 10, FieldType::kDecimal, 3},
-    {"SRCEAMOUNT", 656, 10, FieldType::kDecimal, 3},
-    {"MISCAMOUNT", 666, 10, FieldType::kDecimal, 3},
-    {"ARAPBATCH", 676, 9, FieldType::kText, 0},
-    {"ARAPENTRY", 685, 9, FieldType::kText, 0},
-    {"GLBATCH", 694, 9, FieldType::kText, 0},
-    {"GLENTRY", 703, 9, FieldType::kText, 0},
-    {"SWJOB", 712, 2, FieldType::kBool, 0},
-    {"REVERSE", 714, 2, FieldType::kInt16, 0},
-    {"SWALLOCATE", 716, 2, FieldType::kBool, 0},
-    {"HTYPE", 718, 2, FieldType::kInt16, 0},
+inline constexpr framework::FieldRecord kOwnStored[] = {
     {"CLEARDINBS", 720, 2, FieldType::kInt16, 0},
     {"TOTTAX", 722, 10, FieldType::kDecimal, 3},
     {"SWMANLTX", 732, 2, FieldType::kInt16, 0},
@@ -333,6 +255,7 @@ inline constexpr framework::FieldRecord kStored[] = {
     {"RVDETAILNO", 1700, 10, FieldType::kText, 0},
     {"SERIAL", 1710, 4, FieldType::kInt32, 0},
 };
+inline constexpr auto kStored = framework::JoinedRecords(kLeadingStored, kOwnStored);
 
 inline constexpr std::int32_t kKey0[] = {BANKCODE, REFERENCE, UNIQUIFIER, DETAILNO};
 inline constexpr std::int32_t kKey1[] = {BANKCODE, ACCTID, REFERENCE, UNIQUIFIER, DETAILNO};

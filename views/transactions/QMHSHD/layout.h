@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "framework/definition.h"
+#include "framework/joined_records.h"
+#include "QMTRHD/layout.h"
 
 namespace qm::transactions::QMHSHD {
 
@@ -17,86 +19,10 @@ inline constexpr const char* kSourceName = "qmhshd";  // names the view in trace
 inline constexpr std::uint16_t kLength = 2394;
 inline constexpr std::uint16_t kDescriptions = 4220;  // the view's name; field n at + n
 
-inline constexpr std::int32_t BANKCODE = 1;
-inline constexpr std::int32_t REFERENCE = 2;
-inline constexpr std::int32_t UNIQUIFIER = 3;
-inline constexpr std::int32_t DATE = 4;
-inline constexpr std::int32_t TEXTDESC = 5;
-inline constexpr std::int32_t RECONDESC = 6;
-inline constexpr std::int32_t PERIOD = 7;
-inline constexpr std::int32_t RECONCILED = 8;
-inline constexpr std::int32_t PDRECON = 9;
-inline constexpr std::int32_t DATERECON = 10;
-inline constexpr std::int32_t BATCHID = 11;
-inline constexpr std::int32_t ENTRYNO = 12;
-inline constexpr std::int32_t POSTSEQ = 13;
-inline constexpr std::int32_t POSTENTRY = 14;
-inline constexpr std::int32_t SRCEAMOUNT = 15;
-inline constexpr std::int32_t BANKAMOUNT = 16;
-inline constexpr std::int32_t GLAMOUNT = 17;
-inline constexpr std::int32_t MISCAMOUNT = 18;
-inline constexpr std::int32_t RECONAMNT = 19;
-inline constexpr std::int32_t TAXAMOUNT = 20;
-inline constexpr std::int32_t TAXPERCNT = 21;
-inline constexpr std::int32_t RECCOMMENT = 22;
-inline constexpr std::int32_t BKCHRGAMT = 23;
-inline constexpr std::int32_t BKCHRGCODE = 24;
-inline constexpr std::int32_t DATESTMT = 25;
-inline constexpr std::int32_t MISCCODE = 26;
-inline constexpr std::int32_t DISTCODE = 27;
-inline constexpr std::int32_t BK2GLCURHM = 28;
-inline constexpr std::int32_t BK2GLRTTYP = 29;
-inline constexpr std::int32_t BK2GLCURSR = 30;
-inline constexpr std::int32_t BK2GLDATE = 31;
-inline constexpr std::int32_t BK2GLRATE = 32;
-inline constexpr std::int32_t BK2GLSPRD = 33;
-inline constexpr std::int32_t BK2GLOP = 34;
-inline constexpr std::int32_t BK2GLDTMTH = 35;
-inline constexpr std::int32_t BT2GLCURHM = 36;
-inline constexpr std::int32_t BT2GLRTTYP = 37;
-inline constexpr std::int32_t BT2GLCURSR = 38;
-inline constexpr std::int32_t BT2GLDATE = 39;
-inline constexpr std::int32_t BT2GLRATE = 40;
-inline constexpr std::int32_t BT2GLSPRD = 41;
-inline constexpr std::int32_t BT2GLOP = 42;
-inline constexpr std::int32_t BT2GLDTMTH = 43;
-inline constexpr std::int32_t MS2GLCURHM = 44;
-inline constexpr std::int32_t MS2GLRTTYP = 45;
-inline constexpr std::int32_t MS2GLCURSR = 46;
-inline constexpr std::int32_t MS2GLDATE = 47;
-inline constexpr std::int32_t MS2GLRATE = 48;
-inline constexpr std::int32_t MS2GLSPRD = 49;
-inline constexpr std::int32_t MS2GLOP = 50;
-inline constexpr std::int32_t MS2GLDTMTH = 51;
-inline constexpr std::int32_t COMMENTS = 52;
-inline constexpr std::int32_t SRCELEDGER = 53;
-inline constexpr std::int32_t BATCHTYPE = 54;
-inline constexpr std::int32_t ENTRYTYPE = 55;
-inline constexpr std::int32_t SWMARKED = 56;
-inline constexpr std::int32_t NODETAILS = 57;
-inline constexpr std::int32_t DATECHQPRN = 58;
-inline constexpr std::int32_t SWCHQPRN = 59;
-inline constexpr std::int32_t DATERVSE = 60;
-inline constexpr std::int32_t RVSEREASON = 61;
-inline constexpr std::int32_t USERID = 62;
-inline constexpr std::int32_t RVSEUSERID = 63;
-inline constexpr std::int32_t ORIGAMOUNT = 64;
-inline constexpr std::int32_t BTCHNODEC = 65;
-inline constexpr std::int32_t MISCNODEC = 66;
-inline constexpr std::int32_t TAXGROUP = 67;
-inline constexpr std::int32_t CUSTCHQNO = 68;
-inline constexpr std::int32_t INTERTYPE = 69;
-inline constexpr std::int32_t SWPLIN = 70;
-inline constexpr std::int32_t PLINREF = 71;
-inline constexpr std::int32_t PLINUNIQ = 72;
-inline constexpr std::int32_t ACCTNAT = 73;
-inline constexpr std::int32_t SWDEPBTCH = 74;
-inline constexpr std::int32_t PROFILEID = 75;
-inline constexpr std::int32_t SWINTERCO = 76;
-inline constexpr std::int32_t ARAPBATCH = 77;
-inline constexpr std::int32_t ARAPENTRY = 78;
-inline constexpr std::int32_t GLBATCH = 79;
-inline constexpr std::int32_t GLENTRY = 80;
+// Fields 1 to 80 and the leading stored fields are the transaction header's
+// (QMTRHD/layout.h), number for number and offset for offset.
+using namespace QMTRHD::as_in_history;
+
 inline constexpr std::int32_t FISCYR = 81;
 inline constexpr std::int32_t CCTYPE = 82;
 inline constexpr std::int32_t CCNUMBER = 83;
@@ -203,22 +129,7 @@ inline constexpr std::int32_t ZQMTMUNIQ = 183;
 inline constexpr std::int32_t ENTEREDBY = 184;
 inline constexpr std::int32_t kLastField = 184;
 
-inline constexpr framework::FieldRecord kStored[] = {
-    {"BANKCODE", 0, 12, FieldType::kText, 0},
-    {"REFERENCE", 12, 12, FieldType::kText, 0},
-    {"UNIQUIFIER", 24, 4, FieldType::kInt32, 0},
-    {"AUDTDATE", 28, 5, FieldType::kDate, 0},
-    {"AUDTTIME", 33, 5, FieldType::kTime, 0},
-    {"AUDTUSER", 38, 8, FieldType::kText, 0},
-    {"AUDTORG", 46, 6, FieldType::kText, 0},
-    {"DATE", 52, 5, FieldType::kDate, 0},
-    {"TEXTDESC", 57, 60, FieldType::kText, 0},
-    {"RECONDESC", 117, 20, FieldType::kText, 0},
-    {"PERIOD", 137, 2, FieldType::kText, 0},
-    {"RECONCILED", 139, 2, FieldType::kInt16, 0},
-    {"PDRECON", 141, 2, FieldType::kText, 0},
-    {"DATERECON", 143, 5, FieldType::kDate, 0},
-    {"BATCHID", 148, 6, FieldType::kText, 0},
+inline constexpr framework::FieldRecord kOwnStored[] = {
     {"ENTRYNO", 154, 6, FieldType::kText, 0},
     {"POSTSEQ", 160, 4, FieldType::kInt32, 0},
     {"POSTENTRY", 164, 4, FieldType::kInt32, 0},
@@ -393,6 +304,7 @@ inline constexpr framework::FieldRecord kStored[] = {
     {"ZQMTMUNIQ", 2382, 4, FieldType::kInt32, 0},
     {"ENTEREDBY", 2386, 8, FieldType::kText, 0},
 };
+inline constexpr auto kStored = framework::JoinedRecords(kLeadingStored, kOwnStored);
 
 inline constexpr std::int32_t kKey0[] = {BANKCODE, REFERENCE, UNIQUIFIER};
 inline constexpr std::int32_t kKey1[] = {BANKCODE, DATE, SWMARKED};

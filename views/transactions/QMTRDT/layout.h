@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "framework/definition.h"
+#include "framework/joined_records.h"
 
 namespace qm::transactions::QMTRDT {
 
@@ -17,6 +18,8 @@ inline constexpr const char* kSourceName = "qmtrdt";  // names the view in trace
 inline constexpr std::uint16_t kLength = 1738;
 inline constexpr std::uint16_t kDescriptions = 3930;  // the view's name; field n at + n
 
+// Fields 1 to 40, which the history detail (QMHSDT/layout.h) numbers alike.
+inline namespace as_in_history {
 inline constexpr std::int32_t BANKCODE = 1;
 inline constexpr std::int32_t REFERENCE = 2;
 inline constexpr std::int32_t UNIQUIFIER = 3;
@@ -57,6 +60,7 @@ inline constexpr std::int32_t SWJOB = 37;
 inline constexpr std::int32_t REVERSE = 38;
 inline constexpr std::int32_t SWALLOCATE = 39;
 inline constexpr std::int32_t HTYPE = 40;
+}  // namespace as_in_history
 inline constexpr std::int32_t SERIAL = 41;
 inline constexpr std::int32_t SRDPDTLNO = 42;
 inline constexpr std::int32_t BTCHENTTOT = 43;
@@ -176,7 +180,10 @@ inline constexpr std::int32_t REVUNIQ = 156;
 inline constexpr std::int32_t RVDETAILNO = 157;
 inline constexpr std::int32_t kLastField = 157;
 
-inline constexpr framework::FieldRecord kStored[] = {
+// The leading stored fields, which the history detail (QMHSDT/layout.h) begins
+// with alike; the rest are this view's own.
+inline namespace as_in_history {
+inline constexpr framework::FieldRecord kLeadingStored[] = {
     {"BANKCODE", 0, 12, FieldType::kText, 0},
     {"REFERENCE", 12, 12, FieldType::kText, 0},
     {"UNIQUIFIER", 24, 4, FieldType::kInt32, 0},
@@ -221,6 +228,9 @@ inline constexpr framework::FieldRecord kStored[] = {
     {"REVERSE", 714, 2, FieldType::kInt16, 0},
     {"SWALLOCATE", 716, 2, FieldType::kBool, 0},
     {"HTYPE", 718, 2, FieldType::kInt16, 0},
+};
+}  // namespace as_in_history
+inline constexpr framework::FieldRecord kOwnStored[] = {
     {"SERIAL", 720, 4, FieldType::kInt32, 0},
     {"SRDPDTLNO", 724, 10, FieldType::kText, 0},
     {"BTCHENTTOT", 734, 10, FieldType::kDecimal, 3},
@@ -339,6 +349,7 @@ inline constexpr framework::FieldRecord kStored[] = {
     {"REVUNIQ", 1724, 4, FieldType::kInt32, 0},
     {"RVDETAILNO", 1728, 10, FieldType::kText, 0},
 };
+inline constexpr auto kStored = framework::JoinedRecords(kLeadingStored, kOwnStored);
 
 inline constexpr std::int32_t kKey0[] = {BANKCODE, REFERENCE, UNIQUIFIER, DETAILNO};
 inline constexpr std::int32_t kKey1[] = {BANKCODE, ACCTID, REFERENCE, UNIQUIFIER, DETAILNO};

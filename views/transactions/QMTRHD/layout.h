@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "framework/definition.h"
+#include "framework/joined_records.h"
 
 namespace qm::transactions::QMTRHD {
 
@@ -17,6 +18,8 @@ inline constexpr const char* kSourceName = "qmtrhd";  // names the view in trace
 inline constexpr std::uint16_t kLength = 2402;
 inline constexpr std::uint16_t kDescriptions = 3700;  // the view's name; field n at + n
 
+// Fields 1 to 80, which the history header (QMHSHD/layout.h) numbers alike.
+inline namespace as_in_history {
 inline constexpr std::int32_t BANKCODE = 1;
 inline constexpr std::int32_t REFERENCE = 2;
 inline constexpr std::int32_t UNIQUIFIER = 3;
@@ -97,6 +100,7 @@ inline constexpr std::int32_t ARAPBATCH = 77;
 inline constexpr std::int32_t ARAPENTRY = 78;
 inline constexpr std::int32_t GLBATCH = 79;
 inline constexpr std::int32_t GLENTRY = 80;
+}  // namespace as_in_history
 inline constexpr std::int32_t REVERSE = 81;
 inline constexpr std::int32_t SWUSED = 82;
 inline constexpr std::int32_t STATUS = 83;
@@ -222,7 +226,10 @@ inline constexpr std::int32_t WKREFTO = 202;
 inline constexpr std::int32_t WKSWHIST = 203;
 inline constexpr std::int32_t kLastField = 203;
 
-inline constexpr framework::FieldRecord kStored[] = {
+// The leading stored fields, which the history header (QMHSHD/layout.h) begins
+// with alike; the rest are this view's own.
+inline namespace as_in_history {
+inline constexpr framework::FieldRecord kLeadingStored[] = {
     {"BANKCODE", 0, 12, FieldType::kText, 0},
     {"REFERENCE", 12, 12, FieldType::kText, 0},
     {"UNIQUIFIER", 24, 4, FieldType::kInt32, 0},
@@ -238,6 +245,9 @@ inline constexpr framework::FieldRecord kStored[] = {
     {"PDRECON", 141, 2, FieldType::kText, 0},
     {"DATERECON", 143, 5, FieldType::kDate, 0},
     {"BATCHID", 148, 6, FieldType::kText, 0},
+};
+}  // namespace as_in_history
+inline constexpr framework::FieldRecord kOwnStored[] = {
     {"ENTRYNO", 154, 5, FieldType::kText, 0},
     {"POSTSEQ", 159, 4, FieldType::kInt32, 0},
     {"POSTENTRY", 163, 4, FieldType::kInt32, 0},
@@ -417,6 +427,7 @@ inline constexpr framework::FieldRecord kStored[] = {
     {"ZQMTMUNIQ", 2390, 4, FieldType::kInt32, 0},
     {"ENTEREDBY", 2394, 8, FieldType::kText, 0},
 };
+inline constexpr auto kStored = framework::JoinedRecords(kLeadingStored, kOwnStored);
 inline constexpr framework::FieldRecord kComputed[] = {
     {"VARIANCE", 0, 10, FieldType::kDecimal, 3},
     {"WKDATEFROM", 10, 5, FieldType::kDate, 0},

@@ -62,6 +62,8 @@ class clsCommonDialog {
 
  private:
   void ShowFile(DialogKind kind);
+  // Clears the results (APIReturn and ExtendedError).
+  void Clear();
   // Clears the results, sets Action, and answers a request of that kind.
   DialogRequest Begin(std::int32_t action, DialogKind kind);
   void Cancelled();
