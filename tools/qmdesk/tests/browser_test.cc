@@ -2377,7 +2377,7 @@ TEST(Browser, BatchEntryShowsTheBankCurrencyBand) {
                             "').getBoundingClientRect().top;");
     return v.is_number() ? v.get<double>() : -1.0;
   };
-  EXPECT_TRUE(shown("fecQMBTHD_BT2GLCURSR"));
+  EXPECT_TRUE(b.Until([&] { return shown("fecQMBTHD_BT2GLCURSR"); }));
   EXPECT_TRUE(b.Until([&] { return top("fecQMBTHD_BT2GLCURSR") < top("fecQMBTHD_ENTRYNO"); }))
       << top("fecQMBTHD_BT2GLCURSR") << " " << top("fecQMBTHD_ENTRYNO");
   EXPECT_FALSE(b.Find(control("fecQMBTHD_ENTRYTYPE") + " select").empty());
