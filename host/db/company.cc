@@ -207,35 +207,51 @@ Status OpenableCompanyFile(const std::string& path, std::string* real, std::stri
   return CompanyFilePath(path, real, error);
 }
 
+Status OpenEmptyServerDatabase(const std::string& uri, std::unique_ptr<engine::Connection>* out,
+                               std::string* error) {
+  std::unique_ptr<engine::Connection> c;
+  std::string why;
+  if (engine::Connection::Open(uri, {}, &c, &why) != engine::kOk) return Refuse(error, why);
+  std::unique_ptr<engine::Statement> names;
+  engine::Result r = c->Prepare(c->dialect().schema_names, &names);
+  if (r == engine::kOk) r = names->Step();
+  if (r == engine::kRow)
+    return Refuse(error, CompanyDisplayName(uri) + ": the database is not empty; nothing changed");
+  if (r != engine::kDone)
+    return Refuse(error, CompanyDisplayName(uri) + ": cannot read the database's tables (" +
+                             c->ErrorMessage() + "); nothing changed");
+  names.reset();
+  *out = std::move(c);
+  return status::kOk;
+}
+
+engine::Result WriteServerSchema(engine::Connection& c) {
+  const engine::Dialect& d = c.dialect();
+  engine::Result r = engine::kOk;
+  for (std::string_view ddl : CompanySchema())
+    if (r == engine::kOk) r = c.Execute(SchemaStatement(ddl, d));
+  if (r == engine::kOk && d.filter_functions) r = c.Execute(d.filter_functions);
+  if (r == engine::kOk)
+    r = c.Execute(std::string("CREATE TABLE host_schema_version (version ") + d.integer +
+                  " NOT NULL); INSERT INTO host_schema_version VALUES (" +
+                  std::to_string(kCompanySchemaVersion) + ")");
+  return r;
+}
+
 namespace {
 
 // A company in the empty database `uri` on a server: the host's tables and
 // the layout version in one transaction, so a failure leaves it empty.
 Status CreateServerCompany(const std::string& uri, std::string* error) {
-  const std::string name = CompanyDisplayName(uri);
   std::unique_ptr<engine::Connection> c;
-  std::string why;
-  if (engine::Connection::Open(uri, {}, &c, &why) != engine::kOk) return Refuse(error, why);
-  const engine::Dialect& d = c->dialect();
-  std::unique_ptr<engine::Statement> names;
-  engine::Result r = c->Prepare(d.schema_names, &names);
-  if (r == engine::kOk) r = names->Step();
-  if (r == engine::kRow)
-    return Refuse(error, name + ": the database is not empty; nothing changed");
-  names.reset();
-  if (r == engine::kDone) r = c->BeginWrite();
-  for (std::string_view ddl : CompanySchema())
-    if (r == engine::kOk) r = c->Execute(SchemaStatement(ddl, d));
-  if (r == engine::kOk && d.filter_functions) r = c->Execute(d.filter_functions);
-  if (r == engine::kOk)
-    r = c->Execute(std::string("CREATE TABLE host_schema_version (version ") + d.integer +
-                   " NOT NULL); INSERT INTO host_schema_version VALUES (" +
-                   std::to_string(kCompanySchemaVersion) + ")");
+  if (Status s = OpenEmptyServerDatabase(uri, &c, error)) return s;
+  engine::Result r = c->BeginWrite();
+  if (r == engine::kOk) r = WriteServerSchema(*c);
   if (r == engine::kOk) r = c->Commit();
   if (r != engine::kOk) {
-    why = c->ErrorMessage();
+    const std::string why = c->ErrorMessage();
     if (c->InTransaction()) c->Rollback();
-    return Refuse(error, name + ": cannot create (" + why + "); nothing changed");
+    return Refuse(error, CompanyDisplayName(uri) + ": cannot create (" + why + "); nothing changed");
   }
   return status::kOk;
 }

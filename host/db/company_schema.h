@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "host/core/status.h"
 #include "sql_engine.h"
 
 namespace host::db {
@@ -32,5 +34,14 @@ std::span<const std::string_view> SchemaUpgrade(std::uint32_t from);
 // same file at once waits, then finds it done. A failed step leaves the
 // file as it was. Answers the engine's result.
 engine::Result UpgradeCompanySchema(engine::Connection& c);
+
+// Connects to the database `uri` on a server and checks that it holds no
+// table, index or sequence: kHostFailure with *error naming it (as
+// CompanyDisplayName shows it) otherwise, or when it cannot be reached.
+Status OpenEmptyServerDatabase(const std::string& uri, std::unique_ptr<engine::Connection>* out,
+                               std::string* error);
+// The host's tables, the filter's functions and the layout version in a
+// server's empty database; the caller holds the transaction they go in.
+engine::Result WriteServerSchema(engine::Connection& c);
 
 }  // namespace host::db

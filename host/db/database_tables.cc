@@ -20,13 +20,6 @@ namespace host::db {
 
 namespace {
 
-std::string CreateTableSql(const engine::Dialect& dialect, const TableDef& def) {
-  std::string sql = "CREATE TABLE " + Quoted(def.name) + " (" + dialect.row_id;
-  for (const FieldDef& f : def.fields)
-    sql += ", " + Quoted(f.name) + " " + ColumnType(dialect, f.type) + " NOT NULL";
-  return sql + ")" + dialect.table_suffix;
-}
-
 std::string Lowered(std::string_view name) {
   std::string out(name);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

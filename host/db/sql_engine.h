@@ -119,6 +119,11 @@ struct Dialect {
   // After an INSERT: what makes it answer the new row's id as a row ("":
   // the engine's LastInsertId tells it).
   const char* insert_returning;
+  // After rows were inserted with their row ids given (a company copied):
+  // the statement that makes the table's next row id follow the highest,
+  // with the table's quoted name and that id as its parameters; null where
+  // the engine follows them on its own (SQLite's rowid).
+  const char* row_id_restart = nullptr;
 };
 
 struct Options {

@@ -62,7 +62,8 @@ constexpr Dialect kPostgresDialect{
     // over bytes, no escape character.
     "CREATE FUNCTION qm_like(v BYTEA, p BYTEA) RETURNS BOOLEAN LANGUAGE sql IMMUTABLE STRICT "
     "PARALLEL SAFE AS 'SELECT rtrim(v, ''\\x20''::bytea) LIKE like_escape(p, ''''::bytea)'",
-    " RETURNING host_row_id"};
+    " RETURNING host_row_id",
+    "SELECT setval(pg_get_serial_sequence(?, 'host_row_id'), ?)"};
 
 // The write lock's advisory keys ("QMCB", 1).
 constexpr const char* kTakeWriteLock = "SELECT pg_advisory_xact_lock(1364018242, 1)";

@@ -30,6 +30,13 @@ const char* ColumnType(const engine::Dialect& dialect, core::FieldType type) {
   }
 }
 
+std::string CreateTableSql(const engine::Dialect& dialect, const TableDef& def) {
+  std::string sql = "CREATE TABLE " + Quoted(def.name) + " (" + dialect.row_id;
+  for (const FieldDef& f : def.fields)
+    sql += ", " + Quoted(f.name) + " " + ColumnType(dialect, f.type) + " NOT NULL";
+  return sql + ")" + dialect.table_suffix;
+}
+
 std::string CreateIndexSql(const TableDef& def, int k) {
   const KeyDef& key = def.keys[k];
   std::string cols;

@@ -30,6 +30,9 @@ std::string IndexName(std::string_view table, int key);
 // type for texts and byte strings, its real type for reals, its integer
 // type for every other type.
 const char* ColumnType(const engine::Dialect& dialect, core::FieldType type);
+// CREATE TABLE of a view table: the rowid column, then one column per
+// stored field.
+std::string CreateTableSql(const engine::Dialect& dialect, const TableDef& def);
 // CREATE [UNIQUE] INDEX of key k on the table's columns.
 std::string CreateIndexSql(const TableDef& def, int k);
 

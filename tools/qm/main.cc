@@ -50,10 +50,13 @@ const Command kCommands[] = {
      "                             libraries as well)",
      CmdVersion},
     {"company",
-     "qm company create PATH [--id ID] [--name NAME] [--currency CUR]\n"
-     "                             make a company database at PATH that ADMIN can sign on to\n"
-     "  qm company create PATH --sample [--sample-file FILE]\n"
-     "                             make the sample company at PATH\n"
+     "qm company create PATH|URI [--id ID] [--name NAME] [--currency CUR]\n"
+     "                             make a company database at PATH (or in the empty\n"
+     "                             PostgreSQL database URI) that ADMIN can sign on to\n"
+     "  qm company create PATH|URI --sample [--sample-file FILE]\n"
+     "                             make the sample company at PATH (or URI)\n"
+     "  qm company copy FROM TO    copy a company, whole or not at all, to an empty TO\n"
+     "                             (a path or a PostgreSQL URI each)\n"
      "  qm company activate PATH [--app QM|YP|ZQ]\n"
      "                             activate an application in the company (ZQ for now)",
      CmdCompany},
