@@ -96,6 +96,13 @@ std::string DetailColumn(const char* field) {
 void TypeEntry(Road& road, Browser& b, const std::string& reference, const char* source,
                const char* account, const char* amount_field, const char* amount) {
   ASSERT_TRUE(road.Type(EntryInput("fecQMBTHD_MISCCODE"), "1000"));
+  // The code's payee comes in as the description before the bookkeeper
+  // goes on to the lines: the page has the code's answer by then.
+  ASSERT_TRUE(road.See(Until([&] {
+                         return b.Value(EntryInput("fecQMBTHD_TEXTDESC")).rfind("Office Supplies", 0) == 0;
+                       }),
+                       "the payee's name as the description"))
+      << b.Value(EntryInput("fecQMBTHD_TEXTDESC"));
   if (!reference.empty()) {
     ASSERT_TRUE(road.Type(EntryInput("fecQMBTHD_REFERENCE"), reference));
   }
