@@ -274,6 +274,10 @@ std::int16_t WriteEntry(Instance& in, const Slots& slots, State& st, Engine engi
     Mirror(d, "QMBTDT", row);
     return kCodeDetail;
   }
+  // The header is inserted under the entry view's own rules, not in
+  // instance mode 10: that mode skips the view's roll-ups, so the batch
+  // would neither count the entry nor number the next one on, and the next
+  // document's entry would take the same number (as for transfer batches).
   ch.PutI16(e, eh::PROCESSCMD, 0).Run(SvInsert, e);
   if (ch.failed()) {
     Mirror(e, "QMBTHD", row);
