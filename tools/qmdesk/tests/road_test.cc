@@ -288,6 +288,10 @@ TEST(Road, BThePostedBatchIsFoundInTheEnquiryWithItsDetails) {
     EXPECT_NE(shown.find("75.50"), std::string::npos) << shown;
     ASSERT_NO_FATAL_FAILURE(ShowDetails(road, b, 1, "1001", "4000", "250.00"));
     ASSERT_TRUE(road.Click(In(kDetails, "APP_Close_Button")));
+    // The next row is opened once the details' window has gone, as the
+    // bookkeeper sees it go.
+    ASSERT_TRUE(road.See(Until([&] { return b.FindNow(In(kDetails, "txtReference")).empty(); }),
+                         "the details closed"));
     ASSERT_NO_FATAL_FAILURE(ShowDetails(road, b, 2, "1002", "6100", "-75.50"));
     road.LastStep();
   }
