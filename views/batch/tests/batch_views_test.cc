@@ -2014,6 +2014,9 @@ struct ClerkReport {
           closed = true;
           break;
         }
+        // A batch held (by the posting run) is tried again after a pause, as
+        // a user would.
+        if (Posted(o, 35684)) ::usleep(5'000);
         a.c.Run(QM_OP_READ);
       }
     }
