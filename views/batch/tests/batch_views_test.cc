@@ -2159,7 +2159,8 @@ TEST(SeveralMachines, FourClerksAndAPosterOnOneServer) {
       if (!n.empty() && std::stoi(n[0][0]) >= kClerks * kMachineEntries / 3) break;
       ::usleep(20'000);
     }
-    const std::string post = (std::filesystem::path(file.Path()).parent_path() / "post.qms").string();
+    const std::string post =
+        (std::filesystem::path(file.Path()).parent_path() / "post.qms").string();
     std::ofstream(post) << kPostBatch;
     for (int tries = 0; tries < 100; ++tries) {
       const auto run = file.RunOn(uri, post, "ADMIN");
