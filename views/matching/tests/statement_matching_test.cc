@@ -2134,9 +2134,15 @@ TEST(SeveralMachines, TwoImportersIntoOneBank) {
   EXPECT_EQ(after.counter - before.counter, 2 * (kCheques + kOthers) + 2);
   EXPECT_EQ(ServerValue(uri, R"(SELECT COUNT(*) FROM "QMTRHD" WHERE "SWPLIN" > 0)"),
             2 * kCheques);
-  EXPECT_EQ(ServerValue(uri, R"(SELECT COUNT(DISTINCT "NEXTNUMBER") FROM "QMRIMP"
-                                WHERE "IMPSTATUS" <> 0)"),
-            2 * kOthers);
+  EXPECT_EQ(ServerRows(uri, R"(SELECT COUNT(DISTINCT "NEXTNUMBER"),
+                                      MIN(CAST(convert_from("NEXTNUMBER", 'LATIN1') AS INTEGER)),
+                                      MAX(CAST(convert_from("NEXTNUMBER", 'LATIN1') AS INTEGER))
+                               FROM "QMRIMP" WHERE "IMPSTATUS" <> 0)"),
+            (host::db::TextRows{{std::to_string(2 * kOthers), "1", std::to_string(2 * kOthers)}}));
+  EXPECT_EQ(ServerValue(uri, R"(SELECT CAST(convert_from("NEXTNUMBER", 'LATIN1') AS INTEGER)
+                                FROM "QMZQDF" WHERE "CATEGORY" = convert_to('FEES        ', 'LATIN1')
+                                AND "UNIQUIFIER" = 10)"),
+            2 * kOthers + 1);
   EXPECT_EQ(after.imported - before.imported, total);
   EXPECT_EQ(after.matched - before.matched, 2 * kCheques * 1000);
   EXPECT_EQ(after.previous, before.previous);
