@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +38,7 @@
 #include "host/testing/company.h"
 #include "host/testing/company_template.h"
 #include "host/testing/killed_writer.h"
+#include "host/testing/server_company.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 
@@ -174,8 +177,12 @@ class SetUpCompany {
   // A second session of ADMIN on the company, in this process (on the
   // scripts' date when `dated`).
   std::unique_ptr<host::signon::SignOn> SignOn(bool dated = false) const {
+    return AdminOn(path_, dated);
+  }
+  // The same on the company `company` (a path or a server's URI).
+  static std::unique_ptr<host::signon::SignOn> AdminOn(const std::string& company, bool dated) {
     host::signon::SignOnOptions options;
-    options.company = path_;
+    options.company = company;
     if (dated) host::core::MakeDate(2026, 3, 2, &options.date);
     std::unique_ptr<host::signon::SignOn> on;
     std::string error;
@@ -544,8 +551,10 @@ TEST(DetailLines, ADerivedRateIsTestedAgainstTheTablesSpread) {
 // script cannot put, and long random sequences.
 class Lines {
  public:
-  explicit Lines(const SetUpCompany& company)
-      : on_(company.SignOn(true)), client_(on_->session(), on_->link()) {}
+  explicit Lines(const SetUpCompany& company) : Lines(company.Path()) {}
+  // On the company `company` (a path or a server's URI).
+  explicit Lines(const std::string& company)
+      : on_(SetUpCompany::AdminOn(company, true)), client_(on_->session(), on_->link()) {}
 
   host::client::View Open(const char* roto_id) {
     host::client::View v;
@@ -1627,10 +1636,15 @@ constexpr const char* kPostBatch =
     "open p QM0095\nput p BATCHIDFR 000001\nput p BATCHIDTO 000001\nprocess p\nexpect 0\n";
 
 // Session A: the entry screen's views on batch 000001, read before another
-// session acts on it.
+// session acts on it. The session is made first and goes last: a view must
+// not outlive the session it was opened in.
 class EntryScreen {
+  Lines lines_;
+
  public:
-  explicit EntryScreen(const SetUpCompany& company) : lines_(company) {
+  explicit EntryScreen(const SetUpCompany& company) : EntryScreen(company.Path()) {}
+  // On the company `company` (a path or a server's URI).
+  explicit EntryScreen(const std::string& company) : lines_(company) {
     c = lines_.Open("QM0009");
     h = lines_.Open("QM0010");
     d = lines_.Open("QM0011");
@@ -1670,9 +1684,6 @@ class EntryScreen {
   }
 
   host::client::View c, h, d, v, p;
-
- private:
-  Lines lines_;
 };
 
 // Whether the outcome carries message `number` with `text` in it; the
@@ -1963,66 +1974,113 @@ TEST(BatchControl, AClosedBatchIsReadAgainWhateverItsEntryViewHolds) {
 // its transaction and G/L entry, and the file is sound.
 constexpr int kClerks = 4, kEachClerk = 100;
 
-// One clerk's run in a child process: the entries saved, written to `out`.
-[[noreturn]] void ClerkRun(const SetUpCompany& company, int clerk, const std::string& out) {
-  EntryScreen a(company);
-  int saved = 0, refused = 0;
-  bool closed = false;
-  for (int k = 0; k < kEachClerk && !closed; ++k) {
-    // Amounts tell whose entry a line is: clerk 2's eleventh is 2011.
-    const std::string amount = std::to_string(clerk * 1000 + k + 1);
-    for (int attempt = 0; attempt < 200; ++attempt) {
-      const host::client::Outcome o = a.Receipt(amount.c_str());
-      if (o.ok() && a.d.Run(QM_OP_POST).ok()) {
-        ++saved;
-        break;
+// What a clerk was told: the entries saved (entry number and amount, as
+// the entry header answered them) and each refused save (its status and
+// messages, "STATUS NUMBER TEXT | NUMBER TEXT ...").
+struct ClerkReport {
+  std::vector<std::pair<std::string, std::string>> saved;
+  std::vector<std::string> refusals;
+};
+
+// One clerk's run in a child process on `company` (a path or a server's
+// URI): up to `entries` receipts, each through the entry screen's views,
+// taking a refused save (a number another clerk took, the batch changed or
+// held meanwhile) as a user does, starting the entry again; he stops when
+// the batch is posted. What he was told goes to `out`, a line each:
+// "saved ENTRYNO AMOUNT" or "refused ...".
+[[noreturn]] void ClerkRun(const std::string& company, int clerk, int entries,
+                           const std::string& out) {
+  std::ofstream report(out);
+  {
+    EntryScreen a(company);
+    bool closed = false;
+    for (int k = 0; k < entries && !closed; ++k) {
+      // Amounts tell whose entry a line is: clerk 2's eleventh is 2011.
+      const std::string amount = std::to_string(clerk * 1000 + k + 1);
+      for (int attempt = 0; attempt < 200; ++attempt) {
+        host::client::Outcome o = a.Receipt(amount.c_str());
+        std::string entry;
+        if (o.ok() && a.h.Get("ENTRYNO", &entry).ok()) o = a.d.Run(QM_OP_POST);
+        if (o.ok()) {
+          report << "saved " << entry << " " << amount << std::endl;
+          break;
+        }
+        report << "refused " << o.status;
+        for (const auto& m : o.messages) report << " | " << m.number << " " << m.text;
+        report << std::endl;
+        a.d.Run(QM_OP_CANCEL);
+        a.p.Run(QM_OP_CANCEL);
+        if (Posted(o, 35683)) {
+          closed = true;
+          break;
+        }
+        // A batch held (by the posting run) is tried again after a pause, as
+        // a user would.
+        if (Posted(o, 35684)) ::usleep(5'000);
+        a.c.Run(QM_OP_READ);
       }
-      ++refused;
-      a.d.Run(QM_OP_CANCEL);
-      a.p.Run(QM_OP_CANCEL);
-      if (Posted(o, 35683)) {
-        closed = true;
-        break;
-      }
-      a.c.Run(QM_OP_READ);
     }
   }
-  std::ofstream(out) << saved << " " << refused << "\n";
-  std::_Exit(0);
+  report.close();
+  std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+// Starts ClerkRun for clerks 1 to kClerks in child processes; their
+// reports once all have ended, each ending 0.
+std::vector<ClerkReport> Clerks(const std::string& company, int entries,
+                                const std::function<void()>& meanwhile) {
+  std::vector<pid_t> clerks;
+  std::vector<std::string> outs;
+  const host::testing::TempDir dir("qm-clerks");
+  for (int clerk = 1; clerk <= kClerks; ++clerk) {
+    outs.push_back((dir / ("clerk" + std::to_string(clerk))).string());
+    const pid_t pid = ::fork();
+    EXPECT_GE(pid, 0);
+    if (pid == 0) ClerkRun(company, clerk, entries, outs.back());
+    clerks.push_back(pid);
+  }
+  meanwhile();
+  for (const pid_t pid : clerks) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  std::vector<ClerkReport> reports;
+  for (const std::string& out : outs) {
+    ClerkReport r;
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::string kind, entry, amount;
+      words >> kind;
+      if (kind == "saved" && words >> entry >> amount)
+        r.saved.emplace_back(entry, amount);
+      else
+        r.refusals.push_back(line.substr(std::min(line.size(), kind.size() + 1)));
+    }
+    reports.push_back(std::move(r));
+  }
+  return reports;
 }
 
 TEST(SeveralUsers, DISABLED_FourClerksAndAPostingRun) {
   const SetUpCompany company;
   company.Text(kNewBatch);
-  std::vector<pid_t> clerks;
-  std::vector<std::string> outs;
-  for (int clerk = 1; clerk <= kClerks; ++clerk) {
-    outs.push_back(company.Path() + ".clerk" + std::to_string(clerk));
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) ClerkRun(company, clerk, outs.back());
-    clerks.push_back(pid);
-  }
   // The supervisor readies and posts the batch once the clerks are under
   // way; a ready switch refused because a clerk's entry changed the batch
   // row meanwhile is put again on the batch read afresh.
-  ::usleep(500'000);
-  const std::string post = company.Path() + ".post.qms";
-  std::ofstream(post) << kPostBatch;
-  int tries = 0;
-  while (company.Run(post, "ADMIN").exit != 0 && ++tries < 100) ::usleep(50'000);
-  EXPECT_LT(tries, 100);
-  for (const pid_t pid : clerks) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  const auto reports = Clerks(company.Path(), kEachClerk, [&] {
+    ::usleep(500'000);
+    const std::string post = company.Path() + ".post.qms";
+    std::ofstream(post) << kPostBatch;
+    int tries = 0;
+    while (company.Run(post, "ADMIN").exit != 0 && ++tries < 100) ::usleep(50'000);
+    EXPECT_LT(tries, 100);
+  });
   int saved = 0, refused = 0;
-  for (const std::string& out : outs) {
-    int n = 0, r = 0;
-    std::ifstream(out) >> n >> r;
-    saved += n;
-    refused += r;
+  for (const ClerkReport& r : reports) {
+    saved += static_cast<int>(r.saved.size());
+    refused += static_cast<int>(r.refusals.size());
   }
   std::cout << "entries saved " << saved << " of " << kClerks * kEachClerk << ", saves refused "
             << refused << "\n";
@@ -2061,6 +2119,135 @@ TEST(SeveralUsers, DISABLED_FourClerksAndAPostingRun) {
   EXPECT_EQ(value(R"(SELECT COUNT(*) FROM "QMGLEN")"), entries);
   EXPECT_EQ(value(R"(SELECT COUNT(*) FROM "QMPERR")"), 0);
   EXPECT_EQ(value("SELECT * FROM pragma_integrity_check"), 1);
+}
+
+// ---- Several machines on one server ----
+//
+// Four clerks, each a process of his own that reaches the test cluster over
+// TCP and signs on as on a machine of his own, add receipts to one batch
+// while a fifth readies the batch and posts it (qm run, tried again while a
+// clerk's save changed the batch under it). Afterwards, by SQL on the
+// server: the entries are exactly those the clerks were told they saved,
+// numbered 1 to n with no number twice, each with its own one line and
+// amount; every refused save was told with a message naming the batch; the
+// batch is posted, its counts and totals those of its entries, and each
+// entry has its transaction. Besides the batch's own refusals two are the
+// store's, naming only a table: a line or payee of an entry whose number
+// another clerk saved meanwhile (30030), and the poster's ready switch put
+// while a clerk's save moved the batch row (30031).
+constexpr int kMachineEntries = 25;
+
+TEST(SeveralMachines, FourClerksAndAPosterOnOneServer) {
+  if (!host::testing::RunHasTestCluster())
+    GTEST_SKIP() << "test skipped because the run is on SQLite";
+  const SetUpCompany file;
+  file.Text(kNewBatch);
+  const host::testing::ServerCompany server(file.Path());
+  const std::string& uri = server.uri();
+  const auto rows = [&](const char* sql) {
+    std::string error;
+    const host::db::TextRows out = host::testing::RowsOn(uri, sql, {}, &error);
+    EXPECT_EQ(error, "") << sql;
+    return out;
+  };
+  std::vector<std::string> poster_refusals;
+  const auto reports = Clerks(uri, kMachineEntries, [&] {
+    // The poster starts once the clerks have saved a few entries between
+    // them, so that it readies and posts the batch while they work.
+    for (int wait = 0; wait < 600; ++wait) {
+      const auto n = rows(R"(SELECT COUNT(*) FROM "QMBTHD")");
+      if (!n.empty() && std::stoi(n[0][0]) >= kClerks * kMachineEntries / 3) break;
+      ::usleep(20'000);
+    }
+    const std::string post =
+        (std::filesystem::path(file.Path()).parent_path() / "post.qms").string();
+    std::ofstream(post) << kPostBatch;
+    for (int tries = 0; tries < 100; ++tries) {
+      const auto run = file.RunOn(uri, post, "ADMIN");
+      if (run.exit == 0) return;
+      poster_refusals.push_back(run.output);
+      ::usleep(20'000);
+    }
+    ADD_FAILURE() << "the batch was never posted";
+  });
+
+  // What the clerks were told: every entry number once, and every refusal
+  // with the rule that refused it, naming the batch; a line or payee of a
+  // new entry whose number another clerk saved meanwhile is refused before
+  // the entry's save asks the batch, by the store's key check.
+  std::map<std::string, std::string> told;  // entry number: amount
+  std::map<std::string, int> refusals;      // by message
+  for (const ClerkReport& r : reports) {
+    for (const auto& [entry, amount] : r.saved)
+      EXPECT_TRUE(told.emplace(entry, amount).second) << "entry " << entry << " told twice";
+    for (const std::string& refusal : r.refusals) {
+      std::string kind = "?";
+      for (const char* number : {"35683", "35684", "35685", "35686"})
+        if (refusal.find(std::string("| ") + number + " ") != std::string::npos) kind = number;
+      if (kind != "?") {
+        EXPECT_NE(refusal.find("atch 000001"), std::string::npos) << refusal;
+      } else {
+        for (const char* table : {"QMBTDT", "QMBTMS"})
+          if (refusal.find(std::string("30030 | 0 a record with this key is already in ") +
+                           table) != std::string::npos)
+            kind = std::string("30030 ") + table;
+      }
+      EXPECT_NE(kind, "?") << refusal;
+      ++refusals[kind];
+    }
+  }
+  // The poster's ready switch, refused when a clerk's save moved the batch
+  // row between its read and its update: the store's check, naming the
+  // batch control's table.
+  for (const std::string& output : poster_refusals)
+    EXPECT_NE(output.find("update c -> 30031\n  error: the record of QMBCTL was changed by "
+                          "another user since it was read"),
+              std::string::npos)
+        << output;
+  std::cout << told.size() << " entries saved of " << kClerks * kMachineEntries
+            << "; saves refused:";
+  for (const auto& [kind, count] : refusals) std::cout << " " << kind << " x" << count;
+  std::cout << "; posting runs refused: " << poster_refusals.size() << "\n";
+  ASSERT_FALSE(told.empty());
+
+  // The entries stored: those told, numbered 00001 to n, each with one line
+  // of its own amount and reference, all posted.
+  const std::string n = std::to_string(told.size());
+  std::int64_t total = 0;
+  host::db::TextRows expected;
+  int number = 0;
+  for (const auto& [entry, amount] : told) {
+    char want[8];
+    std::snprintf(want, sizeof want, "%05d", ++number);
+    EXPECT_EQ(entry, want) << "the entry numbers run from 00001 without a gap";
+    total += std::stoll(amount) * 1000;
+    expected.push_back({entry, std::to_string(std::stoll(amount) * 1000), "1", "1",
+                        "R" + amount});
+  }
+  EXPECT_EQ(rows(R"(SELECT "ENTRYNO", "TOTAMOUNT", "NODETAILS", "SWPOSTED", TRIM(CAST(
+                        convert_from("REFERENCE", 'LATIN1') AS TEXT)) FROM "QMBTHD"
+                    ORDER BY "ENTRYNO")"),
+            expected);
+  EXPECT_EQ(rows(R"(SELECT COUNT(*) FROM "QMBTDT" d JOIN "QMBTHD" h
+                    ON d."BATCHID" = h."BATCHID" AND d."ENTRYNO" = h."ENTRYNO"
+                    WHERE d."DTLAMOUNT" = h."TOTAMOUNT")"),
+            (host::db::TextRows{{n}}));
+  EXPECT_EQ(rows(R"(SELECT COUNT(*) FROM "QMBTDT")"), (host::db::TextRows{{n}}));
+  // The batch: posted, counting its entries, its totals their sum.
+  EXPECT_EQ(rows(R"(SELECT "STATUS", "CNTENTRY", "NEXTENTRY", "TOTDEBIT", "TOTCREDIT"
+                    FROM "QMBCTL")"),
+            (host::db::TextRows{{"3", n, std::to_string(told.size() + 1), std::to_string(total),
+                                 "0"}}));
+  EXPECT_EQ(rows(R"(SELECT SUM("TOTAMOUNT") FROM "QMBTHD")"),
+            (host::db::TextRows{{std::to_string(total)}}));
+  // Each entry its transaction of its amount, and its G/L entry.
+  EXPECT_EQ(rows(R"(SELECT COUNT(*), SUM(t."BANKAMOUNT") FROM "QMTRHD" t JOIN "QMBTHD" h
+                    ON t."BATCHID" = h."BATCHID" AND t."ENTRYNO" = h."ENTRYNO"
+                    WHERE t."BANKAMOUNT" = h."TOTAMOUNT")"),
+            (host::db::TextRows{{n, std::to_string(total)}}));
+  EXPECT_EQ(rows(R"(SELECT COUNT(*) FROM "QMTRHD")"), (host::db::TextRows{{n}}));
+  EXPECT_EQ(rows(R"(SELECT COUNT(*) FROM "QMGLEN")"), (host::db::TextRows{{n}}));
+  EXPECT_EQ(rows(R"(SELECT COUNT(*) FROM "QMPERR")"), (host::db::TextRows{{"0"}}));
 }
 
 // A locked read or fetch of a view kept in the record cache (the banks, the

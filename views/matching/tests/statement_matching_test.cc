@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +37,7 @@
 #include "host/signon/sign_on.h"
 #include "host/testing/company.h"
 #include "host/testing/killed_writer.h"
+#include "host/testing/server_company.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 
@@ -306,11 +308,13 @@ TEST(RecordTypeRows, AnImportReadsTheRowsOncePosted) {
   EXPECT_EQ(host::testing::FilterCount(company.path(), "QM0042", "BANKCODE = \"TDBANK\""), 6);
 }
 
-// ADMIN signed on with meters that open and record what they show.
+// ADMIN (or `user`) signed on with meters that open and record what they
+// show.
 std::unique_ptr<host::testing::SignedOn> Matcher(
-    const std::string& path, std::shared_ptr<host::meter::MeterScript> meters = nullptr) {
+    const std::string& path, std::shared_ptr<host::meter::MeterScript> meters = nullptr,
+    const std::string& user = "ADMIN") {
   if (meters == nullptr) meters = std::make_shared<host::meter::MeterScript>();
-  return host::testing::SignOnTo(path, "ADMIN", true,
+  return host::testing::SignOnTo(path, user, true,
                                  host::meter::ScriptedMeterFactory(std::move(meters)));
 }
 
@@ -1916,6 +1920,313 @@ TEST(StatementReconciliationPosting, AnImportBesideThePostingKeepsTheReconciledT
   EXPECT_EQ(after[0], posted[0]) << "the import kept the reconciled total";
   EXPECT_EQ(after[1], posted[1] + kImported);
   for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+}
+
+// ---- Several machines on one server ----
+//
+// Processes of their own reach the company on the test cluster over TCP,
+// each signed on as from a machine of its own; what each was told comes
+// back in a file, and the rows are read afterwards by SQL on the server.
+
+// An outcome as one line: its status, then each message's number and text.
+std::string Told(const host::client::Outcome& o) {
+  std::string line = std::to_string(o.status);
+  for (const auto& m : o.messages) line += " | " + std::to_string(m.number) + " " + m.text;
+  return line;
+}
+
+void Await(int fd) {
+  char byte = 0;
+  (void)!::read(fd, &byte, 1);
+}
+void Signal(int fd, int count = 1) {
+  for (int i = 0; i < count; ++i) (void)!::write(fd, "g", 1);
+}
+
+// `work` in a child process, which ends with its answer (1 when a check in
+// it failed); its pid.
+pid_t Machine(const std::function<int()>& work) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int answer = work();
+    std::_Exit(testing::Test::HasFailure() ? 1 : answer);
+  }
+  return pid;
+}
+int Ended(pid_t pid) {
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::vector<std::string> FileLines(const std::string& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Rows of `sql` on the company at `uri` (failing the test when the query
+// fails); TDBANK's code is the parameter of each "?".
+host::db::TextRows ServerRows(const std::string& uri, const std::string& sql) {
+  std::vector<host::db::SqlValue> params;
+  for (char c : sql)
+    if (c == '?') params.push_back(host::db::SqlBytes("TDBANK      "));
+  std::string error;
+  host::db::TextRows rows = host::testing::RowsOn(uri, sql, params, &error);
+  EXPECT_EQ(error, "") << sql;
+  return rows;
+}
+std::int64_t ServerValue(const std::string& uri, const std::string& sql) {
+  const host::db::TextRows rows = ServerRows(uri, sql);
+  return rows.empty() || rows[0].empty() || rows[0][0].empty() ? -1 : std::stoll(rows[0][0]);
+}
+
+// TDBANK's statement totals and line counter.
+struct BankTotals {
+  std::int64_t imported = 0, matched = 0, previous = 0, counter = 0;
+};
+BankTotals TdBankTotals(const std::string& uri) {
+  const host::db::TextRows rows = ServerRows(
+      uri, R"(SELECT "PLINIMP", "PLINMATCH", "PLINPREV", "PLINUNIQ" FROM "QMBANK"
+              WHERE "BANKCODE" = ?)");
+  if (rows.size() != 1) return {-1, -1, -1, -1};
+  return {std::stoll(rows[0][0]), std::stoll(rows[0][1]), std::stoll(rows[0][2]),
+          std::stoll(rows[0][3])};
+}
+
+// A statement file of the CSV format 301: one CHQ credit of 2026-03-05 for
+// each (reference, amount).
+std::string StatementFile(const std::string& path,
+                          const std::vector<std::pair<std::string, std::string>>& lines) {
+  std::ofstream out(path);
+  out << "Date,Reference,Description,Debit,Credit,Code\n";
+  for (const auto& [reference, amount] : lines)
+    out << "2026-03-05," << reference << ",Line " << reference << ",," << amount << ",CHQ\n";
+  return path;
+}
+
+// Command 15 of `file` into the bank the view holds: puts and the run.
+host::client::Outcome ImportInto(host::client::View& view, const std::string& file) {
+  for (const auto& [field, value] : {std::pair<const char*, std::string>{"DFAULTCODE", "RS3"},
+                                     {"IMPORTFILE", file},
+                                     {"COUNTER", "0"},
+                                     {"PROCESSCMD", "15"}})
+    if (host::client::Outcome put = view.Put(field, value); !put.ok()) return put;
+  return view.Run(QM_OP_PROCESS);
+}
+
+// Two importers (ADMIN and CLERK) on two machines import their statements
+// into TDBANK at the same moment. Exactly one holds the bank; the other is told that the
+// bank is in use, naming it, and its import is refused with nothing
+// written; it takes the bank once the first is done and imports. Each
+// line is there once with its amount, every cheque matched by one line,
+// each unmatched line drew an entry number of its own, and the bank's
+// totals and line counter moved by exactly the two statements.
+TEST(SeveralMachines, TwoImportersIntoOneBank) {
+  if (!host::testing::RunHasTestCluster())
+    GTEST_SKIP() << "test skipped because the run is on SQLite";
+  constexpr int kCheques = 10, kOthers = 10;
+  const MatchingCompany company;
+  company.Script("");
+  ImportSetup(company, 2 * kCheques, 0);
+  NumberCheques(company);
+  // Importer k's statement: its cheques (C00001.., C00011..) and lines of
+  // its own amounts, which match no transaction.
+  const std::string folder = std::filesystem::path(company.path()).parent_path().string();
+  std::vector<std::string> files;
+  host::db::TextRows expected;
+  std::int64_t total = 0;
+  for (int k = 0; k < 2; ++k) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    char reference[16], amount[16];
+    for (int i = 1; i <= kCheques; ++i) {
+      std::snprintf(reference, sizeof reference, "C%05d", k * kCheques + i);
+      lines.emplace_back(reference, "1.00");
+    }
+    for (int i = 1; i <= kOthers; ++i) {
+      std::snprintf(reference, sizeof reference, "%c%04d", 'A' + k, i);
+      std::snprintf(amount, sizeof amount, "%d.%02d", 2 + k, i);
+      lines.emplace_back(reference, amount);
+    }
+    for (const auto& [r, a] : lines) {
+      const std::int64_t thousandths = std::llround(std::stod(a) * 1000);
+      total += thousandths;
+      expected.push_back({r, std::to_string(thousandths), r[0] == 'C' ? "0" : "5"});
+    }
+    files.push_back(StatementFile(folder + "/statement" + std::to_string(k) + ".csv", lines));
+  }
+  std::sort(expected.begin(), expected.end());
+  const host::testing::ServerCompany server(company.path());
+  const std::string& uri = server.uri();
+  const BankTotals before = TdBankTotals(uri);
+
+  int go[2], ready[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(ready), 0);
+  std::vector<pid_t> importers;
+  std::vector<std::string> reports;
+  for (int k = 0; k < 2; ++k) {
+    reports.push_back(folder + "/importer" + std::to_string(k));
+    importers.push_back(Machine([&, k] {
+      std::ofstream report(reports[k]);
+      auto on = Matcher(uri, nullptr, k == 0 ? "ADMIN" : "CLERK");
+      host::client::View view;
+      if (!Ok(on->client.Open("QM0096", &view))) return 2;
+      Await(go[0]);
+      const host::client::Outcome put = view.Put("BANKCODE", "TDBANK");
+      std::string locked, count;
+      view.Get("SWBKLOCKED", &locked);
+      report << "bank " << locked << " " << Told(put) << std::endl;
+      Signal(ready[1]);
+      Await(go[0]);
+      host::client::Outcome run = ImportInto(view, files[k]);
+      view.Get("IMPRECCNT", &count);
+      report << "import " << count << " " << Told(run) << std::endl;
+      // Refused: the bank is taken again once the other is done with it.
+      for (int wait = 0; run.status != 0 && wait < 1000; ++wait) {
+        ::usleep(10'000);
+        if (!Ok(view.Put("BANKCODE", "TDBANK")) || !Ok(view.Get("SWBKLOCKED", &locked)) ||
+            locked != "0")
+          continue;
+        run = ImportInto(view, files[k]);
+        view.Get("IMPRECCNT", &count);
+        report << "again " << count << " " << Told(run) << std::endl;
+      }
+      view.Close();
+      return run.status == 0 ? 0 : 3;
+    }));
+  }
+  Signal(go[1], 2);
+  Await(ready[0]);
+  Await(ready[0]);
+  Signal(go[1], 2);
+  for (const pid_t pid : importers) EXPECT_EQ(Ended(pid), 0);
+  for (int fd : {go[0], go[1], ready[0], ready[1]}) ::close(fd);
+
+  // One held the bank and imported at once; the other was told, naming the
+  // bank, and imported afterwards.
+  std::vector<std::vector<std::string>> told = {FileLines(reports[0]), FileLines(reports[1])};
+  const int first = !told[0].empty() && told[0][0].starts_with("bank 0 ") ? 0 : 1;
+  const std::string busy = " | 38385 Bank TDBANK is in use by another user.";
+  const std::string imported =
+      "20 0 | 39404 The statement file was imported: 20 lines read, 0 refused, 0 warned.";
+  EXPECT_EQ(told[first], (std::vector<std::string>{"bank 0 0", "import " + imported}));
+  ASSERT_GE(told[1 - first].size(), 3u) << testing::PrintToString(told);
+  EXPECT_EQ(told[1 - first][0], "bank 1 0" + busy);
+  EXPECT_EQ(told[1 - first][1], "import 0 1000" + busy);
+  EXPECT_EQ(told[1 - first].back(), "again " + imported);
+
+  // By SQL: every line once with its amount; each cheque matched by its
+  // own line, and each other line drew an entry number of its own.
+  EXPECT_EQ(ServerRows(uri, R"(SELECT TRIM(convert_from("REFERENCE", 'LATIN1')), "AMOUNT",
+                                      "IMPSTATUS" FROM "QMRIMP" WHERE "BANKCODE" = ?
+                               ORDER BY 1)"),
+            expected);
+  // The lines' counters: each its own, from past the bank's counter on; each
+  // import starts one past the counter the bank holds.
+  const BankTotals after = TdBankTotals(uri);
+  EXPECT_EQ(ServerRows(uri, R"(SELECT COUNT(DISTINCT "COUNTER"), MIN("COUNTER"), MAX("COUNTER")
+                               FROM "QMRIMP")"),
+            (host::db::TextRows{{std::to_string(2 * (kCheques + kOthers)),
+                                 std::to_string(before.counter + 1),
+                                 std::to_string(after.counter - 1)}}));
+  EXPECT_EQ(after.counter - before.counter, 2 * (kCheques + kOthers) + 2);
+  EXPECT_EQ(ServerValue(uri, R"(SELECT COUNT(*) FROM "QMTRHD" WHERE "SWPLIN" > 0)"),
+            2 * kCheques);
+  EXPECT_EQ(ServerRows(uri, R"(SELECT COUNT(DISTINCT "NEXTNUMBER"),
+                                      MIN(CAST(convert_from("NEXTNUMBER", 'LATIN1') AS INTEGER)),
+                                      MAX(CAST(convert_from("NEXTNUMBER", 'LATIN1') AS INTEGER))
+                               FROM "QMRIMP" WHERE "IMPSTATUS" <> 0)"),
+            (host::db::TextRows{{std::to_string(2 * kOthers), "1", std::to_string(2 * kOthers)}}));
+  EXPECT_EQ(ServerValue(uri, R"(SELECT CAST(convert_from("NEXTNUMBER", 'LATIN1') AS INTEGER)
+                                FROM "QMZQDF" WHERE "CATEGORY" = convert_to('FEES        ', 'LATIN1')
+                                AND "UNIQUIFIER" = 10)"),
+            2 * kOthers + 1);
+  EXPECT_EQ(after.imported - before.imported, total);
+  EXPECT_EQ(after.matched - before.matched, 2 * kCheques * 1000);
+  EXPECT_EQ(after.previous, before.previous);
+}
+
+// A reconciliation posting on one machine and an import on another, into
+// one bank: the posting gives the bank up while it posts, the importer
+// takes it and imports at once, its write meeting the posting's on the
+// server. Both are done: the poster is told that the bank was taken while
+// it posted; the bank keeps the posting's reconciled total and history
+// beside the import's lines and imported total.
+TEST(SeveralMachines, AReconciliationPostingBesideAnImport) {
+  if (!host::testing::RunHasTestCluster())
+    GTEST_SKIP() << "test skipped because the run is on SQLite";
+  constexpr int kLines = 20, kImported = 10;
+  const MatchingCompany company;
+  company.Script("");
+  ImportSetup(company, 0, 0);
+  MakeStatementLines(company, kLines, true);
+  std::vector<std::pair<std::string, std::string>> lines;
+  std::int64_t total = 0;
+  for (int i = 1; i <= kImported; ++i) {
+    lines.emplace_back("S" + std::to_string(i), "2." + std::to_string(10 + i));
+    total += 2000 + 10 * (10 + i);
+  }
+  const std::string folder = std::filesystem::path(company.path()).parent_path().string();
+  const std::string file = StatementFile(folder + "/import.csv", lines);
+  const host::testing::ServerCompany server(company.path());
+  const std::string& uri = server.uri();
+  const BankTotals before = TdBankTotals(uri);
+  const std::int64_t lines_before = ServerValue(uri, R"(SELECT COUNT(*) FROM "QMRIMP")");
+
+  int ready[2], go[2], end[2];
+  for (int* p : {ready, go, end}) ASSERT_EQ(::pipe(p), 0);
+  const std::string poster_report = folder + "/poster", importer_report = folder + "/importer";
+  const pid_t poster = Machine([&] {
+    std::ofstream report(poster_report);
+    auto on = host::testing::SignOnTo(uri, "ADMIN", true, [&] {
+      return std::make_unique<PausingMeter>("Posting the Reconciliation", ready[1], go[0]);
+    });
+    host::client::View view;
+    if (SelectBank(*on, &view, "TDBANK") != "0" || !Ok(view.Put("PROCESSCMD", "7"))) return 2;
+    report << "post " << Told(view.Run(QM_OP_PROCESS)) << std::endl;
+    return 0;
+  });
+  const pid_t importer = Machine([&] {
+    std::ofstream report(importer_report);
+    auto on = Matcher(uri);
+    Await(ready[0]);  // the posting began: it gave the bank up
+    host::client::View view;
+    report << "bank " << SelectBank(*on, &view, "TDBANK") << std::endl;
+    Signal(go[1]);
+    const host::client::Outcome run = ImportInto(view, file);
+    std::string count;
+    view.Get("IMPRECCNT", &count);
+    report << "import " << count << " " << Told(run) << std::endl;
+    Await(end[0]);  // the bank held until the poster is done
+    return 0;
+  });
+  EXPECT_EQ(Ended(poster), 0);
+  Signal(end[1]);
+  EXPECT_EQ(Ended(importer), 0);
+  for (int* p : {ready, go, end}) ::close(p[0]), ::close(p[1]);
+
+  EXPECT_EQ(FileLines(poster_report),
+            (std::vector<std::string>{
+                "post 0 | 38418 The statement import was moved to history. | 38395 The "
+                "reconciliation was posted. | 38385 Bank TDBANK is in use by another user. | "
+                "39405 The reconciliation of bank TDBANK was posted. Another user took the bank "
+                "while it was posted: it is shown read only here."}));
+  EXPECT_EQ(FileLines(importer_report),
+            (std::vector<std::string>{"bank 0", "import " + std::to_string(kImported) +
+                                                    " 0 | 39404 The statement file was imported: " +
+                                                    std::to_string(kImported) +
+                                                    " lines read, 0 refused, 0 warned."}));
+  const BankTotals after = TdBankTotals(uri);
+  EXPECT_EQ(after.previous - before.previous, kLines * 1000) << "the reconciled total kept";
+  EXPECT_EQ(after.imported - before.imported, total);
+  EXPECT_EQ(after.counter - before.counter, kImported + 1);
+  EXPECT_EQ(ServerValue(uri, R"(SELECT COUNT(*) FROM "QMRIMP")"), lines_before + kImported);
+  EXPECT_EQ(ServerValue(uri, R"(SELECT COUNT(*) FROM "QMRIMP" WHERE "SWPOSTTOQM" = 1)"), kLines);
+  EXPECT_EQ(ServerValue(uri, R"(SELECT COUNT(*) FROM "QMTRHD" WHERE "RECONCILED" = 1)"), kLines);
+  EXPECT_EQ(ServerValue(uri, R"(SELECT COUNT(*) FROM "QMRIMPHH")"), 1);
+  EXPECT_EQ(ServerValue(uri, R"(SELECT COUNT(*) FROM "QMRIMPHD")"), kLines);
 }
 
 // Two sessions post one bank: the one that does not hold it is refused
