@@ -42,6 +42,27 @@ class ScratchDatabases {
   std::vector<std::string> made_;
 };
 
+// A login role of its own on the run's server that has no rights beyond
+// what every role has (CONNECT to a database, nothing on its tables), for
+// refusals a role without rights meets; dropped again by its destructor
+// (its connections must be closed). Throws std::runtime_error when the
+// server refuses.
+class ScratchRole {
+ public:
+  ScratchRole();
+  ~ScratchRole();
+  ScratchRole(const ScratchRole&) = delete;
+  ScratchRole& operator=(const ScratchRole&) = delete;
+
+  const std::string& name() const { return name_; }
+  // `uri` (the run's server, a "user=" parameter in its query) signing on
+  // as this role; empty when `uri` names no user that way.
+  std::string Uri(const std::string& uri) const;
+
+ private:
+  std::string name_;
+};
+
 // `uri` with its database (the path after the host part) replaced by `name`.
 std::string WithDatabase(const std::string& uri, const std::string& name);
 
