@@ -98,6 +98,17 @@ std::string ScratchRole::Uri(const std::string& uri) const {
   return uri.substr(0, at) + "user=" + name_ + uri.substr(end);
 }
 
+std::vector<NoCompany> NoCompanies(ScratchDatabases& databases, const ScratchRole& role,
+                                   const std::string& company) {
+  const std::string lowly = role.Uri(company);
+  if (lowly.empty()) return {};
+  const std::string password = std::string("password=") + kNoCompanyPassword;
+  return {{std::string("postgresql://clerk:") + kNoCompanyPassword + "@127.0.0.1:1/co",
+           "cannot reach the company database"},
+          {databases.NewDatabase() + "&" + password, ": not a company database"},
+          {lowly + "&" + password, ": the role may not read the company's tables"}};
+}
+
 ScratchDatabases::~ScratchDatabases() {
   for (const std::string& name : made_) {
     try {

@@ -185,16 +185,8 @@ TEST_F(CompanyTest, OnAServerWhatIsNoCompanyIsRefusedForWhatItIs) {
     GTEST_SKIP() << "test skipped because the run is on SQLite";
   ScratchDatabases scratch;
   ScratchRole role;
-  const std::string lowly = role.Uri(path_);
-  if (lowly.empty()) GTEST_SKIP() << "test skipped because the server's URI names no user=";
-  const struct {
-    std::string uri, reason;
-  } cases[] = {
-      {"postgresql://clerk:s3cret@127.0.0.1:1/co", "cannot reach the company database"},
-      {scratch.NewDatabase() + "&password=s3cret",
-       ": not a company database (relation \"host_schema_version\" does not exist)"},
-      {lowly + "&password=s3cret", ": the role may not read the company's tables (permission denied"},
-  };
+  const std::vector<NoCompany> cases = NoCompanies(scratch, role, path_);
+  if (cases.empty()) GTEST_SKIP() << "test skipped because the server's URI names no user=";
   for (const auto& c : cases) {
     SCOPED_TRACE(CompanyDisplayName(c.uri));
     std::string errors[2], real = "unchanged";
@@ -206,7 +198,7 @@ TEST_F(CompanyTest, OnAServerWhatIsNoCompanyIsRefusedForWhatItIs) {
     for (const std::string& error : errors) {
       EXPECT_NE(error.find(c.reason), std::string::npos) << error;
       EXPECT_NE(error.find(CompanyDisplayName(c.uri)), std::string::npos) << error;
-      EXPECT_EQ(error.find("s3cret"), std::string::npos) << error;
+      EXPECT_EQ(error.find(kNoCompanyPassword), std::string::npos) << error;
     }
   }
   std::unique_ptr<engine::Connection> empty;

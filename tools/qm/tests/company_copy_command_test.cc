@@ -185,15 +185,8 @@ TEST_F(CompanyCopyCommand, WhatIsNoCompanyOnAServerIsRefusedByEveryCommand) {
   const Result made = Qm("company create " + ShellQuote(company));
   ASSERT_EQ(made.exit, 0) << made.output;
   host::db::ScratchRole role;
-  const std::string lowly = role.Uri(company);
-  if (lowly.empty()) GTEST_SKIP() << "test skipped because the server's URI names no user=";
-  const struct {
-    std::string uri, reason;
-  } cases[] = {
-      {"postgresql://clerk:s3cret@127.0.0.1:1/co", "cannot reach the company database"},
-      {scratch_.NewDatabase() + "&password=s3cret", ": not a company database"},
-      {lowly + "&password=s3cret", ": the role may not read the company's tables"},
-  };
+  const std::vector<host::db::NoCompany> cases = host::db::NoCompanies(scratch_, role, company);
+  if (cases.empty()) GTEST_SKIP() << "test skipped because the server's URI names no user=";
   const std::string script = std::string(QM_SAMPLE_DIR) + "/show.qms";
   const struct {
     std::string arguments;
@@ -210,7 +203,7 @@ TEST_F(CompanyCopyCommand, WhatIsNoCompanyOnAServerIsRefusedByEveryCommand) {
       EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;
       EXPECT_NE(r.output.find(host::db::CompanyDisplayName(c.uri)), std::string::npos)
           << r.output;
-      EXPECT_EQ(r.output.find("s3cret"), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find(host::db::kNoCompanyPassword), std::string::npos) << r.output;
     }
   }
 }

@@ -63,6 +63,18 @@ class ScratchRole {
   std::string name_;
 };
 
+// What is no company on the run's server, each URI carrying the password
+// kNoCompanyPassword (which no refusal may show), with the words its
+// refusal gives: a server that cannot be reached, an empty database (made
+// in `databases`), and `company` signed on to as `role`, which has no
+// rights on its tables. Empty when `company` names no user= to replace.
+struct NoCompany {
+  std::string uri, reason;
+};
+inline constexpr char kNoCompanyPassword[] = "s3cret";
+std::vector<NoCompany> NoCompanies(ScratchDatabases& databases, const ScratchRole& role,
+                                   const std::string& company);
+
 // `uri` with its database (the path after the host part) replaced by `name`.
 std::string WithDatabase(const std::string& uri, const std::string& name);
 
