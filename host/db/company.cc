@@ -166,8 +166,11 @@ CompanyFile ProbeCompanyFile(const std::string& path) {
 std::string CompanyFileProblem(const std::string& company, CompanyFile what) {
   // A URI is shown without its password.
   const std::string path = CompanyDisplayName(company);
+  // A server's database is no file: its probe finds nothing, and the
+  // server says why once connected (CheckServerCompany).
   if (what == CompanyFile::kMissing && EngineOf(company) == CompanyEngine::kPostgres)
-    return path + ": a company on a PostgreSQL server is not opened by this program yet";
+    return path + ": no company there (the server cannot be reached, or its database holds "
+                  "no company)";
   switch (what) {
     case CompanyFile::kMissing:
       return path + ": no such company database";
@@ -202,6 +205,11 @@ Status CompanyFilePath(const std::string& path, std::string* real, std::string* 
 }
 
 Status OpenableCompanyFile(const std::string& path, std::string* real, std::string* error) {
+  if (EngineOf(path) == CompanyEngine::kPostgres) {
+    if (Status s = CheckServerCompany(path, error)) return s;
+    *real = path;
+    return status::kOk;
+  }
   if (const CompanyFile what = ProbeCompanyFile(path); what != CompanyFile::kCompany)
     return Refuse(error, CompanyFileProblem(path, what));
   return CompanyFilePath(path, real, error);
@@ -222,6 +230,32 @@ Status OpenEmptyServerDatabase(const std::string& uri, std::unique_ptr<engine::C
                              c->ErrorMessage() + "); nothing changed");
   names.reset();
   *out = std::move(c);
+  return status::kOk;
+}
+
+std::string ServerCompanyProblem(const std::string& name, engine::Connection& c,
+                                 engine::Result read, int version) {
+  if (read == engine::kError)
+    return name + ": not a company database (" + c.ErrorMessage() + ")";
+  if (read == engine::kRights)
+    return name + ": the role may not read the company's tables (" + c.ErrorMessage() + ")";
+  if (read != engine::kOk) return name + ": cannot open (" + c.ErrorMessage() + ")";
+  if (version > static_cast<int>(kCompanySchemaVersion))
+    return CompanyFileProblem(name, CompanyFile::kNewer);
+  return "";
+}
+
+Status CheckServerCompany(const std::string& uri, std::string* error) {
+  engine::Options how;
+  how.read_only = true;
+  std::unique_ptr<engine::Connection> c;
+  std::string why;
+  if (engine::Connection::Open(uri, how, &c, &why) != engine::kOk) return Refuse(error, why);
+  int version = 0;
+  const engine::Result read = ReadSchemaVersion(*c, &version);
+  if (std::string problem = ServerCompanyProblem(CompanyDisplayName(uri), *c, read, version);
+      !problem.empty())
+    return Refuse(error, std::move(problem));
   return status::kOk;
 }
 

@@ -40,6 +40,18 @@ engine::Result UpgradeCompanySchema(engine::Connection& c);
 // CompanyDisplayName shows it) otherwise, or when it cannot be reached.
 Status OpenEmptyServerDatabase(const std::string& uri, std::unique_ptr<engine::Connection>* out,
                                std::string* error);
+// What keeps the company on a server that `c` is connected to (named `name`,
+// as CompanyDisplayName shows it) from being opened, judged by reading its
+// layout version (ReadSchemaVersion answered `read`, with `version`): a
+// database without the host's tables is no company, a role that may not
+// read them is refused as such, a newer layout is not opened. Empty when it
+// opens (an older layout is brought up to date by the opener).
+std::string ServerCompanyProblem(const std::string& name, engine::Connection& c,
+                                 engine::Result read, int version);
+// Connects to the company `uri` on a server and judges it as above:
+// kHostFailure with *error naming it when it cannot be reached or is no
+// company this program opens.
+Status CheckServerCompany(const std::string& uri, std::string* error);
 // The host's tables, the filter's functions and the layout version in a
 // server's empty database; the caller holds the transaction they go in.
 engine::Result WriteServerSchema(engine::Connection& c);

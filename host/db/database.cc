@@ -69,8 +69,9 @@ Status Database::Open(const std::string& path, std::unique_ptr<Database>* out,
   // The header judged above may lag behind a layout change still in the WAL.
   int version = 0;
   if (r == engine::kOk) r = ReadSchemaVersion(c, &version);
-  if (server && (r == engine::kError || r == engine::kRights))
-    return OpenFailed(error, name + ": not a company database (" + c.ErrorMessage() + ")");
+  if (server && r != engine::kDamaged && r != engine::kLost)
+    if (std::string problem = ServerCompanyProblem(name, c, r, version); !problem.empty())
+      return OpenFailed(error, std::move(problem));
   if (r == engine::kOk && version > static_cast<int>(kCompanySchemaVersion))
     return OpenFailed(error, CompanyFileProblem(path, CompanyFile::kNewer));
   if (r == engine::kOk && version < static_cast<int>(kCompanySchemaVersion))

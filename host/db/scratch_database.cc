@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -69,6 +70,43 @@ std::string ScratchDatabases::NewDatabase() {
 
 std::string ScratchDatabases::CompanyName(const std::string& file) {
   return TestServerUri().empty() ? file : NewDatabase();
+}
+
+ScratchRole::ScratchRole()
+    : name_("qm_test_role_" + std::to_string(getpid()) + "_" +
+            std::to_string(counter.fetch_add(1))) {
+  OnServer("DROP ROLE IF EXISTS " + name_);
+  OnServer("CREATE ROLE " + name_ + " LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE");
+}
+
+ScratchRole::~ScratchRole() {
+  try {
+    OnServer("DROP ROLE IF EXISTS " + name_);
+  } catch (const std::exception&) {
+    // The cluster is thrown away at the end of the run.
+  }
+}
+
+std::string ScratchRole::Uri(const std::string& uri) const {
+  const std::size_t query = uri.find('?');
+  if (query == std::string::npos) return "";
+  std::size_t at = uri.find("user=", query);
+  while (at != std::string::npos && uri[at - 1] != '?' && uri[at - 1] != '&')
+    at = uri.find("user=", at + 1);
+  if (at == std::string::npos) return "";
+  const std::size_t end = std::min(uri.find('&', at), uri.size());
+  return uri.substr(0, at) + "user=" + name_ + uri.substr(end);
+}
+
+std::vector<NoCompany> NoCompanies(ScratchDatabases& databases, const ScratchRole& role,
+                                   const std::string& company) {
+  const std::string lowly = role.Uri(company);
+  if (lowly.empty()) return {};
+  const std::string password = std::string("password=") + kNoCompanyPassword;
+  return {{std::string("postgresql://clerk:") + kNoCompanyPassword + "@127.0.0.1:1/co",
+           "cannot reach the company database"},
+          {databases.NewDatabase() + "&" + password, ": not a company database"},
+          {lowly + "&" + password, ": the role may not read the company's tables"}};
 }
 
 ScratchDatabases::~ScratchDatabases() {

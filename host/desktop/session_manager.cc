@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "host/client/client.h"
+#include "host/db/company_address.h"
 #include "host/db/database.h"
 #include "host/db/store_status.h"
 #include "host/services/applications.h"
@@ -218,6 +219,8 @@ std::string UiSession::HelpUrl() const { return desktop_->settings().help_url; }
 std::string UiSession::SharedDataFolder() const {
   const DesktopSettings& s = desktop_->settings();
   if (!s.shared_data.empty()) return s.shared_data;
+  // A company on a server lies in no folder.
+  if (db::EngineOf(s.company) == db::CompanyEngine::kPostgres) return {};
   const std::size_t slash = s.company.find_last_of('/');
   return slash == std::string::npos ? std::string() : s.company.substr(0, slash + 1);
 }

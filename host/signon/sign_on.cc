@@ -42,13 +42,14 @@ std::string SessionProblem(Status s, const SignOnOptions& options,
                            const db::StoredCompanyData& data) {
   if (s == status::kInvalidValue)
     return "cannot sign on as '" + options.user + "' (user ID of 1 to 8 characters, valid date)";
+  const std::string company = db::CompanyDisplayName(options.company);
   services::CompanyProfile profile;
   if (data.Profile(&profile) == status::kNotFound)
-    return options.company + ": the company has no profile (make it with qm company create)";
+    return company + ": the company has no profile (make it with qm company create)";
   services::User user;
   if (data.FindUser(options.user, &user) == status::kNotFound)
-    return options.company + ": '" + options.user + "' is not a user of the company";
-  return options.company + ": signing on failed with status " + std::to_string(s);
+    return company + ": '" + options.user + "' is not a user of the company";
+  return company + ": signing on failed with status " + std::to_string(s);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "activation/record.h"
 #include "host/client/client.h"
 #include "host/db/app_register.h"
+#include "host/db/company_address.h"
 #include "host/meter/console_meter.h"
 #include "host/runtime/registry.h"
 #include "host/runtime/runtime.h"
@@ -26,7 +27,7 @@ using act::Application;
 using act::kApplications;
 
 int Usage() {
-  std::fprintf(stderr, "usage: qm company activate PATH [--app QM|YP|ZQ]\n");
+  std::fprintf(stderr, "usage: qm company activate PATH|URI [--app QM|YP|ZQ]\n");
   return 2;
 }
 
@@ -200,7 +201,7 @@ int CmdCompanyActivate(int argc, char** argv) {
   }
   if (path.empty()) return Usage();
   for (const Application& a : kApplications)
-    if (app == a.app) return Activate(path, path, a);
+    if (app == a.app) return Activate(path, host::db::CompanyDisplayName(path), a);
   std::fprintf(stderr, "qm: unknown application '%s' (QM, YP or ZQ)\n", app.c_str());
   return Usage();
 }

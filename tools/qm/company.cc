@@ -24,7 +24,7 @@ int CreateUsage() {
                "usage: qm company create PATH|URI [--id ID] [--name NAME] [--currency CUR]\n"
                "       qm company create PATH|URI --sample [--sample-file FILE]\n"
                "       qm company copy FROM TO\n"
-               "       qm company activate PATH [--app QM|YP|ZQ]\n");
+               "       qm company activate PATH|URI [--app QM|YP|ZQ]\n");
   return 2;
 }
 

@@ -8,6 +8,7 @@
 #include "host/client/client.h"
 #include "host/core/text.h"
 #include "host/db/company.h"
+#include "host/db/company_address.h"
 #include "host/runtime/request.h"
 #include "host/services/session.h"
 #include "host/signon/sign_on.h"
@@ -28,7 +29,7 @@ constexpr Checker kCheckers[] = {{"QM0099", "QM", 37680, 37609},
                                  {"ZQ0099", "ZQ", 37603, 37604}};
 
 int IntegrityUsage() {
-  std::fprintf(stderr, "usage: qm integrity [--company PATH] [--fix]\n");
+  std::fprintf(stderr, "usage: qm integrity [--company PATH|URI] [--fix]\n");
   return kUsage;
 }
 
@@ -46,9 +47,11 @@ int CmdIntegrity(int argc, char** argv, const GlobalOptions& options) {
       return IntegrityUsage();
   }
   if (options.company.empty()) {
-    std::fprintf(stderr, "qm integrity: no company (give --company PATH or set QM_COMPANY)\n");
+    std::fprintf(stderr, "qm integrity: no company (give --company PATH|URI or set QM_COMPANY)\n");
     return kUsage;
   }
+  // Messages name a URI without its password.
+  const std::string shown = host::db::CompanyDisplayName(options.company);
   std::string file, error;
   if (host::db::OpenableCompanyFile(options.company, &file, &error) != 0) {
     std::fprintf(stderr, "qm integrity: %s\n", error.c_str());
@@ -59,7 +62,7 @@ int CmdIntegrity(int argc, char** argv, const GlobalOptions& options) {
   so.user = options.user;
   std::unique_ptr<host::signon::SignOn> on;
   if (host::signon::SignOn::Open(so, &on, &error) != 0) {
-    std::fprintf(stderr, "qm integrity: %s: %s\n", options.company.c_str(), error.c_str());
+    std::fprintf(stderr, "qm integrity: %s: %s\n", shown.c_str(), error.c_str());
     return kNotRun;
   }
   host::services::Session& session = on->session();
@@ -83,7 +86,7 @@ int CmdIntegrity(int argc, char** argv, const GlobalOptions& options) {
     session.errors().Deliver();
     if (!o.ok()) {
       std::fprintf(stderr, "qm integrity: %s: the view %s cannot be opened\n",
-                   options.company.c_str(), c.roto_id);
+                   shown.c_str(), c.roto_id);
       completed = false;
       continue;
     }
@@ -91,7 +94,7 @@ int CmdIntegrity(int argc, char** argv, const GlobalOptions& options) {
     session.errors().Deliver();
     if (!o.ok()) {
       std::fprintf(stderr, "qm integrity: %s: %s could not complete its run\n",
-                   options.company.c_str(), c.roto_id);
+                   shown.c_str(), c.roto_id);
       completed = false;
     }
   }

@@ -30,17 +30,18 @@ std::string Trimmed(const std::string& text) {
 
 int CmdLog(int argc, char**, const GlobalOptions& options) {
   if (argc != 1) {
-    std::fprintf(stderr, "usage: qm log [--company PATH]\n");
+    std::fprintf(stderr, "usage: qm log [--company PATH|URI]\n");
     return 2;
   }
   if (options.company.empty()) {
-    std::fprintf(stderr, "qm log: no company (give --company PATH or set QM_COMPANY)\n");
+    std::fprintf(stderr, "qm log: no company (give --company PATH|URI or set QM_COMPANY)\n");
     return 2;
   }
   std::vector<host::db::ProcessLogEntry> entries;
   std::string error, company;
-  // The log lies beside the company file's own name (see CompanyFilePath);
-  // a path that holds no company has no log to show.
+  // The log lies beside the company file's own name (see CompanyFilePath),
+  // or in the company's database on a server; a name that holds no company
+  // has no log to show.
   if (host::db::OpenableCompanyFile(options.company, &company, &error) != 0 ||
       host::db::ReadProcessLog(host::db::ProcessLogFilePath(company), &entries, &error) != 0) {
     std::fprintf(stderr, "qm log: %s\n", error.c_str());

@@ -57,16 +57,19 @@ const Command kCommands[] = {
      "                             make the sample company at PATH (or URI)\n"
      "  qm company copy FROM TO    copy a company, whole or not at all, to an empty TO\n"
      "                             (a path or a PostgreSQL URI each)\n"
-     "  qm company activate PATH [--app QM|YP|ZQ]\n"
+     "  qm company activate PATH|URI [--app QM|YP|ZQ]\n"
      "                             activate an application in the company (ZQ for now)",
      CmdCompany},
     {"run",
-     "qm run FILE [--company PATH] [--user ID] [--date YYYY-MM-DD] [--brief]\n"
+     "qm run FILE [--company PATH|URI] [--user ID] [--date YYYY-MM-DD] [--brief]\n"
      "                             run a view script (tools/qm/README.md) on a company",
      CmdRun},
-    {"log", "qm log [--company PATH]     list the company's process log (posting runs)", CmdLog},
+    {"log",
+     "qm log [--company PATH|URI]\n"
+     "                             list the company's process log (posting runs)",
+     CmdLog},
     {"integrity",
-     "qm integrity [--company PATH] [--fix]\n"
+     "qm integrity [--company PATH|URI] [--fix]\n"
      "                             check the cash book and statement matching (and repair)",
      CmdIntegrity},
 };

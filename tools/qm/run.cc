@@ -18,7 +18,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: qm run FILE [--company PATH] [--user ID] [--date YYYY-MM-DD] [--brief]\n";
+    "usage: qm run FILE [--company PATH|URI] [--user ID] [--date YYYY-MM-DD] [--brief]\n";
 
 // Takes "--brief" out of the arguments: true when it was there.
 bool TakeBrief(std::vector<std::string_view>* args) {
@@ -77,7 +77,7 @@ int CmdRun(int argc, char** argv, const GlobalOptions& options) {
   }
   const std::string file(args[0]);
   if (options.company.empty()) {
-    std::fprintf(stderr, "qm run: no company: give --company PATH or set QM_COMPANY\n");
+    std::fprintf(stderr, "qm run: no company: give --company PATH|URI or set QM_COMPANY\n");
     return 2;
   }
   std::ifstream in(file, std::ios::binary);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "host/db/company_address.h"
 #include "host/desktop/desktop_meter.h"
 #include "host/report/report.h"
 #include "host/ui/form.h"
@@ -90,10 +91,14 @@ DesktopApp::DesktopApp(AppOptions options)
   std::vector<std::string> folders{host::report::DefaultDirectory()};
   if (!options_.settings.program_folder.empty()) folders.push_back(options_.settings.program_folder);
   // The company's folder too (the statement files a user imports lie
-  // beside it): file dialogs naming no folder open there.
+  // beside it): file dialogs naming no folder open there. A company on a
+  // server lies in no folder.
+  const std::string& company = options_.settings.company;
+  const bool in_folder =
+      !company.empty() && host::db::EngineOf(company) != host::db::CompanyEngine::kPostgres;
   const std::string company_folder =
-      std::filesystem::absolute(options_.settings.company).parent_path().string();
-  if (!options_.settings.company.empty()) {
+      in_folder ? std::filesystem::absolute(company).parent_path().string() : std::string();
+  if (in_folder) {
     folders.push_back(company_folder);
     answerer_.set_home_folder(company_folder);
   }

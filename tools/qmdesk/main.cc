@@ -1,6 +1,7 @@
 // qmdesk: the desktop served to a browser on this machine.
 //
-//   qmdesk --company PATH [--user ID] [--port N] [--open PROGID [--key KEY]]
+//   qmdesk --company PATH|URI [--user ID] [--port N]
+//          [--open PROGID [--key KEY]]
 //          [--resources DIR]
 //
 // Signs the user on to the company, runs the desktop on this (the UI)
@@ -24,9 +25,10 @@
 namespace {
 
 const char kUsage[] =
-    "usage: qmdesk --company PATH [--user ID] [--port N] [--open PROGID [--key KEY]]\n"
-    "              [--resources DIR] [--program-folder DIR] [--update-ca-bundle FILE]\n"
-    "              [--update-service HTTPS-ADDRESS] [--update-signing-key PEM-FILE]\n";
+    "usage: qmdesk --company PATH|URI [--user ID] [--port N]\n"
+    "              [--open PROGID [--key KEY]] [--resources DIR] [--program-folder DIR]\n"
+    "              [--update-ca-bundle FILE] [--update-service HTTPS-ADDRESS]\n"
+    "              [--update-signing-key PEM-FILE]\n";
 
 // resources/ beside the build's bin/ (where the language libraries are).
 std::string DefaultResources(const char* argv0) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../company_schema.h"
 #include "host/db/app_register.h"
 #include "host/db/company_address.h"
 #include "host/db/store_status.h"
@@ -172,6 +173,41 @@ TEST_F(CompanyTest, AServerThatCannotBeReachedIsNamedWithoutItsPassword) {
     EXPECT_NE(errors[0].find("cannot reach"), std::string::npos) << errors[0];
     EXPECT_NE(errors[1].find("cannot reach"), std::string::npos) << errors[1];
   }
+}
+
+// What is no company on a server is refused by every opener (the check
+// each runs first, and the store's open) with the server's reason, named
+// without the password its URI carries: a server that cannot be reached,
+// a database without a company, a role without rights on the company's
+// tables. Nothing is made in the empty database.
+TEST_F(CompanyTest, OnAServerWhatIsNoCompanyIsRefusedForWhatItIs) {
+  if (EngineOf(path_) != CompanyEngine::kPostgres)
+    GTEST_SKIP() << "test skipped because the run is on SQLite";
+  ScratchDatabases scratch;
+  ScratchRole role;
+  const std::vector<NoCompany> cases = NoCompanies(scratch, role, path_);
+  if (cases.empty()) GTEST_SKIP() << "test skipped because the server's URI names no user=";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CompanyDisplayName(c.uri));
+    std::string errors[2], real = "unchanged";
+    std::unique_ptr<Database> db;
+    EXPECT_EQ(OpenableCompanyFile(c.uri, &real, &errors[0]), status::kHostFailure);
+    EXPECT_EQ(real, "unchanged");
+    EXPECT_EQ(Database::Open(c.uri, &db, &errors[1]), status::kHostFailure);
+    EXPECT_EQ(db, nullptr);
+    for (const std::string& error : errors) {
+      EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+      EXPECT_NE(error.find(CompanyDisplayName(c.uri)), std::string::npos) << error;
+      EXPECT_EQ(error.find(kNoCompanyPassword), std::string::npos) << error;
+    }
+  }
+  std::unique_ptr<engine::Connection> empty;
+  std::string error;
+  EXPECT_EQ(OpenEmptyServerDatabase(cases[1].uri, &empty, &error), status::kOk) << error;
+  // The company itself passes the check, named by its URI.
+  std::string real;
+  EXPECT_EQ(OpenableCompanyFile(path_, &real, &error), status::kOk) << error;
+  EXPECT_EQ(real, path_);
 }
 
 // Whether another process sees a lock of this process on the company

@@ -1,6 +1,8 @@
 // qm company copy and qm company create on a server's database, as a user
 // runs them: the sample company goes to the run's engine and back with
 // every row and index, and a company made there is the sample a file gets.
+// The other commands that name a company run on it wherever it is, and
+// refuse what is no company on a server for what it is.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,6 +143,68 @@ TEST_F(CompanyCopyCommand, CreateOnAServerMakesTheCompanyAFileGets) {
     EXPECT_EQ(a.indexes, b.indexes);
     for (std::size_t i = 0; i < a.tables.size(); ++i)
       EXPECT_EQ(a.tables[i].second.size(), b.tables[i].second.size()) << a.tables[i].first;
+  }
+}
+
+// The sample company on the run's engine, its batch posted by the sample's
+// scripts: qm log lists the posting run's entry, qm integrity finds nothing
+// to repair.
+TEST_F(CompanyCopyCommand, TheLogAndTheIntegrityCheckReadTheCompanyWhereverItIs) {
+  const std::string company = scratch_.CompanyName(File("company.db"));
+  const Result made = Qm("company create " + ShellQuote(company) + " --sample");
+  ASSERT_EQ(made.exit, 0) << made.output;
+  for (const char* script : {"setup.qms", "batch.qms", "post.qms"}) {
+    const Result r = Qm("run " + ShellQuote(std::string(QM_SAMPLE_DIR) + "/" + script) +
+                        " --brief --company " + ShellQuote(company));
+    ASSERT_EQ(r.exit, 0) << script << "\n" << r.output;
+  }
+  const Result log = Qm("log --company " + ShellQuote(company));
+  EXPECT_EQ(log.exit, 0) << log.output;
+  EXPECT_NE(log.output.find(
+                "\tQMPOST\tSAMLTD\tcompleted\t1 batch was posted with posting sequence 1."),
+            std::string::npos)
+      << log.output;
+  const Result check = Qm("integrity --company " + ShellQuote(company));
+  EXPECT_EQ(check.exit, 0) << check.output;
+  EXPECT_NE(check.output.find("QM\t37609\tErrors found: 0 (Checking history)."),
+            std::string::npos)
+      << check.output;
+  EXPECT_NE(check.output.find("ZQ\t37604\tErrors found: 0 (Statement lines)."),
+            std::string::npos)
+      << check.output;
+}
+
+// Every command that names a company refuses what is no company on a
+// server with the server's reason, naming it without the password its URI
+// carries: a server that cannot be reached, an empty database, a role
+// without rights on the company's tables.
+TEST_F(CompanyCopyCommand, WhatIsNoCompanyOnAServerIsRefusedByEveryCommand) {
+  if (host::db::TestServerUri().empty())
+    GTEST_SKIP() << "test skipped because the run is on SQLite";
+  const std::string company = scratch_.NewDatabase();
+  const Result made = Qm("company create " + ShellQuote(company));
+  ASSERT_EQ(made.exit, 0) << made.output;
+  host::db::ScratchRole role;
+  const std::vector<host::db::NoCompany> cases = host::db::NoCompanies(scratch_, role, company);
+  if (cases.empty()) GTEST_SKIP() << "test skipped because the server's URI names no user=";
+  const std::string script = std::string(QM_SAMPLE_DIR) + "/show.qms";
+  const struct {
+    std::string arguments;
+    int exit;
+  } commands[] = {{"log --company ", 1},
+                  {"integrity --company ", 3},
+                  {"run " + ShellQuote(script) + " --company ", 1},
+                  {"company activate ", 1}};
+  for (const auto& c : cases) {
+    for (const auto& command : commands) {
+      SCOPED_TRACE(command.arguments + host::db::CompanyDisplayName(c.uri));
+      const Result r = Qm(command.arguments + ShellQuote(c.uri));
+      EXPECT_EQ(r.exit, command.exit) << r.output;
+      EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;
+      EXPECT_NE(r.output.find(host::db::CompanyDisplayName(c.uri)), std::string::npos)
+          << r.output;
+      EXPECT_EQ(r.output.find(host::db::kNoCompanyPassword), std::string::npos) << r.output;
+    }
   }
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "desktop_app.h"
+#include "host/report/report.h"
 #include "host/ui/desktop.h"
 #include "host/testing/temp_dir.h"
 #include "host/ui/grid.h"
@@ -435,6 +436,26 @@ TEST_F(Server, ABoxWaitsForThePagesAnswerWhichMustBeOneOfItsButtons) {
 // shares, with its window's title from its language library; the row's own
 // when the library is not there), grouped by task in program-ID order
 // within a group: it keeps no list of its own.
+// The file dialogs may browse the folder of a company file; a company on a
+// server lies in no folder, so its URI gives them none (a URI read as a
+// path named a folder "postgresql:" in the working directory).
+TEST(DesktopFolders, ACompanyFileGivesItsFolderAndAServerCompanyNone) {
+  const struct {
+    std::string company, folder;
+  } cases[] = {{"/srv/office/company.db", "/srv/office"},
+               {"postgresql:///qmsample?host=/var/run/postgresql", ""},
+               {"postgres://clerk@db.example/qmsample", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.company);
+    AppOptions options;
+    options.settings.company = c.company;
+    DesktopApp app(options);
+    std::vector<std::string> expected{host::report::DefaultDirectory()};
+    if (!c.folder.empty()) expected.push_back(c.folder);
+    EXPECT_EQ(app.ui().file_folders(), expected);
+  }
+}
+
 TEST(DesktopList, IsTheScreenTablesRowsThatMakeAScreen) {
   std::vector<std::string> listed, made;
   for (const ScreenEntry& e : BuiltScreens(host::services::LanguageLibraries(""))) {

@@ -29,7 +29,8 @@ enum class CompanyFile {
 // kMissing.
 CompanyFile ProbeCompanyFile(const std::string& path);
 // A one-line reason naming the file (a URI as CompanyDisplayName shows it),
-// for every value but kCompany.
+// for every value but kCompany. A URI names no file: its probe is kMissing,
+// and OpenableCompanyFile gives the server's reason.
 std::string CompanyFileProblem(const std::string& path, CompanyFile what);
 
 // The company file's own name: `path` with every symbolic link and "."
@@ -42,8 +43,11 @@ Status CompanyFilePath(const std::string& path, std::string* real, std::string* 
 
 // What every opener of a company runs first: the file at `path` (through
 // any symbolic links) is a company this program can open, and *real is its
-// own name (CompanyFilePath). kHostFailure with *error naming `path`
-// otherwise.
+// own name (CompanyFilePath). A URI (company_address.h) is connected to
+// and its database judged: *real is the URI. kHostFailure with *error
+// naming `path` (a URI without its password) otherwise: a server that
+// cannot be reached, a database without a company, a role that may not
+// read its tables.
 Status OpenableCompanyFile(const std::string& path, std::string* real,
                            std::string* error = nullptr);
 

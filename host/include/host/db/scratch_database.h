@@ -42,6 +42,39 @@ class ScratchDatabases {
   std::vector<std::string> made_;
 };
 
+// A login role of its own on the run's server that has no rights beyond
+// what every role has (CONNECT to a database, nothing on its tables), for
+// refusals a role without rights meets; dropped again by its destructor
+// (its connections must be closed). Throws std::runtime_error when the
+// server refuses.
+class ScratchRole {
+ public:
+  ScratchRole();
+  ~ScratchRole();
+  ScratchRole(const ScratchRole&) = delete;
+  ScratchRole& operator=(const ScratchRole&) = delete;
+
+  const std::string& name() const { return name_; }
+  // `uri` (the run's server, a "user=" parameter in its query) signing on
+  // as this role; empty when `uri` names no user that way.
+  std::string Uri(const std::string& uri) const;
+
+ private:
+  std::string name_;
+};
+
+// What is no company on the run's server, each URI carrying the password
+// kNoCompanyPassword (which no refusal may show), with the words its
+// refusal gives: a server that cannot be reached, an empty database (made
+// in `databases`), and `company` signed on to as `role`, which has no
+// rights on its tables. Empty when `company` names no user= to replace.
+struct NoCompany {
+  std::string uri, reason;
+};
+inline constexpr char kNoCompanyPassword[] = "s3cret";
+std::vector<NoCompany> NoCompanies(ScratchDatabases& databases, const ScratchRole& role,
+                                   const std::string& company);
+
 // `uri` with its database (the path after the host part) replaced by `name`.
 std::string WithDatabase(const std::string& uri, const std::string& name);
 

@@ -45,7 +45,7 @@ class Session;
 namespace host::desktop {
 
 struct DesktopSettings {
-  std::string company;             // path of the company database
+  std::string company;             // path of the company database, or its URI on a server
   std::string user{"ADMIN"};
   core::Date date;                 // the session date; empty: today
   std::string messages;            // catalogue directory; empty: found as signing on does
@@ -54,7 +54,8 @@ struct DesktopSettings {
   std::string language{"ENG"};
   std::string help_path;           // folder of the help files (ends with "/")
   // The shared data folder of the desktop's sessions (the folder that holds
-  // the companies' shared files); empty: the company database's folder.
+  // the companies' shared files); empty: the company database's folder
+  // (none for a company on a server).
   std::string shared_data;
   // The folder that holds the installed applications' folders (the product
   // update download works in its "QM67A"); empty: the shared data folder.
@@ -233,7 +234,8 @@ class UiSession {
   std::string HelpPath() const;
   std::string HelpUrl() const;
   // The shared data folder, in its own letter case, as set (with or without
-  // a trailing "/"); the company database's folder when none is set.
+  // a trailing "/"); the company database's folder when none is set (empty
+  // for a company on a server).
   std::string SharedDataFolder() const;
   // The folder of the installed applications' folders (the setting, else
   // the shared data folder) and the update download's certificate bundle.
