@@ -3,12 +3,18 @@
 // its posting journal or errors, and re-create a posted EFT batch's payment
 // file. Every launch first checks the user's right to the target.
 #include "batch_list_screen.h"
+
+#include "QMBCTL/layout.h"
+#include "QMOPTIO/layout.h"
+#include "field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/names.h"
 
 namespace screens::batch_processing {
 
 namespace ui = host::ui;
+namespace QMBCTL = qm::batch::QMBCTL;
+namespace QMOPTIO = qm::setup::QMOPTIO;
 using ui::Value;
 
 namespace {
@@ -36,9 +42,10 @@ bool Blank(const std::string& text) { return host::core::Trimmed(text).empty(); 
 std::int32_t BatchListScreen::LookUpStatus() {
   ui::DataSource& search = ds("dsQMBCTLSearch");
   try {
-    search.FilterSelect("BATCHID = " + host::db::FilterQuote(Batch("BATCHID").Text()), true, 0, 1);
+    search.FilterSelect(
+        "BATCHID = " + host::db::FilterQuote(Batch(QM_FIELD(QMBCTL, BATCHID)).Text()), true, 0, 1);
     if (!search.FilterFetch(false)) return -1;
-    return search.FieldValue("STATUS").Int();
+    return search.FieldValue(QM_FIELD(QMBCTL, STATUS)).Int();
   } catch (const ui::UiException&) {
     errors().Clear();
     return -1;
@@ -64,7 +71,7 @@ bool BatchListScreen::HasEntries(const std::string& batch) {
 }
 
 bool BatchListScreen::OpenBatch() {
-  const std::string batch = host::core::Trimmed(Batch("BATCHID").Text());
+  const std::string batch = host::core::Trimmed(Batch(QM_FIELD(QMBCTL, BATCHID)).Text());
   if (batch.empty() || batch == kNoBatch) return true;
   const std::int32_t status = LookUpStatus();
   const auto open = [&] {
@@ -113,7 +120,7 @@ bool BatchListScreen::GenerateBatch() {
   std::int32_t code = -1;
   try {
     // The batch view numbers a batch asked for as "000000" and stores it.
-    b.Put("BATCHID", Value(std::string(kNoBatch)), false);
+    b.Put(QM_FIELD(QMBCTL, BATCHID), Value(std::string(kNoBatch)), false);
     b.RecordGenerate(false);
     code = b.LastReturnCode();
   } catch (const ui::UiException&) {
@@ -149,7 +156,7 @@ void BatchListScreen::NewBatch() {
   messages().ClearErrors();
   bool ask = false;
   try {
-    ask = ds("dsQMOPTIO").FieldValue("CFBTCHCRTE").Bool();
+    ask = ds("dsQMOPTIO").FieldValue(QM_FIELD(QMOPTIO, CFBTCHCRTE)).Bool();
   } catch (const ui::UiException&) {
     errors().Clear();
   }
@@ -165,9 +172,9 @@ void BatchListScreen::NewBatch() {
 bool BatchListScreen::Unlock(const std::string& batch) {
   ui::DataSource& mu = ds("dsQMBCTL_MU");
   try {
-    mu.Put("BATCHID", Value(batch), false);
+    mu.Put(QM_FIELD(QMBCTL, BATCHID), Value(batch), false);
     mu.Read();
-    mu.Put("PROCESSCMD", Value(3), false);
+    mu.Put(QM_FIELD(QMBCTL, PROCESSCMD), Value(3), false);
     mu.Process();
     return mu.LastReturnCode() == 0;
   } catch (const ui::UiException&) {
@@ -178,12 +185,12 @@ bool BatchListScreen::Unlock(const std::string& batch) {
 
 void BatchListScreen::DeleteBatch() {
   ui::DataSource& b = batches();
-  const std::string batch = b.FieldValue("BATCHID").Text();
+  const std::string batch = b.FieldValue(QM_FIELD(QMBCTL, BATCHID)).Text();
   if (Blank(batch)) return;
   desktop().mouse_pointer = ui::kPointerHourglass;
   bool locked = false;
   try {
-    b.Put("PROCESSCMD", Value(2), false);
+    b.Put(QM_FIELD(QMBCTL, PROCESSCMD), Value(2), false);
     b.Process();
     locked = b.LastReturnCode() == 0;
   } catch (const ui::UiException&) {
@@ -200,7 +207,7 @@ void BatchListScreen::DeleteBatch() {
     } catch (const ui::UiException&) {
       errors().Clear();
     }
-    const std::int32_t status = read ? b.FieldValue("STATUS").Int() : -1;
+    const std::int32_t status = read ? b.FieldValue(QM_FIELD(QMBCTL, STATUS)).Int() : -1;
     switch (status) {
       case kOpenBatch:
       case kPrintedBatch: {
@@ -210,9 +217,9 @@ void BatchListScreen::DeleteBatch() {
         desktop().mouse_pointer = ui::kPointerHourglass;
         const std::int32_t order = b.Get(ui::props::kOrder).Int();
         try {
-          b.Put("PROCESSCMD", Value(1), false);
+          b.Put(QM_FIELD(QMBCTL, PROCESSCMD), Value(1), false);
           b.Process();
-          b.Put("PROCESSCMD", Value(0), false);
+          b.Put(QM_FIELD(QMBCTL, PROCESSCMD), Value(0), false);
         } catch (const ui::UiException&) {
           errors().Clear();
         }
@@ -256,7 +263,7 @@ bool BatchListScreen::RunPosting(std::int16_t post_type, std::int16_t reconcile)
       post.SetSession(&UISession()->session(), company_link()->handle());
       post.Set(ui::props::kActive, true);
     }
-    const Value bank = Batch("BANKCODE"), number = Batch("BATCHID");
+    const Value bank = Batch(QM_FIELD(QMBCTL, BANKCODE)), number = Batch(QM_FIELD(QMBCTL, BATCHID));
     post.Put("BANKCODEFR", bank, false);
     post.Put("BANKCODETO", bank, false);
     post.Put("BATCHIDFR", number, false);
@@ -290,12 +297,12 @@ void BatchListScreen::PostBatch() {
   } catch (const ui::UiException&) {
     errors().Clear();
   }
-  const std::int32_t status = Batch("STATUS").Int();
+  const std::int32_t status = Batch(QM_FIELD(QMBCTL, STATUS)).Int();
   if (status == kPostedBatch || status == kPostingBatch) {
     Enable("APP_Post_Button", false);
     return;
   }
-  const std::string batch = Batch("BATCHID").Text();
+  const std::string batch = Batch(QM_FIELD(QMBCTL, BATCHID)).Text();
   if (Blank(batch)) return;
   // The right to Post Batches is asked before the batch is marked: a batch
   // left Ready To Post that nobody may post helps no one.
@@ -303,11 +310,11 @@ void BatchListScreen::PostBatch() {
     messages().ShowErrorMsg("", kNoRightMessage);
     return;
   }
-  if (Batch("SWTOPOST").Int() == 0) {
+  if (Batch(QM_FIELD(QMBCTL, SWTOPOST)).Int() == 0) {
     if (messages().AskYesNo(messages().GetMsg(kNotReady, Value(batch))) != ui::kAnswerYes) return;
     std::int32_t code = 0;
     try {
-      b.Put("SWTOPOST", Value(1), false);
+      b.Put(QM_FIELD(QMBCTL, SWTOPOST), Value(1), false);
       b.Update();
       code = b.LastReturnCode();
     } catch (const ui::UiException&) {
@@ -325,8 +332,10 @@ void BatchListScreen::PostBatch() {
     }
   }
   if (show_post_form_) {
-    Launch("QM1500", "P_" + batch + ";" + host::core::Trimmed(Batch("BANKCODE").Text()) + ";1",
-           false);
+    Launch(
+        "QM1500",
+        "P_" + batch + ";" + host::core::Trimmed(Batch(QM_FIELD(QMBCTL, BANKCODE)).Text()) + ";1",
+        false);
   } else {
     desktop().mouse_pointer = ui::kPointerHourglass;
     RunPosting(kPostType, reconcile_option_);
@@ -342,12 +351,12 @@ void BatchListScreen::PrintBatch() {
     messages().ShowErrorMsg("", kNoRightMessage);
     return;
   }
-  Launch("QM2200", BatchRangeKey(Batch("BATCHID").Text()));
+  Launch("QM2200", BatchRangeKey(Batch(QM_FIELD(QMBCTL, BATCHID)).Text()));
   ReloadKeeping();
 }
 
 void BatchListScreen::PrintJournal(bool errors_wanted) {
-  if (errors_wanted && Batch("CNTERROR").Int() == 0) {
+  if (errors_wanted && Batch(QM_FIELD(QMBCTL, CNTERROR)).Int() == 0) {
     messages().ShowErrorMsg(Text(kNoPostingErrors, "There are no posting errors for this batch."));
     return;
   }
@@ -355,20 +364,20 @@ void BatchListScreen::PrintJournal(bool errors_wanted) {
     messages().ShowErrorMsg("", kNoRightMessage);
     return;
   }
-  Launch("QM5100", PostingJournalKey(Batch("POSTSEQ").Int(), errors_wanted));
+  Launch("QM5100", PostingJournalKey(Batch(QM_FIELD(QMBCTL, POSTSEQ)).Int(), errors_wanted));
 }
 
 // ---- EFT file
 
 void BatchListScreen::RecreateEft() {
-  const std::string batch = Batch("BATCHID").Text();
+  const std::string batch = Batch(QM_FIELD(QMBCTL, BATCHID)).Text();
   desktop().mouse_pointer = ui::kPointerHourglass;
   if (Blank(control().Item("fecQMBCTL_BATCH").Get(ui::props::kText).Text())) {
     messages().PutErrorMsg("", kNoEntries, Value(batch));
     desktop().mouse_pointer = ui::kPointerDefault;
     return;
   }
-  if (Batch("CNTENTRY").Int() > 0) {
+  if (Batch(QM_FIELD(QMBCTL, CNTENTRY)).Int() > 0) {
     desktop().mouse_pointer = ui::kPointerDefault;
     if (messages().AskYesNo(messages().GetMsg(kConfirmEft, Value(batch))) != ui::kAnswerYes) return;
     // For this run only: a later direct post keeps the list's option.

@@ -6,6 +6,11 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "QMBANK/layout.h"
+#include "QMBCTL/layout.h"
+#include "QMBTHD/layout.h"
+#include "QMOPTIO/layout.h"
+#include "field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
@@ -15,6 +20,10 @@
 namespace screens::batch_processing {
 
 namespace ui = host::ui;
+namespace QMBANK = qm::setup::QMBANK;
+namespace QMBCTL = qm::batch::QMBCTL;
+namespace QMBTHD = qm::batch::QMBTHD;
+namespace QMOPTIO = qm::setup::QMOPTIO;
 using ui::Value;
 
 namespace {
@@ -38,15 +47,24 @@ struct ColumnRow {
   const char* fallback;
 };
 constexpr ColumnRow kColumns[] = {
-    {"BATCHID", 2000, "Batch Number"},     {"BANKCODE", 2001, "Bank"},
-    {"TEXTDESC", 2002, "Description"},     {"SWTOPOST", 2003, "Ready To Post"},
-    {"BATCHTYPE", 2004, "Batch Type"},     {"STATUS", 2005, "Status"},
-    {"CNTERROR", 2021, "No. of Errors"},   {"ENTRYTYPE", 2006, "Entry Type"},
-    {"TOTDEBIT", 2007, "Total Debit"},     {"TOTCREDIT", 2008, "Total Credit"},
-    {"CNTENTRY", 2009, "No. of Entries"},  {"POSTSEQ", 2010, "Posting Seq. No."},
-    {"DATECREATE", 2011, "Date Created"},  {"DATEEDITED", 2012, "Date Last Edit"},
-    {"SWPRINTDEP", 2013, "Deposit Batch"}, {"SINGLEREF", 2014, "Single Reference"},
-    {"SRCELEDGER", 2015, "Ledger"},        {"EFTPRODATE", 2027, "EFT Process Date"},
+    {QM_FIELD(QMBCTL, BATCHID), 2000, "Batch Number"},
+    {QM_FIELD(QMBCTL, BANKCODE), 2001, "Bank"},
+    {QM_FIELD(QMBCTL, TEXTDESC), 2002, "Description"},
+    {QM_FIELD(QMBCTL, SWTOPOST), 2003, "Ready To Post"},
+    {QM_FIELD(QMBCTL, BATCHTYPE), 2004, "Batch Type"},
+    {QM_FIELD(QMBCTL, STATUS), 2005, "Status"},
+    {QM_FIELD(QMBCTL, CNTERROR), 2021, "No. of Errors"},
+    {QM_FIELD(QMBCTL, ENTRYTYPE), 2006, "Entry Type"},
+    {QM_FIELD(QMBCTL, TOTDEBIT), 2007, "Total Debit"},
+    {QM_FIELD(QMBCTL, TOTCREDIT), 2008, "Total Credit"},
+    {QM_FIELD(QMBCTL, CNTENTRY), 2009, "No. of Entries"},
+    {QM_FIELD(QMBCTL, POSTSEQ), 2010, "Posting Seq. No."},
+    {QM_FIELD(QMBCTL, DATECREATE), 2011, "Date Created"},
+    {QM_FIELD(QMBCTL, DATEEDITED), 2012, "Date Last Edit"},
+    {QM_FIELD(QMBCTL, SWPRINTDEP), 2013, "Deposit Batch"},
+    {QM_FIELD(QMBCTL, SINGLEREF), 2014, "Single Reference"},
+    {QM_FIELD(QMBCTL, SRCELEDGER), 2015, "Ledger"},
+    {QM_FIELD(QMBCTL, EFTPRODATE), 2027, "EFT Process Date"},
 };
 
 // A field's column in the list, which binds kColumns in this order. The
@@ -127,40 +145,42 @@ void BatchListScreen::Build() {
   set_design_size(static_cast<float>(kWidth), static_cast<float>(kHeight));
   f.Move(0, 0, kWidth, kHeight);
   for (const auto& [name, view] :
-       {std::pair{"dsQMOPTIO", "QM0001"}, std::pair{"dsQMBCTL", "QM0009"},
-        std::pair{"dsQMBCTLSearch", "QM0009"}, std::pair{"dsQMBANK", "QM0003"},
-        std::pair{"dsQMBCTL_MU", "QM0009"}, std::pair{"dsQMPOST", "QM0095"},
-        std::pair{"dsQMBTHD", "QM0010"}}) {
+       {std::pair{"dsQMOPTIO", QMOPTIO::kRotoId}, std::pair{"dsQMBCTL", QMBCTL::kRotoId},
+        std::pair{"dsQMBCTLSearch", QMBCTL::kRotoId}, std::pair{"dsQMBANK", QMBANK::kRotoId},
+        std::pair{"dsQMBCTL_MU", QMBCTL::kRotoId}, std::pair{"dsQMPOST", "QM0095"},
+        std::pair{"dsQMBTHD", QMBTHD::kRotoId}}) {
     f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr).Set(ui::props::kViewID, std::string(view));
   }
 
   auto& batch = f.Make<ui::FieldEditControl>(kBatchField, ui::kNoIndex, nullptr);
-  batch.Bind(&ds("dsQMBCTL"), "BATCHID");
+  batch.Bind(&ds("dsQMBCTL"), QM_FIELD(QMBCTL, BATCHID));
   batch.ShowButtons(true, false);
   batch.set_label_width(1500);
   batch.Move(kLeft, 120, 3300, kRowHeight);
   batch.On(ui::events::kButtonClick, [this](ui::Event& e) {
     if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
     ui::Finder& finder = static_cast<ui::FieldEditControl&>(control().Item(kBatchField)).finder();
-    finder.ViewID = "QM0009";
-    finder.Filter = Checked(kShowAll) ? std::string() : ui::FilterEquals("ACTIVESW", "A");
+    finder.ViewID = QMBCTL::kRotoId;
+    finder.Filter =
+        Checked(kShowAll) ? std::string() : ui::FilterEquals(QM_FIELD(QMBCTL, ACTIVESW), "A");
   });
   batch.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
 
   auto& bank = f.Make<ui::FieldEditControl>(kBankField, ui::kNoIndex, nullptr);
-  bank.Bind(&ds("dsQMBANK"), "BANKCODE");
+  bank.Bind(&ds("dsQMBANK"), QM_FIELD(QMBANK, BANKCODE));
   bank.ShowButtons(true, false);
   bank.set_label_width(900);
   bank.Move(kLeft + 3600, 120, 2700, kRowHeight);
   bank.On(ui::events::kButtonClick, [this](ui::Event& e) {
     if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
-    static_cast<ui::FieldEditControl&>(control().Item(kBankField)).finder().ViewID = "QM0003";
+    static_cast<ui::FieldEditControl&>(control().Item(kBankField)).finder().ViewID =
+        QMBANK::kRotoId;
   });
   // A bank that does not exist: its message, and the field cleared.
   bank.On(ui::events::kError, [this](ui::Event&) {
     if (messages().ShowErrors() == 0) return;
     try {
-      ds("dsQMBANK").Put("BANKCODE", Value(std::string()), false);
+      ds("dsQMBANK").Put(QM_FIELD(QMBANK, BANKCODE), Value(std::string()), false);
     } catch (const ui::UiException&) {
       errors().Clear();
     }
@@ -234,14 +254,15 @@ void BatchListScreen::Build() {
     if (loading_ || e.args.empty()) return;
     const std::int32_t reason = e.args[0].Int();
     if (reason == ui::kReasonField) {
-      if (e.args.size() >= 2 && host::core::Trimmed(e.args[1].Text()) == "BATCHID") BatchTyped();
+      if (e.args.size() >= 2 && host::core::Trimmed(e.args[1].Text()) == QM_FIELD(QMBCTL, BATCHID))
+        BatchTyped();
       return;
     }
     if (ui::RecordBroughtIn(reason) || reason == ui::kReasonUpdate) ButtonStates();
   });
   ds("dsQMBANK").On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
     if (loading_ || e.args.size() < 2 || e.args[0].Int() != ui::kReasonField) return;
-    if (host::core::Trimmed(e.args[1].Text()) == "BANKCODE") BankChanged();
+    if (host::core::Trimmed(e.args[1].Text()) == QM_FIELD(QMBANK, BANKCODE)) BankChanged();
   });
 }
 
@@ -254,14 +275,14 @@ void BatchListScreen::BuildList() {
   list_->Bind(&ds("dsQMBCTL"), fields);
   for (const ColumnRow& c : kColumns) list_->Column(c.field).editable = false;
   // Only the description of an open batch is typed into, in place.
-  list_->Column("TEXTDESC").editable = true;
+  list_->Column(QM_FIELD(QMBCTL, TEXTDESC)).editable = true;
   list_->On(ui::events::kCellText, [this](ui::Event& e) { CellText(e); });
   list_->On(ui::events::kCanEdit, [this](ui::Event& e) {
-    if (e.args.size() < 4 || e.args[3].Text() != "TEXTDESC") return;
+    if (e.args.size() < 4 || e.args[3].Text() != QM_FIELD(QMBCTL, TEXTDESC)) return;
     const int row = e.args[0].Int();
     const bool open =
-        Number(list_->FieldText(row, list_->ColumnOf("STATUS"))) == kOpenBatch &&
-        Number(list_->FieldText(row, list_->ColumnOf("SWTOPOST"))) != 1;
+        Number(list_->FieldText(row, list_->ColumnOf(QM_FIELD(QMBCTL, STATUS)))) == kOpenBatch &&
+        Number(list_->FieldText(row, list_->ColumnOf(QM_FIELD(QMBCTL, SWTOPOST)))) != 1;
     if (!open) e.args[2] = Value(true);
   });
   // A click on a switch column toggles it (the space bar too); a double
@@ -269,7 +290,8 @@ void BatchListScreen::BuildList() {
   list_->On(ui::events::kCellClick, [this](ui::Event& e) {
     if (e.args.size() < 3) return;
     const std::string field = e.args[2].Text();
-    if (field == "SWTOPOST" || field == "SWPRINTDEP" || field == "SINGLEREF") {
+    if (field == QM_FIELD(QMBCTL, SWTOPOST) || field == QM_FIELD(QMBCTL, SWPRINTDEP) ||
+        field == QM_FIELD(QMBCTL, SINGLEREF)) {
       CellActivated(e.args[0].Int(), field);
       messages().ShowErrors();
     }
@@ -277,7 +299,9 @@ void BatchListScreen::BuildList() {
   list_->On(ui::events::kDblClick, [this](ui::Event& e) {
     if (e.args.size() < 3) return;
     const std::string field = e.args[2].Text();
-    if (field == "SWTOPOST" || field == "SWPRINTDEP" || field == "SINGLEREF") return;
+    if (field == QM_FIELD(QMBCTL, SWTOPOST) || field == QM_FIELD(QMBCTL, SWPRINTDEP) ||
+        field == QM_FIELD(QMBCTL, SINGLEREF))
+      return;
     CellActivated(e.args[0].Int(), field);
     messages().ShowErrors();
   });
@@ -420,7 +444,7 @@ void BatchListScreen::ScreenStartUp() {
   // below replaces it with the newest batch.
   if (ObjectKey.rfind("P_", 0) == 0) {
     try {
-      batches().Put("BATCHID", Value(ObjectKey.substr(2)), false);
+      batches().Put(QM_FIELD(QMBCTL, BATCHID), Value(ObjectKey.substr(2)), false);
     } catch (const ui::UiException&) {
       errors().Clear();
     }
@@ -428,24 +452,24 @@ void BatchListScreen::ScreenStartUp() {
   ReadPreferences();
   list_->Set(ui::props::kRedraw, false);
   for (const ColumnRow& c : kColumns) list_->Column(c.field).caption = Text(c.heading, c.fallback);
-  list_->Column("EFTPRODATE").visible = eft;
+  list_->Column(QM_FIELD(QMBCTL, EFTPRODATE)).visible = eft;
   const int decimals = main().company().multicurrency ? 3 : 2;
-  for (const char* amount : {"TOTDEBIT", "TOTCREDIT"})
+  for (const char* amount : {QM_FIELD(QMBCTL, TOTDEBIT), QM_FIELD(QMBCTL, TOTCREDIT)})
     list_->SetColumnDecimals(list_->ColumnOf(amount), decimals);
   // The bank offered to the user.
   try {
-    banks.Put("PROCESSCMD", Value(1), false);
+    banks.Put(QM_FIELD(QMBANK, PROCESSCMD), Value(1), false);
     banks.Process();
-    default_bank_ = host::core::Trimmed(banks.FieldValue("BANKCODE").Text());
+    default_bank_ = host::core::Trimmed(banks.FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
   } catch (const ui::UiException&) {
     errors().Clear();
   }
   if (saved_bank_.empty()) saved_bank_ = default_bank_;
   try {
     if (!saved_bank_.empty()) {
-      banks.Put("BANKCODE", Value(saved_bank_), false);
+      banks.Put(QM_FIELD(QMBANK, BANKCODE), Value(saved_bank_), false);
       banks.Read();
-      batches().Put("NEWBANK", Value(saved_bank_), false);
+      batches().Put(QM_FIELD(QMBCTL, NEWBANK), Value(saved_bank_), false);
       control().Item(kBankOnly).Set(ui::props::kValue, saved_bank_only_ ? 1 : 0);
     } else {
       control().Item(kBankOnly).Set(ui::props::kValue, 0);
@@ -556,16 +580,16 @@ void BatchListScreen::LoadList() {
 }
 
 void BatchListScreen::RefreshList() {
-  const std::int32_t status = Batch("STATUS").Int();
-  const std::string bank = host::core::Trimmed(Batch("BANKCODE").Text());
-  const std::string batch = Batch("BATCHID").Text();
+  const std::int32_t status = Batch(QM_FIELD(QMBCTL, STATUS)).Int();
+  const std::string bank = host::core::Trimmed(Batch(QM_FIELD(QMBCTL, BANKCODE)).Text());
+  const std::string batch = Batch(QM_FIELD(QMBCTL, BATCHID)).Text();
   LoadList();
   if (!UIAppIsOpen() || batch.empty()) return;
   const bool still_listed = (Checked(kShowAll) || (status != kDeletedBatch && status != kPostedBatch)) &&
                             (!Checked(kBankOnly) || BankField() == bank);
   if (!still_listed) return;  // the load left the newest batch current
   for (int r = 1; r <= list_->RowCount(); ++r) {
-    if (list_->FieldText(r, list_->ColumnOf("BATCHID")) == batch) {
+    if (list_->FieldText(r, list_->ColumnOf(QM_FIELD(QMBCTL, BATCHID))) == batch) {
       list_->SelectRow(r);
       break;
     }
@@ -573,13 +597,13 @@ void BatchListScreen::RefreshList() {
 }
 
 void BatchListScreen::ReloadKeeping() {
-  const std::string batch = Batch("BATCHID").Text();
+  const std::string batch = Batch(QM_FIELD(QMBCTL, BATCHID)).Text();
   const bool was = loading_;
   loading_ = true;
   LoadList();
   loading_ = was;
   for (int r = 1; r <= list_->RowCount(); ++r) {
-    if (list_->FieldText(r, list_->ColumnOf("BATCHID")) == batch) {
+    if (list_->FieldText(r, list_->ColumnOf(QM_FIELD(QMBCTL, BATCHID))) == batch) {
       list_->SelectRow(r);
       break;
     }
@@ -593,10 +617,10 @@ void BatchListScreen::ButtonStates() {
   if (loading_) return;
   if (BankField().empty()) {
     try {
-      const std::string bank = host::core::Trimmed(Batch("BANKCODE").Text());
+      const std::string bank = host::core::Trimmed(Batch(QM_FIELD(QMBCTL, BANKCODE)).Text());
       if (!bank.empty()) {
         loading_ = true;
-        ds("dsQMBANK").Put("BANKCODE", Value(bank), false);
+        ds("dsQMBANK").Put(QM_FIELD(QMBANK, BANKCODE), Value(bank), false);
         loading_ = false;
       }
     } catch (const ui::UiException&) {
@@ -606,10 +630,10 @@ void BatchListScreen::ButtonStates() {
     return;
   }
   Enable("APP_EFT_Button", false);
-  const std::int32_t status = Batch("STATUS").Int();
+  const std::int32_t status = Batch(QM_FIELD(QMBCTL, STATUS)).Int();
   if (status == kOpenBatch || status == kPrintedBatch || status == kPartlyPostedBatch) {
     for (const char* b : {"APP_Save_Button", "APP_Print_Button", "APP_Post_Button"}) Enable(b, true);
-    Enable("APP_Delete_Button", Batch("SWTOPOST").Int() == 0);
+    Enable("APP_Delete_Button", Batch(QM_FIELD(QMBCTL, SWTOPOST)).Int() == 0);
   } else if (status == kDeletedBatch) {
     for (const char* b : {"APP_Save_Button", "APP_Print_Button", "APP_Delete_Button", "APP_Post_Button"})
       Enable(b, false);
@@ -618,7 +642,8 @@ void BatchListScreen::ButtonStates() {
     Enable("APP_Print_Button", true);
     Enable("APP_Delete_Button", false);
     Enable("APP_Post_Button", false);
-    Enable("APP_EFT_Button", status == kPostedBatch && Batch("BATCHTYPE").Int() == kEftBatch &&
+    Enable("APP_EFT_Button", status == kPostedBatch &&
+                                 Batch(QM_FIELD(QMBCTL, BATCHTYPE)).Int() == kEftBatch &&
                                  main().applications().yp);
   }
 }
@@ -642,66 +667,72 @@ void BatchListScreen::CellText(ui::Event& e) {
       if (v == value) return text;
     return std::to_string(value);
   };
-  if (field == "STATUS") {
-    const std::int32_t status = stored("STATUS");
-    e.args[2] = Value(status != kDeletedBatch && status != kPostedBatch && stored("SWTOPOST") != 0
+  if (field == QM_FIELD(QMBCTL, STATUS)) {
+    const std::int32_t status = stored(QM_FIELD(QMBCTL, STATUS));
+    e.args[2] = Value(status != kDeletedBatch && status != kPostedBatch &&
+                              stored(QM_FIELD(QMBCTL, SWTOPOST)) != 0
                           ? messages().GetMsg(kReadyToPost)
-                          : presented("STATUS", status));
-  } else if (field == "BATCHTYPE" || field == "ENTRYTYPE") {
+                          : presented(QM_FIELD(QMBCTL, STATUS), status));
+  } else if (field == QM_FIELD(QMBCTL, BATCHTYPE) || field == QM_FIELD(QMBCTL, ENTRYTYPE)) {
     e.args[2] = Value(presented(field.c_str(), stored(field.c_str())));
-  } else if (field == "SWTOPOST") {
-    const std::int32_t status = stored("STATUS");
+  } else if (field == QM_FIELD(QMBCTL, SWTOPOST)) {
+    const std::int32_t status = stored(QM_FIELD(QMBCTL, STATUS));
     e.args[2] = Value(status == kDeletedBatch || status == kPostedBatch ? std::string()
-                      : stored("SWTOPOST") != 0               ? yes_
-                                                              : no_);
-  } else if (field == "SWPRINTDEP") {
-    e.args[2] = Value(stored("SINGLEREF") != 1 && std::abs(stored("SWPRINTDEP")) == 1 ? yes_ : no_);
-  } else if (field == "SINGLEREF") {
-    e.args[2] = Value(stored("SINGLEREF") != 0 ? yes_ : no_);
-  } else if (field == "POSTSEQ") {
+                      : stored(QM_FIELD(QMBCTL, SWTOPOST)) != 0         ? yes_
+                                                                        : no_);
+  } else if (field == QM_FIELD(QMBCTL, SWPRINTDEP)) {
+    e.args[2] = Value(stored(QM_FIELD(QMBCTL, SINGLEREF)) != 1 &&
+                              std::abs(stored(QM_FIELD(QMBCTL, SWPRINTDEP))) == 1
+                          ? yes_
+                          : no_);
+  } else if (field == QM_FIELD(QMBCTL, SINGLEREF)) {
+    e.args[2] = Value(stored(QM_FIELD(QMBCTL, SINGLEREF)) != 0 ? yes_ : no_);
+  } else if (field == QM_FIELD(QMBCTL, POSTSEQ)) {
     e.args[2] = Value(std::to_string(Number(e.args[2].Text())));
   }
 }
 
 void BatchListScreen::CellActivated(int row, const std::string& field) {
   if (!list_->SelectRow(row)) return;
-  const std::int32_t status = Batch("STATUS").Int();
+  const std::int32_t status = Batch(QM_FIELD(QMBCTL, STATUS)).Int();
   if (status == kDeletedBatch) return;
-  if (field == "SWTOPOST") {
+  if (field == QM_FIELD(QMBCTL, SWTOPOST)) {
     if (status != kPostedBatch) ToggleReady();
     return;
   }
-  const bool editable = Batch("SWTOPOST").Int() == 0 && status == kOpenBatch;
-  if (field == "SWPRINTDEP") {
+  const bool editable = Batch(QM_FIELD(QMBCTL, SWTOPOST)).Int() == 0 && status == kOpenBatch;
+  if (field == QM_FIELD(QMBCTL, SWPRINTDEP)) {
     std::int32_t deposit = 0;
-    if (editable && Batch("TOTCREDIT").Number() == 0 &&
-        ToggleDeposit(Batch("SWPRINTDEP").Int(), Batch("SINGLEREF").Int(), &deposit)) {
-      PutSwitches({{"SWPRINTDEP", deposit}});
+    if (editable && Batch(QM_FIELD(QMBCTL, TOTCREDIT)).Number() == 0 &&
+        ToggleDeposit(Batch(QM_FIELD(QMBCTL, SWPRINTDEP)).Int(),
+                      Batch(QM_FIELD(QMBCTL, SINGLEREF)).Int(), &deposit)) {
+      PutSwitches({{QM_FIELD(QMBCTL, SWPRINTDEP), deposit}});
     }
     return;
   }
-  if (field == "SINGLEREF") {
+  if (field == QM_FIELD(QMBCTL, SINGLEREF)) {
     std::int32_t deposit = 0, single = 0;
-    if (editable && ToggleSingleReference(Batch("SWPRINTDEP").Int(), Batch("SINGLEREF").Int(),
-                                          &deposit, &single)) {
-      PutSwitches({{"SINGLEREF", single}, {"SWPRINTDEP", deposit}});
+    if (editable &&
+        ToggleSingleReference(Batch(QM_FIELD(QMBCTL, SWPRINTDEP)).Int(),
+                              Batch(QM_FIELD(QMBCTL, SINGLEREF)).Int(), &deposit, &single)) {
+      PutSwitches({{QM_FIELD(QMBCTL, SINGLEREF), single}, {QM_FIELD(QMBCTL, SWPRINTDEP), deposit}});
     }
     return;
   }
-  if (field == "POSTSEQ") {
-    if (Batch("POSTSEQ").Int() > 0) PrintJournal(false);
+  if (field == QM_FIELD(QMBCTL, POSTSEQ)) {
+    if (Batch(QM_FIELD(QMBCTL, POSTSEQ)).Int() > 0) PrintJournal(false);
     return;
   }
-  if (field == "CNTERROR") {
+  if (field == QM_FIELD(QMBCTL, CNTERROR)) {
     PrintJournal(true);
     return;
   }
-  if (field == "TEXTDESC" && editable) return;  // typed in place
+  if (field == QM_FIELD(QMBCTL, TEXTDESC) && editable) return;  // typed in place
   OpenBatch();
 }
 
 void BatchListScreen::ToggleReady() {
-  PutSwitches({{"SWTOPOST", Batch("SWTOPOST").Int() == 1 ? 0 : 1}});
+  PutSwitches({{QM_FIELD(QMBCTL, SWTOPOST), Batch(QM_FIELD(QMBCTL, SWTOPOST)).Int() == 1 ? 0 : 1}});
 }
 
 void BatchListScreen::PutSwitches(const std::vector<std::pair<const char*, std::int32_t>>& values) {
@@ -746,7 +777,7 @@ void BatchListScreen::BatchTyped() {
 
 void BatchListScreen::BankChanged() {
   try {
-    batches().Put("NEWBANK", Value(BankField()), false);
+    batches().Put(QM_FIELD(QMBCTL, NEWBANK), Value(BankField()), false);
   } catch (const ui::UiException&) {
     errors().Clear();
   }

@@ -1,15 +1,18 @@
 // The form-location rules the cheque screen and the form runs share.
 #include "form_list.h"
 
+#include "QMFORM/layout.h"
+#include "field_names.h"
+#include "host/core/text.h"
 #include "host/report/report.h"
 #include "host/ui/common_dialog.h"
 #include "host/ui/names.h"
 #include "print.h"
-#include "host/core/text.h"
 
 namespace screens::batch_processing {
 
 namespace ui = host::ui;
+namespace QMFORM = qm::setup::QMFORM;
 
 namespace {
 
@@ -45,8 +48,8 @@ bool NextNumberKey(std::int32_t k) {
 bool RunFormLock(ui::DataSource& forms, const std::string& name, std::int32_t command,
                  ui::ErrorState& errors) {
   try {
-    forms.Put("RESTOLOCK", ui::Value(name), false);
-    forms.Put("PROCESSCMD", ui::Value(command), false);
+    forms.Put(QM_FIELD(QMFORM, RESTOLOCK), ui::Value(name), false);
+    forms.Put(QM_FIELD(QMFORM, PROCESSCMD), ui::Value(command), false);
     forms.Process();
     return forms.LastReturnCode() == 0;
   } catch (const ui::UiException&) {

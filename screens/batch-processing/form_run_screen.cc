@@ -12,6 +12,8 @@
 #include "QMBTMS/layout.h"
 #include "QMFORM/layout.h"
 #include "QMSRCE/layout.h"
+#include "QMTRDT/layout.h"
+#include "QMTRHD/layout.h"
 #include "defaults.h"
 #include "field_names.h"
 #include "form_list.h"
@@ -23,6 +25,8 @@
 namespace screens::batch_processing {
 
 namespace ui = host::ui;
+namespace QMTRDT = qm::transactions::QMTRDT;
+namespace QMTRHD = qm::transactions::QMTRHD;
 namespace QMBANK = qm::setup::QMBANK;
 namespace QMFORM = qm::setup::QMFORM;
 namespace QMBCTL = qm::batch::QMBCTL;
@@ -61,7 +65,7 @@ constexpr const char* kSources[][2] = {
     {"dsQMBANK", QMBANK::kRotoId},          {"dsQMBCTL", QMBCTL::kRotoId},
     {"dsQMBTHD", QMBTHD::kRotoId},          {"dsQMBTDT", QMBTDT::kRotoId},
     {"dsQMBTMS", QMBTMS::kRotoId},          {"dsQMBANK_MAIN", QMBANK::kRotoId},
-    {"dsChequesReceipts", QMFORM::kRotoId}, {"dsQMTRANS", "QM0018"},
+    {"dsChequesReceipts", QMFORM::kRotoId}, {"dsQMTRANS", QMTRHD::kRotoId},
     {"dsQMSRCE", QMSRCE::kRotoId},          {"dsQMPOST", "QM0095"},
 };
 constexpr const char* kButtons[] = {"APP_Print_Button", "APP_Align_Button"};
@@ -96,10 +100,24 @@ constexpr double kButtonTop = 6960, kButtonWidth = 1200, kButtonHeight = 360, kB
 TransactionFinderSpec TransactionFinder(RunMode mode, bool by_detail, std::string_view bank) {
   const std::string b = "BANKCODE = " + host::db::FilterQuote(Trimmed(bank));
   if (mode == RunMode::kReceipts && by_detail)
-    return {"QM0019", "RCPTNO", {17, 2, 8, 20, 19}, 17, b};
+    return {
+        QMTRDT::kRotoId,
+        QM_FIELD(QMTRDT, RCPTNO),
+        {QMTRDT::RCPTNO, QMTRDT::REFERENCE, QMTRDT::TEXTDESC, QMTRDT::MISCCODE, QMTRDT::RCPTDESC},
+        QMTRDT::RCPTNO,
+        b};
   if (mode == RunMode::kDeposits)
-    return {"QM0018", "REFERENCE", {2, 5, 4, 26, 16}, 2, b + " AND SWDEPBTCH = 1"};
-  return {"QM0018", "REFERENCE", {181, 5, 4, 26, 16}, 2, b};
+    return {
+        QMTRHD::kRotoId,
+        QM_FIELD(QMTRHD, REFERENCE),
+        {QMTRHD::REFERENCE, QMTRHD::TEXTDESC, QMTRHD::DATE, QMTRHD::MISCCODE, QMTRHD::BANKAMOUNT},
+        QMTRHD::REFERENCE,
+        b + " AND SWDEPBTCH = 1"};
+  return {QMTRHD::kRotoId,
+          QM_FIELD(QMTRHD, REFERENCE),
+          {QMTRHD::UNFMTREF, QMTRHD::TEXTDESC, QMTRHD::DATE, QMTRHD::MISCCODE, QMTRHD::BANKAMOUNT},
+          QMTRHD::REFERENCE,
+          b};
 }
 
 std::string BatchFinderFilter(RunMode mode, std::string_view bank) {
@@ -512,7 +530,8 @@ void FormRunScreen::RangeTyped(const char* boxes, int index) {
       BindTransactions(spec);
       ui::DataSource& d = ds("dsQMTRANS");
       std::string wanted = value;
-      if (spec.field == "REFERENCE" && wanted.size() < 12) wanted.insert(0, 12 - wanted.size(), ' ');
+      if (spec.field == QM_FIELD(QMTRHD, REFERENCE) && wanted.size() < 12)
+        wanted.insert(0, 12 - wanted.size(), ' ');
       d.Browse(spec.filter + " AND " + spec.field + " = " + host::db::FilterQuote(wanted), true);
       found = d.GoTop();
     }

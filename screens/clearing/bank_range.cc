@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <cctype>
 
+#include "QMBANK/layout.h"
+#include "QMCLRE/layout.h"
+#include "field_names.h"
+#include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/services/error_list.h"
 #include "host/ui/dialogs.h"
-#include "host/core/text.h"
 
 namespace screens::clearing {
 
 namespace ui = host::ui;
+namespace QMBANK = qm::setup::QMBANK;
+namespace QMCLRE = qm::transactions::QMCLRE;
 namespace core = host::core;
 
 namespace {
@@ -26,8 +31,8 @@ std::string Upper(std::string_view text) {
 // PROCESSCMD `command` for BANKCODE `bank`: true when Process answered 0.
 bool BankCommand(ui::DataSource& clearing, const std::string& bank, std::int32_t command) {
   try {
-    clearing.Put("BANKCODE", ui::Value(bank), true);
-    clearing.Put("PROCESSCMD", ui::Value(command), true);
+    clearing.Put(QM_FIELD(QMCLRE, BANKCODE), ui::Value(bank), true);
+    clearing.Put(QM_FIELD(QMCLRE, PROCESSCMD), ui::Value(command), true);
     clearing.Process();
     return clearing.LastReturnCode() == 0;
   } catch (const ui::UiException&) {
@@ -65,7 +70,7 @@ void UnlockBank(ui::DataSource& clearing, const std::string& bank) {
 void ShowSwitch(ui::Event& e) {
   if (e.args.size() < 4) return;
   const std::string field = e.args[3].Text();
-  if (field != "CLEARBANK" && field != "CLEARHIST") return;
+  if (field != QM_FIELD(QMBANK, CLEARBANK) && field != QM_FIELD(QMBANK, CLEARHIST)) return;
   e.args[2] = ui::Value(Trimmed(e.args[2].Text()) == "1" ? "Yes" : "No");
 }
 

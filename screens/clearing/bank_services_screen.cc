@@ -2,13 +2,20 @@
 
 #include <utility>
 
+#include "QMBANK/layout.h"
+#include "QMCLRE/layout.h"
+#include "QMRECBS/layout.h"
 #include "bank_range.h"
+#include "field_names.h"
 #include "host/ui/field_edit.h"
 #include "resource_locks.h"
 
 namespace screens::clearing {
 
 namespace ui = host::ui;
+namespace QMBANK = qm::setup::QMBANK;
+namespace QMCLRE = qm::transactions::QMCLRE;
+namespace QMRECBS = qm::activation::QMRECBS;
 namespace core = host::core;
 using framework::kSaveButton;
 using ui::Value;
@@ -31,9 +38,11 @@ struct BsColumnRow {
   bool typed;
 };
 constexpr BsColumnRow kBsColumns[] = {
-    {"CLEARBANK", "Clear", 45, false},  {"BANKCODE", "Bank Code", 100, false},
-    {"BANKNAME", "Bank Name", 175, false}, {"CLRBSFROM", "Clear From", 100, true},
-    {"CLRBSTO", "Clear To", 100, true},
+    {QM_FIELD(QMBANK, CLEARBANK), "Clear", 45, false},
+    {QM_FIELD(QMBANK, BANKCODE), "Bank Code", 100, false},
+    {QM_FIELD(QMBANK, BANKNAME), "Bank Name", 175, false},
+    {QM_FIELD(QMBANK, CLRBSFROM), "Clear From", 100, true},
+    {QM_FIELD(QMBANK, CLRBSTO), "Clear To", 100, true},
 };
 constexpr double kBsColumnScale = 15;
 
@@ -60,8 +69,11 @@ void BankServicesClearScreen::Build() {
   ui::Form& f = control();
   for (const char* p : {ui::props::kWidth, ui::props::kScaleWidth}) f.Set(p, kBsFormWidth);
   for (const char* p : {ui::props::kHeight, ui::props::kScaleHeight}) f.Set(p, kBsFormHeight);
-  AddDataSources({{"dsQMRECBS", "QM0064"}, {"dsQMBANK", "QM0003"}, {kBsRangeSources[0], "QM0003"},
-                  {kBsRangeSources[1], "QM0003"}, {"dsQMCLRE", "QM0092"}});
+  AddDataSources({{"dsQMRECBS", QMRECBS::kScreenRotoId},
+                  {"dsQMBANK", QMBANK::kRotoId},
+                  {kBsRangeSources[0], QMBANK::kRotoId},
+                  {kBsRangeSources[1], QMBANK::kRotoId},
+                  {"dsQMCLRE", QMCLRE::kRotoId}});
   ui::Control& range = f.Add(ui::ControlKind::kFrame, "frameRange");
   range.Move(kBsLeft, kBsRangeTop, kBsWidth, kBsRangeHeight);
   for (int i = 0; i < 2; ++i) {
@@ -69,13 +81,14 @@ void BankServicesClearScreen::Build() {
     f.Add(ui::ControlKind::kLabel, i == 0 ? "lblFrom" : "lblTo", ui::kNoIndex, &range)
         .Move(x, kBsRangeTop + 300, 500, kBsRowHeight);
     auto& fe = f.Make<ui::FieldEditControl>("fecQMBSZQ_RANGE", i, &range);
-    fe.Bind(&ds(kBsRangeSources[i]), "BANKCODE");
+    fe.Bind(&ds(kBsRangeSources[i]), QM_FIELD(QMBANK, BANKCODE));
     fe.ShowButtons(true, false);  // a range names banks, it makes none
     fe.set_label_width(0);
     fe.Move(x + 500, kBsRangeTop + 270, 2200, kBsRowHeight);
     fe.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
     ds(kBsRangeSources[i]).On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
-      if (e.args.size() < 2 || e.args[0].Int() != ui::kReasonField || e.args[1].Text() != "BANKCODE")
+      if (e.args.size() < 2 || e.args[0].Int() != ui::kReasonField ||
+          e.args[1].Text() != QM_FIELD(QMBANK, BANKCODE))
         return;
       LoadBankRange();
       control().SetFocus(*list_);
@@ -97,12 +110,12 @@ void BankServicesClearScreen::Build() {
     if (!e.args.empty() && e.args[0].Int() != ui::kKeySpace) no_toggle_ = true;
   });
   list_->On(ui::events::kCellClick, [this](ui::Event& e) {
-    if (e.args.size() < 3 || e.args[2].Text() != "CLEARBANK") return;
+    if (e.args.size() < 3 || e.args[2].Text() != QM_FIELD(QMBANK, CLEARBANK)) return;
     const bool toggle = !no_toggle_;
     no_toggle_ = false;
     if (!toggle) return;
     try {
-      ToggleSwitch(ds("dsQMBANK"), "CLEARBANK");
+      ToggleSwitch(ds("dsQMBANK"), QM_FIELD(QMBANK, CLEARBANK));
     } catch (const ui::UiException&) {
       messages().ShowErrors();
     }
@@ -182,8 +195,12 @@ void BankServicesClearScreen::InitBankServicesClear() {
   try {
     ui::DataSource& banks = ds("dsQMBANK");
     banks.Browse("", true);
-    if (banks.GoTop()) ds(kBsRangeSources[0]).Put("BANKCODE", banks.FieldValue("BANKCODE"), true);
-    if (banks.GoBottom()) ds(kBsRangeSources[1]).Put("BANKCODE", banks.FieldValue("BANKCODE"), true);
+    if (banks.GoTop())
+      ds(kBsRangeSources[0])
+          .Put(QM_FIELD(QMBANK, BANKCODE), banks.FieldValue(QM_FIELD(QMBANK, BANKCODE)), true);
+    if (banks.GoBottom())
+      ds(kBsRangeSources[1])
+          .Put(QM_FIELD(QMBANK, BANKCODE), banks.FieldValue(QM_FIELD(QMBANK, BANKCODE)), true);
   } catch (const ui::UiException& e) {
     messages().PutErrorMsg(e.error().description);
   }
@@ -194,7 +211,7 @@ void BankServicesClearScreen::InitBankServicesClear() {
 }
 
 std::string BankServicesClearScreen::RangeCode(int index) {
-  return Trimmed(ds(kBsRangeSources[index]).FieldValue("BANKCODE").Text());
+  return Trimmed(ds(kBsRangeSources[index]).FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
 }
 
 void BankServicesClearScreen::LoadBankRange() {
@@ -214,13 +231,13 @@ void BankServicesClearScreen::LoadBankRange() {
     for (bool at = banks.GoTop(); at; at = banks.GoNext()) {
       any = true;
       bool changed = false;
-      if (DateOf(banks.FieldValue("CLRBSTO")).IsEmpty()) {
-        const core::Date start = DateOf(banks.FieldValue("DATEPDSTRT"));
-        banks.Put("CLRBSTO", Value(DateText(DaysBefore(start, 1))), true);
+      if (DateOf(banks.FieldValue(QM_FIELD(QMBANK, CLRBSTO))).IsEmpty()) {
+        const core::Date start = DateOf(banks.FieldValue(QM_FIELD(QMBANK, DATEPDSTRT)));
+        banks.Put(QM_FIELD(QMBANK, CLRBSTO), Value(DateText(DaysBefore(start, 1))), true);
         changed = true;
       }
-      if (DateOf(banks.FieldValue("CLRBSFROM")).IsEmpty()) {
-        banks.Put("CLRBSFROM", Value(DateText(kBsEarliestFrom)), true);
+      if (DateOf(banks.FieldValue(QM_FIELD(QMBANK, CLRBSFROM))).IsEmpty()) {
+        banks.Put(QM_FIELD(QMBANK, CLRBSFROM), Value(DateText(kBsEarliestFrom)), true);
         changed = true;
       }
       if (changed) {
@@ -248,7 +265,7 @@ void BankServicesClearScreen::qmDoSave() {
       ++listed;
       bool mark = true;  // a switch that cannot be read counts as marked
       try {
-        mark = banks.FieldValue("CLEARBANK").Int() == 1;
+        mark = banks.FieldValue(QM_FIELD(QMBANK, CLEARBANK)).Int() == 1;
       } catch (const ui::UiException&) {
       }
       if (mark) ++marked;
@@ -275,9 +292,10 @@ void BankServicesClearScreen::ReadBanks() {
   std::string bank;
   try {
     for (bool at = banks.GoTop(); at; at = banks.GoNext()) {
-      if (banks.FieldValue("CLEARBANK").Int() != 1) continue;
-      bank = Trimmed(banks.FieldValue("BANKCODE").Text());
-      const Value from = banks.FieldValue("CLRBSFROM"), to = banks.FieldValue("CLRBSTO");
+      if (banks.FieldValue(QM_FIELD(QMBANK, CLEARBANK)).Int() != 1) continue;
+      bank = Trimmed(banks.FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
+      const Value from = banks.FieldValue(QM_FIELD(QMBANK, CLRBSFROM)),
+                  to = banks.FieldValue(QM_FIELD(QMBANK, CLRBSTO));
       if (!LockBank(clearing, bank, m)) {
         if (!ClearRemainingBanks(m, bank)) break;
         continue;
@@ -289,7 +307,7 @@ void BankServicesClearScreen::ReadBanks() {
         return;
       }
       UnlockBank(clearing, bank);
-      if (ds("dsQMRECBS").FieldValue("SWCANCLED").Int() != 0) {
+      if (ds("dsQMRECBS").FieldValue(QM_FIELD(QMRECBS, SWCANCLED)).Int() != 0) {
         m.PutErrorMsg("Clearing process cancelled by user on bank: " + bank);
         break;
       }
@@ -307,13 +325,13 @@ void BankServicesClearScreen::ReadBanks() {
 bool BankServicesClearScreen::bsClear(const std::string& bank, const Value& from, const Value& to) {
   ui::DataSource& clear = ds("dsQMRECBS");
   try {
-    clear.Put("BANKCODE", Value(bank), true);
-    clear.Put("CLRFMDATE", from, true);
-    clear.Put("CLRTODATE", to, true);
-    clear.Put("SWCLRFMHST", Value(from_history_ ? 1 : 0), true);
-    clear.Put("PROCESSCMD", Value(kBsCommandClear), true);
+    clear.Put(QM_FIELD(QMRECBS, BANKCODE), Value(bank), true);
+    clear.Put(QM_FIELD(QMRECBS, CLRFMDATE), from, true);
+    clear.Put(QM_FIELD(QMRECBS, CLRTODATE), to, true);
+    clear.Put(QM_FIELD(QMRECBS, SWCLRFMHST), Value(from_history_ ? 1 : 0), true);
+    clear.Put(QM_FIELD(QMRECBS, PROCESSCMD), Value(kBsCommandClear), true);
     clear.Process();
-    const std::string text = Trimmed(clear.FieldValue("MESSAGE").Text());
+    const std::string text = Trimmed(clear.FieldValue(QM_FIELD(QMRECBS, MESSAGE)).Text());
     if (!text.empty()) results_.push_back(text);
     return true;
   } catch (const ui::UiException&) {

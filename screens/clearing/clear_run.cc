@@ -3,13 +3,18 @@
 // the audit lists (1), and the run's end (4), under a progress meter.
 #include <string>
 
+#include "QMBANK/layout.h"
+#include "QMCLRE/layout.h"
 #include "bank_range.h"
 #include "clear_screen.h"
+#include "field_names.h"
 #include "small_forms.h"
 
 namespace screens::clearing {
 
 namespace ui = host::ui;
+namespace QMBANK = qm::setup::QMBANK;
+namespace QMCLRE = qm::transactions::QMCLRE;
 namespace core = host::core;
 using ui::Value;
 
@@ -24,7 +29,7 @@ constexpr std::int64_t kDefaultHistoryDays = 999;
 
 // PROCESSCMD `command` run on the clearing view: true when it answered 0.
 bool Command(ui::DataSource& clearing, std::int32_t command) {
-  clearing.Put("PROCESSCMD", Value(command), true);
+  clearing.Put(QM_FIELD(QMCLRE, PROCESSCMD), Value(command), true);
   clearing.Process();
   return clearing.LastReturnCode() == 0;
 }
@@ -40,7 +45,7 @@ void ClearScreen::qmDoSave() {
   try {
     for (bool at = banks.GoTop(); at; at = banks.GoNext()) {
       ++listed;
-      if (banks.FieldValue("CLEARBANK").Int() == 1) ++marked;
+      if (banks.FieldValue(QM_FIELD(QMBANK, CLEARBANK)).Int() == 1) ++marked;
     }
   } catch (const ui::UiException&) {
     errors().Clear();
@@ -94,11 +99,12 @@ int ClearScreen::ReadBanks() {
   bool locked = false;
   try {
     for (bool at = banks.GoTop(); at; at = banks.GoNext()) {
-      const bool clear_bank = banks.FieldValue("CLEARBANK").Int() == 1;
-      const bool clear_history = banks.FieldValue("CLEARHIST").Int() == 1;
+      const bool clear_bank = banks.FieldValue(QM_FIELD(QMBANK, CLEARBANK)).Int() == 1;
+      const bool clear_history = banks.FieldValue(QM_FIELD(QMBANK, CLEARHIST)).Int() == 1;
       if (!clear_bank && !clear_history) continue;
-      bank = Trimmed(banks.FieldValue("BANKCODE").Text());
-      const Value until = banks.FieldValue("DATEUNTIL"), start = banks.FieldValue("DATEPDSTRT");
+      bank = Trimmed(banks.FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
+      const Value until = banks.FieldValue(QM_FIELD(QMBANK, DATEUNTIL)),
+                  start = banks.FieldValue(QM_FIELD(QMBANK, DATEPDSTRT));
       if (!(DateOf(until) < DateOf(start))) {
         if (m.AskYesNo(m.GetMsg(kMsgDateInPeriod, Value(bank)), {}, ui::kBoxDefaultButton2) !=
             ui::kAnswerYes)
@@ -110,17 +116,18 @@ int ClearScreen::ReadBanks() {
         continue;
       }
       locked = true;
-      const std::int64_t days = banks.FieldValue("HISTTBDAYS").Int();
+      const std::int64_t days = banks.FieldValue(QM_FIELD(QMBANK, HISTTBDAYS)).Int();
       const core::Date history =
           DaysBefore(DateOf(start), days > 0 ? days : kDefaultHistoryDays);
-      clearing.Put("CLEARBANK", Value(clear_bank ? 1 : 0), true);
-      clearing.Put("BANKCODE", Value(bank), true);
-      clearing.Put("DATEUNTIL", until, true);
-      clearing.Put("DATEPDSTRT", start, true);
-      clearing.Put("DATEHIST", Value(DateText(history)), true);
-      clearing.Put("PROCESSCMD", Value(kCommandClearBank), true);
-      clearing.Put("CLEARHIST", Value(clear_history ? 1 : 0), true);
-      clearing.Put("DATEHUNTIL", banks.FieldValue("DATEHUNTIL"), true);
+      clearing.Put(QM_FIELD(QMCLRE, CLEARBANK), Value(clear_bank ? 1 : 0), true);
+      clearing.Put(QM_FIELD(QMCLRE, BANKCODE), Value(bank), true);
+      clearing.Put(QM_FIELD(QMCLRE, DATEUNTIL), until, true);
+      clearing.Put(QM_FIELD(QMCLRE, DATEPDSTRT), start, true);
+      clearing.Put(QM_FIELD(QMCLRE, DATEHIST), Value(DateText(history)), true);
+      clearing.Put(QM_FIELD(QMCLRE, PROCESSCMD), Value(kCommandClearBank), true);
+      clearing.Put(QM_FIELD(QMCLRE, CLEARHIST), Value(clear_history ? 1 : 0), true);
+      clearing.Put(QM_FIELD(QMCLRE, DATEHUNTIL), banks.FieldValue(QM_FIELD(QMBANK, DATEHUNTIL)),
+                   true);
       clearing.Process();
       const bool done = clearing.LastReturnCode() == 0;
       UnlockBank(clearing, bank);

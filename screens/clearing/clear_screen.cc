@@ -3,7 +3,14 @@
 #include <utility>
 #include <vector>
 
+#include "QMBANK/layout.h"
+#include "QMBCTL/layout.h"
+#include "QMCLRE/layout.h"
+#include "QMGLCO/layout.h"
+#include "QMPERR/layout.h"
+#include "QMPJHD/layout.h"
 #include "bank_range.h"
+#include "field_names.h"
 #include "host/desktop/lock_manager.h"
 #include "host/impexp/impexp.h"
 #include "host/ui/field_edit.h"
@@ -14,6 +21,12 @@ namespace screens::clearing {
 
 namespace ui = host::ui;
 namespace core = host::core;
+namespace QMCLRE = qm::transactions::QMCLRE;
+namespace QMBANK = qm::setup::QMBANK;
+namespace QMGLCO = qm::glentries::QMGLCO;
+namespace QMPJHD = qm::transactions::QMPJHD;
+namespace QMPERR = qm::setup::QMPERR;
+namespace QMBCTL = qm::batch::QMBCTL;
 using framework::kSaveButton;
 using ui::Value;
 
@@ -47,13 +60,13 @@ struct ColumnRow {
   bool typed;
 };
 constexpr ColumnRow kColumns[] = {
-    {"CLEARBANK", 2000, "Clear", 45, false},
-    {"BANKCODE", 2001, "Bank Code", 100, false},
-    {"BANKNAME", 2002, "Bank Name", 175, false},
-    {"DATEPDSTRT", 2003, "Active Start Date", 100, false},
-    {"DATEUNTIL", 2004, "Clear Until Date", 100, true},
-    {"CLEARHIST", 2000, "Clear", 45, false},
-    {"DATEHUNTIL", 2006, "Clear History Until Date", 115, true},
+    {QM_FIELD(QMBANK, CLEARBANK), 2000, "Clear", 45, false},
+    {QM_FIELD(QMBANK, BANKCODE), 2001, "Bank Code", 100, false},
+    {QM_FIELD(QMBANK, BANKNAME), 2002, "Bank Name", 175, false},
+    {QM_FIELD(QMBANK, DATEPDSTRT), 2003, "Active Start Date", 100, false},
+    {QM_FIELD(QMBANK, DATEUNTIL), 2004, "Clear Until Date", 100, true},
+    {QM_FIELD(QMBANK, CLEARHIST), 2000, "Clear", 45, false},
+    {QM_FIELD(QMBANK, DATEHUNTIL), 2006, "Clear History Until Date", 115, true},
 };
 // Designed widths are in pixels; twips here.
 constexpr double kColumnScale = 15;
@@ -66,20 +79,25 @@ struct AuditRow {
   const char* reset;   // field of QM0092, or null
 };
 constexpr AuditRow kAuditRows[] = {
-    {"CLEARPJNL", "THRPJNLSEQ", "RESETPJNL"},
-    {"CLEARPERR", "THRPERRSEQ", nullptr},
-    {"CLEARBATCH", "THRBATCHID", "RESETBATCH"},
-    {"CLEARREG", nullptr, nullptr},
+    {QM_FIELD(QMCLRE, CLEARPJNL), QM_FIELD(QMCLRE, THRPJNLSEQ), QM_FIELD(QMCLRE, RESETPJNL)},
+    {QM_FIELD(QMCLRE, CLEARPERR), QM_FIELD(QMCLRE, THRPERRSEQ), nullptr},
+    {QM_FIELD(QMCLRE, CLEARBATCH), QM_FIELD(QMCLRE, THRBATCHID), QM_FIELD(QMCLRE, RESETBATCH)},
+    {QM_FIELD(QMCLRE, CLEARREG), nullptr, nullptr},
 };
-constexpr const char* kRegisterSwitches[] = {"CLEARCHQ", "CLEARRCPT", "CLEARRTRV"};
+constexpr const char* kRegisterSwitches[] = {
+    QM_FIELD(QMCLRE, CLEARCHQ), QM_FIELD(QMCLRE, CLEARRCPT), QM_FIELD(QMCLRE, CLEARRTRV)};
 
 std::string Fec(const std::string& field) { return "fecQMCLRE_" + field; }
 // The reset switches have their own names.
 std::string ResetControl(const std::string& field) {
-  return field == "RESETPJNL" ? "fecResetPJournalNo" : "fecResetBatchID";
+  return field == QM_FIELD(QMCLRE, RESETPJNL) ? "fecResetPJournalNo" : "fecResetBatchID";
 }
 
 constexpr std::int32_t kBankTableUnread = 22513;
+
+// The posting sequence that both audit lists' views number their entries by.
+constexpr const char* kPostSequence =
+    (static_cast<void>(QMPERR::POSTSEQ), QM_FIELD(QMPJHD, POSTSEQ));
 
 }  // namespace
 
@@ -94,8 +112,12 @@ void ClearScreen::Build() {
   ui::Form& f = control();
   for (const char* p : {ui::props::kWidth, ui::props::kScaleWidth}) f.Set(p, kFormWidth);
   for (const char* p : {ui::props::kHeight, ui::props::kScaleHeight}) f.Set(p, kFormHeight);
-  AddDataSources({{"dsQMCLRE", "QM0092"}, {"dsQMBANK", "QM0003"}, {"dsQMGLCO", "QM0034"},
-                  {"dsQMPJHD", "QM0028"}, {"dsQMPERR", "QM0041"}, {"dsQMBCTL", "QM0009"}});
+  AddDataSources({{"dsQMCLRE", QMCLRE::kRotoId},
+                  {"dsQMBANK", QMBANK::kRotoId},
+                  {"dsQMGLCO", QMGLCO::kRotoId},
+                  {"dsQMPJHD", QMPJHD::kRotoId},
+                  {"dsQMPERR", QMPERR::kRotoId},
+                  {"dsQMBCTL", QMBCTL::kRotoId}});
   ui::Control& panel = f.Add(ui::ControlKind::kPictureBox, "pnlMessage");
   panel.Move(kLeft, kPanelTop, kWidth, kPanelHeight);
   double y = kPanelTop + 60;
@@ -118,7 +140,8 @@ void ClearScreen::Build() {
   range.Move(kInnerLeft, kRangeTop, kInnerWidth, kRangeHeight);
   ui::DataSource& clearing = ds("dsQMCLRE");
   double x = kInnerLeft + 150;
-  for (const auto& [label, field] : {std::pair{"lblFrom", "BANKFROM"}, std::pair{"lblTo", "BANKTO"}}) {
+  for (const auto& [label, field] : {std::pair{"lblFrom", QM_FIELD(QMCLRE, BANKFROM)},
+                                     std::pair{"lblTo", QM_FIELD(QMCLRE, BANKTO)}}) {
     f.Add(ui::ControlKind::kLabel, label, ui::kNoIndex, &range).Move(x, kRangeTop + 300, 600, kRowHeight);
     auto& fe = f.Make<ui::FieldEditControl>(Fec(field), ui::kNoIndex, &range);
     fe.Bind(&clearing, field);
@@ -128,7 +151,8 @@ void ClearScreen::Build() {
     fe.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
     fe.On(ui::events::kButtonClick, [this, field](ui::Event& e) {
       if (!e.args.empty() && e.args[0].Int() == ui::kButtonFinder)
-        static_cast<ui::FieldEditControl&>(control().Item(Fec(field))).finder().ViewID = "QM0003";
+        static_cast<ui::FieldEditControl&>(control().Item(Fec(field))).finder().ViewID =
+            QMBANK::kRotoId;
     });
     x += 3600;
   }
@@ -156,7 +180,7 @@ void ClearScreen::BuildList() {
   list_->On(ui::events::kCellText, [this](ui::Event& e) {
     ShowSwitch(e);
     // The period start shows as a date whatever the view's text of it.
-    if (e.args.size() < 4 || e.args[3].Text() != "DATEPDSTRT") return;
+    if (e.args.size() < 4 || e.args[3].Text() != QM_FIELD(QMBANK, DATEPDSTRT)) return;
     const core::Date d = DateOf(e.args[2]);
     if (!d.IsEmpty()) e.args[2] = Value(DateText(d));
   });
@@ -178,7 +202,7 @@ void ClearScreen::BuildList() {
     // A date cell left empty keeps the date it had.
     if (e.args.size() < 5) return;
     const std::string field = e.args[2].Text();
-    if (field != "DATEUNTIL" && field != "DATEHUNTIL") return;
+    if (field != QM_FIELD(QMBANK, DATEUNTIL) && field != QM_FIELD(QMBANK, DATEHUNTIL)) return;
     if (Trimmed(e.args[3].Text()).empty()) {
       const int row = e.args[0].Int();
       if (list_->SelectRow(row)) e.args[3] = ds("dsQMBANK").FieldValue(field);
@@ -221,11 +245,11 @@ void ClearScreen::BuildAuditLists(ui::Control& tabs) {
         if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
         ui::Finder& finder =
             static_cast<ui::FieldEditControl&>(control().Item(Fec(field))).finder();
-        if (field == "THRBATCHID") {
-          finder.ViewID = "QM0009";
+        if (field == QM_FIELD(QMCLRE, THRBATCHID)) {
+          finder.ViewID = QMBCTL::kRotoId;
           finder.Filter = "STATUS = 2 OR STATUS = 3";
         } else {
-          finder.ViewID = field == "THRPJNLSEQ" ? "QM0028" : "QM0041";
+          finder.ViewID = field == QM_FIELD(QMCLRE, THRPJNLSEQ) ? QMPJHD::kRotoId : QMPERR::kRotoId;
           finder.Filter = "POSTENTRY = 1";
         }
       });
@@ -278,8 +302,9 @@ void ClearScreen::StartUIApp() {
 void ClearScreen::InitControlStates() {
   ScreenShell::InitControlStates();
   HideFileItems();
-  for (const char* field : {"THRPJNLSEQ", "THRPERRSEQ", "THRBATCHID", "CLEARCHQ", "CLEARRCPT",
-                            "CLEARRTRV"}) {
+  for (const char* field :
+       {QM_FIELD(QMCLRE, THRPJNLSEQ), QM_FIELD(QMCLRE, THRPERRSEQ), QM_FIELD(QMCLRE, THRBATCHID),
+        QM_FIELD(QMCLRE, CLEARCHQ), QM_FIELD(QMCLRE, CLEARRCPT), QM_FIELD(QMCLRE, CLEARRTRV)}) {
     if (framework::ACCPACControl* w = UIAppControls().Find(Fec(field)); w != nullptr)
       w->SetUIEnabledFlag(false);
   }
@@ -310,8 +335,10 @@ void ClearScreen::InitLayoutTable() {
   std::vector<std::pair<std::string, std::int32_t>> anchors = {
       {framework::kCloseButton, 15}, {kSaveButton, 12}, {"SSTab1", 10}, {"pnlMessage", 2},
       {"frameRange", 2},             {"avlcQMCLRE", 10}, {"frameAuditLists", 3}};
-  for (const char* field : {"CLEARPJNL", "CLEARPERR", "THRPJNLSEQ", "THRPERRSEQ", "THRBATCHID",
-                            "CLEARCHQ", "CLEARRCPT", "CLEARRTRV"})
+  for (const char* field :
+       {QM_FIELD(QMCLRE, CLEARPJNL), QM_FIELD(QMCLRE, CLEARPERR), QM_FIELD(QMCLRE, THRPJNLSEQ),
+        QM_FIELD(QMCLRE, THRPERRSEQ), QM_FIELD(QMCLRE, THRBATCHID), QM_FIELD(QMCLRE, CLEARCHQ),
+        QM_FIELD(QMCLRE, CLEARRCPT), QM_FIELD(QMCLRE, CLEARRTRV)})
     anchors.emplace_back(Fec(field), 3);
   for (const auto& [name, flags] : anchors) AnchorControl(control().Item(name), flags);
   set_layout_ready(true);
@@ -334,8 +361,8 @@ void ClearScreen::ImportExport(bool is_export) {
   if (status == 1) return;
   host::impexp::ImportExport io;
   if (io.Open(UISession()->session(), company_link()->handle())) {
-    io.AddView("QM0003", "", is_export ? 0 : 5, 1);
-    io.LeaveOut("QM0003", {"BANKPW", "SWBNKPW"});
+    io.AddView(QMBANK::kRotoId, "", is_export ? 0 : 5, 1);
+    io.LeaveOut(QMBANK::kRotoId, {QM_FIELD(QMBANK, BANKPW), QM_FIELD(QMBANK, SWBNKPW)});
     if (is_export) {
       io.SetRight("QM3100");
       io.ExportWithDialog(desktop(), control().window());
@@ -376,7 +403,7 @@ void ClearScreen::InitClearScreen() {
   ui::Control& tabs = control().Item("SSTab1");
   tabs.items() = {Text(2007, "Transactions and History"), Text(2008, "Audit Lists And Batches")};
   tabs.Set(ui::props::kTab, 0);
-  control().SetFocus(control().Item(Fec("BANKFROM")));
+  control().SetFocus(control().Item(Fec(QM_FIELD(QMCLRE, BANKFROM))));
   TabChanged();
 }
 
@@ -397,8 +424,10 @@ bool ClearScreen::InitBankRange() {
     ui::DataSource& banks = ds("dsQMBANK");
     ui::DataSource& clearing = ds("dsQMCLRE");
     banks.Browse("", true);
-    if (banks.GoTop()) clearing.Put("BANKFROM", banks.FieldValue("BANKCODE"), true);
-    if (banks.GoBottom()) clearing.Put("BANKTO", banks.FieldValue("BANKCODE"), true);
+    if (banks.GoTop())
+      clearing.Put(QM_FIELD(QMCLRE, BANKFROM), banks.FieldValue(QM_FIELD(QMBANK, BANKCODE)), true);
+    if (banks.GoBottom())
+      clearing.Put(QM_FIELD(QMCLRE, BANKTO), banks.FieldValue(QM_FIELD(QMBANK, BANKCODE)), true);
   } catch (const ui::UiException& e) {
     messages().PutErrorMsg(e.error().description);
     messages().ShowErrors();
@@ -410,8 +439,8 @@ void ClearScreen::LoadBankSelection() {
   if (!ready_) return;
   ui::DataSource& clearing = ds("dsQMCLRE");
   ui::DataSource& banks = ds("dsQMBANK");
-  const std::string from = Trimmed(clearing.FieldValue("BANKFROM").Text());
-  const std::string to = Trimmed(clearing.FieldValue("BANKTO").Text());
+  const std::string from = Trimmed(clearing.FieldValue(QM_FIELD(QMCLRE, BANKFROM)).Text());
+  const std::string to = Trimmed(clearing.FieldValue(QM_FIELD(QMCLRE, BANKTO)).Text());
   if (SameRange(from, to, last_from_, last_to_)) return;
   last_from_ = from;
   last_to_ = to;
@@ -445,39 +474,39 @@ void ClearScreen::LoadBankSelection() {
 // the period itself starts before it.
 void ClearScreen::ProposeDates() {
   ui::DataSource& banks = ds("dsQMBANK");
-  banks.Put("CLEARBANK", Value(1), true);
+  banks.Put(QM_FIELD(QMBANK, CLEARBANK), Value(1), true);
   const auto days = [&](const char* field) -> std::int64_t {
     const std::int64_t n = banks.FieldValue(field).Int();
     return n > 0 ? n : 9999;
   };
-  const core::Date start = DateOf(banks.FieldValue("DATEPDSTRT"));
+  const core::Date start = DateOf(banks.FieldValue(QM_FIELD(QMBANK, DATEPDSTRT)));
   const core::Date floor{19900101};
   core::Date until, history;
-  if (DaysBefore(start, days("HISTDAYS")) < floor) {
+  if (DaysBefore(start, days(QM_FIELD(QMBANK, HISTDAYS))) < floor) {
     until = history = start < floor ? DaysBefore(start, 1) : floor;
   } else {
     until = DaysBefore(start, 1);
-    history = DaysBefore(start, days("HISTTBDAYS"));
+    history = DaysBefore(start, days(QM_FIELD(QMBANK, HISTTBDAYS)));
   }
-  banks.Put("DATEUNTIL", Value(DateText(until)), true);
-  banks.Put("DATEHUNTIL", Value(DateText(history)), true);
-  banks.Put("CLEARHIST", Value(0), true);
+  banks.Put(QM_FIELD(QMBANK, DATEUNTIL), Value(DateText(until)), true);
+  banks.Put(QM_FIELD(QMBANK, DATEHUNTIL), Value(DateText(history)), true);
+  banks.Put(QM_FIELD(QMBANK, CLEARHIST), Value(0), true);
 }
 
 // ---- Tab 1 and the list's events
 
 void ClearScreen::FieldChanged(const std::string& field) {
-  if (field == "BANKFROM" || field == "BANKTO") {
+  if (field == QM_FIELD(QMCLRE, BANKFROM) || field == QM_FIELD(QMCLRE, BANKTO)) {
     LoadBankSelection();
     control().SetFocus(*list_);
     desktop().DoEvents();
-  } else if (field == "CLEARPJNL") {
-    LastNumber("dsQMPJHD", "CLEARPJNL", "THRPJNLSEQ");
-  } else if (field == "CLEARPERR") {
-    LastNumber("dsQMPERR", "CLEARPERR", "THRPERRSEQ");
-  } else if (field == "CLEARBATCH") {
+  } else if (field == QM_FIELD(QMCLRE, CLEARPJNL)) {
+    LastNumber("dsQMPJHD", QM_FIELD(QMCLRE, CLEARPJNL), QM_FIELD(QMCLRE, THRPJNLSEQ));
+  } else if (field == QM_FIELD(QMCLRE, CLEARPERR)) {
+    LastNumber("dsQMPERR", QM_FIELD(QMCLRE, CLEARPERR), QM_FIELD(QMCLRE, THRPERRSEQ));
+  } else if (field == QM_FIELD(QMCLRE, CLEARBATCH)) {
     LastBatch();
-  } else if (field == "CLEARREG") {
+  } else if (field == QM_FIELD(QMCLRE, CLEARREG)) {
     RegisterSwitches();
   }
 }
@@ -493,7 +522,7 @@ void ClearScreen::LastNumber(const char* source, const char* switch_field, const
       ui::DataSource& list = ds(source);
       list.Init();
       list.Browse("", true);
-      if (list.GoBottom()) clearing.Put(number, list.FieldValue("POSTSEQ"), true);
+      if (list.GoBottom()) clearing.Put(number, list.FieldValue(kPostSequence), true);
       if (clearing.FieldValue(number).Int() == 0) {
         PutControl(Fec(switch_field).c_str(), Value(0));
         clearing.Put(switch_field, Value(0), true);
@@ -508,30 +537,32 @@ void ClearScreen::LastNumber(const char* source, const char* switch_field, const
 
 void ClearScreen::LastBatch() {
   ui::DataSource& clearing = ds("dsQMCLRE");
-  const bool on = clearing.FieldValue("CLEARBATCH").Int() != 0;
+  const bool on = clearing.FieldValue(QM_FIELD(QMCLRE, CLEARBATCH)).Int() != 0;
   try {
-    clearing.Put("THRBATCHID", Value("000000"), true);
+    clearing.Put(QM_FIELD(QMCLRE, THRBATCHID), Value("000000"), true);
     if (on) {
       ui::DataSource& batches = ds("dsQMBCTL");
       batches.Init();
       batches.Browse("STATUS = 2 OR STATUS = 3", true);
       if (batches.GoBottom()) {
-        clearing.Put("THRBATCHID", batches.FieldValue("BATCHID"), true);
+        clearing.Put(QM_FIELD(QMCLRE, THRBATCHID), batches.FieldValue(QM_FIELD(QMBCTL, BATCHID)),
+                     true);
       } else {
-        PutControl(Fec("CLEARBATCH").c_str(), Value(0));
-        clearing.Put("CLEARBATCH", Value(0), true);
-        Enable(Fec("CLEARBATCH").c_str(), false);
+        PutControl(Fec(QM_FIELD(QMCLRE, CLEARBATCH)).c_str(), Value(0));
+        clearing.Put(QM_FIELD(QMCLRE, CLEARBATCH), Value(0), true);
+        Enable(Fec(QM_FIELD(QMCLRE, CLEARBATCH)).c_str(), false);
       }
     }
   } catch (const ui::UiException&) {
     messages().ShowErrors();
   }
-  Enable(Fec("THRBATCHID").c_str(), clearing.FieldValue("CLEARBATCH").Int() != 0);
+  Enable(Fec(QM_FIELD(QMCLRE, THRBATCHID)).c_str(),
+         clearing.FieldValue(QM_FIELD(QMCLRE, CLEARBATCH)).Int() != 0);
 }
 
 void ClearScreen::RegisterSwitches() {
   ui::DataSource& clearing = ds("dsQMCLRE");
-  const bool on = clearing.FieldValue("CLEARREG").Int() != 0;
+  const bool on = clearing.FieldValue(QM_FIELD(QMCLRE, CLEARREG)).Int() != 0;
   for (const char* field : kRegisterSwitches) {
     if (!on) {
       PutControl(Fec(field).c_str(), Value(0));
@@ -559,7 +590,7 @@ void ClearScreen::TabChanged() {
 // A click on a switch toggles it, unless a key other than the space bar
 // came first; the list's own editing of a switch never runs.
 void ClearScreen::CellClicked(int row, const std::string& field) {
-  if (field != "CLEARBANK" && field != "CLEARHIST") return;
+  if (field != QM_FIELD(QMBANK, CLEARBANK) && field != QM_FIELD(QMBANK, CLEARHIST)) return;
   const bool toggle = !no_toggle_;
   no_toggle_ = false;
   if (!toggle) return;

@@ -2,6 +2,8 @@
 // control rows of QM0034 and the transfer through QM0091.
 #include <string>
 
+#include "QMGLCO/layout.h"
+#include "field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
@@ -12,6 +14,7 @@
 namespace screens::posting {
 
 namespace ui = host::ui;
+namespace QMGLCO = qm::glentries::QMGLCO;
 using ui::Value;
 
 namespace {
@@ -35,7 +38,7 @@ GLBatchScreen::GLBatchScreen(const framework::ScreenRow& row, ui::Desktop& deskt
   transfer_ = &f.Make<ui::DataSource>("dsQMGLTR", ui::kNoIndex, nullptr);
   transfer_->Set(ui::props::kViewID, "QM0091");
   control_rows_ = &f.Make<ui::DataSource>("dsQMGLCO", ui::kNoIndex, nullptr);
-  control_rows_->Set(ui::props::kViewID, "QM0034");
+  control_rows_->Set(ui::props::kViewID, QMGLCO::kRotoId);
   auto& sequence = f.Make<ui::FieldEditControl>(kSequence, ui::kNoIndex, nullptr);
   sequence.Bind(transfer_, "THRPOSTSEQ");
   sequence.ShowButtons(false, false);
@@ -97,7 +100,7 @@ bool GLBatchScreen::RefreshState() {
       LockSequence(true);
       return true;
     }
-    transfer_->Put("THRPOSTSEQ", control_rows_->FieldValue("BSEQUENCE"), false);
+    transfer_->Put("THRPOSTSEQ", control_rows_->FieldValue(QM_FIELD(QMGLCO, BSEQUENCE)), false);
     // What is left to transfer; the selection stays for the next refresh.
     control_rows_->Set(ui::props::kOrder, 0);
     control_rows_->Browse("SWPOSTGL = 0", true);

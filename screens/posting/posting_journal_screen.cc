@@ -5,11 +5,15 @@
 #include <cctype>
 #include <string>
 
+#include "QMCLRE/layout.h"
+#include "QMPERR/layout.h"
+#include "QMPJHD/layout.h"
+#include "defaults.h"
+#include "field_names.h"
 #include "host/core/text.h"
 #include "host/report/report.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
-#include "defaults.h"
 #include "posting_screens.h"
 #include "screen_parts.h"
 #include "small_forms.h"
@@ -17,6 +21,9 @@
 namespace screens::posting {
 
 namespace ui = host::ui;
+namespace QMCLRE = qm::transactions::QMCLRE;
+namespace QMPERR = qm::setup::QMPERR;
+namespace QMPJHD = qm::transactions::QMPJHD;
 using framework::ReportPrinter;
 using ui::Value;
 
@@ -38,9 +45,14 @@ struct Choice {
   std::int16_t command;  // QM0092's marking command
   std::vector<std::int32_t> columns;  // the range finder's
 };
+// The posting sequence that both the journal's and the errors' views number their rows by.
+constexpr const char* kPostSequence =
+    (static_cast<void>(QMPERR::POSTSEQ), QM_FIELD(QMPJHD, POSTSEQ));
 const Choice& ChoiceOf(bool errors) {
-  static const Choice journal{"qmpjnl", "QMPJHD", "QM0028", 6, {1, 8, 149}};
-  static const Choice error{"qmperr", "QMPERR", "QM0041", 7, {1, 8, 12}};
+  static const Choice journal{"qmpjnl", QMPJHD::kTable, QMPJHD::kRotoId, 6,
+                              {QMPJHD::POSTSEQ, QMPJHD::DATE, QMPJHD::SWPRINTED}};
+  static const Choice error{"qmperr", QMPERR::kTable, QMPERR::kRotoId, 7,
+                            {QMPERR::POSTSEQ, QMPERR::BANKCODE, QMPERR::SWPRINTED}};
   return errors ? error : journal;
 }
 
@@ -127,11 +139,11 @@ void PostingJournalScreen::Build() {
   set_design_size(static_cast<float>(kJnWidth), static_cast<float>(kJnHeight));
   f.Move(0, 0, kJnWidth, kJnHeight);
   journal_ = &f.Make<ui::DataSource>("dsQMPRJRNL", ui::kNoIndex, nullptr);
-  journal_->Set(ui::props::kViewID, "QM0028");
+  journal_->Set(ui::props::kViewID, QMPJHD::kRotoId);
   errors_ = &f.Make<ui::DataSource>("dsQMPERR", ui::kNoIndex, nullptr);
-  errors_->Set(ui::props::kViewID, "QM0041");
+  errors_->Set(ui::props::kViewID, QMPERR::kRotoId);
   clearing_ = &f.Make<ui::DataSource>("dsQMCLRE", ui::kNoIndex, nullptr);
-  clearing_->Set(ui::props::kViewID, "QM0092");
+  clearing_->Set(ui::props::kViewID, QMCLRE::kRotoId);
 
   ui::Control& type = f.Add(ui::ControlKind::kFrame, "frameJournalType");
   type.Move(kJnLeft, kJnTopMargin, kTypeWidth, kJnFrameHeight);
@@ -147,7 +159,7 @@ void PostingJournalScreen::Build() {
                   auto& box = static_cast<ui::FieldEditControl&>(control().Item(kRange, i));
                   // One row per posting sequence.
                   box.finder().Filter = "POSTSEQ > 0 AND POSTENTRY = 1";
-                  RangeFinder(e, box, errors_chosen() ? *errors_ : *journal_, c.view, "POSTSEQ",
+                  RangeFinder(e, box, errors_chosen() ? *errors_ : *journal_, c.view, kPostSequence,
                               c.columns);
                 });
   const std::pair<const char*, std::pair<double, double>> checks[] = {
@@ -274,13 +286,13 @@ bool PostingJournalScreen::RefreshRange() {
     rows.Browse("", true);
     if (rows.GoTop()) {
       (of_errors ? error_rows_ : journal_rows_) = true;
-      const std::string first = rows.FieldValue("POSTSEQ").Text();
+      const std::string first = rows.FieldValue(kPostSequence).Text();
       if (!of_errors) first_sequence_ = first;
       if (rows.GoBottom()) {
         if (of_errors) {
-          SetBounds(rows.FieldValue("POSTSEQ").Text(), "");
+          SetBounds(rows.FieldValue(kPostSequence).Text(), "");
         } else {
-          SetBounds(first_sequence_, rows.FieldValue("POSTSEQ").Text());
+          SetBounds(first_sequence_, rows.FieldValue(kPostSequence).Text());
         }
       }
     }
@@ -339,9 +351,11 @@ void PostingJournalScreen::DoPrintFlagUpdate() {
   Hourglass busy(desktop());
   const bool of_errors = errors_chosen();
   try {
-    clearing_->Put("THRPJNLSEQ", Value(static_cast<std::int32_t>(std::min(Bound(From()), kMostMarked))), true);
-    clearing_->Put("THRPERRSEQ", Value(static_cast<std::int32_t>(std::min(Bound(To()), kMostMarked))), true);
-    clearing_->Put("PROCESSCMD", Value(ChoiceOf(of_errors).command), true);
+    clearing_->Put(QM_FIELD(QMCLRE, THRPJNLSEQ),
+                   Value(static_cast<std::int32_t>(std::min(Bound(From()), kMostMarked))), true);
+    clearing_->Put(QM_FIELD(QMCLRE, THRPERRSEQ),
+                   Value(static_cast<std::int32_t>(std::min(Bound(To()), kMostMarked))), true);
+    clearing_->Put(QM_FIELD(QMCLRE, PROCESSCMD), Value(ChoiceOf(of_errors).command), true);
     clearing_->Process();
     if (clearing_->LastReturnCode() != 0) messages().ShowErrors();
   } catch (const ui::UiException&) {

@@ -3,6 +3,9 @@
 // retrieval view QM0063.
 #include <string>
 
+#include "QMBANK/layout.h"
+#include "QMCKRTRV/layout.h"
+#include "field_names.h"
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
@@ -14,6 +17,8 @@
 namespace screens::posting {
 
 namespace ui = host::ui;
+namespace QMBANK = qm::setup::QMBANK;
+namespace QMCKRTRV = qm::transactions::QMCKRTRV;
 using ui::Value;
 
 namespace {
@@ -36,10 +41,10 @@ struct Source {
 const Source& SourceOf(RetrieveSource s) {
   static const Source payables{RetrieveSource::kPayables, 1201, host::modules::AP0030::kRotoId,
                                host::modules::AP0030::CNTBTCH, {2, 4, 3, 7, 8, 28, 10, 6},
-                               "PAYMTYPE", "PY"};
+                               QM_FIELD(host::modules::AP0030, PAYMTYPE), "PY"};
   static const Source receivables{RetrieveSource::kReceivables, 1202, host::modules::AR0041::kRotoId,
                                   host::modules::AR0041::CNTBTCH, {2, 4, 3, 7, 8, 28, 10, 6},
-                                  "CODEPYMTYP", "CA"};
+                                  QM_FIELD(host::modules::AR0041, CODEPYMTYP), "CA"};
   static const Source refunds{RetrieveSource::kRefunds, 1203, host::modules::AR0140::kRotoId,
                               host::modules::AR0140::CNTBTCH, {1, 3, 2, 4, 5, 14, 6, 7}, nullptr, ""};
   switch (s) {
@@ -69,11 +74,11 @@ RetrieveScreen::RetrieveScreen(const framework::ScreenRow& row, ui::Desktop& des
   set_design_size(static_cast<float>(kRtWidth + 2 * kRtLeft), static_cast<float>(kRtHeight));
   f.Move(0, 0, kRtWidth + 2 * kRtLeft, kRtHeight);
   bank_ = &f.Make<ui::DataSource>("dsQMBANK", ui::kNoIndex, nullptr);
-  bank_->Set(ui::props::kViewID, "QM0003");
+  bank_->Set(ui::props::kViewID, QMBANK::kRotoId);
   range_ = &f.Make<ui::DataSource>("dsRANGE", ui::kNoIndex, nullptr);
-  range_->Set(ui::props::kViewID, "QM0003");
+  range_->Set(ui::props::kViewID, QMBANK::kRotoId);
   retrieval_ = &f.Make<ui::DataSource>("dsQMCKRTRV", ui::kNoIndex, nullptr);
-  retrieval_->Set(ui::props::kViewID, "QM0063");
+  retrieval_->Set(ui::props::kViewID, QMCKRTRV::kRotoId);
 
   f.Add(ui::ControlKind::kLabel, "lblApps").Move(kRtLeft, kListTop + 45, kListLabel, 255);
   ui::Control& apps = f.Add(ui::ControlKind::kComboBox, kApps);
@@ -106,7 +111,7 @@ RetrieveScreen::RetrieveScreen(const framework::ScreenRow& row, ui::Desktop& des
   for (int i = 0; i < 2; ++i) {
     f.Item(kBanks, i).On(ui::events::kButtonClick, [this, i](ui::Event& e) {
       auto& box = static_cast<ui::FieldEditControl&>(control().Item(kBanks, i));
-      box.finder().ViewID = "QM0003";
+      box.finder().ViewID = QMBANK::kRotoId;
       box.finder().ReturnFieldIDs = {1};
       RunFinder(e, box, *bank_);
     });
@@ -178,8 +183,10 @@ void RetrieveScreen::ScreenStartUp() {
   EnableControl(*this, framework::kSaveButton, true);
   try {
     std::string first, last;
-    if (bank_->GoTop()) first = host::core::Trimmed(bank_->FieldValue("BANKCODE").Text());
-    if (bank_->GoBottom()) last = host::core::Trimmed(bank_->FieldValue("BANKCODE").Text());
+    if (bank_->GoTop())
+      first = host::core::Trimmed(bank_->FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
+    if (bank_->GoBottom())
+      last = host::core::Trimmed(bank_->FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
     control().Item(kBanks, 0).Set(ui::props::kText, first);
     control().Item(kBanks, 1).Set(ui::props::kText, last);
   } catch (const ui::UiException&) {
@@ -242,13 +249,15 @@ void RetrieveScreen::qmDoSave() {
   {
     Hourglass busy(desktop());
     try {
-      retrieval_->Put("BANKCODEFR", Value(text(kBanks, 0)), true);
-      retrieval_->Put("BANKCODETO", Value(text(kBanks, 1)), true);
-      retrieval_->Put("BTCHNBRFR", Value(text(kBatches, 0)), true);
-      retrieval_->Put("BTCHNBRTO", Value(text(kBatches, 1)), true);
-      retrieval_->Put("SRCEAPP", Value(std::string(current_ == RetrieveSource::kPayables ? "AP" : "AR")),
+      retrieval_->Put(QM_FIELD(QMCKRTRV, BANKCODEFR), Value(text(kBanks, 0)), true);
+      retrieval_->Put(QM_FIELD(QMCKRTRV, BANKCODETO), Value(text(kBanks, 1)), true);
+      retrieval_->Put(QM_FIELD(QMCKRTRV, BTCHNBRFR), Value(text(kBatches, 0)), true);
+      retrieval_->Put(QM_FIELD(QMCKRTRV, BTCHNBRTO), Value(text(kBatches, 1)), true);
+      retrieval_->Put(QM_FIELD(QMCKRTRV, SRCEAPP),
+                      Value(std::string(current_ == RetrieveSource::kPayables ? "AP" : "AR")),
                       true);
-      retrieval_->Put("ARREFUND", Value(current_ == RetrieveSource::kRefunds), true);
+      retrieval_->Put(QM_FIELD(QMCKRTRV, ARREFUND), Value(current_ == RetrieveSource::kRefunds),
+                      true);
       retrieval_->Process();
     } catch (const ui::UiException&) {
       errors().Clear();

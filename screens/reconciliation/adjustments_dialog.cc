@@ -11,16 +11,28 @@
 #include <string>
 #include <vector>
 
+#include "QMACCT/layout.h"
+#include "QMADJ/layout.h"
+#include "QMBCTL/layout.h"
+#include "QMTRHD/layout.h"
 #include "dialog_texts.h"
+#include "field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/names.h"
+#include "modules/gl_layout.h"
+#include "modules/tx_layout.h"
 #include "optional_fields_form.h"
 #include "reconciliation_screen.h"
 
 namespace screens::reconciliation {
 
 namespace ui = host::ui;
+namespace QMACCT = qm::setup::QMACCT;
+namespace QMADJ = qm::batch::QMADJ;
+namespace QMBCTL = qm::batch::QMBCTL;
+namespace QMTRHD = qm::transactions::QMTRHD;
 namespace core = host::core;
+namespace mod = host::modules;
 using ui::Value;
 
 namespace {
@@ -32,44 +44,46 @@ constexpr char kActivationFailed[] = "Error activating datasources. ";
 
 // The list's columns in order.
 constexpr ListColumn kAdjustColumns[] = {
-    {"SWFORBATCH", 2350, "Select For Batch", 900},
-    {"SHOWSTATUS", 2252, "S", 300},
-    {"REFERENCE", 2354, "Reference", 1300},
-    {"DATE", 2355, "Date", 1100},
-    {"ENTRYDESC", 2364, "Entry Description", 2000},
-    {"AMOUNT", 2358, "Reconciled Amount", 1300},
-    {"QMAMOUNT", 2356, "Amount", 1200},
+    {QM_FIELD(QMADJ, SWFORBATCH), 2350, "Select For Batch", 900},
+    {QM_FIELD(QMADJ, SHOWSTATUS), 2252, "S", 300},
+    {QM_FIELD(QMADJ, REFERENCE), 2354, "Reference", 1300},
+    {QM_FIELD(QMADJ, DATE), 2355, "Date", 1100},
+    {QM_FIELD(QMADJ, ENTRYDESC), 2364, "Entry Description", 2000},
+    {QM_FIELD(QMADJ, AMOUNT), 2358, "Reconciled Amount", 1300},
+    {QM_FIELD(QMADJ, QMAMOUNT), 2356, "Amount", 1200},
     {"fldVariance", 2359, "Variance", 1100},
-    {"TOTIMP", 2381, "Adjustment Amount", 1300},
-    {"BT2GLRATE", 2360, "Exchange Rate", 1100},
-    {"TAXGROUP", 2365, "Tax Group", 1000},
-    {"CLASSTYPE", 2366, "Sales/Purchases", 1000},
-    {"TAXCLASS1", 2367, "Tax Class 1", 900},
-    {"SWTAXINCL1", 2368, "Tax Inclusive 1", 900},
-    {"SRCECODE", 2369, "Source", 800},
-    {"ACCTID", 2370, "Account", 1100},
+    {QM_FIELD(QMADJ, TOTIMP), 2381, "Adjustment Amount", 1300},
+    {QM_FIELD(QMADJ, BT2GLRATE), 2360, "Exchange Rate", 1100},
+    {QM_FIELD(QMADJ, TAXGROUP), 2365, "Tax Group", 1000},
+    {QM_FIELD(QMADJ, CLASSTYPE), 2366, "Sales/Purchases", 1000},
+    {QM_FIELD(QMADJ, TAXCLASS1), 2367, "Tax Class 1", 900},
+    {QM_FIELD(QMADJ, SWTAXINCL1), 2368, "Tax Inclusive 1", 900},
+    {QM_FIELD(QMADJ, SRCECODE), 2369, "Source", 800},
+    {QM_FIELD(QMADJ, ACCTID), 2370, "Account", 1100},
     {"ACCTDESC", 2371, "Account Description", 1800},
-    {"COMMENTS", 2372, "Comments", 1600},
-    {"PROCESSCMD", 2373, "Optional Fields", 1100},
-    {"STMTAMOUNT", 0, "", 0},
-    {"STATUS", 0, "", 0},
-    {"VALUES", 0, "", 0},
-    {"BATCHID", 0, "", 0},
-    {"ENTRYNO", 0, "", 0},
-    {"SWPOSTTOCB", 0, "", 0},
-    {"IENTRYTYPE", 0, "", 0},
-    {"AUTONUMBER", 0, "", 0},
-    {"TAXAUTH1", 0, "", 0},
-    {"CLASSAXIS", 0, "", 0},
-    {"UNIQUIFIER", 0, "", 0},
+    {QM_FIELD(QMADJ, COMMENTS), 2372, "Comments", 1600},
+    {QM_FIELD(QMADJ, PROCESSCMD), 2373, "Optional Fields", 1100},
+    {QM_FIELD(QMADJ, STMTAMOUNT), 0, "", 0},
+    {QM_FIELD(QMADJ, STATUS), 0, "", 0},
+    {QM_FIELD(QMADJ, VALUES), 0, "", 0},
+    {QM_FIELD(QMADJ, BATCHID), 0, "", 0},
+    {QM_FIELD(QMADJ, ENTRYNO), 0, "", 0},
+    {QM_FIELD(QMADJ, SWPOSTTOCB), 0, "", 0},
+    {QM_FIELD(QMADJ, IENTRYTYPE), 0, "", 0},
+    {QM_FIELD(QMADJ, AUTONUMBER), 0, "", 0},
+    {QM_FIELD(QMADJ, TAXAUTH1), 0, "", 0},
+    {QM_FIELD(QMADJ, CLASSAXIS), 0, "", 0},
+    {QM_FIELD(QMADJ, UNIQUIFIER), 0, "", 0},
 };
 // Hidden whatever the transaction.
-constexpr const char* kAlwaysHidden[] = {"TAXGROUP", "CLASSTYPE", "TAXCLASS1", "SWTAXINCL1",
-                                         "STMTAMOUNT"};
+constexpr const char* kAlwaysHidden[] = {QM_FIELD(QMADJ, TAXGROUP), QM_FIELD(QMADJ, CLASSTYPE),
+                                         QM_FIELD(QMADJ, TAXCLASS1), QM_FIELD(QMADJ, SWTAXINCL1),
+                                         QM_FIELD(QMADJ, STMTAMOUNT)};
 // Computed by the list: no field of the view stands behind them.
 constexpr const char* kComputed[] = {"fldVariance", "ACCTDESC"};
 // The cells a double click or the space bar changes.
-constexpr const char* kToggled[] = {"SWFORBATCH", "SWTAXINCL1", "CLASSTYPE", "AUTONUMBER"};
+constexpr const char* kToggled[] = {QM_FIELD(QMADJ, SWFORBATCH), QM_FIELD(QMADJ, SWTAXINCL1),
+                                    QM_FIELD(QMADJ, CLASSTYPE), QM_FIELD(QMADJ, AUTONUMBER)};
 
 bool OneOf(const std::string& field, std::initializer_list<const char*> fields) {
   for (const char* f : fields)
@@ -188,11 +202,11 @@ bool AdjustmentsDialog::OpenSources() {
     const char* name;
     const char* view;
   };
-  const Source sources[] = {{&adj_, "dsQMADJ", "QM0059"},
+  const Source sources[] = {{&adj_, "dsQMADJ", QMADJ::kRotoId},
                             {&detail_values_, "dsQMADJDO", "QM0519"},
                             {&header_values_, "dsQMADJHO", "QM0520"},
-                            {&search_, "dsQMADJ_SEARCH", "QM0059"},
-                            {&control_, "dsQMBCTL", "QM0009"}};
+                            {&search_, "dsQMADJ_SEARCH", QMADJ::kRotoId},
+                            {&control_, "dsQMBCTL", QMBCTL::kRotoId}};
   for (const Source& src : sources) {
     *src.target = &f.Make<ui::DataSource>(src.name, ui::kNoIndex, nullptr);
     (*src.target)->Set(ui::props::kViewID, std::string(src.view));
@@ -208,13 +222,17 @@ bool AdjustmentsDialog::OpenSources() {
     adj_->Compose({detail_values_, header_values_});
     detail_values_->Compose({adj_});
     header_values_->Compose({adj_});
-    tax_group_lookup_ = adj_->RegisterLookup({"TAXGROUP", "CLASSTYPE"}, "TX0003", 0, {"1", "2"}, "3");
+    tax_group_lookup_ =
+        adj_->RegisterLookup({QM_FIELD(QMADJ, TAXGROUP), QM_FIELD(QMADJ, CLASSTYPE)},
+                             mod::TX0003::kRotoId, 0, {"1", "2"}, "3");
     // The account's description is looked up for each row drawn through
     // the second instance (the list's rows are not the current record).
     if (s_.main().applications().gl) {
-      account_lookup_ = search_->RegisterLookup({"ACCTID"}, "GL0001", 0, {"1"}, "3");
+      account_lookup_ =
+          search_->RegisterLookup({QM_FIELD(QMADJ, ACCTID)}, mod::GL0001::kRotoId, 0, {"1"}, "3");
     } else {
-      account_lookup_ = search_->RegisterLookup({"ACCTID"}, "QM0046", 0, {"1"}, "2");
+      account_lookup_ =
+          search_->RegisterLookup({QM_FIELD(QMADJ, ACCTID)}, QMACCT::kRotoId, 0, {"1"}, "2");
     }
   } catch (const ui::UiException& e) {
     s_.errors().Clear();
@@ -237,20 +255,22 @@ void AdjustmentsDialog::SetupColumns() {
       if (field == h) column.visible = false;
     for (const char* k : kComputed)
       if (field == k) column.computed = true;
-    column.editable = !OneOf(field, {"SWFORBATCH", "SHOWSTATUS", "REFERENCE", "AMOUNT",
-                                     "fldVariance", "TAXGROUP", "CLASSTYPE", "SWTAXINCL1",
-                                     "ACCTDESC", "PROCESSCMD"}) &&
-                      c.caption != 0;
+    column.editable =
+        !OneOf(field, {QM_FIELD(QMADJ, SWFORBATCH), QM_FIELD(QMADJ, SHOWSTATUS),
+                       QM_FIELD(QMADJ, REFERENCE), QM_FIELD(QMADJ, AMOUNT), "fldVariance",
+                       QM_FIELD(QMADJ, TAXGROUP), QM_FIELD(QMADJ, CLASSTYPE),
+                       QM_FIELD(QMADJ, SWTAXINCL1), "ACCTDESC", QM_FIELD(QMADJ, PROCESSCMD)}) &&
+        c.caption != 0;
   }
-  g.Column("BT2GLRATE").visible = foreign;
-  g.Column("TOTIMP").visible = unreconciled_;
-  g.Column("AMOUNT").visible = !unreconciled_;
+  g.Column(QM_FIELD(QMADJ, BT2GLRATE)).visible = foreign;
+  g.Column(QM_FIELD(QMADJ, TOTIMP)).visible = unreconciled_;
+  g.Column(QM_FIELD(QMADJ, AMOUNT)).visible = !unreconciled_;
   g.Column("fldVariance").visible = !unreconciled_;
-  g.SetCellButton(g.ColumnOf("REFERENCE"), {}, 1);
-  g.SetCellButton(g.ColumnOf("PROCESSCMD"), {}, 1);
+  g.SetCellButton(g.ColumnOf(QM_FIELD(QMADJ, REFERENCE)), {}, 1);
+  g.SetCellButton(g.ColumnOf(QM_FIELD(QMADJ, PROCESSCMD)), {}, 1);
   if (!s_.main().applications().gl) {
-    ui::Finder& finder = g.Column("ACCTID").finder;
-    finder.ViewID = "QM0046";
+    ui::Finder& finder = g.Column(QM_FIELD(QMADJ, ACCTID)).finder;
+    finder.ViewID = QMACCT::kRotoId;
     finder.DisplayFieldIDs = {1, 2, 3, 4};
   }
 }
@@ -259,7 +279,7 @@ void AdjustmentsDialog::SetupColumns() {
 // messages left on the session's list) when it failed.
 bool AdjustmentsDialog::Command(int command) {
   try {
-    adj_->Put("PROCESSCMD", Value(command), false);
+    adj_->Put(QM_FIELD(QMADJ, PROCESSCMD), Value(command), false);
     adj_->Process();
   } catch (const ui::UiException&) {
     return false;
@@ -270,13 +290,13 @@ bool AdjustmentsDialog::Command(int command) {
 bool AdjustmentsDialog::Load() {
   ui::DataSource& rows = s_.ds("dsQMTRHD");
   try {
-    adj_->Put("BANKCODE", rows.FieldValue("BANKCODE"), false);
-    adj_->Put("REFERENCE", rows.FieldValue("REFERENCE"), false);
-    adj_->Put("COUNTER", rows.FieldValue("UNIQUIFIER"), false);
-    adj_->Put("SWUNRECON", Value(0), false);
+    adj_->Put(QM_FIELD(QMADJ, BANKCODE), rows.FieldValue(QM_FIELD(QMTRHD, BANKCODE)), false);
+    adj_->Put(QM_FIELD(QMADJ, REFERENCE), rows.FieldValue(QM_FIELD(QMTRHD, REFERENCE)), false);
+    adj_->Put(QM_FIELD(QMADJ, COUNTER), rows.FieldValue(QM_FIELD(QMTRHD, UNIQUIFIER)), false);
+    adj_->Put(QM_FIELD(QMADJ, SWUNRECON), Value(0), false);
     if (unreconciled_) {
-      adj_->Put("SWUNRECON", Value(1), false);
-      adj_->Put("SWFORBATCH", Value(marked_ ? 1 : 0), false);
+      adj_->Put(QM_FIELD(QMADJ, SWUNRECON), Value(1), false);
+      adj_->Put(QM_FIELD(QMADJ, SWFORBATCH), Value(marked_ ? 1 : 0), false);
       if (marked_) f_->Item("chkAutoAmount").Set(ui::props::kValue, 1);
     }
   } catch (const ui::UiException&) {
@@ -287,7 +307,7 @@ bool AdjustmentsDialog::Load() {
     s_.messages().ShowErrors();
     return false;
   }
-  if (adj_->FieldValue("IMPRECCNT").Int() == 0) {
+  if (adj_->FieldValue(QM_FIELD(QMADJ, IMPRECCNT)).Int() == 0) {
     s_.messages().PutErrorMsg("", unreconciled_ ? 26244 : 26241);
     s_.messages().ShowErrors();
     return false;
@@ -332,10 +352,10 @@ void AdjustmentsDialog::FillAutoAmounts() {
   if (f_->Item("chkAutoAmount").Get(ui::props::kValue).Int() != 1) return;
   for (int row = 1; row <= list_->RowCount(); ++row) {
     const auto reversed = ReversedAmount(Row(row));
-    if (!reversed || CellInt(row, "SWFORBATCH") > 1) continue;
+    if (!reversed || CellInt(row, QM_FIELD(QMADJ, SWFORBATCH)) > 1) continue;
     try {
       if (!list_->SelectRow(row)) continue;
-      adj_->Put("TOTIMP", Value(*reversed), true);
+      adj_->Put(QM_FIELD(QMADJ, TOTIMP), Value(*reversed), true);
       adj_->Update();
       list_->ReadRow(row);
     } catch (const ui::UiException&) {
@@ -364,7 +384,7 @@ std::string AdjustmentsDialog::AccountDescription(const std::string& account) {
   if (it != account_descriptions_.end()) return it->second;
   std::string text;
   try {
-    search_->Put("ACCTID", Value(account), false);
+    search_->Put(QM_FIELD(QMADJ, ACCTID), Value(account), false);
     text = search_->GetLookupValue(account_lookup_).Text();
   } catch (const ui::UiException&) {
     s_.errors().Clear();
@@ -374,8 +394,9 @@ std::string AdjustmentsDialog::AccountDescription(const std::string& account) {
 }
 
 AdjustmentRow AdjustmentsDialog::Row(int row) const {
-  return {Cell(row, "AMOUNT"), Cell(row, "QMAMOUNT"), Cell(row, "TOTIMP"), CellInt(row, "STATUS"),
-          CellInt(row, "VALUES")};
+  return {Cell(row, QM_FIELD(QMADJ, AMOUNT)), Cell(row, QM_FIELD(QMADJ, QMAMOUNT)),
+          Cell(row, QM_FIELD(QMADJ, TOTIMP)), CellInt(row, QM_FIELD(QMADJ, STATUS)),
+          CellInt(row, QM_FIELD(QMADJ, VALUES))};
 }
 
 void AdjustmentsDialog::CellText(ui::Event& e) {
@@ -383,14 +404,15 @@ void AdjustmentsDialog::CellText(ui::Event& e) {
   const int row = e.args[0].Int();
   const std::string field = e.args[3].Text();
   if (field == "ACCTDESC") {
-    e.args[2] = AccountDescription(Cell(row, "ACCTID"));
+    e.args[2] = AccountDescription(Cell(row, QM_FIELD(QMADJ, ACCTID)));
     return;
   }
   // The choice reads Yes or No; a row in a batch names its batch.
-  if (field == "SWFORBATCH") {
-    const int chosen = CellInt(row, "SWFORBATCH");
-    e.args[2] = chosen > 1 ? Trimmed(Cell(row, "BATCHID")) : chosen == 1 ? s_.Text(2311, "Yes")
-                                                                        : s_.Text(2312, "No");
+  if (field == QM_FIELD(QMADJ, SWFORBATCH)) {
+    const int chosen = CellInt(row, QM_FIELD(QMADJ, SWFORBATCH));
+    e.args[2] = chosen > 1    ? Trimmed(Cell(row, QM_FIELD(QMADJ, BATCHID)))
+                : chosen == 1 ? s_.Text(2311, "Yes")
+                              : s_.Text(2312, "No");
     return;
   }
   const AdjustmentCells cells{f_->Item("chkAutoAmount").Get(ui::props::kValue).Int() == 1,
@@ -406,20 +428,22 @@ void AdjustmentsDialog::CellFormat(ui::Event& e) {
   const auto& columns = list_->column_list();
   if (col < 1 || col > static_cast<int>(columns.size())) return;
   const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
-  if (field == "AMOUNT" || field == "QMAMOUNT" || field == "TOTIMP") {
+  if (field == QM_FIELD(QMADJ, AMOUNT) || field == QM_FIELD(QMADJ, QMAMOUNT) ||
+      field == QM_FIELD(QMADJ, TOTIMP)) {
     e.args[2] = false;
     e.args[3] = Negative(Cell(row, field.c_str())).value_or(false) ? kRed : kBlack;
     e.args[4] = 0xFFFFFF;
   } else if (field == "fldVariance") {
-    const std::string cash_book = Cell(row, "QMAMOUNT");
-    const bool red = AmountText(cash_book, 6) != AmountText("0", 6) &&
-                     Negative(DifferenceText(Cell(row, "AMOUNT"), cash_book, 6)).value_or(false);
+    const std::string cash_book = Cell(row, QM_FIELD(QMADJ, QMAMOUNT));
+    const bool red =
+        AmountText(cash_book, 6) != AmountText("0", 6) &&
+        Negative(DifferenceText(Cell(row, QM_FIELD(QMADJ, AMOUNT)), cash_book, 6)).value_or(false);
     e.args[2] = false;
     e.args[3] = red ? kRed : kBlack;
     e.args[4] = 0xFFFFFF;
-  } else if (field == "SHOWSTATUS") {
+  } else if (field == QM_FIELD(QMADJ, SHOWSTATUS)) {
     e.args[2] = true;
-    const int status = CellInt(row, "STATUS");
+    const int status = CellInt(row, QM_FIELD(QMADJ, STATUS));
     if (status == 2) e.args[3] = kRed;
     else if (status == 3) e.args[3] = kBlue;
     else if (status != 4) e.args[3] = kBlack;
@@ -427,31 +451,35 @@ void AdjustmentsDialog::CellFormat(ui::Event& e) {
 }
 
 void AdjustmentsDialog::EnableBatchButton(int row) {
-  f_->Item("App_Batch_Button").Set(ui::props::kEnabled, CellInt(row, "SWFORBATCH") == 1);
+  f_->Item("App_Batch_Button")
+      .Set(ui::props::kEnabled, CellInt(row, QM_FIELD(QMADJ, SWFORBATCH)) == 1);
 }
 
 // A double click or the space bar on one of the toggled cells.
 void AdjustmentsDialog::Toggle(int row, const std::string& field) {
   if (row < 1 || row > list_->RowCount()) return;
-  const int chosen = CellInt(row, "SWFORBATCH");
+  const int chosen = CellInt(row, QM_FIELD(QMADJ, SWFORBATCH));
   try {
-    if (field == "SWFORBATCH") {
+    if (field == QM_FIELD(QMADJ, SWFORBATCH)) {
       if (chosen > 1) {
         OpenBatchEntry(row);
         return;
       }
       if (!list_->SelectRow(row)) return;
-      adj_->Put("SWFORBATCH", Value(chosen == 1 ? 0 : 1), true);
+      adj_->Put(QM_FIELD(QMADJ, SWFORBATCH), Value(chosen == 1 ? 0 : 1), true);
       adj_->Update();
       list_->ReadRow(row);
       EnableBatchButton(row);
       return;
     }
-    if (CellInt(row, "SWPOSTTOCB") == 1 || chosen > 1) return;
+    if (CellInt(row, QM_FIELD(QMADJ, SWPOSTTOCB)) == 1 || chosen > 1) return;
     int value = 0;
-    if (field == "SWTAXINCL1") value = CellInt(row, "SWTAXINCL1") == 1 ? 0 : 1;
-    else if (field == "CLASSTYPE") value = CellInt(row, "CLASSTYPE") == 1 ? 2 : 1;
-    else if (field == "AUTONUMBER") value = CellInt(row, "AUTONUMBER") == 1 ? 0 : 1;
+    if (field == QM_FIELD(QMADJ, SWTAXINCL1))
+      value = CellInt(row, QM_FIELD(QMADJ, SWTAXINCL1)) == 1 ? 0 : 1;
+    else if (field == QM_FIELD(QMADJ, CLASSTYPE))
+      value = CellInt(row, QM_FIELD(QMADJ, CLASSTYPE)) == 1 ? 2 : 1;
+    else if (field == QM_FIELD(QMADJ, AUTONUMBER))
+      value = CellInt(row, QM_FIELD(QMADJ, AUTONUMBER)) == 1 ? 0 : 1;
     else return;
     if (!list_->SelectRow(row)) return;
     adj_->Put(field, Value(value), true);
@@ -470,11 +498,11 @@ void AdjustmentsDialog::Toggle(int row, const std::string& field) {
 }
 
 void AdjustmentsDialog::CellButton(int row, const std::string& field) {
-  if (field == "REFERENCE") {
+  if (field == QM_FIELD(QMADJ, REFERENCE)) {
     ViewEntry(row);
-  } else if (field == "PROCESSCMD") {
+  } else if (field == QM_FIELD(QMADJ, PROCESSCMD)) {
     OptionalFields(row);
-  } else if (field == "TAXGROUP" && CellInt(row, "IENTRYTYPE") <= 0) {
+  } else if (field == QM_FIELD(QMADJ, TAXGROUP) && CellInt(row, QM_FIELD(QMADJ, IENTRYTYPE)) <= 0) {
     s_.RunTaxDialog();
   }
 }
@@ -483,8 +511,8 @@ void AdjustmentsDialog::CellButton(int row, const std::string& field) {
 // its values at the batch header and the batch detail.
 void AdjustmentsDialog::OptionalFields(int row) {
   if (!list_->SelectRow(row)) return;
-  const int values = CellInt(row, "VALUES");
-  if (Command(6) && adj_->FieldValue("VALUES").Int() != values) {
+  const int values = CellInt(row, QM_FIELD(QMADJ, VALUES));
+  if (Command(6) && adj_->FieldValue(QM_FIELD(QMADJ, VALUES)).Int() != values) {
     try {
       adj_->Update();
       adj_->Read();
@@ -494,15 +522,17 @@ void AdjustmentsDialog::OptionalFields(int row) {
   }
   if (s_.messages().ErrorCount() > 0) s_.messages().ShowErrors();
   optional_changed_ = false;
-  const std::string filter = "BANKCODE = " + host::db::FilterQuote(adj_->FieldValue("BANKCODE").Text()) +
-                             " AND REFERENCE = " + host::db::FilterQuote(adj_->FieldValue("REFERENCE").Text()) +
-                             " AND COUNTER = " + std::to_string(adj_->FieldValue("COUNTER").Int());
+  const std::string filter =
+      "BANKCODE = " + host::db::FilterQuote(adj_->FieldValue(QM_FIELD(QMADJ, BANKCODE)).Text()) +
+      " AND REFERENCE = " +
+      host::db::FilterQuote(adj_->FieldValue(QM_FIELD(QMADJ, REFERENCE)).Text()) +
+      " AND COUNTER = " + std::to_string(adj_->FieldValue(QM_FIELD(QMADJ, COUNTER)).Int());
   framework::OptionalFieldsRequest request;
   request.program = s_.row().program_id;
   request.session = &s_.UISession()->session();
   request.link = s_.company_link()->handle();
   request.close_caption = s_.Text(1026, "&Close");
-  request.read_only = CellInt(row, "SWFORBATCH") > 1;
+  request.read_only = CellInt(row, QM_FIELD(QMADJ, SWFORBATCH)) > 1;
   request.locations = {{s_.Text(2378, "Batch Header"), header_values_, 0, filter},
                        {s_.Text(2379, "Batch Detail"), detail_values_, 1, filter}};
   request.location_caption = s_.Text(2380, "Location");
@@ -546,7 +576,7 @@ void AdjustmentsDialog::AutoAmountClicked() {
   const int row = list_->current_row();
   const int ticked = f_->Item("chkAutoAmount").Get(ui::props::kValue).Int() == 1 ? 1 : 0;
   try {
-    adj_->Put("SWFORBATCH", Value(ticked), false);
+    adj_->Put(QM_FIELD(QMADJ, SWFORBATCH), Value(ticked), false);
   } catch (const ui::UiException&) {
     s_.errors().Clear();
   }
@@ -567,12 +597,13 @@ void AdjustmentsDialog::BatchCreate() {
     batch_.clear();
     bool run = true;
     try {
-      adj_->Put("BATCHID", Value(std::string("000000")), false);
-      adj_->Put("SWUNRECON", Value(unreconciled_ ? 1 : 0), false);
+      adj_->Put(QM_FIELD(QMADJ, BATCHID), Value(std::string("000000")), false);
+      adj_->Put(QM_FIELD(QMADJ, SWUNRECON), Value(unreconciled_ ? 1 : 0), false);
       if (unreconciled_) {
-        const std::string amount = Cell(row, "TOTIMP");
+        const std::string amount = Cell(row, QM_FIELD(QMADJ, TOTIMP));
         if (AmountText(amount, 6) == AmountText("0", 6)) run = false;
-        else adj_->Put("AMOUNT", Value(amount), false);
+        else
+          adj_->Put(QM_FIELD(QMADJ, AMOUNT), Value(amount), false);
       }
     } catch (const ui::UiException&) {
       s_.errors().Clear();
@@ -591,7 +622,7 @@ void AdjustmentsDialog::BatchCreate() {
     if (status == 0) {
       // The view leaves the new batch's number in its record.
       std::string made;
-      if (run) adj_->view().Get("BATCHID", &made);
+      if (run) adj_->view().Get(QM_FIELD(QMADJ, BATCHID), &made);
       made = Trimmed(made);
       if (made.empty() || made == "000000") {
         m.PutInfoMsg("", 26243);
@@ -623,8 +654,8 @@ void AdjustmentsDialog::PostBatch() {
   RefreshList(list_->current_row());
   if (!batch_.empty()) {
     try {
-      control_->Put("BATCHID", Value(batch_), false);
-      if (control_->Read() && control_->FieldValue("STATUS").Int() == 3) {
+      control_->Put(QM_FIELD(QMBCTL, BATCHID), Value(batch_), false);
+      if (control_->Read() && control_->FieldValue(QM_FIELD(QMBCTL, STATUS)).Int() == 3) {
         f_->Item("APP_Post_Button").Set(ui::props::kEnabled, false);
         f_->Item("App_Batch_Button").Set(ui::props::kEnabled, false);
       }
@@ -644,15 +675,17 @@ void AdjustmentsDialog::BatchList() {
 void AdjustmentsDialog::ViewEntry(int row) {
   if (row < 1 || row > list_->RowCount()) return;
   s_.launching_ = true;
-  s_.LaunchProgram("QM6600", DetailsKey(s_.bank().bank_code, Cell(row, "REFERENCE"),
-                                        Cell(row, "UNIQUIFIER"), s_.bank().view_mode == kHistory));
+  s_.LaunchProgram("QM6600", DetailsKey(s_.bank().bank_code, Cell(row, QM_FIELD(QMADJ, REFERENCE)),
+                                        Cell(row, QM_FIELD(QMADJ, UNIQUIFIER)),
+                                        s_.bank().view_mode == kHistory));
   s_.launching_ = false;
   s_.RequeryGrid();
   RefreshList(row);
 }
 
 void AdjustmentsDialog::OpenBatchEntry(int row) {
-  const std::string batch = Trimmed(Cell(row, "BATCHID")), entry = Trimmed(Cell(row, "ENTRYNO"));
+  const std::string batch = Trimmed(Cell(row, QM_FIELD(QMADJ, BATCHID))),
+                    entry = Trimmed(Cell(row, QM_FIELD(QMADJ, ENTRYNO)));
   long number = 0;
   try {
     number = std::stol(batch + entry);
@@ -673,7 +706,7 @@ bool AdjustmentsDialog::Closing() {
   try {
     search_->Browse("BANKCODE = " + host::db::FilterQuote(s_.bank().bank_code), true);
     while (search_->Fetch()) {
-      const int chosen = search_->FieldValue("SWFORBATCH").Int();
+      const int chosen = search_->FieldValue(QM_FIELD(QMADJ, SWFORBATCH)).Int();
       if (chosen == 3) result_ = true;
       if (chosen == 2) {
         unposted = true;
@@ -715,9 +748,9 @@ bool AdjustmentsDialog::Run() {
   if (!s_.CurrentEntry()) return false;
   ui::DataSource& rows = s_.ds("dsQMTRHD");
   try {
-    unreconciled_ = rows.FieldValue("RECONCILED").Int() == 0;
-    marked_ = rows.FieldValue("SWMARKED").Int() == 1;
-    bank_amount_ = rows.FieldValue("BANKAMOUNT").Text();
+    unreconciled_ = rows.FieldValue(QM_FIELD(QMTRHD, RECONCILED)).Int() == 0;
+    marked_ = rows.FieldValue(QM_FIELD(QMTRHD, SWMARKED)).Int() == 1;
+    bank_amount_ = rows.FieldValue(QM_FIELD(QMTRHD, BANKAMOUNT)).Text();
   } catch (const ui::UiException&) {
     s_.errors().Clear();
     return false;
@@ -736,7 +769,9 @@ bool AdjustmentsDialog::Run() {
   list_->On(ui::events::kCellFormat, [this](ui::Event& e) { CellFormat(e); });
   list_->On(ui::events::kCanEdit, [this](ui::Event& e) {
     const std::string field = e.args[3].Text();
-    if (field == "SWFORBATCH" || CellInt(e.args[0].Int(), "SWFORBATCH") != 1) e.args[2] = true;
+    if (field == QM_FIELD(QMADJ, SWFORBATCH) ||
+        CellInt(e.args[0].Int(), QM_FIELD(QMADJ, SWFORBATCH)) != 1)
+      e.args[2] = true;
   });
   list_->On(ui::events::kDblClick, [this](ui::Event& e) {
     const std::string field = e.args[2].Text();
@@ -760,21 +795,24 @@ bool AdjustmentsDialog::Run() {
   // A source code brings its description, account, tax and comments: the
   // row is read again to show them.
   list_->On(ui::events::kCellEdited, [this](ui::Event& e) {
-    if (e.args[2].Text() == "SRCECODE") list_->ReadRow(e.args[0].Int());
+    if (e.args[2].Text() == QM_FIELD(QMADJ, SRCECODE)) list_->ReadRow(e.args[0].Int());
   });
   // The tax class finder lists the classes of the row's first authority,
   // class type and the bank's axis.
   list_->On(ui::events::kBeforeFinder, [this](ui::Event& e) {
-    if (e.args.size() < 5 || e.args[4].Text() != "TAXCLASS1") return;
+    if (e.args.size() < 5 || e.args[4].Text() != QM_FIELD(QMADJ, TAXCLASS1)) return;
     const int row = list_->current_row();
-    ui::Finder& finder = list_->Column("TAXCLASS1").finder;
-    finder.ViewID = "TX0001";
-    finder.Filter = "AUTHORITY = " + host::db::FilterQuote(Cell(row, "TAXAUTH1")) +
-                    " AND CLASSAXIS = 1 AND CLASSTYPE = " + std::to_string(CellInt(row, "CLASSTYPE"));
+    ui::Finder& finder = list_->Column(QM_FIELD(QMADJ, TAXCLASS1)).finder;
+    finder.ViewID = mod::TX0001::kRotoId;
+    finder.Filter = "AUTHORITY = " + host::db::FilterQuote(Cell(row, QM_FIELD(QMADJ, TAXAUTH1))) +
+                    " AND CLASSAXIS = 1 AND CLASSTYPE = " +
+                    std::to_string(CellInt(row, QM_FIELD(QMADJ, CLASSTYPE)));
     finder.DisplayFieldIDs = {4, 5, 6};
     finder.InitKeyType = 3;
-    finder.InitKeyValue = {Value(Cell(row, "TAXAUTH1")), Value(CellInt(row, "CLASSTYPE")),
-                           Value(CellInt(row, "CLASSAXIS")), Value(Cell(row, "TAXCLASS1"))};
+    finder.InitKeyValue = {Value(Cell(row, QM_FIELD(QMADJ, TAXAUTH1))),
+                           Value(CellInt(row, QM_FIELD(QMADJ, CLASSTYPE))),
+                           Value(CellInt(row, QM_FIELD(QMADJ, CLASSAXIS))),
+                           Value(Cell(row, QM_FIELD(QMADJ, TAXCLASS1)))};
     finder.ReturnFieldIDs = {4};
   });
   adj_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
@@ -782,7 +820,8 @@ bool AdjustmentsDialog::Run() {
     const int reason = e.args[0].Int();
     if (reason == 5 || reason == 6 || reason == 9 || reason == 11 || reason == 13) {
       try {
-        f_->Item("App_Batch_Button").Set(ui::props::kEnabled, adj_->FieldValue("SWFORBATCH").Int() == 1);
+        f_->Item("App_Batch_Button")
+            .Set(ui::props::kEnabled, adj_->FieldValue(QM_FIELD(QMADJ, SWFORBATCH)).Int() == 1);
       } catch (const ui::UiException&) {
         s_.errors().Clear();
       }

@@ -6,15 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "QMTRHD/layout.h"
 #include "defaults.h"
+#include "field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
+#include "modules/cs_layout.h"
 #include "reconciliation_screen.h"
 
 namespace screens::reconciliation {
 
 namespace ui = host::ui;
+namespace QMTRHD = qm::transactions::QMTRHD;
+namespace mod = host::modules;
 namespace core = host::core;
 using ui::Value;
 
@@ -50,10 +55,11 @@ void ReconciliationScreen::GetRangeBalances(framework::ProgressForm& gauge, core
   host::client::View& view = rows.view();
   gauge.fGaugeIncr(1);
   try {
-    if (view.Put("WKDATEFROM", core::DateDisplay(from)).ok() &&
-        view.Put("WKDATETO", core::DateDisplay(to)).ok() &&
-        view.Put("WKBANKCODE", bank_.bank_code).ok() && view.Put("WKBALTYPE", "0").ok() &&
-        view.Put("PROCESSCMD", "3").ok()) {
+    if (view.Put(QM_FIELD(QMTRHD, WKDATEFROM), core::DateDisplay(from)).ok() &&
+        view.Put(QM_FIELD(QMTRHD, WKDATETO), core::DateDisplay(to)).ok() &&
+        view.Put(QM_FIELD(QMTRHD, WKBANKCODE), bank_.bank_code).ok() &&
+        view.Put(QM_FIELD(QMTRHD, WKBALTYPE), "0").ok() &&
+        view.Put(QM_FIELD(QMTRHD, PROCESSCMD), "3").ok()) {
       rows.Process();
       // The period changes only once the view stored it.
       bank_.period_start = from;
@@ -65,7 +71,7 @@ void ReconciliationScreen::GetRangeBalances(framework::ProgressForm& gauge, core
     // left none there is told by its text.
     if (messages().ErrorCount() == 0) messages().PutErrorMsg(e.error().description);
   }
-  view.Put("PROCESSCMD", "0");
+  view.Put(QM_FIELD(QMTRHD, PROCESSCMD), "0");
   gauge.fGaugeIncr(1);
   gauge.fGaugeFinish();
   gauge.fGaugeClose();
@@ -87,11 +93,11 @@ bool ReconciliationScreen::OpenOnUnreconciled() {
                              " AND RECONCILED = 0";
     search.Browse(open, true);
     for (bool more = search.GoTop(); more && first.IsEmpty(); more = search.GoNext()) {
-      first = FieldDate(search, "DATE");
+      first = FieldDate(search, QM_FIELD(QMTRHD, DATE));
     }
     if (!first.IsEmpty()) {
       search.Browse(open, false);
-      if (search.GoTop()) last = FieldDate(search, "DATE");
+      if (search.GoTop()) last = FieldDate(search, QM_FIELD(QMTRHD, DATE));
       search.Browse(open + " AND" + DateRangeFilter(bank_.period_start, bank_.period_end), true);
       inside = search.GoTop();
     }
@@ -159,7 +165,7 @@ bool ReconciliationScreen::RunDateDialog(bool history) {
   // The calendar's years and the periods offered (all 13, whatever the
   // company's count).
   ui::DataSource& calendar = f.Make<ui::DataSource>("dsCSFSC", ui::kNoIndex, nullptr);
-  calendar.Set(ui::props::kViewID, std::string("CS0002"));
+  calendar.Set(ui::props::kViewID, std::string(mod::CS0002::kRotoId));
   periods.items() = SplitList(AppText(1001, "1,2,3,4,5,6,7,8,9,10,11,12,13"));
   Choose(periods, 0);
   try {
@@ -169,11 +175,11 @@ bool ReconciliationScreen::RunDateDialog(bool history) {
     calendar.Browse("", true);
     int earlier = 0;
     for (bool found = calendar.GoTop(); found; found = calendar.GoNext()) {
-      const std::string year = Trimmed(calendar.FieldValue("FSCYEAR").Text());
+      const std::string year = Trimmed(calendar.FieldValue(QM_FIELD(mod::CS0002, FSCYEAR)).Text());
       const int number = std::atoi(year.c_str());
       if (number < session_date.ymd / 10000) ++earlier;
       if (number == session_date.ymd / 10000) {
-        const int count = calendar.FieldValue("PERIODS").Int();
+        const int count = calendar.FieldValue(QM_FIELD(mod::CS0002, PERIODS)).Int();
         for (int n = 1; n <= count; ++n) {
           if (!(FieldDate(calendar, "ENDDATE" + std::to_string(n)) < bank_.period_end)) {
             Choose(periods, n - 1);
@@ -218,8 +224,8 @@ bool ReconciliationScreen::RunDateDialog(bool history) {
     if (year.empty() || index < 0 || !calendar.active()) return;
     try {
       for (bool found = calendar.GoTop(); found; found = calendar.GoNext()) {
-        if (Trimmed(calendar.FieldValue("FSCYEAR").Text()) != year) continue;
-        if (index < calendar.FieldValue("PERIODS").Int()) {
+        if (Trimmed(calendar.FieldValue(QM_FIELD(mod::CS0002, FSCYEAR)).Text()) != year) continue;
+        if (index < calendar.FieldValue(QM_FIELD(mod::CS0002, PERIODS)).Int()) {
           const std::string n = std::to_string(index + 1);
           pickers[0]->Set(ui::props::kValue, core::DateDisplay(FieldDate(calendar, "BGNDATE" + n)));
           pickers[1]->Set(ui::props::kValue, core::DateDisplay(FieldDate(calendar, "ENDDATE" + n)));

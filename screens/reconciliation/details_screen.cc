@@ -7,14 +7,23 @@
 #include <cstdlib>
 #include <vector>
 
+#include "QMHSDT/layout.h"
+#include "QMHSHD/layout.h"
+#include "QMTRDT/layout.h"
+#include "QMTRHD/layout.h"
+#include "field_names.h"
+#include "grid_filter.h"
+#include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/ui/names.h"
-#include "host/core/text.h"
-#include "grid_filter.h"
 
 namespace screens::reconciliation {
 
 namespace ui = host::ui;
+namespace QMHSDT = qm::transactions::QMHSDT;
+namespace QMHSHD = qm::transactions::QMHSHD;
+namespace QMTRDT = qm::transactions::QMTRDT;
+namespace QMTRHD = qm::transactions::QMTRHD;
 using ui::Value;
 
 namespace {
@@ -50,8 +59,9 @@ constexpr HeaderItem kHeaderItems[] = {
 };
 
 // The lines' columns.
-const std::vector<std::string> kLineFields = {"DETAILNO", "SRCECODE", "ACCTID",
-                                              "TEXTDESC", "TAXAMOUNT", "AMOUNT"};
+const std::vector<std::string> kLineFields = {
+    QM_FIELD(QMTRDT, DETAILNO), QM_FIELD(QMTRDT, SRCECODE),  QM_FIELD(QMTRDT, ACCTID),
+    QM_FIELD(QMTRDT, TEXTDESC), QM_FIELD(QMTRDT, TAXAMOUNT), QM_FIELD(QMTRDT, AMOUNT)};
 
 std::vector<std::string> Split(std::string_view text) {
   std::vector<std::string> parts;
@@ -135,8 +145,9 @@ void DetailsScreen::Build() {
   ui::Form& f = control();
   set_design_size(static_cast<float>(kDetailsWidth), static_cast<float>(kDetailsHeight));
   f.Move(0, 0, kDetailsWidth, kDetailsHeight);
-  for (const auto& [name, view] : {std::pair{"dsQMTRHD", "QM0018"}, std::pair{"dsQMTRDT", "QM0019"},
-                                   std::pair{"dsQMHSHD", "QM0023"}, std::pair{"dsQMHSDT", "QM0024"}})
+  for (const auto& [name, view] :
+       {std::pair{"dsQMTRHD", QMTRHD::kRotoId}, std::pair{"dsQMTRDT", QMTRDT::kRotoId},
+        std::pair{"dsQMHSHD", QMHSHD::kRotoId}, std::pair{"dsQMHSDT", QMHSDT::kRotoId}})
     f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr).Set(ui::props::kViewID, std::string(view));
   for (const HeaderItem& item : kHeaderItems) {
     const double left = item.column == 0 ? kMargin : kSecondColumn;
@@ -159,7 +170,7 @@ void DetailsScreen::Build() {
     for (const std::string& field : kLineFields) g.Column(field).editable = false;
     // The line number as a number, without its stored zeros.
     g.On(ui::events::kCellText, [](ui::Event& e) {
-      if (e.args.size() < 4 || e.args[3].Text() != "DETAILNO") return;
+      if (e.args.size() < 4 || e.args[3].Text() != QM_FIELD(QMTRDT, DETAILNO)) return;
       const std::string stored = host::core::Trimmed(e.args[2].Text());
       const std::size_t digit = stored.find_first_not_of('0');
       e.args[2] = Value(digit == std::string::npos ? std::string(stored.empty() ? "" : "0")
@@ -221,30 +232,30 @@ bool DetailsScreen::ShowTransaction() {
     if (!header.GoTop()) return false;
     auto field = [&](const char* name) { return header.FieldValue(name); };
     auto text = [&](const char* name) { return host::core::Trimmed(field(name).Text()); };
-    ShowValue("Bank", text("BANKCODE"));
+    ShowValue("Bank", text(QM_FIELD(QMTRHD, BANKCODE)));
     // A cheque number is stored right-aligned; it shows as typed.
-    const std::string reference = text("REFERENCE");
+    const std::string reference = text(QM_FIELD(QMTRHD, REFERENCE));
     ShowValue("Reference", reference.substr(std::min(reference.size(), reference.find_first_not_of(' '))));
-    ShowValue("Date", text("DATE"));
-    ShowValue("Description", text("TEXTDESC"));
-    ShowValue("Payee", text("MISCCODE"));
-    ShowValue("Batch", text("BATCHID") + " / " + text("ENTRYNO"));
-    ShowValue("PostSeq", text("POSTSEQ"));
-    ShowValue("Amount", Amount(field("BANKAMOUNT")));
+    ShowValue("Date", text(QM_FIELD(QMTRHD, DATE)));
+    ShowValue("Description", text(QM_FIELD(QMTRHD, TEXTDESC)));
+    ShowValue("Payee", text(QM_FIELD(QMTRHD, MISCCODE)));
+    ShowValue("Batch", text(QM_FIELD(QMTRHD, BATCHID)) + " / " + text(QM_FIELD(QMTRHD, ENTRYNO)));
+    ShowValue("PostSeq", text(QM_FIELD(QMTRHD, POSTSEQ)));
+    ShowValue("Amount", Amount(field(QM_FIELD(QMTRHD, BANKAMOUNT))));
     // The status as the view gives it (a number in text).
-    const std::int32_t status = std::atoi(text("RECONCILED").c_str());
+    const std::int32_t status = std::atoi(text(QM_FIELD(QMTRHD, RECONCILED)).c_str());
     static const char* const kStates[] = {"Unreconciled", "Reconciled", "Reconciled in error",
                                           "Reversed", "Partially posted"};
     ShowValue("Status", status >= 0 && status <= 4 ? Text(1230 + status, kStates[status])
                                                    : std::to_string(status));
-    ShowValue("ReconDate", status == 0 ? std::string() : text("DATERECON"));
+    ShowValue("ReconDate", status == 0 ? std::string() : text(QM_FIELD(QMTRHD, DATERECON)));
     const std::string lines_filter =
-        "BANKCODE = " + host::db::FilterQuote(field("BANKCODE").Text()) +
-        " AND REFERENCE = " + host::db::FilterQuote(field("REFERENCE").Text()) +
-        " AND UNIQUIFIER = " + host::db::FilterQuote(text("UNIQUIFIER"));
+        "BANKCODE = " + host::db::FilterQuote(field(QM_FIELD(QMTRHD, BANKCODE)).Text()) +
+        " AND REFERENCE = " + host::db::FilterQuote(field(QM_FIELD(QMTRHD, REFERENCE)).Text()) +
+        " AND UNIQUIFIER = " + host::db::FilterQuote(text(QM_FIELD(QMTRHD, UNIQUIFIER)));
     details.Browse(lines_filter, true);
     // Amounts with the two decimals of the header's amount.
-    for (const char* amount : {"TAXAMOUNT", "AMOUNT"})
+    for (const char* amount : {QM_FIELD(QMTRDT, TAXAMOUNT), QM_FIELD(QMTRDT, AMOUNT)})
       grid.SetColumnDecimals(grid.ColumnOf(amount), 2);
     grid.Refresh();
     return true;

@@ -1,8 +1,12 @@
 #include "dialog_texts.h"
 
+#include "QMADJ/layout.h"
+#include "field_names.h"
 #include "grid_filter.h"
 
 namespace screens::reconciliation {
+
+namespace QMADJ = qm::batch::QMADJ;
 
 std::string AdjustmentStatusText(int status) {
   switch (status) {
@@ -24,9 +28,9 @@ std::optional<std::string> ReversedAmount(const AdjustmentRow& row) {
 
 std::optional<std::string> AdjustmentCellText(std::string_view field, const AdjustmentRow& row,
                                               const AdjustmentCells& cells) {
-  if (field == "QMAMOUNT") return AmountText(row.cash_book, cells.decimals);
-  if (field == "AMOUNT") return AmountText(row.amount, cells.decimals);
-  if (field == "TOTIMP") {
+  if (field == QM_FIELD(QMADJ, QMAMOUNT)) return AmountText(row.cash_book, cells.decimals);
+  if (field == QM_FIELD(QMADJ, AMOUNT)) return AmountText(row.amount, cells.decimals);
+  if (field == QM_FIELD(QMADJ, TOTIMP)) {
     const auto reversed = cells.reverse_amounts ? ReversedAmount(row) : std::nullopt;
     return AmountText(reversed.value_or(row.adjustment), cells.decimals);
   }
@@ -34,8 +38,8 @@ std::optional<std::string> AdjustmentCellText(std::string_view field, const Adju
     return IsZero(row.cash_book) ? AmountText(cells.bank_amount, cells.decimals)
                                  : DifferenceText(row.amount, row.cash_book, cells.decimals);
   }
-  if (field == "SHOWSTATUS") return AdjustmentStatusText(row.status);
-  if (field == "PROCESSCMD") return row.values > 0 ? cells.yes : cells.no;
+  if (field == QM_FIELD(QMADJ, SHOWSTATUS)) return AdjustmentStatusText(row.status);
+  if (field == QM_FIELD(QMADJ, PROCESSCMD)) return row.values > 0 ? cells.yes : cells.no;
   return std::nullopt;
 }
 

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "QMHSHD/layout.h"
+#include "QMTRHD/layout.h"
 #include "enquiry_screen.h"
+#include "field_names.h"
 #include "grid_filter.h"
 #include "host/services/session.h"
 #include "host/ui/field_edit.h"
@@ -21,10 +24,15 @@ using ui::Value;
 
 namespace {
 
+// The current list's view and the history's, which numbers the header's
+// fields alike.
+namespace trhd = qm::transactions::QMTRHD;
+namespace hshd = qm::transactions::QMHSHD;
+
 // The status column shows RECONCILED as a letter; the variance column is
 // computed by the screen.
-constexpr char kEnquiryStatus[] = "RECONCILED";
-constexpr char kEnquiryVariance[] = "VARIANCE";
+constexpr const char* kEnquiryStatus = QM_FIELD(trhd, RECONCILED);
+constexpr const char* kEnquiryVariance = QM_FIELD(trhd, VARIANCE);
 
 // A list column: field, caption (screen library string and fallback; 0:
 // the fallback alone), width in twips, shown, alignment.
@@ -37,30 +45,30 @@ struct EnquiryColumn {
   int alignment;
 };
 constexpr EnquiryColumn kCurrentColumns[] = {
-    {"PLINREF", 2521, "Bank Reference", 1300, true, ui::kAlignLeft},
-    {"REFERENCE", 2000, "Ref/Chq Number", 1500, true, ui::kAlignRight},
-    {"DATE", 2001, "Date", 1200, true, ui::kAlignLeft},
-    {"TEXTDESC", 2002, "Description", 2200, true, ui::kAlignLeft},
-    {"BANKAMOUNT", 2003, "Amount", 1300, true, ui::kAlignRight},
+    {QM_FIELD(trhd, PLINREF), 2521, "Bank Reference", 1300, true, ui::kAlignLeft},
+    {QM_FIELD(trhd, REFERENCE), 2000, "Ref/Chq Number", 1500, true, ui::kAlignRight},
+    {QM_FIELD(trhd, DATE), 2001, "Date", 1200, true, ui::kAlignLeft},
+    {QM_FIELD(trhd, TEXTDESC), 2002, "Description", 2200, true, ui::kAlignLeft},
+    {QM_FIELD(trhd, BANKAMOUNT), 2003, "Amount", 1300, true, ui::kAlignRight},
     {kEnquiryStatus, 0, "S", 345, true, ui::kAlignCenter},
-    {"RECONAMNT", 2005, "Reconciled Amount", 1500, true, ui::kAlignRight},
+    {QM_FIELD(trhd, RECONAMNT), 2005, "Reconciled Amount", 1500, true, ui::kAlignRight},
     {kEnquiryVariance, 2006, "Variance", 1200, true, ui::kAlignRight},
-    {"COMMENTS", 2007, "Comments", 1500, false, ui::kAlignLeft},
+    {QM_FIELD(trhd, COMMENTS), 2007, "Comments", 1500, false, ui::kAlignLeft},
     // What the cells and commands read, not shown.
-    {"SWMARKED", 0, "", 300, false, ui::kAlignLeft},
-    {"UNIQUIFIER", 0, "", 0, false, ui::kAlignLeft},
+    {QM_FIELD(trhd, SWMARKED), 0, "", 300, false, ui::kAlignLeft},
+    {QM_FIELD(trhd, UNIQUIFIER), 0, "", 0, false, ui::kAlignLeft},
 };
 constexpr EnquiryColumn kHistoryColumns[] = {
-    {"REFERENCE", 2000, "Ref/Chq Number", 1650, true, ui::kAlignRight},
-    {"DATE", 2001, "Date", 1500, true, ui::kAlignLeft},
-    {"TEXTDESC", 2002, "Description", 2250, true, ui::kAlignLeft},
-    {"BANKAMOUNT", 2003, "Amount", 1500, true, ui::kAlignRight},
-    {"RECONAMNT", 2005, "Reconciled Amount", 1650, false, ui::kAlignRight},
-    {"COMMENTS", 2007, "Comments", 1500, false, ui::kAlignLeft},
-    {"PERIOD", 0, "Period", 900, false, ui::kAlignLeft},
-    {"FISCYR", 0, "Fiscal Year", 1200, false, ui::kAlignLeft},
-    {"UNIQUIFIER", 0, "", 0, false, ui::kAlignLeft},
-    {"BT2GLCURSR", 0, "", 0, false, ui::kAlignLeft},
+    {QM_FIELD(hshd, REFERENCE), 2000, "Ref/Chq Number", 1650, true, ui::kAlignRight},
+    {QM_FIELD(hshd, DATE), 2001, "Date", 1500, true, ui::kAlignLeft},
+    {QM_FIELD(hshd, TEXTDESC), 2002, "Description", 2250, true, ui::kAlignLeft},
+    {QM_FIELD(hshd, BANKAMOUNT), 2003, "Amount", 1500, true, ui::kAlignRight},
+    {QM_FIELD(hshd, RECONAMNT), 2005, "Reconciled Amount", 1650, false, ui::kAlignRight},
+    {QM_FIELD(hshd, COMMENTS), 2007, "Comments", 1500, false, ui::kAlignLeft},
+    {QM_FIELD(hshd, PERIOD), 0, "Period", 900, false, ui::kAlignLeft},
+    {QM_FIELD(hshd, FISCYR), 0, "Fiscal Year", 1200, false, ui::kAlignLeft},
+    {QM_FIELD(hshd, UNIQUIFIER), 0, "", 0, false, ui::kAlignLeft},
+    {QM_FIELD(hshd, BT2GLCURSR), 0, "", 0, false, ui::kAlignLeft},
 };
 
 // The search fields by list position: field, value box width, finder
@@ -73,21 +81,11 @@ struct EnquirySearchRow {
   std::int32_t returned;
   std::int32_t order;
 };
-// Field numbers of QM0018, which QM0023 numbers alike.
-namespace trhd {
-constexpr std::int32_t REFERENCE = 2, DATE = 4, TEXTDESC = 5, BANKAMOUNT = 16, MISCCODE = 26,
-                       UNFMTREF = 181;
-constexpr char kRotoId[] = "QM0018";
-}  // namespace trhd
-namespace hshd {
-constexpr std::int32_t REFERENCE = 2, DATE = 4, TEXTDESC = 5, BANKAMOUNT = 16;
-constexpr char kRotoId[] = "QM0023";
-}  // namespace hshd
 const EnquirySearchRow kEnquirySearchFields[] = {
-    {"REFERENCE", 2000, {trhd::REFERENCE, trhd::TEXTDESC, trhd::DATE, trhd::MISCCODE, trhd::BANKAMOUNT}, trhd::REFERENCE, 0},
-    {"DATE", 2000, {trhd::DATE, trhd::REFERENCE, trhd::TEXTDESC, trhd::MISCCODE, trhd::BANKAMOUNT}, trhd::DATE, 2},
-    {"TEXTDESC", 3000, {trhd::TEXTDESC, trhd::REFERENCE, trhd::DATE, trhd::MISCCODE, trhd::BANKAMOUNT}, trhd::TEXTDESC, 3},
-    {"BANKAMOUNT", 2500, {trhd::BANKAMOUNT, trhd::REFERENCE, trhd::TEXTDESC, trhd::DATE, trhd::MISCCODE}, trhd::BANKAMOUNT, 4},
+    {QM_FIELD(trhd, REFERENCE), 2000, {trhd::REFERENCE, trhd::TEXTDESC, trhd::DATE, trhd::MISCCODE, trhd::BANKAMOUNT}, trhd::REFERENCE, 0},
+    {QM_FIELD(trhd, DATE), 2000, {trhd::DATE, trhd::REFERENCE, trhd::TEXTDESC, trhd::MISCCODE, trhd::BANKAMOUNT}, trhd::DATE, 2},
+    {QM_FIELD(trhd, TEXTDESC), 3000, {trhd::TEXTDESC, trhd::REFERENCE, trhd::DATE, trhd::MISCCODE, trhd::BANKAMOUNT}, trhd::TEXTDESC, 3},
+    {QM_FIELD(trhd, BANKAMOUNT), 2500, {trhd::BANKAMOUNT, trhd::REFERENCE, trhd::TEXTDESC, trhd::DATE, trhd::MISCCODE}, trhd::BANKAMOUNT, 4},
 };
 // The history finder lists the bank's history headers and gives their
 // reference.
@@ -97,12 +95,17 @@ const std::vector<std::int32_t> kHistoryFinderColumns = {hshd::REFERENCE, hshd::
 // The column a sort marker names (null: none).
 const char* EnquiryMarkedColumn(std::int16_t marker) {
   switch (marker) {
-    case kSortReference: return "REFERENCE";
-    case kSortDate: return "DATE";
-    case kSortDescription: return "TEXTDESC";
-    case kSortAmount: return "BANKAMOUNT";
+    case kSortReference:
+      return QM_FIELD(trhd, REFERENCE);
+    case kSortDate:
+      return QM_FIELD(trhd, DATE);
+    case kSortDescription:
+      return QM_FIELD(trhd, TEXTDESC);
+    case kSortAmount:
+      return QM_FIELD(trhd, BANKAMOUNT);
     case kSortStatus: return kEnquiryStatus;
-    case kSortReconciled: return "RECONAMNT";
+    case kSortReconciled:
+      return QM_FIELD(trhd, RECONAMNT);
     default: return nullptr;
   }
 }
@@ -235,7 +238,7 @@ void EnquiryScreen::FinderOpening(const char* name, ui::Event&) {
   auto& box = static_cast<ui::FieldEditControl&>(f.Item(name));
   const int index = EnquirySearchIndex(f.Item("lSearchField"));
   ui::Finder& finder = box.finder();
-  finder.Filter = ui::FilterEquals("BANKCODE", Trimmed(bank_code_));
+  finder.Filter = ui::FilterEquals(QM_FIELD(trhd, BANKCODE), Trimmed(bank_code_));
   finder.InitKeyType = 3;  // the list starts at the bank and the value typed
   finder.InitKeyValue = {Value(bank_code_), Value(box.Get(ui::props::kText).Text())};
   finder.Order = kEnquirySearchFields[index].order;
@@ -349,7 +352,7 @@ void EnquiryScreen::CurrentCellText(ui::Event& e) {
   ui::ViewGrid& list = current_list();
   const int row = e.args[0].Int();
   const std::string field = e.args[3].Text();
-  if (field == "BANKAMOUNT" || field == "RECONAMNT") {
+  if (field == QM_FIELD(trhd, BANKAMOUNT) || field == QM_FIELD(trhd, RECONAMNT)) {
     e.args[2] = AmountText(RowText(list, row, field.c_str()), bank_decimals_);
   } else if (field == kEnquiryVariance) {
     e.args[2] = VarianceText(row, bank_decimals_);
@@ -360,8 +363,9 @@ void EnquiryScreen::CurrentCellText(ui::Event& e) {
     } catch (...) {
     }
     e.args[2] = StatusText(reconciled, false);
-  } else if (field == "SWMARKED") {
-    e.args[2] = std::string(Trimmed(RowText(list, row, "SWMARKED")) == "1" ? "*" : "");
+  } else if (field == QM_FIELD(trhd, SWMARKED)) {
+    e.args[2] =
+        std::string(Trimmed(RowText(list, row, QM_FIELD(trhd, SWMARKED))) == "1" ? "*" : "");
   }
 }
 
@@ -369,10 +373,11 @@ std::string EnquiryScreen::VarianceText(int row, int decimals) const {
   // A reconciled amount of zero shows a zero variance, not the bank amount
   // turned round.
   ui::ViewGrid& list = current_list();
-  const std::string reconciled = RowText(list, row, "RECONAMNT");
+  const std::string reconciled = RowText(list, row, QM_FIELD(trhd, RECONAMNT));
   const bool zero = AmountText(reconciled, 6) == AmountText("0", 6);
-  return zero ? AmountText("0", decimals)
-              : DifferenceText(reconciled, RowText(list, row, "BANKAMOUNT"), decimals);
+  return zero
+             ? AmountText("0", decimals)
+             : DifferenceText(reconciled, RowText(list, row, QM_FIELD(trhd, BANKAMOUNT)), decimals);
 }
 
 // The amount cells' control shows the row's amount in a currency: the
@@ -382,16 +387,18 @@ void EnquiryScreen::AmountCellControl(bool history, ui::Event& e) {
   const int row = e.args[0].Int();
   const std::string field = e.args[2].Text();
   const bool variance = !history && field == kEnquiryVariance;
-  if (field != "BANKAMOUNT" && field != "RECONAMNT" && !variance) return;
+  if (field != QM_FIELD(trhd, BANKAMOUNT) && field != QM_FIELD(trhd, RECONAMNT) && !variance)
+    return;
   ui::ViewGrid& list = history ? history_list() : current_list();
   ui::CellControl& cell = list.cell_control();
   try {
     if (variance) {
-      cell.SetAmount(VarianceText(row, ds("dsQMTRHD").Field("RECONAMNT").decimals));
+      cell.SetAmount(VarianceText(row, ds("dsQMTRHD").Field(QM_FIELD(trhd, RECONAMNT)).decimals));
     } else {
       cell.Bind(field);
     }
-    cell.set_currency(history ? Trimmed(RowText(list, row, "BT2GLCURSR")) : currency_);
+    cell.set_currency(history ? Trimmed(RowText(list, row, QM_FIELD(hshd, BT2GLCURSR)))
+                              : currency_);
     cell.Refresh();
   } catch (const ui::UiException&) {
     // A currency the company lacks: the cell shows its text.
@@ -413,17 +420,18 @@ void EnquiryScreen::CurrentCellFormat(ui::Event& e) {
     if (status == "2") e.args[3] = kRed;
     else if (status == "3") e.args[3] = kBlue;
     else if (status != "4") e.args[3] = kBlack;
-  } else if (field == "SWMARKED") {
+  } else if (field == QM_FIELD(trhd, SWMARKED)) {
     e.args[2] = true;
     e.args[3] = kBlack;
-  } else if (field == "BANKAMOUNT" || field == "RECONAMNT") {
+  } else if (field == QM_FIELD(trhd, BANKAMOUNT) || field == QM_FIELD(trhd, RECONAMNT)) {
     e.args[2] = false;
     e.args[3] = Negative(RowText(list, row, field.c_str())).value_or(true) ? kRed : kBlack;
   } else if (field == kEnquiryVariance) {
     e.args[2] = false;
-    const std::string reconciled = RowText(list, row, "RECONAMNT");
+    const std::string reconciled = RowText(list, row, QM_FIELD(trhd, RECONAMNT));
     const bool zero = Negative(reconciled).has_value() && AmountText(reconciled, 6) == AmountText("0", 6);
-    const auto negative = Negative(DifferenceText(reconciled, RowText(list, row, "BANKAMOUNT"), 6));
+    const auto negative =
+        Negative(DifferenceText(reconciled, RowText(list, row, QM_FIELD(trhd, BANKAMOUNT)), 6));
     e.args[3] = zero ? kBlack : negative.value_or(true) ? kRed : kBlack;
   } else if (field != "LINENUM") {
     e.args[2] = false;
@@ -432,12 +440,12 @@ void EnquiryScreen::CurrentCellFormat(ui::Event& e) {
 
 void EnquiryScreen::HistoryCellText(ui::Event& e) {
   const std::string field = e.args[3].Text();
-  if (field != "BANKAMOUNT" && field != "RECONAMNT") return;
+  if (field != QM_FIELD(hshd, BANKAMOUNT) && field != QM_FIELD(hshd, RECONAMNT)) return;
   ui::ViewGrid& list = history_list();
   const int row = e.args[0].Int();
   // History amounts are in the row's own currency.
   int decimals = bank_decimals_;
-  const std::string currency = Trimmed(RowText(list, row, "BT2GLCURSR"));
+  const std::string currency = Trimmed(RowText(list, row, QM_FIELD(hshd, BT2GLCURSR)));
   host::services::Currency found;
   if (!currency.empty() && UISession() != nullptr &&
       UISession()->session().data().FindCurrency(currency, &found) == 0) {
@@ -455,7 +463,7 @@ void EnquiryScreen::HistoryCellFormat(ui::Event& e) {
   const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
   e.args[2] = false;
   e.args[4] = 0xFFFFFF;
-  if (field == "BANKAMOUNT" || field == "RECONAMNT") {
+  if (field == QM_FIELD(hshd, BANKAMOUNT) || field == QM_FIELD(hshd, RECONAMNT)) {
     e.args[3] = Negative(RowText(list, row, field.c_str())).value_or(true) ? kRed : kBlack;
   } else {
     e.args[3] = kBlack;
@@ -486,8 +494,9 @@ void EnquiryScreen::ShowDetails(bool history) {
   if (list.Empty() || list.current_row() < 1) return;
   try {
     ui::DataSource& rows = ds(history ? "dsQMHSHD" : "dsQMTRHD");
-    const std::string key = DetailsKey(bank_code_, rows.FieldValue("REFERENCE").Text(),
-                                       Trimmed(rows.FieldValue("UNIQUIFIER").Text()), history);
+    const std::string key =
+        DetailsKey(bank_code_, rows.FieldValue(QM_FIELD(trhd, REFERENCE)).Text(),
+                   Trimmed(rows.FieldValue(QM_FIELD(trhd, UNIQUIFIER)).Text()), history);
     std::string handle, code_base, target;
     main().LaunchUI("QM6600", key, control().window(), &handle, &code_base, &target);
   } catch (const ui::UiException&) {
@@ -536,8 +545,8 @@ void EnquiryScreen::TransactionRecordRead() {
   if (ObjectKey.empty() || !OnSelectionBank()) return;
   try {
     ui::DataSource& rows = ds("dsQMTRHD");
-    const bool shown = !Trimmed(rows.FieldValue("REFERENCE").Text()).empty() ||
-                       !Trimmed(rows.FieldValue("PLINREF").Text()).empty();
+    const bool shown = !Trimmed(rows.FieldValue(QM_FIELD(trhd, REFERENCE)).Text()).empty() ||
+                       !Trimmed(rows.FieldValue(QM_FIELD(trhd, PLINREF)).Text()).empty();
     SetShown("APP_Select_Button", shown);
     PlaceDetails();
   } catch (const ui::UiException&) {
@@ -556,12 +565,12 @@ void EnquiryScreen::Select() {
     } else {
       const EnquiryGrid choice = ShowGridOptions();
       ui::DataSource& rows = ds("dsQMTRHD");
-      const std::string bank_reference = rows.FieldValue("PLINREF").Text();
+      const std::string bank_reference = rows.FieldValue(QM_FIELD(trhd, PLINREF)).Text();
       if (choice == kGridNone || (choice == kGridTop && Trimmed(bank_reference).empty())) {
         forget();
       } else if (session != nullptr) {
         const std::string reference =
-            choice == kGridTop ? bank_reference : rows.FieldValue("REFERENCE").Text();
+            choice == kGridTop ? bank_reference : rows.FieldValue(QM_FIELD(trhd, REFERENCE)).Text();
         session->WriteUserPreference(kEnquirySelectionProgram, kEnquirySelectionKey,
                                      EnquirySelectionValue(reference, choice));
       }
@@ -590,7 +599,7 @@ EnquiryGrid EnquiryScreen::ShowGridOptions() {
   }
   std::string bank_reference;
   try {
-    bank_reference = ds("dsQMTRHD").FieldValue("PLINREF").Text();
+    bank_reference = ds("dsQMTRHD").FieldValue(QM_FIELD(trhd, PLINREF)).Text();
   } catch (const ui::UiException&) {
     errors().Clear();
   }

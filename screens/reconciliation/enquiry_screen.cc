@@ -4,7 +4,12 @@
 #include <cctype>
 #include <utility>
 
+#include "QMBANK/layout.h"
+#include "QMHSDT/layout.h"
+#include "QMHSHD/layout.h"
+#include "QMTRHD/layout.h"
 #include "defaults.h"
+#include "field_names.h"
 #include "grid_filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/layout.h"
@@ -15,6 +20,10 @@
 namespace screens::reconciliation {
 
 namespace ui = host::ui;
+namespace QMBANK = qm::setup::QMBANK;
+namespace QMHSDT = qm::transactions::QMHSDT;
+namespace trhd = qm::transactions::QMTRHD;
+namespace hshd = qm::transactions::QMHSHD;
 using ui::Value;
 
 namespace {
@@ -28,15 +37,14 @@ constexpr double kEnquiryButtonWidth = 1260, kEnquiryButtonHeight = 360;
 
 // The data sources, opened in this order.
 constexpr std::pair<const char*, const char*> kEnquirySources[] = {
-    {"dsQMTRHD", "QM0018"},
-    {"dsQMHSHD", "QM0023"},
-    {"dsQMBANK", "QM0003"},
-    {"dsQMBANKZQ_SEARCH", "QM0018"},
+    {"dsQMTRHD", trhd::kRotoId},
+    {"dsQMHSHD", hshd::kRotoId},
+    {"dsQMBANK", QMBANK::kRotoId},
+    {"dsQMBANKZQ_SEARCH", trhd::kRotoId},
     // Composed under the history headers: their details and optional fields.
-    {"dsQMHSDT", "QM0024"},
+    {"dsQMHSDT", QMHSDT::kRotoId},
     {"dsQMHSHDO", "QM0516"},
 };
-
 
 }  // namespace
 
@@ -72,9 +80,9 @@ void EnquiryScreen::Build() {
   auto& code = f.Make<ui::FieldEditControl>("fecQMBANK_BANKCODE", ui::kNoIndex, nullptr);
   code.Move(kEnquiryMargin, kEnquiryMargin, 3600, kEnquiryRow);
   code.set_label_width(1200);
-  code.Bind(&ds("dsQMBANK"), "BANKCODE");
+  code.Bind(&ds("dsQMBANK"), QM_FIELD(QMBANK, BANKCODE));
   code.ShowButtons(true, false);
-  code.finder().ViewID = "QM0003";
+  code.finder().ViewID = QMBANK::kRotoId;
   // Leaving the field with a typed code (the model commits a typed code
   // as the field is left) starts the bank change.
   code.On(ui::events::kChange, [this](ui::Event&) { BankCodeLeft(); });
@@ -92,11 +100,12 @@ void EnquiryScreen::Build() {
   });
   auto& name = f.Make<ui::FieldEditControl>("fecQMBANK_BANKNAME", ui::kNoIndex, nullptr);
   name.Move(kEnquiryMargin + 3720, kEnquiryMargin, 5400, kEnquiryRow);
-  name.Bind(&ds("dsQMBANK"), "BANKNAME");
+  name.Bind(&ds("dsQMBANK"), QM_FIELD(QMBANK, BANKNAME));
   name.ShowButtons(false, false);
   name.Set(ui::props::kEnabled, false);
   ds("dsQMBANK").On(ui::events::kOnRecordChanging, [this](ui::Event& e) {
-    if (e.args.size() < 3 || e.args[0].Int() != ui::kReasonField || e.args[2].Text() != "BANKCODE")
+    if (e.args.size() < 3 || e.args[0].Int() != ui::kReasonField ||
+        e.args[2].Text() != QM_FIELD(QMBANK, BANKCODE))
       return;
     blanking_ = Trimmed(control().Item("fecQMBANK_BANKCODE").Get(ui::props::kText).Text()).empty();
   });
@@ -133,7 +142,7 @@ void EnquiryScreen::BuildSearchRow() {
       .Move(kEnquiryMargin + 1800, y, 1200, kEnquiryRow);
   auto& value = f.Make<ui::FieldEditControl>("fecQMTRHD_SEARCH", ui::kNoIndex, &frame);
   value.Move(kEnquiryMargin + 3120, y, 2000, kEnquiryRow);
-  value.Bind(&ds("dsQMBANKZQ_SEARCH"), "REFERENCE");
+  value.Bind(&ds("dsQMBANKZQ_SEARCH"), QM_FIELD(trhd, REFERENCE));
   value.ShowButtons(true, false);
   // A value the view refuses (a date or amount that does not parse) is
   // put back; what the view said shows.
@@ -158,9 +167,9 @@ void EnquiryScreen::BuildSearchRow() {
   });
   auto& picked = f.Make<ui::FieldEditControl>("fecQMHSHD_SEARCH", ui::kNoIndex, &history);
   picked.Move(left + 480, y, 2000, kEnquiryRow);
-  picked.Bind(&ds("dsQMBANKZQ_SEARCH"), "REFERENCE");
+  picked.Bind(&ds("dsQMBANKZQ_SEARCH"), QM_FIELD(trhd, REFERENCE));
   picked.ShowButtons(true, false);
-  picked.finder().ViewID = "QM0023";
+  picked.finder().ViewID = hshd::kRotoId;
   picked.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
   for (const char* name : {"fecQMTRHD_SEARCH", "fecQMHSHD_SEARCH"}) {
     f.Item(name).On(ui::events::kButtonClick, [this, name](ui::Event& e) {
@@ -316,12 +325,13 @@ void EnquiryScreen::ApplyObjectKey() {
         control().Item("fecQMBANK_BANKCODE").Set(ui::props::kText, Trimmed(key_.bank));
         break;
       case EnquiryKeyKind::kDefaultBank: {
-        bank.Put("PROCESSCMD", Value(1), true);
+        bank.Put(QM_FIELD(QMBANK, PROCESSCMD), Value(1), true);
         bank.Process();
-        bank.Put("PROCESSCMD", Value(0), true);
-        control().Item("fecQMBANK_BANKCODE")
-            .Set(ui::props::kText, Trimmed(bank.FieldValue("BANKCODE").Text()));
-        current_list().Column("PLINREF").visible = false;
+        bank.Put(QM_FIELD(QMBANK, PROCESSCMD), Value(0), true);
+        control()
+            .Item("fecQMBANK_BANKCODE")
+            .Set(ui::props::kText, Trimmed(bank.FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text()));
+        current_list().Column(QM_FIELD(trhd, PLINREF)).visible = false;
         PlaceDetails();
         break;
       }
@@ -355,7 +365,7 @@ void EnquiryScreen::BankCodeLeft() {
 bool EnquiryScreen::OnSelectionBank() {
   if (Trimmed(selection_bank_).empty()) return false;
   try {
-    return UpperCased(Trimmed(ds("dsQMBANK").FieldValue("BANKCODE").Text())) ==
+    return UpperCased(Trimmed(ds("dsQMBANK").FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text())) ==
            UpperCased(Trimmed(selection_bank_));
   } catch (const ui::UiException&) {
     errors().Clear();
@@ -444,20 +454,20 @@ void EnquiryScreen::RefreshBank() {
     }
   };
   step([&] {
-    if (Trimmed(bank.FieldValue("BANKCODE").Text()) != last_bank_) {
-      bank.Put("BANKCODE", Value(last_bank_), true);
+    if (Trimmed(bank.FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text()) != last_bank_) {
+      bank.Put(QM_FIELD(QMBANK, BANKCODE), Value(last_bank_), true);
     }
     if (!bank.Read()) messages().PutErrorMsg("", 22400, Value(""));
   });
   step([&] {
-    bank_code_ = bank.FieldValue("BANKCODE").Text();
+    bank_code_ = bank.FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text();
     if (Trimmed(bank_code_).empty()) bank_code_ = last_bank_;
     bank_code_.resize(12, ' ');
   });
-  step([&] { bank_name_ = bank.FieldValue("BANKNAME").Text(); });
-  step([&] { password_active_ = bank.FieldValue("SWPWACTIVE").Int() != 0; });
-  step([&] { currency_ = Trimmed(bank.FieldValue("CODECURN").Text()); });
-  step([&] { bank_decimals_ = bank.FieldValue("BANKNODEC").Int(); });
+  step([&] { bank_name_ = bank.FieldValue(QM_FIELD(QMBANK, BANKNAME)).Text(); });
+  step([&] { password_active_ = bank.FieldValue(QM_FIELD(QMBANK, SWPWACTIVE)).Int() != 0; });
+  step([&] { currency_ = Trimmed(bank.FieldValue(QM_FIELD(QMBANK, CODECURN)).Text()); });
+  step([&] { bank_decimals_ = bank.FieldValue(QM_FIELD(QMBANK, BANKNODEC)).Int(); });
 }
 
 void EnquiryScreen::ReadSortMarker() {

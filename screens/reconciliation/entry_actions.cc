@@ -4,12 +4,15 @@
 // refuse what the entry's state or the user's rights forbid.
 #include <string>
 
+#include "QMTRHD/layout.h"
+#include "field_names.h"
 #include "host/ui/names.h"
 #include "reconciliation_screen.h"
 
 namespace screens::reconciliation {
 
 namespace ui = host::ui;
+namespace QMTRHD = qm::transactions::QMTRHD;
 using ui::Value;
 
 namespace {
@@ -133,7 +136,7 @@ void ReconciliationScreen::WireCommands() {
   guarded("GE_Unreconcile", [this] { ToggleReconciled(); });
   guarded("GE_Error", [this] {
     // The reconciled amount is then typed into the cell.
-    grid().Set(ui::props::kCol, ColumnNumber("RECONAMNT"));
+    grid().Set(ui::props::kCol, ColumnNumber(QM_FIELD(QMTRHD, RECONAMNT)));
   });
   guarded("GE_Lock", [this] { ToggleEntryLock(); });
   guarded("GE_Unlock", [this] { ToggleEntryLock(); });
@@ -219,10 +222,10 @@ void ReconciliationScreen::ToggleReconciled() {
   if (!CurrentEntry()) return;
   ui::DataSource& rows = ds("dsQMTRHD");
   auto number = [&](const char* field) { return rows.FieldValue(field).Int(); };
-  const std::string reference = Trimmed(rows.FieldValue("UNFMTREF").Text());
-  const int status = number("RECONCILED");
-  const int matching = number("ZQIMPSTAT");
-  if (number("SWPLIN") != 0) {
+  const std::string reference = Trimmed(rows.FieldValue(QM_FIELD(QMTRHD, UNFMTREF)).Text());
+  const int status = number(QM_FIELD(QMTRHD, RECONCILED));
+  const int matching = number(QM_FIELD(QMTRHD, ZQIMPSTAT));
+  if (number(QM_FIELD(QMTRHD, SWPLIN)) != 0) {
     if (matching == 6 || matching == 8) {
       messages().PutErrorMsg("Entry " + reference + " has been matched in Pairline as a " +
                              (matching == 6 ? "Many QM to One Bank match" : "Multiple Match") +
@@ -230,7 +233,7 @@ void ReconciliationScreen::ToggleReconciled() {
       messages().ShowErrors();
       return;
     }
-    if (number("SWZQSTATUS") != 4) {
+    if (number(QM_FIELD(QMTRHD, SWZQSTATUS)) != 4) {
       messages().ShowErrorMsg("", 22434, Value(reference));
       return;
     }
@@ -238,7 +241,7 @@ void ReconciliationScreen::ToggleReconciled() {
   } else if (status == 1 && matching == 6) {
     if (messages().AskYesNo(messages().GetMsg(22436, reference)) != ui::kAnswerYes) return;
   }
-  if (Trimmed(rows.FieldValue("REFERENCE").Text()).empty()) return;
+  if (Trimmed(rows.FieldValue(QM_FIELD(QMTRHD, REFERENCE)).Text()).empty()) return;
   if (view_only_ || bank_inactive_ || !rights_.reconcile) return;
   if (status == 3 || toggling_) return;
   toggling_ = true;
@@ -247,7 +250,7 @@ void ReconciliationScreen::ToggleReconciled() {
     toggling_ = false;
     return;
   }
-  if (status == 1 && number("CLEARDINBS") == 1 &&
+  if (status == 1 && number(QM_FIELD(QMTRHD, CLEARDINBS)) == 1 &&
       messages().AskYesNo(kClearedInBankServices, {}, kSecondButtonDefault) != ui::kAnswerYes) {
     toggling_ = false;
     return;
@@ -255,10 +258,10 @@ void ReconciliationScreen::ToggleReconciled() {
   // On the view itself: no field events fire. The view applies the change
   // (status, audit row, balances) and writes the row.
   host::client::View& view = rows.view();
-  if (view.Put("PROCESSCMD", "1").ok()) {
-    view.Put("RECONCILED", status == 1 ? "0" : "1");
+  if (view.Put(QM_FIELD(QMTRHD, PROCESSCMD), "1").ok()) {
+    view.Put(QM_FIELD(QMTRHD, RECONCILED), status == 1 ? "0" : "1");
   }
-  view.Put("PROCESSCMD", "0");
+  view.Put(QM_FIELD(QMTRHD, PROCESSCMD), "0");
   if (messages().ErrorCount() > 0) messages().ShowErrors();
   RefreshCurrentEntry();
   toggling_ = false;
@@ -269,13 +272,13 @@ void ReconciliationScreen::ToggleReconciled() {
 void ReconciliationScreen::ToggleEntryLock() {
   if (busy_ || view_only_ || bank_inactive_ || !CurrentEntry()) return;
   ui::DataSource& rows = ds("dsQMTRHD");
-  if (Trimmed(rows.FieldValue("REFERENCE").Text()).empty()) return;
-  const bool locked = rows.FieldValue("SWTRLOCKED").Int() != 0;
+  if (Trimmed(rows.FieldValue(QM_FIELD(QMTRHD, REFERENCE)).Text()).empty()) return;
+  const bool locked = rows.FieldValue(QM_FIELD(QMTRHD, SWTRLOCKED)).Int() != 0;
   // Each direction needs its own right (the view refuses it too).
   if (!(locked ? rights_.unlock : rights_.lock)) return;
   busy_ = true;
   try {
-    if (rows.Put("SWTRLOCKED", Value(locked ? 0 : 1), true)) rows.Update();
+    if (rows.Put(QM_FIELD(QMTRHD, SWTRLOCKED), Value(locked ? 0 : 1), true)) rows.Update();
   } catch (const ui::UiException&) {
     errors().Clear();
   }
@@ -333,11 +336,12 @@ void ReconciliationScreen::DoPopup() {
     ui::DataSource& rows = ds("dsQMTRHD");
     // The commands that change the entry are offered (E) only for entries
     // statement matching left alone, or matched and posted.
-    const bool e = rows.FieldValue("SWPLIN").Int() == 0 || rows.FieldValue("SWZQSTATUS").Int() == 4;
+    const bool e = rows.FieldValue(QM_FIELD(QMTRHD, SWPLIN)).Int() == 0 ||
+                   rows.FieldValue(QM_FIELD(QMTRHD, SWZQSTATUS)).Int() == 4;
     const bool reconcile = rights_.reconcile;
-    const bool locked = rows.FieldValue("SWTRLOCKED").Int() != 0;
+    const bool locked = rows.FieldValue(QM_FIELD(QMTRHD, SWTRLOCKED)).Int() != 0;
     const bool writable = !view_only_ && !bank_inactive_;
-    switch (rows.FieldValue("RECONCILED").Int()) {
+    switch (rows.FieldValue(QM_FIELD(QMTRHD, RECONCILED)).Int()) {
       case 1:
         enable("GE_Unreconcile", e && reconcile && !locked);
         enable("GE_Error", e && reconcile && !locked);
@@ -473,8 +477,9 @@ void ReconciliationScreen::DateRange() {
 void ReconciliationScreen::OpenAdjustments() {
   if (!CurrentEntry()) return;
   ui::DataSource& rows = ds("dsQMTRHD");
-  hand_off_ = {bank_.bank_code, RightAligned(rows.FieldValue("REFERENCE").Text(), 12),
-               Trimmed(rows.FieldValue("UNIQUIFIER").Text())};
+  hand_off_ = {bank_.bank_code,
+               RightAligned(rows.FieldValue(QM_FIELD(QMTRHD, REFERENCE)).Text(), 12),
+               Trimmed(rows.FieldValue(QM_FIELD(QMTRHD, UNIQUIFIER)).Text())};
   RunDialog(dialogs.adjustments);
 }
 
@@ -485,8 +490,9 @@ void ReconciliationScreen::OpenReversals() {
   try {
     if (CurrentEntry()) {
       ui::DataSource& rows = ds("dsQMTRHD");
-      hand_off_ = {bank_.bank_code, RightAligned(rows.FieldValue("REFERENCE").Text(), 12),
-                   Trimmed(rows.FieldValue("UNIQUIFIER").Text())};
+      hand_off_ = {bank_.bank_code,
+                   RightAligned(rows.FieldValue(QM_FIELD(QMTRHD, REFERENCE)).Text(), 12),
+                   Trimmed(rows.FieldValue(QM_FIELD(QMTRHD, UNIQUIFIER)).Text())};
       bookmark = rows.RecordBookMark();
     }
   } catch (const ui::UiException&) {

@@ -1,13 +1,35 @@
 #include "grid_filter.h"
 
-#include "host/core/decimal.h"
-#include "host/db/filter.h"
-#include "host/core/text.h"
-
 #include <cctype>
 #include <utility>
 
+#include "QMHSAD/layout.h"
+#include "QMHSDT/layout.h"
+#include "QMHSHD/layout.h"
+#include "QMHSJC/layout.h"
+#include "QMHSSD/layout.h"
+#include "QMTRAD/layout.h"
+#include "QMTRDT/layout.h"
+#include "QMTRHD/layout.h"
+#include "QMTRJC/layout.h"
+#include "QMTRSD/layout.h"
+#include "field_names.h"
+#include "host/core/decimal.h"
+#include "host/core/text.h"
+#include "host/db/filter.h"
+
 namespace screens::reconciliation {
+
+namespace QMHSAD = qm::transactions::QMHSAD;
+namespace QMHSDT = qm::transactions::QMHSDT;
+namespace QMHSHD = qm::transactions::QMHSHD;
+namespace QMHSJC = qm::transactions::QMHSJC;
+namespace QMHSSD = qm::transactions::QMHSSD;
+namespace QMTRAD = qm::transactions::QMTRAD;
+namespace QMTRDT = qm::transactions::QMTRDT;
+namespace QMTRHD = qm::transactions::QMTRHD;
+namespace QMTRJC = qm::transactions::QMTRJC;
+namespace QMTRSD = qm::transactions::QMTRSD;
 
 namespace core = host::core;
 
@@ -75,8 +97,8 @@ std::string QueryConditions(const QueryChoices& c, BetweenOrder order, bool* nar
       *narrows = true;
     }
   };
-  group(c.status.data(), static_cast<int>(c.status.size()), "RECONCILED");
-  group(c.entry_type.data(), static_cast<int>(c.entry_type.size()), "INTERTYPE");
+  group(c.status.data(), static_cast<int>(c.status.size()), QM_FIELD(QMTRHD, RECONCILED));
+  group(c.entry_type.data(), static_cast<int>(c.entry_type.size()), QM_FIELD(QMTRHD, INTERTYPE));
   // Transaction types: all three together, else only the first ticked. The
   // views store a true switch as 1.
   const auto& t = c.transaction_type;
@@ -277,18 +299,18 @@ std::vector<ExportView> ExportViews(ExportChoice choice, bool receivables_or_pay
   const bool history = choice == ExportChoice::kHistory;
   // Header, detail, their optional fields; applied documents and their
   // additional details with A/R or A/P; job-cost details with projects.
-  const char* header = history ? "QM0023" : "QM0018";
-  const char* detail = history ? "QM0024" : "QM0019";
-  const char* applied = history ? "QM0025" : "QM0020";
+  const char* header = history ? QMHSHD::kRotoId : QMTRHD::kRotoId;
+  const char* detail = history ? QMHSDT::kRotoId : QMTRDT::kRotoId;
+  const char* applied = history ? QMHSSD::kRotoId : QMTRSD::kRotoId;
   std::vector<ExportView> views = {{header, "", history ? 6 : 3},
                                    {detail, header, 9},
                                    {history ? "QM0516" : "QM0514", header, 1},
                                    {history ? "QM0515" : "QM0513", detail, 1}};
   if (receivables_or_payables) {
     views.push_back({applied, detail, 8});
-    views.push_back({history ? "QM0026" : "QM0021", applied, 9});
+    views.push_back({history ? QMHSAD::kRotoId : QMTRAD::kRotoId, applied, 9});
   }
-  if (projects) views.push_back({history ? "QM0027" : "QM0022", detail, 8});
+  if (projects) views.push_back({history ? QMHSJC::kRotoId : QMTRJC::kRotoId, detail, 8});
   return views;
 }
 

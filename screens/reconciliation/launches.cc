@@ -4,6 +4,8 @@
 // screen, and the entry's details screen with the grid's order and filter.
 #include <string>
 
+#include "QMTRHD/layout.h"
+#include "field_names.h"
 #include "host/impexp/impexp.h"
 #include "host/ui/names.h"
 #include "reconciliation_screen.h"
@@ -11,6 +13,7 @@
 namespace screens::reconciliation {
 
 namespace ui = host::ui;
+namespace QMTRHD = qm::transactions::QMTRHD;
 using ui::Value;
 
 namespace {
@@ -125,9 +128,10 @@ void ReconciliationScreen::OpenEntryDetails() {
   launching_ = true;
   try {
     if (CurrentEntry()) {
-      LaunchProgram("QM6600", DetailsKey(rows.FieldValue("BANKCODE").Text(),
-                                         rows.FieldValue("REFERENCE").Text(),
-                                         rows.FieldValue("UNIQUIFIER").Text(), history));
+      LaunchProgram("QM6600",
+                    DetailsKey(rows.FieldValue(QM_FIELD(QMTRHD, BANKCODE)).Text(),
+                               rows.FieldValue(QM_FIELD(QMTRHD, REFERENCE)).Text(),
+                               rows.FieldValue(QM_FIELD(QMTRHD, UNIQUIFIER)).Text(), history));
     }
   } catch (const ui::UiException&) {
     errors().Clear();

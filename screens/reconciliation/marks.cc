@@ -4,12 +4,17 @@
 // of references, Show Marked and Clear Marked.
 #include <string>
 
+#include "QMBANKZQ/layout.h"
+#include "QMTRHD/layout.h"
+#include "field_names.h"
 #include "host/ui/names.h"
 #include "reconciliation_screen.h"
 
 namespace screens::reconciliation {
 
 namespace ui = host::ui;
+namespace QMBANKZQ = qm::transactions::QMBANKZQ;
+namespace QMTRHD = qm::transactions::QMTRHD;
 using ui::Value;
 
 namespace {
@@ -24,8 +29,8 @@ constexpr char kGaugeTitle[] = "Q/M Reconcile Quillmark";
 // flips it), so a marked row's amount leaves the total and an unmarked
 // row's joins it.
 void ReconciliationScreen::MarkDoubleClick(int row) {
-  const std::string amount = RowText(row, "BANKAMOUNT");
-  const std::string moved = RowInt(row, "SWMARKED") == 1
+  const std::string amount = RowText(row, QM_FIELD(QMTRHD, BANKAMOUNT));
+  const std::string moved = RowInt(row, QM_FIELD(QMTRHD, SWMARKED)) == 1
                                 ? DifferenceText(marked_total_, amount, kTotalDecimals)
                                 : SumText(marked_total_, amount, kTotalDecimals);
   if (!moved.empty()) marked_total_ = moved;
@@ -35,7 +40,7 @@ void ReconciliationScreen::MarkDoubleClick(int row) {
 // "M" with a modifier: the first press notes the range's start, the second
 // its end and marks the range; a third starts anew.
 void ReconciliationScreen::MarkRangeKey() {
-  const std::string reference = RowText(grid().current_row(), "REFERENCE");
+  const std::string reference = RowText(grid().current_row(), QM_FIELD(QMTRHD, REFERENCE));
   if (!range_started_ || !range_end_.empty()) {
     range_start_ = reference;
     range_end_.clear();
@@ -68,11 +73,11 @@ void ReconciliationScreen::MarkReferenceRange() {
     mark.Browse(filter, true);
     // Only the rows this range newly marks move the running total.
     for (bool found = mark.GoTop(); found; found = mark.GoNext()) {
-      if (mark.FieldValue("SWMARKED").Int() == 1) continue;
-      if (!mark.Put("SWMARKED", Value(1), true)) break;
+      if (mark.FieldValue(QM_FIELD(QMTRHD, SWMARKED)).Int() == 1) continue;
+      if (!mark.Put(QM_FIELD(QMTRHD, SWMARKED), Value(1), true)) break;
       mark.Update();
-      const std::string sum =
-          SumText(marked_total_, mark.FieldValue("BANKAMOUNT").Text(), kTotalDecimals);
+      const std::string sum = SumText(
+          marked_total_, mark.FieldValue(QM_FIELD(QMTRHD, BANKAMOUNT)).Text(), kTotalDecimals);
       if (!sum.empty()) marked_total_ = sum;
     }
   } catch (const ui::UiException&) {
@@ -103,9 +108,9 @@ void ReconciliationScreen::GetMarkedTotal(framework::ProgressForm& gauge) {
       gauge.fGaugeMessage(messages().GetMsg(22429), 10);
       gauge.fGaugeMessage(messages().GetMsg(22430), 20);
       do {
-        gauge.fGaugeMessage(search.FieldValue("REFERENCE").Text(), 21);
-        const std::string sum =
-            SumText(marked_total_, search.FieldValue("BANKAMOUNT").Text(), kTotalDecimals);
+        gauge.fGaugeMessage(search.FieldValue(QM_FIELD(QMTRHD, REFERENCE)).Text(), 21);
+        const std::string sum = SumText(
+            marked_total_, search.FieldValue(QM_FIELD(QMTRHD, BANKAMOUNT)).Text(), kTotalDecimals);
         if (!sum.empty()) marked_total_ = sum;
         gauge.fGaugeIncr(1);
       } while (search.GoNext());
@@ -168,12 +173,12 @@ void ReconciliationScreen::ClearMarked() {
   ui::DataSource& bank = ds("dsQMBANKZQ");
   try {
     host::client::View& view = bank.view();
-    if (view.Put("FROMDATE", host::core::DateDisplay(bank_.period_start)).ok() &&
-        view.Put("TODATE", host::core::DateDisplay(bank_.period_end)).ok() &&
-        view.Put("PROCESSCMD", "4").ok()) {
+    if (view.Put(QM_FIELD(QMBANKZQ, FROMDATE), host::core::DateDisplay(bank_.period_start)).ok() &&
+        view.Put(QM_FIELD(QMBANKZQ, TODATE), host::core::DateDisplay(bank_.period_end)).ok() &&
+        view.Put(QM_FIELD(QMBANKZQ, PROCESSCMD), "4").ok()) {
       bank.Process();
     }
-    view.Put("PROCESSCMD", "0");
+    view.Put(QM_FIELD(QMBANKZQ, PROCESSCMD), "0");
   } catch (const ui::UiException&) {
     errors().Clear();
   }

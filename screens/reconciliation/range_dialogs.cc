@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "QMBANKZQ/layout.h"
+#include "QMTRHD/layout.h"
+#include "field_names.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "reconciliation_screen.h"
@@ -14,6 +17,8 @@
 namespace screens::reconciliation {
 
 namespace ui = host::ui;
+namespace QMBANKZQ = qm::transactions::QMBANKZQ;
+namespace QMTRHD = qm::transactions::QMTRHD;
 namespace core = host::core;
 using ui::Value;
 
@@ -34,9 +39,11 @@ struct RangeField {
   bool finder;
 };
 constexpr RangeField kRangeFields[] = {
-    {"REFERENCE", 1800, "FROMREF", "TOREF", true},
-    {"DATE", 1400, "FROMDATE", "TODATE", false},
-    {"TEXTDESC", 3000, "FROMDESC", "TODESC", false},
+    {QM_FIELD(QMTRHD, REFERENCE), 1800, QM_FIELD(QMBANKZQ, FROMREF), QM_FIELD(QMBANKZQ, TOREF),
+     true},
+    {QM_FIELD(QMTRHD, DATE), 1400, QM_FIELD(QMBANKZQ, FROMDATE), QM_FIELD(QMBANKZQ, TODATE), false},
+    {QM_FIELD(QMTRHD, TEXTDESC), 3000, QM_FIELD(QMBANKZQ, FROMDESC), QM_FIELD(QMBANKZQ, TODESC),
+     false},
 };
 
 }  // namespace
@@ -60,7 +67,7 @@ bool ReconciliationScreen::RunRangeDialog(bool lock) {
   const char* source_names[] = {"dsQMTRHD", "dsQMTRHD_STATIC"};
   for (int i = 0; i < 2; ++i) {
     sources[i] = &f.Make<ui::DataSource>(source_names[i], ui::kNoIndex, nullptr);
-    sources[i]->Set(ui::props::kViewID, std::string("QM0018"));
+    sources[i]->Set(ui::props::kViewID, std::string(QMTRHD::kRotoId));
   }
   ui::FieldEditControl* bounds[2];
   const char* bound_names[] = {"fecQMTRHD_FROM", "fecQMTRHD_TO"};
@@ -161,9 +168,9 @@ bool ReconciliationScreen::RunRangeDialog(bool lock) {
   core::Date current_date;
   if (CurrentEntry()) {
     ui::DataSource& rows = ds("dsQMTRHD");
-    current_reference = rows.FieldValue("REFERENCE").Text();
-    current_description = Trimmed(rows.FieldValue("TEXTDESC").Text());
-    core::DateParse(rows.FieldValue("DATE").Text(), &current_date);
+    current_reference = rows.FieldValue(QM_FIELD(QMTRHD, REFERENCE)).Text();
+    current_description = Trimmed(rows.FieldValue(QM_FIELD(QMTRHD, TEXTDESC)).Text());
+    core::DateParse(rows.FieldValue(QM_FIELD(QMTRHD, DATE)).Text(), &current_date);
   }
   const core::Date today = main().company().session_date;
   auto choose_field = [&](int index) {
@@ -220,9 +227,9 @@ bool ReconciliationScreen::RunRangeDialog(bool lock) {
     box->On(ui::events::kButtonClick, [&, box](ui::Event& e) {
       if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
       ui::Finder& finder = box->finder();
-      finder.ViewID = "QM0018";
+      finder.ViewID = QMTRHD::kRotoId;
       finder.Filter.clear();
-      finder.FilterOn("BANKCODE", Trimmed(bank_.bank_code));
+      finder.FilterOn(QM_FIELD(QMTRHD, BANKCODE), Trimmed(bank_.bank_code));
       finder.DisplayFieldIDs = kReferenceFinderColumns;
       finder.ReturnFieldIDs = {kReferenceFinderReturn};
       finder.InitKeyType = 3;
@@ -264,41 +271,42 @@ bool ReconciliationScreen::RunRangeDialog(bool lock) {
       if (f.Item("optMarked").Get(ui::props::kValue).Bool()) selection = 2;
     }
     try {
-      const bool put = view.Put("RECFLD", std::to_string(index < 0 ? 0 : index)).ok() &&
-                       view.Put(r.from, bound(0)).ok() && view.Put(r.to, bound(1)).ok() &&
-                       view.Put("QMSHOWTYPE", std::to_string(bank_.view_mode)).ok() &&
-                       view.Put("TRANSELECT", std::to_string(selection)).ok();
+      const bool put =
+          view.Put(QM_FIELD(QMBANKZQ, RECFLD), std::to_string(index < 0 ? 0 : index)).ok() &&
+          view.Put(r.from, bound(0)).ok() && view.Put(r.to, bound(1)).ok() &&
+          view.Put(QM_FIELD(QMBANKZQ, QMSHOWTYPE), std::to_string(bank_.view_mode)).ok() &&
+          view.Put(QM_FIELD(QMBANKZQ, TRANSELECT), std::to_string(selection)).ok();
       if (!put) {
         messages().ShowErrors();
         return;
       }
       if (lock) {
-        view.Put("COMMAND", open_all ? "2" : "1");
-        view.Put("PROCESSCMD", "2");
+        view.Put(QM_FIELD(QMBANKZQ, COMMAND), open_all ? "2" : "1");
+        view.Put(QM_FIELD(QMBANKZQ, PROCESSCMD), "2");
         bank.Process();
       } else {
         if (open_all && main().applications().zq) {
           // Asked of the view itself: its answer -1 (Pairline entries in the
           // range) is not overwritten by the bound fields reading it again.
-          view.Put("PROCESSCMD", "3");
+          view.Put(QM_FIELD(QMBANKZQ, PROCESSCMD), "3");
           const host::client::Outcome tested = view.Run(QM_OP_PROCESS);
           if (tested.reached() && tested.status == -1 &&
               messages().AskYesNo(AppText(22437, "Entries exist in this range that have been "
                                                  "posted in Pairline. Are you sure you want to "
                                                  "change the status?")) != ui::kAnswerYes) {
-            view.Put("PROCESSCMD", "0");
+            view.Put(QM_FIELD(QMBANKZQ, PROCESSCMD), "0");
             return;
           }
         }
-        view.Put("SWOPENRECD", open_all ? "1" : "0");
-        view.Put("PROCESSCMD", "1");
+        view.Put(QM_FIELD(QMBANKZQ, SWOPENRECD), open_all ? "1" : "0");
+        view.Put(QM_FIELD(QMBANKZQ, PROCESSCMD), "1");
         bank.Process();
       }
       changed = true;
     } catch (const ui::UiException&) {
       errors().Clear();
     }
-    view.Put("PROCESSCMD", "0");
+    view.Put(QM_FIELD(QMBANKZQ, PROCESSCMD), "0");
     RefreshBankBalances();
     messages().ShowErrors();
     grid().Set(ui::props::kRedraw, false);

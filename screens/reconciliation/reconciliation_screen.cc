@@ -4,17 +4,26 @@
 #include <cctype>
 #include <utility>
 
+#include "QMBANK/layout.h"
+#include "QMBANKZQ/layout.h"
+#include "QMTRHD/layout.h"
 #include "defaults.h"
+#include "field_names.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/layout.h"
 #include "host/ui/names.h"
+#include "modules/cs_layout.h"
 #include "resource_locks.h"
 #include "small_forms.h"
 
 namespace screens::reconciliation {
 
 namespace ui = host::ui;
+namespace QMBANK = qm::setup::QMBANK;
+namespace QMBANKZQ = qm::transactions::QMBANKZQ;
+namespace QMTRHD = qm::transactions::QMTRHD;
 namespace core = host::core;
+namespace mod = host::modules;
 using ui::Value;
 
 namespace {
@@ -30,9 +39,9 @@ constexpr double kButtonTop = 7020, kButtonWidth = 1440, kButtonHeight = 360;
 
 // The data sources and their views.
 constexpr std::pair<const char*, const char*> kDataSources[] = {
-    {"dsQMBANKZQ", "QM0094"},     {"dsQMBANK", "QM0003"},
-    {"dsQMTRHD", "QM0018"},       {"dsQMTRHD_Mark", "QM0018"},
-    {"dsQMTRHD_Search", "QM0018"}, {"dsQMBANKZQ_SEARCH", "QM0018"},
+    {"dsQMBANKZQ", QMBANKZQ::kRotoId},    {"dsQMBANK", QMBANK::kRotoId},
+    {"dsQMTRHD", QMTRHD::kRotoId},        {"dsQMTRHD_Mark", QMTRHD::kRotoId},
+    {"dsQMTRHD_Search", QMTRHD::kRotoId}, {"dsQMBANKZQ_SEARCH", QMTRHD::kRotoId},
 };
 // Deactivated in this order.
 constexpr const char* kCloseOrder[] = {"dsQMBANK", "dsQMTRHD", "dsQMTRHD_Search", "dsQMTRHD_Mark",
@@ -46,9 +55,9 @@ struct Balance {
   const char* field;
 };
 constexpr Balance kBalances[] = {
-    {"lblBF", "lblBFAmt", "fecQMBANK_BALRUNOPEN", "BALRUNOPEN"},
-    {"lblCF", "lblCFAmt", "fecQMBANK_BALRUNCURR", "BALRUNCURR"},
-    {"lblBK", "lblBKAmt", "fecQMBANK_BALRUNBANK", "BALRUNBANK"},
+    {"lblBF", "lblBFAmt", "fecQMBANK_BALRUNOPEN", QM_FIELD(QMBANKZQ, BALRUNOPEN)},
+    {"lblCF", "lblCFAmt", "fecQMBANK_BALRUNCURR", QM_FIELD(QMBANKZQ, BALRUNCURR)},
+    {"lblBK", "lblBKAmt", "fecQMBANK_BALRUNBANK", QM_FIELD(QMBANKZQ, BALRUNBANK)},
 };
 
 // The toolbar's buttons by key: tooltip (screen library string; 0 for
@@ -158,7 +167,7 @@ void ReconciliationScreen::BuildBankRow() {
   f.Add(ui::ControlKind::kLabel, "lblBankName").Move(kMargin, kMargin + 450, 1200, kRowHeight);
   auto& code = f.Make<ui::FieldEditControl>("fecQMBANK_BANKCODE", ui::kNoIndex, nullptr);
   code.Move(kMargin + 1260, kMargin, 2400, kRowHeight);
-  code.Bind(bank, "BANKCODE");
+  code.Bind(bank, QM_FIELD(QMBANKZQ, BANKCODE));
   code.ShowButtons(true, false);
   code.On(ui::events::kChange, [this](ui::Event&) { BankFieldChanged(); });
   code.On(ui::events::kError, [this](ui::Event&) {
@@ -174,7 +183,7 @@ void ReconciliationScreen::BuildBankRow() {
       if (e.args.size() > 1) e.args[1] = 1;
     } else if (kind == ui::kButtonFinder) {
       auto& field = static_cast<ui::FieldEditControl&>(control().Item("fecQMBANK_BANKCODE"));
-      field.finder().ViewID = "QM0003";
+      field.finder().ViewID = QMBANK::kRotoId;
     }
   });
   // First, previous, next and last bank, as the field's own navigation.
@@ -190,7 +199,7 @@ void ReconciliationScreen::BuildBankRow() {
   }
   auto& name = f.Make<ui::FieldEditControl>("fecQMBANK_BANKNAME", ui::kNoIndex, nullptr);
   name.Move(kMargin + 1260, kMargin + 420, 4020, kRowHeight);
-  name.Bind(bank, "BANKNAME");
+  name.Bind(bank, QM_FIELD(QMBANKZQ, BANKNAME));
   name.ShowButtons(false, false);
   name.Set(ui::props::kEnabled, false);
   // The drill-down to the transaction enquiry.
@@ -264,8 +273,10 @@ void ReconciliationScreen::OpenDataSources() {
     // The rate type and currency descriptions of the tax reporting
     // currency, for the tax display (kRateTypeLookup, kCurrencyLookup).
     ui::DataSource& rows = ds("dsQMTRHD");
-    lookups_.push_back(rows.RegisterLookup({"RATETYPERC"}, "CS0004", 0, {"1"}, "2"));
-    lookups_.push_back(rows.RegisterLookup({"CODECURNRC"}, "CS0003", 0, {"1"}, "2"));
+    lookups_.push_back(
+        rows.RegisterLookup({QM_FIELD(QMTRHD, RATETYPERC)}, mod::CS0004::kRotoId, 0, {"1"}, "2"));
+    lookups_.push_back(
+        rows.RegisterLookup({QM_FIELD(QMTRHD, CODECURNRC)}, mod::CS0003::kRotoId, 0, {"1"}, "2"));
     BindGrid(&rows, false);
   } catch (...) {
     CleanUpFailedOpen();
@@ -397,14 +408,14 @@ void ReconciliationScreen::StartReconciliationScreen() {
   Enable("frameSearch", false);
   bank_ = BankState{};
   // The rights, read from the view itself: no field events fire.
-  rights_.do_export = RightOf("SWALLEXPRT");
-  rights_.reconcile = RightOf("SWALLOWREC");
-  rights_.reverse = RightOf("SWALLOWREV");
-  rights_.dates = RightOf("SWALLOWDTE");
-  rights_.adjust = RightOf("SWALLOWADJ");
-  rights_.lock = RightOf("SWALLOWLCK");
-  rights_.unlock = RightOf("SWALLUNLCK");
-  rights_.reverse_sources = RightOf("SWALLQMREV");
+  rights_.do_export = RightOf(QM_FIELD(QMBANKZQ, SWALLEXPRT));
+  rights_.reconcile = RightOf(QM_FIELD(QMBANKZQ, SWALLOWREC));
+  rights_.reverse = RightOf(QM_FIELD(QMBANKZQ, SWALLOWREV));
+  rights_.dates = RightOf(QM_FIELD(QMBANKZQ, SWALLOWDTE));
+  rights_.adjust = RightOf(QM_FIELD(QMBANKZQ, SWALLOWADJ));
+  rights_.lock = RightOf(QM_FIELD(QMBANKZQ, SWALLOWLCK));
+  rights_.unlock = RightOf(QM_FIELD(QMBANKZQ, SWALLUNLCK));
+  rights_.reverse_sources = RightOf(QM_FIELD(QMBANKZQ, SWALLQMREV));
   Enable("QM2_LOCK", rights_.lock || rights_.unlock);
   // Launch key: "QMBSUM" and a bank code, in any letter case.
   last_bank_.clear();
@@ -461,8 +472,9 @@ void ReconciliationScreen::SelectBank() {
     // The same bank again (in any letter case): nothing reloads or asks.
     if (!last_bank_.empty() && UpperCased(typed) == UpperCased(last_bank_)) return;
     ui::DataSource& bank = ds("dsQMBANKZQ");
-    if (UpperCased(Trimmed(bank.FieldValue("BANKCODE").Text())) != UpperCased(typed)) {
-      if (!bank.Put("BANKCODE", Value(typed), true)) {
+    if (UpperCased(Trimmed(bank.FieldValue(QM_FIELD(QMBANKZQ, BANKCODE)).Text())) !=
+        UpperCased(typed)) {
+      if (!bank.Put(QM_FIELD(QMBANKZQ, BANKCODE), Value(typed), true)) {
         messages().ShowErrors();
         return;
       }
@@ -478,11 +490,12 @@ void ReconciliationScreen::SelectBank() {
 void ReconciliationScreen::NavigateBank(std::int32_t op) {
   try {
     ui::DataSource& bank = ds("dsQMBANKZQ");
-    bank.view().Put("DIROP", std::to_string(op), true);
+    bank.view().Put(QM_FIELD(QMBANKZQ, DIROP), std::to_string(op), true);
     auto& field = static_cast<ui::FieldEditControl&>(control().Item("fecQMBANK_BANKCODE"));
     field.RecordShown();
-    control().Item("fecQMBANK_BANKCODE")
-        .Set(ui::props::kText, Trimmed(bank.FieldValue("BANKCODE").Text()));
+    control()
+        .Item("fecQMBANK_BANKCODE")
+        .Set(ui::props::kText, Trimmed(bank.FieldValue(QM_FIELD(QMBANKZQ, BANKCODE)).Text()));
     SelectBank();
     SetBankBalanceColours();
   } catch (const ui::UiException&) {
@@ -500,7 +513,7 @@ void ReconciliationScreen::OpenBank() {
   control().Item("QM_FLTR").Set(ui::props::kValue, false);
   const std::string typed =
       Trimmed(control().Item("fecQMBANK_BANKCODE").Get(ui::props::kText).Text());
-  last_bank_ = Trimmed(BankValue("BANKCODE").Text());
+  last_bank_ = Trimmed(BankValue(QM_FIELD(QMBANKZQ, BANKCODE)).Text());
   if (last_bank_.empty()) last_bank_ = typed;
   for (const char* b : {"QM6_QUILLMARK", "QM7_BANKSTAT", "QM0_HISTORY", "QM5_DATE"}) Enable(b, true);
   bank_ = BankState{};
@@ -544,8 +557,8 @@ void ReconciliationScreen::OpenBank() {
   Enable("popmnuFile_Print", named);
   Enable("fecQMBANK_EnquiryDD", named);
   bank_.sort_ascending = 1;
-  view_only_ = BankValue("SWBNKLOCK").Int() == 0;
-  bank_inactive_ = BankValue("SWINACTIVE").Int() != 0;
+  view_only_ = BankValue(QM_FIELD(QMBANKZQ, SWBNKLOCK)).Int() == 0;
+  bank_inactive_ = BankValue(QM_FIELD(QMBANKZQ, SWINACTIVE)).Int() != 0;
   grid().Set(ui::props::kReadOnly, !rights_.reconcile || view_only_ || bank_inactive_);
   SetShown("lblInactive", bank_inactive_);
   Enable("frameSearch", true);
@@ -571,15 +584,15 @@ void ReconciliationScreen::RefreshBank() {
       messages().PutErrorMsg("", 22400, Value(""));
       return;
     }
-    bank_.bank_code = bank.FieldValue("BANKCODE").Text();
+    bank_.bank_code = bank.FieldValue(QM_FIELD(QMBANKZQ, BANKCODE)).Text();
     bank_.bank_code.resize(12, ' ');
-    bank_.bank_name = bank.FieldValue("BANKNAME").Text();
-    bank_.password_required = bank.FieldValue("SWPWACTIVE").Int() != 0;
-    bank_decimals_ = bank.FieldValue("BANKNODEC").Int();
+    bank_.bank_name = bank.FieldValue(QM_FIELD(QMBANKZQ, BANKNAME)).Text();
+    bank_.password_required = bank.FieldValue(QM_FIELD(QMBANKZQ, SWPWACTIVE)).Int() != 0;
+    bank_decimals_ = bank.FieldValue(QM_FIELD(QMBANKZQ, BANKNODEC)).Int();
     if (bank_.view_mode != kHistory) {
       std::string start, end;
-      bank.view().Get("DATEPDSTRT", &start);
-      bank.view().Get("DATEPDEND", &end);
+      bank.view().Get(QM_FIELD(QMBANKZQ, DATEPDSTRT), &start);
+      bank.view().Get(QM_FIELD(QMBANKZQ, DATEPDEND), &end);
       bank_.period_start = DateOf(Value(start));
       bank_.period_end = DateOf(Value(end));
       control().Item("lblBF").Set(ui::props::kCaption,
@@ -592,12 +605,12 @@ void ReconciliationScreen::RefreshBank() {
       control().Item("lblTo").Set(ui::props::kCaption,
                                   caption_to_ + " :" + core::DateDisplay(bank_.history_to));
     }
-    bank_.duplicate_check = bank.FieldValue("SWDUPCHECK").Int() != 0;
-    bank_.currency_code = Trimmed(bank.FieldValue("CODECURN").Text());
-    bank_.rate_type = Trimmed(bank.FieldValue("RATETYPE").Text());
-    bank_.bank_charges = bank.FieldValue("SWBANKCHRG").Int() != 0;
-    bank_.tax_tracking = bank.FieldValue("SWTAXTRACK").Int() != 0;
-    bank_.gl_source = Trimmed(bank.FieldValue("GLSOURCE").Text());
+    bank_.duplicate_check = bank.FieldValue(QM_FIELD(QMBANKZQ, SWDUPCHECK)).Int() != 0;
+    bank_.currency_code = Trimmed(bank.FieldValue(QM_FIELD(QMBANKZQ, CODECURN)).Text());
+    bank_.rate_type = Trimmed(bank.FieldValue(QM_FIELD(QMBANKZQ, RATETYPE)).Text());
+    bank_.bank_charges = bank.FieldValue(QM_FIELD(QMBANKZQ, SWBANKCHRG)).Int() != 0;
+    bank_.tax_tracking = bank.FieldValue(QM_FIELD(QMBANKZQ, SWTAXTRACK)).Int() != 0;
+    bank_.gl_source = Trimmed(bank.FieldValue(QM_FIELD(QMBANKZQ, GLSOURCE)).Text());
     ShowViewModeCaption();
     // The labels of the mode in force: history keeps its From and To.
     ShowBalanceLabels(bank_.view_mode);
@@ -692,7 +705,8 @@ void ReconciliationScreen::RefreshBankButton() {
 
 void ReconciliationScreen::LaunchEnquiry() {
   try {
-    LaunchProgram("QM6500", "P_BANKZQ_" + ds("dsQMTRHD").FieldValue("BANKCODE").Text());
+    LaunchProgram("QM6500",
+                  "P_BANKZQ_" + ds("dsQMTRHD").FieldValue(QM_FIELD(QMTRHD, BANKCODE)).Text());
   } catch (const ui::UiException&) {
     errors().Clear();
   }

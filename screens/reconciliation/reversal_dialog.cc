@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "QMTRANR/layout.h"
+#include "QMTRHD/layout.h"
 #include "dialog_texts.h"
+#include "field_names.h"
 #include "host/db/filter.h"
 #include "host/meter/meter.h"
 #include "host/services/session.h"
@@ -19,6 +22,8 @@
 namespace screens::reconciliation {
 
 namespace ui = host::ui;
+namespace QMTRANR = qm::transactions::QMTRANR;
+namespace QMTRHD = qm::transactions::QMTRHD;
 namespace core = host::core;
 using ui::Value;
 
@@ -31,20 +36,20 @@ constexpr char kHeightKey[] = "FM_RVSE_HEIGHT", kWidthKey[] = "FM_RVSE_WIDTH";
 
 // The list's columns in order.
 constexpr ListColumn kReverseColumns[] = {
-    {"SWREV", 2090, "Reverse", 700},
-    {"MISCCODE", 2095, "Customer Number", 1200},
-    {"MISCNAME", 2096, "Customer Name", 1800},
-    {"REFERENCE", 2117, "Reference", 1200},
-    {"RCPTNO", 2097, "Receipt/Reference No", 1400},
-    {"EDATE", 2118, "Date", 1000},
-    {"EDESC", 2119, "Description", 1800},
-    {"CUSTCHQNO", 2098, "Customer Cheque Number", 1500},
-    {"BANKAMOUNT", 2100, "Amount", 1100},
-    {"REVDTE", 2120, "Reversal Date", 1100},
-    {"FISCALYR", 2122, "Fiscal Year", 700},
-    {"FISCALPR", 2123, "Fiscal Period", 700},
-    {"RVREASON", 2121, "Reversal Reason", 1800},
-    {"UNIQUIFIER", 0, "", 0},
+    {QM_FIELD(QMTRANR, SWREV), 2090, "Reverse", 700},
+    {QM_FIELD(QMTRANR, MISCCODE), 2095, "Customer Number", 1200},
+    {QM_FIELD(QMTRANR, MISCNAME), 2096, "Customer Name", 1800},
+    {QM_FIELD(QMTRANR, REFERENCE), 2117, "Reference", 1200},
+    {QM_FIELD(QMTRANR, RCPTNO), 2097, "Receipt/Reference No", 1400},
+    {QM_FIELD(QMTRANR, EDATE), 2118, "Date", 1000},
+    {QM_FIELD(QMTRANR, EDESC), 2119, "Description", 1800},
+    {QM_FIELD(QMTRANR, CUSTCHQNO), 2098, "Customer Cheque Number", 1500},
+    {QM_FIELD(QMTRANR, BANKAMOUNT), 2100, "Amount", 1100},
+    {QM_FIELD(QMTRANR, REVDTE), 2120, "Reversal Date", 1100},
+    {QM_FIELD(QMTRANR, FISCALYR), 2122, "Fiscal Year", 700},
+    {QM_FIELD(QMTRANR, FISCALPR), 2123, "Fiscal Period", 700},
+    {QM_FIELD(QMTRANR, RVREASON), 2121, "Reversal Reason", 1800},
+    {QM_FIELD(QMTRANR, UNIQUIFIER), 0, "", 0},
 };
 // The boxes' labels by field.
 struct BoxCaption {
@@ -52,11 +57,21 @@ struct BoxCaption {
   const char* text;
 };
 constexpr BoxCaption kBoxCaptions[] = {
-    {"SWRANGE", "Range"},          {"REFERENCE", "Reference"},     {"DATE", "Date"},
-    {"DESC", "Description"},       {"TOTAMOUNT", "Amount"},        {"TOTALTAX", "Total Tax"},
-    {"HTYPE", "Entry Type"},       {"MISCCODE", "Payee"},          {"MISCNAME", "Name"},
-    {"SLCTDCUSTC", "Customer Cheque"}, {"DATEFM", "From Date"},    {"DATETO", "To Date"},
-    {"REVDATE", "Reversal Date"},  {"REASON", "Reason"},           {"SWCBRVONLY", "Cash Book Only"},
+    {QM_FIELD(QMTRANR, SWRANGE), "Range"},
+    {QM_FIELD(QMTRANR, REFERENCE), "Reference"},
+    {QM_FIELD(QMTRANR, DATE), "Date"},
+    {QM_FIELD(QMTRANR, DESC), "Description"},
+    {QM_FIELD(QMTRANR, TOTAMOUNT), "Amount"},
+    {QM_FIELD(QMTRANR, TOTALTAX), "Total Tax"},
+    {QM_FIELD(QMTRANR, HTYPE), "Entry Type"},
+    {QM_FIELD(QMTRANR, MISCCODE), "Payee"},
+    {QM_FIELD(QMTRANR, MISCNAME), "Name"},
+    {QM_FIELD(QMTRANR, SLCTDCUSTC), "Customer Cheque"},
+    {QM_FIELD(QMTRANR, DATEFM), "From Date"},
+    {QM_FIELD(QMTRANR, DATETO), "To Date"},
+    {QM_FIELD(QMTRANR, REVDATE), "Reversal Date"},
+    {QM_FIELD(QMTRANR, REASON), "Reason"},
+    {QM_FIELD(QMTRANR, SWCBRVONLY), "Cash Book Only"},
 };
 constexpr const char* kSingleControls[] = {
     "fecQMTRANR_REFERENCE", "fecQMTRANR_DATE",   "fecQMTRANR_YEARPERIOD", "fecQMTRANR_DESC",
@@ -150,19 +165,25 @@ void ReversalDialog::Build() {
     return &c;
   };
   const double left = m + 150, right = kReverseWidth / 2;
-  box("fecQMTRANR_SWRANGE", "SWRANGE", ui::kNoIndex, left, m + 240, 2400);
-  box("fecQMTRANR_REFERENCE", "REFERENCE", ui::kNoIndex, left, m + 240 + line, 4200);
-  box("fecQMTRANR_DATE", "DATE", ui::kNoIndex, right, m + 240 + line, 4200);
-  box("fecQMTRANR_DESC", "DESC", ui::kNoIndex, left, m + 240 + 2 * line, 8700);
+  box("fecQMTRANR_SWRANGE", QM_FIELD(QMTRANR, SWRANGE), ui::kNoIndex, left, m + 240, 2400);
+  box("fecQMTRANR_REFERENCE", QM_FIELD(QMTRANR, REFERENCE), ui::kNoIndex, left, m + 240 + line,
+      4200);
+  box("fecQMTRANR_DATE", QM_FIELD(QMTRANR, DATE), ui::kNoIndex, right, m + 240 + line, 4200);
+  box("fecQMTRANR_DESC", QM_FIELD(QMTRANR, DESC), ui::kNoIndex, left, m + 240 + 2 * line, 8700);
   f.Make<ui::PeriodPicker>("fecQMTRANR_YEARPERIOD", ui::kNoIndex, &frame)
       .Move(right, m + 240 + 3 * line, 2400, dialog::kLine);
   f.Item("fecQMTRANR_YEARPERIOD").Set(ui::props::kEnabled, false);
-  box("fecQMTRANR_TOTAMOUNT", "TOTAMOUNT", ui::kNoIndex, left, m + 240 + 3 * line, 4200);
-  box("fecQMTRANR_TOTALTAX", "TOTALTAX", ui::kNoIndex, left, m + 240 + 4 * line, 4200);
-  box("fecQMTRANR_HTYPE", "HTYPE", ui::kNoIndex, right, m + 240 + 4 * line, 4200);
-  box("fecQMTRANR_MISCCODE", "MISCCODE", ui::kNoIndex, left, m + 240 + 5 * line, 4200);
-  box("fecQMTRANR_MISCNAME", "MISCNAME", ui::kNoIndex, right, m + 240 + 5 * line, 4200);
-  box("fecQMTRANR_SLCTDCUSTC", "SLCTDCUSTC", ui::kNoIndex, left, m + 240 + 6 * line, 4200);
+  box("fecQMTRANR_TOTAMOUNT", QM_FIELD(QMTRANR, TOTAMOUNT), ui::kNoIndex, left, m + 240 + 3 * line,
+      4200);
+  box("fecQMTRANR_TOTALTAX", QM_FIELD(QMTRANR, TOTALTAX), ui::kNoIndex, left, m + 240 + 4 * line,
+      4200);
+  box("fecQMTRANR_HTYPE", QM_FIELD(QMTRANR, HTYPE), ui::kNoIndex, right, m + 240 + 4 * line, 4200);
+  box("fecQMTRANR_MISCCODE", QM_FIELD(QMTRANR, MISCCODE), ui::kNoIndex, left, m + 240 + 5 * line,
+      4200);
+  box("fecQMTRANR_MISCNAME", QM_FIELD(QMTRANR, MISCNAME), ui::kNoIndex, right, m + 240 + 5 * line,
+      4200);
+  box("fecQMTRANR_SLCTDCUSTC", QM_FIELD(QMTRANR, SLCTDCUSTC), ui::kNoIndex, left,
+      m + 240 + 6 * line, 4200);
   // The entry's own fields are shown, not changed.
   for (const char* c : {"fecQMTRANR_REFERENCE", "fecQMTRANR_DATE", "fecQMTRANR_DESC",
                         "fecQMTRANR_TOTAMOUNT", "fecQMTRANR_TOTALTAX", "fecQMTRANR_HTYPE",
@@ -174,25 +195,27 @@ void ReversalDialog::Build() {
   f.Add(ui::ControlKind::kLabel, "lblTo", ui::kNoIndex, &frame)
       .Move(left, m + 240 + 2 * line, 1200, dialog::kLine);
   for (int i = 0; i < 2; ++i) {
-    ui::FieldEditControl* bound = box(i == 0 ? "fecQMTRANR_REFFROM" : "fecQMTRANR_REFTO",
-                                      i == 0 ? "REFFROM" : "REFTO", ui::kNoIndex, left + 1200,
-                                      m + 240 + (i + 1) * line, 2400);
+    ui::FieldEditControl* bound =
+        box(i == 0 ? "fecQMTRANR_REFFROM" : "fecQMTRANR_REFTO",
+            i == 0 ? QM_FIELD(QMTRANR, REFFROM) : QM_FIELD(QMTRANR, REFTO), ui::kNoIndex,
+            left + 1200, m + 240 + (i + 1) * line, 2400);
     bound->ShowButtons(true, false);
     bound->set_label_width(0);  // lblFrom and lblTo stand before them
     bound->Set(ui::props::kCaption, std::string());
   }
-  box("fecQMTRANR_DATEFM", "DATEFM", 0, right, m + 240 + line, 3000);
-  box("fecQMTRANR_DATETO", "DATETO", 1, right, m + 240 + 2 * line, 3000);
+  box("fecQMTRANR_DATEFM", QM_FIELD(QMTRANR, DATEFM), 0, right, m + 240 + line, 3000);
+  box("fecQMTRANR_DATETO", QM_FIELD(QMTRANR, DATETO), 1, right, m + 240 + 2 * line, 3000);
   ui::Control& go = f.Add(ui::ControlKind::kCommandButton, "cmdGo", ui::kNoIndex, &frame);
   go.Move(kReverseWidth - 350 - 900, m + 240 + 2 * line, 600, dialog::kLine);
   go.Set(ui::props::kCaption, std::string("Go"));
   // The reversal's date, period, reason and scope.
   const double rev_top = m + 3720;
-  box("fecQMTRANR_REVDATE", "REVDATE", ui::kNoIndex, left, rev_top, 4200);
+  box("fecQMTRANR_REVDATE", QM_FIELD(QMTRANR, REVDATE), ui::kNoIndex, left, rev_top, 4200);
   f.Make<ui::PeriodPicker>("fecQMTRANR_REVPERIOD", ui::kNoIndex, &frame)
       .Move(right, rev_top, 2400, dialog::kLine);
-  box("fecQMTRANR_REASON", "REASON", 0, left, rev_top + line, 8700);
-  box("fecQMTRANR_SWQMRVONLY", "SWCBRVONLY", ui::kNoIndex, left, rev_top + 2 * line, 4200);
+  box("fecQMTRANR_REASON", QM_FIELD(QMTRANR, REASON), 0, left, rev_top + line, 8700);
+  box("fecQMTRANR_SWQMRVONLY", QM_FIELD(QMTRANR, SWCBRVONLY), ui::kNoIndex, left,
+      rev_top + 2 * line, 4200);
   // The list of entries, its toggle and the total to reverse.
   const double list_top = rev_top + 3 * line;
   list_ = &f.Make<ui::ViewGrid>("avlcQMTRANR_SELECT", ui::kNoIndex, nullptr);
@@ -206,7 +229,7 @@ void ReversalDialog::Build() {
     column.width = c.width;
     column.visible = c.caption != 0;
     const std::string field = c.field;
-    column.editable = field == "REVDTE" || field == "RVREASON";
+    column.editable = field == QM_FIELD(QMTRANR, REVDTE) || field == QM_FIELD(QMTRANR, RVREASON);
   }
   ui::Control& toggle = f.Add(ui::ControlKind::kFrame, "frameToggleReverse");
   toggle.Move(m, list_top + 2060, 2760, 420);
@@ -216,7 +239,7 @@ void ReversalDialog::Build() {
   }
   f.Item("optToggleReverse", 1).Set(ui::props::kValue, true);
   ui::FieldEditControl& total = f.Make<ui::FieldEditControl>("fecQMTRANR_TOTREV", ui::kNoIndex, nullptr);
-  total.Bind(rev_, "TOTREV");
+  total.Bind(rev_, QM_FIELD(QMTRANR, TOTREV));
   total.Move(kReverseWidth - 350 - 3600 + m, list_top + 2100, 3600, dialog::kLine);
   // The buttons, 140 twips above the bottom edge.
   const double top = kReverseHeight - 140 - dialog::kButtonHeight - 420;
@@ -250,7 +273,7 @@ void ReversalDialog::Build() {
 
 bool ReversalDialog::OpenSource() {
   rev_ = &f_->Make<ui::DataSource>("dsQMTRANR", ui::kNoIndex, nullptr);
-  rev_->Set(ui::props::kViewID, std::string("QM0054"));
+  rev_->Set(ui::props::kViewID, std::string(QMTRANR::kRotoId));
   try {
     rev_->Set(ui::props::kProgramName, s_.row().program_id);
     rev_->SetSession(&s_.UISession()->session(), s_.company_link()->handle());
@@ -270,7 +293,7 @@ bool ReversalDialog::Process(int command) {
   if (meter != nullptr) meter->Open(kProgressTitle, 0, 0);
   bool done = false;
   try {
-    rev_->Put("PROCESSCMD", Value(command), false);
+    rev_->Put(QM_FIELD(QMTRANR, PROCESSCMD), Value(command), false);
     rev_->Process();
     done = rev_->LastReturnCode() == 0;
   } catch (const ui::UiException&) {
@@ -302,15 +325,16 @@ void ReversalDialog::SetScopeSwitch() {
   if (s_.rights_.reverse_sources) {
     try {
       ui::DataSource& rows = s_.ds("dsQMTRHD");
-      offered = FieldInt("SWDEPBTCH") == 0 &&
-                (rows.FieldValue("ENTRYTYPE").Int() == 1 || rows.FieldValue("INTERTYPE").Int() > 0);
+      offered = FieldInt(QM_FIELD(QMTRANR, SWDEPBTCH)) == 0 &&
+                (rows.FieldValue(QM_FIELD(QMTRHD, ENTRYTYPE)).Int() == 1 ||
+                 rows.FieldValue(QM_FIELD(QMTRHD, INTERTYPE)).Int() > 0);
     } catch (const ui::UiException&) {
       s_.errors().Clear();
     }
   }
   Show("fecQMTRANR_SWQMRVONLY", offered);
   try {
-    rev_->Put("SWCBRVONLY", Value(0), false);
+    rev_->Put(QM_FIELD(QMTRANR, SWCBRVONLY), Value(0), false);
   } catch (const ui::UiException&) {
     s_.errors().Clear();
   }
@@ -321,13 +345,14 @@ void ReversalDialog::Load() {
   const BankState& bank = s_.bank();
   const bool tracks_tax = bank.tax_tracking;
   try {
-    rev_->Put("BANKCODE", Value(bank.bank_code), false);
+    rev_->Put(QM_FIELD(QMTRANR, BANKCODE), Value(bank.bank_code), false);
     if (range_) {
-      rev_->Put("DATEFM", Value(core::DateDisplay(bank.period_start)), false);
-      rev_->Put("DATETO", Value(core::DateDisplay(bank.period_end)), false);
+      rev_->Put(QM_FIELD(QMTRANR, DATEFM), Value(core::DateDisplay(bank.period_start)), false);
+      rev_->Put(QM_FIELD(QMTRANR, DATETO), Value(core::DateDisplay(bank.period_end)), false);
     } else {
-      rev_->Put("REFERENCE", rows.FieldValue("REFERENCE"), false);
-      rev_->Put("UNIQUIFIER", rows.FieldValue("UNIQUIFIER"), false);
+      rev_->Put(QM_FIELD(QMTRANR, REFERENCE), rows.FieldValue(QM_FIELD(QMTRHD, REFERENCE)), false);
+      rev_->Put(QM_FIELD(QMTRANR, UNIQUIFIER), rows.FieldValue(QM_FIELD(QMTRHD, UNIQUIFIER)),
+                false);
     }
   } catch (const ui::UiException&) {
     s_.errors().Clear();
@@ -335,29 +360,31 @@ void ReversalDialog::Load() {
   }
   if (!range_) {
     if (!Process(1)) s_.messages().ShowErrors();
-    Show("fecQMTRANR_HTYPE", FieldInt("HTYPE") != 0);
-    Show("fecQMTRANR_SLCTDCUSTC", !Trimmed(Field("SLCTDCUSTC")).empty());
+    Show("fecQMTRANR_HTYPE", FieldInt(QM_FIELD(QMTRANR, HTYPE)) != 0);
+    Show("fecQMTRANR_SLCTDCUSTC", !Trimmed(Field(QM_FIELD(QMTRANR, SLCTDCUSTC))).empty());
     Show("fecQMTRANR_TOTALTAX", tracks_tax);
-    if (FieldInt("SWDEPBTCH") != 0) {
+    if (FieldInt(QM_FIELD(QMTRANR, SWDEPBTCH)) != 0) {
       for (const char* c : {"fecQMTRANR_TOTREV", "frameToggleReverse", "avlcQMTRANR_SELECT"}) Show(c, true);
       Show("fecQMTRANR_MISCCODE", false);
       Show("fecQMTRANR_MISCNAME", false);
-      const bool payer = FieldInt("SWSHOWMISC") != 0;
-      list_->Column("MISCCODE").visible = payer;
-      list_->Column("MISCNAME").visible = payer;
-      ShowColumns({}, {"EDESC", "EDATE", "REVDTE", "FISCALYR", "FISCALPR"});
+      const bool payer = FieldInt(QM_FIELD(QMTRANR, SWSHOWMISC)) != 0;
+      list_->Column(QM_FIELD(QMTRANR, MISCCODE)).visible = payer;
+      list_->Column(QM_FIELD(QMTRANR, MISCNAME)).visible = payer;
+      ShowColumns({},
+                  {QM_FIELD(QMTRANR, EDESC), QM_FIELD(QMTRANR, EDATE), QM_FIELD(QMTRANR, REVDTE),
+                   QM_FIELD(QMTRANR, FISCALYR), QM_FIELD(QMTRANR, FISCALPR)});
       ReloadList();
     } else {
-      ShowColumns({}, {"CUSTCHQNO"});
+      ShowColumns({}, {QM_FIELD(QMTRANR, CUSTCHQNO)});
     }
     try {
-      rev_->Put("REASON", rows.FieldValue("COMMENTS"), false);
+      rev_->Put(QM_FIELD(QMTRANR, REASON), rows.FieldValue(QM_FIELD(QMTRHD, COMMENTS)), false);
     } catch (const ui::UiException&) {
       s_.errors().Clear();
     }
     try {
       dynamic_cast<ui::PeriodPicker&>(f_->Item("fecQMTRANR_YEARPERIOD"))
-          .SetPeriod(FieldInt("FISCYR"), FieldInt("FISCPER"));
+          .SetPeriod(FieldInt(QM_FIELD(QMTRANR, FISCYR)), FieldInt(QM_FIELD(QMTRANR, FISCPER)));
     } catch (...) {
     }
   }
@@ -372,8 +399,8 @@ void ReversalDialog::Load() {
 
 void ReversalDialog::ArrangeLayout() {
   list_->Set(ui::props::kRedraw, false);
-  range_ = FieldInt("SWRANGE") == 1;
-  const bool deposit = FieldInt("SWDEPBTCH") != 0;
+  range_ = FieldInt(QM_FIELD(QMTRANR, SWRANGE)) == 1;
+  const bool deposit = FieldInt(QM_FIELD(QMTRANR, SWDEPBTCH)) != 0;
   if (range_) {
     for (const char* c : kSingleControls) Show(c, false);
     for (const char* c : {"fecQMTRANR_HTYPE", "fecQMTRANR_TOTALTAX", "fecQMTRANR_SLCTDCUSTC",
@@ -385,17 +412,20 @@ void ReversalDialog::ArrangeLayout() {
     for (const char* c : {"avlcQMTRANR_SELECT", "frameToggleReverse", "fecQMTRANR_TOTREV", "cmdGo"})
       Show(c, true);
     f_->Item("cmdGo").Set(ui::props::kEnabled, true);
-    ShowColumns({"EDESC", "EDATE", "REFERENCE", "REVDTE", "FISCALYR", "FISCALPR"},
-                {"MISCCODE", "MISCNAME", "CUSTCHQNO", "RCPTNO"});
+    ShowColumns(
+        {QM_FIELD(QMTRANR, EDESC), QM_FIELD(QMTRANR, EDATE), QM_FIELD(QMTRANR, REFERENCE),
+         QM_FIELD(QMTRANR, REVDTE), QM_FIELD(QMTRANR, FISCALYR), QM_FIELD(QMTRANR, FISCALPR)},
+        {QM_FIELD(QMTRANR, MISCCODE), QM_FIELD(QMTRANR, MISCNAME), QM_FIELD(QMTRANR, CUSTCHQNO),
+         QM_FIELD(QMTRANR, RCPTNO)});
     try {
-      rev_->Put("REFFROM", Value(std::string(12, ' ')), false);
-      rev_->Put("REFTO", Value(std::string(12, 'Z')), false);
+      rev_->Put(QM_FIELD(QMTRANR, REFFROM), Value(std::string(12, ' ')), false);
+      rev_->Put(QM_FIELD(QMTRANR, REFTO), Value(std::string(12, 'Z')), false);
     } catch (const ui::UiException&) {
       s_.errors().Clear();
     }
   } else {
-    Show("fecQMTRANR_SLCTDCUSTC", !Trimmed(Field("SLCTDCUSTC")).empty());
-    Show("fecQMTRANR_HTYPE", FieldInt("HTYPE") != 0);
+    Show("fecQMTRANR_SLCTDCUSTC", !Trimmed(Field(QM_FIELD(QMTRANR, SLCTDCUSTC))).empty());
+    Show("fecQMTRANR_HTYPE", FieldInt(QM_FIELD(QMTRANR, HTYPE)) != 0);
     for (const char* c : kSingleControls) Show(c, true);
     Show("fecQMTRANR_TOTALTAX", s_.bank().tax_tracking);
     SetScopeSwitch();
@@ -406,8 +436,11 @@ void ReversalDialog::ArrangeLayout() {
     f_->Item("cmdGo").Set(ui::props::kEnabled, false);
     if (!deposit)
       for (const char* c : {"avlcQMTRANR_SELECT", "frameToggleReverse", "fecQMTRANR_TOTREV"}) Show(c, false);
-    ShowColumns({"MISCCODE", "MISCNAME", "CUSTCHQNO", "RCPTNO"},
-                {"EDESC", "EDATE", "REFERENCE", "REVDTE", "FISCALYR", "FISCALPR"});
+    ShowColumns(
+        {QM_FIELD(QMTRANR, MISCCODE), QM_FIELD(QMTRANR, MISCNAME), QM_FIELD(QMTRANR, CUSTCHQNO),
+         QM_FIELD(QMTRANR, RCPTNO)},
+        {QM_FIELD(QMTRANR, EDESC), QM_FIELD(QMTRANR, EDATE), QM_FIELD(QMTRANR, REFERENCE),
+         QM_FIELD(QMTRANR, REVDTE), QM_FIELD(QMTRANR, FISCALYR), QM_FIELD(QMTRANR, FISCALPR)});
     if (list_->Get(ui::props::kVisible).Bool()) ReloadList();
   }
   list_->Set(ui::props::kRedraw, true);
@@ -418,7 +451,7 @@ void ReversalDialog::ShowReversalPeriod() {
   showing_period_ = true;
   try {
     dynamic_cast<ui::PeriodPicker&>(f_->Item("fecQMTRANR_REVPERIOD"))
-        .SetPeriod(FieldInt("REVFISCYR"), FieldInt("REVFISCPER"));
+        .SetPeriod(FieldInt(QM_FIELD(QMTRANR, REVFISCYR)), FieldInt(QM_FIELD(QMTRANR, REVFISCPER)));
   } catch (...) {
   }
   showing_period_ = false;
@@ -427,18 +460,18 @@ void ReversalDialog::ShowReversalPeriod() {
 void ReversalDialog::Go() {
   try {
     ui::DataSource& rows = s_.ds("dsQMTRHD");
-    rev_->Put("BANKCODE", Value(s_.bank().bank_code), false);
-    rev_->Put("UNIQUIFIER", rows.FieldValue("UNIQUIFIER"), false);
+    rev_->Put(QM_FIELD(QMTRANR, BANKCODE), Value(s_.bank().bank_code), false);
+    rev_->Put(QM_FIELD(QMTRANR, UNIQUIFIER), rows.FieldValue(QM_FIELD(QMTRHD, UNIQUIFIER)), false);
   } catch (const ui::UiException&) {
     s_.errors().Clear();
   }
   if (!Process(1)) s_.messages().ShowErrors();
   ReloadList();
   if (range_ && list_->Get(ui::props::kVisible).Bool() && list_->RowCount() == 0 &&
-      Trimmed(Field("REFFROM")).empty()) {
+      Trimmed(Field(QM_FIELD(QMTRANR, REFFROM))).empty()) {
     try {
-      rev_->Put("REFFROM", Value(std::string(12, ' ')), false);
-      rev_->Put("REFTO", Value(std::string(12, 'Z')), false);
+      rev_->Put(QM_FIELD(QMTRANR, REFFROM), Value(std::string(12, ' ')), false);
+      rev_->Put(QM_FIELD(QMTRANR, REFTO), Value(std::string(12, 'Z')), false);
     } catch (const ui::UiException&) {
       s_.errors().Clear();
     }
@@ -466,26 +499,27 @@ void ReversalDialog::AllOnOff(bool on) {
 }
 
 void ReversalDialog::EnableReverseButton() {
-  const bool reason = !Trimmed(Field("REASON")).empty();
+  const bool reason = !Trimmed(Field(QM_FIELD(QMTRANR, REASON))).empty();
   bool enabled = reason;
-  if (range_ || FieldInt("SWDEPBTCH") != 0) {
-    enabled = reason && (AmountText(Field("TOTREV"), 6) != AmountText("0", 6) || FieldInt("NOENTRIES") != 0);
+  if (range_ || FieldInt(QM_FIELD(QMTRANR, SWDEPBTCH)) != 0) {
+    enabled = reason && (AmountText(Field(QM_FIELD(QMTRANR, TOTREV)), 6) != AmountText("0", 6) ||
+                         FieldInt(QM_FIELD(QMTRANR, NOENTRIES)) != 0);
   }
   f_->Item("App_Reverse_Button").Set(ui::props::kEnabled, enabled);
 }
 
 LoadedReversal ReversalDialog::Loaded() {
   LoadedReversal l;
-  l.batch = FieldInt("SWDEPBTCH") != 0;
-  l.single_reference = FieldInt("SWSRBTCH") != 0;
-  l.source = FieldInt("SWBTCHSRCE");
-  l.entries = FieldInt("NOENTRIES");
-  l.reference = Field("REFERENCE");
-  l.misc_name = Field("MISCNAME");
-  l.selected_reference = Field("SLCTDREF");
-  l.selected_receipt = Field("SLCTDRCPT");
-  l.selected_cheque = Field("SLCTDCUSTC");
-  l.selected_payer = Field("SLCTDMISC");
+  l.batch = FieldInt(QM_FIELD(QMTRANR, SWDEPBTCH)) != 0;
+  l.single_reference = FieldInt(QM_FIELD(QMTRANR, SWSRBTCH)) != 0;
+  l.source = FieldInt(QM_FIELD(QMTRANR, SWBTCHSRCE));
+  l.entries = FieldInt(QM_FIELD(QMTRANR, NOENTRIES));
+  l.reference = Field(QM_FIELD(QMTRANR, REFERENCE));
+  l.misc_name = Field(QM_FIELD(QMTRANR, MISCNAME));
+  l.selected_reference = Field(QM_FIELD(QMTRANR, SLCTDREF));
+  l.selected_receipt = Field(QM_FIELD(QMTRANR, SLCTDRCPT));
+  l.selected_cheque = Field(QM_FIELD(QMTRANR, SLCTDCUSTC));
+  l.selected_payer = Field(QM_FIELD(QMTRANR, SLCTDMISC));
   return l;
 }
 
@@ -521,7 +555,7 @@ bool ReversalDialog::Reverse() {
     if (done) {
       result_ = true;
       m.ClearErrors();
-      const DialogMessage report = ReversalReport(FieldInt("NOENTRIES"));
+      const DialogMessage report = ReversalReport(FieldInt(QM_FIELD(QMTRANR, NOENTRIES)));
       if (report.number == 0) m.ShowInfoMsg(report.literal);
       else m.ShowInfoMsg("", report.number, Value(report.args[0]));
       return true;
@@ -541,12 +575,12 @@ void ReversalDialog::ViewEntry() {
     if (range_) {
       const int row = list_->current_row();
       if (row < 1 || row > list_->RowCount()) return;
-      reference = list_->FieldText(row, list_->ColumnOf("REFERENCE"));
-      uniquifier = list_->FieldText(row, list_->ColumnOf("UNIQUIFIER"));
+      reference = list_->FieldText(row, list_->ColumnOf(QM_FIELD(QMTRANR, REFERENCE)));
+      uniquifier = list_->FieldText(row, list_->ColumnOf(QM_FIELD(QMTRANR, UNIQUIFIER)));
     } else {
       ui::DataSource& rows = s_.ds("dsQMTRHD");
-      reference = rows.FieldValue("REFERENCE").Text();
-      uniquifier = rows.FieldValue("UNIQUIFIER").Text();
+      reference = rows.FieldValue(QM_FIELD(QMTRHD, REFERENCE)).Text();
+      uniquifier = rows.FieldValue(QM_FIELD(QMTRHD, UNIQUIFIER)).Text();
     }
   } catch (const ui::UiException&) {
     s_.errors().Clear();
@@ -566,14 +600,16 @@ void ReversalDialog::Changed(ui::Event& e) {
   const int reason = e.args[0].Int();
   if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
   std::string field = e.args.size() > 2 ? Trimmed(e.args[2].Text()) : std::string();
-  if (field == "SWRANGE") {
+  if (field == QM_FIELD(QMTRANR, SWRANGE)) {
     ArrangeLayout();
-  } else if (field == "REVDATE") {
+  } else if (field == QM_FIELD(QMTRANR, REVDATE)) {
     ShowReversalPeriod();
-  } else if (field == "REVDTE") {
+  } else if (field == QM_FIELD(QMTRANR, REVDTE)) {
     list_->ReadRow(list_->current_row());
   }
-  if (field == "REASON" || field == "SWREV" || field == "SWRANGE") EnableReverseButton();
+  if (field == QM_FIELD(QMTRANR, REASON) || field == QM_FIELD(QMTRANR, SWREV) ||
+      field == QM_FIELD(QMTRANR, SWRANGE))
+    EnableReverseButton();
   if (rev_->LastReturnCode() != 0 && s_.messages().ErrorCount() > 0) s_.messages().ShowErrors();
 }
 
@@ -613,11 +649,12 @@ bool ReversalDialog::Run() {
   rev_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) { Changed(e); });
   list_->On(ui::events::kDblClick, [this](ui::Event& e) {
     const int row = e.args[0].Int();
-    if (e.args[2].Text() != "SWREV" || !list_->SelectRow(row)) return;
-    const int chosen = std::stoi("0" + Trimmed(list_->FieldText(row, list_->ColumnOf("SWREV"))));
+    if (e.args[2].Text() != QM_FIELD(QMTRANR, SWREV) || !list_->SelectRow(row)) return;
+    const int chosen =
+        std::stoi("0" + Trimmed(list_->FieldText(row, list_->ColumnOf(QM_FIELD(QMTRANR, SWREV)))));
     if (chosen != 0 && chosen != 1) return;
     try {
-      rev_->Put("SWREV", Value(chosen == 0 ? 1 : 0), true);
+      rev_->Put(QM_FIELD(QMTRANR, SWREV), Value(chosen == 0 ? 1 : 0), true);
       rev_->Update();
       list_->ReadRow(row);
     } catch (const ui::UiException&) {
@@ -629,17 +666,17 @@ bool ReversalDialog::Run() {
   list_->On(ui::events::kCanEdit, [this](ui::Event& e) {
     const std::string field = e.args[3].Text();
     const int row = e.args[0].Int();
-    if (field == "SWREV" ||
-        Trimmed(list_->FieldText(row, list_->ColumnOf("SWREV"))) == "0")
+    if (field == QM_FIELD(QMTRANR, SWREV) ||
+        Trimmed(list_->FieldText(row, list_->ColumnOf(QM_FIELD(QMTRANR, SWREV)))) == "0")
       e.args[2] = true;
   });
   list_->On(ui::events::kCellText, [this](ui::Event& e) {
-    if (e.args[3].Text() == "BANKAMOUNT")
+    if (e.args[3].Text() == QM_FIELD(QMTRANR, BANKAMOUNT))
       e.args[2] = AmountText(list_->FieldText(e.args[0].Int(), e.args[1].Int()), s_.bank_decimals_);
   });
   list_->On(ui::events::kCellFormat, [this](ui::Event& e) {
     const int col = e.args[1].Int();
-    if (col != list_->ColumnOf("BANKAMOUNT")) return;
+    if (col != list_->ColumnOf(QM_FIELD(QMTRANR, BANKAMOUNT))) return;
     e.args[3] = Negative(list_->FieldText(e.args[0].Int(), col)).value_or(false) ? kRed : kBlack;
     e.args[4] = 0xFFFFFF;
   });
@@ -663,9 +700,9 @@ bool ReversalDialog::Run() {
     box.On(ui::events::kButtonClick, [this, &box](ui::Event& e) {
       if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
       ui::Finder& finder = box.finder();
-      finder.ViewID = "QM0018";
+      finder.ViewID = QMTRHD::kRotoId;
       finder.Filter.clear();
-      finder.FilterOn("BANKCODE", s_.bank().bank_code);
+      finder.FilterOn(QM_FIELD(QMTRHD, BANKCODE), s_.bank().bank_code);
       finder.DisplayFieldIDs = kReferenceFinderColumns;
       finder.ReturnFieldIDs = {kReferenceFinderReturn};
       finder.InitKeyType = 3;
@@ -681,8 +718,8 @@ bool ReversalDialog::Run() {
     if (showing_period_) return;
     ui::Control& picker = f_->Item("fecQMTRANR_REVPERIOD");
     try {
-      rev_->Put("REVFISCYR", picker.Get("Year"), true);
-      rev_->Put("REVFISCPER", picker.Get("Period"), true);
+      rev_->Put(QM_FIELD(QMTRANR, REVFISCYR), picker.Get("Year"), true);
+      rev_->Put(QM_FIELD(QMTRANR, REVFISCPER), picker.Get("Period"), true);
     } catch (const ui::UiException&) {
       s_.errors().Clear();
       s_.messages().ShowErrors();
@@ -701,7 +738,7 @@ bool ReversalDialog::Run() {
   // A range opens in its layout, the switch fixed, the focus on the first bound.
   if (range_) {
     try {
-      rev_->Put("SWRANGE", Value(1), true);
+      rev_->Put(QM_FIELD(QMTRANR, SWRANGE), Value(1), true);
     } catch (const ui::UiException&) {
       s_.errors().Clear();
     }

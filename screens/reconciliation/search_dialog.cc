@@ -8,6 +8,9 @@
 // the first); Current steps from the match found last, wrapping round.
 #include <string>
 
+#include "QMHSHD/layout.h"
+#include "QMTRHD/layout.h"
+#include "field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
@@ -16,6 +19,8 @@
 namespace screens::reconciliation {
 
 namespace ui = host::ui;
+namespace QMHSHD = qm::transactions::QMHSHD;
+namespace QMTRHD = qm::transactions::QMTRHD;
 namespace core = host::core;
 using ui::Value;
 
@@ -58,7 +63,7 @@ void ReconciliationScreen::SearchFieldChosen() {
   // The finders' source follows the mode.
   try {
     ui::DataSource& search = ds("dsQMBANKZQ_SEARCH");
-    const std::string view = bank_.view_mode == kHistory ? "QM0023" : "QM0018";
+    const std::string view = bank_.view_mode == kHistory ? QMHSHD::kRotoId : QMTRHD::kRotoId;
     if (search.Get(ui::props::kViewID).Text() != view || !search.active()) {
       search.Set(ui::props::kActive, false);
       search.Set(ui::props::kViewID, view);
@@ -90,10 +95,22 @@ bool ReconciliationScreen::PickSearchValue(int field, ui::Control& value) {
     std::int32_t key;
   };
   static constexpr FinderRow kFinders[] = {
-      {{"UNFMTREF", "TEXTDESC", "DATE", "MISCCODE", "BANKAMOUNT"}, "REFERENCE", 0},
-      {{"DATE", "REFERENCE", "TEXTDESC", "MISCCODE", "BANKAMOUNT"}, "DATE", 2},
-      {{"TEXTDESC", "REFERENCE", "DATE", "MISCCODE", "BANKAMOUNT"}, "TEXTDESC", 3},
-      {{"BANKAMOUNT", "REFERENCE", "TEXTDESC", "DATE", "MISCCODE"}, "BANKAMOUNT", 4},
+      {{QM_FIELD(QMTRHD, UNFMTREF), QM_FIELD(QMTRHD, TEXTDESC), QM_FIELD(QMTRHD, DATE),
+        QM_FIELD(QMTRHD, MISCCODE), QM_FIELD(QMTRHD, BANKAMOUNT)},
+       QM_FIELD(QMTRHD, REFERENCE),
+       0},
+      {{QM_FIELD(QMTRHD, DATE), QM_FIELD(QMTRHD, REFERENCE), QM_FIELD(QMTRHD, TEXTDESC),
+        QM_FIELD(QMTRHD, MISCCODE), QM_FIELD(QMTRHD, BANKAMOUNT)},
+       QM_FIELD(QMTRHD, DATE),
+       2},
+      {{QM_FIELD(QMTRHD, TEXTDESC), QM_FIELD(QMTRHD, REFERENCE), QM_FIELD(QMTRHD, DATE),
+        QM_FIELD(QMTRHD, MISCCODE), QM_FIELD(QMTRHD, BANKAMOUNT)},
+       QM_FIELD(QMTRHD, TEXTDESC),
+       3},
+      {{QM_FIELD(QMTRHD, BANKAMOUNT), QM_FIELD(QMTRHD, REFERENCE), QM_FIELD(QMTRHD, TEXTDESC),
+        QM_FIELD(QMTRHD, DATE), QM_FIELD(QMTRHD, MISCCODE)},
+       QM_FIELD(QMTRHD, BANKAMOUNT),
+       4},
   };
   if (field < kSearchReference || field > kSearchAmount) field = kSearchReference;
   const FinderRow& r = kFinders[field];
@@ -103,7 +120,7 @@ bool ReconciliationScreen::PickSearchValue(int field, ui::Control& value) {
   if (last_bank_.empty() || !rows.active() || rows.client() == nullptr) return false;
   ui::Finder finder;
   finder.ViewID = rows.Get(ui::props::kViewID).Text();
-  finder.FilterOn("BANKCODE", bank_.bank_code);
+  finder.FilterOn(QM_FIELD(QMTRHD, BANKCODE), bank_.bank_code);
   finder.Order = r.key;
   const std::string typed = value.Get(ui::props::kText).Text();
   finder.InitKeyType = 1;
@@ -291,14 +308,17 @@ bool ReconciliationScreen::RunSearchDialog() {
   ui::DataSource& mark = ds("dsQMTRHD_Mark");
   // The grid moved to the mark source's record.
   auto show_found = [&] {
-    if (SelectEntry(mark.FieldValue("REFERENCE").Text(), mark.FieldValue("UNIQUIFIER").Text())) {
+    if (SelectEntry(mark.FieldValue(QM_FIELD(QMTRHD, REFERENCE)).Text(),
+                    mark.FieldValue(QM_FIELD(QMTRHD, UNIQUIFIER)).Text())) {
       grid().ReadRow(grid().current_row());
     }
   };
   auto mark_found = [&] {
     if (view_only_ || bank_inactive_) return;
     try {
-      if (mark.FieldValue("SWMARKED").Int() != 1 && mark.Put("SWMARKED", Value(1), true)) mark.Update();
+      if (mark.FieldValue(QM_FIELD(QMTRHD, SWMARKED)).Int() != 1 &&
+          mark.Put(QM_FIELD(QMTRHD, SWMARKED), Value(1), true))
+        mark.Update();
       show_found();
     } catch (const ui::UiException&) {
       errors().Clear();
@@ -314,8 +334,8 @@ bool ReconciliationScreen::RunSearchDialog() {
     f.Item("lblMarkingCnt").Set(ui::props::kVisible, true);
     try {
       for (bool found = true; found; found = backwards() ? mark.GoPrev() : mark.GoNext()) {
-        if (mark.FieldValue("SWMARKED").Int() != 1) {
-          if (!mark.Put("SWMARKED", Value(1), true)) break;
+        if (mark.FieldValue(QM_FIELD(QMTRHD, SWMARKED)).Int() != 1) {
+          if (!mark.Put(QM_FIELD(QMTRHD, SWMARKED), Value(1), true)) break;
           mark.Update();
           ++marked_count_;
           f.Item("lblMarkingCnt").Set(ui::props::kCaption, std::to_string(marked_count_));
@@ -367,8 +387,8 @@ bool ReconciliationScreen::RunSearchDialog() {
     const DisplayedRange range = ShownRange(bank_);
     auto taken = [&] {
       core::Date d;
-      if (core::DateParse(mark.FieldValue("DATE").Text(), &d) != 0) return false;
-      const int status = mark.FieldValue("RECONCILED").Int();
+      if (core::DateParse(mark.FieldValue(QM_FIELD(QMTRHD, DATE)).Text(), &d) != 0) return false;
+      const int status = mark.FieldValue(QM_FIELD(QMTRHD, RECONCILED)).Int();
       switch (bank_.view_mode) {
         case kCashBook:
         case kHistory:
@@ -390,7 +410,8 @@ bool ReconciliationScreen::RunSearchDialog() {
         if (!taken()) continue;
         any = true;
         if (ticked("chkMarkAll") || ticked("chkSetMarks")) {
-          if (mark.FieldValue("SWMARKED").Int() != 1 && mark.Put("SWMARKED", Value(1), true)) {
+          if (mark.FieldValue(QM_FIELD(QMTRHD, SWMARKED)).Int() != 1 &&
+              mark.Put(QM_FIELD(QMTRHD, SWMARKED), Value(1), true)) {
             mark.Update();
             ++marked_count_;
           }

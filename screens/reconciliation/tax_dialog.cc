@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "QMTRHD/layout.h"
+#include "field_names.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "reconciliation_screen.h"
@@ -14,6 +16,7 @@
 namespace screens::reconciliation {
 
 namespace ui = host::ui;
+namespace QMTRHD = qm::transactions::QMTRHD;
 
 namespace {
 
@@ -67,11 +70,11 @@ void ReconciliationScreen::RunTaxDialog() {
   // The transaction header keeps no total of its tax: the entry's total
   // is its authorities' tax amounts added.
   ui::FieldEditControl* total = box("fecQMTRHD_TOTTAX", nullptr, 1, total_top);
-  const char* reporting_fields[][2] = {{"fecQMTRHD_CODECURNRC", "CODECURNRC"},
-                                       {"fecQMTRHD_RATETYPERC", "RATETYPERC"},
-                                       {"fecQMTRHD_RATEDATERC", "RATEDATERC"},
-                                       {"fecQMTRHD_RATERC", "RATERC"},
-                                       {"fecQMTRHD_TXTOTRC", "TXTOTRC"}};
+  const char* reporting_fields[][2] = {{"fecQMTRHD_CODECURNRC", QM_FIELD(QMTRHD, CODECURNRC)},
+                                       {"fecQMTRHD_RATETYPERC", QM_FIELD(QMTRHD, RATETYPERC)},
+                                       {"fecQMTRHD_RATEDATERC", QM_FIELD(QMTRHD, RATEDATERC)},
+                                       {"fecQMTRHD_RATERC", QM_FIELD(QMTRHD, RATERC)},
+                                       {"fecQMTRHD_TXTOTRC", QM_FIELD(QMTRHD, TXTOTRC)}};
   for (int i = 0; i < 5; ++i)
     box(reporting_fields[i][0], reporting_fields[i][1], 2, inner_top + 300 + i * (dialog::kLine + 60));
   for (const char* label : {"lblCODECURNRC_Desc", "lblRATETYPERC_Desc"}) {
@@ -91,8 +94,8 @@ void ReconciliationScreen::RunTaxDialog() {
   std::vector<std::string> shown = {captions[0]};
   if (bank_.tax_tracking) {
     try {
-      const std::string source = Trimmed(header.FieldValue("BK2GLCURSR").Text());
-      const std::string reported = Trimmed(header.FieldValue("CODECURNRC").Text());
+      const std::string source = Trimmed(header.FieldValue(QM_FIELD(QMTRHD, BK2GLCURSR)).Text());
+      const std::string reported = Trimmed(header.FieldValue(QM_FIELD(QMTRHD, CODECURNRC)).Text());
       differs = !reported.empty() && reported != source;
       detail.Fill({}, differs);
       entry.Fill(framework::EntryTaxRows(header, source, reported), differs);

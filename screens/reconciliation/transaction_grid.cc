@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "QMHSHD/layout.h"
+#include "QMTRHD/layout.h"
+#include "field_names.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "reconciliation_screen.h"
@@ -13,6 +16,8 @@
 namespace screens::reconciliation {
 
 namespace ui = host::ui;
+namespace QMHSHD = qm::transactions::QMHSHD;
+namespace QMTRHD = qm::transactions::QMTRHD;
 using ui::Value;
 
 namespace {
@@ -20,8 +25,8 @@ namespace {
 constexpr double kGridLeft = 120, kGridTop = 3330, kGridWidth = 11160, kGridHeight = 3510;
 
 // The status column shows RECONCILED as a letter.
-constexpr char kStatusField[] = "RECONCILED";
-constexpr char kVarianceField[] = "VARIANCE";
+constexpr const char* kStatusField = QM_FIELD(QMTRHD, RECONCILED);
+constexpr const char* kVarianceField = QM_FIELD(QMTRHD, VARIANCE);
 
 // A column of the grid: its field, its heading (screen library string and
 // fallback), its width, whether it shows, takes typing, its sort key (-1:
@@ -37,26 +42,28 @@ struct ColumnRow {
   bool in_history;
 };
 constexpr ColumnRow kColumns[] = {
-    {"REFERENCE", 2000, "Ref/Chq Number", 1500, true, false, kSortReference, true},
-    {"DATE", 2001, "Date", 1100, true, false, kSortDate, true},
-    {"TEXTDESC", 2002, "Description", 2400, true, false, kSortDescription, true},
-    {"BANKAMOUNT", 2003, "Amount", 1300, true, false, kSortAmount, true},
+    {QM_FIELD(QMTRHD, REFERENCE), 2000, "Ref/Chq Number", 1500, true, false, kSortReference, true},
+    {QM_FIELD(QMTRHD, DATE), 2001, "Date", 1100, true, false, kSortDate, true},
+    {QM_FIELD(QMTRHD, TEXTDESC), 2002, "Description", 2400, true, false, kSortDescription, true},
+    {QM_FIELD(QMTRHD, BANKAMOUNT), 2003, "Amount", 1300, true, false, kSortAmount, true},
     // Changed by the reconcile toggle, never typed.
     {kStatusField, 2252, "S", 420, true, false, kSortStatus, true},
-    {"RECONAMNT", 2005, "Reconciled Amount", 1500, true, true, kSortReconciled, true},
+    {QM_FIELD(QMTRHD, RECONAMNT), 2005, "Reconciled Amount", 1500, true, true, kSortReconciled,
+     true},
     {kVarianceField, 2006, "Variance", 1100, true, false, -1, false},
-    {"COMMENTS", 2251, "Comments", 1560, true, true, -1, true},
-    {"SWMARKED", 0, "", 300, true, true, -1, true},
+    {QM_FIELD(QMTRHD, COMMENTS), 2251, "Comments", 1560, true, true, -1, true},
+    {QM_FIELD(QMTRHD, SWMARKED), 0, "", 300, true, true, -1, true},
     // What the cells' rules read, not shown.
-    {"UNIQUIFIER", 0, "", 0, false, false, -1, true},
-    {"SWTRLOCKED", 0, "", 0, false, false, -1, false},
-    {"SWPLIN", 0, "", 0, false, false, -1, true},
-    {"SWZQSTATUS", 0, "", 0, false, false, -1, false},
-    {"ZQIMPSTAT", 0, "", 0, false, false, -1, true},
-    {"UNFMTREF", 0, "", 0, false, false, -1, true},
+    {QM_FIELD(QMTRHD, UNIQUIFIER), 0, "", 0, false, false, -1, true},
+    {QM_FIELD(QMTRHD, SWTRLOCKED), 0, "", 0, false, false, -1, false},
+    {QM_FIELD(QMTRHD, SWPLIN), 0, "", 0, false, false, -1, true},
+    {QM_FIELD(QMTRHD, SWZQSTATUS), 0, "", 0, false, false, -1, false},
+    {QM_FIELD(QMTRHD, ZQIMPSTAT), 0, "", 0, false, false, -1, true},
+    {QM_FIELD(QMTRHD, UNFMTREF), 0, "", 0, false, false, -1, true},
 };
 // Hidden in the history mode.
-constexpr const char* kHistoryHidden[] = {kStatusField, "RECONAMNT", kVarianceField, "SWMARKED"};
+constexpr const char* kHistoryHidden[] = {kStatusField, QM_FIELD(QMTRHD, RECONAMNT), kVarianceField,
+                                          QM_FIELD(QMTRHD, SWMARKED)};
 
 std::vector<std::string> ColumnFields(bool history) {
   std::vector<std::string> fields;
@@ -110,7 +117,7 @@ void ReconciliationScreen::WireGrid() {
   });
   g.On(ui::events::kCellEdited, [this](ui::Event& e) {
     const std::string field = e.args[2].Text();
-    if (field == "RECONAMNT" || field == kStatusField) RefreshCurrentEntry();
+    if (field == QM_FIELD(QMTRHD, RECONAMNT) || field == kStatusField) RefreshCurrentEntry();
   });
   g.On(ui::events::kDblClick, [this](ui::Event& e) {
     GridDoubleClick(e.args[0].Int(), e.args[2].Text());
@@ -121,9 +128,9 @@ void ReconciliationScreen::WireGrid() {
   rows.On(ui::events::kOnRecordChanging, [this](ui::Event& e) {
     if (e.args.size() < 3 || e.args[0].Int() != ui::kReasonField) return;
     const std::string field = e.args[2].Text();
-    if (field != "RECONAMNT" && field != kStatusField) return;
+    if (field != QM_FIELD(QMTRHD, RECONAMNT) && field != kStatusField) return;
     try {
-      ds("dsQMTRHD").view().Put("PROCESSCMD", "1", true);
+      ds("dsQMTRHD").view().Put(QM_FIELD(QMTRHD, PROCESSCMD), "1", true);
     } catch (...) {
     }
     if (messages().ErrorCount() > 0) messages().ShowErrors();
@@ -159,12 +166,12 @@ void ReconciliationScreen::RebindTransactions(const char* view_id) {
   }
   // The history view has no variance or lock fields: the grid shows the
   // fields its view has.
-  BindGrid(&rows, std::string(view_id) == "QM0023");
+  BindGrid(&rows, std::string(view_id) == QMHSHD::kRotoId);
 }
 
 void ReconciliationScreen::ApplyGridFilter(const std::string& filter) {
   const bool history = bank_.view_mode == kHistory;
-  RebindTransactions(history ? "QM0023" : "QM0018");
+  RebindTransactions(history ? QMHSHD::kRotoId : QMTRHD::kRotoId);
   ui::ViewGrid& g = grid();
   for (const ColumnRow& c : kColumns) {
     const int col = g.ColumnOf(c.field);
@@ -311,19 +318,21 @@ int ReconciliationScreen::RowInt(int row, const char* field) const {
 void ReconciliationScreen::CellText(ui::Event& e) {
   const int row = e.args[0].Int();
   const std::string field = e.args[3].Text();
-  if (field == "BANKAMOUNT" || field == "RECONAMNT") {
+  if (field == QM_FIELD(QMTRHD, BANKAMOUNT) || field == QM_FIELD(QMTRHD, RECONAMNT)) {
     e.args[2] = AmountText(RowText(row, field.c_str()), bank_decimals_);
   } else if (field == kVarianceField) {
-    const std::string reconciled = RowText(row, "RECONAMNT");
+    const std::string reconciled = RowText(row, QM_FIELD(QMTRHD, RECONAMNT));
     const bool zero = AmountText(reconciled, 6) == AmountText("0", 6);
     e.args[2] = zero ? AmountText("0", bank_decimals_)
-                     : DifferenceText(reconciled, RowText(row, "BANKAMOUNT"), bank_decimals_);
+                     : DifferenceText(reconciled, RowText(row, QM_FIELD(QMTRHD, BANKAMOUNT)),
+                                      bank_decimals_);
   } else if (field == kStatusField) {
     if (bank_.view_mode != kHistory) {
-      e.args[2] = StatusText(RowInt(row, kStatusField), RowInt(row, "SWTRLOCKED") != 0);
+      e.args[2] =
+          StatusText(RowInt(row, kStatusField), RowInt(row, QM_FIELD(QMTRHD, SWTRLOCKED)) != 0);
     }
-  } else if (field == "SWMARKED") {
-    e.args[2] = std::string(RowInt(row, "SWMARKED") == 1 ? "*" : "");
+  } else if (field == QM_FIELD(QMTRHD, SWMARKED)) {
+    e.args[2] = std::string(RowInt(row, QM_FIELD(QMTRHD, SWMARKED)) == 1 ? "*" : "");
   }
 }
 
@@ -334,7 +343,7 @@ void ReconciliationScreen::CellFormat(ui::Event& e) {
   if (col < 1 || col > static_cast<int>(columns.size())) return;
   const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
   e.args[4] = 0xFFFFFF;
-  if (field == "SWMARKED") {
+  if (field == QM_FIELD(QMTRHD, SWMARKED)) {
     e.args[2] = true;
     e.args[3] = kBlack;
   } else if (field == kStatusField) {
@@ -343,11 +352,12 @@ void ReconciliationScreen::CellFormat(ui::Event& e) {
     if (status == 2) e.args[3] = kRed;
     else if (status == 3) e.args[3] = kBlue;
     else if (status != 4) e.args[3] = kBlack;
-  } else if (field == "BANKAMOUNT" || field == "RECONAMNT") {
+  } else if (field == QM_FIELD(QMTRHD, BANKAMOUNT) || field == QM_FIELD(QMTRHD, RECONAMNT)) {
     e.args[3] = Negative(RowText(row, field.c_str())).value_or(true) ? kRed : kBlack;
   } else if (field == kVarianceField) {
-    const std::string reconciled = RowText(row, "RECONAMNT");
-    const auto negative = Negative(DifferenceText(reconciled, RowText(row, "BANKAMOUNT"), 6));
+    const std::string reconciled = RowText(row, QM_FIELD(QMTRHD, RECONAMNT));
+    const auto negative =
+        Negative(DifferenceText(reconciled, RowText(row, QM_FIELD(QMTRHD, BANKAMOUNT)), 6));
     const bool zero = Negative(reconciled).has_value() && AmountText(reconciled, 6) == AmountText("0", 6);
     e.args[3] = zero ? kBlack : negative.value_or(true) ? kRed : kBlack;
   }
@@ -356,17 +366,20 @@ void ReconciliationScreen::CellFormat(ui::Event& e) {
 // ---- Editing
 
 bool ReconciliationScreen::EditRefused(int row, const std::string& field) {
-  const bool locked = RowInt(row, "SWTRLOCKED") != 0;
+  const bool locked = RowInt(row, QM_FIELD(QMTRHD, SWTRLOCKED)) != 0;
   const bool history = bank_.view_mode == kHistory;
-  if (field == "COMMENTS") return history || locked;
-  if (field != kStatusField && field != "RECONAMNT" && field != "SWMARKED") return false;
-  if (field == "SWMARKED") {
+  if (field == QM_FIELD(QMTRHD, COMMENTS)) return history || locked;
+  if (field != kStatusField && field != QM_FIELD(QMTRHD, RECONAMNT) &&
+      field != QM_FIELD(QMTRHD, SWMARKED))
+    return false;
+  if (field == QM_FIELD(QMTRHD, SWMARKED)) {
     // The mark flips here; the cell itself takes no typing.
     ui::ViewGrid& g = grid();
     try {
       if (g.SelectRow(row)) {
         ui::DataSource& rows = ds("dsQMTRHD");
-        rows.Put("SWMARKED", Value(RowInt(row, "SWMARKED") == 1 ? 0 : 1), true);
+        rows.Put(QM_FIELD(QMTRHD, SWMARKED),
+                 Value(RowInt(row, QM_FIELD(QMTRHD, SWMARKED)) == 1 ? 0 : 1), true);
         rows.Update();
         g.ReadRow(row);
       }
@@ -376,11 +389,11 @@ bool ReconciliationScreen::EditRefused(int row, const std::string& field) {
     }
     return true;
   }
-  const std::string reference = Trimmed(RowText(row, "UNFMTREF"));
+  const std::string reference = Trimmed(RowText(row, QM_FIELD(QMTRHD, UNFMTREF)));
   const int reconciled = RowInt(row, kStatusField);
-  if (field == "RECONAMNT") {
-    if (RowInt(row, "SWPLIN") != 0) {
-      if (RowInt(row, "SWZQSTATUS") != 4) {
+  if (field == QM_FIELD(QMTRHD, RECONAMNT)) {
+    if (RowInt(row, QM_FIELD(QMTRHD, SWPLIN)) != 0) {
+      if (RowInt(row, QM_FIELD(QMTRHD, SWZQSTATUS)) != 4) {
         messages().ShowErrorMsg("", 22434, Value(reference));
         return true;
       }
@@ -388,7 +401,7 @@ bool ReconciliationScreen::EditRefused(int row, const std::string& field) {
           messages().AskYesNo(messages().GetMsg(22435, reference)) != ui::kAnswerYes) {
         return true;
       }
-    } else if (RowInt(row, "ZQIMPSTAT") == 6 && reconciled == 1 &&
+    } else if (RowInt(row, QM_FIELD(QMTRHD, ZQIMPSTAT)) == 6 && reconciled == 1 &&
                messages().AskYesNo(messages().GetMsg(22436, reference)) != ui::kAnswerYes) {
       return true;
     }
@@ -411,15 +424,15 @@ void ReconciliationScreen::RefreshCurrentEntry() {
 }
 
 void ReconciliationScreen::GridDoubleClick(int row, const std::string& field) {
-  if (field == "COMMENTS" || grid().edit_row() != 0) return;
-  const bool locked = RowInt(row, "SWTRLOCKED") != 0;
-  if (field == "SWMARKED") {
+  if (field == QM_FIELD(QMTRHD, COMMENTS) || grid().edit_row() != 0) return;
+  const bool locked = RowInt(row, QM_FIELD(QMTRHD, SWTRLOCKED)) != 0;
+  if (field == QM_FIELD(QMTRHD, SWMARKED)) {
     MarkDoubleClick(row);
     return;
   }
   if (field == kStatusField) {
     if (!locked && !SortedByStatus() && ToggleEntryStatus) ToggleEntryStatus();
-  } else if (field == "RECONAMNT") {
+  } else if (field == QM_FIELD(QMTRHD, RECONAMNT)) {
     if (!locked && RowInt(row, kStatusField) == 4 && ShowEntryDetails) ShowEntryDetails();
   } else if (ShowEntryDetails) {
     ShowEntryDetails();
@@ -450,7 +463,8 @@ void ReconciliationScreen::GridKeyPress(ui::Event& e) {
 bool ReconciliationScreen::SelectEntry(const std::string& reference,
                                        const std::string& uniquifier) {
   ui::ViewGrid& g = grid();
-  const int ref_col = g.ColumnOf("REFERENCE"), uniq_col = g.ColumnOf("UNIQUIFIER");
+  const int ref_col = g.ColumnOf(QM_FIELD(QMTRHD, REFERENCE)),
+            uniq_col = g.ColumnOf(QM_FIELD(QMTRHD, UNIQUIFIER));
   const std::string want_ref = Trimmed(reference), want_uniq = Trimmed(uniquifier);
   for (int row = 1; row <= g.RowCount(); ++row) {
     if (Trimmed(g.FieldText(row, uniq_col)) == want_uniq && Trimmed(g.FieldText(row, ref_col)) == want_ref)
@@ -461,7 +475,8 @@ bool ReconciliationScreen::SelectEntry(const std::string& reference,
 
 bool ReconciliationScreen::MoveToSearchRecord() {
   ui::DataSource& search = ds("dsQMTRHD_Search");
-  return SelectEntry(search.FieldValue("REFERENCE").Text(), search.FieldValue("UNIQUIFIER").Text());
+  return SelectEntry(search.FieldValue(QM_FIELD(QMTRHD, REFERENCE)).Text(),
+                     search.FieldValue(QM_FIELD(QMTRHD, UNIQUIFIER)).Text());
 }
 
 void ReconciliationScreen::BindSearchSource() {

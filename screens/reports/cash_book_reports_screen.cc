@@ -6,6 +6,7 @@
 #include "QMBANK/layout.h"
 #include "QMTRHD/layout.h"
 #include "defaults.h"
+#include "field_names.h"
 #include "host/core/decimal.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
@@ -378,16 +379,16 @@ bool CashBookReportsScreen::ReadBank(bool quiet, bool printing) {
   }
   try {
     std::string start, end;
-    bank.view().Get("DATEPDSTRT", &start);
-    bank.view().Get("DATEPDEND", &end);
+    bank.view().Get(QM_FIELD(Bank, DATEPDSTRT), &start);
+    bank.view().Get(QM_FIELD(Bank, DATEPDEND), &end);
     bank_.period_start = ParseDate(start);
     bank_.period_end = ParseDate(end);
-    bank.view().Get("BALOPENING", &bank_.opening);
-    bank.view().Get("BALRUNOPEN", &bank_.running_opening);
-    bank.view().Get("BALRUNCURR", &bank_.running_current);
-    bank.view().Get("BALBANK", &bank_.reconciled);
-    bank.view().Get("BALRUNBANK", &bank_.running_reconciled);
-    bank.view().Get("AMTOVRDRFT", &bank_.overdraft);
+    bank.view().Get(QM_FIELD(Bank, BALOPENING), &bank_.opening);
+    bank.view().Get(QM_FIELD(Bank, BALRUNOPEN), &bank_.running_opening);
+    bank.view().Get(QM_FIELD(Bank, BALRUNCURR), &bank_.running_current);
+    bank.view().Get(QM_FIELD(Bank, BALBANK), &bank_.reconciled);
+    bank.view().Get(QM_FIELD(Bank, BALRUNBANK), &bank_.running_reconciled);
+    bank.view().Get(QM_FIELD(Bank, AMTOVRDRFT), &bank_.overdraft);
     // The pickers take the bank's period only when the bank is chosen;
     // Print leaves them as the user set them.
     if (!printing) {
@@ -596,7 +597,7 @@ void CashBookReportsScreen::GetRangeBalances(const CashBookChoices& c) {
     balance_view_run_ = true;
     range.Read();
     std::string before;
-    range.view().Get("WKAMTBF", &before);
+    range.view().Get(QM_FIELD(Trhd, WKAMTBF), &before);
     opening_balance_ = Sum(before, bank_.opening);
   } catch (...) {
     errors().Clear();
@@ -619,7 +620,8 @@ void CashBookReportsScreen::GetStatementBalance(const CashBookChoices& c) {
     rows.FilterSelect(LaterTransactionsFilter(c), true, 1, 1);
     while (rows.FilterFetch(false)) {
       host::core::Decimal amount;
-      if (host::core::Decimal::Parse(rows.FieldValue("RECONAMNT").Text(), &amount) == 0)
+      if (host::core::Decimal::Parse(rows.FieldValue(QM_FIELD(Trhd, RECONAMNT)).Text(),
+                                     &amount) == 0)
         later = host::core::SumOf(later, amount);
     }
     host::core::Decimal reconciled;

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "QMACCT/layout.h"
 #include "QMBANK/layout.h"
 #include "QMPRBK/layout.h"
+#include "QMSRCE/layout.h"
+#include "QMTRHD/layout.h"
 #include "defaults.h"
 #include "field_names.h"
 #include "host/core/text.h"
@@ -25,6 +28,9 @@ namespace {
 
 namespace Bank = qm::setup::QMBANK;
 namespace Flow = qm::transactions::QMPRBK;
+namespace Trhd = qm::transactions::QMTRHD;
+namespace Acct = qm::setup::QMACCT;
+namespace Srce = qm::setup::QMSRCE;
 namespace gl = host::modules;
 
 constexpr char kRangeHost[] = "dsQMPRFLOW";
@@ -155,9 +161,10 @@ void CashFlowReportScreen::Build() {
   ui::Form& f = control();
   f.Move(0, 0, kDesignWidth, kDesignHeight);
   set_design_size(static_cast<float>(kDesignWidth), static_cast<float>(kDesignHeight));
-  const std::pair<const char*, const char*> sources[] = {
-      {kRangeHost, "QM0018"}, {kPrint, Flow::kRotoId}, {kBanks, Bank::kRotoId},
-      {kSegments, gl::GL0022::kRotoId}};
+  const std::pair<const char*, const char*> sources[] = {{kRangeHost, Trhd::kRotoId},
+                                                         {kPrint, Flow::kRotoId},
+                                                         {kBanks, Bank::kRotoId},
+                                                         {kSegments, gl::GL0022::kRotoId}};
   for (const auto& [name, view] : sources) {
     f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr).Set(ui::props::kViewID, std::string(view));
   }
@@ -537,10 +544,10 @@ void CashFlowReportScreen::SortSequenceRules() {
   if (sort == 0) {
     control().Item(kRangeLabel).Set(ui::props::kCaption, messages().GetMsg(kAccountRange));
     if (GlActive()) {
-      RebindRangeHost(gl::GL0001::kRotoId, "ACCTID");
+      RebindRangeHost(gl::GL0001::kRotoId, QM_FIELD(gl::GL0001, ACCTID));
       range_columns_ = {1, 3, 6, 4};
     } else {
-      RebindRangeHost("QM0046", "ACCTID");
+      RebindRangeHost(Acct::kRotoId, QM_FIELD(Acct, ACCTID));
       range_columns_ = {1, 2, 3, 5};
     }
     range_filter_.clear();
@@ -550,7 +557,7 @@ void CashFlowReportScreen::SortSequenceRules() {
     SetShown(kSegDesc, false);
   } else if (sort == 1) {
     control().Item(kRangeLabel).Set(ui::props::kCaption, messages().GetMsg(kSourceRange));
-    RebindRangeHost("QM0004", "SRCECODE");
+    RebindRangeHost(Srce::kRotoId, QM_FIELD(Srce, SRCECODE));
     range_columns_ = {1, 2, 3, 4, 6, 7};
     range_filter_.clear();
     set_range(kSourceLength);
@@ -582,14 +589,14 @@ void CashFlowReportScreen::SegmentRules() {
   const std::string code(host::core::TrimBlanksBothEnds(Text(QM_FIELD(Flow, SEGCODE))));
   range_field_.clear();
   if (code == kAccountSegment) {
-    RebindRangeHost(gl::GL0001::kRotoId, "ACCTFMTTD");
+    RebindRangeHost(gl::GL0001::kRotoId, QM_FIELD(gl::GL0001, ACCTFMTTD));
     range_columns_ = {22, 21, 3};
     range_filter_.clear();
     SetRangeBoxWidth(kRange, kFormattedWidth);
   } else {
-    RebindRangeHost(gl::GL0021::kRotoId, "SEGVAL");
+    RebindRangeHost(gl::GL0021::kRotoId, QM_FIELD(gl::GL0021, SEGVAL));
     range_columns_ = {2, 3};
-    range_filter_ = ui::FilterEquals("IDSEG", code);
+    range_filter_ = ui::FilterEquals(QM_FIELD(gl::GL0021, IDSEG), code);
     SetRangeBoxWidth(kRange, kSegmentWidth);
   }
 }
@@ -733,9 +740,10 @@ void CashFlowReportScreen::SetParameters(ReportPrinter& printer) {
   const int periods = std::clamp(Int(QM_FIELD(Flow, NOPERIODS)), 0, Flow::kMaxPeriods);
   param("MCON", main().company().multicurrency ? "1" : "0");
   param("COLTO", std::to_string(periods));
-  param("STARTINGYEAR", "Year Selected: " + std::string(host::core::TrimBlanksBothEnds(Text("FISCYR"))));
-  param("STARTINGPERIOD", "Starting Period: " + std::to_string(Int("STRTPERIOD")) + " for " +
-                              std::to_string(periods) + " Periods.");
+  param("STARTINGYEAR", "Year Selected: " + std::string(host::core::TrimBlanksBothEnds(
+                                                Text(QM_FIELD(Flow, FISCYR)))));
+  param("STARTINGPERIOD", "Starting Period: " + std::to_string(Int(QM_FIELD(Flow, STRTPERIOD))) +
+                              " for " + std::to_string(periods) + " Periods.");
   // The range line: a segment's range is what the run worked with.
   const std::int32_t sort = Int(QM_FIELD(Flow, SORTSEQ));
   std::string from = control().Item(kRange, 0).Get(ui::props::kText).Text();

@@ -7,6 +7,7 @@
 #include "QMBANK/layout.h"
 #include "QMTRHD/layout.h"
 #include "defaults.h"
+#include "field_names.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/services/session.h"
@@ -94,7 +95,7 @@ void MissingChequesScreen::Build() {
   // A bank code put (typed, or picked in the finder) reads the bank.
   banks().On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
     if (e.args.size() < 2 || e.args[0].Int() != ui::kReasonField) return;
-    if (host::core::Trimmed(e.args[1].Text()) != "BANKCODE") return;
+    if (host::core::Trimmed(e.args[1].Text()) != QM_FIELD(Bank, BANKCODE)) return;
     const bool exists = CheckBank();
     SetEnabledFlag(kRangeFrame, exists);
     if (exists && !checking_) ProposeIssuedRange();

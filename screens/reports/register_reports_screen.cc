@@ -1,6 +1,9 @@
 #include "register_reports_screen.h"
 
 #include "QMBANK/layout.h"
+#include "QMCLRE/layout.h"
+#include "QMYPAUDT/layout.h"
+#include "field_names.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/report/formula.h"
@@ -13,6 +16,9 @@
 namespace screens::reports {
 
 namespace ui = host::ui;
+namespace QMBANK = qm::setup::QMBANK;
+namespace QMCLRE = qm::transactions::QMCLRE;
+namespace QMYPAUDT = qm::setup::QMYPAUDT;
 using framework::ReportPrinter;
 using ui::Value;
 
@@ -54,12 +60,12 @@ RegisterReportsScreen::RegisterReportsScreen(const framework::ScreenRow& row, ui
   f.Move(0, 0, kDesignWidth, kDesignHeight);
   set_design_size(static_cast<float>(kDesignWidth), static_cast<float>(kDesignHeight));
   // The shell activates the first two; the EFT audit only for its deletion.
-  f.Make<ui::DataSource>(kBanks, ui::kNoIndex, nullptr).Set(ui::props::kViewID, "QM0003");
-  f.Make<ui::DataSource>(kClearing, ui::kNoIndex, nullptr).Set(ui::props::kViewID, "QM0092");
+  f.Make<ui::DataSource>(kBanks, ui::kNoIndex, nullptr).Set(ui::props::kViewID, QMBANK::kRotoId);
+  f.Make<ui::DataSource>(kClearing, ui::kNoIndex, nullptr).Set(ui::props::kViewID, QMCLRE::kRotoId);
   AddRangeFrame(kRangeFrame, kRange, kLeft, kRangeTop, kFrameWidth, kRangeHeight, 2000,
                 [this](int i, ui::Event& e) {
                   RangeFinder(e, static_cast<ui::FieldEditControl&>(control().Item(kRange, i)),
-                              ds(kBanks), "QM0003", "BANKCODE",
+                              ds(kBanks), QMBANK::kRotoId, QM_FIELD(QMBANK, BANKCODE),
                               {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 59});
                 });
   ui::Control& frame = f.Add(ui::ControlKind::kFrame, kRegisterFrame);
@@ -134,7 +140,9 @@ void RegisterReportsScreen::SelectRegisterType(int option) {
 
 void RegisterReportsScreen::SetRegisterRangeDefaults() {
   ui::DataSource& banks = ds(kBanks);
-  const auto code = [&] { return host::core::Trimmed(banks.FieldValue("BANKCODE").Text()); };
+  const auto code = [&] {
+    return host::core::Trimmed(banks.FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
+  };
   try {
     if (banks.GoTop()) control().Item(kRange, 0).Set(ui::props::kText, code());
     if (banks.GoBottom()) control().Item(kRange, 1).Set(ui::props::kText, code());
@@ -199,10 +207,10 @@ void RegisterReportsScreen::ClearPrintedRegister(const std::string& from, const 
   if (option_ != kEftAudit) {
     ui::DataSource& clearing = ds(kClearing);
     try {
-      clearing.Put("BANKFROM", Value(from), false);
-      clearing.Put("BANKTO", Value(to), false);
-      if (option_ != 3) clearing.Put("CLEARREG", Value(option_), false);
-      clearing.Put("PROCESSCMD", Value(option_ == 3 ? 9 : 8), false);
+      clearing.Put(QM_FIELD(QMCLRE, BANKFROM), Value(from), false);
+      clearing.Put(QM_FIELD(QMCLRE, BANKTO), Value(to), false);
+      if (option_ != 3) clearing.Put(QM_FIELD(QMCLRE, CLEARREG), Value(option_), false);
+      clearing.Put(QM_FIELD(QMCLRE, PROCESSCMD), Value(option_ == 3 ? 9 : 8), false);
       clearing.Process();
       settled_ = clearing.LastReturnCode() == 0;
     } catch (...) {
@@ -226,7 +234,7 @@ void RegisterReportsScreen::ClearPrintedRegister(const std::string& from, const 
   ui::DataSource* audit = static_cast<ui::DataSource*>(f.Find(kEftAuditRows));
   if (audit == nullptr) {
     audit = &f.Make<ui::DataSource>(kEftAuditRows, ui::kNoIndex, nullptr);
-    audit->Set(ui::props::kViewID, "QM0104");
+    audit->Set(ui::props::kViewID, QMYPAUDT::kRotoId);
   }
   try {
     audit->Set(ui::props::kProgramName, row().program_id);

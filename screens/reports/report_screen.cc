@@ -2,9 +2,10 @@
 
 #include "QMBANK/layout.h"
 #include "QMTRHD/layout.h"
+#include "defaults.h"
+#include "field_names.h"
 #include "host/core/text.h"
 #include "host/ui/names.h"
-#include "defaults.h"
 #include "resource_locks.h"
 #include "small_forms.h"
 
@@ -210,7 +211,7 @@ void ReportScreen::BankReferenceFinder(ui::Event& e, ui::FieldEditControl& box,
   finder.DisplayFieldIDs = columns;
   finder.ReturnFieldIDs = {Trhd::REFERENCE};
   finder.Filter.clear();
-  finder.FilterOn("BANKCODE", bank);
+  finder.FilterOn(QM_FIELD(Trhd, BANKCODE), bank);
   finder.InitKeyType = 7;
   finder.Order = 0;
   finder.InitKeyValue = {ui::Value(bank), ui::Value(box.Get(ui::props::kText).Text())};

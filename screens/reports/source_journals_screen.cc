@@ -4,13 +4,20 @@
 #include <cstdlib>
 #include <utility>
 
+#include "QMACCT/layout.h"
 #include "QMBANK/layout.h"
+#include "QMMISC/layout.h"
+#include "QMSRCE/layout.h"
+#include "QMTRDT/layout.h"
+#include "QMTRHD/layout.h"
+#include "field_names.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/report/formula.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
+#include "modules/gl_layout.h"
 #include "defaults.h"
 #include "messages.h"
 #include "print.h"
@@ -26,6 +33,12 @@ using ui::Value;
 namespace {
 
 namespace Bank = qm::setup::QMBANK;
+namespace Trhd = qm::transactions::QMTRHD;
+namespace Trdt = qm::transactions::QMTRDT;
+namespace Misc = qm::setup::QMMISC;
+namespace Srce = qm::setup::QMSRCE;
+namespace Acct = qm::setup::QMACCT;
+namespace gl = host::modules;
 
 // The range table. Entry 9 compares the account code of either ledger.
 constexpr JournalRange kRanges[] = {
@@ -54,20 +67,21 @@ struct RangeLookup {
 const RangeLookup& LookupOf(int entry, bool gl) {
   static const RangeLookup kNone{"", "", {}};
   static const RangeLookup kLookups[] = {
-      {"QM0003", "BANKCODE", {1, 2, 14, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 59}},
-      {"QM0018", "REFERENCE", {181, 1, 4, 5, 16}},
+      {Bank::kRotoId, QM_FIELD(Bank, BANKCODE), {1, 2, 14, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 59}},
+      {Trhd::kRotoId, QM_FIELD(Trhd, REFERENCE), {181, 1, 4, 5, 16}},
       kNone,
-      {"QM0018", "TEXTDESC", {5, 1, 2, 4, 16}},
-      {"QM0018", "PERIOD", {}},
-      {"QM0018", "BATCHID", {11, 5, 1, 2, 4, 16}},
-      {"QM0018", "POSTSEQ", {}},
-      {"QM0005", "MISCCODE", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
-      {"QM0004", "SRCECODE", {1, 2, 3, 4, 6, 7}},
-      {"QM0046", "ACCTID", {1, 2, 3, 5}},
-      {"QM0019", "RCPTNO", {}},
+      {Trhd::kRotoId, QM_FIELD(Trhd, TEXTDESC), {5, 1, 2, 4, 16}},
+      {Trhd::kRotoId, QM_FIELD(Trhd, PERIOD), {}},
+      {Trhd::kRotoId, QM_FIELD(Trhd, BATCHID), {11, 5, 1, 2, 4, 16}},
+      {Trhd::kRotoId, QM_FIELD(Trhd, POSTSEQ), {}},
+      {Misc::kRotoId, QM_FIELD(Misc, MISCCODE), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+      {Srce::kRotoId, QM_FIELD(Srce, SRCECODE), {1, 2, 3, 4, 6, 7}},
+      {Acct::kRotoId, QM_FIELD(Acct, ACCTID), {1, 2, 3, 5}},
+      {Trdt::kRotoId, QM_FIELD(Trdt, RCPTNO), {}},
       kNone,
   };
-  static const RangeLookup kGlAccounts{"GL0001", "ACCTID", {1, 3, 6, 4}};
+  static const RangeLookup kGlAccounts{gl::GL0001::kRotoId, QM_FIELD(gl::GL0001, ACCTID),
+                                       {1, 3, 6, 4}};
   if (entry < 0 || entry > kNoRange) return kNone;
   return entry == 9 && gl ? kGlAccounts : kLookups[entry];
 }
