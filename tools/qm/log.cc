@@ -6,6 +6,7 @@
 
 #include "host/core/text.h"
 #include "host/db/company.h"
+#include "host/db/company_address.h"
 #include "host/db/process_log_file.h"
 
 namespace {
@@ -38,10 +39,12 @@ int CmdLog(int argc, char**, const GlobalOptions& options) {
     return 2;
   }
   std::vector<host::db::ProcessLogEntry> entries;
-  std::string error, company;
+  std::string error, company = options.company;
   // The log lies beside the company file's own name (see CompanyFilePath);
-  // a path that holds no company has no log to show.
-  if (host::db::OpenableCompanyFile(options.company, &company, &error) != 0 ||
+  // a path that holds no company has no log to show. A company on a server
+  // keeps its log in its database.
+  if ((host::db::EngineOf(company) != host::db::CompanyEngine::kPostgres &&
+       host::db::OpenableCompanyFile(options.company, &company, &error) != 0) ||
       host::db::ReadProcessLog(host::db::ProcessLogFilePath(company), &entries, &error) != 0) {
     std::fprintf(stderr, "qm log: %s\n", error.c_str());
     return 1;

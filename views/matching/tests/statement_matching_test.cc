@@ -82,7 +82,8 @@ class MatchingCompany {
   host::testing::TempDir dir_{"qm-statement-matching"};
   mutable bool set_up_ = true;
   std::string qm_ = ShellQuote(QM_PROGRAM);
-  std::string path_ = (dir_ / "company.db").string();
+  // On a server run, a database of the test server (host/testing/company.h).
+  std::string path_ = host::testing::CompanyNameFor((dir_ / "company.db").string());
 };
 
 class StatementMatchingScript : public testing::TestWithParam<const char*> {};
