@@ -15,12 +15,18 @@ namespace {
 
 std::atomic<int> counter{0};
 
-// Runs `sql` on the run's server (its own database); throws on refusal.
-void OnServer(const std::string& sql) {
+// A connection to the run's server (its own database); throws on refusal.
+std::unique_ptr<engine::Connection> ServerConnection() {
   std::unique_ptr<engine::Connection> c;
   std::string error;
   if (engine::Connection::Open(TestServerUri(), {}, &c, &error) != engine::kOk)
     throw std::runtime_error(error);
+  return c;
+}
+
+// Runs `sql` on the run's server; throws on refusal.
+void OnServer(const std::string& sql) {
+  const std::unique_ptr<engine::Connection> c = ServerConnection();
   std::unique_ptr<engine::Statement> st;
   if (c->Prepare(sql, &st) != engine::kOk || st->Step() != engine::kDone)
     throw std::runtime_error("the test server refused " + sql + ": " + c->ErrorMessage());
@@ -28,10 +34,7 @@ void OnServer(const std::string& sql) {
 
 // Whether the run's server has a database named `name`.
 bool DatabaseExists(const std::string& name) {
-  std::unique_ptr<engine::Connection> c;
-  std::string error;
-  if (engine::Connection::Open(TestServerUri(), {}, &c, &error) != engine::kOk)
-    throw std::runtime_error(error);
+  const std::unique_ptr<engine::Connection> c = ServerConnection();
   std::unique_ptr<engine::Statement> st;
   if (c->Prepare("SELECT 1 FROM pg_database WHERE datname = ?", &st) != engine::kOk)
     throw std::runtime_error(c->ErrorMessage());
