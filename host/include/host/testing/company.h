@@ -3,7 +3,8 @@
 // caller would, in place of a sign-on and request helpers of its own.
 //
 // TestCompany makes the company database in a private directory (TempDir),
-// removed with everything in it when the TestCompany goes. SignOn signs a
+// removed with everything in it when the TestCompany goes; on a server run,
+// in a database of the test server of its own (CompanyNameFor). SignOn signs a
 // user on with the session's trace kept in memory and no progress meters, so
 // a test's output stays its own, and gives the sign-on with a view client
 // (host/client/client.h) that keeps that trace.
@@ -99,7 +100,8 @@ class TestCompany {
 
   // Both put the company where CompanyNameFor says: on a server run it is
   // made as a file first (every Maker writes company files) and copied to
-  // its database whole (MakeCompanyAt).
+  // its database whole (MakeCompanyAt); path() is then the database's URI.
+  //
   // A new company of `setup` (signon::NewCompany): ADMIN, application QM.
   explicit TestCompany(const signon::CompanySetup& setup = {});
   // The company that `make` puts at the path it is given (the sample
