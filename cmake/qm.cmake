@@ -210,9 +210,15 @@ endif()
 # that qm company create made once per build
 # (tools/qm/tests/view_scripts_test.cc). The program is linked again whenever
 # a script is added, removed or changed, so that CTest lists every script.
+# POSTGRES filter: as qm_test's.
 function(qm_view_scripts_test name directory)
+  cmake_parse_arguments(S "" "POSTGRES" "" ${ARGN})
+  set(postgres "")
+  if(S_POSTGRES)
+    set(postgres POSTGRES "${S_POSTGRES}")
+  endif()
   qm_test(${name} SOURCES ${CMAKE_SOURCE_DIR}/tools/qm/tests/view_scripts_test.cc
-    LIBS host_core host_testing)
+    LIBS host_core host_testing ${postgres})
   file(GLOB scripts CONFIGURE_DEPENDS ${directory}/*.qms)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${scripts})
   add_dependencies(${name} qm)

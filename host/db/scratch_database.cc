@@ -16,15 +16,41 @@ namespace {
 
 std::atomic<int> counter{0};
 
-// Runs `sql` on the run's server (its own database); throws on refusal.
-void OnServer(const std::string& sql) {
+// A connection to the run's server (its own database); throws on refusal.
+std::unique_ptr<engine::Connection> ServerConnection() {
   std::unique_ptr<engine::Connection> c;
   std::string error;
   if (engine::Connection::Open(TestServerUri(), {}, &c, &error) != engine::kOk)
     throw std::runtime_error(error);
+  return c;
+}
+
+// Runs `sql` on the run's server; throws on refusal.
+void OnServer(const std::string& sql) {
+  const std::unique_ptr<engine::Connection> c = ServerConnection();
   std::unique_ptr<engine::Statement> st;
   if (c->Prepare(sql, &st) != engine::kOk || st->Step() != engine::kDone)
     throw std::runtime_error("the test server refused " + sql + ": " + c->ErrorMessage());
+}
+
+// Whether the run's server has a database named `name`.
+bool DatabaseExists(const std::string& name) {
+  const std::unique_ptr<engine::Connection> c = ServerConnection();
+  std::unique_ptr<engine::Statement> st;
+  if (c->Prepare("SELECT 1 FROM pg_database WHERE datname = ?", &st) != engine::kOk)
+    throw std::runtime_error(c->ErrorMessage());
+  st->BindText(1, name);
+  const engine::Result r = st->Step();
+  if (r != engine::kRow && r != engine::kDone)
+    throw std::runtime_error("the test server cannot list its databases: " + c->ErrorMessage());
+  return r == engine::kRow;
+}
+
+// A database name goes into statements as it stands: letters, digits, "_".
+void CheckName(const std::string& name) {
+  if (name.empty() || name.size() > 60 ||
+      name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
+    throw std::runtime_error("not a test database name: " + name);
 }
 
 }  // namespace
@@ -66,6 +92,32 @@ std::string ScratchDatabases::NewDatabase() {
   OnServer("CREATE DATABASE " + name);
   made_.push_back(name);
   return WithDatabase(TestServerUri(), name);
+}
+
+void ScratchDatabases::CopyOfTemplate(const std::string& uri, const std::string& template_name) {
+  CheckName(template_name);
+  for (const std::string& name : made_) {
+    if (WithDatabase(TestServerUri(), name) != uri) continue;
+    OnServer("DROP DATABASE IF EXISTS " + name);
+    OnServer("CREATE DATABASE " + name + " TEMPLATE " + template_name);
+    return;
+  }
+  throw std::runtime_error("no test database of this run is " + uri);
+}
+
+bool TemplateDatabase(const std::string& name,
+                      const std::function<bool(const std::string&)>& fill) {
+  CheckName(name);
+  if (DatabaseExists(name)) return true;
+  const std::string part = name + "_part";
+  OnServer("DROP DATABASE IF EXISTS " + part + " WITH (FORCE)");
+  OnServer("CREATE DATABASE " + part);
+  if (!fill(WithDatabase(TestServerUri(), part))) {
+    OnServer("DROP DATABASE IF EXISTS " + part + " WITH (FORCE)");
+    return false;
+  }
+  OnServer("ALTER DATABASE " + part + " RENAME TO " + name);
+  return true;
 }
 
 std::string ScratchDatabases::CompanyName(const std::string& file) {

@@ -1,21 +1,96 @@
 #include "host/testing/company.h"
 
-#include <stdexcept>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+#include "host/core/date_time.h"
 #include "host/db/app_register.h"
+#include "host/db/company_address.h"
+#include "host/db/company_copy.h"
 #include "host/db/database.h"
+#include "host/db/process_log_file.h"
+#include "host/db/scratch_database.h"
 #include "host/db/sql_access.h"
+#include "server_company.h"
 
 namespace host::testing {
+
+// The databases this process made for its companies: dropped when it ends,
+// by this process only (a child that a test forked and that exits leaves
+// its parent's companies alone).
+db::ScratchDatabases& ProcessDatabases() {
+  static const pid_t owner = ::getpid();
+  static db::ScratchDatabases* made = [] {
+    std::atexit([] {
+      if (::getpid() == owner) delete made;
+    });
+    return new db::ScratchDatabases;
+  }();
+  return *made;
+}
+
+namespace {
+
+// The entries of the process log of the company file `file` added to the
+// log of the company `to` (on a server: its own table), each with its
+// number, time and state.
+Status CopyProcessLog(const std::string& file, const std::string& to, std::string* error) {
+  std::vector<db::ProcessLogEntry> entries;
+  if (Status s = db::ReadProcessLog(db::ProcessLogFilePath(file), &entries, error)) return s;
+  if (entries.empty()) return 0;
+  core::FixedClock clock({}, {});
+  db::FileProcessLog log(db::ProcessLogFilePath(to), &clock);
+  for (const db::ProcessLogEntry& entry : entries) {
+    clock.Set(entry.date, entry.time);
+    std::int32_t number = 0;
+    Status s = log.Add(entry.record, &number);
+    if (s == 0 && number != entry.number) s = status::kHostFailure;
+    if (s == 0 && entry.state != services::ProcessLogState::kRunning)
+      s = log.End(number, entry.state);
+    if (s != 0) {
+      if (error != nullptr)
+        *error = "process log entry " + std::to_string(entry.number) + " not copied: " +
+                 log.last_error();
+      return s;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string CompanyNameFor(const std::string& file) {
+  if (db::TestServerUri().empty()) return file;
+  return ProcessDatabases().NewDatabase();
+}
+
+Status MakeCompanyAt(const TestCompany::Maker& make, const std::string& name,
+                     std::string* error) {
+  if (db::EngineOf(name) != db::CompanyEngine::kPostgres) return make(name, error);
+  const TempDir dir("qm-company-file");
+  const std::string file = (dir / "company.db").string();
+  if (Status s = make(file, error)) return s;
+  return CopyToServer(file, name, error);
+}
+
+Status CopyToServer(const std::string& file, const std::string& uri, std::string* error) {
+  db::CopyCounts counts;
+  if (Status s = db::CopyCompany(file, uri, {}, &counts, error)) return s;
+  return CopyProcessLog(file, uri, error);
+}
 
 TestCompany::TestCompany(const signon::CompanySetup& setup)
     : TestCompany([&setup](const std::string& path, std::string* error) {
         return signon::NewCompany(path, setup, error);
       }) {}
 
-TestCompany::TestCompany(const Maker& make) : path_((dir_ / "company.db").string()) {
+TestCompany::TestCompany(const Maker& make) : path_(CompanyNameFor((dir_ / "company.db").string())) {
   std::string error;
-  if (make(path_, &error) != 0) throw std::runtime_error("cannot make the test company: " + error);
+  if (MakeCompanyAt(make, path_, &error) != 0)
+    throw std::runtime_error("cannot make the test company: " + error);
 }
 
 std::unique_ptr<SignedOn> TestCompany::SignOn(const std::string& user, bool durable) const {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -18,8 +19,10 @@
 
 #include "host/core/date_time.h"
 #include "host/core/status.h"
+#include "host/db/company_address.h"
 #include "host/db/process_log_file.h"
 #include "host/runtime/registry.h"
+#include "server_company.h"
 
 namespace host::testing {
 namespace {
@@ -93,17 +96,40 @@ class FileLock {
   int fd_;
 };
 
+// The template file `made` at the URI `path` (a database CompanyNameFor
+// made): the server keeps a template database of it, filled the first time
+// (under the caller's lock of the series), and `path`'s database is made
+// again as a copy of that, which costs the server far less than copying
+// the company's tables and rows each time.
+Status ServerCopyOf(const std::string& made, const std::string& path, std::string* error) {
+  const std::string name = "qm_template_" + Hex(Digest(made), 16);
+  try {
+    std::string why;
+    if (!db::TemplateDatabase(name, [&](const std::string& uri) {
+          return CopyToServer(made, uri, &why) == 0;
+        })) {
+      if (error != nullptr) *error = why;
+      return status::kHostFailure;
+    }
+    ProcessDatabases().CopyOfTemplate(path, name);
+  } catch (const std::exception& e) {
+    if (error != nullptr) *error = e.what();
+    return status::kHostFailure;
+  }
+  return 0;
+}
+
 Status CopyOf(const std::string& name, const TestCompany::Maker& make,
               const std::vector<std::string>& inputs, const std::string& path,
               std::string* error) {
   if (const char* off = std::getenv("QM_TEST_COMPANY_TEMPLATES");
       off != nullptr && std::string_view(off) == "off")
-    return make(path, error);
+    return MakeCompanyAt(make, path, error);
   const fs::path binary = QM_TEST_BINARY_DIR;
   const fs::path dir = binary / "test-companies";
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec) return make(path, error);
+  if (ec) return MakeCompanyAt(make, path, error);
   // The view libraries the process's registry serves (its files and the
   // ones a test added): a series of its own, so that programs of other
   // registries do not make each other's templates again.
@@ -119,7 +145,7 @@ Status CopyOf(const std::string& name, const TestCompany::Maker& make,
   const fs::path made = dir / file;
 
   FileLock lock(dir / (prefix + ".lock"));
-  if (!lock.held()) return make(path, error);
+  if (!lock.held()) return MakeCompanyAt(make, path, error);
   if (!fs::exists(made, ec)) {
     // Nobody makes one meanwhile: what is left of this series is stale.
     for (const fs::directory_entry& e : fs::directory_iterator(dir, ec))
@@ -161,6 +187,8 @@ Status CopyOf(const std::string& name, const TestCompany::Maker& make,
     for (const fs::directory_entry& e : fs::directory_iterator(dir, ec))
       if (e.path().filename().string().rfind(beside, 0) == 0) fs::remove_all(e.path(), ec);
   }
+  if (db::EngineOf(path) == db::CompanyEngine::kPostgres)
+    return ServerCopyOf(made.string(), path, error);
   fs::copy_file(made, path, ec);
   if (ec) {
     if (error != nullptr) *error = "cannot copy " + made.string() + ": " + ec.message();

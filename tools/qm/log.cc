@@ -6,6 +6,7 @@
 
 #include "host/core/text.h"
 #include "host/db/company.h"
+#include "host/db/company_address.h"
 #include "host/db/process_log_file.h"
 
 namespace {

@@ -5,7 +5,8 @@
 // (qm company create: the cash book, EFT and statement matching activated),
 // creating the tables of the module stand-ins it needs itself. Each company
 // is made by the qm program once per build and copied for each script
-// (host/testing/company_template.h).
+// (host/testing/company_template.h); on a server run, copied to a database
+// of its own (host/testing/company.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "host/core/status.h"
+#include "host/testing/company.h"
 #include "host/testing/company_template.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
@@ -68,7 +70,7 @@ TEST_P(ViewScript, RunsAsItsExpectLinesSay) {
   ::unsetenv("QM_VIEW_REGISTRY");
   host::testing::TempDir dir("qm-scripts");
   const fs::path script = fs::path(QM_SCRIPTS_DIR) / (GetParam() + ".qms");
-  const std::string company = (dir / "company.db").string();
+  const std::string company = host::testing::CompanyNameFor((dir / "company.db").string());
   const std::string qm = ShellQuote(QM_PROGRAM);
   std::string error;
   ASSERT_EQ(NewCompany(company, WantsSample(script), &error), 0) << error;

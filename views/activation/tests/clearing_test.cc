@@ -69,7 +69,8 @@ class SetUpSample {
     EXPECT_EQ(setup.exit, 0) << setup.output;
   }
   host::testing::TempDir dir_{"qm-clearing-sample"};
-  std::string path_ = (dir_ / "company.db").string();
+  // On a server run, a database of the test server (host/testing/company.h).
+  std::string path_ = host::testing::CompanyNameFor((dir_ / "company.db").string());
 };
 
 // A Bank Services transaction: its header and its lines (each of the
@@ -214,7 +215,8 @@ class Company {
 
  private:
   host::testing::TempDir dir_{"qm-clearing"};
-  std::string path_ = (dir_ / "company.db").string();
+  // On a server run, a database of the test server (host/testing/company.h).
+  std::string path_ = host::testing::CompanyNameFor((dir_ / "company.db").string());
 };
 
 struct Clearing {

@@ -192,7 +192,8 @@ class SetUpCompany {
 
  private:
   host::testing::TempDir dir_{"qm-batches"};
-  std::string path_ = (dir_ / "company.db").string();
+  // On a server run, a database of the test server (host/testing/company.h).
+  std::string path_ = host::testing::CompanyNameFor((dir_ / "company.db").string());
   std::string qm_ = ShellQuote(QM_PROGRAM);
 };
 

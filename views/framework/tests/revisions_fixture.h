@@ -138,7 +138,7 @@ class RevisionsTest : public ViewTest {
 
  private:
   void OpenOtherSession() {
-    ASSERT_EQ(host::db::Database::Open((*dir_ / "company.db").string(), &other_db_), 0);
+    ASSERT_EQ(host::db::Database::Open(company_, &other_db_), 0);
     ASSERT_NO_FATAL_FAILURE(SignOn({"CLERK", "Clerk"}, nullptr, &other_session_));
     ASSERT_EQ(host::runtime::LinkOpen(other_session_->id(), other_db_.get(), &other_link_), 0);
     ASSERT_EQ(host::runtime::Load(tv::kRotoId, other_session_->id(), &other_library_), 0);

@@ -12,6 +12,7 @@
 
 #include "framework/instance.h"
 #include "handle_table.h"
+#include "host/db/server_locks.h"
 #include "host/meter/scripted_meter.h"
 #include "host/services/lock_table.h"
 #include "view_fixture.h"
@@ -21,7 +22,7 @@ namespace qm::framework::testing {
 class SupportTest : public ViewTest {
  protected:
   // A session of the fixture's user on the fixture's company, sharing its
-  // trace and catalogue; with the company's lock file and meters made from
+  // trace and catalogue; with the company's named locks and meters made from
   // `script` (null: no meters).
   // The clock of the sessions NewSession opens; tests move it by hand.
   host::core::FixedClock clock_{host::core::Date{20240215}, host::core::Time{12345600}};
@@ -33,7 +34,10 @@ class SupportTest : public ViewTest {
     so.clock = &clock_;
     so.trace = trace_;
     so.catalogue = catalogue_;
-    so.lock_file = host::services::LockFilePath(db_->path());
+    // The company's named locks: its lock file, or its server's.
+    so.open_locks = [company = db_->path()](std::unique_ptr<host::services::LockOwner>* out) {
+      return host::db::OpenCompanyLocks(company, out);
+    };
     if (script != nullptr) so.meters = host::meter::ScriptedMeterFactory(script);
     std::unique_ptr<host::services::Session> s;
     EXPECT_EQ(host::services::Session::Create(session_->shared_data(), so, &s), 0);

@@ -21,6 +21,7 @@
 #include "host/runtime/runtime.h"
 #include "host/services/in_memory_company_data.h"
 #include "host/services/session.h"
+#include "host/testing/company.h"
 #include "host/testing/temp_dir.h"
 #include "listener_recorder.h"
 #include "test_view/test_view.h"
@@ -45,11 +46,12 @@ class ViewTest : public ::testing::Test {
 
   void SetUp() override {
     dir_ = std::make_unique<::host::testing::TempDir>("qmfw");
-    const std::string path = (*dir_ / "company.db").string();
-    ASSERT_EQ(host::db::CreateCompany(path), 0);
+    // On a server run, a database of the test server (host/testing/company.h).
+    company_ = host::testing::CompanyNameFor((*dir_ / "company.db").string());
+    ASSERT_EQ(host::db::CreateCompany(company_), 0);
     host::db::DatabaseOptions options;
     options.durable = false;
-    ASSERT_EQ(host::db::Database::Open(path, &db_, nullptr, options), 0);
+    ASSERT_EQ(host::db::Database::Open(company_, &db_, nullptr, options), 0);
     ASSERT_NO_FATAL_FAILURE(SignOn({"ADMIN", "Administrator"}, trace_, &session_));
     ASSERT_EQ(host::runtime::LinkOpen(session_->id(), db_.get(), &link_), 0);
     ASSERT_EQ(host::runtime::Load(tv::kRotoId, session_->id(), &library_), 0)
@@ -175,6 +177,7 @@ class ViewTest : public ::testing::Test {
 
   static inline std::shared_ptr<const host::services::MessageCatalogue> catalogue_;
   std::unique_ptr<::host::testing::TempDir> dir_;
+  std::string company_;  // the company's path or URI
   std::unique_ptr<host::db::Database> db_;
   std::shared_ptr<host::services::MemoryTraceSink> trace_ =
       std::make_shared<host::services::MemoryTraceSink>();

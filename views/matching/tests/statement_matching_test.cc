@@ -36,6 +36,7 @@
 #include "host/services/session.h"
 #include "host/signon/sign_on.h"
 #include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/killed_writer.h"
 #include "host/testing/server_company.h"
 #include "host/testing/shell.h"
@@ -59,10 +60,22 @@ class MatchingCompany {
   MatchingCompany() {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
-    const auto made = Shell(qm_ + " company create " + ShellQuote(path_) + " --sample");
-    EXPECT_EQ(made.exit, 0) << made.output;
-    std::ifstream sample(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms");
-    Script({std::istreambuf_iterator<char>(sample), std::istreambuf_iterator<char>()});
+    // Made once per build and copied (host/testing/company_template.h).
+    const std::string sample = std::string(QM_SOURCE_DIR) + "/modules/sample";
+    const auto make = [this, &sample](const std::string& path, std::string* error) {
+      auto run = Shell(qm_ + " company create " + ShellQuote(path) + " --sample");
+      if (run.exit == 0)
+        run = Shell(qm_ + " run " + ShellQuote(sample + "/setup.qms") + " --company " +
+                    ShellQuote(path) + " --user ADMIN --date 2026-03-02");
+      if (run.exit == 0) return host::Status{0};
+      *error = run.output;
+      return host::Status{host::status::kHostFailure};
+    };
+    std::string error;
+    EXPECT_EQ(host::testing::ProgramTemplated("matching-sample", make, {QM_PROGRAM, sample})(
+                  path_, &error),
+              0)
+        << error;
     set_up_ = false;
   }
   const std::string& path() const { return path_; }
@@ -84,7 +97,8 @@ class MatchingCompany {
   host::testing::TempDir dir_{"qm-statement-matching"};
   mutable bool set_up_ = true;
   std::string qm_ = ShellQuote(QM_PROGRAM);
-  std::string path_ = (dir_ / "company.db").string();
+  // On a server run, a database of the test server (host/testing/company.h).
+  std::string path_ = host::testing::CompanyNameFor((dir_ / "company.db").string());
 };
 
 class StatementMatchingScript : public testing::TestWithParam<const char*> {};

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/resource_locks.h"
+#include "host/db/server_locks.h"
 #include "host/services/lock_table.h"
 #include "host/testing/company.h"
 #include "host/testing/company_template.h"
@@ -135,7 +136,7 @@ class SampleCompany {
   // True when another session may take "QMPOST" now (and gives it back).
   bool PostingLockFree() const {
     std::unique_ptr<host::services::LockOwner> other;
-    EXPECT_EQ(host::services::LockOwner::Open(host::services::LockFilePath(path_), &other), 0);
+    EXPECT_EQ(host::db::OpenCompanyLocks(path_, &other), 0);
     const std::string name = framework::ResourceName("SAMLTD", "QMPOST");
     if (other->Lock(name) != 0) return false;
     other->Unlock(name);
@@ -146,7 +147,8 @@ class SampleCompany {
 
  private:
   host::testing::TempDir dir_{"qm-posting"};
-  std::string path_ = (dir_ / "company.db").string();
+  // On a server run, a database of the test server (host/testing/company.h).
+  std::string path_ = host::testing::CompanyNameFor((dir_ / "company.db").string());
   std::string registry_ = (dir_ / "stand-ins.registry").string();
   std::string qm_ = ShellQuote(QM_PROGRAM);
 };

@@ -56,7 +56,8 @@ class SetUpCompany {
  private:
   host::testing::TempDir dir_{"qm-bankrec"};
   std::string qm_ = ShellQuote(QM_PROGRAM);
-  std::string path_ = (dir_ / "company.db").string();
+  // On a server run, a database of the test server (host/testing/company.h).
+  std::string path_ = host::testing::CompanyNameFor((dir_ / "company.db").string());
 };
 
 // ADMIN signed on with progress meters that open (the commands need one).

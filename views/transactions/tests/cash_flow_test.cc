@@ -78,7 +78,8 @@ class CashFlowCompany {
 
  private:
   host::testing::TempDir dir_{"qm-cashflow"};
-  std::string path_ = (dir_ / "company.db").string();
+  // On a server run, a database of the test server (host/testing/company.h).
+  std::string path_ = host::testing::CompanyNameFor((dir_ / "company.db").string());
 };
 
 // One detail line of TDBANK under a header of its own, as posting writes it.

@@ -139,7 +139,8 @@ class PostedCompany {
  private:
   host::testing::TempDir dir_{"qm-reversal"};
   std::string qm_ = ShellQuote(QM_PROGRAM);
-  std::string path_ = (dir_ / "company.db").string();
+  // On a server run, a database of the test server (host/testing/company.h).
+  std::string path_ = host::testing::CompanyNameFor((dir_ / "company.db").string());
 };
 
 // `user` signed on to the company at `path` on 2 March 2026, with progress

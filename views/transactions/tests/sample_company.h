@@ -96,7 +96,8 @@ class SampleCompany {
 
  private:
   host::testing::TempDir dir_;
-  std::string path_ = (dir_ / "company.db").string();
+  // On a server run, a database of the test server (host/testing/company.h).
+  std::string path_ = host::testing::CompanyNameFor((dir_ / "company.db").string());
 };
 
 }  // namespace qm::transactions::testing

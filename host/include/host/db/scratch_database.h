@@ -8,6 +8,7 @@
 // a new, empty database, dropped again by the ScratchDatabases that made it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ class ScratchDatabases {
   std::string CompanyName(const std::string& file);
   // A new empty database's URI on the run's server (which must be set).
   std::string NewDatabase();
+  // Makes the database `uri` names (one made here, with no connection to
+  // it) again, as a copy of the template database `template_name`
+  // (TemplateDatabase). Throws std::runtime_error when the server refuses
+  // or the database was not made here.
+  void CopyOfTemplate(const std::string& uri, const std::string& template_name);
   // The names of the databases made here, oldest first.
   const std::vector<std::string>& names() const { return made_; }
 
@@ -74,6 +80,17 @@ struct NoCompany {
 inline constexpr char kNoCompanyPassword[] = "s3cret";
 std::vector<NoCompany> NoCompanies(ScratchDatabases& databases, const ScratchRole& role,
                                    const std::string& company);
+
+// A database of the run's server that others are made as copies of
+// (ScratchDatabases::CopyOfTemplate), named `name` (lower-case letters,
+// digits and "_"), made once for the server's life: when there is none,
+// `fill` gets the URI of a new empty database and fills it (true) or fails
+// (false: nothing is kept, and this answers false). It is filled under a
+// name of its own and renamed when whole, so that no copy is ever taken of
+// a half-filled one; `fill` must close its connections before it answers.
+// The caller keeps a second maker of the same name out meanwhile. Throws
+// std::runtime_error when the server refuses.
+bool TemplateDatabase(const std::string& name, const std::function<bool(const std::string&)>& fill);
 
 // `uri` with its database (the path after the host part) replaced by `name`.
 std::string WithDatabase(const std::string& uri, const std::string& name);

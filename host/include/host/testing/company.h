@@ -3,7 +3,8 @@
 // caller would, in place of a sign-on and request helpers of its own.
 //
 // TestCompany makes the company database in a private directory (TempDir),
-// removed with everything in it when the TestCompany goes. SignOn signs a
+// removed with everything in it when the TestCompany goes; on a server run,
+// in a database of the test server of its own (CompanyNameFor). SignOn signs a
 // user on with the session's trace kept in memory and no progress meters, so
 // a test's output stays its own, and gives the sign-on with a view client
 // (host/client/client.h) that keeps that trace.
@@ -83,11 +84,24 @@ db::TextRows RowsOn(const std::string& path, const std::string& sql,
 // activated and is turned off, for one. kNotFound when there is no entry.
 Status SetApplicationActive(const std::string& path, std::string_view app, bool active);
 
+// The engine a test's company is on. On a server run (the environment names
+// a test server: QM_TEST_POSTGRES_CLUSTER, host/db/scratch_database.h) a
+// company is a new, empty database of that server, dropped again when the
+// process that made it ends; otherwise the company file the test names.
+//
+// CompanyNameFor: `file` on SQLite; on a server run the URI of a new empty
+// database. Throws std::runtime_error when the server refuses.
+std::string CompanyNameFor(const std::string& file);
+
 class TestCompany {
  public:
   // Puts a company at `path` (0) or answers why not.
   using Maker = std::function<Status(const std::string& path, std::string* error)>;
 
+  // Both put the company where CompanyNameFor says: on a server run it is
+  // made as a file first (every Maker writes company files) and copied to
+  // its database whole (MakeCompanyAt); path() is then the database's URI.
+  //
   // A new company of `setup` (signon::NewCompany): ADMIN, application QM.
   explicit TestCompany(const signon::CompanySetup& setup = {});
   // The company that `make` puts at the path it is given (the sample
@@ -105,5 +119,13 @@ class TestCompany {
   TempDir dir_{"qm-company"};
   std::string path_;
 };
+
+// Puts the company that `make` puts at a path at `name`: at a path, `make`
+// itself; at the URI of an empty database on a server, `make` makes it in a
+// file of a private folder, which is then copied across whole
+// (host::db::CopyCompany), the entries of its process log with it (a maker
+// that ran a posting left some). 0, or why not in *error.
+Status MakeCompanyAt(const TestCompany::Maker& make, const std::string& name,
+                     std::string* error);
 
 }  // namespace host::testing

@@ -25,6 +25,8 @@
 // - The company's process log file beside it (host/db/process_log_file.h;
 //   a posting the maker ran left its entries there) is kept with the
 //   template and copied with it; the lock table file is not.
+// - At the URI of an empty database on a server (CompanyNameFor on a server
+//   run) the company is the template's copy copied across (MakeCompanyAt).
 // - When MAKE fails, its answer and *error are the maker's answer; nothing
 //   is kept.
 #pragma once

@@ -197,7 +197,8 @@ class IntegrityCompany {
   }
 
   host::testing::TempDir dir_{"qm-integrity"};
-  std::string path_ = (dir_ / "company.db").string();
+  // On a server run, a database of the test server (host/testing/company.h).
+  std::string path_ = host::testing::CompanyNameFor((dir_ / "company.db").string());
 };
 
 // A text column compared in SQL: the value blank-padded as the store keeps it.
