@@ -2160,8 +2160,10 @@ TEST(SeveralMachines, FourClerksAndAPosterOnOneServer) {
       if (!n.empty() && std::stoi(n[0][0]) >= kClerks * kMachineEntries / 3) break;
       ::usleep(20'000);
     }
-    const std::string post =
-        (std::filesystem::path(file.Path()).parent_path() / "post.qms").string();
+    // The script lies in a folder of its own: on a server run the company
+    // has no folder.
+    const host::testing::TempDir scripts("qm-poster");
+    const std::string post = (scripts / "post.qms").string();
     std::ofstream(post) << kPostBatch;
     for (int tries = 0; tries < 100; ++tries) {
       const auto run = file.RunOn(uri, post, "ADMIN");

@@ -2047,7 +2047,10 @@ TEST(SeveralMachines, TwoImportersIntoOneBank) {
   NumberCheques(company);
   // Importer k's statement: its cheques (C00001.., C00011..) and lines of
   // its own amounts, which match no transaction.
-  const std::string folder = std::filesystem::path(company.path()).parent_path().string();
+  // The statements lie in a folder of their own: on a server run the
+  // company has no folder.
+  const host::testing::TempDir statements("qm-machines");
+  const std::string folder = statements.path().string();
   std::vector<std::string> files;
   host::db::TextRows expected;
   std::int64_t total = 0;
@@ -2182,7 +2185,10 @@ TEST(SeveralMachines, AReconciliationPostingBesideAnImport) {
     lines.emplace_back("S" + std::to_string(i), "2." + std::to_string(10 + i));
     total += 2000 + 10 * (10 + i);
   }
-  const std::string folder = std::filesystem::path(company.path()).parent_path().string();
+  // The statements lie in a folder of their own: on a server run the
+  // company has no folder.
+  const host::testing::TempDir statements("qm-machines");
+  const std::string folder = statements.path().string();
   const std::string file = StatementFile(folder + "/import.csv", lines);
   const host::testing::ServerCompany server(company.path());
   const std::string& uri = server.uri();
