@@ -63,6 +63,7 @@
 // Later screens add their own grids here.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -450,18 +451,22 @@ const std::vector<std::string> kBatchColumns = {
     "CNTERROR", "ENTRYTYPE",  "TOTDEBIT", "TOTCREDIT", "CNTENTRY",  "POSTSEQ",
     "DATECREATE", "DATEEDITED", "SWPRINTDEP", "SINGLEREF", "SRCELEDGER", "EFTPRODATE"};
 
-// The set-up company with batches 000001 to kBatches on TDBANK.
-struct BatchCompany {
+// The larger list the Batch List opens beside the first.
+constexpr int kManyBatches = 100000;
+
+// The set-up company with batches 000001 to kCount on TDBANK.
+template <int kCount>
+struct BatchCompanyOf {
   host::testing::TempDir dir{"qm-batch-list-bench"};
   std::string path = (dir / "company.db").string();
 
-  BatchCompany() {
+  BatchCompanyOf() {
     qm::bench::CreateSetUpCompany(QM_PROGRAM, QM_SOURCE_DIR, path);
     auto on = host::testing::SignOnTo(path, "ADMIN", false);
     host::client::View c;
     Check(on->client.Open("QM0009", &c).ok(), "open");
     Check(on->on->database().Begin() == 0, "begin");
-    for (int i = 0; i < kBatches; ++i) {
+    for (int i = 0; i < kCount; ++i) {
       Put(c, "NEWBANK", "TDBANK");
       Put(c, "BATCHID", "000000");
       Check(c.Run(QM_OP_INIT).ok(), "batch init");
@@ -472,18 +477,33 @@ struct BatchCompany {
   }
 };
 
+using BatchCompany = BatchCompanyOf<kBatches>;
+
 BatchCompany& SharedBatches() {
   return Made<BatchCompany>();
 }
 
-// The Batch List signed on to the batch company, loaded once by its start.
+// The company of `batches` batches (kBatches or kManyBatches).
+const std::string& BatchesCompany(int batches) {
+  return batches == kManyBatches ? Made<BatchCompanyOf<kManyBatches>>().path
+                                 : SharedBatches().path;
+}
+
+// The Batch List signed on to a batch company, loaded once by its start
+// (Open; the constructor opens it unless told not to).
 struct ListScreen {
-  ListScreen() {
+  explicit ListScreen(const std::string& company = SharedBatches().path, bool open = true) {
     host::desktop::DesktopSettings settings;
-    settings.company = SharedBatches().path;
+    settings.company = company;
     settings.user = "ADMIN";
     std::string error;
     Check(host::desktop::DesktopSignOn::Open(settings, &sign_on, &error) == 0, "sign-on");
+    if (open) Open();
+  }
+  ~ListScreen() { Close(); }
+
+  // The screen made and shown: its start-up loads the list.
+  void Open() {
     screen = std::make_unique<screens::batch_processing::BatchListScreen>(
         *screens::framework::FindScreen("AccpacQM1100"), desktop, libraries);
     screen->SetSessionID(sign_on->id());
@@ -491,7 +511,10 @@ struct ListScreen {
     screen->Show();
     Check(screen->UIAppIsOpen(), "open");
   }
-  ~ListScreen() { screen->CloseUIApp(); }
+  void Close() {
+    if (screen != nullptr) screen->CloseUIApp();
+    screen.reset();
+  }
 
   std::size_t Served() { return PublishedJson(desktop); }
 
@@ -530,6 +553,67 @@ void BM_BatchClientRead(benchmark::State& state) {
   const auto filter = screens::batch_processing::BatchListFilter(false, false, "");
   ClientRead(state, SharedBatches().path, "QM0009", filter.filter.c_str(), kBatchColumns,
              static_cast<int>(state.range(0)));
+}
+
+// The Batch List over `batches` batches, in alternated rounds: the screen
+// opened (its start-up, the list loaded on the newest batch, the first
+// snapshot served) against the client reading the list's first page, and
+// its scrolling from the top to the last page against the client reading
+// every batch.
+void RegisterBatchListSizes(int rounds) {
+  for (int batches : {kBatches, kManyBatches}) {
+    const std::string n = std::to_string(batches);
+    const auto client = [batches](int wanted) {
+      return [batches, wanted](benchmark::State& state) {
+        const auto filter = screens::batch_processing::BatchListFilter(false, false, "");
+        ClientRead(state, BatchesCompany(batches), "QM0009", filter.filter.c_str(),
+                   kBatchColumns, wanted);
+      };
+    };
+    qm::bench::RegisterRounds(
+        "BM_ListLoad/" + n,
+        [batches](benchmark::State& state) {
+          ListScreen s(BatchesCompany(batches));
+          for (auto _ : state) {
+            s.screen->LoadList();
+            benchmark::DoNotOptimize(s.Served());
+          }
+          char newest[16];
+          std::snprintf(newest, sizeof newest, "%06d", batches);
+          Check(s.screen->batches().FieldValue("BATCHID").Text() == newest, "newest current");
+        },
+        "BM_ListLoadFirstPage/" + n, client(kStep), rounds);
+    qm::bench::RegisterRounds(
+        "BM_ListOpen/" + n,
+        [batches](benchmark::State& state) {
+          ListScreen s(BatchesCompany(batches), false);
+          for (auto _ : state) {
+            s.Open();
+            benchmark::DoNotOptimize(s.Served());
+            state.PauseTiming();
+            char newest[16];
+            std::snprintf(newest, sizeof newest, "%06d", batches);
+            Check(s.screen->batches().FieldValue("BATCHID").Text() == newest, "newest current");
+            s.Close();
+            state.ResumeTiming();
+          }
+        },
+        "BM_ListFirstPage/" + n, client(kStep), rounds);
+    qm::bench::RegisterRounds(
+        "BM_ListScroll/" + n,
+        [batches](benchmark::State& state) {
+          ListScreen s(BatchesCompany(batches));
+          host::ui::ViewGrid& list = s.screen->list();
+          for (auto _ : state) {
+            state.PauseTiming();
+            Check(list.ScrollTo(1), "back to the top");
+            state.ResumeTiming();
+            ScrollToEnd(s.desktop, s.screen->control().window(), list.name(), batches);
+          }
+          Check(list.top_row() == batches - kStep + 1, "scrolled to the end");
+        },
+        "BM_ListAll/" + n, client(batches), rounds);
+  }
 }
 
 // ---- The Apply Amounts list
@@ -1061,6 +1145,7 @@ int main(int argc, char** argv) {
   const int rounds = Rounds();
   RegisterSizes(rounds);
   RegisterEntrySizes(rounds);
+  RegisterBatchListSizes(rounds);
   const int status = qm::bench::RunWithRatios(
       argc, argv,
       {{"Grid open 10000 / client first page", "BM_GridOpen/10000", "BM_LinesFirstPage/10000",
@@ -1082,6 +1167,18 @@ int main(int argc, char** argv) {
         "BM_EntryAll/10000", rounds},
        {"Batch Entry scroll 100000 / client all lines", "BM_EntryScroll/100000",
         "BM_EntryAll/100000", rounds},
+       {"Batch List load 10000 / client first page", "BM_ListLoad/10000",
+        "BM_ListLoadFirstPage/10000", rounds},
+       {"Batch List load 100000 / client first page", "BM_ListLoad/100000",
+        "BM_ListLoadFirstPage/100000", rounds},
+       {"Batch List open 10000 / client first page", "BM_ListOpen/10000",
+        "BM_ListFirstPage/10000", rounds},
+       {"Batch List open 100000 / client first page", "BM_ListOpen/100000",
+        "BM_ListFirstPage/100000", rounds},
+       {"Batch List scroll 10000 / client all rows", "BM_ListScroll/10000", "BM_ListAll/10000",
+        rounds},
+       {"Batch List scroll 100000 / client all rows", "BM_ListScroll/100000",
+        "BM_ListAll/100000", rounds},
        {"Page load / client first page", "BM_GridPageLoad", "BM_ClientRead/100"},
        {"Page load / client all rows", "BM_GridPageLoad", "BM_ClientRead/10000"},
        {"Scroll to end / client all rows", "BM_GridScrollToEnd", "BM_ClientRead/10000"},

@@ -540,6 +540,11 @@ void BatchListScreen::LoadList() {
     }
     if (!any) {
       list_->ClearRows();
+    } else if (Ascending()) {
+      // The newest batch is the last: the list opens on its last page,
+      // read from the end, not on every batch before it.
+      list_->RefreshAtEnd();
+      list_->Set(ui::props::kRedraw, true);
     } else {
       list_->Refresh();
       const Value mark = batches().RecordBookMark();
