@@ -647,13 +647,17 @@ screens::batch_entry::DocumentSelection ApplySelection() {
   return *screens::batch_entry::SelectDocuments(facts);
 }
 
-// The set-up company with kDocuments open invoices of 100.00 of customer
+// The larger list of documents the Apply list opens beside the first.
+constexpr int kManyDocuments = 100000;
+
+// The set-up company with kCount open invoices of 100.00 of customer
 // kApplyCustomer.
-struct DocumentCompany {
+template <int kCount>
+struct DocumentCompanyOf {
   host::testing::TempDir dir{"qm-apply-bench"};
   std::string path = (dir / "company.db").string();
 
-  DocumentCompany() {
+  DocumentCompanyOf() {
     qm::bench::CreateSetUpCompany(QM_PROGRAM, QM_SOURCE_DIR, path);
     auto on = host::testing::SignOnTo(path, "ADMIN", false);
     host::client::View customers, documents;
@@ -665,7 +669,7 @@ struct DocumentCompany {
     Put(customers, "CODECURN", "CAD");
     Check(customers.Run(QM_OP_INSERT).ok(), "customer insert");
     Check(on->on->database().Begin() == 0, "begin");
-    for (int i = 0; i < kDocuments; ++i) {
+    for (int i = 0; i < kCount; ++i) {
       Check(documents.Run(QM_OP_INIT).ok(), "document init");
       Put(documents, "IDCUST", kApplyCustomer);
       const std::string number = std::to_string(100000 + i);
@@ -680,8 +684,16 @@ struct DocumentCompany {
   }
 };
 
+using DocumentCompany = DocumentCompanyOf<kDocuments>;
+
 DocumentCompany& SharedDocuments() {
   return Made<DocumentCompany>();
+}
+
+// The company of `documents` open documents (kDocuments or kManyDocuments).
+const std::string& DocumentsCompany(int documents) {
+  return documents == kManyDocuments ? Made<DocumentCompanyOf<kManyDocuments>>().path
+                                     : SharedDocuments().path;
 }
 
 // A receipt line of customer kApplyCustomer (not saved) in the views of a
@@ -726,7 +738,8 @@ struct ReceiptLine {
 // The list as the form lays it out: a data source on QM0047 attached to a
 // receipt line, and a list of the form's columns over it.
 struct ApplyScreen {
-  ApplyScreen() {
+  explicit ApplyScreen(const std::string& company = SharedDocuments().path)
+      : on(host::testing::SignOnTo(company, "ADMIN", false)) {
     documents.Set(host::ui::props::kViewID, "QM0047");
     documents.SetSession(&on->client.session(), on->client.link());
     documents.Set(host::ui::props::kActive, true);
@@ -761,8 +774,7 @@ struct ApplyScreen {
     return applied;
   }
 
-  std::unique_ptr<host::testing::SignedOn> on =
-      host::testing::SignOnTo(SharedDocuments().path, "ADMIN", false);
+  std::unique_ptr<host::testing::SignedOn> on;
   ReceiptLine line{on->client};
   host::ui::Desktop desktop;
   host::ui::Form& form = desktop.NewForm("frmBtchARAP");
@@ -804,17 +816,16 @@ void BM_ApplyListAuto(benchmark::State& state) {
   Check(applied == kDocuments, "every document applied");
 }
 
-// The client over the same attached view: the first page or all rows with
-// the list's columns read.
-void BM_ApplyClientRead(benchmark::State& state) {
-  auto on = host::testing::SignOnTo(SharedDocuments().path, "ADMIN", false);
+// The client over the same attached view: the first `wanted` rows with the
+// list's columns read.
+void ApplyClientRead(benchmark::State& state, const std::string& company, int wanted) {
+  auto on = host::testing::SignOnTo(company, "ADMIN", false);
   ReceiptLine line(on->client);
   host::client::View allocation;
   Check(on->client.Open("QM0047", &allocation).ok(), "open");
   line.Attach([&](const char* f, std::uint32_t v) { Put(allocation, f, std::to_string(v)); },
               [&] { Check(allocation.Run(QM_OP_PROCESS).ok(), "attach"); });
   const auto selection = ApplySelection();
-  const int wanted = static_cast<int>(state.range(0));
   int rows = 0;
   for (auto _ : state) {
     rows = 0;
@@ -825,6 +836,43 @@ void BM_ApplyClientRead(benchmark::State& state) {
     }
   }
   Check(rows == wanted, "client rows");
+}
+
+// The first page or all rows of the 10,000 documents.
+void BM_ApplyClientRead(benchmark::State& state) {
+  ApplyClientRead(state, SharedDocuments().path, static_cast<int>(state.range(0)));
+}
+
+// The Apply list over `documents` documents, in alternated rounds: its load
+// (the browse, the first page, the first snapshot served), and the load
+// with the count the desktop takes when idle after it (the snapshot served
+// again), each against the client reading the first page.
+void RegisterApplySizes(int rounds) {
+  for (int documents : {kDocuments, kManyDocuments}) {
+    const std::string n = std::to_string(documents);
+    const auto first_page = [documents](benchmark::State& state) {
+      ApplyClientRead(state, DocumentsCompany(documents), kStep);
+    };
+    qm::bench::RegisterRounds(
+        "BM_ApplyLoad/" + n,
+        [documents](benchmark::State& state) {
+          ApplyScreen s(DocumentsCompany(documents));
+          for (auto _ : state) benchmark::DoNotOptimize(s.Load());
+        },
+        "BM_ApplyFirstPage/" + n, first_page, rounds);
+    qm::bench::RegisterRounds(
+        "BM_ApplyLoadCounted/" + n,
+        [documents](benchmark::State& state) {
+          ApplyScreen s(DocumentsCompany(documents));
+          for (auto _ : state) {
+            benchmark::DoNotOptimize(s.Load());
+            s.desktop.DoEvents();
+            benchmark::DoNotOptimize(ServedJson(s.desktop));
+          }
+          Check(!s.list.counting() && s.list.RowCount() == documents, "list counted");
+        },
+        "BM_ApplyFirstPage/" + n + "/again", first_page, rounds);
+  }
 }
 
 // The client's Auto: every row fetched and SWAPPLY 1 put.
@@ -1146,6 +1194,7 @@ int main(int argc, char** argv) {
   RegisterSizes(rounds);
   RegisterEntrySizes(rounds);
   RegisterBatchListSizes(rounds);
+  RegisterApplySizes(rounds);
   const int status = qm::bench::RunWithRatios(
       argc, argv,
       {{"Grid open 10000 / client first page", "BM_GridOpen/10000", "BM_LinesFirstPage/10000",
@@ -1179,6 +1228,14 @@ int main(int argc, char** argv) {
         rounds},
        {"Batch List scroll 100000 / client all rows", "BM_ListScroll/100000",
         "BM_ListAll/100000", rounds},
+       {"Apply list load 10000 / client first page", "BM_ApplyLoad/10000",
+        "BM_ApplyFirstPage/10000", rounds},
+       {"Apply list load 100000 / client first page", "BM_ApplyLoad/100000",
+        "BM_ApplyFirstPage/100000", rounds},
+       {"Apply list load and idle count 10000 / client first page", "BM_ApplyLoadCounted/10000",
+        "BM_ApplyFirstPage/10000/again", rounds},
+       {"Apply list load and idle count 100000 / client first page",
+        "BM_ApplyLoadCounted/100000", "BM_ApplyFirstPage/100000/again", rounds},
        {"Page load / client first page", "BM_GridPageLoad", "BM_ClientRead/100"},
        {"Page load / client all rows", "BM_GridPageLoad", "BM_ClientRead/10000"},
        {"Scroll to end / client all rows", "BM_GridScrollToEnd", "BM_ClientRead/10000"},
