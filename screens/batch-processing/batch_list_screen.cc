@@ -569,12 +569,7 @@ void BatchListScreen::RefreshList() {
   const bool still_listed = (Checked(kShowAll) || (status != kDeletedBatch && status != kPostedBatch)) &&
                             (!Checked(kBankOnly) || BankField() == bank);
   if (!still_listed) return;  // the load left the newest batch current
-  for (int r = 1; r <= list_->RowCount(); ++r) {
-    if (list_->FieldText(r, list_->ColumnOf("BATCHID")) == batch) {
-      list_->SelectRow(r);
-      break;
-    }
-  }
+  SelectListed(batch);
 }
 
 void BatchListScreen::ReloadKeeping() {
@@ -583,13 +578,32 @@ void BatchListScreen::ReloadKeeping() {
   loading_ = true;
   LoadList();
   loading_ = was;
-  for (int r = 1; r <= list_->RowCount(); ++r) {
-    if (list_->FieldText(r, list_->ColumnOf("BATCHID")) == batch) {
-      list_->SelectRow(r);
-      break;
-    }
-  }
+  if (UIAppIsOpen() && !batch.empty()) SelectListed(batch);
   if (!loading_) ButtonStates();
+}
+
+void BatchListScreen::SelectListed(const std::string& batch) {
+  ui::DataSource& b = batches();
+  if (list_->Empty()) return;
+  if (host::core::Trimmed(Batch("BATCHID").Text()) == host::core::Trimmed(batch)) return;
+  Value mark;
+  b.SetFireEvents(false);
+  try {
+    const Value current = b.RecordBookMark();
+    b.Put("BATCHID", Value(batch), false);
+    // Only a batch the list's filter takes has a row: a bookmark of any
+    // other would be placed among the rows by its key.
+    const bool listed = b.Read() &&
+                        (Checked(kShowAll) || Batch("ACTIVESW").Text() == "A") &&
+                        (!Checked(kBankOnly) ||
+                         host::core::Trimmed(Batch("BANKCODE").Text()) == BankField());
+    if (listed) mark = b.RecordBookMark();
+    b.GoToBookMark(current);
+  } catch (const ui::UiException&) {
+    errors().Clear();
+  }
+  b.SetFireEvents(true);
+  if (!mark.empty()) list_->GoToBookMark(mark);
 }
 
 // ---- Events
