@@ -972,6 +972,29 @@ TEST_F(LineGrid, ReadingOnFromABookmarkSeeksPastItsKey) {
       }
     }
   }
+  // Reading on past the browse's last record under key 1 ends there; a
+  // record another user added after it since (a FLAG above) is read on to.
+  lines_.Set(props::kOrder, 1);
+  lines_.Browse("", true);
+  std::vector<Value> marks;
+  for (bool more = lines_.GoTop(); more; more = lines_.GoNext())
+    marks.push_back(lines_.RecordBookMark());
+  ASSERT_EQ(marks.size(), 30u);
+  ASSERT_TRUE(lines_.GoPastBookMark(marks[28], 29));
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(29));
+  EXPECT_FALSE(lines_.GoNext());
+  {
+    host::client::View v;
+    ASSERT_TRUE(session_->client.Open(gridview::kRotoId, &v).ok());
+    ASSERT_TRUE(v.Run(QM_OP_INIT).ok());
+    ASSERT_TRUE(v.Put("CODE", Code(31)).ok());
+    ASSERT_TRUE(v.Put("FLAG", "3").ok());
+    ASSERT_TRUE(v.Run(QM_OP_INSERT).ok());
+  }
+  ASSERT_TRUE(lines_.GoPastBookMark(marks[28], 29));
+  ASSERT_TRUE(lines_.GoNext());
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(31));
+
   lines_.Set(props::kOrder, 0);
   lines_.Browse("", true);
   ASSERT_TRUE(lines_.GoTop());
