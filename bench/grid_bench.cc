@@ -555,11 +555,12 @@ void BM_BatchClientRead(benchmark::State& state) {
              static_cast<int>(state.range(0)));
 }
 
-// The Batch List over `batches` batches, in alternated rounds: the screen
-// opened (its start-up, the list loaded on the newest batch, the first
-// snapshot served) against the client reading the list's first page, and
-// its scrolling from the top to the last page against the client reading
-// every batch.
+// The Batch List over `batches` batches, in alternated rounds: the list's
+// load as its buttons run it (and with the count the desktop takes when
+// idle after it), and the screen opened (its start-up, the list loaded on
+// the newest batch, the first snapshot served), each against the client
+// reading the list's first page; its scrolling from the top to the last
+// page against the client reading every batch.
 void RegisterBatchListSizes(int rounds) {
   for (int batches : {kBatches, kManyBatches}) {
     const std::string n = std::to_string(batches);
@@ -583,6 +584,20 @@ void RegisterBatchListSizes(int rounds) {
           Check(s.screen->batches().FieldValue("BATCHID").Text() == newest, "newest current");
         },
         "BM_ListLoadFirstPage/" + n, client(kStep), rounds);
+    qm::bench::RegisterRounds(
+        "BM_ListLoadCounted/" + n,
+        [batches](benchmark::State& state) {
+          ListScreen s(BatchesCompany(batches));
+          for (auto _ : state) {
+            s.screen->LoadList();
+            benchmark::DoNotOptimize(s.Served());
+            s.desktop.DoEvents();
+            benchmark::DoNotOptimize(ServedJson(s.desktop));
+          }
+          Check(!s.screen->list().counting() && s.screen->list().RowCount() == batches,
+                "list counted");
+        },
+        "BM_ListLoadFirstPage/" + n + "/again", client(kStep), rounds);
     qm::bench::RegisterRounds(
         "BM_ListOpen/" + n,
         [batches](benchmark::State& state) {
@@ -1220,6 +1235,10 @@ int main(int argc, char** argv) {
         "BM_ListLoadFirstPage/10000", rounds},
        {"Batch List load 100000 / client first page", "BM_ListLoad/100000",
         "BM_ListLoadFirstPage/100000", rounds},
+       {"Batch List load and idle count 10000 / client first page", "BM_ListLoadCounted/10000",
+        "BM_ListLoadFirstPage/10000/again", rounds},
+       {"Batch List load and idle count 100000 / client first page",
+        "BM_ListLoadCounted/100000", "BM_ListLoadFirstPage/100000/again", rounds},
        {"Batch List open 10000 / client first page", "BM_ListOpen/10000",
         "BM_ListFirstPage/10000", rounds},
        {"Batch List open 100000 / client first page", "BM_ListOpen/100000",
