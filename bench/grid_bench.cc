@@ -555,6 +555,13 @@ void BM_BatchClientRead(benchmark::State& state) {
              static_cast<int>(state.range(0)));
 }
 
+// Batch `n`'s number as the batch view gives it ("010000").
+std::string BatchNumber(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%06d", n);
+  return text;
+}
+
 // The Batch List over `batches` batches, in alternated rounds: the list's
 // load as its buttons run it (and with the count the desktop takes when
 // idle after it), and the screen opened (its start-up, the list loaded on
@@ -579,9 +586,8 @@ void RegisterBatchListSizes(int rounds) {
             s.screen->LoadList();
             benchmark::DoNotOptimize(s.Served());
           }
-          char newest[16];
-          std::snprintf(newest, sizeof newest, "%06d", batches);
-          Check(s.screen->batches().FieldValue("BATCHID").Text() == newest, "newest current");
+          Check(s.screen->batches().FieldValue("BATCHID").Text() == BatchNumber(batches),
+                "newest current");
         },
         "BM_ListLoadFirstPage/" + n, client(kStep), rounds);
     qm::bench::RegisterRounds(
@@ -606,9 +612,8 @@ void RegisterBatchListSizes(int rounds) {
             s.Open();
             benchmark::DoNotOptimize(s.Served());
             state.PauseTiming();
-            char newest[16];
-            std::snprintf(newest, sizeof newest, "%06d", batches);
-            Check(s.screen->batches().FieldValue("BATCHID").Text() == newest, "newest current");
+            Check(s.screen->batches().FieldValue("BATCHID").Text() == BatchNumber(batches),
+                  "newest current");
             s.Close();
             state.ResumeTiming();
           }

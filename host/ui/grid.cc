@@ -184,9 +184,7 @@ void ViewGrid::ReadLastPage() const {
   const std::int32_t count = data_source_->FilterCount(
       data_source_->Get(props::kBrowseFilter).Text(), data_source_->Get(props::kOrder).Int());
   const auto read = [&] {
-    std::vector<std::string> line;
-    for (const GridColumn& c : columns_) line.push_back(StoredText(c));
-    rows_.push_front(std::move(line));
+    rows_.push_front(CurrentLine());
     bookmarks_.push_front(data_source_->RecordBookMark());
   };
   data_source_->SetFireEvents(false);
@@ -249,9 +247,7 @@ void ViewGrid::LoadTo(int row, bool keep_current, int ahead) const {
     bool more = rows_.empty() ? data_source_->GoTop()
                               : data_source_->GoPastBookMark(bookmarks_.back(), read);
     while (more) {
-      std::vector<std::string> line;
-      for (const GridColumn& c : columns_) line.push_back(StoredText(c));
-      rows_.push_back(std::move(line));
+      rows_.push_back(CurrentLine());
       bookmarks_.push_back(data_source_->RecordBookMark());
       if (static_cast<long long>(LastRead()) >= upto) break;
       more = data_source_->GoNext();
@@ -273,9 +269,7 @@ bool ViewGrid::ReadBack(int row, bool keep_current) const {
   data_source_->SetFireEvents(false);
   try {
     data_source_->ReadBackFrom(bookmarks_.front(), first_ - row, [&] {
-      std::vector<std::string> line;
-      for (const GridColumn& c : columns_) line.push_back(StoredText(c));
-      rows_.push_front(std::move(line));
+      rows_.push_front(CurrentLine());
       bookmarks_.push_front(data_source_->RecordBookMark());
       --first_;
       return first_ > 1;
@@ -441,9 +435,7 @@ bool ViewGrid::GoToBookMark(const Value& bookmark) {
     try {
       found = data_source_->GoToBookMark(bookmark);
       if (found) {
-        std::vector<std::string> line;
-        for (const GridColumn& c : columns_) line.push_back(StoredText(c));
-        rows_.assign(1, std::move(line));
+        rows_.assign(1, CurrentLine());
         bookmarks_.assign(1, data_source_->RecordBookMark());
         first_ = number;
         more_ = true;
@@ -498,6 +490,12 @@ bool ViewGrid::TakesTyping(int row, int col) {
 
 std::string ViewGrid::StoredText(const GridColumn& column) const {
   return column.computed ? std::string() : data_source_->FieldValue(column.field).Text();
+}
+
+std::vector<std::string> ViewGrid::CurrentLine() const {
+  std::vector<std::string> line;
+  for (const GridColumn& c : columns_) line.push_back(StoredText(c));
+  return line;
 }
 
 bool ViewGrid::StartEditing(int row, int col) {
@@ -566,9 +564,7 @@ bool ViewGrid::SelectRow(int row) {
 
 void ViewGrid::ReadRow(int row) {
   if (data_source_ == nullptr || !data_source_->active() || !IsRead(row)) return;
-  std::vector<std::string> fresh;
-  for (const GridColumn& c : columns_) fresh.push_back(StoredText(c));
-  Line(row) = std::move(fresh);
+  Line(row) = CurrentLine();
   Mark(row) = data_source_->RecordBookMark();
   if (cell_control_.row() == row) cell_control_.Reset();
 }

@@ -326,6 +326,8 @@ class ViewGrid : public Control, public DataSource::Bound {
   // A column's field of the data source's current record ("" for a
   // computed column).
   std::string StoredText(const GridColumn& column) const;
+  // Every column's stored text of the data source's current record: a row.
+  std::vector<std::string> CurrentLine() const;
   const std::string& Field(int col) const { return columns_[col - 1].field; }
 
   // The records' rows are read from the browse as they are asked for: a
