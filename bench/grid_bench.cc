@@ -63,6 +63,7 @@
 // Later screens add their own grids here.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -450,18 +451,22 @@ const std::vector<std::string> kBatchColumns = {
     "CNTERROR", "ENTRYTYPE",  "TOTDEBIT", "TOTCREDIT", "CNTENTRY",  "POSTSEQ",
     "DATECREATE", "DATEEDITED", "SWPRINTDEP", "SINGLEREF", "SRCELEDGER", "EFTPRODATE"};
 
-// The set-up company with batches 000001 to kBatches on TDBANK.
-struct BatchCompany {
+// The larger list the Batch List opens beside the first.
+constexpr int kManyBatches = 100000;
+
+// The set-up company with batches 000001 to kCount on TDBANK.
+template <int kCount>
+struct BatchCompanyOf {
   host::testing::TempDir dir{"qm-batch-list-bench"};
   std::string path = (dir / "company.db").string();
 
-  BatchCompany() {
+  BatchCompanyOf() {
     qm::bench::CreateSetUpCompany(QM_PROGRAM, QM_SOURCE_DIR, path);
     auto on = host::testing::SignOnTo(path, "ADMIN", false);
     host::client::View c;
     Check(on->client.Open("QM0009", &c).ok(), "open");
     Check(on->on->database().Begin() == 0, "begin");
-    for (int i = 0; i < kBatches; ++i) {
+    for (int i = 0; i < kCount; ++i) {
       Put(c, "NEWBANK", "TDBANK");
       Put(c, "BATCHID", "000000");
       Check(c.Run(QM_OP_INIT).ok(), "batch init");
@@ -472,18 +477,33 @@ struct BatchCompany {
   }
 };
 
+using BatchCompany = BatchCompanyOf<kBatches>;
+
 BatchCompany& SharedBatches() {
   return Made<BatchCompany>();
 }
 
-// The Batch List signed on to the batch company, loaded once by its start.
+// The company of `batches` batches (kBatches or kManyBatches).
+const std::string& BatchesCompany(int batches) {
+  return batches == kManyBatches ? Made<BatchCompanyOf<kManyBatches>>().path
+                                 : SharedBatches().path;
+}
+
+// The Batch List signed on to a batch company, loaded once by its start
+// (Open; the constructor opens it unless told not to).
 struct ListScreen {
-  ListScreen() {
+  explicit ListScreen(const std::string& company = SharedBatches().path, bool open = true) {
     host::desktop::DesktopSettings settings;
-    settings.company = SharedBatches().path;
+    settings.company = company;
     settings.user = "ADMIN";
     std::string error;
     Check(host::desktop::DesktopSignOn::Open(settings, &sign_on, &error) == 0, "sign-on");
+    if (open) Open();
+  }
+  ~ListScreen() { Close(); }
+
+  // The screen made and shown: its start-up loads the list.
+  void Open() {
     screen = std::make_unique<screens::batch_processing::BatchListScreen>(
         *screens::framework::FindScreen("AccpacQM1100"), desktop, libraries);
     screen->SetSessionID(sign_on->id());
@@ -491,7 +511,10 @@ struct ListScreen {
     screen->Show();
     Check(screen->UIAppIsOpen(), "open");
   }
-  ~ListScreen() { screen->CloseUIApp(); }
+  void Close() {
+    if (screen != nullptr) screen->CloseUIApp();
+    screen.reset();
+  }
 
   std::size_t Served() { return PublishedJson(desktop); }
 
@@ -532,6 +555,87 @@ void BM_BatchClientRead(benchmark::State& state) {
              static_cast<int>(state.range(0)));
 }
 
+// Batch `n`'s number as the batch view gives it ("010000").
+std::string BatchNumber(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%06d", n);
+  return text;
+}
+
+// The Batch List over `batches` batches, in alternated rounds: the list's
+// load as its buttons run it (and with the count the desktop takes when
+// idle after it), and the screen opened (its start-up, the list loaded on
+// the newest batch, the first snapshot served), each against the client
+// reading the list's first page; its scrolling from the top to the last
+// page against the client reading every batch.
+void RegisterBatchListSizes(int rounds) {
+  for (int batches : {kBatches, kManyBatches}) {
+    const std::string n = std::to_string(batches);
+    const auto client = [batches](int wanted) {
+      return [batches, wanted](benchmark::State& state) {
+        const auto filter = screens::batch_processing::BatchListFilter(false, false, "");
+        ClientRead(state, BatchesCompany(batches), "QM0009", filter.filter.c_str(),
+                   kBatchColumns, wanted);
+      };
+    };
+    qm::bench::RegisterRounds(
+        "BM_ListLoad/" + n,
+        [batches](benchmark::State& state) {
+          ListScreen s(BatchesCompany(batches));
+          for (auto _ : state) {
+            s.screen->LoadList();
+            benchmark::DoNotOptimize(s.Served());
+          }
+          Check(s.screen->batches().FieldValue("BATCHID").Text() == BatchNumber(batches),
+                "newest current");
+        },
+        "BM_ListLoadFirstPage/" + n, client(kStep), rounds);
+    qm::bench::RegisterRounds(
+        "BM_ListLoadCounted/" + n,
+        [batches](benchmark::State& state) {
+          ListScreen s(BatchesCompany(batches));
+          for (auto _ : state) {
+            s.screen->LoadList();
+            benchmark::DoNotOptimize(s.Served());
+            s.desktop.DoEvents();
+            benchmark::DoNotOptimize(ServedJson(s.desktop));
+          }
+          Check(!s.screen->list().counting() && s.screen->list().RowCount() == batches,
+                "list counted");
+        },
+        "BM_ListLoadFirstPage/" + n + "/again", client(kStep), rounds);
+    qm::bench::RegisterRounds(
+        "BM_ListOpen/" + n,
+        [batches](benchmark::State& state) {
+          ListScreen s(BatchesCompany(batches), false);
+          for (auto _ : state) {
+            s.Open();
+            benchmark::DoNotOptimize(s.Served());
+            state.PauseTiming();
+            Check(s.screen->batches().FieldValue("BATCHID").Text() == BatchNumber(batches),
+                  "newest current");
+            s.Close();
+            state.ResumeTiming();
+          }
+        },
+        "BM_ListFirstPage/" + n, client(kStep), rounds);
+    qm::bench::RegisterRounds(
+        "BM_ListScroll/" + n,
+        [batches](benchmark::State& state) {
+          ListScreen s(BatchesCompany(batches));
+          host::ui::ViewGrid& list = s.screen->list();
+          for (auto _ : state) {
+            state.PauseTiming();
+            Check(list.ScrollTo(1), "back to the top");
+            state.ResumeTiming();
+            ScrollToEnd(s.desktop, s.screen->control().window(), list.name(), batches);
+          }
+          Check(list.top_row() == batches - kStep + 1, "scrolled to the end");
+        },
+        "BM_ListAll/" + n, client(batches), rounds);
+  }
+}
+
 // ---- The Apply Amounts list
 
 constexpr int kDocuments = 10000;
@@ -563,13 +667,17 @@ screens::batch_entry::DocumentSelection ApplySelection() {
   return *screens::batch_entry::SelectDocuments(facts);
 }
 
-// The set-up company with kDocuments open invoices of 100.00 of customer
+// The larger list of documents the Apply list opens beside the first.
+constexpr int kManyDocuments = 100000;
+
+// The set-up company with kCount open invoices of 100.00 of customer
 // kApplyCustomer.
-struct DocumentCompany {
+template <int kCount>
+struct DocumentCompanyOf {
   host::testing::TempDir dir{"qm-apply-bench"};
   std::string path = (dir / "company.db").string();
 
-  DocumentCompany() {
+  DocumentCompanyOf() {
     qm::bench::CreateSetUpCompany(QM_PROGRAM, QM_SOURCE_DIR, path);
     auto on = host::testing::SignOnTo(path, "ADMIN", false);
     host::client::View customers, documents;
@@ -581,7 +689,7 @@ struct DocumentCompany {
     Put(customers, "CODECURN", "CAD");
     Check(customers.Run(QM_OP_INSERT).ok(), "customer insert");
     Check(on->on->database().Begin() == 0, "begin");
-    for (int i = 0; i < kDocuments; ++i) {
+    for (int i = 0; i < kCount; ++i) {
       Check(documents.Run(QM_OP_INIT).ok(), "document init");
       Put(documents, "IDCUST", kApplyCustomer);
       const std::string number = std::to_string(100000 + i);
@@ -596,8 +704,16 @@ struct DocumentCompany {
   }
 };
 
+using DocumentCompany = DocumentCompanyOf<kDocuments>;
+
 DocumentCompany& SharedDocuments() {
   return Made<DocumentCompany>();
+}
+
+// The company of `documents` open documents (kDocuments or kManyDocuments).
+const std::string& DocumentsCompany(int documents) {
+  return documents == kManyDocuments ? Made<DocumentCompanyOf<kManyDocuments>>().path
+                                     : SharedDocuments().path;
 }
 
 // A receipt line of customer kApplyCustomer (not saved) in the views of a
@@ -642,7 +758,8 @@ struct ReceiptLine {
 // The list as the form lays it out: a data source on QM0047 attached to a
 // receipt line, and a list of the form's columns over it.
 struct ApplyScreen {
-  ApplyScreen() {
+  explicit ApplyScreen(const std::string& company = SharedDocuments().path)
+      : on(host::testing::SignOnTo(company, "ADMIN", false)) {
     documents.Set(host::ui::props::kViewID, "QM0047");
     documents.SetSession(&on->client.session(), on->client.link());
     documents.Set(host::ui::props::kActive, true);
@@ -677,8 +794,7 @@ struct ApplyScreen {
     return applied;
   }
 
-  std::unique_ptr<host::testing::SignedOn> on =
-      host::testing::SignOnTo(SharedDocuments().path, "ADMIN", false);
+  std::unique_ptr<host::testing::SignedOn> on;
   ReceiptLine line{on->client};
   host::ui::Desktop desktop;
   host::ui::Form& form = desktop.NewForm("frmBtchARAP");
@@ -720,17 +836,16 @@ void BM_ApplyListAuto(benchmark::State& state) {
   Check(applied == kDocuments, "every document applied");
 }
 
-// The client over the same attached view: the first page or all rows with
-// the list's columns read.
-void BM_ApplyClientRead(benchmark::State& state) {
-  auto on = host::testing::SignOnTo(SharedDocuments().path, "ADMIN", false);
+// The client over the same attached view: the first `wanted` rows with the
+// list's columns read.
+void ApplyClientRead(benchmark::State& state, const std::string& company, int wanted) {
+  auto on = host::testing::SignOnTo(company, "ADMIN", false);
   ReceiptLine line(on->client);
   host::client::View allocation;
   Check(on->client.Open("QM0047", &allocation).ok(), "open");
   line.Attach([&](const char* f, std::uint32_t v) { Put(allocation, f, std::to_string(v)); },
               [&] { Check(allocation.Run(QM_OP_PROCESS).ok(), "attach"); });
   const auto selection = ApplySelection();
-  const int wanted = static_cast<int>(state.range(0));
   int rows = 0;
   for (auto _ : state) {
     rows = 0;
@@ -741,6 +856,43 @@ void BM_ApplyClientRead(benchmark::State& state) {
     }
   }
   Check(rows == wanted, "client rows");
+}
+
+// The first page or all rows of the 10,000 documents.
+void BM_ApplyClientRead(benchmark::State& state) {
+  ApplyClientRead(state, SharedDocuments().path, static_cast<int>(state.range(0)));
+}
+
+// The Apply list over `documents` documents, in alternated rounds: its load
+// (the browse, the first page, the first snapshot served), and the load
+// with the count the desktop takes when idle after it (the snapshot served
+// again), each against the client reading the first page.
+void RegisterApplySizes(int rounds) {
+  for (int documents : {kDocuments, kManyDocuments}) {
+    const std::string n = std::to_string(documents);
+    const auto first_page = [documents](benchmark::State& state) {
+      ApplyClientRead(state, DocumentsCompany(documents), kStep);
+    };
+    qm::bench::RegisterRounds(
+        "BM_ApplyLoad/" + n,
+        [documents](benchmark::State& state) {
+          ApplyScreen s(DocumentsCompany(documents));
+          for (auto _ : state) benchmark::DoNotOptimize(s.Load());
+        },
+        "BM_ApplyFirstPage/" + n, first_page, rounds);
+    qm::bench::RegisterRounds(
+        "BM_ApplyLoadCounted/" + n,
+        [documents](benchmark::State& state) {
+          ApplyScreen s(DocumentsCompany(documents));
+          for (auto _ : state) {
+            benchmark::DoNotOptimize(s.Load());
+            s.desktop.DoEvents();
+            benchmark::DoNotOptimize(ServedJson(s.desktop));
+          }
+          Check(!s.list.counting() && s.list.RowCount() == documents, "list counted");
+        },
+        "BM_ApplyFirstPage/" + n + "/again", first_page, rounds);
+  }
 }
 
 // The client's Auto: every row fetched and SWAPPLY 1 put.
@@ -1061,6 +1213,8 @@ int main(int argc, char** argv) {
   const int rounds = Rounds();
   RegisterSizes(rounds);
   RegisterEntrySizes(rounds);
+  RegisterBatchListSizes(rounds);
+  RegisterApplySizes(rounds);
   const int status = qm::bench::RunWithRatios(
       argc, argv,
       {{"Grid open 10000 / client first page", "BM_GridOpen/10000", "BM_LinesFirstPage/10000",
@@ -1082,6 +1236,30 @@ int main(int argc, char** argv) {
         "BM_EntryAll/10000", rounds},
        {"Batch Entry scroll 100000 / client all lines", "BM_EntryScroll/100000",
         "BM_EntryAll/100000", rounds},
+       {"Batch List load 10000 / client first page", "BM_ListLoad/10000",
+        "BM_ListLoadFirstPage/10000", rounds},
+       {"Batch List load 100000 / client first page", "BM_ListLoad/100000",
+        "BM_ListLoadFirstPage/100000", rounds},
+       {"Batch List load and idle count 10000 / client first page", "BM_ListLoadCounted/10000",
+        "BM_ListLoadFirstPage/10000/again", rounds},
+       {"Batch List load and idle count 100000 / client first page",
+        "BM_ListLoadCounted/100000", "BM_ListLoadFirstPage/100000/again", rounds},
+       {"Batch List open 10000 / client first page", "BM_ListOpen/10000",
+        "BM_ListFirstPage/10000", rounds},
+       {"Batch List open 100000 / client first page", "BM_ListOpen/100000",
+        "BM_ListFirstPage/100000", rounds},
+       {"Batch List scroll 10000 / client all rows", "BM_ListScroll/10000", "BM_ListAll/10000",
+        rounds},
+       {"Batch List scroll 100000 / client all rows", "BM_ListScroll/100000",
+        "BM_ListAll/100000", rounds},
+       {"Apply list load 10000 / client first page", "BM_ApplyLoad/10000",
+        "BM_ApplyFirstPage/10000", rounds},
+       {"Apply list load 100000 / client first page", "BM_ApplyLoad/100000",
+        "BM_ApplyFirstPage/100000", rounds},
+       {"Apply list load and idle count 10000 / client first page", "BM_ApplyLoadCounted/10000",
+        "BM_ApplyFirstPage/10000/again", rounds},
+       {"Apply list load and idle count 100000 / client first page",
+        "BM_ApplyLoadCounted/100000", "BM_ApplyFirstPage/100000/again", rounds},
        {"Page load / client first page", "BM_GridPageLoad", "BM_ClientRead/100"},
        {"Page load / client all rows", "BM_GridPageLoad", "BM_ClientRead/10000"},
        {"Scroll to end / client all rows", "BM_GridScrollToEnd", "BM_ClientRead/10000"},

@@ -491,10 +491,14 @@ bool DataSource::GoNext() {
       client::Outcome o = view_.Run(QM_OP_FETCH);
       // A browse read on past a key ends with its level: the records after
       // it lie in the levels above (SeekPast), from the record shown.
+      // Where the record shown is the browse's last there are none: a
+      // seek the other way says so, where the levels above could each walk
+      // every record of a browse its view bounds itself (a composed view's
+      // records of one header) to find none.
       if (NotFound(o.status) && read_on_level_ > FirstFreeSegment()) {
         std::vector<std::string> values;
         for (const std::string& f : KeyFields()) values.push_back(FieldValue(f).Text());
-        o = SeekPast(values, read_on_level_ - 1);
+        if (!LastOfBrowse(values)) o = SeekPast(values, read_on_level_ - 1);
       }
       return o;
     }, true);
@@ -645,6 +649,20 @@ bool DataSource::DecodeOwnBookMark(const Value& bookmark, std::vector<std::strin
 int DataSource::FirstFreeSegment() {
   const int fixed = FixedKeySegments(Get(props::kBrowseFilter).Text(), Get(props::kOrder).Int());
   return std::min(fixed, static_cast<int>(KeyFields().size()) - 1);
+}
+
+bool DataSource::LastOfBrowse(const std::vector<std::string>& values) {
+  if (!KeyIsUnique(Get(props::kOrder).Int())) return false;
+  const client::Outcome o = view_.Browse(Get(props::kBrowseFilter).Text(),
+                                         !Get(props::kBrowseAscending).Bool());
+  if (!o.ok()) return false;
+  const client::Outcome last = view_.Run(QM_OP_FETCH);
+  if (!last.ok() || NotFound(last.status)) return false;
+  const std::vector<std::string> keys = KeyFields();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (FieldValue(keys[i]).Text() != values[i]) return false;
+  }
+  return true;
 }
 
 client::Outcome DataSource::SeekPast(const std::vector<std::string>& values, int level,

@@ -124,12 +124,18 @@ void ViewGrid::Counted() {
   SetQuietly(props::kCol, col_);
 }
 
-void ViewGrid::Refresh() {
+void ViewGrid::Refresh() { Reload(false); }
+
+void ViewGrid::RefreshAtEnd() { Reload(true); }
+
+void ViewGrid::Reload(bool at_end) {
   if (!Get(props::kRedraw).Bool()) {
     refresh_pending_ = true;
+    refresh_at_end_ = at_end;
     return;
   }
   refresh_pending_ = false;
+  refresh_at_end_ = false;
   rows_.clear();
   bookmarks_.clear();
   first_ = 1;
@@ -158,12 +164,52 @@ void ViewGrid::Refresh() {
   counted_ = !paged;
   records_ = 0;
   try {
-    LoadTo(paged ? kMaxSnapshotRows : INT_MAX, true, 0);
+    if (at_end && paged) {
+      ReadLastPage();
+    } else {
+      LoadTo(paged ? kMaxSnapshotRows : INT_MAX, true, 0);
+    }
   } catch (const UiException&) {
     Counted();
     throw;
   }
   Counted();
+  if (at_end && Records() >= 1) SelectRow(Records());
+}
+
+void ViewGrid::ReadLastPage() const {
+  // The rows' numbers come from the count; the rows themselves are the
+  // last record's page, read the other way from the end, whatever the
+  // browse holds before them.
+  const std::int32_t count = data_source_->FilterCount(
+      data_source_->Get(props::kBrowseFilter).Text(), data_source_->Get(props::kOrder).Int());
+  const auto read = [&] {
+    rows_.push_front(CurrentLine());
+    bookmarks_.push_front(data_source_->RecordBookMark());
+  };
+  data_source_->SetFireEvents(false);
+  try {
+    if (data_source_->GoBottom()) {
+      read();
+      data_source_->ReadBackFrom(bookmarks_.front(), kMaxSnapshotRows - 1, [&] {
+        read();
+        return true;
+      });
+    }
+  } catch (const UiException&) {
+    data_source_->SetFireEvents(true);
+    more_ = false;
+    throw;
+  }
+  data_source_->SetFireEvents(true);
+  // A page cut short by the top of the browse is every record there is;
+  // otherwise the count numbers it (never fewer than the rows read, should
+  // another user have added records since the count).
+  const int rows = static_cast<int>(rows_.size());
+  records_ = rows < kMaxSnapshotRows ? rows : std::max(static_cast<int>(count), rows);
+  first_ = records_ - rows + 1;
+  counted_ = true;
+  more_ = false;
 }
 
 void ViewGrid::LoadTo(int row, bool keep_current, int ahead) const {
@@ -201,9 +247,7 @@ void ViewGrid::LoadTo(int row, bool keep_current, int ahead) const {
     bool more = rows_.empty() ? data_source_->GoTop()
                               : data_source_->GoPastBookMark(bookmarks_.back(), read);
     while (more) {
-      std::vector<std::string> line;
-      for (const GridColumn& c : columns_) line.push_back(StoredText(c));
-      rows_.push_back(std::move(line));
+      rows_.push_back(CurrentLine());
       bookmarks_.push_back(data_source_->RecordBookMark());
       if (static_cast<long long>(LastRead()) >= upto) break;
       more = data_source_->GoNext();
@@ -225,9 +269,7 @@ bool ViewGrid::ReadBack(int row, bool keep_current) const {
   data_source_->SetFireEvents(false);
   try {
     data_source_->ReadBackFrom(bookmarks_.front(), first_ - row, [&] {
-      std::vector<std::string> line;
-      for (const GridColumn& c : columns_) line.push_back(StoredText(c));
-      rows_.push_front(std::move(line));
+      rows_.push_front(CurrentLine());
       bookmarks_.push_front(data_source_->RecordBookMark());
       --first_;
       return first_ > 1;
@@ -248,7 +290,7 @@ void ViewGrid::LoadPage(int top) const {
 
 void ViewGrid::Changed(std::string_view property_upper) {
   if (property_upper == "REDRAW") {
-    if (Get(props::kRedraw).Bool() && refresh_pending_) Refresh();
+    if (Get(props::kRedraw).Bool() && refresh_pending_) Reload(refresh_at_end_);
   } else if (property_upper == "TOPROW") {
     const int top = Get(props::kTopRow).Int();
     if (top < 1 || top > std::max(1, RowCount())) {
@@ -360,6 +402,7 @@ void ViewGrid::ClearRows() {
   edit_row_ = edit_col_ = typed_row_ = typed_col_ = 0;
   cell_control_.Reset();
   refresh_pending_ = false;
+  refresh_at_end_ = false;
   Counted();
 }
 
@@ -392,9 +435,7 @@ bool ViewGrid::GoToBookMark(const Value& bookmark) {
     try {
       found = data_source_->GoToBookMark(bookmark);
       if (found) {
-        std::vector<std::string> line;
-        for (const GridColumn& c : columns_) line.push_back(StoredText(c));
-        rows_.assign(1, std::move(line));
+        rows_.assign(1, CurrentLine());
         bookmarks_.assign(1, data_source_->RecordBookMark());
         first_ = number;
         more_ = true;
@@ -449,6 +490,12 @@ bool ViewGrid::TakesTyping(int row, int col) {
 
 std::string ViewGrid::StoredText(const GridColumn& column) const {
   return column.computed ? std::string() : data_source_->FieldValue(column.field).Text();
+}
+
+std::vector<std::string> ViewGrid::CurrentLine() const {
+  std::vector<std::string> line;
+  for (const GridColumn& c : columns_) line.push_back(StoredText(c));
+  return line;
 }
 
 bool ViewGrid::StartEditing(int row, int col) {
@@ -517,9 +564,7 @@ bool ViewGrid::SelectRow(int row) {
 
 void ViewGrid::ReadRow(int row) {
   if (data_source_ == nullptr || !data_source_->active() || !IsRead(row)) return;
-  std::vector<std::string> fresh;
-  for (const GridColumn& c : columns_) fresh.push_back(StoredText(c));
-  Line(row) = std::move(fresh);
+  Line(row) = CurrentLine();
   Mark(row) = data_source_->RecordBookMark();
   if (cell_control_.row() == row) cell_control_.Reset();
 }

@@ -44,29 +44,50 @@ Status LedgerDocumentWalker::OpenLedger() {
   return 0;
 }
 
+bool LedgerDocumentWalker::Shared(std::string_view name) const {
+  return std::find(ledger_.shared_names.begin(), ledger_.shared_names.end(), name) !=
+         ledger_.shared_names.end();
+}
+
+bool LedgerDocumentWalker::WholeLedgerFilter(const std::string& text, std::string* filter) const {
+  *filter = "SWPAID = 0";
+  if (text.empty()) return true;
+  const host::db::FilterLookup all = host::db::TableLookup(in_.table->def());
+  const host::db::FilterLookup lookup = [&](std::string_view name, host::db::FilterField* out) {
+    return Shared(name) && all(name, out);
+  };
+  host::db::Filter compiled;
+  if (host::db::Filter::Compile(text, lookup, &compiled) != 0) return false;
+  *filter += " AND (" + text + ")";
+  return true;
+}
+
+bool LedgerDocumentWalker::CountWithoutWalk(const std::string& text, std::int64_t* count,
+                                            Status* status) {
+  std::string filter;
+  if (!WholeLedgerFilter(text, &filter)) return false;
+  // The keyed reads' view counts: the walk's browse stays where it stands.
+  if (*status = OpenLedger(); *status != 0) return true;
+  std::int32_t n = 0;
+  *status = SvFilterCount(read_view_, filter.c_str(), 0, &n);
+  if (IsError(*status)) return true;
+  *status = 0;
+  *count = n;
+  return true;
+}
+
 std::string LedgerDocumentWalker::LedgerFilter(int key, int fixed, const std::uint8_t* record) const {
   const host::db::TableDef& def = in_.table->def();
-  const auto shared = [&](std::string_view name) {
-    return std::find(ledger_.shared_names.begin(), ledger_.shared_names.end(), name) !=
-           ledger_.shared_names.end();
-  };
-  std::string filter = "SWPAID = 0";
-  const std::string& text = in_.browse.text;
-  if (!text.empty()) {
-    // The browse goes down whole when the ledger view knows every field it
-    // names under the same name and type.
-    const host::db::FilterLookup all = host::db::TableLookup(def);
-    const host::db::FilterLookup lookup = [&](std::string_view name, host::db::FilterField* out) {
-      return shared(name) && all(name, out);
-    };
-    host::db::Filter compiled;
-    if (host::db::Filter::Compile(text, lookup, &compiled) == 0) return filter + " AND (" + text + ")";
-  }
+  // The browse goes down whole when the ledger view knows every field it
+  // names under the same name and type.
+  std::string filter;
+  if (WholeLedgerFilter(in_.browse.text, &filter)) return filter;
+  filter = "SWPAID = 0";
   // Otherwise the fixed text segments (the payer, the national account).
   const std::vector<int>& segments = def.keys[key].segments;
   for (int i = 0; i < fixed && i < static_cast<int>(segments.size()); ++i) {
     const host::db::FieldDef& f = def.fields[segments[i]];
-    if (f.type != core::FieldType::kText || !shared(f.name)) continue;
+    if (f.type != core::FieldType::kText || !Shared(f.name)) continue;
     filter += " AND " + f.name + " = " + QuotedText(record + f.offset, f.size);
   }
   return filter;

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/browse/browse_walker.h"
@@ -61,6 +62,9 @@ class LedgerDocumentWalker : public ::qm::framework::BrowseWalker {
   }
   // The rows come from the ledger view: the partner's table stays empty.
   bool WalksTable() const override { return false; }
+  // A filter the ledger view takes whole (see LedgerFilter) is counted by
+  // the ledger view: its count of the unpaid rows the filter selects.
+  bool CountWithoutWalk(const std::string& text, std::int64_t* count, Status* status) override;
 
   // The filter the ledger view browses with for a walk that fixes `fixed`
   // segments of `key` in *record (exposed for the tests).
@@ -69,6 +73,12 @@ class LedgerDocumentWalker : public ::qm::framework::BrowseWalker {
  private:
   using Row = std::vector<std::uint8_t>;
   Status OpenLedger();
+  // The ledger view's filter for the browse text `text` when the ledger
+  // view knows every field it names under the same name and type; false
+  // when it does not.
+  bool WholeLedgerFilter(const std::string& text, std::string* filter) const;
+  // Whether a partner field has the ledger view's name and type.
+  bool Shared(std::string_view name) const;
   Status Start(int key, int fixed, const std::uint8_t* record, bool ascending);
   // The next row of the ledger's walk appended to rows_; 121 at its end.
   Status Pull();

@@ -564,6 +564,11 @@ void BatchListScreen::LoadList() {
     }
     if (!any) {
       list_->ClearRows();
+    } else if (Ascending()) {
+      // The newest batch is the last: the list opens on its last page,
+      // read from the end, not on every batch before it.
+      list_->RefreshAtEnd();
+      list_->Set(ui::props::kRedraw, true);
     } else {
       list_->Refresh();
       const Value mark = batches().RecordBookMark();
@@ -588,12 +593,7 @@ void BatchListScreen::RefreshList() {
   const bool still_listed = (Checked(kShowAll) || (status != kDeletedBatch && status != kPostedBatch)) &&
                             (!Checked(kBankOnly) || BankField() == bank);
   if (!still_listed) return;  // the load left the newest batch current
-  for (int r = 1; r <= list_->RowCount(); ++r) {
-    if (list_->FieldText(r, list_->ColumnOf(QM_FIELD(QMBCTL, BATCHID))) == batch) {
-      list_->SelectRow(r);
-      break;
-    }
-  }
+  SelectListed(batch);
 }
 
 void BatchListScreen::ReloadKeeping() {
@@ -602,13 +602,32 @@ void BatchListScreen::ReloadKeeping() {
   loading_ = true;
   LoadList();
   loading_ = was;
-  for (int r = 1; r <= list_->RowCount(); ++r) {
-    if (list_->FieldText(r, list_->ColumnOf(QM_FIELD(QMBCTL, BATCHID))) == batch) {
-      list_->SelectRow(r);
-      break;
-    }
-  }
+  if (UIAppIsOpen() && !batch.empty()) SelectListed(batch);
   if (!loading_) ButtonStates();
+}
+
+void BatchListScreen::SelectListed(const std::string& batch) {
+  ui::DataSource& b = batches();
+  if (list_->Empty()) return;
+  if (host::core::Trimmed(Batch(QM_FIELD(QMBCTL, BATCHID)).Text()) == host::core::Trimmed(batch)) return;
+  Value mark;
+  b.SetFireEvents(false);
+  try {
+    const Value current = b.RecordBookMark();
+    b.Put(QM_FIELD(QMBCTL, BATCHID), Value(batch), false);
+    // Only a batch the list's filter takes has a row: a bookmark of any
+    // other would be placed among the rows by its key.
+    const bool listed = b.Read() &&
+                        (Checked(kShowAll) || Batch(QM_FIELD(QMBCTL, ACTIVESW)).Text() == "A") &&
+                        (!Checked(kBankOnly) ||
+                         host::core::Trimmed(Batch(QM_FIELD(QMBCTL, BANKCODE)).Text()) == BankField());
+    if (listed) mark = b.RecordBookMark();
+    b.GoToBookMark(current);
+  } catch (const ui::UiException&) {
+    errors().Clear();
+  }
+  b.SetFireEvents(true);
+  if (!mark.empty()) list_->GoToBookMark(mark);
 }
 
 // ---- Events

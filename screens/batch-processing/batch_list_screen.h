@@ -115,6 +115,11 @@ class BatchListScreen final : public framework::ScreenShell {
   bool RightTo(const char* program);
   void Launch(const char* program, const std::string& key, bool store_key = true);
   void ReloadKeeping();
+  // Selects the list's row of `batch` when the list shows it: the batch
+  // read by its number without events and its row reached by its bookmark
+  // (one count and its page), not a read of every row before it. Else the
+  // current batch stays.
+  void SelectListed(const std::string& batch);
 
   // The actions (batch_list_actions.cc).
   bool OpenBatch();

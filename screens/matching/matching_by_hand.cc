@@ -276,12 +276,20 @@ void MatchingEditor::LineText(ui::Event& e) {
 }
 
 LineCellData MatchingEditor::RowCells(int row) const {
-  auto stored = [&](const char* f) { return Trim(lines_->FieldText(row, lines_->ColumnOf(f))); };
+  auto stored = [&](const char* f) { return lines_->FieldText(row, lines_->ColumnOf(f)); };
+  std::string amount = stored("AMOUNT"), qm_amount = stored("QMAMOUNT"),
+              status = stored("STATUS"), group = stored("MTMUNIQ");
+  auto& c = row_cells_;
+  if (c.known && amount == c.amount && qm_amount == c.qm_amount && status == c.status &&
+      group == c.group) {
+    return c.line;
+  }
   LineCellData line;
-  line.amount = AmountUnits(stored("AMOUNT"));
-  line.qm_amount = AmountUnits(stored("QMAMOUNT"));
-  line.status = static_cast<std::int16_t>(std::atoi(stored("STATUS").c_str()));
-  line.group = std::atoi(stored("MTMUNIQ").c_str());
+  line.amount = AmountUnits(Trim(amount));
+  line.qm_amount = AmountUnits(Trim(qm_amount));
+  line.status = static_cast<std::int16_t>(std::atoi(Trim(status).c_str()));
+  line.group = std::atoi(Trim(group).c_str());
+  c = {std::move(amount), std::move(qm_amount), std::move(status), std::move(group), line, true};
   return line;
 }
 

@@ -315,6 +315,14 @@ class MatchingEditor {
     std::int32_t group = -1;
     std::int64_t bank = 0, book = 0;
   } group_cache_;
+  // The cells of the row RowCells last worked out, with the stored texts
+  // they came from: a row's cells are asked for once for each column's
+  // text and format, and the texts say whether the row is still the same.
+  mutable struct {
+    std::string amount, qm_amount, status, group;
+    LineCellData line;
+    bool known = false;
+  } row_cells_;
   std::int32_t multiple_match_group_ = 0;
   bool creating_group_ = false;
   std::string pending_reference_;

@@ -972,6 +972,29 @@ TEST_F(LineGrid, ReadingOnFromABookmarkSeeksPastItsKey) {
       }
     }
   }
+  // Reading on past the browse's last record under key 1 ends there; a
+  // record another user added after it since (a FLAG above) is read on to.
+  lines_.Set(props::kOrder, 1);
+  lines_.Browse("", true);
+  std::vector<Value> marks;
+  for (bool more = lines_.GoTop(); more; more = lines_.GoNext())
+    marks.push_back(lines_.RecordBookMark());
+  ASSERT_EQ(marks.size(), 30u);
+  ASSERT_TRUE(lines_.GoPastBookMark(marks[28], 29));
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(29));
+  EXPECT_FALSE(lines_.GoNext());
+  {
+    host::client::View v;
+    ASSERT_TRUE(session_->client.Open(gridview::kRotoId, &v).ok());
+    ASSERT_TRUE(v.Run(QM_OP_INIT).ok());
+    ASSERT_TRUE(v.Put("CODE", Code(31)).ok());
+    ASSERT_TRUE(v.Put("FLAG", "3").ok());
+    ASSERT_TRUE(v.Run(QM_OP_INSERT).ok());
+  }
+  ASSERT_TRUE(lines_.GoPastBookMark(marks[28], 29));
+  ASSERT_TRUE(lines_.GoNext());
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(31));
+
   lines_.Set(props::kOrder, 0);
   lines_.Browse("", true);
   ASSERT_TRUE(lines_.GoTop());
@@ -1135,6 +1158,81 @@ TEST_F(LineGrid, ARecordFarOnIsReadWithItsPageAlone) {
   EXPECT_EQ(grid_.FieldText(4850, 1), Code(4852));
   ASSERT_TRUE(grid_.ScrollTo(4901));
   EXPECT_EQ(grid_.RowCount(), 4998);
+}
+
+// A list that opens on its last record reads that page from the end: one
+// count numbers it, the last record is one fetch the other way and the page
+// before it is read back from its key, so the rows before are not read and
+// no count is left for the idle desktop. The last row is current (its
+// record the data source's, RowChanged raised); scrolling up reads back from
+// there, and a record another user added shows once the rows are read
+// again. Off while Redraw is off, it runs when Redraw comes back on; under a
+// key that repeats its values the browse is read whole and its last row
+// selected. An empty browse selects nothing.
+TEST_F(LineGrid, OpeningOnTheLastRowReadsItsPageFromTheEnd) {
+  AddRows(5000);
+  std::vector<int> changed;
+  grid_.On(events::kRowChanged, [&](Event& e) { changed.push_back(e.args[0].Int()); });
+  grid_.Set(props::kRedraw, false);
+  grid_.RefreshAtEnd();
+  loads().clear();
+  grid_.Set(props::kRedraw, true);
+  EXPECT_FALSE(grid_.counting());
+  EXPECT_LE(loads().size(), 101u);
+  EXPECT_EQ(loads().count(Code(1)), 0u);
+  EXPECT_EQ(loads().count(Code(4900)), 0u);
+  EXPECT_EQ(changed, std::vector<int>{5000});
+  EXPECT_EQ(grid_.current_row(), 5000);
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(5000));
+  ControlSnapshot shown = Shown();
+  EXPECT_FALSE(shown.counting);
+  EXPECT_EQ(shown.rows, 5000);
+  EXPECT_EQ(shown.row, 5000);
+  EXPECT_EQ(shown.top_row, 4901);
+  ASSERT_EQ(shown.cells.size(), 100u);
+  EXPECT_EQ(shown.cells.front().front(), Code(4901));
+  EXPECT_EQ(shown.cells.back().front(), Code(5000));
+  EXPECT_EQ(loads().size(), 100u);
+
+  user_.Scroll("grdLines", 4801);
+  desktop_.DoEvents();
+  EXPECT_EQ(Shown().cells.front().front(), Code(4801));
+  EXPECT_EQ(Shown().cells.back().front(), Code(4900));
+  EXPECT_EQ(grid_.FieldText(1, 1), Code(1));
+  EXPECT_EQ(grid_.RowCount(), 5000);
+
+  host::client::View other;
+  ASSERT_TRUE(session_->client.Open(gridview::kRotoId, &other).ok());
+  ASSERT_TRUE(other.Run(QM_OP_INIT).ok());
+  ASSERT_TRUE(other.Put("CODE", Code(5001)).ok());
+  ASSERT_TRUE(other.Run(QM_OP_INSERT).ok());
+  grid_.RefreshAtEnd();
+  EXPECT_EQ(grid_.RowCount(), 5001);
+  EXPECT_EQ(grid_.current_row(), 5001);
+  EXPECT_EQ(grid_.FieldText(5000, 1), Code(5000));
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(5001));
+
+  lines_.Browse("CODE <= " + host::db::FilterQuote(Code(40)), true);
+  grid_.RefreshAtEnd();
+  EXPECT_EQ(grid_.RowCount(), 40);
+  EXPECT_EQ(grid_.current_row(), 40);
+  EXPECT_EQ(grid_.FieldText(1, 1), Code(1));
+
+  lines_.Set(props::kOrder, 2);
+  lines_.Browse("", true);
+  loads().clear();
+  grid_.RefreshAtEnd();
+  EXPECT_EQ(loads().size(), 5001u);
+  EXPECT_EQ(grid_.RowCount(), 5001);
+  EXPECT_EQ(grid_.current_row(), 5001);
+
+  lines_.Set(props::kOrder, 0);
+  lines_.Browse("CODE > " + host::db::FilterQuote(Code(9000)), true);
+  changed.clear();
+  grid_.RefreshAtEnd();
+  EXPECT_EQ(grid_.RowCount(), 0);
+  EXPECT_EQ(grid_.current_row(), 0);
+  EXPECT_TRUE(changed.empty());
 }
 
 // Rows another user adds, changes or removes beyond the rows read show when their

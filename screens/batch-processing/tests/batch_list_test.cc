@@ -190,6 +190,40 @@ TEST_F(BatchList, TheFourFiltersShowTheirBatchesWithTheNewestCurrent) {
   s->CloseUIApp();
 }
 
+// Refresh keeps the batch the user chose current (its row and its record),
+// as the toggles keep it where it is still listed; one the list no longer
+// shows (of another bank under "this bank only", or deleted meanwhile by
+// another user) leaves the newest current.
+TEST_F(BatchList, RefreshKeepsTheChosenBatchWhereTheListStillShowsIt) {
+  Desk d = Desktop();
+  BatchListScreen* s = OpenList(d);
+  ASSERT_TRUE(s->UIAppIsOpen());
+  if (s->control().Item("chkBankOnly").Get(ui::props::kValue).Int() != 0) ClickOn(*s, "chkBankOnly");
+  ASSERT_EQ(s->batches().FieldValue("BATCHID").Text(), "000006");
+  Cell(*s, ui::CellAction::kClick, "000003", "BATCHID");
+  ClickOn(*s, "APP_Refresh_Button");
+  EXPECT_EQ(s->batches().FieldValue("BATCHID").Text(), "000003");
+  EXPECT_EQ(s->list().current_row(), RowOf(*s, "000003"));
+
+  Cell(*s, ui::CellAction::kClick, "000006", "BATCHID");
+  ClickOn(*s, "chkBankOnly");
+  EXPECT_EQ(s->batches().FieldValue("BATCHID").Text(), "000005");
+  EXPECT_EQ(s->list().current_row(), RowOf(*s, "000005"));
+  ClickOn(*s, "chkBankOnly");
+  EXPECT_EQ(s->batches().FieldValue("BATCHID").Text(), "000005");
+  EXPECT_EQ(s->list().current_row(), RowOf(*s, "000005"));
+
+  Cell(*s, ui::CellAction::kClick, "000004", "BATCHID");
+  ASSERT_EQ(RunText(company_, "open c QM0009\nput c BATCHID 000004\nread c\nput c PROCESSCMD 1\n"
+                              "process c\n"),
+            "");
+  ClickOn(*s, "APP_Refresh_Button");
+  EXPECT_EQ(RowOf(*s, "000004"), 0);
+  EXPECT_EQ(s->batches().FieldValue("BATCHID").Text(), "000006");
+  EXPECT_EQ(s->list().current_row(), RowOf(*s, "000006"));
+  s->CloseUIApp();
+}
+
 TEST_F(BatchList, ABankCodeHoldingAQuoteSelectsOnlyItsOwnBatches) {
   // Bank Services' O"NEIL, a copy of its TDBANK (no screen here makes
   // one), then the cash book bank and a batch on it.

@@ -1341,8 +1341,11 @@ TEST(ReceiptAllocation, AttachNumbersTheLineAndRegistersAWorkView) {
 }
 
 // The allocation view counts the documents it fetches: its partner streams
-// them from the ledger and stores none, so the count walks as the fetch
-// does (a list pages by that count).
+// them from the ledger and stores none, so a filter the ledger view takes
+// whole is counted by the ledger view (its unpaid documents, a paid one
+// left out as the fetch leaves it), and one naming a field of the
+// partner's own (AMTDUE) by a walk as the fetch does (a list pages by that
+// count).
 TEST(ReceiptAllocation, CountsTheDocumentsItFetches) {
   const SetUpCompany company;
   Lines lines(company);
@@ -1352,11 +1355,14 @@ TEST(ReceiptAllocation, CountsTheDocumentsItFetches) {
               {"IDCUST=1100", "IDINVC=C-200", "CNTPAYM=1", "IDNATACCT=1100", "TXTTRXTYPE=1",
                "AMTDUETC=200", "AMTPYMRMTC=200", "DATEINVC=2026-02-02"},
               {"IDCUST=1100", "IDINVC=C-300", "CNTPAYM=1", "IDNATACCT=1100", "TXTTRXTYPE=1",
-               "AMTDUETC=300", "AMTPYMRMTC=300", "DATEINVC=2026-02-03"}});
+               "AMTDUETC=300", "AMTPYMRMTC=300", "DATEINVC=2026-02-03"},
+              {"IDCUST=1100", "IDINVC=C-400", "CNTPAYM=1", "IDNATACCT=1100", "TXTTRXTYPE=1",
+               "AMTDUETC=400", "AMTPYMRMTC=0", "SWPAID=1", "DATEINVC=2026-02-04"}});
   Allocation alloc(lines, "QM0047", "2", "1100", "60");
   host::client::View& w = alloc.w();
   for (const char* filter : {"IDCUST = \"1100\"", "IDCUST = \"1100\" AND IDINVC >= \"C-200\"",
-                             "IDCUST = \"9999\""}) {
+                             "IDCUST = \"9999\"", "IDCUST = \"1100\" AND IDINVC = \"C-400\"",
+                             "IDCUST = \"1100\" AND AMTDUE > 150"}) {
     std::string text = filter;
     std::int32_t count = -1;
     QmRequest r{};

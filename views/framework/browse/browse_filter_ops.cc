@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "browse/browse_fetch.h"
 #include "browse/browse_filter.h"
@@ -88,10 +90,17 @@ Status OpFilterCount(Call& c) {
     s = kTranslated;
     const Status r = in.table->Count(where, &n);
     if (DbIsError(r)) return DbFail(in, r);
-  } else {
+  } else if (const std::string text = TextOf(in, c.request.ptr[0]);
+             in_table || in.walker == nullptr || !in.walker->CountWithoutWalk(text, &n, &s)) {
     BrowseBind(in, b);
+    // A walker that takes its filter from the browse's text walks with the
+    // count's, not with the browse's; the browse keeps its own.
+    const std::string browse_text = std::exchange(in.browse.text, text);
     s = CountByWalk(in, b, &n);
+    in.browse.text = browse_text;
     if (IsError(s)) return s;
+  } else if (IsError(s)) {
+    return s;
   }
   const auto count = static_cast<std::int32_t>(
       std::min<std::int64_t>(n, std::numeric_limits<std::int32_t>::max()));

@@ -370,6 +370,10 @@ class DataSource : public Control {
   // Browses and fetches the first record after the key `values` in the
   // browse's direction, from key segment `level` up (see GoPastBookMark).
   // `backward`: the records before the key instead (ReadBackFrom).
+  // Whether the record of key `values` is the browse's last in its
+  // direction under a unique key: the browse the other way, its first
+  // record's key compared (one seek). The view's browse is that one after.
+  bool LastOfBrowse(const std::vector<std::string>& values);
   client::Outcome SeekPast(const std::vector<std::string>& values, int level,
                            bool backward = false);
   // The record number, counted where GoBottom left it to be counted.

@@ -194,6 +194,12 @@ class ViewGrid : public Control, public DataSource::Bound {
   // Reads the rows again from the data source's browse (once Redraw is on
   // again when it is off).
   void Refresh();
+  // Reads the rows again as Refresh does, opening on the browse's last
+  // record (a list that opens on its newest): the browse counted by one
+  // count, its last page read back from the end and the last row selected
+  // (RowChanged). Under a key that may repeat its values the browse is read
+  // whole, as Refresh reads it, and its last row selected.
+  void RefreshAtEnd();
   // The rows shown: the records, the new row being typed and, with
   // AllowAdd on, the blank row.
   int RowCount() const;
@@ -292,6 +298,12 @@ class ViewGrid : public Control, public DataSource::Bound {
 
  private:
   void Counted();
+  // Refresh, or RefreshAtEnd when `at_end`.
+  void Reload(bool at_end);
+  // The last page of a browse read from its end under a unique key: the
+  // last record (one fetch the other way) and the page before it read back
+  // from its key, numbered by the browse's count.
+  void ReadLastPage() const;
   // The browse's count, taken once after a refresh.
   void Count() const;
   // Whether a row is the blank row; a row read is a record's, so asking
@@ -314,6 +326,8 @@ class ViewGrid : public Control, public DataSource::Bound {
   // A column's field of the data source's current record ("" for a
   // computed column).
   std::string StoredText(const GridColumn& column) const;
+  // Every column's stored text of the data source's current record: a row.
+  std::vector<std::string> CurrentLine() const;
   const std::string& Field(int col) const { return columns_[col - 1].field; }
 
   // The records' rows are read from the browse as they are asked for: a
@@ -369,6 +383,7 @@ class ViewGrid : public Control, public DataSource::Bound {
   int top_ = 1;
   int new_row_ = 0;
   bool refresh_pending_ = false;
+  bool refresh_at_end_ = false;  // the pending refresh is RefreshAtEnd
   CellControl cell_control_{*this};
 };
 

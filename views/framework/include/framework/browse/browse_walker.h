@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "framework/instance.h"
 
@@ -66,6 +67,14 @@ class BrowseWalker {
   // the table's count); false for a walker that streams them from
   // elsewhere, whose records only a walk counts.
   virtual bool WalksTable() const { return true; }
+  // For a walker that streams its records from elsewhere: the number of
+  // records the filter `text` selects, counted where they come from without
+  // walking them, in *count (*status the source's status). False when the
+  // walker cannot count so (the records are then counted by a walk).
+  virtual bool CountWithoutWalk(const std::string& /*text*/, std::int64_t* /*count*/,
+                                Status* /*status*/) {
+    return false;
+  }
 };
 
 // The instance's walker: Instance::walker, made over the table cursor the
