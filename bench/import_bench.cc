@@ -33,6 +33,17 @@
 //   import hands each line to the store as it reads it, so the two peaks
 //   stay close.
 //
+// - Import on a server (f): the import (a) on the company copied to a new
+//   database of the server for each round (QM_TEST_POSTGRES or
+//   QM_TEST_POSTGRES_CLUSTER, plain_libpq.h), beside plain libpq writing
+//   the rows that import wrote, recorded once, in its order, in one
+//   transaction. Measured round by round; not registered without a server:
+//
+//     scripts/pg-cluster start /tmp/qm-bench.pg
+//     QM_TEST_POSTGRES_CLUSTER=/tmp/qm-bench.pg QM_IMPORT_BENCH_LINES=10000
+//         build/bin/import_bench --benchmark_filter='Server|Libpq'
+//     scripts/pg-cluster stop /tmp/qm-bench.pg
+//
 // Every run starts from a company file restored before it.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -59,6 +70,7 @@
 #include "host/testing/company.h"
 #include "host/testing/temp_dir.h"
 #include "company_sql.h"
+#include "plain_libpq.h"
 #include "plain_sqlite.h"
 #include "ratio_reporter.h"
 
@@ -198,19 +210,21 @@ void Run(View& view, const char* command) {
   Check(view.Run(QM_OP_PROCESS), command);
 }
 
-// Each iteration: the company restored from `before`, TDBANK put into a new
-// QM0096 (with the rule set and `file` when given), then `command` timed;
-// `after` runs untimed once the session ended. Answers the rows the store
-// read in the last command.
+// Each iteration: the company restored from `before` (with `server`, copied
+// from there to a new database on the server), TDBANK put into a new QM0096
+// (with the rule set and `file` when given), then `command` timed; `after`
+// runs untimed once the session ended. Answers the rows the store read in
+// the last command.
 std::int64_t TimedCommand(benchmark::State& state, const qm::bench::SavedFile& before,
                           const std::string& file, const char* command,
-                          const std::function<void()>& after = {}) {
+                          const std::function<void()>& after = {},
+                          qm::bench::ServerRounds* server = nullptr) {
   const std::string& path = TheCompany().Path();
   std::int64_t rows = 0;
   for (auto _ : state) {
     state.PauseTiming();
     before.Restore(path);
-    auto on = SignOn(path);
+    auto on = SignOn(server != nullptr ? server->Copy(path) : path);
     View view;
     if (file.empty()) {
       Check(on->client.Open("QM0096", &view), "open QM0096");
@@ -308,6 +322,49 @@ void PlainInsert(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["lines"] = static_cast<double>(side.rows.size());
+}
+
+// The import on the server: each round on the company before the import
+// copied to a new database, beside plain libpq writing the rows that import
+// wrote (recorded once, recorded_writes.h).
+struct ServerImport {
+  qm::bench::ServerRounds rounds;
+  std::unique_ptr<qm::bench::Recording> recording;
+
+  ServerImport() {
+    ImportSide& side = Import();
+    const std::string path = TheCompany().Path();
+    recording = qm::bench::RecordWrites(
+        [&] {
+          side.before.Restore(path);
+          return SignOn(rounds.Copy(path));
+        },
+        [&](host::testing::SignedOn& on) {
+          View view;
+          SelectStatement(on.client, &view, side.file);
+          Run(view, "15");
+          view.Close();
+        });
+    rounds.Drop();
+  }
+};
+
+ServerImport& ImportOnServer() {
+  static ServerImport side;
+  return side;
+}
+
+void ImportCommandServer(benchmark::State& state) {
+  ServerImport& server = ImportOnServer();
+  TimedCommand(state, Import().before, Import().file, "15", {}, &server.rounds);
+  server.rounds.Drop();
+  state.counters["lines"] = ImportLines();
+  state.counters["changes"] = static_cast<double>(server.recording->changes_made);
+}
+
+void PlainLibpqImport(benchmark::State& state) {
+  qm::bench::WritePlainRowsLibpq(state, *ImportOnServer().recording);
+  state.counters["lines"] = ImportLines();
 }
 
 // ---- (b) Matching by reference ----
@@ -691,6 +748,9 @@ void ImportPeakMemory(benchmark::State& state) {
 int main(int argc, char** argv) {
   qm::bench::RegisterRounds("BM_ImportCommand", ImportCommand, "BM_PlainInsert", PlainInsert,
                             kRounds);
+  if (qm::bench::HaveServer())
+    qm::bench::RegisterRounds("BM_ImportCommandServer", ImportCommandServer,
+                              "BM_PlainLibpqImport", PlainLibpqImport, kRounds);
   for (const int transactions : {20000, 100000}) {
     benchmark::RegisterBenchmark("BM_MatchByReference", MatchCommand)
         ->Arg(transactions)
@@ -728,6 +788,8 @@ int main(int argc, char** argv) {
   return qm::bench::RunWithRatios(
       argc, argv,
       {{"import / plain insert", "BM_ImportCommand", "BM_PlainInsert", kRounds},
+       {"import on PostgreSQL / plain libpq", "BM_ImportCommandServer", "BM_PlainLibpqImport",
+        kRounds},
        {"matching / plain lookup, 20,000", "BM_MatchByReference/20000", "BM_PlainLookup/20000"},
        {"matching / plain lookup, 100,000", "BM_MatchByReference/100000",
         "BM_PlainLookup/100000"},

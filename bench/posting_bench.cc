@@ -24,6 +24,16 @@
 // process's peak memory during its run; the posting side also the changes
 // the run made ("changes"), the plain side the rows ("rows").
 //
+// On a server (QM_TEST_POSTGRES or QM_TEST_POSTGRES_CLUSTER, see
+// plain_libpq.h) each case runs again the same way on the company copied to
+// a new database per round, beside plain libpq writing the rows that run
+// wrote (recorded once on the server), in turn round by round:
+//
+//   scripts/pg-cluster start /tmp/qm-bench.pg
+//   QM_TEST_POSTGRES_CLUSTER=/tmp/qm-bench.pg build/bin/posting_bench
+//       --benchmark_filter='Server|Libpq'     (the server's sides alone)
+//   scripts/pg-cluster stop /tmp/qm-bench.pg
+//
 // At the end the run prints the median of the rounds' ratios (wall and
 // CPU) and each side's medians. Any order of the runs works
 // (--benchmark_enable_random_interleaving): the company and the recording
@@ -54,6 +64,7 @@
 #include "host/testing/company.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
+#include "plain_libpq.h"
 #include "ratio_reporter.h"
 #include "recorded_writes.h"
 #include "sql_tally.h"
@@ -253,12 +264,15 @@ using qm::bench::Recording;
 
 // A case's company (made the first time a benchmark of the case runs, so
 // that any order of the runs finds it), what its run writes, and the
-// session of the last timed run.
+// session of the last timed run; the same for its runs on the server, each
+// on a copy of the company's file in a database of its own.
 struct Run {
   const Case& c;
   std::unique_ptr<Company> company{};
   std::unique_ptr<Recording> recording{};
   std::unique_ptr<host::testing::SignedOn> session{};
+  std::unique_ptr<Recording> server_recording{};
+  qm::bench::ServerRounds rounds{};
 };
 Run receipts{kReceipts}, ledger{kLedger};
 
@@ -269,66 +283,80 @@ void OpenPosting(host::client::Client& client, View* run) {
         "posting view");
 }
 
-// The posting view of a restored company.
-std::unique_ptr<host::testing::SignedOn> SignOnRestored(const Company& company, View* run) {
-  company.Restore();
-  auto on = SignOn(company.path());
-  OpenPosting(on->client, run);
-  return on;
+// A session on the company as it was before the run: its file restored,
+// or (`server`) a copy of it in a new database on the server, the database
+// of the round before dropped.
+std::unique_ptr<host::testing::SignedOn> SignOnRestored(Run* r, bool server) {
+  r->company->Restore();
+  return SignOn(server ? r->rounds.Copy(r->company->path()) : r->company->path());
 }
 
-void Prepare(Run* r) {
-  if (r->recording != nullptr) return;
-  r->company = std::make_unique<Company>(r->c);
-  const Company& company = *r->company;
-  r->recording = qm::bench::RecordWrites(
-      [&company] {
-        company.Restore();
-        return SignOn(company.path());
-      },
-      [](host::testing::SignedOn& on) {
-        View run;
-        OpenPosting(on.client, &run);
-        Check(run.Run(QM_OP_PROCESS).status == 0, "recorded posting run");
-        run.Close();
-      });
+// The company, and what its run writes on SQLite or on the server.
+const Recording& Prepare(Run* r, bool server) {
+  if (r->company == nullptr) r->company = std::make_unique<Company>(r->c);
+  std::unique_ptr<Recording>& recording = server ? r->server_recording : r->recording;
+  if (recording == nullptr) {
+    r->session.reset();  // the last timed run's, on the file the recording restores
+    recording = qm::bench::RecordWrites([r, server] { return SignOnRestored(r, server); },
+                                        [](host::testing::SignedOn& on) {
+                                          View run;
+                                          OpenPosting(on.client, &run);
+                                          Check(run.Run(QM_OP_PROCESS).status == 0,
+                                                "recorded posting run");
+                                          run.Close();
+                                        });
+  }
+  return *recording;
 }
 
 // Timed: the run's Process, from the view's request to its answer (the
-// views opened, every entry posted, the commit, the steps after it).
-void BM_PostBatch(benchmark::State& state, Run* r) {
-  Prepare(r);
+// views opened, every entry posted, the commit, the steps after it), on
+// the company file or (`server`) on its copy on the server.
+void BM_PostBatch(benchmark::State& state, Run* r, bool server) {
+  const Recording& recording = Prepare(r, server);
   for (auto _ : state) {
     state.PauseTiming();
     r->session.reset();
     View run;
-    r->session = SignOnRestored(*r->company, &run);
+    r->session = SignOnRestored(r, server);
+    OpenPosting(r->session->client, &run);
     const PeakMemory peak;
-    const PageCacheCount pages(r->session->on->database().handle(), kEntries);
+    sqlite3* file = r->session->on->database().handle();  // null on the server
+    std::unique_ptr<PageCacheCount> pages;
+    if (file != nullptr) pages = std::make_unique<PageCacheCount>(file, kEntries);
     // QM_BENCH_SQL_TALLY: the run's statements by kind, printed (the
     // trace slows the run: its time then means nothing).
     std::unique_ptr<qm::bench::SqlTally> tally;
-    if (std::getenv("QM_BENCH_SQL_TALLY"))
-      tally = std::make_unique<qm::bench::SqlTally>(r->session->on->database().handle());
+    if (file != nullptr && std::getenv("QM_BENCH_SQL_TALLY"))
+      tally = std::make_unique<qm::bench::SqlTally>(file);
     state.ResumeTiming();
     Check(run.Run(QM_OP_PROCESS).status == 0, "posting run");
     state.PauseTiming();
     if (tally) tally->Print(stderr, r->c.ledger ? "ledger run" : "receipts run", kEntries);
     tally.reset();
     peak.Report(state);
-    pages.Report(state);
+    if (pages) pages->Report(state);
     run.Close();
     state.ResumeTiming();
   }
-  state.counters["changes"] = static_cast<double>(r->recording->changes_made);
+  if (server) {
+    r->session.reset();
+    r->rounds.Drop();
+  }
+  state.counters["changes"] = static_cast<double>(recording.changes_made);
 }
 
 // The plain side of a round: the rows the run left added, changed or
 // removed, written once each in the run's order, at the company's
 // durability (qm::bench::WritePlainRows).
 void BM_PlainSqlite(benchmark::State& state, Run* r) {
-  Prepare(r);
-  qm::bench::WritePlainRows(state, *r->recording, true, kEntries);
+  qm::bench::WritePlainRows(state, Prepare(r, false), true, kEntries);
+}
+
+// The same on the server: plain libpq writing the rows the run on the
+// server wrote (qm::bench::WritePlainRowsLibpq).
+void BM_PlainLibpq(benchmark::State& state, Run* r) {
+  qm::bench::WritePlainRowsLibpq(state, Prepare(r, true));
 }
 
 // 5 rounds, or QM_BENCH_ROUNDS.
@@ -337,14 +365,23 @@ const int kRounds = [] {
   return n != nullptr && std::atoi(n) > 0 ? std::atoi(n) : 5;
 }();
 
-// Each case's posting and its plain side, in turn round by round.
+// Each case's posting and its plain side, in turn round by round; on the
+// server as well when the run has one (QM_TEST_POSTGRES or
+// QM_TEST_POSTGRES_CLUSTER, bench/plain_libpq.h).
 const bool kRegistered = [] {
-  for (auto [name, run] : {std::pair{"receipts", &receipts}, std::pair{"ledger", &ledger}})
+  for (auto [name, run] : {std::pair{"receipts", &receipts}, std::pair{"ledger", &ledger}}) {
     qm::bench::RegisterRounds(
         std::string("BM_PostBatch/") + name,
-        [run](benchmark::State& s) { BM_PostBatch(s, run); },
+        [run](benchmark::State& s) { BM_PostBatch(s, run, false); },
         std::string("BM_PlainSqlite/") + name,
         [run](benchmark::State& s) { BM_PlainSqlite(s, run); }, kRounds);
+    if (qm::bench::HaveServer())
+      qm::bench::RegisterRounds(
+          std::string("BM_PostBatchServer/") + name,
+          [run](benchmark::State& s) { BM_PostBatch(s, run, true); },
+          std::string("BM_PlainLibpq/") + name,
+          [run](benchmark::State& s) { BM_PlainLibpq(s, run); }, kRounds);
+  }
   return true;
 }();
 
@@ -356,5 +393,9 @@ int main(int argc, char** argv) {
       {{"Receipts: posting / plain SQLite", "BM_PostBatch/receipts", "BM_PlainSqlite/receipts",
         kRounds},
        {"A/P + A/R: posting / plain SQLite", "BM_PostBatch/ledger", "BM_PlainSqlite/ledger",
-        kRounds}});
+        kRounds},
+       {"Receipts on PostgreSQL: posting / plain libpq", "BM_PostBatchServer/receipts",
+        "BM_PlainLibpq/receipts", kRounds},
+       {"A/P + A/R on PostgreSQL: posting / plain libpq", "BM_PostBatchServer/ledger",
+        "BM_PlainLibpq/ledger", kRounds}});
 }

@@ -244,6 +244,54 @@ inline std::unique_ptr<Recording> RecordWrites(
   return rec;
 }
 
+// Writes what the run left, once each, at the run's place (see the top of
+// this file) into `sink`: Insert(table, row), Update(table, place, row) and
+// Delete(table, place) (`place`: the row's among the rows before the run)
+// and Commit() where the run committed; the rows the run's own kinds of
+// change did not reach (a row it deleted and inserted again shows as
+// changed) last. The caller commits the end.
+// The row id of the row placed `place`-th among the rows before the run,
+// which a plain side inserts first, in their order.
+inline std::int64_t PlainRowId(std::size_t place) { return static_cast<std::int64_t>(place) + 1; }
+
+template <class Sink>
+void ReplayWrites(const Recording& rec, Sink& sink) {
+  const std::size_t n = rec.tables.size();
+  std::vector<std::array<std::size_t, 3>> next(n, {0, 0, 0});  // added, changed, removed
+  const auto insert = [&](std::size_t t) { sink.Insert(t, rec.writes[t].added[next[t][0]++]); };
+  const auto update = [&](std::size_t t) {
+    const auto& [place, row] = rec.writes[t].changed[next[t][1]++];
+    sink.Update(t, place, row);
+  };
+  const auto erase = [&](std::size_t t) { sink.Delete(t, rec.writes[t].removed[next[t][2]++]); };
+  for (const Change& c : rec.changes) {
+    using host::db::WriteKind;
+    if (c.kind == WriteKind::kCommit) {
+      sink.Commit();
+      continue;
+    }
+    const auto t = static_cast<std::size_t>(c.table);
+    const Recording::TableWrites& w = rec.writes[t];
+    if (c.kind == WriteKind::kInsert && next[t][0] < w.added.size()) {
+      insert(t);
+    } else if (c.kind == WriteKind::kRewrite && next[t][1] < w.changed.size()) {
+      update(t);
+    } else if (c.kind == WriteKind::kDelete && next[t][2] < w.removed.size()) {
+      erase(t);
+    } else if (c.kind == WriteKind::kUpdateSet) {
+      while (next[t][1] < w.changed.size()) update(t);
+    } else if (c.kind == WriteKind::kDeleteSet) {
+      while (next[t][2] < w.removed.size()) erase(t);
+    }
+  }
+  for (std::size_t t = 0; t < n; ++t) {
+    const Recording::TableWrites& w = rec.writes[t];
+    while (next[t][0] < w.added.size()) insert(t);
+    while (next[t][1] < w.changed.size()) update(t);
+    while (next[t][2] < w.removed.size()) erase(t);
+  }
+}
+
 // The timed loop of the plain side (see the top of this file), at the
 // company's durability (`durable`: synchronous FULL, else OFF; WAL either
 // way). Reports the growth of the peak memory, the page cache per unit
@@ -259,7 +307,6 @@ inline void WritePlainRows(benchmark::State& state, const Recording& rec, bool d
     sqlite3* db = OpenPlainFile(file, durable);
     const std::size_t n = rec.tables.size();
     std::vector<std::unique_ptr<PlainTable>> plain;
-    std::vector<std::array<std::size_t, 3>> next(n, {0, 0, 0});  // added, changed, removed
     Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK, "begin");
     for (std::size_t t = 0; t < n; ++t) {
       plain.push_back(std::make_unique<PlainTable>(rec.defs[t], db, "t" + std::to_string(t)));
@@ -272,46 +319,19 @@ inline void WritePlainRows(benchmark::State& state, const Recording& rec, bool d
     const PageCacheCount pages(db, units);
     state.ResumeTiming();
     Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK, "begin");
-    // A row placed i-th among the rows before the run is row_id i + 1.
-    const auto rowid = [](std::size_t place) { return static_cast<std::int64_t>(place) + 1; };
-    const auto insert = [&](std::size_t t) {
-      plain[t]->Insert(rec.writes[t].added[next[t][0]++]);
-    };
-    const auto update = [&](std::size_t t) {
-      const auto& [place, row] = rec.writes[t].changed[next[t][1]++];
-      plain[t]->Update(rowid(place), row);
-    };
-    const auto erase = [&](std::size_t t) {
-      plain[t]->Delete(rowid(rec.writes[t].removed[next[t][2]++]));
-    };
-    for (const Change& c : rec.changes) {
-      using host::db::WriteKind;
-      if (c.kind == WriteKind::kCommit) {
+    struct Sink {
+      std::vector<std::unique_ptr<PlainTable>>& plain;
+      sqlite3* db;
+      void Insert(std::size_t t, const std::uint8_t* row) { plain[t]->Insert(row); }
+      void Update(std::size_t t, std::size_t place, const std::uint8_t* row) {
+        plain[t]->Update(PlainRowId(place), row);
+      }
+      void Delete(std::size_t t, std::size_t place) { plain[t]->Delete(PlainRowId(place)); }
+      void Commit() {
         Check(sqlite3_exec(db, "COMMIT; BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK, "commit");
-        continue;
       }
-      const auto t = static_cast<std::size_t>(c.table);
-      const Recording::TableWrites& w = rec.writes[t];
-      if (c.kind == WriteKind::kInsert && next[t][0] < w.added.size()) {
-        insert(t);
-      } else if (c.kind == WriteKind::kRewrite && next[t][1] < w.changed.size()) {
-        update(t);
-      } else if (c.kind == WriteKind::kDelete && next[t][2] < w.removed.size()) {
-        erase(t);
-      } else if (c.kind == WriteKind::kUpdateSet) {
-        while (next[t][1] < w.changed.size()) update(t);
-      } else if (c.kind == WriteKind::kDeleteSet) {
-        while (next[t][2] < w.removed.size()) erase(t);
-      }
-    }
-    // Rows the run's own kinds of change did not reach (a row it deleted
-    // and inserted again shows as changed).
-    for (std::size_t t = 0; t < n; ++t) {
-      const Recording::TableWrites& w = rec.writes[t];
-      while (next[t][0] < w.added.size()) insert(t);
-      while (next[t][1] < w.changed.size()) update(t);
-      while (next[t][2] < w.removed.size()) erase(t);
-    }
+    } sink{plain, db};
+    ReplayWrites(rec, sink);
     Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK, "commit");
     state.PauseTiming();
     peak.Report(state);

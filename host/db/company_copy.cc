@@ -166,7 +166,7 @@ Status CopyCompany(const std::string& from, const std::string& to, const CopyPro
     if (!t.view) continue;
     engine::Result r = out.Execute(CreateTableSql(out.dialect(), t.def));
     for (std::size_t k = 0; r == engine::kOk && k < t.def.keys.size(); ++k)
-      r = out.Execute(CreateIndexSql(t.def, static_cast<int>(k)));
+      r = out.Execute(CreateIndexSql(out.dialect(), t.def, static_cast<int>(k)));
     if (r != engine::kOk) return target.Failed(error, "creating " + t.name + ": " + out.ErrorMessage());
   }
   CopyCounts done;

@@ -83,7 +83,7 @@ Status Database::CreateTables(std::span<const TableDef> defs) {
     s = RunSql(*this, CreateTableSql(connection().dialect(), *def), {}, {},
                "create table " + def->name);
     for (std::size_t k = 0; s == status::kOk && k < def->keys.size(); ++k)
-      s = RunSql(*this, CreateIndexSql(*def, static_cast<int>(k)), {}, {},
+      s = RunSql(*this, CreateIndexSql(connection().dialect(), *def, static_cast<int>(k)), {}, {},
                  "create the keys of " + def->name);
     if (s != status::kOk) break;
   }
@@ -136,7 +136,7 @@ Status Database::AddKey(std::string_view name, int number, const KeyDef& key) {
   stored.keys.push_back(key);
   WriteScope scope(*this);
   if (scope.status() != status::kOk) return scope.status();
-  Status s = RunSql(*this, CreateIndexSql(stored, number), {}, {},
+  Status s = RunSql(*this, CreateIndexSql(connection().dialect(), stored, number), {}, {},
                     "add key " + std::to_string(number) + " to " + stored.name);
   if (s == status::kOk) s = WriteLayout(*this, stored);
   if (s == status::kOk) s = scope.Commit();

@@ -202,7 +202,7 @@ Status Restructure(Database& db, const RestructureRequest& request) {
     if (changed(k))
       s = run("DROP INDEX " + Quoted(IndexName(stored.name, static_cast<int>(k))));
   for (std::size_t k = 0; s == status::kOk && k < after.size(); ++k)
-    if (changed(k)) s = run(CreateIndexSql(wanted, static_cast<int>(k)));
+    if (changed(k)) s = run(CreateIndexSql(db.connection().dialect(), wanted, static_cast<int>(k)));
   if (s == status::kOk) {
     NoteWriteFor(WriteKind::kSchema, stored.name);
     s = WriteLayout(db, wanted);

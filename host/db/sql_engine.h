@@ -124,6 +124,14 @@ struct Dialect {
   // with the table's quoted name and that id as its parameters; null where
   // the engine follows them on its own (SQLite's rowid).
   const char* row_id_restart = nullptr;
+  // Whether the index of a key that allows duplicates names the row id as
+  // its last column, so that it holds the rows in the store's order of the
+  // key (its segments, then the row id) and a seek of the key's range in
+  // that order reads it without a sort; SQLite's indexes end with the
+  // rowid on their own. Without it the server's planner may take any index
+  // with the key's first segment and sort what it filtered, a walk of the
+  // table per seek.
+  bool index_row_id = false;
 };
 
 struct Options {

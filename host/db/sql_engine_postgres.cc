@@ -23,7 +23,9 @@
 //   the transaction), as on SQLite. The savepoint and its release (or the
 //   BEGIN, write lock and COMMIT of a write of its own) travel with the
 //   statement in one round trip (pipeline mode), which is what a write costs
-//   on a server.
+//   on a server. The store's own savepoints (nested transactions) and
+//   their releases wait and go in the round trip of the next statement;
+//   one released before any statement went is never sent.
 // - A lost connection answers kLost from then on; it is not reconnected,
 //   since the server has rolled its transaction back.
 #include <libpq-fe.h>
@@ -63,7 +65,8 @@ constexpr Dialect kPostgresDialect{
     "CREATE FUNCTION qm_like(v BYTEA, p BYTEA) RETURNS BOOLEAN LANGUAGE sql IMMUTABLE STRICT "
     "PARALLEL SAFE AS 'SELECT rtrim(v, ''\\x20''::bytea) LIKE like_escape(p, ''''::bytea)'",
     " RETURNING host_row_id",
-    "SELECT setval(pg_get_serial_sequence(?, 'host_row_id'), ?)"};
+    "SELECT setval(pg_get_serial_sequence(?, 'host_row_id'), ?)",
+    true};
 
 // The write lock's advisory keys ("QMCB", 1).
 constexpr const char* kTakeWriteLock = "SELECT pg_advisory_xact_lock(1364018242, 1)";
@@ -350,13 +353,17 @@ class PostgresConnection final : public Connection {
     in_transaction_ = true;
     return kOk;
   }
+  // The savepoint statements not yet sent go with the transaction: COMMIT
+  // releases every savepoint and ROLLBACK undoes them.
   Result Commit() override {
     if (Lost()) return kLost;
     in_transaction_ = write_held_ = false;
+    pending_.clear();
     return CommitChecked();
   }
   Result Rollback() override {
     in_transaction_ = write_held_ = false;
+    pending_.clear();
     if (Lost()) return kLost;
     return Simple("ROLLBACK");
   }
@@ -374,18 +381,44 @@ class PostgresConnection final : public Connection {
   }
   std::string ErrorMessage() const override { return error_; }
 
+  // A savepoint and its release wait for the next statement and travel in
+  // its round trip (Simple, Plain, Pipelined send them first): a nested
+  // level costs no round trip of its own. A release or rollback of a
+  // savepoint not yet sent has nothing to undo: the release takes the
+  // savepoint out, the rollback keeps it (it stays open, as the server
+  // keeps a savepoint rolled back to).
   Result Control(std::string_view verb, std::string_view name) override {
-    return Simple(std::string(verb) + std::string(name));
+    if (Lost()) return LostNow();
+    std::string text = std::string(verb) + std::string(name);
+    if (verb == "SAVEPOINT ") {
+      pending_.push_back(std::move(text));
+      return kOk;
+    }
+    const bool unsent = !pending_.empty() && pending_.back() == "SAVEPOINT " + std::string(name);
+    if (verb == "RELEASE SAVEPOINT ") {
+      if (unsent) {
+        pending_.pop_back();
+      } else {
+        pending_.push_back(std::move(text));
+      }
+      return kOk;
+    }
+    return unsent ? kOk : Simple(text);
   }
 
   // ---- For PostgresStatement. ----
   PGconn* conn() const { return conn_; }
   bool Lost() const { return PQstatus(conn_) == CONNECTION_BAD; }
   std::string NextName() { return "qm" + std::to_string(++statements_); }
-  // Runs `text` (no parameters) and answers how it went.
+  // Runs `text` (no parameters; the savepoint statements waiting before
+  // it) and answers how it went.
   Result Simple(const std::string& text) {
     if (Lost()) return LostNow();
-    PGresult* res = PQexec(conn_, text.c_str());
+    std::string sent;
+    for (const std::string& q : pending_) sent += q + "; ";
+    pending_.clear();
+    sent += text;
+    PGresult* res = PQexec(conn_, sent.c_str());
     const Result r = Check(res);
     PQclear(res);
     return r;
@@ -412,6 +445,7 @@ class PostgresConnection final : public Connection {
   // Runs the prepared statement `name`; *out: its result when it went well.
   Result Plain(const char* name, int n, const char* const* values, const int* lengths,
                const int* formats, PGresult** out) {
+    if (!pending_.empty()) return Pipelined({}, name, n, values, lengths, formats, {}, out);
     PGresult* res = PQexecPrepared(conn_, name, n, values, lengths, formats, 0);
     const Result r = Check(res);
     if (r == kOk) {
@@ -421,12 +455,18 @@ class PostgresConnection final : public Connection {
     }
     return r;
   }
-  // The same with `before` and `after` (statements without parameters) sent
-  // around it in one round trip (libpq's pipeline mode). After a failure the
-  // server skips the rest; the answer is the first failure's.
-  Result Pipelined(const std::vector<const char*>& before, const char* name, int n,
+  // The same with `first` (the savepoint statements waiting, then
+  // statements without parameters) and `after` sent around it in one round
+  // trip (libpq's pipeline mode). After a failure the server skips the
+  // rest; the answer is the first failure's.
+  Result Pipelined(const std::vector<const char*>& first, const char* name, int n,
                    const char* const* values, const int* lengths, const int* formats,
                    const std::vector<const char*>& after, PGresult** out) {
+    const std::vector<std::string> waiting = std::move(pending_);
+    pending_.clear();
+    std::vector<const char*> before;
+    for (const std::string& q : waiting) before.push_back(q.c_str());
+    before.insert(before.end(), first.begin(), first.end());
     if (PQenterPipelineMode(conn_) != 1) return LostOr(kError);
     bool sent = true;
     for (const char* q : before)
@@ -501,6 +541,7 @@ class PostgresConnection final : public Connection {
   bool write_held_ = false;  // BeginWrite's transaction, with the write lock
   std::uint64_t statements_ = 0;
   std::string error_;
+  std::vector<std::string> pending_;  // savepoint statements not yet sent (Control)
 };
 
 const PGresult* PostgresStatement::Described() const {

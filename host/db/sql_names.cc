@@ -37,10 +37,11 @@ std::string CreateTableSql(const engine::Dialect& dialect, const TableDef& def) 
   return sql + ")" + dialect.table_suffix;
 }
 
-std::string CreateIndexSql(const TableDef& def, int k) {
+std::string CreateIndexSql(const engine::Dialect& dialect, const TableDef& def, int k) {
   const KeyDef& key = def.keys[k];
   std::string cols;
   for (int s : key.segments) cols += (cols.empty() ? "" : ", ") + Quoted(def.fields[s].name);
+  if (dialect.index_row_id && !key.unique()) cols += ", " + Quoted(kRowIdColumn);
   return std::string("CREATE ") + (key.unique() ? "UNIQUE " : "") + "INDEX " +
          Quoted(IndexName(def.name, k)) + " ON " + Quoted(def.name) + " (" + cols + ")";
 }

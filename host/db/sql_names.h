@@ -33,8 +33,9 @@ const char* ColumnType(const engine::Dialect& dialect, core::FieldType type);
 // CREATE TABLE of a view table: the rowid column, then one column per
 // stored field.
 std::string CreateTableSql(const engine::Dialect& dialect, const TableDef& def);
-// CREATE [UNIQUE] INDEX of key k on the table's columns.
-std::string CreateIndexSql(const TableDef& def, int k);
+// CREATE [UNIQUE] INDEX of key k on the table's columns (then the rowid,
+// for a key that allows duplicates, where the dialect says so).
+std::string CreateIndexSql(const engine::Dialect& dialect, const TableDef& def, int k);
 
 // "host_row_id", "A", "B", ... over every stored field: what RecordCodec::Read
 // expects from column 1 on, after the rowid in column 0.
