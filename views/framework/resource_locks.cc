@@ -112,6 +112,19 @@ Status OptionsCounterUpdate(Instance& in, const std::function<Status()>& update,
   host::services::LockOwner* locks = LocksOf(in);
   if (locks == nullptr) return host::status::kHostFailure;
   const std::string name = OptionsCounterName(in.org_id);
+  // The company's write lock comes first, the counter's second, as for a
+  // run that already writes (posting advances its sequence under the
+  // counter's lock inside its transaction): a numbering that held the
+  // counter's lock while it waited for the write lock would wait on such a
+  // run while the run waited on it, until both gave up.
+  if (in.database != nullptr) {
+    if (const Status begun = TransactionBegin(in); IsError(begun)) return begun;
+  }
+  const auto end = [&in](Status s) {
+    if (in.database == nullptr) return s;
+    const Status ended = IsError(s) ? TransactionRollback(in) : TransactionCommit(in);
+    return IsError(s) ? s : ended;
+  };
   host::services::LockWait lock_wait = wait.lock;
   if (wait.meter && MeterOpen(in, kStringNumbering) != 0) {
     MeterMsg(in, kStringWaitingNumbering);
@@ -125,10 +138,10 @@ Status OptionsCounterUpdate(Instance& in, const std::function<Status()>& update,
   const Status waited = locks->Wait(name, lock_wait);
   if (wait.meter) MeterClose(in);
   PostWaitGivenUp(in, name, waited);
-  if (waited != 0) return waited;
+  if (waited != 0) return end(waited);
   const Status s = update();
   locks->Unlock(name);
-  return s;
+  return end(s);
 }
 
 }  // namespace qm::framework

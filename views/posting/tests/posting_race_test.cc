@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "batch_scripts.h"
 #include "host/db/database.h"
@@ -26,9 +27,15 @@ constexpr int kMade = 6, kMadeEntries = 3;
 // (30011) instead of meeting the runs.
 constexpr int kPosterRuns = 40;
 
-std::int64_t Value(host::db::Database& db, const char* sql) {
+// The first value `sql` answers, its "?" bound to `text`'s bytes when
+// given (a stored text is compared as the bytes it is kept as, on either
+// engine).
+std::int64_t Value(host::db::Database& db, const char* sql, const char* text = nullptr) {
+  std::vector<host::db::SqlValue> params;
+  if (text != nullptr)
+    params.emplace_back(std::vector<std::uint8_t>(text, text + std::char_traits<char>::length(text)));
   host::db::QueryValue v;
-  if (host::db::QueryFirstValue(db, sql, {}, &v) != 0) return -1;
+  if (host::db::QueryFirstValue(db, sql, params, &v) != 0) return -1;
   const auto* n = std::get_if<std::int64_t>(&v);
   return n != nullptr ? *n : -1;
 }
@@ -67,15 +74,15 @@ TEST(PostingRace, TwoPostersAndABatchMakerPostEveryBatchOnce) {
   ASSERT_EQ(host::db::Database::Open(company.path(), &db), 0);
   EXPECT_EQ(Value(*db, R"(SELECT COUNT(*) FROM "QMBCTL")"), kMade);
   EXPECT_EQ(Value(*db, R"(SELECT COUNT(*) FROM "QMBCTL" WHERE "STATUS" = 3
-                          AND CAST("ACTIVESW" AS TEXT) = 'I' AND "POSTSEQ" > 0)"),
+                          AND "ACTIVESW" = ? AND "POSTSEQ" > 0)", "I"),
             kMade);
   // One transaction per entry, each under its batch's sequence.
   EXPECT_EQ(Value(*db, R"(SELECT COUNT(*) FROM "QMTRHD")"), kMade * kMadeEntries);
-  EXPECT_EQ(Value(*db, R"(SELECT COUNT(DISTINCT CAST("BATCHID" AS TEXT) || '/' ||
-                                  CAST("ENTRYNO" AS TEXT)) FROM "QMTRHD")"),
+  EXPECT_EQ(Value(*db, R"(SELECT COUNT(*) FROM
+                          (SELECT DISTINCT "BATCHID", "ENTRYNO" FROM "QMTRHD") AS d)"),
             kMade * kMadeEntries);
   EXPECT_EQ(Value(*db, R"(SELECT COUNT(*) FROM "QMTRHD" t JOIN "QMBCTL" c
-                          ON CAST(c."BATCHID" AS TEXT) = CAST(t."BATCHID" AS TEXT)
+                          ON c."BATCHID" = t."BATCHID"
                           WHERE t."POSTSEQ" = c."POSTSEQ")"),
             kMade * kMadeEntries);
   EXPECT_EQ(Value(*db, R"(SELECT COUNT(*) FROM "QMPJHD")"), kMade * kMadeEntries);
@@ -87,8 +94,8 @@ TEST(PostingRace, TwoPostersAndABatchMakerPostEveryBatchOnce) {
   EXPECT_EQ(Value(*db, R"(SELECT "NPSTSEQN" FROM "QMOPTIO")"), used + 1);
   EXPECT_EQ(Value(*db, R"(SELECT COUNT(*) FROM "QMGLCO")"), used);
   EXPECT_EQ(Value(*db, R"(SELECT MAX("POSTSEQ") FROM "QMBCTL")"), used);
-  EXPECT_EQ(Value(*db, R"(SELECT "UNIQUIFIER" FROM "QMBANK"
-                          WHERE CAST("BANKCODE" AS TEXT) = 'TDBANK      ')"),
+  EXPECT_EQ(Value(*db, R"(SELECT "UNIQUIFIER" FROM "QMBANK" WHERE "BANKCODE" = ?)",
+                  "TDBANK      "),
             1 + kMade * kMadeEntries);
   EXPECT_TRUE(company.PostingLockFree());
 }

@@ -78,9 +78,12 @@ struct OptionsWait {
 };
 
 // Advances a counter of the options record under the options counter lock:
-// waits for the lock, runs `update` and releases the lock whatever `update`
+// begins a transaction level (so the company's write lock is held before
+// the counter's, in the order of a run that writes and then numbers), waits
+// for the lock, runs `update` and releases the lock whatever `update`
 // answered (inside a transaction: when the transaction ends, so that no
-// other session reads the counter before the new value is committed).
+// other session reads the counter before the new value is committed); the
+// level is committed after an update that succeeded, else rolled back.
 // Answers update's status, or the wait's (kLockTimeout once the bound has
 // passed, with the host's error naming "QM_OPTIONS", since no caller knows
 // of the bound; kHostFailure) without running `update`.
