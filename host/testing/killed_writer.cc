@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "host/db/write_observer.h"
@@ -138,6 +140,15 @@ bool EndHolder(pid_t holder) {
   ::kill(holder, SIGKILL);
   int status = 0;
   return ::waitpid(holder, &status, 0) == holder && WIFSIGNALED(status);
+}
+
+bool FreedAfterKill(const std::function<bool()>& freed) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!freed()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
 }
 
 }  // namespace host::testing

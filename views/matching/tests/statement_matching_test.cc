@@ -376,9 +376,11 @@ TEST(StatementMatchingLock, OneProcessHoldsABankUntilItIsKilled) {
   host::client::View view;
   EXPECT_EQ(SelectBank(*on, &view, "TDBANK"), "1") << "the second sees it held";
   ASSERT_TRUE(KillHolder(child));
-  EXPECT_TRUE(Ok(view.Put("BANKCODE", "TDBANK")));
   std::string locked;
-  EXPECT_TRUE(Ok(view.Get("SWBKLOCKED", &locked)));
+  EXPECT_TRUE(host::testing::FreedAfterKill([&] {
+    return Ok(view.Put("BANKCODE", "TDBANK")) && Ok(view.Get("SWBKLOCKED", &locked)) &&
+           locked == "0";
+  }));
   EXPECT_EQ(locked, "0") << "the killed holder's lock is gone";
 }
 

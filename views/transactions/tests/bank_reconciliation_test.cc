@@ -7,14 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -122,17 +120,10 @@ TEST(BankReconciliation, OneProcessHoldsABankUntilItIsKilled) {
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
-    // A file's lock goes with the process; a server frees a session's
-    // locks once its backend has seen the connection close, a moment
-    // later on a loaded machine, so the bank is selected again until then.
     std::string lock;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    do {
-      EXPECT_TRUE(Ok(view.Put("BANKCODE", "TDBANK")));
-      EXPECT_TRUE(Ok(view.Get("SWBNKLOCK", &lock)));
-      if (lock == "1") break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (std::chrono::steady_clock::now() < deadline);
+    EXPECT_TRUE(host::testing::FreedAfterKill([&] {
+      return Ok(view.Put("BANKCODE", "TDBANK")) && Ok(view.Get("SWBNKLOCK", &lock)) && lock == "1";
+    }));
     EXPECT_EQ(lock, "1") << "the killed holder's lock is gone";
   }
 }

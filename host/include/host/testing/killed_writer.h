@@ -59,4 +59,10 @@ pid_t HoldInAnotherProcess(const std::function<bool()>& hold);
 // Kills the holder and reaps it; true when it ended by the signal.
 bool EndHolder(pid_t holder);
 
+// Asks `freed` until it answers true, for up to 20 seconds; its last answer.
+// A file's locks go with the killed process, so the first asking answers;
+// a server frees a session's locks once its backend has seen the
+// connection close, a moment later on a loaded machine.
+bool FreedAfterKill(const std::function<bool()>& freed);
+
 }  // namespace host::testing
