@@ -28,8 +28,10 @@
 #include "host/client/client.h"
 #include "host/core/decimal.h"
 #include "host/core/status.h"
+#include "host/db/company_address.h"
 #include "host/db/database.h"
 #include "host/db/query.h"
+#include "host/db/sql_access.h"
 #include "host/meter/scripted_meter.h"
 #include "host/runtime/links.h"
 #include "host/services/lock_table.h"
@@ -41,6 +43,7 @@
 #include "host/testing/server_company.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
+#include "sealed_values.h"
 
 namespace qm::batch {
 namespace {
@@ -168,10 +171,28 @@ class SetUpCompany {
 
   const std::string& Path() const { return path_; }
 
-  // The company file's bytes.
+  // The company file's bytes; on a server, every value of every row of its
+  // tables.
   std::string FileBytes() const {
-    std::ifstream file(path_, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (host::db::EngineOf(path_) == host::db::CompanyEngine::kSqlite) {
+      std::ifstream file(path_, std::ios::binary);
+      return std::string((std::istreambuf_iterator<char>(file)),
+                         std::istreambuf_iterator<char>());
+    }
+    std::string bytes;
+    std::unique_ptr<host::db::Database> db;
+    std::vector<host::db::SchemaEntry> schema;
+    if (host::db::Database::Open(path_, &db) != 0 || host::db::ReadSchema(*db, &schema) != 0)
+      return bytes;
+    for (const host::db::SchemaEntry& table : schema) {
+      host::db::TextRows rows;
+      if (table.type != host::db::SchemaEntry::kTable ||
+          host::db::QueryText(*db, "SELECT * FROM \"" + table.name + "\"", {}, &rows) != 0)
+        continue;
+      for (const auto& row : rows)
+        for (const std::string& value : row) bytes += value + '\n';
+    }
+    return bytes;
   }
 
   // A second session of ADMIN on the company, in this process (on the
@@ -387,6 +408,18 @@ TEST(EntryHeader, CardNumbersAreSealedAtRest) {
   for (const char* number : {"4111222233334444", "5500666677778888", "4999000011112222"})
     EXPECT_EQ(bytes.find(number), std::string::npos) << number;
   EXPECT_NE(bytes.find("VISA"), std::string::npos);  // the file is the one written
+  if (host::db::EngineOf(company.Path()) == host::db::CompanyEngine::kSqlite) return;
+  // A server company's machine without its key file (not yet copied there)
+  // is refused by the file's name, and makes no key of its own: values it
+  // sealed could not be opened on the other machines.
+  const std::string key = setup::sealed::KeyFilePath(company.Path());
+  ASSERT_TRUE(std::filesystem::remove(key)) << key;
+  const auto run = company.Run(std::string(QM_BATCH_SCRIPTS) + "/entries/cards_no_key.qms",
+                               "ADMIN");
+  EXPECT_EQ(run.exit, 0) << run.output;
+  EXPECT_NE(run.output.find("the company's key file " + key + " is missing"), std::string::npos)
+      << run.output;
+  EXPECT_FALSE(std::filesystem::exists(key));
 }
 
 // The user's amount limits for the bank (signed: positive receipts, negative
