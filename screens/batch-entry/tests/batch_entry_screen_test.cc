@@ -1076,7 +1076,9 @@ TEST_F(BatchEntry, ASaveKilledAtAnyWriteLeavesNoHalfEntry) {
   ASSERT_GT(writes, 0);
   for (int n = 1; n <= writes + 1; ++n) {
     SCOPED_TRACE("killed at write " + std::to_string(n) + " of " + std::to_string(writes));
-    if (n > 1) prepare();
+    // Afresh each time, the first too: the count's child saved its entry,
+    // whose number the screen's entry shows.
+    prepare();
     const auto outcome = host::testing::RunKilledAtWrite(n, save);
     ASSERT_NE(outcome, host::testing::KilledOutcome::kFailed);
     drop();  // the parent's screen goes before the company is read
