@@ -245,13 +245,14 @@ Status LoadKey(host::db::Database& db, bool create, Key* key) {
 // The folder of the server companies' key files: QM_KEY_FOLDER, else qm/keys
 // in the user's configuration folder; empty when neither can be had.
 std::string KeyFolder() {
-  for (const char* variable : {"QM_KEY_FOLDER", "XDG_CONFIG_HOME", "HOME"}) {
-    const char* value = std::getenv(variable);
-    if (value == nullptr || *value == '\0') continue;
-    const std::string folder = value;
-    if (variable[0] == 'Q') return folder;
-    return folder + (variable[0] == 'X' ? "/qm/keys" : "/.config/qm/keys");
-  }
+  constexpr struct {
+    const char* variable;
+    const char* below;
+  } kFolders[] = {
+      {"QM_KEY_FOLDER", ""}, {"XDG_CONFIG_HOME", "/qm/keys"}, {"HOME", "/.config/qm/keys"}};
+  for (const auto& f : kFolders)
+    if (const char* value = std::getenv(f.variable); value != nullptr && *value != '\0')
+      return std::string(value) + f.below;
   return "";
 }
 

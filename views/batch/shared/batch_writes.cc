@@ -245,14 +245,14 @@ Status AskHeader(QmViewHandle header) {
   return asked;
 }
 
+}  // namespace
+
 QmViewHandle BatchOfHeader(QmViewHandle header) {
   std::int32_t library = 0, instance = 0;
   SvGet(header, QMBTHD::QMBCTLRVH, &library, sizeof library);
   SvGet(header, QMBTHD::QMBCTLVW, &instance, sizeof instance);
   return {static_cast<std::uint32_t>(library), static_cast<std::uint32_t>(instance)};
 }
-
-}  // namespace
 
 Status EntryRowInsert(Instance& in, QmViewHandle header, Status (*insert)(Instance&)) {
   if (SystemWrite(in) || Asked(in, FieldText(in, 1)) || header.instance == 0) {

@@ -91,6 +91,10 @@ Status BatchRowTakesWrites(Instance& in, std::string_view batch_id);
 // and ENTRYNO (field 2): the entry header and everything under it.
 Status RecordBatchTakesWrites(Instance& in);
 
+// The batch control named by an entry header's handle fields (QMBCTLRVH,
+// QMBCTLVW): the batch as the header's session holds it.
+QmViewHandle BatchOfHeader(QmViewHandle header);
+
 // Whether entry `entry_no`, new in this session, lost its number: the
 // stored batch row's NEXTENTRY has passed it while the batch as this
 // session holds it (`batch`, its composed batch control) still offered it,
