@@ -38,6 +38,7 @@
 #include "cash_book_setup.h"
 #include "ratio_reporter.h"
 #include "recorded_writes.h"
+#include "sql_tally.h"
 
 namespace {
 
@@ -148,9 +149,16 @@ void BM_RangeReversal(benchmark::State& state) {
     state.PauseTiming();
     View r;
     auto on = LoadedAndMarked(&r);
+    // QM_BENCH_SQL_TALLY: the reversal's statements by kind, printed (the
+    // trace slows the run: its time then means nothing).
+    std::unique_ptr<qm::bench::SqlTally> tally;
+    if (std::getenv("QM_BENCH_SQL_TALLY"))
+      tally = std::make_unique<qm::bench::SqlTally>(on->on->database().handle());
     state.ResumeTiming();
     Check(r.Run(QM_OP_PROCESS), "reversal");
     state.PauseTiming();
+    if (tally) tally->Print(stderr, "reversal", kEntries);
+    tally.reset();
     r.Close();
     on.reset();
     state.ResumeTiming();
