@@ -964,6 +964,66 @@ TEST_F(RecordCacheTest, AnUpdateKeepingItsOwnUniqueValuesNeedsNoQuery) {
   ASSERT_EQ(db_->Rollback(), 0);
 }
 
+// Inside a write transaction, an insert under an entry (the key 0 prefix
+// that every guarded unique key holds) of which the table holds no row
+// asks the table once for the entry (a look kept for the next inserts
+// under it), then nothing more for its key 0 or its key 1 values; duplicates among the pending rows, under an entry the
+// table holds rows of, and of a row stored meanwhile through another
+// cursor are refused all the same.
+TEST_F(RecordCacheTest, InsertsUnderAnEntryTheTableHoldsNoRowOfAskItOnce) {
+  TableDef def;
+  def.name = "QMENTRY";
+  def.record_length = 10;
+  def.fields = {{"BATCH", 0, 2, core::FieldType::kText, 0},
+                {"LINE", 2, 4, core::FieldType::kInt32, 0},
+                {"DOC", 6, 4, core::FieldType::kText, 0}};
+  def.keys = {{0, {0, 1, 2}}, {0, {0, 2}}};  // key 1: a document once per batch
+  ASSERT_EQ(db_->CreateTable(def), 0);
+  std::unique_ptr<Table> t;
+  ASSERT_EQ(db_->OpenTable(def, &t), 0);
+  const auto row = [](const char* batch, std::int32_t line, const char* doc) {
+    Record r(10, ' ');
+    std::memcpy(r.data(), batch, 2);
+    std::memcpy(r.data() + 2, &line, 4);
+    std::memcpy(r.data() + 6, doc, 4);
+    return r;
+  };
+  Cursor writer(*t);
+  ASSERT_EQ(writer.Insert(row("B1", 1, "D001").data()), 0);
+  std::unique_ptr<RecordCache> cache;
+  ASSERT_EQ(RecordCache::Open(*t, 1, &cache), 0);
+  StatementCount count(*db_);
+  int& statements = count.n;
+  ASSERT_EQ(db_->Begin(), 0);
+  struct Case {
+    Record insert;
+    Status expected;
+    bool queries;
+  } cases[] = {
+      {row("B2", 1, "D001"), 0, true},  // the look at B2
+      {row("B2", 2, "D002"), 0, false},
+      {row("B2", 3, "D001"), kDuplicateKey, false},  // pending line 1's document
+      {row("B2", 2, "D002"), kDuplicateKey, false},  // pending line 2 itself
+      {row("B1", 2, "D001"), kDuplicateKey, true},   // stored line 1's document
+      {row("B1", 3, "D005"), 0, true},
+      {row("B2", 4, "D004"), 0, false},  // the look at B2, kept
+      {row("B2", 5, "D005"), 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(reinterpret_cast<const char*>(c.insert.data()), 2) + " " +
+                 std::string(reinterpret_cast<const char*>(c.insert.data()) + 6, 4));
+    statements = 0;
+    EXPECT_EQ(cache->Insert(c.insert.data()), c.expected);
+    EXPECT_EQ(statements > 0, c.queries);
+  }
+  ASSERT_EQ(writer.Insert(row("B2", 9, "D009").data()), 0);
+  EXPECT_EQ(cache->Insert(row("B2", 6, "D009").data()), kDuplicateKey);
+  EXPECT_EQ(cache->Insert(row("B2", 9, "D009").data()), kDuplicateKey);
+  EXPECT_EQ(cache->Insert(row("B2", 7, "D007").data()), 0);
+  ASSERT_EQ(cache->Post(1), 0) << db_->last_error();
+  ASSERT_EQ(db_->Commit(), 0);
+}
+
 // Inside a write transaction an insert looks for its key among the last
 // stored lines under its parent: it is refused exactly when the key is
 // stored, before, among or after those lines, and a line stored meanwhile
