@@ -913,24 +913,35 @@ TEST_F(RecordCacheTest, APostTakesItsRowsFromAKeptReadAndKeepsTheWalkWhenItWrite
 // against every other record; values its own stored row holds, as a kept
 // read shows it, need no query, nor does the row the change starts from.
 // Values another record holds, stored or pending, are refused either way.
-TEST_F(RecordCacheTest, AnUpdateKeepingItsOwnUniqueValuesNeedsNoQuery) {
+// A table of documents on batch lines: BATCH (2 characters), LINE (a
+// 32-bit number), DOC (4 characters), with `keys`; and one of its rows.
+std::unique_ptr<Table> MakeDocumentTable(Database& db, const char* name,
+                                         std::vector<KeyDef> keys) {
   TableDef def;
-  def.name = "QMUNIQ";
+  def.name = name;
   def.record_length = 10;
   def.fields = {{"BATCH", 0, 2, core::FieldType::kText, 0},
                 {"LINE", 2, 4, core::FieldType::kInt32, 0},
                 {"DOC", 6, 4, core::FieldType::kText, 0}};
-  def.keys = {{0, {0, 1}}, {0, {0, 2}}};  // key 1 leaves LINE out
-  ASSERT_EQ(db_->CreateTable(def), 0);
+  def.keys = std::move(keys);
   std::unique_ptr<Table> t;
-  ASSERT_EQ(db_->OpenTable(def, &t), 0);
-  const auto row = [](const char* batch, std::int32_t line, const char* doc) {
-    Record r(10, ' ');
-    std::memcpy(r.data(), batch, 2);
-    std::memcpy(r.data() + 2, &line, 4);
-    std::memcpy(r.data() + 6, doc, 4);
-    return r;
-  };
+  EXPECT_EQ(db.CreateTable(def), 0);
+  EXPECT_EQ(db.OpenTable(def, &t), 0);
+  return t;
+}
+Record DocumentRow(const char* batch, std::int32_t line, const char* doc) {
+  Record r(10, ' ');
+  std::memcpy(r.data(), batch, 2);
+  std::memcpy(r.data() + 2, &line, 4);
+  std::memcpy(r.data() + 6, doc, 4);
+  return r;
+}
+
+TEST_F(RecordCacheTest, AnUpdateKeepingItsOwnUniqueValuesNeedsNoQuery) {
+  // Key 1 leaves LINE out.
+  const std::unique_ptr<Table> t = MakeDocumentTable(*db_, "QMUNIQ", {{0, {0, 1}}, {0, {0, 2}}});
+  ASSERT_NE(t, nullptr);
+  const auto row = DocumentRow;
   Cursor writer(*t);
   for (const Record& r : {row("B1", 1, "D001"), row("B1", 2, "D002"), row("B2", 1, "D001")})
     ASSERT_EQ(writer.Insert(r.data()), 0);
@@ -971,23 +982,11 @@ TEST_F(RecordCacheTest, AnUpdateKeepingItsOwnUniqueValuesNeedsNoQuery) {
 // table holds rows of, and of a row stored meanwhile through another
 // cursor are refused all the same.
 TEST_F(RecordCacheTest, InsertsUnderAnEntryTheTableHoldsNoRowOfAskItOnce) {
-  TableDef def;
-  def.name = "QMENTRY";
-  def.record_length = 10;
-  def.fields = {{"BATCH", 0, 2, core::FieldType::kText, 0},
-                {"LINE", 2, 4, core::FieldType::kInt32, 0},
-                {"DOC", 6, 4, core::FieldType::kText, 0}};
-  def.keys = {{0, {0, 1, 2}}, {0, {0, 2}}};  // key 1: a document once per batch
-  ASSERT_EQ(db_->CreateTable(def), 0);
-  std::unique_ptr<Table> t;
-  ASSERT_EQ(db_->OpenTable(def, &t), 0);
-  const auto row = [](const char* batch, std::int32_t line, const char* doc) {
-    Record r(10, ' ');
-    std::memcpy(r.data(), batch, 2);
-    std::memcpy(r.data() + 2, &line, 4);
-    std::memcpy(r.data() + 6, doc, 4);
-    return r;
-  };
+  // Key 1: a document once per batch.
+  const std::unique_ptr<Table> t =
+      MakeDocumentTable(*db_, "QMENTRY", {{0, {0, 1, 2}}, {0, {0, 2}}});
+  ASSERT_NE(t, nullptr);
+  const auto row = DocumentRow;
   Cursor writer(*t);
   ASSERT_EQ(writer.Insert(row("B1", 1, "D001").data()), 0);
   std::unique_ptr<RecordCache> cache;
