@@ -9,8 +9,8 @@
 // from it. Once, a run of its own records the rows the reversal changes
 // (recorded_writes.h). Timed, reversal: command 4 over the range R1 to
 // R999999 loaded and marked (commands 1 and 2, untimed): the reversal batch
-// generated, its 1,000 entries written, the lines and headers marked, the
-// batch posted, the links. Timed, plain: the rows the reversal left changed
+// generated, its 1,000 entries written, the batch posted, the reversed
+// lines and headers written with their marks and links. Timed, plain: the rows the reversal left changed
 // written once each in its order, in one SQLite transaction at the
 // company's durability; the reversal and the plain side in turn, round by
 // round (five rounds, or QM_BENCH_ROUNDS). Timed, posting: QM0095's Process
