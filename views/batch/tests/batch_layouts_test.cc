@@ -14,6 +14,7 @@
 #include "QMBTMS/layout.h"
 #include "QMBTPJ/layout.h"
 #include "QMBTSD/layout.h"
+#include "QMPOST/layout.h"
 #include "host/testing/company.h"
 #include "host/testing/layout_check.h"
 #include "company_copies.h"
@@ -209,11 +210,31 @@ constexpr host::testing::LayoutField kBatchLayoutFields[] = {
 };
 #undef F
 
+// The posting view the batches are posted through.
+#define P(field) QM_LAYOUT_FIELD(qm::posting::QMPOST, field)
+constexpr host::testing::LayoutField kPostingLayoutFields[] = {
+    P(BANKCODEFR), P(BANKCODETO), P(BATCHIDFR), P(BATCHIDTO), P(DATEFROM), P(DATETO), P(ENTRYNO),
+    P(GLSEQUENCE), P(POSTRANGE), P(POSTTYPE), P(SWERRBTCH), P(SWGETRANGE), P(CHKSTATUS),
+    P(CHKNOLINES), P(CHKSTARTNO), P(SWRECON), P(SWCONSOL), P(SWEFTADV), P(CHKSOURCE), P(CHKSTYLE),
+    P(CHKLINES), P(CHKENDNO), P(CHKLASTVAL), P(UNIQUIFIER), P(CHKPREFIX), P(SWPOSTDUP),
+    P(SWREVBATCH), P(REVREASON), P(GLBATCHID), P(SWUPDTBANK), P(SWCHKREF), P(SWUNPOSTED),
+    P(SWLOCKTR), P(SWADJBATCH), P(EFTWEBURL), P(EFTXPTFILE), P(EFTXPTPATH), P(SWFROMWEB),
+};
+#undef P
+
 TEST(BatchLayouts, EveryConstantNamesItsField) {
   ::unsetenv("QM_VIEW_REGISTRY");
   const host::testing::TestCompany company(SampleCompanyCopy);
   const auto session = company.SignOn();
   EXPECT_EQ(host::testing::LayoutMismatches(session->client, kBatchLayoutFields),
+            std::vector<std::string>{});
+}
+
+TEST(BatchLayouts, EveryPostingConstantNamesItsField) {
+  ::unsetenv("QM_VIEW_REGISTRY");
+  const host::testing::TestCompany company(SampleCompanyCopy);
+  const auto session = company.SignOn();
+  EXPECT_EQ(host::testing::LayoutMismatches(session->client, kPostingLayoutFields),
             std::vector<std::string>{});
 }
 
