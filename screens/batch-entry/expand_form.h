@@ -20,17 +20,23 @@
 #include <string>
 #include <vector>
 
+#include "QMBTMS/layout.h"
+#include "field_names.h"
 #include "host/ui/data_source.h"
 #include "host/ui/form.h"
 
 namespace screens::batch_entry {
 
+namespace QMBTMS = qm::batch::QMBTMS;
+
 class BatchEntryScreen;
 struct QmbtchGb;
 
 // The payee's EFT bank details that approval locks.
-inline constexpr const char* kEftDetailFields[] = {"BANKNAME", "ACCOUNT", "BRANCH", "ACCTYPE",
-                                                   "BANKID",   "EFTDESC", "PAYDETL"};
+inline constexpr const char* kEftDetailFields[] = {
+    QM_FIELD(QMBTMS, BANKNAME), QM_FIELD(QMBTMS, ACCOUNT), QM_FIELD(QMBTMS, BRANCH),
+    QM_FIELD(QMBTMS, ACCTYPE),  QM_FIELD(QMBTMS, BANKID),  QM_FIELD(QMBTMS, EFTDESC),
+    QM_FIELD(QMBTMS, PAYDETL)};
 
 // The first four characters of BANKID replaced by a payment type code,
 // blank-padded (a shorter BANKID is padded to four first); the rest kept.

@@ -4,11 +4,17 @@
 // when it returns, so no batch stays editable here without its lock.
 #include <charconv>
 
+#include "QMBCTL/layout.h"
+#include "QMBTHD/layout.h"
 #include "batch_entry_screen.h"
+#include "field_names.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
 
 namespace screens::batch_entry {
+
+namespace QMBCTL = qm::batch::QMBCTL;
+namespace QMBTHD = qm::batch::QMBTHD;
 
 namespace ui = host::ui;
 using ui::Value;
@@ -38,13 +44,13 @@ void BatchEntryScreen::PrintEntryCheque() {
     messages().ShowErrorMsg("", kNoRight);
     return;
   }
-  if (!gb_.PrintDeposit && !Trimmed(HeaderValue("REFERENCE").Text()).empty() &&
+  if (!gb_.PrintDeposit && !Trimmed(HeaderValue(QM_FIELD(QMBTHD, REFERENCE)).Text()).empty() &&
       messages().AskYesNo(messages().GetMsg(kReferenceOverwritten)) != ui::kAnswerYes) {
     return;
   }
-  const std::string batch = BatchValue("BATCHID").Text();
-  ObjectKey = ChequePrintKey(batch, HeaderValue("ENTRYNO").Text(),
-                             HeaderValue("TOTAMOUNT").Number(), Refund());
+  const std::string batch = BatchValue(QM_FIELD(QMBCTL, BATCHID)).Text();
+  ObjectKey = ChequePrintKey(batch, HeaderValue(QM_FIELD(QMBTHD, ENTRYNO)).Text(),
+                             HeaderValue(QM_FIELD(QMBTHD, TOTAMOUNT)).Number(), Refund());
   // The cheque run changes the batch and the entry: the lock goes first.
   lines_grid().Set(ui::props::kEnabled, false);
   const bool held = locked_batch() == batch;
@@ -64,7 +70,7 @@ void BatchEntryScreen::PrintEntryCheque() {
   } catch (...) {
     errors().Clear();
   }
-  RefreshBatchField("STATUS");
+  RefreshBatchField(QM_FIELD(QMBCTL, STATUS));
   NewEntry();
   Enable("APP_Print_Button", false);
 }
