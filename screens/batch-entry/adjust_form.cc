@@ -5,13 +5,9 @@
 #include <vector>
 
 #include "QMACCT/layout.h"
-#include "QMBTAD/layout.h"
-#include "QMBTHD/layout.h"
-#include "QMBTPJ/layout.h"
-#include "QMBTSD/layout.h"
 #include "apply_form.h"
 #include "batch_entry_screen.h"
-#include "field_names.h"
+#include "batch_layouts.h"
 #include "form_steps.h"
 #include "host/services/session.h"
 #include "host/ui/field_edit.h"
@@ -28,10 +24,6 @@ namespace AP0200 = host::modules::AP0200;
 namespace AR0200 = host::modules::AR0200;
 namespace GL0001 = host::modules::GL0001;
 namespace QMACCT = qm::setup::QMACCT;
-namespace QMBTAD = qm::batch::QMBTAD;
-namespace QMBTHD = qm::batch::QMBTHD;
-namespace QMBTPJSD = qm::batch::QMBTPJSD;
-namespace QMBTSD = qm::batch::QMBTSD;
 
 namespace ui = host::ui;
 namespace M = host::modules;

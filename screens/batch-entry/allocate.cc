@@ -4,18 +4,13 @@
 // the form shown modally and the line walk's filter put back afterwards.
 #include <string>
 
-#include "QMBTDT/layout.h"
-#include "QMBTHD/layout.h"
 #include "apply_form.h"
 #include "batch_entry_screen.h"
-#include "field_names.h"
+#include "batch_layouts.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
 
 namespace screens::batch_entry {
-
-namespace QMBTDT = qm::batch::QMBTDT;
-namespace QMBTHD = qm::batch::QMBTHD;
 
 namespace ui = host::ui;
 using ui::Value;

@@ -4,12 +4,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "QMBTDT/layout.h"
-#include "QMBTHD/layout.h"
-#include "QMBTSD/layout.h"
 #include "apply_form.h"
 #include "batch_entry_screen.h"
-#include "field_names.h"
+#include "batch_layouts.h"
 #include "form_steps.h"
 #include "host/core/text.h"
 #include "host/services/session.h"
@@ -17,10 +14,6 @@
 #include "host/ui/names.h"
 
 namespace screens::batch_entry {
-
-namespace QMBTDT = qm::batch::QMBTDT;
-namespace QMBTHD = qm::batch::QMBTHD;
-namespace QMBTSD = qm::batch::QMBTSD;
 
 namespace ui = host::ui;
 using ui::Value;

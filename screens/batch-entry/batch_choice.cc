@@ -6,11 +6,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "QMBCTL/layout.h"
 #include "QMOPTIO/layout.h"
 #include "batch_control_form.h"
 #include "batch_entry_screen.h"
-#include "field_names.h"
+#include "batch_layouts.h"
 #include "host/core/status.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
@@ -22,7 +21,6 @@
 
 namespace screens::batch_entry {
 
-namespace QMBCTL = qm::batch::QMBCTL;
 namespace QMOPTIO = qm::setup::QMOPTIO;
 
 namespace ui = host::ui;

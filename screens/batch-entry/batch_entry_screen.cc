@@ -4,17 +4,10 @@
 #include <cstdio>
 #include <utility>
 
-#include "QMBCTL/layout.h"
-#include "QMBTAD/layout.h"
-#include "QMBTDT/layout.h"
-#include "QMBTHD/layout.h"
-#include "QMBTMS/layout.h"
-#include "QMBTPJ/layout.h"
-#include "QMBTSD/layout.h"
 #include "QMDISTH/layout.h"
 #include "QMOPTIO/layout.h"
 #include "QMPOST/layout.h"
-#include "field_names.h"
+#include "batch_layouts.h"
 #include "host/services/fiscal_calendar.h"
 #include "host/services/session.h"
 #include "host/ui/field_edit.h"
@@ -24,14 +17,6 @@
 
 namespace screens::batch_entry {
 
-namespace QMBCTL = qm::batch::QMBCTL;
-namespace QMBTAD = qm::batch::QMBTAD;
-namespace QMBTDT = qm::batch::QMBTDT;
-namespace QMBTHD = qm::batch::QMBTHD;
-namespace QMBTMS = qm::batch::QMBTMS;
-namespace QMBTPJDT = qm::batch::QMBTPJDT;
-namespace QMBTPJSD = qm::batch::QMBTPJSD;
-namespace QMBTSD = qm::batch::QMBTSD;
 namespace QMDISTH = qm::setup::QMDISTH;
 namespace QMOPTIO = qm::setup::QMOPTIO;
 namespace QMPOST = qm::posting::QMPOST;

@@ -2,11 +2,9 @@
 // view-only, Ready To Post), its lock, and the layout by batch type.
 #include <algorithm>
 
-#include "QMBCTL/layout.h"
-#include "QMBTDT/layout.h"
 #include "QMOPTIO/layout.h"
 #include "batch_entry_screen.h"
-#include "field_names.h"
+#include "batch_layouts.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
@@ -14,8 +12,6 @@
 
 namespace screens::batch_entry {
 
-namespace QMBCTL = qm::batch::QMBCTL;
-namespace QMBTDT = qm::batch::QMBTDT;
 namespace QMOPTIO = qm::setup::QMOPTIO;
 
 namespace ui = host::ui;

@@ -1,11 +1,7 @@
 // The bank, currency and exchange-rate controls of an entry, and the
 // opening of a batch on the screen.
-#include "QMBCTL/layout.h"
-#include "QMBTDT/layout.h"
-#include "QMBTHD/layout.h"
-#include "QMBTMS/layout.h"
 #include "batch_entry_screen.h"
-#include "field_names.h"
+#include "batch_layouts.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/services/session.h"
@@ -16,11 +12,6 @@
 #include "modules/cs_layout.h"
 
 namespace screens::batch_entry {
-
-namespace QMBCTL = qm::batch::QMBCTL;
-namespace QMBTDT = qm::batch::QMBTDT;
-namespace QMBTHD = qm::batch::QMBTHD;
-namespace QMBTMS = qm::batch::QMBTMS;
 
 namespace ui = host::ui;
 using ui::Value;

@@ -5,16 +5,10 @@
 #include <string>
 
 #include "QMBANK/layout.h"
-#include "QMBCTL/layout.h"
-#include "QMBTAD/layout.h"
-#include "QMBTDT/layout.h"
-#include "QMBTHD/layout.h"
-#include "QMBTPJ/layout.h"
-#include "QMBTSD/layout.h"
 #include "QMDISTH/layout.h"
 #include "QMMISC/layout.h"
 #include "batch_entry_screen.h"
-#include "field_names.h"
+#include "batch_layouts.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
 #include "modules/ap_layout.h"
@@ -24,13 +18,6 @@
 #include "modules/pm_layout.h"
 
 namespace screens::batch_entry {
-
-namespace QMBCTL = qm::batch::QMBCTL;
-namespace QMBTAD = qm::batch::QMBTAD;
-namespace QMBTDT = qm::batch::QMBTDT;
-namespace QMBTHD = qm::batch::QMBTHD;
-namespace QMBTPJDT = qm::batch::QMBTPJDT;
-namespace QMBTSD = qm::batch::QMBTSD;
 
 namespace ui = host::ui;
 using ui::Value;

@@ -7,13 +7,9 @@
 #include <string>
 
 #include "QMACCT/layout.h"
-#include "QMBCTL/layout.h"
-#include "QMBTDT/layout.h"
-#include "QMBTHD/layout.h"
-#include "QMBTMS/layout.h"
 #include "QMOFD/layout.h"
 #include "batch_entry_screen.h"
-#include "field_names.h"
+#include "batch_layouts.h"
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
@@ -23,10 +19,6 @@
 
 namespace screens::batch_entry {
 
-namespace QMBCTL = qm::batch::QMBCTL;
-namespace QMBTDT = qm::batch::QMBTDT;
-namespace QMBTHD = qm::batch::QMBTHD;
-namespace QMBTMS = qm::batch::QMBTMS;
 namespace QMOFD = qm::setup::QMOFD;
 
 namespace ui = host::ui;

@@ -5,20 +5,16 @@
 // stored EFT bank accounts (QM0102) and stay as approved.
 #include <string>
 
-#include "QMBTHD/layout.h"
-#include "QMBTMS/layout.h"
 #include "QMYPMISC/layout.h"
 #include "batch_entry_screen.h"
+#include "batch_layouts.h"
 #include "expand_form.h"
-#include "field_names.h"
 #include "host/ui/desktop.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 
 namespace screens::batch_entry {
 
-namespace QMBTHD = qm::batch::QMBTHD;
-namespace QMBTMS = qm::batch::QMBTMS;
 namespace QMYPMISC = qm::setup::QMYPMISC;
 
 namespace ui = host::ui;

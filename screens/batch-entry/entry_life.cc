@@ -1,11 +1,8 @@
 // The life of one entry on the screen: a new entry, another entry shown,
 // the buttons after a change, the save (insert or update), the delete and
 // the question asked before unsaved work is left.
-#include "QMBCTL/layout.h"
-#include "QMBTDT/layout.h"
-#include "QMBTHD/layout.h"
 #include "batch_entry_screen.h"
-#include "field_names.h"
+#include "batch_layouts.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
@@ -13,10 +10,6 @@
 #include "host/ui/names.h"
 
 namespace screens::batch_entry {
-
-namespace QMBCTL = qm::batch::QMBCTL;
-namespace QMBTDT = qm::batch::QMBTDT;
-namespace QMBTHD = qm::batch::QMBTHD;
 
 namespace ui = host::ui;
 using framework::kSaveButton;

@@ -4,13 +4,10 @@
 #include <cstdlib>
 #include <utility>
 
-#include "QMBCTL/layout.h"
-#include "QMBTHD/layout.h"
-#include "QMBTMS/layout.h"
 #include "QMMSCBK/layout.h"
 #include "QMYPMISC/layout.h"
 #include "batch_entry_screen.h"
-#include "field_names.h"
+#include "batch_layouts.h"
 #include "form_steps.h"
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"
@@ -19,9 +16,6 @@
 
 namespace screens::batch_entry {
 
-namespace QMBCTL = qm::batch::QMBCTL;
-namespace QMBTHD = qm::batch::QMBTHD;
-namespace QMBTMS = qm::batch::QMBTMS;
 namespace QMMSCBK = qm::setup::QMMSCBK;
 
 namespace ui = host::ui;

@@ -20,14 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "QMBTMS/layout.h"
-#include "field_names.h"
+#include "batch_layouts.h"
 #include "host/ui/data_source.h"
 #include "host/ui/form.h"
 
 namespace screens::batch_entry {
-
-namespace QMBTMS = qm::batch::QMBTMS;
 
 class BatchEntryScreen;
 struct QmbtchGb;

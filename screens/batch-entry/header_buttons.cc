@@ -5,15 +5,13 @@
 #include <cstdio>
 
 #include "QMBANK/layout.h"
-#include "QMBCTL/layout.h"
-#include "QMBTHD/layout.h"
 #include "QMDISTH/layout.h"
 #include "QMMISC/layout.h"
 #include "QMOPTIO/layout.h"
 #include "QMTRHD/layout.h"
 #include "QMZQDF/layout.h"
 #include "batch_entry_screen.h"
-#include "field_names.h"
+#include "batch_layouts.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
@@ -26,8 +24,6 @@
 
 namespace screens::batch_entry {
 
-namespace QMBCTL = qm::batch::QMBCTL;
-namespace QMBTHD = qm::batch::QMBTHD;
 namespace QMOPTIO = qm::setup::QMOPTIO;
 
 namespace ui = host::ui;

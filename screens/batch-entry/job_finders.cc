@@ -1,8 +1,7 @@
 #include "job_finders.h"
 
-#include "QMBTPJ/layout.h"
 #include "batch_entry_screen.h"
-#include "field_names.h"
+#include "batch_layouts.h"
 #include "host/db/filter.h"
 #include "modules/ap_layout.h"
 #include "modules/ar_layout.h"
@@ -16,7 +15,6 @@ namespace PM0021 = host::modules::PM0021;
 namespace PM0022 = host::modules::PM0022;
 namespace PM0039 = host::modules::PM0039;
 namespace PM0121 = host::modules::PM0121;
-namespace QMBTPJSD = qm::batch::QMBTPJSD;
 
 namespace {
 

@@ -5,13 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "QMBTDT/layout.h"
-#include "QMBTHD/layout.h"
-#include "QMBTPJ/layout.h"
-#include "QMBTSD/layout.h"
 #include "apply_form.h"
 #include "batch_entry_screen.h"
-#include "field_names.h"
+#include "batch_layouts.h"
 #include "form_steps.h"
 #include "host/services/session.h"
 #include "host/ui/field_edit.h"
@@ -19,11 +15,6 @@
 #include "job_finders.h"
 
 namespace screens::batch_entry {
-
-namespace QMBTDT = qm::batch::QMBTDT;
-namespace QMBTHD = qm::batch::QMBTHD;
-namespace QMBTPJSD = qm::batch::QMBTPJSD;
-namespace QMBTSD = qm::batch::QMBTSD;
 
 namespace ui = host::ui;
 using ui::Value;

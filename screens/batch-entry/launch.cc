@@ -1,11 +1,9 @@
 // What the user sees first: the layout table, the initial states of the
 // controls and the launch key that decides on which batch and entry the
 // screen opens.
-#include "QMBCTL/layout.h"
-#include "QMBTHD/layout.h"
 #include "QMOPTIO/layout.h"
 #include "batch_entry_screen.h"
-#include "field_names.h"
+#include "batch_layouts.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
@@ -14,8 +12,6 @@
 
 namespace screens::batch_entry {
 
-namespace QMBCTL = qm::batch::QMBCTL;
-namespace QMBTHD = qm::batch::QMBTHD;
 namespace QMOPTIO = qm::setup::QMOPTIO;
 
 namespace ui = host::ui;

@@ -1,12 +1,8 @@
 // The Optional button and the optional-fields column: the entry's or the
 // line's optional fields on the optional-field form; and the form that asks
 // where a prepayment's PO number is chosen from.
-#include "QMBCTL/layout.h"
-#include "QMBTDT/layout.h"
-#include "QMBTHD/layout.h"
-#include "QMBTSD/layout.h"
 #include "batch_entry_screen.h"
-#include "field_names.h"
+#include "batch_layouts.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
@@ -14,11 +10,6 @@
 #include "optional_fields_form.h"
 
 namespace screens::batch_entry {
-
-namespace QMBCTL = qm::batch::QMBCTL;
-namespace QMBTDT = qm::batch::QMBTDT;
-namespace QMBTHD = qm::batch::QMBTHD;
-namespace QMBTSD = qm::batch::QMBTSD;
 
 namespace ui = host::ui;
 using framework::kSaveButton;

@@ -1,11 +1,9 @@
 // Posting the batch shown (the Post button: through the Post Batches screen
 // or the posting view directly) and the drill-down from an entry of a
 // posted or retrieved batch to where it went.
-#include "QMBCTL/layout.h"
-#include "QMBTHD/layout.h"
 #include "QMPOST/layout.h"
 #include "batch_entry_screen.h"
-#include "field_names.h"
+#include "batch_layouts.h"
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
@@ -13,8 +11,6 @@
 
 namespace screens::batch_entry {
 
-namespace QMBCTL = qm::batch::QMBCTL;
-namespace QMBTHD = qm::batch::QMBTHD;
 namespace QMPOST = qm::posting::QMPOST;
 
 namespace ui = host::ui;

@@ -4,17 +4,12 @@
 // when it returns, so no batch stays editable here without its lock.
 #include <charconv>
 
-#include "QMBCTL/layout.h"
-#include "QMBTHD/layout.h"
 #include "batch_entry_screen.h"
-#include "field_names.h"
+#include "batch_layouts.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
 
 namespace screens::batch_entry {
-
-namespace QMBCTL = qm::batch::QMBCTL;
-namespace QMBTHD = qm::batch::QMBTHD;
 
 namespace ui = host::ui;
 using ui::Value;

@@ -3,28 +3,12 @@
 // batch shown, and the job-cost routines' small helpers.
 #include <charconv>
 
-#include "QMBCTL/layout.h"
-#include "QMBTAD/layout.h"
-#include "QMBTDT/layout.h"
-#include "QMBTHD/layout.h"
-#include "QMBTMS/layout.h"
-#include "QMBTPJ/layout.h"
-#include "QMBTSD/layout.h"
 #include "batch_entry_screen.h"
-#include "field_names.h"
+#include "batch_layouts.h"
 #include "host/impexp/impexp.h"
 #include "host/ui/names.h"
 
 namespace screens::batch_entry {
-
-namespace QMBCTL = qm::batch::QMBCTL;
-namespace QMBTAD = qm::batch::QMBTAD;
-namespace QMBTDT = qm::batch::QMBTDT;
-namespace QMBTHD = qm::batch::QMBTHD;
-namespace QMBTMS = qm::batch::QMBTMS;
-namespace QMBTPJDT = qm::batch::QMBTPJDT;
-namespace QMBTPJSD = qm::batch::QMBTPJSD;
-namespace QMBTSD = qm::batch::QMBTSD;
 
 namespace ui = host::ui;
 using ui::Value;

@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "QMBTDT/layout.h"
-#include "QMBTHD/layout.h"
 #include "batch_entry_screen.h"
-#include "field_names.h"
+#include "batch_layouts.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
@@ -20,9 +18,6 @@
 #include "tax_grids.h"
 
 namespace screens::batch_entry {
-
-namespace QMBTDT = qm::batch::QMBTDT;
-namespace QMBTHD = qm::batch::QMBTHD;
 
 namespace ui = host::ui;
 using ui::Value;

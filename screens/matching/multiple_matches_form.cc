@@ -195,7 +195,7 @@ bool MultipleMatchesForm::Load() {
 
 bool MultipleMatchesForm::ReadGroup(std::int32_t group) {
   groups_->Put(QM_FIELD(QMRIMPMM, BANKCODE), Value(bank_), false);
-  if (history()) groups_->Put("SEQUENCENO", Value(sequence_), false);
+  if (history()) groups_->Put(QM_FIELD(QMRIMPHM, SEQUENCENO), Value(sequence_), false);
   groups_->Put(QM_FIELD(QMRIMPMM, UNIQUIFIER), Value(group), false);
   return groups_->Read();
 }
