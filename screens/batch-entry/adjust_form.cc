@@ -53,13 +53,15 @@ void ApplyAmountsForm::Adjust() {
     // The applied document of the row chosen, and what remains open on it.
     if (!ReadOnly()) {
       Attempt([&] {
-        sub_->Put(QM_FIELD(QMBTSD, DOCNUMBER), documents_->FieldValue("IDINVC"), false);
-        sub_->Put(QM_FIELD(QMBTSD, PAYNUMBER), documents_->FieldValue("CNTPAYM"), false);
+        sub_->Put(QM_FIELD(QMBTSD, DOCNUMBER), documents_->FieldValue(QM_FIELD(QMALLOC, IDINVC)),
+                  false);
+        sub_->Put(QM_FIELD(QMBTSD, PAYNUMBER), documents_->FieldValue(QM_FIELD(QMALLOC, CNTPAYM)),
+                  false);
         sub_->Read();
       });
       Attempt([&] {
-        gb_.AdjustmentDS->Put(QM_FIELD(QMBTAD, AMTREMAIN), documents_->FieldValue("AMTREMAIN"),
-                              false);
+        gb_.AdjustmentDS->Put(QM_FIELD(QMBTAD, AMTREMAIN),
+                              documents_->FieldValue(QM_FIELD(QMALLOC, AMTREMAIN)), false);
       });
     }
     // A job-related document's lines name the document's job lines.
@@ -157,13 +159,15 @@ void AdjustmentForm::Build() {
       {"fecQMBTHD_MISCCODE", header_, QM_FIELD(QMBTHD, MISCCODE), "", 0},
       {"fecQMBTHD_MS2GLCURSR", header_, QM_FIELD(QMBTHD, MS2GLCURSR), "Currency", 1},
       {"fecQMOBS_TXTTRXTYPE", posted ? posted_ : documents_,
-       posted ? QM_FIELD(QMBTAD, TRANSTYPE) : "TXTTRXTYPE", "Type", 0},
+       posted ? QM_FIELD(QMBTAD, TRANSTYPE) : QM_FIELD(QMALLOC, TXTTRXTYPE), "Type", 0},
       {"fecQMOBS_IDINVC", posted ? posted_ : documents_,
        posted ? QM_FIELD(QMBTAD, DOCNUMBER) : QM_FIELD(AR0200, IDINVC), caption(1252, "Document"),
        1},
       {"fecQMOBS_CNTPAYM", posted ? posted_ : documents_,
-       posted ? QM_FIELD(QMBTAD, PAYNUMBER) : "CNTPAYM", caption(1451, "Payment Number"), 0},
-      {"fecQMOBS_NETBAL", documents_, "AMTREMAIN", caption(1453, "Net Balance"), 1},
+       posted ? QM_FIELD(QMBTAD, PAYNUMBER) : QM_FIELD(QMALLOC, CNTPAYM),
+       caption(1451, "Payment Number"), 0},
+      {"fecQMOBS_NETBAL", documents_, QM_FIELD(QMALLOC, AMTREMAIN), caption(1453, "Net Balance"),
+       1},
       {"fecQMBTSD_ADJREF", sub_, QM_FIELD(QMBTSD, ADJREF), caption(1254, "Reference"), 0},
       {"fecQMBTSD_ADJDESC", sub_, QM_FIELD(QMBTSD, ADJDESC), caption(1455, "Description"), 1},
   };

@@ -67,8 +67,8 @@ void BatchEntryScreen::AllocateDetail() {
       documents.Fields().Item(Value(i)).notify = true;
     }
     ShareBatchViewHandles(documents);
-    documents.Put("TOTAPAMT", Value(0), false);
-    documents.Put("TOTAPDISC", Value(0), false);
+    documents.Put(QM_FIELD(QMALLOC, TOTAPAMT), Value(0), false);
+    documents.Put(QM_FIELD(QMALLOC, TOTAPDISC), Value(0), false);
     ApplyAmountsForm form(*this);
     apply_form_ = &form;
     form.Show();

@@ -141,8 +141,8 @@ void ApplyAmountsForm::Build() {
   }
   form_->Add(ui::ControlKind::kLabel, "lblMiscDesc")
       .Move(kApMargin + 3060, kApMargin + 2 * kApRow, kApFieldWidth - 3060, kApRowHeight);
-  auto& mode = Field("fecQMBTSD_ALLOCMODE", documents_, "ALLOCMODE", nullptr, kApMargin,
-                     kApMargin + 3 * kApRow, 2400);
+  auto& mode = Field("fecQMBTSD_ALLOCMODE", documents_, QM_FIELD(QMALLOC, ALLOCMODE), nullptr,
+                     kApMargin, kApMargin + 3 * kApRow, 2400);
   mode.set_label_width(1500);
   mode.On(ui::events::kChange, [this](ui::Event&) { ModeTyped(); });
   ui::Control& line = form_->Add(ui::ControlKind::kLine, "Line1");
@@ -207,14 +207,15 @@ void ApplyAmountsForm::BuildPrepayPanel() {
   frame.Move(kApMargin, top, kApMinWidth - 2 * kApMargin - 180, 2400);
   frame.Set(ui::props::kVisible, false);
   const double left = kApMargin + 240;
-  auto& type = Field("fecAPAR_DOCTYPE", documents_, "DOCTYPE", &frame, left, top + 300, 3600);
+  auto& type = Field("fecAPAR_DOCTYPE", documents_, QM_FIELD(QMALLOC, DOCTYPE), &frame, left,
+                     top + 300, 3600);
   type.On(ui::events::kChange, [this](ui::Event&) {
     if (!loading_) DocumentTypeChanged();
   });
   form_->Add(ui::ControlKind::kLabel, "lblDocumentNumber", ui::kNoIndex, &frame)
       .Move(left, top + 300 + kApRow, 1800, kApRowHeight);
-  auto& number =
-      Field("fecAPAR_DOCS_PP", documents_, "DOCNUMBER", &frame, left + 1800, top + 300 + kApRow, 3000);
+  auto& number = Field("fecAPAR_DOCS_PP", documents_, QM_FIELD(QMALLOC, DOCNUMBER), &frame,
+                       left + 1800, top + 300 + kApRow, 3000);
   number.ShowButtons(true, false);
   number.On(ui::events::kButtonClick, [this](ui::Event& e) { DocumentNumberFinder(e); });
   number.On(ui::events::kChange, [this](ui::Event&) {
@@ -233,10 +234,10 @@ void ApplyAmountsForm::BuildPrepayPanel() {
   });
   form_->Add(ui::ControlKind::kLabel, "lblDate", ui::kNoIndex, &frame)
       .Move(left, top + 300 + 2 * kApRow, 1800, kApRowHeight);
-  Field("fecAPAR_DOCS_DOCDATE", documents_, "DOCDATE", &frame, left + 1800, top + 300 + 2 * kApRow,
-        2400);
-  auto& job = Field("fecQMBTSD_SWJOB", documents_, "SWJOBPP", &frame, left, top + 300 + 3 * kApRow,
-                    3600);
+  Field("fecAPAR_DOCS_DOCDATE", documents_, QM_FIELD(QMALLOC, DOCDATE), &frame, left + 1800,
+        top + 300 + 2 * kApRow, 2400);
+  auto& job = Field("fecQMBTSD_SWJOB", documents_, QM_FIELD(QMALLOC, SWJOBPP), &frame, left,
+                    top + 300 + 3 * kApRow, 3600);
   job.On(ui::events::kChange, [this](ui::Event&) {
     if (loading_) return;
     RefreshJobsButton();
@@ -397,11 +398,27 @@ void ApplyAmountsForm::Startup() {
   SetCaption("lblMiscCurrency", misc_currency_);
   SetCaption("lblBatchCurrency", Text(header_, QM_FIELD(QMBTHD, BT2GLCURSR)));
   if (!ReadOnly()) {
-    List().Bind(documents_, {"SWAPPLY",   "TXTTRXTYPE", "IDCUST",    "IDINVC",     "DATEINVC",
-                             "APPLAMOUNT", "DISCOUNT",  "AMTREMAIN", "AMTPYMRMTC", "ADJAMOUNT",
-                             "AMTDSCRMTC", "DATEDUE",   "DATEDISC",  "CNTPAYM",    "PENDAMOUNT",
-                             "PENDDISC",   "PNDADJAMT", Payables() ? "PONUMBER" : "IDCUSTPO",
-                             "IDORDRNBR",  "SWJOB",     "IDSHIPNBR"});
+    List().Bind(documents_, {QM_FIELD(QMALLOC, SWAPPLY),
+                             QM_FIELD(QMALLOC, TXTTRXTYPE),
+                             QM_FIELD(QMALLOC, IDCUST),
+                             QM_FIELD(QMALLOC, IDINVC),
+                             QM_FIELD(QMALLOC, DATEINVC),
+                             QM_FIELD(QMALLOC, APPLAMOUNT),
+                             QM_FIELD(QMALLOC, DISCOUNT),
+                             QM_FIELD(QMALLOC, AMTREMAIN),
+                             QM_FIELD(QMALLOC, AMTPYMRMTC),
+                             QM_FIELD(QMALLOC, ADJAMOUNT),
+                             QM_FIELD(QMALLOC, AMTDSCRMTC),
+                             QM_FIELD(QMALLOC, DATEDUE),
+                             QM_FIELD(QMALLOC, DATEDISC),
+                             QM_FIELD(QMALLOC, CNTPAYM),
+                             QM_FIELD(QMALLOC, PENDAMOUNT),
+                             QM_FIELD(QMALLOC, PENDDISC),
+                             QM_FIELD(QMALLOC, PNDADJAMT),
+                             Payables() ? QM_FIELD(QMALLOC, PONUMBER) : QM_FIELD(QMALLOC, IDCUSTPO),
+                             QM_FIELD(QMALLOC, IDORDRNBR),
+                             QM_FIELD(QMALLOC, SWJOB),
+                             QM_FIELD(QMALLOC, IDSHIPNBR)});
   }
   FillOrderList();
   Attempt([&] {
@@ -446,12 +463,12 @@ void ApplyAmountsForm::Startup() {
     LoadPostedAllocations();
   } else {
     const auto put_mode = [&] {
-      if (documents_->FieldValue("ALLOCMODE").Int() != mode_)
-        documents_->Put("ALLOCMODE", Value(mode_), true);
+      if (documents_->FieldValue(QM_FIELD(QMALLOC, ALLOCMODE)).Int() != mode_)
+        documents_->Put(QM_FIELD(QMALLOC, ALLOCMODE), Value(mode_), true);
     };
     if (mode_ == kPrepayment) {
       Attempt([&] {
-        if (documents_->FieldValue("SWJOBPP").Int() == 0) put_mode();
+        if (documents_->FieldValue(QM_FIELD(QMALLOC, SWJOBPP)).Int() == 0) put_mode();
       });
       RefreshJobsButton();
     } else if (mode_ == kUnappliedCash) {
@@ -480,27 +497,37 @@ void ApplyAmountsForm::Startup() {
 void ApplyAmountsForm::SetApplyColumns() {
   ui::ViewGrid& list = List();
   const std::pair<const char*, std::int32_t> titles[] = {
-      {"SWAPPLY", 1530},   {"TXTTRXTYPE", 1531}, {"IDCUST", 1532},     {"IDINVC", 1533},
-      {"DATEINVC", 1534},  {"APPLAMOUNT", 1535}, {"DISCOUNT", 1536},   {"AMTREMAIN", 1537},
-      {"AMTPYMRMTC", 1538}, {"ADJAMOUNT", 1539}, {"AMTDSCRMTC", 1540}, {"DATEDUE", 1541},
-      {"DATEDISC", 1542},  {"CNTPAYM", 1543},    {"PENDAMOUNT", 1544}, {"PENDDISC", 1545},
-      {"PNDADJAMT", 1546}, {"IDCUSTPO", 1547},   {"PONUMBER", 1547},   {"IDORDRNBR", 1548},
-      {"SWJOB", 1549},     {"IDSHIPNBR", 1533}};
+      {QM_FIELD(QMALLOC, SWAPPLY), 1530},    {QM_FIELD(QMALLOC, TXTTRXTYPE), 1531},
+      {QM_FIELD(QMALLOC, IDCUST), 1532},     {QM_FIELD(QMALLOC, IDINVC), 1533},
+      {QM_FIELD(QMALLOC, DATEINVC), 1534},   {QM_FIELD(QMALLOC, APPLAMOUNT), 1535},
+      {QM_FIELD(QMALLOC, DISCOUNT), 1536},   {QM_FIELD(QMALLOC, AMTREMAIN), 1537},
+      {QM_FIELD(QMALLOC, AMTPYMRMTC), 1538}, {QM_FIELD(QMALLOC, ADJAMOUNT), 1539},
+      {QM_FIELD(QMALLOC, AMTDSCRMTC), 1540}, {QM_FIELD(QMALLOC, DATEDUE), 1541},
+      {QM_FIELD(QMALLOC, DATEDISC), 1542},   {QM_FIELD(QMALLOC, CNTPAYM), 1543},
+      {QM_FIELD(QMALLOC, PENDAMOUNT), 1544}, {QM_FIELD(QMALLOC, PENDDISC), 1545},
+      {QM_FIELD(QMALLOC, PNDADJAMT), 1546},  {QM_FIELD(QMALLOC, IDCUSTPO), 1547},
+      {QM_FIELD(QMALLOC, PONUMBER), 1547},   {QM_FIELD(QMALLOC, IDORDRNBR), 1548},
+      {QM_FIELD(QMALLOC, SWJOB), 1549},      {QM_FIELD(QMALLOC, IDSHIPNBR), 1533}};
   for (const auto& [field, number] : titles) {
     Attempt([&] {
       ui::GridColumn& c = list.Column(field);
-      c.caption = std::string(field) == "IDSHIPNBR" ? std::string("Shipment #") : StringOf(number);
+      c.caption = std::string(field) == QM_FIELD(QMALLOC, IDSHIPNBR) ? std::string("Shipment #")
+                                                                     : StringOf(number);
       c.editable = false;
     });
   }
   const auto& apps = screen_.main().applications();
-  Attempt([&] { list.Column("CNTPAYM").visible = false; });
-  Attempt([&] { list.Column("IDCUST").visible = gb_.NationalAccount; });
-  Attempt([&] { list.Column("SWJOB").visible = apps.pm; });
-  Attempt([&] { list.Column("IDSHIPNBR").visible = !Payables() && apps.oe; });
-  for (const char* f : {"APPLAMOUNT", "DISCOUNT"}) Attempt([&] { list.Column(f).editable = true; });
-  for (const char* f : {"APPLAMOUNT", "DISCOUNT", "ADJAMOUNT", "PENDAMOUNT", "PENDDISC", "PNDADJAMT",
-                        "AMTDSCRMTC", "AMTREMAIN", "AMTPYMRMTC"}) {
+  Attempt([&] { list.Column(QM_FIELD(QMALLOC, CNTPAYM)).visible = false; });
+  Attempt([&] { list.Column(QM_FIELD(QMALLOC, IDCUST)).visible = gb_.NationalAccount; });
+  Attempt([&] { list.Column(QM_FIELD(QMALLOC, SWJOB)).visible = apps.pm; });
+  Attempt([&] { list.Column(QM_FIELD(QMALLOC, IDSHIPNBR)).visible = !Payables() && apps.oe; });
+  for (const char* f : {QM_FIELD(QMALLOC, APPLAMOUNT), QM_FIELD(QMALLOC, DISCOUNT)})
+    Attempt([&] { list.Column(f).editable = true; });
+  for (const char* f :
+       {QM_FIELD(QMALLOC, APPLAMOUNT), QM_FIELD(QMALLOC, DISCOUNT), QM_FIELD(QMALLOC, ADJAMOUNT),
+        QM_FIELD(QMALLOC, PENDAMOUNT), QM_FIELD(QMALLOC, PENDDISC), QM_FIELD(QMALLOC, PNDADJAMT),
+        QM_FIELD(QMALLOC, AMTDSCRMTC), QM_FIELD(QMALLOC, AMTREMAIN),
+        QM_FIELD(QMALLOC, AMTPYMRMTC)}) {
     Attempt([&] { list.SetColumnDecimals(list.ColumnOf(f), misc_decimals_); });
   }
   list.On(ui::events::kCellText, [this](ui::Event& e) {
@@ -514,9 +541,10 @@ void ApplyAmountsForm::SetApplyColumns() {
     const int row = e.args[0].Int(), col = e.args[1].Int();
     if (col < 1 || col > static_cast<int>(l.column_list().size())) return;
     const std::string& field = l.column_list()[col - 1].field;
-    static const char* const amounts[] = {"APPLAMOUNT", "DISCOUNT",   "ADJAMOUNT", "PENDAMOUNT",
-                                          "PENDDISC",   "PNDADJAMT",  "AMTDSCRMTC", "AMTREMAIN",
-                                          "AMTPYMRMTC"};
+    static const char* const amounts[] = {
+        QM_FIELD(QMALLOC, APPLAMOUNT), QM_FIELD(QMALLOC, DISCOUNT),  QM_FIELD(QMALLOC, ADJAMOUNT),
+        QM_FIELD(QMALLOC, PENDAMOUNT), QM_FIELD(QMALLOC, PENDDISC),  QM_FIELD(QMALLOC, PNDADJAMT),
+        QM_FIELD(QMALLOC, AMTDSCRMTC), QM_FIELD(QMALLOC, AMTREMAIN), QM_FIELD(QMALLOC, AMTPYMRMTC)};
     if (std::find_if(std::begin(amounts), std::end(amounts),
                      [&](const char* a) { return field == a; }) == std::end(amounts))
       return;
@@ -531,14 +559,14 @@ void ApplyAmountsForm::SetApplyColumns() {
   });
   list.On(ui::events::kValueChanging, [this](ui::Event& e) { AmountTyped(e); });
   list.On(ui::events::kCellClick, [this](ui::Event& e) {
-    if (e.args.size() < 3 || e.args[2].Text() != "SWAPPLY") return;
+    if (e.args.size() < 3 || e.args[2].Text() != QM_FIELD(QMALLOC, SWAPPLY)) return;
     ToggleApply(e.args[0].Int());
   });
   list.On(ui::events::kKeyPress, [this](ui::Event& e) {
     if (e.args.size() < 4) return;
     if (e.args[0].Int() == ui::kKeySpace) {
       e.args[0] = 0;
-      if (e.args[3].Text() == "SWAPPLY") ToggleApply(List().current_row());
+      if (e.args[3].Text() == QM_FIELD(QMALLOC, SWAPPLY)) ToggleApply(List().current_row());
       return;
     }
     RefreshJobsButton();
@@ -808,7 +836,7 @@ void ApplyAmountsForm::LoadPostedAllocations() {
 }
 
 void ApplyAmountsForm::ResetModeFields() {
-  Attempt([&] { documents_->Put("DOCNUMBER", Value(std::string()), false); });
+  Attempt([&] { documents_->Put(QM_FIELD(QMALLOC, DOCNUMBER), Value(std::string()), false); });
   Attempt([&] {
     if (mode_ != kPrepayment) detail_->Put(QM_FIELD(QMBTDT, TOTAPPLAMT), Value(0), false);
     detail_->Put(QM_FIELD(QMBTDT, TOTUNAPPL), detail_->FieldValue(QM_FIELD(QMBTDT, MISCAMOUNT)),
@@ -833,9 +861,9 @@ void ApplyAmountsForm::EnableAdjustments() {
   if (ReadOnly()) {
     amount = Text(posted_, QM_FIELD(QMBTSD, ADJAMOUNT));
   } else if (gb_.BatchReadyToPost || gb_.EntryChequePrinted) {
-    amount = Text(documents_, "ADJAMOUNT");
+    amount = Text(documents_, QM_FIELD(QMALLOC, ADJAMOUNT));
   } else {
-    amount = Text(documents_, "APPLAMOUNT");
+    amount = Text(documents_, QM_FIELD(QMALLOC, APPLAMOUNT));
   }
   const bool nonzero = !amount.empty() && amount.find_first_not_of("0.-") != std::string::npos;
   const char* allowed = Payables() ? "SWAPADJ" : "SWARADJ";
@@ -852,9 +880,10 @@ void ApplyAmountsForm::RefreshJobsButton() {
   if (ReadOnly()) {
     on = Text(posted_, QM_FIELD(QMBTSD, SWJOB)) == "1";
   } else if (mode_ == kPrepayment) {
-    on = Text(documents_, "SWJOBPP") == "1";
+    on = Text(documents_, QM_FIELD(QMALLOC, SWJOBPP)) == "1";
   } else {
-    on = Text(documents_, "SWJOB") == "1" && Text(documents_, "SWAPPLY") == "1";
+    on = Text(documents_, QM_FIELD(QMALLOC, SWJOB)) == "1" &&
+         Text(documents_, QM_FIELD(QMALLOC, SWAPPLY)) == "1";
   }
   Enable("APP_Job_Button", on);
 }

@@ -1,8 +1,10 @@
 // The batch views' layouts under the names the Batch Entry files give them:
 // QM_FIELD(QMBTHD, MISCCODE) names the entry header's field, QMBCTL::kRotoId
-// the batch control view.
+// the batch control view, QMALLOC and QMAPOBS the A/R and A/P open
+// documents the Apply Amounts form lists.
 #pragma once
 
+#include "QMALLOC/layout.h"
 #include "QMBCTL/layout.h"
 #include "QMBTAD/layout.h"
 #include "QMBTDT/layout.h"
@@ -14,6 +16,8 @@
 
 namespace screens::batch_entry {
 
+namespace QMALLOC = qm::batch::QMALLOC;
+namespace QMAPOBS = qm::batch::QMAPOBS;
 namespace QMBCTL = qm::batch::QMBCTL;
 namespace QMBTAD = qm::batch::QMBTAD;
 namespace QMBTDT = qm::batch::QMBTDT;

@@ -278,14 +278,14 @@ void BatchEntryScreen::ShareBatchViewHandles(ui::DataSource& open_documents) {
   ui::DataSource& sub = ds("dsQMBTSD");
   ui::DataSource& additional = ds("dsQMBTAD");
   const std::pair<const char*, Value> handles[] = {
-      {"QMBTHDRVH", get(&detail, QM_FIELD(QMBTDT, QMBTHDRVH))},
-      {"QMBTHDVW", get(&detail, QM_FIELD(QMBTDT, QMBTHDVW))},
-      {"QMBTDTRVH", get(&header, QM_FIELD(QMBTHD, QMBTDTRVH))},
-      {"QMBTDTVW", get(&header, QM_FIELD(QMBTHD, QMBTDTVW))},
-      {"QMBTSDRVH", get(&detail, QM_FIELD(QMBTDT, QMBTSDRVH))},
-      {"QMBTSDVW", get(&detail, QM_FIELD(QMBTDT, QMBTSDVW))},
-      {"QMBTADRVH", get(&sub, QM_FIELD(QMBTSD, QMBTADRVH))},
-      {"QMBTADVW", get(&sub, QM_FIELD(QMBTSD, QMBTADVW))}};
+      {QM_FIELD(QMALLOC, QMBTHDRVH), get(&detail, QM_FIELD(QMBTDT, QMBTHDRVH))},
+      {QM_FIELD(QMALLOC, QMBTHDVW), get(&detail, QM_FIELD(QMBTDT, QMBTHDVW))},
+      {QM_FIELD(QMALLOC, QMBTDTRVH), get(&header, QM_FIELD(QMBTHD, QMBTDTRVH))},
+      {QM_FIELD(QMALLOC, QMBTDTVW), get(&header, QM_FIELD(QMBTHD, QMBTDTVW))},
+      {QM_FIELD(QMALLOC, QMBTSDRVH), get(&detail, QM_FIELD(QMBTDT, QMBTSDRVH))},
+      {QM_FIELD(QMALLOC, QMBTSDVW), get(&detail, QM_FIELD(QMBTDT, QMBTSDVW))},
+      {QM_FIELD(QMALLOC, QMBTADRVH), get(&sub, QM_FIELD(QMBTSD, QMBTADRVH))},
+      {QM_FIELD(QMALLOC, QMBTADVW), get(&sub, QM_FIELD(QMBTSD, QMBTADVW))}};
   for (int attempt = 0; attempt < 2; ++attempt) {
     put(additional, QM_FIELD(QMBTAD, QMBTHDRVH), handles[0].second);
     put(additional, QM_FIELD(QMBTAD, QMBTHDVW), handles[1].second);

@@ -685,7 +685,7 @@ void BatchEntryScreen::ListenToEntrySources() {
     ds(name).On(ui::events::kOnRecordChanged, [this, reason_of](ui::Event& e) {
       if (gb_.HoldOpenDocEvents || gb_.Saving || !ApplyFormLoaded) return;
       if (reason_of(e) != ui::kReasonField) return;
-      if (Is(Arg(e, 1), "DISCOUNT")) messages().ShowErrors();
+      if (Is(Arg(e, 1), QM_FIELD(QMALLOC, DISCOUNT))) messages().ShowErrors();
       if (!gb_.BatchViewOnly && !gb_.BatchReadyToPost) Enable(kSaveButton, true);
     });
   }

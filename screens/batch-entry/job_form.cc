@@ -240,7 +240,7 @@ JobForm::JobForm(BatchEntryScreen& screen, ApplyAmountsForm* apply,
   lines_ = detail_ ? gb_.JobDetailDS : &screen_.ds("dsQMBTPJSD");
   Attempt([&] {
     mode_ = detail_ || ReadOnly() ? detail_ds_->FieldValue(QM_FIELD(QMBTDT, ALLOCMODE)).Int()
-                                  : documents_->FieldValue("ALLOCMODE").Int();
+                                  : documents_->FieldValue(QM_FIELD(QMALLOC, ALLOCMODE)).Int();
   });
   form_ = &screen_.desktop().NewForm("frmJob");
   Build();
@@ -327,8 +327,8 @@ void JobForm::BuildHeader() {
                             : sub_,
        detail_ ? QM_FIELD(QMBTHD, REFERENCE) : QM_FIELD(QMBTSD, DOCNUMBER),
        detail_ ? "Reference" : Res(1252, "Document"), 2, 0},
-      {"fecQMOBS_TXTTRXTYPE", detail_ || posted_ != nullptr ? nullptr : documents_, "TXTTRXTYPE",
-       "Type", 2, 1},
+      {"fecQMOBS_TXTTRXTYPE", detail_ || posted_ != nullptr ? nullptr : documents_,
+       QM_FIELD(QMALLOC, TXTTRXTYPE), "Type", 2, 1},
       {"fecQMBTHD_TEXTDESC", header_, QM_FIELD(QMBTHD, TEXTDESC), "Description", 3, 0},
   };
   // The detail context has no apply method: its rows move up one.
@@ -578,8 +578,10 @@ void JobForm::FillGrid() {
     } else {
       // The applied document of the row chosen.
       if (mode_ != kPrepayMode) {
-        sub_->Put(QM_FIELD(QMBTSD, DOCNUMBER), documents_->FieldValue("IDINVC"), false);
-        sub_->Put(QM_FIELD(QMBTSD, PAYNUMBER), documents_->FieldValue("CNTPAYM"), false);
+        sub_->Put(QM_FIELD(QMBTSD, DOCNUMBER), documents_->FieldValue(QM_FIELD(QMALLOC, IDINVC)),
+                  false);
+        sub_->Put(QM_FIELD(QMBTSD, PAYNUMBER), documents_->FieldValue(QM_FIELD(QMALLOC, CNTPAYM)),
+                  false);
       }
       sub_->Read();
       lines_->Browse("", true);
