@@ -866,7 +866,7 @@ void ApplyAmountsForm::EnableAdjustments() {
     amount = Text(documents_, QM_FIELD(QMALLOC, APPLAMOUNT));
   }
   const bool nonzero = !amount.empty() && amount.find_first_not_of("0.-") != std::string::npos;
-  const char* allowed = Payables() ? "SWAPADJ" : "SWARADJ";
+  const char* allowed = Payables() ? QM_FIELD(QMBCTL, SWAPADJ) : QM_FIELD(QMBCTL, SWARADJ);
   const bool batch_allows = Text(gb_.BatchDS, allowed) == "1";
   const bool job_without_split =
       Text(sub_, QM_FIELD(QMBTSD, SWJOB)) == "1" &&
