@@ -268,18 +268,13 @@ TEST(BatchLayouts, EveryConstantNamesItsField) {
             std::vector<std::string>{});
 }
 
-TEST(BatchLayouts, EveryPostingConstantNamesItsField) {
+// The views the batches are posted and their documents applied through.
+TEST(BatchLayouts, EveryPostingAndAllocationConstantNamesItsField) {
   ::unsetenv("QM_VIEW_REGISTRY");
   const host::testing::TestCompany company(SampleCompanyCopy);
   const auto session = company.SignOn();
   EXPECT_EQ(host::testing::LayoutMismatches(session->client, kPostingLayoutFields),
             std::vector<std::string>{});
-}
-
-TEST(BatchLayouts, EveryAllocationConstantNamesItsField) {
-  ::unsetenv("QM_VIEW_REGISTRY");
-  const host::testing::TestCompany company(SampleCompanyCopy);
-  const auto session = company.SignOn();
   EXPECT_EQ(host::testing::LayoutMismatches(session->client, kAllocationLayoutFields),
             std::vector<std::string>{});
 }
