@@ -7,15 +7,23 @@
 #include "QMACCT/layout.h"
 #include "apply_form.h"
 #include "batch_entry_screen.h"
+#include "batch_layouts.h"
 #include "form_steps.h"
 #include "host/services/session.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "job_finders.h"
 #include "job_form.h"
+#include "modules/ap_layout.h"
+#include "modules/ar_layout.h"
 #include "modules/gl_layout.h"
 
 namespace screens::batch_entry {
+
+namespace AP0200 = host::modules::AP0200;
+namespace AR0200 = host::modules::AR0200;
+namespace GL0001 = host::modules::GL0001;
+namespace QMACCT = qm::setup::QMACCT;
 
 namespace ui = host::ui;
 namespace M = host::modules;
@@ -45,22 +53,28 @@ void ApplyAmountsForm::Adjust() {
     // The applied document of the row chosen, and what remains open on it.
     if (!ReadOnly()) {
       Attempt([&] {
-        sub_->Put("DOCNUMBER", documents_->FieldValue("IDINVC"), false);
-        sub_->Put("PAYNUMBER", documents_->FieldValue("CNTPAYM"), false);
+        sub_->Put(QM_FIELD(QMBTSD, DOCNUMBER), documents_->FieldValue(QM_FIELD(QMALLOC, IDINVC)),
+                  false);
+        sub_->Put(QM_FIELD(QMBTSD, PAYNUMBER), documents_->FieldValue(QM_FIELD(QMALLOC, CNTPAYM)),
+                  false);
         sub_->Read();
       });
-      Attempt([&] { gb_.AdjustmentDS->Put("AMTREMAIN", documents_->FieldValue("AMTREMAIN"), false); });
+      Attempt([&] {
+        gb_.AdjustmentDS->Put(QM_FIELD(QMBTAD, AMTREMAIN),
+                              documents_->FieldValue(QM_FIELD(QMALLOC, AMTREMAIN)), false);
+      });
     }
     // A job-related document's lines name the document's job lines.
     const bool job = screen_.main().applications().pm &&
-                     Text(ReadOnly() ? posted_ : documents_, "SWJOB") == "1";
+                     Text(ReadOnly() ? posted_ : documents_, QM_FIELD(QMBTSD, SWJOB)) == "1";
     AdjustmentForm form(screen_, *this, job);
     form.LoadingBatch = true;
     if (ReadOnly()) {
-      form.PostedAdjQuery =
-          posted_->Get(ui::props::kBrowseFilter).Text() + " AND " +
-          ui::FilterEquals("DOCNUMBER", Text(posted_, "DOCNUMBER")) +
-          " AND PAYNUMBER = " + std::to_string(posted_->FieldValue("PAYNUMBER").Int());
+      form.PostedAdjQuery = posted_->Get(ui::props::kBrowseFilter).Text() + " AND " +
+                            ui::FilterEquals(QM_FIELD(QMBTSD, DOCNUMBER),
+                                             Text(posted_, QM_FIELD(QMBTSD, DOCNUMBER))) +
+                            " AND PAYNUMBER = " +
+                            std::to_string(posted_->FieldValue(QM_FIELD(QMBTSD, PAYNUMBER)).Int());
     }
     form.MoveToGrid();
     form.LoadingBatch = false;
@@ -113,7 +127,7 @@ void AdjustmentForm::Build() {
   const bool posted = gb_.BatchViewOnly || gb_.BatchRetrieved;
   if (posted) {
     posted_ = &form_->Make<ui::DataSource>("dsQMBTAD_POSTED", ui::kNoIndex, nullptr);
-    posted_->Set(ui::props::kViewID, std::string("QM0013"));
+    posted_->Set(ui::props::kViewID, std::string(QMBTAD::kRotoId));
     posted_->Set(ui::props::kProgramName, std::string(kBatchEntryProgram));
     posted_->SetSession(&screen_.UISession()->session(), screen_.company_link()->handle());
     posted_->Set(ui::props::kActive, true);
@@ -121,7 +135,8 @@ void AdjustmentForm::Build() {
   if (job_ && !posted) {
     // The document's job lines, read by payer, document and line.
     invoice_lines_ = &form_->Make<ui::DataSource>("dsAROBLJ", ui::kNoIndex, nullptr);
-    invoice_lines_->Set(ui::props::kViewID, std::string(gb_.EntryType == 1 ? "AP0200" : "AR0200"));
+    invoice_lines_->Set(ui::props::kViewID,
+                        std::string(gb_.EntryType == 1 ? AP0200::kRotoId : AR0200::kRotoId));
     invoice_lines_->Set(ui::props::kProgramName, std::string(kBatchEntryProgram));
     Attempt([&] {
       invoice_lines_->SetSession(&screen_.UISession()->session(), screen_.company_link()->handle());
@@ -141,17 +156,20 @@ void AdjustmentForm::Build() {
     int column;
   };
   const Row rows[] = {
-      {"fecQMBTHD_MISCCODE", header_, "MISCCODE", "", 0},
-      {"fecQMBTHD_MS2GLCURSR", header_, "MS2GLCURSR", "Currency", 1},
-      {"fecQMOBS_TXTTRXTYPE", posted ? posted_ : documents_, posted ? "TRANSTYPE" : "TXTTRXTYPE",
-       "Type", 0},
-      {"fecQMOBS_IDINVC", posted ? posted_ : documents_, posted ? "DOCNUMBER" : "IDINVC",
-       caption(1252, "Document"), 1},
-      {"fecQMOBS_CNTPAYM", posted ? posted_ : documents_, posted ? "PAYNUMBER" : "CNTPAYM",
+      {"fecQMBTHD_MISCCODE", header_, QM_FIELD(QMBTHD, MISCCODE), "", 0},
+      {"fecQMBTHD_MS2GLCURSR", header_, QM_FIELD(QMBTHD, MS2GLCURSR), "Currency", 1},
+      {"fecQMOBS_TXTTRXTYPE", posted ? posted_ : documents_,
+       posted ? QM_FIELD(QMBTAD, TRANSTYPE) : QM_FIELD(QMALLOC, TXTTRXTYPE), "Type", 0},
+      {"fecQMOBS_IDINVC", posted ? posted_ : documents_,
+       posted ? QM_FIELD(QMBTAD, DOCNUMBER) : QM_FIELD(AR0200, IDINVC), caption(1252, "Document"),
+       1},
+      {"fecQMOBS_CNTPAYM", posted ? posted_ : documents_,
+       posted ? QM_FIELD(QMBTAD, PAYNUMBER) : QM_FIELD(QMALLOC, CNTPAYM),
        caption(1451, "Payment Number"), 0},
-      {"fecQMOBS_NETBAL", documents_, "AMTREMAIN", caption(1453, "Net Balance"), 1},
-      {"fecQMBTSD_ADJREF", sub_, "ADJREF", caption(1254, "Reference"), 0},
-      {"fecQMBTSD_ADJDESC", sub_, "ADJDESC", caption(1455, "Description"), 1},
+      {"fecQMOBS_NETBAL", documents_, QM_FIELD(QMALLOC, AMTREMAIN), caption(1453, "Net Balance"),
+       1},
+      {"fecQMBTSD_ADJREF", sub_, QM_FIELD(QMBTSD, ADJREF), caption(1254, "Reference"), 0},
+      {"fecQMBTSD_ADJDESC", sub_, QM_FIELD(QMBTSD, ADJDESC), caption(1455, "Description"), 1},
   };
   const double column_width = (form_width - 3 * kAdjMargin) / 2;
   for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -163,7 +181,8 @@ void AdjustmentForm::Build() {
     fe.set_label_width(1700);
     if (r.source != nullptr) fe.Bind(r.source, r.field);
     fe.Set(ui::props::kCaption, r.caption);
-    const bool typed = std::string(r.field) == "ADJREF" || std::string(r.field) == "ADJDESC";
+    const bool typed = std::string(r.field) == QM_FIELD(QMBTSD, ADJREF) ||
+                       std::string(r.field) == QM_FIELD(QMBTSD, ADJDESC);
     fe.Set(ui::props::kEnabled, typed && !ReadOnly());
     fe.On(ui::events::kError, [this](ui::Event&) { screen_.messages().ShowErrors(); });
     if (typed) {
@@ -191,7 +210,7 @@ void AdjustmentForm::Build() {
   auto& total = form_->Make<ui::FieldEditControl>("fecQMBTSD_ADJAMOUNT", ui::kNoIndex, nullptr);
   total.Move(kAdjMargin + list_width - 3600, kAdjListTop + kAdjListHeight + 120, 3600, kAdjRowHeight);
   total.ShowButtons(false, false);
-  total.Bind(sub_, "ADJAMOUNT");
+  total.Bind(sub_, QM_FIELD(QMBTSD, ADJAMOUNT));
   total.Set(ui::props::kCaption, caption(1456, "Adjustment Total"));
   total.Set(ui::props::kEnabled, false);
   auto& close = form_->Add(ui::ControlKind::kCommandButton, "APP_Close_Button");
@@ -217,13 +236,15 @@ void AdjustmentForm::Build() {
 void AdjustmentForm::SetupAdjGrid() {
   ui::ViewGrid& list = List();
   const auto s = screen_.screen_resources();
-  std::vector<std::pair<const char*, std::int32_t>> titles = {
-      {"ACCTID", 1520}, {kDescriptionColumn, 1521}, {"DISTAMOUNT", 1522}};
+  std::vector<std::pair<const char*, std::int32_t>> titles = {{QM_FIELD(QMBTAD, ACCTID), 1520},
+                                                              {kDescriptionColumn, 1521},
+                                                              {QM_FIELD(QMBTAD, DISTAMOUNT), 1522}};
   if (job_) {
-    titles = {{"DOCLINE", 1605},  {"FMTCONTNO", 1570}, {"PROJECT", 1571},
-              {"CATEGORY", 1572}, {"COSTCLASS", 1573}, {"RESOURCE", 1574},
-              {"ACCTID", 1575},   {kDescriptionColumn, 1576}, {"DISTAMOUNT", 1577},
-              {"CONTRACT", 1570}};
+    titles = {{QM_FIELD(QMBTAD, DOCLINE), 1605},    {QM_FIELD(QMBTAD, FMTCONTNO), 1570},
+              {QM_FIELD(QMBTAD, PROJECT), 1571},    {QM_FIELD(QMBTAD, CATEGORY), 1572},
+              {QM_FIELD(QMBTAD, COSTCLASS), 1573},  {QM_FIELD(QMBTAD, RESOURCE), 1574},
+              {QM_FIELD(QMBTAD, ACCTID), 1575},     {kDescriptionColumn, 1576},
+              {QM_FIELD(QMBTAD, DISTAMOUNT), 1577}, {QM_FIELD(QMBTAD, CONTRACT), 1570}};
   }
   std::vector<std::string> fields;
   for (const auto& t : titles) fields.push_back(t.first);
@@ -232,8 +253,8 @@ void AdjustmentForm::SetupAdjGrid() {
     Attempt([&] { list.Column(field).caption = s ? s->GetResString(number) : std::string(field); });
   }
   // Amounts in the entry's miscellaneous (payer's) currency.
-  const int decimals = screen_.CurrencyDecimals(FieldTextOf(header_, "MS2GLCURSR"));
-  Attempt([&] { list.SetColumnDecimals(list.ColumnOf("DISTAMOUNT"), decimals); });
+  const int decimals = screen_.CurrencyDecimals(FieldTextOf(header_, QM_FIELD(QMBTHD, MS2GLCURSR)));
+  Attempt([&] { list.SetColumnDecimals(list.ColumnOf(QM_FIELD(QMBTAD, DISTAMOUNT)), decimals); });
   for (const char* name : {"fecQMBTSD_ADJAMOUNT", "fecQMOBS_NETBAL"}) {
     Attempt([&] { static_cast<ui::FieldEditControl&>(form_->Item(name)).SetDecimals(decimals); });
   }
@@ -241,10 +262,14 @@ void AdjustmentForm::SetupAdjGrid() {
     // The job fields come from the document's line chosen: shown, never
     // typed; the contract, project and category take the terms of Project
     // and Job Costing.
-    for (const char* field : {"CONTRACT", "FMTCONTNO", "PROJECT", "CATEGORY", "RESOURCE"})
+    for (const char* field :
+         {QM_FIELD(QMBTAD, CONTRACT), QM_FIELD(QMBTAD, FMTCONTNO), QM_FIELD(QMBTAD, PROJECT),
+          QM_FIELD(QMBTAD, CATEGORY), QM_FIELD(QMBTAD, RESOURCE)})
       Attempt([&] { list.Column(field).editable = false; });
-    Attempt([&] { list.Column("CONTRACT").visible = false; });
-    const std::pair<const char*, int> terms[] = {{"FMTCONTNO", 0}, {"PROJECT", 1}, {"CATEGORY", 2}};
+    Attempt([&] { list.Column(QM_FIELD(QMBTAD, CONTRACT)).visible = false; });
+    const std::pair<const char*, int> terms[] = {{QM_FIELD(QMBTAD, FMTCONTNO), 0},
+                                                 {QM_FIELD(QMBTAD, PROJECT), 1},
+                                                 {QM_FIELD(QMBTAD, CATEGORY), 2}};
     for (const auto& [field, i] : terms) {
       Attempt([&] {
         if (!gb_.JobColumnTitles[i].empty())
@@ -260,7 +285,7 @@ void AdjustmentForm::SetupAdjGrid() {
   const bool gl = screen_.main().applications().gl;
   // Without General Ledger the accounts are the cash book's own.
   Attempt([&] {
-    ui::Finder& f = list.Column("ACCTID").finder;
+    ui::Finder& f = list.Column(QM_FIELD(QMBTAD, ACCTID)).finder;
     f.ViewID = gl ? M::GL0001::kRotoId : qm::setup::QMACCT::kRotoId;
     f.ReturnFieldIDs = {gl ? M::GL0001::ACCTID : qm::setup::QMACCT::ACCTID};
   });
@@ -278,7 +303,7 @@ void AdjustmentForm::SetupAdjGrid() {
   list.On(ui::events::kCellText, [this](ui::Event& e) {
     if (e.args.size() < 4 || e.args[3].Text() != kDescriptionColumn) return;
     ui::ViewGrid& l = List();
-    const int row = e.args[0].Int(), col = l.ColumnOf("ACCTID");
+    const int row = e.args[0].Int(), col = l.ColumnOf(QM_FIELD(QMBTAD, ACCTID));
     if (row >= 1 && row <= l.RowCount() && col > 0)
       e.args[2] = AccountDescription(Trimmed(l.FieldText(row, col)));
   });
@@ -286,7 +311,7 @@ void AdjustmentForm::SetupAdjGrid() {
     if (e.args.size() < 5) return;
     ui::ViewGrid& l = List();
     const int row = e.args[0].Int(), col = e.args[1].Int();
-    if (col != l.ColumnOf("DISTAMOUNT") || row < 1 || row > l.RowCount()) return;
+    if (col != l.ColumnOf(QM_FIELD(QMBTAD, DISTAMOUNT)) || row < 1 || row > l.RowCount()) return;
     const std::string& stored = l.FieldText(row, col);
     e.args[2] = false;
     e.args[3] = !stored.empty() && stored[0] == '-' ? 255 : 0;
@@ -294,7 +319,8 @@ void AdjustmentForm::SetupAdjGrid() {
   });
   list.On(ui::events::kCellEdited, [this](ui::Event& e) {
     if (!LoadingBatch) changed_ = true;
-    if (job_ && !LoadingBatch && e.args.size() >= 3 && e.args[2].Text() == "DOCLINE")
+    if (job_ && !LoadingBatch && e.args.size() >= 3 &&
+        e.args[2].Text() == QM_FIELD(QMBTAD, DOCLINE))
       ChooseDocumentLine();
     Attempt([&] { static_cast<ui::FieldEditControl&>(form_->Item("fecQMBTSD_ADJAMOUNT")).RecordShown(); });
   });
@@ -325,9 +351,10 @@ std::string AdjustmentForm::AccountDescription(const std::string& account) {
   if (const auto known = descriptions_.find(key); known != descriptions_.end()) return known->second;
   std::string text;
   try {
-    accounts_->Put("ACCTID", Value(key), false);
+    accounts_->Put(QM_FIELD(QMBTAD, ACCTID), Value(key), false);
     if (accounts_->Read()) {
-      text = FieldTextOf(accounts_, screen_.main().applications().gl ? "ACCTDESC" : "TEXTDESC");
+      text = FieldTextOf(accounts_, screen_.main().applications().gl ? QM_FIELD(GL0001, ACCTDESC)
+                                                                     : QM_FIELD(QMACCT, TEXTDESC));
     }
   } catch (...) {
     screen_.errors().Clear();
@@ -339,16 +366,19 @@ std::string AdjustmentForm::AccountDescription(const std::string& account) {
 void AdjustmentForm::ChooseDocumentLine() {
   if (invoice_lines_ == nullptr || !invoice_lines_->active()) return;
   try {
-    invoice_lines_->Put(gb_.EntryType == 1 ? "IDVEND" : "IDCUST",
-                        Value(FieldTextOf(header_, "MISCCODE")), false);
-    invoice_lines_->Put("IDINVC", Value(FieldTextOf(sub_, "DOCNUMBER")), false);
-    invoice_lines_->Put("CNTLINE", lines_->FieldValue("DOCLINE"), false);
+    invoice_lines_->Put(gb_.EntryType == 1 ? QM_FIELD(AP0200, IDVEND) : QM_FIELD(AR0200, IDCUST),
+                        Value(FieldTextOf(header_, QM_FIELD(QMBTHD, MISCCODE))), false);
+    invoice_lines_->Put(QM_FIELD(AR0200, IDINVC),
+                        Value(FieldTextOf(sub_, QM_FIELD(QMBTSD, DOCNUMBER))), false);
+    invoice_lines_->Put(QM_FIELD(AR0200, CNTLINE), lines_->FieldValue(QM_FIELD(QMBTAD, DOCLINE)),
+                        false);
     // A line that cannot be read leaves the job fields as they were.
     if (!invoice_lines_->Read()) return;
-    const Value contract = invoice_lines_->FieldValue("CONTRACT");
-    lines_->Put("CONTRACT", contract, true);
-    lines_->Put("FMTCONTNO", contract, true);
-    for (const char* field : {"PROJECT", "CATEGORY", "RESOURCE"})
+    const Value contract = invoice_lines_->FieldValue(QM_FIELD(AR0200, CONTRACT));
+    lines_->Put(QM_FIELD(QMBTAD, CONTRACT), contract, true);
+    lines_->Put(QM_FIELD(QMBTAD, FMTCONTNO), contract, true);
+    for (const char* field :
+         {QM_FIELD(QMBTAD, PROJECT), QM_FIELD(QMBTAD, CATEGORY), QM_FIELD(QMBTAD, RESOURCE)})
       lines_->Put(field, invoice_lines_->FieldValue(field), true);
   } catch (...) {
     screen_.errors().Clear();
@@ -366,16 +396,16 @@ void AdjustmentForm::BeforeFinder(ui::Event& e) {
   const std::string field = e.args[4].Text();
   JobAdjustmentFacts facts;
   facts.payables = gb_.EntryType == 1;
-  facts.payer = FieldTextOf(header_, "MISCCODE");
-  facts.document = FieldTextOf(sub_, "DOCNUMBER");
+  facts.payer = FieldTextOf(header_, QM_FIELD(QMBTHD, MISCCODE));
+  facts.document = FieldTextOf(sub_, QM_FIELD(QMBTSD, DOCNUMBER));
   // The resource's finder follows the current job split's style and type.
   ui::DataSource* split = gb_.JobSubDetailDS;
   Attempt([&] {
-    facts.line.contract = FieldTextOf(lines_, "CONTRACT");
-    facts.line.project = FieldTextOf(lines_, "PROJECT");
-    facts.line.category = FieldTextOf(lines_, "CATEGORY");
-    facts.line.contract_style = split->FieldValue("CONTSTYLE").Int();
-    facts.line.type = FieldTextOf(split, "TYPE");
+    facts.line.contract = FieldTextOf(lines_, QM_FIELD(QMBTAD, CONTRACT));
+    facts.line.project = FieldTextOf(lines_, QM_FIELD(QMBTAD, PROJECT));
+    facts.line.category = FieldTextOf(lines_, QM_FIELD(QMBTAD, CATEGORY));
+    facts.line.contract_style = split->FieldValue(QM_FIELD(QMBTPJSD, CONTSTYLE)).Int();
+    facts.line.type = FieldTextOf(split, QM_FIELD(QMBTPJSD, TYPE));
   });
   SetUpJobFinder(JobAdjustmentFinderFor(field, facts), List().Column(field).finder, e);
 }
@@ -390,17 +420,19 @@ void AdjustmentForm::MoveToGrid() {
       lines_->Browse("", true);
       List().Refresh();
       if (List().Empty()) {
-        sub_->Put("ADJREF",
-                  Value(DefaultAdjustmentReference(FieldTextOf(header_, "BATCHID"),
-                                                   FieldTextOf(header_, "ENTRYNO"))),
-                  true);
+        sub_->Put(
+            QM_FIELD(QMBTSD, ADJREF),
+            Value(DefaultAdjustmentReference(FieldTextOf(header_, QM_FIELD(QMBTHD, BATCHID)),
+                                             FieldTextOf(header_, QM_FIELD(QMBTHD, ENTRYNO)))),
+            true);
       }
     }
     for (ui::Control* c : form_->Controls()) {
       if (auto* fe = dynamic_cast<ui::FieldEditControl*>(c); fe != nullptr && fe->data_source())
         Attempt([&] { fe->RecordShown(); });
     }
-    form_->Item("lnlMiscDesc").Set(ui::props::kCaption, FieldTextOf(header_, "TEXTDESC"));
+    form_->Item("lnlMiscDesc")
+        .Set(ui::props::kCaption, FieldTextOf(header_, QM_FIELD(QMBTHD, TEXTDESC)));
   } catch (...) {
     const std::string text = screen_.CaughtText();
     screen_.messages().ShowInfoMsg(screen_.messages().GetMsg(25800, text));
@@ -423,7 +455,7 @@ void AdjustmentForm::Closing(ui::Event&) {
   Attempt([&] {
     if (List().Empty()) {
       sub_->Read();
-      sub_->Put("ADJAMOUNT", Value(0), true);
+      sub_->Put(QM_FIELD(QMBTSD, ADJAMOUNT), Value(0), true);
       sub_->Update();
       if (sub_->RevisionUnposted(2)) sub_->RevisionPost(2);
     }
@@ -432,7 +464,8 @@ void AdjustmentForm::Closing(ui::Event&) {
   // row writes the applied document from what it holds, so the values are
   // taken first and the amount goes first.
   std::vector<std::pair<const char*, Value>> values;
-  for (const char* field : {"ADJAMOUNT", "ADJDESC", "ADJREF"}) {
+  for (const char* field :
+       {QM_FIELD(QMBTSD, ADJAMOUNT), QM_FIELD(QMBTSD, ADJDESC), QM_FIELD(QMBTSD, ADJREF)}) {
     Attempt([&] { values.emplace_back(field, sub_->FieldValue(field)); });
   }
   for (const auto& [field, value] : values) {

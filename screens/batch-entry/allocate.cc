@@ -6,6 +6,7 @@
 
 #include "apply_form.h"
 #include "batch_entry_screen.h"
+#include "batch_layouts.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
 
@@ -35,8 +36,8 @@ void BatchEntryScreen::AllocateDetail() {
   const std::string filter = search.Get(ui::props::kBrowseFilter).Text();
   try {
     ui::DataSource& detail = ds("dsQMBTDT");
-    const bool debit = NonZeroAmount(detail.FieldValue("DEBITAMT").Text());
-    const bool credit = NonZeroAmount(detail.FieldValue("CREDITAMT").Text());
+    const bool debit = NonZeroAmount(detail.FieldValue(QM_FIELD(QMBTDT, DEBITAMT)).Text());
+    const bool credit = NonZeroAmount(detail.FieldValue(QM_FIELD(QMBTDT, CREDITAMT)).Text());
     gb_.RefundEntry = credit && gb_.EntryType == 2;
     if (gb_.EntryType == 2) {
       if (!gb_.RefundEntry) gb_.ZeroEntry = !debit;
@@ -47,14 +48,17 @@ void BatchEntryScreen::AllocateDetail() {
     } else {
       gb_.ZeroEntry = !credit;
     }
-    detail.Put("SWREFUND", Value(gb_.RefundEntry ? 1 : 0), false);
-    detail.Put("SWZEROENT", Value(gb_.ZeroEntry ? 1 : 0), false);
-    detail.Put("SWAUTALLOC", Value(0), false);
-    detail.Put("SWINCLDISC", Value(gb_.BankIncludeDiscount ? 1 : 0), false);
-    if (detail.FieldValue("ALLOCMODE").Int() == kAppliesDocument && gb_.EntryMode != kNewEntry) {
-      if (const std::string d = Trimmed(detail.FieldValue("RCPTDESC").Text()); !d.empty())
+    detail.Put(QM_FIELD(QMBTDT, SWREFUND), Value(gb_.RefundEntry ? 1 : 0), false);
+    detail.Put(QM_FIELD(QMBTDT, SWZEROENT), Value(gb_.ZeroEntry ? 1 : 0), false);
+    detail.Put(QM_FIELD(QMBTDT, SWAUTALLOC), Value(0), false);
+    detail.Put(QM_FIELD(QMBTDT, SWINCLDISC), Value(gb_.BankIncludeDiscount ? 1 : 0), false);
+    if (detail.FieldValue(QM_FIELD(QMBTDT, ALLOCMODE)).Int() == kAppliesDocument &&
+        gb_.EntryMode != kNewEntry) {
+      if (const std::string d = Trimmed(detail.FieldValue(QM_FIELD(QMBTDT, RCPTDESC)).Text());
+          !d.empty())
         gb_.ApplyDocNumber = d;
-      if (const std::string t = Trimmed(detail.FieldValue("ACCTTAXUF").Text()); !t.empty())
+      if (const std::string t = Trimmed(detail.FieldValue(QM_FIELD(QMBTDT, ACCTTAXUF)).Text());
+          !t.empty())
         gb_.ApplyTaxAccount = t;
     }
     ui::DataSource& documents = ds(gb_.EntryType == 2 ? "dsAROBS" : "dsAPOBS");
@@ -63,8 +67,8 @@ void BatchEntryScreen::AllocateDetail() {
       documents.Fields().Item(Value(i)).notify = true;
     }
     ShareBatchViewHandles(documents);
-    documents.Put("TOTAPAMT", Value(0), false);
-    documents.Put("TOTAPDISC", Value(0), false);
+    documents.Put(QM_FIELD(QMALLOC, TOTAPAMT), Value(0), false);
+    documents.Put(QM_FIELD(QMALLOC, TOTAPDISC), Value(0), false);
     ApplyAmountsForm form(*this);
     apply_form_ = &form;
     form.Show();
@@ -87,7 +91,9 @@ void BatchEntryScreen::HideGridAmountColumns(bool hidden) {
   ui::ViewGrid& grid = lines_grid();
   grid.Set(ui::props::kRedraw, false);
   if (hidden) {
-    for (const char* field : {"DEBITAMT", "CREDITAMT", "QUANTITY", "TOTTAX", "TCAMTINCTX"}) {
+    for (const char* field :
+         {QM_FIELD(QMBTDT, DEBITAMT), QM_FIELD(QMBTDT, CREDITAMT), QM_FIELD(QMBTDT, QUANTITY),
+          QM_FIELD(QMBTDT, TOTTAX), QM_FIELD(QMBTDT, TCAMTINCTX)}) {
       try {
         ui::GridColumn& c = grid.Column(field);
         if (!c.visible) continue;

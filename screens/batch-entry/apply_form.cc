@@ -6,6 +6,7 @@
 
 #include "apply_form.h"
 #include "batch_entry_screen.h"
+#include "batch_layouts.h"
 #include "form_steps.h"
 #include "host/core/text.h"
 #include "host/services/session.h"
@@ -124,9 +125,12 @@ void ApplyAmountsForm::Build() {
   form_->enter_as_tab = screen_.main().user().enter_moves_next;
   // The entry heading the form: shown, never typed here.
   const std::pair<const char*, const char*> heading[] = {
-      {"fecQMBTHD_BATCHID", "BATCHID"}, {"fecQMBTHD_ENTRYNO", "ENTRYNO"},
-      {"fecQMBTHD_REFERENCE", "REFERENCE"}, {"fecQMBTHD_DATE", "DATE"},
-      {"fecQMBTHD_MISCCODE", "MISCCODE"}, {"fecQMBTHD_BALDUE", "BALDUE"}};
+      {"fecQMBTHD_BATCHID", QM_FIELD(QMBTHD, BATCHID)},
+      {"fecQMBTHD_ENTRYNO", QM_FIELD(QMBTHD, ENTRYNO)},
+      {"fecQMBTHD_REFERENCE", QM_FIELD(QMBTHD, REFERENCE)},
+      {"fecQMBTHD_DATE", QM_FIELD(QMBTHD, DATE)},
+      {"fecQMBTHD_MISCCODE", QM_FIELD(QMBTHD, MISCCODE)},
+      {"fecQMBTHD_BALDUE", QM_FIELD(QMBTHD, BALDUE)}};
   for (std::size_t i = 0; i < std::size(heading); ++i) {
     const double left = kApMargin + static_cast<double>(i % 2) * (kApFieldWidth + kApColumnGap);
     const double top = kApMargin + static_cast<double>(i / 2) * kApRow;
@@ -137,8 +141,8 @@ void ApplyAmountsForm::Build() {
   }
   form_->Add(ui::ControlKind::kLabel, "lblMiscDesc")
       .Move(kApMargin + 3060, kApMargin + 2 * kApRow, kApFieldWidth - 3060, kApRowHeight);
-  auto& mode = Field("fecQMBTSD_ALLOCMODE", documents_, "ALLOCMODE", nullptr, kApMargin,
-                     kApMargin + 3 * kApRow, 2400);
+  auto& mode = Field("fecQMBTSD_ALLOCMODE", documents_, QM_FIELD(QMALLOC, ALLOCMODE), nullptr,
+                     kApMargin, kApMargin + 3 * kApRow, 2400);
   mode.set_label_width(1500);
   mode.On(ui::events::kChange, [this](ui::Event&) { ModeTyped(); });
   ui::Control& line = form_->Add(ui::ControlKind::kLine, "Line1");
@@ -203,14 +207,15 @@ void ApplyAmountsForm::BuildPrepayPanel() {
   frame.Move(kApMargin, top, kApMinWidth - 2 * kApMargin - 180, 2400);
   frame.Set(ui::props::kVisible, false);
   const double left = kApMargin + 240;
-  auto& type = Field("fecAPAR_DOCTYPE", documents_, "DOCTYPE", &frame, left, top + 300, 3600);
+  auto& type = Field("fecAPAR_DOCTYPE", documents_, QM_FIELD(QMALLOC, DOCTYPE), &frame, left,
+                     top + 300, 3600);
   type.On(ui::events::kChange, [this](ui::Event&) {
     if (!loading_) DocumentTypeChanged();
   });
   form_->Add(ui::ControlKind::kLabel, "lblDocumentNumber", ui::kNoIndex, &frame)
       .Move(left, top + 300 + kApRow, 1800, kApRowHeight);
-  auto& number =
-      Field("fecAPAR_DOCS_PP", documents_, "DOCNUMBER", &frame, left + 1800, top + 300 + kApRow, 3000);
+  auto& number = Field("fecAPAR_DOCS_PP", documents_, QM_FIELD(QMALLOC, DOCNUMBER), &frame,
+                       left + 1800, top + 300 + kApRow, 3000);
   number.ShowButtons(true, false);
   number.On(ui::events::kButtonClick, [this](ui::Event& e) { DocumentNumberFinder(e); });
   number.On(ui::events::kChange, [this](ui::Event&) {
@@ -229,16 +234,17 @@ void ApplyAmountsForm::BuildPrepayPanel() {
   });
   form_->Add(ui::ControlKind::kLabel, "lblDate", ui::kNoIndex, &frame)
       .Move(left, top + 300 + 2 * kApRow, 1800, kApRowHeight);
-  Field("fecAPAR_DOCS_DOCDATE", documents_, "DOCDATE", &frame, left + 1800, top + 300 + 2 * kApRow,
-        2400);
-  auto& job = Field("fecQMBTSD_SWJOB", documents_, "SWJOBPP", &frame, left, top + 300 + 3 * kApRow,
-                    3600);
+  Field("fecAPAR_DOCS_DOCDATE", documents_, QM_FIELD(QMALLOC, DOCDATE), &frame, left + 1800,
+        top + 300 + 2 * kApRow, 2400);
+  auto& job = Field("fecQMBTSD_SWJOB", documents_, QM_FIELD(QMALLOC, SWJOBPP), &frame, left,
+                    top + 300 + 3 * kApRow, 3600);
   job.On(ui::events::kChange, [this](ui::Event&) {
     if (loading_) return;
     RefreshJobsButton();
     MarkAllocationChanged();
   });
-  Field("fecQMBTDT_MISCAMOUNT_PP", detail_, "MISCAMOUNT", &frame, left, top + 300 + 4 * kApRow, 3600)
+  Field("fecQMBTDT_MISCAMOUNT_PP", detail_, QM_FIELD(QMBTDT, MISCAMOUNT), &frame, left,
+        top + 300 + 4 * kApRow, 3600)
       .Set(ui::props::kEnabled, false);
 }
 
@@ -247,20 +253,21 @@ void ApplyAmountsForm::BuildTotals() {
   panel.Move(kApMargin, 5000, kApTotalsWidth, 1800);
   const double left = kApMargin + 60, width = 3000;
   double y = panel.Top() + 60;
-  Field("fecQMALLOC_TOTAPPLAMT", detail_, "TOTAPPLAMT", &panel, left, y, width);
-  Field("fecQMBTDT_TOTAPPLDSC", detail_, "TOTAPPLDSC", &panel, left + width + 120, y, width);
+  Field("fecQMALLOC_TOTAPPLAMT", detail_, QM_FIELD(QMBTDT, TOTAPPLAMT), &panel, left, y, width);
+  Field("fecQMBTDT_TOTAPPLDSC", detail_, QM_FIELD(QMBTDT, TOTAPPLDSC), &panel, left + width + 120,
+        y, width);
   y += kApRow;
-  Field("fecQMALLOC_TOTUNAPPL", detail_, "TOTUNAPPL", &panel, left, y, width);
+  Field("fecQMALLOC_TOTUNAPPL", detail_, QM_FIELD(QMBTDT, TOTUNAPPL), &panel, left, y, width);
   y += kApRow;
   ui::Control& misc = form_->Add(ui::ControlKind::kPictureBox, "pnlMiscAmt", ui::kNoIndex, &panel);
   misc.Move(left, y, 2 * width + 120, kApRowHeight);
-  Field("fecQMBTDT_MISCAMOUNT", detail_, "MISCAMOUNT", &misc, left, y, width);
+  Field("fecQMBTDT_MISCAMOUNT", detail_, QM_FIELD(QMBTDT, MISCAMOUNT), &misc, left, y, width);
   form_->Add(ui::ControlKind::kLabel, "lblMiscCurrency", ui::kNoIndex, &misc)
       .Move(left + width + 120, y, 900, kApRowHeight);
   y += kApRow;
   ui::Control& bank = form_->Add(ui::ControlKind::kPictureBox, "pnlBtchAmt", ui::kNoIndex, &panel);
   bank.Move(left, y, 2 * width + 120, kApRowHeight);
-  Field("fecQMBTDT_BATCHAMOUNT", detail_, "DEBITAMT", &bank, left, y, width);
+  Field("fecQMBTDT_BATCHAMOUNT", detail_, QM_FIELD(QMBTDT, DEBITAMT), &bank, left, y, width);
   form_->Add(ui::ControlKind::kLabel, "lblBatchCurrency", ui::kNoIndex, &bank)
       .Move(left + width + 120, y, 900, kApRowHeight);
   y += kApRow;
@@ -274,9 +281,11 @@ void ApplyAmountsForm::BuildTotals() {
     Attempt([&] { row->Set(ui::props::kBorderStyle, 0); });
   }
   ui::Control& rate_row = form_->Item("pnlMCInfo", 0);
-  Field("fecQMHD_RATETYPE", header_, "MS2GLRTTYP", &rate_row, left, y, width);
-  Field("fecQMHD_RATEDATE", header_, "MS2GLDATE", &rate_row, left + width + 120, y, width);
-  const std::pair<const char*, const char*> rates[] = {{"MISC", "MS2GLRATE"}, {"SOURCE", "BT2GLRATE"}};
+  Field("fecQMHD_RATETYPE", header_, QM_FIELD(QMBTHD, MS2GLRTTYP), &rate_row, left, y, width);
+  Field("fecQMHD_RATEDATE", header_, QM_FIELD(QMBTHD, MS2GLDATE), &rate_row, left + width + 120, y,
+        width);
+  const std::pair<const char*, const char*> rates[] = {{"MISC", QM_FIELD(QMBTHD, MS2GLRATE)},
+                                                       {"SOURCE", QM_FIELD(QMBTHD, BT2GLRATE)}};
   for (int i = 0; i < 2; ++i) {
     ui::Control& row = form_->Item("pnlMCInfo", i + 1);
     const std::string suffix = rates[i].first;
@@ -342,8 +351,9 @@ void ApplyAmountsForm::Startup() {
   SetCaption("APP_Close_Button", StringOf(kApCloseCaption));
   SetCaption("APP_Adjustment_Button", StringOf(kApAdjustCaption));
   std::string caption = "Apply Amounts";
-  gb_.NationalAccount = !Text(header_, "MISCCODE").empty() &&
-                        Text(header_, "ACCTNAT") == Text(header_, "MISCCODE");
+  gb_.NationalAccount =
+      !Text(header_, QM_FIELD(QMBTHD, MISCCODE)).empty() &&
+      Text(header_, QM_FIELD(QMBTHD, ACCTNAT)) == Text(header_, QM_FIELD(QMBTHD, MISCCODE));
   // Captions: the views' descriptions, the screen's own where it has one.
   for (ui::Control* c : form_->Controls()) {
     auto* fe = dynamic_cast<ui::FieldEditControl*>(c);
@@ -370,12 +380,12 @@ void ApplyAmountsForm::Startup() {
   SetCaption("lblShow", "Show");
   SetCaption("lblSort", "Order");
   // The bank amount: the line's payment when it has one, else its receipt.
-  const bool credit = !Text(detail_, "CREDITAMT").empty() &&
-                      std::stod(Text(detail_, "CREDITAMT")) != 0;
+  const bool credit = !Text(detail_, QM_FIELD(QMBTDT, CREDITAMT)).empty() &&
+                      std::stod(Text(detail_, QM_FIELD(QMBTDT, CREDITAMT))) != 0;
   static_cast<ui::FieldEditControl&>(form_->Item("fecQMBTDT_BATCHAMOUNT"))
-      .Bind(detail_, credit ? "CREDITAMT" : "DEBITAMT");
+      .Bind(detail_, credit ? QM_FIELD(QMBTDT, CREDITAMT) : QM_FIELD(QMBTDT, DEBITAMT));
   // Amounts in the payer's currency; the bank amount in the bank's.
-  misc_currency_ = Text(header_, "MS2GLCURSR");
+  misc_currency_ = Text(header_, QM_FIELD(QMBTHD, MS2GLCURSR));
   misc_decimals_ = screen_.CurrencyDecimals(misc_currency_);
   for (const char* name : {"fecQMALLOC_TOTAPPLAMT", "fecQMALLOC_TOTUNAPPL", "fecQMBTDT_TOTAPPLDSC",
                            "fecQMBTDT_MISCAMOUNT", "fecQMBTDT_MISCAMOUNT_PP", "fecQMBTHD_BALDUE"}) {
@@ -383,16 +393,32 @@ void ApplyAmountsForm::Startup() {
   }
   Attempt([&] {
     static_cast<ui::FieldEditControl&>(form_->Item("fecQMBTDT_BATCHAMOUNT"))
-        .SetDecimals(screen_.CurrencyDecimals(Text(header_, "BT2GLCURSR")));
+        .SetDecimals(screen_.CurrencyDecimals(Text(header_, QM_FIELD(QMBTHD, BT2GLCURSR))));
   });
   SetCaption("lblMiscCurrency", misc_currency_);
-  SetCaption("lblBatchCurrency", Text(header_, "BT2GLCURSR"));
+  SetCaption("lblBatchCurrency", Text(header_, QM_FIELD(QMBTHD, BT2GLCURSR)));
   if (!ReadOnly()) {
-    List().Bind(documents_, {"SWAPPLY",   "TXTTRXTYPE", "IDCUST",    "IDINVC",     "DATEINVC",
-                             "APPLAMOUNT", "DISCOUNT",  "AMTREMAIN", "AMTPYMRMTC", "ADJAMOUNT",
-                             "AMTDSCRMTC", "DATEDUE",   "DATEDISC",  "CNTPAYM",    "PENDAMOUNT",
-                             "PENDDISC",   "PNDADJAMT", Payables() ? "PONUMBER" : "IDCUSTPO",
-                             "IDORDRNBR",  "SWJOB",     "IDSHIPNBR"});
+    List().Bind(documents_, {QM_FIELD(QMALLOC, SWAPPLY),
+                             QM_FIELD(QMALLOC, TXTTRXTYPE),
+                             QM_FIELD(QMALLOC, IDCUST),
+                             QM_FIELD(QMALLOC, IDINVC),
+                             QM_FIELD(QMALLOC, DATEINVC),
+                             QM_FIELD(QMALLOC, APPLAMOUNT),
+                             QM_FIELD(QMALLOC, DISCOUNT),
+                             QM_FIELD(QMALLOC, AMTREMAIN),
+                             QM_FIELD(QMALLOC, AMTPYMRMTC),
+                             QM_FIELD(QMALLOC, ADJAMOUNT),
+                             QM_FIELD(QMALLOC, AMTDSCRMTC),
+                             QM_FIELD(QMALLOC, DATEDUE),
+                             QM_FIELD(QMALLOC, DATEDISC),
+                             QM_FIELD(QMALLOC, CNTPAYM),
+                             QM_FIELD(QMALLOC, PENDAMOUNT),
+                             QM_FIELD(QMALLOC, PENDDISC),
+                             QM_FIELD(QMALLOC, PNDADJAMT),
+                             Payables() ? QM_FIELD(QMALLOC, PONUMBER) : QM_FIELD(QMALLOC, IDCUSTPO),
+                             QM_FIELD(QMALLOC, IDORDRNBR),
+                             QM_FIELD(QMALLOC, SWJOB),
+                             QM_FIELD(QMALLOC, IDSHIPNBR)});
   }
   FillOrderList();
   Attempt([&] {
@@ -415,14 +441,15 @@ void ApplyAmountsForm::Startup() {
   SetupApplyRatePanels();
   if (!screen_.main().applications().pm) SetShown("APP_Job_Button", false);
   if (gb_.RefundEntry) {
-    Attempt([&] { detail_->Put("ALLOCMODE", Value(0), false); });
+    Attempt([&] { detail_->Put(QM_FIELD(QMBTDT, ALLOCMODE), Value(0), false); });
     Enable("fecQMBTSD_ALLOCMODE", false);
     caption += " (" + host::core::Trimmed(screen_.control().Item("fecQMBTHD_ENTRYTYPE")
                                               .Get(ui::props::kText).Text()) +
                screen_.messages().GetMsg(kApRefundSuffix);
   }
   form_->Set(ui::props::kCaption, caption);
-  mode_ = gb_.AllocMode = static_cast<std::int32_t>(detail_->FieldValue("ALLOCMODE").Int());
+  mode_ = gb_.AllocMode =
+      static_cast<std::int32_t>(detail_->FieldValue(QM_FIELD(QMBTDT, ALLOCMODE)).Int());
   LayoutByAllocationMode();
   Enable("APP_Save_Button", screen_.control().Item(framework::kSaveButton).Get(ui::props::kEnabled).Bool() &&
                                 !NoChanges());
@@ -436,12 +463,12 @@ void ApplyAmountsForm::Startup() {
     LoadPostedAllocations();
   } else {
     const auto put_mode = [&] {
-      if (documents_->FieldValue("ALLOCMODE").Int() != mode_)
-        documents_->Put("ALLOCMODE", Value(mode_), true);
+      if (documents_->FieldValue(QM_FIELD(QMALLOC, ALLOCMODE)).Int() != mode_)
+        documents_->Put(QM_FIELD(QMALLOC, ALLOCMODE), Value(mode_), true);
     };
     if (mode_ == kPrepayment) {
       Attempt([&] {
-        if (documents_->FieldValue("SWJOBPP").Int() == 0) put_mode();
+        if (documents_->FieldValue(QM_FIELD(QMALLOC, SWJOBPP)).Int() == 0) put_mode();
       });
       RefreshJobsButton();
     } else if (mode_ == kUnappliedCash) {
@@ -454,7 +481,7 @@ void ApplyAmountsForm::Startup() {
       Attempt(put_mode);
     }
   }
-  if (header_->FieldValue("DATALEVEL").Int() == 1) SetShown("pnlTotals", false);
+  if (header_->FieldValue(QM_FIELD(QMBTHD, DATALEVEL)).Int() == 1) SetShown("pnlTotals", false);
   for (ui::Control* c : form_->Controls()) {
     Attempt([&] {
       if (c->Has(ui::props::kHelpContextID)) c->Set(ui::props::kHelpContextID, kApHelpContext);
@@ -470,27 +497,37 @@ void ApplyAmountsForm::Startup() {
 void ApplyAmountsForm::SetApplyColumns() {
   ui::ViewGrid& list = List();
   const std::pair<const char*, std::int32_t> titles[] = {
-      {"SWAPPLY", 1530},   {"TXTTRXTYPE", 1531}, {"IDCUST", 1532},     {"IDINVC", 1533},
-      {"DATEINVC", 1534},  {"APPLAMOUNT", 1535}, {"DISCOUNT", 1536},   {"AMTREMAIN", 1537},
-      {"AMTPYMRMTC", 1538}, {"ADJAMOUNT", 1539}, {"AMTDSCRMTC", 1540}, {"DATEDUE", 1541},
-      {"DATEDISC", 1542},  {"CNTPAYM", 1543},    {"PENDAMOUNT", 1544}, {"PENDDISC", 1545},
-      {"PNDADJAMT", 1546}, {"IDCUSTPO", 1547},   {"PONUMBER", 1547},   {"IDORDRNBR", 1548},
-      {"SWJOB", 1549},     {"IDSHIPNBR", 1533}};
+      {QM_FIELD(QMALLOC, SWAPPLY), 1530},    {QM_FIELD(QMALLOC, TXTTRXTYPE), 1531},
+      {QM_FIELD(QMALLOC, IDCUST), 1532},     {QM_FIELD(QMALLOC, IDINVC), 1533},
+      {QM_FIELD(QMALLOC, DATEINVC), 1534},   {QM_FIELD(QMALLOC, APPLAMOUNT), 1535},
+      {QM_FIELD(QMALLOC, DISCOUNT), 1536},   {QM_FIELD(QMALLOC, AMTREMAIN), 1537},
+      {QM_FIELD(QMALLOC, AMTPYMRMTC), 1538}, {QM_FIELD(QMALLOC, ADJAMOUNT), 1539},
+      {QM_FIELD(QMALLOC, AMTDSCRMTC), 1540}, {QM_FIELD(QMALLOC, DATEDUE), 1541},
+      {QM_FIELD(QMALLOC, DATEDISC), 1542},   {QM_FIELD(QMALLOC, CNTPAYM), 1543},
+      {QM_FIELD(QMALLOC, PENDAMOUNT), 1544}, {QM_FIELD(QMALLOC, PENDDISC), 1545},
+      {QM_FIELD(QMALLOC, PNDADJAMT), 1546},  {QM_FIELD(QMALLOC, IDCUSTPO), 1547},
+      {QM_FIELD(QMALLOC, PONUMBER), 1547},   {QM_FIELD(QMALLOC, IDORDRNBR), 1548},
+      {QM_FIELD(QMALLOC, SWJOB), 1549},      {QM_FIELD(QMALLOC, IDSHIPNBR), 1533}};
   for (const auto& [field, number] : titles) {
     Attempt([&] {
       ui::GridColumn& c = list.Column(field);
-      c.caption = std::string(field) == "IDSHIPNBR" ? std::string("Shipment #") : StringOf(number);
+      c.caption = std::string(field) == QM_FIELD(QMALLOC, IDSHIPNBR) ? std::string("Shipment #")
+                                                                     : StringOf(number);
       c.editable = false;
     });
   }
   const auto& apps = screen_.main().applications();
-  Attempt([&] { list.Column("CNTPAYM").visible = false; });
-  Attempt([&] { list.Column("IDCUST").visible = gb_.NationalAccount; });
-  Attempt([&] { list.Column("SWJOB").visible = apps.pm; });
-  Attempt([&] { list.Column("IDSHIPNBR").visible = !Payables() && apps.oe; });
-  for (const char* f : {"APPLAMOUNT", "DISCOUNT"}) Attempt([&] { list.Column(f).editable = true; });
-  for (const char* f : {"APPLAMOUNT", "DISCOUNT", "ADJAMOUNT", "PENDAMOUNT", "PENDDISC", "PNDADJAMT",
-                        "AMTDSCRMTC", "AMTREMAIN", "AMTPYMRMTC"}) {
+  Attempt([&] { list.Column(QM_FIELD(QMALLOC, CNTPAYM)).visible = false; });
+  Attempt([&] { list.Column(QM_FIELD(QMALLOC, IDCUST)).visible = gb_.NationalAccount; });
+  Attempt([&] { list.Column(QM_FIELD(QMALLOC, SWJOB)).visible = apps.pm; });
+  Attempt([&] { list.Column(QM_FIELD(QMALLOC, IDSHIPNBR)).visible = !Payables() && apps.oe; });
+  for (const char* f : {QM_FIELD(QMALLOC, APPLAMOUNT), QM_FIELD(QMALLOC, DISCOUNT)})
+    Attempt([&] { list.Column(f).editable = true; });
+  for (const char* f :
+       {QM_FIELD(QMALLOC, APPLAMOUNT), QM_FIELD(QMALLOC, DISCOUNT), QM_FIELD(QMALLOC, ADJAMOUNT),
+        QM_FIELD(QMALLOC, PENDAMOUNT), QM_FIELD(QMALLOC, PENDDISC), QM_FIELD(QMALLOC, PNDADJAMT),
+        QM_FIELD(QMALLOC, AMTDSCRMTC), QM_FIELD(QMALLOC, AMTREMAIN),
+        QM_FIELD(QMALLOC, AMTPYMRMTC)}) {
     Attempt([&] { list.SetColumnDecimals(list.ColumnOf(f), misc_decimals_); });
   }
   list.On(ui::events::kCellText, [this](ui::Event& e) {
@@ -504,9 +541,10 @@ void ApplyAmountsForm::SetApplyColumns() {
     const int row = e.args[0].Int(), col = e.args[1].Int();
     if (col < 1 || col > static_cast<int>(l.column_list().size())) return;
     const std::string& field = l.column_list()[col - 1].field;
-    static const char* const amounts[] = {"APPLAMOUNT", "DISCOUNT",   "ADJAMOUNT", "PENDAMOUNT",
-                                          "PENDDISC",   "PNDADJAMT",  "AMTDSCRMTC", "AMTREMAIN",
-                                          "AMTPYMRMTC"};
+    static const char* const amounts[] = {
+        QM_FIELD(QMALLOC, APPLAMOUNT), QM_FIELD(QMALLOC, DISCOUNT),  QM_FIELD(QMALLOC, ADJAMOUNT),
+        QM_FIELD(QMALLOC, PENDAMOUNT), QM_FIELD(QMALLOC, PENDDISC),  QM_FIELD(QMALLOC, PNDADJAMT),
+        QM_FIELD(QMALLOC, AMTDSCRMTC), QM_FIELD(QMALLOC, AMTREMAIN), QM_FIELD(QMALLOC, AMTPYMRMTC)};
     if (std::find_if(std::begin(amounts), std::end(amounts),
                      [&](const char* a) { return field == a; }) == std::end(amounts))
       return;
@@ -521,14 +559,14 @@ void ApplyAmountsForm::SetApplyColumns() {
   });
   list.On(ui::events::kValueChanging, [this](ui::Event& e) { AmountTyped(e); });
   list.On(ui::events::kCellClick, [this](ui::Event& e) {
-    if (e.args.size() < 3 || e.args[2].Text() != "SWAPPLY") return;
+    if (e.args.size() < 3 || e.args[2].Text() != QM_FIELD(QMALLOC, SWAPPLY)) return;
     ToggleApply(e.args[0].Int());
   });
   list.On(ui::events::kKeyPress, [this](ui::Event& e) {
     if (e.args.size() < 4) return;
     if (e.args[0].Int() == ui::kKeySpace) {
       e.args[0] = 0;
-      if (e.args[3].Text() == "SWAPPLY") ToggleApply(List().current_row());
+      if (e.args[3].Text() == QM_FIELD(QMALLOC, SWAPPLY)) ToggleApply(List().current_row());
       return;
     }
     RefreshJobsButton();
@@ -545,24 +583,29 @@ void ApplyAmountsForm::SetPostedColumns() {
     RefreshJobsButton();
     EnableAdjustments();
   });
-  list.Bind(posted_, {"IDCUST", "SWJOB", "DOCTYPE", "DOCNUMBER", "DATEDOC", "APPLAMOUNT", "DISCOUNT",
-                      "ADJAMOUNT"});
+  list.Bind(posted_,
+            {QM_FIELD(QMBTSD, IDCUST), QM_FIELD(QMBTSD, SWJOB), QM_FIELD(QMBTSD, DOCTYPE),
+             QM_FIELD(QMBTSD, DOCNUMBER), QM_FIELD(QMBTSD, DATEDOC), QM_FIELD(QMBTSD, APPLAMOUNT),
+             QM_FIELD(QMBTSD, DISCOUNT), QM_FIELD(QMBTSD, ADJAMOUNT)});
   const std::pair<const char*, std::int32_t> titles[] = {
-      {"IDCUST", 1532},     {"SWJOB", 1549},      {"DOCTYPE", 1531}, {"DOCNUMBER", 1533},
-      {"DATEDOC", 1568},    {"APPLAMOUNT", 1535}, {"DISCOUNT", 1536}, {"ADJAMOUNT", 1539}};
+      {QM_FIELD(QMBTSD, IDCUST), 1532},   {QM_FIELD(QMBTSD, SWJOB), 1549},
+      {QM_FIELD(QMBTSD, DOCTYPE), 1531},  {QM_FIELD(QMBTSD, DOCNUMBER), 1533},
+      {QM_FIELD(QMBTSD, DATEDOC), 1568},  {QM_FIELD(QMBTSD, APPLAMOUNT), 1535},
+      {QM_FIELD(QMBTSD, DISCOUNT), 1536}, {QM_FIELD(QMBTSD, ADJAMOUNT), 1539}};
   for (const auto& [field, number] : titles) {
     Attempt([&] {
       list.Column(field).caption = StringOf(number);
       list.Column(field).editable = false;
     });
   }
-  Attempt([&] { list.Column("IDCUST").visible = gb_.NationalAccount; });
-  Attempt([&] { list.Column("SWJOB").visible = screen_.main().applications().pm; });
-  for (const char* f : {"APPLAMOUNT", "DISCOUNT", "ADJAMOUNT"}) {
+  Attempt([&] { list.Column(QM_FIELD(QMBTSD, IDCUST)).visible = gb_.NationalAccount; });
+  Attempt([&] { list.Column(QM_FIELD(QMBTSD, SWJOB)).visible = screen_.main().applications().pm; });
+  for (const char* f :
+       {QM_FIELD(QMBTSD, APPLAMOUNT), QM_FIELD(QMBTSD, DISCOUNT), QM_FIELD(QMBTSD, ADJAMOUNT)}) {
     Attempt([&] { list.SetColumnDecimals(list.ColumnOf(f), misc_decimals_); });
   }
   list.On(ui::events::kCellText, [](ui::Event& e) {
-    if (e.args.size() < 4 || e.args[3].Text() != "DOCTYPE") return;
+    if (e.args.size() < 4 || e.args[3].Text() != QM_FIELD(QMBTSD, DOCTYPE)) return;
     const std::string stored = host::core::Trimmed(e.args[2].Text());
     if (!stored.empty() && stored.find_first_not_of("0123456789") == std::string::npos)
       e.args[2] = PostedTypeCode(std::stoi(stored));
@@ -573,7 +616,9 @@ void ApplyAmountsForm::SetPostedColumns() {
     const int row = e.args[0].Int(), col = e.args[1].Int();
     if (col < 1 || col > static_cast<int>(l.column_list().size())) return;
     const std::string& field = l.column_list()[col - 1].field;
-    if (field != "APPLAMOUNT" && field != "DISCOUNT" && field != "ADJAMOUNT") return;
+    if (field != QM_FIELD(QMBTSD, APPLAMOUNT) && field != QM_FIELD(QMBTSD, DISCOUNT) &&
+        field != QM_FIELD(QMBTSD, ADJAMOUNT))
+      return;
     const std::string& stored = l.FieldText(row, col);
     e.args[2] = false;
     e.args[3] = !stored.empty() && stored[0] == '-' ? 255 : 0;
@@ -609,7 +654,8 @@ void ApplyAmountsForm::SetupApplyRatePanels() {
   SetCaption("lblMCMiscRate", screen_.messages().GetMsg(kApRateLabels[ap ? 1 : 0][0]));
   SetCaption("lblMCRateBatch", screen_.messages().GetMsg(kApRateLabels[ap ? 1 : 0][1]));
   form_->Item("txtWorkField").Set(ui::props::kText, misc_currency_);
-  const std::string misc = Text(header_, "MS2GLCURSR"), bank = Text(header_, "BT2GLCURSR");
+  const std::string misc = Text(header_, QM_FIELD(QMBTHD, MS2GLCURSR)),
+                    bank = Text(header_, QM_FIELD(QMBTHD, BT2GLCURSR));
   const auto op = [&](const char* field) { return Text(header_, field) == "1" ? "M" : "D"; };
   const auto bind = [&](const char* control, const char* field) {
     Attempt([&] { static_cast<ui::FieldEditControl&>(form_->Item(control)).Bind(header_, field); });
@@ -626,21 +672,21 @@ void ApplyAmountsForm::SetupApplyRatePanels() {
     panel.Set(ui::props::kHeight, misc_row.Top() + misc_row.Height() + 90 - panel.Top());
     return;
   }
-  if (misc == Text(header_, "MS2GLCURHM")) {
-    bind("fecQMHD_RATETYPE", "BT2GLRTTYP");
-    bind("fecQMHD_RATEDATE", "BT2GLDATE");
+  if (misc == Text(header_, QM_FIELD(QMBTHD, MS2GLCURHM))) {
+    bind("fecQMHD_RATETYPE", QM_FIELD(QMBTHD, BT2GLRTTYP));
+    bind("fecQMHD_RATEDATE", QM_FIELD(QMBTHD, BT2GLDATE));
     row_shown(0, true);
     row_shown(1, false);
     SetShown("lblMiscCurrency", false);
-    SetCaption("lblOperator_SOURCE", op("BT2GLOP"));
+    SetCaption("lblOperator_SOURCE", op(QM_FIELD(QMBTHD, BT2GLOP)));
     ui::Control& two = form_->Item("pnlMCInfo", 2);
     ui::Control& one = form_->Item("pnlMCInfo", 1);
     two.Move(one.Left(), one.Top(), two.Width(), two.Height());
     row_shown(2, true);
-  } else if (bank == Text(header_, "BT2GLCURHM")) {
-    bind("fecQMHD_RATETYPE", "MS2GLRTTYP");
-    bind("fecQMHD_RATEDATE", "MS2GLDATE");
-    SetCaption("lblOperator_MISC", op("MS2GLOP"));
+  } else if (bank == Text(header_, QM_FIELD(QMBTHD, BT2GLCURHM))) {
+    bind("fecQMHD_RATETYPE", QM_FIELD(QMBTHD, MS2GLRTTYP));
+    bind("fecQMHD_RATEDATE", QM_FIELD(QMBTHD, MS2GLDATE));
+    SetCaption("lblOperator_MISC", op(QM_FIELD(QMBTHD, MS2GLOP)));
     row_shown(0, true);
     row_shown(1, true);
     row_shown(2, false);
@@ -648,10 +694,10 @@ void ApplyAmountsForm::SetupApplyRatePanels() {
     SetShown("txtWorkField", true);
     SetShown("lblMiscCurrency", true);
     SetShown("lblBatchCurrency", true);
-    bind("fecQMHD_RATETYPE", "MS2GLRTTYP");
-    bind("fecQMHD_RATEDATE", "MS2GLDATE");
-    SetCaption("lblOperator_MISC", op("MS2GLOP"));
-    SetCaption("lblOperator_SOURCE", op("BT2GLOP"));
+    bind("fecQMHD_RATETYPE", QM_FIELD(QMBTHD, MS2GLRTTYP));
+    bind("fecQMHD_RATEDATE", QM_FIELD(QMBTHD, MS2GLDATE));
+    SetCaption("lblOperator_MISC", op(QM_FIELD(QMBTHD, MS2GLOP)));
+    SetCaption("lblOperator_SOURCE", op(QM_FIELD(QMBTHD, BT2GLOP)));
     for (int i = 0; i < 3; ++i) row_shown(i, true);
   }
   bank_row.Set(ui::props::kVisible, true);
@@ -704,7 +750,7 @@ void ApplyAmountsForm::LayoutByAllocationMode() {
     SetupPrepayFinder();
   } else {
     gb_.ZeroEntry = false;
-    Attempt([&] { detail_->Put("SWZEROENT", Value(0), false); });
+    Attempt([&] { detail_->Put(QM_FIELD(QMBTDT, SWZEROENT), Value(0), false); });
     if (!gb_.ApplyDocNumber.empty()) remembered_number_ = gb_.ApplyDocNumber;
     Attempt([&] { form_->Item("fecAPAR_DOCS_PP").Set(ui::props::kText, remembered_number_); });
     SetShown("fecQMBTSD_SWJOB", false);
@@ -717,7 +763,7 @@ void ApplyAmountsForm::LayoutByAllocationMode() {
     SetupPrepayFinder();
     Attempt([&] {
       static_cast<ui::FieldEditControl&>(form_->Item("fecQMBTDT_BATCHAMOUNT"))
-          .Bind(detail_, Payables() ? "CREDITAMT" : "DEBITAMT");
+          .Bind(detail_, Payables() ? QM_FIELD(QMBTDT, CREDITAMT) : QM_FIELD(QMBTDT, DEBITAMT));
     });
     SetShown("APP_Adjustment_Button", Payables());
     SetCaption("lblDocumentNumber", screen_.messages().GetMsg(kApPrepayNumber));
@@ -742,12 +788,14 @@ void ApplyAmountsForm::LoadPostedAllocations() {
   Enable("cmdGo", false);
   Enable("APP_Save_Button", false);
   posted_ = &form_->Make<ui::DataSource>("dsQMBTSD_POSTED", ui::kNoIndex, nullptr);
-  posted_->Set(ui::props::kViewID, std::string("QM0012"));
+  posted_->Set(ui::props::kViewID, std::string(QMBTSD::kRotoId));
   posted_->Set(ui::props::kProgramName, std::string(kBatchEntryProgram));
   posted_->SetSession(&screen_.UISession()->session(), screen_.company_link()->handle());
   posted_->Set(ui::props::kActive, true);
-  const std::string filter = ui::FilterEquals("BATCHID", Text(header_, "BATCHID")) + " AND " +
-                             ui::FilterEquals("ENTRYNO", Text(header_, "ENTRYNO"));
+  const std::string filter =
+      ui::FilterEquals(QM_FIELD(QMBTSD, BATCHID), Text(header_, QM_FIELD(QMBTHD, BATCHID))) +
+      " AND " +
+      ui::FilterEquals(QM_FIELD(QMBTSD, ENTRYNO), Text(header_, QM_FIELD(QMBTHD, ENTRYNO)));
   Attempt([&] {
     screen_.UISession()->session().Trace(std::string("Batch Allocate, Form_Load: Fetching Posted Allocations - ") + filter);
   });
@@ -759,8 +807,10 @@ void ApplyAmountsForm::LoadPostedAllocations() {
       // The prepayment as posted.
       for (const auto& [control, field] :
            std::initializer_list<std::pair<const char*, const char*>>{
-               {"fecAPAR_DOCS_PP", "DOCNUMBER"}, {"fecAPAR_DOCS_DOCDATE", "DATEDOC"},
-               {"fecAPAR_DOCTYPE", "DOCTYPE"}, {"fecQMBTSD_SWJOB", "SWJOB"}}) {
+               {"fecAPAR_DOCS_PP", QM_FIELD(QMBTSD, DOCNUMBER)},
+               {"fecAPAR_DOCS_DOCDATE", QM_FIELD(QMBTSD, DATEDOC)},
+               {"fecAPAR_DOCTYPE", QM_FIELD(QMBTSD, DOCTYPE)},
+               {"fecQMBTSD_SWJOB", QM_FIELD(QMBTSD, SWJOB)}}) {
         Attempt([&] { static_cast<ui::FieldEditControl&>(form_->Item(control)).Bind(posted_, field); });
       }
     }
@@ -769,7 +819,10 @@ void ApplyAmountsForm::LoadPostedAllocations() {
     SetShown("avlcQMBTSD_POSTED", true);
     PostedList().Refresh();
     if (mode_ == kApplyDocument) {
-      Attempt([&] { static_cast<ui::FieldEditControl&>(form_->Item("fecAPAR_DOCS_PP")).Bind(posted_, "DOCNUMBER"); });
+      Attempt([&] {
+        static_cast<ui::FieldEditControl&>(form_->Item("fecAPAR_DOCS_PP"))
+            .Bind(posted_, QM_FIELD(QMBTSD, DOCNUMBER));
+      });
     }
   }
   // Nothing here changes what was posted.
@@ -783,10 +836,11 @@ void ApplyAmountsForm::LoadPostedAllocations() {
 }
 
 void ApplyAmountsForm::ResetModeFields() {
-  Attempt([&] { documents_->Put("DOCNUMBER", Value(std::string()), false); });
+  Attempt([&] { documents_->Put(QM_FIELD(QMALLOC, DOCNUMBER), Value(std::string()), false); });
   Attempt([&] {
-    if (mode_ != kPrepayment) detail_->Put("TOTAPPLAMT", Value(0), false);
-    detail_->Put("TOTUNAPPL", detail_->FieldValue("MISCAMOUNT"), false);
+    if (mode_ != kPrepayment) detail_->Put(QM_FIELD(QMBTDT, TOTAPPLAMT), Value(0), false);
+    detail_->Put(QM_FIELD(QMBTDT, TOTUNAPPL), detail_->FieldValue(QM_FIELD(QMBTDT, MISCAMOUNT)),
+                 false);
   });
   SetupApplyRatePanels();
   RefreshTotals();
@@ -805,17 +859,18 @@ void ApplyAmountsForm::EnableAdjustments() {
   if (gb_.RefundEntry && !NoChanges()) return;
   std::string amount;
   if (ReadOnly()) {
-    amount = Text(posted_, "ADJAMOUNT");
+    amount = Text(posted_, QM_FIELD(QMBTSD, ADJAMOUNT));
   } else if (gb_.BatchReadyToPost || gb_.EntryChequePrinted) {
-    amount = Text(documents_, "ADJAMOUNT");
+    amount = Text(documents_, QM_FIELD(QMALLOC, ADJAMOUNT));
   } else {
-    amount = Text(documents_, "APPLAMOUNT");
+    amount = Text(documents_, QM_FIELD(QMALLOC, APPLAMOUNT));
   }
   const bool nonzero = !amount.empty() && amount.find_first_not_of("0.-") != std::string::npos;
-  const char* allowed = Payables() ? "SWAPADJ" : "SWARADJ";
+  const char* allowed = Payables() ? QM_FIELD(QMBCTL, SWAPADJ) : QM_FIELD(QMBCTL, SWARADJ);
   const bool batch_allows = Text(gb_.BatchDS, allowed) == "1";
-  const bool job_without_split = Text(sub_, "SWJOB") == "1" &&
-                                 Text(sub_, "PJCSDAMT").find_first_not_of("0.-") == std::string::npos;
+  const bool job_without_split =
+      Text(sub_, QM_FIELD(QMBTSD, SWJOB)) == "1" &&
+      Text(sub_, QM_FIELD(QMBTSD, PJCSDAMT)).find_first_not_of("0.-") == std::string::npos;
   Enable("APP_Adjustment_Button", batch_allows && nonzero && !job_without_split);
 }
 
@@ -823,11 +878,12 @@ void ApplyAmountsForm::RefreshJobsButton() {
   if (!screen_.main().applications().pm) return;
   bool on = false;
   if (ReadOnly()) {
-    on = Text(posted_, "SWJOB") == "1";
+    on = Text(posted_, QM_FIELD(QMBTSD, SWJOB)) == "1";
   } else if (mode_ == kPrepayment) {
-    on = Text(documents_, "SWJOBPP") == "1";
+    on = Text(documents_, QM_FIELD(QMALLOC, SWJOBPP)) == "1";
   } else {
-    on = Text(documents_, "SWJOB") == "1" && Text(documents_, "SWAPPLY") == "1";
+    on = Text(documents_, QM_FIELD(QMALLOC, SWJOB)) == "1" &&
+         Text(documents_, QM_FIELD(QMALLOC, SWAPPLY)) == "1";
   }
   Enable("APP_Job_Button", on);
 }
@@ -837,7 +893,8 @@ bool ApplyAmountsForm::FinaliseForm() {
   screen_.messages().SuppressMessages = false;
   if (mode_ == kApplyDocument) {
     const std::string& number = remembered_number_;
-    if (number.empty() && Text(detail_, "MISCAMOUNT").find_first_not_of("0.-") != std::string::npos)
+    if (number.empty() &&
+        Text(detail_, QM_FIELD(QMBTDT, MISCAMOUNT)).find_first_not_of("0.-") != std::string::npos)
       screen_.messages().PutErrorMsgEx(screen_.messages().GetMsg(23963));
   }
   return true;
@@ -852,11 +909,12 @@ void ApplyAmountsForm::Save() {
   if (mode_ == kApplyDocument) {
     if (!number.empty()) {
       Attempt([&] {
-        detail_->Put("RCPTDESC", Value(number), false);
-        detail_->Put("TEXTDESC", Value("Applied Document " + number), false);
+        detail_->Put(QM_FIELD(QMBTDT, RCPTDESC), Value(number), false);
+        detail_->Put(QM_FIELD(QMBTDT, TEXTDESC), Value("Applied Document " + number), false);
       });
       if (!gb_.ApplyTaxAccount.empty())
-        Attempt([&] { detail_->Put("ACCTTAXUF", Value(gb_.ApplyTaxAccount), false); });
+        Attempt(
+            [&] { detail_->Put(QM_FIELD(QMBTDT, ACCTTAXUF), Value(gb_.ApplyTaxAccount), false); });
     }
   } else {
     gb_.ApplyDocNumber.clear();
@@ -906,10 +964,11 @@ void ApplyAmountsForm::Unloading() {
         gb_.ApplyDocNumber = remembered_number_;
         if (!gb_.ApplyDocNumber.empty()) {
           Attempt([&] {
-            detail_->Put("RCPTDESC", Value(gb_.ApplyDocNumber), false);
-            detail_->Put("TEXTDESC", Value("Applied Document " + gb_.ApplyDocNumber), false);
+            detail_->Put(QM_FIELD(QMBTDT, RCPTDESC), Value(gb_.ApplyDocNumber), false);
+            detail_->Put(QM_FIELD(QMBTDT, TEXTDESC),
+                         Value("Applied Document " + gb_.ApplyDocNumber), false);
             if (!gb_.ApplyTaxAccount.empty())
-              detail_->Put("ACCTTAXUF", Value(gb_.ApplyTaxAccount), false);
+              detail_->Put(QM_FIELD(QMBTDT, ACCTTAXUF), Value(gb_.ApplyTaxAccount), false);
           });
         }
       } else {

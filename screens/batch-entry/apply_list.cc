@@ -7,6 +7,7 @@
 
 #include "apply_form.h"
 #include "batch_entry_screen.h"
+#include "batch_layouts.h"
 #include "form_steps.h"
 #include "host/core/decimal.h"
 #include "host/core/text.h"
@@ -48,7 +49,7 @@ bool ApplyAmountsForm::FillApplyList() {
     f.payables = Payables();
     f.national = gb_.NationalAccount;
     f.refund = gb_.RefundEntry;
-    f.payer = Text(header_, "MISCCODE");
+    f.payer = Text(header_, QM_FIELD(QMBTHD, MISCCODE));
     f.start_customer = form_->Item("fecARCUS_IDCUST").Get(ui::props::kText).Text();
     f.start = form_->Item("fecAPAR_DOCS").Get(ui::props::kText).Text();
     f.order = ChosenItem(form_->Item("lSort"));
@@ -99,12 +100,12 @@ void ApplyAmountsForm::Go() {
 std::string ApplyAmountsForm::CellText(const std::string& field, const std::string& stored) {
   if (gb_.Saving) return stored;
   const std::string value = host::core::Trimmed(stored);
-  if (field == "SWAPPLY") {
+  if (field == QM_FIELD(QMALLOC, SWAPPLY)) {
     if (value == "1") return "Yes";
     return value == "2" ? "Pending" : "No";
   }
-  if (field == "SWJOB") return value == "1" ? "Yes" : "No";
-  if (field == "TXTTRXTYPE") {
+  if (field == QM_FIELD(QMALLOC, SWJOB)) return value == "1" ? "Yes" : "No";
+  if (field == QM_FIELD(QMALLOC, TXTTRXTYPE)) {
     static const char* const kTypes[] = {"", "Invoice", "Debit Note", "Credit Note", "Interest"};
     if (value.size() == 1 && value[0] >= '1' && value[0] <= '4') return kTypes[value[0] - '0'];
   }
@@ -118,8 +119,11 @@ bool ApplyAmountsForm::CanEditCell(int row, const std::string& field) {
     const int col = list.ColumnOf(f);
     return col == 0 ? std::string() : host::core::Trimmed(list.FieldText(row, col));
   };
-  if (field == "APPLAMOUNT") return !(gb_.ZeroEntry && stored("SWAPPLY") != "1");
-  if (field == "DISCOUNT") return NonZeroAmount(stored("APPLAMOUNT")) && stored("TXTTRXTYPE") == "1";
+  if (field == QM_FIELD(QMALLOC, APPLAMOUNT))
+    return !(gb_.ZeroEntry && stored(QM_FIELD(QMALLOC, SWAPPLY)) != "1");
+  if (field == QM_FIELD(QMALLOC, DISCOUNT))
+    return NonZeroAmount(stored(QM_FIELD(QMALLOC, APPLAMOUNT))) &&
+           stored(QM_FIELD(QMALLOC, TXTTRXTYPE)) == "1";
   return false;
 }
 
@@ -140,12 +144,14 @@ void ApplyAmountsForm::ToggleApply(int row) {
   ui::ViewGrid& list = List();
   if (row < 1 || row > list.RowCount() || !list.SelectRow(row)) return;
   try {
-    if (NonZeroAmount(documents_->FieldValue("APPLAMOUNT").Text())) {
-      documents_->Put("SWAPPLY", Value(0), true);
+    if (NonZeroAmount(documents_->FieldValue(QM_FIELD(QMALLOC, APPLAMOUNT)).Text())) {
+      documents_->Put(QM_FIELD(QMALLOC, SWAPPLY), Value(0), true);
     } else {
-      if (screen_.main().applications().pm && Text(documents_, "SWJOB") == "1")
-        Attempt([&] { sub_->Put("APPLYMETH", Value(screen_.GetJobApplyType()), false); });
-      documents_->Put("SWAPPLY", Value(1), true);
+      if (screen_.main().applications().pm && Text(documents_, QM_FIELD(QMALLOC, SWJOB)) == "1")
+        Attempt([&] {
+          sub_->Put(QM_FIELD(QMBTSD, APPLYMETH), Value(screen_.GetJobApplyType()), false);
+        });
+      documents_->Put(QM_FIELD(QMALLOC, SWAPPLY), Value(1), true);
     }
   } catch (...) {
     screen_.errors().Clear();
@@ -186,11 +192,15 @@ void ApplyAmountsForm::Auto() {
   list.Set(ui::props::kRedraw, false);
   const int rows = list.RowCount();
   for (int row = std::max(1, list.current_row()); row <= rows; ++row) {
-    if (SameAmount(Text(detail_, "TOTAPPLAMT"), Text(detail_, "MISCAMOUNT"))) break;
-    Attempt([&] { detail_->Put("SWAUTALLOC", Value(gb_.BankAutoAllocate ? 1 : 0), false); });
+    if (SameAmount(Text(detail_, QM_FIELD(QMBTDT, TOTAPPLAMT)),
+                   Text(detail_, QM_FIELD(QMBTDT, MISCAMOUNT))))
+      break;
+    Attempt([&] {
+      detail_->Put(QM_FIELD(QMBTDT, SWAUTALLOC), Value(gb_.BankAutoAllocate ? 1 : 0), false);
+    });
     if (!list.SelectRow(row)) break;
     try {
-      documents_->Put("SWAPPLY", Value(1), true);
+      documents_->Put(QM_FIELD(QMALLOC, SWAPPLY), Value(1), true);
     } catch (...) {
       screen_.errors().Clear();
     }
@@ -199,7 +209,7 @@ void ApplyAmountsForm::Auto() {
   list.SelectRow(1);
   RefreshTotals();
   list.Set(ui::props::kRedraw, true);
-  Attempt([&] { detail_->Put("SWAUTALLOC", Value(0), false); });
+  Attempt([&] { detail_->Put(QM_FIELD(QMBTDT, SWAUTALLOC), Value(0), false); });
   screen_.messages().ShowErrors();
   MarkAllocationChanged();
   RefreshJobsButton();
@@ -213,11 +223,14 @@ void ApplyAmountsForm::LocateDocument() {
     bool found = false;
     if (ReadOnly()) {
       try {
-        posted_->Put("BATCHID", Value(Text(header_, "BATCHID")), false);
-        posted_->Put("ENTRYNO", Value(Text(header_, "ENTRYNO")), false);
-        posted_->Put("DETAILNO", Value(Text(detail_, "DETAILNO")), false);
-        posted_->Put("DOCNUMBER", Value(typed), false);
-        posted_->Put("PAYNUMBER", Value(1), false);
+        posted_->Put(QM_FIELD(QMBTSD, BATCHID), Value(Text(header_, QM_FIELD(QMBTHD, BATCHID))),
+                     false);
+        posted_->Put(QM_FIELD(QMBTSD, ENTRYNO), Value(Text(header_, QM_FIELD(QMBTHD, ENTRYNO))),
+                     false);
+        posted_->Put(QM_FIELD(QMBTSD, DETAILNO), Value(Text(detail_, QM_FIELD(QMBTDT, DETAILNO))),
+                     false);
+        posted_->Put(QM_FIELD(QMBTSD, DOCNUMBER), Value(typed), false);
+        posted_->Put(QM_FIELD(QMBTSD, PAYNUMBER), Value(1), false);
         found = posted_->Read() && PostedList().GoToBookMark(posted_->RecordBookMark());
       } catch (...) {
         screen_.errors().Clear();
@@ -226,8 +239,8 @@ void ApplyAmountsForm::LocateDocument() {
       Value mark;
       Attempt([&] { mark = documents_->RecordBookMark(); });
       try {
-        documents_->Put("IDINVC", Value(typed), false);
-        documents_->Put("CNTPAYM", Value(1), false);
+        documents_->Put(QM_FIELD(QMALLOC, IDINVC), Value(typed), false);
+        documents_->Put(QM_FIELD(QMALLOC, CNTPAYM), Value(1), false);
         found = documents_->Read() && List().GoToBookMark(documents_->RecordBookMark());
       } catch (...) {
         screen_.errors().Clear();
@@ -249,15 +262,17 @@ void ApplyAmountsForm::LocateDocument() {
 void ApplyAmountsForm::ModeTyped() {
   if (loading_) return;
   std::int32_t mode = 0;
-  Attempt([&] { mode = static_cast<std::int32_t>(documents_->FieldValue("ALLOCMODE").Int()); });
-  if (mode == kApplyDocument &&
-      (NonZeroAmount(Text(detail_, "DEBITAMT")) || NonZeroAmount(Text(detail_, "CREDITAMT")))) {
-    Attempt([&] { documents_->Put("ALLOCMODE", Value(0), true); });
+  Attempt([&] {
+    mode = static_cast<std::int32_t>(documents_->FieldValue(QM_FIELD(QMALLOC, ALLOCMODE)).Int());
+  });
+  if (mode == kApplyDocument && (NonZeroAmount(Text(detail_, QM_FIELD(QMBTDT, DEBITAMT))) ||
+                                 NonZeroAmount(Text(detail_, QM_FIELD(QMBTDT, CREDITAMT))))) {
+    Attempt([&] { documents_->Put(QM_FIELD(QMALLOC, ALLOCMODE), Value(0), true); });
     screen_.messages().ShowErrorMsg(kApplyDocumentRefused);
     mode = 0;
     Attempt([&] { static_cast<ui::FieldEditControl&>(form_->Item("fecQMBTSD_ALLOCMODE")).RecordShown(); });
   }
-  Attempt([&] { detail_->Put("ALLOCMODE", Value(mode), true); });
+  Attempt([&] { detail_->Put(QM_FIELD(QMBTDT, ALLOCMODE), Value(mode), true); });
   screen_.messages().ShowErrors();
   if (mode == mode_) {
     // Refused: the line stays as it was, its list filled again.
@@ -274,7 +289,9 @@ void ApplyAmountsForm::ModeTyped() {
 
 void ApplyAmountsForm::DocumentTypeChanged() {
   std::int32_t type = 0;
-  Attempt([&] { type = static_cast<std::int32_t>(documents_->FieldValue("DOCTYPE").Int()); });
+  Attempt([&] {
+    type = static_cast<std::int32_t>(documents_->FieldValue(QM_FIELD(QMALLOC, DOCTYPE)).Int());
+  });
   constexpr std::int32_t labels[3] = {23914, 23915, 23916};
   if (type >= 0 && type <= 2) SetCaption("lblDocumentNumber", screen_.messages().GetMsg(labels[type]));
   SetupPrepayFinder();
@@ -285,11 +302,16 @@ void ApplyAmountsForm::SetupPrepayFinder() {
   f.mode = mode_;
   f.payables = Payables();
   f.national = gb_.NationalAccount;
-  Attempt([&] { f.doc_type = static_cast<std::int32_t>(documents_->FieldValue("DOCTYPE").Int()); });
+  Attempt([&] {
+    f.doc_type =
+        static_cast<std::int32_t>(documents_->FieldValue(QM_FIELD(QMALLOC, DOCTYPE)).Int());
+  });
   f.po_active = screen_.main().applications().po;
-  Attempt([&] { f.select_from = static_cast<std::int32_t>(sub_->FieldValue("SELECTFROM").Int()); });
-  f.payer = Text(header_, "MISCCODE");
-  f.line_code = Text(detail_, "MISCCODE");
+  Attempt([&] {
+    f.select_from = static_cast<std::int32_t>(sub_->FieldValue(QM_FIELD(QMBTSD, SELECTFROM)).Int());
+  });
+  f.payer = Text(header_, QM_FIELD(QMBTHD, MISCCODE));
+  f.line_code = Text(detail_, QM_FIELD(QMBTDT, MISCCODE));
   f.start_customer = form_->Item("fecARCUS_IDCUST").Get(ui::props::kText).Text();
   const PrepayFinderSetup setup = PrepayFinderFor(f);
   auto& number = static_cast<ui::FieldEditControl&>(form_->Item("fecAPAR_DOCS_PP"));
@@ -309,7 +331,9 @@ void ApplyAmountsForm::DocumentNumberFinder(ui::Event& e) {
     return;
   }
   std::int32_t type = 0;
-  Attempt([&] { type = static_cast<std::int32_t>(documents_->FieldValue("DOCTYPE").Int()); });
+  Attempt([&] {
+    type = static_cast<std::int32_t>(documents_->FieldValue(QM_FIELD(QMALLOC, DOCTYPE)).Int());
+  });
   // An A/P prepayment by PO number asks where the number comes from first.
   if (mode_ == kPrepayment && Payables() && type == 1 && screen_.main().applications().po)
     screen_.SelectPoSource();
@@ -317,8 +341,8 @@ void ApplyAmountsForm::DocumentNumberFinder(ui::Event& e) {
   ui::Finder& finder = static_cast<ui::FieldEditControl&>(form_->Item("fecAPAR_DOCS_PP")).finder();
   finder.InitKeyType = 3;
   const Value typed(form_->Item("fecAPAR_DOCS_PP").Get(ui::props::kText).Text());
-  finder.InitKeyValue = {Value(Text(header_, "MISCCODE")), typed,
-                         Value(Text(documents_, "CNTPAYM"))};
+  finder.InitKeyValue = {Value(Text(header_, QM_FIELD(QMBTHD, MISCCODE))), typed,
+                         Value(Text(documents_, QM_FIELD(QMALLOC, CNTPAYM)))};
   if (mode_ == kPrepayment && !(Payables() && type == 1)) {
     constexpr std::int32_t orders[3] = {0, 3, 2}, returned[3] = {2, 5, 4};
     if (type >= 0 && type <= 2) {
@@ -336,19 +360,20 @@ void ApplyAmountsForm::StartingValueFinder(ui::Event& e) {
   if (NoChanges() || documents_ == nullptr || documents_->client() == nullptr) return;
   const bool ap = Payables();
   const std::int32_t order = ChosenItem(form_->Item("lSort"));
-  const std::string payer = Text(header_, "MISCCODE");
+  const std::string payer = Text(header_, QM_FIELD(QMBTHD, MISCCODE));
   const std::string customer =
       host::core::Trimmed(form_->Item("fecARCUS_IDCUST").Get(ui::props::kText).Text());
   ui::Finder f;
   // The ledger's own view of the payer's unpaid documents.
   f.ViewID = ap ? M::AP0026::kRotoId : M::AR0037::kRotoId;
   if (ap) {
-    f.Filter = ui::FilterEquals("IDVEND", payer);
+    f.Filter = ui::FilterEquals(QM_FIELD(QMAPOBS, IDVEND), payer);
   } else if (gb_.NationalAccount) {
-    f.Filter = ui::FilterEquals("IDNATACCT", payer);
-    if (!customer.empty()) f.Filter += " AND " + ui::FilterEquals("IDCUST", customer);
+    f.Filter = ui::FilterEquals(QM_FIELD(QMALLOC, IDNATACCT), payer);
+    if (!customer.empty())
+      f.Filter += " AND " + ui::FilterEquals(QM_FIELD(QMALLOC, IDCUST), customer);
   } else {
-    f.Filter = ui::FilterEquals("IDCUST", payer);
+    f.Filter = ui::FilterEquals(QM_FIELD(QMALLOC, IDCUST), payer);
   }
   f.Filter += " AND SWPAID = 0";
   // The order's field first, then the document, its payment and dates.
@@ -361,7 +386,7 @@ void ApplyAmountsForm::StartingValueFinder(ui::Event& e) {
   f.ReturnFieldIDs = {first};
   f.InitKeyType = 3;
   f.InitKeyValue = {Value(payer), Value(form_->Item("fecAPAR_DOCS").Get(ui::props::kText).Text()),
-                    Value(Text(documents_, "CNTPAYM"))};
+                    Value(Text(documents_, QM_FIELD(QMALLOC, CNTPAYM)))};
   try {
     if (f.Show(screen_.desktop(), *documents_->client(), f.ViewID) && !f.returned().empty())
       form_->Item("fecAPAR_DOCS").Set(ui::props::kText, host::core::Trimmed(f.returned()[0]));
@@ -377,7 +402,8 @@ void ApplyAmountsForm::StartingCustomerFinder(ui::Event& e) {
   if (NoChanges() || documents_ == nullptr || documents_->client() == nullptr) return;
   ui::Finder f;
   f.ViewID = M::AR0024::kRotoId;
-  f.Filter = ui::FilterEquals("IDNATACCT", Text(header_, "MISCCODE"));
+  f.Filter =
+      ui::FilterEquals(QM_FIELD(QMALLOC, IDNATACCT), Text(header_, QM_FIELD(QMBTHD, MISCCODE)));
   f.DisplayFieldIDs = {M::AR0024::IDCUST, M::AR0024::NAMECUST};
   f.ReturnFieldIDs = {M::AR0024::IDCUST};
   try {

@@ -5,12 +5,18 @@
 
 #include "apply_form.h"
 #include "batch_entry_screen.h"
+#include "batch_layouts.h"
 #include "host/core/date_time.h"
 #include "host/core/decimal.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
+#include "modules/ap_layout.h"
+#include "modules/ar_layout.h"
 
 namespace screens::batch_entry {
+
+namespace AP0025 = host::modules::AP0025;
+namespace AR0036 = host::modules::AR0036;
 
 namespace {
 
@@ -28,8 +34,10 @@ std::string DateNumber(const std::string& text) {
 constexpr std::int32_t kOrderKeys[7][2] = {{-1, -1}, {3, 3}, {4, 4}, {2, 2},
                                            {7, 8},   {5, 6}, {-1, -1}};
 constexpr std::int32_t kStartLabels[7] = {23921, 23922, 23923, 23924, 23925, 23926, 23953};
-constexpr const char* kStartFields[7] = {"IDINVC",    "",          "DATEDUE",  "IDORDRNBR",
-                                         "DATEINVC", "AMTPYMRMTC", "IDSHIPNBR"};
+constexpr const char* kStartFields[7] = {QM_FIELD(QMALLOC, IDINVC),   "",
+                                         QM_FIELD(QMALLOC, DATEDUE),  QM_FIELD(QMALLOC, IDORDRNBR),
+                                         QM_FIELD(QMALLOC, DATEINVC), QM_FIELD(QMALLOC, AMTPYMRMTC),
+                                         QM_FIELD(QMALLOC, IDSHIPNBR)};
 
 }  // namespace
 
@@ -50,7 +58,8 @@ std::int32_t StoredOrderIndex(const std::string& stored, bool payables) {
 
 StartingField StartingFieldOf(std::int32_t order, bool payables) {
   if (order < 0 || order >= OrderCount(payables)) order = 0;
-  if (order == 1) return {payables ? "IDPONBR" : "IDCUSTPO", kStartLabels[1]};
+  if (order == 1)
+    return {payables ? QM_FIELD(QMAPOBS, IDPONBR) : QM_FIELD(QMALLOC, IDCUSTPO), kStartLabels[1]};
   return {kStartFields[order], kStartLabels[order]};
 }
 
@@ -87,7 +96,8 @@ std::optional<DocumentSelection> SelectDocuments(const SelectionFacts& f) {
     }
     default:
       // The A/P list compares the PO number the ledger keeps.
-      s.filter += " AND " + std::string(order == 1 && f.payables ? "PONUMBER" : field) +
+      s.filter += " AND " +
+                  std::string(order == 1 && f.payables ? QM_FIELD(QMALLOC, PONUMBER) : field) +
                   " >= " + Q(f.start);
   }
   if (const std::int32_t key = kOrderKeys[order][f.payables ? 0 : 1]; key >= 0) s.key = key;
@@ -133,14 +143,14 @@ PrepayFinderSetup PrepayFinderFor(const PrepayFacts& f) {
       s = {"PO0620", {16, 35, 15, 41, 42, 12, 37},
            "VDCODE = " + Q(f.payer) + " AND (PORTYPE = 1 AND ONHOLD = 0) ", 16};
     } else {
-      s.view = "AP0025";
+      s.view = AP0025::kRotoId;
       s.display = f.doc_type == 1 ? std::vector<std::int32_t>{5, 2, 3, 4, 5, 6, 24, 30}
                                   : std::vector<std::int32_t>{9, 2, 3, 4, 5, 6, 24, 30};
       s.filter = "IDVEND = " + Q(f.payer) + " AND (TXTTRXTYPE = 1 OR TXTTRXTYPE = 2) " + unpaid;
       s.returned = 2;
     }
   } else if (f.mode == 1) {
-    s.view = "AR0036";
+    s.view = AR0036::kRotoId;
     s.filter = "IDCUST = " + Q(f.line_code);
     if (f.national && !Trimmed(f.start_customer).empty())
       s.filter += " AND IDNATACCT = " + Q(f.start_customer);
@@ -162,17 +172,21 @@ PrepayFinderSetup PrepayFinderFor(const PrepayFacts& f) {
         s.returned = 2;
     }
   } else if (f.mode == 3 && f.payables) {
-    s = {"AP0025", {2, 3, 4, 5, 6, 9, 24, 30},
-         "IDVEND = " + Q(f.payer) + " AND (TXTTRXTYPE = 3 OR TXTTRXTYPE = 10) AND (SWPAID = 0)", 2};
+    s = {AP0025::kRotoId,
+         {2, 3, 4, 5, 6, 9, 24, 30},
+         "IDVEND = " + Q(f.payer) + " AND (TXTTRXTYPE = 3 OR TXTTRXTYPE = 10) AND (SWPAID = 0)",
+         2};
   } else if (f.mode == 3) {
     const std::string tail = unpaid +
                              " AND (TRXTYPETXT = 3 OR TRXTYPETXT = 5 OR TRXTYPETXT = 10 OR "
                              "TRXTYPETXT = 11)";
     if (f.national) {
-      s = {"AR0036", {2, 1, 3, 4, 5, 6, 10, 45},
-           "IDNATACCT = " + Q(f.line_code) + " AND IDCUST = " + Q(f.payer) + tail, 2};
+      s = {AR0036::kRotoId,
+           {2, 1, 3, 4, 5, 6, 10, 45},
+           "IDNATACCT = " + Q(f.line_code) + " AND IDCUST = " + Q(f.payer) + tail,
+           2};
     } else {
-      s = {"AR0036", {2, 3, 4, 5, 6, 10, 45}, "IDCUST = " + Q(f.payer) + tail, 2};
+      s = {AR0036::kRotoId, {2, 3, 4, 5, 6, 10, 45}, "IDCUST = " + Q(f.payer) + tail, 2};
     }
   }
   return s;

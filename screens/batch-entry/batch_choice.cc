@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "QMOPTIO/layout.h"
 #include "batch_control_form.h"
 #include "batch_entry_screen.h"
+#include "batch_layouts.h"
 #include "host/core/status.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
@@ -18,6 +20,8 @@
 #include "text_routines.h"
 
 namespace screens::batch_entry {
+
+namespace QMOPTIO = qm::setup::QMOPTIO;
 
 namespace ui = host::ui;
 using ui::Value;
@@ -127,7 +131,7 @@ void BatchEntryScreen::RestoreBatch(const std::string& batch, bool held) {
   try {
     ui::DataSource& b = ds("dsQMBCTL");
     gb_.Loading = true;
-    b.Put("BATCHID", Value(batch), false);
+    b.Put(QM_FIELD(QMBCTL, BATCHID), Value(batch), false);
     b.Read();
   } catch (...) {
     errors().Clear();
@@ -145,7 +149,8 @@ void BatchEntryScreen::RestoreBatch(const std::string& batch, bool held) {
 }
 
 bool BatchEntryScreen::CreateBatch() {
-  if (ds("dsQMOPTIO").active() && ds("dsQMOPTIO").FieldValue("CFBTCHCRTE").Int() != 0) {
+  if (ds("dsQMOPTIO").active() &&
+      ds("dsQMOPTIO").FieldValue(QM_FIELD(QMOPTIO, CFBTCHCRTE)).Int() != 0) {
     messages().MsgText = messages().GetMsg(kConfirmCreate);
     if (messages().AskYesNo(messages().MsgText, messages().MsgTitle) != ui::kAnswerYes) {
       return false;
@@ -156,7 +161,7 @@ bool BatchEntryScreen::CreateBatch() {
     batch.Set(ui::props::kOrder, 0);
     // The batch view's Init numbers a batch asked for as "000000" and
     // stores it at once.
-    batch.Put("BATCHID", Value(kNoBatch), false);
+    batch.Put(QM_FIELD(QMBCTL, BATCHID), Value(kNoBatch), false);
     batch.RecordGenerate(false);
   } catch (...) {
     errors().Clear();
@@ -187,7 +192,7 @@ bool BatchEntryScreen::CreateBatch() {
 
 void BatchEntryScreen::BatchChanged() {
   ui::DataSource& batch = ds("dsQMBCTL");
-  std::string typed = host::core::Trimmed(BatchValue("BATCHID").Text());
+  std::string typed = host::core::Trimmed(BatchValue(QM_FIELD(QMBCTL, BATCHID)).Text());
   // A number typed short ("1") names the batch it pads to ("000001").
   const std::size_t width = std::char_traits<char>::length(kNoBatch);
   if (!typed.empty() && typed.size() < width &&
@@ -196,7 +201,7 @@ void BatchEntryScreen::BatchChanged() {
     const bool loading = gb_.Loading;
     gb_.Loading = true;
     try {
-      batch.Put("BATCHID", Value(typed), false);
+      batch.Put(QM_FIELD(QMBCTL, BATCHID), Value(typed), false);
     } catch (...) {
       errors().Clear();
     }
@@ -209,7 +214,7 @@ void BatchEntryScreen::BatchChanged() {
     const bool loading = gb_.Loading;
     gb_.Loading = true;
     try {
-      batch.Put("BATCHID", Value(number), false);
+      batch.Put(QM_FIELD(QMBCTL, BATCHID), Value(number), false);
       if (number != kNoBatch && !number.empty()) batch.Read();
     } catch (...) {
       errors().Clear();
@@ -257,10 +262,10 @@ void BatchEntryScreen::BatchChanged() {
 
 void BatchEntryScreen::BatchControlZoom() {
   if (!user_mode()) return;
-  if (BatchValue("BATCHID").Text() == kNoBatch || !ds("dsQMBCTL").Exists()) return;
+  if (BatchValue(QM_FIELD(QMBCTL, BATCHID)).Text() == kNoBatch || !ds("dsQMBCTL").Exists()) return;
   if (AskSaveChanges()) return;
   gb_.SubformCaption = messages().GetMsg(kBatchControlCaption);
-  gb_.SingleReference = BatchValue("SINGLEREF").Int() == 1;
+  gb_.SingleReference = BatchValue(QM_FIELD(QMBCTL, SINGLEREF)).Int() == 1;
   gb_.BatchDS = &ds("dsQMBCTL");
   gb_.OwnerScreen = this;
   try {
@@ -294,7 +299,7 @@ void BatchEntryScreen::BatchRecordChanged(std::int32_t reason, const std::string
   if (gb_.Loading || gb_.BatchControlFormLoaded || !batch_events_) return;
   ui::DataSource& batch = ds("dsQMBCTL");
   try {
-    if (reason == ui::kReasonField && field == "BANKCODE") {
+    if (reason == ui::kReasonField && field == QM_FIELD(QMBCTL, BANKCODE)) {
       // A new bank is stored in the batch at once.
       batch.Set(ui::props::kOrder, 0);
       batch.Update();
@@ -306,7 +311,7 @@ void BatchEntryScreen::BatchRecordChanged(std::int32_t reason, const std::string
       }
       ApplyBankChange();
       UpdateGLAmountColumn();
-    } else if (reason == ui::kReasonField && field == "BATCHID") {
+    } else if (reason == ui::kReasonField && field == QM_FIELD(QMBCTL, BATCHID)) {
       BatchChanged();
       Enable("APP_Optional_Button", true);
     } else if (reason == ui::kReasonNext || reason == ui::kReasonPrevious ||
@@ -325,11 +330,11 @@ void BatchEntryScreen::SetBatchCommands(bool flag) {
   if (gb_.BatchViewOnly || gb_.BatchReadyToPost) {
     Enable("fecQMBCTL_BANKCODE", false);
     required_.erase("fecQMBCTL_BANKCODE");
-  } else if (BatchValue("CNTENTRY").Int() <= 0) {
+  } else if (BatchValue(QM_FIELD(QMBCTL, CNTENTRY)).Int() <= 0) {
     Enable("fecQMBCTL_BANKCODE", flag);
   } else {
     // A batch with entries keeps its bank unless it has none.
-    const bool no_bank = host::core::Trimmed(BatchValue("BANKCODE").Text()).empty();
+    const bool no_bank = host::core::Trimmed(BatchValue(QM_FIELD(QMBCTL, BANKCODE)).Text()).empty();
     Enable("fecQMBCTL_BANKCODE", no_bank);
     if (no_bank) {
       required_.insert("fecQMBCTL_BANKCODE");
@@ -379,7 +384,7 @@ void BatchEntryScreen::DoPrint() {
       messages().SuppressMessages = true;
       return;
     }
-    const std::string batch = BatchValue("BATCHID").Text();
+    const std::string batch = BatchValue(QM_FIELD(QMBCTL, BATCHID)).Text();
     ObjectKey = "P_574;qmprbtch;{Batch Control.Batch ID};" + UIName() + ";" + UIName() +
                 ";2400;45;true;qmbtch;" + kBatchEntryProgram;
     if (batch != kNoBatch) ObjectKey = BatchRangeKey(batch);

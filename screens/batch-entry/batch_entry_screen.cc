@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <utility>
 
+#include "QMDISTH/layout.h"
+#include "QMOPTIO/layout.h"
+#include "QMPOST/layout.h"
+#include "batch_layouts.h"
 #include "host/services/fiscal_calendar.h"
 #include "host/services/session.h"
 #include "host/ui/field_edit.h"
@@ -12,6 +16,10 @@
 #include "host/ui/names.h"
 
 namespace screens::batch_entry {
+
+namespace QMDISTH = qm::setup::QMDISTH;
+namespace QMOPTIO = qm::setup::QMOPTIO;
+namespace QMPOST = qm::posting::QMPOST;
 
 namespace ui = host::ui;
 using framework::kCloseButton;
@@ -46,31 +54,31 @@ struct FieldRow {
   bool add;              // New starts a record
 };
 constexpr FieldRow kFieldRows[] = {
-    {"fecQMBCTL_BATCHID", "dsQMBCTL", "BATCHID", 0, 1301, true, true},
-    {"fecQMBCTL_BANKCODE", "dsQMBCTL", "BANKCODE", 0, 1302, true, false},
-    {"fecQMBCTL_CNTENTRY", "dsQMBCTL", "CNTENTRY", -1, 1327, false, false},
-    {"fecQMBCTL_TOTDEBIT", "dsQMBCTL", "TOTDEBIT", -1, 1303, false, false},
-    {"fecQMBCTL_TOTCREDIT", "dsQMBCTL", "TOTCREDIT", -1, 1304, false, false},
-    {"fecQMBTHD_ENTRYNO", "dsQMBTHD", "ENTRYNO", 0, 1305, true, true},
-    {"fecQMBTHD_ENTRYTYPE", "dsQMBTHD", "ENTRYTYPE", 0, 1306, false, false},
-    {"fecQMBTHD_DATE", "dsQMBTHD", "DATE", 0, 1307, false, false},
-    {"fecQMBTHD_REFERENCE", "dsQMBTHD", "REFERENCE", 0, 1308, true, false},
-    {"fecQMBTHD_MISCCODE", "dsQMBTHD", "MISCCODE", 0, 1309, true, false},
-    {"fecQMBTHD_TEXTDESC", "dsQMBTHD", "TEXTDESC", 0, 1310, false, false},
-    {"fecQMBTHD_DISTCODE", "dsQMBTHD", "DISTCODE", 0, 1311, true, false},
-    {"fecQMBTHD_BT2GLCURSR", "dsQMBTHD", "BT2GLCURSR", 1, 1312, true, false},
-    {"fecQMBTHD_BT2GLRTTYP", "dsQMBTHD", "BT2GLRTTYP", 1, 1313, true, false},
-    {"fecQMBTHD_BT2GLRATE", "dsQMBTHD", "BT2GLRATE", 1, 1314, true, false},
-    {"fecQMBTHD_BK2GLRATE", "dsQMBTHD", "BK2GLRATE", 1, 1315, true, false},
-    {"fecQMBTHD_SWCASH", "dsQMBTHD", "SWCASH", 1, 1316, false, false},
-    {"fecQMBTHD_SWCHEQUE", "dsQMBTHD", "SWCHEQUE", 1, 1317, false, false},
-    {"fecQMBTHD_SWEFT", "dsQMBTHD", "SWEFT", 1, 1318, false, false},
-    {"fecQMBTHD_CUSTCHQNO", "dsQMBTHD", "CUSTCHQNO", 1, 1319, false, false},
-    {"fecQMBTHD_TAXGROUP", "dsQMBTHD", "TAXGROUP", 1, 1320, true, false},
-    {"fecQMBTHD_CLASSTYPE", "dsQMBTHD", "CLASSTYPE", 1, 1321, false, false},
-    {"fecQMBTHD_ZQMTCHSEQ", "dsQMBTHD", "ZQMTCHSEQ", 1, 1322, false, false},
-    {"fecQMBTHD_ZQCATEGORY", "dsQMBTHD", "ZQCATEGORY", 1, 1323, true, false},
-    {"fecQMBTHD_ZQTRNSCODE", "dsQMBTHD", "ZQTRNSCODE", 1, 1324, true, false},
+    {"fecQMBCTL_BATCHID", "dsQMBCTL", QM_FIELD(QMBCTL, BATCHID), 0, 1301, true, true},
+    {"fecQMBCTL_BANKCODE", "dsQMBCTL", QM_FIELD(QMBCTL, BANKCODE), 0, 1302, true, false},
+    {"fecQMBCTL_CNTENTRY", "dsQMBCTL", QM_FIELD(QMBCTL, CNTENTRY), -1, 1327, false, false},
+    {"fecQMBCTL_TOTDEBIT", "dsQMBCTL", QM_FIELD(QMBCTL, TOTDEBIT), -1, 1303, false, false},
+    {"fecQMBCTL_TOTCREDIT", "dsQMBCTL", QM_FIELD(QMBCTL, TOTCREDIT), -1, 1304, false, false},
+    {"fecQMBTHD_ENTRYNO", "dsQMBTHD", QM_FIELD(QMBTHD, ENTRYNO), 0, 1305, true, true},
+    {"fecQMBTHD_ENTRYTYPE", "dsQMBTHD", QM_FIELD(QMBTHD, ENTRYTYPE), 0, 1306, false, false},
+    {"fecQMBTHD_DATE", "dsQMBTHD", QM_FIELD(QMBTHD, DATE), 0, 1307, false, false},
+    {"fecQMBTHD_REFERENCE", "dsQMBTHD", QM_FIELD(QMBTHD, REFERENCE), 0, 1308, true, false},
+    {"fecQMBTHD_MISCCODE", "dsQMBTHD", QM_FIELD(QMBTHD, MISCCODE), 0, 1309, true, false},
+    {"fecQMBTHD_TEXTDESC", "dsQMBTHD", QM_FIELD(QMBTHD, TEXTDESC), 0, 1310, false, false},
+    {"fecQMBTHD_DISTCODE", "dsQMBTHD", QM_FIELD(QMBTHD, DISTCODE), 0, 1311, true, false},
+    {"fecQMBTHD_BT2GLCURSR", "dsQMBTHD", QM_FIELD(QMBTHD, BT2GLCURSR), 1, 1312, true, false},
+    {"fecQMBTHD_BT2GLRTTYP", "dsQMBTHD", QM_FIELD(QMBTHD, BT2GLRTTYP), 1, 1313, true, false},
+    {"fecQMBTHD_BT2GLRATE", "dsQMBTHD", QM_FIELD(QMBTHD, BT2GLRATE), 1, 1314, true, false},
+    {"fecQMBTHD_BK2GLRATE", "dsQMBTHD", QM_FIELD(QMBTHD, BK2GLRATE), 1, 1315, true, false},
+    {"fecQMBTHD_SWCASH", "dsQMBTHD", QM_FIELD(QMBTHD, SWCASH), 1, 1316, false, false},
+    {"fecQMBTHD_SWCHEQUE", "dsQMBTHD", QM_FIELD(QMBTHD, SWCHEQUE), 1, 1317, false, false},
+    {"fecQMBTHD_SWEFT", "dsQMBTHD", QM_FIELD(QMBTHD, SWEFT), 1, 1318, false, false},
+    {"fecQMBTHD_CUSTCHQNO", "dsQMBTHD", QM_FIELD(QMBTHD, CUSTCHQNO), 1, 1319, false, false},
+    {"fecQMBTHD_TAXGROUP", "dsQMBTHD", QM_FIELD(QMBTHD, TAXGROUP), 1, 1320, true, false},
+    {"fecQMBTHD_CLASSTYPE", "dsQMBTHD", QM_FIELD(QMBTHD, CLASSTYPE), 1, 1321, false, false},
+    {"fecQMBTHD_ZQMTCHSEQ", "dsQMBTHD", QM_FIELD(QMBTHD, ZQMTCHSEQ), 1, 1322, false, false},
+    {"fecQMBTHD_ZQCATEGORY", "dsQMBTHD", QM_FIELD(QMBTHD, ZQCATEGORY), 1, 1323, true, false},
+    {"fecQMBTHD_ZQTRNSCODE", "dsQMBTHD", QM_FIELD(QMBTHD, ZQTRNSCODE), 1, 1324, true, false},
 };
 
 // The bottom buttons after Save, left to right, with their captions in the
@@ -104,12 +112,23 @@ void BatchEntryScreen::Build() {
   ui::Form& f = control();
   f.Move(0, 0, kDesignWidth, kDesignHeight);
   for (const auto& [name, view] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"dsQMOPTIO", "QM0001"}, {"dsQMBCTL", "QM0009"},      {"dsQMBCTL_MU", "QM0009"},
-           {"dsQMBTHD", "QM0010"},  {"dsQMBTDT", "QM0011"},      {"dsQMBTDT_Search", "QM0011"},
-           {"dsQMBTSD", "QM0012"},  {"dsQMBTAD", "QM0013"},      {"dsQMBTMS", "QM0014"},
-           {"dsQMBTPJDT", "QM0015"}, {"dsQMBTPJSD", "QM0016"},   {"dsQMBTHDO", "QM0404"},
-           {"dsQMBTDTO", "QM0403"}, {"dsQMDISTH", "QM0067"},     {"dsQMPOST", "QM0095"},
-           {"dsAROBS", "QM0047"},   {"dsAPOBS", "QM0048"}}) {
+           {"dsQMOPTIO", QMOPTIO::kRotoId},
+           {"dsQMBCTL", QMBCTL::kRotoId},
+           {"dsQMBCTL_MU", QMBCTL::kRotoId},
+           {"dsQMBTHD", QMBTHD::kRotoId},
+           {"dsQMBTDT", QMBTDT::kRotoId},
+           {"dsQMBTDT_Search", QMBTDT::kRotoId},
+           {"dsQMBTSD", QMBTSD::kRotoId},
+           {"dsQMBTAD", QMBTAD::kRotoId},
+           {"dsQMBTMS", QMBTMS::kRotoId},
+           {"dsQMBTPJDT", QMBTPJDT::kRotoId},
+           {"dsQMBTPJSD", QMBTPJSD::kRotoId},
+           {"dsQMBTHDO", "QM0404"},
+           {"dsQMBTDTO", "QM0403"},
+           {"dsQMDISTH", QMDISTH::kRotoId},
+           {"dsQMPOST", QMPOST::kRotoId},
+           {"dsAROBS", "QM0047"},
+           {"dsAPOBS", "QM0048"}}) {
     f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr).Set(ui::props::kViewID, view);
   }
   BuildHeader();
@@ -233,11 +252,11 @@ void BatchEntryScreen::BuildGridAndButtons() {
   f.Add(ui::ControlKind::kLabel, "lblTaxTotal", ui::kNoIndex, &totals)
       .Move(kDesignWidth / 2 + 120, kTotalsTop + 90, 1200, kRowHeight);
   auto& tax = f.Make<ui::FieldEditControl>("fecQMBTHD_TOTTAX", ui::kNoIndex, &totals);
-  tax.Bind(&ds("dsQMBTHD"), "TOTTAX");
+  tax.Bind(&ds("dsQMBTHD"), QM_FIELD(QMBTHD, TOTTAX));
   tax.ShowButtons(false, false);
   tax.Move(kDesignWidth / 2 + 1380, kTotalsTop + 90, 1800, kRowHeight);
   auto& amount = f.Make<ui::FieldEditControl>("fecQMBTHD_TOTAMOUNT", ui::kNoIndex, &totals);
-  amount.Bind(&ds("dsQMBTHD"), "TOTAMOUNT");
+  amount.Bind(&ds("dsQMBTHD"), QM_FIELD(QMBTHD, TOTAMOUNT));
   amount.ShowButtons(false, false);
   amount.Move(kDesignWidth / 2 + 3300, kTotalsTop + 90, 2400, kRowHeight);
   f.Add(ui::ControlKind::kLabel, "lblPostStatus").Move(kMargin, kTotalsTop + 90, 5400, kRowHeight);
@@ -403,7 +422,7 @@ bool BatchEntryScreen::CheckUISecurity() {
 
 void BatchEntryScreen::AfterOlderShellOpen() {
   // In place of a second start-up: the totals in the batch's bank currency.
-  gb_.TotalsCurrency = BatchValue("BKCURR").Text();
+  gb_.TotalsCurrency = BatchValue(QM_FIELD(QMBCTL, BKCURR)).Text();
 }
 
 void BatchEntryScreen::ResetScreenState() {
@@ -493,10 +512,10 @@ void BatchEntryScreen::PeriodPicked() {
   try {
     ui::Control& picker = control().Item("fecQMBTHD_YEARPERIOD");
     ui::DataSource& header = ds("dsQMBTHD");
-    header.Put("FISCYR", Value(std::to_string(picker.Get("Year").Int())), true);
+    header.Put(QM_FIELD(QMBTHD, FISCYR), Value(std::to_string(picker.Get("Year").Int())), true);
     char period[8];
     std::snprintf(period, sizeof period, "%02d", static_cast<int>(picker.Get("Period").Int()));
-    header.Put("PERIOD", Value(period), true);
+    header.Put(QM_FIELD(QMBTHD, PERIOD), Value(period), true);
   } catch (...) {
     // A refused period: the picker shows the entry's again.
     errors().Clear();
@@ -508,7 +527,8 @@ void BatchEntryScreen::PeriodPicked() {
 void BatchEntryScreen::ShowPeriod() {
   try {
     auto& picker = static_cast<ui::PeriodPicker&>(control().Item("fecQMBTHD_YEARPERIOD"));
-    const std::int32_t year = HeaderValue("FISCYR").Int(), period = HeaderValue("PERIOD").Int();
+    const std::int32_t year = HeaderValue(QM_FIELD(QMBTHD, FISCYR)).Int(),
+                       period = HeaderValue(QM_FIELD(QMBTHD, PERIOD)).Int();
     showing_period_ = true;
     if (year > 0 && period > 0) picker.SetPeriod(year, period);
   } catch (...) {

@@ -2,13 +2,17 @@
 // view-only, Ready To Post), its lock, and the layout by batch type.
 #include <algorithm>
 
+#include "QMOPTIO/layout.h"
 #include "batch_entry_screen.h"
+#include "batch_layouts.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
 
 namespace screens::batch_entry {
+
+namespace QMOPTIO = qm::setup::QMOPTIO;
 
 namespace ui = host::ui;
 using ui::Value;
@@ -28,8 +32,8 @@ constexpr std::int16_t kRetrievedSource = 1;
 bool BatchEntryScreen::LockBatch(const std::string& batch) {
   try {
     ui::DataSource& lock = ds("dsQMBCTL_MU");
-    lock.Put("BATCHID", Value(batch), false);
-    lock.Put("PROCESSCMD", Value(kTakeLock), false);
+    lock.Put(QM_FIELD(QMBCTL, BATCHID), Value(batch), false);
+    lock.Put(QM_FIELD(QMBCTL, PROCESSCMD), Value(kTakeLock), false);
     lock.Process();
     if (lock.LastReturnCode() != 0) {
       // The screen says who holds it (26118): the lock manager's own
@@ -51,8 +55,8 @@ void BatchEntryScreen::UnlockBatch(const std::string& batch) {
   try {
     ui::DataSource& lock = ds("dsQMBCTL_MU");
     if (!lock.active()) return;
-    lock.Put("BATCHID", Value(batch), false);
-    lock.Put("PROCESSCMD", Value(kReleaseLock), false);
+    lock.Put(QM_FIELD(QMBCTL, BATCHID), Value(batch), false);
+    lock.Put(QM_FIELD(QMBCTL, PROCESSCMD), Value(kReleaseLock), false);
     lock.Process();
     if (locked_batch_ == batch) locked_batch_.clear();
   } catch (...) {
@@ -62,7 +66,7 @@ void BatchEntryScreen::UnlockBatch(const std::string& batch) {
 
 bool BatchEntryScreen::ReadBatchState() {
   ui::DataSource& batch = ds("dsQMBCTL");
-  const std::string shown = BatchValue("BATCHID").Text();
+  const std::string shown = BatchValue(QM_FIELD(QMBCTL, BATCHID)).Text();
   if (shown == kNoBatch) return false;
   gb_.BatchRetrieved = false;
   SetShown("fecTransDrillDown", false);
@@ -98,28 +102,28 @@ bool BatchEntryScreen::ReadBatchState() {
     // The batch of another user is not shown: the one before comes back.
     gb_.CurrentBatchID = gb_.PreviousBatchID;
     try {
-      batch.Put("BATCHID", Value(gb_.PreviousBatchID), false);
+      batch.Put(QM_FIELD(QMBCTL, BATCHID), Value(gb_.PreviousBatchID), false);
     } catch (...) {
       errors().Clear();
     }
     return false;
-  } else if (BatchValue("STATUS").Int() == kPostedBatch) {
+  } else if (BatchValue(QM_FIELD(QMBCTL, STATUS)).Int() == kPostedBatch) {
     view_only();
     required_markers_ = false;
     SetShown("fecTransDrillDown", gb_.OpenedFromSageDrill ||
                                       !(gb_.OpenedFromDrillDown && !gb_.OpenedFromSageDrill));
-  } else if (BatchValue("SWTOPOST").Int() != 0) {
+  } else if (BatchValue(QM_FIELD(QMBCTL, SWTOPOST)).Int() != 0) {
     messages().ShowInfoMsg("", 26117, Value(shown));
     gb_.BatchReadyToPost = true;
     gb_.BatchViewOnly = false;
     SetNewEntryButton(false);
     required_markers_ = false;
-  } else if (BatchValue("ENTRYTYPE").Int() == kRetrievedSource &&
-             BatchValue("SRCELEDGER").Text() != "QM") {
+  } else if (BatchValue(QM_FIELD(QMBCTL, ENTRYTYPE)).Int() == kRetrievedSource &&
+             BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text() != "QM") {
     SetShown("fecTransDrillDown", true);
     control().Item("fecTransDrillDown").Set(ui::props::kCaption, "Drill Down");
-    if (ds("dsQMOPTIO").FieldValue("SWEDITRTRV").Int() == 0) {
-      messages().ShowInfoMsg("", 26121, Value(shown), BatchValue("SRCELEDGER"));
+    if (ds("dsQMOPTIO").FieldValue(QM_FIELD(QMOPTIO, SWEDITRTRV)).Int() == 0) {
+      messages().ShowInfoMsg("", 26121, Value(shown), BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)));
       view_only();
       gb_.BatchRetrieved = true;
       gb_.CurrentEntryNo.clear();
@@ -172,22 +176,24 @@ void BatchEntryScreen::LayoutForBatchType() {
       return nullptr;
     }
   };
-  const std::int16_t type = static_cast<std::int16_t>(BatchValue("BATCHTYPE").Int());
+  const std::int16_t type =
+      static_cast<std::int16_t>(BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int());
   const framework::ActiveApplications& apps = main().applications();
   if (type == kNormalBatch || type == kEftBatch) {
     Enable("fecQMBTHD_REFERENCE", true);
-    if (ui::GridColumn* c = column("CREDITAMT")) c->caption = messages().GetMsg(20431);
+    if (ui::GridColumn* c = column(QM_FIELD(QMBTDT, CREDITAMT)))
+      c->caption = messages().GetMsg(20431);
     Enable("fecQMBTHD_BT2GLCURSR",
            !gb_.BatchViewOnly && !gb_.BatchReadyToPost && !gb_.EntryChequePrinted);
     SetAmountColumnsHidden(false);
     ShowJobsColumn();
     SetShown("fecQMBTHD_ENTRYTYPE", apps.ar || apps.ap);
-    if (BatchValue("SWPRINTDEP").Int() != 0) {
+    if (BatchValue(QM_FIELD(QMBCTL, SWPRINTDEP)).Int() != 0) {
       SetShown("fecQMBTHD_SWCASH", true);
       SetShown("fecQMBTHD_SWCHEQUE", false);
       if (apps.yp) SetShown("fecQMBTHD_SWEFT", false);
       SetShown("fecQMBCTL_TOTDEBIT", true);
-      if (BatchValue("SINGLEREF").Int() == 0) {
+      if (BatchValue(QM_FIELD(QMBCTL, SINGLEREF)).Int() == 0) {
         SetShown("fecQMBCTL_TOTDEBIT", false);
         control().Item("frameBalances").Set(ui::props::kHeight, 745);
       }
@@ -203,7 +209,7 @@ void BatchEntryScreen::LayoutForBatchType() {
     }
     SetShown("fecQMBCTL_TOTDEBIT", true);
   } else if (type == kTransferBatch) {
-    if (ui::GridColumn* c = column("CREDITAMT")) {
+    if (ui::GridColumn* c = column(QM_FIELD(QMBTDT, CREDITAMT))) {
       c->caption = messages().GetMsg(20498);
       c->visible = true;
     }
@@ -211,8 +217,8 @@ void BatchEntryScreen::LayoutForBatchType() {
     SetShown("fecQMBTHD_ENTRYTYPE", false);
     control().Item("fecQMBTHD_MISCCODE").Set(ui::props::kCaption, messages().GetMsg(20464));
     Enable("fecQMBTHD_BT2GLCURSR", false);
-    if (ui::GridColumn* c = column("DEBITAMT")) c->visible = false;
-    if (ui::GridColumn* c = column("SWJOB")) c->visible = false;
+    if (ui::GridColumn* c = column(QM_FIELD(QMBTDT, DEBITAMT))) c->visible = false;
+    if (ui::GridColumn* c = column(QM_FIELD(QMBTDT, SWJOB))) c->visible = false;
     for (const char* c : {"APP_Jobs_Button", "fecQMBTHD_SWCASH", "fecQMBCTL_TOTDEBIT"}) {
       SetShown(c, false);
     }

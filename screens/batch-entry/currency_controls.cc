@@ -1,6 +1,7 @@
 // The bank, currency and exchange-rate controls of an entry, and the
 // opening of a batch on the screen.
 #include "batch_entry_screen.h"
+#include "batch_layouts.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/services/session.h"
@@ -38,10 +39,10 @@ void BatchEntryScreen::ArrangeRateControls() {
     // changes it.
     const Value kept = rate_type.Get(ui::props::kText);
     const RateArrangement a =
-        ArrangeRates(Trimmed(HeaderValue("BT2GLCURHM").Text()),
-                     Trimmed(HeaderValue("BT2GLCURSR").Text()),
-                     Trimmed(HeaderValue("BK2GLCURSR").Text()),
-                     Trimmed(HeaderValue("BK2GLCURHM").Text()));
+        ArrangeRates(Trimmed(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURHM)).Text()),
+                     Trimmed(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR)).Text()),
+                     Trimmed(HeaderValue(QM_FIELD(QMBTHD, BK2GLCURSR)).Text()),
+                     Trimmed(HeaderValue(QM_FIELD(QMBTHD, BK2GLCURHM)).Text()));
     Enable("fecQMBTHD_BT2GLRTTYP", a.rate_type_enabled);
     for (const char* c : {"fecQMBTHD_BT2GLRATE", "fecQMBTHD_BT2GLRATE_EX"}) {
       SetShown(c, a.entry_rate_shown);
@@ -53,9 +54,9 @@ void BatchEntryScreen::ArrangeRateControls() {
       SetShown(c, a.bank_rate_shown);
     }
     if (a.entry_currency_follows) {
-      Enable("fecQMBTHD_BT2GLCURSR", BatchValue("BATCHTYPE").Int() != kTransferBatch &&
-                                         !gb_.BatchViewOnly && !gb_.BatchReadyToPost &&
-                                         !gb_.BatchRetrieved);
+      Enable("fecQMBTHD_BT2GLCURSR",
+             BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int() != kTransferBatch &&
+                 !gb_.BatchViewOnly && !gb_.BatchReadyToPost && !gb_.BatchRetrieved);
     }
     rate_type.Set(ui::props::kText, kept);
   } catch (...) {
@@ -65,15 +66,17 @@ void BatchEntryScreen::ArrangeRateControls() {
 }
 
 bool BatchEntryScreen::ApplyBankChange() {
-  const std::string bank = Trimmed(BatchValue("BANKCODE").Text());
+  const std::string bank = Trimmed(BatchValue(QM_FIELD(QMBCTL, BANKCODE)).Text());
   if (!bank.empty() && bank == gb_.BankCode) return false;
   try {
     gb_.BankRefreshing = true;
     gb_.BankCode = bank;
-    gb_.BankName = BatchValue("BANKNAME").Text();
-    gb_.MulticurrencyBank = BatchValue("SWMCON").Int() != 0;
+    gb_.BankName = BatchValue(QM_FIELD(QMBCTL, BANKNAME)).Text();
+    gb_.MulticurrencyBank = BatchValue(QM_FIELD(QMBCTL, SWMCON)).Int() != 0;
     ArrangeBankCurrencyFrame();
-    control().Item("lblBankCurrency").Set(ui::props::kCaption, BatchValue("BKCURR").Text());
+    control()
+        .Item("lblBankCurrency")
+        .Set(ui::props::kCaption, BatchValue(QM_FIELD(QMBCTL, BKCURR)).Text());
     ShowAmountDecimals();
     ui::Control& rate_type = control().Item("fecQMBTHD_BT2GLRTTYP");
     if (Trimmed(rate_type.Get(ui::props::kText).Text()).empty()) {
@@ -81,10 +84,10 @@ bool BatchEntryScreen::ApplyBankChange() {
     }
     SetTotalsCurrency();
     ArrangeRateControls();
-    gb_.BankCashAccount = BatchValue("SWCASHACCT").Int() != 0;
+    gb_.BankCashAccount = BatchValue(QM_FIELD(QMBCTL, SWCASHACCT)).Int() != 0;
     if (main().applications().ar || main().applications().ap) {
-      gb_.BankAutoAllocate = BatchValue("SWAUTALLOC").Int() != 0;
-      gb_.BankIncludeDiscount = BatchValue("SWINCLDISC").Int() != 0;
+      gb_.BankAutoAllocate = BatchValue(QM_FIELD(QMBCTL, SWAUTALLOC)).Int() != 0;
+      gb_.BankIncludeDiscount = BatchValue(QM_FIELD(QMBCTL, SWINCLDISC)).Int() != 0;
     }
     if (gb_.TaxLabel.empty()) gb_.TaxLabel = messages().GetMsg(20435);
     SetupTaxControls();
@@ -103,14 +106,16 @@ bool BatchEntryScreen::ApplyBankChange() {
 void BatchEntryScreen::ApplyPayeeCurrency() {
   try {
     ui::DataSource& payee = ds("dsQMBTMS");
-    payee.Put("NAME", HeaderValue("TEXTDESC"), false);
+    payee.Put(QM_FIELD(QMBTMS, NAME), HeaderValue(QM_FIELD(QMBTHD, TEXTDESC)), false);
     if (Shown("fecQMBTHD_BT2GLCURSR") &&
-        Trimmed(HeaderValue("MS2GLCURSR").Text()) != Trimmed(HeaderValue("BT2GLCURSR").Text())) {
+        Trimmed(HeaderValue(QM_FIELD(QMBTHD, MS2GLCURSR)).Text()) !=
+            Trimmed(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR)).Text())) {
       Enable("fecQMBTHD_BT2GLCURSR", true);
     }
     if (Shown("fecQMBTHD_BT2GLCURSR") &&
-        ((Trimmed(BatchValue("BKCURR").Text()) != Trimmed(HeaderValue("BK2GLCURHM").Text()) &&
-          ds("dsQMBTDT").FieldValue("DETAILNO").Int() == 0) ||
+        ((Trimmed(BatchValue(QM_FIELD(QMBCTL, BKCURR)).Text()) !=
+              Trimmed(HeaderValue(QM_FIELD(QMBTHD, BK2GLCURHM)).Text()) &&
+          ds("dsQMBTDT").FieldValue(QM_FIELD(QMBTDT, DETAILNO)).Int() == 0) ||
          Enabled("fecQMBTHD_BT2GLCURSR"))) {
       SetTotalsCurrency();
       ArrangeRateControls();
@@ -128,20 +133,20 @@ void BatchEntryScreen::PrepareCurrencyFinder() {
   ui::Finder& finder = currency.finder();
   finder = ui::Finder{};
   finder.InitKeyType = kFinderAtKey;
-  if (HeaderValue("ENTRYTYPE").Int() > 0) {
+  if (HeaderValue(QM_FIELD(QMBTHD, ENTRYTYPE)).Int() > 0) {
     // A vendor or customer entry is in one of the bank's currencies.
     namespace BK = host::modules::BK0002;
     finder.ViewID = BK::kRotoId;
     finder.DisplayFieldIDs = {BK::CURN};
     finder.ReturnFieldIDs = {BK::CURN};
-    finder.InitKeyValue = {Value(gb_.BankCode), HeaderValue("BT2GLCURSR")};
+    finder.InitKeyValue = {Value(gb_.BankCode), HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR))};
     finder.Filter = "BANK  = " + host::db::FilterQuote(gb_.BankCode);
   } else {
     namespace CS = host::modules::CS0003;
     finder.ViewID = CS::kRotoId;
     finder.DisplayFieldIDs = {CS::CURID, CS::CURNAME, CS::DECIMALS};
     finder.ReturnFieldIDs = {CS::CURID};
-    finder.InitKeyValue = {HeaderValue("BT2GLCURSR")};
+    finder.InitKeyValue = {HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR))};
   }
 }
 
@@ -166,7 +171,7 @@ bool BatchEntryScreen::OpenBatchOnScreen() {
     // currency of the batch now read (a bank first seen before any batch
     // was read had none to give).
     ShowAmountDecimals();
-    switch (BatchValue("STATUS").Int()) {
+    switch (BatchValue(QM_FIELD(QMBCTL, STATUS)).Int()) {
       case 0:
       case 1:
       case 3:
@@ -189,7 +194,7 @@ bool BatchEntryScreen::OpenBatchOnScreen() {
           Enable("fecQMBTHD_BT2GLRATE_EX", true);
           Enable("fecQMBTHD_BK2GLRATE_EX", true);
           if (ds("dsQMBTHD").Exists() || gb_.BatchLockNotHeld) {
-            Enable("APP_Allocate_Button", HeaderValue("ENTRYTYPE").Int() > 0);
+            Enable("APP_Allocate_Button", HeaderValue(QM_FIELD(QMBTHD, ENTRYTYPE)).Int() > 0);
           } else {
             messages().ShowErrorMsg("", 21346, Value(gb_.CurrentBatchID));
             for (const char* c : {"fecQMBTHD_ENTRYNO", "fecQMBTHD_ENTRYTYPE",
@@ -227,7 +232,7 @@ void BatchEntryScreen::ShowAmountDecimals() {
     return session->session().data().FindCurrency(Trimmed(code), &currency) == 0 ? currency.decimals
                                                                                : -1;
   };
-  const int bank = decimals_of(BatchValue("BKCURR").Text());
+  const int bank = decimals_of(BatchValue(QM_FIELD(QMBCTL, BKCURR)).Text());
   const int functional = decimals_of(main().company().functional_currency);
   for (const char* name : {"fecQMBCTL_TOTDEBIT", "fecQMBCTL_TOTCREDIT", "fecQMBTHD_TOTTAX",
                            "fecQMBTHD_TOTAMOUNT"}) {
@@ -238,10 +243,13 @@ void BatchEntryScreen::ShowAmountDecimals() {
     }
   }
   auto& grid = static_cast<ui::ViewGrid&>(control().Item("avlcQMBTDT"));
-  for (const char* field : {"DEBITAMT", "CREDITAMT", "GLAMOUNT", "TOTTAX", "TCAMTINCTX"}) {
+  for (const char* field :
+       {QM_FIELD(QMBTDT, DEBITAMT), QM_FIELD(QMBTDT, CREDITAMT), QM_FIELD(QMBTDT, GLAMOUNT),
+        QM_FIELD(QMBTDT, TOTTAX), QM_FIELD(QMBTDT, TCAMTINCTX)}) {
     try {
       if (const int col = grid.ColumnOf(field); col != 0) {
-        grid.SetColumnDecimals(col, std::string(field) == "GLAMOUNT" ? functional : bank);
+        grid.SetColumnDecimals(
+            col, std::string(field) == QM_FIELD(QMBTDT, GLAMOUNT) ? functional : bank);
       }
     } catch (...) {
       errors().Clear();

@@ -4,15 +4,11 @@
 // views' handles handed on to the forms that need them.
 #include <string>
 
-#include "QMBCTL/layout.h"
-#include "QMBTAD/layout.h"
-#include "QMBTDT/layout.h"
-#include "QMBTHD/layout.h"
-#include "QMBTPJ/layout.h"
 #include "QMBANK/layout.h"
 #include "QMDISTH/layout.h"
 #include "QMMISC/layout.h"
 #include "batch_entry_screen.h"
+#include "batch_layouts.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
 #include "modules/ap_layout.h"
@@ -175,7 +171,7 @@ void BatchEntryScreen::StartUIApp() {
     if (apps.pm) {
       gb_.JobSubDetailDS = activate("dsQMBTPJSD");
       gb_.JobDetailDS = activate("dsQMBTPJDT");
-      gb_.JobDetailDS->Put("TYPE", Value(0), false);
+      gb_.JobDetailDS->Put(QM_FIELD(QMBTPJDT, TYPE), Value(0), false);
       const std::int32_t titles[] = {M::PM0003::CONTTITLE, M::PM0003::PROJTITLE,
                                      M::PM0003::CATTITLE};
       for (std::size_t i = 0; i < 3; ++i) {
@@ -195,7 +191,7 @@ void BatchEntryScreen::StartUIApp() {
     ApplyLaunchKey();
     if (gb_.OpenedForBatch && !gb_.NewEntryOnOpen && !gb_.BatchLockNotHeld &&
         !gb_.BatchViewOnly && !gb_.BatchReadyToPost && ds("dsQMBCTL").Exists()) {
-      if (BatchValue("NEXTENTRY").Int() <= 1) {
+      if (BatchValue(QM_FIELD(QMBCTL, NEXTENTRY)).Int() <= 1) {
         Enable("fecQMBTHD_ENTRYTYPE", true);
         NewEntry();
       } else if (header.GoBottom()) {
@@ -282,15 +278,19 @@ void BatchEntryScreen::ShareBatchViewHandles(ui::DataSource& open_documents) {
   ui::DataSource& sub = ds("dsQMBTSD");
   ui::DataSource& additional = ds("dsQMBTAD");
   const std::pair<const char*, Value> handles[] = {
-      {"QMBTHDRVH", get(&detail, "QMBTHDRVH")}, {"QMBTHDVW", get(&detail, "QMBTHDVW")},
-      {"QMBTDTRVH", get(&header, "QMBTDTRVH")}, {"QMBTDTVW", get(&header, "QMBTDTVW")},
-      {"QMBTSDRVH", get(&detail, "QMBTSDRVH")}, {"QMBTSDVW", get(&detail, "QMBTSDVW")},
-      {"QMBTADRVH", get(&sub, "QMBTADRVH")},    {"QMBTADVW", get(&sub, "QMBTADVW")}};
+      {QM_FIELD(QMALLOC, QMBTHDRVH), get(&detail, QM_FIELD(QMBTDT, QMBTHDRVH))},
+      {QM_FIELD(QMALLOC, QMBTHDVW), get(&detail, QM_FIELD(QMBTDT, QMBTHDVW))},
+      {QM_FIELD(QMALLOC, QMBTDTRVH), get(&header, QM_FIELD(QMBTHD, QMBTDTRVH))},
+      {QM_FIELD(QMALLOC, QMBTDTVW), get(&header, QM_FIELD(QMBTHD, QMBTDTVW))},
+      {QM_FIELD(QMALLOC, QMBTSDRVH), get(&detail, QM_FIELD(QMBTDT, QMBTSDRVH))},
+      {QM_FIELD(QMALLOC, QMBTSDVW), get(&detail, QM_FIELD(QMBTDT, QMBTSDVW))},
+      {QM_FIELD(QMALLOC, QMBTADRVH), get(&sub, QM_FIELD(QMBTSD, QMBTADRVH))},
+      {QM_FIELD(QMALLOC, QMBTADVW), get(&sub, QM_FIELD(QMBTSD, QMBTADVW))}};
   for (int attempt = 0; attempt < 2; ++attempt) {
-    put(additional, "QMBTHDRVH", handles[0].second);
-    put(additional, "QMBTHDVW", handles[1].second);
+    put(additional, QM_FIELD(QMBTAD, QMBTHDRVH), handles[0].second);
+    put(additional, QM_FIELD(QMBTAD, QMBTHDVW), handles[1].second);
     process(additional);
-    if (get(&additional, "QMBTHDRVH").Int() != 0) break;
+    if (get(&additional, QM_FIELD(QMBTAD, QMBTHDRVH)).Int() != 0) break;
   }
   for (const auto& [field, value] : handles) put(open_documents, field, value);
   process(open_documents);

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "QMACCT/layout.h"
+#include "QMOFD/layout.h"
 #include "batch_entry_screen.h"
+#include "batch_layouts.h"
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
@@ -16,6 +18,8 @@
 #include "tax_class_editor.h"
 
 namespace screens::batch_entry {
+
+namespace QMOFD = qm::setup::QMOFD;
 
 namespace ui = host::ui;
 using framework::kSaveButton;
@@ -30,11 +34,16 @@ struct DetailColumn {
   std::int32_t caption;
 };
 constexpr DetailColumn kDetailColumns[] = {
-    {"DETAILNO", 0},     {"SRCECODE", 1500},  {"TEXTDESC", 1501},   {"ACCTID", 1502},
-    {"ACCTDESC", 1503},  {"QUANTITY", 1507},  {"DEBITAMT", 1508},   {"CREDITAMT", 1509},
-    {"GLAMOUNT", 1518},  {"TAXCLASS1", 1504}, {"SWTAXINCL1", 1505}, {"SWMANLTX", 0},
-    {"AMTTAX1", 1597},   {"TCAMTINCTX", 1506}, {"TOTTAX", 1510},    {"SWJOB", 1516},
-    {"COMMENTS", 1511},  {"PROCESSCMD", 1517}, {"ACCTQTYSW", 1512}, {"VALUES", 0},
+    {QM_FIELD(QMBTDT, DETAILNO), 0},      {QM_FIELD(QMBTDT, SRCECODE), 1500},
+    {QM_FIELD(QMBTDT, TEXTDESC), 1501},   {QM_FIELD(QMBTDT, ACCTID), 1502},
+    {QM_FIELD(QMBTDT, ACCTDESC), 1503},   {QM_FIELD(QMBTDT, QUANTITY), 1507},
+    {QM_FIELD(QMBTDT, DEBITAMT), 1508},   {QM_FIELD(QMBTDT, CREDITAMT), 1509},
+    {QM_FIELD(QMBTDT, GLAMOUNT), 1518},   {QM_FIELD(QMBTDT, TAXCLASS1), 1504},
+    {QM_FIELD(QMBTDT, SWTAXINCL1), 1505}, {QM_FIELD(QMBTDT, SWMANLTX), 0},
+    {QM_FIELD(QMBTDT, AMTTAX1), 1597},    {QM_FIELD(QMBTDT, TCAMTINCTX), 1506},
+    {QM_FIELD(QMBTDT, TOTTAX), 1510},     {QM_FIELD(QMBTDT, SWJOB), 1516},
+    {QM_FIELD(QMBTDT, COMMENTS), 1511},   {QM_FIELD(QMBTDT, PROCESSCMD), 1517},
+    {QM_FIELD(QMBTDT, ACCTQTYSW), 1512},  {QM_FIELD(QMBTDT, VALUES), 0},
 };
 
 // The view's answer to a put it refuses on the line's tax fields.
@@ -88,18 +97,22 @@ void BatchEntryScreen::SetupDetailColumns() {
     if (grid.ColumnOf(c.field) == 0 || c.caption == 0 || !texts) continue;
     grid.Column(c.field).caption = texts->GetResString(c.caption);
   }
-  for (const char* hidden : {"ACCTQTYSW", "VALUES", "GLAMOUNT", "TAXCLASS1", "SWTAXINCL1", "SWMANLTX",
-                             "AMTTAX1", "TOTTAX", "TCAMTINCTX"}) {
+  for (const char* hidden :
+       {QM_FIELD(QMBTDT, ACCTQTYSW), QM_FIELD(QMBTDT, VALUES), QM_FIELD(QMBTDT, GLAMOUNT),
+        QM_FIELD(QMBTDT, TAXCLASS1), QM_FIELD(QMBTDT, SWTAXINCL1), QM_FIELD(QMBTDT, SWMANLTX),
+        QM_FIELD(QMBTDT, AMTTAX1), QM_FIELD(QMBTDT, TOTTAX), QM_FIELD(QMBTDT, TCAMTINCTX)}) {
     grid.Column(hidden).visible = false;
   }
   // Switches change by a click or the space bar, never by typing; the
   // account's description is the view's.
-  for (const char* fixed : {"SWTAXINCL1", "SWJOB", "PROCESSCMD", "ACCTDESC", "DETAILNO"}) {
+  for (const char* fixed :
+       {QM_FIELD(QMBTDT, SWTAXINCL1), QM_FIELD(QMBTDT, SWJOB), QM_FIELD(QMBTDT, PROCESSCMD),
+        QM_FIELD(QMBTDT, ACCTDESC), QM_FIELD(QMBTDT, DETAILNO)}) {
     grid.Column(fixed).editable = false;
   }
-  grid.Column("ACCTID").finder.ViewID =
+  grid.Column(QM_FIELD(QMBTDT, ACCTID)).finder.ViewID =
       main().applications().gl ? "" : qm::setup::QMACCT::kRotoId;
-  grid.SetCellButton(grid.ColumnOf("PROCESSCMD"), "", 0);
+  grid.SetCellButton(grid.ColumnOf(QM_FIELD(QMBTDT, PROCESSCMD)), "", 0);
   yes_ = messages().GetMsg(23996);
   no_ = messages().GetMsg(23997);
 
@@ -118,7 +131,8 @@ void BatchEntryScreen::SetupDetailColumns() {
     // click at all.
     const std::string field = Arg(e, 3);
     e.args[0] = 0;
-    if (Is(field, "SWTAXINCL1") || Is(field, "SWJOB")) GridCellClick(grid.current_row(), field);
+    if (Is(field, QM_FIELD(QMBTDT, SWTAXINCL1)) || Is(field, QM_FIELD(QMBTDT, SWJOB)))
+      GridCellClick(grid.current_row(), field);
   });
   grid.On(ui::events::kCellClick, [this](ui::Event& e) {
     if (e.args.size() < 3) return;
@@ -130,7 +144,8 @@ void BatchEntryScreen::SetupDetailColumns() {
     if (!e.args.empty() && !gb_.LineEventsSuspended) SetLineCommands(e.args[0].Int());
   });
   grid.On(ui::events::kCellButtonClick, [this](ui::Event& e) {
-    if (e.args.size() > 2 && Is(e.args[2].Text(), "PROCESSCMD")) OptionalFieldsOfLine();
+    if (e.args.size() > 2 && Is(e.args[2].Text(), QM_FIELD(QMBTDT, PROCESSCMD)))
+      OptionalFieldsOfLine();
   });
   // A value or a new line the view refused: the session's errors are
   // shown; the cell keeps the typing and a refused line stays the new row.
@@ -147,18 +162,19 @@ void BatchEntryScreen::SetupDetailColumns() {
   grid.On(ui::events::kBeforeFinder, [this, &grid](ui::Event& e) {
     if (e.args.size() < 5) return;
     const std::string field = e.args[4].Text();
-    if (Is(field, "ACCTID") && !main().applications().gl) {
+    if (Is(field, QM_FIELD(QMBTDT, ACCTID)) && !main().applications().gl) {
       e.args[1] = std::string(qm::setup::QMACCT::kRotoId);
-      grid.Column("ACCTID").finder.DisplayFieldIDs = {qm::setup::QMACCT::ACCTID,
-                                                      qm::setup::QMACCT::TEXTDESC};
-    } else if (Is(field, "TAXCLASS1")) {
+      grid.Column(QM_FIELD(QMBTDT, ACCTID)).finder.DisplayFieldIDs = {qm::setup::QMACCT::ACCTID,
+                                                                      qm::setup::QMACCT::TEXTDESC};
+    } else if (Is(field, QM_FIELD(QMBTDT, TAXCLASS1))) {
       TaxClassCellEditor editor;
-      editor.set_text(ds("dsQMBTDT").FieldValue("TAXCLASS1").Text());
-      ui::Finder& finder = grid.Column("TAXCLASS1").finder;
-      editor.PrepareFinder(finder, Trimmed(HeaderValue("TAXAUTH1").Text()),
-                           static_cast<std::int16_t>(HeaderValue("CLASSTYPE").Int()),
-                           static_cast<std::int16_t>(HeaderValue("CLASSAXIS").Int()),
-                           kItemClassAxis);
+      editor.set_text(ds("dsQMBTDT").FieldValue(QM_FIELD(QMBTDT, TAXCLASS1)).Text());
+      ui::Finder& finder = grid.Column(QM_FIELD(QMBTDT, TAXCLASS1)).finder;
+      editor.PrepareFinder(
+          finder, Trimmed(HeaderValue(QM_FIELD(QMBTHD, TAXAUTH1)).Text()),
+          static_cast<std::int16_t>(HeaderValue(QM_FIELD(QMBTHD, CLASSTYPE)).Int()),
+          static_cast<std::int16_t>(HeaderValue(QM_FIELD(QMBTHD, CLASSAXIS)).Int()),
+          kItemClassAxis);
       e.args[1] = finder.ViewID;
       e.args[2] = finder.Filter;
     }
@@ -178,9 +194,9 @@ void BatchEntryScreen::SetupDetailColumns() {
     try {
       ui::DataSource& d = ds("dsQMBTDT");
       if (!d.Exists()) return;
-      quick_source_ = d.FieldValue("SRCECODE").Text();
-      quick_description_ = d.FieldValue("TEXTDESC").Text();
-      quick_comments_ = d.FieldValue("COMMENTS").Text();
+      quick_source_ = d.FieldValue(QM_FIELD(QMBTDT, SRCECODE)).Text();
+      quick_description_ = d.FieldValue(QM_FIELD(QMBTDT, TEXTDESC)).Text();
+      quick_comments_ = d.FieldValue(QM_FIELD(QMBTDT, COMMENTS)).Text();
     } catch (...) {
       errors().Clear();
     }
@@ -190,23 +206,28 @@ void BatchEntryScreen::SetupDetailColumns() {
 std::string BatchEntryScreen::CellText(int row, const std::string& field,
                                        const std::string& stored) {
   ui::ViewGrid& grid = lines_grid();
-  if (row == grid.blank_row()) return Is(field, "DETAILNO") ? std::string() : stored;
-  if (Is(field, "DETAILNO")) return std::to_string(row);  // its place in the entry
-  if (Is(field, "DEBITAMT") || Is(field, "CREDITAMT") || Is(field, "TOTTAX") ||
-      Is(field, "TCAMTINCTX") || Is(field, "AMTTAX1")) {
-    return FormatDecimals(stored, CurrencyDecimals(HeaderValue("BT2GLCURSR").Text()));
+  if (row == grid.blank_row())
+    return Is(field, QM_FIELD(QMBTDT, DETAILNO)) ? std::string() : stored;
+  if (Is(field, QM_FIELD(QMBTDT, DETAILNO))) return std::to_string(row);  // its place in the entry
+  if (Is(field, QM_FIELD(QMBTDT, DEBITAMT)) || Is(field, QM_FIELD(QMBTDT, CREDITAMT)) ||
+      Is(field, QM_FIELD(QMBTDT, TOTTAX)) || Is(field, QM_FIELD(QMBTDT, TCAMTINCTX)) ||
+      Is(field, QM_FIELD(QMBTDT, AMTTAX1))) {
+    return FormatDecimals(stored,
+                          CurrencyDecimals(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR)).Text()));
   }
-  if (Is(field, "GLAMOUNT")) {
-    return FormatDecimals(stored, CurrencyDecimals(HeaderValue("BT2GLCURHM").Text()));
+  if (Is(field, QM_FIELD(QMBTDT, GLAMOUNT))) {
+    return FormatDecimals(stored,
+                          CurrencyDecimals(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURHM)).Text()));
   }
-  if (Is(field, "QUANTITY")) return FormatDecimals(stored, HeaderValue("GLQTYDEC").Int());
-  if (Is(field, "PROCESSCMD")) {
+  if (Is(field, QM_FIELD(QMBTDT, QUANTITY)))
+    return FormatDecimals(stored, HeaderValue(QM_FIELD(QMBTHD, GLQTYDEC)).Int());
+  if (Is(field, QM_FIELD(QMBTDT, PROCESSCMD))) {
     // The number of optional-field values stands in the line's VALUES.
-    const int col = grid.ColumnOf("VALUES");
+    const int col = grid.ColumnOf(QM_FIELD(QMBTDT, VALUES));
     const std::string values = col == 0 ? std::string() : grid.FieldText(row, col);
     return values.empty() || Value(values).Int() > 0 ? yes_ : no_;
   }
-  if (Is(field, "SWJOB") || Is(field, "SWTAXINCL1")) {
+  if (Is(field, QM_FIELD(QMBTDT, SWJOB)) || Is(field, QM_FIELD(QMBTDT, SWTAXINCL1))) {
     return Value(stored).Int() != 0 ? yes_ : no_;
   }
   return stored;
@@ -230,17 +251,20 @@ bool BatchEntryScreen::CellTakesTyping(const std::string& field, bool allowed) {
   try {
     ui::DataSource& d = ds("dsQMBTDT");
     const bool payee_entry = gb_.EntryType == 1 || gb_.EntryType == 2;
-    auto allocated = [&] { return d.FieldValue("SWALLOCATE").Int() != 0; };
-    if (Is(field, "ACCTID") || Is(field, "TAXCLASS1")) {
+    auto allocated = [&] { return d.FieldValue(QM_FIELD(QMBTDT, SWALLOCATE)).Int() != 0; };
+    if (Is(field, QM_FIELD(QMBTDT, ACCTID)) || Is(field, QM_FIELD(QMBTDT, TAXCLASS1))) {
       return payee_entry ? allowed && !allocated() : allowed;
     }
-    if (Is(field, "AMTTAX1")) {
-      return payee_entry ? allowed && !allocated() : d.FieldValue("SWMANLTX").Int() > 0;
+    if (Is(field, QM_FIELD(QMBTDT, AMTTAX1))) {
+      return payee_entry ? allowed && !allocated()
+                         : d.FieldValue(QM_FIELD(QMBTDT, SWMANLTX)).Int() > 0;
     }
-    if (Is(field, "SWMANLTX")) return payee_entry ? !allocated() : allowed;
-    if (Is(field, "SWTAXINCL1") || Is(field, "SWJOB")) return false;
-    if (Is(field, "QUANTITY")) return d.FieldValue("ACCTQTYSW").Int() != 0;
-    if (Is(field, "GLAMOUNT")) return !UIEnabled(kSaveButton) && gb_.EntryMode == kSavedEntry;
+    if (Is(field, QM_FIELD(QMBTDT, SWMANLTX))) return payee_entry ? !allocated() : allowed;
+    if (Is(field, QM_FIELD(QMBTDT, SWTAXINCL1)) || Is(field, QM_FIELD(QMBTDT, SWJOB))) return false;
+    if (Is(field, QM_FIELD(QMBTDT, QUANTITY)))
+      return d.FieldValue(QM_FIELD(QMBTDT, ACCTQTYSW)).Int() != 0;
+    if (Is(field, QM_FIELD(QMBTDT, GLAMOUNT)))
+      return !UIEnabled(kSaveButton) && gb_.EntryMode == kSavedEntry;
   } catch (...) {
     errors().Clear();
   }
@@ -255,31 +279,31 @@ void BatchEntryScreen::GridCellClick(int row, const std::string& field) {
   ui::DataSource& d = ds("dsQMBTDT");
   const bool stored_row = row > 0 && row != grid.blank_row() && row != grid.new_row();
   try {
-    const bool allocation = d.FieldValue("SWALLOCATE").Int() != 0;
-    const bool job = d.FieldValue("SWJOB").Int() != 0;
+    const bool allocation = d.FieldValue(QM_FIELD(QMBTDT, SWALLOCATE)).Int() != 0;
+    const bool job = d.FieldValue(QM_FIELD(QMBTDT, SWJOB)).Int() != 0;
     bool changed = false;
-    if (Is(field, "SWJOB")) {
+    if (Is(field, QM_FIELD(QMBTDT, SWJOB))) {
       if (allocation && (gb_.EntryType == 1 || gb_.EntryType == 2)) return;
       if (!job) {
-        changed = d.Put("SWJOB", Value(1), true);
+        changed = d.Put(QM_FIELD(QMBTDT, SWJOB), Value(1), true);
       } else if (messages().AskYesNo(messages().GetMsg(26826), messages().MsgTitle) ==
                  ui::kAnswerYes) {
-        changed = d.Put("SWJOB", Value(0), true);
+        changed = d.Put(QM_FIELD(QMBTDT, SWJOB), Value(0), true);
       }
-    } else if (Is(field, "SWTAXINCL1")) {
-      if ((allocation && HeaderValue("ENTRYTYPE").Int() != 0) ||
-          d.FieldValue("SWMANLTX").Int() == 2) {
+    } else if (Is(field, QM_FIELD(QMBTDT, SWTAXINCL1))) {
+      if ((allocation && HeaderValue(QM_FIELD(QMBTHD, ENTRYTYPE)).Int() != 0) ||
+          d.FieldValue(QM_FIELD(QMBTDT, SWMANLTX)).Int() == 2) {
         return;
       }
       if (job) {
         if (messages().AskYesNo(messages().GetMsg(26834), messages().MsgTitle) == ui::kAnswerYes) {
           return;
         }
-        d.Put("SWJOB", Value(0), true);
+        d.Put(QM_FIELD(QMBTDT, SWJOB), Value(0), true);
       }
-      const bool included = d.FieldValue("SWTAXINCL1").Int() != 0;
+      const bool included = d.FieldValue(QM_FIELD(QMBTDT, SWTAXINCL1)).Int() != 0;
       try {
-        changed = d.Put("SWTAXINCL1", Value(included ? 0 : 1), true);
+        changed = d.Put(QM_FIELD(QMBTDT, SWTAXINCL1), Value(included ? 0 : 1), true);
       } catch (...) {
         errors().Clear();
         messages().ShowErrors();
@@ -288,9 +312,9 @@ void BatchEntryScreen::GridCellClick(int row, const std::string& field) {
         messages().ShowErrors();
         changed = false;
       }
-    } else if (Is(field, "PROCESSCMD")) {
+    } else if (Is(field, QM_FIELD(QMBTDT, PROCESSCMD))) {
       OptionalFieldsOfLine();
-    } else if (Is(field, "GLAMOUNT")) {
+    } else if (Is(field, QM_FIELD(QMBTDT, GLAMOUNT))) {
       if (UIEnabled(kSaveButton) && gb_.EntryMode != kNoEntryInEdit) {
         messages().ShowInfoMsg("You cannot edit the GL amount field until the entry has been saved.");
       }
@@ -311,7 +335,8 @@ void BatchEntryScreen::GridCellClick(int row, const std::string& field) {
 
 bool BatchEntryScreen::AmountChanging(const std::string& field, std::string* text) {
   if (line_guard_) return true;
-  if (!Is(field, "DEBITAMT") && !Is(field, "CREDITAMT")) return true;
+  if (!Is(field, QM_FIELD(QMBTDT, DEBITAMT)) && !Is(field, QM_FIELD(QMBTDT, CREDITAMT)))
+    return true;
   try {
     ui::DataSource& d = ds("dsQMBTDT");
     // An amount is typed as its absolute value.
@@ -321,15 +346,16 @@ bool BatchEntryScreen::AmountChanging(const std::string& field, std::string* tex
       *text = typed.Abs().ToString();
     }
     const bool differs = Value(*text).Number() != d.FieldValue(field).Number();
-    if (differs && d.FieldValue("SWJOB").Int() != 0) {
+    if (differs && d.FieldValue(QM_FIELD(QMBTDT, SWJOB)).Int() != 0) {
       if (messages().AskYesNo(messages().GetMsg(26816), messages().MsgTitle) == ui::kAnswerYes) {
         return false;  // the amount the line had stays
       }
-      d.Put("SWJOB", Value(0), true);
+      d.Put(QM_FIELD(QMBTDT, SWJOB), Value(0), true);
     }
     // An amount of its own takes the line out of the automatic allocation.
-    if (differs && d.FieldValue("ALLOCMODE").Int() == 1) d.Put("ALLOCMODE", Value(0), false);
-    if (Is(field, "DEBITAMT")) refund_ = false;
+    if (differs && d.FieldValue(QM_FIELD(QMBTDT, ALLOCMODE)).Int() == 1)
+      d.Put(QM_FIELD(QMBTDT, ALLOCMODE), Value(0), false);
+    if (Is(field, QM_FIELD(QMBTDT, DEBITAMT))) refund_ = false;
   } catch (...) {
     errors().Clear();
   }
@@ -346,18 +372,18 @@ bool BatchEntryScreen::DetailRecordChanging(std::int32_t reason, const std::stri
   if (reason != ui::kReasonDelete) return false;
   ui::DataSource& d = ds("dsQMBTDT");
   try {
-    if (d.FieldValue("SWALLOCATE").Int() != 0) {
+    if (d.FieldValue(QM_FIELD(QMBTDT, SWALLOCATE)).Int() != 0) {
       const std::string type = Trimmed(control().Item("fecQMBTHD_ENTRYTYPE").Get(ui::props::kText).Text());
       messages().ShowErrorMsg("You cannot delete the detail of an " + type +
                               " entry. Delete the entire entry.");
       d.Read();
       return true;
     }
-    if (d.FieldValue("DETAILNO").Int() > 0) {
+    if (d.FieldValue(QM_FIELD(QMBTDT, DETAILNO)).Int() > 0) {
       if (messages().AskYesNo(messages().GetMsg(20412), messages().MsgTitle) != ui::kAnswerYes) {
         return true;
       }
-    } else if (BatchValue("BATCHTYPE").Int() != kTransferBatch) {
+    } else if (BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int() != kTransferBatch) {
       Enable("fecQMBTHD_BT2GLCURSR",
              !gb_.BatchViewOnly && !gb_.BatchReadyToPost && !gb_.BatchRetrieved);
     }
@@ -393,7 +419,7 @@ void BatchEntryScreen::DetailRecordChanged(std::int32_t reason, const std::strin
   };
   if (!gb_.BatchViewOnly) {
     step([&] {
-      entry_total_ = HeaderValue("TOTAMOUNT").Number();
+      entry_total_ = HeaderValue(QM_FIELD(QMBTHD, TOTAMOUNT)).Number();
       entry_total_owed_ = false;
     });
   }
@@ -401,32 +427,32 @@ void BatchEntryScreen::DetailRecordChanged(std::int32_t reason, const std::strin
     case ui::kReasonInit: {
       step([&] { SetLineCommands(grid.current_row()); });
       step([&] {
-        d.Put("PROCESSCMD", Value(0), false);
+        d.Put(QM_FIELD(QMBTDT, PROCESSCMD), Value(0), false);
         d.Process();
       });
       if (gb_.QuickMode) {
         // The source code first: its own description would replace the
         // one carried.
         step([&] {
-          if (!quick_source_.empty()) d.Put("SRCECODE", Value(quick_source_), true);
+          if (!quick_source_.empty()) d.Put(QM_FIELD(QMBTDT, SRCECODE), Value(quick_source_), true);
         });
         step([&] {
-          d.Put("TEXTDESC",
-                Value(quick_description_.empty() ? HeaderValue("TEXTDESC").Text()
+          d.Put(QM_FIELD(QMBTDT, TEXTDESC),
+                Value(quick_description_.empty() ? HeaderValue(QM_FIELD(QMBTHD, TEXTDESC)).Text()
                                                  : quick_description_),
                 true);
         });
-        step([&] { d.Put("COMMENTS", Value(quick_comments_), true); });
+        step([&] { d.Put(QM_FIELD(QMBTDT, COMMENTS), Value(quick_comments_), true); });
       }
       read_row();
       // While a new entry or a batch is being prepared the line load that
       // follows clears the guard (and so does the end of the preparation).
       if (gb_.LineEventsSuspended || gb_.NewEntryPreparing || gb_.BatchOpening) return;
-      if (BatchValue("SWDFLTSRCE").Int() != 0) {
+      if (BatchValue(QM_FIELD(QMBCTL, SWDFLTSRCE)).Int() != 0) {
         step([&] {
-          d.Put("PROCESSCMD", Value(6), false);
+          d.Put(QM_FIELD(QMBTDT, PROCESSCMD), Value(6), false);
           d.Process();
-          d.Put("PROCESSCMD", Value(0), false);
+          d.Put(QM_FIELD(QMBTDT, PROCESSCMD), Value(0), false);
         });
         read_row();
       }
@@ -447,16 +473,17 @@ void BatchEntryScreen::DetailRecordChanged(std::int32_t reason, const std::strin
       if (reason != ui::kReasonProcess) step([&] { UpdateCurrencyLock(); });
       break;
     case ui::kReasonField:
-      if (Is(field, "SRCECODE") || Is(field, "ACCTID")) {
+      if (Is(field, QM_FIELD(QMBTDT, SRCECODE)) || Is(field, QM_FIELD(QMBTDT, ACCTID))) {
         read_row();
-        if (Is(field, "SRCECODE")) Enable("fecQMBTHD_ENTRYTYPE", false);
-        if (HeaderValue("NODETAILS").Int() == 0 && gb_.TaxColumnsShown && gb_.EntryType == 0) {
+        if (Is(field, QM_FIELD(QMBTDT, SRCECODE))) Enable("fecQMBTHD_ENTRYTYPE", false);
+        if (HeaderValue(QM_FIELD(QMBTHD, NODETAILS)).Int() == 0 && gb_.TaxColumnsShown &&
+            gb_.EntryType == 0) {
           show("fecQMBTHD_CLASSTYPE");
         }
-      } else if (Is(field, "DEBITAMT") || Is(field, "CREDITAMT")) {
+      } else if (Is(field, QM_FIELD(QMBTDT, DEBITAMT)) || Is(field, QM_FIELD(QMBTDT, CREDITAMT))) {
         read_row();
         step([&] { RefreshTaxTotals(); });
-      } else if (Is(field, "GLAMOUNT")) {
+      } else if (Is(field, QM_FIELD(QMBTDT, GLAMOUNT))) {
         show("fecQMBTHD_BT2GLRATE");
         step([&] { d.Update(); });
         read_row();
@@ -464,13 +491,14 @@ void BatchEntryScreen::DetailRecordChanged(std::int32_t reason, const std::strin
       } else if (OfSet(field, "AMTTAX") || OfSet(field, "BASETAX")) {
         step([&] { CalculateLineTax(); });
       } else if (OfSet(field, "SWTAXINCL") || OfSet(field, "TAXCLASS")) {
-        if (Is(field, "SWTAXINCL1") || Is(field, "TAXCLASS1")) step([&] { RefreshTaxTotals(); });
-      } else if (Is(field, "SWMANLTX")) {
-        if (d.FieldValue("SWMANLTX").Int() == 0) step([&] { CalculateLineTax(); });
+        if (Is(field, QM_FIELD(QMBTDT, SWTAXINCL1)) || Is(field, QM_FIELD(QMBTDT, TAXCLASS1)))
+          step([&] { RefreshTaxTotals(); });
+      } else if (Is(field, QM_FIELD(QMBTDT, SWMANLTX))) {
+        if (d.FieldValue(QM_FIELD(QMBTDT, SWMANLTX)).Int() == 0) step([&] { CalculateLineTax(); });
         read_row();
       }
       // The job switch decides the Jobs button.
-      if (Is(field, "SWJOB")) UpdateJobsButton();
+      if (Is(field, QM_FIELD(QMBTDT, SWJOB))) UpdateJobsButton();
       MarkEntryChanged();
       break;
     default:
@@ -505,38 +533,43 @@ void BatchEntryScreen::ScanEntryLines() {
     ui::DataSource& current = ds("dsQMBTDT");
     const bool jobs = main().applications().pm;
     const bool payee_entry = gb_.EntryType == 1 || gb_.EntryType == 2;
-    const bool transfer = BatchValue("BATCHTYPE").Int() == kTransferBatch;
+    const bool transfer = BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int() == kTransferBatch;
     const auto allocates = [&] {
-      return payee_entry && walk.FieldValue("SWALLOCATE").Int() != 0;
+      return payee_entry && walk.FieldValue(QM_FIELD(QMBTDT, SWALLOCATE)).Int() != 0;
     };
     if (walk.GoTop()) {
       host::core::Decimal amount;
-      host::core::Decimal::Parse(Trimmed(walk.FieldValue("DTLAMOUNT").Text()), &amount);
+      host::core::Decimal::Parse(Trimmed(walk.FieldValue(QM_FIELD(QMBTDT, DTLAMOUNT)).Text()), &amount);
       refund_ = amount.Sign() < 0 && gb_.EntryType == 2;
       bool any_allocates = allocates();
       bool last_allocates = any_allocates;
       // One line or more: a second, and the last when it is another.
       const bool more = walk.GoNext();
-      if (jobs && (more || gb_.EntryType == 0)) lines_grid().Column("SWJOB").editable = true;
+      if (jobs && (more || gb_.EntryType == 0)) lines_grid().Column(QM_FIELD(QMBTDT, SWJOB)).editable = true;
       if (more && walk.GoBottom()) {
         last_allocates = allocates();
         any_allocates = any_allocates || last_allocates ||
                         (payee_entry &&
                          walk.FilterCount(walk.Get(ui::props::kBrowseFilter).Text() +
-                                              " AND SWALLOCATE != 0",
+                                              " AND " + QM_FIELD(QMBTDT, SWALLOCATE) + " != 0",
                                           walk.Get(ui::props::kOrder).Int()) > 0);
       }
       // Every allocation line shows or hides the amount columns by the
       // current line's mode, every other line (outside a transfer batch)
       // shows them: the last line that does decides.
-      if (last_allocates || (transfer && any_allocates)) {
-        SetAmountColumnsHidden(current.FieldValue("ALLOCMODE").Int() == kAppliesDocument);
+      // A last allocation line stored without a mode decides nothing, and
+      // the current line's mode is put as 0.
+      if (last_allocates && walk.FieldValue(QM_FIELD(QMBTDT, ALLOCMODE)).empty()) {
+        if (current.Exists()) current.Put(QM_FIELD(QMBTDT, ALLOCMODE), Value(0), false);
+      } else if (last_allocates || (transfer && any_allocates)) {
+        SetAmountColumnsHidden(current.FieldValue(QM_FIELD(QMBTDT, ALLOCMODE)).Int() ==
+                               kAppliesDocument);
       } else if (!transfer) {
         SetAmountColumnsHidden(false);
       }
       if (any_allocates) Enable("fecQMBTHD_BT2GLCURSR", false);
     }
-    Enable("fecQMBTHD_ENTRYTYPE", HeaderValue("NODETAILS").Int() <= 0 &&
+    Enable("fecQMBTHD_ENTRYTYPE", HeaderValue(QM_FIELD(QMBTHD, NODETAILS)).Int() <= 0 &&
                                       !gb_.BatchViewOnly && !gb_.BatchReadyToPost);
     entry_total_owed_ = true;
   } catch (...) {
@@ -554,8 +587,8 @@ double BatchEntryScreen::EntryTotal() {
     host::core::Decimal total = host::core::Decimal::FromInt(0);
     for (bool more = walk.GoTop(); more; more = walk.GoNext()) {
       host::core::Decimal amount, sum;
-      if (host::core::Decimal::Parse(Trimmed(walk.FieldValue("DTLAMOUNT").Text()), &amount) ==
-              host::status::kOk &&
+      if (host::core::Decimal::Parse(Trimmed(walk.FieldValue(QM_FIELD(QMBTDT, DTLAMOUNT)).Text()),
+                                     &amount) == host::status::kOk &&
           total.Add(amount, &sum) == host::status::kOk) {
         total = sum;
       }
@@ -574,15 +607,15 @@ double BatchEntryScreen::EntryTotal() {
 void BatchEntryScreen::SetLineCommands(std::int32_t record) {
   ui::ViewGrid& grid = lines_grid();
   const bool payee_entry = gb_.EntryType == 1 || gb_.EntryType == 2;
-  if (main().applications().pm && grid.ColumnOf("SWJOB") != 0) {
-    grid.Column("SWJOB").editable = !(record == 1 && payee_entry);
+  if (main().applications().pm && grid.ColumnOf(QM_FIELD(QMBTDT, SWJOB)) != 0) {
+    grid.Column(QM_FIELD(QMBTDT, SWJOB)).editable = !(record == 1 && payee_entry);
   }
   if (!payee_entry) return;
   if (Shown("APP_Tax_Button")) Enable("APP_Tax_Button", record == 1 ? gb_.BankCashAccount : true);
-  const std::string code = Trimmed(HeaderValue("MISCCODE").Text());
+  const std::string code = Trimmed(HeaderValue(QM_FIELD(QMBTHD, MISCCODE)).Text());
   std::string name;
   try {
-    name = ds("dsQMBTMS").FieldValue("NAME").Text();
+    name = ds("dsQMBTMS").FieldValue(QM_FIELD(QMBTMS, NAME)).Text();
   } catch (...) {
     errors().Clear();
   }
@@ -592,9 +625,9 @@ void BatchEntryScreen::SetLineCommands(std::int32_t record) {
 
 void BatchEntryScreen::UpdateGLAmountColumn() {
   try {
-    ui::GridColumn& column = lines_grid().Column("GLAMOUNT");
-    column.visible = Trimmed(HeaderValue("BT2GLCURSR").Text()) !=
-                     Trimmed(HeaderValue("BT2GLCURHM").Text());
+    ui::GridColumn& column = lines_grid().Column(QM_FIELD(QMBTDT, GLAMOUNT));
+    column.visible = Trimmed(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR)).Text()) !=
+                     Trimmed(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURHM)).Text());
     column.editable = gb_.EntryType == 0;
   } catch (...) {
     errors().Clear();
@@ -614,14 +647,14 @@ void BatchEntryScreen::RefreshTaxTotals() {
 
 void BatchEntryScreen::CalculateLineTax() {
   ui::DataSource& d = ds("dsQMBTDT");
-  d.Put("PROCESSCMD", Value(4), false);
+  d.Put(QM_FIELD(QMBTDT, PROCESSCMD), Value(4), false);
   d.Process();
-  d.Put("PROCESSCMD", Value(0), false);
+  d.Put(QM_FIELD(QMBTDT, PROCESSCMD), Value(0), false);
   RefreshTaxTotals();
 }
 
 void BatchEntryScreen::SetupTaxControls() {
-  const bool tax = BatchValue("SWTAXTRACK").Int() != 0;
+  const bool tax = BatchValue(QM_FIELD(QMBCTL, SWTAXTRACK)).Int() != 0;
   gb_.BankTracksTax = gb_.TaxColumnsShown = tax;
   if (!gb_.BatchViewOnly || ds("dsQMBTHD").Exists()) {
     SetShown("fecQMBTHD_TAXGROUP", tax);
@@ -629,7 +662,7 @@ void BatchEntryScreen::SetupTaxControls() {
     SetShown("APP_Tax_Button", tax);
     bool allocation = false;
     try {
-      allocation = ds("dsQMBTDT").FieldValue("SWALLOCATE").Int() != 0;
+      allocation = ds("dsQMBTDT").FieldValue(QM_FIELD(QMBTDT, SWALLOCATE)).Int() != 0;
     } catch (...) {
       errors().Clear();
     }
@@ -650,11 +683,13 @@ void BatchEntryScreen::SetupTaxControls() {
 
 void BatchEntryScreen::SetupTaxColumns() {
   ui::ViewGrid& grid = lines_grid();
-  const bool one = gb_.TaxColumnsShown && Trimmed(HeaderValue("TAXAUTH2").Text()).empty();
-  for (const char* field : {"TAXCLASS1", "SWTAXINCL1", "SWMANLTX", "AMTTAX1"}) {
+  const bool one =
+      gb_.TaxColumnsShown && Trimmed(HeaderValue(QM_FIELD(QMBTHD, TAXAUTH2)).Text()).empty();
+  for (const char* field : {QM_FIELD(QMBTDT, TAXCLASS1), QM_FIELD(QMBTDT, SWTAXINCL1),
+                            QM_FIELD(QMBTDT, SWMANLTX), QM_FIELD(QMBTDT, AMTTAX1)}) {
     grid.Column(field).visible = one;
   }
-  grid.Column("TOTTAX").visible = gb_.TaxColumnsShown && !one;
+  grid.Column(QM_FIELD(QMBTDT, TOTTAX)).visible = gb_.TaxColumnsShown && !one;
 }
 
 // ---- The other entry sources
@@ -694,7 +729,7 @@ void BatchEntryScreen::ListenToEntrySources() {
     ds(name).On(ui::events::kOnRecordChanged, [this, reason_of](ui::Event& e) {
       if (gb_.HoldOpenDocEvents || gb_.Saving || !ApplyFormLoaded) return;
       if (reason_of(e) != ui::kReasonField) return;
-      if (Is(Arg(e, 1), "DISCOUNT")) messages().ShowErrors();
+      if (Is(Arg(e, 1), QM_FIELD(QMALLOC, DISCOUNT))) messages().ShowErrors();
       if (!gb_.BatchViewOnly && !gb_.BatchReadyToPost) Enable(kSaveButton, true);
     });
   }
@@ -706,9 +741,9 @@ bool BatchEntryScreen::RequiredOptionalField(ui::DataSource& values, std::int32_
   try {
     const std::string field = values.FieldValue("OPTFIELD").Text();
     setup->Init();
-    setup->Put("LOCATION", Value(location), false);
-    setup->Put("OPTFIELD", Value(field), false);
-    if (!setup->Read() || setup->FieldValue("SWREQUIRED").Int() == 0) return false;
+    setup->Put(QM_FIELD(QMOFD, LOCATION), Value(location), false);
+    setup->Put(QM_FIELD(QMOFD, OPTFIELD), Value(field), false);
+    if (!setup->Read() || setup->FieldValue(QM_FIELD(QMOFD, SWREQUIRED)).Int() == 0) return false;
     messages().ShowErrorMsg("Optional Field " + Trimmed(field) +
                             " is required as defined in Q/M Optional Fields.");
     values.Read();

@@ -7,12 +7,15 @@
 
 #include "QMYPMISC/layout.h"
 #include "batch_entry_screen.h"
+#include "batch_layouts.h"
 #include "expand_form.h"
 #include "host/ui/desktop.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 
 namespace screens::batch_entry {
+
+namespace QMYPMISC = qm::setup::QMYPMISC;
 
 namespace ui = host::ui;
 namespace YP = qm::setup::QMYPMISC;
@@ -23,9 +26,14 @@ namespace {
 constexpr char kApproveRight[] = "YPAPPROVE";
 // What a chosen stored account gives the payee: (payee field, account field).
 constexpr std::pair<const char*, const char*> kFromAccount[] = {
-    {"EFTDESC", "OWNSTMTDSC"}, {"BANKNAME", "BANKNAME"}, {"ACCOUNT", "ACCOUNT"},
-    {"BRANCH", "BRANCH"},      {"ACCTYPE", "ACCTYPE"},   {"BANKID", "BANKID"},
-    {"SWIFTCTY", "SWIFTCTY"},  {"PAYDETL", "PAYDETL"}};
+    {QM_FIELD(QMBTMS, EFTDESC), QM_FIELD(QMYPMISC, OWNSTMTDSC)},
+    {QM_FIELD(QMBTMS, BANKNAME), QM_FIELD(QMYPMISC, BANKNAME)},
+    {QM_FIELD(QMBTMS, ACCOUNT), QM_FIELD(QMYPMISC, ACCOUNT)},
+    {QM_FIELD(QMBTMS, BRANCH), QM_FIELD(QMYPMISC, BRANCH)},
+    {QM_FIELD(QMBTMS, ACCTYPE), QM_FIELD(QMYPMISC, ACCTYPE)},
+    {QM_FIELD(QMBTMS, BANKID), QM_FIELD(QMYPMISC, BANKID)},
+    {QM_FIELD(QMBTMS, SWIFTCTY), QM_FIELD(QMYPMISC, SWIFTCTY)},
+    {QM_FIELD(QMBTMS, PAYDETL), QM_FIELD(QMYPMISC, PAYDETL)}};
 // EITYPE of a payee whose bank takes a payment type.
 constexpr std::int32_t kPaymentTypeBank = 1;
 
@@ -37,9 +45,11 @@ void ExpandForm::SetupEftTab() {
   for (const char* f : kEftDetailFields) Enable(std::string("fecQMBTMS_") + f, false);
   Enable("fecQMYPMISC_MISCCODE", false);
   eft_frame_enabled_ = false;
-  static_cast<ui::FieldEditControl&>(form_->Item("fecQMYPMISC_MISCCODE")).Bind(eft_banks_, "MISCCODE");
-  static_cast<ui::FieldEditControl&>(form_->Item("fecQMYPMISC_ACCOUNT")).Bind(eft_banks_, "ACCOUNT");
-  const bool approved = payee_->FieldValue("SWAPPROVED").Int() != 0;
+  static_cast<ui::FieldEditControl&>(form_->Item("fecQMYPMISC_MISCCODE"))
+      .Bind(eft_banks_, QM_FIELD(QMYPMISC, MISCCODE));
+  static_cast<ui::FieldEditControl&>(form_->Item("fecQMYPMISC_ACCOUNT"))
+      .Bind(eft_banks_, QM_FIELD(QMYPMISC, ACCOUNT));
+  const bool approved = payee_->FieldValue(QM_FIELD(QMBTMS, SWAPPROVED)).Int() != 0;
   if (!approved) {
     eft_frame_enabled_ = true;
     for (const char* f : kEftDetailFields) Enable(std::string("fecQMBTMS_") + f, true);
@@ -48,19 +58,21 @@ void ExpandForm::SetupEftTab() {
     return;
   }
   try {
-    const std::string base = ui::FilterEquals("MISCCODE", HeaderText("MISCCODE")) + " AND " +
-                             ui::FilterEquals("BANKCODE", HeaderText("BANKCODE"));
+    const std::string base =
+        ui::FilterEquals(QM_FIELD(QMYPMISC, MISCCODE), HeaderText(QM_FIELD(QMBTHD, MISCCODE))) +
+        " AND " +
+        ui::FilterEquals(QM_FIELD(QMYPMISC, BANKCODE), HeaderText(QM_FIELD(QMBTHD, BANKCODE)));
     const std::int32_t count = eft_banks_->FilterCount(base, 0);
     if (count == 0) {
       ShowPaymentType();
       return;
     }
     if (count > 1) Enable("fecQMYPMISC_MISCCODE", true);
-    const std::string account = PayeeText("ACCOUNT");
+    const std::string account = PayeeText(QM_FIELD(QMBTMS, ACCOUNT));
     std::string filter = base;
     if (!account.empty()) {
       // The account already on the payee stays.
-      filter += " AND " + ui::FilterEquals("ACCOUNT", account);
+      filter += " AND " + ui::FilterEquals(QM_FIELD(QMYPMISC, ACCOUNT), account);
     } else if (count > 1 && eft_banks_->FilterCount(base + " AND SWDEFAULT != 0", 0) > 0) {
       filter += " AND SWDEFAULT != 0";
     }
@@ -73,13 +85,13 @@ void ExpandForm::SetupEftTab() {
 }
 
 void ExpandForm::ShowPaymentType() {
-  const bool typed = payee_->FieldValue("EITYPE").Int() == kPaymentTypeBank;
+  const bool typed = payee_->FieldValue(QM_FIELD(QMBTMS, EITYPE)).Int() == kPaymentTypeBank;
   SetShown("lPaymentType", typed);
   SetShown("lblPaymentType", typed);
   ui::Control& types = form_->Item("lPaymentType");
   types.Set(ui::props::kEnabled, typed && approve_right_ && !ReadOnly());
   if (typed && approve_right_) {
-    types.Set(ui::props::kText, PayeeText("BANKID").substr(0, 4));
+    types.Set(ui::props::kText, PayeeText(QM_FIELD(QMBTMS, BANKID)).substr(0, 4));
   }
 }
 
@@ -87,8 +99,8 @@ void ExpandForm::PaymentTypeChosen() {
   if (loading_ || ReadOnly()) return;
   const std::string code = form_->Item("lPaymentType").Get(ui::props::kText).Text();
   try {
-    const std::string bank_id = payee_->FieldValue("BANKID").Text();
-    if (payee_->Put("BANKID", Value(WithPaymentType(bank_id, code)), true)) {
+    const std::string bank_id = payee_->FieldValue(QM_FIELD(QMBTMS, BANKID)).Text();
+    if (payee_->Put(QM_FIELD(QMBTMS, BANKID), Value(WithPaymentType(bank_id, code)), true)) {
       changed_ = true;
       SavePayee();
     }
@@ -99,7 +111,7 @@ void ExpandForm::PaymentTypeChosen() {
 
 void ExpandForm::ApprovalChanged() {
   // Approved details are locked at once, the switch with them.
-  if (payee_->FieldValue("SWAPPROVED").Int() == 0) return;
+  if (payee_->FieldValue(QM_FIELD(QMBTMS, SWAPPROVED)).Int() == 0) return;
   Enable("fecQMBTMS_SWAPPROVED", false);
   for (const char* f : kEftDetailFields) Enable(std::string("fecQMBTMS_") + f, false);
 }
@@ -112,24 +124,26 @@ void ExpandForm::ChooseEftAccount(ui::Event& e) {
   if (ReadOnly() || eft_banks_ == nullptr || !eft_banks_->active()) return;
   auto& chooser = static_cast<ui::FieldEditControl&>(form_->Item("fecQMYPMISC_MISCCODE"));
   ui::Finder& f = chooser.finder();
-  const std::string code = HeaderText("MISCCODE"), bank = HeaderText("BANKCODE");
+  const std::string code = HeaderText(QM_FIELD(QMBTHD, MISCCODE)),
+                    bank = HeaderText(QM_FIELD(QMBTHD, BANKCODE));
   f.ViewID = YP::kRotoId;
-  f.Filter = "(" + ui::FilterEquals("MISCCODE", code) + ") AND (" +
-             ui::FilterEquals("BANKCODE", bank) + ") AND UNIQUIFIER > 0";
+  f.Filter = "(" + ui::FilterEquals(QM_FIELD(QMYPMISC, MISCCODE), code) + ") AND (" +
+             ui::FilterEquals(QM_FIELD(QMYPMISC, BANKCODE), bank) + ") AND UNIQUIFIER > 0";
   f.DisplayFieldIDs = {YP::BANKNAME, YP::ACCOUNT, YP::BRANCH};
   f.ReturnFieldIDs = {YP::MISCCODE, YP::BANKCODE, YP::UNIQUIFIER, YP::EFTDESC, YP::BANKNAME,
                       YP::ACCOUNT};
   f.InitKeyType = 1;
-  f.InitKeyValue = {Value(code), Value(bank), eft_banks_->FieldValue("UNIQUIFIER")};
+  f.InitKeyValue = {Value(code), Value(bank),
+                    eft_banks_->FieldValue(QM_FIELD(QMYPMISC, UNIQUIFIER))};
   if (eft_banks_->client() == nullptr ||
       !f.Show(screen_.desktop(), *eft_banks_->client(), YP::kRotoId) || f.returned().size() < 3) {
     return;
   }
   try {
-    eft_banks_->Put("MISCCODE", Value(f.returned()[0]), false);
-    eft_banks_->Put("BANKCODE", Value(f.returned()[1]), false);
+    eft_banks_->Put(QM_FIELD(QMYPMISC, MISCCODE), Value(f.returned()[0]), false);
+    eft_banks_->Put(QM_FIELD(QMYPMISC, BANKCODE), Value(f.returned()[1]), false);
     // The new uniquifier loads the account (EftAccountChanged).
-    eft_banks_->Put("UNIQUIFIER", Value(f.returned()[2]), false);
+    eft_banks_->Put(QM_FIELD(QMYPMISC, UNIQUIFIER), Value(f.returned()[2]), false);
   } catch (const ui::UiException&) {
     screen_.messages().ShowErrors();
   }
@@ -138,7 +152,7 @@ void ExpandForm::ChooseEftAccount(ui::Event& e) {
 
 void ExpandForm::EftAccountChanged(ui::Event& e) {
   if (loading_ || e.args.size() < 2 || e.args[0].Int() != ui::kReasonField) return;
-  if (e.args[1].Text() != "UNIQUIFIER" || ReadOnly()) return;
+  if (e.args[1].Text() != QM_FIELD(QMYPMISC, UNIQUIFIER) || ReadOnly()) return;
   try {
     if (!eft_banks_->Read()) return;
     for (const auto& [own, theirs] : kFromAccount) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "batch_entry_screen.h"
+#include "batch_layouts.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
@@ -35,10 +36,10 @@ void BatchEntryScreen::HeaderRecordChanged(std::int32_t reason, const std::strin
   if (!header.active()) return;
   if (reason == ui::kReasonInit) {
     // A new header record: the view's own preparation, the reference's mask.
-    if (BatchValue("BATCHID").Text() == kNoBatch) return;
+    if (BatchValue(QM_FIELD(QMBCTL, BATCHID)).Text() == kNoBatch) return;
     try {
       SuspendLineEvents();
-      header.Put("PROCESSCMD", Value(0), false);
+      header.Put(QM_FIELD(QMBTHD, PROCESSCMD), Value(0), false);
       header.Process();
     } catch (...) {
       errors().Clear();
@@ -74,19 +75,19 @@ void BatchEntryScreen::HeaderRecordChanged(std::int32_t reason, const std::strin
       return;
   }
   const std::string name = Upper(field);
-  if (name != "ENTRYNO" && name != "PROCESSCMD") MarkEntryChanged();
-  if (name == "ENTRYNO") {
+  if (name != QM_FIELD(QMBTHD, ENTRYNO) && name != QM_FIELD(QMBTHD, PROCESSCMD)) MarkEntryChanged();
+  if (name == QM_FIELD(QMBTHD, ENTRYNO)) {
     EntryNumberChanged();
     ShowPayeeName();
-  } else if (name == "DATE") {
-    gb_.EntryDate = HeaderValue("DATE").Text();
-  } else if (name == "SWCHEQUE") {
-    const bool cheque = HeaderValue("SWCHEQUE").Int() != 0;
+  } else if (name == QM_FIELD(QMBTHD, DATE)) {
+    gb_.EntryDate = HeaderValue(QM_FIELD(QMBTHD, DATE)).Text();
+  } else if (name == QM_FIELD(QMBTHD, SWCHEQUE)) {
+    const bool cheque = HeaderValue(QM_FIELD(QMBTHD, SWCHEQUE)).Int() != 0;
     Enable("fecQMBTHD_REFERENCE", !cheque);
     if (cheque) {
       // A printed cheque takes its number when it is printed.
       try {
-        header.Put("REFERENCE", Value(""), false);
+        header.Put(QM_FIELD(QMBTHD, REFERENCE), Value(""), false);
       } catch (...) {
         errors().Clear();
       }
@@ -95,12 +96,12 @@ void BatchEntryScreen::HeaderRecordChanged(std::int32_t reason, const std::strin
     } else {
       SetReferenceRequired();
     }
-  } else if (name == "REFERENCE") {
+  } else if (name == QM_FIELD(QMBTHD, REFERENCE)) {
     messages().ShowErrors();
-  } else if (name == "ENTRYTYPE") {
+  } else if (name == QM_FIELD(QMBTHD, ENTRYTYPE)) {
     EntryTypeChanged();
-  } else if (name == "DISTCODE") {
-    if (Trimmed(HeaderValue("DISTCODE").Text()).empty()) {
+  } else if (name == QM_FIELD(QMBTHD, DISTCODE)) {
+    if (Trimmed(HeaderValue(QM_FIELD(QMBTHD, DISTCODE)).Text()).empty()) {
       try {
         ds("dsQMDISTH").Init();
       } catch (...) {
@@ -112,35 +113,36 @@ void BatchEntryScreen::HeaderRecordChanged(std::int32_t reason, const std::strin
       if (messages().ErrorCount() == 0) Enable("fecQMBCTL_BANKCODE", false);
       messages().ShowErrors();
     }
-  } else if (name == "MISCCODE") {
+  } else if (name == QM_FIELD(QMBTHD, MISCCODE)) {
     MiscCodeChanged();
-  } else if (name == "BT2GLCURSR") {
+  } else if (name == QM_FIELD(QMBTHD, BT2GLCURSR)) {
     if (Enabled("fecQMBTHD_BT2GLCURSR")) {
       messages().ShowErrors();
       SetTotalsCurrency();
       ArrangeRateControls();
     }
-  } else if (name == "BT2GLRTTYP") {
+  } else if (name == QM_FIELD(QMBTHD, BT2GLRTTYP)) {
     ArrangeRateControls();
-  } else if (name == "BT2GLRATE" || name == "BK2GLRATE") {
+  } else if (name == QM_FIELD(QMBTHD, BT2GLRATE) || name == QM_FIELD(QMBTHD, BK2GLRATE)) {
     messages().ShowErrors();
-  } else if (name == "TAXGROUP" || name == "CLASSTYPE") {
+  } else if (name == QM_FIELD(QMBTHD, TAXGROUP) || name == QM_FIELD(QMBTHD, CLASSTYPE)) {
     RefreshGrid();
-    if (HeaderValue("NODETAILS").Int() > 0) {
-      messages().PutWarningMsg("", name == "TAXGROUP" ? 26828 : 26829);
+    if (HeaderValue(QM_FIELD(QMBTHD, NODETAILS)).Int() > 0) {
+      messages().PutWarningMsg("", name == QM_FIELD(QMBTHD, TAXGROUP) ? 26828 : 26829);
     }
     messages().ShowErrors();
   }
 }
 
 void BatchEntryScreen::EntryTypeChanged() {
-  const std::int16_t type = static_cast<std::int16_t>(HeaderValue("ENTRYTYPE").Int());
+  const std::int16_t type =
+      static_cast<std::int16_t>(HeaderValue(QM_FIELD(QMBTHD, ENTRYTYPE)).Int());
   if (type == gb_.EntryType) return;
   RefreshGrid();
   // The payee's name as the screen shows it (the view has let the code go).
   const std::string description =
       Trimmed(control().Item("lblMISCCODE_DESC").Get(ui::props::kCaption).Text());
-  if (!description.empty() && HeaderValue("NODETAILS").Int() > 0 &&
+  if (!description.empty() && HeaderValue(QM_FIELD(QMBTHD, NODETAILS)).Int() > 0 &&
       description != gb_.NotFoundName) {
     if (messages().AskYesNo(messages().GetMsg(20452, Value(description)), messages().MsgTitle) ==
         ui::kAnswerNo) {
@@ -149,9 +151,9 @@ void BatchEntryScreen::EntryTypeChanged() {
       SuspendLineEvents();
       try {
         ui::DataSource& header = ds("dsQMBTHD");
-        header.Put("ENTRYTYPE", Value(gb_.EntryType), false);
-        if (Trimmed(HeaderValue("MISCCODE").Text()) != shown_code_) {
-          header.Put("MISCCODE", Value(shown_code_), true);
+        header.Put(QM_FIELD(QMBTHD, ENTRYTYPE), Value(gb_.EntryType), false);
+        if (Trimmed(HeaderValue(QM_FIELD(QMBTHD, MISCCODE)).Text()) != shown_code_) {
+          header.Put(QM_FIELD(QMBTHD, MISCCODE), Value(shown_code_), true);
         }
       } catch (...) {
         errors().Clear();
@@ -164,10 +166,10 @@ void BatchEntryScreen::EntryTypeChanged() {
   gb_.EntryType = type;
   if (type == 1) {
     // A cheque number is digits.
-    if (!Numeric(HeaderValue("REFERENCE").Text())) {
+    if (!Numeric(HeaderValue(QM_FIELD(QMBTHD, REFERENCE)).Text())) {
       SuspendLineEvents();
       try {
-        ds("dsQMBTHD").Put("REFERENCE", Value(""), false);
+        ds("dsQMBTHD").Put(QM_FIELD(QMBTHD, REFERENCE), Value(""), false);
       } catch (...) {
         errors().Clear();
       }
@@ -188,26 +190,28 @@ void BatchEntryScreen::MiscCodeChanged() {
   RefreshGrid();
   ui::DataSource& detail = ds("dsQMBTDT");
   try {
-    if (detail.Exists()) detail.Put("MISCCODE", HeaderValue("MISCCODE"), false);
+    if (detail.Exists())
+      detail.Put(QM_FIELD(QMBTDT, MISCCODE), HeaderValue(QM_FIELD(QMBTHD, MISCCODE)), false);
   } catch (...) {
     errors().Clear();
   }
   const bool editable = !gb_.BatchViewOnly && !gb_.BatchReadyToPost && !gb_.EntryChequePrinted;
-  if (BatchValue("BATCHTYPE").Int() == kTransferBatch) {
+  if (BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int() == kTransferBatch) {
     LookUpPayee();
     Enable("fecQMBTHD_BT2GLCURSR", false);
   } else if (gb_.EntryType == 0) {
     LookUpPayee();
   } else {
-    if (editable && HeaderValue("NODETAILS").Int() == 0 &&
-        Trimmed(HeaderValue("MS2GLCURSR").Text()) != Trimmed(HeaderValue("BT2GLCURSR").Text())) {
+    if (editable && HeaderValue(QM_FIELD(QMBTHD, NODETAILS)).Int() == 0 &&
+        Trimmed(HeaderValue(QM_FIELD(QMBTHD, MS2GLCURSR)).Text()) !=
+            Trimmed(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR)).Text())) {
       Enable("fecQMBTHD_BT2GLCURSR", true);
     }
     ShowPayeeName();
     if (gb_.EntryType == 2) ApplyPayeeCurrency();
   }
   ArrangeRateControls();
-  if (gb_.EntryType == 1 && BatchValue("BATCHTYPE").Int() == kEftBatch &&
+  if (gb_.EntryType == 1 && BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int() == kEftBatch &&
       messages().ErrorCount() > 0) {
     gb_.PayeeChangeAllowed = false;
   }
@@ -218,12 +222,14 @@ void BatchEntryScreen::MiscCodeChanged() {
 // ---- The payee's name
 
 void BatchEntryScreen::ShowPayeeName() {
-  const std::int16_t type = static_cast<std::int16_t>(HeaderValue("ENTRYTYPE").Int());
+  const std::int16_t type =
+      static_cast<std::int16_t>(HeaderValue(QM_FIELD(QMBTHD, ENTRYTYPE)).Int());
   if (type < 0 || type > 2) return;
   ui::DataSource& payee = ds("dsQMBTMS");
-  const std::int16_t batch_type = static_cast<std::int16_t>(BatchValue("BATCHTYPE").Int());
-  const bool retrieved = BatchValue("ENTRYTYPE").Int() == kRetrievedBatch;
-  const std::string ledger = Trimmed(BatchValue("SRCELEDGER").Text());
+  const std::int16_t batch_type =
+      static_cast<std::int16_t>(BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int());
+  const bool retrieved = BatchValue(QM_FIELD(QMBCTL, ENTRYTYPE)).Int() == kRetrievedBatch;
+  const std::string ledger = Trimmed(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text());
   std::int32_t cookie = -1;
   if (type == 1) {
     cookie = vendor_cookie_;
@@ -233,13 +239,13 @@ void BatchEntryScreen::ShowPayeeName() {
     cookie = bank_cookie_;
   } else if (retrieved) {
     cookie = ledger == "AR" ? customer_cookie_ : ledger == "AP" ? vendor_cookie_ : misc_cookie_;
-  } else if (BatchValue("STATUS").Int() == kPostedBatch &&
-             BatchValue("ENTRYTYPE").Int() == kReversalBatch) {
+  } else if (BatchValue(QM_FIELD(QMBCTL, STATUS)).Int() == kPostedBatch &&
+             BatchValue(QM_FIELD(QMBCTL, ENTRYTYPE)).Int() == kReversalBatch) {
     cookie = misc_cookie_;
   }
   try {
     if (cookie > 0) {
-      payee.Put("NAME", ds("dsQMBTHD").GetLookupValue(cookie), false);
+      payee.Put(QM_FIELD(QMBTMS, NAME), ds("dsQMBTHD").GetLookupValue(cookie), false);
     } else if (cookie < 0) {
       // The stored payee row of the entry.
       if (ds("dsQMBTHD").Exists()) payee.Read();
@@ -255,15 +261,16 @@ void BatchEntryScreen::LookUpPayee() {
   ui::DataSource& payee = ds("dsQMBTMS");
   try {
     control().Item("lblMISCCODE_DESC").Set(ui::props::kCaption, "");
-    if (Trimmed(HeaderValue("MISCCODE").Text()).empty()) {
+    if (Trimmed(HeaderValue(QM_FIELD(QMBTHD, MISCCODE)).Text()).empty()) {
       payee.Init();
       return;
     }
-    const std::int32_t cookie =
-        BatchValue("BATCHTYPE").Int() == kTransferBatch ? bank_cookie_ : misc_cookie_;
+    const std::int32_t cookie = BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int() == kTransferBatch
+                                    ? bank_cookie_
+                                    : misc_cookie_;
     const std::string name = cookie > 0 ? ds("dsQMBTHD").GetLookupValue(cookie).Text() : "";
     if (!Trimmed(name).empty()) {
-      payee.Put("NAME", Value(name), false);
+      payee.Put(QM_FIELD(QMBTMS, NAME), Value(name), false);
       ShowPayeeLabel();
       return;
     }
@@ -275,12 +282,12 @@ void BatchEntryScreen::LookUpPayee() {
   try {
     payee.Init();
     if (ds("dsQMBCTL").Exists()) {
-      const std::string ledger = Trimmed(BatchValue("SRCELEDGER").Text());
+      const std::string ledger = Trimmed(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text());
       if (ledger == "QM") {
         gb_.NotFoundName = messages().GetMsg(20443);
-        payee.Put("NAME", Value(gb_.NotFoundName), false);
+        payee.Put(QM_FIELD(QMBTMS, NAME), Value(gb_.NotFoundName), false);
       } else {
-        payee.Put("NAME", Value(messages().GetMsg(26804, Value(ledger))), false);
+        payee.Put(QM_FIELD(QMBTMS, NAME), Value(messages().GetMsg(26804, Value(ledger))), false);
       }
     }
   } catch (...) {
@@ -292,8 +299,9 @@ void BatchEntryScreen::LookUpPayee() {
 void BatchEntryScreen::ShowPayeeLabel() {
   try {
     ui::DataSource& payee = ds("dsQMBTMS");
-    shown_code_ = Trimmed(HeaderValue("MISCCODE").Text());
-    const std::string name = shown_code_.empty() ? "" : payee.FieldValue("NAME").Text();
+    shown_code_ = Trimmed(HeaderValue(QM_FIELD(QMBTHD, MISCCODE)).Text());
+    const std::string name =
+        shown_code_.empty() ? "" : payee.FieldValue(QM_FIELD(QMBTMS, NAME)).Text();
     control().Item("lblMISCCODE_DESC").Set(ui::props::kCaption, Trimmed(name));
   } catch (...) {
     errors().Clear();
@@ -315,25 +323,27 @@ void BatchEntryScreen::RefreshEntryDisplay() {
   };
   const bool locked = gb_.BatchViewOnly || gb_.BatchReadyToPost;
   step([&] {
-    gb_.CurrentEntryNo = HeaderValue("ENTRYNO").Text();
-    gb_.EntryDate = HeaderValue("DATE").Text();
+    gb_.CurrentEntryNo = HeaderValue(QM_FIELD(QMBTHD, ENTRYNO)).Text();
+    gb_.EntryDate = HeaderValue(QM_FIELD(QMBTHD, DATE)).Text();
     control().Item("lblCheckPrinted").Set(ui::props::kCaption, "");
   });
   step([&] {
-    const bool error = HeaderValue("SWINTERCO").Int() != 0;
+    const bool error = HeaderValue(QM_FIELD(QMBTHD, SWINTERCO)).Int() != 0;
     if (error) control().Item("lblPostStatus").Set(ui::props::kCaption, "Error during Posting");
     SetShown("lblPostStatus", error);
   });
   step([&] {
-    gb_.EntryChequePrinted = HeaderValue("SWCHQPRN").Int() != 0;
+    gb_.EntryChequePrinted = HeaderValue(QM_FIELD(QMBTHD, SWCHQPRN)).Int() != 0;
     if (gb_.EntryChequePrinted) {
-      control().Item("lblCheckPrinted").Set(
-          ui::props::kCaption, messages().GetMsg(20456, Value(HeaderValue("DATECHQPRN").Text())));
+      control()
+          .Item("lblCheckPrinted")
+          .Set(ui::props::kCaption,
+               messages().GetMsg(20456, Value(HeaderValue(QM_FIELD(QMBTHD, DATECHQPRN)).Text())));
     }
   });
   step([&] {
     if (main().applications().ar || main().applications().ap) {
-      gb_.EntryType = static_cast<std::int16_t>(HeaderValue("ENTRYTYPE").Int());
+      gb_.EntryType = static_cast<std::int16_t>(HeaderValue(QM_FIELD(QMBTHD, ENTRYTYPE)).Int());
       ApplyEntryTypeLayout();
     }
   });
@@ -351,7 +361,7 @@ void BatchEntryScreen::RefreshEntryDisplay() {
     }
     Enable("fecQMBTHD_BT2GLRATE_EX", true);
     Enable("fecQMBTHD_BK2GLRATE_EX", true);
-    Enable("APP_Post_Button", BatchValue("STATUS").Int() != kPostedBatch);
+    Enable("APP_Post_Button", BatchValue(QM_FIELD(QMBCTL, STATUS)).Int() != kPostedBatch);
     Enable("avlcQMBTDT", true);
     stop = locked;
   } else {
@@ -368,7 +378,8 @@ void BatchEntryScreen::RefreshEntryDisplay() {
       Enable("APP_Post_Button", true);
     }
     SetPrintButton();
-    Enable("fecQMBTHD_REFERENCE", HeaderValue("SWCHEQUE").Int() == 0 && !gb_.EntryChequePrinted);
+    Enable("fecQMBTHD_REFERENCE",
+           HeaderValue(QM_FIELD(QMBTHD, SWCHEQUE)).Int() == 0 && !gb_.EntryChequePrinted);
   }
   messages().ClearErrors();
   desktop().mouse_pointer = pointer;
@@ -377,7 +388,8 @@ void BatchEntryScreen::RefreshEntryDisplay() {
 
 void BatchEntryScreen::EnableHeaderControls(bool editable) {
   const bool locked = gb_.BatchViewOnly || gb_.BatchReadyToPost;
-  const std::int16_t batch_type = static_cast<std::int16_t>(BatchValue("BATCHTYPE").Int());
+  const std::int16_t batch_type =
+      static_cast<std::int16_t>(BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int());
   if (gb_.BatchViewOnly && gb_.MulticurrencyBank && main().company().multicurrency &&
       Enabled("fecQMBTHD_BT2GLRTTYP")) {
     Enable("fecQMBTHD_BT2GLRTTYP", false);
@@ -459,7 +471,8 @@ void BatchEntryScreen::ApplyEntryTypeLayout() {
       errors().Clear();
     }
   };
-  const std::int16_t batch_type = static_cast<std::int16_t>(BatchValue("BATCHTYPE").Int());
+  const std::int16_t batch_type =
+      static_cast<std::int16_t>(BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int());
   const bool locked = gb_.BatchViewOnly || gb_.BatchReadyToPost || gb_.BatchRetrieved;
   ui::ViewGrid& grid = lines_grid();
   if (gb_.EntryType == 1 || gb_.EntryType == 2) {
@@ -476,7 +489,7 @@ void BatchEntryScreen::ApplyEntryTypeLayout() {
     SetShown("fecQMBTHD_TOTTAX", false);
   } else {
     const bool later_deposit = gb_.PrintDeposit && batch_type != kTransferBatch &&
-                               HeaderValue("ENTRYNO").Int() > 1;
+                               HeaderValue(QM_FIELD(QMBTHD, ENTRYNO)).Int() > 1;
     if (!later_deposit) {
       Enable("fecQMBTHD_BT2GLCURSR",
              main().company().multicurrency && !locked && batch_type != kTransferBatch);
@@ -491,8 +504,10 @@ void BatchEntryScreen::ApplyEntryTypeLayout() {
     SetShown("fecQMBTHD_CUSTCHQNO", false);
     SetShown("fecQMBTHD_DISTCODE", batch_type != kTransferBatch);
     step([&] {
-      if (grid.ColumnOf("ACCTID") != 0) grid.Column("ACCTID").editable = true;
-      if (grid.ColumnOf("ACCTDESC") != 0) grid.Column("ACCTDESC").visible = true;
+      if (grid.ColumnOf(QM_FIELD(QMBTDT, ACCTID)) != 0)
+        grid.Column(QM_FIELD(QMBTDT, ACCTID)).editable = true;
+      if (grid.ColumnOf(QM_FIELD(QMBTDT, ACCTDESC)) != 0)
+        grid.Column(QM_FIELD(QMBTDT, ACCTDESC)).visible = true;
     });
     step([&] { SetupTaxControls(); });
     SetShown("APP_Allocate_Button", false);
@@ -520,35 +535,38 @@ void BatchEntryScreen::UpdateCurrencyLock() {
       gb_.EntryChequePrinted) {
     return;
   }
-  const std::string entry = Trimmed(HeaderValue("BT2GLCURSR").Text());
-  const std::string home = Trimmed(HeaderValue("BT2GLCURHM").Text());
+  const std::string entry = Trimmed(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR)).Text());
+  const std::string home = Trimmed(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURHM)).Text());
   if (entry == home) {
-    if (Trimmed(HeaderValue("BK2GLCURSR").Text()) == entry) {
+    if (Trimmed(HeaderValue(QM_FIELD(QMBTHD, BK2GLCURSR)).Text()) == entry) {
       Enable("fecQMBTHD_BT2GLCURSR", false);
     }
   } else {
-    Enable("fecQMBTHD_BT2GLCURSR", HeaderValue("NODETAILS").Int() == 0);
+    Enable("fecQMBTHD_BT2GLCURSR", HeaderValue(QM_FIELD(QMBTHD, NODETAILS)).Int() == 0);
   }
 }
 
 // ---- What the batch shown decides
 
 void BatchEntryScreen::SetTotalsCurrency() {
-  gb_.TotalsCurrency = HeaderValue("BT2GLCURSR").Text();
+  gb_.TotalsCurrency = HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR)).Text();
 }
 
 void BatchEntryScreen::SetAmountColumnsHidden(bool hidden) {
   auto& grid = lines_grid();
-  for (const char* field : {"DEBITAMT", "CREDITAMT"}) {
+  for (const char* field : {QM_FIELD(QMBTDT, DEBITAMT), QM_FIELD(QMBTDT, CREDITAMT)}) {
     if (grid.ColumnOf(field) != 0) grid.Column(field).visible = !hidden;
   }
-  if (grid.ColumnOf("QUANTITY") != 0) {
-    grid.Column("QUANTITY").visible = !hidden && HeaderValue("SWGLQTY").Int() != 0;
+  if (grid.ColumnOf(QM_FIELD(QMBTDT, QUANTITY)) != 0) {
+    grid.Column(QM_FIELD(QMBTDT, QUANTITY)).visible =
+        !hidden && HeaderValue(QM_FIELD(QMBTHD, SWGLQTY)).Int() != 0;
   }
-  grid.Column("TCAMTINCTX").visible = !hidden && gb_.TaxColumnsShown;
+  grid.Column(QM_FIELD(QMBTDT, TCAMTINCTX)).visible = !hidden && gb_.TaxColumnsShown;
   if (gb_.TaxColumnsShown) {
     if (hidden) {
-      for (const char* field : {"TOTTAX", "TAXCLASS1", "SWTAXINCL1", "SWMANLTX", "AMTTAX1"}) {
+      for (const char* field :
+           {QM_FIELD(QMBTDT, TOTTAX), QM_FIELD(QMBTDT, TAXCLASS1), QM_FIELD(QMBTDT, SWTAXINCL1),
+            QM_FIELD(QMBTDT, SWMANLTX), QM_FIELD(QMBTDT, AMTTAX1)}) {
         grid.Column(field).visible = false;
       }
     } else {
@@ -560,15 +578,17 @@ void BatchEntryScreen::SetAmountColumnsHidden(bool hidden) {
     }
   }
   // A transfer pays out only.
-  if (BatchValue("BATCHTYPE").Int() == kTransferBatch && grid.ColumnOf("DEBITAMT") != 0) {
-    grid.Column("DEBITAMT").visible = false;
+  if (BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int() == kTransferBatch &&
+      grid.ColumnOf(QM_FIELD(QMBTDT, DEBITAMT)) != 0) {
+    grid.Column(QM_FIELD(QMBTDT, DEBITAMT)).visible = false;
   }
 }
 
 void BatchEntryScreen::ShowJobsColumn() {
   const bool jobs = main().applications().pm;
   auto& grid = lines_grid();
-  if (grid.ColumnOf("SWJOB") != 0) grid.Column("SWJOB").visible = jobs;
+  if (grid.ColumnOf(QM_FIELD(QMBTDT, SWJOB)) != 0)
+    grid.Column(QM_FIELD(QMBTDT, SWJOB)).visible = jobs;
   SetShown("APP_Jobs_Button", jobs);
 }
 
@@ -618,8 +638,8 @@ void BatchEntryScreen::ArrangeBankCurrencyFrame() {
 
 void BatchEntryScreen::PrepareBatchDisplay() {
   SetShown("lblPostStatus", false);
-  gb_.SingleReference = BatchValue("SINGLEREF").Int() == 1;
-  gb_.PrintDeposit = BatchValue("SWPRINTDEP").Int() != 0;
+  gb_.SingleReference = BatchValue(QM_FIELD(QMBCTL, SINGLEREF)).Int() == 1;
+  gb_.PrintDeposit = BatchValue(QM_FIELD(QMBCTL, SWPRINTDEP)).Int() != 0;
   SetShown("fecQMBTHD_ENTRYTYPE", main().applications().ar || main().applications().ap);
 }
 

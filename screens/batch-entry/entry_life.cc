@@ -2,11 +2,12 @@
 // the buttons after a change, the save (insert or update), the delete and
 // the question asked before unsaved work is left.
 #include "batch_entry_screen.h"
+#include "batch_layouts.h"
+#include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
-#include "host/core/text.h"
 
 namespace screens::batch_entry {
 
@@ -43,11 +44,11 @@ void BatchEntryScreen::DoSave() {
       Enable(kSaveButton, false);
       Enable("APP_Delete_Button", true);
       Enable("APP_Post_Button", true);
-      const bool transfer = BatchValue("BATCHTYPE").Int() == kTransferBatch;
-      const bool lines = HeaderValue("NODETAILS").Int() > 0;
+      const bool transfer = BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int() == kTransferBatch;
+      const bool lines = HeaderValue(QM_FIELD(QMBTHD, NODETAILS)).Int() > 0;
       const bool printed =
           !control().Item("lblCheckPrinted").Get(ui::props::kCaption).Text().empty();
-      if (Trimmed(BatchValue("SRCELEDGER").Text()) != "AP" &&
+      if (Trimmed(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text()) != "AP" &&
           (gb_.PrintDeposit || (!transfer && lines && !printed))) {
         if (AutoClear && !ApplyFormLoaded) {
           NewEntry();
@@ -80,7 +81,8 @@ bool BatchEntryScreen::SaveEntry() {
         errors().Clear();
         lines_ok = false;
       }
-    } else if (detail.Exists() && detail.Dirty() && detail.FieldValue("SWALLOCATE").Int() == 0) {
+    } else if (detail.Exists() && detail.Dirty() &&
+               detail.FieldValue(QM_FIELD(QMBTDT, SWALLOCATE)).Int() == 0) {
       lines_ok = Write(detail, [](ui::DataSource& d) { d.Update(); });
     }
     if (!lines_ok) {
@@ -116,7 +118,7 @@ bool BatchEntryScreen::InsertEntry() {
       return false;
     }
   }
-  if (BatchValue("BATCHTYPE").Int() == kEftBatch) {
+  if (BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int() == kEftBatch) {
     // A refused payee is shown; the header's own checks decide the insert.
     if (!Write(ds("dsQMBTMS"), [](ui::DataSource& d) { d.Verify(); })) messages().ShowErrors();
   }
@@ -157,7 +159,7 @@ bool BatchEntryScreen::UpdateEntry() {
   bool updated = false;
   // A line the view refuses stops the save before the header is touched.
   if (gb_.EntryType == 0 || Write(ds("dsQMBTDT"), [](ui::DataSource& d) { d.Update(); })) {
-    if (BatchValue("BATCHTYPE").Int() == kEftBatch) {
+    if (BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int() == kEftBatch) {
       ui::DataSource& payee = ds("dsQMBTMS");
       Write(payee, [](ui::DataSource& d) { d.Read(); });
       if (!Write(payee, [](ui::DataSource& d) { d.Verify(); })) messages().ShowErrors();
@@ -190,7 +192,7 @@ bool BatchEntryScreen::AskSaveChanges() {
     if (gb_.BatchViewOnly || gb_.BatchReadyToPost) return false;
     if (!UIEnabled(kSaveButton) || gb_.EntryMode == kNoEntryInEdit) return false;
     messages().MsgText = gb_.EntryMode == kNewEntry
-                             ? messages().GetMsg(20408, HeaderValue("ENTRYNO"))
+                             ? messages().GetMsg(20408, HeaderValue(QM_FIELD(QMBTHD, ENTRYNO)))
                              : messages().GetMsg(20409);
     switch (messages().AskYesNoCancelPlain(messages().MsgText, messages().MsgTitle,
                                            kSecondButtonDefault)) {
@@ -214,8 +216,8 @@ bool BatchEntryScreen::AskSaveChanges() {
 
 bool BatchEntryScreen::RequeryDetails() {
   const std::string filter =
-      "BATCHID = " + host::db::FilterQuote(BatchValue("BATCHID").Text()) +
-      " AND ENTRYNO = " + host::db::FilterQuote(HeaderValue("ENTRYNO").Text());
+      "BATCHID = " + host::db::FilterQuote(BatchValue(QM_FIELD(QMBCTL, BATCHID)).Text()) +
+      " AND ENTRYNO = " + host::db::FilterQuote(HeaderValue(QM_FIELD(QMBTHD, ENTRYNO)).Text());
   // The guard holds the line reactions off while the lines change; it is
   // cleared whatever the query answers.
   line_guard_ = true;
@@ -246,7 +248,7 @@ void BatchEntryScreen::DeleteButton() {
 
 void BatchEntryScreen::DeleteEntry() {
   if (gb_.BatchViewOnly || gb_.BatchReadyToPost) return;
-  const std::string number = HeaderValue("ENTRYNO").Text();
+  const std::string number = HeaderValue(QM_FIELD(QMBTHD, ENTRYNO)).Text();
   if (messages().AskYesNo(messages().GetMsg(20410, Value(number)), messages().MsgTitle) !=
       ui::kAnswerYes) {
     return;
@@ -271,7 +273,7 @@ void BatchEntryScreen::DeleteEntry() {
       // batch's entries are the browse again.
       gb_.EntryMode = kNoEntryInEdit;
       gb_.CurrentEntryNo.clear();
-      const std::string batch = host::db::FilterQuote(BatchValue("BATCHID").Text());
+      const std::string batch = host::db::FilterQuote(BatchValue(QM_FIELD(QMBCTL, BATCHID)).Text());
       const std::string entry = host::db::FilterQuote(number);
       bool moved = false;
       SuspendLineEvents();
@@ -280,9 +282,11 @@ void BatchEntryScreen::DeleteEntry() {
         moved = header.FilterFetch(false);
         if (!moved) {
           header.FilterSelect("BATCHID = " + batch + " AND ENTRYNO < " + entry, false, 0, 1);
-          moved = header.FilterFetch(false) && std::stoi("0" + HeaderValue("ENTRYNO").Text()) > 0;
+          moved = header.FilterFetch(false) &&
+                  std::stoi("0" + HeaderValue(QM_FIELD(QMBTHD, ENTRYNO)).Text()) > 0;
         }
-        header.FilterSelect(EntriesFilter(BatchValue("BATCHID").Text()), true, 0, 1);
+        header.FilterSelect(EntriesFilter(BatchValue(QM_FIELD(QMBCTL, BATCHID)).Text()), true, 0,
+                            1);
       } catch (...) {
         errors().Clear();
         moved = false;
@@ -344,9 +348,10 @@ void BatchEntryScreen::PrepareNewEntry() {
     ApplyFormLoaded = false;
     gb_.BatchRetrieved = gb_.BatchRetrieved && gb_.BatchViewOnly;
     ResetEntryState();
-    const std::int16_t type = static_cast<std::int16_t>(BatchValue("BATCHTYPE").Int());
-    const bool later_deposit =
-        gb_.PrintDeposit && type != kTransferBatch && HeaderValue("ENTRYNO").Int() > 1;
+    const std::int16_t type =
+        static_cast<std::int16_t>(BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int());
+    const bool later_deposit = gb_.PrintDeposit && type != kTransferBatch &&
+                               HeaderValue(QM_FIELD(QMBTHD, ENTRYNO)).Int() > 1;
     // Every entry after the first of a deposit keeps the first's currency.
     const bool currency = !later_deposit && type != kTransferBatch;
     for (const char* c : {"fecQMBTHD_BT2GLCURSR", "fecQMBTHD_BT2GLRTTYP", "fecQMBTHD_BT2GLRATE",
@@ -393,10 +398,12 @@ void BatchEntryScreen::ResetEntryState() {
     }
   };
   gb_.EntryMode = kNoEntryInEdit;
-  step([&] { gb_.EntryDate = HeaderValue("DATE").Text(); });
+  step([&] { gb_.EntryDate = HeaderValue(QM_FIELD(QMBTHD, DATE)).Text(); });
   step([&] { control().Item("lblCheckPrinted").Set(ui::props::kCaption, ""); });
   step([&] { control().Item("lblMISCCODE_DESC").Set(ui::props::kCaption, ""); });
-  step([&] { gb_.EntryType = static_cast<std::int16_t>(HeaderValue("ENTRYTYPE").Int()); });
+  step([&] {
+    gb_.EntryType = static_cast<std::int16_t>(HeaderValue(QM_FIELD(QMBTHD, ENTRYTYPE)).Int());
+  });
   step([&] { ds("dsQMBTMS").Init(); });
   step([&] {
     // The entry type (and the tax class) is chosen before the first line.
@@ -412,18 +419,19 @@ void BatchEntryScreen::ResetEntryState() {
   step([&] { ApplyEntryTypeLayout(); });
   step([&] {
     if (main().company().multicurrency && !Enabled("fecQMBTHD_BT2GLCURSR") &&
-        BatchValue("BATCHTYPE").Int() != kTransferBatch) {
+        BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int() != kTransferBatch) {
       Enable("fecQMBTHD_BT2GLCURSR",
              !gb_.BatchViewOnly && !gb_.BatchReadyToPost && !gb_.BatchRetrieved);
     }
   });
   step([&] {
-    Enable("fecQMBCTL_BANKCODE", !gb_.BatchLockNotHeld && BatchValue("CNTENTRY").Int() == 0);
+    Enable("fecQMBCTL_BANKCODE",
+           !gb_.BatchLockNotHeld && BatchValue(QM_FIELD(QMBCTL, CNTENTRY)).Int() == 0);
   });
   step([&] {
     ui::DataSource& detail = ds("dsQMBTDT");
-    if (detail.Exists() && detail.FieldValue("ALLOCMODE").Int() != 0) {
-      detail.Put("ALLOCMODE", Value(0), false);
+    if (detail.Exists() && detail.FieldValue(QM_FIELD(QMBTDT, ALLOCMODE)).Int() != 0) {
+      detail.Put(QM_FIELD(QMBTDT, ALLOCMODE), Value(0), false);
     }
   });
   ResumeLineEvents();
@@ -435,7 +443,7 @@ void BatchEntryScreen::EntryNumberChanged() {
   if (messages().SuppressMessages || gb_.BatchOpening) return;
   ui::DataSource& header = ds("dsQMBTHD");
   if (!header.active()) return;
-  const std::string number = HeaderValue("ENTRYNO").Text();
+  const std::string number = HeaderValue(QM_FIELD(QMBTHD, ENTRYNO)).Text();
   if (!gb_.CurrentEntryNo.empty() && number == gb_.CurrentEntryNo) return;
   if (AskSaveChanges()) return;  // the header keeps the number typed
   gb_.CurrentEntryNo = number;
@@ -463,7 +471,7 @@ bool BatchEntryScreen::ReloadEntry() {
     exists = header.Exists() && header.Read();
     if (!exists) {
       if (!header.Exists()) header.RecordClear();
-      gb_.EntryType = static_cast<std::int16_t>(HeaderValue("ENTRYTYPE").Int());
+      gb_.EntryType = static_cast<std::int16_t>(HeaderValue(QM_FIELD(QMBTHD, ENTRYTYPE)).Int());
       ApplyEntryTypeLayout();
     }
   } catch (...) {
@@ -532,7 +540,8 @@ void BatchEntryScreen::UpdateJobsButton() {
   if (!main().applications().pm) return;
   try {
     ui::DataSource& detail = ds("dsQMBTDT");
-    Enable("APP_Jobs_Button", detail.Exists() && detail.FieldValue("SWJOB").Int() != 0);
+    Enable("APP_Jobs_Button",
+           detail.Exists() && detail.FieldValue(QM_FIELD(QMBTDT, SWJOB)).Int() != 0);
   } catch (...) {
     errors().Clear();
   }
@@ -540,15 +549,15 @@ void BatchEntryScreen::UpdateJobsButton() {
 
 void BatchEntryScreen::SetPrintButton() {
   PrintFacts facts;
-  facts.batch_type = static_cast<std::int16_t>(BatchValue("BATCHTYPE").Int());
+  facts.batch_type = static_cast<std::int16_t>(BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int());
   facts.cheque_printed = gb_.EntryChequePrinted;
-  facts.lines = HeaderValue("NODETAILS").Int();
-  facts.deposit_slip = BatchValue("SWPRINTDEP").Int() != 0;
-  facts.source_ledger = Trimmed(BatchValue("SRCELEDGER").Text());
-  facts.single_reference = BatchValue("SINGLEREF").Int() == 1;
+  facts.lines = HeaderValue(QM_FIELD(QMBTHD, NODETAILS)).Int();
+  facts.deposit_slip = BatchValue(QM_FIELD(QMBCTL, SWPRINTDEP)).Int() != 0;
+  facts.source_ledger = Trimmed(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text());
+  facts.single_reference = BatchValue(QM_FIELD(QMBCTL, SINGLEREF)).Int() == 1;
   try {
     ui::DataSource& detail = ds("dsQMBTDT");
-    facts.alloc_mode = detail.Exists() ? detail.FieldValue("ALLOCMODE").Int() : 0;
+    facts.alloc_mode = detail.Exists() ? detail.FieldValue(QM_FIELD(QMBTDT, ALLOCMODE)).Int() : 0;
   } catch (...) {
     errors().Clear();
   }

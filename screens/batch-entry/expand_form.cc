@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <utility>
 
+#include "QMMSCBK/layout.h"
 #include "QMYPMISC/layout.h"
 #include "batch_entry_screen.h"
+#include "batch_layouts.h"
 #include "form_steps.h"
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"
@@ -13,6 +15,8 @@
 #include "modules/cs_layout.h"
 
 namespace screens::batch_entry {
+
+namespace QMMSCBK = qm::setup::QMMSCBK;
 
 namespace ui = host::ui;
 namespace YP = qm::setup::QMYPMISC;
@@ -48,26 +52,32 @@ constexpr const char* kFrames[4] = {"frameAddress", "frameBanks", "frameRates", 
 // payment type, which stay usable while approved details lock the frame.
 constexpr char kEftAccountFrame[] = "frameEFTAccount";
 
-constexpr const char* kAddressLeft[] = {"NAME", "ADDRESS1", "ADDRESS2", "ADDRESS3", "ADDRESS4",
-                                        "CITY", "STATE", "POSTCODE", "COUNTRY"};
-constexpr const char* kAddressRight[] = {"CONTACT", "PHONE1",  "PHONE2", "FAXNUMBER", "EMAILADDR",
-                                         "URLADDR", "BRN",     "IDN",    "COMMENTS",  "SWKEEPTOT"};
-constexpr const char* kBankFields[] = {"ACCTNAME", "ACCTNO"};
+constexpr const char* kAddressLeft[] = {
+    QM_FIELD(QMBTMS, NAME),     QM_FIELD(QMBTMS, ADDRESS1), QM_FIELD(QMBTMS, ADDRESS2),
+    QM_FIELD(QMBTMS, ADDRESS3), QM_FIELD(QMBTMS, ADDRESS4), QM_FIELD(QMBTMS, CITY),
+    QM_FIELD(QMBTMS, STATE),    QM_FIELD(QMBTMS, POSTCODE), QM_FIELD(QMBTMS, COUNTRY)};
+constexpr const char* kAddressRight[] = {QM_FIELD(QMBTMS, CONTACT),   QM_FIELD(QMBTMS, PHONE1),
+                                         QM_FIELD(QMBTMS, PHONE2),    QM_FIELD(QMBTMS, FAXNUMBER),
+                                         QM_FIELD(QMBTMS, EMAILADDR), QM_FIELD(QMBTMS, URLADDR),
+                                         QM_FIELD(QMBTMS, BRN),       QM_FIELD(QMBTMS, IDN),
+                                         QM_FIELD(QMBTMS, COMMENTS),  QM_FIELD(QMBTMS, SWKEEPTOT)};
+constexpr const char* kBankFields[] = {QM_FIELD(QMBTMS, ACCTNAME), QM_FIELD(QMBTMS, ACCTNO)};
 // The rate block's fields after its prefix, in the order shown, with the
 // captions of the Rates tab and of the rate panel.
 struct RateRow {
   const char* suffix;
   std::int32_t tab_caption, panel_caption;
 };
-constexpr RateRow kRateRows[] = {{"CURHM", 1365, 1589}, {"RTTYP", 1275, 1275}, {"CURSR", 1367, 1214},
-                                 {"DATE", 1368, 1368},  {"RATE", 1369, 1369},  {"SPRD", 0, 0}};
+constexpr RateRow kRateRows[] = {{"CURHM", 1365, 1589}, {"RTTYP", 1275, 1275},
+                                 {"CURSR", 1367, 1214}, {QM_FIELD(QMBTHD, DATE), 1368, 1368},
+                                 {"RATE", 1369, 1369},  {"SPRD", 0, 0}};
 // The Rates tab's controls end so; the rate panel's are named by role.
 constexpr char kTabSuffix[] = "_MD";
 constexpr char kPanelSuffix[] = "_MC";
 // The amount beside the functional amount, by rate block.
 std::string BlockAmount(const std::string& block) {
-  if (block == "BT2GL") return "BTCHAMOUNT";
-  return block == "MS2GL" ? "MISCAMOUNT" : "BANKAMOUNT";
+  if (block == "BT2GL") return QM_FIELD(QMBTHD, BTCHAMOUNT);
+  return block == "MS2GL" ? QM_FIELD(QMBTHD, MISCAMOUNT) : QM_FIELD(QMBTHD, BANKAMOUNT);
 }
 
 std::vector<std::string> Split(const std::string& text) {
@@ -98,16 +108,16 @@ std::string WithPaymentType(const std::string& bank_id, const std::string& code)
 
 void BatchEntryScreen::ZoomFrom(const std::string& name) {
   if (!gb_.HeaderDS || !gb_.HeaderDS->active()) return;
-  const bool transfer = BatchValue("BATCHTYPE").Int() == kTransferBatch;
+  const bool transfer = BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int() == kTransferBatch;
   if (name == "fecQMBTHD_MISCCODE") {
     // The payee code opens the payee, or in a transfer batch the transfer
     // bank's rates.
-    if (host::core::Trimmed(HeaderValue("MISCCODE").Text()).empty()) return;
+    if (host::core::Trimmed(HeaderValue(QM_FIELD(QMBTHD, MISCCODE)).Text()).empty()) return;
     if (transfer) {
       OpenMiscDetails(kRateDetails, kBankRateSet, messages().GetMsg(20419));
       return;
     }
-    const auto type = static_cast<std::int16_t>(HeaderValue("ENTRYTYPE").Int());
+    const auto type = static_cast<std::int16_t>(HeaderValue(QM_FIELD(QMBTHD, ENTRYTYPE)).Int());
     const std::int32_t title = type == 0 ? 20420 : type == 1 ? 20422 : 20421;
     if (!OpenMiscDetails(kPayeeDetails, kPayeeRateSet, messages().GetMsg(title))) return;
     ShowPayeeLabel();
@@ -169,9 +179,10 @@ bool ExpandForm::OnlyEftTabEditable() const {
     return false;
   }
   try {
-    return header_ != nullptr && header_->active() && header_->FieldValue("ENTRYTYPE").Int() == 1 &&
-           gb_.BatchDS != nullptr && gb_.BatchDS->active() &&
-           gb_.BatchDS->FieldValue("BATCHTYPE").Int() == kEftBatch;
+    return header_ != nullptr && header_->active() &&
+           header_->FieldValue(QM_FIELD(QMBTHD, ENTRYTYPE)).Int() == 1 && gb_.BatchDS != nullptr &&
+           gb_.BatchDS->active() &&
+           gb_.BatchDS->FieldValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int() == kEftBatch;
   } catch (const ui::UiException&) {
     return false;
   }
@@ -179,7 +190,7 @@ bool ExpandForm::OnlyEftTabEditable() const {
 
 bool ExpandForm::RatesAsOpened() const {
   return HeaderText(rate_block_ + "RTTYP") == opened_rate_type_ &&
-         HeaderText(rate_block_ + "DATE") == opened_rate_date_ &&
+         HeaderText(rate_block_ + QM_FIELD(QMBTHD, DATE)) == opened_rate_date_ &&
          HeaderText(rate_block_ + "RATE") == opened_rate_;
 }
 
@@ -224,7 +235,7 @@ void ExpandForm::Build() {
   form_->enter_as_tab = screen_.main().user().enter_moves_next;
   // The payee code heads the form; it is the entry's, changed there.
   auto& code = Field("fecQMBTMS_MISCCODE", nullptr, kFormMargin, kFormMargin, 4200);
-  code.Bind(payee_, "MISCCODE");
+  code.Bind(payee_, QM_FIELD(QMBTMS, MISCCODE));
   code.Set(ui::props::kEnabled, false);
   BuildPayeeTabs();
   BuildRatePanel();
@@ -272,8 +283,9 @@ void ExpandForm::BuildPayeeTabs() {
       if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
       // The banks of the entry's code: their names and account numbers.
       auto& f = static_cast<ui::FieldEditControl&>(form_->Item("fecQMBTMS_ACCTNAME")).finder();
-      f.ViewID = "QM0008";
-      f.Filter = ui::FilterEquals("MISCCODE", PayeeText("MISCCODE"));
+      f.ViewID = QMMSCBK::kRotoId;
+      f.Filter =
+          ui::FilterEquals(QM_FIELD(QMMSCBK, MISCCODE), PayeeText(QM_FIELD(QMBTMS, MISCCODE)));
       f.DisplayFieldIDs = {3, 4};
       f.ReturnFieldIDs = {3};
     });
@@ -291,7 +303,7 @@ void ExpandForm::BuildPayeeTabs() {
       const std::string name = "fecQMBTHD_" + field + kTabSuffix;
       auto& fe = Field(name, &frame, inner, y, kColumnWidth);
       fe.Bind(header_, field);
-      if (std::string(r.suffix) == "DATE") {
+      if (std::string(r.suffix) == QM_FIELD(QMBTHD, DATE)) {
         fe.ShowButtons(true, false);
         fe.On(ui::events::kButtonClick,
               [this, name](ui::Event& e) { RateDateFinder(e, name, "MS2GL"); });
@@ -307,7 +319,7 @@ void ExpandForm::BuildPayeeTabs() {
       y += kLine;
     }
     Field(std::string("fecQMBTHD_MISCAMOUNT") + kTabSuffix, &frame, inner, y, kColumnWidth)
-        .Bind(header_, "MISCAMOUNT");
+        .Bind(header_, QM_FIELD(QMBTHD, MISCAMOUNT));
     form_->Add(ui::ControlKind::kLabel, std::string("lblAMOUNT") + kTabSuffix, ui::kNoIndex, &frame)
         .Move(inner + kColumnWidth + kGap, y, kDescriptionWidth, kLineHeight);
     Enable(std::string("fecQMBTHD_MS2GLCURHM") + kTabSuffix, false);
@@ -323,7 +335,7 @@ void ExpandForm::BuildEftTab() {
   ui::Control& frame = Frame(kFrames[kEftTab], kFrameTop, account_top - kFrameTop - 60);
   double y = kFrameTop + 300;
   auto& approved = Field("fecQMBTMS_SWAPPROVED", &frame, inner, y, kColumnWidth);
-  approved.Bind(payee_, "SWAPPROVED");
+  approved.Bind(payee_, QM_FIELD(QMBTMS, SWAPPROVED));
   approved.On(ui::events::kChange, [this](ui::Event&) {
     if (loading_) return;
     changed_ = true;
@@ -357,13 +369,14 @@ void ExpandForm::RateDateFinder(ui::Event& e, const std::string& control,
   const std::string home = HeaderText(block + "CURHM"), type = HeaderText(block + "RTTYP"),
                     source = HeaderText(block + "CURSR");
   f.ViewID = CS::CS0006::kRotoId;
-  f.Filter = "(" + ui::FilterEquals("HOMECUR", home) + ") AND (" +
-             ui::FilterEquals("RATETYPE", type) + ") AND (" +
-             ui::FilterEquals("SOURCECUR", source) + ")";
+  f.Filter = "(" + ui::FilterEquals(QM_FIELD(CS::CS0006, HOMECUR), home) + ") AND (" +
+             ui::FilterEquals(QM_FIELD(CS::CS0006, RATETYPE), type) + ") AND (" +
+             ui::FilterEquals(QM_FIELD(CS::CS0006, SOURCECUR), source) + ")";
   f.DisplayFieldIDs = {CS::CS0006::RATEDATE, CS::CS0006::RATE};
   f.ReturnFieldIDs = {CS::CS0006::RATEDATE};
   f.InitKeyType = 1;
-  f.InitKeyValue = {Value(home), Value(type), Value(source), header_->FieldValue(block + "DATE")};
+  f.InitKeyValue = {Value(home), Value(type), Value(source),
+                    header_->FieldValue(block + QM_FIELD(QMBTHD, DATE))};
 }
 
 void ExpandForm::BuildRatePanel() {
@@ -375,7 +388,7 @@ void ExpandForm::BuildRatePanel() {
   for (const RateRow& r : kRateRows) {
     const std::string name = std::string("fecRate") + r.suffix + kPanelSuffix;
     auto& fe = Field(name, &panel, left, y, width);
-    if (std::string(r.suffix) == "DATE") {
+    if (std::string(r.suffix) == QM_FIELD(QMBTHD, DATE)) {
       fe.ShowButtons(true, false);
       fe.On(ui::events::kButtonClick,
             [this, name](ui::Event& e) { RateDateFinder(e, name, rate_block_); });
@@ -491,7 +504,7 @@ void ExpandForm::SetupPayeeDetails() {
   form_->Set(ui::props::kCaption, gb_.SubformCaption);
   code_banks_ = &form_->Make<ui::DataSource>("dsQMMSCBK", ui::kNoIndex, nullptr);
   eft_banks_ = &form_->Make<ui::DataSource>("dsQMYPMISC", ui::kNoIndex, nullptr);
-  code_banks_->Set(ui::props::kViewID, "QM0008");
+  code_banks_->Set(ui::props::kViewID, QMMSCBK::kRotoId);
   eft_banks_->Set(ui::props::kViewID, YP::kRotoId);
   auto activate = [this](ui::DataSource& d) {
     try {
@@ -503,7 +516,8 @@ void ExpandForm::SetupPayeeDetails() {
     }
   };
   activate(*code_banks_);
-  const auto type = static_cast<std::int16_t>(header_->FieldValue("ENTRYTYPE").Int());
+  const auto type =
+      static_cast<std::int16_t>(header_->FieldValue(QM_FIELD(QMBTHD, ENTRYTYPE)).Int());
   ui::Control& code = form_->Item("fecQMBTMS_MISCCODE");
   code.Set(ui::props::kCaption,
            screen_.messages().GetMsg(kCodeCaptions[type >= 0 && type <= 2 ? type : 0]));
@@ -522,27 +536,27 @@ void ExpandForm::SetupPayeeDetails() {
 
 bool ExpandForm::EftEntry() {
   const bool eft_batch = gb_.BatchDS != nullptr && gb_.BatchDS->active() &&
-                         gb_.BatchDS->FieldValue("BATCHTYPE").Int() == kEftBatch;
-  return eft_batch && screen_.main().applications().yp && header_ != nullptr &&
-         header_->active() && header_->FieldValue("SWEFT").Int() != 0;
+                         gb_.BatchDS->FieldValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int() == kEftBatch;
+  return eft_batch && screen_.main().applications().yp && header_ != nullptr && header_->active() &&
+         header_->FieldValue(QM_FIELD(QMBTHD, SWEFT)).Int() != 0;
 }
 
 void ExpandForm::SetupPayeeRates() {
   const bool multicurrency = screen_.main().company().multicurrency;
-  const std::string payee = HeaderText("MS2GLCURSR");
-  const std::string home = HeaderText("MS2GLCURHM");
+  const std::string payee = HeaderText(QM_FIELD(QMBTHD, MS2GLCURSR));
+  const std::string home = HeaderText(QM_FIELD(QMBTHD, MS2GLCURHM));
   tab_shown_rates_ = multicurrency && !payee.empty() && payee != home;
   if (!tab_shown_rates_) return;
   ShowRateDescriptions("MS2GL", kTabSuffix);
   // The payee's own rate is typed only for a currency of its own: neither
   // the bank's, the entry's nor the functional one.
-  const bool own = payee != HeaderText("BK2GLCURSR") && payee != HeaderText("BT2GLCURSR") &&
-                   payee != home;
-  for (const char* f : {"RTTYP", "DATE", "RATE"}) {
+  const bool own = payee != HeaderText(QM_FIELD(QMBTHD, BK2GLCURSR)) &&
+                   payee != HeaderText(QM_FIELD(QMBTHD, BT2GLCURSR)) && payee != home;
+  for (const char* f : {"RTTYP", QM_FIELD(QMBTHD, DATE), "RATE"}) {
     Enable(std::string("fecQMBTHD_MS2GL") + f + kTabSuffix, own && !ReadOnly());
   }
   SetShown(std::string("fecQMBTHD_MS2GLSPRD") + kTabSuffix,
-           own && header_->FieldValue("MS2GLSPRD").Number() != 0);
+           own && header_->FieldValue(QM_FIELD(QMBTHD, MS2GLSPRD)).Number() != 0);
   for (const std::string& c : {std::string("fecQMBTHD_MISCAMOUNT") + kTabSuffix,
                                std::string("lblAMOUNT") + kTabSuffix}) {
     SetShown(c, own);
@@ -552,9 +566,11 @@ void ExpandForm::SetupPayeeRates() {
 void ExpandForm::FetchPayee() {
   if (payee_ == nullptr || !payee_->active()) return;
   try {
-    payee_->Browse(ui::FilterEquals("BATCHID", HeaderText("BATCHID")) + " AND " +
-                       ui::FilterEquals("ENTRYNO", HeaderText("ENTRYNO")),
-                   true);
+    payee_->Browse(
+        ui::FilterEquals(QM_FIELD(QMBTMS, BATCHID), HeaderText(QM_FIELD(QMBTMS, BATCHID))) +
+            " AND " +
+            ui::FilterEquals(QM_FIELD(QMBTMS, ENTRYNO), HeaderText(QM_FIELD(QMBTMS, ENTRYNO))),
+        true);
     if (!payee_->Fetch()) payee_->Init();
   } catch (const ui::UiException&) {
     screen_.messages().ShowErrors();
@@ -587,10 +603,14 @@ void ExpandForm::TabChanged() {
 void ExpandForm::AccountNameLeft() {
   if (code_banks_ == nullptr || !code_banks_->active()) return;
   try {
-    code_banks_->Browse(ui::FilterEquals("MISCCODE", PayeeText("MISCCODE")) + " AND " +
-                            ui::FilterEquals("BANKNAME", PayeeText("ACCTNAME")),
-                        true);
-    if (code_banks_->Fetch()) payee_->Put("ACCTNO", code_banks_->FieldValue("ACCTBANK"), true);
+    code_banks_->Browse(
+        ui::FilterEquals(QM_FIELD(QMMSCBK, MISCCODE), PayeeText(QM_FIELD(QMBTMS, MISCCODE))) +
+            " AND " +
+            ui::FilterEquals(QM_FIELD(QMMSCBK, BANKNAME), PayeeText(QM_FIELD(QMBTMS, ACCTNAME))),
+        true);
+    if (code_banks_->Fetch())
+      payee_->Put(QM_FIELD(QMBTMS, ACCTNO), code_banks_->FieldValue(QM_FIELD(QMMSCBK, ACCTBANK)),
+                  true);
   } catch (const ui::UiException&) {
     screen_.messages().ShowErrors();
   }
@@ -614,8 +634,9 @@ void ExpandForm::SetupRateDetails() {
   form_->Move(0, 0, panel.Width() + kPanelExtraWidth, panel.Height() + kPanelExtraHeight);
   panel.Move(-15, -60, panel.Width(), panel.Height());
   panel.Set(ui::props::kVisible, true);
-  const bool transfer = gb_.BatchDS != nullptr && gb_.BatchDS->active() &&
-                        gb_.BatchDS->FieldValue("BATCHTYPE").Int() == kTransferBatch;
+  const bool transfer =
+      gb_.BatchDS != nullptr && gb_.BatchDS->active() &&
+      gb_.BatchDS->FieldValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int() == kTransferBatch;
   rate_block_ = gb_.RateSet == kEntryRateSet ? "BT2GL" : transfer ? "MS2GL" : "BK2GL";
   for (const RateRow& r : kRateRows) {
     static_cast<ui::FieldEditControl&>(form_->Item(std::string("fecRate") + r.suffix + kPanelSuffix))
@@ -623,7 +644,7 @@ void ExpandForm::SetupRateDetails() {
   }
   auto& functional = static_cast<ui::FieldEditControl&>(
       form_->Item(std::string("fecFUNCAMOUNT") + kPanelSuffix));
-  functional.Bind(header_, "FUNCAMOUNT");
+  functional.Bind(header_, QM_FIELD(QMBTHD, FUNCAMOUNT));
   functional.SetDecimals(CurrencyDecimals(rate_block_ + "CURHM"));
   auto& amount =
       static_cast<ui::FieldEditControl&>(form_->Item(std::string("fecAMOUNT") + kPanelSuffix));
@@ -652,7 +673,7 @@ void ExpandForm::SetupRateDetails() {
   Enable(std::string("fecRateSPRD") + kPanelSuffix, editable);
   form_->Item("cmdRatesClose").Set(ui::props::kCancel, true);
   opened_rate_type_ = HeaderText(rate_block_ + "RTTYP");
-  opened_rate_date_ = HeaderText(rate_block_ + "DATE");
+  opened_rate_date_ = HeaderText(rate_block_ + QM_FIELD(QMBTHD, DATE));
   opened_rate_ = HeaderText(rate_block_ + "RATE");
 }
 
@@ -689,7 +710,8 @@ void ExpandForm::ShowRateDescriptions(const std::string& block, const char* suff
                         currency_name));
   label("RTTYP", Lookup(CS::CS0004::kRotoId, {block + "RTTYP"}, {n(CS::CS0004::RATETYPE)},
                         n(CS::CS0004::DESC)));
-  label("DATE", Cell(date_match_texts_, header_->FieldValue(block + "DTMTH").Int()));
+  label(QM_FIELD(QMBTHD, DATE),
+        Cell(date_match_texts_, header_->FieldValue(block + "DTMTH").Int()));
   label("RATE", Cell(operator_texts_, header_->FieldValue(block + "OP").Int()));
 }
 

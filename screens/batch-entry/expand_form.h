@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "batch_layouts.h"
 #include "host/ui/data_source.h"
 #include "host/ui/form.h"
 
@@ -29,8 +30,10 @@ class BatchEntryScreen;
 struct QmbtchGb;
 
 // The payee's EFT bank details that approval locks.
-inline constexpr const char* kEftDetailFields[] = {"BANKNAME", "ACCOUNT", "BRANCH", "ACCTYPE",
-                                                   "BANKID",   "EFTDESC", "PAYDETL"};
+inline constexpr const char* kEftDetailFields[] = {
+    QM_FIELD(QMBTMS, BANKNAME), QM_FIELD(QMBTMS, ACCOUNT), QM_FIELD(QMBTMS, BRANCH),
+    QM_FIELD(QMBTMS, ACCTYPE),  QM_FIELD(QMBTMS, BANKID),  QM_FIELD(QMBTMS, EFTDESC),
+    QM_FIELD(QMBTMS, PAYDETL)};
 
 // The first four characters of BANKID replaced by a payment type code,
 // blank-padded (a shorter BANKID is padded to four first); the rest kept.

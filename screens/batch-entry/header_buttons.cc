@@ -6,10 +6,12 @@
 
 #include "QMBANK/layout.h"
 #include "QMDISTH/layout.h"
-#include "QMTRHD/layout.h"
 #include "QMMISC/layout.h"
+#include "QMOPTIO/layout.h"
+#include "QMTRHD/layout.h"
 #include "QMZQDF/layout.h"
 #include "batch_entry_screen.h"
+#include "batch_layouts.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
@@ -21,6 +23,8 @@
 #include "system_manager.h"
 
 namespace screens::batch_entry {
+
+namespace QMOPTIO = qm::setup::QMOPTIO;
 
 namespace ui = host::ui;
 using host::db::FilterQuote;
@@ -104,7 +108,7 @@ void BatchEntryScreen::SetUpFinder(const std::string& name) {
   namespace Dist = qm::setup::QMDISTH;
   try {
     ui::Finder& f = static_cast<ui::FieldEditControl&>(control().Item(name)).finder();
-    const std::string bank = BatchValue("BANKCODE").Text();
+    const std::string bank = BatchValue(QM_FIELD(QMBCTL, BANKCODE)).Text();
     if (name == "fecQMBTHD_ENTRYNO") {
       f.Filter = "BATCHID = " + FilterQuote(control().Item("fecQMBCTL_BATCHID")
                                                 .Get(ui::props::kText).Text());
@@ -118,8 +122,8 @@ void BatchEntryScreen::SetUpFinder(const std::string& name) {
       f.ReturnFieldIDs = {History::REFERENCE};
       f.Filter = "BANKCODE = " + FilterQuote(bank);
       f.InitKeyType = kStartAtKey;
-      f.InitKeyValue = {HeaderValue("BANKCODE"),
-                        Value(RightAlignValue(HeaderValue("REFERENCE"), 0, 12))};
+      f.InitKeyValue = {HeaderValue(QM_FIELD(QMBTHD, BANKCODE)),
+                        Value(RightAlignValue(HeaderValue(QM_FIELD(QMBTHD, REFERENCE)), 0, 12))};
     } else if (name == "fecQMBTHD_BT2GLRTTYP") {
       f.ViewID = CS5::kRotoId;
       f.Filter = "HOMECUR = " + FilterQuote(main().company().functional_currency) +
@@ -143,7 +147,8 @@ void BatchEntryScreen::SetUpFinder(const std::string& name) {
       f.DisplayFieldIDs = {TX::GROUPID, TX::TTYPE, 3};
       f.ReturnFieldIDs = {TX::GROUPID};
       f.InitKeyType = kStartAtKey;
-      f.InitKeyValue = {HeaderValue("TAXGROUP"), HeaderValue("CLASSTYPE")};
+      f.InitKeyValue = {HeaderValue(QM_FIELD(QMBTHD, TAXGROUP)),
+                        HeaderValue(QM_FIELD(QMBTHD, CLASSTYPE))};
     } else if (name == "fecQMBTHD_DISTCODE") {
       f.ViewID = Dist::kRotoId;
       f.DisplayFieldIDs = {Dist::DISTCODE, Dist::DISTDESC, 6};
@@ -169,17 +174,19 @@ void BatchEntryScreen::SetUpFinder(const std::string& name) {
 }
 
 void BatchEntryScreen::SetUpPayeeFinder() {
-  const std::int16_t type = static_cast<std::int16_t>(HeaderValue("ENTRYTYPE").Int());
-  const std::int16_t batch_type = static_cast<std::int16_t>(BatchValue("BATCHTYPE").Int());
-  const std::string ledger = Trimmed(BatchValue("SRCELEDGER").Text());
-  const PayeeFinder list = PayeeFinderFor(type, batch_type, BatchValue("ENTRYTYPE").Int() == 1,
-                                          ledger);
+  const std::int16_t type =
+      static_cast<std::int16_t>(HeaderValue(QM_FIELD(QMBTHD, ENTRYTYPE)).Int());
+  const std::int16_t batch_type =
+      static_cast<std::int16_t>(BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int());
+  const std::string ledger = Trimmed(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text());
+  const PayeeFinder list =
+      PayeeFinderFor(type, batch_type, BatchValue(QM_FIELD(QMBCTL, ENTRYTYPE)).Int() == 1, ledger);
   ui::Finder& f = static_cast<ui::FieldEditControl&>(control().Item("fecQMBTHD_MISCCODE")).finder();
   f = ui::Finder{};
   f.ViewID = list.view;
   f.DisplayFieldIDs = list.display;
   if (list.other_banks) {
-    f.Filter = "(BANKCODE != " + FilterQuote(BatchValue("BANKCODE").Text()) + ")";
+    f.Filter = "(BANKCODE != " + FilterQuote(BatchValue(QM_FIELD(QMBCTL, BANKCODE)).Text()) + ")";
   }
   // A saved EFT payment whose payee is in error opens without a start.
   if (list.view == host::modules::AP0015::kRotoId && batch_type == kEftBatch &&
@@ -187,7 +194,7 @@ void BatchEntryScreen::SetUpPayeeFinder() {
     return;
   }
   f.InitKeyType = kStartAtKey;
-  f.InitKeyValue = {HeaderValue("MISCCODE")};
+  f.InitKeyValue = {HeaderValue(QM_FIELD(QMBTHD, MISCCODE))};
   f.ReturnFieldIDs = {1};
 }
 
@@ -211,8 +218,10 @@ bool BatchEntryScreen::NewButton(const std::string& name) {
     return true;
   }
   if (name == "fecQMBTHD_MISCCODE") {
-    const std::int16_t type = static_cast<std::int16_t>(HeaderValue("ENTRYTYPE").Int());
-    const std::int16_t batch_type = static_cast<std::int16_t>(BatchValue("BATCHTYPE").Int());
+    const std::int16_t type =
+        static_cast<std::int16_t>(HeaderValue(QM_FIELD(QMBTHD, ENTRYTYPE)).Int());
+    const std::int16_t batch_type =
+        static_cast<std::int16_t>(BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int());
     if (type == 1 && batch_type == kEftBatch && gb_.EntryMode == kSavedEntry &&
         !gb_.PayeeChangeAllowed) {
       return true;
@@ -242,9 +251,10 @@ void BatchEntryScreen::SetRequiredMarks(bool on) {
 }
 
 void BatchEntryScreen::SetReferenceRequired() {
-  if (HeaderValue("SWCHEQUE").Int() != 0) {
+  if (HeaderValue(QM_FIELD(QMBTHD, SWCHEQUE)).Int() != 0) {
     reference_required_ = false;
-  } else if (ds("dsQMOPTIO").active() && ds("dsQMOPTIO").FieldValue("SWCHKDUP").Int() == 3) {
+  } else if (ds("dsQMOPTIO").active() &&
+             ds("dsQMOPTIO").FieldValue(QM_FIELD(QMOPTIO, SWCHKDUP)).Int() == 3) {
     reference_required_ = true;
   }
   if (reference_required_) {

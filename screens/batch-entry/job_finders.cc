@@ -1,9 +1,20 @@
 #include "job_finders.h"
 
 #include "batch_entry_screen.h"
+#include "batch_layouts.h"
 #include "host/db/filter.h"
+#include "modules/ap_layout.h"
+#include "modules/ar_layout.h"
+#include "modules/pm_layout.h"
 
 namespace screens::batch_entry {
+
+namespace AP0200 = host::modules::AP0200;
+namespace AR0200 = host::modules::AR0200;
+namespace PM0021 = host::modules::PM0021;
+namespace PM0022 = host::modules::PM0022;
+namespace PM0039 = host::modules::PM0039;
+namespace PM0121 = host::modules::PM0121;
 
 namespace {
 
@@ -29,16 +40,19 @@ JobFinder JobFinderFor(const std::string& column, const JobLineFacts& line) {
   JobFinder f;
   const std::string contract = "CONTRACT = " + Q(line.contract);
   const std::string project = contract + " AND PROJECT = " + Q(line.project);
-  if (column == "CONTRACT" || column == "FMTCONTNO") {
-    f = {"PM0021", 1, "", {column == "CONTRACT" ? 2 : 6, 3, 7, 8, 28, 13, 15, 16},
-         column == "CONTRACT" ? 2 : 6};
-  } else if (column == "PROJECT") {
-    f = {"PM0022", 2, contract, {4, 11, 30, 416, 17, 12, 13, 19, 15, 16, 7, 9, 8, 10}, 4};
-  } else if (column == "CATEGORY") {
-    f = {"PM0039", 2, project, {6, 11, 12, 13, 15, 32, 41}, 6};
-  } else if (column == "RESOURCE") {
+  if (column == QM_FIELD(QMBTPJSD, CONTRACT) || column == QM_FIELD(QMBTPJSD, FMTCONTNO)) {
+    f = {PM0021::kRotoId,
+         1,
+         "",
+         {column == QM_FIELD(QMBTPJSD, CONTRACT) ? 2 : 6, 3, 7, 8, 28, 13, 15, 16},
+         column == QM_FIELD(QMBTPJSD, CONTRACT) ? 2 : 6};
+  } else if (column == QM_FIELD(QMBTPJSD, PROJECT)) {
+    f = {PM0022::kRotoId, 2, contract, {4, 11, 30, 416, 17, 12, 13, 19, 15, 16, 7, 9, 8, 10}, 4};
+  } else if (column == QM_FIELD(QMBTPJSD, CATEGORY)) {
+    f = {PM0039::kRotoId, 2, project, {6, 11, 12, 13, 15, 32, 41}, 6};
+  } else if (column == QM_FIELD(QMBTPJSD, RESOURCE)) {
     if (line.contract_style != 2) {
-      f = {"PM0121", 3, project + " AND CATEGORY = " + Q(line.category), {11, 16}, 11};
+      f = {PM0121::kRotoId, 3, project + " AND CATEGORY = " + Q(line.category), {11, 16}, 11};
     } else {
       f = {"PM0028", 0, "", {1, 2, 3}, 1};
       for (const StyledResource& r : kStyled) {
@@ -50,18 +64,22 @@ JobFinder JobFinderFor(const std::string& column, const JobLineFacts& line) {
 }
 
 JobFinder JobAdjustmentFinderFor(const std::string& column, const JobAdjustmentFacts& facts) {
-  if (column == "DOCLINE") {
+  if (column == QM_FIELD(QMBTPJSD, DOCLINE)) {
     const std::string document = " AND IDINVC = " + Q(facts.document);
     if (facts.payables)
-      return {"AP0200", 0, "IDVEND= " + Q(facts.payer) + document,
-              {3, 4, 5, 6, 7, 8, 12, 21, 22, 23, 19}, 3};
-    return {"AR0200", 0, "IDCUST= " + Q(facts.payer) + document, {3, 4, 5, 6, 7, 16, 18, 20}, 3};
+      return {AP0200::kRotoId,
+              0,
+              "IDVEND= " + Q(facts.payer) + document,
+              {3, 4, 5, 6, 7, 8, 12, 21, 22, 23, 19},
+              3};
+    return {
+        AR0200::kRotoId, 0, "IDCUST= " + Q(facts.payer) + document, {3, 4, 5, 6, 7, 16, 18, 20}, 3};
   }
   JobFinder f = JobFinderFor(column, facts.line);
   const std::string customer = "CUSTOMER = " + Q(facts.payer);
-  if (column == "FMTCONTNO" && !facts.payables) {
+  if (column == QM_FIELD(QMBTPJSD, FMTCONTNO) && !facts.payables) {
     f.filter = customer;
-  } else if (column == "PROJECT" && !facts.payables) {
+  } else if (column == QM_FIELD(QMBTPJSD, PROJECT) && !facts.payables) {
     f.filter += " AND " + customer;
   }
   return f;

@@ -7,6 +7,7 @@
 
 #include "apply_form.h"
 #include "batch_entry_screen.h"
+#include "batch_layouts.h"
 #include "form_steps.h"
 #include "host/services/session.h"
 #include "host/ui/field_edit.h"
@@ -34,26 +35,45 @@ struct ColumnRow {
   std::int32_t caption;
 };
 constexpr ColumnRow kColumns[] = {
-    {"CONTRACT", 1560},   {"FMTCONTNO", 1560},  {"PROJECT", 1561},   {"CATEGORY", 1562},
-    {kCostClassColumn, 1563}, {"RESOURCE", 1564}, {"CHARGECODE", 1565}, {"APPLAMOUNT", 1566},
-    {"DISCOUNT", 1567},   {"BILLTYPE", 1569},   {"QUANTITY", 1579},  {"UNITCOST", 1580},
-    {"EXTCOST", 1581},    {"BILLRATE", 1582},   {"BILLAMT", 1583},   {"TRACCTID", 1584},
-    {"WPACCTID", 1585},   {"COMMENTS", 1586},
+    {QM_FIELD(QMBTPJSD, CONTRACT), 1560},
+    {QM_FIELD(QMBTPJSD, FMTCONTNO), 1560},
+    {QM_FIELD(QMBTPJSD, PROJECT), 1561},
+    {QM_FIELD(QMBTPJSD, CATEGORY), 1562},
+    {kCostClassColumn, 1563},
+    {QM_FIELD(QMBTPJSD, RESOURCE), 1564},
+    {QM_FIELD(QMBTPJSD, CHARGECODE), 1565},
+    {QM_FIELD(QMBTPJSD, APPLAMOUNT), 1566},
+    {QM_FIELD(QMBTPJSD, DISCOUNT), 1567},
+    {QM_FIELD(QMBTPJSD, BILLTYPE), 1569},
+    {QM_FIELD(QMBTPJSD, QUANTITY), 1579},
+    {QM_FIELD(QMBTPJSD, UNITCOST), 1580},
+    {QM_FIELD(QMBTPJSD, EXTCOST), 1581},
+    {QM_FIELD(QMBTPJSD, BILLRATE), 1582},
+    {QM_FIELD(QMBTPJSD, BILLAMT), 1583},
+    {QM_FIELD(QMBTPJSD, TRACCTID), 1584},
+    {QM_FIELD(QMBTPJSD, WPACCTID), 1585},
+    {QM_FIELD(QMBTPJSD, COMMENTS), 1586},
 };
-constexpr const char* kFactColumns[] = {"COSTDESC", "SWBILLABLE", "SWPNOTTM", "SWLOCKGRID",
-                                        "CONTSTYLE", "TYPE"};
+constexpr const char* kFactColumns[] = {
+    QM_FIELD(QMBTPJSD, COSTDESC),   QM_FIELD(QMBTPJSD, SWBILLABLE), QM_FIELD(QMBTPJSD, SWPNOTTM),
+    QM_FIELD(QMBTPJSD, SWLOCKGRID), QM_FIELD(QMBTPJSD, CONTSTYLE),  QM_FIELD(QMBTPJSD, TYPE)};
 // Hidden in the document context.
-constexpr const char* kCostingColumns[] = {"CHARGECODE", "BILLTYPE", "QUANTITY", "UNITCOST",
-                                           "EXTCOST",    "BILLRATE", "BILLAMT",  "TRACCTID",
-                                           "WPACCTID",   "COMMENTS"};
+constexpr const char* kCostingColumns[] = {
+    QM_FIELD(QMBTPJSD, CHARGECODE), QM_FIELD(QMBTPJSD, BILLTYPE), QM_FIELD(QMBTPJSD, QUANTITY),
+    QM_FIELD(QMBTPJSD, UNITCOST),   QM_FIELD(QMBTPJSD, EXTCOST),  QM_FIELD(QMBTPJSD, BILLRATE),
+    QM_FIELD(QMBTPJSD, BILLAMT),    QM_FIELD(QMBTPJSD, TRACCTID), QM_FIELD(QMBTPJSD, WPACCTID),
+    QM_FIELD(QMBTPJSD, COMMENTS)};
 // The job of a document line: from the document outside a prepayment.
-constexpr const char* kJobKeyColumns[] = {"CONTRACT", "FMTCONTNO", "PROJECT", "CATEGORY",
-                                          "RESOURCE"};
+constexpr const char* kJobKeyColumns[] = {
+    QM_FIELD(QMBTPJSD, CONTRACT), QM_FIELD(QMBTPJSD, FMTCONTNO), QM_FIELD(QMBTPJSD, PROJECT),
+    QM_FIELD(QMBTPJSD, CATEGORY), QM_FIELD(QMBTPJSD, RESOURCE)};
 // Amounts shown negated (and red) for a line of a negative amount.
-constexpr const char* kSignedColumns[] = {"APPLAMOUNT", "DISCOUNT", "EXTCOST", "UNITCOST",
-                                          "BILLAMT"};
-constexpr const char* kAmountColumns[] = {"APPLAMOUNT", "DISCOUNT", "UNITCOST",
-                                          "EXTCOST",    "BILLAMT",  "BILLRATE"};
+constexpr const char* kSignedColumns[] = {
+    QM_FIELD(QMBTPJSD, APPLAMOUNT), QM_FIELD(QMBTPJSD, DISCOUNT), QM_FIELD(QMBTPJSD, EXTCOST),
+    QM_FIELD(QMBTPJSD, UNITCOST), QM_FIELD(QMBTPJSD, BILLAMT)};
+constexpr const char* kAmountColumns[] = {
+    QM_FIELD(QMBTPJSD, APPLAMOUNT), QM_FIELD(QMBTPJSD, DISCOUNT), QM_FIELD(QMBTPJSD, UNITCOST),
+    QM_FIELD(QMBTPJSD, EXTCOST),    QM_FIELD(QMBTPJSD, BILLAMT),  QM_FIELD(QMBTPJSD, BILLRATE)};
 
 template <std::size_t N>
 bool In(const char* const (&list)[N], const std::string& field) {
@@ -75,13 +95,14 @@ std::vector<JobGridColumn> JobGridColumns(bool detail_context, std::int32_t mode
   for (const ColumnRow& c : kColumns) {
     JobGridColumn col{c.field, true, true};
     const std::string f = c.field;
-    if (f == "CONTRACT" || f == kCostClassColumn) col.editable = false;
-    if (f == "CONTRACT") col.visible = false;
+    if (f == QM_FIELD(QMBTPJSD, CONTRACT) || f == kCostClassColumn) col.editable = false;
+    if (f == QM_FIELD(QMBTPJSD, CONTRACT)) col.visible = false;
     if (detail_context) {
-      if (f == "APPLAMOUNT" || f == "DISCOUNT") col.visible = false;
+      if (f == QM_FIELD(QMBTPJSD, APPLAMOUNT) || f == QM_FIELD(QMBTPJSD, DISCOUNT))
+        col.visible = false;
     } else {
       if (In(kCostingColumns, f)) col.visible = false;
-      if (f == "DISCOUNT" && mode == kPrepayMode) col.visible = false;
+      if (f == QM_FIELD(QMBTPJSD, DISCOUNT) && mode == kPrepayMode) col.visible = false;
       if (mode != kPrepayMode && In(kJobKeyColumns, f)) col.editable = false;
     }
     out.push_back(col);
@@ -91,12 +112,14 @@ std::vector<JobGridColumn> JobGridColumns(bool detail_context, std::int32_t mode
 }
 
 bool JobCellLocked(const std::string& field, const JobRowFacts& row) {
-  if (field == "CATEGORY" || field == "RESOURCE") return row.lock_grid;
-  if (field == "CHARGECODE") return row.not_tm;
-  if (field == "BILLTYPE") return !row.billable;
-  if (field == "BILLAMT") return row.bill_type != 2;
-  if (field == "QUANTITY" || field == "UNITCOST" || field == "EXTCOST" || field == "BILLRATE" ||
-      field == "TRACCTID" || field == "WPACCTID")
+  if (field == QM_FIELD(QMBTPJSD, CATEGORY) || field == QM_FIELD(QMBTPJSD, RESOURCE))
+    return row.lock_grid;
+  if (field == QM_FIELD(QMBTPJSD, CHARGECODE)) return row.not_tm;
+  if (field == QM_FIELD(QMBTPJSD, BILLTYPE)) return !row.billable;
+  if (field == QM_FIELD(QMBTPJSD, BILLAMT)) return row.bill_type != 2;
+  if (field == QM_FIELD(QMBTPJSD, QUANTITY) || field == QM_FIELD(QMBTPJSD, UNITCOST) ||
+      field == QM_FIELD(QMBTPJSD, EXTCOST) || field == QM_FIELD(QMBTPJSD, BILLRATE) ||
+      field == QM_FIELD(QMBTPJSD, TRACCTID) || field == QM_FIELD(QMBTPJSD, WPACCTID))
     return row.charge_code;
   return false;
 }
@@ -144,7 +167,7 @@ void BatchEntryScreen::JobsButton() {
   // The first line of a vendor's or customer's entry is split on the
   // documents it applies (the Apply Amounts form's Jobs).
   try {
-    if (gb_.EntryType != 0 && detail.FieldValue("SWALLOCATE").Int() != 0 &&
+    if (gb_.EntryType != 0 && detail.FieldValue(QM_FIELD(QMBTDT, SWALLOCATE)).Int() != 0 &&
         lines_grid().current_row() == 1)
       return;
   } catch (...) {
@@ -212,12 +235,12 @@ JobForm::JobForm(BatchEntryScreen& screen, ApplyAmountsForm* apply,
       documents_(gb_.OpenDocDS),
       posted_document_(posted_document != nullptr ? posted_document : gb_.PostedSubDetailDS) {
   std::int32_t allocate = 0;
-  Attempt([&] { allocate = detail_ds_->FieldValue("SWALLOCATE").Int(); });
+  Attempt([&] { allocate = detail_ds_->FieldValue(QM_FIELD(QMBTDT, SWALLOCATE)).Int(); });
   detail_ = apply_ == nullptr || IsDetailJobContext(allocate, gb_.EntryType);
   lines_ = detail_ ? gb_.JobDetailDS : &screen_.ds("dsQMBTPJSD");
   Attempt([&] {
-    mode_ = detail_ || ReadOnly() ? detail_ds_->FieldValue("ALLOCMODE").Int()
-                                  : documents_->FieldValue("ALLOCMODE").Int();
+    mode_ = detail_ || ReadOnly() ? detail_ds_->FieldValue(QM_FIELD(QMBTDT, ALLOCMODE)).Int()
+                                  : documents_->FieldValue(QM_FIELD(QMALLOC, ALLOCMODE)).Int();
   });
   form_ = &screen_.desktop().NewForm("frmJob");
   Build();
@@ -237,7 +260,7 @@ bool JobForm::ReadOnly() const {
 
 // A negative line shows its positive job amounts negated.
 bool JobForm::Negated() const {
-  return detail_ && FieldTextOf(detail_ds_, "DTLAMOUNT").rfind('-', 0) == 0;
+  return detail_ && FieldTextOf(detail_ds_, QM_FIELD(QMBTDT, DTLAMOUNT)).rfind('-', 0) == 0;
 }
 
 std::string JobForm::Res(std::int32_t number, const std::string& fallback) const {
@@ -256,7 +279,7 @@ void JobForm::Build() {
   if (!detail_ && (gb_.BatchViewOnly || gb_.BatchRetrieved)) {
     // A posted document's split, read by its own keys.
     posted_ = &form_->Make<ui::DataSource>("dsQMBTPJSD_POSTED", ui::kNoIndex, nullptr);
-    posted_->Set(ui::props::kViewID, std::string("QM0016"));
+    posted_->Set(ui::props::kViewID, std::string(QMBTPJSD::kRotoId));
     posted_->Set(ui::props::kProgramName, std::string(kBatchEntryProgram));
     posted_->SetSession(&screen_.UISession()->session(), screen_.company_link()->handle());
     posted_->Set(ui::props::kActive, true);
@@ -291,14 +314,22 @@ void JobForm::BuildHeader() {
   };
   ui::DataSource* doc_source = posted_ != nullptr ? posted_ : lines_;
   const Row rows[] = {
-      {"fecQMBTPJSD_APPLYTYPE", detail_ ? nullptr : doc_source, "APPLYTYPE", "Apply Method", 0, 0},
-      {"fecQMBTHD_MISCCODE", header_, "MISCCODE",
-       screen_.messages().GetMsg(detail_ ? 20463 : gb_.EntryType == 1 ? 20465 : 20466), 1, 0},
-      {"fecQMBTHD_REFERENCE", detail_ ? header_ : posted_ != nullptr ? posted_document_ : sub_,
-       detail_ ? "REFERENCE" : "DOCNUMBER", detail_ ? "Reference" : Res(1252, "Document"), 2, 0},
-      {"fecQMOBS_TXTTRXTYPE", detail_ || posted_ != nullptr ? nullptr : documents_, "TXTTRXTYPE",
-       "Type", 2, 1},
-      {"fecQMBTHD_TEXTDESC", header_, "TEXTDESC", "Description", 3, 0},
+      {"fecQMBTPJSD_APPLYTYPE", detail_ ? nullptr : doc_source, QM_FIELD(QMBTPJSD, APPLYTYPE),
+       "Apply Method", 0, 0},
+      {"fecQMBTHD_MISCCODE", header_, QM_FIELD(QMBTHD, MISCCODE),
+       screen_.messages().GetMsg(detail_              ? 20463
+                                 : gb_.EntryType == 1 ? 20465
+                                                      : 20466),
+       1, 0},
+      {"fecQMBTHD_REFERENCE",
+       detail_              ? header_
+       : posted_ != nullptr ? posted_document_
+                            : sub_,
+       detail_ ? QM_FIELD(QMBTHD, REFERENCE) : QM_FIELD(QMBTSD, DOCNUMBER),
+       detail_ ? "Reference" : Res(1252, "Document"), 2, 0},
+      {"fecQMOBS_TXTTRXTYPE", detail_ || posted_ != nullptr ? nullptr : documents_,
+       QM_FIELD(QMALLOC, TXTTRXTYPE), "Type", 2, 1},
+      {"fecQMBTHD_TEXTDESC", header_, QM_FIELD(QMBTHD, TEXTDESC), "Description", 3, 0},
   };
   // The detail context has no apply method: its rows move up one.
   const int skipped = detail_ ? 1 : 0;
@@ -329,7 +360,7 @@ void JobForm::BuildHeader() {
     ShowControl(*form_, "fecQMBTPJSD_APPLYTYPE", false);
     ShowControl(*form_, "fecQMOBS_TXTTRXTYPE", false);
   } else {
-    desc = FieldTextOf(header_, "TEXTDESC");
+    desc = FieldTextOf(header_, QM_FIELD(QMBTHD, TEXTDESC));
     ShowControl(*form_, "fecQMBTHD_TEXTDESC", false);
     const bool typed = mode_ != kPrepayMode && !ReadOnly();
     EnableControl(*form_, "fecQMBTPJSD_APPLYTYPE", typed);
@@ -375,18 +406,18 @@ void JobForm::BindTotals() {
     const char* document_field;  // "" hidden in the document context
   };
   const Binding bindings[] = {
-      {"fecQMBTDT_PJCCOST", "PJCCOST", "PJCSDAMT"},
-      {"fecQMBTDT_PJCDISC", "PJCDISC", "PJCSDDISC"},
-      {"fecQMBTDT_TOTUNAPPL", "TOTUNAPPL", "PJCUNAPAMT"},
-      {"fecQMBTSD_PJCUNAPDSC", "", "PJCUNAPDSC"},
-      {"fecQMBTDT_PJCAMT", "PJCAMT", "APPLAMOUNT"},
-      {"fecQMBTDT_MISCAMOUNT", "MISCAMOUNT", ""},
-      {"fecQMBTDT_TOTTAX", "TOTTAX", ""},
+      {"fecQMBTDT_PJCCOST", QM_FIELD(QMBTDT, PJCCOST), QM_FIELD(QMBTSD, PJCSDAMT)},
+      {"fecQMBTDT_PJCDISC", QM_FIELD(QMBTDT, PJCDISC), QM_FIELD(QMBTSD, PJCSDDISC)},
+      {"fecQMBTDT_TOTUNAPPL", QM_FIELD(QMBTDT, TOTUNAPPL), QM_FIELD(QMBTSD, PJCUNAPAMT)},
+      {"fecQMBTSD_PJCUNAPDSC", "", QM_FIELD(QMBTSD, PJCUNAPDSC)},
+      {"fecQMBTDT_PJCAMT", QM_FIELD(QMBTDT, PJCAMT), QM_FIELD(QMBTSD, APPLAMOUNT)},
+      {"fecQMBTDT_MISCAMOUNT", QM_FIELD(QMBTDT, MISCAMOUNT), ""},
+      {"fecQMBTDT_TOTTAX", QM_FIELD(QMBTDT, TOTTAX), ""},
   };
   ui::DataSource* document = posted_ != nullptr ? posted_document_ : sub_;
-  const int money = screen_.CurrencyDecimals(FieldTextOf(header_, "MS2GLCURSR"));
+  const int money = screen_.CurrencyDecimals(FieldTextOf(header_, QM_FIELD(QMBTHD, MS2GLCURSR)));
   int quantity = 0;
-  Attempt([&] { quantity = header_->FieldValue("GLQTYDEC").Int(); });
+  Attempt([&] { quantity = header_->FieldValue(QM_FIELD(QMBTHD, GLQTYDEC)).Int(); });
   for (const Binding& b : bindings) {
     auto& fe = static_cast<ui::FieldEditControl&>(form_->Item(b.control));
     const char* field = detail_ ? b.detail_field : b.document_field;
@@ -397,7 +428,7 @@ void JobForm::BindTotals() {
     Attempt([&] { fe.Bind(detail_ ? detail_ds_ : document, field); });
     // The quantity total of the detail context shows the quantity decimals.
     Attempt([&] {
-      fe.SetDecimals(detail_ && std::string(field) == "PJCDISC" ? quantity : money);
+      fe.SetDecimals(detail_ && std::string(field) == QM_FIELD(QMBTDT, PJCDISC) ? quantity : money);
     });
   }
 }
@@ -419,7 +450,9 @@ void JobForm::SetupGrid() {
     });
   }
   // The contract, project and category terms of Project and Job Costing.
-  const std::pair<const char*, int> terms[] = {{"FMTCONTNO", 0}, {"PROJECT", 1}, {"CATEGORY", 2}};
+  const std::pair<const char*, int> terms[] = {{QM_FIELD(QMBTPJSD, FMTCONTNO), 0},
+                                               {QM_FIELD(QMBTPJSD, PROJECT), 1},
+                                               {QM_FIELD(QMBTPJSD, CATEGORY), 2}};
   for (const auto& [field, i] : terms) {
     Attempt([&] {
       if (!gb_.JobColumnTitles[i].empty())
@@ -427,11 +460,14 @@ void JobForm::SetupGrid() {
     });
   }
   // Amounts in the bank currency, the quantity with the entry's decimals.
-  const int money = screen_.CurrencyDecimals(FieldTextOf(header_, "BT2GLCURSR"));
+  const int money = screen_.CurrencyDecimals(FieldTextOf(header_, QM_FIELD(QMBTHD, BT2GLCURSR)));
   for (const char* f : kAmountColumns) {
     Attempt([&] { grid.SetColumnDecimals(grid.ColumnOf(f), money); });
   }
-  Attempt([&] { grid.SetColumnDecimals(grid.ColumnOf("QUANTITY"), header_->FieldValue("GLQTYDEC").Int()); });
+  Attempt([&] {
+    grid.SetColumnDecimals(grid.ColumnOf(QM_FIELD(QMBTPJSD, QUANTITY)),
+                           header_->FieldValue(QM_FIELD(QMBTHD, GLQTYDEC)).Int());
+  });
   grid.Set(ui::props::kReadOnly, read_only);
   grid.Set(ui::props::kAllowAdd, !read_only && (detail_ || mode_ == kPrepayMode));
   grid.On(ui::events::kCanEdit, [this](ui::Event& e) {
@@ -447,9 +483,11 @@ void JobForm::SetupGrid() {
     if (field == kCostClassColumn) {
       // The cost class once contract, project and category are named.
       bool named = true;
-      for (const char* f : {"CONTRACT", "PROJECT", "CATEGORY"})
+      for (const char* f : {QM_FIELD(QMBTPJSD, CONTRACT), QM_FIELD(QMBTPJSD, PROJECT),
+                            QM_FIELD(QMBTPJSD, CATEGORY)})
         named = named && !Trimmed(g.FieldText(row, g.ColumnOf(f))).empty();
-      e.args[2] = named ? Trimmed(g.FieldText(row, g.ColumnOf("COSTDESC"))) : std::string();
+      e.args[2] = named ? Trimmed(g.FieldText(row, g.ColumnOf(QM_FIELD(QMBTPJSD, COSTDESC))))
+                        : std::string();
     } else if (Negated() && In(kSignedColumns, field) && Positive(e.args[2].Text())) {
       e.args[2] = "-" + e.args[2].Text();
     }
@@ -486,11 +524,12 @@ bool JobForm::CellLocked(int row, const std::string& field) {
   if (row < 1 || row > g.RowCount()) return false;
   auto text = [&](const char* f) { return Trimmed(g.FieldText(row, g.ColumnOf(f))); };
   JobRowFacts facts;
-  facts.charge_code = !text("CHARGECODE").empty();
-  facts.billable = text("SWBILLABLE") == "1";
-  facts.bill_type = static_cast<std::int16_t>(std::atoi(text("BILLTYPE").c_str()));
-  facts.not_tm = text("SWPNOTTM") == "1";
-  facts.lock_grid = text("SWLOCKGRID") == "1";
+  facts.charge_code = !text(QM_FIELD(QMBTPJSD, CHARGECODE)).empty();
+  facts.billable = text(QM_FIELD(QMBTPJSD, SWBILLABLE)) == "1";
+  facts.bill_type =
+      static_cast<std::int16_t>(std::atoi(text(QM_FIELD(QMBTPJSD, BILLTYPE)).c_str()));
+  facts.not_tm = text(QM_FIELD(QMBTPJSD, SWPNOTTM)) == "1";
+  facts.lock_grid = text(QM_FIELD(QMBTPJSD, SWLOCKGRID)) == "1";
   return JobCellLocked(field, facts);
 }
 
@@ -500,11 +539,11 @@ void JobForm::BeforeFinder(ui::Event& e) {
   ui::DataSource* d = Grid().data_source();
   JobLineFacts facts;
   Attempt([&] {
-    facts.contract_style = d->FieldValue("CONTSTYLE").Int();
-    facts.type = Trimmed(d->FieldValue("TYPE").Text());
-    facts.contract = Trimmed(d->FieldValue("CONTRACT").Text());
-    facts.project = Trimmed(d->FieldValue("PROJECT").Text());
-    facts.category = Trimmed(d->FieldValue("CATEGORY").Text());
+    facts.contract_style = d->FieldValue(QM_FIELD(QMBTPJSD, CONTSTYLE)).Int();
+    facts.type = Trimmed(d->FieldValue(QM_FIELD(QMBTPJSD, TYPE)).Text());
+    facts.contract = Trimmed(d->FieldValue(QM_FIELD(QMBTPJSD, CONTRACT)).Text());
+    facts.project = Trimmed(d->FieldValue(QM_FIELD(QMBTPJSD, PROJECT)).Text());
+    facts.category = Trimmed(d->FieldValue(QM_FIELD(QMBTPJSD, CATEGORY)).Text());
   });
   SetUpJobFinder(JobFinderFor(field, facts), Grid().Column(field).finder, e);
 }
@@ -515,24 +554,34 @@ void JobForm::FillGrid() {
   grid.Set(ui::props::kRedraw, false);
   try {
     if (detail_) {
-      if (FieldTextOf(detail_ds_, "DETAILNO").find('-') == std::string::npos) detail_ds_->Read();
+      if (FieldTextOf(detail_ds_, QM_FIELD(QMBTDT, DETAILNO)).find('-') == std::string::npos)
+        detail_ds_->Read();
       lines_->Browse("", true);
       had_job_lines_ = lines_->GoTop();
       EnableControl(*form_, "APP_Clear_Button", had_job_lines_ && !ReadOnly());
     } else if (posted_ != nullptr) {
       ui::DataSource* sd = posted_document_;
-      const std::string filter =
-          ui::FilterEquals("BATCHID", FieldTextOf(header_, "BATCHID")) + " AND " +
-          ui::FilterEquals("ENTRYNO", FieldTextOf(header_, "ENTRYNO")) + " AND " +
-          ui::FilterEquals("DETAILNO", FieldTextOf(sd, "DETAILNO")) + " AND " +
-          ui::FilterEquals("DOCNUMBER", FieldTextOf(sd, "DOCNUMBER")) + " AND PAYNUMBER = 1";
+      const std::string filter = ui::FilterEquals(QM_FIELD(QMBTPJSD, BATCHID),
+                                                  FieldTextOf(header_, QM_FIELD(QMBTHD, BATCHID))) +
+                                 " AND " +
+                                 ui::FilterEquals(QM_FIELD(QMBTPJSD, ENTRYNO),
+                                                  FieldTextOf(header_, QM_FIELD(QMBTHD, ENTRYNO))) +
+                                 " AND " +
+                                 ui::FilterEquals(QM_FIELD(QMBTPJSD, DETAILNO),
+                                                  FieldTextOf(sd, QM_FIELD(QMBTSD, DETAILNO))) +
+                                 " AND " +
+                                 ui::FilterEquals(QM_FIELD(QMBTPJSD, DOCNUMBER),
+                                                  FieldTextOf(sd, QM_FIELD(QMBTSD, DOCNUMBER))) +
+                                 " AND PAYNUMBER = 1";
       posted_->Browse(filter, true);
       posted_->GoTop();
     } else {
       // The applied document of the row chosen.
       if (mode_ != kPrepayMode) {
-        sub_->Put("DOCNUMBER", documents_->FieldValue("IDINVC"), false);
-        sub_->Put("PAYNUMBER", documents_->FieldValue("CNTPAYM"), false);
+        sub_->Put(QM_FIELD(QMBTSD, DOCNUMBER), documents_->FieldValue(QM_FIELD(QMALLOC, IDINVC)),
+                  false);
+        sub_->Put(QM_FIELD(QMBTSD, PAYNUMBER), documents_->FieldValue(QM_FIELD(QMALLOC, CNTPAYM)),
+                  false);
       }
       sub_->Read();
       lines_->Browse("", true);
@@ -589,19 +638,20 @@ void JobForm::Go() {
     screen_.UISession()->WriteUserPreference(kBatchEntryProgram, "FM_JOB_ALLOC", chosen);
   });
   Value remembered;
-  Attempt([&] { remembered = lines_->FieldValue("APPLYTYPE"); });
+  Attempt([&] { remembered = lines_->FieldValue(QM_FIELD(QMBTPJSD, APPLYTYPE)); });
   if (mode_ != kPrepayMode &&
       screen_.messages().AskYesNo(screen_.messages().GetMsg(26835), screen_.messages().MsgTitle) !=
           ui::kAnswerYes)
     return;
   ui::ViewGrid& grid = Grid();
   grid.Set(ui::props::kRedraw, false);
-  PJCApplyJob(true, FieldTextOf(sub_, "DOCNUMBER"), sub_->FieldValue("PAYNUMBER").Int());
+  PJCApplyJob(true, FieldTextOf(sub_, QM_FIELD(QMBTSD, DOCNUMBER)),
+              sub_->FieldValue(QM_FIELD(QMBTSD, PAYNUMBER)).Int());
   Attempt([&] {
     lines_->Browse("", true);
     lines_->GoTop();
   });
-  Attempt([&] { lines_->Put("APPLYTYPE", remembered, false); });
+  Attempt([&] { lines_->Put(QM_FIELD(QMBTPJSD, APPLYTYPE), remembered, false); });
   grid.Set(ui::props::kRedraw, true);
   Attempt([&] { grid.Refresh(); });
   RefreshTotals();
@@ -610,16 +660,17 @@ void JobForm::Go() {
 }
 
 void JobForm::PJCApplyJob(bool apply, const std::string& document, std::int32_t payment) {
-  if (!screen_.main().applications().pm || FieldTextOf(sub_, "SWJOB") != "1") return;
+  if (!screen_.main().applications().pm || FieldTextOf(sub_, QM_FIELD(QMBTSD, SWJOB)) != "1")
+    return;
   try {
     (void)document;
     (void)payment;
-    sub_->Put("APPLYMETH", Value(screen_.GetJobApplyType()), false);
-    sub_->Put("PROCESSCMD", Value(0), false);
+    sub_->Put(QM_FIELD(QMBTSD, APPLYMETH), Value(screen_.GetJobApplyType()), false);
+    sub_->Put(QM_FIELD(QMBTSD, PROCESSCMD), Value(0), false);
     sub_->Process();
-    sub_->Put("PROCESSCMD", Value(1), false);
+    sub_->Put(QM_FIELD(QMBTSD, PROCESSCMD), Value(1), false);
     sub_->Process();
-    for (const char* field : {"PJCSDAMT", "PJCSDDISC"})
+    for (const char* field : {QM_FIELD(QMBTSD, PJCSDAMT), QM_FIELD(QMBTSD, PJCSDDISC)})
       documents_->Put(field, sub_->FieldValue(field), false);
     if (lines_->RevisionUnposted(1)) lines_->RevisionPost(1);
   } catch (...) {
@@ -636,15 +687,15 @@ void JobForm::Clear() {
   grid.Set(ui::props::kRedraw, false);
   if (detail_) {
     // The line's job switch off and on again: the view drops its lines.
-    Attempt([&] { detail_ds_->Put("SWJOB", Value(0), true); });
-    Attempt([&] { detail_ds_->Put("SWJOB", Value(1), true); });
+    Attempt([&] { detail_ds_->Put(QM_FIELD(QMBTDT, SWJOB), Value(0), true); });
+    Attempt([&] { detail_ds_->Put(QM_FIELD(QMBTDT, SWJOB), Value(1), true); });
     Attempt([&] { lines_->Browse("", true); });
   } else {
     Attempt([&] {
-      sub_->Put("PROCESSCMD", Value(0), false);
+      sub_->Put(QM_FIELD(QMBTSD, PROCESSCMD), Value(0), false);
       sub_->Process();
     });
-    for (const char* field : {"PJCSDAMT", "PJCSDDISC"})
+    for (const char* field : {QM_FIELD(QMBTSD, PJCSDAMT), QM_FIELD(QMBTSD, PJCSDDISC)})
       Attempt([&] { documents_->Put(field, Value(0), false); });
     Attempt([&] {
       if (lines_->RevisionUnposted(1)) lines_->RevisionPost(1);
@@ -700,8 +751,9 @@ void JobForm::Closing(ui::Event& e) {
   };
   try {
     if (detail_) {
-      if (zero(detail_ds_, "PJCAMT") && zero(detail_ds_, "PJCCOST")) {
-        detail_ds_->Put("SWJOB", Value(0), true);
+      if (zero(detail_ds_, QM_FIELD(QMBTDT, PJCAMT)) &&
+          zero(detail_ds_, QM_FIELD(QMBTDT, PJCCOST))) {
+        detail_ds_->Put(QM_FIELD(QMBTDT, SWJOB), Value(0), true);
         changed_ = true;
         return;
       }
@@ -719,8 +771,8 @@ void JobForm::Closing(ui::Event& e) {
       }
       if (detail_ds_->Exists()) detail_ds_->Update();
     } else if (mode_ == kPrepayMode) {
-      if (zero(sub_, "PJCSDAMT")) {
-        sub_->Put("SWJOB", Value(0), true);
+      if (zero(sub_, QM_FIELD(QMBTSD, PJCSDAMT))) {
+        sub_->Put(QM_FIELD(QMBTSD, SWJOB), Value(0), true);
         sub_->Update();
       }
     } else {

@@ -1,7 +1,9 @@
 // What the user sees first: the layout table, the initial states of the
 // controls and the launch key that decides on which batch and entry the
 // screen opens.
+#include "QMOPTIO/layout.h"
 #include "batch_entry_screen.h"
+#include "batch_layouts.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
@@ -9,6 +11,8 @@
 #include "host/ui/names.h"
 
 namespace screens::batch_entry {
+
+namespace QMOPTIO = qm::setup::QMOPTIO;
 
 namespace ui = host::ui;
 using ui::Value;
@@ -109,18 +113,18 @@ void BatchEntryScreen::ApplyLaunchKey() {
   gb_.OpenedFromMatching = key_.kind == LaunchKind::kMatching;
   step([&] { LoadSettings(); });
   if (key_.kind == LaunchKind::kNoBatchKey) {
-    step([&] { ds("dsQMBCTL").Put("BATCHID", Value(kNoBatch), false); });
+    step([&] { ds("dsQMBCTL").Put(QM_FIELD(QMBCTL, BATCHID), Value(kNoBatch), false); });
     gb_.CurrentBatchID = kNoBatch;
   }
   if (gb_.OpenedForBatch || gb_.OpenedForEntry) {
     gb_.CurrentBatchID = key_.batch;
-    step([&] { ds("dsQMBCTL").Put("BATCHID", Value(key_.batch), false); });
+    step([&] { ds("dsQMBCTL").Put(QM_FIELD(QMBCTL, BATCHID), Value(key_.batch), false); });
     step([&] { OpenBatchOnScreen(); });
     Enable(framework::kSaveButton, false);
     if (gb_.OpenedForEntry) {
       step([&] {
         ui::DataSource& header = ds("dsQMBTHD");
-        header.Put("ENTRYNO", Value(key_.entry), false);
+        header.Put(QM_FIELD(QMBTHD, ENTRYNO), Value(key_.entry), false);
         header.Read();
       });
     }
@@ -147,7 +151,9 @@ void BatchEntryScreen::ApplyLaunchKey() {
     SetButton("fecQMBTHD_DISTCODE", ui::kButtonNew, false);
   }
   step([&] { SetTotalsCurrency(); });
-  step([&] { reference_required_ = ds("dsQMOPTIO").FieldValue("SWCHKDUP").Int() == 3; });
+  step([&] {
+    reference_required_ = ds("dsQMOPTIO").FieldValue(QM_FIELD(QMOPTIO, SWCHKDUP)).Int() == 3;
+  });
   ResumeLineEvents();
   step([&] { ResetDataSourceFields(true); });
   if (gb_.NewEntryOnOpen) step([&] { ExpandBatchOnNew(); });

@@ -2,6 +2,7 @@
 // line's optional fields on the optional-field form; and the form that asks
 // where a prepayment's PO number is chosen from.
 #include "batch_entry_screen.h"
+#include "batch_layouts.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
@@ -18,15 +19,17 @@ void BatchEntryScreen::ShowOptionalFields(bool line) {
   framework::OptionalFieldsRequest request;
   request.values = &ds(line ? "dsQMBTDTO" : "dsQMBTHDO");
   request.location = line ? 1 : 0;
-  request.values_filter = "BATCHID = " + host::db::FilterQuote(BatchValue("BATCHID").Text()) +
-                          " AND ENTRYNO = " + host::db::FilterQuote(HeaderValue("ENTRYNO").Text());
+  request.values_filter =
+      "BATCHID = " + host::db::FilterQuote(BatchValue(QM_FIELD(QMBCTL, BATCHID)).Text()) +
+      " AND ENTRYNO = " + host::db::FilterQuote(HeaderValue(QM_FIELD(QMBTHD, ENTRYNO)).Text());
   if (line) {
     request.values_filter +=
-        " AND DETAILNO = " + host::db::FilterQuote(ds("dsQMBTDT").FieldValue("DETAILNO").Text());
+        " AND DETAILNO = " +
+        host::db::FilterQuote(ds("dsQMBTDT").FieldValue(QM_FIELD(QMBTDT, DETAILNO)).Text());
   }
   // Posted, locked by another user or Ready To Post: looked at only.
   request.read_only = gb_.BatchViewOnly || gb_.BatchReadyToPost || gb_.BatchLockNotHeld ||
-                      BatchValue("STATUS").Int() == kPostedBatch;
+                      BatchValue(QM_FIELD(QMBCTL, STATUS)).Int() == kPostedBatch;
   request.program = row().program_id;
   request.session = &UISession()->session();
   request.link = company_link()->handle();
@@ -96,7 +99,7 @@ std::int32_t BatchEntryScreen::SelectPoSource() {
   form.Item("lblSelectFrom").Set(ui::props::kCaption, caption);
   auto& from = form.Make<ui::FieldEditControl>("fecQMBTSD_SELECTFROM", ui::kNoIndex, nullptr);
   from.Move(120, 480, 4500, 300);
-  from.Bind(sub, "SELECTFROM");
+  from.Bind(sub, QM_FIELD(QMBTSD, SELECTFROM));
   from.ShowButtons(false, false);
   auto& ok = form.Add(ui::ControlKind::kCommandButton, "APP_Ok_Button");
   ok.Move(2160, 1080, 1200, 360);
@@ -108,7 +111,7 @@ std::int32_t BatchEntryScreen::SelectPoSource() {
   cancel.On(ui::events::kClick, [this, sub, &form](ui::Event&) {
     // Cancelled: the PO number comes from the A/P documents.
     try {
-      sub->Put("SELECTFROM", Value(1), false);
+      sub->Put(QM_FIELD(QMBTSD, SELECTFROM), Value(1), false);
     } catch (...) {
       errors().Clear();
     }
@@ -122,7 +125,7 @@ std::int32_t BatchEntryScreen::SelectPoSource() {
   }
   std::int32_t answer = 1;
   try {
-    answer = sub->FieldValue("SELECTFROM").Int();
+    answer = sub->FieldValue(QM_FIELD(QMBTSD, SELECTFROM)).Int();
   } catch (...) {
     errors().Clear();
   }

@@ -1,13 +1,17 @@
 // Posting the batch shown (the Post button: through the Post Batches screen
 // or the posting view directly) and the drill-down from an entry of a
 // posted or retrieved batch to where it went.
+#include "QMPOST/layout.h"
 #include "batch_entry_screen.h"
+#include "batch_layouts.h"
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "text_routines.h"
 
 namespace screens::batch_entry {
+
+namespace QMPOST = qm::posting::QMPOST;
 
 namespace ui = host::ui;
 using ui::Value;
@@ -56,7 +60,7 @@ std::string BatchDetailKey(const DetailKeyFacts& f) {
 
 void BatchEntryScreen::PostButton() {
   if (!user_mode() || !UIAppIsOpen()) return;
-  const std::int32_t status = BatchValue("STATUS").Int();
+  const std::int32_t status = BatchValue(QM_FIELD(QMBCTL, STATUS)).Int();
   if (status == kPostedBatch || status == kPostingInProgress) {
     Enable("APP_Post_Button", false);
     desktop().DoEvents();
@@ -69,13 +73,13 @@ void BatchEntryScreen::PostButton() {
 
 void BatchEntryScreen::PostBatch() {
   ui::DataSource& batch = ds("dsQMBCTL");
-  const std::string number = BatchValue("BATCHID").Text();
+  const std::string number = BatchValue(QM_FIELD(QMBCTL, BATCHID)).Text();
   try {
-    if (BatchValue("SWTOPOST").Int() == 0) {
+    if (BatchValue(QM_FIELD(QMBCTL, SWTOPOST)).Int() == 0) {
       messages().MsgText = messages().GetMsg(kNotReady, Value(number));
       if (messages().AskYesNo(messages().MsgText, messages().MsgTitle) != ui::kAnswerYes) return;
       gb_.Loading = true;
-      batch.Put("SWTOPOST", Value(1), false);
+      batch.Put(QM_FIELD(QMBCTL, SWTOPOST), Value(1), false);
       batch.Set(ui::props::kOrder, 0);
       try {
         batch.Update();
@@ -83,7 +87,7 @@ void BatchEntryScreen::PostBatch() {
         errors().Clear();
       }
       gb_.Loading = false;
-      RefreshBatchField("SWTOPOST");
+      RefreshBatchField(QM_FIELD(QMBCTL, SWTOPOST));
       if (batch.LastReturnCode() == kUpdateRefused) {
         messages().ShowErrors();
         return;
@@ -92,7 +96,7 @@ void BatchEntryScreen::PostBatch() {
     if (gb_.ShowPostForm) {
       if (!CheckProgramRight("QM1500")) return;
       std::string handle, code_base, target;
-      main().LaunchUI("QM1500", PostBatchKey(number, BatchValue("BANKCODE").Text()),
+      main().LaunchUI("QM1500", PostBatchKey(number, BatchValue(QM_FIELD(QMBCTL, BANKCODE)).Text()),
                       control().window(), &handle, &code_base, &target);
     } else {
       RunPostView(0);
@@ -110,9 +114,9 @@ void BatchEntryScreen::PostBatch() {
     errors().Clear();
   }
   gb_.Loading = false;
-  RefreshBatchField("STATUS");
-  RefreshBatchField("SWTOPOST");
-  if (BatchValue("STATUS").Int() != kPostedBatch) return;
+  RefreshBatchField(QM_FIELD(QMBCTL, STATUS));
+  RefreshBatchField(QM_FIELD(QMBCTL, SWTOPOST));
+  if (BatchValue(QM_FIELD(QMBCTL, STATUS)).Int() != kPostedBatch) return;
   gb_.EntryMode = kNoEntryInEdit;
   Enable("APP_Post_Button", false);
   gb_.BatchViewOnly = true;
@@ -126,7 +130,7 @@ void BatchEntryScreen::PostBatch() {
       Enable(c, false);
     }
   }
-  SetShown("fecTransDrillDown", BatchValue("CNTERROR").Int() == 0);
+  SetShown("fecTransDrillDown", BatchValue(QM_FIELD(QMBCTL, CNTERROR)).Int() == 0);
   gb_.PostRefreshing = false;
   // The bank and Import/Export follow the posted batch.
   SetBatchCommands(true);
@@ -141,13 +145,14 @@ bool BatchEntryScreen::RunPostView(std::int16_t post_type) {
       post.SetSession(&UISession()->session(), company_link()->handle());
       post.Set(ui::props::kActive, true);
     }
-    const Value bank = BatchValue("BANKCODE"), number = BatchValue("BATCHID");
-    post.Put("BANKCODEFR", bank, false);
-    post.Put("BANKCODETO", bank, false);
-    post.Put("BATCHIDFR", number, false);
-    post.Put("BATCHIDTO", number, false);
-    post.Put("SWRECON", Value(PostReconcileMode), false);
-    post.Put("POSTTYPE", Value(post_type), false);
+    const Value bank = BatchValue(QM_FIELD(QMBCTL, BANKCODE)),
+                number = BatchValue(QM_FIELD(QMBCTL, BATCHID));
+    post.Put(QM_FIELD(QMPOST, BANKCODEFR), bank, false);
+    post.Put(QM_FIELD(QMPOST, BANKCODETO), bank, false);
+    post.Put(QM_FIELD(QMPOST, BATCHIDFR), number, false);
+    post.Put(QM_FIELD(QMPOST, BATCHIDTO), number, false);
+    post.Put(QM_FIELD(QMPOST, SWRECON), Value(PostReconcileMode), false);
+    post.Put(QM_FIELD(QMPOST, POSTTYPE), Value(post_type), false);
     post.Process();
     code = post.LastReturnCode();
   } catch (...) {
@@ -172,21 +177,21 @@ bool BatchEntryScreen::CheckProgramRight(const std::string& program) {
 void BatchEntryScreen::TransDrillDown() {
   try {
     std::string program, key;
-    const std::string ledger = Trimmed(BatchValue("SRCELEDGER").Text());
-    if (BatchValue("ENTRYTYPE").Int() == kRetrievedSource && ledger != "QM") {
-      key = ArApDrillKey(Trimmed(HeaderValue("ARAPBATCH").Text()),
-                         Trimmed(HeaderValue("ARAPENTRY").Text()));
-      program = DrillProgram(ledger, BatchValue("TOTCREDIT").Number() != 0);
+    const std::string ledger = Trimmed(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text());
+    if (BatchValue(QM_FIELD(QMBCTL, ENTRYTYPE)).Int() == kRetrievedSource && ledger != "QM") {
+      key = ArApDrillKey(Trimmed(HeaderValue(QM_FIELD(QMBTHD, ARAPBATCH)).Text()),
+                         Trimmed(HeaderValue(QM_FIELD(QMBTHD, ARAPENTRY)).Text()));
+      program = DrillProgram(ledger, BatchValue(QM_FIELD(QMBCTL, TOTCREDIT)).Number() != 0);
     } else {
       DetailKeyFacts f;
-      f.bank = Trimmed(BatchValue("BANKCODE").Text());
-      f.batch = BatchValue("BATCHID").Text();
-      f.entry = HeaderValue("ENTRYNO").Text();
-      f.reference = Trimmed(HeaderValue("REFERENCE").Text());
-      f.deposit_slip = BatchValue("SWPRINTDEP").Int() == 1;
-      f.single_reference = BatchValue("SINGLEREF").Int() != 0;
-      f.number = Trimmed(BatchValue("DEPNO").Text());
-      f.prefix = Trimmed(BatchValue("DEPPREF").Text());
+      f.bank = Trimmed(BatchValue(QM_FIELD(QMBCTL, BANKCODE)).Text());
+      f.batch = BatchValue(QM_FIELD(QMBCTL, BATCHID)).Text();
+      f.entry = HeaderValue(QM_FIELD(QMBTHD, ENTRYNO)).Text();
+      f.reference = Trimmed(HeaderValue(QM_FIELD(QMBTHD, REFERENCE)).Text());
+      f.deposit_slip = BatchValue(QM_FIELD(QMBCTL, SWPRINTDEP)).Int() == 1;
+      f.single_reference = BatchValue(QM_FIELD(QMBCTL, SINGLEREF)).Int() != 0;
+      f.number = Trimmed(BatchValue(QM_FIELD(QMBCTL, DEPNO)).Text());
+      f.prefix = Trimmed(BatchValue(QM_FIELD(QMBCTL, DEPPREF)).Text());
       key = BatchDetailKey(f);
       program = "QM6600";
     }
@@ -200,10 +205,10 @@ void BatchEntryScreen::TransDrillDown() {
 void BatchEntryScreen::ShowBatchStatus() {
   std::string text;
   try {
-    const std::string number = host::core::Trimmed(BatchValue("BATCHID").Text());
+    const std::string number = host::core::Trimmed(BatchValue(QM_FIELD(QMBCTL, BATCHID)).Text());
     if (!number.empty() && number.find_first_not_of('0') != std::string::npos &&
         ds("dsQMBCTL").Exists()) {
-      const std::int32_t status = BatchValue("STATUS").Int();
+      const std::int32_t status = BatchValue(QM_FIELD(QMBCTL, STATUS)).Int();
       // The statuses' names: Open, Printed, Deleted, Posted, Partially
       // Posted, Posting in Progress.
       std::vector<std::string> names;
@@ -214,7 +219,8 @@ void BatchEntryScreen::ShowBatchStatus() {
                                                                              : std::to_string(status);
       const auto s = screen_resources();
       const std::string ready = s != nullptr ? s->GetResString(kReadyCaption) : std::string();
-      if (status != kPostedBatch && status != kPostingInProgress && BatchValue("SWTOPOST").Int() != 0)
+      if (status != kPostedBatch && status != kPostingInProgress &&
+          BatchValue(QM_FIELD(QMBCTL, SWTOPOST)).Int() != 0)
         text += ", " + (ready.empty() ? std::string("Ready to Post") : ready);
       const std::string caption = s != nullptr ? s->GetResString(kStatusCaption) : std::string();
       text = (caption.empty() ? std::string("Batch Status") : caption) + ": " + text;

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "batch_entry_screen.h"
+#include "batch_layouts.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
 
@@ -38,13 +39,13 @@ void BatchEntryScreen::PrintEntryCheque() {
     messages().ShowErrorMsg("", kNoRight);
     return;
   }
-  if (!gb_.PrintDeposit && !Trimmed(HeaderValue("REFERENCE").Text()).empty() &&
+  if (!gb_.PrintDeposit && !Trimmed(HeaderValue(QM_FIELD(QMBTHD, REFERENCE)).Text()).empty() &&
       messages().AskYesNo(messages().GetMsg(kReferenceOverwritten)) != ui::kAnswerYes) {
     return;
   }
-  const std::string batch = BatchValue("BATCHID").Text();
-  ObjectKey = ChequePrintKey(batch, HeaderValue("ENTRYNO").Text(),
-                             HeaderValue("TOTAMOUNT").Number(), Refund());
+  const std::string batch = BatchValue(QM_FIELD(QMBCTL, BATCHID)).Text();
+  ObjectKey = ChequePrintKey(batch, HeaderValue(QM_FIELD(QMBTHD, ENTRYNO)).Text(),
+                             HeaderValue(QM_FIELD(QMBTHD, TOTAMOUNT)).Number(), Refund());
   // The cheque run changes the batch and the entry: the lock goes first.
   lines_grid().Set(ui::props::kEnabled, false);
   const bool held = locked_batch() == batch;
@@ -64,7 +65,7 @@ void BatchEntryScreen::PrintEntryCheque() {
   } catch (...) {
     errors().Clear();
   }
-  RefreshBatchField("STATUS");
+  RefreshBatchField(QM_FIELD(QMBCTL, STATUS));
   NewEntry();
   Enable("APP_Print_Button", false);
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "batch_entry_screen.h"
+#include "batch_layouts.h"
 #include "host/impexp/impexp.h"
 #include "host/ui/names.h"
 
@@ -39,16 +40,16 @@ struct TransferRow {
   Needs needs;
 };
 constexpr TransferRow kTransferRows[] = {
-    {"QM0009", "", 4, 4, Needs::kAlways},
-    {"QM0010", "QM0009", 1, 3, Needs::kAlways},
-    {"QM0011", "QM0010", 9, 9, Needs::kAlways},
-    {"QM0014", "QM0010", 9, 9, Needs::kAlways},
-    {"QM0012", "QM0011", 8, 8, Needs::kArOrAp},
-    {"QM0013", "QM0012", 9, 9, Needs::kArOrAp},
-    {"QM0015", "QM0011", 9, 9, Needs::kJobCosting},
-    {"QM0016", "QM0012", 9, 9, Needs::kArOrApAndJobCosting},
-    {"QM0404", "QM0010", 1, 8, Needs::kAlways},
-    {"QM0403", "QM0011", 1, 8, Needs::kAlways},
+    {QMBCTL::kRotoId, "", 4, 4, Needs::kAlways},
+    {QMBTHD::kRotoId, QMBCTL::kRotoId, 1, 3, Needs::kAlways},
+    {QMBTDT::kRotoId, QMBTHD::kRotoId, 9, 9, Needs::kAlways},
+    {QMBTMS::kRotoId, QMBTHD::kRotoId, 9, 9, Needs::kAlways},
+    {QMBTSD::kRotoId, QMBTDT::kRotoId, 8, 8, Needs::kArOrAp},
+    {QMBTAD::kRotoId, QMBTSD::kRotoId, 9, 9, Needs::kArOrAp},
+    {QMBTPJDT::kRotoId, QMBTDT::kRotoId, 9, 9, Needs::kJobCosting},
+    {QMBTPJSD::kRotoId, QMBTSD::kRotoId, 9, 9, Needs::kArOrApAndJobCosting},
+    {"QM0404", QMBTHD::kRotoId, 1, 8, Needs::kAlways},
+    {"QM0403", QMBTDT::kRotoId, 1, 8, Needs::kAlways},
 };
 
 }  // namespace
@@ -202,7 +203,7 @@ void BatchEntryScreen::TransferBatch(bool import) {
     for (const TransferView& v : BatchTransferViews(import, apps.ar || apps.ap, apps.pm)) {
       io.AddView(v.view, v.parent, v.flags, 1);
     }
-    io.SetKey(BatchValue("BATCHID").Text());
+    io.SetKey(BatchValue(QM_FIELD(QMBCTL, BATCHID)).Text());
     // The object checks the command's right itself before it reads or
     // writes anything.
     io.SetRight(import ? "QMIMPORT" : "QMEXPORT");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch_entry_screen.h"
+#include "batch_layouts.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
@@ -109,16 +110,19 @@ void BatchEntryScreen::RunTaxForm() {
     return c;
   };
   const double totals_top = inner_top + 300 + 6 * kLine + 240;
-  auto& line_total = box("fecQMBTDT_TOTTAX", detail, "TOTTAX", 0, kMargin + 240, totals_top);
+  auto& line_total =
+      box("fecQMBTDT_TOTTAX", detail, QM_FIELD(QMBTDT, TOTTAX), 0, kMargin + 240, totals_top);
   line_total.Set(ui::props::kEnabled, false);
-  auto& manual = box("fecQMBTDT_SWMANLTAX", detail, "SWMANLTX", 0, kMargin + 4800, totals_top);
-  auto& entry_total = box("fecQMBTHD_TOTTAX", header, "TOTTAX", 1, kMargin + 240, totals_top);
+  auto& manual =
+      box("fecQMBTDT_SWMANLTAX", detail, QM_FIELD(QMBTDT, SWMANLTX), 0, kMargin + 4800, totals_top);
+  auto& entry_total =
+      box("fecQMBTHD_TOTTAX", header, QM_FIELD(QMBTHD, TOTTAX), 1, kMargin + 240, totals_top);
   entry_total.Set(ui::props::kEnabled, false);
-  const char* reporting_fields[][2] = {{"fecQMBTHD_CODECURNRC", "CODECURNRC"},
-                                       {"fecQMBTHD_RATETYPERC", "RATETYPERC"},
-                                       {"fecQMBTHD_RATEDATERC", "RATEDATERC"},
-                                       {"fecQMBTHD_RATERC", "RATERC"},
-                                       {"fecQMBTHD_TXTOTRC_DTL", "TXTOTRC"}};
+  const char* reporting_fields[][2] = {{"fecQMBTHD_CODECURNRC", QM_FIELD(QMBTHD, CODECURNRC)},
+                                       {"fecQMBTHD_RATETYPERC", QM_FIELD(QMBTHD, RATETYPERC)},
+                                       {"fecQMBTHD_RATEDATERC", QM_FIELD(QMBTHD, RATEDATERC)},
+                                       {"fecQMBTHD_RATERC", QM_FIELD(QMBTHD, RATERC)},
+                                       {"fecQMBTHD_TXTOTRC_DTL", QM_FIELD(QMBTHD, TXTOTRC)}};
   for (int i = 0; i < 5; ++i) {
     auto& c = box(reporting_fields[i][0], header, reporting_fields[i][1], 2, kMargin + 240,
                   inner_top + 300 + i * (kLine + 60));
@@ -143,7 +147,7 @@ void BatchEntryScreen::RunTaxForm() {
   };
   auto manual_on = [&]() -> std::int64_t {
     try {
-      return detail.FieldValue("SWMANLTX").Int();
+      return detail.FieldValue(QM_FIELD(QMBTDT, SWMANLTX)).Int();
     } catch (const ui::UiException&) {
       return 0;
     }
@@ -169,7 +173,7 @@ void BatchEntryScreen::RunTaxForm() {
       }
       if (!put || header.LastReturnCode() != 0) {
         messages().ShowErrors();
-      } else if (header.FieldValue("NODETAILS").Int() > 0) {
+      } else if (header.FieldValue(QM_FIELD(QMBTHD, NODETAILS)).Int() > 0) {
         messages().PutWarningMsg("", kClassChangedWarning);
         messages().ShowErrors();
       }
@@ -194,9 +198,9 @@ void BatchEntryScreen::RunTaxForm() {
     } else {
       try {
         detail.Put(name, Value(typed), false);
-        detail.Put("PROCESSCMD", Value(4), false);
+        detail.Put(QM_FIELD(QMBTDT, PROCESSCMD), Value(4), false);
         detail.Process();
-        detail.Put("PROCESSCMD", Value(0), false);
+        detail.Put(QM_FIELD(QMBTDT, PROCESSCMD), Value(0), false);
         refused = detail.LastReturnCode() == kRefusedPut;
         if (!refused && detail.Exists()) detail.Update();
       } catch (const ui::UiException&) {
@@ -238,8 +242,10 @@ void BatchEntryScreen::RunTaxForm() {
         TaxClassCellEditor editor;
         editor.Open(1, grid->CellText("Class", row));
         ui::Finder finder;
-        const auto type = static_cast<std::int16_t>(header.FieldValue("CLASSTYPE").Int());
-        const auto header_axis = static_cast<std::int16_t>(header.FieldValue("CLASSAXIS").Int());
+        const auto type =
+            static_cast<std::int16_t>(header.FieldValue(QM_FIELD(QMBTHD, CLASSTYPE)).Int());
+        const auto header_axis =
+            static_cast<std::int16_t>(header.FieldValue(QM_FIELD(QMBTHD, CLASSAXIS)).Int());
         editor.PrepareFinder(finder, field(header, "TAXAUTH" + std::to_string(row)), type,
                              header_axis, axis);
         if (header.client() == nullptr ||
@@ -255,8 +261,8 @@ void BatchEntryScreen::RunTaxForm() {
   if (gb_.TaxColumnsShown) {
     try {
       header.Read();
-      currency = field(header, "BT2GLCURSR");
-      reported = field(header, "CODECURNRC");
+      currency = field(header, QM_FIELD(QMBTHD, BT2GLCURSR));
+      reported = field(header, QM_FIELD(QMBTHD, CODECURNRC));
       differs = !reported.empty() && reported != currency;
       // The totals in the bank currency's decimals, the reporting total in
       // the reporting currency's.
@@ -269,7 +275,7 @@ void BatchEntryScreen::RunTaxForm() {
       if (differs) shown.push_back(captions[2]);
       // The line's tax is not verified while the form is open.
       gb_.HoldOpenDocEvents = true;
-      detail.Put("SWNOTAXVAL", Value(1), false);
+      detail.Put(QM_FIELD(QMBTDT, SWNOTAXVAL), Value(1), false);
       gb_.HoldOpenDocEvents = false;
     } catch (const ui::UiException& e) {
       gb_.HoldOpenDocEvents = false;
@@ -296,7 +302,7 @@ void BatchEntryScreen::RunTaxForm() {
       if (!read_only && detail.Exists()) detail.Update();
       gb_.Saving = false;
       gb_.HoldOpenDocEvents = true;
-      detail.Put("SWNOTAXVAL", Value(0), false);
+      detail.Put(QM_FIELD(QMBTDT, SWNOTAXVAL), Value(0), false);
       gb_.HoldOpenDocEvents = false;
     } catch (const ui::UiException&) {
       gb_.Saving = gb_.HoldOpenDocEvents = false;

@@ -4,16 +4,23 @@
 #include <cmath>
 #include <cstdio>
 
+#include "QMBANK/layout.h"
+#include "field_names.h"
 #include "host/core/field_text.h"
+#include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/services/fiscal_calendar.h"
+#include "host/services/password_verifier.h"
 #include "host/services/session.h"
 #include "messages.h"
-#include "host/services/password_verifier.h"
+#include "modules/ap_layout.h"
+#include "modules/ar_layout.h"
 #include "view_access.h"
-#include "host/core/text.h"
 
 namespace screens::framework {
+namespace AP0015 = host::modules::AP0015;
+namespace AR0024 = host::modules::AR0024;
+namespace QMBANK = qm::setup::QMBANK;
 
 namespace ui = host::ui;
 
@@ -187,15 +194,15 @@ BankFilter BankSecurityFilter(const ScreenServices& services, std::string_view f
     out.used_default = true;
     return out;
   }
-  if (field->empty()) *field = "BANKCODE";
+  if (field->empty()) *field = QM_FIELD(QMBANK, BANKCODE);
   if (*field == "QMGLBANK") *field = "BANK";
   const std::string nothing = Nothing(*field);
-  out.bank_filter = Nothing("BANKCODE");
+  out.bank_filter = Nothing(QM_FIELD(QMBANK, BANKCODE));
   out.filter = nothing;
   if (session == nullptr) return out;
 
   ViewAccess banks(services);
-  if (banks.ViewOpen("QM0003", "QM") == 0) {
+  if (banks.ViewOpen(QMBANK::kRotoId, "QM") == 0) {
     if (services.desktop != nullptr)
       services.desktop->MsgBox("Error opening qm0003. " + banks.failure_description());
     return out;
@@ -216,8 +223,9 @@ BankFilter BankSecurityFilter(const ScreenServices& services, std::string_view f
   bool protected_bank = false;
   int count = 0;
   while (banks.MoveNext()) {
-    const std::string code(host::core::TrimBlanksBothEnds(banks.ViewGet("BANKCODE").Text()));
-    if (banks.ViewGet("SWPWACTIVE").Int() != 0) protected_bank = true;
+    const std::string code(
+        host::core::TrimBlanksBothEnds(banks.ViewGet(QM_FIELD(QMBANK, BANKCODE)).Text()));
+    if (banks.ViewGet(QM_FIELD(QMBANK, SWPWACTIVE)).Int() != 0) protected_bank = true;
     const std::string quoted = host::db::FilterQuote(code);
     out.banks.push_back(code);
     list += (count == 0 ? "" : " OR ") + *field + " = " + quoted;
@@ -241,9 +249,9 @@ std::string GetBankPassword(const ScreenServices& services, ui::DataSource* bank
   *asked = false;
   try {
     if (bank == nullptr) ui::Raise(ui::kErrInvalidCall, "GetBankPassword", "No data source.");
-    *asked = bank->FieldValue("SWBNKPW").Int() != 0;
-    const ui::DSField& field = bank->Field("BANKPW");
-    const std::string text = bank->FieldValue("BANKPW").Text();
+    *asked = bank->FieldValue(QM_FIELD(QMBANK, SWBNKPW)).Int() != 0;
+    const ui::DSField& field = bank->Field(QM_FIELD(QMBANK, BANKPW));
+    const std::string text = bank->FieldValue(QM_FIELD(QMBANK, BANKPW)).Text();
     if (field.type != host::core::FieldType::kBytes) return std::string(host::core::TrimBlanksBothEnds(text));
     // A bytes field reads as hexadecimal digits: the stored bytes are what
     // the check compares, and a blank value (all zero bytes or blanks) is
@@ -302,12 +310,14 @@ std::string PartyName(const ScreenServices& services, std::string_view id, ui::D
 
 std::string CustomerName(const ScreenServices& services, std::string_view id,
                          ui::DataSource* customers) {
-  return PartyName(services, id, customers, "AR", "IDCUST", "NAMECUST");
+  return PartyName(services, id, customers, "AR", QM_FIELD(AR0024, IDCUST),
+                   QM_FIELD(AR0024, NAMECUST));
 }
 
 std::string VendorName(const ScreenServices& services, std::string_view id,
                        ui::DataSource* vendors) {
-  return PartyName(services, id, vendors, "AP", "VENDORID", "VENDNAME");
+  return PartyName(services, id, vendors, "AP", QM_FIELD(AP0015, VENDORID),
+                   QM_FIELD(AP0015, VENDNAME));
 }
 
 }  // namespace screens::framework

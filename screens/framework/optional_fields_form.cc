@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "QMOFD/layout.h"
+#include "field_names.h"
 #include "host/ui/names.h"
 
 namespace screens::framework {
+namespace QMOFD = qm::setup::QMOFD;
 
 namespace ui = host::ui;
 
@@ -23,7 +26,7 @@ OptionalFieldsForm::OptionalFieldsForm(ui::Desktop& desktop, const OptionalField
   form_->Set(ui::props::kCaption, "Optional Fields");
   form_->Move(0, 0, kMinWidth, kMinHeight);
   setup_ = &form_->Make<ui::DataSource>("dsQMOFD", ui::kNoIndex, nullptr);
-  setup_->Set(ui::props::kViewID, "QM0500");
+  setup_->Set(ui::props::kViewID, QMOFD::kRotoId);
   grid_ = &form_->Make<ui::ViewGrid>("ofcGrid", ui::kNoIndex, nullptr,
                                      ui::ControlKind::kOptionalFieldGrid);
   auto& close = form_->Add(ui::ControlKind::kCommandButton, "APP_Close_Button");

@@ -1,11 +1,14 @@
 #include "resource_locks.h"
 
+#include "QMCLRE/layout.h"
+#include "field_names.h"
 #include "host/desktop/lock_manager.h"
 #include "host/services/session.h"
 #include "messages.h"
 #include "view_access.h"
 
 namespace screens::framework {
+namespace QMCLRE = qm::transactions::QMCLRE;
 
 namespace lm = host::desktop;
 
@@ -24,9 +27,10 @@ bool RunClearingCommand(const ScreenServices& services, std::int16_t command, bo
   // A refused command is this routine's answer, not a message for the
   // screen: the view's refusal is taken off the session's error list again.
   view.SaveRestoreErrors(true);
-  *opened = view.ViewOpen("QM0092", "QM") != 0;
+  *opened = view.ViewOpen(QMCLRE::kRotoId, "QM") != 0;
   bool done = *opened &&
-              view.ViewPut("PROCESSCMD", host::ui::Value(static_cast<std::int32_t>(command))) &&
+              view.ViewPut(QM_FIELD(QMCLRE, PROCESSCMD),
+                           host::ui::Value(static_cast<std::int32_t>(command))) &&
               view.ViewProcess() && view.xApiViewLastRetCode() == 0;
   if (*opened) view.ViewClose();
   if (*opened && !done) view.SaveRestoreErrors(false);

@@ -6,12 +6,15 @@
 #include <thread>
 #include <utility>
 
+#include "QMBANK/layout.h"
 #include "defaults.h"
-#include "messages.h"
+#include "field_names.h"
 #include "host/core/text.h"
 #include "host/services/session.h"
+#include "messages.h"
 
 namespace screens::framework {
+namespace QMBANK = qm::setup::QMBANK;
 
 namespace ui = host::ui;
 
@@ -302,10 +305,10 @@ bool PutPassword(ui::DataSource& guard, const std::string& typed) {
   host::services::Session* session = guard.session();
   const std::size_t posted = session != nullptr ? session->errors().messages().size() : 0;
   std::string text;
-  if (!PasswordPutText(guard.Field("BANKPW"), typed, &text)) return false;
+  if (!PasswordPutText(guard.Field(QM_FIELD(QMBANK, BANKPW)), typed, &text)) return false;
   bool taken = false;
   try {
-    taken = guard.Put("BANKPW", ui::Value(text));
+    taken = guard.Put(QM_FIELD(QMBANK, BANKPW), ui::Value(text));
   } catch (const ui::UiException& e) {
     const bool refused = e.error().number == kViewRefused;
     if (session != nullptr) session->errors().DropSince(posted);

@@ -1,12 +1,15 @@
 // QMMain / YPMain: the shared start-up, the company profile and launching.
 #include "startup.h"
 
+#include "QMYPMISC/layout.h"
+#include "field_names.h"
 #include "host/services/session.h"
 #include "host/ui/data_source.h"
 #include "screen_table.h"
 #include "system_manager.h"
 
 namespace screens::framework {
+namespace QMYPMISC = qm::setup::QMYPMISC;
 
 namespace ui = host::ui;
 
@@ -106,7 +109,7 @@ bool SharedModule::LoadCompanyProfile() {
     applications_.security_on = session_->SecurityOn(text2);
     user_.user_id = user;
     user_.language = session_->Language();
-    if (applications_.yp && !link_->ViewOpens("QM0102")) {
+    if (applications_.yp && !link_->ViewOpens(QMYPMISC::kRotoId)) {
       // EFT without its bank view counts as not active, silently.
       applications_.yp = false;
       messages_.ClearErrors();

@@ -3,9 +3,15 @@
 #include <utility>
 #include <vector>
 
+#include "QMZQBK/layout.h"
+#include "QMZQTC/layout.h"
+#include "field_names.h"
 #include "host/ui/names.h"
 
 namespace screens::matching {
+
+namespace QMZQBK = qm::matching::QMZQBK;
+namespace QMZQTC = qm::matching::QMZQTC;
 
 namespace ui = host::ui;
 using ui::Value;
@@ -32,10 +38,14 @@ struct BanksColumn {
   std::int32_t heading;
 };
 constexpr BanksColumn kBanksColumns[] = {
-    {"BANKNO", 1270},    {"BANKNAME", 1271},   {"FMTNAME", 1272},    {"DISPNAME", 1273},
-    {"COUNTRY", 1274},   {"GROUP", 1275},      {"URL", 1276},        {"EMAIL", 1277},
-    {"CONTACT", 1278},   {"DATECREATE", 1279}, {"DATELASTUP", 1283}, {"VERSION", 1284},
-    {"BNKVERSION", 1285}, {"COMMENTS", 1286},  {"LOGOPATH", 1287},   {"NOTRCODES", 0},
+    {QM_FIELD(QMZQBK, BANKNO), 1270},     {QM_FIELD(QMZQBK, BANKNAME), 1271},
+    {QM_FIELD(QMZQBK, FMTNAME), 1272},    {QM_FIELD(QMZQBK, DISPNAME), 1273},
+    {QM_FIELD(QMZQBK, COUNTRY), 1274},    {QM_FIELD(QMZQBK, GROUP), 1275},
+    {QM_FIELD(QMZQBK, URL), 1276},        {QM_FIELD(QMZQBK, EMAIL), 1277},
+    {QM_FIELD(QMZQBK, CONTACT), 1278},    {QM_FIELD(QMZQBK, DATECREATE), 1279},
+    {QM_FIELD(QMZQBK, DATELASTUP), 1283}, {QM_FIELD(QMZQBK, VERSION), 1284},
+    {QM_FIELD(QMZQBK, BNKVERSION), 1285}, {QM_FIELD(QMZQBK, COMMENTS), 1286},
+    {QM_FIELD(QMZQBK, LOGOPATH), 1287},   {QM_FIELD(QMZQBK, NOTRCODES), 0},
 };
 // The regions' texts in the module library, by GROUP.
 constexpr std::int32_t kRegionTexts = 24484, kRegionCount = 6;
@@ -74,7 +84,7 @@ void BankFormatsScreen::Build() {
   });
   // The code count of a row is counted when it shows.
   grid_->On(ui::events::kCellText, [this](ui::Event& e) {
-    if (e.args.size() < 4 || e.args[3].Text() != "NOTRCODES") return;
+    if (e.args.size() < 4 || e.args[3].Text() != QM_FIELD(QMZQBK, NOTRCODES)) return;
     const auto number = ParseFormatNumber(grid_->FieldText(e.args[0].Int(), 1));
     if (!number.has_value()) return;
     try {
@@ -129,7 +139,7 @@ void BankFormatsScreen::StartUIApp() {
   for (const BanksColumn& c : kBanksColumns) {
     if (c.heading != 0) grid_->Column(c.field).caption = Text(c.heading);
   }
-  grid_->Column("NOTRCODES").visible = false;
+  grid_->Column(QM_FIELD(QMZQBK, NOTRCODES)).visible = false;
   grid_->SetCellButton(grid_->ColumnOf(kFormatName), "", 0);
   ui::Control& region = control().Item(kRegion);
   region.items().clear();
@@ -162,7 +172,7 @@ void BankFormatsScreen::DoPrint() {
 
 void BankFormatsScreen::mnuFile_Export() {
   if (!rights_.export_ || !MayCloseCheck()) return;
-  TransferRecords(*this, false, {{"QM0049", "", 0}});
+  TransferRecords(*this, false, {{QMZQBK::kRotoId, "", 0}});
 }
 
 // ---- The screen's own steps
@@ -220,7 +230,7 @@ void BankFormatsScreen::ShowCodes(int row) {
   p.Set(ui::props::kWidth, kPopupWidth);
   p.Set(ui::props::kHeight, kPopupHeight);
   auto& codes = p.Make<ui::DataSource>("dsQMZQTC", ui::kNoIndex, nullptr);
-  codes.Set(ui::props::kViewID, std::string("QM0050"));
+  codes.Set(ui::props::kViewID, std::string(QMZQTC::kRotoId));
   p.Add(ui::ControlKind::kLabel, "lblBankFormat").Move(kMargin, kMargin, 1500, kRowHeight);
   p.Item("lblBankFormat").Set(ui::props::kCaption, Text(kBanksFormatLabel));
   ui::Control& shown = p.Add(ui::ControlKind::kLabel, "lblDISPNAME");
@@ -249,9 +259,9 @@ void BankFormatsScreen::ShowCodes(int row) {
     codes.Set(ui::props::kProgramName, std::string(this->row().program_id));
     codes.SetSession(&UISession()->session(), company_link()->handle());
     codes.Set(ui::props::kActive, true);
-    list.Bind(&codes, {"TRANSCODE", "DESC"});
-    list.Column("TRANSCODE").caption = Text(kCodeHeading);
-    list.Column("DESC").caption = Text(kCodeDescription);
+    list.Bind(&codes, {QM_FIELD(QMZQTC, TRANSCODE), QM_FIELD(QMZQTC, DESC)});
+    list.Column(QM_FIELD(QMZQTC, TRANSCODE)).caption = Text(kCodeHeading);
+    list.Column(QM_FIELD(QMZQTC, DESC)).caption = Text(kCodeDescription);
     codes.Browse(FormatFilter(*number), true);
     list.Refresh();
     codes.GoTop();

@@ -5,6 +5,10 @@
 #include <charconv>
 #include <limits>
 
+#include "QMZQBK/layout.h"
+#include "QMZQBKDT/layout.h"
+#include "QMZQTC/layout.h"
+#include "field_names.h"
 #include "format_reload.h"
 #include "host/db/filter.h"
 #include "host/impexp/impexp.h"
@@ -14,6 +18,10 @@
 
 namespace screens::matching {
 
+namespace QMZQBK = qm::matching::QMZQBK;
+namespace QMZQBKDT = qm::matching::QMZQBKDT;
+namespace QMZQTC = qm::matching::QMZQTC;
+
 namespace ui = host::ui;
 
 CatalogueSources CatalogueSources::Make(ui::Form& form) {
@@ -22,7 +30,8 @@ CatalogueSources CatalogueSources::Make(ui::Form& form) {
     ds.Set(ui::props::kViewID, std::string(view));
     return &ds;
   };
-  return {make("dsQMZQBK", "QM0049"), make("dsQMZQBKDT", "QM0062"), make("dsQMZQTC", "QM0050")};
+  return {make("dsQMZQBK", QMZQBK::kRotoId), make("dsQMZQBKDT", QMZQBKDT::kRotoId),
+          make("dsQMZQTC", QMZQTC::kRotoId)};
 }
 
 void CatalogueSources::Compose() const {

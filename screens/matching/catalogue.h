@@ -11,12 +11,16 @@
 #include <string_view>
 #include <vector>
 
+#include "QMZQBK/layout.h"
+#include "field_names.h"
 #include "host/services/language_libraries.h"
 #include "host/ui/data_source.h"
 #include "host/ui/desktop.h"
 #include "shell.h"
 
 namespace screens::matching {
+
+namespace QMZQBK = qm::matching::QMZQBK;
 
 // The data sources a screen keeps on the catalogue, made on its form.
 struct CatalogueSources {
@@ -77,9 +81,9 @@ class CatalogueScreen : public framework::ScreenShell {
 };
 
 // Field names of the catalogue's views that the screens share.
-inline constexpr char kBankNo[] = "BANKNO";
-inline constexpr char kFormatName[] = "FMTNAME";
-inline constexpr char kDisplayName[] = "DISPNAME";
+inline constexpr const char* kBankNo = QM_FIELD(QMZQBK, BANKNO);
+inline constexpr const char* kFormatName = QM_FIELD(QMZQBK, FMTNAME);
+inline constexpr const char* kDisplayName = QM_FIELD(QMZQBK, DISPNAME);
 
 // The object key that opens the import formats screen on one format:
 // this prefix and the format's number.

@@ -2,11 +2,19 @@
 
 #include <cstdlib>
 
+#include "QMRIMP/layout.h"
+#include "QMRIMPMM/layout.h"
+#include "QMTRHD/layout.h"
 #include "editor_filters.h"
+#include "field_names.h"
 #include "matching_rules.h"
 #include "text_routines.h"
 
 namespace screens::matching {
+
+namespace QMRIMP = qm::matching::QMRIMP;
+namespace QMRIMPMM = qm::matching::QMRIMPMM;
+namespace QMTRHD = qm::transactions::QMTRHD;
 
 std::int16_t ClassifyManualMatch(std::string_view line_reference,
                                  std::string_view transaction_reference, std::int16_t reconciled,
@@ -56,10 +64,11 @@ std::int64_t LineVariance(const LineCellData& line) {
 }  // namespace
 
 bool LineCellNeedsGroup(std::string_view field, const LineCellData& line, bool group_view) {
-  if (field != "AMOUNT" && field != "QMAMOUNT" && field != "fldVariance" && field != "SHOWSTATUS")
+  if (field != QM_FIELD(QMRIMP, AMOUNT) && field != QM_FIELD(QMRIMP, QMAMOUNT) &&
+      field != "fldVariance" && field != QM_FIELD(QMRIMP, SHOWSTATUS))
     return false;
   if (group_view) return true;
-  return field == "SHOWSTATUS" && line.status == 0 && line.group != 0;
+  return field == QM_FIELD(QMRIMP, SHOWSTATUS) && line.status == 0 && line.group != 0;
 }
 
 std::optional<std::string> LineCellText(std::string_view field, const LineCellData& line,
@@ -69,8 +78,8 @@ std::optional<std::string> LineCellText(std::string_view field, const LineCellDa
     if (!totals.known) return std::nullopt;
     return std::string(totals.bank != totals.book ? "E" : "X");
   };
-  if (field == "AMOUNT" || field == "QMAMOUNT") {
-    const bool bank = field == "AMOUNT";
+  if (field == QM_FIELD(QMRIMP, AMOUNT) || field == QM_FIELD(QMRIMP, QMAMOUNT)) {
+    const bool bank = field == QM_FIELD(QMRIMP, AMOUNT);
     if (group_view)
       return totals.known ? UnitsText(bank ? totals.bank : totals.book, decimals) : std::string();
     return UnitsText(bank ? line.amount : line.qm_amount, decimals);
@@ -82,7 +91,7 @@ std::optional<std::string> LineCellText(std::string_view field, const LineCellDa
     }
     return UnitsText(LineVariance(line), decimals);
   }
-  if (field == "SHOWSTATUS") {
+  if (field == QM_FIELD(QMRIMP, SHOWSTATUS)) {
     if (group_view) return totals.known ? group_status() : std::string();
     switch (line.status) {
       case 0:
@@ -107,7 +116,7 @@ CellStyle LineCellStyle(std::string_view field, const LineCellData& line, bool g
     if (!totals.known) return kCellBlack;
     return totals.bank != totals.book ? kCellRed : kCellBlack;
   };
-  if (field == "SHOWSTATUS") {
+  if (field == QM_FIELD(QMRIMP, SHOWSTATUS)) {
     s.bold = true;
     if (group_view) {
       s.fore = differ();
@@ -122,9 +131,9 @@ CellStyle LineCellStyle(std::string_view field, const LineCellData& line, bool g
     }
     return s;
   }
-  if (field == "AMOUNT") {
+  if (field == QM_FIELD(QMRIMP, AMOUNT)) {
     s.fore = sign(group_view && totals.known ? totals.bank : group_view ? 0 : line.amount);
-  } else if (field == "QMAMOUNT") {
+  } else if (field == QM_FIELD(QMRIMP, QMAMOUNT)) {
     s.fore = sign(group_view && totals.known ? totals.book : group_view ? 0 : line.qm_amount);
   } else if (field == "fldVariance") {
     if (group_view) {
@@ -155,8 +164,10 @@ CellStyle GroupCellStyle(std::string_view field, std::int64_t bank, std::int64_t
     return s;
   }
   std::int64_t value = 0;
-  if (field == "BKAMOUNT") value = bank;
-  else if (field == "QMAMOUNT") value = book;
+  if (field == QM_FIELD(QMRIMPMM, BKAMOUNT))
+    value = bank;
+  else if (field == QM_FIELD(QMRIMP, QMAMOUNT))
+    value = book;
   else if (field == "fldVariance") value = book == 0 ? 0 : bank - book;
   s.fore = value < 0 ? kCellRed : kCellBlack;
   return s;
@@ -169,10 +180,10 @@ std::string ReconciledStatusText(std::string_view reconciled) {
 CellStyle TransactionCellStyle(std::string_view field, std::string_view reconciled,
                                std::int64_t bank_amount) {
   CellStyle s;
-  if (field == "BANKAMOUNT") {
+  if (field == QM_FIELD(QMTRHD, BANKAMOUNT)) {
     s.given = true;
     s.fore = bank_amount < 0 ? kCellRed : kCellBlack;
-  } else if (field == "STATUS") {
+  } else if (field == QM_FIELD(QMRIMP, STATUS)) {
     s.given = true;
     s.bold = true;
     if (reconciled == "2") s.fore = kCellRed;

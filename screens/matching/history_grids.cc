@@ -4,14 +4,24 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "QMRIMPHD/layout.h"
+#include "QMRIMPHM/layout.h"
+#include "QMTRHD/layout.h"
 #include "editor_filters.h"
+#include "field_names.h"
 #include "hand_matching.h"
 #include "history_screen.h"
 #include "host/db/filter.h"
 #include "host/ui/names.h"
 #include "matching_rules.h"
+#include "modules/gl_layout.h"
 
 namespace screens::matching {
+
+namespace GL0001 = host::modules::GL0001;
+namespace QMRIMPHD = qm::matching::QMRIMPHD;
+namespace QMRIMPHM = qm::matching::QMRIMPHM;
+namespace QMTRHD = qm::transactions::QMTRHD;
 
 namespace ui = host::ui;
 using host::db::FilterQuote;
@@ -33,27 +43,30 @@ void HistoryScreen::LineText(ui::Event& e) {
   auto stored = [&](const char* f) { return Trim(lines_->FieldText(row, lines_->ColumnOf(f))); };
   try {
     if (field == "fldBatchidEntryno") {
-      e.args[2] = HistoryBatchCell(stored("BATCHID"), stored("ENTRYNO"));
-    } else if (field == "MTMUNIQ") {
-      e.args[2] = stored("MTMUNIQ") == "0" ? std::string() : stored("MTMUNIQ");
-    } else if (field == "STMTNO") {
-      e.args[2] = StatementNumberText(stored("STMTNO"));
-    } else if (field == "FISCYR") {
-      e.args[2] = stored("FISCYR") + " - " + stored("PERIOD");
-    } else if (field == "PLINRFORIG") {
+      e.args[2] = HistoryBatchCell(stored(QM_FIELD(QMRIMPHD, BATCHID)),
+                                   stored(QM_FIELD(QMRIMPHD, ENTRYNO)));
+    } else if (field == QM_FIELD(QMRIMPHD, MTMUNIQ)) {
+      e.args[2] = stored(QM_FIELD(QMRIMPHD, MTMUNIQ)) == "0" ? std::string()
+                                                             : stored(QM_FIELD(QMRIMPHD, MTMUNIQ));
+    } else if (field == QM_FIELD(QMRIMPHD, STMTNO)) {
+      e.args[2] = StatementNumberText(stored(QM_FIELD(QMRIMPHD, STMTNO)));
+    } else if (field == QM_FIELD(QMRIMPHD, FISCYR)) {
+      e.args[2] = stored(QM_FIELD(QMRIMPHD, FISCYR)) + " - " + stored(QM_FIELD(QMRIMPHD, PERIOD));
+    } else if (field == QM_FIELD(QMTRHD, PLINRFORIG)) {
       // The bank's reference as the cash book keeps it (its first 30
       // characters).
-      e.args[2] = Trim(stored("REFERENCE").substr(0, 30));
+      e.args[2] = Trim(stored(QM_FIELD(QMRIMPHD, REFERENCE)).substr(0, 30));
     } else if (field == "TRANSDESC") {
-      e.args[2] = Description(false, stored("BANKNO"), stored("TRANSCODE"));
+      e.args[2] = Description(false, stored(QM_FIELD(QMRIMPHD, BANKNO)),
+                              stored(QM_FIELD(QMRIMPHD, TRANSCODE)));
     } else if (field == "ACCTDESC") {
-      e.args[2] = Description(true, stored("ACCTID"), {});
-    } else if (field == "AMOUNT" || field == "QMAMOUNT" || field == "fldVariance" ||
-               field == "SHOWSTATUS") {
+      e.args[2] = Description(true, stored(QM_FIELD(QMRIMPHD, ACCTID)), {});
+    } else if (field == QM_FIELD(QMRIMPHD, AMOUNT) || field == QM_FIELD(QMRIMPHD, QMAMOUNT) ||
+               field == "fldVariance" || field == QM_FIELD(QMRIMPHD, SHOWSTATUS)) {
       LineCellData line;
-      line.amount = AmountUnits(stored("AMOUNT"));
-      line.qm_amount = AmountUnits(stored("QMAMOUNT"));
-      line.status = static_cast<std::int16_t>(IntOf(stored("STATUS")));
+      line.amount = AmountUnits(stored(QM_FIELD(QMRIMPHD, AMOUNT)));
+      line.qm_amount = AmountUnits(stored(QM_FIELD(QMRIMPHD, QMAMOUNT)));
+      line.status = static_cast<std::int16_t>(IntOf(stored(QM_FIELD(QMRIMPHD, STATUS))));
       // History shows each line on its own: a group's totals are its grid's.
       e.args[2] = LineCellText(field, line, false, {}, decimals_).value_or(std::string());
     }
@@ -70,9 +83,9 @@ void HistoryScreen::LineFormat(ui::Event& e) {
   const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
   auto stored = [&](const char* f) { return Trim(lines_->FieldText(row, lines_->ColumnOf(f))); };
   LineCellData line;
-  line.amount = AmountUnits(stored("AMOUNT"));
-  line.qm_amount = AmountUnits(stored("QMAMOUNT"));
-  line.status = static_cast<std::int16_t>(IntOf(stored("STATUS")));
+  line.amount = AmountUnits(stored(QM_FIELD(QMRIMPHD, AMOUNT)));
+  line.qm_amount = AmountUnits(stored(QM_FIELD(QMRIMPHD, QMAMOUNT)));
+  line.status = static_cast<std::int16_t>(IntOf(stored(QM_FIELD(QMRIMPHD, STATUS))));
   const CellStyle s = LineCellStyle(field, line, false, {});
   e.args[2] = s.bold;
   e.args[3] = s.fore.value_or(kCellBlack);
@@ -83,9 +96,12 @@ void HistoryScreen::GroupText(ui::Event& e) {
   const int row = e.args[0].Int();
   const std::string field = e.args[3].Text();
   auto units = [&](const char* f) { return AmountUnits(groups_->FieldText(row, groups_->ColumnOf(f))); };
-  const std::int64_t bank = units("BKAMOUNT"), book = units("QMAMOUNT");
-  if (field == "BKAMOUNT") e.args[2] = UnitsText(bank, decimals_);
-  else if (field == "QMAMOUNT") e.args[2] = UnitsText(book, decimals_);
+  const std::int64_t bank = units(QM_FIELD(QMRIMPHM, BKAMOUNT)),
+                     book = units(QM_FIELD(QMRIMPHD, QMAMOUNT));
+  if (field == QM_FIELD(QMRIMPHM, BKAMOUNT))
+    e.args[2] = UnitsText(bank, decimals_);
+  else if (field == QM_FIELD(QMRIMPHD, QMAMOUNT))
+    e.args[2] = UnitsText(book, decimals_);
   else if (field == "fldVariance") e.args[2] = UnitsText(book == 0 ? 0 : bank - book, decimals_);
   else if (field == "fldStatus") e.args[2] = GroupStatusText(bank, book);
 }
@@ -97,7 +113,8 @@ void HistoryScreen::GroupFormat(ui::Event& e) {
   if (col < 1 || col > static_cast<int>(columns.size())) return;
   const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
   auto units = [&](const char* f) { return AmountUnits(groups_->FieldText(row, groups_->ColumnOf(f))); };
-  const CellStyle s = GroupCellStyle(field, units("BKAMOUNT"), units("QMAMOUNT"));
+  const CellStyle s = GroupCellStyle(field, units(QM_FIELD(QMRIMPHM, BKAMOUNT)),
+                                     units(QM_FIELD(QMRIMPHD, QMAMOUNT)));
   e.args[2] = s.bold;
   e.args[3] = s.fore.value_or(kCellBlack);
   e.args[4] = s.back;
@@ -109,25 +126,27 @@ void HistoryScreen::TransactionText(ui::Event& e) {
   auto stored = [&](const char* f) {
     return Trim(transactions_->FieldText(row, transactions_->ColumnOf(f)));
   };
-  if (field == "SWUSED") {
+  if (field == QM_FIELD(QMRIMPHD, SWUSED)) {
     // The history headers have no use flag: a transaction there was used.
-    const std::int32_t used = history_ ? 1 : IntOf(stored("SWUSED"));
-    e.args[2] = HistoryTransactionOfLine(used, IntOf(stored("ZQUNIQORIG")), LineInt("ORIGCOUNT"))
+    const std::int32_t used = history_ ? 1 : IntOf(stored(QM_FIELD(QMRIMPHD, SWUSED)));
+    e.args[2] = HistoryTransactionOfLine(used, IntOf(stored(QM_FIELD(QMTRHD, ZQUNIQORIG))),
+                                         LineInt(QM_FIELD(QMRIMPHD, ORIGCOUNT)))
                     ? text_yes_
                     : text_used_;
-  } else if (field == "BANKAMOUNT") {
-    e.args[2] = UnitsText(AmountUnits(stored("BANKAMOUNT")), decimals_);
-  } else if (field == "STATUS") {
-    e.args[2] = ReconciledStatusText(stored("RECONCILED"));
+  } else if (field == QM_FIELD(QMTRHD, BANKAMOUNT)) {
+    e.args[2] = UnitsText(AmountUnits(stored(QM_FIELD(QMTRHD, BANKAMOUNT))), decimals_);
+  } else if (field == QM_FIELD(QMRIMPHD, STATUS)) {
+    e.args[2] = ReconciledStatusText(stored(QM_FIELD(QMTRHD, RECONCILED)));
   } else if (field == "fldReconAmt") {
-    e.args[2] = UnitsText(HistoryReconciledAmount(IntOf(stored("RECONCILED")),
-                                                  AmountUnits(stored("BANKAMOUNT")),
-                                                  AmountUnits(stored("RECONAMNT"))),
+    e.args[2] = UnitsText(HistoryReconciledAmount(IntOf(stored(QM_FIELD(QMTRHD, RECONCILED))),
+                                                  AmountUnits(stored(QM_FIELD(QMTRHD, BANKAMOUNT))),
+                                                  AmountUnits(stored(QM_FIELD(QMTRHD, RECONAMNT)))),
                           decimals_);
-  } else if (field == "ZQMTMUNIQ") {
-    e.args[2] = stored("ZQMTMUNIQ") == "0" ? std::string() : stored("ZQMTMUNIQ");
-  } else if (field == "UNIQUIFIER") {
-    e.args[2] = StatementNumberText(stored("UNIQUIFIER"));
+  } else if (field == QM_FIELD(QMTRHD, ZQMTMUNIQ)) {
+    e.args[2] = stored(QM_FIELD(QMTRHD, ZQMTMUNIQ)) == "0" ? std::string()
+                                                           : stored(QM_FIELD(QMTRHD, ZQMTMUNIQ));
+  } else if (field == QM_FIELD(QMRIMPHD, UNIQUIFIER)) {
+    e.args[2] = StatementNumberText(stored(QM_FIELD(QMRIMPHD, UNIQUIFIER)));
   }
 }
 
@@ -143,14 +162,15 @@ void HistoryScreen::TransactionFormat(ui::Event& e) {
   e.args[4] = kCellWhite;
   if (field == "fldReconAmt") {
     e.args[2] = false;
-    e.args[3] = HistoryReconciledAmount(IntOf(stored("RECONCILED")), AmountUnits(stored("BANKAMOUNT")),
-                                        AmountUnits(stored("RECONAMNT"))) < 0
+    e.args[3] = HistoryReconciledAmount(IntOf(stored(QM_FIELD(QMTRHD, RECONCILED))),
+                                        AmountUnits(stored(QM_FIELD(QMTRHD, BANKAMOUNT))),
+                                        AmountUnits(stored(QM_FIELD(QMTRHD, RECONAMNT)))) < 0
                     ? kCellRed
                     : kCellBlack;
     return;
   }
-  const CellStyle s =
-      TransactionCellStyle(field, stored("RECONCILED"), AmountUnits(stored("BANKAMOUNT")));
+  const CellStyle s = TransactionCellStyle(field, stored(QM_FIELD(QMTRHD, RECONCILED)),
+                                           AmountUnits(stored(QM_FIELD(QMTRHD, BANKAMOUNT))));
   if (!s.given) return;
   e.args[2] = s.bold;
   if (s.fore) e.args[3] = *s.fore;
@@ -161,12 +181,12 @@ void HistoryScreen::TransactionFormat(ui::Event& e) {
 HistoryLine HistoryScreen::CurrentLine() const {
   HistoryLine line;
   line.bank = bank_code_;
-  line.import_status = static_cast<std::int16_t>(LineInt("IMPSTATUS"));
-  line.origin = LineInt("ORIGCOUNT");
-  line.uniquifier = LineInt("UNIQUIFIER");
-  line.amount = Trim(LineField("AMOUNT"));
-  line.qm_reference = Trim(LineField("QMREF"));
-  line.group = LineInt("MTMUNIQ");
+  line.import_status = static_cast<std::int16_t>(LineInt(QM_FIELD(QMRIMPHD, IMPSTATUS)));
+  line.origin = LineInt(QM_FIELD(QMRIMPHD, ORIGCOUNT));
+  line.uniquifier = LineInt(QM_FIELD(QMRIMPHD, UNIQUIFIER));
+  line.amount = Trim(LineField(QM_FIELD(QMRIMPHD, AMOUNT)));
+  line.qm_reference = Trim(LineField(QM_FIELD(QMRIMPHD, QMREF)));
+  line.group = LineInt(QM_FIELD(QMRIMPHD, MTMUNIQ));
   return line;
 }
 
@@ -226,7 +246,7 @@ void HistoryScreen::ShowTransactionsForLine(bool switch_on) {
     return;
   }
   const std::int32_t found = SelectOpenTransactions();
-  const std::int16_t status = static_cast<std::int16_t>(LineInt("IMPSTATUS"));
+  const std::int16_t status = static_cast<std::int16_t>(LineInt(QM_FIELD(QMRIMPHD, IMPSTATUS)));
   f.Item("frameQuillmark").Set(ui::props::kCaption, frame_caption_);
   if (found <= 0) return;
   transactions_->Refresh();
@@ -236,8 +256,8 @@ void HistoryScreen::ShowTransactionsForLine(bool switch_on) {
   transactions_->SelectRow(1);
   if (status != 1 && status != 3) {
     // The grid stands on the transaction matched with the line.
-    const std::int32_t origin = LineInt("ORIGCOUNT");
-    const int col = transactions_->ColumnOf("ZQUNIQORIG");
+    const std::int32_t origin = LineInt(QM_FIELD(QMRIMPHD, ORIGCOUNT));
+    const int col = transactions_->ColumnOf(QM_FIELD(QMTRHD, ZQUNIQORIG));
     for (int row = 1; row <= std::min(transactions_->RowCount(), found); ++row) {
       if (IntOf(transactions_->FieldText(row, col)) == origin) {
         transactions_->SelectRow(row);
@@ -251,7 +271,8 @@ void HistoryScreen::ShowTransactionsForLine(bool switch_on) {
 std::int32_t HistoryScreen::SelectGroupTransactions() {
   transaction_count_ = 0;
   try {
-    const std::int32_t group = groups_->Empty() ? 0 : groups_source_->FieldValue("UNIQUIFIER").Int();
+    const std::int32_t group =
+        groups_->Empty() ? 0 : groups_source_->FieldValue(QM_FIELD(QMRIMPHM, UNIQUIFIER)).Int();
     if (SelectInto(false, {HistoryGroupTransactionsFilter(bank_code_, group), 13}) > 0)
       return transaction_count_;
     // A group whose transactions were all cleared: from the history headers.
@@ -298,7 +319,7 @@ std::string HistoryScreen::Description(bool account, const std::string& first,
         ds.Put("1", Value(IntOf(first)), false);
         ds.Put("2", Value(second), false);
       }
-      const bool gl = ds.Get(ui::props::kViewID).Text() == "GL0001";
+      const bool gl = ds.Get(ui::props::kViewID).Text() == GL0001::kRotoId;
       if (ds.Read()) text = Trim(ds.FieldValue(account && !gl ? "2" : "3").Text());
     }
   } catch (const ui::UiException&) {

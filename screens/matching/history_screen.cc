@@ -4,19 +4,43 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "QMACCT/layout.h"
+#include "QMBANK/layout.h"
+#include "QMHSHD/layout.h"
+#include "QMRIMPHD/layout.h"
+#include "QMRIMPHH/layout.h"
+#include "QMRIMPHM/layout.h"
+#include "QMTRHD/layout.h"
+#include "QMZQBK/layout.h"
+#include "QMZQDF/layout.h"
+#include "QMZQTC/layout.h"
 #include "editor_filters.h"
+#include "field_names.h"
 #include "hand_matching.h"
+#include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/impexp/impexp.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "line_details_form.h"
 #include "matching_rules.h"
+#include "modules/gl_layout.h"
 #include "multiple_matches_form.h"
 #include "small_forms.h"
-#include "host/core/text.h"
 
 namespace screens::matching {
+
+namespace GL0001 = host::modules::GL0001;
+namespace QMACCT = qm::setup::QMACCT;
+namespace QMBANK = qm::setup::QMBANK;
+namespace QMHSHD = qm::transactions::QMHSHD;
+namespace QMRIMPHD = qm::matching::QMRIMPHD;
+namespace QMRIMPHH = qm::matching::QMRIMPHH;
+namespace QMRIMPHM = qm::matching::QMRIMPHM;
+namespace QMTRHD = qm::transactions::QMTRHD;
+namespace QMZQBK = qm::matching::QMZQBK;
+namespace QMZQDF = qm::matching::QMZQDF;
+namespace QMZQTC = qm::matching::QMZQTC;
 
 namespace ui = host::ui;
 using host::db::FilterQuote;
@@ -60,85 +84,85 @@ struct Column {
 };
 constexpr Column kLineColumns[] = {
     {"PLINRFORIG", 1491, "Bank Reference", 1500, true, true, false},
-    {"REFERENCE", 1280, "Reference", 1350, true, false, false},
-    {"DATE", 1281, "Date", 1200, true, false, false},
-    {"AMOUNT", 1282, "Import Amt.", 1400, true, false, false},
-    {"QMREF", 1283, "QM Ref.", 1400, true, false, false},
-    {"QMAMOUNT", 1284, "QM Amount", 1400, true, false, false},
-    {"SHOWSTATUS", 1308, "Status", 600, true, false, false},
+    {QM_FIELD(QMRIMPHD, REFERENCE), 1280, "Reference", 1350, true, false, false},
+    {QM_FIELD(QMRIMPHD, DATE), 1281, "Date", 1200, true, false, false},
+    {QM_FIELD(QMRIMPHD, AMOUNT), 1282, "Import Amt.", 1400, true, false, false},
+    {QM_FIELD(QMRIMPHD, QMREF), 1283, "QM Ref.", 1400, true, false, false},
+    {QM_FIELD(QMRIMPHD, QMAMOUNT), 1284, "QM Amount", 1400, true, false, false},
+    {QM_FIELD(QMRIMPHD, SHOWSTATUS), 1308, "Status", 600, true, false, false},
     {"fldVariance", 1286, "Variance", 1300, true, true, false},
-    {"IENTRYTYPE", 1287, "Type", 900, true, false, false},
-    {"STMTNO", 1288, "Stmt", 600, true, false, false},
-    {"SRCECODE", 1289, "Source", 900, true, false, false},
-    {"ACCTID", 1290, "Account", 1300, true, false, false},
-    {"TAXCODE", 1291, "Tax Code", 1000, true, false, false},
-    {"TAXTYPE", 1292, "Tax Type", 1000, true, false, false},
-    {"CATEGORY", 1298, "Category", 1300, true, false, true},
-    {"AUTONUMBER", 1299, "Auto Number", 1200, true, false, false},
-    {"NEXTNUMBER", 1300, "Generated No.", 1350, true, false, false},
-    {"TRANSCODE", 1301, "Trans.Code", 1200, true, false, false},
-    {"ENTRYDESC", 1302, "Entry Description", 1800, true, false, false},
-    {"STMTAMOUNT", 1303, "Statement Amount", 1400, false, false, false},
+    {QM_FIELD(QMRIMPHD, IENTRYTYPE), 1287, "Type", 900, true, false, false},
+    {QM_FIELD(QMRIMPHD, STMTNO), 1288, "Stmt", 600, true, false, false},
+    {QM_FIELD(QMRIMPHD, SRCECODE), 1289, "Source", 900, true, false, false},
+    {QM_FIELD(QMRIMPHD, ACCTID), 1290, "Account", 1300, true, false, false},
+    {QM_FIELD(QMRIMPHD, TAXCODE), 1291, "Tax Code", 1000, true, false, false},
+    {QM_FIELD(QMRIMPHD, TAXTYPE), 1292, "Tax Type", 1000, true, false, false},
+    {QM_FIELD(QMRIMPHD, CATEGORY), 1298, "Category", 1300, true, false, true},
+    {QM_FIELD(QMRIMPHD, AUTONUMBER), 1299, "Auto Number", 1200, true, false, false},
+    {QM_FIELD(QMRIMPHD, NEXTNUMBER), 1300, "Generated No.", 1350, true, false, false},
+    {QM_FIELD(QMRIMPHD, TRANSCODE), 1301, "Trans.Code", 1200, true, false, false},
+    {QM_FIELD(QMRIMPHD, ENTRYDESC), 1302, "Entry Description", 1800, true, false, false},
+    {QM_FIELD(QMRIMPHD, STMTAMOUNT), 1303, "Statement Amount", 1400, false, false, false},
     {"ACCTDESC", 1304, "Account Description", 1800, true, true, false},
-    {"DISTCODE", 1305, "Distribution Code", 1500, true, false, false},
-    {"AUTOALLOC", 1306, "Auto Allocate", 1200, true, false, false},
-    {"COMMENTS", 1307, "Comments", 1800, true, false, false},
+    {QM_FIELD(QMRIMPHD, DISTCODE), 1305, "Distribution Code", 1500, true, false, false},
+    {QM_FIELD(QMRIMPHD, AUTOALLOC), 1306, "Auto Allocate", 1200, true, false, false},
+    {QM_FIELD(QMRIMPHD, COMMENTS), 1307, "Comments", 1800, true, false, false},
     {"TRANSDESC", 1309, "Transaction Description", 1800, true, true, false},
-    {"PREFIX", 1310, "Prefix", 750, true, false, false},
-    {"MISCCODE", 1317, "Misc.Code", 1300, true, false, false},
-    {"TAXGROUP", 1312, "Tax Group", 1200, false, false, false},
-    {"CLASSTYPE", 1313, "Tax Type", 1000, false, false, false},
-    {"TAXCLASS1", 1343, "Tax Class", 1000, false, false, false},
-    {"SWTAXINCL1", 1344, "Tax Inclusive", 1200, false, false, false},
-    {"BT2GLRATE", 1353, "Exchange Rate", 1300, false, false, false},
-    {"SWPOSTTOQM", 1318, "Plin Posted", 1100, true, false, false},
-    {"FISCYR", 1319, "Year Period", 1200, true, false, false},
+    {QM_FIELD(QMRIMPHD, PREFIX), 1310, "Prefix", 750, true, false, false},
+    {QM_FIELD(QMRIMPHD, MISCCODE), 1317, "Misc.Code", 1300, true, false, false},
+    {QM_FIELD(QMRIMPHD, TAXGROUP), 1312, "Tax Group", 1200, false, false, false},
+    {QM_FIELD(QMRIMPHD, CLASSTYPE), 1313, "Tax Type", 1000, false, false, false},
+    {QM_FIELD(QMRIMPHD, TAXCLASS1), 1343, "Tax Class", 1000, false, false, false},
+    {QM_FIELD(QMRIMPHD, SWTAXINCL1), 1344, "Tax Inclusive", 1200, false, false, false},
+    {QM_FIELD(QMRIMPHD, BT2GLRATE), 1353, "Exchange Rate", 1300, false, false, false},
+    {QM_FIELD(QMRIMPHD, SWPOSTTOQM), 1318, "Plin Posted", 1100, true, false, false},
+    {QM_FIELD(QMRIMPHD, FISCYR), 1319, "Year Period", 1200, true, false, false},
     {"fldBatchidEntryno", 1320, "Batch", 1500, true, true, true},
-    {"IMPSTATUS", 1628, "Import Status", 1300, true, false, false},
-    {"ENTRYTYPE", 0, "Entry Type", 1100, true, false, false},
-    {"SWUSED", 0, "Used", 700, false, false, false},
-    {"SWMTMERROR", 0, "Err. Line", 825, false, false, false},
-    {"MTMUNIQ", 0, "ID", 600, true, false, false},
+    {QM_FIELD(QMRIMPHD, IMPSTATUS), 1628, "Import Status", 1300, true, false, false},
+    {QM_FIELD(QMRIMPHD, ENTRYTYPE), 0, "Entry Type", 1100, true, false, false},
+    {QM_FIELD(QMRIMPHD, SWUSED), 0, "Used", 700, false, false, false},
+    {QM_FIELD(QMRIMPHD, SWMTMERROR), 0, "Err. Line", 825, false, false, false},
+    {QM_FIELD(QMRIMPHD, MTMUNIQ), 0, "ID", 600, true, false, false},
     // What the cells read, never shown.
-    {"COUNTER", 0, "", 0, false, false, false},
-    {"ORIGCOUNT", 0, "", 0, false, false, false},
-    {"UNIQUIFIER", 0, "", 0, false, false, false},
-    {"BATCHID", 0, "", 0, false, false, false},
-    {"ENTRYNO", 0, "", 0, false, false, false},
-    {"PERIOD", 0, "", 0, false, false, false},
-    {"STATUS", 0, "", 0, false, false, false},
-    {"SWFORBATCH", 0, "", 0, false, false, false},
-    {"BANKNO", 0, "", 0, false, false, false},
+    {QM_FIELD(QMRIMPHD, COUNTER), 0, "", 0, false, false, false},
+    {QM_FIELD(QMRIMPHD, ORIGCOUNT), 0, "", 0, false, false, false},
+    {QM_FIELD(QMRIMPHD, UNIQUIFIER), 0, "", 0, false, false, false},
+    {QM_FIELD(QMRIMPHD, BATCHID), 0, "", 0, false, false, false},
+    {QM_FIELD(QMRIMPHD, ENTRYNO), 0, "", 0, false, false, false},
+    {QM_FIELD(QMRIMPHD, PERIOD), 0, "", 0, false, false, false},
+    {QM_FIELD(QMRIMPHD, STATUS), 0, "", 0, false, false, false},
+    {QM_FIELD(QMRIMPHD, SWFORBATCH), 0, "", 0, false, false, false},
+    {QM_FIELD(QMRIMPHD, BANKNO), 0, "", 0, false, false, false},
 };
 constexpr Column kGroupColumns[] = {
-    {"UNIQUIFIER", 0, "Multiple Match ID", 1800, true, false, true},
-    {"DESC", 0, "Description", 2800, true, false, false},
-    {"BKAMOUNT", 0, "Bank Total", 1500, true, false, false},
-    {"QMAMOUNT", 0, "QM Total", 1500, true, false, false},
+    {QM_FIELD(QMRIMPHM, UNIQUIFIER), 0, "Multiple Match ID", 1800, true, false, true},
+    {QM_FIELD(QMRIMPHM, DESC), 0, "Description", 2800, true, false, false},
+    {QM_FIELD(QMRIMPHM, BKAMOUNT), 0, "Bank Total", 1500, true, false, false},
+    {QM_FIELD(QMRIMPHM, QMAMOUNT), 0, "QM Total", 1500, true, false, false},
     {"fldVariance", 0, "Variance", 1500, true, true, false},
     {"fldStatus", 0, "S", 300, true, true, false},
-    {"NOENTRIES", 0, "Entries", 1000, true, false, false},
-    {"CNTBANK", 0, "Bank Entries", 1200, true, false, false},
-    {"CNTQM", 0, "QM Entries", 1200, true, false, false},
+    {QM_FIELD(QMRIMPHM, NOENTRIES), 0, "Entries", 1000, true, false, false},
+    {QM_FIELD(QMRIMPHM, CNTBANK), 0, "Bank Entries", 1200, true, false, false},
+    {QM_FIELD(QMRIMPHM, CNTQM), 0, "QM Entries", 1200, true, false, false},
 };
 // The cash book grid; SWUSED is the view's own in QM0018 and the screen's
 // in QM0023, which has no such field.
 constexpr Column kTransactionColumns[] = {
-    {"SWUSED", 1293, "Used", 700, true, false, false},
-    {"REFERENCE", 1280, "Reference", 1500, true, false, true},
-    {"DATE", 1281, "Date", 1200, true, false, false},
-    {"TEXTDESC", 1294, "Description", 2700, true, false, false},
-    {"BANKAMOUNT", 1296, "Bank Amount", 1500, true, false, false},
-    {"STATUS", 1285, "S", 315, true, true, false},
+    {QM_FIELD(QMTRHD, SWUSED), 1293, "Used", 700, true, false, false},
+    {QM_FIELD(QMTRHD, REFERENCE), 1280, "Reference", 1500, true, false, true},
+    {QM_FIELD(QMTRHD, DATE), 1281, "Date", 1200, true, false, false},
+    {QM_FIELD(QMTRHD, TEXTDESC), 1294, "Description", 2700, true, false, false},
+    {QM_FIELD(QMTRHD, BANKAMOUNT), 1296, "Bank Amount", 1500, true, false, false},
+    {QM_FIELD(QMTRHD, STATUS), 1285, "S", 315, true, true, false},
     {"fldReconAmt", 1297, "Recon Amt.", 1500, true, true, false},
-    {"PLINREF", 1354, "Bank Reference", 1500, true, false, false},
-    {"COMMENTS", 1360, "Comments", 2400, true, false, false},
-    {"ZQMTMUNIQ", 0, "ID", 600, true, false, false},
-    {"UNIQUIFIER", 1295, "Uniquifier", 0, false, false, false},
-    {"ZQUNIQORIG", 0, "", 0, false, false, false},
-    {"RECONCILED", 0, "", 0, false, false, false},
-    {"RECONAMNT", 0, "", 0, false, false, false},
-    {"BANKCODE", 0, "", 0, false, false, false},
+    {QM_FIELD(QMTRHD, PLINREF), 1354, "Bank Reference", 1500, true, false, false},
+    {QM_FIELD(QMTRHD, COMMENTS), 1360, "Comments", 2400, true, false, false},
+    {QM_FIELD(QMTRHD, ZQMTMUNIQ), 0, "ID", 600, true, false, false},
+    {QM_FIELD(QMTRHD, UNIQUIFIER), 1295, "Uniquifier", 0, false, false, false},
+    {QM_FIELD(QMTRHD, ZQUNIQORIG), 0, "", 0, false, false, false},
+    {QM_FIELD(QMTRHD, RECONCILED), 0, "", 0, false, false, false},
+    {QM_FIELD(QMTRHD, RECONAMNT), 0, "", 0, false, false, false},
+    {QM_FIELD(QMTRHD, BANKCODE), 0, "", 0, false, false, false},
 };
 
 template <std::size_t N>
@@ -185,19 +209,19 @@ void HistoryScreen::Build() {
     return &ds;
   };
   // In the order they are activated.
-  bank_ = source("dsQMBANK", "QM0003");
-  header_ = source("dsQMRIMPHH", "QM0065");
-  lines_source_ = source("dsQMRIMPHD", "QM0066");
-  zqdf_ = source("dsQMZQDF", "QM0051");
-  trhd_ = source("dsQMTRHD", "QM0018");
-  search_ = source("dsQMRIMPHD_SEARCH", "QM0066");
-  hshd_ = source("dsQMHSHD", "QM0023");
-  zqbk_ = source("dsQMZQBK", "QM0049");
-  groups_source_ = source("dsQMRIMPHM", "QM0071");
+  bank_ = source("dsQMBANK", QMBANK::kRotoId);
+  header_ = source("dsQMRIMPHH", QMRIMPHH::kRotoId);
+  lines_source_ = source("dsQMRIMPHD", QMRIMPHD::kRotoId);
+  zqdf_ = source("dsQMZQDF", QMZQDF::kRotoId);
+  trhd_ = source("dsQMTRHD", QMTRHD::kRotoId);
+  search_ = source("dsQMRIMPHD_SEARCH", QMRIMPHD::kRotoId);
+  hshd_ = source("dsQMHSHD", QMHSHD::kRotoId);
+  zqbk_ = source("dsQMZQBK", QMZQBK::kRotoId);
+  groups_source_ = source("dsQMRIMPHM", QMRIMPHM::kRotoId);
   // The lines grid's descriptions: transaction codes and accounts (the
   // account view is chosen at open, by whether General Ledger is active).
-  codes_ = source("dsQMZQTC_DESC", "QM0050");
-  accounts_ = source("dsACCOUNT_DESC", "GL0001");
+  codes_ = source("dsQMZQTC_DESC", QMZQTC::kRotoId);
+  accounts_ = source("dsACCOUNT_DESC", GL0001::kRotoId);
 
   auto field = [&](const char* name, ui::DataSource* ds, const char* bound, double left, double top,
                    double width, double label, ui::Control* frame = nullptr) {
@@ -209,12 +233,14 @@ void HistoryScreen::Build() {
     fe.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
     return &fe;
   };
-  field("fecQMRIMPHH_BANK", header_, "BANKCODE", 120, 120, 3000, 1100)->ShowButtons(true, false);
-  field("fecQMBANK_BANKNAME", bank_, "BANKNAME", 3240, 120, 4500, 0)
+  field("fecQMRIMPHH_BANK", header_, QM_FIELD(QMRIMPHH, BANKCODE), 120, 120, 3000, 1100)
+      ->ShowButtons(true, false);
+  field("fecQMBANK_BANKNAME", bank_, QM_FIELD(QMBANK, BANKNAME), 3240, 120, 4500, 0)
       ->Set(ui::props::kEnabled, false);
   f.Add(ui::ControlKind::kLabel, "lblSequence").Move(120, 510, 1100, 285);
   f.Item("lblSequence").Set(ui::props::kCaption, std::string("Sequence"));
-  field("fecQMRIMPHH_SEQUENCE", header_, "SEQUENCENO", 1220, 480, 1900, 0)->ShowButtons(true, false);
+  field("fecQMRIMPHH_SEQUENCE", header_, QM_FIELD(QMRIMPHH, SEQUENCENO), 1220, 480, 1900, 0)
+      ->ShowButtons(true, false);
   for (int i = 0; i < 4; ++i) {
     ui::Control& b = f.Add(ui::ControlKind::kCommandButton, kSteps[i].first);
     b.Move(3240 + i * 570, 480, 540, 300);
@@ -222,7 +248,7 @@ void HistoryScreen::Build() {
     b.On(ui::events::kClick, [this, i](ui::Event&) { StepSequence(i); });
   }
   f.Item("fecQMRIMPHH_BANK").Set(ui::props::kCaption, std::string("Bank"));
-  field("fecQMRIMPHH_DATETO", header_, "PLINDATETO", 5640, 480, 2400, 1000)
+  field("fecQMRIMPHH_DATETO", header_, QM_FIELD(QMRIMPHH, PLINDATETO), 5640, 480, 2400, 1000)
       ->Set(ui::props::kEnabled, false);
   f.Item("fecQMRIMPHH_DATETO").Set(ui::props::kCaption, std::string("Date To"));
 
@@ -239,7 +265,7 @@ void HistoryScreen::Build() {
   list("lOrder_QMRIMP", 5450, row1, 1500);
   f.Item("lOrder_QMRIMP").items() = {"Ascending", "Descending"};
   auto& category = f.Make<ui::FieldEditControl>("fecQMZQDF_CATEGORY", ui::kNoIndex, &import);
-  category.Bind(zqdf_, "CATEGORY");
+  category.Bind(zqdf_, QM_FIELD(QMZQDF, CATEGORY));
   category.set_label_width(900);
   category.ShowButtons(true, false);
   category.Move(225, row2, 3000, 300);
@@ -247,7 +273,7 @@ void HistoryScreen::Build() {
   go.Move(3300, row2 - 15, 600, 330);
   go.Set(ui::props::kCaption, std::string("Go"));
   auto& search = f.Make<ui::FieldEditControl>("fecQMRIMP_SEARCH", ui::kNoIndex, &import);
-  search.Bind(search_, "REFERENCE");
+  search.Bind(search_, QM_FIELD(QMRIMPHD, REFERENCE));
   search.set_label_width(0);
   search.ShowButtons(true, false);
   search.Move(4000, row2, 2000, 300);
@@ -312,7 +338,7 @@ void HistoryScreen::BindTransactions(bool history) {
   history_ = history;
   transactions_->Bind(history ? hshd_ : trhd_, FieldsOf(kTransactionColumns));
   SetupColumns(*transactions_, kTransactionColumns, [this](std::int32_t n, const char* f) { return ScreenText(n, f); });
-  transactions_->Column("SWUSED").computed = history;
+  transactions_->Column(QM_FIELD(QMTRHD, SWUSED)).computed = history;
 }
 
 void HistoryScreen::SetColumns() {
@@ -326,10 +352,10 @@ void HistoryScreen::SetColumns() {
       : apps.ap          ? std::pair{1315, "Misc/Vendor"}
       : apps.ar          ? std::pair{1316, "Misc/Customer"}
                          : std::pair{1317, "Misc.Code"};
-  lines_->Column("MISCCODE").caption = ScreenText(misc.first, misc.second);
+  lines_->Column(QM_FIELD(QMRIMPHD, MISCCODE)).caption = ScreenText(misc.first, misc.second);
   if (!apps.ar && !apps.ap) {
-    ShowColumn("AUTOALLOC", false);
-    ShowColumn("ENTRYTYPE", false);
+    ShowColumn(QM_FIELD(QMRIMPHD, AUTOALLOC), false);
+    ShowColumn(QM_FIELD(QMRIMPHD, ENTRYTYPE), false);
   }
 }
 
@@ -339,7 +365,9 @@ void HistoryScreen::Wire() {
   const auto option_picked = [this] {
     if (loading_) return;
     transactions_->ClearRows();
-    for (const char* field : {"AUTONUMBER", "PREFIX", "NEXTNUMBER"}) ShowColumn(field, true);
+    for (const char* field : {QM_FIELD(QMRIMPHD, AUTONUMBER), QM_FIELD(QMRIMPHD, PREFIX),
+                              QM_FIELD(QMRIMPHD, NEXTNUMBER)})
+      ShowColumn(field, true);
     ApplyLinesOption();
   };
   const auto sort_picked = [this] {
@@ -374,46 +402,49 @@ void HistoryScreen::Wire() {
   f.Item("fecQMRIMPHH_SEQUENCE").On(ui::events::kButtonClick, [this](ui::Event& e) {
     if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
     auto& c = static_cast<ui::FieldEditControl&>(control().Item("fecQMRIMPHH_SEQUENCE"));
-    c.finder().ViewID = "QM0065";
+    c.finder().ViewID = QMRIMPHH::kRotoId;
     c.finder().Filter = "BANKCODE = " + FilterQuote(bank_code_);
     c.finder().InitKeyType = 3;
     c.finder().InitKeyValue = {Value(bank_code_), Value(sequence())};
   });
   f.Item("fecQMRIMPHH_BANK").On(ui::events::kButtonClick, [this](ui::Event& e) {
     if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
-    static_cast<ui::FieldEditControl&>(control().Item("fecQMRIMPHH_BANK")).finder().ViewID = "QM0003";
+    static_cast<ui::FieldEditControl&>(control().Item("fecQMRIMPHH_BANK")).finder().ViewID =
+        QMBANK::kRotoId;
   });
   f.Item("fecQMZQDF_CATEGORY").On(ui::events::kButtonClick, [this](ui::Event& e) {
     if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
     ui::Finder& finder = static_cast<ui::FieldEditControl&>(control().Item("fecQMZQDF_CATEGORY")).finder();
-    finder.ViewID = "QM0051";
+    finder.ViewID = QMZQDF::kRotoId;
     finder.Filter = "DFAULTCODE  = " + FilterQuote(rules_template_) + " AND BANKNO  = " +
                     std::to_string(bank_number_) + " AND TRANSCODE = " + FilterQuote("DEFAULTCODE");
   });
   zqdf_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
     if (setting_up_ || e.args.empty()) return;
-    if (e.args[0].Int() == ui::kReasonField && e.args.size() > 1 && e.args[1].Text() == "CATEGORY")
+    if (e.args[0].Int() == ui::kReasonField && e.args.size() > 1 &&
+        e.args[1].Text() == QM_FIELD(QMRIMPHD, CATEGORY))
       ApplyCategoryFilter(false);
   });
   f.Item("fecQMRIMP_SEARCH").On(ui::events::kButtonClick, [this](ui::Event& e) {
     if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
     ui::Finder& finder = static_cast<ui::FieldEditControl&>(control().Item("fecQMRIMP_SEARCH")).finder();
-    finder.ViewID = "QM0066";
+    finder.ViewID = QMRIMPHD::kRotoId;
     finder.Order = 0;
     finder.DisplayFieldIDs = {4, 93, 5, 91, 6, 11, 13, 14, 26};
     finder.ReturnFieldIDs = {4};
     finder.Filter = "BANKCODE  = " + FilterQuote(bank_code_) + " AND SEQUENCENO = " +
                     std::to_string(sequence());
     finder.InitKeyType = 3;
-    finder.InitKeyValue = {Value(bank_code_), Value(sequence()), Value(LineInt("COUNTER"))};
+    finder.InitKeyValue = {Value(bank_code_), Value(sequence()),
+                           Value(LineInt(QM_FIELD(QMRIMPHD, COUNTER)))};
   });
   search_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
     // A line picked in the search finder: the grid moves to it.
     if (loading_ || e.args.size() < 2 || e.args[0].Int() != ui::kReasonField ||
-        e.args[1].Text() != "REFERENCE")
+        e.args[1].Text() != QM_FIELD(QMRIMPHD, REFERENCE))
       return;
-    const std::string wanted = Trim(search_->FieldValue("REFERENCE").Text());
-    const int col = lines_->ColumnOf("REFERENCE");
+    const std::string wanted = Trim(search_->FieldValue(QM_FIELD(QMRIMPHD, REFERENCE)).Text());
+    const int col = lines_->ColumnOf(QM_FIELD(QMRIMPHD, REFERENCE));
     for (int row = 1; row <= lines_->RowCount(); ++row) {
       if (Trim(lines_->FieldText(row, col)) == wanted) {
         lines_->SelectRow(row);
@@ -437,15 +468,17 @@ void HistoryScreen::Wire() {
   auto line_drill = [this](ui::Event& e) {
     if (e.args.size() < 3 || lines_->Empty()) return;
     const std::string field = e.args[2].Text();
-    if (field == "CATEGORY") OpenRulesForLine();
+    if (field == QM_FIELD(QMRIMPHD, CATEGORY))
+      OpenRulesForLine();
     else if (field == "fldBatchidEntryno") GotoQMEntry();
-    else if (field == "MTMUNIQ" && LineInt("MTMUNIQ") != 0) ShowMultipleMatch(LineInt("MTMUNIQ"));
+    else if (field == QM_FIELD(QMRIMPHD, MTMUNIQ) && LineInt(QM_FIELD(QMRIMPHD, MTMUNIQ)) != 0)
+      ShowMultipleMatch(LineInt(QM_FIELD(QMRIMPHD, MTMUNIQ)));
   };
   lines_->On(ui::events::kCellButtonClick, line_drill);
   lines_->On(ui::events::kCellClick, [this, line_drill](ui::Event& e) {
     // A click opens the batch entry and the group; the rules open from the
     // category's button only.
-    if (e.args.size() > 2 && e.args[2].Text() == "CATEGORY") return;
+    if (e.args.size() > 2 && e.args[2].Text() == QM_FIELD(QMRIMPHD, CATEGORY)) return;
     line_drill(e);
   });
   groups_->On(ui::events::kCellText, [this](ui::Event& e) { GroupText(e); });
@@ -456,8 +489,9 @@ void HistoryScreen::Wire() {
     RefreshGroupTransactions();
   });
   auto group_drill = [this](ui::Event& e) {
-    if (e.args.size() < 3 || groups_->Empty() || e.args[2].Text() != "UNIQUIFIER") return;
-    const std::int32_t group = groups_source_->FieldValue("UNIQUIFIER").Int();
+    if (e.args.size() < 3 || groups_->Empty() || e.args[2].Text() != QM_FIELD(QMRIMPHD, UNIQUIFIER))
+      return;
+    const std::int32_t group = groups_source_->FieldValue(QM_FIELD(QMRIMPHM, UNIQUIFIER)).Int();
     if (group != 0) ShowMultipleMatch(group);
   };
   groups_->On(ui::events::kCellButtonClick, group_drill);
@@ -467,20 +501,21 @@ void HistoryScreen::Wire() {
   auto transaction_drill = [this](ui::Event& e) {
     if (e.args.size() < 3 || transactions_->Empty()) return;
     const std::string field = e.args[2].Text();
-    if (field == "REFERENCE") {
+    if (field == QM_FIELD(QMRIMPHD, REFERENCE)) {
       OpenTransactionDetails();
-    } else if (field == "ZQMTMUNIQ") {
-      const std::int32_t group = IntOf(TransactionField("ZQMTMUNIQ"));
+    } else if (field == QM_FIELD(QMHSHD, ZQMTMUNIQ)) {
+      const std::int32_t group = IntOf(TransactionField(QM_FIELD(QMHSHD, ZQMTMUNIQ)));
       if (group != 0) ShowMultipleMatch(group);
     }
   };
   transactions_->On(ui::events::kCellButtonClick, transaction_drill);
   transactions_->On(ui::events::kCellClick, [transaction_drill](ui::Event& e) {
-    if (e.args.size() > 2 && e.args[2].Text() == "ZQMTMUNIQ") transaction_drill(e);
+    if (e.args.size() > 2 && e.args[2].Text() == QM_FIELD(QMHSHD, ZQMTMUNIQ)) transaction_drill(e);
   });
   transactions_->On(ui::events::kZoom, [this](ui::Event&) {
     const int col = transactions_->current_col();
-    if (col >= 1 && transactions_->column_list()[static_cast<std::size_t>(col - 1)].field == "REFERENCE")
+    if (col >= 1 && transactions_->column_list()[static_cast<std::size_t>(col - 1)].field ==
+                        QM_FIELD(QMRIMPHD, REFERENCE))
       OpenTransactionDetails();
   });
 }
@@ -500,7 +535,8 @@ void HistoryScreen::OpenDataSources() {
       for (std::int32_t i = 1, n = ds->Fields().Count(); i <= n; ++i)
         ds->Fields().Item(Value(i)).notify = true;
     // A description that cannot be read leaves its cells empty.
-    accounts_->Set(ui::props::kViewID, std::string(main().applications().gl ? "GL0001" : "QM0046"));
+    accounts_->Set(ui::props::kViewID,
+                   std::string(main().applications().gl ? GL0001::kRotoId : QMACCT::kRotoId));
     for (ui::DataSource* ds : {codes_, accounts_}) {
       try {
         ds->Set(ui::props::kProgramName, std::string(kProgram));
@@ -510,7 +546,7 @@ void HistoryScreen::OpenDataSources() {
         messages().ClearErrors();
       }
     }
-    zqdf_->Put("CATEGORY", Value(std::string()), false);
+    zqdf_->Put(QM_FIELD(QMZQDF, CATEGORY), Value(std::string()), false);
   } catch (...) {
     CleanUpFailedOpen();
     CloseDataSources();
@@ -581,8 +617,8 @@ void HistoryScreen::ClearScreenCaptions() {
 void HistoryScreen::qmDoSave() { messages().ShowErrors(); }
 
 void HistoryScreen::DoPrint() {
-  Launch("QM6400", HistoryPrintKey(Trim(header_->FieldValue("BANKCODE").Text()), rules_template_,
-                                   sequence()));
+  Launch("QM6400", HistoryPrintKey(Trim(header_->FieldValue(QM_FIELD(QMRIMPHH, BANKCODE)).Text()),
+                                   rules_template_, sequence()));
 }
 
 void HistoryScreen::mnuFile_Export() {
@@ -598,8 +634,8 @@ void HistoryScreen::Export() {
   host::impexp::ImportExport io;
   if (services.session != nullptr && services.company_link != nullptr &&
       io.Open(services.session->session(), services.company_link->handle())) {
-    io.AddView("QM0065", "", host::impexp::kRoot);
-    io.AddView("QM0066", "QM0065", host::impexp::kRows);
+    io.AddView(QMRIMPHH::kRotoId, "", host::impexp::kRoot);
+    io.AddView(QMRIMPHD::kRotoId, QMRIMPHH::kRotoId, host::impexp::kRows);
     io.SetKey(bank_code_);
     io.SetRight("QMEXPORT");
     io.ExportWithDialog(desktop(), control().window());
@@ -617,8 +653,8 @@ void HistoryScreen::mnuFile_Import() {
   host::impexp::ImportExport io;
   if (services.session != nullptr && services.company_link != nullptr &&
       io.Open(services.session->session(), services.company_link->handle())) {
-    io.AddView("QM0065", "", host::impexp::kRoot);
-    io.AddView("QM0066", "QM0065", host::impexp::kRows | host::impexp::kUpdate);
+    io.AddView(QMRIMPHH::kRotoId, "", host::impexp::kRoot);
+    io.AddView(QMRIMPHD::kRotoId, QMRIMPHH::kRotoId, host::impexp::kRows | host::impexp::kUpdate);
     io.SetRight("QMIMPORT");
     io.ImportWithDialog(desktop(), control().window());
   }
@@ -653,11 +689,14 @@ void HistoryScreen::SetupHistoryScreen() {
   for (const char* item : {"mnuFile_Print", "popmnuFile_Print", kPrintButton}) Enable(item, loaded);
   FillOptionLists();
   for (const char* name : {"lOptions", "lSort", "lOrder_QMRIMP"}) SetListIndex(name, 0);
-  for (const char* field : {"TAXGROUP", "CLASSTYPE", "TAXCLASS1", "SWTAXINCL1"})
+  for (const char* field : {QM_FIELD(QMRIMPHD, TAXGROUP), QM_FIELD(QMRIMPHD, CLASSTYPE),
+                            QM_FIELD(QMRIMPHD, TAXCLASS1), QM_FIELD(QMRIMPHD, SWTAXINCL1)})
     ShowColumn(field, tax_tracking_);
   try {
-    zqbk_->Put("BANKNO", Value(static_cast<std::int32_t>(bank_number_)), false);
-    if (zqbk_->Read()) ShowColumn("STMTNO", zqbk_->FieldValue("LENSTMTNO").Int() > 0);
+    zqbk_->Put(QM_FIELD(QMZQBK, BANKNO), Value(static_cast<std::int32_t>(bank_number_)), false);
+    if (zqbk_->Read())
+      ShowColumn(QM_FIELD(QMRIMPHD, STMTNO),
+                 zqbk_->FieldValue(QM_FIELD(QMZQBK, LENSTMTNO)).Int() > 0);
   } catch (const ui::UiException&) {
     messages().ClearErrors();
   }
@@ -688,10 +727,10 @@ void HistoryScreen::ReadObjectKey() {
   if (bank.empty()) {
     // No bank named: the user's default bank (the bank view's command 1).
     try {
-      bank_->Put("PROCESSCMD", Value(1), false);
+      bank_->Put(QM_FIELD(QMBANK, PROCESSCMD), Value(1), false);
       bank_->Process();
-      bank_->Put("PROCESSCMD", Value(0), false);
-      bank = Trim(bank_->FieldValue("BANKCODE").Text());
+      bank_->Put(QM_FIELD(QMBANK, PROCESSCMD), Value(0), false);
+      bank = Trim(bank_->FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
     } catch (const ui::UiException&) {
       messages().ClearErrors();
     }
@@ -702,9 +741,9 @@ void HistoryScreen::ReadObjectKey() {
 
 bool HistoryScreen::ReadBank(const std::string& code) {
   try {
-    bank_->Put("BANKCODE", Value(host::core::Fixed(code, kBankCodeSize)), false);
+    bank_->Put(QM_FIELD(QMBANK, BANKCODE), Value(host::core::Fixed(code, kBankCodeSize)), false);
     const bool found = bank_->Read();
-    if (found) decimals_ = bank_->FieldValue("BANKNODEC").Int();
+    if (found) decimals_ = bank_->FieldValue(QM_FIELD(QMBANK, BANKNODEC)).Int();
     return found;
   } catch (const ui::UiException&) {
     messages().ClearErrors();
@@ -721,7 +760,8 @@ bool HistoryScreen::LoadBankAndSequence() {
                                 " AND ORIGCOUNT > 0 AND UNIQUIFIER = " +
                                 std::to_string(transaction_uniquifier_),
                             true, 6, 1);
-      if (search_->FilterFetch(false)) wanted = search_->FieldValue("SEQUENCENO").Int();
+      if (search_->FilterFetch(false))
+        wanted = search_->FieldValue(QM_FIELD(QMRIMPHD, SEQUENCENO)).Int();
     }
     bool found = false;
     const std::string bank_filter = "BANKCODE = " + FilterQuote(bank_code_);
@@ -738,7 +778,7 @@ bool HistoryScreen::LoadBankAndSequence() {
       ShowNothing();
       return false;
     }
-    bank_code_ = Trim(header_->FieldValue("BANKCODE").Text());
+    bank_code_ = Trim(header_->FieldValue(QM_FIELD(QMRIMPHH, BANKCODE)).Text());
     if (!ReadBank(bank_code_)) {
       ShowNothing();
       return false;
@@ -761,7 +801,7 @@ bool HistoryScreen::LoadBankAndSequence() {
 bool HistoryScreen::CheckBankPassword() {
   if (!main().applications().security_on) return true;
   try {
-    if (bank_->FieldValue("SWPWACTIVE").Int() == 0) return true;
+    if (bank_->FieldValue(QM_FIELD(QMBANK, SWPWACTIVE)).Int() == 0) return true;
   } catch (const ui::UiException&) {
     messages().ClearErrors();
     return true;
@@ -784,7 +824,7 @@ void HistoryScreen::ShowNothing() {
   allowed_ = false;
   try {
     header_->Init();
-    header_->Put("SEQUENCENO", Value(0), false);
+    header_->Put(QM_FIELD(QMRIMPHH, SEQUENCENO), Value(0), false);
   } catch (const ui::UiException&) {
     messages().ClearErrors();
   }
@@ -795,9 +835,9 @@ void HistoryScreen::ShowNothing() {
 
 void HistoryScreen::LoadBankSettings() {
   try {
-    bank_number_ = static_cast<std::int16_t>(header_->FieldValue("BANKNO").Int());
-    rules_template_ = Trim(header_->FieldValue("DFAULTCODE").Text());
-    tax_tracking_ = bank_->FieldValue("SWTAXTRACK").Int() != 0;
+    bank_number_ = static_cast<std::int16_t>(header_->FieldValue(QM_FIELD(QMRIMPHH, BANKNO)).Int());
+    rules_template_ = Trim(header_->FieldValue(QM_FIELD(QMRIMPHH, DFAULTCODE)).Text());
+    tax_tracking_ = bank_->FieldValue(QM_FIELD(QMBANK, SWTAXTRACK)).Int() != 0;
   } catch (const ui::UiException&) {
     messages().ClearErrors();
   }
@@ -805,7 +845,7 @@ void HistoryScreen::LoadBankSettings() {
 
 void HistoryScreen::ShowBalances() {
   try {
-    if (bank_->active()) currency_ = Trim(bank_->FieldValue("CODECURN").Text());
+    if (bank_->active()) currency_ = Trim(bank_->FieldValue(QM_FIELD(QMBANK, CODECURN)).Text());
   } catch (const ui::UiException&) {
     messages().ClearErrors();
   }
@@ -813,13 +853,14 @@ void HistoryScreen::ShowBalances() {
     balances_ = {};
   } else {
     try {
-      balances_.book = AmountUnits(header_->FieldValue("BALRUNCURR").Text());
-      balances_.bank = AmountUnits(header_->FieldValue("BALRUNBANK").Text());
-      balances_.imported = AmountUnits(header_->FieldValue("PLINIMP").Text());
-      balances_.matched = AmountUnits(header_->FieldValue("PLINMATCH").Text());
-      balances_.previous = AmountUnits(header_->FieldValue("PLINPREV").Text());
+      balances_.book = AmountUnits(header_->FieldValue(QM_FIELD(QMRIMPHH, BALRUNCURR)).Text());
+      balances_.bank = AmountUnits(header_->FieldValue(QM_FIELD(QMRIMPHH, BALRUNBANK)).Text());
+      balances_.imported = AmountUnits(header_->FieldValue(QM_FIELD(QMRIMPHH, PLINIMP)).Text());
+      balances_.matched = AmountUnits(header_->FieldValue(QM_FIELD(QMRIMPHH, PLINMATCH)).Text());
+      balances_.previous = AmountUnits(header_->FieldValue(QM_FIELD(QMRIMPHH, PLINPREV)).Text());
       const std::string functional = Trim(main().company().functional_currency);
-      ShowColumn("BT2GLRATE", !functional.empty() && !currency_.empty() && currency_ != functional);
+      ShowColumn(QM_FIELD(QMRIMPHD, BT2GLRATE),
+                 !functional.empty() && !currency_.empty() && currency_ != functional);
       LoadBankSettings();
     } catch (const ui::UiException&) {
       messages().ClearErrors();
@@ -845,7 +886,7 @@ void HistoryScreen::FillOptionLists() {
 
 std::int32_t HistoryScreen::sequence() const {
   try {
-    return header_->active() ? header_->FieldValue("SEQUENCENO").Int() : 0;
+    return header_->active() ? header_->FieldValue(QM_FIELD(QMRIMPHH, SEQUENCENO)).Int() : 0;
   } catch (const ui::UiException&) {
     return 0;
   }
@@ -857,16 +898,17 @@ void HistoryScreen::HeaderChanged(ui::Event& e) {
   if (loading_ || e.args.empty()) return;
   const std::int32_t reason = e.args[0].Int();
   const std::string field = e.args.size() > 1 ? e.args[1].Text() : std::string();
-  if (reason == ui::kReasonField && field == "BANKCODE") {
+  if (reason == ui::kReasonField && field == QM_FIELD(QMRIMPHD, BANKCODE)) {
     BankTyped();
-  } else if (reason == ui::kReasonField && field == "SEQUENCENO") {
+  } else if (reason == ui::kReasonField && field == QM_FIELD(QMRIMPHD, SEQUENCENO)) {
     // A typed sequence: that import of the screen's bank.
     loading_ = true;
     const std::int32_t typed = sequence();
     bool found = false;
     try {
-      header_->Put("BANKCODE", Value(host::core::Fixed(bank_code_, kBankCodeSize)), false);
-      header_->Put("SEQUENCENO", Value(typed), false);
+      header_->Put(QM_FIELD(QMRIMPHH, BANKCODE),
+                   Value(host::core::Fixed(bank_code_, kBankCodeSize)), false);
+      header_->Put(QM_FIELD(QMRIMPHH, SEQUENCENO), Value(typed), false);
       found = header_->Read();
     } catch (const ui::UiException&) {
       messages().ShowErrors();
@@ -883,7 +925,7 @@ void HistoryScreen::HeaderChanged(ui::Event& e) {
 }
 
 void HistoryScreen::BankTyped() {
-  const std::string typed = Trim(header_->FieldValue("BANKCODE").Text());
+  const std::string typed = Trim(header_->FieldValue(QM_FIELD(QMRIMPHH, BANKCODE)).Text());
   if (typed.empty() || typed == bank_code_) return;
   loading_ = true;
   bank_code_ = typed;
@@ -922,8 +964,9 @@ void HistoryScreen::StepSequence(int how) {
     }
     moved = header_->FilterFetch(false);
     if (!moved) {
-      header_->Put("BANKCODE", Value(host::core::Fixed(bank_code_, kBankCodeSize)), false);
-      header_->Put("SEQUENCENO", Value(current), false);
+      header_->Put(QM_FIELD(QMRIMPHH, BANKCODE),
+                   Value(host::core::Fixed(bank_code_, kBankCodeSize)), false);
+      header_->Put(QM_FIELD(QMRIMPHH, SEQUENCENO), Value(current), false);
       header_->Read();
     }
   } catch (const ui::UiException&) {
@@ -964,10 +1007,11 @@ void HistoryScreen::LoadHistoryLines(bool group) {
   try {
     const int option = std::max(0, ListIndex("lOptions"));
     std::int32_t the_group = 0;
-    if (group && !groups_->Empty()) the_group = groups_source_->FieldValue("UNIQUIFIER").Int();
+    if (group && !groups_->Empty())
+      the_group = groups_source_->FieldValue(QM_FIELD(QMRIMPHM, UNIQUIFIER)).Int();
     std::string category;
     try {
-      category = Trim(zqdf_->FieldValue("CATEGORY").Text());
+      category = Trim(zqdf_->FieldValue(QM_FIELD(QMZQDF, CATEGORY)).Text());
     } catch (const ui::UiException&) {
       messages().ClearErrors();
     }
@@ -979,10 +1023,10 @@ void HistoryScreen::LoadHistoryLines(bool group) {
     if (!lines_->Empty()) lines_->SelectRow(1);
     if (first_load_ && for_transaction_) {
       // The line matched with the launching transaction, once.
-      const int col = lines_->ColumnOf("UNIQUIFIER");
+      const int col = lines_->ColumnOf(QM_FIELD(QMRIMPHD, UNIQUIFIER));
       for (int row = 1; row <= lines_->RowCount(); ++row) {
         if (IntOf(lines_->FieldText(row, col)) == transaction_uniquifier_ &&
-            IntOf(lines_->FieldText(row, lines_->ColumnOf("ORIGCOUNT"))) > 0) {
+            IntOf(lines_->FieldText(row, lines_->ColumnOf(QM_FIELD(QMRIMPHD, ORIGCOUNT)))) > 0) {
           lines_->SelectRow(row);
           break;
         }
@@ -1009,8 +1053,11 @@ void HistoryScreen::ApplyLinesOption() {
       f.Item("chkFillQM").Set(ui::props::kValue, 1);
       ShowQuillmarkClicked();
     }
-    for (const char* field : {"SWUSED", "SWMTMERROR"}) ShowColumn(field, true);
-    for (const char* field : {"QMREF", "QMAMOUNT", "SHOWSTATUS", "fldVariance"}) ShowColumn(field, false);
+    for (const char* field : {QM_FIELD(QMRIMPHD, SWUSED), QM_FIELD(QMRIMPHD, SWMTMERROR)})
+      ShowColumn(field, true);
+    for (const char* field : {QM_FIELD(QMRIMPHD, QMREF), QM_FIELD(QMRIMPHD, QMAMOUNT),
+                              QM_FIELD(QMRIMPHD, SHOWSTATUS), "fldVariance"})
+      ShowColumn(field, false);
     LoadHistoryLines(true);
     if (lines_->Empty()) transactions_->ClearRows();
     else RefreshGroupTransactions();
@@ -1019,9 +1066,11 @@ void HistoryScreen::ApplyLinesOption() {
     ShowGroups(false);
     lines_->Move(lines_->Left(), kGridTop, lines_->Width(),
                  import.Top() + import.Height() - 65 - kGridTop);
-    ShowColumn("SWUSED", false);
-    for (const char* field : {"QMREF", "QMAMOUNT", "SHOWSTATUS", "fldVariance"}) ShowColumn(field, true);
-    ShowColumn("SWMTMERROR", false);
+    ShowColumn(QM_FIELD(QMRIMPHD, SWUSED), false);
+    for (const char* field : {QM_FIELD(QMRIMPHD, QMREF), QM_FIELD(QMRIMPHD, QMAMOUNT),
+                              QM_FIELD(QMRIMPHD, SHOWSTATUS), "fldVariance"})
+      ShowColumn(field, true);
+    ShowColumn(QM_FIELD(QMRIMPHD, SWMTMERROR), false);
     LoadHistoryLines(false);
   }
 }
@@ -1055,16 +1104,16 @@ void HistoryScreen::ApplyCategoryFilter(bool fetch) {
   if (setting_up_) return;
   setting_up_ = true;
   transactions_->ClearRows();
-  const std::string typed = Trim(zqdf_->FieldValue("CATEGORY").Text());
+  const std::string typed = Trim(zqdf_->FieldValue(QM_FIELD(QMZQDF, CATEGORY)).Text());
   try {
-    zqdf_->Put("DFAULTCODE", Value(rules_template_), false);
-    zqdf_->Put("BANKNO", Value(static_cast<std::int32_t>(bank_number_)), false);
-    zqdf_->Put("TRANSCODE", Value(std::string("DEFAULTCODE")), false);
-    zqdf_->Put("CATEGORY", Value(typed), false);
+    zqdf_->Put(QM_FIELD(QMZQDF, DFAULTCODE), Value(rules_template_), false);
+    zqdf_->Put(QM_FIELD(QMZQDF, BANKNO), Value(static_cast<std::int32_t>(bank_number_)), false);
+    zqdf_->Put(QM_FIELD(QMZQDF, TRANSCODE), Value(std::string("DEFAULTCODE")), false);
+    zqdf_->Put(QM_FIELD(QMZQDF, CATEGORY), Value(typed), false);
     // A category that does not exist: the lines follow the text as typed.
     if (fetch) zqdf_->Fetch();
     else zqdf_->Read();
-    zqdf_->Put("CATEGORY", Value(typed), false);
+    zqdf_->Put(QM_FIELD(QMZQDF, CATEGORY), Value(typed), false);
   } catch (const ui::UiException&) {
   }
   messages().ClearErrors();
@@ -1157,20 +1206,24 @@ void HistoryScreen::Launch(const char* program, const std::string& key) {
 
 void HistoryScreen::OpenRulesForLine() {
   if (lines_->Empty()) return;
-  Launch("QM6203", HistoryRulesKey(rules_template_, LineField("CATEGORY"), LineField("TRANSCODE"),
-                                   Trim(LineField("DFAULTUNIQ"))));
+  Launch("QM6203", HistoryRulesKey(rules_template_, LineField(QM_FIELD(QMRIMPHD, CATEGORY)),
+                                   LineField(QM_FIELD(QMRIMPHD, TRANSCODE)),
+                                   Trim(LineField(QM_FIELD(QMRIMPHD, DFAULTUNIQ)))));
 }
 
 void HistoryScreen::GotoQMEntry() {
   if (lines_->Empty()) return;
-  const std::string batch = Trim(LineField("BATCHID")), entry = Trim(LineField("ENTRYNO"));
+  const std::string batch = Trim(LineField(QM_FIELD(QMRIMPHD, BATCHID))),
+                    entry = Trim(LineField(QM_FIELD(QMRIMPHD, ENTRYNO)));
   if (HistoryEntryNamed(batch, entry)) Launch("QM1200", PlinEntryKey(batch, entry));
 }
 
 void HistoryScreen::OpenTransactionDetails() {
   if (transactions_->Empty() || for_transaction_) return;
-  Launch("QM6600", HistoryTransactionKey(Trim(LineField("BANKCODE")), TransactionField("REFERENCE"),
-                                         TransactionField("UNIQUIFIER"), history_));
+  Launch("QM6600",
+         HistoryTransactionKey(Trim(LineField(QM_FIELD(QMRIMPHD, BANKCODE))),
+                               TransactionField(QM_FIELD(QMRIMPHD, REFERENCE)),
+                               TransactionField(QM_FIELD(QMRIMPHD, UNIQUIFIER)), history_));
 }
 
 void HistoryScreen::ShowLineDetails() {
@@ -1185,7 +1238,7 @@ void HistoryScreen::ShowLineDetails() {
       context.line = lines_source_;
       context.search = search_;
       context.option = std::max(0, ListIndex("lOptions"));
-      context.category = Trim(zqdf_->FieldValue("CATEGORY").Text());
+      context.category = Trim(zqdf_->FieldValue(QM_FIELD(QMZQDF, CATEGORY)).Text());
       context.read_only = true;
       context.tax_tracking = tax_tracking_;
       context.decimals = decimals_;
@@ -1202,7 +1255,7 @@ void HistoryScreen::ShowLineDetails() {
         else if (zoom == "category") OpenRulesForLine();
       };
       context.go_to_line = [this](std::int32_t counter) {
-        const int col = lines_->ColumnOf("COUNTER");
+        const int col = lines_->ColumnOf(QM_FIELD(QMRIMPHD, COUNTER));
         for (int r = 1; r <= lines_->RowCount(); ++r)
           if (IntOf(lines_->FieldText(r, col)) == counter) return lines_->SelectRow(r);
         return false;
@@ -1213,13 +1266,13 @@ void HistoryScreen::ShowLineDetails() {
     lines_source_->Read();
     // The form looked its references up in the search source: the search
     // box shows no search of the user's.
-    search_->Put("REFERENCE", Value(std::string()), false);
+    search_->Put(QM_FIELD(QMRIMPHD, REFERENCE), Value(std::string()), false);
   } catch (const ui::UiException&) {
     messages().ShowErrors();
   }
   // The grid follows the line the form was left on.
-  const std::int32_t counter = LineInt("COUNTER");
-  const int col = lines_->ColumnOf("COUNTER");
+  const std::int32_t counter = LineInt(QM_FIELD(QMRIMPHD, COUNTER));
+  const int col = lines_->ColumnOf(QM_FIELD(QMRIMPHD, COUNTER));
   for (int r = 1; r <= lines_->RowCount(); ++r) {
     if (IntOf(lines_->FieldText(r, col)) == counter) {
       if (r != row) lines_->SelectRow(r);
@@ -1246,8 +1299,10 @@ void HistoryScreen::ShowMultipleMatch(std::int32_t group) {
     left_on = form.CurrentMTMUniquifier;
   }
   try {
-    if (groups_->Empty() || left_on == groups_source_->FieldValue("UNIQUIFIER").Int()) return;
-    const int col = groups_->ColumnOf("UNIQUIFIER");
+    if (groups_->Empty() ||
+        left_on == groups_source_->FieldValue(QM_FIELD(QMRIMPHM, UNIQUIFIER)).Int())
+      return;
+    const int col = groups_->ColumnOf(QM_FIELD(QMRIMPHM, UNIQUIFIER));
     for (int r = 1; r <= groups_->RowCount(); ++r)
       if (IntOf(groups_->FieldText(r, col)) == left_on) groups_->SelectRow(r);
   } catch (const ui::UiException&) {

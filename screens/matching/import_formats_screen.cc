@@ -5,6 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "QMZQBK/layout.h"
+#include "QMZQBKDT/layout.h"
+#include "QMZQTC/layout.h"
+#include "field_names.h"
 #include "host/core/mask.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/layout.h"
@@ -12,6 +16,10 @@
 #include "record_types.h"
 
 namespace screens::matching {
+
+namespace QMZQBK = qm::matching::QMZQBK;
+namespace QMZQBKDT = qm::matching::QMZQBKDT;
+namespace QMZQTC = qm::matching::QMZQTC;
 
 namespace ui = host::ui;
 using framework::kSaveButton;
@@ -60,21 +68,53 @@ struct HeaderFrame {
 // below them.
 const std::vector<HeaderFrame>& HeaderFrames() {
   static const std::vector<HeaderFrame> frames = {
-      {"frameVerify", kVerifyFrame, kMargin * 2, kHeaderTop + 240, kLeftWidth, 1,
-       {{"CHKFMTSKIP"}, {"CHKFMTOFST"}, {"CHKFMTLEN"}, {"CHKFMTTYPE"},
-        {"CHKFMTVALD", "fecQMZQBK_CHKFMTVALID"}}},
-      {"frameFields", kFieldsFrame, kRightLeft, kHeaderTop + 240, kRightWidth, 3,
-       {{"OFFDATE"},    {"LENDATE"},    {"FMTDATE"},    {"OFFAMOUNTD"}, {"LENAMOUNTD"},
-        {"FMTAMOUNT"},  {"CREDITSIGN"}, {"OFFAMOUNTC"}, {"LENAMOUNTC"}, {"SWAMTSIGN"},
-        {"OFFREF"},     {"LENREF"},     {"FORMATREF"},  {"LENTRIMREF"}, {"OFFTRANS"},
-        {"LENTRANS"},   {"FORMATTRAN"}, {"LENTRIMTRN"}, {"ENDTRAN3"},   {"OFFSTMTNO"},
-        {"LENSTMTNO"},  {"OFFSIGN"},    {"LENSIGN"},    {"OFFBANKNO"},  {"LENBANKNO"},
-        {"OFFSTMYEAR"}, {"LENSTMYEAR"}}},
-      {"frameGeneral", kGeneralFrame, kMargin * 2, kHeaderTop + 3780,
-       kRightLeft + kRightWidth - kMargin * 2, 3,
-       {{"HDRSTOSKIP", "fecQMZQDF_HDRSTOSKIP"}, {"BANKACCT"}, {"SWCHKDATE"}, {"SWRECTYPES"},
-        {"OFFIMPRECS"}, {"TRNRECTYPE"}, {"STARTTRAN1"}, {"ENDTRAN1"}, {"STARTTRAN2"},
-        {"ENDTRAN2"}}},
+      {"frameVerify",
+       kVerifyFrame,
+       kMargin * 2,
+       kHeaderTop + 240,
+       kLeftWidth,
+       1,
+       {{QM_FIELD(QMZQBK, CHKFMTSKIP)},
+        {QM_FIELD(QMZQBK, CHKFMTOFST)},
+        {QM_FIELD(QMZQBK, CHKFMTLEN)},
+        {QM_FIELD(QMZQBK, CHKFMTTYPE)},
+        {QM_FIELD(QMZQBK, CHKFMTVALD), "fecQMZQBK_CHKFMTVALID"}}},
+      {"frameFields",
+       kFieldsFrame,
+       kRightLeft,
+       kHeaderTop + 240,
+       kRightWidth,
+       3,
+       {{QM_FIELD(QMZQBK, OFFDATE)},    {QM_FIELD(QMZQBK, LENDATE)},
+        {QM_FIELD(QMZQBK, FMTDATE)},    {QM_FIELD(QMZQBK, OFFAMOUNTD)},
+        {QM_FIELD(QMZQBK, LENAMOUNTD)}, {QM_FIELD(QMZQBK, FMTAMOUNT)},
+        {QM_FIELD(QMZQBK, CREDITSIGN)}, {QM_FIELD(QMZQBK, OFFAMOUNTC)},
+        {QM_FIELD(QMZQBK, LENAMOUNTC)}, {QM_FIELD(QMZQBK, SWAMTSIGN)},
+        {QM_FIELD(QMZQBK, OFFREF)},     {QM_FIELD(QMZQBK, LENREF)},
+        {QM_FIELD(QMZQBK, FORMATREF)},  {QM_FIELD(QMZQBK, LENTRIMREF)},
+        {QM_FIELD(QMZQBK, OFFTRANS)},   {QM_FIELD(QMZQBK, LENTRANS)},
+        {QM_FIELD(QMZQBK, FORMATTRAN)}, {QM_FIELD(QMZQBK, LENTRIMTRN)},
+        {QM_FIELD(QMZQBK, ENDTRAN3)},   {QM_FIELD(QMZQBK, OFFSTMTNO)},
+        {QM_FIELD(QMZQBK, LENSTMTNO)},  {QM_FIELD(QMZQBK, OFFSIGN)},
+        {QM_FIELD(QMZQBK, LENSIGN)},    {QM_FIELD(QMZQBK, OFFBANKNO)},
+        {QM_FIELD(QMZQBK, LENBANKNO)},  {QM_FIELD(QMZQBK, OFFSTMYEAR)},
+        {QM_FIELD(QMZQBK, LENSTMYEAR)}}},
+      {"frameGeneral",
+       kGeneralFrame,
+       kMargin * 2,
+       kHeaderTop + 3780,
+       kRightLeft + kRightWidth - kMargin * 2,
+       3,
+       {{QM_FIELD(QMZQBK, HDRSTOSKIP), "fecQMZQDF_HDRSTOSKIP"},
+        {QM_FIELD(QMZQBK, BANKACCT)},
+        {QM_FIELD(QMZQBK, SWCHKDATE)},
+        {QM_FIELD(QMZQBK, SWRECTYPES)},
+        {QM_FIELD(QMZQBK, OFFIMPRECS)},
+        {QM_FIELD(QMZQBK, TRNRECTYPE)},
+        {QM_FIELD(QMZQBK, STARTTRAN1)},
+        {QM_FIELD(QMZQBK, ENDTRAN1)},
+        {QM_FIELD(QMZQBK, STARTTRAN2)},
+        {QM_FIELD(QMZQBK, ENDTRAN2)}}},
   };
   return frames;
 }
@@ -83,8 +123,11 @@ const std::vector<HeaderFrame>& HeaderFrames() {
 // must fit (the verify value any 30 characters, the negative ranges' codes
 // at most four digits).
 constexpr std::pair<const char*, const char*> kHeaderMasks[] = {
-    {"CHKFMTVALD", "%-30n"}, {"STARTTRAN1", "%-4d"}, {"ENDTRAN1", "%-4d"},
-    {"STARTTRAN2", "%-4d"},  {"ENDTRAN2", "%-4d"}};
+    {QM_FIELD(QMZQBK, CHKFMTVALD), "%-30n"},
+    {QM_FIELD(QMZQBK, STARTTRAN1), "%-4d"},
+    {QM_FIELD(QMZQBK, ENDTRAN1), "%-4d"},
+    {QM_FIELD(QMZQBK, STARTTRAN2), "%-4d"},
+    {QM_FIELD(QMZQBK, ENDTRAN2), "%-4d"}};
 
 // False when `field` has a mask and `text` does not fit it.
 bool FitsMask(const std::string& field, const std::string& text) {
@@ -103,8 +146,12 @@ std::string ControlOf(const HeaderField& f) {
 // Captions of the screen's library; the other fields show their
 // descriptions.
 constexpr std::pair<const char*, FormatsText> kFieldCaptions[] = {
-    {"STARTTRAN1", kNegativeRange}, {"ENDTRAN1", kTo}, {"STARTTRAN2", kNegativeRange},
-    {"ENDTRAN2", kTo}, {"FORMATTRAN", kFormatTranCode}, {"SWAMTSIGN", kReverseAmount}};
+    {QM_FIELD(QMZQBK, STARTTRAN1), kNegativeRange},
+    {QM_FIELD(QMZQBK, ENDTRAN1), kTo},
+    {QM_FIELD(QMZQBK, STARTTRAN2), kNegativeRange},
+    {QM_FIELD(QMZQBK, ENDTRAN2), kTo},
+    {QM_FIELD(QMZQBKDT, FORMATTRAN), kFormatTranCode},
+    {QM_FIELD(QMZQBK, SWAMTSIGN), kReverseAmount}};
 
 // The record-type list: its columns and the headings of the screen's
 // library (0: the field's description).
@@ -113,16 +160,26 @@ struct ListColumn {
   std::int32_t heading;
 };
 constexpr ListColumn kListColumns[] = {
-    {"IMPRULES", 1470},   {"RECORDTYPE", 1471}, {"TRANSCODE", 1472},  {"SWSKIPREC", 0},
-    {"SKIPOFFSET", 1473}, {"SKIPLENGTH", 1474}, {"SKIPVALUE", 1475},  {"OFFREF", 1476},
-    {"LENREF", 1477},     {"MIDREFOFF", 1478},  {"MIDREFLEN", 1479},  {"MIDREFFROM", 1480},
-    {"MIDREFTO", 1481},   {"OFFDESC", 1482},    {"LENDESC", 1483},    {"MIDDESCOFF", 1484},
-    {"MIDDESCLEN", 1485}, {"OFFDESC1", 1486},   {"LENDESC1", 1485},   {"MIDDSC1OFF", 1484},
-    {"MIDDSC1LEN", 1485}, {"OFFDESC2", 1486},   {"LENDESC2", 1485},   {"MIDDSC2OFF", 1484},
-    {"MIDDSC2LEN", 0},    {"OFFDATE", 1487},    {"LENDATE", 1488},    {"OFFAMOUNTD", 1489},
-    {"LENAMOUNTD", 1490}, {"OFFAMOUNTC", 1491}, {"LENAMOUNTC", 1490}, {"OFFSTMTNO", 1492},
-    {"LENSTMTNO", 1493},  {"OFFSIGN", 1494},    {"LENSIGN", 1495},    {"OFFBANKNO", 1496},
-    {"LENBANKNO", 1497},  {"FORMATREF", 1498},  {"SWNEGAMT", 1499},
+    {QM_FIELD(QMZQBKDT, IMPRULES), 1470},   {QM_FIELD(QMZQBKDT, RECORDTYPE), 1471},
+    {QM_FIELD(QMZQBKDT, TRANSCODE), 1472},  {QM_FIELD(QMZQBKDT, SWSKIPREC), 0},
+    {QM_FIELD(QMZQBKDT, SKIPOFFSET), 1473}, {QM_FIELD(QMZQBKDT, SKIPLENGTH), 1474},
+    {QM_FIELD(QMZQBKDT, SKIPVALUE), 1475},  {QM_FIELD(QMZQBKDT, OFFREF), 1476},
+    {QM_FIELD(QMZQBKDT, LENREF), 1477},     {QM_FIELD(QMZQBKDT, MIDREFOFF), 1478},
+    {QM_FIELD(QMZQBKDT, MIDREFLEN), 1479},  {QM_FIELD(QMZQBKDT, MIDREFFROM), 1480},
+    {QM_FIELD(QMZQBKDT, MIDREFTO), 1481},   {QM_FIELD(QMZQBKDT, OFFDESC), 1482},
+    {QM_FIELD(QMZQBKDT, LENDESC), 1483},    {QM_FIELD(QMZQBKDT, MIDDESCOFF), 1484},
+    {QM_FIELD(QMZQBKDT, MIDDESCLEN), 1485}, {QM_FIELD(QMZQBKDT, OFFDESC1), 1486},
+    {QM_FIELD(QMZQBKDT, LENDESC1), 1485},   {QM_FIELD(QMZQBKDT, MIDDSC1OFF), 1484},
+    {QM_FIELD(QMZQBKDT, MIDDSC1LEN), 1485}, {QM_FIELD(QMZQBKDT, OFFDESC2), 1486},
+    {QM_FIELD(QMZQBKDT, LENDESC2), 1485},   {QM_FIELD(QMZQBKDT, MIDDSC2OFF), 1484},
+    {QM_FIELD(QMZQBKDT, MIDDSC2LEN), 0},    {QM_FIELD(QMZQBKDT, OFFDATE), 1487},
+    {QM_FIELD(QMZQBKDT, LENDATE), 1488},    {QM_FIELD(QMZQBKDT, OFFAMOUNTD), 1489},
+    {QM_FIELD(QMZQBKDT, LENAMOUNTD), 1490}, {QM_FIELD(QMZQBKDT, OFFAMOUNTC), 1491},
+    {QM_FIELD(QMZQBKDT, LENAMOUNTC), 1490}, {QM_FIELD(QMZQBKDT, OFFSTMTNO), 1492},
+    {QM_FIELD(QMZQBKDT, LENSTMTNO), 1493},  {QM_FIELD(QMZQBKDT, OFFSIGN), 1494},
+    {QM_FIELD(QMZQBKDT, LENSIGN), 1495},    {QM_FIELD(QMZQBKDT, OFFBANKNO), 1496},
+    {QM_FIELD(QMZQBKDT, LENBANKNO), 1497},  {QM_FIELD(QMZQBKDT, FORMATREF), 1498},
+    {QM_FIELD(QMZQBKDT, SWNEGAMT), 1499},
 };
 
 // The Details dialog: its frames and their fields.
@@ -133,15 +190,31 @@ struct DialogFrame {
 };
 const std::vector<DialogFrame>& DialogFrames() {
   static const std::vector<DialogFrame> frames = {
-      {"frameTypes", kTypesFrame, {"RECORDTYPE", "TRANSCODE", "FORMATREF", "SWNEGAMT"}},
-      {"frameSkip", kSkipFrame, {"SKIPOFFSET", "SKIPLENGTH", "SKIPVALUE"}},
-      {"frameReference", kReferenceFrame,
-       {"OFFREF", "LENREF", "MIDREFOFF", "MIDREFLEN", "MIDREFFROM", "MIDREFTO", "OFFDESC",
-        "LENDESC", "MIDDESCOFF", "MIDDESCLEN", "OFFDESC1", "LENDESC1", "MIDDSC1OFF",
-        "MIDDSC1LEN", "OFFDESC2", "LENDESC2", "MIDDSC2OFF", "MIDDSC2LEN"}},
-      {"frameOther", kOtherFrame,
-       {"OFFDATE", "LENDATE", "OFFAMOUNTD", "LENAMOUNTD", "OFFAMOUNTC", "LENAMOUNTC", "OFFSTMTNO",
-        "LENSTMTNO", "OFFSIGN", "LENSIGN", "OFFBANKNO", "LENBANKNO", "OFFTRANS", "LENTRANS"}},
+      {"frameTypes",
+       kTypesFrame,
+       {QM_FIELD(QMZQBKDT, RECORDTYPE), QM_FIELD(QMZQBKDT, TRANSCODE),
+        QM_FIELD(QMZQBKDT, FORMATREF), QM_FIELD(QMZQBKDT, SWNEGAMT)}},
+      {"frameSkip",
+       kSkipFrame,
+       {QM_FIELD(QMZQBKDT, SKIPOFFSET), QM_FIELD(QMZQBKDT, SKIPLENGTH),
+        QM_FIELD(QMZQBKDT, SKIPVALUE)}},
+      {"frameReference",
+       kReferenceFrame,
+       {QM_FIELD(QMZQBKDT, OFFREF), QM_FIELD(QMZQBKDT, LENREF), QM_FIELD(QMZQBKDT, MIDREFOFF),
+        QM_FIELD(QMZQBKDT, MIDREFLEN), QM_FIELD(QMZQBKDT, MIDREFFROM), QM_FIELD(QMZQBKDT, MIDREFTO),
+        QM_FIELD(QMZQBKDT, OFFDESC), QM_FIELD(QMZQBKDT, LENDESC), QM_FIELD(QMZQBKDT, MIDDESCOFF),
+        QM_FIELD(QMZQBKDT, MIDDESCLEN), QM_FIELD(QMZQBKDT, OFFDESC1), QM_FIELD(QMZQBKDT, LENDESC1),
+        QM_FIELD(QMZQBKDT, MIDDSC1OFF), QM_FIELD(QMZQBKDT, MIDDSC1LEN),
+        QM_FIELD(QMZQBKDT, OFFDESC2), QM_FIELD(QMZQBKDT, LENDESC2), QM_FIELD(QMZQBKDT, MIDDSC2OFF),
+        QM_FIELD(QMZQBKDT, MIDDSC2LEN)}},
+      {"frameOther",
+       kOtherFrame,
+       {QM_FIELD(QMZQBKDT, OFFDATE), QM_FIELD(QMZQBKDT, LENDATE), QM_FIELD(QMZQBKDT, OFFAMOUNTD),
+        QM_FIELD(QMZQBKDT, LENAMOUNTD), QM_FIELD(QMZQBKDT, OFFAMOUNTC),
+        QM_FIELD(QMZQBKDT, LENAMOUNTC), QM_FIELD(QMZQBKDT, OFFSTMTNO),
+        QM_FIELD(QMZQBKDT, LENSTMTNO), QM_FIELD(QMZQBKDT, OFFSIGN), QM_FIELD(QMZQBKDT, LENSIGN),
+        QM_FIELD(QMZQBKDT, OFFBANKNO), QM_FIELD(QMZQBKDT, LENBANKNO), QM_FIELD(QMZQBKDT, OFFTRANS),
+        QM_FIELD(QMZQBKDT, LENTRANS)}},
   };
   return frames;
 }
@@ -213,7 +286,7 @@ void ImportFormatsScreen::Build() {
         fe.On(ui::events::kButtonClick, [this, control_name = ControlOf(hf)](ui::Event& e) {
           if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
           auto& c = static_cast<ui::FieldEditControl&>(control().Item(control_name));
-          c.finder().ViewID = "QM0050";
+          c.finder().ViewID = QMZQTC::kRotoId;
           c.finder().Filter = FormatFilter(current_);
         });
       }
@@ -236,18 +309,19 @@ void ImportFormatsScreen::Build() {
   grid_->On(ui::events::kCanEdit, [this](ui::Event& e) {
     if (e.args.size() < 4) return;
     const int row = e.args[0].Int();
-    const int rule_col = grid_->ColumnOf("IMPRULES");
+    const int rule_col = grid_->ColumnOf(QM_FIELD(QMZQBKDT, IMPRULES));
     const std::int32_t rule = std::atoi(grid_->FieldText(row, rule_col).c_str());
     if (ListRefuses(rule, e.args[3].Text())) e.args[2] = true;
   });
   grid_->On(ui::events::kCellClick, [this](ui::Event& e) {
-    if (e.args.size() >= 3 && e.args[2].Text() == "SWSKIPREC") ToggleSkip(e.args[0].Int());
+    if (e.args.size() >= 3 && e.args[2].Text() == QM_FIELD(QMZQBKDT, SWSKIPREC))
+      ToggleSkip(e.args[0].Int());
   });
   grid_->On(ui::events::kBeforeFinder, [this](ui::Event& e) {
-    if (e.args.size() < 5 || e.args[4].Text() != "TRANSCODE") return;
-    ui::Finder& finder = grid_->Column("TRANSCODE").finder;
-    finder.ViewID = "QM0050";
-    e.args[1] = std::string("QM0050");
+    if (e.args.size() < 5 || e.args[4].Text() != QM_FIELD(QMZQBKDT, TRANSCODE)) return;
+    ui::Finder& finder = grid_->Column(QM_FIELD(QMZQBKDT, TRANSCODE)).finder;
+    finder.ViewID = QMZQTC::kRotoId;
+    e.args[1] = std::string(QMZQTC::kRotoId);
     e.args[2] = FormatFilter(current_);
     finder.Filter = FormatFilter(current_);
   });
@@ -298,7 +372,7 @@ void ImportFormatsScreen::Build() {
       return;
     }
     if (dialog_ != nullptr && !loading_ && reason == ui::kReasonField && e.args.size() >= 2 &&
-        e.args[1].Text() == "IMPRULES") {
+        e.args[1].Text() == QM_FIELD(QMZQBKDT, IMPRULES)) {
       ApplyDialogRule();
     }
     if (reason == ui::kReasonDelete || reason == ui::kReasonField || reason == ui::kReasonUpdate) {
@@ -374,13 +448,14 @@ void ImportFormatsScreen::qmDoSave() { Save(); }
 
 void ImportFormatsScreen::mnuFile_Import() {
   if (fixed_.has_value() || !rights_.import || !MayCloseCheck()) return;
-  TransferRecords(*this, true, {{"QM0049", "", 2}, {"QM0062", "QM0049", 9}});
+  TransferRecords(*this, true, {{QMZQBK::kRotoId, "", 2}, {QMZQBKDT::kRotoId, QMZQBK::kRotoId, 9}});
   LoadFormat();
 }
 
 void ImportFormatsScreen::mnuFile_Export() {
   if (fixed_.has_value() || !rights_.export_ || !MayCloseCheck()) return;
-  TransferRecords(*this, false, {{"QM0049", "", 2}, {"QM0062", "QM0049", 1}});
+  TransferRecords(*this, false,
+                  {{QMZQBK::kRotoId, "", 2}, {QMZQBKDT::kRotoId, QMZQBK::kRotoId, 1}});
 }
 
 // ---- Start-up and formats
@@ -414,7 +489,7 @@ void ImportFormatsScreen::Prepare() {
     else grid_->Column(c.field).caption = sources_.details->Field(c.field).description;
   }
   // The skip flag is toggled by a click, never typed.
-  grid_->Column("SWSKIPREC").editable = false;
+  grid_->Column(QM_FIELD(QMZQBKDT, SWSKIPREC)).editable = false;
   SetShown("fecQMZQBK_OFFIMPRECS", false);
   SetShown("fecQMZQBK_TRNRECTYPE", false);
 
@@ -453,7 +528,7 @@ void ImportFormatsScreen::Prepare() {
     Enable("frameGeneral", false);
     Enable("frameFields", true);
     for (const HeaderField& hf : HeaderFrames()[1].fields)
-      Enable(ControlOf(hf), std::string(hf.field) == "FMTDATE");
+      Enable(ControlOf(hf), std::string(hf.field) == QM_FIELD(QMZQBK, FMTDATE));
     for (const char* item : {"mnuFile_Export", "popmnuFile_Export", "mnuFile_Import",
                              "popmnuFile_Import", kResetItem, "mnuFile_Print", "popmnuFile_Print",
                              "mnuFile_Customize", "popmnuFile_Customize"}) {
@@ -527,14 +602,14 @@ void ImportFormatsScreen::LoadFormat() {
 
 void ImportFormatsScreen::ApplyVisibility() {
   auto value = [this](const char* field) { return sources_.formats->FieldValue(field).Int(); };
-  SetShown("fecQMZQBK_CHKFMTVALID", value("CHKFMTTYPE") != 1);
-  const bool record_types = value("SWRECTYPES") > 0;
+  SetShown("fecQMZQBK_CHKFMTVALID", value(QM_FIELD(QMZQBK, CHKFMTTYPE)) != 1);
+  const bool record_types = value(QM_FIELD(QMZQBK, SWRECTYPES)) > 0;
   SetShown("fecQMZQBK_OFFIMPRECS", record_types);
   SetShown("fecQMZQBK_TRNRECTYPE", record_types);
-  grid_->Column("RECORDTYPE").visible = record_types;
-  SetShown("fecQMZQBK_LENTRIMREF", value("FORMATREF") == 5);
-  SetShown("fecQMZQBK_LENTRIMTRN", value("FORMATTRAN") == 4);
-  SetShown("fecQMZQBK_ENDTRAN3", value("FORMATTRAN") == 5);
+  grid_->Column(QM_FIELD(QMZQBKDT, RECORDTYPE)).visible = record_types;
+  SetShown("fecQMZQBK_LENTRIMREF", value(QM_FIELD(QMZQBK, FORMATREF)) == 5);
+  SetShown("fecQMZQBK_LENTRIMTRN", value(QM_FIELD(QMZQBK, FORMATTRAN)) == 4);
+  SetShown("fecQMZQBK_ENDTRAN3", value(QM_FIELD(QMZQBK, FORMATTRAN)) == 5);
   grid_->Refresh();
 }
 
@@ -582,8 +657,8 @@ void ImportFormatsScreen::AddBankFormats() {
 void ImportFormatsScreen::ToggleSkip(int row) {
   if (fixed_.has_value() || !grid_->SelectRow(row)) return;
   try {
-    const bool on = sources_.details->FieldValue("SWSKIPREC").Int() == 1;
-    sources_.details->Put("SWSKIPREC", Value(on ? 0 : 1), true);
+    const bool on = sources_.details->FieldValue(QM_FIELD(QMZQBKDT, SWSKIPREC)).Int() == 1;
+    sources_.details->Put(QM_FIELD(QMZQBKDT, SWSKIPREC), Value(on ? 0 : 1), true);
     sources_.details->Update();
     grid_->ReadRow(row);
   } catch (const ui::UiException&) {
@@ -597,7 +672,7 @@ void ImportFormatsScreen::OpenDetails() {
   opening_ = true;
   grid_->Set(ui::props::kRedraw, false);
   dialog_format_ = current_;
-  dialog_counter_ = sources_.details->FieldValue("CNTBANK").Text();
+  dialog_counter_ = sources_.details->FieldValue(QM_FIELD(QMZQBKDT, CNTBANK)).Text();
   try {
     BuildDialog();
     dialog_->Show(true, &control());
@@ -630,7 +705,7 @@ void ImportFormatsScreen::BuildDialog() {
     return &fe;
   };
   field(kBankNo, nullptr, kMargin, kMargin)->Set(ui::props::kEnabled, false);
-  field("IMPRULES", nullptr, kMargin + kColumn, kMargin);
+  field(QM_FIELD(QMZQBKDT, IMPRULES), nullptr, kMargin + kColumn, kMargin);
   double top = kMargin + 2 * kRow;
   for (const DialogFrame& frame : DialogFrames()) {
     ui::Control& box = d.Add(ui::ControlKind::kFrame, frame.name);
@@ -671,21 +746,22 @@ void ImportFormatsScreen::BuildDialog() {
   ApplyDialogRule();
   if (fixed_.has_value()) {
     for (const DialogFrame& frame : DialogFrames()) d.Item(frame.name).Set(ui::props::kEnabled, false);
-    d.Item(DialogControl("IMPRULES")).Set(ui::props::kEnabled, false);
+    d.Item(DialogControl(QM_FIELD(QMZQBKDT, IMPRULES))).Set(ui::props::kEnabled, false);
   }
   loading_ = false;
 }
 
 void ImportFormatsScreen::ApplyDialogRule() {
   if (dialog_ == nullptr) return;
-  const DialogRule rule = DialogRuleOf(sources_.details->FieldValue("IMPRULES").Int());
+  const DialogRule rule =
+      DialogRuleOf(sources_.details->FieldValue(QM_FIELD(QMZQBKDT, IMPRULES)).Int());
   auto set = [this](const std::string& name, Switch s) {
     if (s != Switch::kLeave) dialog_->Item(name).Set(ui::props::kEnabled, s == Switch::kOn);
   };
   set("frameTypes", rule.types);
-  set(DialogControl("RECORDTYPE"), rule.record_type);
-  set(DialogControl("TRANSCODE"), rule.trans_code);
-  set(DialogControl("SWNEGAMT"), rule.negate);
+  set(DialogControl(QM_FIELD(QMZQBKDT, RECORDTYPE)), rule.record_type);
+  set(DialogControl(QM_FIELD(QMZQBKDT, TRANSCODE)), rule.trans_code);
+  set(DialogControl(QM_FIELD(QMZQBKDT, SWNEGAMT)), rule.negate);
   set("frameSkip", rule.skip);
   set("frameReference", rule.reference);
   set("frameOther", rule.other);

@@ -5,19 +5,48 @@
 #include <iterator>
 #include <vector>
 
+#include "QMACCT/layout.h"
+#include "QMDISTH/layout.h"
+#include "QMMISC/layout.h"
+#include "QMRIMP/layout.h"
+#include "QMRIMPHD/layout.h"
+#include "QMSRCE/layout.h"
+#include "QMTRHD/layout.h"
+#include "QMZQDF/layout.h"
+#include "QMZQTC/layout.h"
 #include "editor_filters.h"
+#include "field_names.h"
 #include "hand_matching.h"
 #include "history_filters.h"
-#include "host/ui/grid.h"
-#include "line_forms.h"
 #include "host/db/filter.h"
 #include "host/ui/desktop.h"
 #include "host/ui/field_edit.h"
+#include "host/ui/grid.h"
 #include "host/ui/names.h"
+#include "line_forms.h"
 #include "matching_rules.h"
+#include "modules/ap_layout.h"
+#include "modules/ar_layout.h"
+#include "modules/gl_layout.h"
+#include "modules/tx_layout.h"
 #include "statement_matching_screen.h"
 
 namespace screens::matching {
+
+namespace AP0015 = host::modules::AP0015;
+namespace AR0024 = host::modules::AR0024;
+namespace GL0001 = host::modules::GL0001;
+namespace QMACCT = qm::setup::QMACCT;
+namespace QMDISTH = qm::setup::QMDISTH;
+namespace QMMISC = qm::setup::QMMISC;
+namespace QMRIMP = qm::matching::QMRIMP;
+namespace QMRIMPHD = qm::matching::QMRIMPHD;
+namespace QMSRCE = qm::setup::QMSRCE;
+namespace QMTRHD = qm::transactions::QMTRHD;
+namespace QMZQDF = qm::matching::QMZQDF;
+namespace QMZQTC = qm::matching::QMZQTC;
+namespace TX0001 = host::modules::TX0001;
+namespace TX0003 = host::modules::TX0003;
 
 namespace ui = host::ui;
 using ui::Value;
@@ -40,19 +69,32 @@ struct Placed {
   bool defaults;  // in the frame "Defaults for Batch"
 };
 constexpr Placed kFields[] = {
-    {"IMPSTATUS", "Import Status", 0, 1, 0, false},   {"SWPOSTTOQM", "Plin Posted", 1318, 0, 1, false},
-    {"SWFORBATCH", "Select For Batch", 1279, 1, 1, false}, {"DATE", "Stmt. Date", 1281, 0, 3, false},
-    {"AMOUNT", "Import Amt.", 1282, 1, 3, false},         {"QMREF", "QM Ref.", 1283, 0, 4, false},
-    {"QMAMOUNT", "QM Amount", 1284, 1, 4, false},         {"TRANSCODE", "Trans.Code", 1301, 0, 5, false},
-    {"STMTNO", "Stmt", 1288, 1, 5, false},                {"BT2GLRATE", "Exchange Rate", 1353, 1, 7, false},
-    {"COMMENTS", "Comments", 1307, 0, 10, true},          {"CATEGORY", "Category", 1298, 1, 10, true},
-    {"AUTONUMBER", "Auto Number", 1299, 0, 11, true},     {"PREFIX", "Prefix", 1310, 1, 11, true},
-    {"NEXTNUMBER", "Generated No.", 1300, 0, 12, true},   {"ENTRYDESC", "Entry Description", 1302, 1, 12, true},
-    {"SRCECODE", "Source Code", 1228, 0, 13, true},       {"ACCTID", "Account Code", 1229, 1, 13, true},
-    {"DISTCODE", "Distribution Code", 1305, 0, 14, true}, {"MISCCODE", "Misc.Code", 1317, 1, 14, true},
-    {"TAXGROUP", "Tax Group", 1312, 0, 15, true},         {"CLASSTYPE", "Tax Type", 1313, 1, 15, true},
-    {"TAXCLASS1", "Tax Class", 1343, 0, 16, true},        {"SWTAXINCL1", "Tax Inclusive", 1344, 1, 16, true},
-    {"IENTRYTYPE", "Type", 1287, 0, 17, true},            {"AUTOALLOC", "Allocation Mode", 1306, 1, 17, true},
+    {QM_FIELD(QMRIMP, IMPSTATUS), "Import Status", 0, 1, 0, false},
+    {QM_FIELD(QMRIMP, SWPOSTTOQM), "Plin Posted", 1318, 0, 1, false},
+    {QM_FIELD(QMRIMP, SWFORBATCH), "Select For Batch", 1279, 1, 1, false},
+    {QM_FIELD(QMRIMP, DATE), "Stmt. Date", 1281, 0, 3, false},
+    {QM_FIELD(QMRIMP, AMOUNT), "Import Amt.", 1282, 1, 3, false},
+    {QM_FIELD(QMRIMP, QMREF), "QM Ref.", 1283, 0, 4, false},
+    {QM_FIELD(QMRIMP, QMAMOUNT), "QM Amount", 1284, 1, 4, false},
+    {QM_FIELD(QMRIMP, TRANSCODE), "Trans.Code", 1301, 0, 5, false},
+    {QM_FIELD(QMRIMP, STMTNO), "Stmt", 1288, 1, 5, false},
+    {QM_FIELD(QMRIMP, BT2GLRATE), "Exchange Rate", 1353, 1, 7, false},
+    {QM_FIELD(QMRIMP, COMMENTS), "Comments", 1307, 0, 10, true},
+    {QM_FIELD(QMRIMP, CATEGORY), "Category", 1298, 1, 10, true},
+    {QM_FIELD(QMRIMP, AUTONUMBER), "Auto Number", 1299, 0, 11, true},
+    {QM_FIELD(QMRIMP, PREFIX), "Prefix", 1310, 1, 11, true},
+    {QM_FIELD(QMRIMP, NEXTNUMBER), "Generated No.", 1300, 0, 12, true},
+    {QM_FIELD(QMRIMP, ENTRYDESC), "Entry Description", 1302, 1, 12, true},
+    {QM_FIELD(QMRIMP, SRCECODE), "Source Code", 1228, 0, 13, true},
+    {QM_FIELD(QMRIMP, ACCTID), "Account Code", 1229, 1, 13, true},
+    {QM_FIELD(QMRIMP, DISTCODE), "Distribution Code", 1305, 0, 14, true},
+    {QM_FIELD(QMRIMP, MISCCODE), "Misc.Code", 1317, 1, 14, true},
+    {QM_FIELD(QMRIMP, TAXGROUP), "Tax Group", 1312, 0, 15, true},
+    {QM_FIELD(QMRIMP, CLASSTYPE), "Tax Type", 1313, 1, 15, true},
+    {QM_FIELD(QMRIMP, TAXCLASS1), "Tax Class", 1343, 0, 16, true},
+    {QM_FIELD(QMRIMP, SWTAXINCL1), "Tax Inclusive", 1344, 1, 16, true},
+    {QM_FIELD(QMRIMP, IENTRYTYPE), "Type", 1287, 0, 17, true},
+    {QM_FIELD(QMRIMP, AUTOALLOC), "Allocation Mode", 1306, 1, 17, true},
 };
 
 std::string Control(const char* field) { return std::string("fecQMRIMP_") + field; }
@@ -72,11 +114,15 @@ MiscCaption MiscCodeCaption(bool receivables, bool payables) {
 // The fields with a description box beside them, in the order of the
 // form's lookups, and their boxes.
 constexpr std::pair<const char*, const char*> kDescribed[] = {
-    {"TRANSCODE", "lblTRANSCODE_DESC"}, {"SRCECODE", "lblSourceCode_Desc"},
-    {"ACCTID", "lblACCTID_DESC"},       {"TAXGROUP", "lblTAXGROUP_DESC"}};
+    {QM_FIELD(QMRIMP, TRANSCODE), "lblTRANSCODE_DESC"},
+    {QM_FIELD(QMRIMP, SRCECODE), "lblSourceCode_Desc"},
+    {QM_FIELD(QMRIMP, ACCTID), "lblACCTID_DESC"},
+    {QM_FIELD(QMRIMP, TAXGROUP), "lblTAXGROUP_DESC"}};
 // The defaults with a finder button.
-constexpr std::string_view kWithFinder[] = {"QMREF",    "CATEGORY", "SRCECODE", "ACCTID",
-                                            "DISTCODE", "MISCCODE", "TAXGROUP", "TAXCLASS1"};
+constexpr std::string_view kWithFinder[] = {
+    QM_FIELD(QMRIMP, QMREF),    QM_FIELD(QMRIMP, CATEGORY), QM_FIELD(QMRIMP, SRCECODE),
+    QM_FIELD(QMRIMP, ACCTID),   QM_FIELD(QMRIMP, DISTCODE), QM_FIELD(QMRIMP, MISCCODE),
+    QM_FIELD(QMRIMP, TAXGROUP), QM_FIELD(QMRIMP, TAXCLASS1)};
 constexpr double kCodeW = 2600;  // a described code's control; its description beside it
 
 }  // namespace
@@ -101,9 +147,18 @@ std::string DetailsLineFilter(std::string_view bank, std::string_view reference,
 
 void MiscCodeFinder(std::int32_t entry_type, ui::Finder& finder) {
   switch (entry_type) {
-    case 0: finder.ViewID = "QM0005"; finder.DisplayFieldIDs = {1, 2, 3, 4, 5, 6, 7, 8, 9}; break;
-    case 1: finder.ViewID = "AP0015"; finder.DisplayFieldIDs = {1, 10, 11, 12, 13, 14, 15, 16, 18}; break;
-    case 2: finder.ViewID = "AR0024"; finder.DisplayFieldIDs = {1, 14, 15, 16, 17, 18, 19, 22}; break;
+    case 0:
+      finder.ViewID = QMMISC::kRotoId;
+      finder.DisplayFieldIDs = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+      break;
+    case 1:
+      finder.ViewID = AP0015::kRotoId;
+      finder.DisplayFieldIDs = {1, 10, 11, 12, 13, 14, 15, 16, 18};
+      break;
+    case 2:
+      finder.ViewID = AR0024::kRotoId;
+      finder.DisplayFieldIDs = {1, 14, 15, 16, 17, 18, 19, 22};
+      break;
     default: return;
   }
   finder.ReturnFieldIDs = {1};
@@ -112,44 +167,48 @@ void MiscCodeFinder(std::int32_t entry_type, ui::Finder& finder) {
 bool LineDefaultsFinder(std::string_view field, ui::DataSource& line, std::string_view rules_template,
                         bool general_ledger, ui::Finder& finder) {
   const auto text = [&](const char* f) { return TrimBlanks(line.FieldValue(f).Text()); };
-  if (field == "CATEGORY") {
+  if (field == QM_FIELD(QMRIMP, CATEGORY)) {
     // The rule set's category rows, from the current category.
-    finder.ViewID = "QM0051";
+    finder.ViewID = QMZQDF::kRotoId;
     finder.Filter = "DFAULTCODE = " + host::db::FilterQuote(rules_template) +
                     " AND TRANSCODE = " + host::db::FilterQuote("DEFAULTCODE");
     finder.Order = 1;
     finder.InitKeyType = 3;
-    finder.InitKeyValue = {Value(std::string(rules_template)), Value(text("CATEGORY"))};
-  } else if (field == "SRCECODE") {
-    finder.ViewID = "QM0004";
+    finder.InitKeyValue = {Value(std::string(rules_template)),
+                           Value(text(QM_FIELD(QMRIMP, CATEGORY)))};
+  } else if (field == QM_FIELD(QMRIMP, SRCECODE)) {
+    finder.ViewID = QMSRCE::kRotoId;
     finder.ReturnFieldIDs = {1};
-  } else if (field == "ACCTID") {
-    finder.ViewID = general_ledger ? "GL0001" : "QM0046";
+  } else if (field == QM_FIELD(QMRIMP, ACCTID)) {
+    finder.ViewID = general_ledger ? GL0001::kRotoId : QMACCT::kRotoId;
     finder.DisplayFieldIDs = general_ledger ? std::vector<std::int32_t>{1, 3, 4}
                                             : std::vector<std::int32_t>{1, 2, 3, 4};
     finder.ReturnFieldIDs = {1};
-  } else if (field == "DISTCODE") {
+  } else if (field == QM_FIELD(QMRIMP, DISTCODE)) {
     // One row per distribution set.
-    finder.ViewID = "QM0067";
+    finder.ViewID = QMDISTH::kRotoId;
     finder.Filter = "UNIQUIFIER = 1";
     finder.DisplayFieldIDs = {1, 3};
     finder.ReturnFieldIDs = {1};
-  } else if (field == "MISCCODE") {
-    MiscCodeFinder(line.FieldValue("IENTRYTYPE").Int(), finder);
-  } else if (field == "TAXGROUP") {
-    finder.ViewID = "TX0003";
+  } else if (field == QM_FIELD(QMRIMP, MISCCODE)) {
+    MiscCodeFinder(line.FieldValue(QM_FIELD(QMRIMP, IENTRYTYPE)).Int(), finder);
+  } else if (field == QM_FIELD(QMRIMP, TAXGROUP)) {
+    finder.ViewID = TX0003::kRotoId;
     finder.InitKeyType = 3;
-    finder.InitKeyValue = {Value(text("TAXGROUP")), line.FieldValue("CLASSTYPE")};
+    finder.InitKeyValue = {Value(text(QM_FIELD(QMRIMP, TAXGROUP))),
+                           line.FieldValue(QM_FIELD(QMRIMP, CLASSTYPE))};
     finder.ReturnFieldIDs = {1, 2};
-  } else if (field == "TAXCLASS1") {
+  } else if (field == QM_FIELD(QMRIMP, TAXCLASS1)) {
     // The entry's classes of the line's first authority and class type.
-    finder.ViewID = "TX0001";
-    finder.Filter = "AUTHORITY = " + host::db::FilterQuote(text("TAXAUTH1")) +
-                    " AND CLASSAXIS = 1 AND CLASSTYPE = " + std::to_string(line.FieldValue("CLASSTYPE").Int());
+    finder.ViewID = TX0001::kRotoId;
+    finder.Filter = "AUTHORITY = " + host::db::FilterQuote(text(QM_FIELD(QMRIMP, TAXAUTH1))) +
+                    " AND CLASSAXIS = 1 AND CLASSTYPE = " +
+                    std::to_string(line.FieldValue(QM_FIELD(QMRIMP, CLASSTYPE)).Int());
     finder.DisplayFieldIDs = {4, 5, 6};
     finder.InitKeyType = 3;
-    finder.InitKeyValue = {Value(text("TAXAUTH1")), line.FieldValue("CLASSTYPE"),
-                           line.FieldValue("CLASSAXIS"), Value(text("TAXCLASS1"))};
+    finder.InitKeyValue = {
+        Value(text(QM_FIELD(QMRIMP, TAXAUTH1))), line.FieldValue(QM_FIELD(QMRIMP, CLASSTYPE)),
+        line.FieldValue(QM_FIELD(QMRIMP, CLASSAXIS)), Value(text(QM_FIELD(QMRIMP, TAXCLASS1)))};
     finder.ReturnFieldIDs = {4};
   } else {
     return false;
@@ -210,7 +269,7 @@ void LineDetailsForm::Build() {
   // The reference at the top: typed, it looks the line up (the search
   // source's field, so that typing never renames the line).
   auto& reference = f.Make<ui::FieldEditControl>("fecQMRIMP_REFERENCE", ui::kNoIndex, nullptr);
-  reference.Bind(context_.search, "REFERENCE");
+  reference.Bind(context_.search, QM_FIELD(QMRIMP, REFERENCE));
   reference.Set(ui::props::kCaption, text(1280, "Reference"));
   reference.set_label_width(1500);
   reference.Move(150, 120, kFieldW, kFieldH);
@@ -234,7 +293,8 @@ void LineDetailsForm::Build() {
     c.On(ui::events::kButtonClick, [this, field](ui::Event& e) { BeforeFinder(field, e); });
   }
   reference.ShowButtons(true, false);
-  reference.On(ui::events::kButtonClick, [this](ui::Event& e) { BeforeFinder("REFERENCE", e); });
+  reference.On(ui::events::kButtonClick,
+               [this](ui::Event& e) { BeforeFinder(QM_FIELD(QMRIMP, REFERENCE), e); });
   // The posting period, offered from the ledger of the line's entry type
   // as its list opens; a pick is a change.
   ui::Control& period_caption = f.Add(ui::ControlKind::kLabel, "lblPeriod", ui::kNoIndex, &defaults);
@@ -298,7 +358,8 @@ void LineDetailsForm::Build() {
     z.On(ui::events::kButtonClick, [this, kind](ui::Event& e) {
       if (e.args.empty() || e.args[0].Int() != ui::kButtonZoom || loading_ || !context_.zoom) return;
       // The tax and distribution zooms are a cash book line's.
-      if ((kind == "tax" || kind == "distribution") && Int("IENTRYTYPE") != 0) return;
+      if ((kind == "tax" || kind == "distribution") && Int(QM_FIELD(QMRIMP, IENTRYTYPE)) != 0)
+        return;
       context_.zoom(kind);
       SetupDetail();
     });
@@ -320,7 +381,8 @@ void LineDetailsForm::Build() {
     imported.Set(ui::props::kEnabled, false);
   }
   const MiscCaption misc = MiscCodeCaption(context_.receivables, context_.payables);
-  f.Item(Control("MISCCODE")).Set(ui::props::kCaption, text(misc.text, misc.fallback));
+  f.Item(Control(QM_FIELD(QMRIMP, MISCCODE)))
+      .Set(ui::props::kCaption, text(misc.text, misc.fallback));
   // Change tracking: a field the user changed enables Save; only 0 and 1
   // can be chosen for the batch mark.
   // The handlers outlive the form on the editor's data sources: each asks
@@ -341,10 +403,14 @@ void LineDetailsForm::RegisterLookups() {
     const char* returned;
   };
   const bool gl = context_.general_ledger;
-  const Spec specs[] = {{{"BANKNO", "TRANSCODE"}, "QM0050", {"1", "2"}, "3"},
-                        {{"SRCECODE"}, "QM0004", {"1"}, "2"},
-                        {{"ACCTID"}, gl ? "GL0001" : "QM0046", {"1"}, gl ? "3" : "2"},
-                        {{"TAXGROUP", "CLASSTYPE"}, "TX0003", {"1", "2"}, "3"}};
+  const Spec specs[] = {
+      {{QM_FIELD(QMRIMP, BANKNO), QM_FIELD(QMRIMP, TRANSCODE)}, QMZQTC::kRotoId, {"1", "2"}, "3"},
+      {{QM_FIELD(QMRIMP, SRCECODE)}, QMSRCE::kRotoId, {"1"}, "2"},
+      {{QM_FIELD(QMRIMP, ACCTID)}, gl ? GL0001::kRotoId : QMACCT::kRotoId, {"1"}, gl ? "3" : "2"},
+      {{QM_FIELD(QMRIMP, TAXGROUP), QM_FIELD(QMRIMP, CLASSTYPE)},
+       TX0003::kRotoId,
+       {"1", "2"},
+       "3"}};
   for (int i = 0; i < 4; ++i) {
     try {
       lookups_[i] = context_.line->RegisterLookup(specs[i].fields, specs[i].view, 0,
@@ -374,19 +440,21 @@ void LineDetailsForm::LineChanged(ui::Event& e) {
     if (loading_ || history() || form_ == nullptr || !form_->shown() || e.args.size() < 2 ||
         e.args[0].Int() != ui::kReasonField)
       return;
-    if (e.args[1].Text() == "SWFORBATCH" && Int("SWFORBATCH") > 1) {
+    if (e.args[1].Text() == QM_FIELD(QMRIMP, SWFORBATCH) && Int(QM_FIELD(QMRIMP, SWFORBATCH)) > 1) {
       loading_ = true;
-      context_.line->Put("SWFORBATCH", Value(1), false);
+      context_.line->Put(QM_FIELD(QMRIMP, SWFORBATCH), Value(1), false);
       loading_ = false;
     }
-    if (e.args[1].Text() == "IENTRYTYPE") {
+    if (e.args[1].Text() == QM_FIELD(QMRIMP, IENTRYTYPE)) {
       SetupAutoAllocFields();
-      form_->Item("fecQMRIMP_YEARPERIOD").Set("Ledger", LedgerOfEntryType(Int("IENTRYTYPE")));
+      form_->Item("fecQMRIMP_YEARPERIOD")
+          .Set("Ledger", LedgerOfEntryType(Int(QM_FIELD(QMRIMP, IENTRYTYPE))));
     }
     // Leaving a described code shows its description.
     const std::string field = e.args[1].Text();
-    if (field == "CLASSTYPE" || std::any_of(std::begin(kDescribed), std::end(kDescribed),
-                                            [&](const auto& d) { return field == d.first; }))
+    if (field == QM_FIELD(QMRIMP, CLASSTYPE) ||
+        std::any_of(std::begin(kDescribed), std::end(kDescribed),
+                    [&](const auto& d) { return field == d.first; }))
       ShowDescriptions();
     Enable("APP_Save_Button", true);
   }
@@ -394,10 +462,11 @@ void LineDetailsForm::LineChanged(ui::Event& e) {
 
 void LineDetailsForm::BeforeFinder(const std::string& field, ui::Event& e) {
   if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
-  auto& control = static_cast<ui::FieldEditControl&>(form_->Item(field == "REFERENCE" ? "fecQMRIMP_REFERENCE" : Control(field.c_str())));
+  auto& control = static_cast<ui::FieldEditControl&>(form_->Item(
+      field == QM_FIELD(QMRIMP, REFERENCE) ? "fecQMRIMP_REFERENCE" : Control(field.c_str())));
   ui::Finder& finder = control.finder();
   try {
-    if (field == "REFERENCE") {
+    if (field == QM_FIELD(QMRIMP, REFERENCE)) {
       // The lines of the editor's selection, from the current one.
       if (AskSavePending()) {
         e.args[1] = 1;
@@ -407,21 +476,21 @@ void LineDetailsForm::BeforeFinder(const std::string& field, ui::Event& e) {
       finder.InitKeyType = 3;
       if (history()) {
         // REFERENCE, DATE, AMOUNT, SHOWSTATUS, CATEGORY, TRANSCODE of QM0066.
-        finder.ViewID = "QM0066";
+        finder.ViewID = QMRIMPHD::kRotoId;
         finder.Order = 1;
         finder.DisplayFieldIDs = {4, 5, 6, 25, 28, 29};
         finder.InitKeyValue = {Value(context_.bank), Value(context_.history_sequence),
-                               Value(Text("REFERENCE"))};
+                               Value(Text(QM_FIELD(QMRIMP, REFERENCE)))};
         finder.ReturnFieldIDs = {4};
       } else {
-        finder.ViewID = "QM0042";
+        finder.ViewID = QMRIMP::kRotoId;
         finder.DisplayFieldIDs = {2, 4, 5, 25, 28, 29};
-        finder.InitKeyValue = {Value(context_.bank), Value(Text("REFERENCE"))};
+        finder.InitKeyValue = {Value(context_.bank), Value(Text(QM_FIELD(QMRIMP, REFERENCE)))};
         finder.ReturnFieldIDs = {2};
       }
-    } else if (field == "QMREF") {
+    } else if (field == QM_FIELD(QMRIMP, QMREF)) {
       // The cash book transactions of the editor's bank.
-      finder.ViewID = "QM0018";
+      finder.ViewID = QMTRHD::kRotoId;
       finder.Filter = "BANKCODE = " + host::db::FilterQuote(context_.bank);
     } else if (!LineDefaultsFinder(field, *context_.line, context_.rules_template,
                                    context_.general_ledger, finder)) {
@@ -434,9 +503,9 @@ void LineDetailsForm::BeforeFinder(const std::string& field, ui::Event& e) {
 
 void LineDetailsForm::SearchChanged(ui::Event& e) {
   if (loading_ || e.args.size() < 2 || e.args[0].Int() != ui::kReasonField ||
-      e.args[1].Text() != "REFERENCE")
+      e.args[1].Text() != QM_FIELD(QMRIMP, REFERENCE))
     return;
-  FindReference(TrimBlanks(context_.search->FieldValue("REFERENCE").Text()));
+  FindReference(TrimBlanks(context_.search->FieldValue(QM_FIELD(QMRIMP, REFERENCE)).Text()));
 }
 
 void LineDetailsForm::Enable(const char* name, bool enabled) {
@@ -469,7 +538,8 @@ void LineDetailsForm::SetupDetail() {
   ui::Form& f = *form_;
   loading_ = true;
   try {
-    context_.search->Put("REFERENCE", context_.line->FieldValue("REFERENCE"), false);
+    context_.search->Put(QM_FIELD(QMRIMP, REFERENCE),
+                         context_.line->FieldValue(QM_FIELD(QMRIMP, REFERENCE)), false);
   } catch (const ui::UiException&) {
     screen_.messages().ClearErrors();
   }
@@ -479,34 +549,42 @@ void LineDetailsForm::SetupDetail() {
   } catch (const ui::UiException&) {
     screen_.messages().ClearErrors();
   }
-  const std::int64_t amount = AmountUnits(Text("AMOUNT")), qm = AmountUnits(Text("QMAMOUNT"));
+  const std::int64_t amount = AmountUnits(Text(QM_FIELD(QMRIMP, AMOUNT))),
+                     qm = AmountUnits(Text(QM_FIELD(QMRIMP, QMAMOUNT)));
   f.Item("lblVariance").Set(ui::props::kCaption,
                             UnitsText(qm == 0 ? 0 : amount - qm, context_.decimals));
   static const char* const kStatus[] = {"Unreconciled", "Reconciled", "Reconciled in Error",
                                         "Voided", "Unposted"};
-  const std::int32_t status = Int("STATUS");
+  const std::int32_t status = Int(QM_FIELD(QMRIMP, STATUS));
   if (status >= 0 && status <= 4) f.Item("lblStatus").Set(ui::props::kCaption, std::string(kStatus[status]));
-  const bool batch = Text("BATCHID") != "000000" || context_.option == 10 || context_.option == 11;
+  const bool batch =
+      Text(QM_FIELD(QMRIMP, BATCHID)) != "000000" || context_.option == 10 || context_.option == 11;
   for (const char* name : {"lblBatch", "txtBatchEntry"}) Visible(name, batch);
-  f.Item("txtBatchEntry").Set(ui::props::kCaption, Text("BATCHID") + " - " + Text("ENTRYNO"));
-  if (context_.foreign_currency) Visible(Control("BT2GLRATE").c_str(), *context_.foreign_currency);
+  f.Item("txtBatchEntry")
+      .Set(ui::props::kCaption,
+           Text(QM_FIELD(QMRIMP, BATCHID)) + " - " + Text(QM_FIELD(QMRIMP, ENTRYNO)));
+  if (context_.foreign_currency)
+    Visible(Control(QM_FIELD(QMRIMP, BT2GLRATE)).c_str(), *context_.foreign_currency);
   const bool ledgers = context_.receivables || context_.payables;
-  Visible(Control("IENTRYTYPE").c_str(), ledgers);
-  Visible(Control("AUTOALLOC").c_str(), ledgers);
+  Visible(Control(QM_FIELD(QMRIMP, IENTRYTYPE)).c_str(), ledgers);
+  Visible(Control(QM_FIELD(QMRIMP, AUTOALLOC)).c_str(), ledgers);
   SetupTaxFields();
-  const bool posted = Int("SWPOSTTOQM") > 0;
-  const std::int32_t imp = Int("IMPSTATUS");
-  if ((posted && imp == kImpGroupMember) || context_.read_only || posted || Int("SWFORBATCH") > 1) {
+  const bool posted = Int(QM_FIELD(QMRIMP, SWPOSTTOQM)) > 0;
+  const std::int32_t imp = Int(QM_FIELD(QMRIMP, IMPSTATUS));
+  if ((posted && imp == kImpGroupMember) || context_.read_only || posted ||
+      Int(QM_FIELD(QMRIMP, SWFORBATCH)) > 1) {
     Enable("frameDefaults", false);
-    Enable(Control("SWFORBATCH").c_str(), false);
+    Enable(Control(QM_FIELD(QMRIMP, SWFORBATCH)).c_str(), false);
   } else {
-    Enable(Control("SWFORBATCH").c_str(), imp == kImpUnmatched || imp == kImpGroupMember);
+    Enable(Control(QM_FIELD(QMRIMP, SWFORBATCH)).c_str(),
+           imp == kImpUnmatched || imp == kImpGroupMember);
     Enable("frameDefaults", true);
     SetupAutoAllocFields();
     SetupAutoNumberFields();
     SetupQMRefFields();
-    Enable(Control("ACCTID").c_str(), Int("IENTRYTYPE") == 0 && Text("DISTCODE").empty());
-    Enable(Control("IENTRYTYPE").c_str(), imp != kImpGroupMember);
+    Enable(Control(QM_FIELD(QMRIMP, ACCTID)).c_str(),
+           Int(QM_FIELD(QMRIMP, IENTRYTYPE)) == 0 && Text(QM_FIELD(QMRIMP, DISTCODE)).empty());
+    Enable(Control(QM_FIELD(QMRIMP, IENTRYTYPE)).c_str(), imp != kImpGroupMember);
   }
   // A default the form itself put back is saved with the line.
   Enable("APP_Save_Button", put_back_);
@@ -515,8 +593,9 @@ void LineDetailsForm::SetupDetail() {
 }
 
 void LineDetailsForm::SetupTaxFields() {
-  const bool misc = Int("IENTRYTYPE") == 0;
-  for (const char* field : {"CLASSTYPE", "TAXGROUP", "TAXCLASS1", "SWTAXINCL1"}) {
+  const bool misc = Int(QM_FIELD(QMRIMP, IENTRYTYPE)) == 0;
+  for (const char* field : {QM_FIELD(QMRIMP, CLASSTYPE), QM_FIELD(QMRIMP, TAXGROUP),
+                            QM_FIELD(QMRIMP, TAXCLASS1), QM_FIELD(QMRIMP, SWTAXINCL1)}) {
     Visible(Control(field).c_str(), context_.tax_tracking);
     Enable(Control(field).c_str(), misc);
   }
@@ -524,38 +603,39 @@ void LineDetailsForm::SetupTaxFields() {
 }
 
 void LineDetailsForm::SetupAutoAllocFields() {
-  const std::int32_t type = Int("IENTRYTYPE");
-  if (type == 1 && AmountUnits(Text("AMOUNT")) > 0) {
+  const std::int32_t type = Int(QM_FIELD(QMRIMP, IENTRYTYPE));
+  if (type == 1 && AmountUnits(Text(QM_FIELD(QMRIMP, AMOUNT))) > 0) {
     screen_.messages().ShowErrorMsg(kApRefused);
     put_back_ = true;
     const bool was = loading_;
     loading_ = true;
     try {
-      context_.line->Put("IENTRYTYPE", Value(0), true);
+      context_.line->Put(QM_FIELD(QMRIMP, IENTRYTYPE), Value(0), true);
     } catch (const ui::UiException&) {
       screen_.messages().ClearErrors();
     }
     loading_ = was;
   }
-  const bool misc = Int("IENTRYTYPE") == 0;
-  Enable(Control("AUTOALLOC").c_str(), !misc);
-  Enable(Control("MISCCODE").c_str(), true);
-  Enable(Control("DISTCODE").c_str(), misc);
+  const bool misc = Int(QM_FIELD(QMRIMP, IENTRYTYPE)) == 0;
+  Enable(Control(QM_FIELD(QMRIMP, AUTOALLOC)).c_str(), !misc);
+  Enable(Control(QM_FIELD(QMRIMP, MISCCODE)).c_str(), true);
+  Enable(Control(QM_FIELD(QMRIMP, DISTCODE)).c_str(), misc);
 }
 
 void LineDetailsForm::SetupAutoNumberFields() {
   const bool numbering = context_.option != 2;
-  Enable(Control("AUTONUMBER").c_str(), numbering);
-  const bool next = numbering && Int("AUTONUMBER") > 0;
-  Enable(Control("NEXTNUMBER").c_str(), next);
-  Enable(Control("PREFIX").c_str(), next);
+  Enable(Control(QM_FIELD(QMRIMP, AUTONUMBER)).c_str(), numbering);
+  const bool next = numbering && Int(QM_FIELD(QMRIMP, AUTONUMBER)) > 0;
+  Enable(Control(QM_FIELD(QMRIMP, NEXTNUMBER)).c_str(), next);
+  Enable(Control(QM_FIELD(QMRIMP, PREFIX)).c_str(), next);
 }
 
 void LineDetailsForm::SetupQMRefFields() {
-  const std::int32_t imp = Int("IMPSTATUS");
-  bool enabled = imp != kImpGroupMember && Int("IENTRYTYPE") != 1;
-  if (context_.option == 6 && imp != kImpUnmatched && !Text("QMREF").empty()) enabled = false;
-  Enable(Control("QMREF").c_str(), enabled);
+  const std::int32_t imp = Int(QM_FIELD(QMRIMP, IMPSTATUS));
+  bool enabled = imp != kImpGroupMember && Int(QM_FIELD(QMRIMP, IENTRYTYPE)) != 1;
+  if (context_.option == 6 && imp != kImpUnmatched && !Text(QM_FIELD(QMRIMP, QMREF)).empty())
+    enabled = false;
+  Enable(Control(QM_FIELD(QMRIMP, QMREF)).c_str(), enabled);
 }
 
 std::string LineDetailsForm::SelectionFilter(std::string_view reference) const {
@@ -579,18 +659,21 @@ bool LineDetailsForm::Save() {
 }
 
 bool LineDetailsForm::FindReference(const std::string& typed) {
-  if (typed.empty() || typed == Text("REFERENCE")) return true;
+  if (typed.empty() || typed == Text(QM_FIELD(QMRIMP, REFERENCE))) return true;
   loading_ = true;
   bool found = false;
   try {
     context_.search->FilterSelect(SelectionFilter(typed), true, 0, 1);
     if (context_.search->FilterFetch(false)) {
       if (context_.go_to_line) {
-        found = context_.go_to_line(context_.search->FieldValue("COUNTER").Int());
+        found = context_.go_to_line(context_.search->FieldValue(QM_FIELD(QMRIMP, COUNTER)).Int());
       } else {
-        context_.line->Put("BANKCODE", context_.search->FieldValue("BANKCODE"), false);
-        context_.line->Put("REFERENCE", context_.search->FieldValue("REFERENCE"), false);
-        context_.line->Put("COUNTER", context_.search->FieldValue("COUNTER"), false);
+        context_.line->Put(QM_FIELD(QMRIMP, BANKCODE),
+                           context_.search->FieldValue(QM_FIELD(QMRIMP, BANKCODE)), false);
+        context_.line->Put(QM_FIELD(QMRIMP, REFERENCE),
+                           context_.search->FieldValue(QM_FIELD(QMRIMP, REFERENCE)), false);
+        context_.line->Put(QM_FIELD(QMRIMP, COUNTER),
+                           context_.search->FieldValue(QM_FIELD(QMRIMP, COUNTER)), false);
         found = context_.line->Read();
       }
     }

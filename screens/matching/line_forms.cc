@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "QMRIMP/layout.h"
+#include "field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/desktop.h"
 #include "host/ui/grid.h"
@@ -11,6 +13,8 @@
 #include "statement_matching_screen.h"
 
 namespace screens::matching {
+
+namespace QMRIMP = qm::matching::QMRIMP;
 
 namespace ui = host::ui;
 using ui::Value;
@@ -58,18 +62,18 @@ PostingPeriodForm::PostingPeriodForm(StatementMatchingScreen& screen, ui::DataSo
 }
 
 void ShowLinePeriod(ui::Control& picker, ui::DataSource& line) {
-  picker.Set("Ledger", LedgerOfEntryType(line.FieldValue("IENTRYTYPE").Int()));
-  const std::int32_t year = line.FieldValue("FISCYR").Int();
-  const std::int32_t period = line.FieldValue("PERIOD").Int();
+  picker.Set("Ledger", LedgerOfEntryType(line.FieldValue(QM_FIELD(QMRIMP, IENTRYTYPE)).Int()));
+  const std::int32_t year = line.FieldValue(QM_FIELD(QMRIMP, FISCYR)).Int();
+  const std::int32_t period = line.FieldValue(QM_FIELD(QMRIMP, PERIOD)).Int();
   if (year > 0 && period > 0) static_cast<ui::PeriodPicker&>(picker).SetPeriod(year, period);
 }
 
 bool PutLinePeriod(framework::ScreenShell& screen, ui::Control& picker, ui::DataSource& line) {
   try {
-    line.Put("FISCYR", Value(std::to_string(picker.Get("Year").Int())), true);
+    line.Put(QM_FIELD(QMRIMP, FISCYR), Value(std::to_string(picker.Get("Year").Int())), true);
     char period[8];
     std::snprintf(period, sizeof period, "%02d", static_cast<int>(picker.Get("Period").Int()));
-    line.Put("PERIOD", Value(std::string(period)), true);
+    line.Put(QM_FIELD(QMRIMP, PERIOD), Value(std::string(period)), true);
     return true;
   } catch (const ui::UiException&) {
     screen.messages().ShowErrors();
@@ -99,9 +103,11 @@ void ShowLineOptionalFields(StatementMatchingScreen& screen, ui::DataSource& lin
                             ui::Form* owner) {
   // The values of this line: its key, each text quoted.
   const std::string filter =
-      "BANKCODE = " + host::db::FilterQuote(TrimBlanks(line.FieldValue("BANKCODE").Text())) +
-      " AND REFERENCE = " + host::db::FilterQuote(TrimBlanks(line.FieldValue("REFERENCE").Text())) +
-      " AND COUNTER = " + std::to_string(line.FieldValue("COUNTER").Int());
+      "BANKCODE = " +
+      host::db::FilterQuote(TrimBlanks(line.FieldValue(QM_FIELD(QMRIMP, BANKCODE)).Text())) +
+      " AND REFERENCE = " +
+      host::db::FilterQuote(TrimBlanks(line.FieldValue(QM_FIELD(QMRIMP, REFERENCE)).Text())) +
+      " AND COUNTER = " + std::to_string(line.FieldValue(QM_FIELD(QMRIMP, COUNTER)).Int());
   framework::OptionalFieldsRequest request;
   request.program = "QM6200";
   request.session = &screen.UISession()->session();

@@ -10,19 +10,33 @@
 #include <string>
 #include <vector>
 
+#include "QMBANK/layout.h"
+#include "QMRIMP/layout.h"
+#include "QMRIMPMM/layout.h"
+#include "QMTRHD/layout.h"
+#include "QMZQDF/layout.h"
+#include "QMZQOPTI/layout.h"
+#include "field_names.h"
 #include "hand_matching.h"
 #include "host/db/filter.h"
 #include "host/ui/desktop.h"
 #include "host/ui/names.h"
+#include "line_details_form.h"
+#include "line_forms.h"
 #include "matching_editor.h"
 #include "matching_rules.h"
 #include "matching_texts.h"
-#include "line_details_form.h"
-#include "line_forms.h"
 #include "multiple_matches_form.h"
 #include "rule_tax_form.h"
 
 namespace screens::matching {
+
+namespace QMBANK = qm::setup::QMBANK;
+namespace QMRIMP = qm::matching::QMRIMP;
+namespace QMRIMPMM = qm::matching::QMRIMPMM;
+namespace QMTRHD = qm::transactions::QMTRHD;
+namespace QMZQDF = qm::matching::QMZQDF;
+namespace QMZQOPTI = qm::matching::QMZQOPTI;
 
 namespace ui = host::ui;
 using ui::Value;
@@ -70,7 +84,7 @@ std::int32_t Abs(std::int32_t v) { return v < 0 ? -v : v; }
 std::int32_t MatchingEditor::current_group() const {
   if (!multiple_ || groups_source_ == nullptr || !groups_source_->active()) return 0;
   try {
-    return groups_source_->FieldValue("UNIQUIFIER").Int();
+    return groups_source_->FieldValue(QM_FIELD(QMRIMPMM, UNIQUIFIER)).Int();
   } catch (const ui::UiException&) {
     return 0;
   }
@@ -160,10 +174,10 @@ void MatchingEditor::OpenLineSubForm(const std::string& name) {
   sub_dialog_changed_ = false;
   try {
     if (name == "frmOpt") {
-      const std::int32_t values = LineInt("VALUES");
-      rimp_->Put("PROCESSCMD", Value(1), false);
+      const std::int32_t values = LineInt(QM_FIELD(QMRIMP, VALUES));
+      rimp_->Put(QM_FIELD(QMRIMP, PROCESSCMD), Value(1), false);
       rimp_->Process();
-      if (LineInt("VALUES") != values && !read_only()) {
+      if (LineInt(QM_FIELD(QMRIMP, VALUES)) != values && !read_only()) {
         rimp_->Update();
         rimp_->Read();
       }
@@ -250,18 +264,18 @@ void MatchingEditor::LineText(ui::Event& e) {
   auto stored = [&](const char* f) { return Trim(lines_->FieldText(row, lines_->ColumnOf(f))); };
   try {
     if (field == "fldBatchidEntryno") {
-      e.args[2] = stored("BATCHID") + " - " + stored("ENTRYNO");
-    } else if (field == "MTMUNIQ") {
-      const std::string id = stored("MTMUNIQ");
+      e.args[2] = stored(QM_FIELD(QMRIMP, BATCHID)) + " - " + stored(QM_FIELD(QMRIMP, ENTRYNO));
+    } else if (field == QM_FIELD(QMRIMP, MTMUNIQ)) {
+      const std::string id = stored(QM_FIELD(QMRIMP, MTMUNIQ));
       e.args[2] = id == "0" ? std::string() : id;
-    } else if (field == "STMTNO") {
-      e.args[2] = StatementNumberText(stored("STMTNO"));
-    } else if (field == "FISCYR") {
-      e.args[2] = stored("FISCYR") + " - " + stored("PERIOD");
+    } else if (field == QM_FIELD(QMRIMP, STMTNO)) {
+      e.args[2] = StatementNumberText(stored(QM_FIELD(QMRIMP, STMTNO)));
+    } else if (field == QM_FIELD(QMRIMP, FISCYR)) {
+      e.args[2] = stored(QM_FIELD(QMRIMP, FISCYR)) + " - " + stored(QM_FIELD(QMRIMP, PERIOD));
     } else if (field == "TRANSDESC" || field == "ACCTDESC") {
       e.args[2] = RowDescription(row, field);
-    } else if (field == "PROCESSCMD") {
-      e.args[2] = std::atoi(stored("VALUES").c_str()) > 0 ? text_yes_ : text_no_;
+    } else if (field == QM_FIELD(QMRIMP, PROCESSCMD)) {
+      e.args[2] = std::atoi(stored(QM_FIELD(QMRIMP, VALUES)).c_str()) > 0 ? text_yes_ : text_no_;
     } else {
       const LineCellData line = RowCells(row);
       const bool view = GroupView(line.group);
@@ -277,8 +291,9 @@ void MatchingEditor::LineText(ui::Event& e) {
 
 LineCellData MatchingEditor::RowCells(int row) const {
   auto stored = [&](const char* f) { return lines_->FieldText(row, lines_->ColumnOf(f)); };
-  std::string amount = stored("AMOUNT"), qm_amount = stored("QMAMOUNT"),
-              status = stored("STATUS"), group = stored("MTMUNIQ");
+  std::string amount = stored(QM_FIELD(QMRIMP, AMOUNT)),
+              qm_amount = stored(QM_FIELD(QMRIMP, QMAMOUNT)),
+              status = stored(QM_FIELD(QMRIMP, STATUS)), group = stored(QM_FIELD(QMRIMP, MTMUNIQ));
   auto& c = row_cells_;
   if (c.known && amount == c.amount && qm_amount == c.qm_amount && status == c.status &&
       group == c.group) {
@@ -333,16 +348,16 @@ bool MatchingEditor::GetGroupAmounts(std::int32_t group, std::int64_t* bank, std
     return true;
   }
   try {
-    groups_source_->Put("BANKCODE", Value(state().BankCode), false);
-    groups_source_->Put("UNIQUIFIER", Value(group), false);
+    groups_source_->Put(QM_FIELD(QMRIMPMM, BANKCODE), Value(state().BankCode), false);
+    groups_source_->Put(QM_FIELD(QMRIMPMM, UNIQUIFIER), Value(group), false);
     if (!groups_source_->Read()) {
       // A group that is gone shows zero totals.
       *bank = *book = 0;
       messages().ClearErrors();
       return true;
     }
-    *bank = AmountUnits(groups_source_->FieldValue("BKAMOUNT").Text());
-    *book = AmountUnits(groups_source_->FieldValue("QMAMOUNT").Text());
+    *bank = AmountUnits(groups_source_->FieldValue(QM_FIELD(QMRIMPMM, BKAMOUNT)).Text());
+    *book = AmountUnits(groups_source_->FieldValue(QM_FIELD(QMRIMPMM, QMAMOUNT)).Text());
     group_cache_ = {group, *bank, *book};
     return true;
   } catch (const ui::UiException& e) {
@@ -366,34 +381,37 @@ void MatchingEditor::LineCanEdit(ui::Event& e) {
   auto stored = [&](const char* f) { return Trim(lines_->FieldText(row, lines_->ColumnOf(f))); };
   auto num = [&](const char* f) { return std::atoi(stored(f).c_str()); };
   bool refuse = false;
-  if (num("SWFORBATCH") > 1 || num("SWBTCHPOST") == 1 || num("SWPOSTTOQM") == 1) {
+  if (num(QM_FIELD(QMRIMP, SWFORBATCH)) > 1 || num(QM_FIELD(QMRIMP, SWBTCHPOST)) == 1 ||
+      num(QM_FIELD(QMRIMP, SWPOSTTOQM)) == 1) {
     refuse = true;
-  } else if (field == "SWFORBATCH" || field == "SWTAXINCL1" || field == "AUTONUMBER" ||
-             field == "SWUSED" || field == "SWMTMERROR" || field == "CLASSTYPE" ||
-             field == "FISCYR") {
+  } else if (field == QM_FIELD(QMRIMP, SWFORBATCH) || field == QM_FIELD(QMRIMP, SWTAXINCL1) ||
+             field == QM_FIELD(QMRIMP, AUTONUMBER) || field == QM_FIELD(QMRIMP, SWUSED) ||
+             field == QM_FIELD(QMRIMP, SWMTMERROR) || field == QM_FIELD(QMRIMP, CLASSTYPE) ||
+             field == QM_FIELD(QMRIMP, FISCYR)) {
     refuse = true;
-  } else if (field == "SRCECODE") {
+  } else if (field == QM_FIELD(QMRIMP, SRCECODE)) {
     refuse = ListIndex("lSort") == 6;
-  } else if (field == "QMREF") {
+  } else if (field == QM_FIELD(QMRIMP, QMREF)) {
     const int opt = option();
     if (opt == kOptionNoMatch)
-      refuse = (num("IMPSTATUS") != kImpUnmatched && !stored("QMREF").empty()) ||
-               num("IENTRYTYPE") == 1;
+      refuse = (num(QM_FIELD(QMRIMP, IMPSTATUS)) != kImpUnmatched &&
+                !stored(QM_FIELD(QMRIMP, QMREF)).empty()) ||
+               num(QM_FIELD(QMRIMP, IENTRYTYPE)) == 1;
     else
-      refuse = !(opt == kOptionMatchedError && num("MTMUNIQ") != 0);
-  } else if (field == "AUTOALLOC") {
-    refuse = num("IENTRYTYPE") == 0;
+      refuse = !(opt == kOptionMatchedError && num(QM_FIELD(QMRIMP, MTMUNIQ)) != 0);
+  } else if (field == QM_FIELD(QMRIMP, AUTOALLOC)) {
+    refuse = num(QM_FIELD(QMRIMP, IENTRYTYPE)) == 0;
     if (!refuse) RefreshAllocationField();
-  } else if (field == "TAXGROUP" || field == "TAXCLASS1") {
-    refuse = num("IENTRYTYPE") != 0;
-  } else if (field == "ACCTID") {
-    refuse = !stored("DISTCODE").empty() || num("IENTRYTYPE") != 0;
-  } else if (field == "PREFIX" || field == "NEXTNUMBER") {
-    refuse = num("AUTONUMBER") == 0;
-  } else if (field == "DISTCODE") {
-    refuse = num("IENTRYTYPE") > 0;
-  } else if (field == "IENTRYTYPE") {
-    refuse = num("MTMUNIQ") != 0;
+  } else if (field == QM_FIELD(QMRIMP, TAXGROUP) || field == QM_FIELD(QMRIMP, TAXCLASS1)) {
+    refuse = num(QM_FIELD(QMRIMP, IENTRYTYPE)) != 0;
+  } else if (field == QM_FIELD(QMRIMP, ACCTID)) {
+    refuse = !stored(QM_FIELD(QMRIMP, DISTCODE)).empty() || num(QM_FIELD(QMRIMP, IENTRYTYPE)) != 0;
+  } else if (field == QM_FIELD(QMRIMP, PREFIX) || field == QM_FIELD(QMRIMP, NEXTNUMBER)) {
+    refuse = num(QM_FIELD(QMRIMP, AUTONUMBER)) == 0;
+  } else if (field == QM_FIELD(QMRIMP, DISTCODE)) {
+    refuse = num(QM_FIELD(QMRIMP, IENTRYTYPE)) > 0;
+  } else if (field == QM_FIELD(QMRIMP, IENTRYTYPE)) {
+    refuse = num(QM_FIELD(QMRIMP, MTMUNIQ)) != 0;
   }
   if (refuse) e.args[2] = true;
 }
@@ -402,7 +420,7 @@ void MatchingEditor::RefreshAllocationField() {
   // The allocation modes the view offers now: the cell's list asks the
   // view each time it opens, so nothing is kept here.
   try {
-    (void)rimp_->Presentation("AUTOALLOC");
+    (void)rimp_->Presentation(QM_FIELD(QMRIMP, AUTOALLOC));
   } catch (const ui::UiException&) {
     messages().ClearErrors();
   }
@@ -418,11 +436,12 @@ void MatchingEditor::LineFinder(ui::Event& e) {
                            finder)) {
       return;
     }
-    if (field == "QMREF") {
+    if (field == QM_FIELD(QMRIMP, QMREF)) {
       const int opt = option();
-      const std::int32_t group = LineInt("MTMUNIQ");
+      const std::int32_t group = LineInt(QM_FIELD(QMRIMP, MTMUNIQ));
       if (opt == kOptionNoMatch) {
-        if (LineInt("IMPSTATUS") != kImpUnmatched && !Trim(LineField("QMREF")).empty()) {
+        if (LineInt(QM_FIELD(QMRIMP, IMPSTATUS)) != kImpUnmatched &&
+            !Trim(LineField(QM_FIELD(QMRIMP, QMREF))).empty()) {
           e.args[3] = true;
           return;
         }
@@ -433,12 +452,12 @@ void MatchingEditor::LineFinder(ui::Event& e) {
         finder.DisplayFieldIDs = {2, 4, 5, 16};
         finder.ReturnFieldIDs = {2};
         finder.InitKeyType = 1;
-        finder.InitKeyValue = {Value(Trim(LineField("QMREF")))};
+        finder.InitKeyValue = {Value(Trim(LineField(QM_FIELD(QMRIMP, QMREF))))};
       } else {
         e.args[2] = "BANKCODE = " + bank;
       }
-    } else if (field == "TRANSCODE") {
-      if (Trim(LineField("TRANSCODE")) == "DEFAULTCODE") {
+    } else if (field == QM_FIELD(QMRIMP, TRANSCODE)) {
+      if (Trim(LineField(QM_FIELD(QMRIMP, TRANSCODE))) == "DEFAULTCODE") {
         e.args[3] = true;
         return;
       }
@@ -457,27 +476,27 @@ void MatchingEditor::LineButton(ui::Event& e) {
     OpenLineEntry();
     return;
   }
-  if (LineInt("SWFORBATCH") > 1) return;
+  if (LineInt(QM_FIELD(QMRIMP, SWFORBATCH)) > 1) return;
   try {
-    if (field == "PROCESSCMD") {
+    if (field == QM_FIELD(QMRIMP, PROCESSCMD)) {
       if (read_only()) return;
       OpenLineSubForm("frmOpt");
       ReadLineRow();
-    } else if (field == "CATEGORY") {
+    } else if (field == QM_FIELD(QMRIMP, CATEGORY)) {
       OpenLineRule();
-    } else if (field == "TAXGROUP") {
-      if (LineInt("IENTRYTYPE") > 0) return;
+    } else if (field == QM_FIELD(QMRIMP, TAXGROUP)) {
+      if (LineInt(QM_FIELD(QMRIMP, IENTRYTYPE)) > 0) return;
       rimp_->Read();
       OpenLineSubForm("frmTax");
       ReadLineRow();
-    } else if (field == "DISTCODE") {
+    } else if (field == QM_FIELD(QMRIMP, DISTCODE)) {
       OpenLineDistribution();
-    } else if (field == "SRCECODE") {
+    } else if (field == QM_FIELD(QMRIMP, SRCECODE)) {
       OpenLineSourceCode();
-    } else if (field == "FISCYR") {
+    } else if (field == QM_FIELD(QMRIMP, FISCYR)) {
       sub_dialog_changed_ = false;
       EditPostingPeriod();
-    } else if (field == "SWUSED") {
+    } else if (field == QM_FIELD(QMRIMP, SWUSED)) {
       sub_dialog_changed_ = false;
       Show("avlcQMRIMPMM", true);
     }
@@ -492,45 +511,48 @@ void MatchingEditor::LineClick(ui::Event& e) {
   if (e.args.size() < 3 || lines_->Empty()) return;
   const std::string field = e.args[2].Text();
   const int opt = option();
-  if (field == "FISCYR") {
+  if (field == QM_FIELD(QMRIMP, FISCYR)) {
     EditPostingPeriod();
-  } else if (field == "SWFORBATCH") {
-    const std::int32_t mark = LineInt("SWFORBATCH");
+  } else if (field == QM_FIELD(QMRIMP, SWFORBATCH)) {
+    const std::int32_t mark = LineInt(QM_FIELD(QMRIMP, SWFORBATCH));
     if (mark > 1) OpenLineEntry();
-    else if (!read_only()) PutLine("SWFORBATCH", Value(mark == 1 ? 0 : 1));
+    else if (!read_only())
+      PutLine(QM_FIELD(QMRIMP, SWFORBATCH), Value(mark == 1 ? 0 : 1));
   } else if (field == "fldBatchidEntryno") {
     OpenLineEntry();
-  } else if (field == "SWUSED") {
+  } else if (field == QM_FIELD(QMRIMP, SWUSED)) {
     if (read_only()) return;
-    const std::int32_t used = LineInt("SWUSED");
+    const std::int32_t used = LineInt(QM_FIELD(QMRIMP, SWUSED));
     if (!multiple_) {
-      PutLine("SWUSED", Value(used == 1 ? 0 : 1));
+      PutLine(QM_FIELD(QMRIMP, SWUSED), Value(used == 1 ? 0 : 1));
     } else {
       const std::int32_t group = current_group();
       const std::int16_t status = static_cast<std::int16_t>(
-          groups_source_->active() ? groups_source_->FieldValue("STATUS").Int() : 0);
-      if (group == 0 || (status >= 1 && status <= 3) || LineInt("SWPOSTTOQM") == 1 ||
-          opt == kOptionMatchedError || opt == kOptionPostedBatches || groups_->Empty() ||
-          Trim(LineField("BATCHID")) != kNoBatch)
+          groups_source_->active() ? groups_source_->FieldValue(QM_FIELD(QMRIMPMM, STATUS)).Int()
+                                   : 0);
+      if (group == 0 || (status >= 1 && status <= 3) ||
+          LineInt(QM_FIELD(QMRIMP, SWPOSTTOQM)) == 1 || opt == kOptionMatchedError ||
+          opt == kOptionPostedBatches || groups_->Empty() ||
+          Trim(LineField(QM_FIELD(QMRIMP, BATCHID))) != kNoBatch)
         return;
-      const std::int32_t line_group = LineInt("MTMUNIQ");
+      const std::int32_t line_group = LineInt(QM_FIELD(QMRIMP, MTMUNIQ));
       if (line_group != 0 && line_group != group) {
         messages().ShowErrorMsg(OtherGroupText(group, line_group));
         return;
       }
       // The changed SWUSED runs UpdateGroupMembership (record changed).
-      PutLine("SWUSED", Value(used == 1 ? 0 : 1));
+      PutLine(QM_FIELD(QMRIMP, SWUSED), Value(used == 1 ? 0 : 1));
     }
-  } else if (field == "MTMUNIQ") {
-    if (LineInt("MTMUNIQ") != 0) OpenMultipleMatchForm();
-  } else if (field == "SWMTMERROR") {
+  } else if (field == QM_FIELD(QMRIMP, MTMUNIQ)) {
+    if (LineInt(QM_FIELD(QMRIMP, MTMUNIQ)) != 0) OpenMultipleMatchForm();
+  } else if (field == QM_FIELD(QMRIMP, SWMTMERROR)) {
     if (read_only()) return;
     const std::int32_t group = current_group();
     if (group == 0 || !groups_source_->active()) return;
-    if (AmountUnits(groups_source_->FieldValue("BKAMOUNT").Text()) ==
-        AmountUnits(groups_source_->FieldValue("QMAMOUNT").Text()))
+    if (AmountUnits(groups_source_->FieldValue(QM_FIELD(QMRIMPMM, BKAMOUNT)).Text()) ==
+        AmountUnits(groups_source_->FieldValue(QM_FIELD(QMRIMPMM, QMAMOUNT)).Text()))
       return;
-    const std::int32_t line_group = LineInt("MTMUNIQ");
+    const std::int32_t line_group = LineInt(QM_FIELD(QMRIMP, MTMUNIQ));
     if (line_group != 0 && line_group != group) {
       messages().ShowErrorMsg(OtherGroupText(group, line_group));
       return;
@@ -539,14 +561,18 @@ void MatchingEditor::LineClick(ui::Event& e) {
     return;
   }
   if (opt == kOptionMatchedError) return;
-  if (LineInt("SWPOSTTOQM") == 1 || LineInt("SWFORBATCH") > 1 || read_only()) return;
-  const bool misc = LineInt("IENTRYTYPE") == 0;
-  if (field == "SWTAXINCL1" && misc) {
-    PutLine("SWTAXINCL1", Value(LineInt("SWTAXINCL1") == 1 ? 0 : 1));
-  } else if (field == "CLASSTYPE" && misc) {
-    PutLine("CLASSTYPE", Value(LineInt("CLASSTYPE") == 1 ? 2 : 1));
-  } else if (field == "AUTONUMBER") {
-    PutLine("AUTONUMBER", Value(LineInt("AUTONUMBER") == 1 ? 0 : 1));
+  if (LineInt(QM_FIELD(QMRIMP, SWPOSTTOQM)) == 1 || LineInt(QM_FIELD(QMRIMP, SWFORBATCH)) > 1 ||
+      read_only())
+    return;
+  const bool misc = LineInt(QM_FIELD(QMRIMP, IENTRYTYPE)) == 0;
+  if (field == QM_FIELD(QMRIMP, SWTAXINCL1) && misc) {
+    PutLine(QM_FIELD(QMRIMP, SWTAXINCL1),
+            Value(LineInt(QM_FIELD(QMRIMP, SWTAXINCL1)) == 1 ? 0 : 1));
+  } else if (field == QM_FIELD(QMRIMP, CLASSTYPE) && misc) {
+    PutLine(QM_FIELD(QMRIMP, CLASSTYPE), Value(LineInt(QM_FIELD(QMRIMP, CLASSTYPE)) == 1 ? 2 : 1));
+  } else if (field == QM_FIELD(QMRIMP, AUTONUMBER)) {
+    PutLine(QM_FIELD(QMRIMP, AUTONUMBER),
+            Value(LineInt(QM_FIELD(QMRIMP, AUTONUMBER)) == 1 ? 0 : 1));
   }
 }
 
@@ -560,12 +586,14 @@ void MatchingEditor::LineKey(ui::Event& e) {
     return;
   }
   if (key != ui::kKeySpace) return;
-  if (field == "SWFORBATCH" || field == "SWMTMERROR") {
+  if (field == QM_FIELD(QMRIMP, SWFORBATCH) || field == QM_FIELD(QMRIMP, SWMTMERROR)) {
     const int opt = option();
     // The grid's own space acts as a click only where the mark may change.
-    if (LineInt("SWFORBATCH") >= 2 || (opt != kOptionNoMatch && opt != kOptionMatchedError))
+    if (LineInt(QM_FIELD(QMRIMP, SWFORBATCH)) >= 2 ||
+        (opt != kOptionNoMatch && opt != kOptionMatchedError))
       e.args[0] = 0;
-  } else if (field != "SWTAXINCL1" && field != "CLASSTYPE" && field != "AUTONUMBER") {
+  } else if (field != QM_FIELD(QMRIMP, SWTAXINCL1) && field != QM_FIELD(QMRIMP, CLASSTYPE) &&
+             field != QM_FIELD(QMRIMP, AUTONUMBER)) {
     e.args[0] = 0;
   }
 }
@@ -576,9 +604,9 @@ void MatchingEditor::LineEdited(ui::Event& e) {
   if (suppress_list_events_ || events_suppressed_ || e.args.size() < 4) return;
   const std::string field = e.args[2].Text();
   try {
-    if (field == "QMREF") {
+    if (field == QM_FIELD(QMRIMP, QMREF)) {
       const std::string typed = Trim(e.args[3].Text());
-      if (typed.empty() || LineInt("MTMUNIQ") != 0) return;
+      if (typed.empty() || LineInt(QM_FIELD(QMRIMP, MTMUNIQ)) != 0) return;
       transactions_->Set(ui::props::kRedraw, false);
       transaction_key_ = 0;
       trhd_->Init();
@@ -592,23 +620,23 @@ void MatchingEditor::LineEdited(ui::Event& e) {
       } else {
         // The match is made from the cash book grid: the cell is emptied.
         events_suppressed_ = true;
-        PutLine("QMREF", Value(std::string()));
+        PutLine(QM_FIELD(QMRIMP, QMREF), Value(std::string()));
         events_suppressed_ = false;
         transactions_->SelectRow(1);
       }
       transactions_->Set(ui::props::kRedraw, true);
-    } else if (field == "ENTRYDATE") {
+    } else if (field == QM_FIELD(QMRIMP, ENTRYDATE)) {
       RefreshAllocationField();
-    } else if (field == "IENTRYTYPE") {
-      const std::int32_t type = LineInt("IENTRYTYPE");
+    } else if (field == QM_FIELD(QMRIMP, IENTRYTYPE)) {
+      const std::int32_t type = LineInt(QM_FIELD(QMRIMP, IENTRYTYPE));
       if (type <= 0) return;
-      const std::int64_t amount = LineUnits("AMOUNT");
-      const char* option_field = type == 1 ? "APPAYMALLO"
-                                 : amount > 0 ? "ARRCPTALLO"
-                                 : amount < 0 ? "ARRFNDALLO"
+      const std::int64_t amount = LineUnits(QM_FIELD(QMRIMP, AMOUNT));
+      const char* option_field = type == 1    ? QM_FIELD(QMZQOPTI, APPAYMALLO)
+                                 : amount > 0 ? QM_FIELD(QMZQOPTI, ARRCPTALLO)
+                                 : amount < 0 ? QM_FIELD(QMZQOPTI, ARRFNDALLO)
                                               : nullptr;
       if (option_field == nullptr || type > 2) return;
-      PutLine("AUTOALLOC", zqopt_->FieldValue(option_field));
+      PutLine(QM_FIELD(QMRIMP, AUTOALLOC), zqopt_->FieldValue(option_field));
       RefreshAllocationField();
     }
   } catch (const ui::UiException&) {
@@ -634,7 +662,9 @@ void MatchingEditor::OpenLineEntry() {
 }
 
 void MatchingEditor::EditPostingPeriod() {
-  if (read_only() || LineInt("SWBTCHPOST") == 1 || LineInt("SWPOSTTOQM") == 1) return;
+  if (read_only() || LineInt(QM_FIELD(QMRIMP, SWBTCHPOST)) == 1 ||
+      LineInt(QM_FIELD(QMRIMP, SWPOSTTOQM)) == 1)
+    return;
   sub_dialog_changed_ = false;
   ShowLineForm("frmDate");
   if (sub_dialog_changed_) {
@@ -674,29 +704,32 @@ void MatchingEditor::OpenLineDetails() {
 
 void MatchingEditor::PrepareLineDetails() {
   try {
-    if (LineInt("SWFORBATCH") > 1) {
-      rimp_->Put("PROCESSCMD", Value(0), false);
+    if (LineInt(QM_FIELD(QMRIMP, SWFORBATCH)) > 1) {
+      rimp_->Put(QM_FIELD(QMRIMP, PROCESSCMD), Value(0), false);
     } else if (host::client::View* v = rimp_->ActiveView()) {
       // The view's own field, not the data source's: no field events.
-      v->Put("PROCESSCMD", "2", false);
+      v->Put(QM_FIELD(QMRIMP, PROCESSCMD), "2", false);
     }
-    (void)rimp_->Presentation("SWFORBATCH");
+    (void)rimp_->Presentation(QM_FIELD(QMRIMP, SWFORBATCH));
   } catch (const ui::UiException&) {
     messages().ClearErrors();
   }
 }
 
 void MatchingEditor::OpenLineRule() {
-  Launch("QM6203", LineRuleKey(state().RulesTemplate, LineField("CATEGORY"),
-                               LineField("TRANSCODE"), Trim(LineField("DFAULTUNIQ"))));
+  Launch("QM6203", LineRuleKey(state().RulesTemplate, LineField(QM_FIELD(QMRIMP, CATEGORY)),
+                               LineField(QM_FIELD(QMRIMP, TRANSCODE)),
+                               Trim(LineField(QM_FIELD(QMRIMP, DFAULTUNIQ)))));
 }
 
 void MatchingEditor::OpenLineDistribution() {
-  if (LineInt("IENTRYTYPE") != 0) return;
-  Launch("QM4400", CodeKey65(LineField("DISTCODE")));
+  if (LineInt(QM_FIELD(QMRIMP, IENTRYTYPE)) != 0) return;
+  Launch("QM4400", CodeKey65(LineField(QM_FIELD(QMRIMP, DISTCODE))));
 }
 
-void MatchingEditor::OpenLineSourceCode() { Launch("QM4300", CodeKey65(LineField("SRCECODE"))); }
+void MatchingEditor::OpenLineSourceCode() {
+  Launch("QM4300", CodeKey65(LineField(QM_FIELD(QMRIMP, SRCECODE))));
+}
 
 // ---- Record events of the statement lines
 
@@ -705,11 +738,11 @@ void MatchingEditor::LineChanging(ui::Event& e) {
   const std::int32_t reason = e.args[0].Int();
   const std::string field = e.args[2].Text();
   try {
-    if (reason == ui::kReasonField && field == "CATEGORY") {
-      old_category_ = Trim(LineField("CATEGORY"));
-      old_rule_uniq_ = Trim(LineField("DFAULTUNIQ"));
-    } else if (reason == ui::kReasonField && field == "QMREF") {
-      const std::int32_t group = LineInt("MTMUNIQ");
+    if (reason == ui::kReasonField && field == QM_FIELD(QMRIMP, CATEGORY)) {
+      old_category_ = Trim(LineField(QM_FIELD(QMRIMP, CATEGORY)));
+      old_rule_uniq_ = Trim(LineField(QM_FIELD(QMRIMP, DFAULTUNIQ)));
+    } else if (reason == ui::kReasonField && field == QM_FIELD(QMRIMP, QMREF)) {
+      const std::int32_t group = LineInt(QM_FIELD(QMRIMP, MTMUNIQ));
       if (group == 0) return;
       // The value being put is the cell's text (the grid puts what the
       // handler of ValueChanging left).
@@ -727,7 +760,7 @@ void MatchingEditor::LineChanging(ui::Event& e) {
                                  true, 13, 1);
       bool found = false;
       while (!found && trhd_search_->FilterFetch(false))
-        found = Trim(trhd_search_->FieldValue("REFERENCE").Text()) == typed;
+        found = Trim(trhd_search_->FieldValue(QM_FIELD(QMTRHD, REFERENCE)).Text()) == typed;
       if (!found) {
         e.args[1] = 1;
         messages().ShowErrorMsg(kInvalidReference);
@@ -737,14 +770,15 @@ void MatchingEditor::LineChanging(ui::Event& e) {
         e.args[1] = 1;
         return;
       }
-      if (LineInt("SWFORBATCH") == 2) {
+      if (LineInt(QM_FIELD(QMRIMP, SWFORBATCH)) == 2) {
         e.args[1] = 1;
-        messages().PutErrorMsg(messages().GetMsg(kMsgInUnpostedBatch, Trim(LineField("BATCHID")),
-                                                 Trim(LineField("ENTRYNO"))));
+        messages().PutErrorMsg(messages().GetMsg(kMsgInUnpostedBatch,
+                                                 Trim(LineField(QM_FIELD(QMRIMP, BATCHID))),
+                                                 Trim(LineField(QM_FIELD(QMRIMP, ENTRYNO)))));
         messages().ShowErrors();
         return;
       }
-      if (LineInt("IMPSTATUS") != kImpUnmatched) {
+      if (LineInt(QM_FIELD(QMRIMP, IMPSTATUS)) != kImpUnmatched) {
         e.args[1] = 1;  // a matched line stays, without a message
         return;
       }
@@ -754,11 +788,11 @@ void MatchingEditor::LineChanging(ui::Event& e) {
       }
       // The imported total follows the delete inside the delete's own
       // transaction (LineDeleted).
-      deleting_amount_ = LineUnits("AMOUNT");
+      deleting_amount_ = LineUnits(QM_FIELD(QMRIMP, AMOUNT));
     }
   } catch (const ui::UiException& ex) {
     messages().ClearErrors();
-    if (reason == ui::kReasonField && field == "QMREF") {
+    if (reason == ui::kReasonField && field == QM_FIELD(QMRIMP, QMREF)) {
       e.args[1] = 1;
       messages().ShowErrorMsg(std::string(kInvalidReference) + ex.what());
     }
@@ -776,11 +810,11 @@ void MatchingEditor::LineChanged(ui::Event& e) {
       return;
     }
     if (reason != ui::kReasonField) return;
-    if (field == "CATEGORY") {
+    if (field == QM_FIELD(QMRIMP, CATEGORY)) {
       ApplyCategoryChangeToRules();
-    } else if (field == "SWUSED") {
+    } else if (field == QM_FIELD(QMRIMP, SWUSED)) {
       UpdateGroupMembership();
-    } else if (field == "IENTRYTYPE") {
+    } else if (field == QM_FIELD(QMRIMP, IENTRYTYPE)) {
       RefreshAllocationField();
     }
   } catch (const ui::UiException&) {
@@ -813,29 +847,30 @@ bool MatchingEditor::DeleteLine() {
 }
 
 void MatchingEditor::ApplyCategoryChangeToRules() {
-  const std::string category = Trim(LineField("CATEGORY"));
+  const std::string category = Trim(LineField(QM_FIELD(QMRIMP, CATEGORY)));
   if (category == kOther) return;
   events_suppressed_ = true;
   try {
-    std::string kept = Trim(zqdf_->FieldValue("CATEGORY").Text());
+    std::string kept = Trim(zqdf_->FieldValue(QM_FIELD(QMZQDF, CATEGORY)).Text());
     if (kept.empty()) kept = category;
-    zqdf_->Put("BANKCODE", rimp_->FieldValue("BANKCODE"), false);
-    zqdf_->Put("COUNTER", rimp_->FieldValue("COUNTER"), false);
+    zqdf_->Put(QM_FIELD(QMZQDF, BANKCODE), rimp_->FieldValue(QM_FIELD(QMRIMP, BANKCODE)), false);
+    zqdf_->Put(QM_FIELD(QMZQDF, COUNTER), rimp_->FieldValue(QM_FIELD(QMRIMP, COUNTER)), false);
     if (host::client::View* v = zqdf_->ActiveView()) {
-      v->Put("NEWCATEGRY", old_category_, false);
-      v->Put("NEWUNIQUE", old_rule_uniq_.empty() ? std::string("0") : old_rule_uniq_, false);
+      v->Put(QM_FIELD(QMZQDF, NEWCATEGRY), old_category_, false);
+      v->Put(QM_FIELD(QMZQDF, NEWUNIQUE),
+             old_rule_uniq_.empty() ? std::string("0") : old_rule_uniq_, false);
     }
     const bool add = old_category_ == kOther;
     const std::string question =
         add ? messages().GetMsg(kMsgCategoryAdd, old_category_, category, category) +
                   state().RulesTemplate + "?"
-            : messages().GetMsg(kMsgCategoryMove, Trim(LineField("REFERENCE")));
-    zqdf_->Put("PROCESSCMD", Value(add ? 5 : 6), false);
+            : messages().GetMsg(kMsgCategoryMove, Trim(LineField(QM_FIELD(QMRIMP, REFERENCE))));
+    zqdf_->Put(QM_FIELD(QMZQDF, PROCESSCMD), Value(add ? 5 : 6), false);
     if (messages().AskYesNo(question) != ui::kAnswerYes) {
       events_suppressed_ = false;
       return;
     }
-    const auto put_back = [&] { zqdf_->Put("CATEGORY", Value(kept), false); };
+    const auto put_back = [&] { zqdf_->Put(QM_FIELD(QMZQDF, CATEGORY), Value(kept), false); };
     const std::string failed = messages().GetMsg(add ? kMsgAddFailed : kMsgMoveFailed, category);
     bool updated = false;
     try {
@@ -881,9 +916,11 @@ void MatchingEditor::ApplyCategoryChangeToRules() {
 // ---- Single matching
 
 std::int64_t MatchingEditor::PreviouslyReconciledAmount() const {
-  switch (PickedInt("RECONCILED")) {
-    case 1: return AmountUnits(PickedField("BANKAMOUNT"));
-    case 2: return AmountUnits(PickedField("RECONAMNT"));
+  switch (PickedInt(QM_FIELD(QMTRHD, RECONCILED))) {
+    case 1:
+      return AmountUnits(PickedField(QM_FIELD(QMTRHD, BANKAMOUNT)));
+    case 2:
+      return AmountUnits(PickedField(QM_FIELD(QMTRHD, RECONAMNT)));
     default: return 0;
   }
 }
@@ -891,11 +928,11 @@ std::int64_t MatchingEditor::PreviouslyReconciledAmount() const {
 bool MatchingEditor::SaveBankTotals() {
   ui::DataSource& bank = screen_.bank();
   try {
-    bank.Put("BANKCODE", Value(state().BankCode), false);
+    bank.Put(QM_FIELD(QMBANK, BANKCODE), Value(state().BankCode), false);
     if (!bank.Read()) throw ui::UiException(ui::UiError{});
-    bank.Put("PLINIMP", Value(PlainUnits(totals_.imported)), false);
-    bank.Put("PLINMATCH", Value(PlainUnits(totals_.matched)), false);
-    bank.Put("PLINPREV", Value(PlainUnits(totals_.previous)), false);
+    bank.Put(QM_FIELD(QMBANK, PLINIMP), Value(PlainUnits(totals_.imported)), false);
+    bank.Put(QM_FIELD(QMBANK, PLINMATCH), Value(PlainUnits(totals_.matched)), false);
+    bank.Put(QM_FIELD(QMBANK, PLINPREV), Value(PlainUnits(totals_.previous)), false);
     bank.Update();
     bank.Post();
     if (before_write && !before_write("bank")) throw ui::UiException(ui::UiError{});
@@ -913,9 +950,11 @@ bool MatchingEditor::PickTransaction(int row) {
   if (row < 1 || row > g.RowCount()) return false;
   try {
     pick_->Set(ui::props::kOrder, 0);
-    pick_->Put("BANKCODE", Value(state().BankCode), false);
-    pick_->Put("REFERENCE", Value(g.FieldText(row, g.ColumnOf("REFERENCE"))), false);
-    pick_->Put("UNIQUIFIER", Value(std::atoi(g.FieldText(row, g.ColumnOf("UNIQUIFIER")).c_str())),
+    pick_->Put(QM_FIELD(QMTRHD, BANKCODE), Value(state().BankCode), false);
+    pick_->Put(QM_FIELD(QMTRHD, REFERENCE),
+               Value(g.FieldText(row, g.ColumnOf(QM_FIELD(QMTRHD, REFERENCE)))), false);
+    pick_->Put(QM_FIELD(QMTRHD, UNIQUIFIER),
+               Value(std::atoi(g.FieldText(row, g.ColumnOf(QM_FIELD(QMTRHD, UNIQUIFIER))).c_str())),
                false);
     return pick_->Read();
   } catch (const ui::UiException&) {
@@ -937,28 +976,31 @@ std::int32_t MatchingEditor::PickedInt(const char* field) const {
 }
 
 void MatchingEditor::TransactionClick(int row, const std::string& field) {
-  if (field == "BANKAMOUNT") {
+  if (field == QM_FIELD(QMTRHD, BANKAMOUNT)) {
     // A jump that changes nothing: a read-only editor takes it too.
     if (!transactions_->Empty() && PickTransaction(row)) ShowLinesWithAmount();
     return;
   }
   if (read_only() || transactions_->Empty() || lines_->Empty()) return;
   if (!PickTransaction(row)) return;
-  if (field == "ZQMTMUNIQ") {
-    if (PickedInt("ZQMTMUNIQ") != 0) OpenMultipleMatchForm();
+  if (field == QM_FIELD(QMTRHD, ZQMTMUNIQ)) {
+    if (PickedInt(QM_FIELD(QMTRHD, ZQMTMUNIQ)) != 0) OpenMultipleMatchForm();
     return;
   }
-  if (field != "SWUSED") return;
+  if (field != QM_FIELD(QMTRHD, SWUSED)) return;
   if (multiple_) {
     GroupTransactionClick();
     return;
   }
-  const bool used = Abs(PickedInt("SWUSED")) == 1;
-  const std::int32_t owner = PickedInt("PLINUNIQ");
-  const bool mine = owner == LineInt("COUNTER") || LineInt("ALLOCCOUNT") > 1 ||
-                    PickedInt("UNIQUIFIER") == LineInt("UNIQUIFIER");
-  const std::int16_t reconciled = static_cast<std::int16_t>(PickedInt("RECONCILED"));
-  if (Abs(LineInt("SWFORBATCH")) > 1 || LineInt("SWPOSTTOQM") == 1) {
+  const bool used = Abs(PickedInt(QM_FIELD(QMTRHD, SWUSED))) == 1;
+  const std::int32_t owner = PickedInt(QM_FIELD(QMTRHD, PLINUNIQ));
+  const bool mine =
+      owner == LineInt(QM_FIELD(QMRIMP, COUNTER)) || LineInt(QM_FIELD(QMRIMP, ALLOCCOUNT)) > 1 ||
+      PickedInt(QM_FIELD(QMTRHD, UNIQUIFIER)) == LineInt(QM_FIELD(QMRIMP, UNIQUIFIER));
+  const std::int16_t reconciled =
+      static_cast<std::int16_t>(PickedInt(QM_FIELD(QMTRHD, RECONCILED)));
+  if (Abs(LineInt(QM_FIELD(QMRIMP, SWFORBATCH))) > 1 ||
+      LineInt(QM_FIELD(QMRIMP, SWPOSTTOQM)) == 1) {
     if (used && !mine) {
       ShowLineOfTransaction(owner);
       return;
@@ -993,40 +1035,42 @@ void MatchingEditor::MatchTransaction() {
   const bool done = InLink(
       [&] {
         rimp_->Read();
-        const std::int64_t amount = LineUnits("AMOUNT");
-        const std::int64_t bank_amount = AmountUnits(PickedField("BANKAMOUNT"));
-        const std::int64_t qm = LineUnits("QMAMOUNT") + bank_amount;
-        const std::string reference = PickedField("REFERENCE");
-        rimp_->Put("QMREF", Value(reference), false);
-        rimp_->Put("QMAMOUNT", Value(PlainUnits(qm)), false);
+        const std::int64_t amount = LineUnits(QM_FIELD(QMRIMP, AMOUNT));
+        const std::int64_t bank_amount = AmountUnits(PickedField(QM_FIELD(QMTRHD, BANKAMOUNT)));
+        const std::int64_t qm = LineUnits(QM_FIELD(QMRIMP, QMAMOUNT)) + bank_amount;
+        const std::string reference = PickedField(QM_FIELD(QMTRHD, REFERENCE));
+        rimp_->Put(QM_FIELD(QMRIMP, QMREF), Value(reference), false);
+        rimp_->Put(QM_FIELD(QMRIMP, QMAMOUNT), Value(PlainUnits(qm)), false);
         totals_.matched += MatchedTotalGrowth(amount, qm, bank_amount);
-        rimp_->Put("STATUS", Value(amount == qm ? 1 : 2), false);
-        rimp_->Put("UNIQUIFIER", Value(PickedInt("UNIQUIFIER")), false);
+        rimp_->Put(QM_FIELD(QMRIMP, STATUS), Value(amount == qm ? 1 : 2), false);
+        rimp_->Put(QM_FIELD(QMRIMP, UNIQUIFIER), Value(PickedInt(QM_FIELD(QMTRHD, UNIQUIFIER))),
+                   false);
         const std::int64_t previous = PreviouslyReconciledAmount();
-        rimp_->Put("PREVRECAMT", Value(PlainUnits(previous)), false);
+        rimp_->Put(QM_FIELD(QMRIMP, PREVRECAMT), Value(PlainUnits(previous)), false);
         totals_.previous += previous;
-        const std::int32_t allocations = LineInt("ALLOCCOUNT") + 1;
-        rimp_->Put("ALLOCCOUNT", Value(allocations), false);
+        const std::int32_t allocations = LineInt(QM_FIELD(QMRIMP, ALLOCCOUNT)) + 1;
+        rimp_->Put(QM_FIELD(QMRIMP, ALLOCCOUNT), Value(allocations), false);
         std::int16_t status = kImpPostedBatches;
         if (option() != kOptionPostedBatches) {
           status = ClassifyManualMatch(
-              Trim(LineField("REFERENCE")), reference,
-              static_cast<std::int16_t>(PickedInt("RECONCILED")), amount, qm,
+              Trim(LineField(QM_FIELD(QMRIMP, REFERENCE))), reference,
+              static_cast<std::int16_t>(PickedInt(QM_FIELD(QMTRHD, RECONCILED))), amount, qm,
               candidate_count_, allocations);
           if (status == kImpReconciled) totals_.matched -= amount == qm ? bank_amount : amount;
         }
-        rimp_->Put("IMPSTATUS", Value(status), false);
+        rimp_->Put(QM_FIELD(QMRIMP, IMPSTATUS), Value(status), false);
         std::int16_t previous_status = candidate_count_ > 1 ? 3 : 0;
         if (qm != amount) previous_status = 1;
-        rimp_->Put("PREVSTATUS", Value(previous_status), false);
+        rimp_->Put(QM_FIELD(QMRIMP, PREVSTATUS), Value(previous_status), false);
         rimp_->Update();
         if (rimp_->LastReturnCode() != 0) throw Stopped{};
         if (before_write && !before_write("line")) throw Stopped{};
-        pick_->Put("SWPLIN", Value(true), false);
-        pick_->Put("PLINREF", rimp_->FieldValue("REFERENCE"), false);
-        pick_->Put("PLINUNIQ", rimp_->FieldValue("COUNTER"), false);
-        pick_->Put("SWUSED", Value(1), false);
-        pick_->Put("ZQIMPSTAT", Value(status), false);
+        pick_->Put(QM_FIELD(QMTRHD, SWPLIN), Value(true), false);
+        pick_->Put(QM_FIELD(QMTRHD, PLINREF), rimp_->FieldValue(QM_FIELD(QMRIMP, REFERENCE)),
+                   false);
+        pick_->Put(QM_FIELD(QMTRHD, PLINUNIQ), rimp_->FieldValue(QM_FIELD(QMRIMP, COUNTER)), false);
+        pick_->Put(QM_FIELD(QMTRHD, SWUSED), Value(1), false);
+        pick_->Put(QM_FIELD(QMTRHD, ZQIMPSTAT), Value(status), false);
         pick_->Update();
         if (pick_->LastReturnCode() != 0) throw Stopped{};
         if (before_write && !before_write("transaction")) throw Stopped{};
@@ -1043,51 +1087,53 @@ void MatchingEditor::UnmatchTransaction(bool redraw) {
   const bool done = InLink(
       [&] {
         rimp_->Read();
-        const std::int64_t amount = LineUnits("AMOUNT");
-        const std::int64_t bank_amount = AmountUnits(PickedField("BANKAMOUNT"));
-        const std::int16_t reconciled = static_cast<std::int16_t>(PickedInt("RECONCILED"));
+        const std::int64_t amount = LineUnits(QM_FIELD(QMRIMP, AMOUNT));
+        const std::int64_t bank_amount = AmountUnits(PickedField(QM_FIELD(QMTRHD, BANKAMOUNT)));
+        const std::int16_t reconciled =
+            static_cast<std::int16_t>(PickedInt(QM_FIELD(QMTRHD, RECONCILED)));
         std::int64_t qm = 0;
         if (reconciled == 3) {
-          rimp_->Put("PREVRECAMT", Value(PlainUnits(0)), false);
-          rimp_->Put("SWFORBATCH", Value(0), false);
+          rimp_->Put(QM_FIELD(QMRIMP, PREVRECAMT), Value(PlainUnits(0)), false);
+          rimp_->Put(QM_FIELD(QMRIMP, SWFORBATCH), Value(0), false);
         } else {
-          qm = LineUnits("QMAMOUNT") - bank_amount;
+          qm = LineUnits(QM_FIELD(QMRIMP, QMAMOUNT)) - bank_amount;
           if (reconciled != 1 && reconciled != 2)
             totals_.matched -= MatchedTotalShrink(amount, qm, bank_amount);
         }
-        rimp_->Put("QMAMOUNT", Value(PlainUnits(qm)), false);
-        const std::string reference = PickedField("REFERENCE");
-        pick_->Put("SWPLIN", Value(false), false);
-        pick_->Put("PLINREF", Value(std::string()), false);
-        pick_->Put("PLINUNIQ", Value(0), false);
-        pick_->Put("SWUSED", Value(0), false);
+        rimp_->Put(QM_FIELD(QMRIMP, QMAMOUNT), Value(PlainUnits(qm)), false);
+        const std::string reference = PickedField(QM_FIELD(QMTRHD, REFERENCE));
+        pick_->Put(QM_FIELD(QMTRHD, SWPLIN), Value(false), false);
+        pick_->Put(QM_FIELD(QMTRHD, PLINREF), Value(std::string()), false);
+        pick_->Put(QM_FIELD(QMTRHD, PLINUNIQ), Value(0), false);
+        pick_->Put(QM_FIELD(QMTRHD, SWUSED), Value(0), false);
         pick_->Update();
         if (pick_->LastReturnCode() != 0) throw Stopped{};
         if (before_write && !before_write("transaction")) throw Stopped{};
-        totals_.previous -= LineUnits("PREVRECAMT");
-        const std::int16_t old_status = static_cast<std::int16_t>(LineInt("IMPSTATUS"));
+        totals_.previous -= LineUnits(QM_FIELD(QMRIMP, PREVRECAMT));
+        const std::int16_t old_status =
+            static_cast<std::int16_t>(LineInt(QM_FIELD(QMRIMP, IMPSTATUS)));
         std::int16_t status = 0;
         if (qm == 0) {
-          rimp_->Put("STATUS", Value(0), false);
-          rimp_->Put("UNIQUIFIER", Value(0), false);
-          rimp_->Put("PREVSTATUS", Value(kImpUnmatched), false);
-          rimp_->Put("PREVRECAMT", Value(PlainUnits(0)), false);
+          rimp_->Put(QM_FIELD(QMRIMP, STATUS), Value(0), false);
+          rimp_->Put(QM_FIELD(QMRIMP, UNIQUIFIER), Value(0), false);
+          rimp_->Put(QM_FIELD(QMRIMP, PREVSTATUS), Value(kImpUnmatched), false);
+          rimp_->Put(QM_FIELD(QMRIMP, PREVRECAMT), Value(PlainUnits(0)), false);
           status = kImpUnmatched;
         } else {
           const bool equal = qm == amount;
-          rimp_->Put("STATUS", Value(equal ? 1 : 2), false);
-          rimp_->Put("PREVSTATUS", Value(old_status), false);
+          rimp_->Put(QM_FIELD(QMRIMP, STATUS), Value(equal ? 1 : 2), false);
+          rimp_->Put(QM_FIELD(QMRIMP, PREVSTATUS), Value(old_status), false);
           status = equal ? kImpReferenceAndAmount : kImpReferenceOnly;
         }
-        rimp_->Put("IMPSTATUS", Value(status), false);
-        std::int32_t allocations = LineInt("ALLOCCOUNT");
+        rimp_->Put(QM_FIELD(QMRIMP, IMPSTATUS), Value(status), false);
+        std::int32_t allocations = LineInt(QM_FIELD(QMRIMP, ALLOCCOUNT));
         if (allocations > 0) --allocations;
-        rimp_->Put("ALLOCCOUNT", Value(allocations), false);
-        if (allocations > 0 && Trim(LineField("QMREF")) == reference)
-          rimp_->Put("QMREF", Value(ScreenText(1357, "Multiple")), false);
+        rimp_->Put(QM_FIELD(QMRIMP, ALLOCCOUNT), Value(allocations), false);
+        if (allocations > 0 && Trim(LineField(QM_FIELD(QMRIMP, QMREF))) == reference)
+          rimp_->Put(QM_FIELD(QMRIMP, QMREF), Value(ScreenText(1357, "Multiple")), false);
         else if (allocations == 0)
-          rimp_->Put("QMREF", Value(std::string()), false);
-        pick_->Put("ZQIMPSTAT", Value(status), false);
+          rimp_->Put(QM_FIELD(QMRIMP, QMREF), Value(std::string()), false);
+        pick_->Put(QM_FIELD(QMTRHD, ZQIMPSTAT), Value(status), false);
         pick_->Update();
         if (pick_->LastReturnCode() != 0) throw Stopped{};
         rimp_->Update();
@@ -1118,14 +1164,16 @@ void MatchingEditor::AfterChange(bool done) {
 // ---- Groups: the statement line side
 
 bool MatchingEditor::ReadGroup(std::int32_t group) {
-  groups_source_->Put("BANKCODE", Value(state().BankCode), false);
-  groups_source_->Put("UNIQUIFIER", Value(group), false);
+  groups_source_->Put(QM_FIELD(QMRIMPMM, BANKCODE), Value(state().BankCode), false);
+  groups_source_->Put(QM_FIELD(QMRIMPMM, UNIQUIFIER), Value(group), false);
   return groups_source_->Read();
 }
 
 void MatchingEditor::SetBatchButtonForGroup() {
-  const std::int64_t bk = AmountUnits(groups_source_->FieldValue("BKAMOUNT").Text());
-  const std::int64_t qm = AmountUnits(groups_source_->FieldValue("QMAMOUNT").Text());
+  const std::int64_t bk =
+      AmountUnits(groups_source_->FieldValue(QM_FIELD(QMRIMPMM, BKAMOUNT)).Text());
+  const std::int64_t qm =
+      AmountUnits(groups_source_->FieldValue(QM_FIELD(QMRIMPMM, QMAMOUNT)).Text());
   Enable("App_Batch_Button", !read_only() && bk != qm);
 }
 
@@ -1133,11 +1181,11 @@ void MatchingEditor::SaveGroupChange(std::int64_t bk, std::int64_t qm, std::int3
                                      const char* count_field, std::int32_t count) {
   // The group's totals and status; then the variance line: some line
   // carries a difference, none carries a balance; then the bank's totals.
-  groups_source_->Put("BKAMOUNT", Value(PlainUnits(bk)), false);
-  groups_source_->Put("QMAMOUNT", Value(PlainUnits(qm)), false);
-  groups_source_->Put("NOENTRIES", Value(entries), false);
+  groups_source_->Put(QM_FIELD(QMRIMPMM, BKAMOUNT), Value(PlainUnits(bk)), false);
+  groups_source_->Put(QM_FIELD(QMRIMPMM, QMAMOUNT), Value(PlainUnits(qm)), false);
+  groups_source_->Put(QM_FIELD(QMRIMPMM, NOENTRIES), Value(entries), false);
   groups_source_->Put(count_field, Value(count), false);
-  groups_source_->Put("STATUS", Value(bk != qm ? 4 : 0), false);
+  groups_source_->Put(QM_FIELD(QMRIMPMM, STATUS), Value(bk != qm ? 4 : 0), false);
   groups_source_->Update();
   groups_source_->Post();
   if (before_write && !before_write("group")) throw Stopped{};
@@ -1156,42 +1204,47 @@ void MatchingEditor::UpdateGroupMembership() {
   InLink(
       [&] {
         if (!ReadGroup(group)) throw Stopped{"Multiple Match ID " + std::to_string(group)};
-        rimp_->Put("SWFORBATCH", Value(0), false);
-        const std::int64_t amount = LineUnits("AMOUNT");
-        const std::int64_t previous = LineUnits("PREVRECAMT");
-        std::int64_t bk = AmountUnits(groups_source_->FieldValue("BKAMOUNT").Text());
-        const std::int64_t qm = AmountUnits(groups_source_->FieldValue("QMAMOUNT").Text());
-        std::int32_t entries = groups_source_->FieldValue("NOENTRIES").Int();
-        std::int32_t lines = groups_source_->FieldValue("CNTBANK").Int();
+        rimp_->Put(QM_FIELD(QMRIMP, SWFORBATCH), Value(0), false);
+        const std::int64_t amount = LineUnits(QM_FIELD(QMRIMP, AMOUNT));
+        const std::int64_t previous = LineUnits(QM_FIELD(QMRIMP, PREVRECAMT));
+        std::int64_t bk =
+            AmountUnits(groups_source_->FieldValue(QM_FIELD(QMRIMPMM, BKAMOUNT)).Text());
+        const std::int64_t qm =
+            AmountUnits(groups_source_->FieldValue(QM_FIELD(QMRIMPMM, QMAMOUNT)).Text());
+        std::int32_t entries = groups_source_->FieldValue(QM_FIELD(QMRIMPMM, NOENTRIES)).Int();
+        std::int32_t lines = groups_source_->FieldValue(QM_FIELD(QMRIMPMM, CNTBANK)).Int();
         events_suppressed_ = true;
-        if (LineInt("SWUSED") == 0) {
+        if (LineInt(QM_FIELD(QMRIMP, SWUSED)) == 0) {
           bk -= amount;
           if (entries > 0) --entries;
           if (lines > 0) --lines;
           totals_.previous -= previous;
-          rimp_->Put("MTMUNIQ", Value(0), false);
-          rimp_->Put("IMPSTATUS", Value(kImpUnmatched), false);
-          rimp_->Put("QMAMOUNT", Value(PlainUnits(0)), false);
-          rimp_->Put("STATUS", Value(0), false);
-          if (LineInt("SWMTMERROR") == 1) {
-            rimp_->Put("SWMTMERROR", Value(0), false);
-            rimp_->Put("SWFORBATCH", Value(0), false);
+          rimp_->Put(QM_FIELD(QMRIMP, MTMUNIQ), Value(0), false);
+          rimp_->Put(QM_FIELD(QMRIMP, IMPSTATUS), Value(kImpUnmatched), false);
+          rimp_->Put(QM_FIELD(QMRIMP, QMAMOUNT), Value(PlainUnits(0)), false);
+          rimp_->Put(QM_FIELD(QMRIMP, STATUS), Value(0), false);
+          if (LineInt(QM_FIELD(QMRIMP, SWMTMERROR)) == 1) {
+            rimp_->Put(QM_FIELD(QMRIMP, SWMTMERROR), Value(0), false);
+            rimp_->Put(QM_FIELD(QMRIMP, SWFORBATCH), Value(0), false);
           }
         } else {
           bk += amount;
           ++entries;
           if (lines == 0)
-            groups_source_->Put("DESC", Value(std::to_string(group) + " - " +
-                                              Trim(LineField("REFERENCE"))), false);
+            groups_source_->Put(
+                QM_FIELD(QMRIMPMM, DESC),
+                Value(std::to_string(group) + " - " + Trim(LineField(QM_FIELD(QMRIMP, REFERENCE)))),
+                false);
           ++lines;
           totals_.previous += previous;
-          rimp_->Put("MTMUNIQ", Value(group), false);
-          rimp_->Put("IMPSTATUS", Value(kImpGroupMember), false);
-          if (LineInt("IENTRYTYPE") > 0) rimp_->Put("IENTRYTYPE", Value(0), false);
+          rimp_->Put(QM_FIELD(QMRIMP, MTMUNIQ), Value(group), false);
+          rimp_->Put(QM_FIELD(QMRIMP, IMPSTATUS), Value(kImpGroupMember), false);
+          if (LineInt(QM_FIELD(QMRIMP, IENTRYTYPE)) > 0)
+            rimp_->Put(QM_FIELD(QMRIMP, IENTRYTYPE), Value(0), false);
         }
         rimp_->Update();
         if (before_write && !before_write("line")) throw Stopped{};
-        SaveGroupChange(bk, qm, entries, "CNTBANK", lines);
+        SaveGroupChange(bk, qm, entries, QM_FIELD(QMRIMPMM, CNTBANK), lines);
       },
       kLineGroupError);
   events_suppressed_ = false;
@@ -1202,7 +1255,7 @@ void MatchingEditor::UpdateGroupMembership() {
 void MatchingEditor::MoveGroupVarianceFlag(bool mode, bool clear) {
   const std::int32_t group = current_group();
   if (group == 0) return;
-  const std::int32_t me = LineInt("COUNTER");
+  const std::int32_t me = LineInt(QM_FIELD(QMRIMP, COUNTER));
   // The group's lines: COUNTER, SWMTMERROR, QMREF.
   struct GroupLine {
     std::int32_t counter;
@@ -1215,23 +1268,23 @@ void MatchingEditor::MoveGroupVarianceFlag(bool mode, bool clear) {
                               " AND MTMUNIQ = " + std::to_string(group),
                           true, 11, 1);
   while (rimp_mtm_->FilterFetch(false))
-    members.push_back({rimp_mtm_->FieldValue("COUNTER").Int(),
-                       rimp_mtm_->FieldValue("SWMTMERROR").Int() == 1,
-                       Trim(rimp_mtm_->FieldValue("QMREF").Text()),
-                       rimp_mtm_->FieldValue("REFERENCE").Text()});
+    members.push_back({rimp_mtm_->FieldValue(QM_FIELD(QMRIMP, COUNTER)).Int(),
+                       rimp_mtm_->FieldValue(QM_FIELD(QMRIMP, SWMTMERROR)).Int() == 1,
+                       Trim(rimp_mtm_->FieldValue(QM_FIELD(QMRIMP, QMREF)).Text()),
+                       rimp_mtm_->FieldValue(QM_FIELD(QMRIMP, REFERENCE)).Text()});
   // Writes one line of the group: the current line through the editor's
   // own source, another through the group walk's.
   const auto write = [&](const GroupLine& m, std::int32_t flag, const std::string* reference) {
     ui::DataSource& ds = m.counter == me ? *rimp_ : *rimp_mtm_;
     if (&ds == rimp_mtm_) {
-      ds.Put("BANKCODE", Value(state().BankCode), false);
-      ds.Put("REFERENCE", Value(m.key_reference), false);
-      ds.Put("COUNTER", Value(m.counter), false);
+      ds.Put(QM_FIELD(QMRIMP, BANKCODE), Value(state().BankCode), false);
+      ds.Put(QM_FIELD(QMRIMP, REFERENCE), Value(m.key_reference), false);
+      ds.Put(QM_FIELD(QMRIMP, COUNTER), Value(m.counter), false);
       if (!ds.Read()) throw Stopped{};
     }
-    ds.Put("SWMTMERROR", Value(flag), false);
-    ds.Put("SWFORBATCH", Value(flag), false);
-    if (reference != nullptr) ds.Put("QMREF", Value(*reference), false);
+    ds.Put(QM_FIELD(QMRIMP, SWMTMERROR), Value(flag), false);
+    ds.Put(QM_FIELD(QMRIMP, SWFORBATCH), Value(flag), false);
+    if (reference != nullptr) ds.Put(QM_FIELD(QMRIMP, QMREF), Value(*reference), false);
     ds.Update();
     if (before_write && !before_write("line")) throw Stopped{};
   };
@@ -1239,7 +1292,7 @@ void MatchingEditor::MoveGroupVarianceFlag(bool mode, bool clear) {
   for (const GroupLine& m : members)
     if (m.flag && flagged == nullptr) flagged = &m;
   if (mode) {
-    if (LineInt("SWUSED") == 0) return;
+    if (LineInt(QM_FIELD(QMRIMP, SWUSED)) == 0) return;
     std::string taken;
     bool take = false;
     if (flagged != nullptr && flagged->counter != me) {
@@ -1267,58 +1320,66 @@ void MatchingEditor::MoveGroupVarianceFlag(bool mode, bool clear) {
 void MatchingEditor::GroupTransactionClick() {
   const std::int32_t group = current_group();
   if (group == 0 || groups_->Empty()) return;
-  const std::int16_t status = static_cast<std::int16_t>(groups_source_->FieldValue("STATUS").Int());
+  const std::int16_t status =
+      static_cast<std::int16_t>(groups_source_->FieldValue(QM_FIELD(QMRIMPMM, STATUS)).Int());
   const int opt = option();
   if ((status >= 1 && status <= 3) || opt == kOptionMatchedError || opt == kOptionPostedBatches)
     return;
-  if (LineInt("SWPOSTTOQM") != 0 || Trim(LineField("BATCHID")) != kNoBatch) return;
-  const std::int32_t other = PickedInt("ZQMTMUNIQ");
+  if (LineInt(QM_FIELD(QMRIMP, SWPOSTTOQM)) != 0 ||
+      Trim(LineField(QM_FIELD(QMRIMP, BATCHID))) != kNoBatch)
+    return;
+  const std::int32_t other = PickedInt(QM_FIELD(QMTRHD, ZQMTMUNIQ));
   if (other != 0 && other != group) {
     messages().ShowErrorMsg(OtherGroupText(group, other));
     return;
   }
   // The flip joins or leaves the group with everything it changes.
-  pick_->Put("SWUSED", Value(Abs(PickedInt("SWUSED")) == 1 ? 0 : 1), false);
+  pick_->Put(QM_FIELD(QMTRHD, SWUSED), Value(Abs(PickedInt(QM_FIELD(QMTRHD, SWUSED))) == 1 ? 0 : 1),
+             false);
   ApplyGroupMembership();
 }
 
 void MatchingEditor::ApplyGroupMembership() {
   const std::int32_t group = current_group();
   if (group == 0) return;
-  const bool leaving = PickedInt("SWUSED") == 0;
+  const bool leaving = PickedInt(QM_FIELD(QMTRHD, SWUSED)) == 0;
   const bool done = InLink(
       [&] {
         if (!ReadGroup(group)) throw Stopped{"Multiple Match ID " + std::to_string(group)};
         events_suppressed_ = true;
-        const std::int64_t bank_amount = AmountUnits(PickedField("BANKAMOUNT"));
-        const std::int64_t bk = AmountUnits(groups_source_->FieldValue("BKAMOUNT").Text());
-        std::int64_t qm = AmountUnits(groups_source_->FieldValue("QMAMOUNT").Text());
-        std::int32_t entries = groups_source_->FieldValue("NOENTRIES").Int();
-        std::int32_t count = groups_source_->FieldValue("CNTQM").Int();
+        const std::int64_t bank_amount = AmountUnits(PickedField(QM_FIELD(QMTRHD, BANKAMOUNT)));
+        const std::int64_t bk =
+            AmountUnits(groups_source_->FieldValue(QM_FIELD(QMRIMPMM, BKAMOUNT)).Text());
+        std::int64_t qm =
+            AmountUnits(groups_source_->FieldValue(QM_FIELD(QMRIMPMM, QMAMOUNT)).Text());
+        std::int32_t entries = groups_source_->FieldValue(QM_FIELD(QMRIMPMM, NOENTRIES)).Int();
+        std::int32_t count = groups_source_->FieldValue(QM_FIELD(QMRIMPMM, CNTQM)).Int();
         if (leaving) {
           qm -= bank_amount;
           totals_.matched -= bank_amount;
           if (entries > 0) --entries;
           if (count > 0) --count;
-          pick_->Put("ZQMTMUNIQ", Value(0), false);
-          pick_->Put("SWPLIN", Value(false), false);
-          pick_->Put("PLINREF", Value(std::string()), false);
-          pick_->Put("PLINUNIQ", Value(0), false);
-          pick_->Put("ZQIMPSTAT", Value(kImpUnmatched), false);
+          pick_->Put(QM_FIELD(QMTRHD, ZQMTMUNIQ), Value(0), false);
+          pick_->Put(QM_FIELD(QMTRHD, SWPLIN), Value(false), false);
+          pick_->Put(QM_FIELD(QMTRHD, PLINREF), Value(std::string()), false);
+          pick_->Put(QM_FIELD(QMTRHD, PLINUNIQ), Value(0), false);
+          pick_->Put(QM_FIELD(QMTRHD, ZQIMPSTAT), Value(kImpUnmatched), false);
         } else {
           qm += bank_amount;
           totals_.matched += bank_amount;
           ++entries;
           ++count;
-          pick_->Put("ZQMTMUNIQ", Value(group), false);
-          pick_->Put("SWPLIN", Value(true), false);
-          pick_->Put("PLINREF", groups_source_->FieldValue("DESC"), false);
-          pick_->Put("PLINUNIQ", rimp_->FieldValue("COUNTER"), false);
-          pick_->Put("ZQIMPSTAT", Value(kImpGroupMember), false);
+          pick_->Put(QM_FIELD(QMTRHD, ZQMTMUNIQ), Value(group), false);
+          pick_->Put(QM_FIELD(QMTRHD, SWPLIN), Value(true), false);
+          pick_->Put(QM_FIELD(QMTRHD, PLINREF),
+                     groups_source_->FieldValue(QM_FIELD(QMRIMPMM, DESC)), false);
+          pick_->Put(QM_FIELD(QMTRHD, PLINUNIQ), rimp_->FieldValue(QM_FIELD(QMRIMP, COUNTER)),
+                     false);
+          pick_->Put(QM_FIELD(QMTRHD, ZQIMPSTAT), Value(kImpGroupMember), false);
         }
         pick_->Update();
         if (before_write && !before_write("transaction")) throw Stopped{};
-        SaveGroupChange(bk, qm, entries, "CNTQM", count);
+        SaveGroupChange(bk, qm, entries, QM_FIELD(QMRIMPMM, CNTQM), count);
       },
       kTransactionGroupError);
   events_suppressed_ = false;
@@ -1337,10 +1398,10 @@ void MatchingEditor::CreateMultipleMatchGroup() {
         // transaction: a second desktop's bank update waits for this one
         // and reads the advanced counter, or is refused.
         ui::DataSource& bank = screen_.bank();
-        bank.Put("BANKCODE", Value(state().BankCode), false);
+        bank.Put(QM_FIELD(QMBANK, BANKCODE), Value(state().BankCode), false);
         if (!bank.Read()) throw Stopped{};
-        number = std::max<std::int32_t>(1, bank.FieldValue("ZQMTMUNIQ").Int());
-        bank.Put("ZQMTMUNIQ", Value(number + 1), false);
+        number = std::max<std::int32_t>(1, bank.FieldValue(QM_FIELD(QMBANK, ZQMTMUNIQ)).Int());
+        bank.Put(QM_FIELD(QMBANK, ZQMTMUNIQ), Value(number + 1), false);
         try {
           bank.Update();
           bank.Post();
@@ -1351,13 +1412,15 @@ void MatchingEditor::CreateMultipleMatchGroup() {
         creating_group_ = true;
         groups_source_->Init();
         creating_group_ = false;
-        for (const char* f : {"BKAMOUNT", "QMAMOUNT"})
+        for (const char* f : {QM_FIELD(QMRIMPMM, BKAMOUNT), QM_FIELD(QMRIMPMM, QMAMOUNT)})
           groups_source_->Put(f, Value(PlainUnits(0)), false);
-        for (const char* f : {"NOENTRIES", "CNTBANK", "CNTQM", "STATUS"})
+        for (const char* f : {QM_FIELD(QMRIMPMM, NOENTRIES), QM_FIELD(QMRIMPMM, CNTBANK),
+                              QM_FIELD(QMRIMPMM, CNTQM), QM_FIELD(QMRIMPMM, STATUS)})
           groups_source_->Put(f, Value(0), false);
-        groups_source_->Put("BANKCODE", Value(state().BankCode), false);
-        groups_source_->Put("UNIQUIFIER", Value(number), false);
-        groups_source_->Put("DESC", Value(std::to_string(number) + " - Multiple"), false);
+        groups_source_->Put(QM_FIELD(QMRIMPMM, BANKCODE), Value(state().BankCode), false);
+        groups_source_->Put(QM_FIELD(QMRIMPMM, UNIQUIFIER), Value(number), false);
+        groups_source_->Put(QM_FIELD(QMRIMPMM, DESC), Value(std::to_string(number) + " - Multiple"),
+                            false);
         try {
           if (!groups_source_->Insert() || groups_source_->LastReturnCode() != 0) throw Stopped{};
           groups_source_->Post();
@@ -1384,7 +1447,7 @@ void MatchingEditor::CreateMultipleMatchGroup() {
 }
 
 void MatchingEditor::PositionGroupGrid(std::int32_t group) {
-  const int col = groups_->ColumnOf("UNIQUIFIER");
+  const int col = groups_->ColumnOf(QM_FIELD(QMRIMPMM, UNIQUIFIER));
   if (col == 0) return;
   const bool suppressed = events_suppressed_;
   events_suppressed_ = true;
@@ -1401,11 +1464,13 @@ std::int32_t MatchingEditor::SelectGroupCandidates(bool free_too) {
   const std::int32_t group = current_group();
   std::string filter = "(BANKCODE = " + host::db::FilterQuote(state().BankCode) + ")";
   try {
-    const std::int16_t status = static_cast<std::int16_t>(groups_source_->FieldValue("STATUS").Int());
+    const std::int16_t status =
+        static_cast<std::int16_t>(groups_source_->FieldValue(QM_FIELD(QMRIMPMM, STATUS)).Int());
     if (status != 1 && Ticked("chkOnlyReconciled")) filter += " AND (RECONCILED = 0)";
-    const bool empty = groups_source_->FieldValue("NOENTRIES").Int() == 0;
-    const bool differ = AmountUnits(groups_source_->FieldValue("BKAMOUNT").Text()) !=
-                        AmountUnits(groups_source_->FieldValue("QMAMOUNT").Text());
+    const bool empty = groups_source_->FieldValue(QM_FIELD(QMRIMPMM, NOENTRIES)).Int() == 0;
+    const bool differ =
+        AmountUnits(groups_source_->FieldValue(QM_FIELD(QMRIMPMM, BKAMOUNT)).Text()) !=
+        AmountUnits(groups_source_->FieldValue(QM_FIELD(QMRIMPMM, QMAMOUNT)).Text());
     if (empty || differ || free_too)
       filter += " AND (SWUSED = 0 or SWUSED = 1) AND ((ZQMTMUNIQ = " + std::to_string(group) +
                 ") OR (ZQMTMUNIQ = 0 AND SWPLIN = 0))";
@@ -1434,10 +1499,10 @@ void MatchingEditor::ShowGroupStatementLine() {
   try {
     rimp_mtm_->Init();
     rimp_mtm_->Set(ui::props::kOrder, 11);
-    rimp_mtm_->Put("BANKCODE", Value(state().BankCode), false);
-    rimp_mtm_->Put("MTMUNIQ", Value(group), false);
+    rimp_mtm_->Put(QM_FIELD(QMRIMP, BANKCODE), Value(state().BankCode), false);
+    rimp_mtm_->Put(QM_FIELD(QMRIMP, MTMUNIQ), Value(group), false);
     if (!rimp_mtm_->Read()) return;
-    const std::int32_t counter = rimp_mtm_->FieldValue("COUNTER").Int();
+    const std::int32_t counter = rimp_mtm_->FieldValue(QM_FIELD(QMRIMP, COUNTER)).Int();
     const bool suppressed = suppress_list_events_;
     suppress_list_events_ = true;
     GoToLine(counter);
@@ -1449,7 +1514,7 @@ void MatchingEditor::ShowGroupStatementLine() {
 
 void MatchingEditor::ShowGroupTransaction() {
   const std::int32_t group = current_group();
-  if (groups_->Empty() && LineInt("MTMUNIQ") == 0) {
+  if (groups_->Empty() && LineInt(QM_FIELD(QMRIMP, MTMUNIQ)) == 0) {
     transactions_->ClearRows();
     return;
   }
@@ -1460,7 +1525,7 @@ void MatchingEditor::ShowGroupTransaction() {
   transactions_->Set(ui::props::kRedraw, true);
   if (found > 0) {
     transactions_->Refresh();
-    const int col = transactions_->ColumnOf("ZQMTMUNIQ");
+    const int col = transactions_->ColumnOf(QM_FIELD(QMTRHD, ZQMTMUNIQ));
     int row = 1;
     for (int r = 1; r <= transactions_->RowCount(); ++r) {
       if (std::atoi(transactions_->FieldText(r, col).c_str()) == group) {
@@ -1474,7 +1539,7 @@ void MatchingEditor::ShowGroupTransaction() {
 }
 
 void MatchingEditor::OpenMultipleMatchForm() {
-  const std::int32_t group = multiple_ ? current_group() : LineInt("MTMUNIQ");
+  const std::int32_t group = multiple_ ? current_group() : LineInt(QM_FIELD(QMRIMP, MTMUNIQ));
   if ((multiple_ && groups_->Empty()) || group == 0) return;
   try {
     if (multiple_ && groups_source_->Dirty()) {
@@ -1547,10 +1612,14 @@ void MatchingEditor::ArrangeGridsForMode() {
     form_->Item("chkFillQM").Set(ui::props::kValue, 1);
     Enable("lSort_QMTRHD", false);
     Enable("lOrder_QMTRHD", false);
-    for (const char* f : {"SWUSED", "MTMUNIQ", "SWMTMERROR"}) ShowColumn(f, true);
-    for (const char* f : {"QMREF", "QMAMOUNT", "SHOWSTATUS"}) ShowColumn(f, false);
+    for (const char* f :
+         {QM_FIELD(QMTRHD, SWUSED), QM_FIELD(QMRIMP, MTMUNIQ), QM_FIELD(QMRIMP, SWMTMERROR)})
+      ShowColumn(f, true);
+    for (const char* f :
+         {QM_FIELD(QMRIMP, QMREF), QM_FIELD(QMRIMP, QMAMOUNT), QM_FIELD(QMRIMP, SHOWSTATUS)})
+      ShowColumn(f, false);
     ShowColumn("fldVariance", opt == kOptionMatchedError || opt == kOptionBatches);
-    ShowColumn("SWFORBATCH", opt == kOptionMatchedError);
+    ShowColumn(QM_FIELD(QMRIMP, SWFORBATCH), opt == kOptionMatchedError);
   } else {
     Enable("lSort_QMTRHD", true);
     Enable("lOrder_QMTRHD", true);
@@ -1558,10 +1627,12 @@ void MatchingEditor::ArrangeGridsForMode() {
     groups_->Set(ui::props::kVisible, false);
     lines_->Set(ui::props::kTop, top);
     lines_->Set(ui::props::kHeight, ImportFrameBottom() - 160 - top);
-    ShowColumn("SWUSED", false);
-    for (const char* f : {"QMREF", "QMAMOUNT", "SHOWSTATUS", "fldVariance"}) ShowColumn(f, true);
-    ShowColumn("SWFORBATCH", opt == kOptionNoMatch || opt == kOptionMatchedError);
-    ShowColumn("SWMTMERROR", false);
+    ShowColumn(QM_FIELD(QMTRHD, SWUSED), false);
+    for (const char* f : {QM_FIELD(QMRIMP, QMREF), QM_FIELD(QMRIMP, QMAMOUNT),
+                          QM_FIELD(QMRIMP, SHOWSTATUS), "fldVariance"})
+      ShowColumn(f, true);
+    ShowColumn(QM_FIELD(QMRIMP, SWFORBATCH), opt == kOptionNoMatch || opt == kOptionMatchedError);
+    ShowColumn(QM_FIELD(QMRIMP, SWMTMERROR), false);
   }
   for (ui::ViewGrid* g : {lines_, transactions_, groups_}) g->Set(ui::props::kRedraw, true);
 }
@@ -1609,10 +1680,13 @@ void MatchingEditor::GroupText(ui::Event& e) {
   const int row = e.args[0].Int();
   const std::string field = e.args[3].Text();
   auto stored = [&](const char* f) { return Trim(groups_->FieldText(row, groups_->ColumnOf(f))); };
-  const std::int64_t bk = AmountUnits(stored("BKAMOUNT")), qm = AmountUnits(stored("QMAMOUNT"));
+  const std::int64_t bk = AmountUnits(stored(QM_FIELD(QMRIMPMM, BKAMOUNT))),
+                     qm = AmountUnits(stored(QM_FIELD(QMRIMPMM, QMAMOUNT)));
   const int decimals = state().AmountDecimals;
-  if (field == "BKAMOUNT") e.args[2] = UnitsText(bk, decimals);
-  else if (field == "QMAMOUNT") e.args[2] = UnitsText(qm, decimals);
+  if (field == QM_FIELD(QMRIMPMM, BKAMOUNT))
+    e.args[2] = UnitsText(bk, decimals);
+  else if (field == QM_FIELD(QMRIMPMM, QMAMOUNT))
+    e.args[2] = UnitsText(qm, decimals);
   else if (field == "fldVariance") e.args[2] = UnitsText(bk - qm, decimals);
   else if (field == "fldStatus") e.args[2] = GroupStatusText(bk, qm);
 }
@@ -1624,8 +1698,8 @@ void MatchingEditor::GroupFormat(ui::Event& e) {
   if (col < 1 || col > static_cast<int>(columns.size())) return;
   const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
   auto stored = [&](const char* f) { return Trim(groups_->FieldText(row, groups_->ColumnOf(f))); };
-  const CellStyle s =
-      GroupCellStyle(field, AmountUnits(stored("BKAMOUNT")), AmountUnits(stored("QMAMOUNT")));
+  const CellStyle s = GroupCellStyle(field, AmountUnits(stored(QM_FIELD(QMRIMPMM, BKAMOUNT))),
+                                     AmountUnits(stored(QM_FIELD(QMRIMPMM, QMAMOUNT))));
   e.args[2] = s.bold;
   e.args[3] = s.fore.value_or(kCellBlack);
   e.args[4] = s.back;
@@ -1644,9 +1718,11 @@ void MatchingEditor::GroupChanging(ui::Event& e) {
     return;
   }
   try {
-    const std::int16_t status = static_cast<std::int16_t>(groups_source_->FieldValue("STATUS").Int());
-    const std::int32_t entries = groups_source_->FieldValue("NOENTRIES").Int();
-    const std::string number = std::to_string(groups_source_->FieldValue("UNIQUIFIER").Int());
+    const std::int16_t status =
+        static_cast<std::int16_t>(groups_source_->FieldValue(QM_FIELD(QMRIMPMM, STATUS)).Int());
+    const std::int32_t entries = groups_source_->FieldValue(QM_FIELD(QMRIMPMM, NOENTRIES)).Int();
+    const std::string number =
+        std::to_string(groups_source_->FieldValue(QM_FIELD(QMRIMPMM, UNIQUIFIER)).Int());
     if (status == 1 && entries > 0) {
       messages().ShowErrorMsg("Cannot delete this Multiple Match ID as it has already been posted.");
       e.args[1] = 1;
@@ -1671,7 +1747,7 @@ void MatchingEditor::GroupChanged(ui::Event& e) {
   try {
     if (reason == ui::kReasonDelete) {
       messages().ShowErrors();
-      const std::int32_t gone = groups_source_->FieldValue("UNIQUIFIER").Int();
+      const std::int32_t gone = groups_source_->FieldValue(QM_FIELD(QMRIMPMM, UNIQUIFIER)).Int();
       if (gone == new_group_id_) new_group_id_ = 0;
       group_cache_.group = -1;
       LoadBankTotals();
@@ -1689,11 +1765,14 @@ void MatchingEditor::GroupChanged(ui::Event& e) {
         transactions_->ClearRows();
       }
     } else if (ui::RecordBroughtIn(reason)) {
-      const std::int16_t status = static_cast<std::int16_t>(groups_source_->FieldValue("STATUS").Int());
-      const std::int64_t bk = AmountUnits(groups_source_->FieldValue("BKAMOUNT").Text());
-      const std::int64_t qm = AmountUnits(groups_source_->FieldValue("QMAMOUNT").Text());
+      const std::int16_t status =
+          static_cast<std::int16_t>(groups_source_->FieldValue(QM_FIELD(QMRIMPMM, STATUS)).Int());
+      const std::int64_t bk =
+          AmountUnits(groups_source_->FieldValue(QM_FIELD(QMRIMPMM, BKAMOUNT)).Text());
+      const std::int64_t qm =
+          AmountUnits(groups_source_->FieldValue(QM_FIELD(QMRIMPMM, QMAMOUNT)).Text());
       Enable("App_Batch_Button", !read_only() && status == 4 && bk != 0 && qm != 0 && bk != qm);
-      current_group_id_ = groups_source_->FieldValue("UNIQUIFIER").Int();
+      current_group_id_ = groups_source_->FieldValue(QM_FIELD(QMRIMPMM, UNIQUIFIER)).Int();
     }
   } catch (const ui::UiException&) {
     events_suppressed_ = false;
@@ -1746,7 +1825,8 @@ void MatchingEditor::WireHandEvents() {
   groups_->On(ui::events::kCellText, [this](ui::Event& e) { GroupText(e); });
   groups_->On(ui::events::kCellFormat, [this](ui::Event& e) { GroupFormat(e); });
   groups_->On(ui::events::kCellClick, [this](ui::Event& e) {
-    if (e.args.size() > 2 && e.args[2].Text() == "UNIQUIFIER") OpenMultipleMatchForm();
+    if (e.args.size() > 2 && e.args[2].Text() == QM_FIELD(QMRIMP, UNIQUIFIER))
+      OpenMultipleMatchForm();
   });
   groups_->On(ui::events::kRowChanged, [this](ui::Event&) {
     if (!multiple_ || events_suppressed_ || suppress_list_events_) return;
@@ -1760,8 +1840,10 @@ void MatchingEditor::WireHandEvents() {
     const auto& columns = groups_->column_list();
     if (col < 1 || col > static_cast<int>(columns.size())) return;
     const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
-    if (field == "UNIQUIFIER") CreateMultipleMatchGroup();
-    else if (field == "DESC") OpenMultipleMatchForm();
+    if (field == QM_FIELD(QMRIMP, UNIQUIFIER))
+      CreateMultipleMatchGroup();
+    else if (field == QM_FIELD(QMRIMPMM, DESC))
+      OpenMultipleMatchForm();
   });
   groups_->On(ui::events::kLostFocus, [this](ui::Event&) {
     if (new_group_id_ == 0) return;

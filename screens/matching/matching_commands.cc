@@ -3,13 +3,17 @@
 // renumbering, refreshing the matches, batch marks on and off) and the
 // confirmation dialog frmDialog.
 #include "QMPLIN/layout.h"
+#include "QMPOST/layout.h"
 #include "QMZQOPTI/layout.h"
+#include "field_names.h"
 #include "host/ui/names.h"
 #include "matching_rules.h"
 #include "matching_texts.h"
 #include "statement_matching_screen.h"
 
 namespace screens::matching {
+
+namespace QMPOST = qm::posting::QMPOST;
 
 namespace ui = host::ui;
 namespace P = qm::matching::QMPLIN;
@@ -113,12 +117,12 @@ bool StatementMatchingScreen::PostGeneratedBatch() {
     const Value batch = Value(PlinText(P::BATCHID));
     // A put of SWGETRANGE fills the range with every ready batch, so it
     // goes first and the bank's batch is put over it.
-    post_->Put("POSTTYPE", Value(0), false);
-    post_->Put("SWGETRANGE", Value(0), false);
-    post_->Put("BANKCODEFR", bank, false);
-    post_->Put("BANKCODETO", bank, false);
-    post_->Put("BATCHIDFR", batch, false);
-    post_->Put("BATCHIDTO", batch, false);
+    post_->Put(QM_FIELD(QMPOST, POSTTYPE), Value(0), false);
+    post_->Put(QM_FIELD(QMPOST, SWGETRANGE), Value(0), false);
+    post_->Put(QM_FIELD(QMPOST, BANKCODEFR), bank, false);
+    post_->Put(QM_FIELD(QMPOST, BANKCODETO), bank, false);
+    post_->Put(QM_FIELD(QMPOST, BATCHIDFR), batch, false);
+    post_->Put(QM_FIELD(QMPOST, BATCHIDTO), batch, false);
     CommandProgress progress(*this);
     post_->Process();
     posted = post_->LastReturnCode() == 0;

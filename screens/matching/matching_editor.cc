@@ -4,15 +4,46 @@
 #include <string_view>
 #include <vector>
 
+#include "QMACCT/layout.h"
+#include "QMBANK/layout.h"
+#include "QMDISTH/layout.h"
+#include "QMMISC/layout.h"
+#include "QMRIMP/layout.h"
+#include "QMRIMPMM/layout.h"
+#include "QMSRCE/layout.h"
+#include "QMTRHD/layout.h"
+#include "QMZQBK/layout.h"
+#include "QMZQDF/layout.h"
+#include "QMZQOPTI/layout.h"
+#include "QMZQTC/layout.h"
 #include "enquiry_texts.h"
+#include "field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/desktop.h"
 #include "host/ui/names.h"
 #include "matching_rules.h"
 #include "matching_texts.h"
+#include "modules/gl_layout.h"
+#include "modules/tx_layout.h"
 #include "small_forms.h"
 
 namespace screens::matching {
+
+namespace GL0001 = host::modules::GL0001;
+namespace QMACCT = qm::setup::QMACCT;
+namespace QMBANK = qm::setup::QMBANK;
+namespace QMDISTH = qm::setup::QMDISTH;
+namespace QMMISC = qm::setup::QMMISC;
+namespace QMRIMP = qm::matching::QMRIMP;
+namespace QMRIMPMM = qm::matching::QMRIMPMM;
+namespace QMSRCE = qm::setup::QMSRCE;
+namespace QMTRHD = qm::transactions::QMTRHD;
+namespace QMZQBK = qm::matching::QMZQBK;
+namespace QMZQDF = qm::matching::QMZQDF;
+namespace QMZQOPTI = qm::matching::QMZQOPTI;
+namespace QMZQTC = qm::matching::QMZQTC;
+namespace TX0001 = host::modules::TX0001;
+namespace TX0003 = host::modules::TX0003;
 
 namespace ui = host::ui;
 using ui::Value;
@@ -53,82 +84,82 @@ struct EditorColumn {
 };
 // Widths are the design's pixels in twips (15 a pixel).
 constexpr EditorColumn kLineColumns[] = {
-    {"SWFORBATCH", 1279, "Select For Batch", 1425, false, true, false, false},
-    {"SWUSED", 0, "Used", 750, false, true, false, false},
-    {"STMTNO", 1288, "Stmt", 600, true, false, false, false},
-    {"IMPSTATUS", 0, "Import Status", 1500, true, false, false, false},
-    {"SWPOSTTOQM", 1318, "Plin Posted", 1125, true, false, false, false},
-    {"COUNTER", 0, "Counter", 1500, false, false, false, false},
-    {"UNIQUIFIER", 0, "Uniquifier", 1500, false, false, false, false},
+    {QM_FIELD(QMRIMP, SWFORBATCH), 1279, "Select For Batch", 1425, false, true, false, false},
+    {QM_FIELD(QMRIMP, SWUSED), 0, "Used", 750, false, true, false, false},
+    {QM_FIELD(QMRIMP, STMTNO), 1288, "Stmt", 600, true, false, false, false},
+    {QM_FIELD(QMRIMP, IMPSTATUS), 0, "Import Status", 1500, true, false, false, false},
+    {QM_FIELD(QMRIMP, SWPOSTTOQM), 1318, "Plin Posted", 1125, true, false, false, false},
+    {QM_FIELD(QMRIMP, COUNTER), 0, "Counter", 1500, false, false, false, false},
+    {QM_FIELD(QMRIMP, UNIQUIFIER), 0, "Uniquifier", 1500, false, false, false, false},
     {"fldBatchidEntryno", 1320, "Batch", 1500, false, false, true, true},
-    {"MTMUNIQ", 0, "ID", 450, true, false, false, false},
-    {"SWMTMERROR", 0, "Err. Line", 825, false, true, false, false},
-    {"REFERENCE", 1280, "Reference", 1350, true, false, false, false},
-    {"DATE", 1281, "Stmt. Date", 1275, true, false, false, false},
-    {"ENTRYDATE", 1321, "Entry Date", 1275, true, true, false, false},
-    {"FISCYR", 1319, "Year Period", 1500, true, false, false, true},
-    {"AMOUNT", 1282, "Import Amt.", 1500, true, false, false, false},
-    {"QMREF", 1283, "QM Ref.", 1500, true, true, false, false},
-    {"QMAMOUNT", 1284, "QM Amount", 1500, true, true, false, false},
-    {"SHOWSTATUS", 1308, "Status", 315, true, false, false, false},
+    {QM_FIELD(QMRIMP, MTMUNIQ), 0, "ID", 450, true, false, false, false},
+    {QM_FIELD(QMRIMP, SWMTMERROR), 0, "Err. Line", 825, false, true, false, false},
+    {QM_FIELD(QMRIMP, REFERENCE), 1280, "Reference", 1350, true, false, false, false},
+    {QM_FIELD(QMRIMP, DATE), 1281, "Stmt. Date", 1275, true, false, false, false},
+    {QM_FIELD(QMRIMP, ENTRYDATE), 1321, "Entry Date", 1275, true, true, false, false},
+    {QM_FIELD(QMRIMP, FISCYR), 1319, "Year Period", 1500, true, false, false, true},
+    {QM_FIELD(QMRIMP, AMOUNT), 1282, "Import Amt.", 1500, true, false, false, false},
+    {QM_FIELD(QMRIMP, QMREF), 1283, "QM Ref.", 1500, true, true, false, false},
+    {QM_FIELD(QMRIMP, QMAMOUNT), 1284, "QM Amount", 1500, true, true, false, false},
+    {QM_FIELD(QMRIMP, SHOWSTATUS), 1308, "Status", 315, true, false, false, false},
     {"fldVariance", 1286, "Variance", 1500, false, false, true, false},
-    {"COMMENTS", 1307, "Comments", 1500, true, true, false, false},
-    {"BT2GLRATE", 1353, "Exchange Rate", 1500, false, true, false, false},
-    {"CATEGORY", 1298, "Category", 1500, true, true, false, true},
-    {"AUTONUMBER", 1299, "Auto Number", 1200, true, true, false, false},
-    {"PREFIX", 1310, "Prefix", 750, true, true, false, false},
-    {"NEXTNUMBER", 1300, "Generated No.", 1350, true, true, false, false},
-    {"TRANSCODE", 1301, "Trans.Code", 1200, true, false, false, false},
+    {QM_FIELD(QMRIMP, COMMENTS), 1307, "Comments", 1500, true, true, false, false},
+    {QM_FIELD(QMRIMP, BT2GLRATE), 1353, "Exchange Rate", 1500, false, true, false, false},
+    {QM_FIELD(QMRIMP, CATEGORY), 1298, "Category", 1500, true, true, false, true},
+    {QM_FIELD(QMRIMP, AUTONUMBER), 1299, "Auto Number", 1200, true, true, false, false},
+    {QM_FIELD(QMRIMP, PREFIX), 1310, "Prefix", 750, true, true, false, false},
+    {QM_FIELD(QMRIMP, NEXTNUMBER), 1300, "Generated No.", 1350, true, true, false, false},
+    {QM_FIELD(QMRIMP, TRANSCODE), 1301, "Trans.Code", 1200, true, false, false, false},
     {"TRANSDESC", 1309, "Transaction Description", 1500, true, false, true, false},
-    {"ENTRYDESC", 1302, "Entry Description", 1500, true, true, false, false},
-    {"STMTAMOUNT", 1303, "Statement Amount", 1500, false, false, false, false},
-    {"SRCECODE", 1289, "Source", 1350, true, true, false, true},
-    {"ACCTID", 1290, "Account", 1500, true, true, false, false},
+    {QM_FIELD(QMRIMP, ENTRYDESC), 1302, "Entry Description", 1500, true, true, false, false},
+    {QM_FIELD(QMRIMP, STMTAMOUNT), 1303, "Statement Amount", 1500, false, false, false, false},
+    {QM_FIELD(QMRIMP, SRCECODE), 1289, "Source", 1350, true, true, false, true},
+    {QM_FIELD(QMRIMP, ACCTID), 1290, "Account", 1500, true, true, false, false},
     {"ACCTDESC", 1304, "Account Description", 1500, true, false, true, false},
-    {"TAXGROUP", 1312, "Tax Group", 1500, false, true, false, true},
-    {"CLASSTYPE", 1313, "Tax Type", 1500, false, true, false, false},
-    {"TAXCLASS1", 1343, "Tax Class", 1500, false, true, false, false},
-    {"SWTAXINCL1", 1344, "Tax Inclusive", 1500, false, true, false, false},
-    {"DISTCODE", 1305, "Distribution Code", 1500, true, true, false, true},
-    {"IENTRYTYPE", 1287, "Type", 1500, true, true, false, false},
-    {"MISCCODE", 1317, "Misc.Code", 1500, true, true, false, false},
-    {"AUTOALLOC", 1306, "Allocation Mode", 1500, true, true, false, false},
-    {"PROCESSCMD", 1314, "Optional Fields", 1500, true, false, false, true},
+    {QM_FIELD(QMRIMP, TAXGROUP), 1312, "Tax Group", 1500, false, true, false, true},
+    {QM_FIELD(QMRIMP, CLASSTYPE), 1313, "Tax Type", 1500, false, true, false, false},
+    {QM_FIELD(QMRIMP, TAXCLASS1), 1343, "Tax Class", 1500, false, true, false, false},
+    {QM_FIELD(QMRIMP, SWTAXINCL1), 1344, "Tax Inclusive", 1500, false, true, false, false},
+    {QM_FIELD(QMRIMP, DISTCODE), 1305, "Distribution Code", 1500, true, true, false, true},
+    {QM_FIELD(QMRIMP, IENTRYTYPE), 1287, "Type", 1500, true, true, false, false},
+    {QM_FIELD(QMRIMP, MISCCODE), 1317, "Misc.Code", 1500, true, true, false, false},
+    {QM_FIELD(QMRIMP, AUTOALLOC), 1306, "Allocation Mode", 1500, true, true, false, false},
+    {QM_FIELD(QMRIMP, PROCESSCMD), 1314, "Optional Fields", 1500, true, false, false, true},
     // What the cells' rules read, never shown.
-    {"BATCHID", 0, "", 0, false, false, false, false},
-    {"ENTRYNO", 0, "", 0, false, false, false, false},
-    {"PERIOD", 0, "", 0, false, false, false, false},
-    {"VALUES", 0, "", 0, false, false, false, false},
-    {"SWBTCHPOST", 0, "", 0, false, false, false, false},
-    {"ALLOCCOUNT", 0, "", 0, false, false, false, false},
-    {"STATUS", 0, "", 0, false, false, false, false},
-    {"BANKNO", 0, "", 0, false, false, false, false},
+    {QM_FIELD(QMRIMP, BATCHID), 0, "", 0, false, false, false, false},
+    {QM_FIELD(QMRIMP, ENTRYNO), 0, "", 0, false, false, false, false},
+    {QM_FIELD(QMRIMP, PERIOD), 0, "", 0, false, false, false, false},
+    {QM_FIELD(QMRIMP, VALUES), 0, "", 0, false, false, false, false},
+    {QM_FIELD(QMRIMP, SWBTCHPOST), 0, "", 0, false, false, false, false},
+    {QM_FIELD(QMRIMP, ALLOCCOUNT), 0, "", 0, false, false, false, false},
+    {QM_FIELD(QMRIMP, STATUS), 0, "", 0, false, false, false, false},
+    {QM_FIELD(QMRIMP, BANKNO), 0, "", 0, false, false, false, false},
 };
 // The group grid (multiple mode).
 constexpr EditorColumn kGroupColumns[] = {
-    {"UNIQUIFIER", 0, "Multiple Match ID", 1800, true, false, false, false},
-    {"DESC", 0, "Description", 2805, true, true, false, false},
-    {"BKAMOUNT", 0, "Bank Total", 1500, true, false, false, false},
-    {"QMAMOUNT", 0, "QM Total", 1500, true, false, false, false},
+    {QM_FIELD(QMRIMPMM, UNIQUIFIER), 0, "Multiple Match ID", 1800, true, false, false, false},
+    {QM_FIELD(QMRIMPMM, DESC), 0, "Description", 2805, true, true, false, false},
+    {QM_FIELD(QMRIMPMM, BKAMOUNT), 0, "Bank Total", 1500, true, false, false, false},
+    {QM_FIELD(QMRIMPMM, QMAMOUNT), 0, "QM Total", 1500, true, false, false, false},
     {"fldStatus", 0, "S", 300, true, false, true, false},
     {"fldVariance", 0, "Variance", 1500, true, false, true, false},
-    {"CNTBANK", 0, "Bank Entries", 1200, true, false, false, false},
-    {"CNTQM", 0, "QM Entries", 1200, true, false, false, false},
-    {"STATUS", 0, "Status", 1365, true, false, false, false},
+    {QM_FIELD(QMRIMPMM, CNTBANK), 0, "Bank Entries", 1200, true, false, false, false},
+    {QM_FIELD(QMRIMPMM, CNTQM), 0, "QM Entries", 1200, true, false, false, false},
+    {QM_FIELD(QMRIMPMM, STATUS), 0, "Status", 1365, true, false, false, false},
 };
 constexpr EditorColumn kTransactionColumns[] = {
-    {"SWUSED", 1293, "Used", 750, true, false, false, false},
-    {"PLINREF", 1354, "Bank Reference", 1500, true, false, false, false},
-    {"REFERENCE", 1280, "Reference", 1500, true, false, false, true},
-    {"ZQMTMUNIQ", 0, "ID", 450, true, false, false, false},
-    {"DATE", 1281, "Stmt. Date", 1275, true, false, false, false},
-    {"TEXTDESC", 1294, "Description", 2700, true, false, false, false},
-    {"PLINUNIQ", 0, "PLINUNIQ", 0, false, false, false, false},
-    {"UNIQUIFIER", 1295, "Uniquifier", 0, false, false, false, false},
-    {"BANKAMOUNT", 1296, "Bank Amount", 1500, true, false, false, false},
-    {"STATUS", 1285, "S", 315, true, false, false, false},
-    {"COMMENTS", 1360, "Comments", 2400, true, false, false, false},
-    {"RECONCILED", 0, "", 0, false, false, false, false},
+    {QM_FIELD(QMTRHD, SWUSED), 1293, "Used", 750, true, false, false, false},
+    {QM_FIELD(QMTRHD, PLINREF), 1354, "Bank Reference", 1500, true, false, false, false},
+    {QM_FIELD(QMTRHD, REFERENCE), 1280, "Reference", 1500, true, false, false, true},
+    {QM_FIELD(QMTRHD, ZQMTMUNIQ), 0, "ID", 450, true, false, false, false},
+    {QM_FIELD(QMTRHD, DATE), 1281, "Stmt. Date", 1275, true, false, false, false},
+    {QM_FIELD(QMTRHD, TEXTDESC), 1294, "Description", 2700, true, false, false, false},
+    {QM_FIELD(QMTRHD, PLINUNIQ), 0, QM_FIELD(QMTRHD, PLINUNIQ), 0, false, false, false, false},
+    {QM_FIELD(QMTRHD, UNIQUIFIER), 1295, "Uniquifier", 0, false, false, false, false},
+    {QM_FIELD(QMTRHD, BANKAMOUNT), 1296, "Bank Amount", 1500, true, false, false, false},
+    {QM_FIELD(QMTRHD, STATUS), 1285, "S", 315, true, false, false, false},
+    {QM_FIELD(QMTRHD, COMMENTS), 1360, "Comments", 2400, true, false, false, false},
+    {QM_FIELD(QMTRHD, RECONCILED), 0, "", 0, false, false, false, false},
 };
 
 template <std::size_t N>
@@ -168,18 +199,18 @@ void MatchingEditor::Build() {
     ds.Set(ui::props::kViewID, std::string(view));
     return &ds;
   };
-  zqdf_ = source("dsQMZQDF", "QM0051");
-  trhd_ = source("dsQMTRHD", "QM0018");
-  trhd_search_ = source("dsQMTRHD_Search", "QM0018");
-  pick_ = source("dsQMTRHD_Pick", "QM0018");
-  rimp_search_ = source("dsQMRIMP_SEARCH", "QM0042");
-  rimp_ = source("dsQMRIMP", "QM0042");
-  rimp_mtm_ = source("dsQMRIMP_MTM", "QM0042");
+  zqdf_ = source("dsQMZQDF", QMZQDF::kRotoId);
+  trhd_ = source("dsQMTRHD", QMTRHD::kRotoId);
+  trhd_search_ = source("dsQMTRHD_Search", QMTRHD::kRotoId);
+  pick_ = source("dsQMTRHD_Pick", QMTRHD::kRotoId);
+  rimp_search_ = source("dsQMRIMP_SEARCH", QMRIMP::kRotoId);
+  rimp_ = source("dsQMRIMP", QMRIMP::kRotoId);
+  rimp_mtm_ = source("dsQMRIMP_MTM", QMRIMP::kRotoId);
   rimp_do_ = source("dsQMRIMPDO", "QM0407");
   rimp_ho_ = source("dsQMRIMPHO", "QM0408");
-  zqbk_ = source("dsQMZQBK", "QM0049");
-  zqopt_ = source("dsQMZQOPT", "QM0069");
-  groups_source_ = source("dsQMRIMPMM", "QM0070");
+  zqbk_ = source("dsQMZQBK", QMZQBK::kRotoId);
+  zqopt_ = source("dsQMZQOPT", QMZQOPTI::kRotoId);
+  groups_source_ = source("dsQMRIMPMM", QMRIMPMM::kRotoId);
 
   // The statement frame: lists, category, mode, toggle, balances.
   ui::Control& import = f.Add(ui::ControlKind::kFrame, "frameImport");
@@ -194,7 +225,7 @@ void MatchingEditor::Build() {
   list("lSort", 3700, 300, 1700);
   list("lOrder_QMRIMP", 5450, 300, 1500);
   auto& category = f.Make<ui::FieldEditControl>("fecQMZQDF_CATEGORY", ui::kNoIndex, &import);
-  category.Bind(zqdf_, "CATEGORY");
+  category.Bind(zqdf_, QM_FIELD(QMZQDF, CATEGORY));
   category.set_label_width(900);
   category.ShowButtons(true, true);
   category.Move(225, 720, 3000, 300);
@@ -202,7 +233,7 @@ void MatchingEditor::Build() {
   go.Move(3300, 705, 600, 330);
   go.Set(ui::props::kCaption, std::string("Go"));
   auto& search = f.Make<ui::FieldEditControl>("fecQMRIMP_SEARCH", ui::kNoIndex, &import);
-  search.Bind(rimp_search_, "REFERENCE");
+  search.Bind(rimp_search_, QM_FIELD(QMRIMP, REFERENCE));
   search.set_label_width(0);
   search.ShowButtons(true, false);
   search.Move(4000, 720, 2000, 300);
@@ -300,9 +331,11 @@ void MatchingEditor::BuildGrids() {
   setup(*groups_, kGroupColumns);
   // The finders' views (their filters are set as each opens).
   const std::pair<const char*, const char*> finders[] = {
-      {"QMREF", "QM0018"},   {"CATEGORY", "QM0051"},  {"TRANSCODE", "QM0050"},
-      {"SRCECODE", "QM0004"}, {"DISTCODE", "QM0067"}, {"TAXGROUP", "TX0003"},
-      {"TAXCLASS1", "TX0001"}, {"MISCCODE", "QM0005"}, {"ACCTID", "GL0001"}};
+      {QM_FIELD(QMRIMP, QMREF), QMTRHD::kRotoId},     {QM_FIELD(QMRIMP, CATEGORY), QMZQDF::kRotoId},
+      {QM_FIELD(QMRIMP, TRANSCODE), QMZQTC::kRotoId}, {QM_FIELD(QMRIMP, SRCECODE), QMSRCE::kRotoId},
+      {QM_FIELD(QMRIMP, DISTCODE), QMDISTH::kRotoId}, {QM_FIELD(QMRIMP, TAXGROUP), TX0003::kRotoId},
+      {QM_FIELD(QMRIMP, TAXCLASS1), TX0001::kRotoId}, {QM_FIELD(QMRIMP, MISCCODE), QMMISC::kRotoId},
+      {QM_FIELD(QMRIMP, ACCTID), GL0001::kRotoId}};
   for (const auto& [field, view] : finders) lines_->Column(field).finder.ViewID = view;
 }
 
@@ -479,7 +512,8 @@ bool MatchingEditor::Load() {
     RefreshStatementLines(false);
     ShowBalances();
     SetEditorHelpIds();
-    const std::string bank_name = Trim(screen_.bank().FieldValue("BANKNAME").Text());
+    const std::string bank_name =
+        Trim(screen_.bank().FieldValue(QM_FIELD(QMBANK, BANKNAME)).Text());
     f.Set(ui::props::kCaption, screen_.CompanyID() + " - " + bank_name);
     f.Item("frameImport").Set(ui::props::kCaption, state().BankCode + " - " + bank_name);
     events_suppressed_ = false;
@@ -521,7 +555,7 @@ bool MatchingEditor::OpenDataSources() {
         ds->Fields().Item(Value(i)).notify = true;
     };
     open(zqdf_);
-    zqdf_->Put("CATEGORY", Value(""), false);
+    zqdf_->Put(QM_FIELD(QMZQDF, CATEGORY), Value(""), false);
     notify(zqdf_);
     for (ui::DataSource* ds : {trhd_, trhd_search_, pick_, rimp_search_, rimp_, rimp_mtm_, rimp_do_,
                                rimp_ho_})
@@ -529,9 +563,13 @@ bool MatchingEditor::OpenDataSources() {
     // The descriptions of the line's transaction code, tax group and
     // account.
     const bool gl = screen_.main().applications().gl;
-    lookups_[0] = rimp_->RegisterLookup({"BANKNO", "TRANSCODE"}, "QM0050", 0, {"1", "2"}, "3");
-    lookups_[1] = rimp_->RegisterLookup({"TAXGROUP", "CLASSTYPE"}, "TX0003", 0, {"1", "2"}, "3");
-    lookups_[2] = rimp_->RegisterLookup({"ACCTID"}, gl ? "GL0001" : "QM0046", 0, {"1"}, gl ? "3" : "2");
+    lookups_[0] = rimp_->RegisterLookup({QM_FIELD(QMRIMP, BANKNO), QM_FIELD(QMRIMP, TRANSCODE)},
+                                        QMZQTC::kRotoId, 0, {"1", "2"}, "3");
+    lookups_[1] = rimp_->RegisterLookup({QM_FIELD(QMRIMP, TAXGROUP), QM_FIELD(QMRIMP, CLASSTYPE)},
+                                        TX0003::kRotoId, 0, {"1", "2"}, "3");
+    lookups_[2] =
+        rimp_->RegisterLookup({QM_FIELD(QMRIMP, ACCTID)}, gl ? GL0001::kRotoId : QMACCT::kRotoId, 0,
+                              {"1"}, gl ? "3" : "2");
     rimp_->Compose({rimp_do_, rimp_ho_});
     rimp_do_->Compose({rimp_});
     rimp_ho_->Compose({rimp_});
@@ -552,18 +590,18 @@ bool MatchingEditor::LoadBankTotals() {
   ui::DataSource& bank = screen_.bank();
   bool found = false;
   try {
-    bank.Put("BANKCODE", Value(state().BankCode), false);
+    bank.Put(QM_FIELD(QMBANK, BANKCODE), Value(state().BankCode), false);
     found = bank.Read() && bank.LastReturnCode() == 0;
     if (found) {
-      currency_ = Trim(bank.FieldValue("CODECURN").Text());
-      totals_.book = AmountUnits(bank.FieldValue("BALRUNCURR").Text());
-      totals_.bank = AmountUnits(bank.FieldValue("BALRUNBANK").Text());
-      totals_.imported = AmountUnits(bank.FieldValue("PLINIMP").Text());
-      totals_.matched = AmountUnits(bank.FieldValue("PLINMATCH").Text());
-      totals_.previous = AmountUnits(bank.FieldValue("PLINPREV").Text());
+      currency_ = Trim(bank.FieldValue(QM_FIELD(QMBANK, CODECURN)).Text());
+      totals_.book = AmountUnits(bank.FieldValue(QM_FIELD(QMBANK, BALRUNCURR)).Text());
+      totals_.bank = AmountUnits(bank.FieldValue(QM_FIELD(QMBANK, BALRUNBANK)).Text());
+      totals_.imported = AmountUnits(bank.FieldValue(QM_FIELD(QMBANK, PLINIMP)).Text());
+      totals_.matched = AmountUnits(bank.FieldValue(QM_FIELD(QMBANK, PLINMATCH)).Text());
+      totals_.previous = AmountUnits(bank.FieldValue(QM_FIELD(QMBANK, PLINPREV)).Text());
       const std::string functional = screen_.main().company().functional_currency;
-      ShowColumn("BT2GLRATE", !functional.empty() && currency_ != Trim(functional));
-      Show("APP_History_Button", bank.FieldValue("ZQNHISTSEQ").Int() > 1);
+      ShowColumn(QM_FIELD(QMRIMP, BT2GLRATE), !functional.empty() && currency_ != Trim(functional));
+      Show("APP_History_Button", bank.FieldValue(QM_FIELD(QMBANK, ZQNHISTSEQ)).Int() > 1);
     }
   } catch (const ui::UiException&) {
     found = false;
@@ -584,20 +622,24 @@ void MatchingEditor::FillEditorLists() {
 
 void MatchingEditor::ApplyFormatColumns() {
   try {
-    zqbk_->Put("BANKNO", Value(static_cast<std::int32_t>(state().StatementFormatNo)), false);
-    if (zqbk_->Read()) ShowColumn("STMTNO", zqbk_->FieldValue("LENSTMTNO").Int() > 0);
+    zqbk_->Put(QM_FIELD(QMZQBK, BANKNO),
+               Value(static_cast<std::int32_t>(state().StatementFormatNo)), false);
+    if (zqbk_->Read())
+      ShowColumn(QM_FIELD(QMRIMP, STMTNO),
+                 zqbk_->FieldValue(QM_FIELD(QMZQBK, LENSTMTNO)).Int() > 0);
   } catch (const ui::UiException&) {
     messages().ClearErrors();
   }
 }
 
 void MatchingEditor::ApplyTaxColumns() {
-  for (const char* field : {"TAXGROUP", "CLASSTYPE", "TAXCLASS1", "SWTAXINCL1"})
+  for (const char* field : {QM_FIELD(QMRIMP, TAXGROUP), QM_FIELD(QMRIMP, CLASSTYPE),
+                            QM_FIELD(QMRIMP, TAXCLASS1), QM_FIELD(QMRIMP, SWTAXINCL1)})
     ShowColumn(field, state().TaxTracking);
-  ShowColumn("STMTAMOUNT", false);
+  ShowColumn(QM_FIELD(QMRIMP, STMTAMOUNT), false);
   if (!screen_.main().applications().gl) {
-    ui::Finder& finder = lines_->Column("ACCTID").finder;
-    finder.ViewID = "QM0046";
+    ui::Finder& finder = lines_->Column(QM_FIELD(QMRIMP, ACCTID)).finder;
+    finder.ViewID = QMACCT::kRotoId;
     finder.ReturnFieldIDs = {1};
   }
 }
@@ -609,8 +651,8 @@ void MatchingEditor::ApplyApplicationColumns() {
       : apps.ap          ? std::pair{1315, "Misc/Vendor"}
       : apps.ar          ? std::pair{1316, "Misc/Customer"}
                          : std::pair{1317, "Misc.Code"};
-  lines_->Column("MISCCODE").caption = ScreenText(heading.first, heading.second);
-  if (!apps.ar && !apps.ap) ShowColumn("AUTOALLOC", false);
+  lines_->Column(QM_FIELD(QMRIMP, MISCCODE)).caption = ScreenText(heading.first, heading.second);
+  if (!apps.ar && !apps.ap) ShowColumn(QM_FIELD(QMRIMP, AUTOALLOC), false);
 }
 
 void MatchingEditor::ApplyCustomizedVisibility() {
@@ -733,11 +775,12 @@ void MatchingEditor::RefreshStatementLines(bool group_only) {
     if (multiple_) {
       selection.group.uniquifier = current_group();
       if (selection.group.uniquifier != 0) {
-        selection.group.entries = groups_source_->FieldValue("NOENTRIES").Int();
-        selection.group.balanced = AmountUnits(groups_source_->FieldValue("BKAMOUNT").Text()) ==
-                                   AmountUnits(groups_source_->FieldValue("QMAMOUNT").Text());
+        selection.group.entries = groups_source_->FieldValue(QM_FIELD(QMRIMPMM, NOENTRIES)).Int();
+        selection.group.balanced =
+            AmountUnits(groups_source_->FieldValue(QM_FIELD(QMRIMPMM, BKAMOUNT)).Text()) ==
+            AmountUnits(groups_source_->FieldValue(QM_FIELD(QMRIMPMM, QMAMOUNT)).Text());
         selection.group.status =
-            static_cast<std::int16_t>(groups_source_->FieldValue("STATUS").Int());
+            static_cast<std::int16_t>(groups_source_->FieldValue(QM_FIELD(QMRIMPMM, STATUS)).Int());
       }
     }
     selection.category = category_;
@@ -799,18 +842,22 @@ void MatchingEditor::ApplyOption() {
   const int opt = option();
   if (opt == kOptionNoMatch || opt == kOptionMatchedError) {
     if (!read_only()) Enable("APP_Renumber_Button", opt == kOptionNoMatch);
-    ShowColumn("SWFORBATCH", opt == kOptionMatchedError || !multiple_);
+    ShowColumn(QM_FIELD(QMRIMP, SWFORBATCH), opt == kOptionMatchedError || !multiple_);
     Show("frameToggleBtch", !multiple_);
   } else {
     Enable("APP_Renumber_Button", false);
-    ShowColumn("SWFORBATCH", false);
+    ShowColumn(QM_FIELD(QMRIMP, SWFORBATCH), false);
     Show("frameToggleBtch", false);
   }
   if (opt == kOptionMatchedError) {
-    for (const char* field : {"AUTONUMBER", "PREFIX", "NEXTNUMBER"}) ShowColumn(field, false);
+    for (const char* field :
+         {QM_FIELD(QMRIMP, AUTONUMBER), QM_FIELD(QMRIMP, PREFIX), QM_FIELD(QMRIMP, NEXTNUMBER)})
+      ShowColumn(field, false);
     ShowColumn("fldVariance", true);
   } else {
-    for (const char* field : {"AUTONUMBER", "PREFIX", "NEXTNUMBER"}) ShowColumn(field, true);
+    for (const char* field :
+         {QM_FIELD(QMRIMP, AUTONUMBER), QM_FIELD(QMRIMP, PREFIX), QM_FIELD(QMRIMP, NEXTNUMBER)})
+      ShowColumn(field, true);
   }
   if (opt == kOptionBatches) ShowColumn("fldVariance", true);
   ShowColumn("fldBatchidEntryno", opt == kOptionBatches || opt == kOptionPostedBatches);
@@ -856,7 +903,7 @@ void MatchingEditor::GoClicked() {
 void MatchingEditor::ApplyCategoryFilter() {
   events_suppressed_ = true;
   transactions_->ClearRows();
-  const std::string typed = Trim(zqdf_->FieldValue("CATEGORY").Text());
+  const std::string typed = Trim(zqdf_->FieldValue(QM_FIELD(QMZQDF, CATEGORY)).Text());
   bool known = typed.empty();
   try {
     if (!known) {
@@ -884,14 +931,14 @@ void MatchingEditor::ApplyCategoryFilter() {
 bool MatchingEditor::GoToLine(std::int32_t counter) {
   try {
     rimp_search_->Set(ui::props::kOrder, 5);
-    rimp_search_->Put("BANKCODE", Value(state().BankCode), false);
-    rimp_search_->Put("COUNTER", Value(counter), false);
+    rimp_search_->Put(QM_FIELD(QMRIMP, BANKCODE), Value(state().BankCode), false);
+    rimp_search_->Put(QM_FIELD(QMRIMP, COUNTER), Value(counter), false);
     if (!rimp_search_->Read()) return false;
     const Value mark = rimp_search_->RecordBookMark();
     rimp_->Set(ui::props::kOrder, line_key_);
     // The statement grid's bookmarks are of its own key order.
     for (int row = 1; row <= lines_->RowCount(); ++row) {
-      const int col = lines_->ColumnOf("COUNTER");
+      const int col = lines_->ColumnOf(QM_FIELD(QMRIMP, COUNTER));
       if (std::atoi(lines_->FieldText(row, col).c_str()) == counter) return lines_->SelectRow(row);
     }
     (void)mark;
@@ -906,13 +953,14 @@ bool MatchingEditor::GoToLine(std::int32_t counter) {
 CandidateLine MatchingEditor::CurrentLine() const {
   CandidateLine line;
   line.bank = state().BankCode;
-  line.import_status = static_cast<std::int16_t>(rimp_->FieldValue("IMPSTATUS").Int());
-  line.posted = rimp_->FieldValue("SWPOSTTOQM").Int() == 1;
-  line.counter = rimp_->FieldValue("COUNTER").Int();
-  line.uniquifier = rimp_->FieldValue("UNIQUIFIER").Int();
-  line.amount = rimp_->FieldValue("AMOUNT").Text();
-  line.qm_reference = Trim(rimp_->FieldValue("QMREF").Text());
-  line.group = rimp_->FieldValue("MTMUNIQ").Int();
+  line.import_status =
+      static_cast<std::int16_t>(rimp_->FieldValue(QM_FIELD(QMRIMP, IMPSTATUS)).Int());
+  line.posted = rimp_->FieldValue(QM_FIELD(QMRIMP, SWPOSTTOQM)).Int() == 1;
+  line.counter = rimp_->FieldValue(QM_FIELD(QMRIMP, COUNTER)).Int();
+  line.uniquifier = rimp_->FieldValue(QM_FIELD(QMRIMP, UNIQUIFIER)).Int();
+  line.amount = rimp_->FieldValue(QM_FIELD(QMRIMP, AMOUNT)).Text();
+  line.qm_reference = Trim(rimp_->FieldValue(QM_FIELD(QMRIMP, QMREF)).Text());
+  line.group = rimp_->FieldValue(QM_FIELD(QMRIMP, MTMUNIQ)).Int();
   return line;
 }
 
@@ -953,7 +1001,7 @@ void MatchingEditor::FillTransactionGrid(bool redraw) {
   if (suppress_list_events_ || !Ticked("chkFillQM") || lines_->Empty()) return;
   ClearExtraFilter();
   const int opt = option();
-  const std::int32_t group = rimp_->FieldValue("MTMUNIQ").Int();
+  const std::int32_t group = rimp_->FieldValue(QM_FIELD(QMRIMP, MTMUNIQ)).Int();
   if ((group != 0 && opt == kOptionMatchedError) || multiple_) {
     if (opt == kOptionMatchedError) EnableTransactionSorting(false);
     // Multiple mode: the current group's transactions and the free ones.
@@ -963,8 +1011,9 @@ void MatchingEditor::FillTransactionGrid(bool redraw) {
     }
     return;
   }
-  const std::int16_t status = static_cast<std::int16_t>(rimp_->FieldValue("IMPSTATUS").Int());
-  const std::int32_t counter = rimp_->FieldValue("COUNTER").Int();
+  const std::int16_t status =
+      static_cast<std::int16_t>(rimp_->FieldValue(QM_FIELD(QMRIMP, IMPSTATUS)).Int());
+  const std::int32_t counter = rimp_->FieldValue(QM_FIELD(QMRIMP, COUNTER)).Int();
   const std::int32_t found = SelectCandidates(status == 5 && match_amounts_);
   if (status != 5 || !match_amounts_) EnableTransactionSorting(true);
   if (found <= 0) {
@@ -979,7 +1028,7 @@ void MatchingEditor::FillTransactionGrid(bool redraw) {
   transactions_->Set(ui::props::kRedraw, true);
   if (status == 3 || status == 1) {
     // Open on the transaction matched to the line.
-    const int col = transactions_->ColumnOf("PLINUNIQ");
+    const int col = transactions_->ColumnOf(QM_FIELD(QMTRHD, PLINUNIQ));
     for (int row = 1; row <= std::min(transactions_->RowCount(), found); ++row) {
       if (std::atoi(transactions_->FieldText(row, col).c_str()) == counter) {
         transactions_->SelectRow(row);
@@ -1080,7 +1129,7 @@ void MatchingEditor::NarrowLines(const std::string& filter, std::int16_t key, bo
 }
 
 void MatchingEditor::ShowLinesWithAmount() {
-  const std::string amount = PlainAmount(PickedField("BANKAMOUNT"));
+  const std::string amount = PlainAmount(PickedField(QM_FIELD(QMTRHD, BANKAMOUNT)));
   NarrowLines("BANKCODE = " + host::db::FilterQuote(state().BankCode) +
                   " AND COUNTER < 2000000  AND AMOUNT = " + amount,
               7, false);
@@ -1089,17 +1138,18 @@ void MatchingEditor::ShowLinesWithAmount() {
 void MatchingEditor::SearchStatementLine() {
   const std::string bank = state().BankCode;
   ui::Finder finder;
-  finder.ViewID = "QM0042";
+  finder.ViewID = QMRIMP::kRotoId;
   finder.DisplayFieldIDs = {2, 4, 90, 5, 10, 6, 92, 12, 13, 25};
   finder.ReturnFieldIDs = {1, 2, 3};
   finder.Order = 0;
   finder.Filter = "BANKCODE  = " + host::db::FilterQuote(bank) + (multiple_ ? " AND IMPSTATUS = 5" : "");
   if (!lines_->Empty()) {
     finder.InitKeyType = 3;
-    finder.InitKeyValue = {Value(bank), Value(LineField("REFERENCE")), rimp_->FieldValue("COUNTER")};
+    finder.InitKeyValue = {Value(bank), Value(LineField(QM_FIELD(QMRIMP, REFERENCE))),
+                           rimp_->FieldValue(QM_FIELD(QMRIMP, COUNTER))};
   }
   try {
-    if (!finder.Show(screen_.desktop(), *rimp_search_->client(), "QM0042") ||
+    if (!finder.Show(screen_.desktop(), *rimp_search_->client(), QMRIMP::kRotoId) ||
         finder.returned().size() < 3)
       return;
   } catch (const ui::UiException&) {
@@ -1109,16 +1159,17 @@ void MatchingEditor::SearchStatementLine() {
   lines_->Set(ui::props::kRedraw, false);
   try {
     rimp_search_->Set(ui::props::kOrder, 0);
-    rimp_search_->Put("BANKCODE", Value(bank), false);
-    rimp_search_->Put("REFERENCE", Value(finder.returned()[1]), false);
-    rimp_search_->Put("COUNTER", Value(std::atoi(finder.returned()[2].c_str())), false);
+    rimp_search_->Put(QM_FIELD(QMRIMP, BANKCODE), Value(bank), false);
+    rimp_search_->Put(QM_FIELD(QMRIMP, REFERENCE), Value(finder.returned()[1]), false);
+    rimp_search_->Put(QM_FIELD(QMRIMP, COUNTER), Value(std::atoi(finder.returned()[2].c_str())),
+                      false);
     if (!rimp_search_->Read()) {
       messages().ClearErrors();
       lines_->Set(ui::props::kRedraw, true);
       return;
     }
-    const std::int32_t counter = rimp_search_->FieldValue("COUNTER").Int();
-    const std::int32_t group = rimp_search_->FieldValue("MTMUNIQ").Int();
+    const std::int32_t counter = rimp_search_->FieldValue(QM_FIELD(QMRIMP, COUNTER)).Int();
+    const std::int32_t group = rimp_search_->FieldValue(QM_FIELD(QMRIMP, MTMUNIQ)).Int();
     if (group != 0 && !multiple_) {
       form_->Item("OptMode", 1).Set(ui::props::kValue, true);
       ModeClicked(true);
@@ -1142,8 +1193,10 @@ std::string MatchingEditor::RowDescription(int row, const std::string& field) {
   const bool code = field == "TRANSDESC";
   auto stored = [&](const char* f) { return Trim(lines_->FieldText(row, lines_->ColumnOf(f))); };
   std::vector<std::string> keys;
-  if (code) keys = {stored("BANKNO"), stored("TRANSCODE")};
-  else keys = {stored("ACCTID")};
+  if (code)
+    keys = {stored(QM_FIELD(QMRIMP, BANKNO)), stored(QM_FIELD(QMRIMP, TRANSCODE))};
+  else
+    keys = {stored(QM_FIELD(QMRIMP, ACCTID))};
   if (keys.back().empty()) return {};
   std::string cached = field;
   for (const std::string& k : keys) cached += '\n' + k;
@@ -1270,21 +1323,23 @@ void MatchingEditor::TransactionText(ui::Event& e) {
   auto stored = [&](const char* f) {
     return Trim(transactions_->FieldText(row, transactions_->ColumnOf(f)));
   };
-  if (field == "SWUSED") {
-    if (stored("SWUSED") == "0") {
+  if (field == QM_FIELD(QMTRHD, SWUSED)) {
+    if (stored(QM_FIELD(QMTRHD, SWUSED)) == "0") {
       e.args[2] = text_no_;
     } else if (multiple_) {
-      if (stored("ZQMTMUNIQ") != "0") e.args[2] = text_yes_;
+      if (stored(QM_FIELD(QMTRHD, ZQMTMUNIQ)) != "0") e.args[2] = text_yes_;
     } else {
-      const bool mine = stored("PLINUNIQ") == std::to_string(rimp_->FieldValue("COUNTER").Int());
+      const bool mine = stored(QM_FIELD(QMTRHD, PLINUNIQ)) ==
+                        std::to_string(rimp_->FieldValue(QM_FIELD(QMRIMP, COUNTER)).Int());
       e.args[2] = mine ? text_yes_ : text_used_;
     }
-  } else if (field == "BANKAMOUNT") {
-    e.args[2] = UnitsText(AmountUnits(stored("BANKAMOUNT")), state().AmountDecimals);
-  } else if (field == "STATUS") {
-    e.args[2] = ReconciledStatusText(stored("RECONCILED"));
-  } else if (field == "ZQMTMUNIQ") {
-    const std::string id = stored("ZQMTMUNIQ");
+  } else if (field == QM_FIELD(QMTRHD, BANKAMOUNT)) {
+    e.args[2] =
+        UnitsText(AmountUnits(stored(QM_FIELD(QMTRHD, BANKAMOUNT))), state().AmountDecimals);
+  } else if (field == QM_FIELD(QMTRHD, STATUS)) {
+    e.args[2] = ReconciledStatusText(stored(QM_FIELD(QMTRHD, RECONCILED)));
+  } else if (field == QM_FIELD(QMTRHD, ZQMTMUNIQ)) {
+    const std::string id = stored(QM_FIELD(QMTRHD, ZQMTMUNIQ));
     e.args[2] = id == "0" ? std::string() : id;
   }
 }
@@ -1298,8 +1353,8 @@ void MatchingEditor::TransactionFormat(ui::Event& e) {
   auto stored = [&](const char* f) {
     return Trim(transactions_->FieldText(row, transactions_->ColumnOf(f)));
   };
-  const CellStyle s =
-      TransactionCellStyle(field, stored("RECONCILED"), AmountUnits(stored("BANKAMOUNT")));
+  const CellStyle s = TransactionCellStyle(field, stored(QM_FIELD(QMTRHD, RECONCILED)),
+                                           AmountUnits(stored(QM_FIELD(QMTRHD, BANKAMOUNT))));
   if (!s.given) return;
   e.args[2] = s.bold;
   if (s.fore) e.args[3] = *s.fore;
@@ -1309,10 +1364,12 @@ void MatchingEditor::TransactionFormat(ui::Event& e) {
 void MatchingEditor::TransactionZoom() {
   if (transactions_->Empty()) return;
   const int col = transactions_->current_col();
-  if (col < 1 || transactions_->column_list()[static_cast<std::size_t>(col - 1)].field != "REFERENCE")
+  if (col < 1 || transactions_->column_list()[static_cast<std::size_t>(col - 1)].field !=
+                     QM_FIELD(QMTRHD, REFERENCE))
     return;
-  Launch("QM6600", TransactionDetailKey(TransactionField("BANKCODE"), TransactionField("REFERENCE"),
-                                        TransactionField("UNIQUIFIER")));
+  Launch("QM6600", TransactionDetailKey(TransactionField(QM_FIELD(QMTRHD, BANKCODE)),
+                                        TransactionField(QM_FIELD(QMTRHD, REFERENCE)),
+                                        TransactionField(QM_FIELD(QMTRHD, UNIQUIFIER))));
 }
 
 // ---- Commands
@@ -1510,7 +1567,7 @@ void MatchingEditor::BatchList() {
 }
 
 void MatchingEditor::History() {
-  Launch("QM6206", HistoryKey(Trim(screen_.bank().FieldValue("BANKCODE").Text())));
+  Launch("QM6206", HistoryKey(Trim(screen_.bank().FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text())));
 }
 
 void MatchingEditor::Print() { Launch("QM6400", PrintKey(state().BankCode, state().RulesTemplate)); }
@@ -1528,7 +1585,7 @@ void MatchingEditor::Enquiry() {
   const std::string wanted = Trim(chosen.reference);
   ui::ViewGrid& grid = chosen.grid == reconciliation::kGridTop ? *lines_ : *transactions_;
   events_suppressed_ = true;
-  const int col = grid.ColumnOf("REFERENCE");
+  const int col = grid.ColumnOf(QM_FIELD(QMTRHD, REFERENCE));
   for (int row = 1; row <= grid.RowCount(); ++row) {
     if (Trim(grid.FieldText(row, col)) == wanted) {
       const bool suppressed = suppress_list_events_;
@@ -1556,8 +1613,8 @@ void MatchingEditor::Filter() {
 }
 
 void MatchingEditor::GotoQMEntry() {
-  const std::string batch = Trim(LineField("BATCHID"));
-  const std::string entry = Trim(LineField("ENTRYNO"));
+  const std::string batch = Trim(LineField(QM_FIELD(QMRIMP, BATCHID)));
+  const std::string entry = Trim(LineField(QM_FIELD(QMRIMP, ENTRYNO)));
   const std::string digits = batch + entry;
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
       digits.find_first_not_of('0') == std::string::npos)

@@ -4,7 +4,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "QMHSHD/layout.h"
+#include "QMRIMP/layout.h"
+#include "QMRIMPHD/layout.h"
+#include "QMRIMPHM/layout.h"
+#include "QMRIMPMM/layout.h"
+#include "QMTRHD/layout.h"
 #include "editor_filters.h"
+#include "field_names.h"
 #include "hand_matching.h"
 #include "host/db/filter.h"
 #include "host/ui/desktop.h"
@@ -14,6 +21,13 @@
 #include "text_routines.h"
 
 namespace screens::matching {
+
+namespace QMHSHD = qm::transactions::QMHSHD;
+namespace QMRIMP = qm::matching::QMRIMP;
+namespace QMRIMPHD = qm::matching::QMRIMPHD;
+namespace QMRIMPHM = qm::matching::QMRIMPHM;
+namespace QMRIMPMM = qm::matching::QMRIMPMM;
+namespace QMTRHD = qm::transactions::QMTRHD;
 
 namespace ui = host::ui;
 using ui::Value;
@@ -34,14 +48,19 @@ struct Column {
   bool typed;
 };
 constexpr Column kLineColumns[] = {
-    {"SWMTMERROR", "Err. Line", 825, true, false}, {"REFERENCE", "Reference", 1500, true, false},
-    {"DATE", "Statement Date", 1500, true, false}, {"AMOUNT", "Amount", 1500, true, false},
-    {"QMREF", "QM Reference", 1650, true, true},   {"COUNTER", "", 0, false, false},
-    {"SWFORBATCH", "", 0, false, false},
+    {QM_FIELD(QMRIMP, SWMTMERROR), "Err. Line", 825, true, false},
+    {QM_FIELD(QMRIMP, REFERENCE), "Reference", 1500, true, false},
+    {QM_FIELD(QMRIMP, DATE), "Statement Date", 1500, true, false},
+    {QM_FIELD(QMRIMP, AMOUNT), "Amount", 1500, true, false},
+    {QM_FIELD(QMRIMP, QMREF), "QM Reference", 1650, true, true},
+    {QM_FIELD(QMRIMP, COUNTER), "", 0, false, false},
+    {QM_FIELD(QMRIMP, SWFORBATCH), "", 0, false, false},
 };
 constexpr Column kTransactionColumns[] = {
-    {"REFERENCE", "Reference", 1500, true, false}, {"DATE", "Date", 1500, true, false},
-    {"TEXTDESC", "Description", 1500, true, false}, {"BANKAMOUNT", "Bank Amount", 1500, true, false},
+    {QM_FIELD(QMTRHD, REFERENCE), "Reference", 1500, true, false},
+    {QM_FIELD(QMTRHD, DATE), "Date", 1500, true, false},
+    {QM_FIELD(QMTRHD, TEXTDESC), "Description", 1500, true, false},
+    {QM_FIELD(QMTRHD, BANKAMOUNT), "Bank Amount", 1500, true, false},
 };
 
 template <std::size_t N>
@@ -97,11 +116,11 @@ void MultipleMatchesForm::Build() {
     ds.Set(ui::props::kViewID, std::string(view));
     return &ds;
   };
-  groups_ = source("dsQMRIMPMM", history() ? "QM0071" : "QM0070");
-  rimp_ = source("dsQMRIMP", history() ? "QM0066" : "QM0042");
-  if (history()) hshd_ = source("dsQMHSHD", "QM0023");
-  trhd_ = source("dsQMTRHD", "QM0018");
-  trhd_search_ = source("dsQMTRHD_Search", "QM0018");
+  groups_ = source("dsQMRIMPMM", history() ? QMRIMPHM::kRotoId : QMRIMPMM::kRotoId);
+  rimp_ = source("dsQMRIMP", history() ? QMRIMPHD::kRotoId : QMRIMP::kRotoId);
+  if (history()) hshd_ = source("dsQMHSHD", QMHSHD::kRotoId);
+  trhd_ = source("dsQMTRHD", QMTRHD::kRotoId);
+  trhd_search_ = source("dsQMTRHD_Search", QMTRHD::kRotoId);
 
   ui::Control& header = f.Add(ui::ControlKind::kFrame, "frameGroup");
   auto field = [&](const char* name, const char* bound, double left, double top, double width) {
@@ -110,12 +129,13 @@ void MultipleMatchesForm::Build() {
     c.Move(left, top, width, 300);
     return &c;
   };
-  field("fecQMRIMPMM_UNIQUIFIER", "UNIQUIFIER", 150, 240, 3000)->ShowButtons(true, false);
-  field("fecQMRIMPMM_DESC", "DESC", 3300, 240, 5000);
+  field("fecQMRIMPMM_UNIQUIFIER", QM_FIELD(QMRIMP, UNIQUIFIER), 150, 240, 3000)
+      ->ShowButtons(true, false);
+  field("fecQMRIMPMM_DESC", QM_FIELD(QMRIMPMM, DESC), 3300, 240, 5000);
   ui::Control& bank = f.Add(ui::ControlKind::kFrame, "frameStatement");
   lines_ = &f.Make<ui::ViewGrid>("avlcQMRIMP", ui::kNoIndex, &bank);
   Columns(*lines_, rimp_, kLineColumns);
-  lines_->Column("QMREF").finder.ViewID = "QM0018";
+  lines_->Column(QM_FIELD(QMRIMP, QMREF)).finder.ViewID = QMTRHD::kRotoId;
   f.Add(ui::ControlKind::kLabel, "lblStatementTotal", ui::kNoIndex, &bank);
   ui::Control& book = f.Add(ui::ControlKind::kFrame, "frameQuillmark");
   transactions_ = &f.Make<ui::ViewGrid>("avlcQMTRHD", ui::kNoIndex, &book);
@@ -174,16 +194,16 @@ bool MultipleMatchesForm::Load() {
 }
 
 bool MultipleMatchesForm::ReadGroup(std::int32_t group) {
-  groups_->Put("BANKCODE", Value(bank_), false);
-  if (history()) groups_->Put("SEQUENCENO", Value(sequence_), false);
-  groups_->Put("UNIQUIFIER", Value(group), false);
+  groups_->Put(QM_FIELD(QMRIMPMM, BANKCODE), Value(bank_), false);
+  if (history()) groups_->Put(QM_FIELD(QMRIMPHM, SEQUENCENO), Value(sequence_), false);
+  groups_->Put(QM_FIELD(QMRIMPMM, UNIQUIFIER), Value(group), false);
   return groups_->Read();
 }
 
 bool MultipleMatchesForm::Totals(std::int64_t* bank, std::int64_t* book) const {
   try {
-    *bank = AmountUnits(groups_->FieldValue("BKAMOUNT").Text());
-    *book = AmountUnits(groups_->FieldValue("QMAMOUNT").Text());
+    *bank = AmountUnits(groups_->FieldValue(QM_FIELD(QMRIMPMM, BKAMOUNT)).Text());
+    *book = AmountUnits(groups_->FieldValue(QM_FIELD(QMRIMPMM, QMAMOUNT)).Text());
     return true;
   } catch (const ui::UiException&) {
     *bank = *book = 0;
@@ -218,7 +238,7 @@ void MultipleMatchesForm::FetchMTM(bool allow_scrolling) {
     loading_ = false;
     std::int64_t bank = 0, book = 0;
     Totals(&bank, &book);
-    lines_->Column("SWMTMERROR").visible = bank != book;
+    lines_->Column(QM_FIELD(QMRIMP, SWMTMERROR)).visible = bank != book;
     // Key 0 (bank, reference, counter) under the group's filter: the rows'
     // bookmarks name one line each, which key 11 (bank, group) cannot.
     rimp_->Set(ui::props::kOrder, 0);
@@ -272,7 +292,7 @@ void MultipleMatchesForm::Activate() {
     if (CurrentMTMUniquifier != 0 && ReadGroup(CurrentMTMUniquifier)) {
       std::int64_t bank = 0, book = 0;
       Totals(&bank, &book);
-      lines_->Column("SWMTMERROR").visible = bank != book;
+      lines_->Column(QM_FIELD(QMRIMP, SWMTMERROR)).visible = bank != book;
       ShowGroupTotals();
     }
   } catch (const ui::UiException&) {
@@ -295,7 +315,8 @@ void MultipleMatchesForm::Unload() {
   if (unloaded_) return;
   unloaded_ = true;
   try {
-    if (groups_->active()) CurrentMTMUniquifier = groups_->FieldValue("UNIQUIFIER").Int();
+    if (groups_->active())
+      CurrentMTMUniquifier = groups_->FieldValue(QM_FIELD(QMRIMPMM, UNIQUIFIER)).Int();
   } catch (const ui::UiException&) {
   }
   for (ui::DataSource* ds : {groups_, rimp_, trhd_, trhd_search_, hshd_}) {
@@ -311,8 +332,8 @@ void MultipleMatchesForm::ChooseVarianceLine(int row) {
   const auto stored = [&](int r, const char* f) {
     return TrimBlanks(lines_->FieldText(r, lines_->ColumnOf(f)));
   };
-  if (stored(row, "SWMTMERROR") == "1") return;
-  const std::int32_t chosen = std::atoi(stored(row, "COUNTER").c_str());
+  if (stored(row, QM_FIELD(QMRIMP, SWMTMERROR)) == "1") return;
+  const std::int32_t chosen = std::atoi(stored(row, QM_FIELD(QMRIMP, COUNTER)).c_str());
   auto* link = screen_.company_link();
   if (link == nullptr || link->TransactionBegin() != 0) return;
   bool done = false;
@@ -323,21 +344,21 @@ void MultipleMatchesForm::ChooseVarianceLine(int row) {
     std::string reference;
     for (int r = 1; r <= lines_->RowCount(); ++r) {
       if (!lines_->SelectRow(r) && lines_->current_row() != r) throw ui::UiException(ui::UiError{});
-      if (TrimBlanks(rimp_->FieldValue("SWMTMERROR").Text()) == "1")
-        reference = TrimBlanks(rimp_->FieldValue("QMREF").Text());
-      if (std::atoi(stored(r, "COUNTER").c_str()) == chosen) continue;
-      rimp_->Put("SWMTMERROR", Value(0), false);
-      rimp_->Put("SWFORBATCH", Value(0), false);
-      rimp_->Put("QMREF", Value(std::string()), false);
+      if (TrimBlanks(rimp_->FieldValue(QM_FIELD(QMRIMP, SWMTMERROR)).Text()) == "1")
+        reference = TrimBlanks(rimp_->FieldValue(QM_FIELD(QMRIMP, QMREF)).Text());
+      if (std::atoi(stored(r, QM_FIELD(QMRIMP, COUNTER)).c_str()) == chosen) continue;
+      rimp_->Put(QM_FIELD(QMRIMP, SWMTMERROR), Value(0), false);
+      rimp_->Put(QM_FIELD(QMRIMP, SWFORBATCH), Value(0), false);
+      rimp_->Put(QM_FIELD(QMRIMP, QMREF), Value(std::string()), false);
       rimp_->Update();
       if (before_write && !before_write()) throw ui::UiException(ui::UiError{});
     }
     for (int r = 1; r <= lines_->RowCount(); ++r) {
-      if (std::atoi(stored(r, "COUNTER").c_str()) != chosen) continue;
+      if (std::atoi(stored(r, QM_FIELD(QMRIMP, COUNTER)).c_str()) != chosen) continue;
       lines_->SelectRow(r);
-      rimp_->Put("SWMTMERROR", Value(1), false);
-      rimp_->Put("SWFORBATCH", Value(1), false);
-      rimp_->Put("QMREF", Value(reference), false);
+      rimp_->Put(QM_FIELD(QMRIMP, SWMTMERROR), Value(1), false);
+      rimp_->Put(QM_FIELD(QMRIMP, SWFORBATCH), Value(1), false);
+      rimp_->Put(QM_FIELD(QMRIMP, QMREF), Value(reference), false);
       rimp_->Update();
       if (before_write && !before_write()) throw ui::UiException(ui::UiError{});
     }
@@ -355,7 +376,7 @@ void MultipleMatchesForm::ChooseVarianceLine(int row) {
     rimp_->Browse(LineFilter(), true);
     lines_->Refresh();
     for (int r = 1; r <= lines_->RowCount(); ++r)
-      if (std::atoi(stored(r, "COUNTER").c_str()) == chosen) lines_->SelectRow(r);
+      if (std::atoi(stored(r, QM_FIELD(QMRIMP, COUNTER)).c_str()) == chosen) lines_->SelectRow(r);
   } catch (const ui::UiException&) {
     screen_.messages().ClearErrors();
   }
@@ -366,7 +387,9 @@ bool MultipleMatchesForm::ReferenceOfGroup(const std::string& typed) {
   trhd_search_->Set(ui::props::kOrder, 13);
   trhd_search_->Browse(TransactionFilter(), true);
   while (trhd_search_->Fetch())
-    if (framework::RightAlign(trhd_search_->FieldValue("REFERENCE").Text(), 12) == wanted) return true;
+    if (framework::RightAlign(trhd_search_->FieldValue(QM_FIELD(QMTRHD, REFERENCE)).Text(), 12) ==
+        wanted)
+      return true;
   return false;
 }
 
@@ -376,42 +399,46 @@ void MultipleMatchesForm::Wire() {
   f.On(ui::events::kResize, [this](ui::Event&) { Layout(); });
   f.On(ui::events::kUnload, [this](ui::Event&) { Unload(); });
   lines_->On(ui::events::kCellText, [this](ui::Event& e) {
-    if (e.args[3].Text() == "AMOUNT")
+    if (e.args[3].Text() == QM_FIELD(QMRIMP, AMOUNT))
       e.args[2] = UnitsText(AmountUnits(lines_->FieldText(e.args[0].Int(), e.args[1].Int())),
                             AmountDecimals);
   });
   transactions_->On(ui::events::kCellText, [this](ui::Event& e) {
-    if (e.args[3].Text() == "BANKAMOUNT")
+    if (e.args[3].Text() == QM_FIELD(QMTRHD, BANKAMOUNT))
       e.args[2] = UnitsText(
           AmountUnits(transactions_->FieldText(e.args[0].Int(), e.args[1].Int())), AmountDecimals);
   });
-  lines_->On(ui::events::kCellFormat, [this](ui::Event& e) { AmountFormat(*lines_, e, "AMOUNT"); });
-  transactions_->On(ui::events::kCellFormat,
-                    [this](ui::Event& e) { AmountFormat(*transactions_, e, "BANKAMOUNT"); });
+  lines_->On(ui::events::kCellFormat,
+             [this](ui::Event& e) { AmountFormat(*lines_, e, QM_FIELD(QMRIMP, AMOUNT)); });
+  transactions_->On(ui::events::kCellFormat, [this](ui::Event& e) {
+    AmountFormat(*transactions_, e, QM_FIELD(QMTRHD, BANKAMOUNT));
+  });
   lines_->On(ui::events::kCellClick, [this](ui::Event& e) {
-    if (e.args.size() > 2 && e.args[2].Text() == "SWMTMERROR") ChooseVarianceLine(e.args[0].Int());
+    if (e.args.size() > 2 && e.args[2].Text() == QM_FIELD(QMRIMP, SWMTMERROR))
+      ChooseVarianceLine(e.args[0].Int());
   });
   lines_->On(ui::events::kCanEdit, [this](ui::Event& e) {
     const int row = e.args[0].Int();
     const std::string field = e.args[3].Text();
     bool posted = false;
     try {
-      posted = groups_->FieldValue("STATUS").Int() == 1;
+      posted = groups_->FieldValue(QM_FIELD(QMRIMPMM, STATUS)).Int() == 1;
     } catch (const ui::UiException&) {
     }
-    const bool flagged = TrimBlanks(lines_->FieldText(row, lines_->ColumnOf("SWMTMERROR"))) == "1";
-    if (read_only_ || field != "QMREF" || !flagged || posted) e.args[2] = true;
+    const bool flagged =
+        TrimBlanks(lines_->FieldText(row, lines_->ColumnOf(QM_FIELD(QMRIMP, SWMTMERROR)))) == "1";
+    if (read_only_ || field != QM_FIELD(QMRIMP, QMREF) || !flagged || posted) e.args[2] = true;
   });
   lines_->On(ui::events::kBeforeFinder, [this](ui::Event& e) {
-    if (e.args[4].Text() != "QMREF") return;
-    ui::Finder& finder = lines_->Column("QMREF").finder;
+    if (e.args[4].Text() != QM_FIELD(QMRIMP, QMREF)) return;
+    ui::Finder& finder = lines_->Column(QM_FIELD(QMRIMP, QMREF)).finder;
     e.args[2] = " BANKCODE = " + host::db::FilterQuote(bank_) +
                 " AND ZQMTMUNIQ = " + std::to_string(CurrentMTMUniquifier);
     finder.Order = 13;
     finder.DisplayFieldIDs = {2, 4, 5, 16};
     finder.ReturnFieldIDs = {2};
     finder.InitKeyType = 1;
-    finder.InitKeyValue = {rimp_->FieldValue("QMREF")};
+    finder.InitKeyValue = {rimp_->FieldValue(QM_FIELD(QMRIMP, QMREF))};
   });
   lines_->On(ui::events::kValueChanging, [this](ui::Event& e) {
     if (e.args.size() > 3) pending_reference_ = e.args[3].Text();
@@ -429,7 +456,7 @@ void MultipleMatchesForm::Wire() {
   });
   rimp_->On(ui::events::kOnRecordChanging, [this](ui::Event& e) {
     if (writing_ || e.args.size() < 3 || e.args[0].Int() != ui::kReasonField ||
-        e.args[2].Text() != "QMREF")
+        e.args[2].Text() != QM_FIELD(QMRIMP, QMREF))
       return;
     bool found = false;
     try {
@@ -449,8 +476,8 @@ void MultipleMatchesForm::Wire() {
     if (loading_ || e.args.size() < 2) return;
     const std::int32_t reason = e.args[0].Int();
     try {
-      if (reason == ui::kReasonField && e.args[1].Text() == "UNIQUIFIER") {
-        const std::int32_t typed = groups_->FieldValue("UNIQUIFIER").Int();
+      if (reason == ui::kReasonField && e.args[1].Text() == QM_FIELD(QMRIMP, UNIQUIFIER)) {
+        const std::int32_t typed = groups_->FieldValue(QM_FIELD(QMRIMPMM, UNIQUIFIER)).Int();
         if (typed == CurrentMTMUniquifier) return;
         loading_ = true;
         const bool found = ReadGroup(typed);
@@ -462,7 +489,7 @@ void MultipleMatchesForm::Wire() {
       } else if (!ui::RecordBroughtIn(reason)) {
         return;
       }
-      CurrentMTMUniquifier = groups_->FieldValue("UNIQUIFIER").Int();
+      CurrentMTMUniquifier = groups_->FieldValue(QM_FIELD(QMRIMPMM, UNIQUIFIER)).Int();
       FetchMTM(true);
       ShowGroupTotals();
     } catch (const ui::UiException&) {
@@ -475,7 +502,8 @@ void MultipleMatchesForm::Wire() {
     auto& c = dynamic_cast<ui::FieldEditControl&>(form_->Item("fecQMRIMPMM_UNIQUIFIER"));
     c.finder().Filter = "(BANKCODE = " + host::db::FilterQuote(bank_) + ")";
     c.finder().InitKeyType = 3;
-    c.finder().InitKeyValue = {groups_->FieldValue("BANKCODE"), groups_->FieldValue("UNIQUIFIER")};
+    c.finder().InitKeyValue = {groups_->FieldValue(QM_FIELD(QMRIMPMM, BANKCODE)),
+                               groups_->FieldValue(QM_FIELD(QMRIMPMM, UNIQUIFIER))};
   });
 }
 

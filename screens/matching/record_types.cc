@@ -1,4 +1,6 @@
 #include "record_types.h"
+#include "QMZQBKDT/layout.h"
+#include "field_names.h"
 
 #include <algorithm>
 #include <array>
@@ -8,19 +10,25 @@
 
 namespace screens::matching {
 
+namespace QMZQBKDT = qm::matching::QMZQBKDT;
+
 namespace {
 
 // The reference and description parts of a row.
 constexpr std::initializer_list<const char*> kReferenceParts = {
-    "MIDREFOFF", "MIDREFLEN", "MIDREFFROM", "MIDREFTO"};
+    QM_FIELD(QMZQBKDT, MIDREFOFF), QM_FIELD(QMZQBKDT, MIDREFLEN), QM_FIELD(QMZQBKDT, MIDREFFROM),
+    QM_FIELD(QMZQBKDT, MIDREFTO)};
 constexpr std::initializer_list<const char*> kDescriptionParts = {
-    "OFFDESC", "MIDDESCOFF", "MIDDESCLEN", "OFFDESC1", "MIDDSC1OFF",
-    "MIDDSC1LEN", "OFFDESC2", "MIDDSC2OFF", "MIDDSC2LEN"};
-constexpr std::initializer_list<const char*> kDescriptionLengths = {"LENDESC", "LENDESC1",
-                                                                    "LENDESC2"};
-constexpr std::initializer_list<const char*> kSkip = {"SKIPOFFSET", "SKIPLENGTH", "SKIPVALUE"};
-constexpr std::initializer_list<const char*> kPositions = {"OFFAMOUNTD", "OFFAMOUNTC",
-                                                           "OFFSTMTNO", "OFFSIGN"};
+    QM_FIELD(QMZQBKDT, OFFDESC),  QM_FIELD(QMZQBKDT, MIDDESCOFF), QM_FIELD(QMZQBKDT, MIDDESCLEN),
+    QM_FIELD(QMZQBKDT, OFFDESC1), QM_FIELD(QMZQBKDT, MIDDSC1OFF), QM_FIELD(QMZQBKDT, MIDDSC1LEN),
+    QM_FIELD(QMZQBKDT, OFFDESC2), QM_FIELD(QMZQBKDT, MIDDSC2OFF), QM_FIELD(QMZQBKDT, MIDDSC2LEN)};
+constexpr std::initializer_list<const char*> kDescriptionLengths = {
+    QM_FIELD(QMZQBKDT, LENDESC), QM_FIELD(QMZQBKDT, LENDESC1), QM_FIELD(QMZQBKDT, LENDESC2)};
+constexpr std::initializer_list<const char*> kSkip = {
+    QM_FIELD(QMZQBKDT, SKIPOFFSET), QM_FIELD(QMZQBKDT, SKIPLENGTH), QM_FIELD(QMZQBKDT, SKIPVALUE)};
+constexpr std::initializer_list<const char*> kPositions = {
+    QM_FIELD(QMZQBKDT, OFFAMOUNTD), QM_FIELD(QMZQBKDT, OFFAMOUNTC), QM_FIELD(QMZQBKDT, OFFSTMTNO),
+    QM_FIELD(QMZQBKDT, OFFSIGN)};
 
 using Fields = std::vector<std::string>;
 Fields Join(std::initializer_list<std::initializer_list<const char*>> parts) {
@@ -33,16 +41,36 @@ Fields Join(std::initializer_list<std::initializer_list<const char*>> parts) {
 // The fields the list refuses, by rule.
 const std::array<Fields, 7>& Refused() {
   static const std::array<Fields, 7> refused = {
-      Join({{"SWSKIPREC", "RECORDTYPE", "TRANSCODE", "OFFREF"}, kReferenceParts,
+      Join({{QM_FIELD(QMZQBKDT, SWSKIPREC), QM_FIELD(QMZQBKDT, RECORDTYPE),
+             QM_FIELD(QMZQBKDT, TRANSCODE), QM_FIELD(QMZQBKDT, OFFREF)},
+            kReferenceParts,
             kDescriptionParts}),
-      Join({{"RECORDTYPE", "SWNEGAMT"}, kSkip, {"OFFREF", "LENREF"}, kReferenceParts,
-            kDescriptionParts, kDescriptionLengths, {"OFFDATE"}, kPositions}),
-      Join({{"RECORDTYPE", "SWNEGAMT"}, kSkip, {"OFFDATE"}, kPositions}),
-      Join({{"RECORDTYPE", "SWNEGAMT"}, kSkip, {"OFFDATE"}, kPositions}),
-      Join({{"RECORDTYPE"}, kPositions}),
-      Join({{"RECORDTYPE", "TRANSCODE", "SWNEGAMT"}, kSkip, {"MIDREFFROM", "MIDREFTO"},
-            kDescriptionParts, kDescriptionLengths, {"OFFDATE"}, kPositions}),
-      Join({{"TRANSCODE", "SWNEGAMT"}, kSkip}),
+      Join({{QM_FIELD(QMZQBKDT, RECORDTYPE), QM_FIELD(QMZQBKDT, SWNEGAMT)},
+            kSkip,
+            {QM_FIELD(QMZQBKDT, OFFREF), QM_FIELD(QMZQBKDT, LENREF)},
+            kReferenceParts,
+            kDescriptionParts,
+            kDescriptionLengths,
+            {QM_FIELD(QMZQBKDT, OFFDATE)},
+            kPositions}),
+      Join({{QM_FIELD(QMZQBKDT, RECORDTYPE), QM_FIELD(QMZQBKDT, SWNEGAMT)},
+            kSkip,
+            {QM_FIELD(QMZQBKDT, OFFDATE)},
+            kPositions}),
+      Join({{QM_FIELD(QMZQBKDT, RECORDTYPE), QM_FIELD(QMZQBKDT, SWNEGAMT)},
+            kSkip,
+            {QM_FIELD(QMZQBKDT, OFFDATE)},
+            kPositions}),
+      Join({{QM_FIELD(QMZQBKDT, RECORDTYPE)}, kPositions}),
+      Join({{QM_FIELD(QMZQBKDT, RECORDTYPE), QM_FIELD(QMZQBKDT, TRANSCODE),
+             QM_FIELD(QMZQBKDT, SWNEGAMT)},
+            kSkip,
+            {QM_FIELD(QMZQBKDT, MIDREFFROM), QM_FIELD(QMZQBKDT, MIDREFTO)},
+            kDescriptionParts,
+            kDescriptionLengths,
+            {QM_FIELD(QMZQBKDT, OFFDATE)},
+            kPositions}),
+      Join({{QM_FIELD(QMZQBKDT, TRANSCODE), QM_FIELD(QMZQBKDT, SWNEGAMT)}, kSkip}),
   };
   return refused;
 }

@@ -1,11 +1,15 @@
 #include "rule_tax_form.h"
 
+#include "QMBANK/layout.h"
+#include "field_names.h"
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "modules/tx_layout.h"
 
 namespace screens::matching {
+
+namespace QMBANK = qm::setup::QMBANK;
 
 namespace ui = host::ui;
 namespace tx = host::modules;
@@ -21,7 +25,7 @@ constexpr const char* kFrames[] = {"frameDetailTax", "frameEntryTax"};
 // The rule's tax fields: group, type, and the classes and switches of the
 // five authorities.
 std::vector<std::string> TaxFieldNames() {
-  std::vector<std::string> names = {"TAXGROUP", "CLASSTYPE"};
+  std::vector<std::string> names = {QM_FIELD(QMBANK, TAXGROUP), QM_FIELD(QMBANK, CLASSTYPE)};
   for (const char* base : {"TAXCLASS", "SWTAXINCL", "HTAXCLASS"})
     for (int n = 1; n <= setup::TaxAuthorityGrid::kRows; ++n) names.push_back(base + std::to_string(n));
   return names;
@@ -52,8 +56,11 @@ RuleTaxForm::RuleTaxForm(ui::Desktop& desktop, framework::MessageModule& message
     fe.On(ui::events::kChange, [this](ui::Event&) { Refill(); });
     return &fe;
   };
-  box(request.controls + "TAXGROUP", "TAXGROUP", kTaxLeft, "Tax Group")->ShowButtons(true, false);
-  box(request.controls + "CLASSTYPE", "CLASSTYPE", kTaxLeft + 360, "Category");
+  box(request.controls + QM_FIELD(QMBANK, TAXGROUP), QM_FIELD(QMBANK, TAXGROUP), kTaxLeft,
+      "Tax Group")
+      ->ShowButtons(true, false);
+  box(request.controls + QM_FIELD(QMBANK, CLASSTYPE), QM_FIELD(QMBANK, CLASSTYPE), kTaxLeft + 360,
+      "Category");
   form_->Add(ui::ControlKind::kLabel, "lblTaxGroupDesc").Move(3900, kTaxLeft + 45, 2580, 255);
 
   ui::Control& tabs = form_->Add(ui::ControlKind::kTabControl, kTaxTabs);
@@ -105,8 +112,9 @@ bool RuleTaxForm::changed() const {
 }
 
 void RuleTaxForm::Refill() {
-  const std::string group = host::core::Trimmed(rule_->FieldValue("TAXGROUP").Text());
-  const std::int32_t type = rule_->FieldValue("CLASSTYPE").Int();
+  const std::string group =
+      host::core::Trimmed(rule_->FieldValue(QM_FIELD(QMBANK, TAXGROUP)).Text());
+  const std::int32_t type = rule_->FieldValue(QM_FIELD(QMBANK, CLASSTYPE)).Int();
   for (auto& g : grids_) g->Fill(group, type);
   std::string description;
   if (groups_->active() && !group.empty()) {

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
+#include "QMBANK/layout.h"
 #include "QMZQDF/layout.h"
+#include "field_names.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/report/formula.h"
@@ -11,6 +13,9 @@
 #include "matching_rules.h"
 
 namespace screens::matching {
+
+namespace QMBANK = qm::setup::QMBANK;
+namespace QMZQDF = qm::matching::QMZQDF;
 
 namespace ui = host::ui;
 namespace rule = qm::matching::QMZQDF;
@@ -75,7 +80,7 @@ void RulesReportScreen::Build() {
   rules_ = &f.Make<ui::DataSource>("dsQMZQDF", ui::kNoIndex, nullptr);
   rules_->Set(ui::props::kViewID, rule::kRotoId);
   banks_ = &f.Make<ui::DataSource>("dsQMBANK", ui::kNoIndex, nullptr);
-  banks_->Set(ui::props::kViewID, "QM0003");
+  banks_->Set(ui::props::kViewID, QMBANK::kRotoId);
 
   auto& code = f.Make<ui::FieldEditControl>(kTemplateBox, ui::kNoIndex, nullptr);
   code.Bind(rules_, FieldId(rule::DFAULTCODE));
@@ -100,7 +105,7 @@ void RulesReportScreen::Build() {
   // Another template typed: its own row is read.
   rules_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
     if (reading_ || e.args.size() < 2 || e.args[0].Int() != ui::kReasonField) return;
-    if (e.args[1].Text() != "DFAULTCODE") return;
+    if (e.args[1].Text() != QM_FIELD(QMZQDF, DFAULTCODE)) return;
     ReadTemplate(TemplateCode());
   });
 

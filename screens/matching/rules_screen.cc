@@ -3,19 +3,36 @@
 #include <map>
 #include <utility>
 
+#include "QMBNKSEC/layout.h"
+#include "QMSRCE/layout.h"
+#include "QMTRHD/layout.h"
+#include "QMZQBK/layout.h"
+#include "QMZQBKDT/layout.h"
 #include "QMZQDF/layout.h"
+#include "QMZQOPTI/layout.h"
+#include "QMZQTC/layout.h"
 #include "catalogue.h"
+#include "field_names.h"
 #include "format_reload.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/services/session.h"
 #include "host/ui/field_edit.h"
-#include "line_details_form.h"
 #include "host/ui/names.h"
+#include "line_details_form.h"
 #include "rules_names.h"
 #include "rules_templates.h"
 
 namespace screens::matching {
+
+namespace QMBNKSEC = qm::setup::QMBNKSEC;
+namespace QMSRCE = qm::setup::QMSRCE;
+namespace QMTRHD = qm::transactions::QMTRHD;
+namespace QMZQBK = qm::matching::QMZQBK;
+namespace QMZQBKDT = qm::matching::QMZQBKDT;
+namespace QMZQDF = qm::matching::QMZQDF;
+namespace QMZQOPTI = qm::matching::QMZQOPTI;
+namespace QMZQTC = qm::matching::QMZQTC;
 
 namespace ui = host::ui;
 namespace rule = qm::matching::QMZQDF;
@@ -33,14 +50,31 @@ constexpr char kAccountDescription[] = "ACCTDESC";
 
 // The rule row's columns, with the headings of the screen's library
 // (MISCCODE's heading follows the active ledgers).
-constexpr std::pair<const char*, std::int32_t> kColumns[] = {
-    {"DFAULTCODE", 0},  {"BANKNO", 0},        {"CATEGORY", 0},       {"TRANSCODE", 1280},
-    {kCodeDescription, 1281}, {"UNIQUIFIER", 0}, {"ENTRYDESC", 1282}, {"COMPARMETH", 1283},
-    {"COMPARDESC", 1284}, {"SRCECODE", 1285},  {"ACCT", 1286},        {kAccountDescription, 1294},
-    {"COMMENTS", 1287},   {"AUTONUMBER", 1288}, {"PREFIX", 1289},     {"NEXTNUMBER", 1290},
-    {"ENTRYTYPE", 1291},  {"MISCCODE", 0},     {"AUTOALLOC", 1293},   {"DISTCODE", 1295},
-    {"STMTAMOUNT", 1296}, {"TAXCLASS1", 1297}, {"SWTAXINCL1", 1298},  {"TAXGROUP", 1299},
-    {"CLASSTYPE", 1300}};
+constexpr std::pair<const char*, std::int32_t> kColumns[] = {{QM_FIELD(QMZQDF, DFAULTCODE), 0},
+                                                             {QM_FIELD(QMZQDF, BANKNO), 0},
+                                                             {QM_FIELD(QMZQDF, CATEGORY), 0},
+                                                             {QM_FIELD(QMZQDF, TRANSCODE), 1280},
+                                                             {kCodeDescription, 1281},
+                                                             {QM_FIELD(QMZQDF, UNIQUIFIER), 0},
+                                                             {QM_FIELD(QMZQDF, ENTRYDESC), 1282},
+                                                             {QM_FIELD(QMZQDF, COMPARMETH), 1283},
+                                                             {QM_FIELD(QMZQDF, COMPARDESC), 1284},
+                                                             {QM_FIELD(QMZQDF, SRCECODE), 1285},
+                                                             {QM_FIELD(QMZQDF, ACCT), 1286},
+                                                             {kAccountDescription, 1294},
+                                                             {QM_FIELD(QMZQDF, COMMENTS), 1287},
+                                                             {QM_FIELD(QMZQDF, AUTONUMBER), 1288},
+                                                             {QM_FIELD(QMZQDF, PREFIX), 1289},
+                                                             {QM_FIELD(QMZQDF, NEXTNUMBER), 1290},
+                                                             {QM_FIELD(QMZQDF, ENTRYTYPE), 1291},
+                                                             {QM_FIELD(QMZQDF, MISCCODE), 0},
+                                                             {QM_FIELD(QMZQDF, AUTOALLOC), 1293},
+                                                             {QM_FIELD(QMZQDF, DISTCODE), 1295},
+                                                             {QM_FIELD(QMZQDF, STMTAMOUNT), 1296},
+                                                             {QM_FIELD(QMZQDF, TAXCLASS1), 1297},
+                                                             {QM_FIELD(QMZQDF, SWTAXINCL1), 1298},
+                                                             {QM_FIELD(QMZQDF, TAXGROUP), 1299},
+                                                             {QM_FIELD(QMZQDF, CLASSTYPE), 1300}};
 
 // Messages of the module library.
 enum RulesMessage : std::int32_t {
@@ -98,11 +132,11 @@ void RulesScreen::Build() {
   to_ = source("dsQMZQDF_TO", rule::kRotoId);
   header_values_ = source("dsQMZQDFHO", "QM0406");
   detail_values_ = source("dsQMZQDFDO", "QM0405");
-  transactions_ = source("dsQMTRHD", "QM0018");
-  options_ = source("dsQMZQOPT", "QM0069");
-  formats_ = source("dsQMZQBK", "QM0049");
-  format_details_ = source("dsQMZQBKDT", "QM0062");
-  format_codes_ = source("dsQMZQTC", "QM0050");
+  transactions_ = source("dsQMTRHD", QMTRHD::kRotoId);
+  options_ = source("dsQMZQOPT", QMZQOPTI::kRotoId);
+  formats_ = source("dsQMZQBK", QMZQBK::kRotoId);
+  format_details_ = source("dsQMZQBKDT", QMZQBKDT::kRotoId);
+  format_codes_ = source("dsQMZQTC", QMZQTC::kRotoId);
   numbers_ = source("dsQMZQDF_NUMBERS", rule::kRotoId);
 
   const auto box = [&](const char* name, const char* field, double left, double top, double width,
@@ -115,8 +149,8 @@ void RulesScreen::Build() {
     fe.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
     return fe;
   };
-  auto& code = box(kCodeBox, "DFAULTCODE", kLayout.left, kLayout.left, kLayout.code_width,
-                   kLayout.label);
+  auto& code = box(kCodeBox, QM_FIELD(QMZQDF, DFAULTCODE), kLayout.left, kLayout.left,
+                   kLayout.code_width, kLayout.label);
   code.ShowButtons(true, true);
   code.On(ui::events::kButtonClick, [this](ui::Event& e) {
     if (e.args.empty()) return;
@@ -130,8 +164,9 @@ void RulesScreen::Build() {
       NewTemplate();
     }
   });
-  auto& desc = box(kDescBox, "DFAULTDESC", kLayout.left + kLayout.label + kLayout.code_width + 120,
-                   kLayout.left, kLayout.desc_width, 0);
+  auto& desc = box(kDescBox, QM_FIELD(QMZQDF, DFAULTDESC),
+                   kLayout.left + kLayout.label + kLayout.code_width + 120, kLayout.left,
+                   kLayout.desc_width, 0);
   // A new template's description finder, and the format box's, list the
   // statement formats; the format chosen fills the format number and its
   // description.
@@ -139,29 +174,34 @@ void RulesScreen::Build() {
     if (e.args.size() < 2 || e.args[0].Int() != ui::kButtonFinder) return;
     e.args[1] = 1;
     ui::Finder finder;
-    finder.ViewID = "QM0049";
+    finder.ViewID = QMZQBK::kRotoId;
     finder.Filter = typed.empty() ? FormatFinderFilter({}, "") : FormatFinderFilter(ListFormats(), typed);
     finder.DisplayFieldIDs = {1, 4};
     finder.ReturnFieldIDs = {1, 4};
     finder.Caption = kFormatCaption;
-    if (!finder.Show(desktop(), *header_->client(), "QM0049") || finder.returned().size() < 2)
+    if (!finder.Show(desktop(), *header_->client(), QMZQBK::kRotoId) ||
+        finder.returned().size() < 2)
       return;
     Guarded([&] {
-      header_->Put("BANKNO", Value(finder.returned()[0]), false);
-      header_->Put("FORMATDESC", Value(finder.returned()[1]), false);
+      header_->Put(QM_FIELD(QMZQDF, BANKNO), Value(finder.returned()[0]), false);
+      header_->Put(QM_FIELD(QMZQDF, FORMATDESC), Value(finder.returned()[1]), false);
     });
-    header_->Put("DFAULTDESC", header_->FieldValue("DFAULTDESC"), false);
+    header_->Put(QM_FIELD(QMZQDF, DFAULTDESC), header_->FieldValue(QM_FIELD(QMZQDF, DFAULTDESC)),
+                 false);
   };
   desc.On(ui::events::kButtonClick, [format_finder](ui::Event& e) { format_finder(e, ""); });
-  auto& format = box(kFormatDescBox, "FORMATDESC", kLayout.left, kLayout.left + kLayout.row,
-                     kLayout.label + kLayout.code_width + 120 + kLayout.desc_width, kLayout.label);
+  auto& format =
+      box(kFormatDescBox, QM_FIELD(QMZQDF, FORMATDESC), kLayout.left, kLayout.left + kLayout.row,
+          kLayout.label + kLayout.code_width + 120 + kLayout.desc_width, kLayout.label);
   // The format box finds the formats by the number or the part of the
   // name typed into it.
   format.On(ui::events::kButtonClick, [this, format_finder](ui::Event& e) {
     format_finder(e, Typed(kFormatDescBox));
   });
-  box(kFormatNumber, "BANKNO", kLayout.left, kLayout.left + 2 * kLayout.row, 1800, 0);
-  box(kClassType, "CLASSTYPE", kLayout.left + 2000, kLayout.left + 2 * kLayout.row, 1800, 0);
+  box(kFormatNumber, QM_FIELD(QMZQDF, BANKNO), kLayout.left, kLayout.left + 2 * kLayout.row, 1800,
+      0);
+  box(kClassType, QM_FIELD(QMZQDF, CLASSTYPE), kLayout.left + 2000, kLayout.left + 2 * kLayout.row,
+      1800, 0);
 
   ui::Control& tabs = f.Add(ui::ControlKind::kTabControl, kTabs);
   tabs.Move(kLayout.left, kLayout.tab_top, kLayout.width - 2 * kLayout.left, kLayout.tab_height);
@@ -174,7 +214,7 @@ void RulesScreen::Build() {
   ui::Control& frame = f.Add(ui::ControlKind::kFrame, kRulesFrame);
   frame.Move(kLayout.inner_left, kLayout.tab_top + 360, inner_width, kLayout.tab_height - 480);
   const double top = kLayout.tab_top + 480;
-  box(kCategoryBox, "CATEGORY", kLayout.inner_left + 120, top, kLayout.label + 2000,
+  box(kCategoryBox, QM_FIELD(QMZQDF, CATEGORY), kLayout.inner_left + 120, top, kLayout.label + 2000,
       kLayout.label, &frame)
       .ShowButtons(true, true);
   control().Item(kCategoryBox).On(ui::events::kButtonClick, [this](ui::Event& e) {
@@ -190,12 +230,13 @@ void RulesScreen::Build() {
       category_.clear();
     }
   });
-  box(kCategoryDesc, "CATEGDESC", kLayout.inner_left + 3800, top, 4800, 0, &frame);
-  box(kAutoNumber, "AUTONUMBER", kLayout.inner_left + 120, top + kLayout.row, kLayout.label + 600,
-      kLayout.label, &frame);
-  box(kPrefix, "PREFIX", kLayout.inner_left + 2400, top + kLayout.row, 1000 + 900, 1000, &frame);
-  box(kNextNumber, "NEXTNUMBER", kLayout.inner_left + 4500, top + kLayout.row, 1400 + 1300, 1400,
-      &frame);
+  box(kCategoryDesc, QM_FIELD(QMZQDF, CATEGDESC), kLayout.inner_left + 3800, top, 4800, 0, &frame);
+  box(kAutoNumber, QM_FIELD(QMZQDF, AUTONUMBER), kLayout.inner_left + 120, top + kLayout.row,
+      kLayout.label + 600, kLayout.label, &frame);
+  box(kPrefix, QM_FIELD(QMZQDF, PREFIX), kLayout.inner_left + 2400, top + kLayout.row, 1000 + 900,
+      1000, &frame);
+  box(kNextNumber, QM_FIELD(QMZQDF, NEXTNUMBER), kLayout.inner_left + 4500, top + kLayout.row,
+      1400 + 1300, 1400, &frame);
 
   grid_ = &f.Make<ui::ViewGrid>(kGrid, ui::kNoIndex, &frame, ui::ControlKind::kViewList);
   grid_->Move(kLayout.inner_left + 120, kLayout.grid_top, inner_width - 240, kLayout.grid_height);
@@ -242,7 +283,8 @@ void RulesScreen::BuildGrid(ui::ViewGrid& grid, ui::DataSource& ds) {
     grid.Column(computed).computed = true;
     grid.Column(computed).editable = false;
   }
-  for (const char* hidden : {"DFAULTCODE", "BANKNO", "CATEGORY", "UNIQUIFIER"})
+  for (const char* hidden : {QM_FIELD(QMZQDF, DFAULTCODE), QM_FIELD(QMZQDF, BANKNO),
+                             QM_FIELD(QMZQDF, CATEGORY), QM_FIELD(QMZQDF, UNIQUIFIER)})
     grid.Column(hidden).visible = false;
   grid.On(ui::events::kCellText, [this, &ds](ui::Event& e) { GridCellText(e, ds); });
 }
@@ -254,7 +296,8 @@ void RulesScreen::GridCellText(ui::Event& e, ui::DataSource& ds) {
   const std::string field = e.args[3].Text();
   if (row == grid.blank_row()) return;
   if (field == kCodeDescription) {
-    const std::string code = Trimmed(grid.FieldText(row, grid.ColumnOf("TRANSCODE")));
+    const std::string code =
+        Trimmed(grid.FieldText(row, grid.ColumnOf(QM_FIELD(QMZQDF, TRANSCODE))));
     if (code == kDefaultCode) {
       e.args[2] = std::string("All");
       return;
@@ -263,9 +306,11 @@ void RulesScreen::GridCellText(ui::Event& e, ui::DataSource& ds) {
     std::string text;
     try {
       if (format_codes_->active() && !code.empty()) {
-        format_codes_->Put("BANKNO", Value(grid.FieldText(row, grid.ColumnOf("BANKNO"))), false);
-        format_codes_->Put("TRANSCODE", Value(code), false);
-        if (format_codes_->Read()) text = format_codes_->FieldValue("DESC").Text();
+        format_codes_->Put(QM_FIELD(QMZQTC, BANKNO),
+                           Value(grid.FieldText(row, grid.ColumnOf(QM_FIELD(QMZQDF, BANKNO)))),
+                           false);
+        format_codes_->Put(QM_FIELD(QMZQTC, TRANSCODE), Value(code), false);
+        if (format_codes_->Read()) text = format_codes_->FieldValue(QM_FIELD(QMZQTC, DESC)).Text();
       }
     } catch (const ui::UiException&) {
     }
@@ -284,7 +329,7 @@ void RulesScreen::BuildCategoryTab() {
   const auto side = [&](const char* box_name, const char* list_name, ui::DataSource* ds,
                         double left, bool from_side) -> ui::ViewGrid& {
     auto& fe = f.Make<ui::FieldEditControl>(box_name, ui::kNoIndex, &frame);
-    fe.Bind(ds, "CATEGORY");
+    fe.Bind(ds, QM_FIELD(QMZQDF, CATEGORY));
     fe.set_label_width(1200);
     fe.ShowButtons(true, false);
     fe.Move(left, top, 3400, kLayout.box_height);
@@ -317,15 +362,16 @@ void RulesScreen::WireEvents() {
     const std::int32_t reason = EventReason(e);
     const std::string field = e.args.size() > 1 ? e.args[1].Text() : std::string();
     if (reason == ui::kReasonField) {
-      if (field == "CATEGORY") {
+      if (field == QM_FIELD(QMZQDF, CATEGORY)) {
         SelectCategory();
-      } else if (field == "DFAULTCODE") {
+      } else if (field == QM_FIELD(QMZQDF, DFAULTCODE)) {
         LoadTemplate();
-      } else if (field == "NEXTNUMBER" || field == "PREFIX" || field == "CATEGDESC" ||
-                 field == "DFAULTDESC" || field == "AUTONUMBER") {
+      } else if (field == QM_FIELD(QMZQDF, NEXTNUMBER) || field == QM_FIELD(QMZQDF, PREFIX) ||
+                 field == QM_FIELD(QMZQDF, CATEGDESC) || field == QM_FIELD(QMZQDF, DFAULTDESC) ||
+                 field == QM_FIELD(QMZQDF, AUTONUMBER)) {
         if (!SaveShowsAdd() && !viewer_) SetSaveEnabled(true);
-        if (field == "AUTONUMBER") {
-          const bool on = header_->FieldValue("AUTONUMBER").Int() != 0;
+        if (field == QM_FIELD(QMZQDF, AUTONUMBER)) {
+          const bool on = header_->FieldValue(QM_FIELD(QMZQDF, AUTONUMBER)).Int() != 0;
           Enable(kPrefix, on);
           Enable(kNextNumber, on);
         }
@@ -344,9 +390,9 @@ void RulesScreen::WireEvents() {
     // A category's default row is the screen's to change, never the grid's.
     if (guard_ || e.args.size() < 2) return;
     const std::int32_t reason = EventReason(e);
-    if ((reason == ui::kReasonInit || reason == ui::kReasonInsert ||
-         reason == ui::kReasonDelete) &&
-        Trimmed(codes_->FieldValue("TRANSCODE").Text()) == kDefaultCode && codes_->Exists()) {
+    if ((reason == ui::kReasonInit || reason == ui::kReasonInsert || reason == ui::kReasonDelete) &&
+        Trimmed(codes_->FieldValue(QM_FIELD(QMZQDF, TRANSCODE)).Text()) == kDefaultCode &&
+        codes_->Exists()) {
       e.args[1] = 1;
     }
   });
@@ -361,16 +407,16 @@ void RulesScreen::WireEvents() {
   });
   from_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
     if (!guard_ && EventReason(e) == ui::kReasonField && e.args.size() > 1 &&
-        e.args[1].Text() == "CATEGORY")
+        e.args[1].Text() == QM_FIELD(QMZQDF, CATEGORY))
       FillCategoryList(true);
   });
   to_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
     if (!guard_ && EventReason(e) == ui::kReasonField && e.args.size() > 1 &&
-        e.args[1].Text() == "CATEGORY")
+        e.args[1].Text() == QM_FIELD(QMZQDF, CATEGORY))
       FillCategoryList(false);
   });
   grid_->On(ui::events::kCellButtonClick, [this](ui::Event& e) {
-    if (e.args.size() >= 3 && e.args[2].Text() == "TAXGROUP") ShowTaxForm();
+    if (e.args.size() >= 3 && e.args[2].Text() == QM_FIELD(QMZQDF, TAXGROUP)) ShowTaxForm();
   });
   grid_->On(ui::events::kCanEdit, [this](ui::Event& e) { GridCanEdit(e); });
   grid_->On(ui::events::kCellClick, [this](ui::Event& e) {
@@ -379,7 +425,8 @@ void RulesScreen::WireEvents() {
   grid_->On(ui::events::kKeyPress, [this](ui::Event& e) {
     if (e.args.size() >= 4 && e.args[0].Int() == ui::kKeySpace) {
       const std::string field = e.args[3].Text();
-      if (field == "SWTAXINCL1" || field == "CLASSTYPE" || field == "AUTONUMBER") {
+      if (field == QM_FIELD(QMZQDF, SWTAXINCL1) || field == QM_FIELD(QMZQDF, CLASSTYPE) ||
+          field == QM_FIELD(QMZQDF, AUTONUMBER)) {
         e.args[0] = 0;
         GridToggle(field);
       }
@@ -389,23 +436,23 @@ void RulesScreen::WireEvents() {
     if (e.args.size() < 5) return;
     const std::string field = e.args[4].Text();
     ui::Finder& finder = grid_->Column(field).finder;
-    if (field == "TRANSCODE") {
+    if (field == QM_FIELD(QMZQDF, TRANSCODE)) {
       // A default row names no code.
-      if (Trimmed(codes_->FieldValue("TRANSCODE").Text()) == kDefaultCode) {
+      if (Trimmed(codes_->FieldValue(QM_FIELD(QMZQDF, TRANSCODE)).Text()) == kDefaultCode) {
         e.args[3] = true;
         return;
       }
-      finder.ViewID = "QM0050";
+      finder.ViewID = QMZQTC::kRotoId;
       finder.DisplayFieldIDs = {2, 3};
       finder.ReturnFieldIDs = {2};
       finder.Filter = FormatFilter(Format());
-    } else if (field == "MISCCODE") {
-      MiscCodeFinder(codes_->FieldValue("ENTRYTYPE").Int(), finder);
-    } else if (field == "SRCECODE") {
-      finder.ViewID = "QM0004";
+    } else if (field == QM_FIELD(QMZQDF, MISCCODE)) {
+      MiscCodeFinder(codes_->FieldValue(QM_FIELD(QMZQDF, ENTRYTYPE)).Int(), finder);
+    } else if (field == QM_FIELD(QMZQDF, SRCECODE)) {
+      finder.ViewID = QMSRCE::kRotoId;
       finder.ReturnFieldIDs = {1};
-    } else if (field == "DISTCODE") {
-      finder.ViewID = "QM0031";
+    } else if (field == QM_FIELD(QMZQDF, DISTCODE)) {
+      finder.ViewID = QMBNKSEC::kRotoId;
       finder.DisplayFieldIDs = {1, 2};
       finder.ReturnFieldIDs = {1};
     }
@@ -559,12 +606,12 @@ void RulesScreen::StartUIApp() {
   // ledger neither the entry type nor the allocation shows.
   const std::int32_t misc = apps.ar && apps.ap ? 1292 : apps.ap ? 1301 : apps.ar ? 1302 : 1303;
   for (ui::ViewGrid* grid : {grid_, from_list_, to_list_}) {
-    grid->Column("MISCCODE").caption = Text(misc);
+    grid->Column(QM_FIELD(QMZQDF, MISCCODE)).caption = Text(misc);
     if (!apps.ar && !apps.ap) {
-      grid->Column("ENTRYTYPE").visible = false;
-      grid->Column("AUTOALLOC").visible = false;
+      grid->Column(QM_FIELD(QMZQDF, ENTRYTYPE)).visible = false;
+      grid->Column(QM_FIELD(QMZQDF, AUTOALLOC)).visible = false;
     }
-    grid->SetCellButton(grid->ColumnOf("TAXGROUP"), "", 0);
+    grid->SetCellButton(grid->ColumnOf(QM_FIELD(QMZQDF, TAXGROUP)), "", 0);
   }
   DisableTemplateControls();
   FirstRunCheck();
@@ -579,7 +626,7 @@ void RulesScreen::StartUIApp() {
 void RulesScreen::FirstRunCheck() {
   bool found = false;
   try {
-    formats_->Put("BANKNO", Value(1), false);
+    formats_->Put(QM_FIELD(QMZQBK, BANKNO), Value(1), false);
     found = formats_->Read();
   } catch (const ui::UiException&) {
   }
@@ -594,9 +641,9 @@ void RulesScreen::OpenFromKey(const std::string& key) {
   try {
     grid_->Set(ui::props::kRedraw, false);
     if (!k.template_code.empty()) {
-      header_->Put("DFAULTCODE", Value(k.template_code), true);
+      header_->Put(QM_FIELD(QMZQDF, DFAULTCODE), Value(k.template_code), true);
       if (!k.category.empty() && !SaveShowsAdd()) {
-        header_->Put("CATEGORY", Value(k.category), true);
+        header_->Put(QM_FIELD(QMZQDF, CATEGORY), Value(k.category), true);
         FillRulesGrid();
       }
     }
@@ -605,11 +652,11 @@ void RulesScreen::OpenFromKey(const std::string& key) {
     if (!k.code.empty() && k.uniquifier.has_value() && !category_.empty()) {
       bool found = false;
       Guarded([&] {
-        codes_->Put("DFAULTCODE", Value(template_code_), false);
-        codes_->Put("BANKNO", Value(Format()), false);
-        codes_->Put("CATEGORY", Value(category_), false);
-        codes_->Put("TRANSCODE", Value(k.code), false);
-        codes_->Put("UNIQUIFIER", Value(*k.uniquifier), false);
+        codes_->Put(QM_FIELD(QMZQDF, DFAULTCODE), Value(template_code_), false);
+        codes_->Put(QM_FIELD(QMZQDF, BANKNO), Value(Format()), false);
+        codes_->Put(QM_FIELD(QMZQDF, CATEGORY), Value(category_), false);
+        codes_->Put(QM_FIELD(QMZQDF, TRANSCODE), Value(k.code), false);
+        codes_->Put(QM_FIELD(QMZQDF, UNIQUIFIER), Value(*k.uniquifier), false);
         found = codes_->Read();
       });
       if (found) grid_->GoToBookMark(codes_->RecordBookMark());
@@ -636,7 +683,7 @@ void RulesScreen::LoadTemplate() {
   if (typed.empty() && template_code_.empty()) return;
   if (typed == template_code_) return;
   if (!typed.empty() && ConfirmPendingChanges() == 2) {
-    Guarded([&] { header_->Put("DFAULTCODE", Value(template_code_), false); });
+    Guarded([&] { header_->Put(QM_FIELD(QMZQDF, DFAULTCODE), Value(template_code_), false); });
     return;
   }
   template_code_ = typed;
@@ -655,10 +702,12 @@ void RulesScreen::LoadTemplate() {
     found = header_->Fetch();
     if (!found) {
       header_->Init();
-      header_->Put("DFAULTCODE", Value(typed), false);
-      for (const char* f : {"CATEGORY", "TRANSCODE", "FORMATDESC", "DFAULTDESC", "CATEGDESC"})
+      header_->Put(QM_FIELD(QMZQDF, DFAULTCODE), Value(typed), false);
+      for (const char* f :
+           {QM_FIELD(QMZQDF, CATEGORY), QM_FIELD(QMZQDF, TRANSCODE), QM_FIELD(QMZQDF, FORMATDESC),
+            QM_FIELD(QMZQDF, DFAULTDESC), QM_FIELD(QMZQDF, CATEGDESC)})
         header_->Put(f, Value(std::string()), false);
-      header_->Put("BANKNO", Value(0), false);
+      header_->Put(QM_FIELD(QMZQDF, BANKNO), Value(0), false);
     }
   });
   messages().ClearErrors();
@@ -700,25 +749,25 @@ bool RulesScreen::AddTemplate() {
     Guarded([&] { exists = header_->Exists(); });
     if (!exists) {
       const std::int16_t format = Format();
-      const std::string description = header_->FieldValue("DFAULTDESC").Text();
-      const std::string format_name = header_->FieldValue("FORMATDESC").Text();
+      const std::string description = header_->FieldValue(QM_FIELD(QMZQDF, DFAULTDESC)).Text();
+      const std::string format_name = header_->FieldValue(QM_FIELD(QMZQDF, FORMATDESC)).Text();
       Guarded([&] {
-        header_->Put("CATEGORY", Value(std::string(kOther)), false);
-        header_->Put("PROCESSCMD", Value(1), false);
+        header_->Put(QM_FIELD(QMZQDF, CATEGORY), Value(std::string(kOther)), false);
+        header_->Put(QM_FIELD(QMZQDF, PROCESSCMD), Value(1), false);
         header_->Process();
       });
       if (header_->LastReturnCode() != 0) return failed("");
       // The template's own row keeps what the header showed.
       Guarded([&] {
         header_->Init();
-        header_->Put("DFAULTCODE", Value(template_code_), false);
-        header_->Put("BANKNO", Value(format), false);
-        header_->Put("CATEGORY", Value(std::string(kOther)), false);
-        header_->Put("TRANSCODE", Value(std::string(kDefaultCode)), false);
-        header_->Put("UNIQUIFIER", Value(kDefaultUniquifier), false);
+        header_->Put(QM_FIELD(QMZQDF, DFAULTCODE), Value(template_code_), false);
+        header_->Put(QM_FIELD(QMZQDF, BANKNO), Value(format), false);
+        header_->Put(QM_FIELD(QMZQDF, CATEGORY), Value(std::string(kOther)), false);
+        header_->Put(QM_FIELD(QMZQDF, TRANSCODE), Value(std::string(kDefaultCode)), false);
+        header_->Put(QM_FIELD(QMZQDF, UNIQUIFIER), Value(kDefaultUniquifier), false);
         if (header_->Read()) {
-          header_->Put("DFAULTDESC", Value(description), false);
-          header_->Put("FORMATDESC", Value(format_name), false);
+          header_->Put(QM_FIELD(QMZQDF, DFAULTDESC), Value(description), false);
+          header_->Put(QM_FIELD(QMZQDF, FORMATDESC), Value(format_name), false);
           header_->Update();
           if (header_->LastReturnCode() == 0) header_->Post();
         }
@@ -737,7 +786,7 @@ bool RulesScreen::AddTemplate() {
   static_cast<ui::FieldEditControl&>(control().Item(kFormatDescBox)).ShowButtons(false, false);
   EnableTemplateEditing();
   category_.clear();
-  header_->Put("CATEGORY", Value(std::string(kOther)), true);
+  header_->Put(QM_FIELD(QMZQDF, CATEGORY), Value(std::string(kOther)), true);
   return true;
 }
 
@@ -804,10 +853,11 @@ void RulesScreen::NewTemplate() {
   Guarded([&] {
     try {
       header_->Init();
-      for (const char* f : {"DFAULTCODE", "CATEGORY", "TRANSCODE", "FORMATDESC", "DFAULTDESC",
-                            "CATEGDESC"})
+      for (const char* f : {QM_FIELD(QMZQDF, DFAULTCODE), QM_FIELD(QMZQDF, CATEGORY),
+                            QM_FIELD(QMZQDF, TRANSCODE), QM_FIELD(QMZQDF, FORMATDESC),
+                            QM_FIELD(QMZQDF, DFAULTDESC), QM_FIELD(QMZQDF, CATEGDESC)})
         header_->Put(f, Value(std::string()), false);
-      header_->Put("BANKNO", Value(0), false);
+      header_->Put(QM_FIELD(QMZQDF, BANKNO), Value(0), false);
       if (!grid_->Empty()) codes_->RevisionCancel(0);
     } catch (const ui::UiException&) {
     }
@@ -827,26 +877,26 @@ void RulesScreen::NewTemplate() {
 void RulesScreen::SelectCategory() {
   std::string typed = Typed(kCategoryBox);
   if (typed.empty()) {
-    Guarded([&] { header_->Put("CATEGORY", Value(category_), false); });
+    Guarded([&] { header_->Put(QM_FIELD(QMZQDF, CATEGORY), Value(category_), false); });
     typed = category_;
     if (typed.empty()) return;
   }
   if (typed != category_ && ConfirmPendingChanges() == 2) {
-    Guarded([&] { header_->Put("CATEGORY", Value(category_), false); });
+    Guarded([&] { header_->Put(QM_FIELD(QMZQDF, CATEGORY), Value(category_), false); });
     return;
   }
   bool found = false;
   Guarded([&] {
-    header_->Put("DFAULTCODE", Value(template_code_), false);
-    header_->Put("TRANSCODE", Value(std::string(kDefaultCode)), false);
-    header_->Put("UNIQUIFIER", Value(kDefaultUniquifier), false);
+    header_->Put(QM_FIELD(QMZQDF, DFAULTCODE), Value(template_code_), false);
+    header_->Put(QM_FIELD(QMZQDF, TRANSCODE), Value(std::string(kDefaultCode)), false);
+    header_->Put(QM_FIELD(QMZQDF, UNIQUIFIER), Value(kDefaultUniquifier), false);
     found = header_->Read();
   });
   messages().ClearErrors();
   if (!found) {
-    Guarded([&] { header_->Put("CATEGDESC", Value(std::string()), false); });
+    Guarded([&] { header_->Put(QM_FIELD(QMZQDF, CATEGDESC), Value(std::string()), false); });
     if (!AddCategory()) {
-      Guarded([&] { header_->Put("CATEGORY", Value(category_), false); });
+      Guarded([&] { header_->Put(QM_FIELD(QMZQDF, CATEGORY), Value(category_), false); });
       return;
     }
   }
@@ -874,7 +924,7 @@ bool RulesScreen::AddCategory() {
   bool created = false;
   try {
     Guarded([&] {
-      header_->Put("PROCESSCMD", Value(2), false);
+      header_->Put(QM_FIELD(QMZQDF, PROCESSCMD), Value(2), false);
       header_->Process();
       created = header_->LastReturnCode() == 0 && header_->Read();
     });
@@ -891,9 +941,9 @@ bool RulesScreen::AddCategory() {
 
 void RulesScreen::FillRulesGrid() {
   const bool other = category_ == kOther;
-  grid_->Column("COMPARDESC").visible = !other;
-  grid_->Column("COMPARMETH").visible = !other;
-  grid_->Column("TRANSCODE").visible = !other;
+  grid_->Column(QM_FIELD(QMZQDF, COMPARDESC)).visible = !other;
+  grid_->Column(QM_FIELD(QMZQDF, COMPARMETH)).visible = !other;
+  grid_->Column(QM_FIELD(QMZQDF, TRANSCODE)).visible = !other;
   std::string filter = CategoryFilter(template_code_, Format(), category_);
   if (!other) filter += " AND TRANSCODE != " + FilterQuote(kDefaultCode);
   try {
@@ -902,9 +952,9 @@ void RulesScreen::FillRulesGrid() {
       grid_->Refresh();
       if (grid_->Empty()) {
         codes_->Init();
-        codes_->Put("DFAULTCODE", Value(template_code_), false);
-        codes_->Put("BANKNO", Value(Format()), false);
-        codes_->Put("CATEGORY", Value(category_), false);
+        codes_->Put(QM_FIELD(QMZQDF, DFAULTCODE), Value(template_code_), false);
+        codes_->Put(QM_FIELD(QMZQDF, BANKNO), Value(Format()), false);
+        codes_->Put(QM_FIELD(QMZQDF, CATEGORY), Value(category_), false);
       }
     });
   } catch (const ui::UiException& e) {
@@ -914,14 +964,14 @@ void RulesScreen::FillRulesGrid() {
 
 void RulesScreen::ClearCategory() {
   const std::string code = template_code_;
-  const std::string format_name = header_->FieldValue("FORMATDESC").Text();
+  const std::string format_name = header_->FieldValue(QM_FIELD(QMZQDF, FORMATDESC)).Text();
   const std::int16_t format = Format();
   Guarded([&] {
     header_->Init();
-    header_->Put("DFAULTCODE", Value(code), false);
-    header_->Put("FORMATDESC", Value(format_name), false);
-    header_->Put("BANKNO", Value(format), false);
-    header_->Put("CATEGORY", Value(std::string()), false);
+    header_->Put(QM_FIELD(QMZQDF, DFAULTCODE), Value(code), false);
+    header_->Put(QM_FIELD(QMZQDF, FORMATDESC), Value(format_name), false);
+    header_->Put(QM_FIELD(QMZQDF, BANKNO), Value(format), false);
+    header_->Put(QM_FIELD(QMZQDF, CATEGORY), Value(std::string()), false);
   });
   messages().ClearErrors();
   grid_->ClearRows();
@@ -955,7 +1005,7 @@ void RulesScreen::EnableTemplateEditing() {
   if (viewer_) return;
   for (const char* c : {kRulesFrame, kTabs, kCategoryBox, kCategoryDesc, kAutoNumber, kGrid})
     Enable(c, true);
-  const bool numbered = header_->FieldValue("AUTONUMBER").Int() != 0;
+  const bool numbered = header_->FieldValue(QM_FIELD(QMZQDF, AUTONUMBER)).Int() != 0;
   Enable(kPrefix, numbered);
   Enable(kNextNumber, numbered);
 }
@@ -997,7 +1047,7 @@ void RulesScreen::TabChanged(int previous) {
       for (ui::DataSource* ds : {from_, to_}) {
         try {
           ds->Init();
-          ds->Put("CATEGORY", Value(std::string()), false);
+          ds->Put(QM_FIELD(QMZQDF, CATEGORY), Value(std::string()), false);
         } catch (const ui::UiException&) {
         }
       }
@@ -1122,13 +1172,14 @@ std::vector<ListedFormat> RulesScreen::ListFormats() const {
   const std::size_t mark = client.Mark();
   {
     host::client::View view;
-    if (client.Open("QM0049", &view, "finder").ok() && view.Browse(FormatFinderFilter({}, ""), true).ok()) {
+    if (client.Open(QMZQBK::kRotoId, &view, "finder").ok() &&
+        view.Browse(FormatFinderFilter({}, ""), true).ok()) {
       for (;;) {
         const host::client::Outcome fetched = view.Run(QM_OP_FETCH);
         if (!fetched.ok() || fetched.status != 0) break;
         std::string number, name;
-        view.Get("BANKNO", &number);
-        view.Get("FMTNAME", &name);
+        view.Get(QM_FIELD(QMZQBK, BANKNO), &number);
+        view.Get(QM_FIELD(QMZQBK, FMTNAME), &name);
         if (const auto n = ParseFormatNumber(number); n.has_value()) formats.push_back({*n, name});
       }
     }
@@ -1150,7 +1201,7 @@ std::string RulesScreen::Text(std::int32_t number) const {
 
 std::int16_t RulesScreen::Format() const {
   if (!header_->active()) return 0;
-  return static_cast<std::int16_t>(header_->FieldValue("BANKNO").Int());
+  return static_cast<std::int16_t>(header_->FieldValue(QM_FIELD(QMZQDF, BANKNO)).Int());
 }
 
 std::unique_ptr<host::desktop::HostedScreen> MakeRulesScreen(

@@ -2,19 +2,34 @@
 // Reference Numbers and the Optional Fields form.
 #include <utility>
 
+#include "QMBANK/layout.h"
+#include "QMMISC/layout.h"
+#include "QMTRHD/layout.h"
 #include "QMZQDF/layout.h"
+#include "QMZQOPTI/layout.h"
 #include "catalogue.h"
+#include "field_names.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
+#include "modules/ap_layout.h"
+#include "modules/ar_layout.h"
 #include "optional_fields_form.h"
 #include "rule_tax_form.h"
-#include "rules_screen.h"
 #include "rules_names.h"
+#include "rules_screen.h"
 #include "rules_templates.h"
 
 namespace screens::matching {
+
+namespace AP0015 = host::modules::AP0015;
+namespace AR0024 = host::modules::AR0024;
+namespace QMBANK = qm::setup::QMBANK;
+namespace QMMISC = qm::setup::QMMISC;
+namespace QMTRHD = qm::transactions::QMTRHD;
+namespace QMZQDF = qm::matching::QMZQDF;
+namespace QMZQOPTI = qm::matching::QMZQOPTI;
 
 namespace ui = host::ui;
 namespace rule = qm::matching::QMZQDF;
@@ -43,19 +58,22 @@ struct RunStopped {};
 void RulesScreen::GridCanEdit(ui::Event& e) {
   if (e.args.size() < 4) return;
   const std::string field = e.args[3].Text();
-  const std::int32_t entry_type = codes_->FieldValue("ENTRYTYPE").Int();
+  const std::int32_t entry_type = codes_->FieldValue(QM_FIELD(QMZQDF, ENTRYTYPE)).Int();
   bool refuse = false;
-  if (field == "SWTAXINCL1" || field == "AUTONUMBER" || field == "CLASSTYPE") {
+  if (field == QM_FIELD(QMZQDF, SWTAXINCL1) || field == QM_FIELD(QMZQDF, AUTONUMBER) ||
+      field == QM_FIELD(QMZQDF, CLASSTYPE)) {
     refuse = true;  // toggled, never typed
-  } else if (field == "COMPARDESC") {
-    refuse = codes_->FieldValue("COMPARMETH").Int() == 0;
-  } else if (field == "PREFIX" || field == "NEXTNUMBER") {
-    refuse = codes_->FieldValue("AUTONUMBER").Int() == 0;
-  } else if (field == "TAXGROUP" || field == "TAXCLASS1" || field == "DISTCODE") {
+  } else if (field == QM_FIELD(QMZQDF, COMPARDESC)) {
+    refuse = codes_->FieldValue(QM_FIELD(QMZQDF, COMPARMETH)).Int() == 0;
+  } else if (field == QM_FIELD(QMZQDF, PREFIX) || field == QM_FIELD(QMZQDF, NEXTNUMBER)) {
+    refuse = codes_->FieldValue(QM_FIELD(QMZQDF, AUTONUMBER)).Int() == 0;
+  } else if (field == QM_FIELD(QMZQDF, TAXGROUP) || field == QM_FIELD(QMZQDF, TAXCLASS1) ||
+             field == QM_FIELD(QMZQDF, DISTCODE)) {
     refuse = entry_type != 0;
-  } else if (field == "ACCT") {
-    refuse = entry_type != 0 || !Trimmed(codes_->FieldValue("DISTCODE").Text()).empty();
-  } else if (field == "AUTOALLOC") {
+  } else if (field == QM_FIELD(QMZQDF, ACCT)) {
+    refuse =
+        entry_type != 0 || !Trimmed(codes_->FieldValue(QM_FIELD(QMZQDF, DISTCODE)).Text()).empty();
+  } else if (field == QM_FIELD(QMZQDF, AUTOALLOC)) {
     refuse = entry_type <= 0;
   }
   if (refuse) e.args[2] = true;
@@ -63,14 +81,14 @@ void RulesScreen::GridCanEdit(ui::Event& e) {
 
 void RulesScreen::GridToggle(const std::string& field) {
   if (viewer_ || !codes_->active() || grid_->Empty()) return;
-  const bool misc_entry = codes_->FieldValue("ENTRYTYPE").Int() == 0;
+  const bool misc_entry = codes_->FieldValue(QM_FIELD(QMZQDF, ENTRYTYPE)).Int() == 0;
   std::string put;
   Value value;
-  if (field == "SWTAXINCL1" && misc_entry) {
+  if (field == QM_FIELD(QMZQDF, SWTAXINCL1) && misc_entry) {
     value = Value(codes_->FieldValue(field).Int() == 0 ? 1 : 0);
-  } else if (field == "CLASSTYPE" && misc_entry) {
+  } else if (field == QM_FIELD(QMZQDF, CLASSTYPE) && misc_entry) {
     value = Value(codes_->FieldValue(field).Int() == 1 ? 2 : 1);
-  } else if (field == "AUTONUMBER") {
+  } else if (field == QM_FIELD(QMZQDF, AUTONUMBER)) {
     value = Value(codes_->FieldValue(field).Int() == 0 ? 1 : 0);
   } else {
     return;
@@ -84,35 +102,41 @@ void RulesScreen::GridToggle(const std::string& field) {
 }
 
 void RulesScreen::GridEdited(const std::string& field) {
-  const std::int32_t entry_type = codes_->FieldValue("ENTRYTYPE").Int();
-  if (field == "MISCCODE" && Trimmed(codes_->FieldValue("ENTRYDESC").Text()).empty()) {
+  const std::int32_t entry_type = codes_->FieldValue(QM_FIELD(QMZQDF, ENTRYTYPE)).Int();
+  if (field == QM_FIELD(QMZQDF, MISCCODE) &&
+      Trimmed(codes_->FieldValue(QM_FIELD(QMZQDF, ENTRYDESC)).Text()).empty()) {
     // The entry description defaults to the code's name by entry type.
-    const std::string code = Trimmed(codes_->FieldValue("MISCCODE").Text());
+    const std::string code = Trimmed(codes_->FieldValue(QM_FIELD(QMZQDF, MISCCODE)).Text());
     static constexpr std::pair<const char*, const char*> kNames[] = {
-        {"QM0005", "2"}, {"AP0015", "10"}, {"AR0024", "14"}};
+        {QMMISC::kRotoId, "2"}, {AP0015::kRotoId, "10"}, {AR0024::kRotoId, "14"}};
     if (code.empty() || entry_type < 0 || entry_type > 2) return;
     const auto& [view, name_field] = kNames[entry_type];
-    const std::int32_t lookup = codes_->RegisterLookup({"MISCCODE"}, view, 0, {"1"}, name_field);
+    const std::int32_t lookup =
+        codes_->RegisterLookup({QM_FIELD(QMZQDF, MISCCODE)}, view, 0, {"1"}, name_field);
     const std::string name = Trimmed(codes_->GetLookupValue(lookup).Text());
     codes_->UnregisterLookup(lookup);
     messages().ClearErrors();
     if (!name.empty()) {
-      Guarded([&] { codes_->Put("ENTRYDESC", Value(name), false); });
+      Guarded([&] { codes_->Put(QM_FIELD(QMZQDF, ENTRYDESC), Value(name), false); });
       grid_->ReadRow(grid_->current_row());
     }
-  } else if (field == "ENTRYTYPE" && entry_type > 0) {
+  } else if (field == QM_FIELD(QMZQDF, ENTRYTYPE) && entry_type > 0) {
     // The allocation default of the statement matching options: receipts
     // or refunds by the amount's sign for A/R, payments for A/P.
     if (!options_->active()) return;
-    const bool refund = codes_->FieldValue("STMTAMOUNT").Text().starts_with("-");
-    const char* option = entry_type == 1 ? "APPAYMALLO" : refund ? "ARRFNDALLO" : "ARRCPTALLO";
-    Guarded([&] { codes_->Put("AUTOALLOC", options_->FieldValue(option), false); });
+    const bool refund = codes_->FieldValue(QM_FIELD(QMZQDF, STMTAMOUNT)).Text().starts_with("-");
+    const char* option = entry_type == 1 ? QM_FIELD(QMZQOPTI, APPAYMALLO)
+                         : refund        ? QM_FIELD(QMZQOPTI, ARRFNDALLO)
+                                         : QM_FIELD(QMZQOPTI, ARRCPTALLO);
+    Guarded([&] { codes_->Put(QM_FIELD(QMZQDF, AUTOALLOC), options_->FieldValue(option), false); });
     grid_->ReadRow(grid_->current_row());
   }
 }
 
 void RulesScreen::ShowTaxForm() {
-  if (!codes_->active() || grid_->Empty() || codes_->FieldValue("ENTRYTYPE").Int() != 0) return;
+  if (!codes_->active() || grid_->Empty() ||
+      codes_->FieldValue(QM_FIELD(QMZQDF, ENTRYTYPE)).Int() != 0)
+    return;
   RuleTaxRequest request;
   request.rule = codes_;
   request.program = row().program_id;
@@ -145,7 +169,8 @@ void RulesScreen::ShowTaxForm() {
 
 void RulesScreen::CategoryFinder(bool from_side) {
   // Neither OTHER nor the other box's category takes part in a move.
-  const std::string other = Trimmed((from_side ? to_ : from_)->FieldValue("CATEGORY").Text());
+  const std::string other =
+      Trimmed((from_side ? to_ : from_)->FieldValue(QM_FIELD(QMZQDF, CATEGORY)).Text());
   auto& box = static_cast<ui::FieldEditControl&>(control().Item(from_side ? kFromBox : kToBox));
   box.finder().Filter = TemplateFilter(template_code_) + " AND CATEGORY != " + FilterQuote(kOther) +
                         " AND CATEGORY != " + FilterQuote(other) +
@@ -156,12 +181,12 @@ void RulesScreen::FillCategoryList(bool from_side) {
   ui::DataSource& ds = from_side ? *from_ : *to_;
   ui::ViewGrid& list = from_side ? *from_list_ : *to_list_;
   std::string& remembered = from_side ? from_category_ : to_category_;
-  const std::string category = Trimmed(ds.FieldValue("CATEGORY").Text());
+  const std::string category = Trimmed(ds.FieldValue(QM_FIELD(QMZQDF, CATEGORY)).Text());
   if (category.empty() || category == remembered) return;
   try {
     Guarded([&] {
-      list.Column("COMPARDESC").visible = true;
-      list.Column("COMPARMETH").visible = true;
+      list.Column(QM_FIELD(QMZQDF, COMPARDESC)).visible = true;
+      list.Column(QM_FIELD(QMZQDF, COMPARMETH)).visible = true;
       ds.Browse(CategoryFilter(template_code_, Format(), category) +
                     " AND TRANSCODE != " + FilterQuote(kDefaultCode),
                 true);
@@ -192,14 +217,14 @@ void RulesScreen::MoveRule(bool to_right) {
       if (company_link()->TransactionBegin() != 0) throw RunStopped{};
       begun = true;
       target.RecordGenerate(false);
-      const Value uniquifier = target.FieldValue("UNIQUIFIER");
+      const Value uniquifier = target.FieldValue(QM_FIELD(QMZQDF, UNIQUIFIER));
       for (std::int32_t i = 0, n = source.Fields().Count(); i < n; ++i) {
         const ui::DSField& f = source.FieldAt(i);
         if (f.id > rule::ZQCATEGORY || f.id == rule::UNIQUIFIER) continue;
         target.Put(f.name, f.id == rule::CATEGORY ? Value(target_category) : source.FieldValue(f.name),
                    false);
       }
-      target.Put("UNIQUIFIER", uniquifier, false);
+      target.Put(QM_FIELD(QMZQDF, UNIQUIFIER), uniquifier, false);
       if (!target.Insert() || target.LastReturnCode() != 0) throw RunStopped{};
       target.Post();
       if (target.LastReturnCode() != 0) throw RunStopped{};
@@ -243,7 +268,8 @@ void RulesScreen::MoveRule(bool to_right) {
 
 void RulesScreen::ResetReferenceNumbers() {
   if (static_cast<const ui::FieldEditControl&>(control().Item(kCodeBox)).data_source() == nullptr ||
-      template_code_.empty() || Trimmed(header_->FieldValue("DFAULTCODE").Text()).empty()) {
+      template_code_.empty() ||
+      Trimmed(header_->FieldValue(QM_FIELD(QMZQDF, DFAULTCODE)).Text()).empty()) {
     messages().ShowErrorMsg(kNoTemplate);
     return;
   }
@@ -284,7 +310,7 @@ bool RulesScreen::ResetDialog() {
   form.Set(ui::props::kCaption, "Reset Reference Numbers");
   form.Move(0, 0, 4800, 2400);
   auto& banks = form.Make<ui::DataSource>("dsQMBANK", ui::kNoIndex, nullptr);
-  banks.Set(ui::props::kViewID, std::string("QM0003"));
+  banks.Set(ui::props::kViewID, std::string(QMBANK::kRotoId));
   banks.Set(ui::props::kProgramName, row().program_id);
   banks.SetSession(&UISession()->session(), company_link()->handle());
   banks.Set(ui::props::kActive, true);
@@ -292,7 +318,7 @@ bool RulesScreen::ResetDialog() {
   frame.Set(ui::props::kCaption, "Range");
   frame.Move(120, 120, 4560, 1200);
   auto& bank = form.Make<ui::FieldEditControl>("fecQMBANK_BANKCODE", ui::kNoIndex, &frame);
-  bank.Bind(&banks, "BANKCODE");
+  bank.Bind(&banks, QM_FIELD(QMBANK, BANKCODE));
   bank.set_label_width(1200);
   bank.ShowButtons(true, false);
   bank.Move(240, 360, 3600, 300);
@@ -301,7 +327,9 @@ bool RulesScreen::ResetDialog() {
   to_one.Set(ui::props::kCaption, "Reset to 1");
   to_one.Move(240, 780, 3600, 300);
   bool update = false;
-  const auto keep = [&] { reset_bank_ = Trimmed(banks.FieldValue("BANKCODE").Text()); };
+  const auto keep = [&] {
+    reset_bank_ = Trimmed(banks.FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
+  };
   ui::Control& run = form.Add(ui::ControlKind::kCommandButton, "cmdUpdate");
   run.Set(ui::props::kCaption, "Update");
   run.Move(120, 1560, 1200, 360);
@@ -322,7 +350,7 @@ bool RulesScreen::ResetDialog() {
   });
   banks.On(ui::events::kOnRecordChanged, [&](ui::Event&) { keep(); });
   try {
-    banks.Put("BANKCODE", Value(reset_bank_), false);
+    banks.Put(QM_FIELD(QMBANK, BANKCODE), Value(reset_bank_), false);
     to_one.Set(ui::props::kValue, reset_to_one_ ? 1 : 0);
     form.Show(true, &control());
   } catch (const ui::UiException&) {
@@ -352,9 +380,12 @@ bool RulesScreen::RunReset(bool reset_to_one, std::string* error) {
     std::vector<NumberedRow> numbered;
     rows.Browse(TemplateFilter(template_code_), true);
     while (rows.Fetch()) {
-      if (rows.FieldValue("AUTONUMBER").Int() == 0) continue;
-      numbered.push_back(NumberedRow{rows.BlkGet({"DFAULTCODE", "BANKNO", "CATEGORY", "TRANSCODE", "UNIQUIFIER"}),
-                          Trimmed(rows.FieldValue("PREFIX").Text())});
+      if (rows.FieldValue(QM_FIELD(QMZQDF, AUTONUMBER)).Int() == 0) continue;
+      numbered.push_back(
+          NumberedRow{rows.BlkGet({QM_FIELD(QMZQDF, DFAULTCODE), QM_FIELD(QMZQDF, BANKNO),
+                                   QM_FIELD(QMZQDF, CATEGORY), QM_FIELD(QMZQDF, TRANSCODE),
+                                   QM_FIELD(QMZQDF, UNIQUIFIER)}),
+                      Trimmed(rows.FieldValue(QM_FIELD(QMZQDF, PREFIX)).Text())});
     }
     const std::string bank = FilterQuote(reset_bank_);
     int index = 0;
@@ -371,14 +402,18 @@ bool RulesScreen::RunReset(bool reset_to_one, std::string* error) {
                                   FilterQuote(ReferenceBound(r.prefix)),
                               false);
         if (transactions_->Fetch())
-          next = NextNumberAfter(transactions_->FieldValue("REFERENCE").Text(), r.prefix);
+          next = NextNumberAfter(transactions_->FieldValue(QM_FIELD(QMTRHD, REFERENCE)).Text(),
+                                 r.prefix);
         else
           next = kFirstNumber;
       }
       if (!next.has_value()) continue;
-      rows.BlkPut({"DFAULTCODE", "BANKNO", "CATEGORY", "TRANSCODE", "UNIQUIFIER"}, r.key, false);
+      rows.BlkPut(
+          {QM_FIELD(QMZQDF, DFAULTCODE), QM_FIELD(QMZQDF, BANKNO), QM_FIELD(QMZQDF, CATEGORY),
+           QM_FIELD(QMZQDF, TRANSCODE), QM_FIELD(QMZQDF, UNIQUIFIER)},
+          r.key, false);
       if (!rows.Read()) throw RunStopped{};
-      if (!rows.Put("NEXTNUMBER", Value(*next), true)) throw RunStopped{};
+      if (!rows.Put(QM_FIELD(QMZQDF, NEXTNUMBER), Value(*next), true)) throw RunStopped{};
       rows.Update();
       if (rows.LastReturnCode() != 0) throw RunStopped{};
     }
@@ -402,22 +437,25 @@ bool RulesScreen::RunReset(bool reset_to_one, std::string* error) {
 // ---- Optional fields
 
 void RulesScreen::ShowOptionalFields() {
-  if (Trimmed(header_->FieldValue("CATEGORY").Text()).empty()) return;
+  if (Trimmed(header_->FieldValue(QM_FIELD(QMZQDF, CATEGORY)).Text()).empty()) return;
   // The header's optional fields of both levels, with their defaults.
   try {
-    const std::int32_t values = header_->FieldValue("VALUES").Int();
+    const std::int32_t values = header_->FieldValue(QM_FIELD(QMZQDF, VALUES)).Int();
     Guarded([&] {
-      header_->Put("PROCESSCMD", Value(0), false);
+      header_->Put(QM_FIELD(QMZQDF, PROCESSCMD), Value(0), false);
       header_->Process();
     });
-    if (header_->FieldValue("VALUES").Int() != values) Guarded([&] { header_->Read(); });
+    if (header_->FieldValue(QM_FIELD(QMZQDF, VALUES)).Int() != values)
+      Guarded([&] { header_->Read(); });
   } catch (const ui::UiException&) {
   }
   messages().ClearErrors();
-  const std::string filter = "DFAULTCODE = " + FilterQuote(Trimmed(header_->FieldValue("DFAULTCODE").Text())) +
-                             " AND BANKNO = " + std::to_string(Format()) +
-                             " AND CATEGORY = " + FilterQuote(Trimmed(header_->FieldValue("CATEGORY").Text())) +
-                             " AND TRANSCODE = " + FilterQuote(kDefaultCode);
+  const std::string filter =
+      "DFAULTCODE = " +
+      FilterQuote(Trimmed(header_->FieldValue(QM_FIELD(QMZQDF, DFAULTCODE)).Text())) +
+      " AND BANKNO = " + std::to_string(Format()) + " AND CATEGORY = " +
+      FilterQuote(Trimmed(header_->FieldValue(QM_FIELD(QMZQDF, CATEGORY)).Text())) +
+      " AND TRANSCODE = " + FilterQuote(kDefaultCode);
   framework::OptionalFieldsRequest request;
   request.program = row().program_id;
   request.session = &UISession()->session();

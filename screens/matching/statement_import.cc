@@ -5,7 +5,9 @@
 
 #include "QMBANK/layout.h"
 #include "QMPLIN/layout.h"
+#include "QMRIMP/layout.h"
 #include "QMZQMUL/layout.h"
+#include "field_names.h"
 #include "host/core/date_time.h"
 #include "host/core/status.h"
 #include "host/impexp/impexp.h"
@@ -19,6 +21,9 @@
 
 namespace screens::matching {
 
+namespace QMRIMP = qm::matching::QMRIMP;
+namespace QMZQMUL = qm::matching::QMZQMUL;
+
 namespace ui = host::ui;
 namespace P = qm::matching::QMPLIN;
 namespace B = qm::setup::QMBANK;
@@ -29,7 +34,7 @@ namespace {
 
 // The statement lines and their optional fields, as File > Import and
 // Export move them.
-constexpr const char* kLines = "QM0042";
+constexpr const char* kLines = QMRIMP::kRotoId;
 constexpr const char* kLineFields[] = {"QM0407", "QM0408"};
 
 // The open-file dialog: read-only box hidden, current folder left alone,
@@ -178,7 +183,8 @@ void StatementMatchingScreen::CarryStatementDate() {
   }
   try {
     const std::string user = UISession() != nullptr ? UISession()->session().user_id() : "";
-    users_->Browse(ui::FilterEquals("USERID", user) + " AND " + ui::FilterEquals("BANKCODE", bank),
+    users_->Browse(ui::FilterEquals(QM_FIELD(QMZQMUL, USERID), user) + " AND " +
+                       ui::FilterEquals(QM_FIELD(QMZQMUL, BANKCODE), bank),
                    true);
     if (users_->Fetch()) {
       users_->Put(FieldId(U::STMTDATE), statement, false);

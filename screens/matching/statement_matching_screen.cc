@@ -5,19 +5,31 @@
 #include <cstdio>
 #include <utility>
 
-#include "QMPLIN/layout.h"
 #include "QMBANK/layout.h"
+#include "QMPLIN/layout.h"
+#include "QMPOST/layout.h"
+#include "QMZQDF/layout.h"
+#include "QMZQMUL/layout.h"
+#include "QMZQOPTI/layout.h"
 #include "defaults.h"
+#include "field_names.h"
 #include "host/core/date_time.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/layout.h"
 #include "host/ui/names.h"
-#include "matching_rules.h"
 #include "matching_editor.h"
+#include "matching_rules.h"
 #include "matching_texts.h"
 #include "small_forms.h"
 
 namespace screens::matching {
+
+namespace QMBANK = qm::setup::QMBANK;
+namespace QMPLIN = qm::matching::QMPLIN;
+namespace QMPOST = qm::posting::QMPOST;
+namespace QMZQDF = qm::matching::QMZQDF;
+namespace QMZQMUL = qm::matching::QMZQMUL;
+namespace QMZQOPTI = qm::matching::QMZQOPTI;
 
 namespace ui = host::ui;
 namespace P = qm::matching::QMPLIN;
@@ -67,24 +79,24 @@ struct PlacedField {
 };
 // The switches of the options frame.
 constexpr PlacedField kSwitches[] = {
-    {"fecQMPLIN_SWPURGE", "SWPURGE", P::SWPURGE, 1207, 0, 0},
-    {"fecQMPLIN_SWCLEAR", "SWCLEAR", P::SWCLEAR, 1208, 0, 1},
-    {"fecQMPLIN_SWAMOUNTS", "SWAMOUNTS", P::SWAMOUNTS, 1209, 0, 2},
-    {"fecQMPLIN_SWLATRSTDT", "SWLATRSTDT", P::SWLATRSTDT, 1391, 0, 3},
-    {"fecQMPLIN_SWRECON", "SWUNRECON", P::SWUNRECON, 1210, 1, 0},
-    {"fecQMPLIN_SWREVERSE", "SWREVERSE", P::SWREVERSE, 1211, 1, 1},
-    {"fecQMPLIN_MATCHFLD", "MATCHFLD", P::MATCHFLD, 1237, 1, 2},
-    {"fecQMPLIN_SWMATCHERR", "SWMATCHERR", P::SWMATCHERR, 1392, 1, 3},
+    {"fecQMPLIN_SWPURGE", QM_FIELD(QMPLIN, SWPURGE), P::SWPURGE, 1207, 0, 0},
+    {"fecQMPLIN_SWCLEAR", QM_FIELD(QMPLIN, SWCLEAR), P::SWCLEAR, 1208, 0, 1},
+    {"fecQMPLIN_SWAMOUNTS", QM_FIELD(QMPLIN, SWAMOUNTS), P::SWAMOUNTS, 1209, 0, 2},
+    {"fecQMPLIN_SWLATRSTDT", QM_FIELD(QMPLIN, SWLATRSTDT), P::SWLATRSTDT, 1391, 0, 3},
+    {"fecQMPLIN_SWRECON", QM_FIELD(QMPLIN, SWUNRECON), P::SWUNRECON, 1210, 1, 0},
+    {"fecQMPLIN_SWREVERSE", QM_FIELD(QMPLIN, SWREVERSE), P::SWREVERSE, 1211, 1, 1},
+    {"fecQMPLIN_MATCHFLD", QM_FIELD(QMPLIN, MATCHFLD), P::MATCHFLD, 1237, 1, 2},
+    {"fecQMPLIN_SWMATCHERR", QM_FIELD(QMPLIN, SWMATCHERR), P::SWMATCHERR, 1392, 1, 3},
 };
 // The bank's dates and totals in the totals frame.
 constexpr PlacedField kTotals[] = {
-    {"fecQMBANK_CURSTMTDTE", "CURSTMTDTE", B::CURSTMTDTE, 0, 0, 0},
-    {"fecQMBANK_LSTSTMTDTE", "LSTSTMTDTE", B::LSTSTMTDTE, 0, 0, 1},
-    {"fecQMBANK_LSTBANKBAL", "BALRUNBANK", B::BALRUNBANK, 1382, 0, 2},
-    {"fecQMBANK_PLINPREV", "PLINPREV", B::PLINPREV, 1387, 0, 3},
-    {"fecQMBANK_PLINIMP", "PLINIMP", B::PLINIMP, 1383, 1, 0},
-    {"fecQMBANK_PLINMATCH", "PLINMATCH", B::PLINMATCH, 1384, 1, 1},
-    {"fecQMBANK_WRKBANKBAL", "WRKBANKBAL", B::WRKBANKBAL, 1386, 1, 2},
+    {"fecQMBANK_CURSTMTDTE", QM_FIELD(QMBANK, CURSTMTDTE), B::CURSTMTDTE, 0, 0, 0},
+    {"fecQMBANK_LSTSTMTDTE", QM_FIELD(QMBANK, LSTSTMTDTE), B::LSTSTMTDTE, 0, 0, 1},
+    {"fecQMBANK_LSTBANKBAL", QM_FIELD(QMBANK, BALRUNBANK), B::BALRUNBANK, 1382, 0, 2},
+    {"fecQMBANK_PLINPREV", QM_FIELD(QMBANK, PLINPREV), B::PLINPREV, 1387, 0, 3},
+    {"fecQMBANK_PLINIMP", QM_FIELD(QMBANK, PLINIMP), B::PLINIMP, 1383, 1, 0},
+    {"fecQMBANK_PLINMATCH", QM_FIELD(QMBANK, PLINMATCH), B::PLINMATCH, 1384, 1, 1},
+    {"fecQMBANK_WRKBANKBAL", QM_FIELD(QMBANK, WRKBANKBAL), B::WRKBANKBAL, 1386, 1, 2},
 };
 
 // The field an event names, by number (0 when the data source does not
@@ -161,9 +173,9 @@ void StatementMatchingScreen::Build() {
   };
   plin_ = source("dsQMPLIN", P::kRotoId);
   bank_ = source("dsQMBANK", B::kRotoId);
-  users_ = source("dsQMZQMUL", "QM0090");
-  post_ = source("dsQMPOST", "QM0095");
-  options_ = source("dsQMZQOPT", "QM0069");
+  users_ = source("dsQMZQMUL", QMZQMUL::kRotoId);
+  post_ = source("dsQMPOST", QMPOST::kRotoId);
+  options_ = source("dsQMZQOPT", QMZQOPTI::kRotoId);
   catalogue_ = CatalogueSources::Make(f);
 
   auto field = [&](const char* name, ui::DataSource* ds, const char* bound, double left,
@@ -177,7 +189,8 @@ void StatementMatchingScreen::Build() {
     return &fe;
   };
   // Bank, template, format.
-  auto* code = field("fecQMPLIN_BANKCODE", plin_, "BANKCODE", kMargin, kMargin, 3600, kLabelWidth);
+  auto* code = field("fecQMPLIN_BANKCODE", plin_, QM_FIELD(QMPLIN, BANKCODE), kMargin, kMargin,
+                     3600, kLabelWidth);
   code->ShowButtons(true, true);
   code->On(ui::events::kButtonClick, [this](ui::Event& e) {
     const std::int32_t kind = EventReason(e);
@@ -189,19 +202,19 @@ void StatementMatchingScreen::Build() {
       NewBank();
     }
   });
-  field("fecQMPLIN_BANKNAME", plin_, "BANKNAME", 3840, kMargin, 4200, 0)
+  field("fecQMPLIN_BANKNAME", plin_, QM_FIELD(QMPLIN, BANKNAME), 3840, kMargin, 4200, 0)
       ->Set(ui::props::kEnabled, false);
-  auto* rules = field("fecQMPLIN_DFAULTCODE", plin_, "DFAULTCODE", kMargin, kMargin + kFieldRow, 3600,
-                      kLabelWidth);
+  auto* rules = field("fecQMPLIN_DFAULTCODE", plin_, QM_FIELD(QMPLIN, DFAULTCODE), kMargin,
+                      kMargin + kFieldRow, 3600, kLabelWidth);
   rules->ShowButtons(true, true);
   rules->On(ui::events::kButtonClick, [this](ui::Event& e) {
     const std::int32_t kind = EventReason(e);
     auto& fe = static_cast<ui::FieldEditControl&>(control().Item("fecQMPLIN_DFAULTCODE"));
     if (kind == ui::kButtonFinder) {
       // One row per template: its row of category OTHER.
-      fe.finder().ViewID = "QM0051";
+      fe.finder().ViewID = QMZQDF::kRotoId;
       fe.finder().Filter.clear();
-      fe.finder().FilterOn("CATEGORY", "OTHER");
+      fe.finder().FilterOn(QM_FIELD(QMPLIN, CATEGORY), "OTHER");
       fe.finder().DisplayFieldIDs = {1, 6, 7};
       fe.finder().ReturnFieldIDs = {1};
     } else if (kind == ui::kButtonNew) {
@@ -209,11 +222,14 @@ void StatementMatchingScreen::Build() {
       HostLaunch("QM6203");
     }
   });
-  field("fecQMPLIN_DFAULTDESC", plin_, "DFAULTDESC", 3840, kMargin + kFieldRow, 4200, 0)
+  field("fecQMPLIN_DFAULTDESC", plin_, QM_FIELD(QMPLIN, DFAULTDESC), 3840, kMargin + kFieldRow,
+        4200, 0)
       ->Set(ui::props::kEnabled, false);
-  field("fecQMPLIN_FORMATNAME", plin_, "FMTNAME", kMargin, kMargin + 2 * kFieldRow, 3600, kLabelWidth)
+  field("fecQMPLIN_FORMATNAME", plin_, QM_FIELD(QMPLIN, FMTNAME), kMargin, kMargin + 2 * kFieldRow,
+        3600, kLabelWidth)
       ->Set(ui::props::kEnabled, false);
-  field("fecQMPLIN_REMARKS", plin_, "REMARKS", 3840, kMargin + 2 * kFieldRow, 4200, 0)
+  field("fecQMPLIN_REMARKS", plin_, QM_FIELD(QMPLIN, REMARKS), 3840, kMargin + 2 * kFieldRow, 4200,
+        0)
       ->Set(ui::props::kEnabled, false);
   f.Add(ui::ControlKind::kLabel, kInactive).Move(8160, kMargin + 30, 1800, kFieldRow - 60);
 
@@ -280,7 +296,7 @@ void StatementMatchingScreen::BuildOptions(double top) {
     });
   }
   auto& in_file = f.Make<ui::FieldEditControl>("fecQMPLIN_BANKINFILE", ui::kNoIndex, &frame);
-  in_file.Bind(plin_, "BANKINFILE");
+  in_file.Bind(plin_, QM_FIELD(QMPLIN, BANKINFILE));
   in_file.ShowButtons(false, false);
   in_file.set_label_width(kLabelWidth);
   in_file.Move(kMargin + 180, top + 300 + 4 * kFieldRow, column - 360, kFieldRow - 60);
@@ -292,7 +308,7 @@ void StatementMatchingScreen::BuildFileFrame(double top) {
   ui::Control& frame = f.Add(ui::ControlKind::kFrame, kOptionsFrame, 1);
   frame.Move(kMargin, top, kDesignWidth - 2 * kMargin, kFileHeight);
   auto& file = f.Make<ui::FieldEditControl>("fecQMPLIN_IMPORTFILE", ui::kNoIndex, &frame);
-  file.Bind(plin_, "IMPORTFILE");
+  file.Bind(plin_, QM_FIELD(QMPLIN, IMPORTFILE));
   file.ShowButtons(false, false);
   file.set_label_width(kLabelWidth);
   file.Move(kMargin + 180, top + 300, kDesignWidth - 2 * kMargin - 360 - kButtonWidth - 120,
@@ -461,8 +477,8 @@ void StatementMatchingScreen::CaptionsFromFields() {
     } catch (const ui::UiException&) {
     }
   };
-  describe("fecQMPLIN_BANKCODE", *plin_, "BANKCODE");
-  describe("fecQMPLIN_BANKINFILE", *plin_, "BANKINFILE");
+  describe("fecQMPLIN_BANKCODE", *plin_, QM_FIELD(QMPLIN, BANKCODE));
+  describe("fecQMPLIN_BANKINFILE", *plin_, QM_FIELD(QMPLIN, BANKINFILE));
   for (const PlacedField& s : kSwitches) describe(s.control, *plin_, s.bound);
   for (const PlacedField& t : kTotals) describe(t.control, *bank_, t.bound);
 }

@@ -2,10 +2,14 @@
 
 #include <utility>
 
+#include "QMZQTC/layout.h"
+#include "field_names.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 
 namespace screens::matching {
+
+namespace QMZQTC = qm::matching::QMZQTC;
 
 namespace ui = host::ui;
 using framework::kSaveButton;
@@ -24,8 +28,9 @@ constexpr char kCodesGrid[] = "avlcQMZQTC";
 
 // Strings of the screen's library; messages of the module library.
 enum CodesText : std::int32_t { kProcess = 1062, kCodesPrint = 1029, kCodesFormatLabel = 1200 };
-constexpr std::pair<const char*, std::int32_t> kHeadings[] = {
-    {"TRANSCODE", 1280}, {"DESC", 1281}, {"CATEGORY", 1282}};
+constexpr std::pair<const char*, std::int32_t> kHeadings[] = {{QM_FIELD(QMZQTC, TRANSCODE), 1280},
+                                                              {QM_FIELD(QMZQTC, DESC), 1281},
+                                                              {QM_FIELD(QMZQTC, CATEGORY), 1282}};
 constexpr std::int32_t kCodesFillFailed = 24442, kRetrieved = 39701, kNotRetrieved = 39702;
 
 }  // namespace
@@ -60,7 +65,8 @@ void TransactionCodesScreen::Build() {
 
   grid_ = &f.Make<ui::ViewGrid>(kCodesGrid, ui::kNoIndex, nullptr);
   grid_->Move(kMargin, kCodesListTop, kCodesWidth - 2 * kMargin, kCodesListHeight);
-  grid_->Bind(sources_.codes, {"TRANSCODE", "DESC", "CATEGORY", "ZQMTCHSEQ"});
+  grid_->Bind(sources_.codes, {QM_FIELD(QMZQTC, TRANSCODE), QM_FIELD(QMZQTC, DESC),
+                               QM_FIELD(QMZQTC, CATEGORY), QM_FIELD(QMZQTC, ZQMTCHSEQ)});
   grid_->Set(ui::props::kAllowAdd, true);
 
   ui::Control& save = f.Add(ui::ControlKind::kCommandButton, kSaveButton);
@@ -149,7 +155,8 @@ void TransactionCodesScreen::ClearScreenCaptions() {
 void TransactionCodesScreen::StartUIApp() {
   if (!StartShared()) return;
   for (const auto& [field, number] : kHeadings) grid_->Column(field).caption = Text(number);
-  grid_->Column("ZQMTCHSEQ").caption = sources_.codes->Field("ZQMTCHSEQ").description;
+  grid_->Column(QM_FIELD(QMZQTC, ZQMTCHSEQ)).caption =
+      sources_.codes->Field(QM_FIELD(QMZQTC, ZQMTCHSEQ)).description;
   grid_->Set(ui::props::kEnabled, false);
   SetSaveEnabled(false);
   for (const char* item : {"mnuFile_Export", "popmnuFile_Export"})
@@ -206,13 +213,13 @@ void TransactionCodesScreen::DoPrint() {
 
 void TransactionCodesScreen::mnuFile_Import() {
   if (!rights_.import || !MayCloseCheck()) return;
-  TransferRecords(*this, true, {{"QM0050", "", 0}});
+  TransferRecords(*this, true, {{QMZQTC::kRotoId, "", 0}});
   if (format_ > 0) FillList();
 }
 
 void TransactionCodesScreen::mnuFile_Export() {
   if (!rights_.export_ || !MayCloseCheck()) return;
-  TransferRecords(*this, false, {{"QM0050", "", 0}});
+  TransferRecords(*this, false, {{QMZQTC::kRotoId, "", 0}});
 }
 
 // ---- The screen's own steps

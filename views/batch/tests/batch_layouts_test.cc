@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "QMADJ/layout.h"
+#include "QMALLOC/layout.h"
 #include "QMBCTL/layout.h"
 #include "QMBTAD/layout.h"
 #include "QMBTDT/layout.h"
@@ -14,6 +15,7 @@
 #include "QMBTMS/layout.h"
 #include "QMBTPJ/layout.h"
 #include "QMBTSD/layout.h"
+#include "QMPOST/layout.h"
 #include "host/testing/company.h"
 #include "host/testing/layout_check.h"
 #include "company_copies.h"
@@ -209,11 +211,71 @@ constexpr host::testing::LayoutField kBatchLayoutFields[] = {
 };
 #undef F
 
+// The posting view the batches are posted through.
+#define P(field) QM_LAYOUT_FIELD(qm::posting::QMPOST, field)
+constexpr host::testing::LayoutField kPostingLayoutFields[] = {
+    P(BANKCODEFR), P(BANKCODETO), P(BATCHIDFR), P(BATCHIDTO), P(DATEFROM), P(DATETO), P(ENTRYNO),
+    P(GLSEQUENCE), P(POSTRANGE), P(POSTTYPE), P(SWERRBTCH), P(SWGETRANGE), P(CHKSTATUS),
+    P(CHKNOLINES), P(CHKSTARTNO), P(SWRECON), P(SWCONSOL), P(SWEFTADV), P(CHKSOURCE), P(CHKSTYLE),
+    P(CHKLINES), P(CHKENDNO), P(CHKLASTVAL), P(UNIQUIFIER), P(CHKPREFIX), P(SWPOSTDUP),
+    P(SWREVBATCH), P(REVREASON), P(GLBATCHID), P(SWUPDTBANK), P(SWCHKREF), P(SWUNPOSTED),
+    P(SWLOCKTR), P(SWADJBATCH), P(EFTWEBURL), P(EFTXPTFILE), P(EFTXPTPATH), P(SWFROMWEB),
+};
+#undef P
+
+// The allocation layers the Apply Amounts form lists the open documents through.
+#define A(layout, field) QM_LAYOUT_FIELD(qm::batch::layout, field)
+constexpr host::testing::LayoutField kAllocationLayoutFields[] = {
+    A(QMALLOC, BATCHID), A(QMALLOC, ENTRYNO), A(QMALLOC, DETAILNO), A(QMALLOC, ACTIVECST),
+    A(QMALLOC, APPLAMOUNT), A(QMALLOC, DISCOUNT), A(QMALLOC, ADJREF), A(QMALLOC, ADJDESC),
+    A(QMALLOC, ADJAMOUNT), A(QMALLOC, SWAPPLY), A(QMALLOC, PENDAMOUNT), A(QMALLOC, PENDDISC),
+    A(QMALLOC, PNDADJAMT), A(QMALLOC, MISCAMOUNT), A(QMALLOC, TOTAPAMT), A(QMALLOC, TOTAPDISC),
+    A(QMALLOC, TOTUNAPPL), A(QMALLOC, SWPENDING), A(QMALLOC, AMTREMAIN), A(QMALLOC, PJCSDAMT),
+    A(QMALLOC, PJCSDDISC), A(QMALLOC, SWCANCEL), A(QMALLOC, PONUMBER), A(QMALLOC, DOCNUMBER),
+    A(QMALLOC, DOCTYPE), A(QMALLOC, DOCDATE), A(QMALLOC, SWJOBPP), A(QMALLOC, ALLOCMODE),
+    A(QMALLOC, QMBTHDRVH), A(QMALLOC, QMBTHDVW), A(QMALLOC, QMBTDTRVH), A(QMALLOC, QMBTDTVW),
+    A(QMALLOC, QMBTSDRVH), A(QMALLOC, QMBTSDVW), A(QMALLOC, QMBTADRVH), A(QMALLOC, QMBTADVW),
+    A(QMALLOC, QMBTSDARVH), A(QMALLOC, QMBTSDAVW), A(QMALLOC, QMBTOBRVH), A(QMALLOC, QMBTOBVW),
+    A(QMALLOC, IDCUST), A(QMALLOC, IDNATACCT), A(QMALLOC, IDINVC), A(QMALLOC, CNTPAYM),
+    A(QMALLOC, TXTTRXTYPE), A(QMALLOC, DATEINVC), A(QMALLOC, DATEDUE), A(QMALLOC, DATEDISC),
+    A(QMALLOC, AMTDUE), A(QMALLOC, AMTDISC), A(QMALLOC, SWSKIP), A(QMALLOC, SWJOB),
+    A(QMALLOC, SWPAID), A(QMALLOC, AMTPYMRMTC), A(QMALLOC, AMTDSCRMTC), A(QMALLOC, AMTDUETC),
+    A(QMALLOC, IDORDRNBR), A(QMALLOC, IDCUSTPO), A(QMALLOC, IDSHIPNBR),
+    A(QMAPOBS, BATCHID), A(QMAPOBS, ENTRYNO), A(QMAPOBS, DETAILNO), A(QMAPOBS, ACTIVECST),
+    A(QMAPOBS, APPLAMOUNT), A(QMAPOBS, DISCOUNT), A(QMAPOBS, ADJREF), A(QMAPOBS, ADJDESC),
+    A(QMAPOBS, ADJAMOUNT), A(QMAPOBS, SWAPPLY), A(QMAPOBS, PENDAMOUNT), A(QMAPOBS, PENDDISC),
+    A(QMAPOBS, PNDADJAMT), A(QMAPOBS, MISCAMOUNT), A(QMAPOBS, TOTAPAMT), A(QMAPOBS, TOTAPDISC),
+    A(QMAPOBS, TOTUNAPPL), A(QMAPOBS, SWNATACCT), A(QMAPOBS, SORTIDX), A(QMAPOBS, SWPENDING),
+    A(QMAPOBS, AMTREMAIN), A(QMAPOBS, PJCSDAMT), A(QMAPOBS, PJCSDDISC), A(QMAPOBS, SWCANCEL),
+    A(QMAPOBS, PONUMBER), A(QMAPOBS, DOCNUMBER), A(QMAPOBS, DOCTYPE), A(QMAPOBS, DOCDATE),
+    A(QMAPOBS, ALLOCMODE), A(QMAPOBS, SWJOBPP), A(QMAPOBS, IDCUST), A(QMAPOBS, QMBTHDRVH),
+    A(QMAPOBS, QMBTHDVW), A(QMAPOBS, QMBTDTRVH), A(QMAPOBS, QMBTDTVW), A(QMAPOBS, QMBTADRVH),
+    A(QMAPOBS, QMBTADVW), A(QMAPOBS, QMBTSDRVH), A(QMAPOBS, QMBTSDVW), A(QMAPOBS, QMBTSDARVH),
+    A(QMAPOBS, QMBTSDAVW), A(QMAPOBS, QMBTOBRVH), A(QMAPOBS, QMBTOBVW), A(QMAPOBS, IDVEND),
+    A(QMAPOBS, IDNATACCT), A(QMAPOBS, IDINVC), A(QMAPOBS, CNTPAYM), A(QMAPOBS, TXTTRXTYPE),
+    A(QMAPOBS, DATEINVC), A(QMAPOBS, DATEDUE), A(QMAPOBS, DATEDISC), A(QMAPOBS, AMTDUE),
+    A(QMAPOBS, AMTDISC), A(QMAPOBS, SWSKIP), A(QMAPOBS, SWJOB), A(QMAPOBS, SWPAID),
+    A(QMAPOBS, AMTPYMRMTC), A(QMAPOBS, AMTDSCRMTC), A(QMAPOBS, AMTDUETC), A(QMAPOBS, IDORDRNBR),
+    A(QMAPOBS, IDPONBR), A(QMAPOBS, IDSHIPNBR),
+};
+#undef A
+
 TEST(BatchLayouts, EveryConstantNamesItsField) {
   ::unsetenv("QM_VIEW_REGISTRY");
   const host::testing::TestCompany company(SampleCompanyCopy);
   const auto session = company.SignOn();
   EXPECT_EQ(host::testing::LayoutMismatches(session->client, kBatchLayoutFields),
+            std::vector<std::string>{});
+}
+
+// The views the batches are posted and their documents applied through.
+TEST(BatchLayouts, EveryPostingAndAllocationConstantNamesItsField) {
+  ::unsetenv("QM_VIEW_REGISTRY");
+  const host::testing::TestCompany company(SampleCompanyCopy);
+  const auto session = company.SignOn();
+  EXPECT_EQ(host::testing::LayoutMismatches(session->client, kPostingLayoutFields),
+            std::vector<std::string>{});
+  EXPECT_EQ(host::testing::LayoutMismatches(session->client, kAllocationLayoutFields),
             std::vector<std::string>{});
 }
 

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "QMPOST/layout.h"
 #include "framework/chain.h"
 #include "framework/definition.h"
 #include "framework/instance.h"
@@ -47,14 +48,23 @@ using host::core::DifferenceOf;
 using host::core::SumOf;
 using host::core::Trimmed;
 
-// The QMPOST record, numbered from 1.
+// The QMPOST record, numbered from 1: the numbers of its layout.h.
 enum Field : std::int32_t {
-  kBankCodeFr = 1, kBankCodeTo, kBatchIdFr, kBatchIdTo, kDateFrom, kDateTo, kEntryNo,
-  kGlSequence, kPostRange, kPostType, kSwErrBtch, kSwGetRange, kChkStatus, kChkNoLines,
-  kChkStartNo, kSwRecon, kSwConsol, kSwEftAdv, kChkSource, kChkStyle, kChkLines, kChkEndNo,
-  kChkLastVal, kUniquifier, kChkPrefix, kSwPostDup, kSwRevBatch, kRevReason, kGlBatchId,
-  kSwUpdtBank, kSwChkRef, kSwUnposted, kSwLockTr, kSwAdjBatch, kEftWebUrl, kEftXptFile,
-  kEftXptPath, kSwFromWeb,
+  kBankCodeFr = QMPOST::BANKCODEFR, kBankCodeTo = QMPOST::BANKCODETO,
+  kBatchIdFr = QMPOST::BATCHIDFR, kBatchIdTo = QMPOST::BATCHIDTO, kDateFrom = QMPOST::DATEFROM,
+  kDateTo = QMPOST::DATETO, kEntryNo = QMPOST::ENTRYNO, kGlSequence = QMPOST::GLSEQUENCE,
+  kPostRange = QMPOST::POSTRANGE, kPostType = QMPOST::POSTTYPE, kSwErrBtch = QMPOST::SWERRBTCH,
+  kSwGetRange = QMPOST::SWGETRANGE, kChkStatus = QMPOST::CHKSTATUS,
+  kChkNoLines = QMPOST::CHKNOLINES, kChkStartNo = QMPOST::CHKSTARTNO, kSwRecon = QMPOST::SWRECON,
+  kSwConsol = QMPOST::SWCONSOL, kSwEftAdv = QMPOST::SWEFTADV, kChkSource = QMPOST::CHKSOURCE,
+  kChkStyle = QMPOST::CHKSTYLE, kChkLines = QMPOST::CHKLINES, kChkEndNo = QMPOST::CHKENDNO,
+  kChkLastVal = QMPOST::CHKLASTVAL, kUniquifier = QMPOST::UNIQUIFIER,
+  kChkPrefix = QMPOST::CHKPREFIX, kSwPostDup = QMPOST::SWPOSTDUP, kSwRevBatch = QMPOST::SWREVBATCH,
+  kRevReason = QMPOST::REVREASON, kGlBatchId = QMPOST::GLBATCHID, kSwUpdtBank = QMPOST::SWUPDTBANK,
+  kSwChkRef = QMPOST::SWCHKREF, kSwUnposted = QMPOST::SWUNPOSTED, kSwLockTr = QMPOST::SWLOCKTR,
+  kSwAdjBatch = QMPOST::SWADJBATCH, kEftWebUrl = QMPOST::EFTWEBURL,
+  kEftXptFile = QMPOST::EFTXPTFILE, kEftXptPath = QMPOST::EFTXPTPATH,
+  kSwFromWeb = QMPOST::SWFROMWEB,
 };
 inline constexpr int kFieldCount = kSwFromWeb;
 inline constexpr int kBankCodeSize = 12;
