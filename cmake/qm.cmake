@@ -24,6 +24,13 @@ if(QM_PRECOMPILED_HEADERS)
   target_precompile_headers(qm_view_pch PRIVATE
     "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_CURRENT_LIST_DIR}/pch_views.h>"
     "$<$<COMPILE_LANGUAGE:C>:${CMAKE_SOURCE_DIR}/host/include/host/runtime/request.h>")
+
+  # The screen libraries (screens/CMakeLists.txt) reuse one of the UI and
+  # screen framework headers.
+  add_library(qm_screen_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cc)
+  target_include_directories(qm_screen_pch PRIVATE
+    ${CMAKE_SOURCE_DIR}/screens/framework ${CMAKE_SOURCE_DIR}/host/include)
+  target_precompile_headers(qm_screen_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/pch_screens.h)
 endif()
 
 # qm_test(NAME SOURCES... LIBS ...): one GoogleTest program registered with CTest.

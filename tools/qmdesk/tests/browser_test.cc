@@ -26,6 +26,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <thread>
@@ -2998,6 +2999,50 @@ class DeskProcess {
     }
     return false;
   }
+  // Whether the desk's UI thread (the process's main thread) sleeps through
+  // `span`: asleep when looked at before and after, no processor time used
+  // between and woken at most once (its wait for input times out every
+  // 250 ms). A screen starts, and answers what the page sends, on that
+  // thread, so a screen done with its start (or with the input before) or a
+  // box waiting for its answer leaves it so; a screen at work does not.
+  bool UiThreadSleeps(std::chrono::milliseconds span = std::chrono::milliseconds(100)) const {
+    struct Look {
+      char state = '?';
+      long long ticks = -1, switches = -1;
+    };
+    const std::string task = "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_);
+    const auto look = [&task] {
+      Look l;
+      std::ifstream stat(task + "/stat");
+      std::string line;
+      std::getline(stat, line);
+      const std::size_t close = line.rfind(')');
+      if (close == std::string::npos) return l;
+      // After the name: the state, ten more fields, then user and system time.
+      std::istringstream fields(line.substr(close + 1));
+      std::string skip;
+      long long user = 0, system = 0;
+      fields >> l.state;
+      for (int i = 0; i < 10; ++i) fields >> skip;
+      if (fields >> user >> system) l.ticks = user + system;
+      std::ifstream status(task + "/status");
+      long long switches = 0;
+      int found = 0;
+      for (std::string key; status >> key;) {
+        if (key != "voluntary_ctxt_switches:" && key != "nonvoluntary_ctxt_switches:") continue;
+        long long n = 0;
+        if (status >> n) switches += n, ++found;
+      }
+      if (found == 2) l.switches = switches;
+      return l;
+    };
+    const Look before = look();
+    std::this_thread::sleep_for(span);
+    const Look after = look();
+    return before.state == 'S' && after.state == 'S' && before.ticks >= 0 &&
+           after.ticks == before.ticks && before.switches >= 0 &&
+           after.switches - before.switches <= 1;
+  }
   // The snapshot the page would draw, as JSON (null when not served).
   json Snapshot() const {
     const std::size_t at = url_.find("token=");
@@ -3033,20 +3078,22 @@ TEST(Browser, EveryScreenOpenedAtStartIsServedAndEndsOnSigterm) {
     DeskProcess desk(env.options, screen.program_id);
     ASSERT_FALSE(desk.url().empty());
     // Served before the screen opens: its window, or the box it asks while
-    // it starts, comes with a later snapshot.
+    // it starts, comes with a later snapshot. Its window comes first, a box
+    // it asks as it starts a moment later: the start is over once the
+    // window is shown and the UI thread sleeps with no box asked.
     json s;
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + road::kWait;
-    Clock::time_point shown_at{};
+    const auto deadline = std::chrono::steady_clock::now() + road::kWait;
     do {
       s = desk.Snapshot();
       ASSERT_TRUE(s.is_object());
       if (s["question"].is_object()) break;
-      // Its window comes first, a box it asks as it starts a moment later.
-      if (s["forms"].size() >= 2 && shown_at == Clock::time_point{}) shown_at = Clock::now();
-      if (shown_at != Clock::time_point{} && Clock::now() - shown_at > std::chrono::seconds(2)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (Clock::now() < deadline);
+      if (s["forms"].size() >= 2 && desk.UiThreadSleeps()) {
+        s = desk.Snapshot();
+        ASSERT_TRUE(s.is_object());
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < deadline);
     if (s["question"].is_object()) {
       // The box is on the page; the run ends on SIGTERM with it open.
       asking.push_back(screen.program_id);
@@ -3235,19 +3282,42 @@ TEST(Browser, NoLabelOfAnyScreenIsCutAt1280By800) {
     DeskProcess desk(env.options, screen.program_id);
     ASSERT_FALSE(desk.url().empty());
     b.Go(desk.url());
-    // Boxes asked while it starts are answered until its window stands
-    // alone for a moment.
+    // The page has drawn what the desk shows once the desk's UI thread
+    // sleeps and the page shows the desk's last snapshot, newer than
+    // `after` (a box asked counts only where `box_ok`); then one frame more
+    // is painted.
+    const auto drawn = [&] {
+      const json r = b.Script("return Number(document.body.dataset.revision || 0);");
+      return r.is_number() ? r.get<std::uint64_t>() : std::uint64_t{0};
+    };
+    const auto settled = [&](std::uint64_t after, bool box_ok) {
+      if (!desk.UiThreadSleeps()) return false;
+      const json s = desk.Snapshot();
+      if (!s.is_object() || !s["revision"].is_number() || (!box_ok && s["question"].is_object()))
+        return false;
+      const std::uint64_t page = drawn();
+      if (page <= after || page != s["revision"].get<std::uint64_t>()) return false;
+      b.Session("POST", "/execute/async",
+                {{"script", "const done = arguments[arguments.length - 1];"
+                            " requestAnimationFrame(() => requestAnimationFrame(() => done(true)));"},
+                 {"args", json::array()}});
+      return true;
+    };
+    // Boxes asked while it starts are answered until its start is done.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    int quiet = 0;
     std::string boxes;
-    while (std::chrono::steady_clock::now() < deadline && quiet < 10) {
+    while (std::chrono::steady_clock::now() < deadline) {
       const json answered = b.Script(
           "const q = document.querySelector('[data-question]');"
           " if (!q) return null; const t = q.textContent;"
           " q.querySelector('.qm-box-buttons button').click(); return t;");
-      if (answered.is_string()) boxes += answered.get<std::string>() + " ";
-      quiet = answered.is_string() || b.Script(count_windows) == 0 ? 0 : quiet + 1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (answered.is_string()) {
+        boxes += answered.get<std::string>() + " ";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        continue;
+      }
+      if (settled(0, false)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (b.Script(count_windows) == 0) {
       // A screen may close after the box it asks (G/L Accounts while the
@@ -3256,21 +3326,37 @@ TEST(Browser, NoLabelOfAnyScreenIsCutAt1280By800) {
       if (boxes.empty()) windowless.push_back(screen.program_id);
       continue;
     }
-    // Each tab of each window in turn (the first tab shown again last).
+    // Each tab of each window in turn (the first tab shown again last). The
+    // page's answers to its inputs are counted (its fetch wrapped), so that
+    // a tab's click the desk takes (answered 202) is waited for until the
+    // page shows what came of it, and one it refuses is not.
     const json tabs = b.Script("return document.querySelectorAll('.qm-window .qm-tab').length;");
     const int tab_count = tabs.is_number() ? tabs.get<int>() : 0;
     for (int tab = 0; tab <= tab_count; ++tab) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
       const json found = b.Script(kCutLabels);
       ASSERT_TRUE(found.is_array()) << found;
       for (const json& f : found) {
         const std::string line = screen.program_id + " " + f.get<std::string>();
         if (std::find(cut.begin(), cut.end(), line) == cut.end()) cut.push_back(line);
       }
-      if (tab < tab_count) {
-        b.Script("const t = document.querySelectorAll('.qm-window .qm-tab')[" + std::to_string(tab) +
-                 "]; if (t) t.click(); return 1;");
-      }
+      if (tab == tab_count) break;
+      const std::uint64_t before = drawn();
+      const json answers = b.Script(
+          "if (!window.qmInputAnswers) {"
+          "  window.qmInputAnswers = []; const f = window.fetch;"
+          "  window.fetch = (url, init) => { const p = f(url, init); if (url === '/api/input')"
+          "    p.then((r) => qmInputAnswers.push(r.status), () => qmInputAnswers.push(0)); return p; };"
+          "}"
+          " const t = document.querySelectorAll('.qm-window .qm-tab')[" + std::to_string(tab) +
+          "]; if (!t || t.disabled) return null; const n = qmInputAnswers.length; t.click(); return n;");
+      if (!answers.is_number()) continue;
+      json status;
+      const bool answered = b.Until([&] {
+        status = b.Script("return qmInputAnswers[" + answers.dump() + "] ?? null;");
+        return status.is_number();
+      });
+      if (answered && status == 202 && !b.Until([&] { return settled(before, true); }))
+        std::cout << screen.program_id << " tab " << tab << ": the page did not settle\n";
     }
     b.Screenshot("qmdesk_labels_" + screen.program_id);
     EXPECT_TRUE(desk.EndsOnSignal(std::chrono::seconds(2)));
