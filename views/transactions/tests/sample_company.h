@@ -7,15 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "host/db/database.h"
 #include "host/db/query.h"
+#include "host/db/sql_access.h"
 #include "host/meter/scripted_meter.h"
 #include "host/testing/company.h"
 #include "host/testing/company_template.h"
@@ -25,8 +29,41 @@
 namespace qm::transactions::testing {
 
 // Runs `sql` on the company file itself (what no view would do).
-inline void RunSql(const std::string& path, const std::string& sql) {
-  EXPECT_EQ(host::testing::ExecuteOn(path, sql), "");
+inline void RunSql(const std::string& path, const std::string& sql,
+                   const std::vector<host::db::SqlValue>& params = {}) {
+  EXPECT_EQ(host::testing::ExecuteOn(path, sql, params), "");
+}
+
+// A code as the store keeps it, blank-padded to its field's `width`, bound
+// as bytes: what a query compares a stored text with on either engine.
+inline host::db::SqlValue Code(std::string_view text, std::size_t width) {
+  std::string padded(text);
+  padded.resize(std::max(width, padded.size()), ' ');
+  return host::db::SqlBytes(padded);
+}
+
+// The first column of every row of `sql` on the company at `path`, as text
+// (a stored text as its bytes, a number in decimal, NULL as "").
+inline std::vector<std::string> TextsOn(const std::string& path, const std::string& sql,
+                                        const std::vector<host::db::SqlValue>& params = {}) {
+  std::vector<std::string> out;
+  for (auto& row : host::testing::RowsOn(path, sql, params))
+    out.push_back(row.empty() ? std::string() : std::move(row[0]));
+  return out;
+}
+// The first of them ("" for none).
+inline std::string TextOn(const std::string& path, const std::string& sql,
+                          const std::vector<host::db::SqlValue>& params = {}) {
+  const std::vector<std::string> texts = TextsOn(path, sql, params);
+  return texts.empty() ? std::string() : texts[0];
+}
+// The first value of `sql` as a number (-1: none, NULL or not a number).
+inline std::int64_t CountOn(const std::string& path, const std::string& sql,
+                            const std::vector<host::db::SqlValue>& params = {}) {
+  const std::string text = TextOn(path, sql, params);
+  std::int64_t n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  return text.empty() || ec != std::errc() || end != text.data() + text.size() ? -1 : n;
 }
 
 class SampleCompany {
