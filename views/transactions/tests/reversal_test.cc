@@ -28,6 +28,7 @@
 #include "host/services/lock_table.h"
 #include "host/services/session.h"
 #include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/killed_writer.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
@@ -78,11 +79,26 @@ class PostedCompany {
   explicit PostedCompany(bool older_work_table = false) {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
-    const auto made = Shell(qm_ + " company create " + ShellQuote(path_) + " --sample");
-    EXPECT_EQ(made.exit, 0) << made.output;
-    RunFile(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms");
-    RunFile(std::string(QM_TRANSACTIONS_SCRIPTS) + "/reversal/posted.qms");
+    // Made once per build, then copied.
+    static const host::testing::TestCompany::Maker copy = host::testing::ProgramTemplated(
+        "reversal-posted", Make,
+        {QM_PROGRAM, std::string(QM_SOURCE_DIR) + "/modules/sample",
+         std::string(QM_TRANSACTIONS_SCRIPTS) + "/reversal"});
+    std::string error;
+    EXPECT_EQ(copy(path_, &error), 0) << error;
     if (older_work_table) MakeOlderWorkTable();
+  }
+  // The company at `path`: the sample company set up, then
+  // reversal/posted.qms run on it.
+  static host::Status Make(const std::string& path, std::string* error) {
+    host::Status made = testing::SampleCompany::Make(path, error);
+    if (made != 0) return made;
+    const auto run = Shell(ShellQuote(QM_PROGRAM) + " run " +
+                           ShellQuote(std::string(QM_TRANSACTIONS_SCRIPTS) + "/reversal/posted.qms") +
+                           " --company " + ShellQuote(path) + kDated + " --user ADMIN");
+    if (run.exit == 0) return 0;
+    *error = run.output;
+    return host::status::kHostFailure;
   }
   void MakeOlderWorkTable() const {
     std::unique_ptr<host::db::Database> db;
