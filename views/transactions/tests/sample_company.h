@@ -42,13 +42,19 @@ inline host::db::SqlValue Code(std::string_view text, std::size_t width) {
   return host::db::SqlBytes(padded);
 }
 
-// The first column of every row of `sql` on the company at `path`, as text
-// (a stored text as its bytes, a number in decimal, NULL as "").
+// Every row of `sql` on the company at `path` as one text: its columns'
+// texts (a stored text as its bytes, a number in decimal, NULL as "")
+// one after the other, so that a query puts a row together from columns
+// and separators ("SELECT TRIM(\"BANKCODE\", ' '), '|', \"CNTENTRY\" ...")
+// alike on either engine.
 inline std::vector<std::string> TextsOn(const std::string& path, const std::string& sql,
                                         const std::vector<host::db::SqlValue>& params = {}) {
   std::vector<std::string> out;
-  for (auto& row : host::testing::RowsOn(path, sql, params))
-    out.push_back(row.empty() ? std::string() : std::move(row[0]));
+  for (const auto& row : host::testing::RowsOn(path, sql, params)) {
+    std::string text;
+    for (const std::string& column : row) text += column;
+    out.push_back(std::move(text));
+  }
   return out;
 }
 // The first of them ("" for none).
@@ -107,28 +113,14 @@ class SampleCompany {
 
   void Sql(const std::string& sql) const { RunSql(path_, sql); }
   // The first value of `sql` as a number (-1: none).
-  std::int64_t Count(const std::string& sql) const {
-    std::unique_ptr<host::db::Database> db;
-    if (host::db::Database::Open(path_, &db) != 0) return -1;
-    host::db::QueryValue v;
-    if (host::db::QueryFirstValue(*db, sql, {}, &v) != 0) return -1;
-    const auto* n = std::get_if<std::int64_t>(&v);
-    return n != nullptr ? *n : -1;
+  std::int64_t Count(const std::string& sql,
+                     const std::vector<host::db::SqlValue>& params = {}) const {
+    return CountOn(path_, sql, params);
   }
-  // The first column of every row of `sql` as text.
-  std::vector<std::string> Texts(const std::string& sql) const {
-    std::unique_ptr<host::db::Database> db;
-    std::vector<std::string> out;
-    if (host::db::Database::Open(path_, &db) != 0) return out;
-    std::unique_ptr<host::db::Query> q;
-    if (host::db::Query::Open(*db, sql, {}, &q) != 0) return out;
-    while (q->Next() == 0) {
-      const host::db::QueryValue v = q->Value(0);
-      if (const auto* t = std::get_if<std::string>(&v)) out.push_back(*t);
-      else if (const auto* n = std::get_if<std::int64_t>(&v)) out.push_back(std::to_string(*n));
-      else out.emplace_back();
-    }
-    return out;
+  // Every row of `sql` as text (TextsOn).
+  std::vector<std::string> Texts(const std::string& sql,
+                                 const std::vector<host::db::SqlValue>& params = {}) const {
+    return TextsOn(path_, sql, params);
   }
 
  private:
