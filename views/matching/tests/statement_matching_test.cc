@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,9 @@ class MatchingCompany {
     set_up_ = false;
   }
   const std::string& path() const { return path_; }
+  // The company's private folder (on a server run the company is a
+  // database, and its URI no folder): where a test writes its files.
+  std::string folder() const { return dir_.path().string(); }
 
   // Runs the script text from the plin/ folder (its templates are
   // templates/*.csv); the output, with a failure when it failed.
@@ -303,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RecordTypeRows, AnImportReadsTheRowsOncePosted) {
   const MatchingCompany company;
   const std::string file =
-      (std::filesystem::path(company.path()).parent_path() / "balances.csv").string();
+      (std::filesystem::path(company.folder()) / "balances.csv").string();
   std::ofstream(file) << "Date,Reference,Description,Debit,Credit,Code\n"
                          "2026-03-05,BAL1,Opening balance,,100.00,BAL\n"
                          "2026-03-05,C00001,Line 1,,1.00,CHQ\n"
@@ -658,7 +663,7 @@ std::vector<std::int64_t> StoredValues(const std::string& path,
   }
   return out;
 }
-constexpr const char* kTdBank = R"( FROM "QMBANK" WHERE "BANKCODE" = CAST('TDBANK      ' AS BLOB))";
+constexpr const char* kTdBank = R"( FROM "QMBANK" WHERE TRIM("BANKCODE", ' ') = 'TDBANK')";
 
 Cleared ReadCleared(const std::string& path) {
   const std::string bank = kTdBank;
@@ -781,7 +786,7 @@ std::string ImportSetup(const MatchingCompany& company, int transactions, int li
   }
   company.Script(script);
   const std::string file =
-      (std::filesystem::path(company.path()).parent_path() / "statement.csv").string();
+      (std::filesystem::path(company.folder()) / "statement.csv").string();
   std::ofstream out(file);
   out << "Date,Reference,Description,Debit,Credit,Code\n";
   for (int i = 1; i <= lines; ++i) {
@@ -914,7 +919,7 @@ TEST(StatementImport, TwoProcessesDrawEachEntryNumberOnce) {
   const std::string td_file = ImportSetup(company, 0, kLines);
   NumberCheques(company);
   const std::string us_file =
-      (std::filesystem::path(path).parent_path() / "us_statement.csv").string();
+      (std::filesystem::path(company.folder()) / "us_statement.csv").string();
   {
     std::ofstream out(us_file);
     out << "Date,Reference,Description,Debit,Credit,Code\n";
@@ -941,13 +946,28 @@ TEST(StatementImport, TwoProcessesDrawEachEntryNumberOnce) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
-  const auto v = StoredValues(
-      path, {R"(SELECT COUNT(*) FROM "QMRIMP")",
-             R"(SELECT COUNT(DISTINCT CAST("NEXTNUMBER" AS TEXT)) FROM "QMRIMP")",
-             R"(SELECT MIN(CAST(CAST("NEXTNUMBER" AS TEXT) AS INTEGER)) FROM "QMRIMP")",
-             R"(SELECT MAX(CAST(CAST("NEXTNUMBER" AS TEXT) AS INTEGER)) FROM "QMRIMP")",
-             R"(SELECT CAST(CAST("NEXTNUMBER" AS TEXT) AS INTEGER) FROM "QMZQDF" WHERE )"
-             R"("CATEGORY" = CAST('FEES        ' AS BLOB) AND "UNIQUIFIER" = 10)"});
+  // The entry numbers are stored as text: read as the bytes they are kept
+  // as and counted here, alike on either engine.
+  const auto number = [](const std::string& text) -> std::int64_t {
+    const std::size_t first = text.find_first_not_of(' ');
+    std::int64_t n = -1;
+    if (first != std::string::npos) std::from_chars(text.data() + first, text.data() + text.size(), n);
+    return n;
+  };
+  std::vector<std::int64_t> v = StoredValues(path, {R"(SELECT COUNT(*) FROM "QMRIMP")"});
+  std::set<std::string> drawn;
+  std::int64_t low = -1, high = -1;
+  for (const auto& row : host::testing::RowsOn(path, R"(SELECT "NEXTNUMBER" FROM "QMRIMP")")) {
+    drawn.insert(row[0]);
+    const std::int64_t n = number(row[0]);
+    low = low < 0 ? n : std::min(low, n);
+    high = std::max(high, n);
+  }
+  const auto counter = host::testing::RowsOn(
+      path, R"(SELECT "NEXTNUMBER" FROM "QMZQDF" WHERE "CATEGORY" = ? AND "UNIQUIFIER" = 10)",
+      {host::db::SqlBytes("FEES        ")});
+  v.insert(v.end(), {static_cast<std::int64_t>(drawn.size()), low, high,
+                     counter.empty() ? -1 : number(counter[0][0])});
   EXPECT_EQ(v, (std::vector<std::int64_t>{2 * kLines, 2 * kLines, 1, 2 * kLines, 2 * kLines + 1}));
 }
 
@@ -2378,17 +2398,21 @@ TEST(StatementReconciliationPosting, ABankCodeWithAQuoteTakesOnlyItsOwnLines) {
     if (host::db::Database::Open(company.path(), &db) != 0) return out;
     host::db::TextRows rows;
     if (host::db::QueryText(*db, what, {}, &rows) != 0) return out;
-    for (const std::vector<std::string>& row : rows) out.push_back(row[0]);
+    // A row's columns one after the other: its texts and separators.
+    for (const std::vector<std::string>& row : rows) {
+      std::string text;
+      for (const std::string& column : row) text += column;
+      out.push_back(std::move(text));
+    }
     return out;
   };
-  EXPECT_EQ(rows(R"(SELECT TRIM(CAST("BANKCODE" AS TEXT)) || '|' || TRIM(CAST("REFERENCE" AS TEXT))
-                    || '|' || "SWFORBATCH" || '|' || "SWPOSTTOQM" FROM "QMRIMP"
-                    ORDER BY "COUNTER")"),
+  EXPECT_EQ(rows(R"(SELECT TRIM("BANKCODE", ' '), '|', TRIM("REFERENCE", ' '), '|',
+                    "SWFORBATCH", '|', "SWPOSTTOQM" FROM "QMRIMP" ORDER BY "COUNTER")"),
             (std::vector<std::string>{"TDBANK|S501|1|0", "TDBANK|M502|0|0",
                                       "Q\"B\\K|S503|2|0", "Q\"B\\K|M504|0|1"}));
-  EXPECT_EQ(rows(R"(SELECT TRIM(CAST("BANKCODE" AS TEXT)) FROM "QMBCTL")"),
+  EXPECT_EQ(rows(R"(SELECT TRIM("BANKCODE", ' ') FROM "QMBCTL")"),
             std::vector<std::string>{"Q\"B\\K"});
-  EXPECT_EQ(rows(R"(SELECT TRIM(CAST("BANKCODE" AS TEXT)) || '|' || "UNIQUIFIER" FROM "QMTRZQ")"),
+  EXPECT_EQ(rows(R"(SELECT TRIM("BANKCODE", ' '), '|', "UNIQUIFIER" FROM "QMTRZQ")"),
             std::vector<std::string>{"Q\"B\\K|504"});
 }
 
