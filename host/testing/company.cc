@@ -181,6 +181,30 @@ db::TextRows RowsOn(const std::string& path, const std::string& sql,
   return rows;
 }
 
+std::string RefuseWrites(const std::string& path, const std::string& name,
+                         const std::string& table, const std::string& event,
+                         const std::string& when) {
+  if (db::EngineOf(path) == db::CompanyEngine::kSqlite)
+    return ExecuteOn(path, "CREATE TRIGGER \"" + name + "\" " + event + " ON \"" + table + "\" " +
+                               (when.empty() ? "" : "WHEN " + when + " ") +
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  const std::string made = ExecuteOn(
+      path,
+      "CREATE OR REPLACE FUNCTION qm_test_refuse() RETURNS trigger LANGUAGE plpgsql AS "
+      "'BEGIN RAISE EXCEPTION ''refused''; END'");
+  if (!made.empty()) return made;
+  return ExecuteOn(path, "CREATE TRIGGER \"" + name + "\" " + event + " ON \"" + table +
+                             "\" FOR EACH ROW " + (when.empty() ? "" : "WHEN (" + when + ") ") +
+                             "EXECUTE FUNCTION qm_test_refuse()");
+}
+
+std::string RemoveRefusal(const std::string& path, const std::string& name,
+                          const std::string& table) {
+  if (db::EngineOf(path) == db::CompanyEngine::kSqlite)
+    return ExecuteOn(path, "DROP TRIGGER \"" + name + "\"");
+  return ExecuteOn(path, "DROP TRIGGER \"" + name + "\" ON \"" + table + "\"");
+}
+
 Status SetApplicationActive(const std::string& path, std::string_view app, bool active) {
   std::unique_ptr<db::Database> database;
   if (Status s = db::Database::Open(path, &database)) return s;

@@ -142,7 +142,9 @@ class PostedCompany {
     return testing::CountOn(path_, sql, params);
   }
   // Runs `sql` on the company file itself (what no view would do).
-  void Sql(const std::string& sql) const { testing::RunSql(path_, sql); }
+  void Sql(const std::string& sql, const std::vector<host::db::SqlValue>& params = {}) const {
+    testing::RunSql(path_, sql, params);
+  }
 
  private:
   host::testing::TempDir dir_{"qm-reversal"};
@@ -808,10 +810,10 @@ TEST(ReversalPost, LedgerDocumentsAreCheckedBeforeTheirReversal) {
     const char* records;
     const char* inactive = nullptr;  // the ledger made inactive, or null
   };
-  const char* receipt = "INTERTYPE = 2, CUSTCHQNO = CAST('000123                  ' AS BLOB)";
-  const char* refund =
-      "INTERTYPE = 2, AMOUNT = -50000, CUSTCHQNO = CAST('000123                  ' AS BLOB)";
-  const char* payment = "INTERTYPE = 1";
+  // A "?" of a SET is the customer's cheque number, bound as stored.
+  const char* receipt = "\"INTERTYPE\" = 2, \"CUSTCHQNO\" = ?";
+  const char* refund = "\"INTERTYPE\" = 2, \"AMOUNT\" = -50000, \"CUSTCHQNO\" = ?";
+  const char* payment = "\"INTERTYPE\" = 1";
   const char* receipts = "open a AR0041\nput a CODEPYMTYP CA\n";
   const char* refunds = "open a AR0140\n";
   const char* payments = "open a AP0030\nput a PAYMTYPE PY\n";
@@ -847,11 +849,16 @@ TEST(ReversalPost, LedgerDocumentsAreCheckedBeforeTheirReversal) {
                 c.remit + "\nput b DATEREMIT 2026-03-02\nput b SRCEAMT 50\ninsert b\nexpect 0\n";
     company.Run(script);
     const std::string u = UniquifierOf(company.path(), "        R200");
-    company.Sql("UPDATE \"QMTRHD\" SET \"ARAPBATCH\" = CAST('1        ' AS BLOB) WHERE \"UNIQUIFIER\" = " + u +
-                "; UPDATE \"QMTRDT\" SET \"SWALLOCATE\" = 1, " + c.line + " WHERE \"UNIQUIFIER\" = " + u);
+    company.Sql("UPDATE \"QMTRHD\" SET \"ARAPBATCH\" = ? WHERE \"UNIQUIFIER\" = " + u,
+                {host::db::SqlBytes("1        ")});
+    std::vector<host::db::SqlValue> cheque;
+    if (std::string(c.line).find('?') != std::string::npos)
+      cheque.push_back(host::db::SqlBytes("000123                  "));
+    company.Sql("UPDATE \"QMTRDT\" SET \"SWALLOCATE\" = 1, " + std::string(c.line) +
+                    " WHERE \"UNIQUIFIER\" = " + u,
+                cheque);
     if (c.trigger != nullptr)
-      company.Sql(std::string("CREATE TRIGGER refuse ") + c.trigger +
-                  " ON \"BKREVS\" BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+      EXPECT_EQ(host::testing::RefuseWrites(company.path(), "refuse", "BKREVS", c.trigger), "");
     if (c.inactive != nullptr)
       company.Sql(std::string("UPDATE host_register SET active = 0 WHERE app_id = '") + c.inactive +
                   "'");
@@ -867,7 +874,8 @@ TEST(ReversalPost, LedgerDocumentsAreCheckedBeforeTheirReversal) {
         EXPECT_TRUE(Posted(post, c.message));
       }
     }
-    if (c.trigger != nullptr) company.Sql("DROP TRIGGER refuse;");
+    if (c.trigger != nullptr)
+      EXPECT_EQ(host::testing::RemoveRefusal(company.path(), "refuse", "BKREVS"), "");
     std::string records;
     if (company.Count("SELECT COUNT(*) FROM \"BKREVS\"") > 0)
       for (const char* field : {"SERIAL", "LINE", "DOCTYPE", "SWREFUND", "POSTED"})
