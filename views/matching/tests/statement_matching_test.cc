@@ -1672,15 +1672,15 @@ std::string ReconciledTransactions(const std::string& path) {
 std::string HistoryLineNumbers(const std::string& path) {
   std::unique_ptr<host::db::Database> db;
   if (host::db::Database::Open(path, &db) != 0) return "no file";
-  host::db::QueryValue value;
-  if (host::db::QueryFirstValue(
-          *db,
-          R"(SELECT GROUP_CONCAT("COUNTER" || '/' || "ORIGCOUNT", ';') FROM )"
-          R"((SELECT "COUNTER", "ORIGCOUNT" FROM "QMRIMPHD" ORDER BY "SEQUENCENO", "COUNTER"))",
-          {}, &value) != 0)
+  host::db::TextRows rows;
+  if (host::db::QueryText(*db,
+                          R"(SELECT "COUNTER", "ORIGCOUNT" FROM "QMRIMPHD")"
+                          R"( ORDER BY "SEQUENCENO", "COUNTER")",
+                          {}, &rows) != 0)
     return "unreadable";
-  const auto* text = std::get_if<std::string>(&value);
-  return text != nullptr ? *text : "";
+  std::string out;
+  for (const auto& row : rows) out += (out.empty() ? "" : ";") + row[0] + "/" + row[1];
+  return out;
 }
 
 // Command 7 on TDBANK: groups in balance reconcile their transactions once,
@@ -1750,13 +1750,9 @@ TEST(StatementReconciliationPosting, PostsAllOrNothing) {
               "expect 0\npost k\n";
     company.Script(script);
     if (std::string(c.setup) == "fail bank") {
-      std::unique_ptr<host::db::Database> db;
-      ASSERT_EQ(host::db::Database::Open(company.path(), &db), 0);
-      ASSERT_EQ(host::db::ExecuteSql(*db, R"(CREATE TRIGGER "fail_bank" BEFORE UPDATE ON "QMBANK" )"
-                                          R"(WHEN NEW."PLINPREV" != OLD."PLINPREV" )"
-                                          R"(BEGIN SELECT RAISE(ABORT, 'injected'); END)"),
-                0)
-          << db->last_error();
+      ASSERT_EQ(host::testing::RefuseWrites(company.path(), "fail_bank", "QMBANK", "BEFORE UPDATE",
+                                            R"(NEW."PLINPREV" != OLD."PLINPREV")"),
+                "");
     }
     const std::vector<std::int64_t> before = ReconCounts(company.path());
     auto on = Matcher(company.path());
