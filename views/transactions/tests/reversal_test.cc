@@ -721,15 +721,16 @@ TEST(ReversalPost, LedgerDocumentsAreReversedInBankServices) {
 // ("DTLAMOUNT/SWALLOCATE/NOSUBDETL/SWMANLTX/AMTTAX1", amounts in
 // thousandths), and the reversal reason the entry's payee row carries.
 TEST(ReversalEntries, TheDetailFollowsTheLineAndTheTransaction) {
-  const std::string first = " AND DETAILNO = CAST('0000000001' AS BLOB)";
+  const std::string first = " AND TRIM(\"DETAILNO\", ' ') = '0000000001'";
   // A transaction in USD is one of a multicurrency bank: a bank that is
   // not takes entries in the functional currency only.
   const std::string kTdbankMulticurrency =
-      "UPDATE \"BKACCT\" SET \"MULTICUR\" = 1 WHERE CAST(\"BANK\" AS TEXT) LIKE 'TDBANK%'; ";
+      "UPDATE \"BKACCT\" SET \"MULTICUR\" = 1 WHERE (\"BANK\" || '') LIKE 'TDBANK%'; ";
   struct Case {
     const char* name;
     const char* reference;  // R100 (60 and 40) or T100 (80, tax group ONT)
-    std::string sql;        // run on the company before the load; {U} the uniquifier
+    std::string sql;        // run on the company before the load, statement by statement;
+                            // {U} the uniquifier, ? the currency USD as stored
     const char* row_reason;
     const char* detail;
     const char* url;
@@ -740,11 +741,11 @@ TEST(ReversalEntries, TheDetailFollowsTheLineAndTheTransaction) {
        "-60000/0/0/0/0", ""},
       {"a foreign currency takes the bank amount", "R100",
        kTdbankMulticurrency + "UPDATE \"APOPTS\" SET \"SWALLOWADJ\" = 0; "
-       "UPDATE \"QMTRHD\" SET \"BT2GLCURSR\" = CAST('USD' AS BLOB) "
+       "UPDATE \"QMTRHD\" SET \"BT2GLCURSR\" = ? "
        "WHERE \"UNIQUIFIER\" = {U}; UPDATE \"QMTRDT\" SET \"BKAMOUNT\" = 66000 WHERE \"UNIQUIFIER\" = {U}" + first,
        "", "-66000/0/0/0/0", ""},
       {"a foreign currency, adjustments allowed, the source amount", "R100",
-       kTdbankMulticurrency + "UPDATE \"QMTRHD\" SET \"BT2GLCURSR\" = CAST('USD' AS BLOB) "
+       kTdbankMulticurrency + "UPDATE \"QMTRHD\" SET \"BT2GLCURSR\" = ? "
        "WHERE \"UNIQUIFIER\" = {U}; "
        "UPDATE \"QMTRDT\" SET \"BKAMOUNT\" = 66000 WHERE \"UNIQUIFIER\" = {U}" + first,
        "", "-60000/0/0/0/0", ""},
@@ -771,7 +772,15 @@ TEST(ReversalEntries, TheDetailFollowsTheLineAndTheTransaction) {
     ASSERT_FALSE(u.empty());
     std::string sql = c.sql;
     for (std::size_t at; (at = sql.find("{U}")) != std::string::npos;) sql.replace(at, 3, u);
-    if (!sql.empty()) company.Sql(sql);
+    for (std::size_t from = 0; from < sql.size();) {
+      std::size_t end = sql.find("; ", from);
+      if (end == std::string::npos) end = sql.size();
+      const std::string statement = sql.substr(from, end - from);
+      std::vector<host::db::SqlValue> currency;
+      if (statement.find('?') != std::string::npos) currency.push_back(host::db::SqlBytes("USD"));
+      company.Sql(statement, currency);
+      from = end + 2;
+    }
     {
       Reversal r(company.path());
       ASSERT_TRUE(Done(r.Load(reference, u)));
@@ -779,14 +788,15 @@ TEST(ReversalEntries, TheDetailFollowsTheLineAndTheTransaction) {
       if (*c.row_reason) ASSERT_TRUE(Done(r.Put("RVREASON", c.row_reason)));
       ASSERT_TRUE(Done(r.Command(4))) << company.Log();
     }
-    const std::string of = " FROM \"QMBTDT\" WHERE \"REVUNIQ\" = " + u +
-                           " AND RVDETAILNO = CAST('0000000001' AS BLOB)";
+    const std::string of =
+        " FROM \"QMBTDT\" WHERE \"REVUNIQ\" = " + u + " AND \"RVDETAILNO\" = ?";
     std::string detail;
     for (const char* field : {"DTLAMOUNT", "SWALLOCATE", "NOSUBDETL", "SWMANLTX", "AMTTAX1"})
       detail += (detail.empty() ? "" : "/") +
-                std::to_string(company.Count(std::string("SELECT ") + field + of));
+                std::to_string(company.Count(std::string("SELECT \"") + field + "\"" + of,
+                                             {host::db::SqlBytes("0000000001")}));
     EXPECT_EQ(detail, c.detail);
-    EXPECT_EQ(company.Text("SELECT TRIM(m.\"URLADDR\") FROM \"QMBTMS\" m JOIN \"QMBCTL\" b ON "
+    EXPECT_EQ(company.Text("SELECT TRIM(m.\"URLADDR\", ' ') FROM \"QMBTMS\" m JOIN \"QMBCTL\" b ON "
                            "b.\"BATCHID\" = m.\"BATCHID\" WHERE b.\"ENTRYTYPE\" = 4"),
               c.url);
   }
