@@ -9,8 +9,8 @@
 // from it. Once, a run of its own records the rows the reversal changes
 // (recorded_writes.h). Timed, reversal: command 4 over the range R1 to
 // R999999 loaded and marked (commands 1 and 2, untimed): the reversal batch
-// generated, its 1,000 entries written, the lines and headers marked, the
-// batch posted, the links. Timed, plain: the rows the reversal left changed
+// generated, its 1,000 entries written, the batch posted, the reversed
+// lines and headers written with their marks and links. Timed, plain: the rows the reversal left changed
 // written once each in its order, in one SQLite transaction at the
 // company's durability; the reversal and the plain side in turn, round by
 // round (five rounds, or QM_BENCH_ROUNDS). Timed, posting: QM0095's Process
@@ -38,6 +38,7 @@
 #include "cash_book_setup.h"
 #include "ratio_reporter.h"
 #include "recorded_writes.h"
+#include "sql_tally.h"
 
 namespace {
 
@@ -148,9 +149,16 @@ void BM_RangeReversal(benchmark::State& state) {
     state.PauseTiming();
     View r;
     auto on = LoadedAndMarked(&r);
+    // QM_BENCH_SQL_TALLY: the reversal's statements by kind, printed (the
+    // trace slows the run: its time then means nothing).
+    std::unique_ptr<qm::bench::SqlTally> tally;
+    if (std::getenv("QM_BENCH_SQL_TALLY"))
+      tally = std::make_unique<qm::bench::SqlTally>(on->on->database().handle());
     state.ResumeTiming();
     Check(r.Run(QM_OP_PROCESS), "reversal");
     state.PauseTiming();
+    if (tally) tally->Print(stderr, "reversal", kEntries);
+    tally.reset();
     r.Close();
     on.reset();
     state.ResumeTiming();

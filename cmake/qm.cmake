@@ -64,11 +64,13 @@ function(qm_test name)
                  SKIP_REGULAR_EXPRESSION "test skipped because ")
     # The environment comes from a file CTest reads after the discovered
     # tests: a list given through PROPERTIES keeps only its first variable.
+    # The server companies' key files go to a folder beside the cluster's
+    # state (removed with the cluster), never to the user's own.
     set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_pg_environment.cmake)
     file(WRITE ${env_file}
       "if(${name}_PG_TESTS)\n"
       "  set_tests_properties(\${${name}_PG_TESTS} PROPERTIES ENVIRONMENT\n"
-      "    \"QM_SOURCE_DIR=${CMAKE_SOURCE_DIR};QM_BINARY_DIR=${CMAKE_BINARY_DIR};QM_TEST_POSTGRES_CLUSTER=${QM_PG_CLUSTER_STATE}\")\n"
+      "    \"QM_SOURCE_DIR=${CMAKE_SOURCE_DIR};QM_BINARY_DIR=${CMAKE_BINARY_DIR};QM_TEST_POSTGRES_CLUSTER=${QM_PG_CLUSTER_STATE};QM_KEY_FOLDER=${QM_PG_CLUSTER_STATE}.keys\")\n"
       "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
   endif()

@@ -1,7 +1,11 @@
 #include "host/db/company_address.h"
 
+#include <libpq-fe.h>
+
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <memory>
 
 namespace host::db {
 namespace {
@@ -20,7 +24,42 @@ std::size_t SchemeLength(std::string_view company) {
   return 0;
 }
 
+struct OptionsFree {
+  void operator()(PQconninfoOption* o) const { PQconninfoFree(o); }
+};
+using Options = std::unique_ptr<PQconninfoOption, OptionsFree>;
+
+// The values of host, port, dbname and user that `options` sets.
+void TakeValues(const PQconninfoOption* options, std::map<std::string, std::string>* out) {
+  for (const PQconninfoOption* o = options; o != nullptr && o->keyword != nullptr; ++o) {
+    const std::string keyword = o->keyword;
+    if ((keyword == "host" || keyword == "port" || keyword == "dbname" || keyword == "user") &&
+        o->val != nullptr && *o->val != '\0' && out->count(keyword) == 0)
+      (*out)[keyword] = o->val;
+  }
+}
+
 }  // namespace
+
+std::string CompanyServerName(std::string_view uri) {
+  char* error = nullptr;
+  const Options parsed(PQconninfoParse(std::string(uri).c_str(), &error));
+  if (error != nullptr) PQfreemem(error);  // it may quote the URI, password and all
+  if (!parsed) return "";
+  std::map<std::string, std::string> values;
+  TakeValues(parsed.get(), &values);
+  const Options defaults(PQconndefaults());  // the environment's, then libpq's own
+  TakeValues(defaults.get(), &values);
+  const auto value = [&values](const char* key, const std::string& otherwise) {
+    const auto it = values.find(key);
+    return it != values.end() ? it->second : otherwise;
+  };
+  std::string name = value("host", "local") + "-" + value("port", "5432") + "-" +
+                     value("dbname", value("user", "postgres"));
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' && c != '-') c = '_';
+  return name;
+}
 
 CompanyEngine EngineOf(std::string_view company) {
   return SchemeLength(company) > 0 ? CompanyEngine::kPostgres : CompanyEngine::kSqlite;

@@ -57,6 +57,19 @@ RecordCache::State::State(Table& t, int n)
     guarded_keys.push_back(k > 0 && keys[k].unique() &&
                            !std::all_of(keys[0].segments.begin(), keys[0].segments.end(), in_key));
   }
+  // Fewer segments than key 0 has: a prefix of them all is a line's parent.
+  shared_segments = std::any_of(guarded_keys.begin(), guarded_keys.end(), [](bool g) { return g; })
+                        ? static_cast<int>(keys[0].segments.size()) - 1
+                        : 0;
+  for (int k = 1; k < static_cast<int>(keys.size()); ++k) {
+    if (!guarded_keys[k]) continue;
+    int n = 0;
+    while (n < shared_segments &&
+           std::find(keys[k].segments.begin(), keys[k].segments.end(), keys[0].segments[n]) !=
+               keys[k].segments.end())
+      ++n;
+    shared_segments = n;
+  }
 }
 
 Status RecordCache::State::CheckKey(int k, int fixed) {

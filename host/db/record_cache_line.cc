@@ -81,6 +81,32 @@ void RecordCache::State::NoteLineFact(const TableBlock& b, const std::uint8_t* r
   if (fact.any) fact.last.assign(b.rows.records.begin(), b.rows.records.begin() + record_length);
 }
 
+Status RecordCache::State::KnownEmptyEntry(const std::uint8_t* record, bool* empty) {
+  *empty = false;
+  if (shared_segments <= 0 || !db().WriteHeld()) return status::kOk;
+  EntryFact& f = entry_fact;
+  const TableDef& prefix = PrefixDef(0, shared_segments);
+  const bool same = f.hold != 0 && f.hold == db().hold_serial() &&
+                    CompareKeyValues(prefix, 0, f.prefix.data(), record) == 0;
+  if (same && !f.empty) return status::kOk;
+  if (same) {
+    const Database::WriteStamp now = db().StampOf(table->row_writes());
+    if (now.reset == f.stamp.reset && now.table == f.stamp.table) {
+      *empty = true;
+      return status::kOk;
+    }
+  }
+  TableBlock b;
+  if (Status s = Fill(&b, 0, false, shared_segments, record, nullptr, false); s != status::kOk)
+    return s;
+  f.hold = db().hold_serial();
+  f.stamp = b.stamp;
+  f.prefix.assign(record, record + record_length);
+  f.empty = b.rows.size() == 0 && b.rows.complete;
+  *empty = f.empty;
+  return status::kOk;
+}
+
 Status RecordCache::NextLineNumber(std::uint8_t* record, std::int64_t step) {
   State& st = *state_;
   const TableDef& def = st.def();

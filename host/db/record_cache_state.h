@@ -174,6 +174,11 @@ struct RecordCache::State {
   // Per key: a unique secondary key that a write must be checked against
   // (one that holds every key 0 segment never repeats on another record).
   std::vector<bool> guarded_keys;
+  // The leading key 0 segments that every guarded key holds as well (0:
+  // none, or no guarded key). A record under a prefix of that many
+  // segments that the table holds no row of can repeat no stored row's
+  // key 0 nor any guarded key (the entry fact).
+  int shared_segments = 0;
   std::uint64_t next_seq = 1;
   // Level 1 images a merge replaced, which level 2's next new entries take:
   // a merge frees none, since freeing one reaches into heap memory level 1
@@ -210,6 +215,21 @@ struct RecordCache::State {
     bool any = false;
   };
   LineFact line_fact;
+  // What the last look under a prefix of shared_segments found: the table
+  // holds no row under `prefix` (`empty`), or some. Empty holds as a line
+  // fact does (same transaction under the write lock, no row of the table
+  // written since); rows found are not looked for again under that prefix.
+  struct EntryFact {
+    std::uint64_t hold = 0;
+    Database::WriteStamp stamp;
+    RecordBytes prefix;
+    bool empty = false;
+  };
+  EntryFact entry_fact;
+  // Whether the table is known to hold no row under `record`'s prefix of
+  // shared_segments; looks once per prefix (and again after a write of the
+  // table that found it empty).
+  Status KnownEmptyEntry(const std::uint8_t* record, bool* empty);
   // Whether the fact holds now for a record with `record`'s key 0 prefix.
   bool LineFactHolds(const std::uint8_t* record);
   // Whether a stored record with `record`'s key 0 values is known to be

@@ -303,10 +303,14 @@ Status RecordCache::State::Taken(int k, const std::uint8_t* record, bool* taken)
   const bool own_values = def().keys[k].unique() &&
                           RecallStored(record, &stored, &own, &own_rowid) && stored &&
                           table->CompareKeys(k, own.data(), record) == 0;
-  TableBlock b;
+  // No stored row under the record's entry: none holds its key k values.
+  bool none_stored = false;
   if (!own_values)
+    if (Status s = KnownEmptyEntry(record, &none_stored); s != status::kOk) return s;
+  TableBlock b;
+  if (!own_values && !none_stored)
     if (Status s = Fill(&b, k, false, all, record, nullptr, false); s != status::kOk) return s;
-  for (; !own_values; ++b.next) {
+  for (; !own_values && !none_stored; ++b.next) {
     const std::uint8_t* row = nullptr;
     std::int64_t rowid = 0;
     if (Status s = PeekTable(&b, &row, &rowid); s != status::kOk) return s;
@@ -357,6 +361,11 @@ bool RecordCache::State::RecallStored(const std::uint8_t* record, bool* stored,
 }
 
 Status RecordCache::State::StoredBeforeInsert(const std::uint8_t* record, bool* stored) {
+  if (Status s = KnownEmptyEntry(record, stored); s != status::kOk) return s;
+  if (*stored) {  // the entry holds no row, this one's least of all
+    *stored = false;
+    return status::kOk;
+  }
   const int prefix = Segments(0) - 1;
   TableBlock b;
   if (Status s = Fill(&b, 0, true, prefix, record, nullptr, false); s != status::kOk) return s;

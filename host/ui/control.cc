@@ -332,24 +332,39 @@ void Control::Unlisten(int id) {
   std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
 }
 
+void Control::RunHandler(const Handler& handler, Event& e) {
+  // A handler's failure stays here: it is its screen's current error.
+  try {
+    handler(e);
+  } catch (...) {
+    if (form_ != nullptr) {
+      form_->errors().Catch(std::current_exception());
+      form_->desktop().NoteUnhandled(form_->errors().current());
+    }
+  }
+}
+
 Event Control::Fire(std::string_view event, std::vector<Value> args) {
   Event e{std::string(event), std::move(args)};
+  // The handlers run from copies: one may replace or remove itself or
+  // another while it runs. Without listeners (a grid's cell events, fired
+  // for every cell drawn) the one handler is copied without a list.
+  const auto it = handlers_.find(event);
+  const bool listened = std::any_of(listeners_.begin(), listeners_.end(),
+                                    [&](const Listener& l) { return SameNoCase(l.event, event); });
+  if (!listened) {
+    if (it != handlers_.end()) {
+      const Handler handler = it->second;
+      RunHandler(handler, e);
+    }
+    return e;
+  }
   std::vector<Handler> run;
-  if (auto it = handlers_.find(event); it != handlers_.end()) run.push_back(it->second);
+  if (it != handlers_.end()) run.push_back(it->second);
   for (const Listener& l : listeners_) {
     if (SameNoCase(l.event, event)) run.push_back(l.handler);
   }
-  for (const Handler& handler : run) {
-    // A handler's failure stays here: it is its screen's current error.
-    try {
-      handler(e);
-    } catch (...) {
-      if (form_ != nullptr) {
-        form_->errors().Catch(std::current_exception());
-        form_->desktop().NoteUnhandled(form_->errors().current());
-      }
-    }
-  }
+  for (const Handler& handler : run) RunHandler(handler, e);
   return e;
 }
 

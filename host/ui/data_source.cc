@@ -783,6 +783,10 @@ void DataSource::FilterSelect(const std::string& bstrFilter, bool Ascending, std
   const std::int32_t flags = (Ascending ? 1 : 0) | (origin == 0 ? 2 : 0);
   Run("FilterSelect", {}, [&] { return Send(QM_OP_FILTER_SELECT, flags, lOrder, filter.data()); });
   SetQuietly(props::kOrder, lOrder);
+  // The selection is the browse from now on: GoTop, GoNext, GoBottom and
+  // the counts walk it, not the browse set before.
+  SetQuietly(props::kBrowseFilter, bstrFilter);
+  SetQuietly(props::kBrowseAscending, Ascending);
   record_number_ = 0;
   fetch_continues_ = true;
   read_on_level_ = -1;

@@ -383,6 +383,12 @@ const std::vector<std::vector<std::string>>& ViewGrid::ShownCells() {
     std::vector<std::string>& line = shown_.emplace_back();
     std::vector<CellFormat>& formats = shown_formats_.emplace_back();
     for (int col = 1; col <= static_cast<int>(columns_.size()); ++col) {
+      // A hidden column's cells are not drawn: nothing to work out.
+      if (!columns_[col - 1].visible) {
+        line.emplace_back();
+        formats.emplace_back();
+        continue;
+      }
       line.push_back(CellText(r, col));
       formats.push_back(Format(r, col));
     }

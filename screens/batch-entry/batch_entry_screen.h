@@ -307,8 +307,9 @@ class BatchEntryScreen final : public framework::ScreenShell {
   void DetailRecordChanged(std::int32_t reason, const std::string& field);
   // True cancels the change.
   bool DetailRecordChanging(std::int32_t reason, const std::string& field);
-  // Walks the entry's lines after they were loaded: the amount columns,
-  // the entry total and the entry type control.
+  // After the entry's lines were loaded: the amount columns, the job
+  // column, the refund flag and the entry type control, from the lines
+  // that decide them.
   void ScanEntryLines();
   // The job column, Tax and Allocate by the line (record: its place in the
   // entry from 1; 0 for none).
@@ -325,8 +326,9 @@ class BatchEntryScreen final : public framework::ScreenShell {
   void SetupTaxColumns();
   // The line-event guard: set while a reaction of the detail grid runs.
   bool LineGuard() const { return line_guard_; }
-  // The entry total as last seen (TOTAMOUNT), and the refund flag.
-  double EntryTotal() const { return entry_total_; }
+  // The entry total as last seen (TOTAMOUNT), or the sum of the lines
+  // loaded when no line changed since, and the refund flag.
+  double EntryTotal();
   bool Refund() const { return refund_; }
   // The Quick Mode texts of the line last added.
   const std::string& QuickSource() const { return quick_source_; }
@@ -494,6 +496,7 @@ class BatchEntryScreen final : public framework::ScreenShell {
   std::map<std::string, int> decimals_;
   bool line_guard_ = false;
   double entry_total_ = 0;
+  bool entry_total_owed_ = false;  // the lines loaded are summed when asked
   bool refund_ = false;
   std::string quick_source_, quick_description_, quick_comments_;
   bool showing_period_ = false;  // the picker shows the entry's period

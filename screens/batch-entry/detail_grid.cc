@@ -391,7 +391,12 @@ void BatchEntryScreen::DetailRecordChanged(std::int32_t reason, const std::strin
     const int row = grid.current_row();
     if (row > 0) step([&] { grid.ReadRow(row); });
   };
-  if (!gb_.BatchViewOnly) step([&] { entry_total_ = HeaderValue("TOTAMOUNT").Number(); });
+  if (!gb_.BatchViewOnly) {
+    step([&] {
+      entry_total_ = HeaderValue("TOTAMOUNT").Number();
+      entry_total_owed_ = false;
+    });
+  }
   switch (reason) {
     case ui::kReasonInit: {
       step([&] { SetLineCommands(grid.current_row()); });
@@ -485,6 +490,13 @@ void BatchEntryScreen::DetailRecordChanged(std::int32_t reason, const std::strin
 
 // ---- The entry's lines
 
+// What the entry's lines decide is read from the few lines that decide it,
+// not from a walk of every line: the first line (the refund flag, the job
+// column), the second (the job column), the last (the amount columns follow
+// the last line that sets them) and, for an A/P or A/R entry whose first and
+// last lines do not allocate, whether another line does (one count). The
+// lines' sum is owed until it is asked for (EntryTotal): nothing shown
+// depends on it, and a line's change replaces it with the header's total.
 void BatchEntryScreen::ScanEntryLines() {
   if (!RequeryDetails()) return;
   line_guard_ = true;
@@ -492,38 +504,69 @@ void BatchEntryScreen::ScanEntryLines() {
     ui::DataSource& walk = ds("dsQMBTDT_Search");
     ui::DataSource& current = ds("dsQMBTDT");
     const bool jobs = main().applications().pm;
-    const std::int16_t batch_type = static_cast<std::int16_t>(BatchValue("BATCHTYPE").Int());
+    const bool payee_entry = gb_.EntryType == 1 || gb_.EntryType == 2;
+    const bool transfer = BatchValue("BATCHTYPE").Int() == kTransferBatch;
+    const auto allocates = [&] {
+      return payee_entry && walk.FieldValue("SWALLOCATE").Int() != 0;
+    };
+    if (walk.GoTop()) {
+      host::core::Decimal amount;
+      host::core::Decimal::Parse(Trimmed(walk.FieldValue("DTLAMOUNT").Text()), &amount);
+      refund_ = amount.Sign() < 0 && gb_.EntryType == 2;
+      bool any_allocates = allocates();
+      bool last_allocates = any_allocates;
+      // One line or more: a second, and the last when it is another.
+      const bool more = walk.GoNext();
+      if (jobs && (more || gb_.EntryType == 0)) lines_grid().Column("SWJOB").editable = true;
+      if (more && walk.GoBottom()) {
+        last_allocates = allocates();
+        any_allocates = any_allocates || last_allocates ||
+                        (payee_entry &&
+                         walk.FilterCount(walk.Get(ui::props::kBrowseFilter).Text() +
+                                              " AND SWALLOCATE != 0",
+                                          walk.Get(ui::props::kOrder).Int()) > 0);
+      }
+      // Every allocation line shows or hides the amount columns by the
+      // current line's mode, every other line (outside a transfer batch)
+      // shows them: the last line that does decides.
+      if (last_allocates || (transfer && any_allocates)) {
+        SetAmountColumnsHidden(current.FieldValue("ALLOCMODE").Int() == kAppliesDocument);
+      } else if (!transfer) {
+        SetAmountColumnsHidden(false);
+      }
+      if (any_allocates) Enable("fecQMBTHD_BT2GLCURSR", false);
+    }
+    Enable("fecQMBTHD_ENTRYTYPE", HeaderValue("NODETAILS").Int() <= 0 &&
+                                      !gb_.BatchViewOnly && !gb_.BatchReadyToPost);
+    entry_total_owed_ = true;
+  } catch (...) {
+    messages().ShowErrorMsg(CaughtText());
+  }
+  line_guard_ = false;
+}
+
+double BatchEntryScreen::EntryTotal() {
+  if (!entry_total_owed_) return entry_total_;
+  const bool guard = line_guard_;
+  line_guard_ = true;
+  try {
+    ui::DataSource& walk = ds("dsQMBTDT_Search");
     host::core::Decimal total = host::core::Decimal::FromInt(0);
-    bool first = true;
     for (bool more = walk.GoTop(); more; more = walk.GoNext()) {
-      if (jobs && (!first || gb_.EntryType == 0)) lines_grid().Column("SWJOB").editable = true;
       host::core::Decimal amount, sum;
       if (host::core::Decimal::Parse(Trimmed(walk.FieldValue("DTLAMOUNT").Text()), &amount) ==
               host::status::kOk &&
           total.Add(amount, &sum) == host::status::kOk) {
         total = sum;
       }
-      if (first) refund_ = amount.Sign() < 0 && gb_.EntryType == 2;
-      if (walk.FieldValue("SWALLOCATE").Int() != 0 && (gb_.EntryType == 1 || gb_.EntryType == 2)) {
-        if (walk.FieldValue("ALLOCMODE").empty()) {
-          if (current.Exists()) current.Put("ALLOCMODE", Value(0), false);
-        } else {
-          const std::int32_t mode = current.FieldValue("ALLOCMODE").Int();
-          SetAmountColumnsHidden(mode == kAppliesDocument);
-        }
-        Enable("fecQMBTHD_BT2GLCURSR", false);
-      } else if (batch_type != kTransferBatch) {
-        SetAmountColumnsHidden(false);
-      }
-      first = false;
     }
-    Enable("fecQMBTHD_ENTRYTYPE", HeaderValue("NODETAILS").Int() <= 0 &&
-                                      !gb_.BatchViewOnly && !gb_.BatchReadyToPost);
     entry_total_ = Value(total.ToString()).Number();
+    entry_total_owed_ = false;
   } catch (...) {
-    messages().ShowErrorMsg(CaughtText());
+    errors().Clear();
   }
-  line_guard_ = false;
+  line_guard_ = guard;
+  return entry_total_;
 }
 
 // ---- What follows the line

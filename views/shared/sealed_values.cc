@@ -11,10 +11,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "host/core/text.h"
+#include "host/db/company_address.h"
 #include "host/db/cursor.h"
 #include "host/db/table.h"
 
@@ -68,6 +71,13 @@ bool ReadAll(int fd, std::uint8_t* p, int n) {
 // no key file or a whole one; the temporary file is removed on every way out
 // of this call.
 Status MakeKeyFile(host::db::Database& db, const std::string& path) {
+  // A server company's key folder is made on its first key, private to the
+  // user (mode 0700) when this call makes it.
+  const std::filesystem::path keys = std::filesystem::path(path).parent_path();
+  std::error_code ec;
+  if (!keys.empty() && !std::filesystem::exists(keys, ec) &&
+      std::filesystem::create_directories(keys, ec))
+    std::filesystem::permissions(keys, std::filesystem::perms::owner_all, ec);
   std::string temporary = path + ".tmp-XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return db.Refuse(status::kHostFailure, "the key file " + path + " cannot be made");
@@ -87,23 +97,6 @@ Status MakeKeyFile(host::db::Database& db, const std::string& path) {
     ::close(dir);
   }
   return status::kOk;
-}
-
-// The company's key; with `create`, a missing key file is made first. A key
-// file of another size (an empty one included) is refused by name rather
-// than replaced: replacing it would make every stored seed unreadable.
-Status LoadKey(host::db::Database& db, bool create, Key* key) {
-  const std::string path = KeyFilePath(db.path());
-  if (create && ::access(path.c_str(), F_OK) != 0)
-    if (Status s = MakeKeyFile(db, path); s != status::kOk) return s;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return db.Refuse(status::kHostFailure, "the key file " + path + " cannot be read");
-  std::uint8_t extra;
-  const bool ok = ReadAll(fd, key->data(), kKeySize) && ::read(fd, &extra, 1) == 0;
-  ::close(fd);
-  if (ok) return status::kOk;
-  return db.Refuse(status::kHostFailure, "the key file " + path + " is empty or not " +
-                                             std::to_string(kKeySize) + " bytes long");
 }
 
 struct CipherFree {
@@ -166,10 +159,112 @@ Status OpenSealedTable(host::db::Database& db, const Table& t, bool create,
   return db.OpenTable(def, out, true);
 }
 
+// A server company's check row: a known text sealed with the company's key
+// when the key is first used, so that a machine whose key file is missing
+// or holds another key is told so by name instead of sealing values that
+// the other machines cannot open.
+constexpr Table kKeyCheck{"QMSEALKY", "NAME", 8, 16};
+constexpr std::string_view kCheckRow = "COMPANY";
+constexpr std::string_view kCheckText = "company key";
+
+bool IsServer(const host::db::Database& db) {
+  return host::db::EngineOf(db.path()) == host::db::CompanyEngine::kPostgres;
+}
+
+// The company's check row: 0 with the record, kNotFound when it has none
+// yet, or the store's status.
+Status ReadCheck(host::db::Database& db, std::uint8_t* record) {
+  std::unique_ptr<host::db::Table> table;
+  if (OpenSealedTable(db, kKeyCheck, false, &table) != status::kOk) return status::kNotFound;
+  host::db::Cursor cursor(*table);
+  KeyOf(kKeyCheck, kCheckRow, record);
+  return cursor.Read(0, record);
+}
+
+// A server company's key is the one its check row was sealed with; the
+// first key used (with `create`) writes the row.
+Status CheckServerKey(host::db::Database& db, const std::string& path, const Key& key,
+                      bool create) {
+  std::uint8_t record[kMaxRecordSize];
+  const Status found = ReadCheck(db, record);
+  if (found == status::kOk) {
+    std::string text;
+    if (Open(kKeyCheck, key, record, record + kKeyCheck.key_size, &text) && text == kCheckText)
+      return status::kOk;
+    return db.Refuse(status::kHostFailure,
+                     "the key file " + path + " is not this company's key");
+  }
+  if (found != status::kNotFound) return found;
+  if (!create) return status::kOk;
+  KeyOf(kKeyCheck, kCheckRow, record);
+  if (!Seal(kKeyCheck, key, record, kCheckText, record + kKeyCheck.key_size))
+    return status::kHostFailure;
+  std::unique_ptr<host::db::Table> table;
+  if (const Status s = OpenSealedTable(db, kKeyCheck, true, &table); s != status::kOk) return s;
+  host::db::Cursor cursor(*table);
+  return cursor.Insert(record);
+}
+
+// The company's key; with `create`, a missing key file is made first (for
+// a server company only while the company has no check row: one it has
+// was sealed with a key made elsewhere, which must be copied here). A key
+// file of another size (an empty one included) is refused by name rather
+// than replaced: replacing it would make every stored seed unreadable.
+Status LoadKey(host::db::Database& db, bool create, Key* key) {
+  const std::string path = KeyFilePath(db.path());
+  if (path.empty())
+    return db.Refuse(status::kHostFailure,
+                     "no folder for the company's key file: set QM_KEY_FOLDER or HOME");
+  const bool server = IsServer(db);
+  if (create && ::access(path.c_str(), F_OK) != 0) {
+    std::uint8_t record[kMaxRecordSize];
+    if (server && ReadCheck(db, record) == status::kOk)
+      return db.Refuse(status::kHostFailure, "the company's key file " + path +
+                                                 " is missing: copy it from a machine that "
+                                                 "has the company's key");
+    if (Status s = MakeKeyFile(db, path); s != status::kOk) return s;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT)
+      return db.Refuse(status::kHostFailure, "the company's key file " + path + " is missing");
+    return db.Refuse(status::kHostFailure, "the key file " + path + " cannot be read");
+  }
+  std::uint8_t extra;
+  const bool ok = ReadAll(fd, key->data(), kKeySize) && ::read(fd, &extra, 1) == 0;
+  ::close(fd);
+  if (!ok)
+    return db.Refuse(status::kHostFailure, "the key file " + path + " is empty or not " +
+                                               std::to_string(kKeySize) + " bytes long");
+  if (!server) return status::kOk;
+  const Status checked = CheckServerKey(db, path, *key, create);
+  if (checked != status::kOk) OPENSSL_cleanse(key->data(), kKeySize);
+  return checked;
+}
+
+// The folder of the server companies' key files: QM_KEY_FOLDER, else qm/keys
+// in the user's configuration folder; empty when neither can be had.
+std::string KeyFolder() {
+  constexpr struct {
+    const char* variable;
+    const char* below;
+  } kFolders[] = {
+      {"QM_KEY_FOLDER", ""}, {"XDG_CONFIG_HOME", "/qm/keys"}, {"HOME", "/.config/qm/keys"}};
+  for (const auto& f : kFolders)
+    if (const char* value = std::getenv(f.variable); value != nullptr && *value != '\0')
+      return std::string(value) + f.below;
+  return "";
+}
+
 }  // namespace
 
-std::string KeyFilePath(std::string_view database_path) {
-  return std::string(database_path) + ".key";
+std::string KeyFilePath(std::string_view company) {
+  if (host::db::EngineOf(company) == host::db::CompanyEngine::kSqlite)
+    return std::string(company) + ".key";
+  const std::string folder = KeyFolder();
+  const std::string name = host::db::CompanyServerName(company);
+  if (folder.empty() || name.empty()) return "";
+  return folder + "/" + name + ".key";
 }
 
 Status Store(host::db::Database& db, const Table& t, std::string_view row_key,

@@ -9,7 +9,16 @@
 // transaction.
 //
 // The key is 32 random bytes in the company's key file, KeyFilePath of the
-// database: beside the database, never in it. It is created on the first
+// database: beside a company file, never in it. A company on a server lies
+// in no folder and is shared by several machines: its key file is
+// QM_KEY_FOLDER/HOST-PORT-DBNAME.key (the folder by default qm/keys in the
+// user's configuration folder, $XDG_CONFIG_HOME or ~/.config; the name from
+// the URI, never its password), and every machine must hold the same key,
+// copied there by the administrator (docs/host.md). The company keeps a
+// check row (QMSEALKY: a known text sealed with the key its first value was
+// sealed with), so a machine whose key file is missing is refused by the
+// file's name rather than making a key of its own, and one that holds
+// another key is refused likewise. A key file is created on the first
 // Store (mode 0600, whole or not at all: written to a temporary file
 // beside it, synced, then linked to its name, so two sessions never make two
 // keys and a kill leaves no partial key); a key file that is missing when a
@@ -36,8 +45,10 @@ struct Table {
   int value_size;
 };
 
-// "<database path>.key".
-std::string KeyFilePath(std::string_view database_path);
+// "<database path>.key" for a company file; for a server company (a URI)
+// the file in the key folder named by CompanyServerName; empty when no key
+// folder can be had (neither QM_KEY_FOLDER, XDG_CONFIG_HOME nor HOME set).
+std::string KeyFilePath(std::string_view company);
 
 // Seals `value` (trailing blanks already removed) under `row_key` and
 // stores it, replacing any value the key had; an empty value removes it. 0,
@@ -51,7 +62,7 @@ host::Status Remove(host::db::Database& db, const Table& table, std::string_view
 
 // The key's value in the clear. 0; kNotFound when the key has none;
 // kHostFailure when the key file is missing or wrong or the sealed value
-// does not open (tampered, other key).
+// does not open (tampered, other key), the key file named in last_error.
 host::Status Reveal(host::db::Database& db, const Table& table, std::string_view row_key,
                     std::string* out);
 

@@ -220,6 +220,15 @@ TEST(CompanyAddressTest, NamesAndTheirDisplay) {
   EXPECT_EQ(WithDatabase("postgresql:///postgres?host=/tmp/x&user=qm", "co"),
             "postgresql:///co?host=/tmp/x&user=qm");
   EXPECT_EQ(WithDatabase("postgresql://h:5432", "co"), "postgresql://h:5432/co");
+  // A server company's name for the files a machine keeps of it: host,
+  // port and database, never the password; a URI libpq cannot read has none.
+  for (const auto& [uri, name] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"postgresql://clerk:s3cret@db.example:5433/books?sslmode=require",
+            "db.example-5433-books"},
+           {"postgresql:///co?host=/run/pg&port=6000&password=s3cret", "_run_pg-6000-co"},
+           {"postgresql://h:5432/a%2F..%2Fb", "h-5432-a_.._b"},
+           {"postgresql://[::1", ""}})
+    EXPECT_EQ(CompanyServerName(uri), name) << uri;
 }
 
 // ---- A company on a server. ----

@@ -913,24 +913,35 @@ TEST_F(RecordCacheTest, APostTakesItsRowsFromAKeptReadAndKeepsTheWalkWhenItWrite
 // against every other record; values its own stored row holds, as a kept
 // read shows it, need no query, nor does the row the change starts from.
 // Values another record holds, stored or pending, are refused either way.
-TEST_F(RecordCacheTest, AnUpdateKeepingItsOwnUniqueValuesNeedsNoQuery) {
+// A table of documents on batch lines: BATCH (2 characters), LINE (a
+// 32-bit number), DOC (4 characters), with `keys`; and one of its rows.
+std::unique_ptr<Table> MakeDocumentTable(Database& db, const char* name,
+                                         std::vector<KeyDef> keys) {
   TableDef def;
-  def.name = "QMUNIQ";
+  def.name = name;
   def.record_length = 10;
   def.fields = {{"BATCH", 0, 2, core::FieldType::kText, 0},
                 {"LINE", 2, 4, core::FieldType::kInt32, 0},
                 {"DOC", 6, 4, core::FieldType::kText, 0}};
-  def.keys = {{0, {0, 1}}, {0, {0, 2}}};  // key 1 leaves LINE out
-  ASSERT_EQ(db_->CreateTable(def), 0);
+  def.keys = std::move(keys);
   std::unique_ptr<Table> t;
-  ASSERT_EQ(db_->OpenTable(def, &t), 0);
-  const auto row = [](const char* batch, std::int32_t line, const char* doc) {
-    Record r(10, ' ');
-    std::memcpy(r.data(), batch, 2);
-    std::memcpy(r.data() + 2, &line, 4);
-    std::memcpy(r.data() + 6, doc, 4);
-    return r;
-  };
+  EXPECT_EQ(db.CreateTable(def), 0);
+  EXPECT_EQ(db.OpenTable(def, &t), 0);
+  return t;
+}
+Record DocumentRow(const char* batch, std::int32_t line, const char* doc) {
+  Record r(10, ' ');
+  std::memcpy(r.data(), batch, 2);
+  std::memcpy(r.data() + 2, &line, 4);
+  std::memcpy(r.data() + 6, doc, 4);
+  return r;
+}
+
+TEST_F(RecordCacheTest, AnUpdateKeepingItsOwnUniqueValuesNeedsNoQuery) {
+  // Key 1 leaves LINE out.
+  const std::unique_ptr<Table> t = MakeDocumentTable(*db_, "QMUNIQ", {{0, {0, 1}}, {0, {0, 2}}});
+  ASSERT_NE(t, nullptr);
+  const auto row = DocumentRow;
   Cursor writer(*t);
   for (const Record& r : {row("B1", 1, "D001"), row("B1", 2, "D002"), row("B2", 1, "D001")})
     ASSERT_EQ(writer.Insert(r.data()), 0);
@@ -962,6 +973,54 @@ TEST_F(RecordCacheTest, AnUpdateKeepingItsOwnUniqueValuesNeedsNoQuery) {
     EXPECT_EQ(statements > 0, c.queries);
   }
   ASSERT_EQ(db_->Rollback(), 0);
+}
+
+// Inside a write transaction, an insert under an entry (the key 0 prefix
+// that every guarded unique key holds) of which the table holds no row
+// asks the table once for the entry (a look kept for the next inserts
+// under it), then nothing more for its key 0 or its key 1 values; duplicates among the pending rows, under an entry the
+// table holds rows of, and of a row stored meanwhile through another
+// cursor are refused all the same.
+TEST_F(RecordCacheTest, InsertsUnderAnEntryTheTableHoldsNoRowOfAskItOnce) {
+  // Key 1: a document once per batch.
+  const std::unique_ptr<Table> t =
+      MakeDocumentTable(*db_, "QMENTRY", {{0, {0, 1, 2}}, {0, {0, 2}}});
+  ASSERT_NE(t, nullptr);
+  const auto row = DocumentRow;
+  Cursor writer(*t);
+  ASSERT_EQ(writer.Insert(row("B1", 1, "D001").data()), 0);
+  std::unique_ptr<RecordCache> cache;
+  ASSERT_EQ(RecordCache::Open(*t, 1, &cache), 0);
+  StatementCount count(*db_);
+  int& statements = count.n;
+  ASSERT_EQ(db_->Begin(), 0);
+  struct Case {
+    Record insert;
+    Status expected;
+    bool queries;
+  } cases[] = {
+      {row("B2", 1, "D001"), 0, true},  // the look at B2
+      {row("B2", 2, "D002"), 0, false},
+      {row("B2", 3, "D001"), kDuplicateKey, false},  // pending line 1's document
+      {row("B2", 2, "D002"), kDuplicateKey, false},  // pending line 2 itself
+      {row("B1", 2, "D001"), kDuplicateKey, true},   // stored line 1's document
+      {row("B1", 3, "D005"), 0, true},
+      {row("B2", 4, "D004"), 0, false},  // the look at B2, kept
+      {row("B2", 5, "D005"), 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(reinterpret_cast<const char*>(c.insert.data()), 2) + " " +
+                 std::string(reinterpret_cast<const char*>(c.insert.data()) + 6, 4));
+    statements = 0;
+    EXPECT_EQ(cache->Insert(c.insert.data()), c.expected);
+    EXPECT_EQ(statements > 0, c.queries);
+  }
+  ASSERT_EQ(writer.Insert(row("B2", 9, "D009").data()), 0);
+  EXPECT_EQ(cache->Insert(row("B2", 6, "D009").data()), kDuplicateKey);
+  EXPECT_EQ(cache->Insert(row("B2", 9, "D009").data()), kDuplicateKey);
+  EXPECT_EQ(cache->Insert(row("B2", 7, "D007").data()), 0);
+  ASSERT_EQ(cache->Post(1), 0) << db_->last_error();
+  ASSERT_EQ(db_->Commit(), 0);
 }
 
 // Inside a write transaction an insert looks for its key among the last

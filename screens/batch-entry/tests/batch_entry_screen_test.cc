@@ -1076,7 +1076,9 @@ TEST_F(BatchEntry, ASaveKilledAtAnyWriteLeavesNoHalfEntry) {
   ASSERT_GT(writes, 0);
   for (int n = 1; n <= writes + 1; ++n) {
     SCOPED_TRACE("killed at write " + std::to_string(n) + " of " + std::to_string(writes));
-    if (n > 1) prepare();
+    // Afresh each time, the first too: the count's child saved its entry,
+    // whose number the screen's entry shows.
+    prepare();
     const auto outcome = host::testing::RunKilledAtWrite(n, save);
     ASSERT_NE(outcome, host::testing::KilledOutcome::kFailed);
     drop();  // the parent's screen goes before the company is read
@@ -1344,5 +1346,33 @@ TEST_F(BatchEntry, AnUnreadableBatchIsOnlyLookedAt) {
       << testing::PrintToString(Shown(0, errors));
   s->CloseUIApp();
 }
+
+// What the screen keeps of an entry's lines is its own lines', whichever
+// batches hold lines before and after them: the total of each entry of
+// batch 000001, and the header's total once a line is added.
+TEST_F(BatchEntry, AnEntrysOwnLinesDecideItsTotal) {
+  struct Case {
+    const char* key;
+    double total;
+  };
+  const Case cases[] = {{"P_QMBANKZQ00000100001", 250.0}, {"P_QMBANKZQ00000100002", -75.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    Desk d = SignOn("ADMIN");
+    BatchEntryScreen* s = Open(d, c.key);
+    ASSERT_NE(s, nullptr);
+    EXPECT_DOUBLE_EQ(s->EntryTotal(), c.total);
+    s->CloseUIApp();
+  }
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, "P_QMBANKZQ00000100002");
+  ASSERT_NE(s, nullptr);
+  TypeLine(*s, {{"SRCECODE", "PY"}, {"ACCTID", "6100"}, {"CREDITAMT", "10"}});
+  user_.Call([&] { s->lines_grid().SaveNewRow(); });
+  desktop_.DoEvents();
+  EXPECT_DOUBLE_EQ(s->EntryTotal(), -85.5);
+  s->CloseUIApp();
+}
+
 }  // namespace
 }  // namespace screens::batch_entry

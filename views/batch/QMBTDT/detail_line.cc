@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "batch_writes.h"
 #include "detail_line.h"
 #include "framework/forms/form_dispatch.h"
 #include "framework/message_posting.h"
@@ -55,14 +56,6 @@ Status Open(Instance& in) {
   return s;
 }
 
-// The batch control named by the entry header's handle fields.
-QmViewHandle BatchFromHeader(QmViewHandle header) {
-  std::int32_t library = 0, instance = 0;
-  SvGet(header, hdr::kBatchHandle, &library, sizeof library);
-  SvGet(header, hdr::kBatchView, &instance, sizeof instance);
-  return {static_cast<std::uint32_t>(library), static_cast<std::uint32_t>(instance)};
-}
-
 }  // namespace
 
 void EntryContext(Instance& in, QmViewHandle header) {
@@ -78,7 +71,7 @@ void EntryContext(Instance& in, QmViewHandle header) {
   st.source_currency = framework::ViewRecord(header).Text(hdr::kBt2GlCurSr);
   for (int n = 0; n < kAuthorities; ++n)
     st.authorities[n] = framework::ViewRecord(header).Text(hdr::kTaxAuth1 + n);
-  st.batch = BatchFromHeader(header);
+  st.batch = BatchOfHeader(header);
 }
 
 void BatchContext(Instance& in) {

@@ -172,8 +172,9 @@ Status AddDefaultOptionalFields(Instance& in) {
   return s;
 }
 
-Status Insert(Instance& in) {
-  if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
+namespace {
+
+Status InsertRow(Instance& in) {
   LineState& st = StateOf(in);
   if (!in.InMode(kModeSystemWriter)) {
     if (AllocationLine(in) && FieldText(in, kAcctId) != ClearingAccount(st)) {
@@ -209,6 +210,10 @@ Status Insert(Instance& in) {
   in.record_loaded = true;
   return VwInsert(in);
 }
+
+}  // namespace
+
+Status Insert(Instance& in) { return EntryRowInsert(in, HeaderOf(in), InsertRow); }
 
 Status Update(Instance& in) {
 #ifdef QM_LINE_UPDATES_REFUSED

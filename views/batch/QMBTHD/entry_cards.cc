@@ -54,7 +54,12 @@ Status SealCards(Instance& in, CardNumbers* clear) {
     if (clear->text[i] == kCardMask) continue;
     if (db == nullptr) return vs::kGeneral;
     const Status s = setup::sealed::Store(*db, kCards, RowKey(in, c.letter), clear->text[i]);
-    if (s != 0) return vs::kGeneral;
+    if (s != 0) {
+      // The store's reason names the key file that is missing or wrong (a
+      // number too long for its field has none of its own).
+      if (s != host::status::kInvalidValue) PostHostError(SessionOf(in), db->last_error());
+      return vs::kGeneral;
+    }
     if (!clear->text[i].empty()) SetCardText(in, c.field, kCardMask);
   }
   return 0;

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "QMBTSD/checked_documents.h"
 #include "entry_header.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
@@ -279,10 +280,37 @@ bool Fits(bool receivable, const Decimal& o, const Decimal& s, const Decimal& a)
   return receivable ? a.Sign() < 0 && !(a < o) : o.Sign() < 0;
 }
 
+// What a batch generation read for the row, when it read exactly what
+// Outstanding and AppliedElsewhere would (QMBTSD/checked_documents.h): the
+// row as written, summed for this entry type, and for a national account
+// the document of that account and of the row's customer. Null otherwise.
+const CheckedDocument* CheckedFor(Instance& in, const AppliedRow& r, bool receivable) {
+  const CheckedDocuments* kept = CheckedDocumentsOf(in);
+  if (kept == nullptr) return nullptr;
+  const CheckedDocument* d = kept->Find(r.batch, r.entry, r.line, r.document, r.payer, r.payment);
+  if (d == nullptr || d->entry_type != (receivable ? kArEntry : kApEntry) ||
+      d->applied != r.applied)
+    return nullptr;
+  if (receivable && StateOf(in).national_account &&
+      (r.payer.empty() || d->national != FieldText(in, kMiscCode)))
+    return nullptr;
+  return d;
+}
+
 Status CheckRow(Instance& in, const AppliedRow& r, bool receivable) {
+  // The views are asked for either way: without them the row is refused.
+  QmViewHandle views;
+  const CheckedDocument* checked =
+      framework::SlotView(in, receivable ? kArDocuments : kApDocuments, &views) &&
+              framework::SlotView(in, kOtherApplied, &views)
+          ? CheckedFor(in, r, receivable)
+          : nullptr;
   Decimal outstanding;
   bool unavailable = false;
-  const Status found = Outstanding(in, r, receivable, &outstanding, &unavailable);
+  const Status found = checked != nullptr
+                           ? 0
+                           : Outstanding(in, r, receivable, &outstanding, &unavailable);
+  if (checked != nullptr) outstanding = checked->outstanding;
   if (unavailable) return Refuse(in, kDocumentsUnavailable);
   if (found == kRowMissing)
     return Refuse(in, kDocumentNotOpen, MessageArg::Text(r.document), MessageArg::Text(r.payer));
@@ -291,7 +319,10 @@ Status CheckRow(Instance& in, const AppliedRow& r, bool receivable) {
     return Refuse(in, receivable ? kArNothingOutstanding : kApNothingOutstanding,
                   MessageArg::Text(r.document), MessageArg::Text(r.payer));
   Decimal elsewhere;
-  const Status s = AppliedElsewhere(in, r, receivable ? kArEntry : kApEntry, &elsewhere);
+  const Status s = checked != nullptr
+                       ? 0
+                       : AppliedElsewhere(in, r, receivable ? kArEntry : kApEntry, &elsewhere);
+  if (checked != nullptr) elsewhere = checked->elsewhere;
   if (s == kLinesUnavailable) return Refuse(in, kLinesUnavailable);
   if (IsError(s)) return s;
   if (Fits(receivable, outstanding, elsewhere, r.applied)) return 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "QMBTDT/layout.h"
+#include "batch_writes.h"
 #include "entry_header.h"
 #include "framework/session_lines.h"
 #include "framework/forms/form_dispatch.h"
@@ -229,7 +230,14 @@ Status Rules(Instance& in, std::int32_t field) {
 }
 
 Status Process(Instance& in) {
-  return FieldInt16(in, kProcessCmd) == 0 ? AddDefaultOptionalFields(in) : 0;
+  switch (FieldInt16(in, kProcessCmd)) {
+    case 0:
+      return AddDefaultOptionalFields(in);
+    case kNumberTakenCommand:
+      return NumberTakenCheck(in);
+    default:
+      return 0;
+  }
 }
 
 // After a read the entry's total and reference are remembered: the batch

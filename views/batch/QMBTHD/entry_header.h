@@ -148,6 +148,12 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
               std::int32_t own_field, const std::uint8_t* old_value,
               const std::uint8_t* new_value);
 Status AddDefaultOptionalFields(Instance& in);
+// PROCESSCMD kNumberTakenCommand, given by a line or the payee before its
+// first write under a new entry (EntryRowTakesWrites): 0 unless the entry
+// is new and another session has saved an entry under its number since
+// this session read the batch; then the entry's save would be refused, and
+// so is the row, the same way (35685, the pending rows given up).
+Status NumberTakenCheck(Instance& in);
 // The filter that selects the entry's rows in its partners (BATCHID and
 // ENTRYNO, values quoted).
 std::string EntryFilter(Instance& in);

@@ -177,16 +177,16 @@ void RefreshBatch(Instance& in) {
   if (batch.instance != 0) SvRead(batch);
 }
 
-// Whether the entry's number was given to another session's entry since
-// this session read the batch: the stored NEXTENTRY has passed it, while
-// the batch as read here still offered it.
-bool NumberTaken(Instance& in, const StoredBatch& stored) {
-  const QmViewHandle batch = BatchOf(in);
-  if (batch.instance == 0 || !stored.found) return false;
-  const std::int32_t entry = std::atoi(FieldText(in, kEntryNo).c_str());
-  std::int32_t offered = 0;
-  SvGet(batch, batch_row::kNextEntry, &offered, sizeof offered);
-  return entry < stored.next_entry && entry >= offered;
+// The entry entered under a number another session has saved an entry
+// under since this session read the batch: refused with 35685, its pending
+// partners given up (never written into the other's entry) and the batch
+// read again, so that the next Init takes the next free number.
+Status NumberTakenRefused(Instance& in) {
+  ErrPost(in, kNumberTaken, MessageArg::Text(FieldText(in, kEntryNo)),
+          MessageArg::Text(FieldText(in, kBatchId)));
+  DiscardPartners(in);
+  RefreshBatch(in);
+  return vs::kGeneral;
 }
 
 // A save (Insert, Update, Delete) of the entry. Unless it is a system write
@@ -212,12 +212,7 @@ Status Saved(Instance& in, bool inserting, Status (*save)(Instance&, bool whole)
             MessageArg::Text(entry_no));
     return vs::kGeneral;
   }
-  if (inserting && NumberTaken(in, stored)) {
-    ErrPost(in, kNumberTaken, MessageArg::Text(entry_no), MessageArg::Text(batch_id));
-    DiscardPartners(in);
-    RefreshBatch(in);
-    return vs::kGeneral;
-  }
+  if (inserting && EntryNumberTaken(BatchOf(in), entry_no, stored)) return NumberTakenRefused(in);
   s = TransactionBegin(in);
   if (IsError(s)) return s;
   {
@@ -337,6 +332,15 @@ Status WriteSealed(Instance& in, Status (*write)(Instance&)) {
 std::string EntryFilter(Instance& in) {
   return "BATCHID = " + host::db::FilterQuote(FieldText(in, kBatchId)) +
          " AND ENTRYNO = " + host::db::FilterQuote(FieldText(in, kEntryNo));
+}
+
+Status NumberTakenCheck(Instance& in) {
+  if (in.exists || SystemWrite(in)) return 0;
+  StoredBatch stored;
+  const Status s = ReadStoredBatch(in, FieldText(in, kBatchId), &stored);
+  if (IsError(s)) return s;
+  return EntryNumberTaken(BatchOf(in), FieldText(in, kEntryNo), stored) ? NumberTakenRefused(in)
+                                                                        : 0;
 }
 
 Status AddDefaultOptionalFields(Instance& in) {

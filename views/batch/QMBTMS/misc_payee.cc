@@ -293,9 +293,9 @@ Status Remove(Instance& in) {
   if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
   return VwDelete(in);
 }
+Status InsertRow(Instance& in) { return Save(in, VwInsert); }
 Status Insert(Instance& in) {
-  if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
-  return Save(in, VwInsert);
+  return EntryRowInsert(in, framework::ComposedPair(in, kHeader), InsertRow);
 }
 Status Update(Instance& in) {
   if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;

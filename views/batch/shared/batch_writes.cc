@@ -1,9 +1,12 @@
 #include "batch_writes.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "QMBCTL/layout.h"
+#include "QMBTHD/layout.h"
 #include "framework/message_posting.h"
 #include "framework/resource_locks.h"
 #include "framework/routines.h"
@@ -13,6 +16,8 @@
 #include "host/db/cursor.h"
 #include "host/db/database.h"
 #include "host/db/table.h"
+#include "host/db/store_status.h"
+#include "host/runtime/subview_calls.h"
 
 namespace qm::batch {
 
@@ -214,6 +219,67 @@ Status BatchRowTakesWrites(Instance& in, std::string_view batch_id) {
 Status RecordBatchTakesWrites(Instance& in) {
   if (SystemWrite(in) || Asked(in, FieldText(in, 1))) return 0;
   return BatchTakesWrites(in, FieldText(in, 1), FieldText(in, 2));
+}
+
+bool EntryNumberTaken(QmViewHandle batch, std::string_view entry_no, const StoredBatch& stored) {
+  if (batch.instance == 0 || !stored.found) return false;
+  const std::int32_t entry = std::atoi(std::string(entry_no).c_str());
+  std::int32_t offered = 0;
+  SvGet(batch, QMBCTL::NEXTENTRY, &offered, sizeof offered);
+  return entry < stored.next_entry && entry >= offered;
+}
+
+namespace {
+
+// The header asked whether its entry is new and its number taken (then it
+// refuses, 35685, and gives up the entry's pending rows): only it knows
+// whether its entry is new (an entry of its own saved since the batch was
+// read looks the same from here), and only it holds the entry's other
+// pending rows.
+Status AskHeader(QmViewHandle header) {
+  std::int16_t command = 0;
+  SvGet(header, QMBTHD::PROCESSCMD, &command, sizeof command);
+  Status asked = framework::ViewRecord(header).PutI16(QMBTHD::PROCESSCMD, kNumberTakenCommand);
+  if (!IsError(asked)) asked = SvProcess(header);
+  framework::ViewRecord(header).PutI16(QMBTHD::PROCESSCMD, command);
+  return asked;
+}
+
+}  // namespace
+
+QmViewHandle BatchOfHeader(QmViewHandle header) {
+  std::int32_t library = 0, instance = 0;
+  SvGet(header, QMBTHD::QMBCTLRVH, &library, sizeof library);
+  SvGet(header, QMBTHD::QMBCTLVW, &instance, sizeof instance);
+  return {static_cast<std::uint32_t>(library), static_cast<std::uint32_t>(instance)};
+}
+
+Status EntryRowInsert(Instance& in, QmViewHandle header, Status (*insert)(Instance&)) {
+  if (SystemWrite(in) || Asked(in, FieldText(in, 1)) || header.instance == 0) {
+    const Status g = RecordBatchTakesWrites(in);
+    return IsError(g) ? g : insert(in);
+  }
+  StoredBatch stored;
+  const std::string entry_no = FieldText(in, 2);
+  const Status g = BatchTakesWrites(in, FieldText(in, 1), entry_no, &stored);
+  if (IsError(g)) return g;
+  if (EntryNumberTaken(BatchOfHeader(header), entry_no, stored))
+    if (const Status asked = AskHeader(header); IsError(asked)) return asked;
+  host::services::Session* session = SessionOf(in);
+  const std::size_t before = session != nullptr ? session->errors().messages().size() : 0;
+  const Status s = insert(in);
+  if (s != host::db::kDuplicateKey || session == nullptr) return s;
+  // The other entry was saved after the look above: the store's refusal
+  // (naming the table) gives way to the header's, when it refuses.
+  host::services::ErrorList& errors = session->errors();
+  const std::size_t refused = errors.messages().size();
+  const Status asked = AskHeader(header);
+  if (!IsError(asked)) return s;
+  const std::vector<host::services::PostedMessage> told(errors.messages().begin() + refused,
+                                                         errors.messages().end());
+  errors.DropSince(before);
+  for (const host::services::PostedMessage& m : told) errors.Append(m);
+  return asked;
 }
 
 }  // namespace qm::batch

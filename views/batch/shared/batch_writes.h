@@ -91,4 +91,32 @@ Status BatchRowTakesWrites(Instance& in, std::string_view batch_id);
 // and ENTRYNO (field 2): the entry header and everything under it.
 Status RecordBatchTakesWrites(Instance& in);
 
+// The batch control named by an entry header's handle fields (QMBCTLRVH,
+// QMBCTLVW): the batch as the header's session holds it.
+QmViewHandle BatchOfHeader(QmViewHandle header);
+
+// Whether entry `entry_no`, new in this session, lost its number: the
+// stored batch row's NEXTENTRY has passed it while the batch as this
+// session holds it (`batch`, its composed batch control) still offered it,
+// so another session saved an entry under that number meanwhile.
+bool EntryNumberTaken(QmViewHandle batch, std::string_view entry_no, const StoredBatch& stored);
+
+// The entry header's PROCESSCMD by which a row under the entry asks it
+// whether its number was taken (EntryRowTakesWrites): when the entry is new
+// and it was, the header refuses with 35685 and gives up the entry's
+// pending rows as its own save does.
+inline constexpr std::int16_t kNumberTakenCommand = 98;
+
+// The insert of a new row under an entry (a detail line, the payee:
+// BATCHID and ENTRYNO its fields 1 and 2) whose entry header is composed as
+// `header`: RecordBatchTakesWrites, then `insert`. A row entered under a
+// number another session has meanwhile saved an entry under is refused as
+// the entry's save would be, by the header (35685: "... this entry was not
+// saved and its lines were discarded"), the entry's pending rows given up:
+// before `insert` when the stored batch shows it, and in place of the
+// store's key check (naming only a table) when the other entry was saved
+// between that look and `insert`. Such a row is never written into the
+// other session's entry.
+Status EntryRowInsert(Instance& in, QmViewHandle header, Status (*insert)(Instance&));
+
 }  // namespace qm::batch

@@ -28,8 +28,10 @@
 #include "host/client/client.h"
 #include "host/core/decimal.h"
 #include "host/core/status.h"
+#include "host/db/company_address.h"
 #include "host/db/database.h"
 #include "host/db/query.h"
+#include "host/db/sql_access.h"
 #include "host/meter/scripted_meter.h"
 #include "host/runtime/links.h"
 #include "host/services/lock_table.h"
@@ -41,6 +43,7 @@
 #include "host/testing/server_company.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
+#include "sealed_values.h"
 
 namespace qm::batch {
 namespace {
@@ -168,10 +171,28 @@ class SetUpCompany {
 
   const std::string& Path() const { return path_; }
 
-  // The company file's bytes.
+  // The company file's bytes; on a server, every value of every row of its
+  // tables.
   std::string FileBytes() const {
-    std::ifstream file(path_, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (host::db::EngineOf(path_) == host::db::CompanyEngine::kSqlite) {
+      std::ifstream file(path_, std::ios::binary);
+      return std::string((std::istreambuf_iterator<char>(file)),
+                         std::istreambuf_iterator<char>());
+    }
+    std::string bytes;
+    std::unique_ptr<host::db::Database> db;
+    std::vector<host::db::SchemaEntry> schema;
+    if (host::db::Database::Open(path_, &db) != 0 || host::db::ReadSchema(*db, &schema) != 0)
+      return bytes;
+    for (const host::db::SchemaEntry& table : schema) {
+      host::db::TextRows rows;
+      if (table.type != host::db::SchemaEntry::kTable ||
+          host::db::QueryText(*db, "SELECT * FROM \"" + table.name + "\"", {}, &rows) != 0)
+        continue;
+      for (const auto& row : rows)
+        for (const std::string& value : row) bytes += value + '\n';
+    }
+    return bytes;
   }
 
   // A second session of ADMIN on the company, in this process (on the
@@ -387,6 +408,18 @@ TEST(EntryHeader, CardNumbersAreSealedAtRest) {
   for (const char* number : {"4111222233334444", "5500666677778888", "4999000011112222"})
     EXPECT_EQ(bytes.find(number), std::string::npos) << number;
   EXPECT_NE(bytes.find("VISA"), std::string::npos);  // the file is the one written
+  if (host::db::EngineOf(company.Path()) == host::db::CompanyEngine::kSqlite) return;
+  // A server company's machine without its key file (not yet copied there)
+  // is refused by the file's name, and makes no key of its own: values it
+  // sealed could not be opened on the other machines.
+  const std::string key = setup::sealed::KeyFilePath(company.Path());
+  ASSERT_TRUE(std::filesystem::remove(key)) << key;
+  const auto run = company.Run(std::string(QM_BATCH_SCRIPTS) + "/entries/cards_no_key.qms",
+                               "ADMIN");
+  EXPECT_EQ(run.exit, 0) << run.output;
+  EXPECT_NE(run.output.find("the company's key file " + key + " is missing"), std::string::npos)
+      << run.output;
+  EXPECT_FALSE(std::filesystem::exists(key));
 }
 
 // The user's amount limits for the bank (signed: positive receipts, negative
@@ -1912,6 +1945,64 @@ TEST(SeveralUsers, TwoSessionsAddingToOneBatchNeverShareAnEntry) {
             "0  \n--\n0 \n--\n");
 }
 
+// The other session saves its entry under the number this session's new
+// entry shows while this one is still entering the entry's rows: the next
+// row (its line, or its payee after its line) is refused as the entry's
+// save would be, with 35685 and not the store's key check naming a table;
+// the rows entered are given up, never written into the other's entry, and
+// the next entry takes the next free number.
+TEST(SeveralUsers, ARowEnteredUnderANumberAnotherSavedIsRefusedWithTheEntry) {
+  const SetUpCompany company;
+  company.Text(kNewBatch);
+  EntryScreen a(company);
+  const auto line = [&a] {
+    host::client::Outcome o = a.d.Run(QM_OP_INIT);
+    if (o.ok()) o = a.d.Put("SRCECODE", "RC");
+    if (o.ok()) o = a.d.Put("ACCTID", "4000");
+    if (o.ok()) o = a.d.Put("DTLAMOUNT", "5");
+    return o.ok() ? a.d.Run(QM_OP_INSERT) : o;
+  };
+  const auto payee = [&a] {
+    host::client::Outcome o = a.p.Run(QM_OP_INIT);
+    if (o.ok()) o = a.p.Put("NAME", "Acme Supplies");
+    return o.ok() ? a.p.Run(QM_OP_INSERT) : o;
+  };
+  const struct {
+    const char* refused_row;
+    const char* theirs;  // the other session's amount
+    const char* entry;
+  } cases[] = {{"line", "12", "00001"}, {"payee", "7", "00003"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refused_row);
+    ASSERT_TRUE(a.h.Run(QM_OP_INIT).ok());
+    ASSERT_TRUE(a.h.Put("MISCCODE", "1000", false).ok());
+    const bool at_payee = std::string(c.refused_row) == "payee";
+    if (at_payee) ASSERT_TRUE(line().ok()) << Messages(line());
+    company.Text(ReceiptScript("000001", c.theirs));
+    const host::client::Outcome refused = at_payee ? payee() : line();
+    EXPECT_EQ(refused.status, 1000) << Messages(refused);
+    EXPECT_TRUE(Posted(refused, 35685,
+                       std::string("Another user added entry ") + c.entry + " to batch 000001"))
+        << Messages(refused);
+    EXPECT_EQ(Messages(refused).find("a record with this key"), std::string::npos)
+        << Messages(refused);
+    // Nothing of the refused entry is left pending to be written later.
+    EXPECT_EQ(a.d.Run(QM_OP_POST).status, 0);
+    EXPECT_EQ(a.p.Run(QM_OP_POST).status, 0);
+    const host::client::Outcome next = a.Receipt("5");
+    EXPECT_EQ(next.status, 0) << Messages(next);
+    EXPECT_EQ(a.d.Run(QM_OP_POST).status, 0);
+  }
+  EXPECT_EQ(StoredBatch(company),
+            "0 4 5 29000 0 \n--\n"
+            "00001 12000 1 0 \n00002 5000 1 0 \n00003 7000 1 0 \n00004 5000 1 0 \n--\n"
+            "00001 0000000200 12000 \n00002 0000000200 5000 \n00003 0000000200 7000 \n"
+            "00004 0000000200 5000 \n--\n"
+            "0  \n--\n0 \n--\n");
+  EXPECT_EQ(host::testing::RowsOn(company.Path(), R"(SELECT COUNT(*) FROM "QMBTMS")"),
+            (host::db::TextRows{{"4"}}));
+}
+
 
 // The sample road (set up, a batch entered, posted), then the batch read
 // again while the entry screen's entry view holds one of its entries: the
@@ -2182,8 +2273,8 @@ TEST(SeveralMachines, FourClerksAndAPosterOnOneServer) {
 
   // What the clerks were told: every entry number once, and every refusal
   // with the rule that refused it, naming the batch; a line or payee of a
-  // new entry whose number another clerk saved meanwhile is refused before
-  // the entry's save asks the batch, by the store's key check.
+  // new entry whose number another clerk saved meanwhile is refused as the
+  // entry's save would be (35685), never by the store's key check.
   std::map<std::string, std::string> told;  // entry number: amount
   std::map<std::string, int> refusals;      // by message
   for (const ClerkReport& r : reports) {
@@ -2193,14 +2284,7 @@ TEST(SeveralMachines, FourClerksAndAPosterOnOneServer) {
       std::string kind = "?";
       for (const char* number : {"35683", "35684", "35685", "35686"})
         if (refusal.find(std::string("| ") + number + " ") != std::string::npos) kind = number;
-      if (kind != "?") {
-        EXPECT_NE(refusal.find("atch 000001"), std::string::npos) << refusal;
-      } else {
-        for (const char* table : {"QMBTDT", "QMBTMS"})
-          if (refusal.find(std::string("30030 | 0 a record with this key is already in ") +
-                           table) != std::string::npos)
-            kind = std::string("30030 ") + table;
-      }
+      if (kind != "?") EXPECT_NE(refusal.find("atch 000001"), std::string::npos) << refusal;
       EXPECT_NE(kind, "?") << refusal;
       ++refusals[kind];
     }

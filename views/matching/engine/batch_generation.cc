@@ -10,6 +10,7 @@
 #include "QMBCTL/layout.h"
 #include "QMBTDT/layout.h"
 #include "QMBTHD/layout.h"
+#include "QMBTSD/checked_documents.h"
 #include "QMBTSD/layout.h"
 #include "QMRIMP/layout.h"
 #include "QMRIMPMM/layout.h"
@@ -129,6 +130,13 @@ struct OpenDocument {
   host::core::Date date;
   std::int16_t type = 0, job = 0;
   Decimal amount, applied;
+  // For the entry's check (QMBTSD/checked_documents.h): the document's
+  // national account, and what the other unposted rows of its payment
+  // number and of the line's entry type apply to it (`summed` when every
+  // such row was read).
+  std::string national;
+  Decimal elsewhere;
+  bool summed = false;
 };
 
 // One run of command 6: the record's settings and the current line.
@@ -161,8 +169,7 @@ class Generation {
   Status WriteEntryDetail();
   Status CopyOptionalFields(int from_slot, int to_slot, bool detail);
   Status AllocateToOpenDocuments();
-  Status AppliedSum(const std::string& number, const std::string& party, const Decimal& amount,
-                    Decimal* sum);
+  Status AppliedSum(const std::string& party, OpenDocument* doc);
   Status WriteApplication(const OpenDocument* doc, const std::string& party,
                           const Decimal& amount);
   Decimal OpenDifference();
@@ -179,6 +186,7 @@ class Generation {
   bool autopost_ = false;
   Status kept_ = 0;
   std::string batch_id_;
+  batch::CheckedDocuments* checked_ = nullptr;
 };
 
 std::string Generation::Selection() const {
@@ -222,6 +230,8 @@ Status Generation::Run() {
   const std::string filter = Selection();
   // The generation fills the batch it makes under its marker: its own run.
   const SystemRun run(in_, "batch generation");
+  const batch::CheckedDocumentsScope checked(in_);
+  checked_ = checked.get();
   if (IsError(TransactionBegin(in_))) {
     RunMessage("Transaction begin", "Failed Batch Generate");
     SessionTrace(in_, "Failed Batch Generate");
@@ -517,20 +527,39 @@ Status Generation::CopyOptionalFields(int from_slot, int to_slot, bool detail) {
   return last;
 }
 
-// What unposted batch applications take from document `number` of `party`,
-// summed until the sum passes the document's amount (for a refund line:
-// until it falls below it).
-Status Generation::AppliedSum(const std::string& number, const std::string& party,
-                              const Decimal& amount, Decimal* sum) {
-  *sum = Decimal(0, 3);
-  const std::string filter = "SWPOSTED = 0 AND DOCNUMBER = " + host::db::FilterQuote(number) +
+// What unposted batch applications take from the document of `party`
+// (doc->applied), summed until the sum passes the document's amount (for a
+// refund line: until it falls below it). Read on the way: what the rows of
+// the document's payment number and of the line's entry type apply, the
+// detail's own rows left out, as the entry's check sums them.
+Status Generation::AppliedSum(const std::string& party, OpenDocument* doc) {
+  Decimal& sum = doc->applied;
+  sum = Decimal(0, 3);
+  doc->elsewhere = Decimal(0, 3);
+  doc->summed = false;
+  const std::string filter = "SWPOSTED = 0 AND DOCNUMBER = " +
+                             host::db::FilterQuote(doc->number) +
                              " AND IDCUST = " + host::db::FilterQuote(party);
   Status s = SvOrder(search_.view(), 3);
   if (!IsError(s)) s = SvBrowse(search_.view(), filter.c_str(), 1);
   if (IsError(s)) return s;
-  while (SvFetch(search_.view()) == 0) {
-    *sum = host::core::SumOf(*sum, search_.Dec(sd::APPLAMOUNT));
-    if (refund_ ? Compare(*sum, amount) < 0 : Exceeds(*sum, amount)) break;
+  const std::int16_t entry_type = line_.I16(line::IENTRYTYPE);
+  const std::string batch = entry_.Text(eh::BATCHID), entry = entry_.Text(eh::ENTRYNO),
+                    detail = detail_.Text(ed::DETAILNO);
+  bool summed = true;
+  while (true) {
+    if (SvFetch(search_.view()) != 0) {
+      doc->summed = summed;
+      break;
+    }
+    const Decimal applied = search_.Dec(sd::APPLAMOUNT);
+    sum = host::core::SumOf(sum, applied);
+    if (summed && search_.I16(sd::PAYNUMBER) == doc->payment &&
+        search_.I16(sd::ENTRYTYPE) == entry_type &&
+        !(search_.Text(sd::BATCHID) == batch && search_.Text(sd::ENTRYNO) == entry &&
+          search_.Text(sd::DETAILNO) == detail))
+      summed = doc->elsewhere.Add(applied, &doc->elsewhere) == 0;
+    if (refund_ ? Compare(sum, doc->amount) < 0 : Exceeds(sum, doc->amount)) break;
   }
   return 0;
 }
@@ -551,11 +580,27 @@ Status Generation::WriteApplication(const OpenDocument* doc, const std::string& 
       .PutI16(applied_, sd::SWJOB, doc != nullptr ? doc->job : 0)
       .Mode(applied_, 99, true)
       .Run(SvInsert, applied_);
-  if (c.failed()) ErrPost(in_, kApplicationFailed);
+  if (c.failed()) {
+    ErrPost(in_, kApplicationFailed);
+    return c.status();
+  }
+  // The document as read for the row, for the entry's check: only when the
+  // row names it as it was read.
+  if (doc != nullptr && doc->summed && checked_ != nullptr &&
+      applied_.Text(sd::DOCNUMBER) == Trimmed(doc->number) &&
+      applied_.Text(sd::IDCUST) == party && applied_.I16(sd::PAYNUMBER) == doc->payment) {
+    checked_->batch = applied_.Text(sd::BATCHID);
+    checked_->entry = applied_.Text(sd::ENTRYNO);
+    checked_->line = applied_.Text(sd::DETAILNO);
+    checked_->rows[{applied_.Text(sd::DOCNUMBER), party, doc->payment}] = batch::CheckedDocument{
+        applied_.I16(sd::ENTRYTYPE), doc->national, applied_.Dec(sd::APPLAMOUNT), doc->amount,
+        doc->elsewhere};
+  }
   return c.status();
 }
 
 Status Generation::AllocateToOpenDocuments() {
+  if (checked_ != nullptr) checked_->Clear();  // another detail's
   const std::int16_t entry_type = line_.I16(line::IENTRYTYPE);
   const std::int16_t mode = line_.I16(line::AUTOALLOC);
   if (type_ != 1 || (entry_type != 1 && entry_type != 2) || mode == 4) return 0;
@@ -598,10 +643,11 @@ Status Generation::AllocateToOpenDocuments() {
       doc.number = d.Raw(ar::IDINVC);
       if (mode == 3 && wanted.find(Trimmed(doc.number)) == std::string::npos) continue;
       doc.amount = d.Dec(ar::AMTPYMRMTC);
-      if (IsError(AppliedSum(doc.number, party, doc.amount, &doc.applied))) continue;
+      doc.payment = d.I16(ar::CNTPAYM);
+      if (IsError(AppliedSum(party, &doc))) continue;
       const int against = Compare(doc.amount, doc.applied);
       if (refund_ ? against >= 0 : against <= 0) continue;
-      doc.payment = d.I16(ar::CNTPAYM);
+      if (receivable) doc.national = d.Text(ar::IDNATACCT);
       doc.date = d.Day(ar::DATEINVC);
       doc.type = d.I16(ar::TXTTRXTYPE);
       doc.job = d.I16(receivable ? ar::SWJOB : ap::SWJOB);

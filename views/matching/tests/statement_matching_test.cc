@@ -81,9 +81,9 @@ class MatchingCompany {
     set_up_ = false;
   }
   const std::string& path() const { return path_; }
-  // The company's private folder (on a server run the company is a
-  // database, and its URI no folder): where a test writes its files.
-  std::string folder() const { return dir_.path().string(); }
+  // The test's own folder, where its statement files go: a company on a
+  // server lies in no folder.
+  const std::filesystem::path& folder() const { return dir_.path(); }
 
   // Runs the script text from the plin/ folder (its templates are
   // templates/*.csv); the output, with a failure when it failed.
@@ -305,15 +305,19 @@ INSTANTIATE_TEST_SUITE_P(
 // inserted is held in its view until it is posted, so an import reads it
 // only once posted. The formats view (QM0049) writes at once: the import
 // reads format 301 as soon as it is inserted.
+//
+// The statement file is named relative to the working folder (the script
+// runs in plin/), on a server company as on a company file.
 TEST(RecordTypeRows, AnImportReadsTheRowsOncePosted) {
   const MatchingCompany company;
-  const std::string file =
-      (std::filesystem::path(company.folder()) / "balances.csv").string();
-  std::ofstream(file) << "Date,Reference,Description,Debit,Credit,Code\n"
-                         "2026-03-05,BAL1,Opening balance,,100.00,BAL\n"
-                         "2026-03-05,C00001,Line 1,,1.00,CHQ\n"
-                         "2026-03-05,BAL2,Closing balance,,101.00,BAL\n"
-                         "2026-03-05,C00002,Line 2,,1.00,CHQ\n";
+  const std::filesystem::path written = company.folder() / "balances.csv";
+  const std::string file = std::filesystem::relative(written, QM_PLIN_DIR).string();
+  ASSERT_TRUE(std::filesystem::path(file).is_relative()) << file;
+  std::ofstream(written) << "Date,Reference,Description,Debit,Credit,Code\n"
+                            "2026-03-05,BAL1,Opening balance,,100.00,BAL\n"
+                            "2026-03-05,C00001,Line 1,,1.00,CHQ\n"
+                            "2026-03-05,BAL2,Closing balance,,101.00,BAL\n"
+                            "2026-03-05,C00002,Line 2,,1.00,CHQ\n";
   company.Script(PlinFile("format301.qms") +
                  "create QM0062\nopen st QM0062\ninit st\nput st BANKNO 301\nput st CNTBANK 10\n"
                  "put st IMPRULES 0\nput st SKIPOFFSET 1\nput st SKIPLENGTH 3\n"
@@ -785,8 +789,7 @@ std::string ImportSetup(const MatchingCompany& company, int transactions, int li
               std::to_string(i) + "\ninsert t\nexpect 0\n";
   }
   company.Script(script);
-  const std::string file =
-      (std::filesystem::path(company.folder()) / "statement.csv").string();
+  const std::string file = (company.folder() / "statement.csv").string();
   std::ofstream out(file);
   out << "Date,Reference,Description,Debit,Credit,Code\n";
   for (int i = 1; i <= lines; ++i) {
@@ -919,7 +922,7 @@ TEST(StatementImport, TwoProcessesDrawEachEntryNumberOnce) {
   const std::string td_file = ImportSetup(company, 0, kLines);
   NumberCheques(company);
   const std::string us_file =
-      (std::filesystem::path(company.folder()) / "us_statement.csv").string();
+      (company.folder() / "us_statement.csv").string();
   {
     std::ofstream out(us_file);
     out << "Date,Reference,Description,Debit,Credit,Code\n";

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "QMTRANR/layout.h"
@@ -46,6 +47,28 @@ struct PendingDocument {
   std::string number, payee;
 };
 
+// A reversed line's marks, kept from its entry until the linking writes
+// them with the link: the new transaction exists only after the posting,
+// and the line is written once.
+struct LineMarks {
+  std::string bank, reference, detail;  // the line's key (reference raw)
+  std::int32_t uniquifier = 0;
+  Date date;
+  std::string user, reason;
+  Decimal original;  // ORIGAMOUNT: the line's amount
+  bool written = false;
+};
+
+// A reversed header's marks, kept as its line's are.
+struct HeaderMarks {
+  std::string reference;  // raw, as the key has it
+  bool reconciled = false;  // no receipt was left unmarked: status 3
+  Decimal bank_amount;
+  Date date;
+  std::string period, reason, user;
+  bool written = false;
+};
+
 // What one reversal post keeps between its entries.
 struct PostRun {
   std::string first_batch, last_batch;
@@ -61,9 +84,10 @@ struct PostRun {
   // The reversal date, period, year and reason of the current row.
   Date date;
   std::string period, year, row_reason;
-  // The reference of each transaction reversed, by its uniquifier, for
-  // the linking.
-  std::map<std::int32_t, std::string> reversed_references;
+  // The marks of each transaction reversed, by its uniquifier, and of each
+  // line reversed, by uniquifier and line number, for the linking.
+  std::map<std::int32_t, HeaderMarks> header_marks;
+  std::map<std::pair<std::int32_t, std::string>, LineMarks> line_marks;
 };
 
 // The record of the view open on one of the slots.
@@ -159,10 +183,11 @@ std::string DateFilter(Date d);
 
 // The builders of a reversal entry (reversal_entries.cc): one entry of the
 // batch for the given lines of the transaction in the header slot (each
-// not yet reversed), the lines marked reversed. 1000 when none was written.
+// not yet reversed), the lines' marks kept for the linking. 1000 when none
+// was written.
 Status WriteEntry(Instance& in, const std::vector<std::string>& lines, const std::string& receipt);
-// The lines of the transaction in the header slot: every line, or the
-// lines of one receipt.
+// The lines of the transaction in the header slot not reversed before nor
+// by this run: every line, or the lines of one receipt.
 Status LinesOf(Instance& in, const std::string& receipt, std::vector<std::string>* lines);
 
 // The reversal in Bank Services of a pending originating document

@@ -1,7 +1,8 @@
 // The builders of a reversal entry: the entry header written for a reversed
 // transaction, receipt or line, its payee row, the detail lines with their
 // signs turned, the optional fields and job-cost lines copied from the
-// reversed transaction, and the marks on the reversed lines. While writing
+// reversed transaction, and the marks of the reversed lines, kept for the
+// linking. While writing
 // a detail the builder notes the ledger document the line came from, for
 // its reversal in Bank Services (reversal_ledgers.cc).
 //
@@ -322,18 +323,21 @@ Status WriteDetail(Instance& in) {
   return 0;
 }
 
-// The reversed line's marks, then its update.
-Status MarkLine(Instance& in) {
+// The reversed line's marks, kept for the linking, which writes them with
+// the line's link.
+void KeepLineMarks(Instance& in) {
   ReversalState& st = StateOf(in);
   const ViewRecord l = Rec(in, kLines);
-  Chain c;
-  c.PutI16(l, dt::SWREVERSED, 1)
-      .PutText(l, dt::RVSEUSERID, st.user)
-      .PutText(l, dt::RVSEREASON, st.reason)
-      .PutDay(l, dt::DATERVSE, st.run.date)
-      .PutDec(l, dt::ORIGAMOUNT, l.Dec(dt::AMOUNT))
-      .Run(SvUpdate, l);
-  return c.status();
+  LineMarks m;
+  m.bank = l.Text(dt::BANKCODE);
+  m.reference = l.Raw(dt::REFERENCE);
+  m.uniquifier = l.I32(dt::UNIQUIFIER);
+  m.detail = l.Text(dt::DETAILNO);
+  m.date = st.run.date;
+  m.user = st.user;
+  m.reason = st.reason;
+  m.original = l.Dec(dt::AMOUNT);
+  st.run.line_marks[{m.uniquifier, m.detail}] = std::move(m);
 }
 
 Status ReadLine(Instance& in, const std::string& detail) {
@@ -365,8 +369,10 @@ Status LinesOf(Instance& in, const std::string& receipt, std::vector<std::string
     s = SvOrder(v, 4);
   }
   if (!IsError(s)) s = SvBrowse(v, filter.c_str(), 1);
+  const auto& marked = StateOf(in).run.line_marks;
   while (!IsError(s) && SvFetch(v) == 0) {
     if (l.I16(dt::SWREVERSED) != 0) continue;  // reversed before
+    if (marked.count({l.I32(dt::UNIQUIFIER), l.Text(dt::DETAILNO)}) != 0) continue;  // by this run
     lines->push_back(l.Text(dt::DETAILNO));
     if (l.I16(dt::HTYPE) == 2) StateOf(in).run.single_reference_seen = true;
   }
@@ -394,18 +400,7 @@ Status WriteEntry(Instance& in, const std::vector<std::string>& lines, const std
       SessionTrace(in, "Error Writing to QMBTDT.");
       return s;
     }
-    s = MarkLine(in);
-    if (IsError(s)) {
-      ErrPost(in, 38224);
-      SessionTrace(in, "Error Updating Transaction Detail [SWREVERSED].");
-      return s;
-    }
-  }
-  s = SvPost(Rec(in, kLines).view());
-  if (IsError(s)) {
-    ErrPost(in, 38228);
-    SessionTrace(in, "Error posting Transaction Detail .");
-    return s;
+    KeepLineMarks(in);
   }
   if (st.run.document.pending) {
     s = ReverseInBankServices(in);

@@ -1,10 +1,10 @@
 // Command 4 of the reversal views: the reversal of what was loaded and
 // marked. In one database transaction it generates a reversal batch, writes
 // one entry per transaction, receipt or line reversed (reversal_entries.cc),
-// marks the reversed lines and headers, posts the batch through QM0095
-// (whose run nests inside this transaction) and links the new transactions
-// to the ones they reverse; after the commit it posts the G/L batch the
-// posting produced.
+// posts the batch through QM0095 (whose run nests inside this transaction)
+// and writes the reversed lines and headers once each, their marks with
+// the link to the new transaction that reverses them; after the commit it
+// posts the G/L batch the posting produced.
 //
 // Half a reversal would leave the books wrong: every failure before the
 // commit rolls everything back, Bank Services records included. The links
@@ -57,7 +57,7 @@ constexpr std::int32_t kMsgComposeFailed = 38234, kMsgBeginFailed = 38232,
                        kMsgGenerateFailed = 38220,
                        kMsgReverseFailed = 38222, kMsgControlFailed = 38221,
                        kMsgCommitFailed = 38233, kMsgLinkFailed = 38241,
-                       kMsgNothingToReverse = 38242,
+                       kMsgNothingToReverse = 38242, kMsgLineMarkFailed = 38224,
                        kMsgGlBatchUnposted = 37389;
 constexpr std::int16_t kReversalEntryType = 4;
 constexpr int kNone = -1;
@@ -172,25 +172,41 @@ void RowValues(Instance& in, bool range_row) {
   }
 }
 
-// The reversed transaction's header: status 3 when no receipt was left
-// unmarked, and who reversed it, when and why. Its REVUNIQ is the linking's
-// to write, once the new transaction exists.
-Status MarkHeader(Instance& in) {
+// The reversed transaction's header in the header slot: status 3 when no
+// receipt was left unmarked, and who reversed it, when and why. The marks
+// are kept and written by the linking with the header's REVUNIQ, once the
+// new transaction exists.
+void MarkHeader(Instance& in) {
   ReversalState& st = StateOf(in);
   const ViewRecord t = Rec(in, kHeaders);
-  const std::string reason = st.run.row_reason.empty() ? st.reason : st.run.row_reason;
-  Chain c;
-  if (st.run.unmarked == 0)
-    c.PutI16(t, hd::RECONCILED, 3).PutDec(t, hd::RECONAMNT, t.Dec(hd::BANKAMOUNT));
-  c.PutDay(t, hd::DATERECON, st.run.date)
-      .PutDay(t, hd::DATERVSE, st.run.date)
-      .PutText(t, hd::PDRECON, st.run.period)
-      .PutText(t, hd::RVSEREASON, reason)
-      .PutText(t, hd::RVSEUSERID, st.user)
-      .PutDec(t, hd::ORIGAMOUNT, t.Dec(hd::BANKAMOUNT))
-      .Run(SvUpdate, t);
-  if (!c.failed()) st.run.reversed_references[t.I32(hd::UNIQUIFIER)] = t.Raw(hd::REFERENCE);
-  return c.status();
+  HeaderMarks m;
+  m.reference = t.Raw(hd::REFERENCE);
+  m.reconciled = st.run.unmarked == 0;
+  m.bank_amount = t.Dec(hd::BANKAMOUNT);
+  m.date = st.run.date;
+  m.period = st.run.period;
+  m.reason = st.run.row_reason.empty() ? st.reason : st.run.row_reason;
+  m.user = st.user;
+  st.run.header_marks[t.I32(hd::UNIQUIFIER)] = std::move(m);
+}
+
+// The kept marks put on the header read into `t`, and on the line read
+// into `l`.
+void PutMarks(Chain& c, const ViewRecord& t, const HeaderMarks& m) {
+  if (m.reconciled) c.PutI16(t, hd::RECONCILED, 3).PutDec(t, hd::RECONAMNT, m.bank_amount);
+  c.PutDay(t, hd::DATERECON, m.date)
+      .PutDay(t, hd::DATERVSE, m.date)
+      .PutText(t, hd::PDRECON, m.period)
+      .PutText(t, hd::RVSEREASON, m.reason)
+      .PutText(t, hd::RVSEUSERID, m.user)
+      .PutDec(t, hd::ORIGAMOUNT, m.bank_amount);
+}
+void PutMarks(Chain& c, const ViewRecord& l, const LineMarks& m) {
+  c.PutI16(l, dt::SWREVERSED, 1)
+      .PutText(l, dt::RVSEUSERID, m.user)
+      .PutText(l, dt::RVSEREASON, m.reason)
+      .PutDay(l, dt::DATERVSE, m.date)
+      .PutDec(l, dt::ORIGAMOUNT, m.original);
 }
 
 Status ReadLoadedHeader(Instance& in) {
@@ -355,7 +371,7 @@ Status RangePost(Instance& in) {
       MeterText(in, kMsgReversing, r.reference);
       s = SinglePost(in);
     }
-    if (!IsError(s)) s = MarkHeader(in);
+    if (!IsError(s)) MarkHeader(in);
     if (!IsError(s)) s = ReadWorkRow(in, bank, r);
     if (!IsError(s)) s = RowReversed(in);
     if (IsError(s)) return s;
@@ -406,21 +422,27 @@ Status PostGlBatch(Instance& in) {
 
 // The new transactions linked to the ones they reverse: the reversed
 // header and line take the uniquifier of the transaction that reverses
-// them. The posting left on each line it wrote for the batch the reversed
+// them, and with it the marks the run kept for them, in one write each.
+// The posting left on each line it wrote for the batch the reversed
 // transaction (REVUNIQ) and line (RVDETAILNO). A record that cannot be
 // found is reported and passed over; the others are linked. A link that
 // cannot be written fails the reversal (its status): it runs inside the
-// reversal's transaction.
-Status Link(Instance& in) {
+// reversal's transaction. Marks that no link reached are written last: a
+// write of marks that fails sets *marking.
+Status Link(Instance& in, bool* marking) {
   ReversalState& st = StateOf(in);
+  PostRun& run = st.run;
   for (Slot slot : {kHeaders, kLines}) standalone::SubviewClose(in, slot);
   QmViewHandle headers, lines;
-  if (!SlotView(in, kHeaders, &headers) || !SlotView(in, kLines, &lines)) return 0;
+  if (!SlotView(in, kHeaders, &headers) || !SlotView(in, kLines, &lines)) {
+    *marking = !run.header_marks.empty() || !run.line_marks.empty();
+    return *marking ? vs::kSubviewLoad : 0;
+  }
   const ViewRecord t = Rec(in, kHeaders), l = Rec(in, kLines);
   const std::string bank = "BANKCODE = " + FilterQuote(st.bank);
   std::vector<std::int32_t> reversing;
-  const std::string batches = bank + " AND BATCHID >= " + FilterQuote(st.run.first_batch) +
-                              " AND BATCHID <= " + FilterQuote(st.run.last_batch);
+  const std::string batches = bank + " AND BATCHID >= " + FilterQuote(run.first_batch) +
+                              " AND BATCHID <= " + FilterQuote(run.last_batch);
   Status s = SvBrowse(headers, batches.c_str(), 1);
   while (!IsError(s) && SvFetch(headers) == 0) reversing.push_back(t.I32(hd::UNIQUIFIER));
   struct Reversed {
@@ -435,6 +457,13 @@ Status Link(Instance& in) {
     while (!IsError(s) && SvFetch(lines) == 0)
       reversed.push_back({l.I32(dt::REVUNIQ), u, l.Text(dt::RVDETAILNO)});
   }
+  const auto found = [](QmViewHandle v, const std::string& filter) {
+    return !IsError(SvBrowse(v, filter.c_str(), 1)) && SvFetch(v) == 0;
+  };
+  const auto line_filter = [&](const std::string& reference, std::int32_t uniquifier,
+                               const std::string& detail) {
+    return LinesFilter(st.bank, reference, uniquifier) + " AND DETAILNO = " + FilterQuote(detail);
+  };
   for (const Reversed& r : reversed) {
     // The reversed header by its whole key: its reference is the one this
     // run marked it under, else read from one of its lines (their key 4
@@ -443,30 +472,76 @@ Status Link(Instance& in) {
     // for by bank and uniquifier alone.
     const std::string of_original = bank + " AND UNIQUIFIER = " + std::to_string(r.original);
     std::string by_header = of_original;
-    if (const auto marked = st.run.reversed_references.find(r.original);
-        marked != st.run.reversed_references.end()) {
-      by_header = LinesFilter(st.bank, marked->second, r.original);
-    } else if (!IsError(SvOrder(lines, 4)) &&
-               !IsError(SvBrowse(lines, of_original.c_str(), 1)) && SvFetch(lines) == 0) {
+    const auto header = run.header_marks.find(r.original);
+    if (header != run.header_marks.end()) {
+      by_header = LinesFilter(st.bank, header->second.reference, r.original);
+    } else if (!IsError(SvOrder(lines, 4)) && found(lines, of_original)) {
       by_header = LinesFilter(st.bank, l.Raw(dt::REFERENCE), r.original);
     }
     SvOrder(lines, 0);
-    if (IsError(SvBrowse(headers, by_header.c_str(), 1)) || SvFetch(headers) != 0) {
+    if (!found(headers, by_header)) {
       SessionTrace(in, "UpdateREVUNIQ - Cannot locate original transaction header in QMTRHD.");
       continue;
     }
     Chain c;
+    const bool mark_header = header != run.header_marks.end() && !header->second.written;
+    if (mark_header) PutMarks(c, t, header->second);
     c.PutI32(t, hd::REVUNIQ, r.by).Run(SvUpdate, t);
-    const std::string by_line = LinesFilter(st.bank, t.Raw(hd::REFERENCE), r.original) +
-                                " AND DETAILNO = " + FilterQuote(r.line);
-    if (IsError(SvBrowse(lines, by_line.c_str(), 1)) || SvFetch(lines) != 0) {
+    if (mark_header) {
+      if (c.failed()) {
+        *marking = true;
+        SessionTrace(in, "Error Updating Transaction Header for reversal.");
+        return c.status();
+      }
+      header->second.written = true;
+    }
+    if (!found(lines, line_filter(t.Raw(hd::REFERENCE), r.original, r.line))) {
       SessionTrace(in, "UpdateREVUNIQ - Cannot locate original transaction detail in QMTRDT.");
       continue;
     }
+    const auto line = run.line_marks.find({r.original, l.Text(dt::DETAILNO)});
+    const bool mark_line =
+        !c.failed() && line != run.line_marks.end() && !line->second.written;
+    if (mark_line) PutMarks(c, l, line->second);
     c.PutI32(l, dt::REVUNIQ, r.by).PutText(l, dt::RVDETAILNO, r.line).Run(SvUpdate, l).Run(SvPost,
                                                                                            l);
     if (c.failed()) {
-      SessionTrace(in, "UpdateREVUNIQ - Cannot update the reversed transaction.");
+      if (mark_line) {
+        *marking = true;
+        ErrPost(in, kMsgLineMarkFailed);
+        SessionTrace(in, "Error Updating Transaction Detail [SWREVERSED].");
+      } else {
+        SessionTrace(in, "UpdateREVUNIQ - Cannot update the reversed transaction.");
+      }
+      return c.status();
+    }
+    if (mark_line) line->second.written = true;
+  }
+  // The marks of what no link reached.
+  for (auto& [uniquifier, m] : run.header_marks) {
+    if (m.written) continue;
+    Chain c;
+    if (!found(headers, LinesFilter(st.bank, m.reference, uniquifier)))
+      c.Then([] { return vs::kGeneral; });
+    PutMarks(c, t, m);
+    c.Run(SvUpdate, t);
+    if (c.failed()) {
+      *marking = true;
+      SessionTrace(in, "Error Updating Transaction Header for reversal.");
+      return c.status();
+    }
+  }
+  for (auto& [key, m] : run.line_marks) {
+    if (m.written) continue;
+    Chain c;
+    if (!found(lines, line_filter(m.reference, m.uniquifier, m.detail)))
+      c.Then([] { return vs::kGeneral; });
+    PutMarks(c, l, m);
+    c.Run(SvUpdate, l).Run(SvPost, l);
+    if (c.failed()) {
+      *marking = true;
+      ErrPost(in, kMsgLineMarkFailed);
+      SessionTrace(in, "Error Updating Transaction Detail [SWREVERSED].");
       return c.status();
     }
   }
@@ -536,7 +611,7 @@ Status Reverse(Instance& in, std::int16_t batch_type) {
   if (IsError(s)) return s;
   if (st.range != 1) {
     s = ReadLoadedHeader(in);
-    if (!IsError(s)) s = MarkHeader(in);
+    if (!IsError(s)) MarkHeader(in);
   }
   return s;
 }
@@ -603,8 +678,9 @@ Status Post(Instance& in) {
     const BatchRowHeld held(in);
     s = Reverse(in, batch_type);
     if (!IsError(s)) {
-      s = Link(in);
-      if (IsError(s)) ErrPost(in, kMsgLinkFailed);
+      bool marking = false;
+      s = Link(in, &marking);
+      if (IsError(s)) ErrPost(in, marking ? kMsgReverseFailed : kMsgLinkFailed);
     }
   }
   if (IsError(s)) {

@@ -23,4 +23,12 @@ CompanyEngine EngineOf(std::string_view company);
 // of its query replaced by "***".
 std::string CompanyDisplayName(std::string_view company);
 
+// A server company's name for files of its own kept on a machine (its key
+// file): "HOST-PORT-DBNAME" from the URI, each part that the URI leaves out
+// as libpq would take it (PGHOST, PGPORT, PGDATABASE, else "local" for the
+// local socket, 5432, the user's name), any byte but letters, digits, '.',
+// '_' and '-' written as '_'. Never the user's password, which is no part
+// of it. Empty for a URI that libpq cannot read.
+std::string CompanyServerName(std::string_view uri);
+
 }  // namespace host::db

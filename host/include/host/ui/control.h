@@ -225,6 +225,8 @@ class Control {
   void SetQuietly(std::string_view property, Value value);
 
  private:
+  // Runs one handler; its failure becomes the form's current error.
+  void RunHandler(const Handler& handler, Event& e);
   friend class Form;
   Form* form_;
   ControlKind kind_;

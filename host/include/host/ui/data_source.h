@@ -236,6 +236,8 @@ class DataSource : public Control {
   // and GoNext walks from the top. Raises as GoPastBookMark.
   int ReadBackFrom(const Value& pBookMark, int wanted, const std::function<bool()>& each);
   void ResetRecordNumbers() { record_number_ = 0; }
+  // Order and Browse in one: the filter and direction become BrowseFilter
+  // and BrowseAscending.
   void FilterSelect(const std::string& bstrFilter, bool Ascending, std::int32_t lOrder,
                     std::int32_t origin);
   bool FilterFetch(bool bLock);

@@ -226,7 +226,8 @@ class ViewGrid : public Control, public DataSource::Bound {
   CellFormat Format(int row, int col);
   // The cells of kMaxSnapshotRows rows from TopRow as they show (the last
   // ones drawn while Redraw is off), and their formats; drawing them makes
-  // the current cell's control.
+  // the current cell's control. A hidden column's cells are empty, in the
+  // default format (no CellText or CellFormat event for them).
   const std::vector<std::vector<std::string>>& ShownCells();
   const std::vector<std::vector<CellFormat>>& ShownFormats() const { return shown_formats_; }
   // True when the list has no rows (the blank row not counted).
