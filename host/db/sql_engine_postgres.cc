@@ -31,6 +31,7 @@
 #include <libpq-fe.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -75,8 +76,10 @@ constexpr const char* kTakeWriteLock = "SELECT pg_advisory_xact_lock(1364018242,
 constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26,
               kFloat4 = 700, kFloat8 = 701, kNumeric = 1700;
 
-// "?" parameters as $1, $2 ...; quoted strings, quoted names and comments
-// are copied as they are. *count: the parameters; *statements: how many
+// "?" parameters as $1, $2 ...; a numbered one ("?2") keeps its number and
+// a bare "?" takes the one after the largest so far, as SQLite numbers
+// them; quoted strings, quoted names and comments are copied as they are.
+// *count: the parameters (the largest number); *statements: how many
 // statements the text holds (text after a ';' other than spaces and ';'
 // starts another).
 std::string Numbered(std::string_view sql, int* count, int* statements) {
@@ -104,8 +107,14 @@ std::string Numbered(std::string_view sql, int* count, int* statements) {
       out.append(sql.substr(i, stop - i));
       i = stop - 1;
     } else if (c == '?') {
+      std::size_t end = i + 1;
+      while (end < sql.size() && std::isdigit(static_cast<unsigned char>(sql[end]))) ++end;
+      int number = n + 1;
+      if (end > i + 1) std::from_chars(sql.data() + i + 1, sql.data() + end, number);
+      n = std::max(n, number);
       out += '$';
-      out += std::to_string(++n);
+      out += std::to_string(number);
+      i = end - 1;
     } else {
       out += c;
     }

@@ -181,6 +181,38 @@ db::TextRows RowsOn(const std::string& path, const std::string& sql,
   return rows;
 }
 
+std::string RefuseWrites(const std::string& path, const std::string& name,
+                         const std::string& table, const std::string& event,
+                         const std::string& when) {
+  if (db::EngineOf(path) == db::CompanyEngine::kSqlite)
+    return ExecuteOn(path, "CREATE TRIGGER \"" + name + "\" " + event + " ON \"" + table + "\" " +
+                               (when.empty() ? "" : "WHEN " + when + " ") +
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  // The server allows no subquery in a trigger's WHEN: the condition is
+  // asked in the trigger's function, whose body is one quoted string.
+  std::string condition = when.empty() ? "TRUE" : when, quoted;
+  for (char c : condition) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  const std::string function = "\"qm_test_refuse_" + name + "\"()";
+  const std::string made = ExecuteOn(
+      path, "CREATE OR REPLACE FUNCTION " + function +
+                " RETURNS trigger LANGUAGE plpgsql AS 'BEGIN IF " + quoted +
+                " THEN RAISE EXCEPTION ''refused''; END IF; IF TG_OP = ''DELETE'' THEN RETURN "
+                "OLD; END IF; RETURN NEW; END'");
+  if (!made.empty()) return made;
+  return ExecuteOn(path, "CREATE TRIGGER \"" + name + "\" " + event + " ON \"" + table +
+                             "\" FOR EACH ROW EXECUTE FUNCTION " + function);
+}
+
+std::string RemoveRefusal(const std::string& path, const std::string& name,
+                          const std::string& table) {
+  if (db::EngineOf(path) == db::CompanyEngine::kSqlite)
+    return ExecuteOn(path, "DROP TRIGGER \"" + name + "\"");
+  const std::string dropped =
+      ExecuteOn(path, "DROP TRIGGER \"" + name + "\" ON \"" + table + "\"");
+  if (!dropped.empty()) return dropped;
+  return ExecuteOn(path, "DROP FUNCTION \"qm_test_refuse_" + name + "\"()");
+}
+
 Status SetApplicationActive(const std::string& path, std::string_view app, bool active) {
   std::unique_ptr<db::Database> database;
   if (Status s = db::Database::Open(path, &database)) return s;

@@ -88,6 +88,21 @@ TEST_F(QueryTest, HostileValueMatchesOnlyItself) {
   EXPECT_EQ(std::get<std::int64_t>(v), 1);
 }
 
+// Numbered parameters ("?1") name the value they take wherever they stand,
+// once or again, on either engine.
+TEST_F(QueryTest, NumberedParametersTakeTheirOwnValue) {
+  const SqlValue params[] = {Text("B1", 12), std::int64_t{20260201}, std::int64_t{20261231}};
+  QueryValue v;
+  ASSERT_EQ(QueryFirstValue(*db_,
+                            "SELECT sum(CASE WHEN \"DATE\" < ?2 THEN \"AMOUNT\" END) FROM "
+                            "\"QMTEST\" WHERE \"BANKCODE\" = ?1 AND \"DATE\" <= ?3 AND "
+                            "\"DATE\" <> ?2",
+                            params, &v),
+            0)
+      << db_->last_error();
+  EXPECT_EQ(std::get<std::int64_t>(v), 1500);
+}
+
 // A set update of a fixed list: only one UPDATE with its parameters runs,
 // whole, and inside a transaction it goes with that transaction.
 TEST_F(QueryTest, SetUpdatesRunAloneAndGoWithTheCallersTransaction) {

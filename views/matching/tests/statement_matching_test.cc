@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -665,7 +667,7 @@ std::vector<std::int64_t> StoredValues(const std::string& path,
   }
   return out;
 }
-constexpr const char* kTdBank = R"( FROM "QMBANK" WHERE "BANKCODE" = CAST('TDBANK      ' AS BLOB))";
+constexpr const char* kTdBank = R"( FROM "QMBANK" WHERE TRIM("BANKCODE", ' ') = 'TDBANK')";
 
 Cleared ReadCleared(const std::string& path) {
   const std::string bank = kTdBank;
@@ -947,13 +949,28 @@ TEST(StatementImport, TwoProcessesDrawEachEntryNumberOnce) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
-  const auto v = StoredValues(
-      path, {R"(SELECT COUNT(*) FROM "QMRIMP")",
-             R"(SELECT COUNT(DISTINCT CAST("NEXTNUMBER" AS TEXT)) FROM "QMRIMP")",
-             R"(SELECT MIN(CAST(CAST("NEXTNUMBER" AS TEXT) AS INTEGER)) FROM "QMRIMP")",
-             R"(SELECT MAX(CAST(CAST("NEXTNUMBER" AS TEXT) AS INTEGER)) FROM "QMRIMP")",
-             R"(SELECT CAST(CAST("NEXTNUMBER" AS TEXT) AS INTEGER) FROM "QMZQDF" WHERE )"
-             R"("CATEGORY" = CAST('FEES        ' AS BLOB) AND "UNIQUIFIER" = 10)"});
+  // The entry numbers are stored as text: read as the bytes they are kept
+  // as and counted here, alike on either engine.
+  const auto number = [](const std::string& text) -> std::int64_t {
+    const std::size_t first = text.find_first_not_of(' ');
+    std::int64_t n = -1;
+    if (first != std::string::npos) std::from_chars(text.data() + first, text.data() + text.size(), n);
+    return n;
+  };
+  std::vector<std::int64_t> v = StoredValues(path, {R"(SELECT COUNT(*) FROM "QMRIMP")"});
+  std::set<std::string> drawn;
+  std::int64_t low = -1, high = -1;
+  for (const auto& row : host::testing::RowsOn(path, R"(SELECT "NEXTNUMBER" FROM "QMRIMP")")) {
+    drawn.insert(row[0]);
+    const std::int64_t n = number(row[0]);
+    low = low < 0 ? n : std::min(low, n);
+    high = std::max(high, n);
+  }
+  const auto counter = host::testing::RowsOn(
+      path, R"(SELECT "NEXTNUMBER" FROM "QMZQDF" WHERE "CATEGORY" = ? AND "UNIQUIFIER" = 10)",
+      {host::db::SqlBytes("FEES        ")});
+  v.insert(v.end(), {static_cast<std::int64_t>(drawn.size()), low, high,
+                     counter.empty() ? -1 : number(counter[0][0])});
   EXPECT_EQ(v, (std::vector<std::int64_t>{2 * kLines, 2 * kLines, 1, 2 * kLines, 2 * kLines + 1}));
 }
 
@@ -1658,15 +1675,15 @@ std::string ReconciledTransactions(const std::string& path) {
 std::string HistoryLineNumbers(const std::string& path) {
   std::unique_ptr<host::db::Database> db;
   if (host::db::Database::Open(path, &db) != 0) return "no file";
-  host::db::QueryValue value;
-  if (host::db::QueryFirstValue(
-          *db,
-          R"(SELECT GROUP_CONCAT("COUNTER" || '/' || "ORIGCOUNT", ';') FROM )"
-          R"((SELECT "COUNTER", "ORIGCOUNT" FROM "QMRIMPHD" ORDER BY "SEQUENCENO", "COUNTER"))",
-          {}, &value) != 0)
+  host::db::TextRows rows;
+  if (host::db::QueryText(*db,
+                          R"(SELECT "COUNTER", "ORIGCOUNT" FROM "QMRIMPHD")"
+                          R"( ORDER BY "SEQUENCENO", "COUNTER")",
+                          {}, &rows) != 0)
     return "unreadable";
-  const auto* text = std::get_if<std::string>(&value);
-  return text != nullptr ? *text : "";
+  std::string out;
+  for (const auto& row : rows) out += (out.empty() ? "" : ";") + row[0] + "/" + row[1];
+  return out;
 }
 
 // Command 7 on TDBANK: groups in balance reconcile their transactions once,
@@ -1736,13 +1753,9 @@ TEST(StatementReconciliationPosting, PostsAllOrNothing) {
               "expect 0\npost k\n";
     company.Script(script);
     if (std::string(c.setup) == "fail bank") {
-      std::unique_ptr<host::db::Database> db;
-      ASSERT_EQ(host::db::Database::Open(company.path(), &db), 0);
-      ASSERT_EQ(host::db::ExecuteSql(*db, R"(CREATE TRIGGER "fail_bank" BEFORE UPDATE ON "QMBANK" )"
-                                          R"(WHEN NEW."PLINPREV" != OLD."PLINPREV" )"
-                                          R"(BEGIN SELECT RAISE(ABORT, 'injected'); END)"),
-                0)
-          << db->last_error();
+      ASSERT_EQ(host::testing::RefuseWrites(company.path(), "fail_bank", "QMBANK", "BEFORE UPDATE",
+                                            R"(NEW."PLINPREV" != OLD."PLINPREV")"),
+                "");
     }
     const std::vector<std::int64_t> before = ReconCounts(company.path());
     auto on = Matcher(company.path());
@@ -2384,17 +2397,21 @@ TEST(StatementReconciliationPosting, ABankCodeWithAQuoteTakesOnlyItsOwnLines) {
     if (host::db::Database::Open(company.path(), &db) != 0) return out;
     host::db::TextRows rows;
     if (host::db::QueryText(*db, what, {}, &rows) != 0) return out;
-    for (const std::vector<std::string>& row : rows) out.push_back(row[0]);
+    // A row's columns one after the other: its texts and separators.
+    for (const std::vector<std::string>& row : rows) {
+      std::string text;
+      for (const std::string& column : row) text += column;
+      out.push_back(std::move(text));
+    }
     return out;
   };
-  EXPECT_EQ(rows(R"(SELECT TRIM(CAST("BANKCODE" AS TEXT)) || '|' || TRIM(CAST("REFERENCE" AS TEXT))
-                    || '|' || "SWFORBATCH" || '|' || "SWPOSTTOQM" FROM "QMRIMP"
-                    ORDER BY "COUNTER")"),
+  EXPECT_EQ(rows(R"(SELECT TRIM("BANKCODE", ' '), '|', TRIM("REFERENCE", ' '), '|',
+                    "SWFORBATCH", '|', "SWPOSTTOQM" FROM "QMRIMP" ORDER BY "COUNTER")"),
             (std::vector<std::string>{"TDBANK|S501|1|0", "TDBANK|M502|0|0",
                                       "Q\"B\\K|S503|2|0", "Q\"B\\K|M504|0|1"}));
-  EXPECT_EQ(rows(R"(SELECT TRIM(CAST("BANKCODE" AS TEXT)) FROM "QMBCTL")"),
+  EXPECT_EQ(rows(R"(SELECT TRIM("BANKCODE", ' ') FROM "QMBCTL")"),
             std::vector<std::string>{"Q\"B\\K"});
-  EXPECT_EQ(rows(R"(SELECT TRIM(CAST("BANKCODE" AS TEXT)) || '|' || "UNIQUIFIER" FROM "QMTRZQ")"),
+  EXPECT_EQ(rows(R"(SELECT TRIM("BANKCODE", ' '), '|', "UNIQUIFIER" FROM "QMTRZQ")"),
             std::vector<std::string>{"Q\"B\\K|504"});
 }
 

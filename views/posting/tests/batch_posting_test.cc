@@ -525,7 +525,7 @@ TEST_F(BatchPosting, AnEntryRefusedByItsLineLeavesNothingOfItsWriters) {
   Make({.entries = {{"R1", "10"}, {"R2", "20"}}});
   // Job-related lines whose job-cost rows no cost document takes: a
   // quantity of 16 digits before the point, where a cost line holds 14.
-  company_.Sql("UPDATE QMBTDT SET SWJOB = 1");
+  company_.Sql(R"(UPDATE "QMBTDT" SET "SWJOB" = 1)");
   std::string rows = "open x QM0015\nput x 999999997 1\n";
   for (const char* entry : {"00001", "00002"})
     rows += std::string("init x\nput x BATCHID 000001\nput x ENTRYNO ") + entry +

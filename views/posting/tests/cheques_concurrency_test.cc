@@ -14,6 +14,7 @@
 
 #include "host/db/database.h"
 #include "host/db/query.h"
+#include "host/db/sql_access.h"
 #include "host/meter/scripted_meter.h"
 #include "host/testing/company.h"
 #include "host/testing/killed_writer.h"
@@ -37,29 +38,35 @@ Numbers Read(const std::string& path) {
   Numbers n;
   std::unique_ptr<host::db::Database> db;
   if (host::db::Database::Open(path, &db) != 0) return n;
-  const auto value = [&](const char* sql) -> std::int64_t {
+  // A number, or a stored text of digits (its bytes).
+  const auto value = [&](const char* sql,
+                         const std::vector<host::db::SqlValue>& params = {}) -> std::int64_t {
     host::db::QueryValue v;
-    if (host::db::QueryFirstValue(*db, sql, {}, &v) != 0) return -1;
+    if (host::db::QueryFirstValue(*db, sql, params, &v) != 0) return -1;
     if (const auto* i = std::get_if<std::int64_t>(&v)) return *i;
     if (const auto* t = std::get_if<std::string>(&v)) return std::stoll(*t);
+    if (const auto* b = std::get_if<std::vector<std::uint8_t>>(&v))
+      return std::stoll(std::string(b->begin(), b->end()));
     return -1;
   };
-  host::db::QueryValue check;
-  if (host::db::QueryFirstValue(*db, "SELECT * FROM pragma_integrity_check", {}, &check) == 0)
-    if (const auto* text = std::get_if<std::string>(&check)) n.integrity = *text;
-  n.next = value(R"(SELECT TRIM(CAST("NEXTNO" AS TEXT)) FROM "QMFORM"
-                    WHERE CAST("RECORDTYPE" AS TEXT) LIKE 'C%')");
+  // The engine's own check of the database: "ok", or its first problem.
+  std::vector<std::string> problems;
+  if (host::db::CheckStoreStructure(*db, &problems) == 0)
+    n.integrity = problems.empty() ? "ok" : problems[0];
+  n.next = value(R"(SELECT TRIM("NEXTNO", ' ') FROM "QMFORM"
+                    WHERE ("RECORDTYPE" || '') LIKE 'C%')");
   n.registers = value(R"(SELECT COUNT(*) FROM "QMREGR")");
   n.distinct_registers = value(R"(SELECT COUNT(DISTINCT "REFERENCE") FROM "QMREGR")");
   n.transactions = value(R"(SELECT COUNT(*) FROM "QMTRHD")");
   n.distinct_references = value(R"(SELECT COUNT(DISTINCT "REFERENCE") FROM "QMTRHD")");
   n.lines = value(R"(SELECT COUNT(*) FROM "QMTRDT")");
-  n.uniquifier = value(R"(SELECT "UNIQUIFIER" FROM "QMBANK"
-                          WHERE CAST("BANKCODE" AS TEXT) = 'TDBANK      ')");
+  const std::vector<host::db::SqlValue> bank = {host::db::SqlBytes("TDBANK      ")};
+  n.uniquifier = value(R"(SELECT "UNIQUIFIER" FROM "QMBANK" WHERE "BANKCODE" = ?)", bank);
   n.printed = value(R"(SELECT COUNT(*) FROM "QMBTHD" WHERE "SWCHQPRN" = 1)");
   n.batch_status = value(R"(SELECT "STATUS" FROM "QMBCTL")");
-  n.balance = value(R"(SELECT CAST("BALCURRENT" AS TEXT) != CAST(0 AS TEXT) FROM "QMBANK"
-                       WHERE CAST("BANKCODE" AS TEXT) = 'TDBANK      ')");
+  n.balance = value(R"(SELECT CASE WHEN "BALCURRENT" <> 0 THEN 1 ELSE 0 END FROM "QMBANK"
+                       WHERE "BANKCODE" = ?)",
+                    bank);
   return n;
 }
 

@@ -449,7 +449,9 @@ TEST_F(Cheques, ARefusedPrintedChequeFollowsItsEntryIntoTheErrorBatch) {
   Run(Command("put p POSTTYPE 2\nput p CHKSTATUS 2\nput p SWGETRANGE 1\nput p CHKENDNO 1001\n"
               "put p CHKLASTVAL 1001\nput p BATCHIDTO 000009\n") +
       "expect 0\n" + Rows("QM0009", "BATCHID > \"000001\"", {}) + Rows("QM0041", "", {}));
-  company_.Sql("UPDATE QMBTDT SET ACCTID = CAST(printf('%-45s', '9999') AS BLOB)");
+  std::string gone = "9999";
+  gone.resize(45, ' ');
+  company_.Sql(R"(UPDATE "QMBTDT" SET "ACCTID" = ?)", {host::db::SqlBytes(gone)});
   Run(Command("put p POSTTYPE 0\n") + "expect 0\n" +
       Rows("QM0009", "BATCHID > \"000001\"", {"BATCHID 000002;STATUS 4;CNTENTRY 1;SWTOPOST 0"}) +
       Rows("QM0010", "BATCHID = \"000002\"", {"ENTRYNO 00001;SWCHQPRN 1;REFERENCE 1001"}) +
@@ -678,16 +680,18 @@ TEST_F(Cheques, ReferenceChecksWhoseViewsDoNotOpenAnswerAProblem) {
 // The rows of `table` in the company file at `path` that `where` selects
 // (an SQL condition), each as the text of all its columns, in row order.
 std::vector<std::string> StoredRows(const std::string& path, const std::string& table,
-                                    const std::string& where = "1 = 1") {
+                                    const std::string& where = "1 = 1",
+                                    const std::vector<host::db::SqlValue>& params = {}) {
   std::vector<std::string> rows;
   std::unique_ptr<host::db::Database> data;
   if (host::db::Database::Open(path, &data) != 0 || data == nullptr) {
     ADD_FAILURE() << "cannot open " << path;
     return rows;
   }
-  const std::string sql = "SELECT * FROM " + table + " WHERE " + where + " ORDER BY host_row_id";
+  const std::string sql =
+      "SELECT * FROM \"" + table + "\" WHERE " + where + " ORDER BY host_row_id";
   std::unique_ptr<host::db::Query> query;
-  if (host::db::Query::Open(*data, sql, {}, &query) != 0) {
+  if (host::db::Query::Open(*data, sql, params, &query) != 0) {
     ADD_FAILURE() << data->last_error();
     return rows;
   }
@@ -726,10 +730,12 @@ TEST_F(Cheques, NumberingAcceptanceAndPostingRewriteOnlyTheirOwnEntries) {
   Make({{{"-5"}, "A"}, {{"-6"}, "B"}}, true);
   Make({{{"-7"}, "C"}, {{"-8"}, "D"}}, true);
   const std::string path = company_.path();
-  const std::string unprinted = "CAST(BATCHID AS TEXT) = '000002' AND CAST(ENTRYNO AS TEXT) = '00002'";
+  const std::string unprinted = R"("BATCHID" = ? AND "ENTRYNO" = ?)";
+  const std::vector<host::db::SqlValue> entry = {host::db::SqlBytes("000002"),
+                                                 host::db::SqlBytes("00002")};
   const std::vector<std::string> lines = StoredRows(path, "QMBTDT"),
                                  headers = StoredRows(path, "QMBTHD"),
-                                 last = StoredRows(path, "QMBTHD", unprinted);
+                                 last = StoredRows(path, "QMBTHD", unprinted, entry);
   ASSERT_EQ(lines.size(), 4u);
   ASSERT_EQ(last.size(), 1u);
   auto on = host::testing::SignOnTo(
@@ -789,7 +795,7 @@ TEST_F(Cheques, NumberingAcceptanceAndPostingRewriteOnlyTheirOwnEntries) {
     EXPECT_EQ(StoredRows(path, "QMBTDT"), lines);
     if (step.header_rewrites == 0) EXPECT_EQ(StoredRows(path, "QMBTHD"), headers);
     if (std::string(step.name) != "posting")
-      EXPECT_EQ(StoredRows(path, "QMBTHD", unprinted), last);
+      EXPECT_EQ(StoredRows(path, "QMBTHD", unprinted, entry), last);
   }
   p.Close();
 }

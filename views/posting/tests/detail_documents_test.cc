@@ -98,10 +98,10 @@ TEST(RefusedEntry, AnEntryRefusedAtItsSecondDetailLeavesNothingOfItsFirst) {
                   AppliedRow(kVendor, "00002", "0000000200", "INV-A2", "20") +
                   AppliedRow(kVendor, "00002", "0000000400", "INV-A3", "10")));
   // The ledger refuses a second payment naming the same cash book entry.
-  company.Sql(
-      "CREATE TRIGGER refuse BEFORE INSERT ON APTCR WHEN EXISTS (SELECT 1 FROM APTCR t WHERE "
-      "CAST(t.TEXTNOTE AS TEXT) = CAST(NEW.TEXTNOTE AS TEXT)) BEGIN SELECT RAISE(ABORT, "
-      "'refused'); END;");
+  EXPECT_EQ(host::testing::RefuseWrites(
+                company.path(), "refuse", "APTCR", "BEFORE INSERT",
+                R"(EXISTS (SELECT 1 FROM "APTCR" t WHERE t."TEXTNOTE" = NEW."TEXTNOTE"))"),
+            "");
   company.Text(PostScript("000001", "000001") + "expect 0\nexpect message 38018\nexpect message 37969\n");
   // Entry 301's alone: its payment, applied line and journal rows, its
   // transaction of one detail, its G/L entry of two lines; the payment
@@ -116,7 +116,7 @@ TEST(RefusedEntry, AnEntryRefusedAtItsSecondDetailLeavesNothingOfItsFirst) {
   // Posted from its error batch once the ledger takes the payment: once,
   // a payment for each detail in a new payment batch, each applying the
   // document of its own detail.
-  company.Sql("DROP TRIGGER refuse;");
+  EXPECT_EQ(host::testing::RemoveRefusal(company.path(), "refuse", "APTCR"), "");
   company.Text("open c QM0009\nput c BATCHID 000002\nread c\nput c SWTOPOST 1\nupdate c\n"
                "expect 0\n" + PostScript("000002", "000002") + "expect 0\nexpect message 37965\n");
   company.Text(

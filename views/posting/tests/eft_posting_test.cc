@@ -81,6 +81,7 @@ TEST_F(EftPosting, RefusalsDeliverNothing) {
     std::string expects;
     std::string change = {};  // a change of the batch before the run (SQL when it
                               // starts with UPDATE, else a view script)
+    std::string bound = {};   // the text the SQL's "?" stands for, as stored
   } cases[] = {
       {"a debit in the batch", {}, {"-20"},
        "expect 1000\nexpect message 38046\nexpect message 38005\n",
@@ -88,10 +89,10 @@ TEST_F(EftPosting, RefusalsDeliverNothing) {
        "update c\nexpect 0\n"},
       {"an unapproved payee", {}, {"-20"},
        "expect 1000\nexpect message 38072\nexpect message 38005\n",
-       "UPDATE QMBTMS SET SWAPPROVED = 0"},
+       R"(UPDATE "QMBTMS" SET "SWAPPROVED" = 0)"},
       {"a blank account", {}, {"-20"},
        "expect 1000\nexpect message 37353\nexpect message 38072\nexpect message 38005\n",
-       "UPDATE QMBTMS SET ACCOUNT = CAST(printf('%30s', '') AS BLOB)"},
+       R"(UPDATE "QMBTMS" SET "ACCOUNT" = ?)", std::string(30, ' ')},
       {"a name part with a path", {.format = "AFRICANBANK", .text = "../x"}, {"-20"},
        "expect 1000\nexpect message 38044\nexpect message 38005\n"},
       {"a signed format without a seed", {.secure = 3}, {"-20"},
@@ -107,7 +108,8 @@ TEST_F(EftPosting, RefusalsDeliverNothing) {
     company.Text(EftSetupScript(setup));
     company.Text(EftBatchScript(c.amounts));
     if (c.change.starts_with("UPDATE"))
-      company.Sql(c.change);
+      company.Sql(c.change, c.bound.empty() ? std::vector<host::db::SqlValue>{}
+                                            : std::vector{host::db::SqlBytes(c.bound)});
     else if (!c.change.empty())
       company.Text(c.change);
     company.Text("open p QM0095\nput p BATCHIDFR 000001\nput p BATCHIDTO 000001\nprocess p\n" +
@@ -223,7 +225,9 @@ TEST_F(EftPosting, ControlTotalsOfEachKindThroughARun) {
     if (batch == 0) {
       Setup({.format = format, .secure = c.kind, .seed = c.seed, .payee = {.account = "12"},
              .lines = c.lines, .format_type = c.format_type});
-      company_.Sql("UPDATE QMBANK SET BANKACCTNO = CAST(printf('%-30s', '1000') AS BLOB)");
+      std::string account = "1000";
+      account.resize(30, ' ');
+      company_.Sql(R"(UPDATE "QMBANK" SET "BANKACCTNO" = ?)", {host::db::SqlBytes(account)});
     } else {
       company_.Text(testing::EftFormatScript(format, c.kind, c.lines, c.format_type) +
                     "open e QM0101\nput e BANKCODE TDBANK\nread e\nput e BANKFORMAT " + format +
@@ -233,8 +237,10 @@ TEST_F(EftPosting, ControlTotalsOfEachKindThroughARun) {
     ++batch;
     company_.Text(EftBatchScript({"-0.2", "-0.1"}, "K" + std::to_string(c.kind) + "-"));
     const std::string id = "00000" + std::to_string(batch);
-    company_.Sql("UPDATE QMBTMS SET ACCOUNT = CAST(printf('%-30s', '30') AS BLOB) "
-                 "WHERE CAST(BATCHID AS TEXT) = '" + id + "' AND CAST(ENTRYNO AS TEXT) = '00002'");
+    std::string account = "30";
+    account.resize(30, ' ');
+    company_.Sql(R"(UPDATE "QMBTMS" SET "ACCOUNT" = ? WHERE "BATCHID" = ? AND "ENTRYNO" = ?)",
+                 {host::db::SqlBytes(account), host::db::SqlBytes(id), host::db::SqlBytes("00002")});
     company_.Text("open p QM0095\nput p BATCHIDFR " + id + "\nput p BATCHIDTO " + id +
                   "\nprocess p\nexpect 0\n");
     const std::string content = File("YPTDBANK" + std::to_string(batch) + ".TXT");
@@ -351,7 +357,7 @@ TEST_F(EftPosting, ReCreationOfBankMandiriOrOfInterCompanyEntriesWritesNothing) 
   company_.Text(EftBatchScript({"-20", "-5"}));
   Post("expect 0\n");
   fs::remove(folder_ + "/YPTDBANK1.TXT");
-  company_.Sql("UPDATE QMBTHD SET SWINTERCO = 1");
+  company_.Sql(R"(UPDATE "QMBTHD" SET "SWINTERCO" = 1)");
   company_.Text(recreate + "expect 0\n");
   EXPECT_TRUE(Names().empty());
 }

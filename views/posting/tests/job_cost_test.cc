@@ -145,10 +145,9 @@ TEST_F(JobCost, ChargesAndCostsByTheRowsChargeCodes) {
 // trigger standing in for a failing write) and fails the run.
 TEST_F(JobCost, ARollbackLeavesNoJobCostDocument) {
   MakeJobBatch({{{.charge = "MILEAGE", .bill = "10"}, {.cost = "52.5"}}});
-  company_.Sql(
-      "CREATE TRIGGER refuse BEFORE INSERT ON QMTRHD BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  EXPECT_EQ(host::testing::RefuseWrites(company_.path(), "refuse", "QMTRHD", "BEFORE INSERT"), "");
   Post("000001", "000001", "", "expect error\n");
-  company_.Sql("DROP TRIGGER refuse;");
+  EXPECT_EQ(host::testing::RemoveRefusal(company_.path(), "refuse", "QMTRHD"), "");
   Check(Rows("PM0054", "", {}) + Rows("PM0055", "", {}) + Rows("PM0420", "", {}) +
         Rows("PM0422", "", {}) + testing::kNothingPosted);
 }
@@ -174,13 +173,18 @@ TEST_F(JobCost, ARefusedJobCostWriteRefusesItsEntryWhole) {
   JobRow refused_charge = charge, refused_cost = cost;
   refused_charge.comments = refused_cost.comments = "refuse";
   MakeJobBatch({{charge, cost}, {charge, refused_charge}, {charge, refused_cost}, {charge, cost}});
-  company_.Sql(R"(
-CREATE TRIGGER r1 BEFORE INSERT ON PMCHRGH WHEN CAST(NEW."DESC" AS TEXT) LIKE 'Site work 1 %'
-BEGIN SELECT RAISE(ABORT, 'refused'); END;
-CREATE TRIGGER r2 BEFORE INSERT ON PMCHRGD WHEN CAST(NEW.COMMENTS AS TEXT) LIKE 'refuse %'
-BEGIN SELECT RAISE(ABORT, 'refused'); END;
-CREATE TRIGGER r3 BEFORE INSERT ON PMCED WHEN CAST(NEW.COMMENTS AS TEXT) LIKE 'refuse %'
-BEGIN SELECT RAISE(ABORT, 'refused'); END;)");
+  // (x || '') LIKE: the stored bytes as text on SQLite, whose LIKE never
+  // matches a BLOB; on the server they stay bytes, which LIKE takes.
+  const std::string& path = company_.path();
+  EXPECT_EQ(host::testing::RefuseWrites(path, "r1", "PMCHRGH", "BEFORE INSERT",
+                                        R"((NEW."DESC" || '') LIKE 'Site work 1 %')"),
+            "");
+  EXPECT_EQ(host::testing::RefuseWrites(path, "r2", "PMCHRGD", "BEFORE INSERT",
+                                        R"((NEW."COMMENTS" || '') LIKE 'refuse %')"),
+            "");
+  EXPECT_EQ(host::testing::RefuseWrites(path, "r3", "PMCED", "BEFORE INSERT",
+                                        R"((NEW."COMMENTS" || '') LIKE 'refuse %')"),
+            "");
   Post("000001", "000001", "",
        "expect 0\nexpect message 38018\nexpect message 38018\nexpect message 37970\n");
   Check(Rows("PM0054", "", {"REFERENCE R4"}) + Rows("PM0055", "", {"BILLAMT 10"}) +
@@ -430,13 +434,17 @@ TEST_F(JobCostPayments, TheCashBooksSplitAndAdjustments) {
 TEST_F(JobCostPayments, ContractsAndProjectsWithQuotesMatchOnlyThemselves) {
   MakeEntry(kPayment, CashBookSplit(kPayment, "100", "13",
                                     {"31 IN-1000-01 ENG 1 1", "32 IN-1000-01 ENG 1 1"}));
-  company_.Sql(R"(
-UPDATE QMBTAD SET CONTRACT = CAST(printf('%-16s', 'C"\1000') AS BLOB),
-  PROJECT = CAST(printf('%-16s', 'P\"100') AS BLOB);
-UPDATE PMTRAN SET CONTRACT = CAST(printf('%-16s', 'C"\1000') AS BLOB),
-  PROJECT = CAST(printf('%-16s', 'P\"100') AS BLOB) WHERE TRANSNBR = 31;
-UPDATE PMTRAN SET CONTRACT = CAST(printf('%-16s', 'C"1000') AS BLOB),
-  PROJECT = CAST(printf('%-16s', 'P"100') AS BLOB) WHERE TRANSNBR = 32;)");
+  // Contract and project as stored: blank-padded to 16, bound as bytes.
+  const auto code = [](std::string text) {
+    text.resize(16, ' ');
+    return host::db::SqlBytes(text);
+  };
+  company_.Sql(R"(UPDATE "QMBTAD" SET "CONTRACT" = ?, "PROJECT" = ?)",
+               {code(R"(C"\1000)"), code(R"(P\"100)")});
+  company_.Sql(R"(UPDATE "PMTRAN" SET "CONTRACT" = ?, "PROJECT" = ? WHERE "TRANSNBR" = 31)",
+               {code(R"(C"\1000)"), code(R"(P\"100)")});
+  company_.Sql(R"(UPDATE "PMTRAN" SET "CONTRACT" = ?, "PROJECT" = ? WHERE "TRANSNBR" = 32)",
+               {code(R"(C"1000)"), code(R"(P"100)")});
   Post("000001", "000001", "", "expect 0\nexpect message 37965\n");
   Check(Rows("AP0034", "",
              {"CNTSEQ 1;LINETYPE 51", "CNTSEQ 2;LINETYPE 51",
@@ -473,7 +481,7 @@ TEST_F(JobCostPayments, PrepayDocumentsWithTheCashBooksSplit) {
            Rows("QM0032", "BATCHID = \"000001\"",
                 {"DOCNUMBER PP-9;APPLAMOUNT 100", "DOCNUMBER PP-9;APPLAMOUNT 13"})},
       {"A/R", kReceipt, kReceipt, {"200", "26"},
-       "UPDATE QMBTDT SET ALLOCMODE = 1 WHERE CAST(BATCHID AS TEXT) LIKE '000002%'",
+       "UPDATE \"QMBTDT\" SET \"ALLOCMODE\" = 1 WHERE (\"BATCHID\" || '') LIKE '000002%'",
        Rows("AR0042", "", {"SWJOB 1;RMITTYPE 2"}) +
            Rows("AR0044", "", {"IDPPAYDOC INV-1100-01;CNTJOBLINE 1;AMTPAYM 226"}) +
            Rows("AR0045", "",

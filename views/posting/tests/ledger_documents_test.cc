@@ -359,10 +359,10 @@ TEST_F(LedgerDocuments, APaymentBatchAndDetailLeftUnchangedAreNotRewritten) {
                {true, "INV-A3", "INV-A4", 4, "Office Supplies Ltd. -          222"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.deposit_slips);
-    company_.Sql("DELETE FROM APBTA;");
+    company_.Sql(R"(DELETE FROM "APBTA")");
     MakeBatch({{.reference = "221", .documents = {{c.first, "15"}}},
                {.reference = "222", .documents = {{c.second, "5"}}}});
-    if (c.deposit_slips) company_.Sql("UPDATE QMBCTL SET SWPRINTDEP = 1;");
+    if (c.deposit_slips) company_.Sql(R"(UPDATE "QMBCTL" SET "SWPRINTDEP" = 1)");
     int status = -1;
     testing::WriteCounts counts =
         testing::PostCountingWrites(company_.path(), batch_, {}, &status);
@@ -651,10 +651,9 @@ expect c SWTOPOST 1
 TEST_F(LedgerDocuments, ARefusedBatchSetUpFailsTheRun) {
   MakeBatch({{.reference = "941", .documents = {{"INV-A1", "10"}}},
              {.reference = "942", .documents = {{"INV-A2", "20"}}}});
-  company_.Sql(
-      "CREATE TRIGGER refuse BEFORE UPDATE ON APBTA BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  EXPECT_EQ(host::testing::RefuseWrites(company_.path(), "refuse", "APBTA", "BEFORE UPDATE"), "");
   Post("expect error\nexpect message 38023\nexpect message 38018\n");
-  company_.Sql("DROP TRIGGER refuse;");
+  EXPECT_EQ(host::testing::RemoveRefusal(company_.path(), "refuse", "APBTA"), "");
   Check(testing::Rows("AP0030", "", {}) + testing::Rows("AP0031", "", {}) +
         testing::Rows("AP0033", "", {}) + testing::Rows("QM0018", "", {}) +
         testing::Rows("QM0009", "", {"BATCHID 000001;SWTOPOST 1;STATUS 0"}));
@@ -772,9 +771,9 @@ expect error
 // goes to error batch 000002, which, posted once the ledger takes the line,
 // posts it once.
 TEST_F(LedgerDocuments, AnEntryRefusedInsideItsReceiptLeavesNothingOfIt) {
-  company_.Sql(
-      "CREATE TRIGGER refuse BEFORE INSERT ON ARTCP WHEN CAST(NEW.IDINVC AS TEXT) LIKE 'RC-2%' "
-      "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  EXPECT_EQ(host::testing::RefuseWrites(company_.path(), "refuse", "ARTCP", "BEFORE INSERT",
+                                        R"((NEW."IDINVC" || '') LIKE 'RC-2%')"),
+            "");
   MakeBatch({{.reference = "801", .documents = {{"RC-1", "40"}, {"RC-2", "60"}},
               .receivable = true, .vendor = "1300"},
              {.reference = "802", .documents = {{"RC-3", "25"}}, .receivable = true,
@@ -816,7 +815,7 @@ expect error
 )");
   // Posted from its error batch once the ledger takes the line: once, with
   // both lines.
-  company_.Sql("DROP TRIGGER refuse;");
+  EXPECT_EQ(host::testing::RemoveRefusal(company_.path(), "refuse", "ARTCP"), "");
   Check("open c QM0009\nput c BATCHID 000002\nread c\nput c SWTOPOST 1\nupdate c\nexpect 0\n");
   batch_ = "000002";
   Post("expect 0\nexpect message 37965\n");
@@ -989,7 +988,7 @@ TEST_F(LedgerDocuments, PrepaymentsTakeTheFirstDocument) {
               .receivable = true,
               .vendor = "1300"}});
   // The receipt is made a Prepay one as an import writes it.
-  company_.Sql("UPDATE QMBTDT SET ALLOCMODE = 1 WHERE CAST(ENTRYNO AS TEXT) LIKE '00003%'");
+  company_.Sql(R"(UPDATE "QMBTDT" SET "ALLOCMODE" = 1 WHERE ("ENTRYNO" || '') LIKE '00003%')");
   Post("expect 0\nexpect message 37965\n");
   const std::string today = LocalDate();
   // Made before midnight and posted after it, the document's date is either.

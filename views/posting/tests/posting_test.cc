@@ -140,7 +140,7 @@ TEST(PostingRun, AStepThatFailsBeforeTheTransactionWritesNothing) {
       company.Register(c.roto_id, c.app, c.library);
       company.Text(std::string("create ") + c.roto_id + "\n");  // the double's table
     } else {
-      company.Sql("DELETE FROM QMOPTIO");
+      company.Sql(R"(DELETE FROM "QMOPTIO")");
     }
     company.Text(std::string("open p QM0095\nput p POSTTYPE 1\nprocess p\n") + c.expects);
     const std::vector<std::string> log = company.Log();

@@ -132,7 +132,9 @@ class SampleCompany {
     return Script(Write("step.qms", text), user, exit);
   }
   // Runs `sql` on the company file itself (what no view would do).
-  void Sql(const std::string& sql) const { EXPECT_EQ(host::testing::ExecuteOn(path_, sql), ""); }
+  void Sql(const std::string& sql, const std::vector<host::db::SqlValue>& params = {}) const {
+    EXPECT_EQ(host::testing::ExecuteOn(path_, sql, params), "");
+  }
   // True when another session may take "QMPOST" now (and gives it back).
   bool PostingLockFree() const {
     std::unique_ptr<host::services::LockOwner> other;

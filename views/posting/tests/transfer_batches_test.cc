@@ -138,8 +138,10 @@ expect 0
   // posting-error row, no error batch); the receiving bank's line refuses
   // the account and the run fails whole.
   company.Text(TransferBatch({{"T2", "USBANK", "5"}}));
-  company.Sql("UPDATE QMBTDT SET ACCTID = CAST(printf('%-45s', '9999') AS BLOB) "
-              "WHERE CAST(BATCHID AS TEXT) = '000003'");
+  std::string gone = "9999";
+  gone.resize(45, ' ');
+  company.Sql(R"(UPDATE "QMBTDT" SET "ACCTID" = ? WHERE "BATCHID" = ?)",
+              {host::db::SqlBytes(gone), host::db::SqlBytes("000003")});
   company.Text(testing::PostScript("000003", "000003") +
                "expect 1000\nexpect message 37313\nexpect message 38005\n" +
                Rows("QM0041", "", {}) + Rows("QM0009", "BATCHID > \"000003\"", {}));

@@ -18,6 +18,7 @@
 
 #include "host/db/database.h"
 #include "host/db/query.h"
+#include "host/db/sql_access.h"
 #include "host/meter/scripted_meter.h"
 #include "host/services/session.h"
 #include "host/testing/company.h"
@@ -176,16 +177,18 @@ Outcome Read(const std::string& path) {
   Outcome o;
   std::unique_ptr<host::db::Database> db;
   if (host::db::Database::Open(path, &db) != 0) return o;
-  const auto value = [&](const char* sql) -> std::int64_t {
+  const auto value = [&](const char* sql,
+                          const std::vector<host::db::SqlValue>& params = {}) -> std::int64_t {
     host::db::QueryValue v;
-    if (host::db::QueryFirstValue(*db, sql, {}, &v) != 0) return -1;
+    if (host::db::QueryFirstValue(*db, sql, params, &v) != 0) return -1;
     const auto* n = std::get_if<std::int64_t>(&v);
     return n != nullptr ? *n : -1;
   };
+  const std::vector<host::db::SqlValue> bank = {host::db::SqlBytes("TDBANK      ")};
   o.reconciled = value(R"(SELECT COUNT(*) FROM "QMTRHD" WHERE "RECONCILED" = 1)");
   o.audits = value(R"(SELECT COUNT(*) FROM "QMTRAU")");
-  o.balance = value(R"(SELECT "BALBANK" FROM "QMBANK" WHERE "BANKCODE" = CAST('TDBANK      ' AS BLOB))");
-  o.running = value(R"(SELECT "BALRUNBANK" FROM "QMBANK" WHERE "BANKCODE" = CAST('TDBANK      ' AS BLOB))");
+  o.balance = value(R"(SELECT "BALBANK" FROM "QMBANK" WHERE "BANKCODE" = ?)", bank);
+  o.running = value(R"(SELECT "BALRUNBANK" FROM "QMBANK" WHERE "BANKCODE" = ?)", bank);
   return o;
 }
 
@@ -313,7 +316,8 @@ TEST(TransactionHeader, AReconciliationIsOneWriteAndYieldsToAnotherSession) {
     EXPECT_EQ(Read(path), d.after);
   }
 
-  const std::string other = path + ".other.qms";
+  const host::testing::TempDir scripts{"qm-bankrec-other"};
+  const std::string other = (scripts / "other.qms").string();
   struct Case {
     int uniquifier;
     const char* command;

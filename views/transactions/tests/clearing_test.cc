@@ -31,7 +31,7 @@ class ClearingCompany : public testing::SampleCompany {
  public:
   ClearingCompany() : SampleCompany("qm-clearing") {}
   std::int64_t Opening() const {
-    return Count("SELECT BALOPENING FROM QMBANK WHERE TRIM(BANKCODE) = 'TDBANK'");
+    return Count("SELECT \"BALOPENING\" FROM \"QMBANK\" WHERE TRIM(\"BANKCODE\", ' ') = 'TDBANK'");
   }
 
   // Rows written as posting writes them (the views' system-writer mode),
@@ -143,13 +143,13 @@ Puts ClearTdbank(bool move = true, bool purge = false, const std::string& purge_
 }
 
 constexpr const char* kOpenRows =
-    "SELECT (SELECT COUNT(*) FROM QMTRHD) || '|' || (SELECT COUNT(*) FROM QMTRDT) || '|' || "
-    "(SELECT COUNT(*) FROM QMTRSD) || '|' || (SELECT COUNT(*) FROM QMTRAU) || '|' || "
-    "(SELECT COUNT(*) FROM QMTRZQ)";
+    "SELECT (SELECT COUNT(*) FROM \"QMTRHD\"), '|', (SELECT COUNT(*) FROM \"QMTRDT\"), '|', "
+    "(SELECT COUNT(*) FROM \"QMTRSD\"), '|', (SELECT COUNT(*) FROM \"QMTRAU\"), '|', "
+    "(SELECT COUNT(*) FROM \"QMTRZQ\")";
 constexpr const char* kHistoryRows =
-    "SELECT (SELECT COUNT(*) FROM QMHSHD) || '|' || (SELECT COUNT(*) FROM QMHSDT) || '|' || "
-    "(SELECT COUNT(*) FROM QMHSSD) || '|' || (SELECT COUNT(*) FROM QMHSAU) || '|' || "
-    "(SELECT COUNT(*) FROM QMHSZQ)";
+    "SELECT (SELECT COUNT(*) FROM \"QMHSHD\"), '|', (SELECT COUNT(*) FROM \"QMHSDT\"), '|', "
+    "(SELECT COUNT(*) FROM \"QMHSSD\"), '|', (SELECT COUNT(*) FROM \"QMHSAU\"), '|', "
+    "(SELECT COUNT(*) FROM \"QMHSZQ\")";
 
 // ---- Command 0: the move ----
 
@@ -170,16 +170,16 @@ TEST(ClearingMove, ReconciledAndReversedTransactionsMoveWithAllBelowThem) {
   ASSERT_TRUE(Done(run));
   EXPECT_EQ(company.Texts(kOpenRows), std::vector<std::string>{"2|2|2|0|0"});
   EXPECT_EQ(company.Texts(kHistoryRows), std::vector<std::string>{"2|3|3|2|0"});
-  EXPECT_EQ(company.Texts("SELECT TRIM(REFERENCE) || '|' || ENTRYNO || '|' || RECONCILED || '|' "
-                          "|| CAST(BANKAMOUNT AS TEXT) || '|' || NEXTAUDCNT FROM QMHSHD "
-                          "ORDER BY UNIQUIFIER"),
+  EXPECT_EQ(company.Texts("SELECT TRIM(\"REFERENCE\", ' '), '|', \"ENTRYNO\", '|', \"RECONCILED\", '|' "
+                          ", CAST(\"BANKAMOUNT\" AS TEXT), '|', \"NEXTAUDCNT\" FROM \"QMHSHD\" "
+                          "ORDER BY \"UNIQUIFIER\""),
             (std::vector<std::string>{"T1|00042 |1|20000|1", "T2|00042 |3|10000|1"}));
   // The history line keeps what its own initialisation gives, not the
   // transaction's hand-set tax switch.
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMHSDT WHERE SWMANLTX != 0"), 0);
-  EXPECT_EQ(company.Texts("SELECT UNIQUIFIER || '|' || COUNTER || '|' || TRIM(RECSRCEAPP) || "
-                          "'|' || TRIM(USERTREDIT) || '|' || DATEEDIT FROM QMHSAU "
-                          "ORDER BY UNIQUIFIER"),
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMHSDT\" WHERE \"SWMANLTX\" != 0"), 0);
+  EXPECT_EQ(company.Texts("SELECT \"UNIQUIFIER\", '|', \"COUNTER\", '|', TRIM(\"RECSRCEAPP\", ' '), "
+                          "'|', TRIM(\"USERTREDIT\", ' '), '|', \"DATEEDIT\" FROM \"QMHSAU\" "
+                          "ORDER BY \"UNIQUIFIER\""),
             (std::vector<std::string>{"1|1|QM|ADMIN|20260302", "2|1|QM|ADMIN|20260302"}));
   EXPECT_EQ(company.Opening(), opening + 30000);
 }
@@ -196,7 +196,7 @@ TEST(ClearingMove, AnUntilDateInThePeriodMovesNothing) {
     SCOPED_TRACE(until);
     ASSERT_TRUE(Done(Command(company, 0, ClearTdbank(true, false, "", until))));
     EXPECT_EQ(company.Texts(kOpenRows), std::vector<std::string>{"1|1|1|0|0"});
-    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMHSHD"), 0);
+    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMHSHD\""), 0);
     EXPECT_EQ(company.Opening(), opening);
   }
 }
@@ -226,10 +226,10 @@ TEST(ClearingMove, TheClearingAuditRowFollowsTheMovedOnes) {
     Seed(s, {.uniquifier = 1, .audits = 3, .plin = 1, .line = 5});
   }
   ASSERT_TRUE(Done(Command(company, 0, ClearTdbank())));
-  EXPECT_EQ(company.Texts("SELECT COUNTER || '|' || TRIM(RECSRCEAPP) FROM QMHSAU ORDER BY "
-                          "COUNTER"),
+  EXPECT_EQ(company.Texts("SELECT \"COUNTER\", '|', TRIM(\"RECSRCEAPP\", ' ') FROM \"QMHSAU\" ORDER BY "
+                          "\"COUNTER\""),
             (std::vector<std::string>{"1|", "2|", "3|", "4|ZQ"}));
-  EXPECT_EQ(company.Count("SELECT NEXTAUDCNT FROM QMHSHD"), 4);
+  EXPECT_EQ(company.Count("SELECT \"NEXTAUDCNT\" FROM \"QMHSHD\""), 4);
 }
 
 // A matched transaction moves the link of its statement line (ZQIMPSTAT
@@ -252,10 +252,10 @@ TEST(ClearingMove, LinksMoveByTheImportStatus) {
       Link(s, 9, 40);
     }
     ASSERT_TRUE(Done(Command(company, 0, ClearTdbank())));
-    const char* rows = " ORDER BY UNIQUIFIER, COUNTER";
-    EXPECT_EQ(company.Texts(std::string("SELECT UNIQUIFIER || '|' || COUNTER FROM QMHSZQ") + rows),
+    const char* rows = " ORDER BY \"UNIQUIFIER\", \"COUNTER\"";
+    EXPECT_EQ(company.Texts(std::string("SELECT \"UNIQUIFIER\", '|', \"COUNTER\" FROM \"QMHSZQ\"") + rows),
               c.moved);
-    EXPECT_EQ(company.Texts(std::string("SELECT UNIQUIFIER || '|' || COUNTER FROM QMTRZQ") + rows),
+    EXPECT_EQ(company.Texts(std::string("SELECT \"UNIQUIFIER\", '|', \"COUNTER\" FROM \"QMTRZQ\"") + rows),
               c.left);
   }
 }
@@ -307,9 +307,9 @@ TEST(ClearingPurge, HistoryAloneIsPurgedWithItsLinksAndAudit) {
   for (const auto& [field, text] : ClearTdbank(false, true, "2026-01-15"))
     ASSERT_TRUE(Done(v.Put(field, text)));
   ASSERT_TRUE(Done(v.Put("PROCESSCMD", "0")) && Done(v.Run(QM_OP_PROCESS)));
-  EXPECT_EQ(company.Texts("SELECT UNIQUIFIER FROM QMHSHD"), std::vector<std::string>{"2"});
+  EXPECT_EQ(company.Texts("SELECT \"UNIQUIFIER\" FROM \"QMHSHD\""), std::vector<std::string>{"2"});
   EXPECT_EQ(company.Texts(kHistoryRows), std::vector<std::string>{"1|1|1|1|0"});
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRHD"), 1);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMTRHD\""), 1);
   ASSERT_TRUE(Done(v.Put("PROCESSCMD", "4")));
   const auto finished = v.Run(QM_OP_PROCESS);
   EXPECT_TRUE(Done(finished));
@@ -407,15 +407,15 @@ TEST(ClearingAuditLists, PostingJournalsWaitForAnActiveGeneralLedger) {
     ASSERT_TRUE(Done(none));
     EXPECT_TRUE(Posted(none, 35863));
     EXPECT_FALSE(Posted(none, 35862));
-    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMPJHD"), 5);
-    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMGLCO"), 2);
+    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMPJHD\""), 5);
+    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMGLCO\""), 2);
     const auto run = Command(company, 1, {{"CLEARPJNL", "1"}, {"THRPJNLSEQ", "100"}});
     ASSERT_TRUE(Done(run));
     EXPECT_TRUE(Posted(run, 35862));
-    EXPECT_EQ(company.Texts("SELECT POSTSEQ || '|' || POSTENTRY FROM QMPJHD ORDER BY POSTSEQ, "
-                            "POSTENTRY"),
+    EXPECT_EQ(company.Texts("SELECT \"POSTSEQ\", '|', \"POSTENTRY\" FROM \"QMPJHD\" ORDER BY \"POSTSEQ\", "
+                            "\"POSTENTRY\""),
               c.journals);
-    EXPECT_EQ(company.Texts("SELECT BSEQUENCE FROM QMGLCO ORDER BY BSEQUENCE"), c.controls);
+    EXPECT_EQ(company.Texts("SELECT \"BSEQUENCE\" FROM \"QMGLCO\" ORDER BY \"BSEQUENCE\""), c.controls);
   }
 }
 
@@ -431,7 +431,7 @@ TEST(ClearingAuditLists, AJournalWithoutItsControlRowPurgesNothing) {
   const auto run = Command(company, 1, {{"CLEARPJNL", "1"}, {"THRPJNLSEQ", "100"}});
   EXPECT_EQ(run.status, 1000);
   EXPECT_TRUE(Posted(run, 35887));
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMPJHD"), 2);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMPJHD\""), 2);
 }
 
 // Registers: the printed rows of the kinds asked for go, and each kind
@@ -462,10 +462,10 @@ TEST(ClearingAuditLists, RegistersLoseOnlyThePrintedRowsOfTheKindsAsked) {
                                           {"CLEARRCPT", c.receipts}});
     ASSERT_TRUE(Done(run));
     for (std::int32_t m : c.posted) EXPECT_TRUE(Posted(run, m)) << m;
-    EXPECT_EQ(company.Texts("SELECT REGTYPE || '|' || TRIM(REFERENCE) FROM QMREGR ORDER BY "
-                            "REGTYPE, REFERENCE"),
+    EXPECT_EQ(company.Texts("SELECT \"REGTYPE\", '|', TRIM(\"REFERENCE\", ' ') FROM \"QMREGR\" ORDER BY "
+                            "\"REGTYPE\", \"REFERENCE\""),
               c.left);
-    EXPECT_EQ(company.Texts("SELECT UNIQUIFIER FROM QMRTRV"), std::vector<std::string>{"2"});
+    EXPECT_EQ(company.Texts("SELECT \"UNIQUIFIER\" FROM \"QMRTRV\""), std::vector<std::string>{"2"});
     // Nothing printed is left: the second run says so.
     const auto again = Command(company, 1, {{"CLEARREG", "1"}, {"CLEARCHQ", c.cheques},
                                             {"CLEARRCPT", c.receipts}});
@@ -490,22 +490,22 @@ TEST(ClearingAuditLists, PostedAndDeletedBatchesUpToTheThresholdGo) {
   const auto run = Command(company, 1, {{"CLEARBATCH", "1"}, {"THRBATCHID", "000010"}});
   ASSERT_TRUE(Done(run));
   EXPECT_TRUE(Posted(run, 35876));
-  EXPECT_EQ(company.Texts("SELECT TRIM(BATCHID) FROM QMBCTL ORDER BY BATCHID"),
+  EXPECT_EQ(company.Texts("SELECT TRIM(\"BATCHID\", ' ') FROM \"QMBCTL\" ORDER BY \"BATCHID\""),
             (std::vector<std::string>{"000003", "000011"}));
-  EXPECT_EQ(company.Texts("SELECT TRIM(BATCHID) FROM QMBTHD ORDER BY BATCHID"),
+  EXPECT_EQ(company.Texts("SELECT TRIM(\"BATCHID\", ' ') FROM \"QMBTHD\" ORDER BY \"BATCHID\""),
             (std::vector<std::string>{"000003", "000011"}));
   // A threshold that names nothing: nothing goes, and the list says so.
   const auto none = Command(company, 1, {{"CLEARBATCH", "1"}, {"THRBATCHID", "\"0\\"}});
   ASSERT_TRUE(Done(none));
   EXPECT_TRUE(Posted(none, 35877));
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL"), 2);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMBCTL\""), 2);
 }
 
 // The numbering restarts only when nothing uses it.
 TEST(ClearingAuditLists, NumbersRestartOnlyWhenNothingUsesThem) {
   const ClearingCompany company;
-  const char* numbers = "SELECT NBTCHNUM || '|' || NPSTSEQN FROM QMOPTIO";
-  company.Sql("UPDATE QMOPTIO SET NBTCHNUM = 12, NPSTSEQN = 34");
+  const char* numbers = "SELECT \"NBTCHNUM\", '|', \"NPSTSEQN\" FROM \"QMOPTIO\"";
+  company.Sql("UPDATE \"QMOPTIO\" SET \"NBTCHNUM\" = 12, \"NPSTSEQN\" = 34");
   {
     ClearingCompany::Seeder s(company);
     s.Insert("QM0009", {{"BATCHID", "000004"}, {"BANKCODE", "TDBANK"}, {"STATUS", "0"}});
@@ -518,7 +518,7 @@ TEST(ClearingAuditLists, NumbersRestartOnlyWhenNothingUsesThem) {
   EXPECT_TRUE(Posted(refused, 35884));
   EXPECT_EQ(company.Texts(numbers), held);
 
-  company.Sql("DELETE FROM QMBCTL; DELETE FROM QMPERR");
+  company.Sql("DELETE FROM \"QMBCTL\"; DELETE FROM \"QMPERR\"");
   const auto restarted = Command(company, 1, {{"RESETBATCH", "1"}, {"RESETPJNL", "1"}});
   ASSERT_TRUE(Done(restarted));
   EXPECT_TRUE(Posted(restarted, 35885));
@@ -531,7 +531,7 @@ TEST(ClearingAuditLists, NumbersRestartOnlyWhenNothingUsesThem) {
 // the number stays.
 TEST(ClearingAuditLists, ARestartGivesUpWhileAnotherSessionNumbers) {
   const ClearingCompany company;
-  company.Sql("UPDATE QMOPTIO SET NBTCHNUM = 12");
+  company.Sql("UPDATE \"QMOPTIO\" SET \"NBTCHNUM\" = 12");
   auto other = company.SignOn();
   using namespace std::string_literals;
   ASSERT_EQ(other->on->session().locks()->Lock("SAMLTDQM_OPTIONS\0\0\0\0"s), 0);
@@ -542,7 +542,7 @@ TEST(ClearingAuditLists, ARestartGivesUpWhileAnotherSessionNumbers) {
     named = named || line.find("QM_OPTIONS") != std::string::npos;
   EXPECT_TRUE(named);
   EXPECT_FALSE(Posted(run, 35885));
-  EXPECT_EQ(company.Count("SELECT NBTCHNUM FROM QMOPTIO"), 12);
+  EXPECT_EQ(company.Count("SELECT \"NBTCHNUM\" FROM \"QMOPTIO\""), 12);
 }
 
 // ---- Commands 5 to 9: marking printed ----
@@ -574,29 +574,29 @@ TEST(ClearingMarks, RangesMarkTheirRowsAndReversedRangesNothing) {
     bool refused = false;  // a bank code no bank has
   };
   const Case cases[] = {
-      {5, {{"THRPJNLSEQ", "9"}, {"THRPERRSEQ", "3"}}, "QMGLCO", "BSEQUENCE", {}},
-      {6, {{"THRPJNLSEQ", "9"}, {"THRPERRSEQ", "3"}}, "QMPJHD", "POSTSEQ", {}},
-      {7, {{"THRPJNLSEQ", "9"}, {"THRPERRSEQ", "3"}}, "QMPERR", "POSTSEQ", {}},
-      {8, {{"BANKFROM", "TDBANK\""}, {"BANKTO", "TDBANK\\"}}, "QMREGR", "TRIM(BANKCODE)", {},
+      {5, {{"THRPJNLSEQ", "9"}, {"THRPERRSEQ", "3"}}, "QMGLCO", "\"BSEQUENCE\"", {}},
+      {6, {{"THRPJNLSEQ", "9"}, {"THRPERRSEQ", "3"}}, "QMPJHD", "\"POSTSEQ\"", {}},
+      {7, {{"THRPJNLSEQ", "9"}, {"THRPERRSEQ", "3"}}, "QMPERR", "\"POSTSEQ\"", {}},
+      {8, {{"BANKFROM", "TDBANK\""}, {"BANKTO", "TDBANK\\"}}, "QMREGR", "TRIM(\"BANKCODE\", ' ')", {},
        true},
-      {5, {{"THRPJNLSEQ", "4"}, {"THRPERRSEQ", "9"}}, "QMGLCO", "BSEQUENCE", {"6", "9"}},
-      {6, {{"THRPJNLSEQ", "3"}, {"THRPERRSEQ", "6"}}, "QMPJHD", "POSTSEQ", {"3", "6"}},
-      {7, {{"THRPJNLSEQ", "6"}, {"THRPERRSEQ", "6"}}, "QMPERR", "POSTSEQ", {"6"}},
-      {8, {{"BANKFROM", "TDBANK"}, {"BANKTO", "TDBANK"}, {"CLEARREG", "0"}}, "QMREGR", "TRIM(BANKCODE)",
+      {5, {{"THRPJNLSEQ", "4"}, {"THRPERRSEQ", "9"}}, "QMGLCO", "\"BSEQUENCE\"", {"6", "9"}},
+      {6, {{"THRPJNLSEQ", "3"}, {"THRPERRSEQ", "6"}}, "QMPJHD", "\"POSTSEQ\"", {"3", "6"}},
+      {7, {{"THRPJNLSEQ", "6"}, {"THRPERRSEQ", "6"}}, "QMPERR", "\"POSTSEQ\"", {"6"}},
+      {8, {{"BANKFROM", "TDBANK"}, {"BANKTO", "TDBANK"}, {"CLEARREG", "0"}}, "QMREGR", "TRIM(\"BANKCODE\", ' ')",
        {"TDBANK"}},
-      {9, {{"BANKFROM", "USBANK"}, {"BANKTO", "USBANK"}}, "QMRTRV", "TRIM(BANKCODE)", {"USBANK"}},
+      {9, {{"BANKFROM", "USBANK"}, {"BANKTO", "USBANK"}}, "QMRTRV", "TRIM(\"BANKCODE\", ' ')", {"USBANK"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     const std::string table = c.table;
-    company.Sql("UPDATE " + table + " SET SWPRINTED = 0, DATEPRINT = 0");
+    company.Sql("UPDATE \"" + table + "\" SET \"SWPRINTED\" = 0, \"DATEPRINT\" = 0");
     const auto run = Command(company, c.command, c.puts);
     if (c.refused)
       EXPECT_TRUE(Posted(run, 37363));
     else
       ASSERT_TRUE(Done(run));
-    EXPECT_EQ(company.Texts(std::string("SELECT ") + c.key + " FROM " + table +
-                            " WHERE SWPRINTED = 1 AND DATEPRINT = 20260302 ORDER BY 1"),
+    EXPECT_EQ(company.Texts(std::string("SELECT ") + c.key + " FROM \"" + table + "\"" +
+                            " WHERE \"SWPRINTED\" = 1 AND \"DATEPRINT\" = 20260302 ORDER BY 1"),
               c.marked);
   }
 }
@@ -613,9 +613,9 @@ TEST(ClearingMarks, RegistersAndRetrievalMarkOnlyTheBanksTheUserMaySee) {
       s.Insert("QM0053", {{"BANKCODE", bank}, {"UNIQUIFIER", "1"}});
     }
   }
-  company.Sql("UPDATE QMBANK SET SWPWACTIVE = 1 WHERE TRIM(BANKCODE) = 'TDBANK'");
-  company.Sql("UPDATE QMBANK SET SWPWACTIVE = 0 WHERE TRIM(BANKCODE) = 'USBANK'");
-  company.Sql("DELETE FROM QMBNKSEC WHERE TRIM(USERID) = 'CLERK'");
+  company.Sql("UPDATE \"QMBANK\" SET \"SWPWACTIVE\" = 1 WHERE TRIM(\"BANKCODE\", ' ') = 'TDBANK'");
+  company.Sql("UPDATE \"QMBANK\" SET \"SWPWACTIVE\" = 0 WHERE TRIM(\"BANKCODE\", ' ') = 'USBANK'");
+  company.Sql("DELETE FROM \"QMBNKSEC\" WHERE TRIM(\"USERID\", ' ') = 'CLERK'");
   struct Case {
     const char* user;
     int command;
@@ -631,11 +631,11 @@ TEST(ClearingMarks, RegistersAndRetrievalMarkOnlyTheBanksTheUserMaySee) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.user) + " " + std::to_string(c.command));
     const std::string table = c.table;
-    company.Sql("UPDATE " + table + " SET SWPRINTED = 0, DATEPRINT = 0");
+    company.Sql("UPDATE \"" + table + "\" SET \"SWPRINTED\" = 0, \"DATEPRINT\" = 0");
     ASSERT_TRUE(Done(Command(company, c.command,
                              {{"BANKFROM", ""}, {"BANKTO", "USBANK"}, {"CLEARREG", "1"}}, c.user)));
-    EXPECT_EQ(company.Texts("SELECT TRIM(BANKCODE) FROM " + table +
-                            " WHERE SWPRINTED = 1 AND DATEPRINT = 20260302 ORDER BY 1"),
+    EXPECT_EQ(company.Texts("SELECT TRIM(\"BANKCODE\", ' ') FROM \"" + table + "\"" +
+                            " WHERE \"SWPRINTED\" = 1 AND \"DATEPRINT\" = 20260302 ORDER BY 1"),
               c.marked);
   }
 }
@@ -771,7 +771,7 @@ TEST(ClearingBanks, AnUnknownOrForbiddenBankIsRefusedAndTheBankKept) {
     int message;
   };
   const ClearingCompany company;
-  company.Sql("UPDATE QMBANK SET SWPWACTIVE = 1 WHERE TRIM(BANKCODE) = 'USBANK'");
+  company.Sql("UPDATE \"QMBANK\" SET \"SWPWACTIVE\" = 1 WHERE TRIM(\"BANKCODE\", ' ') = 'USBANK'");
   for (const Case& c : {Case{"ADMIN", "NO\"BANK", 37363}, Case{"CLERK", "USBANK", 37364}}) {
     SCOPED_TRACE(c.user);
     auto on = company.SignOn(c.user);

@@ -125,7 +125,7 @@ host::client::Outcome Retrieve(const RetrievalCompany& company, const std::strin
 }
 
 constexpr const char* kRetrievedEntries =
-    "SELECT COUNT(*) FROM QMBTHD h JOIN QMBCTL c ON c.BATCHID = h.BATCHID WHERE c.ENTRYTYPE = 1";
+    "SELECT COUNT(*) FROM \"QMBTHD\" h JOIN \"QMBCTL\" c ON c.\"BATCHID\" = h.\"BATCHID\" WHERE c.\"ENTRYTYPE\" = 1";
 
 // Three payments come in as one batch of three entries, each with its
 // detail line; a second run over the same ranges brings nothing.
@@ -134,26 +134,26 @@ TEST(RetrievalOnRequest, PaymentsComeInOnceAsOneBatch) {
   company.PaymentBatch(5, "TDBANK", {"10", "20", "30.50"});
   const auto first = Retrieve(company, "AP", "TDBANK", "TDBANK", "1", "9");
   ASSERT_TRUE(Done(first));
-  EXPECT_EQ(company.Texts("SELECT SRCELEDGER || '|' || ENTRYTYPE || '|' || "
-                          "CAST(ADJAMOUNT AS TEXT) FROM QMBCTL WHERE ENTRYTYPE = 1"),
+  EXPECT_EQ(company.Texts("SELECT \"SRCELEDGER\", '|', \"ENTRYTYPE\", '|', "
+                          "CAST(\"ADJAMOUNT\" AS TEXT) FROM \"QMBCTL\" WHERE \"ENTRYTYPE\" = 1"),
             std::vector<std::string>{"AP|1|5000"});  // amounts unscaled, 3 places
-  EXPECT_EQ(company.Texts("SELECT TRIM(ARAPBATCH) || '-' || TRIM(ARAPENTRY) || '|' || "
-                          "TRIM(REFERENCE) || '|' || SERIAL FROM QMBTHD ORDER BY ENTRYNO"),
+  EXPECT_EQ(company.Texts("SELECT TRIM(\"ARAPBATCH\", ' '), '-', TRIM(\"ARAPENTRY\", ' '), '|', "
+                          "TRIM(\"REFERENCE\", ' '), '|', \"SERIAL\" FROM \"QMBTHD\" ORDER BY \"ENTRYNO\""),
             (std::vector<std::string>{"5-1|CHQ1|5001", "5-2|CHQ2|5002", "5-3|CHQ3|5003"}));
-  EXPECT_EQ(company.Texts("SELECT CAST(DTLAMOUNT AS TEXT) FROM QMBTDT ORDER BY ENTRYNO"),
+  EXPECT_EQ(company.Texts("SELECT CAST(\"DTLAMOUNT\" AS TEXT) FROM \"QMBTDT\" ORDER BY \"ENTRYNO\""),
             (std::vector<std::string>{"-10000", "-20000", "-30500"}));
   // Each payment's line carries a quantity of one (3 places, unscaled).
-  EXPECT_EQ(company.Texts("SELECT CAST(QUANTITY AS TEXT) FROM QMBTDT ORDER BY ENTRYNO"),
+  EXPECT_EQ(company.Texts("SELECT CAST(\"QUANTITY\" AS TEXT) FROM \"QMBTDT\" ORDER BY \"ENTRYNO\""),
             (std::vector<std::string>{"1000", "1000", "1000"}));
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBTDT WHERE TAXTYPE != 0"), 0);
-  EXPECT_EQ(company.Texts("SELECT CNTENTRY || '|' || CAST(TOTCREDIT AS TEXT) FROM QMBCTL"),
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMBTDT\" WHERE \"TAXTYPE\" != 0"), 0);
+  EXPECT_EQ(company.Texts("SELECT \"CNTENTRY\", '|', CAST(\"TOTCREDIT\" AS TEXT) FROM \"QMBCTL\""),
             std::vector<std::string>{"3|60500"});
 
   const auto second = Retrieve(company, "AP", "TDBANK", "TDBANK", "1", "9");
   ASSERT_TRUE(Done(second));
   EXPECT_TRUE(Posted(second, 38313));
   EXPECT_EQ(company.Count(kRetrievedEntries), 3);
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMRTRV"), 0);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMRTRV\""), 0);
 }
 
 // Documents of a bank other than the user's default bank (TDBANK) come
@@ -164,8 +164,8 @@ TEST(RetrievalOnRequest, ABatchTakesTheBankOfItsDocuments) {
   company.ReceiptBatch(6, "USBANK", "R-1");
   ASSERT_TRUE(Done(Retrieve(company, "AP", "USBANK", "USBANK", "5", "5")));
   ASSERT_TRUE(Done(Retrieve(company, "AR", "USBANK", "USBANK", "6", "6")));
-  EXPECT_EQ(company.Texts("SELECT TRIM(BANKCODE) || '|' || TRIM(SRCELEDGER) || '|' || CNTENTRY "
-                          "FROM QMBCTL ORDER BY BATCHID"),
+  EXPECT_EQ(company.Texts("SELECT TRIM(\"BANKCODE\", ' '), '|', TRIM(\"SRCELEDGER\", ' '), '|', \"CNTENTRY\" "
+                          "FROM \"QMBCTL\" ORDER BY \"BATCHID\""),
             (std::vector<std::string>{"USBANK|AP|1", "USBANK|AR|1"}));
 }
 
@@ -193,11 +193,11 @@ TEST(RetrievalOnRequest, OwnBatchesStayOutAndMissingLinesAreAudited) {
   const auto run = Retrieve(company, "AP", "TDBANK", "TDBANK", "1", "9");
   ASSERT_TRUE(Done(run));
   EXPECT_TRUE(Posted(run, 38306));
-  EXPECT_EQ(company.Texts("SELECT TRIM(ARAPBATCH) || '-' || TRIM(ARAPENTRY) FROM QMBTHD"),
+  EXPECT_EQ(company.Texts("SELECT TRIM(\"ARAPBATCH\", ' '), '-', TRIM(\"ARAPENTRY\", ' ') FROM \"QMBTHD\""),
             std::vector<std::string>{"4-1"});
-  EXPECT_EQ(company.Texts("SELECT UNIQUIFIER || '|' || STATUS || '|' || TRIM(SOURCEAPPL) || '|' "
-                          "|| TRIM(ARAPBATCH) || '-' || TRIM(ARAPENTRY) FROM QMRTRV "
-                          "WHERE UNIQUIFIER > 41"),
+  EXPECT_EQ(company.Texts("SELECT \"UNIQUIFIER\", '|', \"STATUS\", '|', TRIM(\"SOURCEAPPL\", ' '), '|' "
+                          ", TRIM(\"ARAPBATCH\", ' '), '-', TRIM(\"ARAPENTRY\", ' ') FROM \"QMRTRV\" "
+                          "WHERE \"UNIQUIFIER\" > 41"),
             std::vector<std::string>{"42|12|AP|4-2"});
 }
 
@@ -208,8 +208,8 @@ TEST(RetrievalOnRequest, LongReceiptReferencesAreShortened) {
   const RetrievalCompany company;
   company.ReceiptBatch(6, "TDBANK", "0012345 67890");
   ASSERT_TRUE(Done(Retrieve(company, "AR", "TDBANK", "TDBANK", "6", "6")));
-  EXPECT_EQ(company.Texts("SELECT REFERENCE || '|' || TRIM(CUSTCHQNO) || '|' || CLASSTYPE "
-                          "FROM QMBTHD"),
+  EXPECT_EQ(company.Texts("SELECT \"REFERENCE\", '|', TRIM(\"CUSTCHQNO\", ' '), '|', \"CLASSTYPE\" "
+                          "FROM \"QMBTHD\""),
             std::vector<std::string>{"012345067890|0123450678900|1"});
 }
 
@@ -222,13 +222,13 @@ TEST(RetrievalOnRequest, ARefusedDocumentLeavesOnlyItsAuditRow) {
   const auto run = Retrieve(company, "AR", "TDBANK", "TDBANK", "6", "6");
   ASSERT_TRUE(Done(run));
   EXPECT_FALSE(Posted(run, 38307));
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL"), 0);
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBTHD"), 0);
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBTDT"), 0);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMBCTL\""), 0);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMBTHD\""), 0);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMBTDT\""), 0);
   const auto rows = company.Texts(
-      "SELECT STATUS || '|' || TRIM(QMERRVIEW) || '|' || TRIM(ARAPBATCH) || '-' || "
-      "TRIM(ARAPENTRY) || '|' || SERIAL || '|' || TRIM(REFERENCE) || '|' || "
-      "(QMERRNUM != 0 OR TRIM(QMERRDESC) != '') FROM QMRTRV");
+      "SELECT \"STATUS\", '|', TRIM(\"QMERRVIEW\", ' '), '|', TRIM(\"ARAPBATCH\", ' '), '-', "
+      "TRIM(\"ARAPENTRY\", ' '), '|', \"SERIAL\", '|', TRIM(\"REFERENCE\", ' '), '|', "
+      "CASE WHEN \"QMERRNUM\" != 0 OR TRIM(\"QMERRDESC\", ' ') != '' THEN 1 ELSE 0 END FROM \"QMRTRV\"");
   EXPECT_EQ(rows, std::vector<std::string>{"6|QMBTHD|6-1|601|R-1|1"});
 }
 
@@ -260,8 +260,8 @@ TEST(RetrievalOnRequest, BadRangesAndLedgersBringNothing) {
                         Case{"GL", "A", "Z", "1", "9"}, Case{"", "A", "Z", "1", "9"}}) {
     SCOPED_TRACE(std::string(c.ledger) + " " + c.bank_from + " " + c.bank_to);
     EXPECT_TRUE(Done(Retrieve(company, c.ledger, c.bank_from, c.bank_to, c.from, c.to)));
-    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL WHERE ENTRYTYPE = 1"), 0);
-    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMRTRV"), 0);
+    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMBCTL\" WHERE \"ENTRYTYPE\" = 1"), 0);
+    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMRTRV\""), 0);
   }
 }
 
@@ -279,11 +279,11 @@ TEST(RetrievalOnRequest, AKilledRunLeavesWholeEntriesAndTheNextRunCompletes) {
   };
   const int writes = host::testing::CountWrites(work);
   ASSERT_GT(writes, 400);
-  const char* entries = "SELECT COUNT(*) FROM QMBTHD";
-  const char* documents = "SELECT COUNT(DISTINCT ARAPENTRY) FROM QMBTHD";
+  const char* entries = "SELECT COUNT(*) FROM \"QMBTHD\"";
+  const char* documents = "SELECT COUNT(DISTINCT \"ARAPENTRY\") FROM \"QMBTHD\"";
   const char* unlined =
-      "SELECT COUNT(*) FROM QMBTHD h WHERE (SELECT COUNT(*) FROM QMBTDT d WHERE "
-      "d.BATCHID = h.BATCHID AND d.ENTRYNO = h.ENTRYNO) != 1";
+      "SELECT COUNT(*) FROM \"QMBTHD\" h WHERE (SELECT COUNT(*) FROM \"QMBTDT\" d WHERE "
+      "d.\"BATCHID\" = h.\"BATCHID\" AND d.\"ENTRYNO\" = h.\"ENTRYNO\") != 1";
   for (int n : {2, writes / 7, writes / 3, writes / 2, 4 * writes / 5, writes - 1}) {
     SCOPED_TRACE(n);
     snapshot.Restore();
@@ -316,7 +316,7 @@ void SetOptions(const RetrievalCompany& company, const Puts& puts) {
     ASSERT_TRUE(Done(o.Run(QM_OP_POST)));
   }
   for (const auto& [field, text] : puts)
-    ASSERT_EQ(company.Texts("SELECT " + field + " FROM QMOPTIO WHERE TRIM(OPTIONID) = 'QM01'"),
+    ASSERT_EQ(company.Texts("SELECT \"" + field + "\" FROM \"QMOPTIO\" WHERE TRIM(\"OPTIONID\", ' ') = 'QM01'"),
               std::vector<std::string>{text})
         << field;
 }
@@ -352,8 +352,8 @@ host::client::Outcome PostLedger(const RetrievalCompany& company, const std::str
 }
 
 constexpr const char* kEntriesOfBatches =
-    "SELECT c.BATCHID || '|' || c.SWTOPOST || '|' || COUNT(h.ENTRYNO) FROM QMBCTL c "
-    "LEFT JOIN QMBTHD h ON h.BATCHID = c.BATCHID GROUP BY c.BATCHID ORDER BY c.BATCHID";
+    "SELECT c.\"BATCHID\", '|', c.\"SWTOPOST\", '|', COUNT(h.\"ENTRYNO\") FROM \"QMBCTL\" c "
+    "LEFT JOIN \"QMBTHD\" h ON h.\"BATCHID\" = c.\"BATCHID\" GROUP BY c.\"BATCHID\", c.\"SWTOPOST\" ORDER BY c.\"BATCHID\"";
 
 // Posting a payment batch of three writes their Bank Services lines, and
 // the layer brings them into one cash book batch with its count and total;
@@ -364,16 +364,16 @@ TEST(RetrievalWhilePosting, APayablesBatchComesInAsItPosts) {
   ReadyPayments(company, 11, {"SP", "SP", "SP"});
   ASSERT_TRUE(Done(PostLedger(company, "AP0040",
                               {{"BATCHTYPE", "PY"}, {"BATCHFROM", "11"}, {"BATCHTO", "11"}})));
-  EXPECT_EQ(company.Count("SELECT BATCHSTAT FROM APBTA WHERE CNTBTCH = 11"), 3);
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM BKTRAND WHERE STATUS = 3"), 3);
+  EXPECT_EQ(company.Count("SELECT \"BATCHSTAT\" FROM \"APBTA\" WHERE \"CNTBTCH\" = 11"), 3);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"BKTRAND\" WHERE \"STATUS\" = 3"), 3);
   // Marked ready to post, as the options ask.
   EXPECT_EQ(company.Texts(kEntriesOfBatches), std::vector<std::string>{"000001|1|3"});
-  EXPECT_EQ(company.Texts("SELECT CNTENTRY || '|' || CAST(TOTCREDIT AS TEXT) FROM QMBCTL"),
+  EXPECT_EQ(company.Texts("SELECT \"CNTENTRY\", '|', CAST(\"TOTCREDIT\" AS TEXT) FROM \"QMBCTL\""),
             std::vector<std::string>{"3|60000"});
-  EXPECT_EQ(company.Texts("SELECT TRIM(ARAPBATCH) || '-' || TRIM(ARAPENTRY) || '|' || "
-                          "CAST(TOTAMOUNT AS TEXT) FROM QMBTHD ORDER BY ENTRYNO"),
+  EXPECT_EQ(company.Texts("SELECT TRIM(\"ARAPBATCH\", ' '), '-', TRIM(\"ARAPENTRY\", ' '), '|', "
+                          "CAST(\"TOTAMOUNT\" AS TEXT) FROM \"QMBTHD\" ORDER BY \"ENTRYNO\""),
             (std::vector<std::string>{"11-1|-10000", "11-2|-20000", "11-3|-30000"}));
-  EXPECT_EQ(company.Texts("SELECT CAST(QUANTITY AS TEXT) FROM QMBTDT ORDER BY ENTRYNO"),
+  EXPECT_EQ(company.Texts("SELECT CAST(\"QUANTITY\" AS TEXT) FROM \"QMBTDT\" ORDER BY \"ENTRYNO\""),
             (std::vector<std::string>{"1000", "1000", "1000"}));
 }
 
@@ -393,10 +393,10 @@ TEST(RetrievalWhilePosting, ARefundBatchComesInAsItPosts) {
                              {"TEXTDESC", "Refund"}});
   }
   ASSERT_TRUE(Done(PostLedger(company, "AR0150", {{"BATCHFROM", "12"}, {"BATCHTO", "12"}})));
-  EXPECT_EQ(company.Count("SELECT BATCHSTAT FROM ARRBTA WHERE CNTBTCH = 12"), 3);
+  EXPECT_EQ(company.Count("SELECT \"BATCHSTAT\" FROM \"ARRBTA\" WHERE \"CNTBTCH\" = 12"), 3);
   EXPECT_EQ(company.Texts(kEntriesOfBatches), std::vector<std::string>{"000001|0|2"});
-  EXPECT_EQ(company.Texts("SELECT TRIM(REFERENCE) || '|' || CLASSTYPE FROM QMBTHD "
-                          "ORDER BY ENTRYNO"),
+  EXPECT_EQ(company.Texts("SELECT TRIM(\"REFERENCE\", ' '), '|', \"CLASSTYPE\" FROM \"QMBTHD\" "
+                          "ORDER BY \"ENTRYNO\""),
             (std::vector<std::string>{"RF12-1|2", "RF12-2|2"}));
 }
 
@@ -412,18 +412,18 @@ TEST(RetrievalWhilePosting, AFailureInTheLayerLeavesThePostAlone) {
   const auto post =
       PostLedger(company, "AP0040", {{"BATCHTYPE", "PY"}, {"BATCHFROM", "13"}, {"BATCHTO", "13"}});
   EXPECT_EQ(post.status, 0);
-  EXPECT_EQ(company.Count("SELECT BATCHSTAT FROM APBTA WHERE CNTBTCH = 13"), 3);
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM BKTRAND WHERE STATUS = 3"), 3);
-  EXPECT_EQ(company.Texts("SELECT ENTRYNO || '|' || TRIM(ARAPENTRY) || '|' || "
-                          "CAST(TOTAMOUNT AS TEXT) FROM QMBTHD ORDER BY ENTRYNO"),
+  EXPECT_EQ(company.Count("SELECT \"BATCHSTAT\" FROM \"APBTA\" WHERE \"CNTBTCH\" = 13"), 3);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"BKTRAND\" WHERE \"STATUS\" = 3"), 3);
+  EXPECT_EQ(company.Texts("SELECT \"ENTRYNO\", '|', TRIM(\"ARAPENTRY\", ' '), '|', "
+                          "CAST(\"TOTAMOUNT\" AS TEXT) FROM \"QMBTHD\" ORDER BY \"ENTRYNO\""),
             (std::vector<std::string>{"00001|1|-10000", "00002|3|-30000"}));
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBTDT"), 2);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMBTDT\""), 2);
   EXPECT_EQ(company.Texts(kEntriesOfBatches), std::vector<std::string>{"000001|1|2"});
-  EXPECT_EQ(company.Texts("SELECT CNTENTRY || '|' || NEXTENTRY || '|' || "
-                          "CAST(TOTCREDIT AS TEXT) FROM QMBCTL"),
+  EXPECT_EQ(company.Texts("SELECT \"CNTENTRY\", '|', \"NEXTENTRY\", '|', "
+                          "CAST(\"TOTCREDIT\" AS TEXT) FROM \"QMBCTL\""),
             std::vector<std::string>{"2|3|40000"});
-  EXPECT_EQ(company.Texts("SELECT STATUS || '|' || TRIM(SOURCEAPPL) || '|' || TRIM(ARAPENTRY) "
-                          "|| '|' || TRIM(QMERRVIEW) FROM QMRTRV"),
+  EXPECT_EQ(company.Texts("SELECT \"STATUS\", '|', TRIM(\"SOURCEAPPL\", ' '), '|', TRIM(\"ARAPENTRY\", ' ') "
+                          ", '|', TRIM(\"QMERRVIEW\", ' ') FROM \"QMRTRV\""),
             std::vector<std::string>{"6|AP|2|QMBTHD"});
 }
 
@@ -450,12 +450,12 @@ TEST(RetrievalWhilePosting, PaymentsJoinTheBanksOpenEftBatch) {
                               {{"BATCHTYPE", "PY"}, {"BATCHFROM", "16"}, {"BATCHTO", "16"}})));
   EXPECT_EQ(company.Texts(kEntriesOfBatches),
             (std::vector<std::string>{"000003|0|0", "000004|0|0", "000005|0|2"}));
-  EXPECT_EQ(company.Texts("SELECT BATCHID || '|' || TRIM(TEXTDESC) || '|' || CNTENTRY "
-                          "FROM QMBCTL ORDER BY BATCHID"),
+  EXPECT_EQ(company.Texts("SELECT \"BATCHID\", '|', TRIM(\"TEXTDESC\", ' '), '|', \"CNTENTRY\" "
+                          "FROM \"QMBCTL\" ORDER BY \"BATCHID\""),
             (std::vector<std::string>{"000003|EFT payments|0", "000004|EFT payments|0",
                                       "000005|EFT payments|2"}));
-  EXPECT_EQ(company.Texts("SELECT TRIM(ARAPBATCH) || '-' || TRIM(ARAPENTRY) FROM QMBTHD "
-                          "ORDER BY ENTRYNO"),
+  EXPECT_EQ(company.Texts("SELECT TRIM(\"ARAPBATCH\", ' '), '-', TRIM(\"ARAPENTRY\", ' ') FROM \"QMBTHD\" "
+                          "ORDER BY \"ENTRYNO\""),
             (std::vector<std::string>{"16-1", "16-2"}));
 }
 
@@ -478,16 +478,16 @@ TEST(RetrievalWhilePosting, TheCashBooksOwnPaymentsAreLinkedNotRetrieved) {
     }
     seed.Post("QM0019");
   }
-  ASSERT_EQ(company.Count("SELECT COUNT(*) FROM QMTRDT WHERE SERIAL = 0 AND BKLINENO = 0"), 2);
+  ASSERT_EQ(company.Count("SELECT COUNT(*) FROM \"QMTRDT\" WHERE \"SERIAL\" = 0 AND \"BKLINENO\" = 0"), 2);
   ASSERT_TRUE(Done(PostLedger(company, "AP0040",
                               {{"BATCHTYPE", "PY"}, {"BATCHFROM", "21"}, {"BATCHTO", "21"}})));
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL"), 0);
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMRTRV"), 0);
-  EXPECT_EQ(company.Texts("SELECT TRIM(d.ARAPENTRY) || '|' || (d.SERIAL = b.SERIAL) || '|' || "
-                          "(d.BKLINENO = b.LINE) FROM QMTRDT d JOIN BKTRAND b ON "
-                          "TRIM(b.IDREMIT) = 'C21-' || TRIM(d.ARAPENTRY) ORDER BY d.ARAPENTRY"),
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMBCTL\""), 0);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMRTRV\""), 0);
+  EXPECT_EQ(company.Texts("SELECT TRIM(d.\"ARAPENTRY\", ' '), '|', CASE WHEN d.\"SERIAL\" = b.\"SERIAL\" THEN 1 ELSE 0 END, '|', "
+                          "CASE WHEN d.\"BKLINENO\" = b.\"LINE\" THEN 1 ELSE 0 END FROM \"QMTRDT\" d JOIN \"BKTRAND\" b ON "
+                          "TRIM(b.\"IDREMIT\", ' ') = 'C21-' || TRIM(d.\"ARAPENTRY\", ' ') ORDER BY d.\"ARAPENTRY\""),
             (std::vector<std::string>{"1|1|1", "2|1|1"}));
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRDT WHERE SERIAL = 0"), 0);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMTRDT\" WHERE \"SERIAL\" = 0"), 0);
 }
 
 // A receipt reference of 13 characters, as each engine shortens it: the
@@ -509,12 +509,12 @@ TEST(RetrievalWhilePosting, ALongReceiptReferenceIsShortenedByTheLayersRule) {
   }
   ASSERT_TRUE(Done(PostLedger(company, "AR0049",
                               {{"BATCHTYPE", "CA"}, {"BATCHFROM", "14"}, {"BATCHTO", "14"}})));
-  EXPECT_EQ(company.Texts("SELECT TRIM(REFERENCE) || '|' || TRIM(CUSTCHQNO) || '|' || CLASSTYPE "
-                          "FROM QMBTHD"),
+  EXPECT_EQ(company.Texts("SELECT TRIM(\"REFERENCE\", ' '), '|', TRIM(\"CUSTCHQNO\", ' '), '|', \"CLASSTYPE\" "
+                          "FROM \"QMBTHD\""),
             std::vector<std::string>{"123-34567|123-34567   7|1"});
   company.ReceiptBatch(15, "TDBANK", "RCP0001234567");
   ASSERT_TRUE(Done(Retrieve(company, "AR", "TDBANK", "TDBANK", "15", "15")));
-  EXPECT_EQ(company.Texts("SELECT TRIM(REFERENCE) FROM QMBTHD WHERE TRIM(ARAPBATCH) = '15'"),
+  EXPECT_EQ(company.Texts("SELECT TRIM(\"REFERENCE\", ' ') FROM \"QMBTHD\" WHERE TRIM(\"ARAPBATCH\", ' ') = '15'"),
             std::vector<std::string>{"RCP000123457"});
 }
 
@@ -529,33 +529,33 @@ TEST(RetrievalWhilePosting, PayrollChequesComeInAsTheyPost) {
   const RetrievalCompany company;
   SetOptions(company, {{"SWAPREADY", "1"}});
   ASSERT_TRUE(Done(PostLedger(company, "CP0051", {{"BANKFROM", "USBANK"}, {"BANKTO", "USBANK"}})));
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM BKTRAND"), 0);
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM CPCHQ WHERE STATUS = 1"), 2);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"BKTRAND\""), 0);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"CPCHQ\" WHERE \"STATUS\" = 1"), 2);
   for (int run = 0; run < 2; ++run)
     ASSERT_TRUE(
         Done(PostLedger(company, "CP0051", {{"BANKFROM", "TDBANK"}, {"BANKTO", "TDBANK"}})));
-  EXPECT_EQ(company.Texts("SELECT TRIM(c.CHECKNUM) || '|' || c.STATUS || '|' || b.STATUS || '|' "
-                          "|| TRIM(b.SRCEAPP) FROM CPCHQ c JOIN BKTRAND b ON b.SERIAL = "
-                          "c.BKSERIAL AND TRIM(b.BANK) = TRIM(c.IDBANK) ORDER BY c.CHECKNUM"),
+  EXPECT_EQ(company.Texts("SELECT TRIM(c.\"CHECKNUM\", ' '), '|', c.\"STATUS\", '|', b.\"STATUS\", '|' "
+                          ", TRIM(b.\"SRCEAPP\", ' ') FROM \"CPCHQ\" c JOIN \"BKTRAND\" b ON b.\"SERIAL\" = "
+                          "c.\"BKSERIAL\" AND TRIM(b.\"BANK\", ' ') = TRIM(c.\"IDBANK\", ' ') ORDER BY c.\"CHECKNUM\""),
             (std::vector<std::string>{"PR-000501|3|3|CP", "PR-000502|3|3|CP"}));
   EXPECT_EQ(company.Texts(kEntriesOfBatches), std::vector<std::string>{"000001|1|2"});
-  EXPECT_EQ(company.Texts("SELECT TRIM(BANKCODE) || '|' || TRIM(SRCELEDGER) || '|' || ENTRYTYPE "
-                          "|| '|' || TRIM(TEXTDESC) || '|' || CNTENTRY || '|' || "
-                          "CAST(TOTCREDIT AS TEXT) FROM QMBCTL"),
+  EXPECT_EQ(company.Texts("SELECT TRIM(\"BANKCODE\", ' '), '|', TRIM(\"SRCELEDGER\", ' '), '|', \"ENTRYTYPE\" "
+                          ", '|', TRIM(\"TEXTDESC\", ' '), '|', \"CNTENTRY\", '|', "
+                          "CAST(\"TOTCREDIT\" AS TEXT) FROM \"QMBCTL\""),
             std::vector<std::string>{"TDBANK|CP|1|CP payments batch|2|3954250"});
-  EXPECT_EQ(company.Texts("SELECT TRIM(REFERENCE) || '|' || TRIM(TEXTDESC) || '|' || PERIOD || "
-                          "'|' || FISCYR || '|' || DATE || '|' || CLASSTYPE || '|' || "
-                          "TRIM(MISCCODE) || '|' || CAST(TOTAMOUNT AS TEXT) FROM QMBTHD "
-                          "ORDER BY ENTRYNO"),
+  EXPECT_EQ(company.Texts("SELECT TRIM(\"REFERENCE\", ' '), '|', TRIM(\"TEXTDESC\", ' '), '|', \"PERIOD\", "
+                          "'|', \"FISCYR\", '|', \"DATE\", '|', \"CLASSTYPE\", '|', "
+                          "TRIM(\"MISCCODE\", ' '), '|', CAST(\"TOTAMOUNT\" AS TEXT) FROM \"QMBTHD\" "
+                          "ORDER BY \"ENTRYNO\""),
             (std::vector<std::string>{"PR-000501|Jane Porter|03|2026|20260313|2||-1850250",
                                       "PR-000502|Omar Haddad|03|2026|20260313|2||-2104000"}));
-  EXPECT_EQ(company.Texts("SELECT TRIM(d.SRCECODE) || '|' || (TRIM(d.ACCTID) = TRIM(k.ACCTID)) "
-                          "|| '|' || CAST(d.DTLAMOUNT AS TEXT) FROM QMBTDT d JOIN QMBANK k ON "
-                          "TRIM(k.BANKCODE) = 'TDBANK' ORDER BY d.ENTRYNO"),
+  EXPECT_EQ(company.Texts("SELECT TRIM(d.\"SRCECODE\", ' '), '|', CASE WHEN TRIM(d.\"ACCTID\", ' ') = TRIM(k.\"ACCTID\", ' ') THEN 1 ELSE 0 END "
+                          ", '|', CAST(d.\"DTLAMOUNT\" AS TEXT) FROM \"QMBTDT\" d JOIN \"QMBANK\" k ON "
+                          "TRIM(k.\"BANKCODE\", ' ') = 'TDBANK' ORDER BY d.\"ENTRYNO\""),
             (std::vector<std::string>{"PR|1|-1850250", "PR|1|-2104000"}));
-  EXPECT_EQ(company.Texts("SELECT TRIM(SRCEDESC) FROM QMSRCE WHERE TRIM(SRCECODE) = 'PR'"),
+  EXPECT_EQ(company.Texts("SELECT TRIM(\"SRCEDESC\", ' ') FROM \"QMSRCE\" WHERE TRIM(\"SRCECODE\", ' ') = 'PR'"),
             std::vector<std::string>{"Payroll"});
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMRTRV"), 0);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMRTRV\""), 0);
 }
 
 }  // namespace

@@ -26,7 +26,9 @@
 #include "host/db/cursor.h"
 #include "host/meter/scripted_meter.h"
 #include "host/services/lock_table.h"
+#include "host/services/session.h"
 #include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/killed_writer.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
@@ -77,11 +79,26 @@ class PostedCompany {
   explicit PostedCompany(bool older_work_table = false) {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
-    const auto made = Shell(qm_ + " company create " + ShellQuote(path_) + " --sample");
-    EXPECT_EQ(made.exit, 0) << made.output;
-    RunFile(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms");
-    RunFile(std::string(QM_TRANSACTIONS_SCRIPTS) + "/reversal/posted.qms");
+    // Made once per build, then copied.
+    static const host::testing::TestCompany::Maker copy = host::testing::ProgramTemplated(
+        "reversal-posted", Make,
+        {QM_PROGRAM, std::string(QM_SOURCE_DIR) + "/modules/sample",
+         std::string(QM_TRANSACTIONS_SCRIPTS) + "/reversal"});
+    std::string error;
+    EXPECT_EQ(copy(path_, &error), 0) << error;
     if (older_work_table) MakeOlderWorkTable();
+  }
+  // The company at `path`: the sample company set up, then
+  // reversal/posted.qms run on it.
+  static host::Status Make(const std::string& path, std::string* error) {
+    host::Status made = testing::SampleCompany::Make(path, error);
+    if (made != 0) return made;
+    const auto run = Shell(ShellQuote(QM_PROGRAM) + " run " +
+                           ShellQuote(std::string(QM_TRANSACTIONS_SCRIPTS) + "/reversal/posted.qms") +
+                           " --company " + ShellQuote(path) + kDated + " --user ADMIN");
+    if (run.exit == 0) return 0;
+    *error = run.output;
+    return host::status::kHostFailure;
   }
   void MakeOlderWorkTable() const {
     std::unique_ptr<host::db::Database> db;
@@ -117,24 +134,17 @@ class PostedCompany {
   std::string Log() const {
     return Shell(qm_ + " log --company " + ShellQuote(path_)).output;
   }
-  std::string Text(const std::string& sql) const {
-    std::unique_ptr<host::db::Database> db;
-    if (host::db::Database::Open(path_, &db) != 0) return {};
-    host::db::QueryValue v;
-    if (host::db::QueryFirstValue(*db, sql, {}, &v) != 0) return {};
-    const auto* t = std::get_if<std::string>(&v);
-    return t != nullptr ? *t : std::string();
+  std::string Text(const std::string& sql, const std::vector<host::db::SqlValue>& params = {}) const {
+    return testing::TextOn(path_, sql, params);
   }
-  std::int64_t Count(const std::string& sql) const {
-    std::unique_ptr<host::db::Database> db;
-    if (host::db::Database::Open(path_, &db) != 0) return -1;
-    host::db::QueryValue v;
-    if (host::db::QueryFirstValue(*db, sql, {}, &v) != 0) return -1;
-    const auto* n = std::get_if<std::int64_t>(&v);
-    return n != nullptr ? *n : -1;
+  std::int64_t Count(const std::string& sql,
+                     const std::vector<host::db::SqlValue>& params = {}) const {
+    return testing::CountOn(path_, sql, params);
   }
   // Runs `sql` on the company file itself (what no view would do).
-  void Sql(const std::string& sql) const { testing::RunSql(path_, sql); }
+  void Sql(const std::string& sql, const std::vector<host::db::SqlValue>& params = {}) const {
+    testing::RunSql(path_, sql, params);
+  }
 
  private:
   host::testing::TempDir dir_{"qm-reversal"};
@@ -341,7 +351,7 @@ TEST(ReversalLoad, DepositReceiptsAreRowsToMark) {
 TEST(ReversalPost, ASingleTransactionIsReversedOnce) {
   const PostedCompany company;
   const std::string u = UniquifierOf(company.path(), "        R100");
-  const std::int64_t transactions = company.Count("SELECT COUNT(*) FROM QMTRHD");
+  const std::int64_t transactions = company.Count("SELECT COUNT(*) FROM \"QMTRHD\"");
   {
     Reversal r(company.path());
     ASSERT_TRUE(Done(r.Load("        R100", u)));
@@ -351,32 +361,32 @@ TEST(ReversalPost, ASingleTransactionIsReversedOnce) {
     // The number of entries reversed.
     EXPECT_EQ(r.Get("NOENTRIES"), "1");
   }
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRHD"), transactions + 1);
-  EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + u), 3);
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRDT WHERE UNIQUIFIER = " + u +
-                          " AND SWREVERSED = 1"),
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMTRHD\""), transactions + 1);
+  EXPECT_EQ(company.Count("SELECT \"RECONCILED\" FROM \"QMTRHD\" WHERE \"UNIQUIFIER\" = " + u), 3);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMTRDT\" WHERE \"UNIQUIFIER\" = " + u +
+                          " AND \"SWREVERSED\" = 1"),
             2);
   // Linked: the reversed header and its lines name the transaction that
   // reverses them.
-  const std::int64_t by = company.Count("SELECT REVUNIQ FROM QMTRHD WHERE UNIQUIFIER = " + u);
+  const std::int64_t by = company.Count("SELECT \"REVUNIQ\" FROM \"QMTRHD\" WHERE \"UNIQUIFIER\" = " + u);
   EXPECT_GT(by, 0);
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRDT WHERE UNIQUIFIER = " + u +
-                          " AND REVUNIQ = " + std::to_string(by)),
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMTRDT\" WHERE \"UNIQUIFIER\" = " + u +
+                          " AND \"REVUNIQ\" = " + std::to_string(by)),
             2);
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL WHERE ENTRYTYPE = 4"), 1);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMBCTL\" WHERE \"ENTRYTYPE\" = 4"), 1);
   // The reversal batch's details name the transaction they created.
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBTDT WHERE REVUNIQ = " + u +
-                          " AND NEWREVUNIQ = " + std::to_string(by)),
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMBTDT\" WHERE \"REVUNIQ\" = " + u +
+                          " AND \"NEWREVUNIQ\" = " + std::to_string(by)),
             2);
-  const std::int64_t batches = company.Count("SELECT COUNT(*) FROM QMBCTL");
+  const std::int64_t batches = company.Count("SELECT COUNT(*) FROM \"QMBCTL\"");
   {
     Reversal r(company.path());
     ASSERT_TRUE(Done(r.Load("        R100", u)));
     r.Put("REASON", "Again");
     EXPECT_EQ(r.Command(4).status, 1000);
   }
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL"), batches);
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRHD"), transactions + 1);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMBCTL\""), batches);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMTRHD\""), transactions + 1);
 }
 
 // Nothing to reverse (a deposit or a range loaded with no row marked, a
@@ -393,8 +403,8 @@ TEST(ReversalPost, NothingToReverseIsRefusedAndWritesNothing) {
     r.Put("REASON", "First");
     ASSERT_TRUE(Done(r.Command(4)));
   }
-  const std::string numbers = "SELECT COUNT(*) * 1000000 + (SELECT NBTCHNUM * 1000 + NPSTSEQN"
-                              " FROM QMOPTIO) FROM QMBCTL";
+  const std::string numbers = "SELECT COUNT(*) * 1000000 + (SELECT \"NBTCHNUM\" * 1000 + \"NPSTSEQN\""
+                              " FROM \"QMOPTIO\") FROM \"QMBCTL\"";
   const std::int64_t before = company.Count(numbers);
   const std::function<bool(Reversal&)> loads[] = {
       [&](Reversal& r) { return Done(r.Load(deposit, d)); },
@@ -416,8 +426,8 @@ TEST(ReversalPost, NothingToReverseIsRefusedAndWritesNothing) {
     EXPECT_TRUE(Posted(refused, 38242));
     EXPECT_EQ(company.Count(numbers), before);
   }
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRDT WHERE UNIQUIFIER = " + d +
-                          " AND SWREVERSED = 1"),
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMTRDT\" WHERE \"UNIQUIFIER\" = " + d +
+                          " AND \"SWREVERSED\" = 1"),
             0);
 }
 
@@ -441,9 +451,10 @@ TEST(ReversalPost, TheReversalBatchTakesTheTransactionsBank) {
   const PostedCompany company;
   company.Run(OneLineBatch("000004", "put c BANKCODE USBANK\n",
                            "put h REFERENCE U100\nput h TEXTDESC \"Returned\"\n", "25"));
-  const std::string us = " FROM QMTRHD WHERE TRIM(BANKCODE) = 'USBANK'";
-  ASSERT_EQ(company.Count("SELECT COUNT(*)" + us), 1);
-  const std::string u = std::to_string(company.Count("SELECT UNIQUIFIER" + us));
+  const std::string us = " FROM \"QMTRHD\" WHERE \"BANKCODE\" = ?";
+  const std::vector<host::db::SqlValue> usbank = {testing::Code("USBANK", 12)};
+  ASSERT_EQ(company.Count("SELECT COUNT(*)" + us, usbank), 1);
+  const std::string u = std::to_string(company.Count("SELECT \"UNIQUIFIER\"" + us, usbank));
   {
     Reversal r(company.path());
     r.Put("BANKCODE", "USBANK");
@@ -453,10 +464,10 @@ TEST(ReversalPost, TheReversalBatchTakesTheTransactionsBank) {
     r.Put("REASON", "Cheque returned");
     ASSERT_TRUE(Done(r.Command(4)));
   }
-  EXPECT_EQ(company.Text("SELECT TRIM(BANKCODE) FROM QMBCTL WHERE ENTRYTYPE = 4"), "USBANK");
-  EXPECT_EQ(company.Count("SELECT COUNT(*)" + us), 2);
-  EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + u +
-                          " AND TRIM(BANKCODE) = 'USBANK'"),
+  EXPECT_EQ(company.Text("SELECT TRIM(\"BANKCODE\", ' ') FROM \"QMBCTL\" WHERE \"ENTRYTYPE\" = 4"), "USBANK");
+  EXPECT_EQ(company.Count("SELECT COUNT(*)" + us, usbank), 2);
+  EXPECT_EQ(company.Count("SELECT \"RECONCILED\" FROM \"QMTRHD\" WHERE \"UNIQUIFIER\" = " + u +
+                          " AND \"BANKCODE\" = ?", usbank),
             3);
 }
 
@@ -477,9 +488,9 @@ TEST(ReversalPost, ReceiptsOfADepositAreReversedAsMarked) {
     r.Put("REASON", "Bounced");
     ASSERT_TRUE(Done(r.Command(4)));
   }
-  EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + u), 0);
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRDT WHERE UNIQUIFIER = " + u +
-                          " AND SWREVERSED = 1"),
+  EXPECT_EQ(company.Count("SELECT \"RECONCILED\" FROM \"QMTRHD\" WHERE \"UNIQUIFIER\" = " + u), 0);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMTRDT\" WHERE \"UNIQUIFIER\" = " + u +
+                          " AND \"SWREVERSED\" = 1"),
             1);
   {
     Reversal r(company.path());
@@ -490,7 +501,7 @@ TEST(ReversalPost, ReceiptsOfADepositAreReversedAsMarked) {
     r.Put("REASON", "Bounced");
     ASSERT_TRUE(Done(r.Command(4)));
   }
-  EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + u), 3);
+  EXPECT_EQ(company.Count("SELECT \"RECONCILED\" FROM \"QMTRHD\" WHERE \"UNIQUIFIER\" = " + u), 3);
   Reversal r(company.path());
   ASSERT_TRUE(Done(r.Load(deposit, u)));
   EXPECT_EQ(r.Rows(), (std::vector<std::string>{deposit + "/2", deposit + "/2", deposit + "/2"}));
@@ -519,7 +530,7 @@ TEST(ReversalPost, ADepositsReversalBatchAndTheBankBalance) {
     const PostedCompany company;
     const std::string deposit = DepositReference(company.path(), "000002");
     const std::string u = UniquifierOf(company.path(), deposit);
-    if (c.single_reference) company.Sql("UPDATE QMTRDT SET HTYPE = 2 WHERE UNIQUIFIER = " + u);
+    if (c.single_reference) company.Sql("UPDATE \"QMTRDT\" SET \"HTYPE\" = 2 WHERE \"UNIQUIFIER\" = " + u);
     {
       Reversal r(company.path());
       ASSERT_TRUE(Done(r.Load(deposit, u)));
@@ -535,12 +546,13 @@ TEST(ReversalPost, ADepositsReversalBatchAndTheBankBalance) {
       r.Put("REASON", "Bounced");
       ASSERT_TRUE(Done(r.Command(4))) << company.Log();
     }
-    const std::string of = " FROM QMBCTL WHERE ENTRYTYPE = 4";
-    EXPECT_EQ(std::to_string(company.Count("SELECT SINGLEREF" + of)) + "/" +
-                  company.Text("SELECT TRIM(DEPNO)" + of) + "/" +
-                  company.Text("SELECT TRIM(DEPPREF)" + of) + "/" +
+    const std::string of = " FROM \"QMBCTL\" WHERE \"ENTRYTYPE\" = 4";
+    EXPECT_EQ(std::to_string(company.Count("SELECT \"SINGLEREF\"" + of)) + "/" +
+                  company.Text("SELECT TRIM(\"DEPNO\", ' ')" + of) + "/" +
+                  company.Text("SELECT TRIM(\"DEPPREF\", ' ')" + of) + "/" +
                   std::to_string(company.Count(
-                      "SELECT BALBANK FROM QMBANK WHERE TRIM(BANKCODE) = 'TDBANK'")),
+                      "SELECT \"BALBANK\" FROM \"QMBANK\" WHERE \"BANKCODE\" = ?",
+                      {testing::Code("TDBANK", 12)})),
               c.batch);
   }
 }
@@ -554,17 +566,17 @@ TEST(ReversalPost, EachReversalBatchHoldsItsEntriesCountsAndTotals) {
   ASSERT_TRUE(r.LoadAndMarkRange("        R100", "DB0000000002"));
   r.Put("REASON", "Range");
   ASSERT_TRUE(Done(r.Command(4))) << company.Log();
-  const std::string entries = " FROM QMBTHD e WHERE e.BATCHID = b.BATCHID";
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL b WHERE ENTRYTYPE = 4"), 2);
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL b WHERE ENTRYTYPE = 4 AND ("
-                          "CNTENTRY != (SELECT COUNT(*)" + entries + ") OR "
-                          "NEXTENTRY != CNTENTRY + 1 OR "
-                          "TOTDEBIT != (SELECT COALESCE(SUM(TOTAMOUNT), 0)" + entries +
-                          " AND TOTAMOUNT > 0) OR "
-                          "TOTCREDIT != (SELECT COALESCE(-SUM(TOTAMOUNT), 0)" + entries +
-                          " AND TOTAMOUNT < 0))"),
+  const std::string entries = " FROM \"QMBTHD\" e WHERE e.\"BATCHID\" = b.\"BATCHID\"";
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMBCTL\" b WHERE \"ENTRYTYPE\" = 4"), 2);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMBCTL\" b WHERE \"ENTRYTYPE\" = 4 AND ("
+                          "\"CNTENTRY\" != (SELECT COUNT(*)" + entries + ") OR "
+                          "\"NEXTENTRY\" != \"CNTENTRY\" + 1 OR "
+                          "\"TOTDEBIT\" != (SELECT COALESCE(SUM(\"TOTAMOUNT\"), 0)" + entries +
+                          " AND \"TOTAMOUNT\" > 0) OR "
+                          "\"TOTCREDIT\" != (SELECT COALESCE(-SUM(\"TOTAMOUNT\"), 0)" + entries +
+                          " AND \"TOTAMOUNT\" < 0))"),
             0);
-  EXPECT_GT(company.Count("SELECT SUM(TOTDEBIT + TOTCREDIT) FROM QMBCTL WHERE ENTRYTYPE = 4"), 0);
+  EXPECT_GT(company.Count("SELECT SUM(\"TOTDEBIT\" + \"TOTCREDIT\") FROM \"QMBCTL\" WHERE \"ENTRYTYPE\" = 4"), 0);
 }
 
 // A range of single transactions and two deposits: the singles and the
@@ -580,18 +592,18 @@ TEST(ReversalPost, ARangeWithTwoDepositsPostsTwoBatches) {
   EXPECT_EQ(r.Get("NOENTRIES"), "8");
   std::vector<std::string> batches;
   for (const char* batch : {"000004", "000005"}) {
-    const std::string of =
-        std::string(" FROM QMBCTL WHERE ENTRYTYPE = 4 AND BATCHID = CAST('") + batch + "' AS BLOB)";
+    const std::string of = " FROM \"QMBCTL\" WHERE \"ENTRYTYPE\" = 4 AND \"BATCHID\" = ?";
+    const std::vector<host::db::SqlValue> id = {host::db::SqlBytes(batch)};
     batches.push_back(std::string(batch) + "/" +
-                      std::to_string(company.Count("SELECT STATUS" + of)) + "/" +
-                      std::to_string(company.Count("SELECT CNTENTRY" + of)) + "/" +
-                      company.Text("SELECT TRIM(DEPPREF)" + of));
+                      std::to_string(company.Count("SELECT \"STATUS\"" + of, id)) + "/" +
+                      std::to_string(company.Count("SELECT \"CNTENTRY\"" + of, id)) + "/" +
+                      company.Text("SELECT TRIM(\"DEPPREF\", ' ')" + of, id));
   }
   EXPECT_EQ(batches, (std::vector<std::string>{"000004/3/6/DA", "000005/3/2/DB"}));
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL WHERE ENTRYTYPE = 4"), 2);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMBCTL\" WHERE \"ENTRYTYPE\" = 4"), 2);
   // Every reversed transaction of the range, the deposits included.
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRHD WHERE RECONCILED = 3 AND REVUNIQ > 0 AND "
-                          "UNIQUIFIER IN (2, 3, 5, 6, 7)"),
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMTRHD\" WHERE \"RECONCILED\" = 3 AND \"REVUNIQ\" > 0 AND "
+                          "\"UNIQUIFIER\" IN (2, 3, 5, 6, 7)"),
             5);
 }
 
@@ -646,15 +658,15 @@ TEST(ReversalLoad, ARangeLeavesReconciledAndStatementHeldTransactions) {
     std::size_t rows;
   };
   const Case kCases[] = {
-      {"open", "RECONCILED = 0", 1},
-      {"reconciled", "RECONCILED = 1", 0},
-      {"held by statement matching", "SWPLIN = 1, SWZQSTATUS = 0", 0},
-      {"matched in full", "SWPLIN = 1, SWZQSTATUS = 4", 1},
+      {"open", "\"RECONCILED\" = 0", 1},
+      {"reconciled", "\"RECONCILED\" = 1", 0},
+      {"held by statement matching", "\"SWPLIN\" = 1, \"SWZQSTATUS\" = 0", 0},
+      {"matched in full", "\"SWPLIN\" = 1, \"SWZQSTATUS\" = 4", 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const PostedCompany company;
-    company.Sql(std::string("UPDATE QMTRHD SET ") + c.set + " WHERE UNIQUIFIER = " +
+    company.Sql(std::string("UPDATE \"QMTRHD\" SET ") + c.set + " WHERE \"UNIQUIFIER\" = " +
                 UniquifierOf(company.path(), "        R200"));
     Reversal r(company.path());
     ASSERT_TRUE(r.LoadAndMarkRange("        R200", "        R200"));
@@ -685,22 +697,22 @@ TEST(ReversalPost, LedgerDocumentsAreReversedInBankServices) {
     const PostedCompany company;
     company.Run("create BK0840\ncreate BK0855\n");
     const std::string u = UniquifierOf(company.path(), "        R100");
-    company.Sql(std::string("UPDATE QMTRDT SET INTERTYPE = 2, SERIAL = 7, BKLINENO = ") + c.line +
-                " WHERE UNIQUIFIER = " + u);
-    const std::int64_t batches = company.Count("SELECT COUNT(*) FROM QMBCTL");
+    company.Sql(std::string("UPDATE \"QMTRDT\" SET \"INTERTYPE\" = 2, \"SERIAL\" = 7, \"BKLINENO\" = ") + c.line +
+                " WHERE \"UNIQUIFIER\" = " + u);
+    const std::int64_t batches = company.Count("SELECT COUNT(*) FROM \"QMBCTL\"");
     Reversal r(company.path());
     ASSERT_TRUE(Done(r.Load("        R100", u)));
     r.Put("REASON", "Ledger");
     if (c.cash_book_only) r.Put("SWCBRVONLY", "1");
     const auto post = r.Command(4);
     EXPECT_TRUE(Done(post));
-    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL"), batches + 1);
+    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMBCTL\""), batches + 1);
     std::string records;
-    if (company.Count("SELECT COUNT(*) FROM BKREVS") > 0)
-      records = std::to_string(company.Count("SELECT SERIAL FROM BKREVS")) + "/" +
-                std::to_string(company.Count("SELECT LINE FROM BKREVS")) + "/" +
-                std::to_string(company.Count("SELECT DOCTYPE FROM BKREVS")) + "/" +
-                std::to_string(company.Count("SELECT POSTED FROM BKREVS"));
+    if (company.Count("SELECT COUNT(*) FROM \"BKREVS\"") > 0)
+      records = std::to_string(company.Count("SELECT \"SERIAL\" FROM \"BKREVS\"")) + "/" +
+                std::to_string(company.Count("SELECT \"LINE\" FROM \"BKREVS\"")) + "/" +
+                std::to_string(company.Count("SELECT \"DOCTYPE\" FROM \"BKREVS\"")) + "/" +
+                std::to_string(company.Count("SELECT \"POSTED\" FROM \"BKREVS\""));
     EXPECT_EQ(records, c.records);
   }
 }
@@ -709,42 +721,43 @@ TEST(ReversalPost, LedgerDocumentsAreReversedInBankServices) {
 // ("DTLAMOUNT/SWALLOCATE/NOSUBDETL/SWMANLTX/AMTTAX1", amounts in
 // thousandths), and the reversal reason the entry's payee row carries.
 TEST(ReversalEntries, TheDetailFollowsTheLineAndTheTransaction) {
-  const std::string first = " AND DETAILNO = CAST('0000000001' AS BLOB)";
+  const std::string first = " AND TRIM(\"DETAILNO\", ' ') = '0000000001'";
   // A transaction in USD is one of a multicurrency bank: a bank that is
   // not takes entries in the functional currency only.
   const std::string kTdbankMulticurrency =
-      "UPDATE BKACCT SET MULTICUR = 1 WHERE CAST(BANK AS TEXT) LIKE 'TDBANK%'; ";
+      "UPDATE \"BKACCT\" SET \"MULTICUR\" = 1 WHERE (\"BANK\" || '') LIKE 'TDBANK%'; ";
   struct Case {
     const char* name;
     const char* reference;  // R100 (60 and 40) or T100 (80, tax group ONT)
-    std::string sql;        // run on the company before the load; {U} the uniquifier
+    std::string sql;        // run on the company before the load, statement by statement;
+                            // {U} the uniquifier, ? the currency USD as stored
     const char* row_reason;
     const char* detail;
     const char* url;
   };
   const Case kCases[] = {
       {"equal currencies take the source amount", "R100",
-       "UPDATE QMTRDT SET BKAMOUNT = 66000 WHERE UNIQUIFIER = {U}" + first, "",
+       "UPDATE \"QMTRDT\" SET \"BKAMOUNT\" = 66000 WHERE \"UNIQUIFIER\" = {U}" + first, "",
        "-60000/0/0/0/0", ""},
       {"a foreign currency takes the bank amount", "R100",
-       kTdbankMulticurrency + "UPDATE APOPTS SET SWALLOWADJ = 0; "
-       "UPDATE QMTRHD SET BT2GLCURSR = CAST('USD' AS BLOB) "
-       "WHERE UNIQUIFIER = {U}; UPDATE QMTRDT SET BKAMOUNT = 66000 WHERE UNIQUIFIER = {U}" + first,
+       kTdbankMulticurrency + "UPDATE \"APOPTS\" SET \"SWALLOWADJ\" = 0; "
+       "UPDATE \"QMTRHD\" SET \"BT2GLCURSR\" = ? "
+       "WHERE \"UNIQUIFIER\" = {U}; UPDATE \"QMTRDT\" SET \"BKAMOUNT\" = 66000 WHERE \"UNIQUIFIER\" = {U}" + first,
        "", "-66000/0/0/0/0", ""},
       {"a foreign currency, adjustments allowed, the source amount", "R100",
-       kTdbankMulticurrency + "UPDATE QMTRHD SET BT2GLCURSR = CAST('USD' AS BLOB) "
-       "WHERE UNIQUIFIER = {U}; "
-       "UPDATE QMTRDT SET BKAMOUNT = 66000 WHERE UNIQUIFIER = {U}" + first,
+       kTdbankMulticurrency + "UPDATE \"QMTRHD\" SET \"BT2GLCURSR\" = ? "
+       "WHERE \"UNIQUIFIER\" = {U}; "
+       "UPDATE \"QMTRDT\" SET \"BKAMOUNT\" = 66000 WHERE \"UNIQUIFIER\" = {U}" + first,
        "", "-60000/0/0/0/0", ""},
       {"a tax group without line tax allocates", "T100", "", "", "-80000/1/0/0/0", ""},
       {"the same with a customer needs no sub-details", "T100",
-       "UPDATE QMTRDT SET INTERTYPE = 2 WHERE UNIQUIFIER = {U}", "", "-80000/1/1/0/0", ""},
+       "UPDATE \"QMTRDT\" SET \"INTERTYPE\" = 2 WHERE \"UNIQUIFIER\" = {U}", "", "-80000/1/1/0/0", ""},
       {"no tax group, no clearing accounts, a vendor", "R100",
-       "UPDATE QMBANK SET SWCLRACCT = 0; UPDATE QMTRDT SET INTERTYPE = 1 WHERE UNIQUIFIER = {U}" +
+       "UPDATE \"QMBANK\" SET \"SWCLRACCT\" = 0; UPDATE \"QMTRDT\" SET \"INTERTYPE\" = 1 WHERE \"UNIQUIFIER\" = {U}" +
            first,
        "", "-60000/0/1/0/0", ""},
       {"manual tax is negated", "R100",
-       "UPDATE QMTRDT SET SWMANLTX = 1, AMTTAX1 = 5000 WHERE UNIQUIFIER = {U}" + first, "",
+       "UPDATE \"QMTRDT\" SET \"SWMANLTX\" = 1, \"AMTTAX1\" = 5000 WHERE \"UNIQUIFIER\" = {U}" + first, "",
        "-60000/0/0/1/-5000", ""},
       {"the row's reason goes to the payee row", "R100", "", "Stop payment", "-60000/0/0/0/0",
        "Stop payment"},
@@ -759,7 +772,15 @@ TEST(ReversalEntries, TheDetailFollowsTheLineAndTheTransaction) {
     ASSERT_FALSE(u.empty());
     std::string sql = c.sql;
     for (std::size_t at; (at = sql.find("{U}")) != std::string::npos;) sql.replace(at, 3, u);
-    if (!sql.empty()) company.Sql(sql);
+    for (std::size_t from = 0; from < sql.size();) {
+      std::size_t end = sql.find("; ", from);
+      if (end == std::string::npos) end = sql.size();
+      const std::string statement = sql.substr(from, end - from);
+      std::vector<host::db::SqlValue> currency;
+      if (statement.find('?') != std::string::npos) currency.push_back(host::db::SqlBytes("USD"));
+      company.Sql(statement, currency);
+      from = end + 2;
+    }
     {
       Reversal r(company.path());
       ASSERT_TRUE(Done(r.Load(reference, u)));
@@ -767,15 +788,16 @@ TEST(ReversalEntries, TheDetailFollowsTheLineAndTheTransaction) {
       if (*c.row_reason) ASSERT_TRUE(Done(r.Put("RVREASON", c.row_reason)));
       ASSERT_TRUE(Done(r.Command(4))) << company.Log();
     }
-    const std::string of = " FROM QMBTDT WHERE REVUNIQ = " + u +
-                           " AND RVDETAILNO = CAST('0000000001' AS BLOB)";
+    const std::string of =
+        " FROM \"QMBTDT\" WHERE \"REVUNIQ\" = " + u + " AND \"RVDETAILNO\" = ?";
     std::string detail;
     for (const char* field : {"DTLAMOUNT", "SWALLOCATE", "NOSUBDETL", "SWMANLTX", "AMTTAX1"})
       detail += (detail.empty() ? "" : "/") +
-                std::to_string(company.Count(std::string("SELECT ") + field + of));
+                std::to_string(company.Count(std::string("SELECT \"") + field + "\"" + of,
+                                             {host::db::SqlBytes("0000000001")}));
     EXPECT_EQ(detail, c.detail);
-    EXPECT_EQ(company.Text("SELECT TRIM(m.URLADDR) FROM QMBTMS m JOIN QMBCTL b ON "
-                           "b.BATCHID = m.BATCHID WHERE b.ENTRYTYPE = 4"),
+    EXPECT_EQ(company.Text("SELECT TRIM(m.\"URLADDR\", ' ') FROM \"QMBTMS\" m JOIN \"QMBCTL\" b ON "
+                           "b.\"BATCHID\" = m.\"BATCHID\" WHERE b.\"ENTRYTYPE\" = 4"),
               c.url);
   }
 }
@@ -798,10 +820,10 @@ TEST(ReversalPost, LedgerDocumentsAreCheckedBeforeTheirReversal) {
     const char* records;
     const char* inactive = nullptr;  // the ledger made inactive, or null
   };
-  const char* receipt = "INTERTYPE = 2, CUSTCHQNO = CAST('000123                  ' AS BLOB)";
-  const char* refund =
-      "INTERTYPE = 2, AMOUNT = -50000, CUSTCHQNO = CAST('000123                  ' AS BLOB)";
-  const char* payment = "INTERTYPE = 1";
+  // A "?" of a SET is the customer's cheque number, bound as stored.
+  const char* receipt = "\"INTERTYPE\" = 2, \"CUSTCHQNO\" = ?";
+  const char* refund = "\"INTERTYPE\" = 2, \"AMOUNT\" = -50000, \"CUSTCHQNO\" = ?";
+  const char* payment = "\"INTERTYPE\" = 1";
   const char* receipts = "open a AR0041\nput a CODEPYMTYP CA\n";
   const char* refunds = "open a AR0140\n";
   const char* payments = "open a AP0030\nput a PAYMTYPE PY\n";
@@ -837,15 +859,20 @@ TEST(ReversalPost, LedgerDocumentsAreCheckedBeforeTheirReversal) {
                 c.remit + "\nput b DATEREMIT 2026-03-02\nput b SRCEAMT 50\ninsert b\nexpect 0\n";
     company.Run(script);
     const std::string u = UniquifierOf(company.path(), "        R200");
-    company.Sql("UPDATE QMTRHD SET ARAPBATCH = CAST('1        ' AS BLOB) WHERE UNIQUIFIER = " + u +
-                "; UPDATE QMTRDT SET SWALLOCATE = 1, " + c.line + " WHERE UNIQUIFIER = " + u);
+    company.Sql("UPDATE \"QMTRHD\" SET \"ARAPBATCH\" = ? WHERE \"UNIQUIFIER\" = " + u,
+                {host::db::SqlBytes("1        ")});
+    std::vector<host::db::SqlValue> cheque;
+    if (std::string(c.line).find('?') != std::string::npos)
+      cheque.push_back(host::db::SqlBytes("000123                  "));
+    company.Sql("UPDATE \"QMTRDT\" SET \"SWALLOCATE\" = 1, " + std::string(c.line) +
+                    " WHERE \"UNIQUIFIER\" = " + u,
+                cheque);
     if (c.trigger != nullptr)
-      company.Sql(std::string("CREATE TRIGGER refuse ") + c.trigger +
-                  " ON BKREVS BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+      EXPECT_EQ(host::testing::RefuseWrites(company.path(), "refuse", "BKREVS", c.trigger), "");
     if (c.inactive != nullptr)
       company.Sql(std::string("UPDATE host_register SET active = 0 WHERE app_id = '") + c.inactive +
                   "'");
-    const std::int64_t batches = company.Count("SELECT COUNT(*) FROM QMBCTL");
+    const std::int64_t batches = company.Count("SELECT COUNT(*) FROM \"QMBCTL\"");
     const bool reversed = *c.records != 0 || c.inactive != nullptr;
     {
       Reversal r(company.path());
@@ -857,15 +884,16 @@ TEST(ReversalPost, LedgerDocumentsAreCheckedBeforeTheirReversal) {
         EXPECT_TRUE(Posted(post, c.message));
       }
     }
-    if (c.trigger != nullptr) company.Sql("DROP TRIGGER refuse;");
+    if (c.trigger != nullptr)
+      EXPECT_EQ(host::testing::RemoveRefusal(company.path(), "refuse", "BKREVS"), "");
     std::string records;
-    if (company.Count("SELECT COUNT(*) FROM BKREVS") > 0)
+    if (company.Count("SELECT COUNT(*) FROM \"BKREVS\"") > 0)
       for (const char* field : {"SERIAL", "LINE", "DOCTYPE", "SWREFUND", "POSTED"})
         records += (records.empty() ? "" : "/") +
-                   std::to_string(company.Count(std::string("SELECT ") + field + " FROM BKREVS"));
+                   std::to_string(company.Count(std::string("SELECT \"") + field + "\" FROM \"BKREVS\""));
     EXPECT_EQ(records, c.records);
-    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL"), batches + (reversed ? 1 : 0));
-    EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + u),
+    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMBCTL\""), batches + (reversed ? 1 : 0));
+    EXPECT_EQ(company.Count("SELECT \"RECONCILED\" FROM \"QMTRHD\" WHERE \"UNIQUIFIER\" = " + u),
               reversed ? 3 : 0);
   }
 }
@@ -878,8 +906,8 @@ TEST(ReversalPost, ARangeReversesEachLedgerDocumentOnce) {
   company.Run("create BK0840\ncreate BK0855\n");
   int serial = 7;
   for (const char* reference : {"        R100", "        R200", "        R300"})
-    company.Sql("UPDATE QMTRDT SET INTERTYPE = 2, SERIAL = " + std::to_string(serial++) +
-                " WHERE UNIQUIFIER = " + UniquifierOf(company.path(), reference));
+    company.Sql("UPDATE \"QMTRDT\" SET \"INTERTYPE\" = 2, \"SERIAL\" = " + std::to_string(serial++) +
+                " WHERE \"UNIQUIFIER\" = " + UniquifierOf(company.path(), reference));
   Reversal r(company.path());
   ASSERT_TRUE(r.LoadAndMarkRange("        R100", "        R300"));
   EXPECT_EQ(r.Get("NOENTRIES"), "3");
@@ -887,12 +915,12 @@ TEST(ReversalPost, ARangeReversesEachLedgerDocumentOnce) {
   ASSERT_TRUE(Done(r.Command(4))) << company.Log();
   std::vector<std::string> records;
   for (int s = 7; s <= 9; ++s) {
-    const std::string of = " FROM BKREVS WHERE SERIAL = " + std::to_string(s);
-    records.push_back(std::to_string(s) + "/" + std::to_string(company.Count("SELECT ENTRYNO" + of)) +
-                      "/" + std::to_string(company.Count("SELECT POSTED" + of)));
+    const std::string of = " FROM \"BKREVS\" WHERE \"SERIAL\" = " + std::to_string(s);
+    records.push_back(std::to_string(s) + "/" + std::to_string(company.Count("SELECT \"ENTRYNO\"" + of)) +
+                      "/" + std::to_string(company.Count("SELECT \"POSTED\"" + of)));
   }
   EXPECT_EQ(records, (std::vector<std::string>{"7/1/1", "8/2/1", "9/3/1"}));
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM BKREVS"), 3);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"BKREVS\""), 3);
 }
 
 // What a reversal of the transactions `us` leaves: reversal batches, their
@@ -909,22 +937,22 @@ std::ostream& operator<<(std::ostream& os, const ReversalWrites& w) {
             << w.linked_lines << " " << w.named_details;
 }
 ReversalWrites WritesOf(const PostedCompany& company, const std::string& us) {
-  const std::string of = " WHERE UNIQUIFIER IN (" + us + ")";
-  return {company.Count("SELECT COUNT(*) FROM QMBCTL WHERE ENTRYTYPE = 4"),
-          company.Count("SELECT COUNT(*) FROM QMTRDT" + of + " AND SWREVERSED = 1"),
-          company.Count("SELECT COUNT(*) FROM QMTRHD" + of + " AND RECONCILED = 3"),
+  const std::string of = " WHERE \"UNIQUIFIER\" IN (" + us + ")";
+  return {company.Count("SELECT COUNT(*) FROM \"QMBCTL\" WHERE \"ENTRYTYPE\" = 4"),
+          company.Count("SELECT COUNT(*) FROM \"QMTRDT\"" + of + " AND \"SWREVERSED\" = 1"),
+          company.Count("SELECT COUNT(*) FROM \"QMTRHD\"" + of + " AND \"RECONCILED\" = 3"),
           // The link names a transaction that reverses it.
-          company.Count("SELECT COUNT(*) FROM QMTRHD o" + of +
-                        " AND EXISTS (SELECT 1 FROM QMTRDT r WHERE r.UNIQUIFIER = o.REVUNIQ"
-                        " AND r.REVUNIQ = o.UNIQUIFIER AND r.SWREVERSED = 0)"),
-          company.Count("SELECT COUNT(*) FROM QMTRDT o" + of +
-                        " AND o.RVDETAILNO = o.DETAILNO AND EXISTS (SELECT 1 FROM QMTRDT r"
-                        " WHERE r.UNIQUIFIER = o.REVUNIQ AND r.REVUNIQ = o.UNIQUIFIER"
-                        " AND r.RVDETAILNO = o.DETAILNO AND r.SWREVERSED = 0)"),
-          company.Count("SELECT COUNT(*) FROM QMBTDT d JOIN QMBCTL c ON c.BATCHID = d.BATCHID"
-                        " AND c.ENTRYTYPE = 4 WHERE d.NEWREVUNIQ > 0 AND EXISTS (SELECT 1"
-                        " FROM QMTRDT r WHERE r.UNIQUIFIER = d.NEWREVUNIQ AND r.REVUNIQ ="
-                        " d.REVUNIQ AND r.RVDETAILNO = d.RVDETAILNO)")};
+          company.Count("SELECT COUNT(*) FROM \"QMTRHD\" o" + of +
+                        " AND EXISTS (SELECT 1 FROM \"QMTRDT\" r WHERE r.\"UNIQUIFIER\" = o.\"REVUNIQ\""
+                        " AND r.\"REVUNIQ\" = o.\"UNIQUIFIER\" AND r.\"SWREVERSED\" = 0)"),
+          company.Count("SELECT COUNT(*) FROM \"QMTRDT\" o" + of +
+                        " AND o.\"RVDETAILNO\" = o.\"DETAILNO\" AND EXISTS (SELECT 1 FROM \"QMTRDT\" r"
+                        " WHERE r.\"UNIQUIFIER\" = o.\"REVUNIQ\" AND r.\"REVUNIQ\" = o.\"UNIQUIFIER\""
+                        " AND r.\"RVDETAILNO\" = o.\"DETAILNO\" AND r.\"SWREVERSED\" = 0)"),
+          company.Count("SELECT COUNT(*) FROM \"QMBTDT\" d JOIN \"QMBCTL\" c ON c.\"BATCHID\" = d.\"BATCHID\""
+                        " AND c.\"ENTRYTYPE\" = 4 WHERE d.\"NEWREVUNIQ\" > 0 AND EXISTS (SELECT 1"
+                        " FROM \"QMTRDT\" r WHERE r.\"UNIQUIFIER\" = d.\"NEWREVUNIQ\" AND r.\"REVUNIQ\" ="
+                        " d.\"REVUNIQ\" AND r.\"RVDETAILNO\" = d.\"RVDETAILNO\")")};
 }
 
 // A reversal post killed at many of its writes: each time either nothing
@@ -1124,10 +1152,10 @@ TEST(ReversalPost, AWebRequestPostsWhatEarlierRequestsLoaded) {
     ASSERT_TRUE(Done(r->Command(4))) << company.Log();
     EXPECT_EQ(r->Get("NOENTRIES"), "1");
   }
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRDT WHERE UNIQUIFIER = " + d +
-                          " AND SWREVERSED = 1"),
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMTRDT\" WHERE \"UNIQUIFIER\" = " + d +
+                          " AND \"SWREVERSED\" = 1"),
             1);
-  EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + d), 0);
+  EXPECT_EQ(company.Count("SELECT \"RECONCILED\" FROM \"QMTRHD\" WHERE \"UNIQUIFIER\" = " + d), 0);
   {
     auto r = web();
     r->Put("BANKCODE", "TDBANK");
@@ -1137,8 +1165,8 @@ TEST(ReversalPost, AWebRequestPostsWhatEarlierRequestsLoaded) {
     ASSERT_TRUE(Done(r->Put("REVDATE", "2026-03-05")));
     ASSERT_TRUE(Done(r->Command(4))) << company.Log();
   }
-  EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + single), 3);
-  EXPECT_EQ(company.Count("SELECT DATE FROM QMTRHD WHERE REVUNIQ = " + single), 20260305);
+  EXPECT_EQ(company.Count("SELECT \"RECONCILED\" FROM \"QMTRHD\" WHERE \"UNIQUIFIER\" = " + single), 3);
+  EXPECT_EQ(company.Count("SELECT \"DATE\" FROM \"QMTRHD\" WHERE \"REVUNIQ\" = " + single), 20260305);
   {  // a range loaded and marked, then posted by the next request
     auto r = web();
     ASSERT_TRUE(r->LoadAndMarkRange("        R200", "        R200"));
@@ -1155,10 +1183,10 @@ TEST(ReversalPost, AWebRequestPostsWhatEarlierRequestsLoaded) {
     r->Put("REASON", "Range");
     ASSERT_TRUE(Done(r->Command(4))) << company.Log();
   }
-  EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " +
+  EXPECT_EQ(company.Count("SELECT \"RECONCILED\" FROM \"QMTRHD\" WHERE \"UNIQUIFIER\" = " +
                           UniquifierOf(company.path(), "        R200")),
             3);
-  const std::int64_t batches = company.Count("SELECT COUNT(*) FROM QMBCTL");
+  const std::int64_t batches = company.Count("SELECT COUNT(*) FROM \"QMBCTL\"");
   auto r = web();
   r->Put("BANKCODE", "NOBANK");
   r->Put("REFERENCE", "        R300");
@@ -1167,7 +1195,7 @@ TEST(ReversalPost, AWebRequestPostsWhatEarlierRequestsLoaded) {
   EXPECT_EQ(refused.status, 1000);
   EXPECT_TRUE(Posted(refused, 38230));
   EXPECT_EQ(r->Get("ERRFORWEB"), "1000");
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL"), batches);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMBCTL\""), batches);
 }
 
 // A batch-generation marker held by another session (statement batches,
@@ -1182,10 +1210,11 @@ TEST(ReversalPost, AHeldGenerationMarkerRefusesThePost) {
                          {"QMREVBTCHGEN  ", 9006}};
   const PostedCompany company;
   const std::string u = UniquifierOf(company.path(), "        R100");
-  const std::int64_t batches = company.Count("SELECT COUNT(*) FROM QMBCTL");
-  std::unique_ptr<host::services::LockOwner> other;
-  ASSERT_EQ(host::services::LockOwner::Open(host::services::LockFilePath(company.path()), &other),
-            0);
+  const std::int64_t batches = company.Count("SELECT COUNT(*) FROM \"QMBCTL\"");
+  // Another session's locks, wherever the company keeps them.
+  const auto holder = SignOnDated(company.path(), "ADMIN");
+  host::services::LockOwner* other = holder->on->session().locks();
+  ASSERT_NE(other, nullptr);
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.marker);
     // The company ID and the marker, as the views name it.
@@ -1196,8 +1225,8 @@ TEST(ReversalPost, AHeldGenerationMarkerRefusesThePost) {
     r.Put("REASON", "Held");
     EXPECT_EQ(r.Command(4).status, c.status);
     other->Unlock(marker);
-    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMBCTL"), batches);
-    EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + u), 0);
+    EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMBCTL\""), batches);
+    EXPECT_EQ(company.Count("SELECT \"RECONCILED\" FROM \"QMTRHD\" WHERE \"UNIQUIFIER\" = " + u), 0);
   }
 }
 
@@ -1210,14 +1239,14 @@ TEST(ReversalPost, TheReversalRightIsEnoughThroughTheView) {
               "('CLERK', 'QMRECON')");
   // The clerk's bank security row allows positive amounts only: a reversal
   // posts negative ones.
-  company.Sql("UPDATE QMBNKSEC SET MINAMTFC = -5000000");
+  company.Sql("UPDATE \"QMBNKSEC\" SET \"MINAMTFC\" = -5000000");
   const std::string u = UniquifierOf(company.path(), "        R100");
   Reversal r(company.path(), "CLERK");
   ASSERT_TRUE(Done(r.Load("        R100", u)));
   r.Put("REASON", "Clerk");
   const auto post = r.Command(4);
   EXPECT_TRUE(Done(post)) << company.Log();
-  EXPECT_EQ(company.Count("SELECT RECONCILED FROM QMTRHD WHERE UNIQUIFIER = " + u), 3);
+  EXPECT_EQ(company.Count("SELECT \"RECONCILED\" FROM \"QMTRHD\" WHERE \"UNIQUIFIER\" = " + u), 3);
 }
 
 // A work table made before the rows carried their reversal date, reason
@@ -1238,7 +1267,7 @@ TEST(ReversalLoad, AnOlderWorkTableIsUpgradedOnce) {
   EXPECT_EQ(stored.fields[14].name, "FISCALPR");
   EXPECT_EQ(stored.fields[15].name, "RCPTNO");
   EXPECT_EQ(stored.fields[15].offset, 202);
-  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM QMTRANR"), 1);
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMTRANR\""), 1);
 }
 
 // The reversal register: a new record is dated today with zero amounts; a

@@ -7,15 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "host/db/database.h"
 #include "host/db/query.h"
+#include "host/db/sql_access.h"
 #include "host/meter/scripted_meter.h"
 #include "host/testing/company.h"
 #include "host/testing/company_template.h"
@@ -25,8 +29,47 @@
 namespace qm::transactions::testing {
 
 // Runs `sql` on the company file itself (what no view would do).
-inline void RunSql(const std::string& path, const std::string& sql) {
-  EXPECT_EQ(host::testing::ExecuteOn(path, sql), "");
+inline void RunSql(const std::string& path, const std::string& sql,
+                   const std::vector<host::db::SqlValue>& params = {}) {
+  EXPECT_EQ(host::testing::ExecuteOn(path, sql, params), "");
+}
+
+// A code as the store keeps it, blank-padded to its field's `width`, bound
+// as bytes: what a query compares a stored text with on either engine.
+inline host::db::SqlValue Code(std::string_view text, std::size_t width) {
+  std::string padded(text);
+  padded.resize(std::max(width, padded.size()), ' ');
+  return host::db::SqlBytes(padded);
+}
+
+// Every row of `sql` on the company at `path` as one text: its columns'
+// texts (a stored text as its bytes, a number in decimal, NULL as "")
+// one after the other, so that a query puts a row together from columns
+// and separators ("SELECT TRIM(\"BANKCODE\", ' '), '|', \"CNTENTRY\" ...")
+// alike on either engine.
+inline std::vector<std::string> TextsOn(const std::string& path, const std::string& sql,
+                                        const std::vector<host::db::SqlValue>& params = {}) {
+  std::vector<std::string> out;
+  for (const auto& row : host::testing::RowsOn(path, sql, params)) {
+    std::string text;
+    for (const std::string& column : row) text += column;
+    out.push_back(std::move(text));
+  }
+  return out;
+}
+// The first of them ("" for none).
+inline std::string TextOn(const std::string& path, const std::string& sql,
+                          const std::vector<host::db::SqlValue>& params = {}) {
+  const std::vector<std::string> texts = TextsOn(path, sql, params);
+  return texts.empty() ? std::string() : texts[0];
+}
+// The first value of `sql` as a number (-1: none, NULL or not a number).
+inline std::int64_t CountOn(const std::string& path, const std::string& sql,
+                            const std::vector<host::db::SqlValue>& params = {}) {
+  const std::string text = TextOn(path, sql, params);
+  std::int64_t n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  return text.empty() || ec != std::errc() || end != text.data() + text.size() ? -1 : n;
 }
 
 class SampleCompany {
@@ -70,28 +113,14 @@ class SampleCompany {
 
   void Sql(const std::string& sql) const { RunSql(path_, sql); }
   // The first value of `sql` as a number (-1: none).
-  std::int64_t Count(const std::string& sql) const {
-    std::unique_ptr<host::db::Database> db;
-    if (host::db::Database::Open(path_, &db) != 0) return -1;
-    host::db::QueryValue v;
-    if (host::db::QueryFirstValue(*db, sql, {}, &v) != 0) return -1;
-    const auto* n = std::get_if<std::int64_t>(&v);
-    return n != nullptr ? *n : -1;
+  std::int64_t Count(const std::string& sql,
+                     const std::vector<host::db::SqlValue>& params = {}) const {
+    return CountOn(path_, sql, params);
   }
-  // The first column of every row of `sql` as text.
-  std::vector<std::string> Texts(const std::string& sql) const {
-    std::unique_ptr<host::db::Database> db;
-    std::vector<std::string> out;
-    if (host::db::Database::Open(path_, &db) != 0) return out;
-    std::unique_ptr<host::db::Query> q;
-    if (host::db::Query::Open(*db, sql, {}, &q) != 0) return out;
-    while (q->Next() == 0) {
-      const host::db::QueryValue v = q->Value(0);
-      if (const auto* t = std::get_if<std::string>(&v)) out.push_back(*t);
-      else if (const auto* n = std::get_if<std::int64_t>(&v)) out.push_back(std::to_string(*n));
-      else out.emplace_back();
-    }
-    return out;
+  // Every row of `sql` as text (TextsOn).
+  std::vector<std::string> Texts(const std::string& sql,
+                                 const std::vector<host::db::SqlValue>& params = {}) const {
+    return TextsOn(path_, sql, params);
   }
 
  private:

@@ -79,6 +79,18 @@ std::string ExecuteOn(const std::string& path, const std::string& sql,
 db::TextRows RowsOn(const std::string& path, const std::string& sql,
                     const std::vector<db::SqlValue>& params = {}, std::string* error = nullptr);
 
+// A fault in storage for a test: table `table` of the company at `path`
+// refuses the writes `event` names ("BEFORE INSERT", "BEFORE UPDATE") of
+// each row for which the SQL condition `when` (over NEW and OLD; empty:
+// every row) holds, failing the statement that writes it, through trigger
+// `name` in the dialect of the company's engine. RemoveRefusal drops it.
+// Both: "" when done, else why not.
+std::string RefuseWrites(const std::string& path, const std::string& name,
+                         const std::string& table, const std::string& event,
+                         const std::string& when = "");
+std::string RemoveRefusal(const std::string& path, const std::string& name,
+                          const std::string& table);
+
 // Marks the own register entry of application `app` (app/"00"/app) in the
 // company at `path` active or not: a company whose EFT application was
 // activated and is turned off, for one. kNotFound when there is no entry.
