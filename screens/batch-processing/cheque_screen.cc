@@ -54,12 +54,6 @@ constexpr std::int32_t kBatchTablesFailed = 21734, kFormTablesFailed = 21739, kN
 constexpr std::int32_t kNoBank = 21707, kSelectSpecification = 21714;
 
 // The list's columns: field, heading for cheques, heading for receipts.
-struct FormColumn {
-  const char* field;
-  std::int32_t cheque, receipt;
-  const char* fallback_cheque;
-  const char* fallback_receipt;
-};
 constexpr FormColumn kFormColumns[] = {
     {QM_FIELD(QMFORM, LOCATION), 1220, 1220, "Location", "Location"},
     {QM_FIELD(QMFORM, TEXTDESC), 1221, 1221, "Description", "Description"},
@@ -310,9 +304,7 @@ void ChequeScreen::BuildForms() {
   ui::Control& options = control().Item(kOptionsFrame);
   forms_ = &control().Make<ui::ViewGrid>(kFormList, ui::kNoIndex, &options, ui::ControlKind::kViewList);
   forms_->Move(kLeft + 120, kOptionsTop + 300, kInner - 240, kOptionsHeight - 840);
-  std::vector<std::string> fields;
-  for (const FormColumn& c : kFormColumns) fields.emplace_back(c.field);
-  forms_->Bind(&ds("dsQMFORM"), fields);
+  forms_->Bind(&ds("dsQMFORM"), FormColumnFields(kFormColumns));
   for (const char* ro : {QM_FIELD(QMFORM, LOCATION), QM_FIELD(QMFORM, TEXTDESC)})
     forms_->Column(ro).editable = false;
   // Only digits reach the next number: other keys are swallowed, and a
@@ -451,13 +443,10 @@ void ChequeScreen::ScreenStartUp() {
   forms_->Set(ui::props::kRedraw, false);
   const bool cheque = key_.amount < 0;
   forms_->Column(QM_FIELD(QMFORM, NEXTNO)).editable = HasSecurity("QMEDITNO");
-  forms_->Column(QM_FIELD(QMFORM, PREFIX)).visible = !cheque;
-  forms_->Column(QM_FIELD(QMFORM, REPSTYLE)).visible = cheque;
-  forms_->Column(QM_FIELD(QMFORM, REPFORMAT)).visible = cheque;
-  for (const FormColumn& c : kFormColumns) {
-    forms_->Column(c.field).caption =
-        cheque ? Text(c.cheque, c.fallback_cheque) : Text(c.receipt, c.fallback_receipt);
-  }
+  ArrangeFormColumns(*forms_, kFormColumns, cheque,
+                     [this](std::int32_t number, const char* fallback) {
+                       return Text(number, fallback);
+                     });
   forms_->Set(ui::props::kRedraw, true);
   if (key_.refund) {
     ui::Control& label = control().Item("lblOptCheque");

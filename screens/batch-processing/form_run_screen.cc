@@ -71,12 +71,6 @@ constexpr const char* kSources[][2] = {
 constexpr const char* kButtons[] = {"APP_Print_Button", "APP_Align_Button"};
 
 // The form list's columns and their captions by mode (cheques, receipts).
-struct FormColumn {
-  const char* field;
-  std::int32_t cheque, receipt;
-  const char* fallback_cheque;
-  const char* fallback_receipt;
-};
 constexpr FormColumn kFormColumns[] = {
     {QM_FIELD(QMFORM, LOCATION), 0, 0, "Location", "Location"},
     {QM_FIELD(QMFORM, TEXTDESC), 0, 0, "Description", "Description"},
@@ -298,9 +292,7 @@ void FormRunScreen::BuildLists() {
   ui::Control& options = control().Item(kOptions);
   forms_ = &control().Make<ui::ViewGrid>(kFormList, ui::kNoIndex, &options, ui::ControlKind::kViewList);
   forms_->Move(kLeft + 120, kOptionsTop + 300, kInner - 240, kOptionsHeight - 840);
-  std::vector<std::string> fields;
-  for (const FormColumn& c : kFormColumns) fields.emplace_back(c.field);
-  forms_->Bind(&ds("dsChequesReceipts"), fields);
+  forms_->Bind(&ds("dsChequesReceipts"), FormColumnFields(kFormColumns));
   deposits_ = &control().Make<ui::ViewGrid>(kDepositList, ui::kNoIndex, &options, ui::ControlKind::kViewList);
   deposits_->Move(kLeft + 120, kOptionsTop + 300, kInner - 240, kOptionsHeight - 840);
   deposits_->Bind(&ds("dsQMBANK_MAIN"), {QM_FIELD(QMBANK, CNTNEXTDEP), QM_FIELD(QMBANK, DEPNOPREF),
@@ -671,17 +663,11 @@ void FormRunScreen::SetUpLists() {
     deposits_->Set(ui::props::kVisible, false);
     forms_->Set(ui::props::kVisible, true);
     forms_->Set(ui::props::kRedraw, false);
-    for (const FormColumn& c : kFormColumns) {
-      const std::int32_t number = cheques ? c.cheque : c.receipt;
-      std::string caption = number != 0 ? Msg(number) : std::string();
-      if (caption.empty()) caption = cheques ? c.fallback_cheque : c.fallback_receipt;
-      forms_->Column(c.field).caption = caption;
-    }
-    forms_->Column(QM_FIELD(QMFORM, PREFIX)).visible = !cheques;
-    forms_->Column(QM_FIELD(QMFORM, REPSTYLE)).visible = cheques;
-    forms_->Column(QM_FIELD(QMFORM, REPFORMAT)).visible = cheques;
-    for (const char* ro : {QM_FIELD(QMFORM, LOCATION), QM_FIELD(QMFORM, TEXTDESC)})
-      forms_->Column(ro).editable = false;
+    ArrangeFormColumns(*forms_, kFormColumns, cheques,
+                       [this](std::int32_t number, const char* fallback) {
+                         std::string caption = number != 0 ? Msg(number) : std::string();
+                         return caption.empty() ? std::string(fallback) : caption;
+                       });
     forms_->Column(QM_FIELD(QMFORM, NEXTNO)).editable =
         may_edit_numbers_ && (cheques || unposted());
     forms_->Set(ui::props::kRedraw, true);
