@@ -212,16 +212,11 @@ ui::Control& BankAccountsScreen::Frame(const char* name) { return control().Item
 void BankAccountsScreen::Build() {
   ui::Form& f = control();
   f.Move(0, 0, kBankLeft * 2 + kBankTabWidth, kBankButtonTop + kBankButtonHeight + kBankLeft);
-  auto source = [&](const char* name, const char* view) {
-    auto& d = f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr);
-    d.Set(ui::props::kViewID, view);
-    return &d;
-  };
-  bank_ = source("dsQMBANK", QMBANK::kRotoId);
-  security_ = source("dsBnkSec", QMBNKSEC::kRotoId);
-  forms_ = {source("dsCheques", QMFORM::kRotoId), source("dsReceipts", QMFORM::kRotoId)};
-  groups_ = source("dsTXGRP", mod::TX0003::kRotoId);
-  classes_ = source("dsTXClass", mod::TX0001::kRotoId);
+  bank_ = AddSource("dsQMBANK", QMBANK::kRotoId);
+  security_ = AddSource("dsBnkSec", QMBNKSEC::kRotoId);
+  forms_ = {AddSource("dsCheques", QMFORM::kRotoId), AddSource("dsReceipts", QMFORM::kRotoId)};
+  groups_ = AddSource("dsTXGRP", mod::TX0003::kRotoId);
+  classes_ = AddSource("dsTXClass", mod::TX0001::kRotoId);
 
   // The header: the code with its finder and New, the name.
   for (const char* field : {QM_FIELD(QMBANK, BANKCODE), QM_FIELD(QMBANK, BANKNAME)}) {

@@ -135,16 +135,11 @@ ui::ViewGrid& DistributionSetsScreen::lines_grid() const { return *grid_; }
 void DistributionSetsScreen::Build() {
   ui::Form& f = control();
   f.Move(0, 0, kDistLeft * 2 + kDistWidth, kDistButtonTop + kDistButtonHeight + kDistLeft);
-  auto source = [&](const char* name, const char* view) {
-    auto& d = f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr);
-    d.Set(ui::props::kViewID, view);
-    return &d;
-  };
-  header_ = source("dsQMDISTH", H::kRotoId);
-  lines_ = source("dsQMDISTD", D::kRotoId);
-  options_ = source("dsQMOPTIO", QMOPTIO::kRotoId);
-  groups_ = source("dsTXGRP", mod::TX0003::kRotoId);
-  sources_ = source("dsQMSRCE", QMSRCE::kRotoId);
+  header_ = AddSource("dsQMDISTH", H::kRotoId);
+  lines_ = AddSource("dsQMDISTD", D::kRotoId);
+  options_ = AddSource("dsQMOPTIO", QMOPTIO::kRotoId);
+  groups_ = AddSource("dsTXGRP", mod::TX0003::kRotoId);
+  sources_ = AddSource("dsQMSRCE", QMSRCE::kRotoId);
 
   auto field = [&](const char* name, double x, double y, double width) {
     auto& fe = f.Make<ui::FieldEditControl>(DistControl(name), ui::kNoIndex, nullptr);

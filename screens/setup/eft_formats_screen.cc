@@ -184,15 +184,10 @@ std::string EftFormatsScreen::CodeShown() {
 void EftFormatsScreen::Build() {
   ui::Form& f = control();
   f.Move(0, 0, kFmtLeft * 2 + kFmtWidth, kFmtButtonTop + kFmtButtonHeight + kFmtLeft);
-  auto source = [&](const char* name, const char* view) {
-    auto& d = f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr);
-    d.Set(ui::props::kViewID, view);
-    return &d;
-  };
-  header_ = source("dsQMYPFMTH", FH::kRotoId);
-  lines_ = source("dsQMYPFMTD", FD::kRotoId);
-  banks_ = source("dsQMBANK", QMBANK::kRotoId);
-  eft_banks_ = source("dsYPBANK", QMYPBANK::kRotoId);
+  header_ = AddSource("dsQMYPFMTH", FH::kRotoId);
+  lines_ = AddSource("dsQMYPFMTD", FD::kRotoId);
+  banks_ = AddSource("dsQMBANK", QMBANK::kRotoId);
+  eft_banks_ = AddSource("dsYPBANK", QMYPBANK::kRotoId);
 
   for (const HeaderControl& c : kHeaderControls) {
     const double x = kFmtLeft + (c.right ? kFmtHalf : 0);

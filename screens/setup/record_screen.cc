@@ -21,6 +21,12 @@ RecordScreen::RecordScreen(const framework::ScreenRow& row, ui::Desktop& desktop
                            const host::services::LanguageLibraries& libraries)
     : ScreenShell(row, desktop, libraries) {}
 
+ui::DataSource* RecordScreen::AddSource(const char* name, const char* view) {
+  auto& d = control().Make<ui::DataSource>(name, ui::kNoIndex, nullptr);
+  d.Set(ui::props::kViewID, view);
+  return &d;
+}
+
 void RecordScreen::AddRecordButtons(double left, double top, double width, double height,
                                     double gap) {
   ui::Form& f = control();

@@ -98,6 +98,8 @@ class RecordScreen : public framework::ScreenShell {
   void AskBeforeKeyPut(host::ui::Event& e, const char* field);
   // A field whose refusals are shown when it is left.
   void WatchField(host::ui::FieldEditControl& field);
+  // A data source of the form named `name` on the view `view` (not opened).
+  host::ui::DataSource* AddSource(const char* name, const char* view);
   // Adds the Save, Delete and New buttons (the shell adds Close).
   void AddRecordButtons(double left, double top, double width, double height, double gap);
   // Opens a data source with the screen's program name, session and company

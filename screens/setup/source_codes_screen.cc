@@ -91,15 +91,10 @@ ui::DataSource& SourceCodesScreen::ds(const char* name) const {
 void SourceCodesScreen::Build() {
   ui::Form& f = control();
   f.Move(0, 0, kSrceLeft * 2 + kSrceWidth, kSrceButtonTop + kSrceButtonHeight + kSrceLeft);
-  auto source = [&](const char* name, const char* view) {
-    auto& d = f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr);
-    d.Set(ui::props::kViewID, view);
-    return &d;
-  };
-  source_ = source("dsQMSRCE", QMSRCE::kRotoId);
-  groups_ = source("dsTXGRP", mod::TX0003::kRotoId);
-  classes_ = source("dsTXClass", mod::TX0001::kRotoId);
-  options_ = source("dsQMOPTIO", QMOPTIO::kRotoId);
+  source_ = AddSource("dsQMSRCE", QMSRCE::kRotoId);
+  groups_ = AddSource("dsTXGRP", mod::TX0003::kRotoId);
+  classes_ = AddSource("dsTXClass", mod::TX0001::kRotoId);
+  options_ = AddSource("dsQMOPTIO", QMOPTIO::kRotoId);
 
   auto field = [&](const char* name, ui::Control* frame, double x, double y, double width) {
     auto& fe = f.Make<ui::FieldEditControl>(SrceControl(name), ui::kNoIndex, frame);
