@@ -181,14 +181,6 @@ void Choose(ui::Control& combo, int index) {
   }
 }
 
-namespace {
-std::string BankUpper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-}  // namespace
-
 std::string BankListPrintKey(const std::string& title) {
   return "P_2439;qmbank;{QMBANK.BANKCODE};" + title + ";" + title + ";2000;12;true;" +
          "QMBANK" + ";" + "QM4200";
@@ -513,7 +505,7 @@ void BankAccountsScreen::BuildLists() {
     grid.Column(field).editable = false;
   security_list_ = &grid;
   grid.On(ui::events::kBeforeFinder, [this](ui::Event& e) {
-    if (e.args.size() > 4 && BankUpper(e.args[4].Text()) != QM_FIELD(QMBNKSEC, USERID)) return;
+    if (e.args.size() > 4 && Upper(e.args[4].Text()) != QM_FIELD(QMBNKSEC, USERID)) return;
     ui::Finder& finder = security_list_->Column(QM_FIELD(QMBNKSEC, USERID)).finder;
     finder.ViewID = mod::AS0003::kRotoId;
     finder.ReturnFieldIDs = {mod::AS0003::USERID};
@@ -521,7 +513,7 @@ void BankAccountsScreen::BuildLists() {
   });
   grid.On(ui::events::kCellText, [this](ui::Event& e) {
     if (e.args.size() < 4) return;
-    const std::string field = BankUpper(e.args[3].Text());
+    const std::string field = Upper(e.args[3].Text());
     const std::string text = e.args[2].Text();
     if (field == QM_FIELD(QMBNKSEC, DEFBANK) || field == QM_FIELD(QMBNKSEC, USEPW)) {
       if (!text.empty()) e.args[2] = std::string(text == "0" ? "No" : "Yes");
@@ -529,12 +521,12 @@ void BankAccountsScreen::BuildLists() {
   });
   grid.On(ui::events::kCanEdit, [this](ui::Event& e) {
     if (e.args.size() < 4) return;
-    const std::string field = BankUpper(e.args[3].Text());
+    const std::string field = Upper(e.args[3].Text());
     const int row = e.args[0].Int();
     if ((field == QM_FIELD(QMBNKSEC, MINAMTFC) || field == QM_FIELD(QMBNKSEC, MAXAMTFC)) &&
         row >= 1 && row <= security_list_->RowCount()) {
       const int col = security_list_->ColumnOf(QM_FIELD(QMBNKSEC, USERID));
-      if (BankUpper(host::core::Trimmed(security_list_->FieldText(row, col))) == "ADMIN") e.args[2] = true;
+      if (Upper(host::core::Trimmed(security_list_->FieldText(row, col))) == "ADMIN") e.args[2] = true;
     }
   });
   grid.On(ui::events::kKeyPress, [this](ui::Event& e) {
@@ -543,7 +535,7 @@ void BankAccountsScreen::BuildLists() {
   });
   grid.On(ui::events::kCellClick, [this](ui::Event& e) {
     if (e.args.size() < 3) return;
-    SecurityCellClick(e.args[0].Int(), BankUpper(e.args[2].Text()));
+    SecurityCellClick(e.args[0].Int(), Upper(e.args[2].Text()));
   });
   security_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
     const std::int32_t reason = e.args.empty() ? -1 : e.args[0].Int();
@@ -798,7 +790,7 @@ bool BankAccountsScreen::PutBank(const std::string& field, const Value& value) {
 void BankAccountsScreen::RecordChanging(ui::Event& e) {
   if (busy() || e.args.size() < 3) return;
   const std::int32_t reason = e.args[0].Int();
-  if (reason != ui::kReasonField || BankUpper(e.args[2].Text()) != QM_FIELD(QMBANK, BANKCODE))
+  if (reason != ui::kReasonField || Upper(e.args[2].Text()) != QM_FIELD(QMBANK, BANKCODE))
     return;
   // Another code while this bank has unsaved changes: asked before the
   // record is left, so Yes saves this bank and Cancel keeps it on screen.
@@ -809,7 +801,7 @@ void BankAccountsScreen::RecordChanged(ui::Event& e) {
   if (busy() || e.args.size() < 2) return;
   const std::int32_t reason = e.args[0].Int();
   if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
-  const std::string field = BankUpper(e.args[1].Text());
+  const std::string field = Upper(e.args[1].Text());
   if (field == QM_FIELD(QMBANK, BANKCODE)) {
     LoadBank();
     return;
@@ -838,7 +830,7 @@ void BankAccountsScreen::LoadBank() {
   Busy busy(*this);
   const std::string code =
       host::core::Trimmed(bank_->FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
-  if (BankUpper(code) == BankUpper(last_code_) && !(code.empty() && state() != RecordState::kNone)) {
+  if (Upper(code) == Upper(last_code_) && !(code.empty() && state() != RecordState::kNone)) {
     return;
   }
   last_code_ = code;

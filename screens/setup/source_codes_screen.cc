@@ -63,11 +63,6 @@ constexpr const char* kSrceDefaults[] = {QM_FIELD(QMSRCE, DFLTDESC), QM_FIELD(QM
                                          QM_FIELD(QMSRCE, DFAMOUNT), QM_FIELD(QMSRCE, DFCOMMENTS)};
 
 std::string SrceControl(std::string_view field) { return kSrcePrefix + std::string(field); }
-std::string SrceUpper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 }  // namespace
 
 std::string SourceCodeListPrintKey(const std::string& title) {
@@ -336,7 +331,7 @@ void SourceCodesScreen::RecordChanged(ui::Event& e) {
   if (busy() || e.args.size() < 2) return;
   const std::int32_t reason = e.args[0].Int();
   if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
-  const std::string field = SrceUpper(e.args[1].Text());
+  const std::string field = Upper(e.args[1].Text());
   if (field == QM_FIELD(QMSRCE, SRCECODE)) {
     LoadSourceCode();
     return;
@@ -349,7 +344,7 @@ void SourceCodesScreen::RecordChanged(ui::Event& e) {
 void SourceCodesScreen::LoadSourceCode() {
   Busy busy(*this);
   const std::string code = Trimmed(source_->FieldValue(QM_FIELD(QMSRCE, SRCECODE)).Text());
-  if (SrceUpper(code) == SrceUpper(last_code_) && !(code.empty() && state() != RecordState::kNone)) {
+  if (Upper(code) == Upper(last_code_) && !(code.empty() && state() != RecordState::kNone)) {
     return;
   }
   last_code_ = code;
