@@ -308,9 +308,7 @@ void BatchListScreen::BuildList() {
 }
 
 std::string BatchListScreen::Text(std::int32_t number, const char* fallback) const {
-  const auto s = screen_resources();
-  std::string text = s != nullptr ? s->GetResString(number) : std::string();
-  return text.empty() ? std::string(fallback) : text;
+  return framework::ScreenLibraryText(*this, number, fallback);
 }
 
 bool BatchListScreen::Checked(const char* name) const {

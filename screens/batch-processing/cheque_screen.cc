@@ -193,9 +193,7 @@ DocumentKind ChequeScreen::kind() const {
 }
 
 std::string ChequeScreen::Text(std::int32_t number, const char* fallback) const {
-  const auto s = screen_resources();
-  std::string text = s != nullptr ? s->GetResString(number) : std::string();
-  return text.empty() ? std::string(fallback) : text;
+  return framework::ScreenLibraryText(*this, number, fallback);
 }
 
 std::string ChequeScreen::Msg(std::int32_t number) const {

@@ -144,9 +144,7 @@ std::vector<std::string> FormRunScreen::OwnButtons() const {
 }
 
 std::string FormRunScreen::Text(std::int32_t number, const char* fallback) const {
-  const auto s = screen_resources();
-  std::string text = s != nullptr ? s->GetResString(number) : std::string();
-  return text.empty() ? std::string(fallback) : text;
+  return framework::ScreenLibraryText(*this, number, fallback);
 }
 
 std::string FormRunScreen::Msg(std::int32_t number) const {
