@@ -75,6 +75,8 @@ class RecordScreen : public framework::ScreenShell {
   virtual std::string PendingQuestion() = 0;
   // The New button's caption in the screen's own language library.
   virtual std::int32_t NewCaptionId() const { return 1029; }
+  // File > Import (true) or Export (false) of the screen's records.
+  virtual void ImportExport(bool import) = 0;
 
   // ---- What it calls.
   // The state, the Save caption and the Save and Delete buttons.
@@ -160,6 +162,8 @@ class RecordScreen : public framework::ScreenShell {
   void qmDoSave() override;
   void LocalizeUIControls() override;
   void ClearScreenCaptions() override;
+  void mnuFile_Import() override { ImportExport(true); }
+  void mnuFile_Export() override { ImportExport(false); }
   std::vector<std::string> OwnButtons() const override {
     return {framework::kSaveButton, kDeleteButton, kNewButton};
   }
