@@ -14,6 +14,7 @@
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
+#include "screen_sources.h"
 #include "small_forms.h"
 #include "text_routines.h"
 
@@ -402,12 +403,7 @@ void BatchListScreen::InitLayoutTable() {
 void BatchListScreen::CloseDataSources() {
   for (const char* name : {"dsQMOPTIO", "dsQMBCTL", "dsQMBCTLSearch", "dsQMBANK", "dsQMBCTL_MU",
                            "dsQMPOST", "dsQMBTHD"}) {
-    try {
-      ui::DataSource& d = ds(name);
-      if (d.active()) d.Set(ui::props::kActive, false);
-    } catch (const ui::UiException&) {
-      errors().Clear();
-    }
+    framework::DeactivateQuietly(*this, name);
   }
 }
 

@@ -21,6 +21,7 @@
 #include "host/ui/common_dialog.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
+#include "screen_sources.h"
 #include "small_forms.h"
 #include "text_routines.h"
 
@@ -403,12 +404,7 @@ void ChequeScreen::CloseDataSources() {
   // A lock still held goes before its view does.
   if (form_locked_) UnlockForm();
   for (const auto& [name, view] : kSources) {
-    try {
-      ui::DataSource& d = ds(name);
-      if (d.active()) d.Set(ui::props::kActive, false);
-    } catch (const ui::UiException&) {
-      errors().Clear();
-    }
+    framework::DeactivateQuietly(*this, name);
   }
 }
 

@@ -21,6 +21,7 @@
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "print.h"
+#include "screen_sources.h"
 
 namespace screens::batch_processing {
 
@@ -385,12 +386,7 @@ void FormRunScreen::InitLayoutTable() {
 void FormRunScreen::CloseDataSources() {
   UnlockForm();  // the lock never outlives the screen
   for (const auto& [name, view] : kSources) {
-    try {
-      ui::DataSource& d = ds(name);
-      if (d.active()) d.Set(ui::props::kActive, false);
-    } catch (const ui::UiException&) {
-      errors().Clear();
-    }
+    framework::DeactivateQuietly(*this, name);
   }
 }
 
