@@ -331,9 +331,7 @@ void BatchListScreen::OpenDataSources() {
     if (UISession() != nullptr) UISession()->RegisterSessionWindow(control().window(), "QMBCTL");
     for (const char* name : {"dsQMOPTIO", "dsQMBCTL", "dsQMBCTLSearch", "dsQMBANK", "dsQMBCTL_MU"}) {
       ui::DataSource& d = ds(name);
-      d.Set(ui::props::kProgramName, std::string(kProgram));
-      d.SetSession(&UISession()->session(), company_link()->handle());
-      if (!d.active()) d.Set(ui::props::kActive, true);
+      framework::OpenSource(*this, d, kProgram);
       for (std::int32_t i = 1, n = d.Fields().Count(); i <= n; ++i)
         d.Fields().Item(Value(i)).notify = true;
     }

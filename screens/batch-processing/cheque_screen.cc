@@ -337,10 +337,7 @@ void ChequeScreen::OpenDataSources() {
     forms.SetSession(&UISession()->session(), company_link()->handle());
     forms.Set(ui::props::kActive, true);
     for (const char* name : {"dsQMBANK", "dsQMBCTL", "dsQMBTHD", "dsQMBTMS", "dsQMSRCE"}) {
-      ui::DataSource& d = ds(name);
-      d.Set(ui::props::kProgramName, std::string(kProgram));
-      d.SetSession(&UISession()->session(), company_link()->handle());
-      if (!d.active()) d.Set(ui::props::kActive, true);
+      framework::OpenSource(*this, ds(name), kProgram);
     }
     // The entry without its lines: a cheque names only its header.
     ds("dsQMBCTL").Compose({&ds("dsQMBTHD")});

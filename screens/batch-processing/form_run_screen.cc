@@ -315,10 +315,7 @@ void FormRunScreen::OpenDataSources() {
   try {
     for (const auto& [name, view] : kSources) {
       if (std::string_view(name) == "dsQMPOST") continue;  // only around its commands
-      ui::DataSource& d = ds(name);
-      d.Set(ui::props::kProgramName, std::string(kProgram));
-      d.SetSession(&UISession()->session(), company_link()->handle());
-      if (!d.active()) d.Set(ui::props::kActive, true);
+      framework::OpenSource(*this, ds(name), kProgram);
     }
     ds("dsQMBCTL").Compose({&ds("dsQMBTHD")});
     ds("dsQMBTHD").Compose({&ds("dsQMBCTL"), &ds("dsQMBTDT"), &ds("dsQMBTMS")});
