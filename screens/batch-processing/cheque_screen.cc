@@ -173,16 +173,12 @@ std::int16_t UpdateType(DocumentKind kind) { return kind == DocumentKind::kChequ
 
 ChequeScreen::ChequeScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
                            const host::services::LanguageLibraries& libraries)
-    : ScreenShell(row, desktop, libraries) {
+    : FormPrintScreen(row, desktop, libraries) {
   Build();
   Initialize();
 }
 
 ChequeScreen::~ChequeScreen() = default;
-
-ui::DataSource& ChequeScreen::ds(const char* name) const {
-  return static_cast<ui::DataSource&>(control().Item(name));
-}
 
 std::vector<std::string> ChequeScreen::OwnButtons() const {
   return {std::begin(kButtons), std::end(kButtons)};
@@ -191,14 +187,6 @@ std::vector<std::string> ChequeScreen::OwnButtons() const {
 DocumentKind ChequeScreen::kind() const {
   if (key_.amount < 0) return DocumentKind::kCheque;
   return deposit_chosen_ ? DocumentKind::kDeposit : DocumentKind::kReceipt;
-}
-
-std::string ChequeScreen::Text(std::int32_t number, const char* fallback) const {
-  return framework::ScreenLibraryText(*this, number, fallback);
-}
-
-std::string ChequeScreen::Msg(std::int32_t number) const {
-  return const_cast<ChequeScreen*>(this)->messages().GetMsg(number);
 }
 
 Value ChequeScreen::Field(const char* source, const char* field) const {
@@ -376,12 +364,6 @@ void ChequeScreen::LocalizeUIControls() {
   for (const InfoField& i : kInfo)
     if (i.caption != 0) f.Item(i.control).Set(ui::props::kCaption, Text(i.caption, i.fallback));
   CaptionPrintButton(f, template_resources().get());
-}
-
-void ChequeScreen::ClearScreenCaptions() {
-  ScreenShell::ClearScreenCaptions();
-  ClearFileMenuItemCaptions();
-  control().Item("APP_Print_Button").Set(ui::props::kCaption, std::string());
 }
 
 void ChequeScreen::InitLayoutTable() {

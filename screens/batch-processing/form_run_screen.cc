@@ -130,26 +130,14 @@ std::string FormLocationFilter(RunMode mode, std::string_view bank) {
 
 FormRunScreen::FormRunScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
                              const host::services::LanguageLibraries& libraries)
-    : ScreenShell(row, desktop, libraries) {
+    : FormPrintScreen(row, desktop, libraries) {
   printer_ = std::make_unique<framework::ReportPrinter>(services());
   Build();
   Initialize();
 }
 
-ui::DataSource& FormRunScreen::ds(const char* name) const {
-  return static_cast<ui::DataSource&>(control().Item(name));
-}
-
 std::vector<std::string> FormRunScreen::OwnButtons() const {
   return {std::begin(kButtons), std::end(kButtons)};
-}
-
-std::string FormRunScreen::Text(std::int32_t number, const char* fallback) const {
-  return framework::ScreenLibraryText(*this, number, fallback);
-}
-
-std::string FormRunScreen::Msg(std::int32_t number) const {
-  return const_cast<FormRunScreen*>(this)->messages().GetMsg(number);
 }
 
 bool FormRunScreen::Checked(const char* name) const {
@@ -359,12 +347,6 @@ void FormRunScreen::LocalizeUIControls() {
   for (const char* boxes : {kBatches, kReferences}) f.Item(boxes, 1).Set(ui::props::kCaption, Text(1213, "To"));
   f.Item(kBatches, 0).Set(ui::props::kCaption, Text(1212, "Batch from"));
   CaptionPrintButton(f, template_resources().get());
-}
-
-void FormRunScreen::ClearScreenCaptions() {
-  ScreenShell::ClearScreenCaptions();
-  ClearFileMenuItemCaptions();
-  control().Item("APP_Print_Button").Set(ui::props::kCaption, std::string());
 }
 
 void FormRunScreen::InitLayoutTable() {
