@@ -282,10 +282,7 @@ void BankAccountsScreen::Build() {
               ui::Finder& finder = c.finder();
               if (IsBankAccount(field)) {
                 if (gl || field == QM_FIELD(QMBANK, ACCTJCCLR)) {
-                  finder.ViewID = mod::GL0001::kRotoId;
-                  finder.DisplayFieldIDs = {mod::GL0001::ACCTFMTTD, mod::GL0001::ACCTDESC,
-                                            mod::GL0001::ACTIVESW, 4};
-                  finder.ReturnFieldIDs = {mod::GL0001::ACCTID};
+                  FindGLAccounts(finder);
                 } else {
                   finder.ViewID = QMACCT::kRotoId;
                   finder.DisplayFieldIDs = {1, 2, 3, 4};

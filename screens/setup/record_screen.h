@@ -149,6 +149,10 @@ class RecordScreen : public framework::ScreenShell {
   void ShowFieldControls();
   // Deactivates the data sources that are active.
   static void Deactivate(std::initializer_list<host::ui::DataSource*> sources);
+  // A finder over the G/L accounts (GL0001): the formatted account, its
+  // description, whether it is active and field 4 shown, the account ID
+  // returned.
+  static void FindGLAccounts(host::ui::Finder& finder);
   // The decimals an amount field of `ds` shows in the functional currency.
   int FunctionalDecimals(host::ui::DataSource& ds, const std::string& field);
 

@@ -139,10 +139,7 @@ void SourceCodesScreen::Build() {
         } else if (kind == ui::kButtonFinder) {
           ui::Finder& finder = account.finder();
           if (gl) {
-            finder.ViewID = mod::GL0001::kRotoId;
-            finder.DisplayFieldIDs = {mod::GL0001::ACCTFMTTD, mod::GL0001::ACCTDESC,
-                                      mod::GL0001::ACTIVESW, 4};
-            finder.ReturnFieldIDs = {mod::GL0001::ACCTID};
+            FindGLAccounts(finder);
           } else {
             finder.ViewID = QMACCT::kRotoId;
             finder.DisplayFieldIDs = {QMACCT::ACCTID, QMACCT::TEXTDESC, QMACCT::ACCTTYPE,
