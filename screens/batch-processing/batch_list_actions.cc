@@ -9,6 +9,7 @@
 #include "field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/names.h"
+#include "screen_sources.h"
 
 namespace screens::batch_processing {
 
@@ -56,11 +57,7 @@ bool BatchListScreen::HasEntries(const std::string& batch) {
   ui::DataSource& headers = ds("dsQMBTHD");
   bool found = false;
   try {
-    if (!headers.active()) {
-      headers.Set(ui::props::kProgramName, std::string("QM1100"));
-      headers.SetSession(&UISession()->session(), company_link()->handle());
-      headers.Set(ui::props::kActive, true);
-    }
+    if (!headers.active()) framework::OpenSource(*this, headers, "QM1100");
     headers.FilterSelect("BATCHID = " + host::db::FilterQuote(batch), true, 0, 1);
     found = headers.FilterFetch(false);
     headers.Set(ui::props::kActive, false);
@@ -258,11 +255,7 @@ bool BatchListScreen::RunPosting(std::int16_t post_type, std::int16_t reconcile)
   ui::DataSource& post = ds("dsQMPOST");
   std::int32_t code = -1;
   try {
-    if (!post.active()) {
-      post.Set(ui::props::kProgramName, std::string("QM1100"));
-      post.SetSession(&UISession()->session(), company_link()->handle());
-      post.Set(ui::props::kActive, true);
-    }
+    if (!post.active()) framework::OpenSource(*this, post, "QM1100");
     const Value bank = Batch(QM_FIELD(QMBCTL, BANKCODE)), number = Batch(QM_FIELD(QMBCTL, BATCHID));
     post.Put("BANKCODEFR", bank, false);
     post.Put("BANKCODETO", bank, false);

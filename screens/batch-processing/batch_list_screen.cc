@@ -14,6 +14,7 @@
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
+#include "screen_sources.h"
 #include "small_forms.h"
 #include "text_routines.h"
 
@@ -308,9 +309,7 @@ void BatchListScreen::BuildList() {
 }
 
 std::string BatchListScreen::Text(std::int32_t number, const char* fallback) const {
-  const auto s = screen_resources();
-  std::string text = s != nullptr ? s->GetResString(number) : std::string();
-  return text.empty() ? std::string(fallback) : text;
+  return framework::ScreenLibraryText(*this, number, fallback);
 }
 
 bool BatchListScreen::Checked(const char* name) const {
@@ -332,9 +331,7 @@ void BatchListScreen::OpenDataSources() {
     if (UISession() != nullptr) UISession()->RegisterSessionWindow(control().window(), "QMBCTL");
     for (const char* name : {"dsQMOPTIO", "dsQMBCTL", "dsQMBCTLSearch", "dsQMBANK", "dsQMBCTL_MU"}) {
       ui::DataSource& d = ds(name);
-      d.Set(ui::props::kProgramName, std::string(kProgram));
-      d.SetSession(&UISession()->session(), company_link()->handle());
-      if (!d.active()) d.Set(ui::props::kActive, true);
+      framework::OpenSource(*this, d, kProgram);
       for (std::int32_t i = 1, n = d.Fields().Count(); i <= n; ++i)
         d.Fields().Item(Value(i)).notify = true;
     }
@@ -404,12 +401,7 @@ void BatchListScreen::InitLayoutTable() {
 void BatchListScreen::CloseDataSources() {
   for (const char* name : {"dsQMOPTIO", "dsQMBCTL", "dsQMBCTLSearch", "dsQMBANK", "dsQMBCTL_MU",
                            "dsQMPOST", "dsQMBTHD"}) {
-    try {
-      ui::DataSource& d = ds(name);
-      if (d.active()) d.Set(ui::props::kActive, false);
-    } catch (const ui::UiException&) {
-      errors().Clear();
-    }
+    framework::DeactivateQuietly(*this, name);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "cheque_screen.h"
 #include "field_names.h"
 #include "host/ui/names.h"
+#include "screen_sources.h"
 #include "small_forms.h"
 #include "text_routines.h"
 
@@ -258,11 +259,7 @@ bool ChequeScreen::RunChequePostView(std::int16_t post_type, std::int16_t status
   bool ok = false;
   messages_shown_ = 0;
   try {
-    if (!post.active()) {
-      post.Set(ui::props::kProgramName, std::string(kProgram));
-      post.SetSession(&UISession()->session(), company_link()->handle());
-      post.Set(ui::props::kActive, true);
-    }
+    if (!post.active()) framework::OpenSource(*this, post, kProgram);
     const Value bank = Field("dsQMBCTL", QM_FIELD(QMBCTL, BANKCODE)),
                 batch = Field("dsQMBCTL", QM_FIELD(QMBCTL, BATCHID));
     // A put of SWGETRANGE makes the view fill the range with the batches

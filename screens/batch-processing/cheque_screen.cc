@@ -21,6 +21,7 @@
 #include "host/ui/common_dialog.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
+#include "screen_sources.h"
 #include "small_forms.h"
 #include "text_routines.h"
 
@@ -54,12 +55,6 @@ constexpr std::int32_t kBatchTablesFailed = 21734, kFormTablesFailed = 21739, kN
 constexpr std::int32_t kNoBank = 21707, kSelectSpecification = 21714;
 
 // The list's columns: field, heading for cheques, heading for receipts.
-struct FormColumn {
-  const char* field;
-  std::int32_t cheque, receipt;
-  const char* fallback_cheque;
-  const char* fallback_receipt;
-};
 constexpr FormColumn kFormColumns[] = {
     {QM_FIELD(QMFORM, LOCATION), 1220, 1220, "Location", "Location"},
     {QM_FIELD(QMFORM, TEXTDESC), 1221, 1221, "Description", "Description"},
@@ -178,16 +173,12 @@ std::int16_t UpdateType(DocumentKind kind) { return kind == DocumentKind::kChequ
 
 ChequeScreen::ChequeScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
                            const host::services::LanguageLibraries& libraries)
-    : ScreenShell(row, desktop, libraries) {
+    : FormPrintScreen(row, desktop, libraries) {
   Build();
   Initialize();
 }
 
 ChequeScreen::~ChequeScreen() = default;
-
-ui::DataSource& ChequeScreen::ds(const char* name) const {
-  return static_cast<ui::DataSource&>(control().Item(name));
-}
 
 std::vector<std::string> ChequeScreen::OwnButtons() const {
   return {std::begin(kButtons), std::end(kButtons)};
@@ -196,16 +187,6 @@ std::vector<std::string> ChequeScreen::OwnButtons() const {
 DocumentKind ChequeScreen::kind() const {
   if (key_.amount < 0) return DocumentKind::kCheque;
   return deposit_chosen_ ? DocumentKind::kDeposit : DocumentKind::kReceipt;
-}
-
-std::string ChequeScreen::Text(std::int32_t number, const char* fallback) const {
-  const auto s = screen_resources();
-  std::string text = s != nullptr ? s->GetResString(number) : std::string();
-  return text.empty() ? std::string(fallback) : text;
-}
-
-std::string ChequeScreen::Msg(std::int32_t number) const {
-  return const_cast<ChequeScreen*>(this)->messages().GetMsg(number);
 }
 
 Value ChequeScreen::Field(const char* source, const char* field) const {
@@ -310,9 +291,7 @@ void ChequeScreen::BuildForms() {
   ui::Control& options = control().Item(kOptionsFrame);
   forms_ = &control().Make<ui::ViewGrid>(kFormList, ui::kNoIndex, &options, ui::ControlKind::kViewList);
   forms_->Move(kLeft + 120, kOptionsTop + 300, kInner - 240, kOptionsHeight - 840);
-  std::vector<std::string> fields;
-  for (const FormColumn& c : kFormColumns) fields.emplace_back(c.field);
-  forms_->Bind(&ds("dsQMFORM"), fields);
+  forms_->Bind(&ds("dsQMFORM"), FormColumnFields(kFormColumns));
   for (const char* ro : {QM_FIELD(QMFORM, LOCATION), QM_FIELD(QMFORM, TEXTDESC)})
     forms_->Column(ro).editable = false;
   // Only digits reach the next number: other keys are swallowed, and a
@@ -346,10 +325,7 @@ void ChequeScreen::OpenDataSources() {
     forms.SetSession(&UISession()->session(), company_link()->handle());
     forms.Set(ui::props::kActive, true);
     for (const char* name : {"dsQMBANK", "dsQMBCTL", "dsQMBTHD", "dsQMBTMS", "dsQMSRCE"}) {
-      ui::DataSource& d = ds(name);
-      d.Set(ui::props::kProgramName, std::string(kProgram));
-      d.SetSession(&UISession()->session(), company_link()->handle());
-      if (!d.active()) d.Set(ui::props::kActive, true);
+      framework::OpenSource(*this, ds(name), kProgram);
     }
     // The entry without its lines: a cheque names only its header.
     ds("dsQMBCTL").Compose({&ds("dsQMBTHD")});
@@ -390,12 +366,6 @@ void ChequeScreen::LocalizeUIControls() {
   CaptionPrintButton(f, template_resources().get());
 }
 
-void ChequeScreen::ClearScreenCaptions() {
-  ScreenShell::ClearScreenCaptions();
-  ClearFileMenuItemCaptions();
-  control().Item("APP_Print_Button").Set(ui::props::kCaption, std::string());
-}
-
 void ChequeScreen::InitLayoutTable() {
   ui::Form& f = control();
   AnchorControl(f.Item(framework::kCloseButton), 15);
@@ -413,12 +383,7 @@ void ChequeScreen::CloseDataSources() {
   // A lock still held goes before its view does.
   if (form_locked_) UnlockForm();
   for (const auto& [name, view] : kSources) {
-    try {
-      ui::DataSource& d = ds(name);
-      if (d.active()) d.Set(ui::props::kActive, false);
-    } catch (const ui::UiException&) {
-      errors().Clear();
-    }
+    framework::DeactivateQuietly(*this, name);
   }
 }
 
@@ -451,13 +416,10 @@ void ChequeScreen::ScreenStartUp() {
   forms_->Set(ui::props::kRedraw, false);
   const bool cheque = key_.amount < 0;
   forms_->Column(QM_FIELD(QMFORM, NEXTNO)).editable = HasSecurity("QMEDITNO");
-  forms_->Column(QM_FIELD(QMFORM, PREFIX)).visible = !cheque;
-  forms_->Column(QM_FIELD(QMFORM, REPSTYLE)).visible = cheque;
-  forms_->Column(QM_FIELD(QMFORM, REPFORMAT)).visible = cheque;
-  for (const FormColumn& c : kFormColumns) {
-    forms_->Column(c.field).caption =
-        cheque ? Text(c.cheque, c.fallback_cheque) : Text(c.receipt, c.fallback_receipt);
-  }
+  ArrangeFormColumns(*forms_, kFormColumns, cheque,
+                     [this](std::int32_t number, const char* fallback) {
+                       return Text(number, fallback);
+                     });
   forms_->Set(ui::props::kRedraw, true);
   if (key_.refund) {
     ui::Control& label = control().Item("lblOptCheque");

@@ -29,6 +29,7 @@
 #include "host/ui/data_source.h"
 #include "host/ui/desktop.h"
 #include "form_list.h"
+#include "form_print_screen.h"
 #include "host/ui/grid.h"
 #include "print.h"
 #include "shell.h"
@@ -75,20 +76,15 @@ std::string SpecificationSelection(PrintKind print, DocumentKind kind, std::stri
 std::int16_t DuplicateCheckType(DocumentKind kind, double amount);
 std::int16_t UpdateType(DocumentKind kind);
 
-class ChequeScreen final : public framework::ScreenShell {
+class ChequeScreen final : public FormPrintScreen {
  public:
   ChequeScreen(const framework::ScreenRow& row, host::ui::Desktop& desktop,
                const host::services::LanguageLibraries& libraries);
   ~ChequeScreen() override;
 
-  host::ui::DataSource& ds(const char* name) const;
-  host::ui::ViewGrid& forms() const { return *forms_; }
-  framework::ReportPrinter& printer() { return *printer_; }
   const ChequePrintKey& key() const { return key_; }
   DocumentKind kind() const;
   bool entry_loaded() const { return loaded_; }
-  bool password_required() const { return password_required_; }
-  bool form_locked() const { return form_locked_; }
   std::int32_t next_document() const { return next_document_; }
   bool printed() const { return printed_; }
 
@@ -104,10 +100,8 @@ class ChequeScreen final : public framework::ScreenShell {
   void InitControlStates() override;
   void ScreenStartUp() override;
   void LocalizeUIControls() override;
-  void ClearScreenCaptions() override;
   void InitLayoutTable() override;
   void CloseDataSources() override;
-  bool SavePending() override { return false; }
   std::string GetPrintSetupId() override { return "QM2400"; }
   void DoPrint() override;
   void ReleaseUIGlobals() override;
@@ -116,8 +110,6 @@ class ChequeScreen final : public framework::ScreenShell {
  private:
   void Build();
   void BuildForms();
-  std::string Text(std::int32_t number, const char* fallback) const;
-  std::string Msg(std::int32_t number) const;
   host::ui::Value Field(const char* source, const char* field) const;
   std::string Trim(const char* source, const char* field) const;
 
@@ -144,26 +136,20 @@ class ChequeScreen final : public framework::ScreenShell {
   std::string SpecificationFile() const;
   std::string LockLocation() const;
 
-  host::ui::ViewGrid* forms_ = nullptr;
-  std::unique_ptr<framework::ReportPrinter> printer_;
   ChequePrintKey key_;
   bool loaded_ = false;
   bool deposit_allowed_ = false;
   bool deposit_chosen_ = false;
   std::string word_;
   std::string entry_reference_;
-  bool password_required_ = false;
   std::int32_t next_document_ = 0;
   std::int16_t report_style_ = 0;
   bool advice_only_ = false;
-  bool printed_ = false;
   bool lock_refused_ = false;
   bool duplicate_found_ = false;
   std::int32_t messages_shown_ = 0;  // by the posting view's last call
   bool suspend_option_clicks_ = false;
-  // The lock held now, and whether the print road asked for the close.
-  bool form_locked_ = false;
-  std::string held_lock_;
+  // Whether the print road asked for the close.
   bool close_asked_ = false;
 };
 

@@ -143,4 +143,23 @@ void CaptionPrintButton(ui::Form& form, const host::services::Localizer* library
   form.Item("APP_Print_Button").Set(ui::props::kCaption, print.empty() ? std::string("&Print") : print);
 }
 
+std::vector<std::string> FormColumnFields(std::span<const FormColumn> columns) {
+  std::vector<std::string> fields;
+  for (const FormColumn& c : columns) fields.emplace_back(c.field);
+  return fields;
+}
+
+void ArrangeFormColumns(ui::ViewGrid& list, std::span<const FormColumn> columns, bool cheques,
+                        const std::function<std::string(std::int32_t, const char*)>& caption) {
+  for (const FormColumn& c : columns) {
+    list.Column(c.field).caption =
+        cheques ? caption(c.cheque, c.fallback_cheque) : caption(c.receipt, c.fallback_receipt);
+  }
+  list.Column(QM_FIELD(QMFORM, PREFIX)).visible = !cheques;
+  list.Column(QM_FIELD(QMFORM, REPSTYLE)).visible = cheques;
+  list.Column(QM_FIELD(QMFORM, REPFORMAT)).visible = cheques;
+  for (const char* ro : {QM_FIELD(QMFORM, LOCATION), QM_FIELD(QMFORM, TEXTDESC)})
+    list.Column(ro).editable = false;
+}
+
 }  // namespace screens::batch_processing

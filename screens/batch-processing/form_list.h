@@ -5,10 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
-
-#include <functional>
+#include <vector>
 
 #include "host/services/localizer.h"
 #include "host/ui/data_source.h"
@@ -55,16 +56,35 @@ std::string ChooseSpecificationFile(host::ui::Desktop& desktop, framework::Messa
                                     std::int32_t title, std::string_view current,
                                     std::int32_t owner);
 
+// A column of the form-location list: its QMFORM field and its captions
+// for cheques and for receipts, a number of the screen's library (0: none)
+// and the text shown where the library gives none.
+struct FormColumn {
+  const char* field;
+  std::int32_t cheque, receipt;
+  const char* fallback_cheque;
+  const char* fallback_receipt;
+};
+// The columns' fields, in the list's order.
+std::vector<std::string> FormColumnFields(std::span<const FormColumn> columns);
+// The list laid out for cheques or for receipts: each column captioned by
+// `caption` (number, fallback), the prefix shown for receipts alone, the
+// report style and format for cheques alone, location and description
+// read-only.
+void ArrangeFormColumns(host::ui::ViewGrid& list, std::span<const FormColumn> columns,
+                        bool cheques,
+                        const std::function<std::string(std::int32_t, const char*)>& caption);
+
+// The Print button's caption: the template library's 1029, "&Print"
+// without one.
+void CaptionPrintButton(host::ui::Form& form, const host::services::Localizer* library);
+
 // The rules of a location list, wired to its events: keys other than
 // NextNumberKey are swallowed in the `number` column and a typed text keeps
 // its digits (nothing left: nothing put); a `spec` value is taken by
 // TakeSpecification (refused: nothing put); the finder of the `spec`
 // column runs `choose` instead; the view's refusals are shown. `typed`
 // hears every cell put as it will be stored (field, value).
-// The Print button's caption: the template library's 1029, "&Print"
-// without one.
-void CaptionPrintButton(host::ui::Form& form, const host::services::Localizer* library);
-
 void WireLocationList(host::ui::ViewGrid& list, framework::MessageModule& messages,
                       const char* number, const char* spec, std::function<void()> choose,
                       std::function<void(int row, int col, const std::string& field,

@@ -16,6 +16,7 @@
 #include "host/report/formula.h"
 #include "host/ui/dialogs.h"
 #include "host/ui/names.h"
+#include "screen_sources.h"
 #include "small_forms.h"
 
 namespace screens::batch_processing {
@@ -339,11 +340,7 @@ bool FormRunScreen::Numbering(std::int16_t post_type, std::int16_t status, std::
   ui::DataSource& post = ds("dsQMPOST");
   bool ok = false;
   try {
-    if (!post.active()) {
-      post.Set(ui::props::kProgramName, std::string(kProgram));
-      post.SetSession(&UISession()->session(), company_link()->handle());
-      post.Set(ui::props::kActive, true);
-    }
+    if (!post.active()) framework::OpenSource(*this, post, kProgram);
     const bool single = status == kAlignment && check == 0;
     const Value bank(loaded_bank_);
     Value from(Trimmed(control().Item(kBatches, 0).Get(ui::props::kText).Text()));

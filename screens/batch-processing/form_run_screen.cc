@@ -21,6 +21,7 @@
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "print.h"
+#include "screen_sources.h"
 
 namespace screens::batch_processing {
 
@@ -71,12 +72,6 @@ constexpr const char* kSources[][2] = {
 constexpr const char* kButtons[] = {"APP_Print_Button", "APP_Align_Button"};
 
 // The form list's columns and their captions by mode (cheques, receipts).
-struct FormColumn {
-  const char* field;
-  std::int32_t cheque, receipt;
-  const char* fallback_cheque;
-  const char* fallback_receipt;
-};
 constexpr FormColumn kFormColumns[] = {
     {QM_FIELD(QMFORM, LOCATION), 0, 0, "Location", "Location"},
     {QM_FIELD(QMFORM, TEXTDESC), 0, 0, "Description", "Description"},
@@ -135,28 +130,14 @@ std::string FormLocationFilter(RunMode mode, std::string_view bank) {
 
 FormRunScreen::FormRunScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
                              const host::services::LanguageLibraries& libraries)
-    : ScreenShell(row, desktop, libraries) {
+    : FormPrintScreen(row, desktop, libraries) {
   printer_ = std::make_unique<framework::ReportPrinter>(services());
   Build();
   Initialize();
 }
 
-ui::DataSource& FormRunScreen::ds(const char* name) const {
-  return static_cast<ui::DataSource&>(control().Item(name));
-}
-
 std::vector<std::string> FormRunScreen::OwnButtons() const {
   return {std::begin(kButtons), std::end(kButtons)};
-}
-
-std::string FormRunScreen::Text(std::int32_t number, const char* fallback) const {
-  const auto s = screen_resources();
-  std::string text = s != nullptr ? s->GetResString(number) : std::string();
-  return text.empty() ? std::string(fallback) : text;
-}
-
-std::string FormRunScreen::Msg(std::int32_t number) const {
-  return const_cast<FormRunScreen*>(this)->messages().GetMsg(number);
 }
 
 bool FormRunScreen::Checked(const char* name) const {
@@ -298,9 +279,7 @@ void FormRunScreen::BuildLists() {
   ui::Control& options = control().Item(kOptions);
   forms_ = &control().Make<ui::ViewGrid>(kFormList, ui::kNoIndex, &options, ui::ControlKind::kViewList);
   forms_->Move(kLeft + 120, kOptionsTop + 300, kInner - 240, kOptionsHeight - 840);
-  std::vector<std::string> fields;
-  for (const FormColumn& c : kFormColumns) fields.emplace_back(c.field);
-  forms_->Bind(&ds("dsChequesReceipts"), fields);
+  forms_->Bind(&ds("dsChequesReceipts"), FormColumnFields(kFormColumns));
   deposits_ = &control().Make<ui::ViewGrid>(kDepositList, ui::kNoIndex, &options, ui::ControlKind::kViewList);
   deposits_->Move(kLeft + 120, kOptionsTop + 300, kInner - 240, kOptionsHeight - 840);
   deposits_->Bind(&ds("dsQMBANK_MAIN"), {QM_FIELD(QMBANK, CNTNEXTDEP), QM_FIELD(QMBANK, DEPNOPREF),
@@ -324,10 +303,7 @@ void FormRunScreen::OpenDataSources() {
   try {
     for (const auto& [name, view] : kSources) {
       if (std::string_view(name) == "dsQMPOST") continue;  // only around its commands
-      ui::DataSource& d = ds(name);
-      d.Set(ui::props::kProgramName, std::string(kProgram));
-      d.SetSession(&UISession()->session(), company_link()->handle());
-      if (!d.active()) d.Set(ui::props::kActive, true);
+      framework::OpenSource(*this, ds(name), kProgram);
     }
     ds("dsQMBCTL").Compose({&ds("dsQMBTHD")});
     ds("dsQMBTHD").Compose({&ds("dsQMBCTL"), &ds("dsQMBTDT"), &ds("dsQMBTMS")});
@@ -373,12 +349,6 @@ void FormRunScreen::LocalizeUIControls() {
   CaptionPrintButton(f, template_resources().get());
 }
 
-void FormRunScreen::ClearScreenCaptions() {
-  ScreenShell::ClearScreenCaptions();
-  ClearFileMenuItemCaptions();
-  control().Item("APP_Print_Button").Set(ui::props::kCaption, std::string());
-}
-
 void FormRunScreen::InitLayoutTable() {
   ui::Form& f = control();
   AnchorControl(f.Item(framework::kCloseButton), 15);
@@ -395,12 +365,7 @@ void FormRunScreen::InitLayoutTable() {
 void FormRunScreen::CloseDataSources() {
   UnlockForm();  // the lock never outlives the screen
   for (const auto& [name, view] : kSources) {
-    try {
-      ui::DataSource& d = ds(name);
-      if (d.active()) d.Set(ui::props::kActive, false);
-    } catch (const ui::UiException&) {
-      errors().Clear();
-    }
+    framework::DeactivateQuietly(*this, name);
   }
 }
 
@@ -671,17 +636,11 @@ void FormRunScreen::SetUpLists() {
     deposits_->Set(ui::props::kVisible, false);
     forms_->Set(ui::props::kVisible, true);
     forms_->Set(ui::props::kRedraw, false);
-    for (const FormColumn& c : kFormColumns) {
-      const std::int32_t number = cheques ? c.cheque : c.receipt;
-      std::string caption = number != 0 ? Msg(number) : std::string();
-      if (caption.empty()) caption = cheques ? c.fallback_cheque : c.fallback_receipt;
-      forms_->Column(c.field).caption = caption;
-    }
-    forms_->Column(QM_FIELD(QMFORM, PREFIX)).visible = !cheques;
-    forms_->Column(QM_FIELD(QMFORM, REPSTYLE)).visible = cheques;
-    forms_->Column(QM_FIELD(QMFORM, REPFORMAT)).visible = cheques;
-    for (const char* ro : {QM_FIELD(QMFORM, LOCATION), QM_FIELD(QMFORM, TEXTDESC)})
-      forms_->Column(ro).editable = false;
+    ArrangeFormColumns(*forms_, kFormColumns, cheques,
+                       [this](std::int32_t number, const char* fallback) {
+                         std::string caption = number != 0 ? Msg(number) : std::string();
+                         return caption.empty() ? std::string(fallback) : caption;
+                       });
     forms_->Column(QM_FIELD(QMFORM, NEXTNO)).editable =
         may_edit_numbers_ && (cheques || unposted());
     forms_->Set(ui::props::kRedraw, true);

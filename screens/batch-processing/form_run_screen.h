@@ -31,6 +31,7 @@
 #include "host/ui/data_source.h"
 #include "host/ui/desktop.h"
 #include "accept_reject_form.h"
+#include "form_print_screen.h"
 #include "host/ui/grid.h"
 #include "print.h"
 #include "shell.h"
@@ -79,31 +80,26 @@ std::string PostedReceiptSelection(bool by_detail, std::string_view bank, std::s
 std::string PostedDepositSelection(std::string_view bank, std::string_view from,
                                    std::string_view to);
 
-class FormRunScreen final : public framework::ScreenShell {
+class FormRunScreen final : public FormPrintScreen {
  public:
   FormRunScreen(const framework::ScreenRow& row, host::ui::Desktop& desktop,
                 const host::services::LanguageLibraries& libraries);
 
-  host::ui::DataSource& ds(const char* name) const;
-  host::ui::ViewGrid& forms() const { return *forms_; }
   host::ui::ViewGrid& deposits() const { return *deposits_; }
   RunMode mode() const { return mode_; }
   bool bank_loaded() const { return bank_loaded_; }
   const std::string& loaded_bank() const { return loaded_bank_; }
   bool locations_modified() const { return locations_modified_; }
-  bool password_required() const { return password_required_; }
   bool unposted() const;
   bool by_detail() const;
   // The accept/reject dialog over this screen for a run of the mode's
   // documents; Cancel only with "QMCHKRUN".
   RunAnswer AskRun(bool printed, const RunNumbers& run);
 
-  framework::ReportPrinter& printer() { return *printer_; }
   // The Print button (the location locked around File > Print) and the
   // Align button (locked around its own run).
   void PrintButton();
   void AlignButton();
-  bool form_locked() const { return form_locked_; }
   // The documents the last reference check counted, and the count the last
   // answer numbered.
   std::int32_t documents() const { return documents_; }
@@ -115,10 +111,8 @@ class FormRunScreen final : public framework::ScreenShell {
   void InitControlStates() override;
   void ScreenStartUp() override;
   void LocalizeUIControls() override;
-  void ClearScreenCaptions() override;
   void InitLayoutTable() override;
   void CloseDataSources() override;
-  bool SavePending() override { return false; }
   std::string GetPrintSetupId() override { return "QM0023"; }
   void DoPrint() override;
   void ReleaseUIGlobals() override;
@@ -127,8 +121,6 @@ class FormRunScreen final : public framework::ScreenShell {
  private:
   void Build();
   void BuildLists();
-  std::string Text(std::int32_t number, const char* fallback) const;
-  std::string Msg(std::int32_t number) const;
   bool Checked(const char* name) const;
   void Check(const char* name, bool on);
   void ShowRange(const char* boxes, bool shown);
@@ -162,12 +154,10 @@ class FormRunScreen final : public framework::ScreenShell {
   std::int32_t LocationNextNumber();
   std::int16_t PostType() const;
 
-  host::ui::ViewGrid* forms_ = nullptr;
   host::ui::ViewGrid* deposits_ = nullptr;
   RunMode mode_ = RunMode::kCheques;
   bool bank_loaded_ = false;
   std::string loaded_bank_;
-  bool password_required_ = false;
   bool may_edit_numbers_ = false;
   bool may_cancel_run_ = false;  // "QMCHKRUN": for the accept/reject dialog
   bool locations_modified_ = false;
@@ -175,7 +165,6 @@ class FormRunScreen final : public framework::ScreenShell {
   std::string transactions_view_ = "QM0018";
 
   // The run's values.
-  std::unique_ptr<framework::ReportPrinter> printer_;
   std::string report_base_;
   std::int16_t report_style_ = 0;
   std::int32_t start_number_ = 1;
@@ -183,10 +172,7 @@ class FormRunScreen final : public framework::ScreenShell {
   std::int32_t processed_ = 0;
   bool duplicate_ = false;
   bool advice_style_ = false, advices_only_ = false;
-  bool printed_ = false;
   bool lock_failed_ = false;
-  bool form_locked_ = false;
-  std::string held_lock_;
   // What the last answer said: the numbering command sends them.
   std::int32_t run_last_ = 0, run_last_accepted_ = 0;
   // The batch and entry an alignment form is numbered on.

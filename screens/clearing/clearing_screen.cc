@@ -33,9 +33,7 @@ void ClearingScreen::Deactivate(std::initializer_list<const char*> names) {
 }
 
 std::string ClearingScreen::Text(std::int32_t number, const char* fallback) const {
-  const auto s = screen_resources();
-  std::string text = s != nullptr ? s->GetResString(number) : std::string();
-  return text.empty() ? std::string(fallback) : text;
+  return framework::ScreenLibraryText(*this, number, fallback);
 }
 
 void ClearingScreen::HideFileItems() {

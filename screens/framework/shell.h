@@ -478,4 +478,13 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
   SharedModule main_;
 };
 
+// The text `number` of the screen's own language library; `fallback` when
+// the screen has no library or the library no such text.
+inline std::string ScreenLibraryText(const ScreenShell& screen, std::int32_t number,
+                                     const char* fallback) {
+  const auto library = screen.screen_resources();
+  std::string text = library != nullptr ? library->GetResString(number) : std::string();
+  return text.empty() ? std::string(fallback) : text;
+}
+
 }  // namespace screens::framework

@@ -136,9 +136,7 @@ ui::DataSource& DetailsScreen::ds(const char* name) const {
 }
 
 std::string DetailsScreen::Text(std::int32_t number, const char* fallback) const {
-  const auto s = screen_resources();
-  const std::string text = s != nullptr ? s->GetResString(number) : std::string();
-  return text.empty() ? std::string(fallback) : text;
+  return framework::ScreenLibraryText(*this, number, fallback);
 }
 
 void DetailsScreen::Build() {

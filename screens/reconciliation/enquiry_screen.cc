@@ -63,9 +63,7 @@ ui::ViewGrid& EnquiryScreen::current_list() const { return *current_; }
 ui::ViewGrid& EnquiryScreen::history_list() const { return *history_; }
 
 std::string EnquiryScreen::Text(std::int32_t number, const char* fallback) const {
-  const auto s = screen_resources();
-  const std::string text = s != nullptr ? s->GetResString(number) : std::string();
-  return text.empty() ? std::string(fallback) : text;
+  return framework::ScreenLibraryText(*this, number, fallback);
 }
 
 void EnquiryScreen::Build() {

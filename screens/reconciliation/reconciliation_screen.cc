@@ -102,10 +102,7 @@ ui::DataSource& ReconciliationScreen::ds(const char* name) const {
 }
 
 std::string ReconciliationScreen::Text(std::int32_t number, const char* fallback) const {
-  const auto s = screen_resources();
-  if (s == nullptr) return fallback;
-  const std::string text = s->GetResString(number);
-  return text.empty() ? std::string(fallback) : text;
+  return framework::ScreenLibraryText(*this, number, fallback);
 }
 
 void ReconciliationScreen::Build() {

@@ -181,14 +181,6 @@ void Choose(ui::Control& combo, int index) {
   }
 }
 
-namespace {
-std::string BankUpper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-}  // namespace
-
 std::string BankListPrintKey(const std::string& title) {
   return "P_2439;qmbank;{QMBANK.BANKCODE};" + title + ";" + title + ";2000;12;true;" +
          "QMBANK" + ";" + "QM4200";
@@ -212,16 +204,11 @@ ui::Control& BankAccountsScreen::Frame(const char* name) { return control().Item
 void BankAccountsScreen::Build() {
   ui::Form& f = control();
   f.Move(0, 0, kBankLeft * 2 + kBankTabWidth, kBankButtonTop + kBankButtonHeight + kBankLeft);
-  auto source = [&](const char* name, const char* view) {
-    auto& d = f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr);
-    d.Set(ui::props::kViewID, view);
-    return &d;
-  };
-  bank_ = source("dsQMBANK", QMBANK::kRotoId);
-  security_ = source("dsBnkSec", QMBNKSEC::kRotoId);
-  forms_ = {source("dsCheques", QMFORM::kRotoId), source("dsReceipts", QMFORM::kRotoId)};
-  groups_ = source("dsTXGRP", mod::TX0003::kRotoId);
-  classes_ = source("dsTXClass", mod::TX0001::kRotoId);
+  bank_ = AddSource("dsQMBANK", QMBANK::kRotoId);
+  security_ = AddSource("dsBnkSec", QMBNKSEC::kRotoId);
+  forms_ = {AddSource("dsCheques", QMFORM::kRotoId), AddSource("dsReceipts", QMFORM::kRotoId)};
+  groups_ = AddSource("dsTXGRP", mod::TX0003::kRotoId);
+  classes_ = AddSource("dsTXClass", mod::TX0001::kRotoId);
 
   // The header: the code with its finder and New, the name.
   for (const char* field : {QM_FIELD(QMBANK, BANKCODE), QM_FIELD(QMBANK, BANKNAME)}) {
@@ -295,10 +282,7 @@ void BankAccountsScreen::Build() {
               ui::Finder& finder = c.finder();
               if (IsBankAccount(field)) {
                 if (gl || field == QM_FIELD(QMBANK, ACCTJCCLR)) {
-                  finder.ViewID = mod::GL0001::kRotoId;
-                  finder.DisplayFieldIDs = {mod::GL0001::ACCTFMTTD, mod::GL0001::ACCTDESC,
-                                            mod::GL0001::ACTIVESW, 4};
-                  finder.ReturnFieldIDs = {mod::GL0001::ACCTID};
+                  FindGLAccounts(finder);
                 } else {
                   finder.ViewID = QMACCT::kRotoId;
                   finder.DisplayFieldIDs = {1, 2, 3, 4};
@@ -518,7 +502,7 @@ void BankAccountsScreen::BuildLists() {
     grid.Column(field).editable = false;
   security_list_ = &grid;
   grid.On(ui::events::kBeforeFinder, [this](ui::Event& e) {
-    if (e.args.size() > 4 && BankUpper(e.args[4].Text()) != QM_FIELD(QMBNKSEC, USERID)) return;
+    if (e.args.size() > 4 && Upper(e.args[4].Text()) != QM_FIELD(QMBNKSEC, USERID)) return;
     ui::Finder& finder = security_list_->Column(QM_FIELD(QMBNKSEC, USERID)).finder;
     finder.ViewID = mod::AS0003::kRotoId;
     finder.ReturnFieldIDs = {mod::AS0003::USERID};
@@ -526,7 +510,7 @@ void BankAccountsScreen::BuildLists() {
   });
   grid.On(ui::events::kCellText, [this](ui::Event& e) {
     if (e.args.size() < 4) return;
-    const std::string field = BankUpper(e.args[3].Text());
+    const std::string field = Upper(e.args[3].Text());
     const std::string text = e.args[2].Text();
     if (field == QM_FIELD(QMBNKSEC, DEFBANK) || field == QM_FIELD(QMBNKSEC, USEPW)) {
       if (!text.empty()) e.args[2] = std::string(text == "0" ? "No" : "Yes");
@@ -534,12 +518,12 @@ void BankAccountsScreen::BuildLists() {
   });
   grid.On(ui::events::kCanEdit, [this](ui::Event& e) {
     if (e.args.size() < 4) return;
-    const std::string field = BankUpper(e.args[3].Text());
+    const std::string field = Upper(e.args[3].Text());
     const int row = e.args[0].Int();
     if ((field == QM_FIELD(QMBNKSEC, MINAMTFC) || field == QM_FIELD(QMBNKSEC, MAXAMTFC)) &&
         row >= 1 && row <= security_list_->RowCount()) {
       const int col = security_list_->ColumnOf(QM_FIELD(QMBNKSEC, USERID));
-      if (BankUpper(host::core::Trimmed(security_list_->FieldText(row, col))) == "ADMIN") e.args[2] = true;
+      if (Upper(host::core::Trimmed(security_list_->FieldText(row, col))) == "ADMIN") e.args[2] = true;
     }
   });
   grid.On(ui::events::kKeyPress, [this](ui::Event& e) {
@@ -548,7 +532,7 @@ void BankAccountsScreen::BuildLists() {
   });
   grid.On(ui::events::kCellClick, [this](ui::Event& e) {
     if (e.args.size() < 3) return;
-    SecurityCellClick(e.args[0].Int(), BankUpper(e.args[2].Text()));
+    SecurityCellClick(e.args[0].Int(), Upper(e.args[2].Text()));
   });
   security_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
     const std::int32_t reason = e.args.empty() ? -1 : e.args[0].Int();
@@ -803,7 +787,7 @@ bool BankAccountsScreen::PutBank(const std::string& field, const Value& value) {
 void BankAccountsScreen::RecordChanging(ui::Event& e) {
   if (busy() || e.args.size() < 3) return;
   const std::int32_t reason = e.args[0].Int();
-  if (reason != ui::kReasonField || BankUpper(e.args[2].Text()) != QM_FIELD(QMBANK, BANKCODE))
+  if (reason != ui::kReasonField || Upper(e.args[2].Text()) != QM_FIELD(QMBANK, BANKCODE))
     return;
   // Another code while this bank has unsaved changes: asked before the
   // record is left, so Yes saves this bank and Cancel keeps it on screen.
@@ -814,7 +798,7 @@ void BankAccountsScreen::RecordChanged(ui::Event& e) {
   if (busy() || e.args.size() < 2) return;
   const std::int32_t reason = e.args[0].Int();
   if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
-  const std::string field = BankUpper(e.args[1].Text());
+  const std::string field = Upper(e.args[1].Text());
   if (field == QM_FIELD(QMBANK, BANKCODE)) {
     LoadBank();
     return;
@@ -843,7 +827,7 @@ void BankAccountsScreen::LoadBank() {
   Busy busy(*this);
   const std::string code =
       host::core::Trimmed(bank_->FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
-  if (BankUpper(code) == BankUpper(last_code_) && !(code.empty() && state() != RecordState::kNone)) {
+  if (Upper(code) == Upper(last_code_) && !(code.empty() && state() != RecordState::kNone)) {
     return;
   }
   last_code_ = code;

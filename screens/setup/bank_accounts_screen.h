@@ -59,8 +59,6 @@ class BankAccountsScreen final : public RecordScreen {
   void StartUIApp() override;
   void LinkFieldControls() override {}
   void DoPrint() override;
-  void mnuFile_Import() override { ImportExport(true); }
-  void mnuFile_Export() override { ImportExport(false); }
   void CloseDataSources() override;
   void ResetScreenState() override { lookups_.clear(); }
   void InitLayoutTable() override;
@@ -91,7 +89,7 @@ class BankAccountsScreen final : public RecordScreen {
   void ShowCurrency();
   bool PutBank(const std::string& field, const host::ui::Value& value);
   std::string Code() const;
-  void ImportExport(bool import);
+  void ImportExport(bool import) override;
   // Send-to fields (bank_accounts_tabs.cc).
   void LoadSendToMap();
   void StoreSendToMap();

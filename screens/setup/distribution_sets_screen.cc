@@ -89,10 +89,6 @@ constexpr std::int16_t kDistItemAxis = 2;
 constexpr std::size_t kDistCodeSize = 6;
 
 std::string DistControl(std::string_view field) { return kDistPrefix + std::string(field); }
-std::string DistUpper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 std::string Arg(const ui::Event& e, std::size_t i) {
   return e.args.size() > i ? e.args[i].Text() : std::string();
 }
@@ -135,16 +131,11 @@ ui::ViewGrid& DistributionSetsScreen::lines_grid() const { return *grid_; }
 void DistributionSetsScreen::Build() {
   ui::Form& f = control();
   f.Move(0, 0, kDistLeft * 2 + kDistWidth, kDistButtonTop + kDistButtonHeight + kDistLeft);
-  auto source = [&](const char* name, const char* view) {
-    auto& d = f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr);
-    d.Set(ui::props::kViewID, view);
-    return &d;
-  };
-  header_ = source("dsQMDISTH", H::kRotoId);
-  lines_ = source("dsQMDISTD", D::kRotoId);
-  options_ = source("dsQMOPTIO", QMOPTIO::kRotoId);
-  groups_ = source("dsTXGRP", mod::TX0003::kRotoId);
-  sources_ = source("dsQMSRCE", QMSRCE::kRotoId);
+  header_ = AddSource("dsQMDISTH", H::kRotoId);
+  lines_ = AddSource("dsQMDISTD", D::kRotoId);
+  options_ = AddSource("dsQMOPTIO", QMOPTIO::kRotoId);
+  groups_ = AddSource("dsTXGRP", mod::TX0003::kRotoId);
+  sources_ = AddSource("dsQMSRCE", QMSRCE::kRotoId);
 
   auto field = [&](const char* name, double x, double y, double width) {
     auto& fe = f.Make<ui::FieldEditControl>(DistControl(name), ui::kNoIndex, nullptr);
@@ -459,7 +450,7 @@ void DistributionSetsScreen::HeaderChanged(ui::Event& e) {
   if (busy() || e.args.size() < 2) return;
   const std::int32_t reason = e.args[0].Int();
   if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
-  const std::string field = DistUpper(e.args[1].Text());
+  const std::string field = Upper(e.args[1].Text());
   if (field == QM_FIELD(H, DISTCODE)) {
     const std::string code = Trimmed(header_->FieldValue(QM_FIELD(H, DISTCODE)).Text());
     if (code != current_code_ || state() == RecordState::kNone) LoadDistributionSet(code);
@@ -476,7 +467,7 @@ void DistributionSetsScreen::HeaderChanged(ui::Event& e) {
 void DistributionSetsScreen::LinesChanged(ui::Event& e) {
   if (busy() || e.args.empty()) return;
   const std::int32_t reason = e.args[0].Int();
-  const std::string field = DistUpper(Arg(e, 1));
+  const std::string field = Upper(Arg(e, 1));
   if (reason == ui::kReasonField && field == QM_FIELD(H, DISTCODE)) return;
   if (reason == ui::kReasonField || reason == ui::kReasonInsert || reason == ui::kReasonUpdate ||
       reason == ui::kReasonDelete) {

@@ -64,8 +64,6 @@ class DistributionSetsScreen final : public RecordScreen {
   void InitControlStates() override;
   void StartUIApp() override;
   void DoPrint() override;
-  void mnuFile_Import() override { ImportExport(true); }
-  void mnuFile_Export() override { ImportExport(false); }
   void CloseDataSources() override;
   void ResetScreenState() override;
   void InitLayoutTable() override;
@@ -103,7 +101,7 @@ class DistributionSetsScreen final : public RecordScreen {
   void OpenTaxForm(const std::string& field);
   std::string SourceDescription(const std::string& code);
   std::int32_t Method();
-  void ImportExport(bool import);
+  void ImportExport(bool import) override;
 
   host::ui::DataSource* header_ = nullptr;
   host::ui::DataSource* lines_ = nullptr;

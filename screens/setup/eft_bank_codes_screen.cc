@@ -103,17 +103,12 @@ ui::DataSource& EftBankCodesScreen::ds(const char* name) const {
 void EftBankCodesScreen::Build() {
   ui::Form& f = control();
   f.Move(0, 0, 12285, kYpButtonTop + kYpButtonHeight + kYpLeft + 300);
-  auto source = [&](const char* name, const char* view) {
-    auto& d = f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr);
-    d.Set(ui::props::kViewID, view);
-    return &d;
-  };
-  bank_ = source("dsQMBANK", QMBANK::kRotoId);
-  settings_ = source("dsYPBANK", QMYPBANK::kRotoId);
-  payees_ = source("dsYPMISC", QMYPMISC::kRotoId);
-  header_ = source("dsQMYPFMTH", QMYPFMTH::kRotoId);
-  lines_ = source("dsQMYPFMTD", QMYPFMTD::kRotoId);
-  search_ = source("dsQMYPFMTD_Search", QMYPFMTD::kRotoId);
+  bank_ = AddSource("dsQMBANK", QMBANK::kRotoId);
+  settings_ = AddSource("dsYPBANK", QMYPBANK::kRotoId);
+  payees_ = AddSource("dsYPMISC", QMYPMISC::kRotoId);
+  header_ = AddSource("dsQMYPFMTH", QMYPFMTH::kRotoId);
+  lines_ = AddSource("dsQMYPFMTD", QMYPFMTD::kRotoId);
+  search_ = AddSource("dsQMYPFMTD_Search", QMYPFMTD::kRotoId);
 
   auto field = [&](const std::string& name, ui::DataSource* d, const char* bound,
                    ui::Control* frame, double x, double y, double width) {

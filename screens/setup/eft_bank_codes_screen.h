@@ -59,8 +59,6 @@ class EftBankCodesScreen final : public RecordScreen {
   void LocalizeUIControls() override;
   void DoPrint() override;
   std::int32_t NewCaptionId() const override { return 1204; }
-  void mnuFile_Import() override { ImportExport(true); }
-  void mnuFile_Export() override { ImportExport(false); }
   void CloseDataSources() override;
   void InitLayoutTable() override;
   // Each statement list takes its frame's width less 270 twips.
@@ -83,7 +81,7 @@ class EftBankCodesScreen final : public RecordScreen {
   void BrowseExportPath();
   void FormatZoom();
   void UpdateFormats();
-  void ImportExport(bool import);
+  void ImportExport(bool import) override;
   bool ValidateRequiredFields();
 
   // The format rules (eft_bank_format.cc).

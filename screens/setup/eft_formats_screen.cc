@@ -122,10 +122,6 @@ constexpr std::size_t kKeyCodeAt = 8, kCodeSize = 12;
 
 std::string FmtControl(std::string_view field) { return kFmtPrefix + std::string(field); }
 std::string FmtLabel(std::string_view field) { return "lbl" + std::string(field); }
-std::string FmtUpper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 std::string FmtArg(const ui::Event& e, std::size_t i) {
   return e.args.size() > i ? e.args[i].Text() : std::string();
 }
@@ -184,15 +180,10 @@ std::string EftFormatsScreen::CodeShown() {
 void EftFormatsScreen::Build() {
   ui::Form& f = control();
   f.Move(0, 0, kFmtLeft * 2 + kFmtWidth, kFmtButtonTop + kFmtButtonHeight + kFmtLeft);
-  auto source = [&](const char* name, const char* view) {
-    auto& d = f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr);
-    d.Set(ui::props::kViewID, view);
-    return &d;
-  };
-  header_ = source("dsQMYPFMTH", FH::kRotoId);
-  lines_ = source("dsQMYPFMTD", FD::kRotoId);
-  banks_ = source("dsQMBANK", QMBANK::kRotoId);
-  eft_banks_ = source("dsYPBANK", QMYPBANK::kRotoId);
+  header_ = AddSource("dsQMYPFMTH", FH::kRotoId);
+  lines_ = AddSource("dsQMYPFMTD", FD::kRotoId);
+  banks_ = AddSource("dsQMBANK", QMBANK::kRotoId);
+  eft_banks_ = AddSource("dsYPBANK", QMYPBANK::kRotoId);
 
   for (const HeaderControl& c : kHeaderControls) {
     const double x = kFmtLeft + (c.right ? kFmtHalf : 0);
@@ -280,9 +271,9 @@ void EftFormatsScreen::BuildGrid(ui::Control& frame) {
   grid.On(ui::events::kValueChanging, [this](ui::Event& e) {
     // A caption of the view's list typed into a list column puts its code.
     if (e.args.size() < 5 || !IsListColumn(e.args[2].Text())) return;
-    const std::string typed = FmtUpper(Trimmed(e.args[3].Text()));
+    const std::string typed = Upper(Trimmed(e.args[3].Text()));
     for (const auto& [value, caption] : lines_->Presentation(e.args[2].Text()).list) {
-      if (FmtUpper(Trimmed(caption)) == typed) {
+      if (Upper(Trimmed(caption)) == typed) {
         e.args[3] = std::to_string(value);
         return;
       }
@@ -428,7 +419,7 @@ void EftFormatsScreen::HeaderChanged(ui::Event& e) {
   if (busy() || e.args.size() < 2) return;
   const std::int32_t reason = e.args[0].Int();
   if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
-  const std::string field = FmtUpper(e.args[1].Text());
+  const std::string field = Upper(e.args[1].Text());
   if (field == QM_FIELD(FH, BANKFORMAT)) {
     const std::string code = Trimmed(header_->FieldValue(QM_FIELD(FH, BANKFORMAT)).Text());
     if (code != current_code_ || state() == RecordState::kNone) LoadFormat(code);
@@ -730,7 +721,7 @@ bool EftFormatsScreen::SaveRecord() {
 void EftFormatsScreen::LinesChanged(ui::Event& e) {
   if (busy() || e.args.empty()) return;
   const std::int32_t reason = e.args[0].Int();
-  const std::string field = FmtUpper(FmtArg(e, 1));
+  const std::string field = Upper(FmtArg(e, 1));
   if (reason == ui::kReasonInit) {
     // A line added in the grid belongs to the type on show.
     Busy busy(*this);

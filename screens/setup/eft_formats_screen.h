@@ -69,8 +69,6 @@ class EftFormatsScreen final : public RecordScreen {
   void StartUIApp() override;
   void LocalizeUIControls() override;
   void DoPrint() override;
-  void mnuFile_Import() override { ImportExport(true); }
-  void mnuFile_Export() override { ImportExport(false); }
   void CloseDataSources() override;
   void InitLayoutTable() override;
 
@@ -101,7 +99,7 @@ class EftFormatsScreen final : public RecordScreen {
   void TakeHeaderDateMask(int row);
   void CellEdited(int row, const std::string& field);
   void ToggleAppend(int row);
-  void ImportExport(bool import);
+  void ImportExport(bool import) override;
   std::string CodeShown();
 
   host::ui::DataSource* header_ = nullptr;

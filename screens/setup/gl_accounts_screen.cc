@@ -52,10 +52,6 @@ constexpr const char* kAcctListFields[3] = {
     QM_FIELD(QMACCT, ACCTTYPE), QM_FIELD(QMACCT, INCOMETYPE), QM_FIELD(QMACCT, SWACTIVE)};
 
 std::string AcctControl(std::string_view field) { return kAcctPrefix + std::string(field); }
-std::string AcctUpper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 // Whether a field is one of the thirteen period amounts of a column.
 bool IsAcctPeriodAmount(const std::string& field) {
   for (const auto& [control, prefix] : kAcctAmountColumns) {
@@ -256,7 +252,7 @@ void GLAccountsScreen::SearchChanging(ui::Event& e) {
 void GLAccountsScreen::SearchChanged(ui::Event& e) {
   if (busy() || e.args.size() < 2) return;
   const std::int32_t reason = e.args[0].Int();
-  if (reason != ui::kReasonField || AcctUpper(e.args[1].Text()) != QM_FIELD(QMACCT, ACCTID)) return;
+  if (reason != ui::kReasonField || Upper(e.args[1].Text()) != QM_FIELD(QMACCT, ACCTID)) return;
   const std::string number = Trimmed(search_->FieldValue(QM_FIELD(QMACCT, ACCTID)).Text());
   if (number == account_ && state() != RecordState::kNone) return;
   LoadAccount(number);
@@ -266,7 +262,7 @@ void GLAccountsScreen::RecordChanged(ui::Event& e) {
   if (busy() || e.args.size() < 2) return;
   const std::int32_t reason = e.args[0].Int();
   if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
-  const std::string field = AcctUpper(e.args[1].Text());
+  const std::string field = Upper(e.args[1].Text());
   if (field == QM_FIELD(QMACCT, ACCTID)) return;
   MarkChanged();
   if (!IsAcctPeriodAmount(field) || state() != RecordState::kStored) return;

@@ -49,8 +49,6 @@ class GLAccountsScreen final : public RecordScreen {
   void InitControlStates() override;
   void StartUIApp() override;
   void DoPrint() override;
-  void mnuFile_Import() override { ImportExport(true); }
-  void mnuFile_Export() override { ImportExport(false); }
   void CloseDataSources() override;
   void InitLayoutTable() override;
 
@@ -64,7 +62,7 @@ class GLAccountsScreen final : public RecordScreen {
   void NewAccount();
   void DeleteAccount();
   void EnableAccountFields(bool enabled);
-  void ImportExport(bool import);
+  void ImportExport(bool import) override;
 
   host::ui::DataSource* account_ds_ = nullptr;
   host::ui::DataSource* search_ = nullptr;

@@ -115,17 +115,12 @@ ui::FieldEditControl& MiscellaneousCodesScreen::AddField(const char* field, ui::
 void MiscellaneousCodesScreen::Build() {
   ui::Form& f = control();
   f.Move(0, 0, kMiscLeft * 2 + kMiscTabWidth, kMiscButtonTop + kMiscButtonHeight + kMiscLeft);
-  auto source = [&](const char* name, const char* view) {
-    auto& d = f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr);
-    d.Set(ui::props::kViewID, view);
-    return &d;
-  };
-  misc_ = source("dsQMMISC", QMMISC::kRotoId);
-  banks_ = source("dsQMMSCBK", QMMSCBK::kRotoId);
-  eft_ = source("dsQMYPMISC", QMYPMISC::kRotoId);
-  eft_search_ = source("dsQMYPMISC_SEARCH", QMYPMISC::kRotoId);
+  misc_ = AddSource("dsQMMISC", QMMISC::kRotoId);
+  banks_ = AddSource("dsQMMSCBK", QMMSCBK::kRotoId);
+  eft_ = AddSource("dsQMYPMISC", QMYPMISC::kRotoId);
+  eft_search_ = AddSource("dsQMYPMISC_SEARCH", QMYPMISC::kRotoId);
   // Placed with the others; the screen reads no distribution details.
-  source("dsQMDIST", QMDIST::kRotoId);
+  AddSource("dsQMDIST", QMDIST::kRotoId);
 
   // The header: the code with its finder and New, the name.
   auto& code = AddField(QM_FIELD(QMMISC, MISCCODE), nullptr, kMiscLeft, kMiscLeft, kMiscCodeWidth);

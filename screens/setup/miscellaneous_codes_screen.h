@@ -58,8 +58,6 @@ class MiscellaneousCodesScreen final : public RecordScreen {
   void InitControlStates() override;
   void StartUIApp() override;
   void DoPrint() override;
-  void mnuFile_Import() override { ImportExport(true); }
-  void mnuFile_Export() override { ImportExport(false); }
   void CloseDataSources() override;
   void ResetScreenState() override;
   void InitLayoutTable() override;
@@ -86,7 +84,7 @@ class MiscellaneousCodesScreen final : public RecordScreen {
   void ShowDescriptions();
   void LoadBanksGrid();
   void TabChanged();
-  void ImportExport(bool import);
+  void ImportExport(bool import) override;
   // The browse of the code's rows (the grids show their source's browse):
   // "MISCCODE = " and the quoted code, with the bank when one is given.
   std::string RowsFilter(const std::string& bank = {}) const;

@@ -64,10 +64,6 @@ constexpr double kSetWidth = 5400, kSetNoteHeight = 1020, kSetRow = 300, kSetIns
 constexpr double kSetGLHeight = 4 * kSetRow + 2 * kSetInset + 120;
 constexpr double kSetExternalHeight = 3 * kSetRow + 2 * kSetInset + 120;
 
-std::string OfUpper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 bool IsYesNo(const std::string& field) {
   for (const char* f : kOfYesNo) {
     if (field == f) return true;
@@ -123,7 +119,7 @@ void OptionalFieldsScreen::Build() {
       host::modules::CS0011::OPTFIELD};
   // The two switches read Yes or No, and take either typed.
   grid_->On(ui::events::kCellText, [this](ui::Event& e) {
-    if (e.args.size() < 4 || !IsYesNo(OfUpper(e.args[3].Text()))) return;
+    if (e.args.size() < 4 || !IsYesNo(Upper(e.args[3].Text()))) return;
     const int row = e.args[0].Int();
     if (row == grid_->blank_row()) return;
     const std::string text = Trimmed(e.args[2].Text());
@@ -131,8 +127,8 @@ void OptionalFieldsScreen::Build() {
     e.args[2] = text == "0" ? "No" : "Yes";
   });
   grid_->On(ui::events::kValueChanging, [](ui::Event& e) {
-    if (e.args.size() < 4 || !IsYesNo(OfUpper(e.args[2].Text()))) return;
-    const std::string typed = OfUpper(Trimmed(e.args[3].Text()));
+    if (e.args.size() < 4 || !IsYesNo(Upper(e.args[2].Text()))) return;
+    const std::string typed = Upper(Trimmed(e.args[3].Text()));
     if (typed == "YES" || typed == "Y") e.args[3] = "1";
     if (typed == "NO" || typed == "N") e.args[3] = "0";
   });
@@ -238,7 +234,7 @@ void OptionalFieldsScreen::InitLayoutTable() {
 
 void OptionalFieldsScreen::HeaderChanging(ui::Event& e) {
   if (busy() || e.args.size() < 3) return;
-  if (e.args[0].Int() != ui::kReasonField || OfUpper(e.args[2].Text()) != QM_FIELD(QMOFH, LOCATION))
+  if (e.args[0].Int() != ui::kReasonField || Upper(e.args[2].Text()) != QM_FIELD(QMOFH, LOCATION))
     return;
   // Another location while this one has unsaved changes: asked while the
   // record still holds it; Cancel refuses the put.
@@ -247,7 +243,7 @@ void OptionalFieldsScreen::HeaderChanging(ui::Event& e) {
 
 void OptionalFieldsScreen::HeaderChanged(ui::Event& e) {
   if (busy() || e.args.size() < 2) return;
-  if (e.args[0].Int() != ui::kReasonField || OfUpper(e.args[1].Text()) != QM_FIELD(QMOFH, LOCATION))
+  if (e.args[0].Int() != ui::kReasonField || Upper(e.args[1].Text()) != QM_FIELD(QMOFH, LOCATION))
     return;
   location_ = static_cast<std::int16_t>(header_->FieldValue(QM_FIELD(QMOFH, LOCATION)).Int());
   LoadLocation();

@@ -64,8 +64,6 @@ class OptionalFieldsScreen final : public RecordScreen {
   std::string GetReportName() override { return "QMOPTFLDS"; }
   std::string GetPrintSetupId() override { return "QM4912"; }
   void SetScreenReportParams(framework::ReportPrinter& printer) override;
-  void mnuFile_Import() override { ImportExport(true); }
-  void mnuFile_Export() override { ImportExport(false); }
   void CloseDataSources() override;
   void InitLayoutTable() override;
   std::vector<std::string> OwnButtons() const override {
@@ -81,7 +79,7 @@ class OptionalFieldsScreen final : public RecordScreen {
   void LoadLocation();
   void ReloadGrid();
   void DeleteLocation();
-  void ImportExport(bool import);
+  void ImportExport(bool import) override;
   void OpenSettings();
   // Shows the view's messages of a refused write; `why` (the error raised)
   // when the view posted none.

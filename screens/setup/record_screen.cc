@@ -4,6 +4,7 @@
 
 #include "host/impexp/impexp.h"
 #include "list_fields.h"
+#include "modules/gl_layout.h"
 
 namespace screens::setup {
 
@@ -20,6 +21,19 @@ constexpr std::int32_t kTemplateAdd = 1045;
 RecordScreen::RecordScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
                            const host::services::LanguageLibraries& libraries)
     : ScreenShell(row, desktop, libraries) {}
+
+void RecordScreen::FindGLAccounts(ui::Finder& finder) {
+  namespace GL0001 = host::modules::GL0001;
+  finder.ViewID = GL0001::kRotoId;
+  finder.DisplayFieldIDs = {GL0001::ACCTFMTTD, GL0001::ACCTDESC, GL0001::ACTIVESW, 4};
+  finder.ReturnFieldIDs = {GL0001::ACCTID};
+}
+
+ui::DataSource* RecordScreen::AddSource(const char* name, const char* view) {
+  auto& d = control().Make<ui::DataSource>(name, ui::kNoIndex, nullptr);
+  d.Set(ui::props::kViewID, view);
+  return &d;
+}
 
 void RecordScreen::AddRecordButtons(double left, double top, double width, double height,
                                     double gap) {

@@ -75,6 +75,8 @@ class RecordScreen : public framework::ScreenShell {
   virtual std::string PendingQuestion() = 0;
   // The New button's caption in the screen's own language library.
   virtual std::int32_t NewCaptionId() const { return 1029; }
+  // File > Import (true) or Export (false) of the screen's records.
+  virtual void ImportExport(bool import) = 0;
 
   // ---- What it calls.
   // The state, the Save caption and the Save and Delete buttons.
@@ -98,6 +100,8 @@ class RecordScreen : public framework::ScreenShell {
   void AskBeforeKeyPut(host::ui::Event& e, const char* field);
   // A field whose refusals are shown when it is left.
   void WatchField(host::ui::FieldEditControl& field);
+  // A data source of the form named `name` on the view `view` (not opened).
+  host::ui::DataSource* AddSource(const char* name, const char* view);
   // Adds the Save, Delete and New buttons (the shell adds Close).
   void AddRecordButtons(double left, double top, double width, double height, double gap);
   // Opens a data source with the screen's program name, session and company
@@ -145,6 +149,10 @@ class RecordScreen : public framework::ScreenShell {
   void ShowFieldControls();
   // Deactivates the data sources that are active.
   static void Deactivate(std::initializer_list<host::ui::DataSource*> sources);
+  // A finder over the G/L accounts (GL0001): the formatted account, its
+  // description, whether it is active and field 4 shown, the account ID
+  // returned.
+  static void FindGLAccounts(host::ui::Finder& finder);
   // The decimals an amount field of `ds` shows in the functional currency.
   int FunctionalDecimals(host::ui::DataSource& ds, const std::string& field);
 
@@ -158,6 +166,8 @@ class RecordScreen : public framework::ScreenShell {
   void qmDoSave() override;
   void LocalizeUIControls() override;
   void ClearScreenCaptions() override;
+  void mnuFile_Import() override { ImportExport(true); }
+  void mnuFile_Export() override { ImportExport(false); }
   std::vector<std::string> OwnButtons() const override {
     return {framework::kSaveButton, kDeleteButton, kNewButton};
   }

@@ -63,11 +63,6 @@ constexpr const char* kSrceDefaults[] = {QM_FIELD(QMSRCE, DFLTDESC), QM_FIELD(QM
                                          QM_FIELD(QMSRCE, DFAMOUNT), QM_FIELD(QMSRCE, DFCOMMENTS)};
 
 std::string SrceControl(std::string_view field) { return kSrcePrefix + std::string(field); }
-std::string SrceUpper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 }  // namespace
 
 std::string SourceCodeListPrintKey(const std::string& title) {
@@ -91,15 +86,10 @@ ui::DataSource& SourceCodesScreen::ds(const char* name) const {
 void SourceCodesScreen::Build() {
   ui::Form& f = control();
   f.Move(0, 0, kSrceLeft * 2 + kSrceWidth, kSrceButtonTop + kSrceButtonHeight + kSrceLeft);
-  auto source = [&](const char* name, const char* view) {
-    auto& d = f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr);
-    d.Set(ui::props::kViewID, view);
-    return &d;
-  };
-  source_ = source("dsQMSRCE", QMSRCE::kRotoId);
-  groups_ = source("dsTXGRP", mod::TX0003::kRotoId);
-  classes_ = source("dsTXClass", mod::TX0001::kRotoId);
-  options_ = source("dsQMOPTIO", QMOPTIO::kRotoId);
+  source_ = AddSource("dsQMSRCE", QMSRCE::kRotoId);
+  groups_ = AddSource("dsTXGRP", mod::TX0003::kRotoId);
+  classes_ = AddSource("dsTXClass", mod::TX0001::kRotoId);
+  options_ = AddSource("dsQMOPTIO", QMOPTIO::kRotoId);
 
   auto field = [&](const char* name, ui::Control* frame, double x, double y, double width) {
     auto& fe = f.Make<ui::FieldEditControl>(SrceControl(name), ui::kNoIndex, frame);
@@ -149,10 +139,7 @@ void SourceCodesScreen::Build() {
         } else if (kind == ui::kButtonFinder) {
           ui::Finder& finder = account.finder();
           if (gl) {
-            finder.ViewID = mod::GL0001::kRotoId;
-            finder.DisplayFieldIDs = {mod::GL0001::ACCTFMTTD, mod::GL0001::ACCTDESC,
-                                      mod::GL0001::ACTIVESW, 4};
-            finder.ReturnFieldIDs = {mod::GL0001::ACCTID};
+            FindGLAccounts(finder);
           } else {
             finder.ViewID = QMACCT::kRotoId;
             finder.DisplayFieldIDs = {QMACCT::ACCTID, QMACCT::TEXTDESC, QMACCT::ACCTTYPE,
@@ -341,7 +328,7 @@ void SourceCodesScreen::RecordChanged(ui::Event& e) {
   if (busy() || e.args.size() < 2) return;
   const std::int32_t reason = e.args[0].Int();
   if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
-  const std::string field = SrceUpper(e.args[1].Text());
+  const std::string field = Upper(e.args[1].Text());
   if (field == QM_FIELD(QMSRCE, SRCECODE)) {
     LoadSourceCode();
     return;
@@ -354,7 +341,7 @@ void SourceCodesScreen::RecordChanged(ui::Event& e) {
 void SourceCodesScreen::LoadSourceCode() {
   Busy busy(*this);
   const std::string code = Trimmed(source_->FieldValue(QM_FIELD(QMSRCE, SRCECODE)).Text());
-  if (SrceUpper(code) == SrceUpper(last_code_) && !(code.empty() && state() != RecordState::kNone)) {
+  if (Upper(code) == Upper(last_code_) && !(code.empty() && state() != RecordState::kNone)) {
     return;
   }
   last_code_ = code;

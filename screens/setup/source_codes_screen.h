@@ -46,8 +46,6 @@ class SourceCodesScreen final : public RecordScreen {
   void InitControlStates() override;
   void StartUIApp() override;
   void DoPrint() override;
-  void mnuFile_Import() override { ImportExport(true); }
-  void mnuFile_Export() override { ImportExport(false); }
   void CloseDataSources() override;
   void ResetScreenState() override;
   void InitLayoutTable() override;
@@ -66,7 +64,7 @@ class SourceCodesScreen final : public RecordScreen {
   void ApplyTaxType();
   void TabChanged();
   void ShowAccountDescription();
-  void ImportExport(bool import);
+  void ImportExport(bool import) override;
 
   host::ui::DataSource* source_ = nullptr;
   host::ui::DataSource* options_ = nullptr;
