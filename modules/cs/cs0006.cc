@@ -69,7 +69,7 @@ class RowWriter {
 Status LoadRates(Instance& in, std::vector<Record>* rows) {
   const host::db::TableDef& def = in.table->def();
   std::unique_ptr<host::db::Query> q;
-  if (Status s = host::db::Query::Open(*in.database, kRatesSql, {}, &q); s != 0) return s;
+  if (Status s = host::db::Query::Open(*DatabaseOf(in), kRatesSql, {}, &q); s != 0) return s;
   Status s;
   while ((s = q->Next()) == 0) {
     Record r = BlankRecord(def);

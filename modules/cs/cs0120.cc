@@ -111,7 +111,7 @@ Status ProcessHook(Instance& in) {
   if (BindParams(*query, params, &bound) != 0)
     return Refuse(in, qm::framework::vs::kInvalidValue, name + " parameters");
   std::vector<QueryRow> rows;
-  if (const Status s = RunNamedQuery(*in.database, name, params, &rows); s != 0) {
+  if (const Status s = RunNamedQuery(*DatabaseOf(in), name, params, &rows); s != 0) {
     qm::framework::DbFail(in, s);  // posts the store's reason
     return qm::framework::vs::kGeneral;
   }

@@ -16,7 +16,7 @@ host::Status LoadHostRows(qm::framework::Instance& in, const char* sql,
   const host::db::TableDef& def = in.table->def();
   std::vector<Record> rows;
   std::unique_ptr<host::db::Query> q;
-  host::Status s = host::db::Query::Open(*in.database, sql, {}, &q);
+  host::Status s = host::db::Query::Open(*DatabaseOf(in), sql, {}, &q);
   while (s == 0 && (s = q->Next()) == 0) {
     Record r = BlankRecord(def);
     for (std::size_t i = 0; i < fields.size(); ++i) {

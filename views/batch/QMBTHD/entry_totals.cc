@@ -351,7 +351,7 @@ Status AddDefaultOptionalFields(Instance& in) {
   return AddOptionalDefaults(
       values, setup_view, "LOCATION = 0 AND INITFLAG = 1",
       [&](const std::string& field) { return PutValueKey(in, values, field); }, value_row::kValue,
-      in.database, &StateOf(in).optional_setup);
+      DatabaseOf(in), &StateOf(in).optional_setup);
 }
 
 namespace {

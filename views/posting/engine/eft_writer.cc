@@ -359,8 +359,8 @@ Status FileClose(Instance& in) {
     // only, wiped after use, never traced or shown.
     std::string seed;
     Status revealed = host::status::kHostFailure;
-    if (in.database != nullptr)
-      revealed = setup::eft_seed::Reveal(*in.database, eft::Trimmed(r.bank_code), &seed);
+    if (DatabaseOf(in) != nullptr)
+      revealed = setup::eft_seed::Reveal(*DatabaseOf(in), eft::Trimmed(r.bank_code), &seed);
     std::string key = host::core::Fixed(seed, eft::kSeedKeySize);
     std::string sig_temporary;
     const Status signed_ = revealed == 0 ? eft::SignFile(r.temporary, key, r.final_path + ".sig",
@@ -467,8 +467,8 @@ Status EftInit(Instance& in) {
       }
   if (secure == 7) {
     std::string seed;
-    if (in.database != nullptr &&
-        setup::eft_seed::Reveal(*in.database, eft::Trimmed(r.bank_code), &seed) == 0)
+    if (DatabaseOf(in) != nullptr &&
+        setup::eft_seed::Reveal(*DatabaseOf(in), eft::Trimmed(r.bank_code), &seed) == 0)
       r.values.seed = seed;
     OPENSSL_cleanse(seed.data(), seed.size());
   }

@@ -337,6 +337,9 @@ inline bool ChecksOff(const Instance& in) {
          in.InMode(kModeSystemWriter);
 }
 
+// The database of the instance's company (null when it has none).
+inline host::db::Database* DatabaseOf(const Instance& in) { return in.database; }
+
 // The view's own state of the instance (view_state.h), made T{} on first use.
 template <class T>
 T& ViewStateOf(Instance& in) {
