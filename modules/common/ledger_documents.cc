@@ -65,7 +65,7 @@ Status PutDecimal(Instance& in, std::int32_t field, const core::Decimal& value) 
 }
 
 Status NumberNext(Instance& in, std::int32_t field, int fixed) {
-  std::vector<std::uint8_t> last(in.blocks[0].current);
+  std::vector<std::uint8_t> last(RecordImageOf(in));
   core::Decimal next = core::Decimal::FromInt(1);
   if (in.cursor->Last(0, fixed, last.data()) == 0) {
     const qm::framework::FieldRecord& f = FieldOf(in.def(), field);

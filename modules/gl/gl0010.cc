@@ -68,7 +68,7 @@ Status NewLine(Instance& in) {
   }
   // The last line under the batch and entry (the record's first two
   // segments).
-  std::vector<std::uint8_t> last(in.blocks[0].current);
+  std::vector<std::uint8_t> last(RecordImageOf(in));
   std::int32_t next = 1;
   if (in.cursor->Last(0, 2, last.data()) == 0) next = core::LoadAt<std::int32_t>(last.data() + 11) + 1;
   qm::framework::VwPut(in, GL0010::TRANSNBR, &next, sizeof next, false);

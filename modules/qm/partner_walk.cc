@@ -146,7 +146,7 @@ Status LedgerDocumentWalker::Pull() {
     return s;
   }
   Row row;
-  if (s = RowOfLedger(view_, rows_.empty() ? in_.blocks[0].current.data() : rows_.back().data(), &row); s != 0) return s;
+  if (s = RowOfLedger(view_, rows_.empty() ? RecordImageOf(in_).data() : rows_.back().data(), &row); s != 0) return s;
   rows_.push_back(std::move(row));
   return 0;
 }

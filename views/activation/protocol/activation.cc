@@ -197,7 +197,7 @@ std::int32_t Invoke(const ActivationLibrary& library, ActivationBlock* block) {
   if (in == nullptr) return 1;
   Activation a{library, *in, StateOf(library, *in), block};
   Trace(a, "NewProcessInit");
-  const std::vector<std::uint8_t> before = in->blocks[0].current;
+  const std::vector<std::uint8_t> before = RecordImageOf(*in);
   if (host::IsError(framework::TransactionBegin(*in))) return 1;
   // The mode is decided again on the register as this transaction reads it:
   // another process may have activated the company since the check.
@@ -216,7 +216,7 @@ std::int32_t Invoke(const ActivationLibrary& library, ActivationBlock* block) {
   if (!host::IsError(s)) s = framework::TransactionCommit(*in);
   if (!host::IsError(s)) return 0;
   if (in->transaction_depth > 0) framework::TransactionRollback(*in);
-  in->blocks[0].current = before;
+  RecordImageOf(*in) = before;
   return 1;
 }
 

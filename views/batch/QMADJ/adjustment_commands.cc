@@ -267,7 +267,7 @@ Status LoadRows(Instance& in) {
     MeterClose(in);
     return vs::kGeneral;
   }
-  const std::vector<std::uint8_t> caller = in.blocks[0].current;
+  const std::vector<std::uint8_t> caller = RecordImageOf(in);
   std::int32_t last = FieldInt32(in, kImpRecCnt);
   s = TransactionBegin(in);
   if (!IsError(s)) {
@@ -275,7 +275,7 @@ Status LoadRows(Instance& in) {
     if (s != 0) TransactionRollback(in);
     else s = TransactionCommit(in);
   }
-  in.blocks[0].current = caller;
+  RecordImageOf(in) = caller;
   if (s == 0) SetFieldInt32(in, kImpRecCnt, last);
   standalone::SubviewClose(in, kTransactions);
   MeterClose(in);

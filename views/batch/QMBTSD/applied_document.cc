@@ -297,7 +297,7 @@ Status FindOpenDocument(Instance& in, std::int16_t* job, bool* unavailable) {
 // pending change.
 Status DiscardEmptyRow(Instance& in) {
   if (in.cache == nullptr || in.table == nullptr) return 0;
-  const std::uint8_t* record = in.blocks[0].current.data();
+  const std::uint8_t* record = RecordImageOf(in).data();
   bool visible = false, stored = false;
   if (IsError(KeyVisible(in, record, &visible)) || !visible) return 0;
   host::db::Cursor table(*in.table);

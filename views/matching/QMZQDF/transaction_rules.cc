@@ -313,7 +313,7 @@ int ValidRateType(Instance& in, std::int32_t field, const std::uint8_t* value) {
 // The record with its TRANSCODE and UNIQUIFIER those of its category's
 // default rule: whether that rule is visible to the instance.
 bool DefaultRuleVisible(Instance& in, const std::string& category) {
-  std::vector<std::uint8_t> probe = in.blocks[0].current;
+  std::vector<std::uint8_t> probe = RecordImageOf(in);
   const auto text_at = [&](std::int32_t field, const std::string& text) {
     const FieldRecord& f = kStored[field - 1];
     host::core::TextPut(text, probe.data() + f.offset, f.size);
@@ -593,7 +593,7 @@ Status Insert(Instance& in) {
   if (IsDefaultRule(in)) {
     SetFieldInt32(in, UNIQUIFIER, engine::kDefaultUniquifier);
   } else if (!in.InMode(kModeValuesAsGiven) && !in.InMode(kModeSystemWriter)) {
-    std::vector<std::uint8_t> probe = in.blocks[0].current;
+    std::vector<std::uint8_t> probe = RecordImageOf(in);
     const auto taken = [&](std::int32_t n) { return UniquifierTaken(in, probe, n); };
     if (taken(FieldInt32(in, UNIQUIFIER))) GenerateUniquifier(in, taken);
   }

@@ -162,7 +162,7 @@ Status NextLastSegment(Instance& in) {
   const framework::ViewDefinition& d = in.def();
   const auto& key0 = d.keys[0].fields;
   const std::int32_t last = key0.back();
-  std::vector<std::uint8_t> found(in.blocks[0].current);
+  std::vector<std::uint8_t> found(RecordImageOf(in));
   std::int64_t next = 1;
   const FieldRecord& f = FieldOf(d, last);
   if (in.cursor->Last(0, static_cast<int>(key0.size()) - 1, found.data()) == 0)

@@ -340,6 +340,14 @@ inline bool ChecksOff(const Instance& in) {
 // The database of the instance's company (null when it has none).
 inline host::db::Database* DatabaseOf(const Instance& in) { return in.database; }
 
+// The current record image of block `block` (0: the stored record).
+inline std::vector<std::uint8_t>& RecordImageOf(Instance& in, int block = 0) {
+  return in.blocks[static_cast<std::size_t>(block)].current;
+}
+inline const std::vector<std::uint8_t>& RecordImageOf(const Instance& in, int block = 0) {
+  return in.blocks[static_cast<std::size_t>(block)].current;
+}
+
 // The view's own state of the instance (view_state.h), made T{} on first use.
 template <class T>
 T& ViewStateOf(Instance& in) {
