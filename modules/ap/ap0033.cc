@@ -44,7 +44,7 @@ constexpr const char* kPartners[] = {"AP0031", "AP0034", "AP0048", "AP0200"};
 constexpr int kPaymentSlot = 0, kLinesSlot = 1, kJobLinesSlot = 3;
 
 Status NewLine(Instance& in) {
-  return in.init_mode == 8 ? 0 : ledger::NewDocument(in, kPaymentSlot, {1, 2, 3}, 4, 3);
+  return InitModeOf(in) == 8 ? 0 : ledger::NewDocument(in, kPaymentSlot, {1, 2, 3}, 4, 3);
 }
 
 Status InsertIntoPayment(Instance& in) {

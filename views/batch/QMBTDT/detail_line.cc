@@ -150,7 +150,7 @@ Status RecordDefaults(Instance& in) {
     SetFieldInt32(in, kSubView, static_cast<std::int32_t>(sub.instance));
     SvInit(sub);
   }
-  if (NumberingMode(in.init_mode)) {
+  if (NumberingMode(InitModeOf(in))) {
     const Status s = NumberLine(in);
     if (IsError(s)) return s;
   }

@@ -152,7 +152,7 @@ void SetSegmentNumber(const FieldRecord& f, std::int64_t n, std::uint8_t* p) {
 
 bool GenerateRequested(const Instance& in) {
   return in.request.operation == QM_OP_RECORD_INIT_EX && in.key == 0 &&
-         (in.init_mode == 10 || in.init_mode == 11);
+         (InitModeOf(in) == 10 || InitModeOf(in) == 11);
 }
 
 Status NextLastSegment(Instance& in) {

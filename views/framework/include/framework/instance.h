@@ -348,6 +348,9 @@ inline const std::vector<std::uint8_t>& RecordImageOf(const Instance& in, int bl
   return in.blocks[static_cast<std::size_t>(block)].current;
 }
 
+// The mode of the record initialisation running or last run.
+inline int InitModeOf(const Instance& in) { return in.init_mode; }
+
 // The view's own state of the instance (view_state.h), made T{} on first use.
 template <class T>
 T& ViewStateOf(Instance& in) {
