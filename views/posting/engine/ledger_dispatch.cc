@@ -319,7 +319,7 @@ Status SubledgerDocumentDispatch(Instance& in, const ViewRecord& h, const ViewRe
 
 Status CheckPostedTotals(Instance& in) {
   const RunState& st = RunStateOf(in);
-  const SessionBlock& apps = in.support.session_block;
+  const SessionBlock& apps = SessionBlockOf(in);
   if (apps.app_ap == 0 || apps.app_ar == 0 || st.post_type == kCheques) return 0;
   const bool counts_only = apps.multicurrency == 1;
   bool differs = false;
@@ -355,7 +355,7 @@ Status CheckPostedTotals(Instance& in) {
 
 Status SubledgerBatchesPost(Instance& in) {
   const RunState& st = RunStateOf(in);
-  const SessionBlock& apps = in.support.session_block;
+  const SessionBlock& apps = SessionBlockOf(in);
   const RunOptions& o = st.options;
   if (st.post_type == kCheques) return 0;
   if (o.autopostar == 0 && o.autopostap == 0 && o.autopostpm == 0) return 0;

@@ -130,7 +130,7 @@ Status UpdateAcct(Instance& in, std::string_view account, std::string_view perio
                   const Decimal& amount) {
   using namespace account_fields;
   // Accepting printed cheques moves no total but the bank's (UpdateBank).
-  if (in.support.session_block.app_gl != 0 || RunStateOf(in).post_type == kCheques) return 0;
+  if (SessionBlockOf(in).app_gl != 0 || RunStateOf(in).post_type == kCheques) return 0;
   if (account.find_first_not_of(' ') == std::string_view::npos) {
     Diagnostics(in, "UpdateAcct - Account blank", vs::kGeneral);
     ErrPost(in, 38017);

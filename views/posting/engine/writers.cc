@@ -781,7 +781,7 @@ Status TrnsDtlAdd(Instance& in) {
   std::int16_t source = allocates ? kind : 0;
   if (kind == 2 && d.Dec(BTDT::DTLAMOUNT).Sign() < 0) source = 3;
   f.I16(TRDT::SWBTCHSRCE, source).I16(TRDT::SWREVERSED, 0);
-  if (in.support.session_block.app_pm != 0 && (entry_type == 0 || !allocates))
+  if (SessionBlockOf(in).app_pm != 0 && (entry_type == 0 || !allocates))
     f.Copy(d, BTDT::ACCTIDUF, TRDT::ACCTIDUF);
   if (entry_type != 0) {
     f.Text(TRDT::ARAPBATCH, b.ledger_batch)

@@ -351,6 +351,12 @@ inline const std::vector<std::uint8_t>& RecordImageOf(const Instance& in, int bl
 // The mode of the record initialisation running or last run.
 inline int InitModeOf(const Instance& in) { return in.init_mode; }
 
+// The instance's session block (support_state.h), filled by its OpenHook.
+inline SessionBlock& SessionBlockOf(Instance& in) { return in.support.session_block; }
+inline const SessionBlock& SessionBlockOf(const Instance& in) {
+  return in.support.session_block;
+}
+
 // The view's own state of the instance (view_state.h), made T{} on first use.
 template <class T>
 T& ViewStateOf(Instance& in) {
