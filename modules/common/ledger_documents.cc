@@ -87,7 +87,7 @@ Status NumberDocument(Instance& in, std::int32_t number_field, std::int32_t docu
 Status NewBatchOnInit(Instance& in, std::int32_t type_field, const char* type,
                       std::int32_t number_field, std::int32_t status_field,
                       std::int16_t open_status) {
-  if (in.request.operation != QM_OP_INIT) return 0;
+  if (OperationOf(in) != QM_OP_INIT) return 0;
   Status s = 0;
   if (type_field != 0) s = VwPut(in, type_field, type, static_cast<std::int32_t>(std::strlen(type)),
                                  false);

@@ -28,7 +28,7 @@ constexpr const char* kPartners[] = {"GL0006"};
 
 // Init: the batch after the highest, stored at once as an open batch.
 Status NewBatch(qm::framework::Instance& in) {
-  if (in.request.operation != QM_OP_INIT) return 0;
+  if (OperationOf(in) != QM_OP_INIT) return 0;
   std::vector<std::uint8_t> last(RecordImageOf(in).size());
   int next = 1;
   if (in.cursor->Last(0, 0, last.data()) == 0) {

@@ -145,7 +145,7 @@ Status OpenDocumentWalker::LoadLedger(const Ledger& ledger, bool by_payer, bool 
   }
 
   QmViewHandle view{0, 0};
-  Status s = host::runtime::LoadAndOpen(ledger.roto_id, in_.session_id, in_.link, {}, &view);
+  Status s = OpenViewBeside(in_, ledger.roto_id, &view);
   if (IsError(s)) return s;
   s = SvOrder(view, order);
   if (!IsError(s)) s = SvBrowse(view, filter.c_str(), 1);

@@ -33,9 +33,9 @@ LedgerDocumentWalker::~LedgerDocumentWalker() {
 
 Status LedgerDocumentWalker::OpenLedger() {
   if (open_) return 0;
-  Status s = host::runtime::LoadAndOpen(ledger_.roto_id, in_.session_id, in_.link, {}, &view_);
+  Status s = OpenViewBeside(in_, ledger_.roto_id, &view_);
   if (IsError(s)) return s;
-  s = host::runtime::LoadAndOpen(ledger_.roto_id, in_.session_id, in_.link, {}, &read_view_);
+  s = OpenViewBeside(in_, ledger_.roto_id, &read_view_);
   if (IsError(s)) {
     host::runtime::CloseAndRelease(view_);
     return s;

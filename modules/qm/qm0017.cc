@@ -136,7 +136,7 @@ Status Open(fw::Instance& in) {
 #endif
 
 Status Refuse(fw::Instance& in) {
-  fw::PostViewMessage(in, fw::msg::kUnsupported, fw::OperationArg(in.request.operation));
+  fw::PostViewMessage(in, fw::msg::kUnsupported, fw::OperationArg(OperationOf(in)));
   return fw::vs::kUnsupported;
 }
 

@@ -43,7 +43,7 @@ constexpr const char* kPartners[] = {"TX0012"};
 
 // RecordInitEx: the key after the highest stored one.
 Status NewKey(qm::framework::Instance& in) {
-  if (in.request.operation != QM_OP_RECORD_INIT_EX) return 0;
+  if (OperationOf(in) != QM_OP_RECORD_INIT_EX) return 0;
   std::vector<std::uint8_t> last(RecordImageOf(in).size());
   std::int32_t next = 1;
   if (in.cursor->Last(0, 0, last.data()) == 0) {

@@ -259,11 +259,11 @@ Status SwSetChanged(Instance& in) {
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
   const FieldNumbers n = NumbersOf(ParamsOf(in));
   const bool a = GenerationA(in);
-  const std::int32_t op = in.request.operation;
-  if (!in.request.changed || in.InMode(framework::kModeSystemWriter) ||
+  const std::int32_t op = OperationOf(in);
+  if (!PutChanged(in) || in.InMode(framework::kModeSystemWriter) ||
       (op != QM_OP_PUT && op != QM_OP_BLK_PUT)) {
     if (a && field == n.value() &&
-        (!in.request.changed || in.InMode(framework::kModeSystemWriter)))
+        (!PutChanged(in) || in.InMode(framework::kModeSystemWriter)))
       SetInt16Field(in, n.sw_set(), 1);
     return 0;
   }

@@ -93,8 +93,7 @@ Status CreateTables(Activation& a, std::span<const TableView> views, int last_pr
 
 int CreateMissingTable(Activation& a, const TableView& view, bool log) {
   host::runtime::ViewHandle opened{};
-  const Status s = host::runtime::LoadAndOpen(view.roto_id, a.in.session_id, a.in.link, {},
-                                              &opened);
+  const Status s = OpenViewBeside(a.in, view.roto_id, &opened);
   if (s != kTableNotFound) {
     if (!host::IsError(s)) host::runtime::CloseAndRelease(opened);
     return kTableThere;

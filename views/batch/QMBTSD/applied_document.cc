@@ -148,7 +148,7 @@ Status RecordDefaults(Instance& in) {
 // The field rules run only when the put changed the stored value.
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
   if (in.InMode(kModeValuesAsGiven) || in.InMode(kModeSystemWriter) || !ProjectsInstalled(in) ||
-      !in.request.changed)
+      !PutChanged(in))
     return 0;
   const AppliedState& st = StateOf(in);
   switch (field) {

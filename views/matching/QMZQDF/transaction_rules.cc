@@ -346,7 +346,7 @@ int ValidCategory(Instance& in, std::int32_t field, const std::uint8_t* value) {
   // A category's default rule brings the category in, so it passes; a rule
   // without a code yet is checked when its code is put (see the file's head).
   const std::string code = FieldText(in, TRANSCODE);
-  if (code.starts_with(engine::kDefaultCode) || (!in.request.verifying && code.empty())) return 1;
+  if (code.starts_with(engine::kDefaultCode) || (!Verifying(in) && code.empty())) return 1;
   return CategoryKnown(in, category) ? 1 : 0;
 }
 
@@ -354,7 +354,7 @@ int ValidCategory(Instance& in, std::int32_t field, const std::uint8_t* value) {
 // rule must name a category its rule set and format have. At the verify the
 // category's own check speaks.
 int ValidTransCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
-  if (ChecksOff(in) || in.request.verifying) return 1;
+  if (ChecksOff(in) || Verifying(in)) return 1;
   const std::string category = FieldText(in, CATEGORY);
   if (category.empty() || ValueText(in, field, value).starts_with(engine::kDefaultCode)) return 1;
   return CategoryKnown(in, category) ? 1 : 0;

@@ -15,6 +15,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/compose/compose_state.h"
@@ -357,6 +358,18 @@ inline const SessionBlock& SessionBlockOf(const Instance& in) {
   return in.support.session_block;
 }
 
+// The running request's operation code, whether a verification is running
+// and whether its last put changed a value (RequestState).
+inline std::int32_t OperationOf(const Instance& in) { return in.request.operation; }
+inline bool Verifying(const Instance& in) { return in.request.verifying; }
+inline bool PutChanged(const Instance& in) { return in.request.changed; }
+
+// The instance's session ID, its link and the roto number it runs as (what
+// the runtime's trace and work-view calls take).
+inline std::int32_t SessionIdOf(const Instance& in) { return in.session_id; }
+inline std::int16_t LinkOf(const Instance& in) { return in.link; }
+inline std::int32_t RotoNumberOf(const Instance& in) { return in.roto_number; }
+
 // The view's own state of the instance (view_state.h), made T{} on first use.
 template <class T>
 T& ViewStateOf(Instance& in) {
@@ -377,6 +390,11 @@ inline bool HasFieldListeners(const Instance& in) {
     if ((l.flags & kNotifyRecordsOnly) == 0) return true;
   return false;
 }
+
+// Loads and opens view `roto_id` on the instance's session and link, with no
+// open arguments (a view of the caller's own, not one of its slots); on
+// failure *out is untouched.
+Status OpenViewBeside(const Instance& in, std::string_view roto_id, QmViewHandle* out);
 
 // Frees everything the instance holds and the instance itself: what every
 // CloseHook ends with. Notifies listeners with kEventClosing first. Answers 0.
