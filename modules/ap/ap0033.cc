@@ -49,7 +49,7 @@ Status NewLine(Instance& in) {
 
 Status InsertIntoPayment(Instance& in) {
   Status s = qm::framework::VwInsert(in);
-  const QmViewHandle payment = in.slots[kPaymentSlot].pair;
+  const QmViewHandle payment = ComposedPair(in, kPaymentSlot);
   if (IsError(s) || payment.instance == 0) return s;
   std::uint8_t packed[10] = {};
   s = SvGet(payment, AP0031::AMTRMIT, packed, sizeof packed);

@@ -31,7 +31,7 @@ Status NewBatch(qm::framework::Instance& in) {
   if (OperationOf(in) != QM_OP_INIT) return 0;
   std::vector<std::uint8_t> last(RecordImageOf(in).size());
   int next = 1;
-  if (in.cursor->Last(0, 0, last.data()) == 0) {
+  if (CursorOf(in)->Last(0, 0, last.data()) == 0) {
     const std::string id(reinterpret_cast<const char*>(last.data()), 6);
     next = std::atoi(id.c_str()) + 1;
   }

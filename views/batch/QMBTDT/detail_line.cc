@@ -107,7 +107,7 @@ Status NumberLine(Instance& in) {
   if (NumberFromCache(in, kLineStep, &s)) return IsError(s) ? s : 0;
   std::vector<std::uint8_t> last = RecordImageOf(in);
   std::int64_t number = 0;
-  if (in.cursor != nullptr && in.cursor->Last(0, 2, last.data()) == 0) {
+  if (CursorOf(in) != nullptr && CursorOf(in)->Last(0, 2, last.data()) == 0) {
     // A line number that is no number (written by hand) counts as none.
     const FieldRecord& f = FieldOf(in.def(), kDetailNo);
     const char* digits = reinterpret_cast<const char*>(last.data() + f.offset);

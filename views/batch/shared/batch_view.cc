@@ -171,8 +171,8 @@ Status NumberLastSegment(Instance& in, std::int32_t field, std::int64_t step) {
   std::vector<std::uint8_t> last = RecordImageOf(in);
   const FieldRecord& f = FieldOf(in.def(), field);
   std::int64_t number = 0;
-  if (in.cursor != nullptr &&
-      in.cursor->Last(0, static_cast<int>(key0.size()) - 1, last.data()) == 0) {
+  if (CursorOf(in) != nullptr &&
+      CursorOf(in)->Last(0, static_cast<int>(key0.size()) - 1, last.data()) == 0) {
     const std::string digits(reinterpret_cast<const char*>(last.data() + f.offset), f.size);
     number = std::strtoll(digits.c_str(), nullptr, 10);
   }

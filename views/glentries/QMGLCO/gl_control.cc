@@ -77,7 +77,7 @@ void SequenceDefault(Instance& in) {
   QmViewHandle options{};
   Status s = SubviewEnsureOpen(in, kOptions);
   if (!IsError(s)) {
-    options = in.slots[kOptions].pair;
+    options = ComposedPair(in, kOptions);
     s = ReadOptions(options);
   }
   if (!IsError(s)) s = ::SvGet(options, options::NPSTSEQN, &next, sizeof next);

@@ -116,7 +116,7 @@ Status UpdateBank(Instance& in, std::string_view bank_code) {
   }
   if (!IsError(s)) {
     std::uint8_t date[5];
-    host::core::DateWrite(in.session_date, date);
+    host::core::DateWrite(SessionDateOf(in), date);
     s = SvPut(bank, kDateUpdt, date, sizeof date, 0);
   }
   if (!IsError(s)) s = SvPut(bank, bank_fields::kUniquifier, &t.uniquifier, sizeof t.uniquifier, 0);

@@ -165,7 +165,7 @@ Status NextLastSegment(Instance& in) {
   std::vector<std::uint8_t> found(RecordImageOf(in));
   std::int64_t next = 1;
   const FieldRecord& f = FieldOf(d, last);
-  if (in.cursor->Last(0, static_cast<int>(key0.size()) - 1, found.data()) == 0)
+  if (CursorOf(in)->Last(0, static_cast<int>(key0.size()) - 1, found.data()) == 0)
     next = SegmentNumber(f, found.data() + f.offset) + 1;
   SetSegmentNumber(f, next, in.FieldPtr(last));
   return 0;

@@ -370,6 +370,15 @@ inline std::int32_t SessionIdOf(const Instance& in) { return in.session_id; }
 inline std::int16_t LinkOf(const Instance& in) { return in.link; }
 inline std::int32_t RotoNumberOf(const Instance& in) { return in.roto_number; }
 
+// The session date read at open.
+inline const host::core::Date& SessionDateOf(const Instance& in) { return in.session_date; }
+
+// The pair of the view composed on slot `slot` (0 to kSlotCount - 1; empty
+// when it holds none).
+inline QmViewHandle ComposedPair(const Instance& in, int slot) { return in.slots[slot].pair; }
+// The table's cursor (null before the table is open).
+inline host::db::Cursor* CursorOf(const Instance& in) { return in.cursor.get(); }
+
 // The view's own state of the instance (view_state.h), made T{} on first use.
 template <class T>
 T& ViewStateOf(Instance& in) {

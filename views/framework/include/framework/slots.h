@@ -26,9 +26,6 @@
 
 namespace qm::framework {
 
-// The pair of the view composed on slot `slot` (0 to kSlotCount - 1; empty
-// when it holds none).
-inline QmViewHandle ComposedPair(const Instance& in, int slot) { return in.slots[slot].pair; }
 // The status the hooks want reported after them (merged into the
 // operation's status when the request ends).
 inline Status& PendingOf(Instance& in) { return in.request.pending; }
