@@ -96,8 +96,8 @@ Status Refuse(Instance& in, Status status, const std::string& what) {
 }
 
 Status ProcessHook(Instance& in) {
-  const host::db::TableDef& def = in.table->def();
-  in.walker = std::make_shared<RowsWalker>(def, std::vector<Record>{});
+  const host::db::TableDef& def = TableOf(in)->def();
+  UseWalker(in, std::make_shared<RowsWalker>(def, std::vector<Record>{}));
   in.browse.restart = true;
   Set(in, RecordImageOf(in).data(), kColumnCount, std::int16_t{0});
   Set(in, RecordImageOf(in).data(), kRowCount, std::int32_t{0});
@@ -121,13 +121,13 @@ Status ProcessHook(Instance& in) {
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (Status m = MakeRecord(in, rows[i], static_cast<std::int32_t>(i + 1), &records[i]); m != 0)
       return Refuse(in, qm::framework::vs::kInvalidValue, name + " result");
-  in.walker = std::make_shared<RowsWalker>(def, std::move(records));
+  UseWalker(in, std::make_shared<RowsWalker>(def, std::move(records)));
   return 0;
 }
 
 // Until a query runs there is nothing to fetch (the table holds no rows).
 Status OpenHook(Instance& in) {
-  in.walker = std::make_shared<RowsWalker>(in.table->def(), std::vector<Record>{});
+  UseWalker(in, std::make_shared<RowsWalker>(TableOf(in)->def(), std::vector<Record>{}));
   return 0;
 }
 

@@ -88,7 +88,7 @@ struct HeldCount {
 
 Status EntriesOfSequence(Instance& in, std::int32_t sequence, std::int64_t* out) {
   const host::db::SqlClause where{"\"BSEQUENCE\" = ?", {std::int64_t{sequence}}};
-  const Status s = in.table->Count(where, out);
+  const Status s = TableOf(in)->Count(where, out);
   return DbIsError(s) ? DbFail(in, s) : 0;
 }
 

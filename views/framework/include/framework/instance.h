@@ -379,6 +379,9 @@ inline QmViewHandle ComposedPair(const Instance& in, int slot) { return in.slots
 // The table's cursor (null before the table is open).
 inline host::db::Cursor* CursorOf(const Instance& in) { return in.cursor.get(); }
 
+// The instance's table (null before it is open).
+inline host::db::Table* TableOf(const Instance& in) { return in.table.get(); }
+
 // The view's own state of the instance (view_state.h), made T{} on first use.
 template <class T>
 T& ViewStateOf(Instance& in) {
