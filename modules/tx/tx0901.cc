@@ -239,7 +239,7 @@ Status FetchRow(Instance& in, std::int32_t name) {
   ++c.next;
   Record(in) = c.rows[i];
   CleanRecord(in);
-  in.exists = in.positioned = in.browse.positioned = true;
+  ExistsMark(in) = in.positioned = in.browse.positioned = true;
   in.verified = false;
   return 0;
 }

@@ -123,13 +123,13 @@ Status PutTyped(Instance& in, std::int32_t field, const void* buffer, std::int32
   const int width = framework::FieldOf(in.def(), field).size;
   const std::vector<std::uint8_t> saved(in.FieldPtr(field), in.FieldPtr(field) + width);
   const std::uint32_t attributes = in.attributes[field];
-  const bool dirty = in.dirty;
+  const bool dirty = DirtyMark(in);
   Status s = framework::VwPut(in, field, buffer, size, verify);
   if (!IsError(s)) s = Merge(s, TypedToValue(in, in.FieldPtr(field), width, verify));
   if (IsError(s)) {
     std::memcpy(in.FieldPtr(field), saved.data(), width);
     in.attributes[field] = attributes;
-    in.dirty = dirty;
+    DirtyMark(in) = dirty;
     return s;
   }
   BlankTypedFields(in, field);

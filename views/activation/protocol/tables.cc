@@ -40,7 +40,7 @@ Status Create(Activation& a, const TableView& view) {
 
 Status CreateTables(Activation& a, std::span<const TableView> views, int last_progress) {
   framework::Instance& in = a.in;
-  in.mode = framework::kModeNoChecks;
+  InstanceModeOf(in) = framework::kModeNoChecks;
   ProgressOpen(a, kMsgCreatingTables);
   ProgressShow(a, 0);
   // The build's list serves while it matches the registry: each view's

@@ -237,10 +237,10 @@ Status LoadTransactions(Instance& in, QmViewHandle tx, std::int32_t* last) {
     if (IsError(s)) return s;
     RowFromTransaction(in, tx, ++counter, bank_tax_group);
     RowRate(in);
-    in.mode =
+    InstanceModeOf(in) =
         framework::ViewRecord(tx).I16(tr::DATALEVEL) == 1 ? kModeNoChecks : kModeValuesAsGiven;
     s = VwInsert(in);
-    in.mode = 0;
+    InstanceModeOf(in) = 0;
     if (IsError(s)) return vs::kGeneral;
     std::string step = std::to_string(counter);
     step.insert(0, step.size() < 9 ? 9 - step.size() : 0, ' ');

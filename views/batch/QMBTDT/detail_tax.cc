@@ -470,10 +470,10 @@ Status ForEachEntryLine(Instance& in, Status (*step)(Instance&)) {
   }
   const std::string current_batch = FieldText(in, kBatchId),
                     current_entry = FieldText(in, kEntryNo), current = FieldText(in, kDetailNo);
-  const bool existed = in.exists;
+  const bool existed = ExistsMark(in);
   const std::vector<std::uint8_t> stored = RecordImageOf(in), computed = RecordImageOf(in, 1),
                                   rollup = in.rollup_buffer;
-  const bool dirty = in.dirty;
+  const bool dirty = DirtyMark(in);
   // The entry's line numbers first, so that no write runs inside the walk.
   const std::string filter = "BATCHID = " + host::db::FilterQuote(batch) +
                              " AND ENTRYNO = " + host::db::FilterQuote(entry);
@@ -507,8 +507,8 @@ Status ForEachEntryLine(Instance& in, Status (*step)(Instance&)) {
     RecordImageOf(in) = stored;
     RecordImageOf(in, 1) = computed;
     in.rollup_buffer = rollup;
-    in.exists = in.positioned = false;
-    in.dirty = dirty;
+    ExistsMark(in) = in.positioned = false;
+    DirtyMark(in) = dirty;
   }
   return last;
 }

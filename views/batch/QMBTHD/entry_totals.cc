@@ -335,7 +335,7 @@ std::string EntryFilter(Instance& in) {
 }
 
 Status NumberTakenCheck(Instance& in) {
-  if (in.exists || SystemWrite(in)) return 0;
+  if (ExistsMark(in) || SystemWrite(in)) return 0;
   StoredBatch stored;
   const Status s = ReadStoredBatch(in, FieldText(in, kBatchId), &stored);
   if (IsError(s)) return s;

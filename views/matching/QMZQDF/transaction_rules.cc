@@ -692,8 +692,8 @@ Status AddDefaultCategory(Instance& in) {
   SessionTrace(in, "AddDefaultCategory");
   const bool metered = MeterOpen(in, kMeterCaption) != 0;
   if (!metered) ErrPost(in, kNoMeter);
-  const std::int16_t previous_mode = in.mode;
-  in.mode = kModeSystemWriter;
+  const std::int16_t previous_mode = InstanceModeOf(in);
+  InstanceModeOf(in) = kModeSystemWriter;
   std::vector<FormatCode> codes;
   s = FormatCodes(in, FieldInt16(in, BANKNO), &codes);
   for (int c = 0; c < engine::kCategoryCount && !IsError(s); ++c)
@@ -704,7 +704,7 @@ Status AddDefaultCategory(Instance& in) {
     s = InsertRule(in, engine::CodeCategoryName(codes[i].category), codes[i].code,
                    uniquifier += 10);
   if (!IsError(s)) s = RunOwnOperation(in, QM_OP_POST);
-  in.mode = previous_mode;
+  InstanceModeOf(in) = previous_mode;
   if (IsError(s)) {
     // The rules inserted before the failure wait in the instance's
     // revisions until Post: they go with the transaction.

@@ -477,7 +477,7 @@ Status PutTyped(Instance& in, std::int32_t field, const void* buffer, std::int32
   const std::int16_t swset = FieldInt16(in, QMOFD::SWSET);
   const std::vector<std::uint8_t> saved(in.FieldPtr(field), in.FieldPtr(field) + Size(in, field));
   const std::uint32_t attributes = in.attributes[field];
-  const bool dirty = in.dirty;
+  const bool dirty = DirtyMark(in);
   SetInt16(in, QMOFD::SWSET, 1);
   Status s = VwPut(in, field, buffer, size, verify);
   if (!IsError(s)) {
@@ -489,7 +489,7 @@ Status PutTyped(Instance& in, std::int32_t field, const void* buffer, std::int32
   if (IsError(s)) {
     std::memcpy(in.FieldPtr(field), saved.data(), saved.size());
     in.attributes[field] = attributes;
-    in.dirty = dirty;
+    DirtyMark(in) = dirty;
     SetInt16(in, QMOFD::SWSET, swset);
     return s;
   }

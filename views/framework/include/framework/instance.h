@@ -382,6 +382,18 @@ inline host::db::Cursor* CursorOf(const Instance& in) { return in.cursor.get(); 
 // The instance's table (null before it is open).
 inline host::db::Table* TableOf(const Instance& in) { return in.table.get(); }
 
+// The instance mode word (kMode...), which callers set around their own
+// writes and put back after them.
+inline std::int16_t& InstanceModeOf(Instance& in) { return in.mode; }
+inline std::int16_t InstanceModeOf(const Instance& in) { return in.mode; }
+// The record's state marks: it holds changes not yet written (dirty), and it
+// was read from the table or written to it (exists). Views that undo a step
+// of their own put them back.
+inline bool& DirtyMark(Instance& in) { return in.dirty; }
+inline bool DirtyMark(const Instance& in) { return in.dirty; }
+inline bool& ExistsMark(Instance& in) { return in.exists; }
+inline bool ExistsMark(const Instance& in) { return in.exists; }
+
 // The view's own state of the instance (view_state.h), made T{} on first use.
 template <class T>
 T& ViewStateOf(Instance& in) {
