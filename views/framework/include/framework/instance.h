@@ -394,6 +394,11 @@ inline bool DirtyMark(const Instance& in) { return in.dirty; }
 inline bool& ExistsMark(Instance& in) { return in.exists; }
 inline bool ExistsMark(const Instance& in) { return in.exists; }
 
+// The attribute bits of field `field` (kAttr...).
+inline std::uint32_t& AttributesOf(Instance& in, std::int32_t field) {
+  return in.attributes[static_cast<std::size_t>(field)];
+}
+
 // The view's own state of the instance (view_state.h), made T{} on first use.
 template <class T>
 T& ViewStateOf(Instance& in) {
