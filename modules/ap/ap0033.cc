@@ -44,12 +44,12 @@ constexpr const char* kPartners[] = {"AP0031", "AP0034", "AP0048", "AP0200"};
 constexpr int kPaymentSlot = 0, kLinesSlot = 1, kJobLinesSlot = 3;
 
 Status NewLine(Instance& in) {
-  return in.init_mode == 8 ? 0 : ledger::NewDocument(in, kPaymentSlot, {1, 2, 3}, 4, 3);
+  return InitModeOf(in) == 8 ? 0 : ledger::NewDocument(in, kPaymentSlot, {1, 2, 3}, 4, 3);
 }
 
 Status InsertIntoPayment(Instance& in) {
   Status s = qm::framework::VwInsert(in);
-  const QmViewHandle payment = in.slots[kPaymentSlot].pair;
+  const QmViewHandle payment = ComposedPair(in, kPaymentSlot);
   if (IsError(s) || payment.instance == 0) return s;
   std::uint8_t packed[10] = {};
   s = SvGet(payment, AP0031::AMTRMIT, packed, sizeof packed);

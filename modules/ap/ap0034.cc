@@ -28,7 +28,7 @@ constexpr ModuleKey kKeys[] = {kKey0};
 constexpr const char* kPartners[] = {"AP0033"};
 
 Status NewLine(Instance& in) {
-  return in.init_mode == 8 ? 0 : ledger::NewDocument(in, 0, {1, 2, 3, 4}, 5, 4);
+  return InitModeOf(in) == 8 ? 0 : ledger::NewDocument(in, 0, {1, 2, 3, 4}, 5, 4);
 }
 
 const ModuleView kView({.roto_id = "AP0034", .table = "APTCU", .fields = kFields, .keys = kKeys,

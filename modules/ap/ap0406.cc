@@ -17,7 +17,7 @@ constexpr ModuleKey kKeys[] = {kKey0};
 constexpr const char* kPartners[] = {"AP0031"};
 
 Status NewRow(qm::framework::Instance& in) {
-  return in.init_mode == 8 ? 0 : ledger::TakeFromPartner(in, 0, {1, 2, 3});
+  return InitModeOf(in) == 8 ? 0 : ledger::TakeFromPartner(in, 0, {1, 2, 3});
 }
 
 const ModuleView kView({.roto_id = "AP0406", .table = "APTCRO", .fields = kFields, .keys = kKeys,

@@ -45,7 +45,7 @@ constexpr ledger::CountedDocument kCounted{.batch_slot = 0, .amount = 9, .counte
                                            .batch_count = 5, .batch_total = 6};
 
 Status NewReceipt(Instance& in) {
-  return in.init_mode == 8 ? 0 : ledger::NewDocument(in, kCounted.batch_slot, {1, 2}, 3, 2);
+  return InitModeOf(in) == 8 ? 0 : ledger::NewDocument(in, kCounted.batch_slot, {1, 2}, 3, 2);
 }
 Status Insert(Instance& in) { return ledger::InsertCounted(in, kCounted); }
 Status Update(Instance& in) { return ledger::UpdateCounted(in, kCounted); }

@@ -31,7 +31,7 @@ constexpr ModuleKey kKeys[] = {kKey0};
 constexpr const char* kPartners[] = {"AR0042", "AR0045", "AR0061", "AR0200"};
 
 Status NewLine(qm::framework::Instance& in) {
-  return in.init_mode == 8 ? 0 : ledger::NewDocument(in, 0, {1, 2, 3}, 4, 3);
+  return InitModeOf(in) == 8 ? 0 : ledger::NewDocument(in, 0, {1, 2, 3}, 4, 3);
 }
 
 // The job lines' fields (AR0200) and the adjustment lines' (AR0045).

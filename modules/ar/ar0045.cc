@@ -25,7 +25,7 @@ constexpr ModuleKey kKeys[] = {kKey0};
 constexpr const char* kPartners[] = {"AR0044"};
 
 Status NewLine(qm::framework::Instance& in) {
-  return in.init_mode == 8 ? 0 : ledger::NewDocument(in, 0, {1, 2, 3, 4}, 5, 4);
+  return InitModeOf(in) == 8 ? 0 : ledger::NewDocument(in, 0, {1, 2, 3, 4}, 5, 4);
 }
 
 const ModuleView kView({.roto_id = "AR0045", .table = "ARTCU", .fields = kFields, .keys = kKeys,

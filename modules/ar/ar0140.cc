@@ -22,7 +22,7 @@ constexpr const char* kPartners[] = {"AR0141"};
 
 // RecordInitEx's generate (mode 10) numbers the batch.
 Status NewBatch(qm::framework::Instance& in) {
-  if (in.init_mode != 10) return 0;
+  if (InitModeOf(in) != 10) return 0;
   const std::int16_t open = 1;
   Status s = ledger::NumberNext(in, 1, 0);
   if (!qm::framework::IsError(s)) s = qm::framework::VwPut(in, 5, &open, sizeof open, false);

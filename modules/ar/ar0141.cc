@@ -31,7 +31,7 @@ constexpr ModuleKey kKeys[] = {kKey0};
 constexpr const char* kPartners[] = {"AR0140", "AR0142", "AR0143"};
 
 Status NewRefund(qm::framework::Instance& in) {
-  return in.init_mode == 8 ? 0 : ledger::NewDocument(in, 0, {1}, 2, 1);
+  return InitModeOf(in) == 8 ? 0 : ledger::NewDocument(in, 0, {1}, 2, 1);
 }
 
 const ModuleView kView({.roto_id = "AR0141", .table = "ARRFH", .fields = kFields,

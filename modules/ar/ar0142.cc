@@ -19,7 +19,7 @@ constexpr ModuleKey kKeys[] = {kKey0};
 constexpr const char* kPartners[] = {"AR0141", "AR0145"};
 
 Status NewLine(qm::framework::Instance& in) {
-  return in.init_mode == 8 ? 0 : ledger::NewDocument(in, 0, {1, 2}, 3, 2);
+  return InitModeOf(in) == 8 ? 0 : ledger::NewDocument(in, 0, {1, 2}, 3, 2);
 }
 
 const ModuleView kView({.roto_id = "AR0142", .table = "ARRFD", .fields = kFields,

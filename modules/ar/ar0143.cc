@@ -16,7 +16,7 @@ constexpr ModuleKey kKeys[] = {kKey0};
 constexpr const char* kPartners[] = {"AR0141"};
 
 Status NewRow(qm::framework::Instance& in) {
-  return in.init_mode == 8 ? 0 : ledger::TakeFromPartner(in, 0, {1, 2});
+  return InitModeOf(in) == 8 ? 0 : ledger::TakeFromPartner(in, 0, {1, 2});
 }
 
 const ModuleView kView({.roto_id = "AR0143", .table = "ARRFHO", .fields = kFields, .keys = kKeys,

@@ -16,7 +16,7 @@ constexpr ModuleKey kKeys[] = {kKey0};
 constexpr const char* kPartners[] = {"AR0042"};
 
 Status NewRow(qm::framework::Instance& in) {
-  return in.init_mode == 8 ? 0 : ledger::TakeFromPartner(in, 0, {1, 2, 3});
+  return InitModeOf(in) == 8 ? 0 : ledger::TakeFromPartner(in, 0, {1, 2, 3});
 }
 
 const ModuleView kView({.roto_id = "AR0406", .table = "ARTCRO", .fields = kFields, .keys = kKeys,

@@ -102,7 +102,7 @@ Status SplitOverJobLines(Instance& in, const JobSplit& split) {
   Status s = sa::SubviewEnsureOpen(in, split.job_lines_slot);
   if (IsError(s)) return s;
   const QmViewHandle jobs = sa::SubviewPair(in, split.job_lines_slot);
-  const QmViewHandle lines = in.slots[split.lines_slot].pair;
+  const QmViewHandle lines = ComposedPair(in, split.lines_slot);
   if (jobs.instance == 0 || lines.instance == 0) return 1000;
   const std::string filter = std::string(split.job_vendor) + " = " +
                              db::FilterQuote(OwnText(in, split.vendor)) + " AND " +

@@ -65,9 +65,9 @@ Status PutDecimal(Instance& in, std::int32_t field, const core::Decimal& value) 
 }
 
 Status NumberNext(Instance& in, std::int32_t field, int fixed) {
-  std::vector<std::uint8_t> last(in.blocks[0].current);
+  std::vector<std::uint8_t> last(RecordImageOf(in));
   core::Decimal next = core::Decimal::FromInt(1);
-  if (in.cursor->Last(0, fixed, last.data()) == 0) {
+  if (CursorOf(in)->Last(0, fixed, last.data()) == 0) {
     const qm::framework::FieldRecord& f = FieldOf(in.def(), field);
     ValueAt(f, last.data() + f.offset).Add(core::Decimal::FromInt(1), &next);
   }
@@ -87,7 +87,7 @@ Status NumberDocument(Instance& in, std::int32_t number_field, std::int32_t docu
 Status NewBatchOnInit(Instance& in, std::int32_t type_field, const char* type,
                       std::int32_t number_field, std::int32_t status_field,
                       std::int16_t open_status) {
-  if (in.request.operation != QM_OP_INIT) return 0;
+  if (OperationOf(in) != QM_OP_INIT) return 0;
   Status s = 0;
   if (type_field != 0) s = VwPut(in, type_field, type, static_cast<std::int32_t>(std::strlen(type)),
                                  false);
@@ -98,7 +98,7 @@ Status NewBatchOnInit(Instance& in, std::int32_t type_field, const char* type,
 }
 
 Status TakeFromPartner(Instance& in, int slot, std::initializer_list<std::int32_t> fields) {
-  const QmViewHandle partner = in.slots[slot].pair;
+  const QmViewHandle partner = ComposedPair(in, slot);
   if (partner.instance == 0) return 0;
   for (std::int32_t field : fields) {
     const qm::framework::FieldRecord& f = FieldOf(in.def(), field);
@@ -138,7 +138,7 @@ Status UpdateCounted(Instance& in, const CountedDocument& d) {
 
 Status AddToBatch(Instance& in, int slot, std::int32_t count_field, std::int32_t amount_field,
                   std::int32_t count, const core::Decimal& amount) {
-  const QmViewHandle batch = in.slots[slot].pair;
+  const QmViewHandle batch = ComposedPair(in, slot);
   if (batch.instance == 0) return 0;
   std::int32_t counted = 0;
   std::uint8_t total[10] = {};

@@ -141,7 +141,7 @@ Status PutInModes(Instance& in, std::int32_t field, const void* buffer, std::int
                   bool verify, std::span<const std::int32_t> guarded,
                   std::span<const std::int16_t> modes) {
   const bool is_guarded = std::find(guarded.begin(), guarded.end(), field) != guarded.end();
-  if (is_guarded && std::find(modes.begin(), modes.end(), in.mode) == modes.end()) {
+  if (is_guarded && std::find(modes.begin(), modes.end(), InstanceModeOf(in)) == modes.end()) {
     std::string allowed;
     for (std::size_t i = 0; i < modes.size(); ++i)
       allowed += (i == 0 ? "" : i + 1 == modes.size() ? " or " : ", ") + std::to_string(modes[i]);

@@ -67,9 +67,9 @@ class RowWriter {
 };
 
 Status LoadRates(Instance& in, std::vector<Record>* rows) {
-  const host::db::TableDef& def = in.table->def();
+  const host::db::TableDef& def = TableOf(in)->def();
   std::unique_ptr<host::db::Query> q;
-  if (Status s = host::db::Query::Open(*in.database, kRatesSql, {}, &q); s != 0) return s;
+  if (Status s = host::db::Query::Open(*DatabaseOf(in), kRatesSql, {}, &q); s != 0) return s;
   Status s;
   while ((s = q->Next()) == 0) {
     Record r = BlankRecord(def);
@@ -97,7 +97,7 @@ Status OpenHook(Instance& in) {
     qm::framework::DbFail(in, s);  // posts the store's reason
     return qm::framework::vs::kGeneral;
   }
-  in.walker = std::make_shared<RowsWalker>(in.table->def(), std::move(rows));
+  UseWalker(in, std::make_shared<RowsWalker>(TableOf(in)->def(), std::move(rows)));
   return 0;
 }
 

@@ -76,7 +76,7 @@ void Set(Instance& in, std::uint8_t* record, std::int32_t field, T value) {
 // more than 3 decimals are rounded into NUMn (COLn keeps them whole); one
 // too large for NUMn fails the Process.
 Status MakeRecord(Instance& in, const QueryRow& row, std::int32_t number, Record* out) {
-  Record r = in.blocks[0].current;
+  Record r = RecordImageOf(in);
   Set(in, r.data(), kRowNumber, number);
   for (std::size_t c = 0; c < row.text.size(); ++c) {
     const auto col = static_cast<std::int32_t>(c);
@@ -96,11 +96,11 @@ Status Refuse(Instance& in, Status status, const std::string& what) {
 }
 
 Status ProcessHook(Instance& in) {
-  const host::db::TableDef& def = in.table->def();
-  in.walker = std::make_shared<RowsWalker>(def, std::vector<Record>{});
+  const host::db::TableDef& def = TableOf(in)->def();
+  UseWalker(in, std::make_shared<RowsWalker>(def, std::vector<Record>{}));
   in.browse.restart = true;
-  Set(in, in.blocks[0].current.data(), kColumnCount, std::int16_t{0});
-  Set(in, in.blocks[0].current.data(), kRowCount, std::int32_t{0});
+  Set(in, RecordImageOf(in).data(), kColumnCount, std::int16_t{0});
+  Set(in, RecordImageOf(in).data(), kRowCount, std::int32_t{0});
   const std::string name = qm::framework::FieldText(in, kQueryId);
   const NamedQuery* query = FindNamedQuery(name);
   if (query == nullptr) return Refuse(in, status::kRecordNotFound, name);
@@ -111,23 +111,23 @@ Status ProcessHook(Instance& in) {
   if (BindParams(*query, params, &bound) != 0)
     return Refuse(in, qm::framework::vs::kInvalidValue, name + " parameters");
   std::vector<QueryRow> rows;
-  if (const Status s = RunNamedQuery(*in.database, name, params, &rows); s != 0) {
+  if (const Status s = RunNamedQuery(*DatabaseOf(in), name, params, &rows); s != 0) {
     qm::framework::DbFail(in, s);  // posts the store's reason
     return qm::framework::vs::kGeneral;
   }
-  Set(in, in.blocks[0].current.data(), kColumnCount, static_cast<std::int16_t>(query->columns.size()));
-  Set(in, in.blocks[0].current.data(), kRowCount, static_cast<std::int32_t>(rows.size()));
+  Set(in, RecordImageOf(in).data(), kColumnCount, static_cast<std::int16_t>(query->columns.size()));
+  Set(in, RecordImageOf(in).data(), kRowCount, static_cast<std::int32_t>(rows.size()));
   std::vector<Record> records(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (Status m = MakeRecord(in, rows[i], static_cast<std::int32_t>(i + 1), &records[i]); m != 0)
       return Refuse(in, qm::framework::vs::kInvalidValue, name + " result");
-  in.walker = std::make_shared<RowsWalker>(def, std::move(records));
+  UseWalker(in, std::make_shared<RowsWalker>(def, std::move(records)));
   return 0;
 }
 
 // Until a query runs there is nothing to fetch (the table holds no rows).
 Status OpenHook(Instance& in) {
-  in.walker = std::make_shared<RowsWalker>(in.table->def(), std::vector<Record>{});
+  UseWalker(in, std::make_shared<RowsWalker>(TableOf(in)->def(), std::vector<Record>{}));
   return 0;
 }
 

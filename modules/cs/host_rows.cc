@@ -13,10 +13,10 @@ namespace host::modules::cs {
 
 host::Status LoadHostRows(qm::framework::Instance& in, const char* sql,
                           std::span<const char* const> fields) {
-  const host::db::TableDef& def = in.table->def();
+  const host::db::TableDef& def = TableOf(in)->def();
   std::vector<Record> rows;
   std::unique_ptr<host::db::Query> q;
-  host::Status s = host::db::Query::Open(*in.database, sql, {}, &q);
+  host::Status s = host::db::Query::Open(*DatabaseOf(in), sql, {}, &q);
   while (s == 0 && (s = q->Next()) == 0) {
     Record r = BlankRecord(def);
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -36,7 +36,7 @@ host::Status LoadHostRows(qm::framework::Instance& in, const char* sql,
     qm::framework::DbFail(in, s);  // posts the store's reason
     return qm::framework::vs::kGeneral;
   }
-  in.walker = std::make_shared<RowsWalker>(def, std::move(rows));
+  UseWalker(in, std::make_shared<RowsWalker>(def, std::move(rows)));
   return 0;
 }
 

@@ -74,7 +74,7 @@ host::Status RowsWalker::Previous(std::uint8_t* record, bool) {
 host::Status RefuseWrite(qm::framework::Instance& in) {
   qm::framework::PostMessage(qm::framework::SessionOf(in), qm::framework::msg::kUnsupported,
                              qm::framework::MessageArg::Text(in.library->constants.roto_id),
-                             qm::framework::OperationArg(in.request.operation));
+                             qm::framework::OperationArg(OperationOf(in)));
   return qm::framework::vs::kUnsupported;
 }
 

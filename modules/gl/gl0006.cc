@@ -35,7 +35,7 @@ constexpr std::int32_t kKey0[] = {GL0006::BATCHID, GL0006::BTCHENTRY};
 constexpr ModuleKey kKeys[] = {kKey0};
 constexpr const char* kPartners[] = {"GL0008", "GL0010"};
 
-QmViewHandle Batch(const Instance& in) { return in.slots[0].pair; }
+QmViewHandle Batch(const Instance& in) { return ComposedPair(in, 0); }
 
 Status TakeBatch(Instance& in) {
   if (Batch(in).instance == 0) return 0;

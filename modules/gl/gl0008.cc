@@ -28,10 +28,10 @@ constexpr const char* kPartners[] = {"GL0006"};
 
 // Init: the batch after the highest, stored at once as an open batch.
 Status NewBatch(qm::framework::Instance& in) {
-  if (in.request.operation != QM_OP_INIT) return 0;
-  std::vector<std::uint8_t> last(in.blocks[0].current.size());
+  if (OperationOf(in) != QM_OP_INIT) return 0;
+  std::vector<std::uint8_t> last(RecordImageOf(in).size());
   int next = 1;
-  if (in.cursor->Last(0, 0, last.data()) == 0) {
+  if (CursorOf(in)->Last(0, 0, last.data()) == 0) {
     const std::string id(reinterpret_cast<const char*>(last.data()), 6);
     next = std::atoi(id.c_str()) + 1;
   }

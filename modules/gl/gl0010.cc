@@ -57,7 +57,7 @@ constexpr const char* kPartners[] = {"GL0006", "GL0402"};
 // The header's batch and entry, the next line under them, the functional
 // currency and a rate of 1.
 Status NewLine(Instance& in) {
-  const QmViewHandle header = in.slots[0].pair;
+  const QmViewHandle header = ComposedPair(in, 0);
   if (header.instance != 0) {
     char key[11];
     Status s = SvGet(header, GL0006::BATCHID, key, 6);
@@ -68,9 +68,10 @@ Status NewLine(Instance& in) {
   }
   // The last line under the batch and entry (the record's first two
   // segments).
-  std::vector<std::uint8_t> last(in.blocks[0].current);
+  std::vector<std::uint8_t> last(RecordImageOf(in));
   std::int32_t next = 1;
-  if (in.cursor->Last(0, 2, last.data()) == 0) next = core::LoadAt<std::int32_t>(last.data() + 11) + 1;
+  if (CursorOf(in)->Last(0, 2, last.data()) == 0)
+    next = core::LoadAt<std::int32_t>(last.data() + 11) + 1;
   qm::framework::VwPut(in, GL0010::TRANSNBR, &next, sizeof next, false);
   services::CompanyProfile profile;
   if (services::Session* session = qm::framework::SessionOf(in);

@@ -20,7 +20,7 @@ constexpr ModuleKey kKeys[] = {kKey0};
 constexpr const char* kPartners[] = {"GL0010"};
 
 Status TakeLine(Instance& in) {
-  const QmViewHandle l = in.slots[0].pair;
+  const QmViewHandle l = ComposedPair(in, 0);
   if (l.instance == 0) return 0;
   char key[15];
   Status s = SvGet(l, GL0010::BATCHNBR, key, 6);

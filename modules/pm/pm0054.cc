@@ -23,7 +23,7 @@ constexpr ModuleKey kKeys[] = {kKey0, kKey1};
 constexpr const char* kPartners[] = {"PM0055", "PM0524"};
 
 Status NewCharge(qm::framework::Instance& in) {
-  return in.init_mode == 8 ? 0 : ledger::NumberDocument(in, 1, 2, "CH");
+  return InitModeOf(in) == 8 ? 0 : ledger::NumberDocument(in, 1, 2, "CH");
 }
 
 const ModuleView kView({.roto_id = "PM0054", .table = "PMCHRGH", .fields = kFields,

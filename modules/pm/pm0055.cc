@@ -21,7 +21,7 @@ constexpr ModuleKey kKeys[] = {kKey0};
 constexpr const char* kPartners[] = {"PM0054", "PM0523"};
 
 Status NewLine(qm::framework::Instance& in) {
-  return in.init_mode == 8 ? 0 : ledger::NewDocument(in, 0, {1}, 2, 1);
+  return InitModeOf(in) == 8 ? 0 : ledger::NewDocument(in, 0, {1}, 2, 1);
 }
 
 const ModuleView kView({.roto_id = "PM0055", .table = "PMCHRGD", .fields = kFields,

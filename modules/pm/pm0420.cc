@@ -23,7 +23,7 @@ constexpr ModuleKey kKeys[] = {kKey0, kKey1};
 constexpr const char* kPartners[] = {"PM0422", "PM0421"};
 
 Status NewCost(qm::framework::Instance& in) {
-  return in.init_mode == 8 ? 0 : ledger::NumberDocument(in, 1, 2, "CE");
+  return InitModeOf(in) == 8 ? 0 : ledger::NumberDocument(in, 1, 2, "CE");
 }
 
 const ModuleView kView({.roto_id = "PM0420", .table = "PMCEH", .fields = kFields, .keys = kKeys,

@@ -16,7 +16,7 @@ constexpr ModuleKey kKeys[] = {kKey0};
 constexpr const char* kPartners[] = {"PM0420"};
 
 Status NewRow(qm::framework::Instance& in) {
-  return in.init_mode == 8 ? 0 : ledger::NewDocument(in, 0, {1}, 0, 0);
+  return InitModeOf(in) == 8 ? 0 : ledger::NewDocument(in, 0, {1}, 0, 0);
 }
 
 const ModuleView kView({.roto_id = "PM0421", .table = "PMCEHO", .fields = kFields,

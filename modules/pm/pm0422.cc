@@ -23,7 +23,7 @@ constexpr ModuleKey kKeys[] = {kKey0};
 constexpr const char* kPartners[] = {"PM0420", "PM0423"};
 
 Status NewLine(qm::framework::Instance& in) {
-  return in.init_mode == 8 ? 0 : ledger::NewDocument(in, 0, {1}, 2, 1);
+  return InitModeOf(in) == 8 ? 0 : ledger::NewDocument(in, 0, {1}, 2, 1);
 }
 
 const ModuleView kView({.roto_id = "PM0422", .table = "PMCED", .fields = kFields, .keys = kKeys,

@@ -53,7 +53,7 @@ bool IsBlank(const std::uint8_t* p, int size) {
 }  // namespace
 
 Status OpenDocumentWalker::Read(int key, std::uint8_t* record, bool) {
-  const int segments = static_cast<int>(in_.table->def().keys[key].segments.size());
+  const int segments = static_cast<int>(TableOf(in_)->def().keys[key].segments.size());
   if (Status s = Load(key, segments, record); s != 0) return s;
   if (rows_.empty()) return st::kNotFound;
   position_ = 0;
@@ -92,7 +92,7 @@ Status OpenDocumentWalker::Step(int by, std::uint8_t* record) {
 Status OpenDocumentWalker::Load(int key, int fixed, const std::uint8_t* record) {
   rows_.clear();
   position_ = -1;
-  const host::db::TableDef& def = in_.table->def();
+  const host::db::TableDef& def = TableOf(in_)->def();
   const std::vector<int>& segments = def.keys[key].segments;
   fixed = std::clamp(fixed, 0, static_cast<int>(segments.size()));
   const auto is_fixed = [&](int field) {
@@ -119,14 +119,14 @@ Status OpenDocumentWalker::Load(int key, int fixed, const std::uint8_t* record) 
     return false;
   });
   std::stable_sort(rows_.begin(), rows_.end(), [&](const Row& a, const Row& b) {
-    return in_.table->CompareKeys(key, a.data(), b.data()) < 0;
+    return TableOf(in_)->CompareKeys(key, a.data(), b.data()) < 0;
   });
   return 0;
 }
 
 Status OpenDocumentWalker::LoadLedger(const Ledger& ledger, bool by_payer, bool by_national,
                                       const std::uint8_t* record) {
-  const host::db::TableDef& def = in_.table->def();
+  const host::db::TableDef& def = TableOf(in_)->def();
   const auto field = [&](int f) -> const host::db::FieldDef& { return def.fields[f - 1]; };
   std::string filter = "SWPAID = 0";
   int order = ledger.payer_key;
@@ -145,7 +145,7 @@ Status OpenDocumentWalker::LoadLedger(const Ledger& ledger, bool by_payer, bool 
   }
 
   QmViewHandle view{0, 0};
-  Status s = host::runtime::LoadAndOpen(ledger.roto_id, in_.session_id, in_.link, {}, &view);
+  Status s = OpenViewBeside(in_, ledger.roto_id, &view);
   if (IsError(s)) return s;
   s = SvOrder(view, order);
   if (!IsError(s)) s = SvBrowse(view, filter.c_str(), 1);

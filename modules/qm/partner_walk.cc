@@ -33,9 +33,9 @@ LedgerDocumentWalker::~LedgerDocumentWalker() {
 
 Status LedgerDocumentWalker::OpenLedger() {
   if (open_) return 0;
-  Status s = host::runtime::LoadAndOpen(ledger_.roto_id, in_.session_id, in_.link, {}, &view_);
+  Status s = OpenViewBeside(in_, ledger_.roto_id, &view_);
   if (IsError(s)) return s;
-  s = host::runtime::LoadAndOpen(ledger_.roto_id, in_.session_id, in_.link, {}, &read_view_);
+  s = OpenViewBeside(in_, ledger_.roto_id, &read_view_);
   if (IsError(s)) {
     host::runtime::CloseAndRelease(view_);
     return s;
@@ -52,7 +52,7 @@ bool LedgerDocumentWalker::Shared(std::string_view name) const {
 bool LedgerDocumentWalker::WholeLedgerFilter(const std::string& text, std::string* filter) const {
   *filter = "SWPAID = 0";
   if (text.empty()) return true;
-  const host::db::FilterLookup all = host::db::TableLookup(in_.table->def());
+  const host::db::FilterLookup all = host::db::TableLookup(TableOf(in_)->def());
   const host::db::FilterLookup lookup = [&](std::string_view name, host::db::FilterField* out) {
     return Shared(name) && all(name, out);
   };
@@ -77,7 +77,7 @@ bool LedgerDocumentWalker::CountWithoutWalk(const std::string& text, std::int64_
 }
 
 std::string LedgerDocumentWalker::LedgerFilter(int key, int fixed, const std::uint8_t* record) const {
-  const host::db::TableDef& def = in_.table->def();
+  const host::db::TableDef& def = TableOf(in_)->def();
   // The browse goes down whole when the ledger view knows every field it
   // names under the same name and type.
   std::string filter;
@@ -94,7 +94,7 @@ std::string LedgerDocumentWalker::LedgerFilter(int key, int fixed, const std::ui
 }
 
 Status LedgerDocumentWalker::RowOfLedger(QmViewHandle view, const std::uint8_t* from, Row* row) {
-  const host::db::TableDef& def = in_.table->def();
+  const host::db::TableDef& def = TableOf(in_)->def();
   row->assign(from, from + in_.record_length);
   const auto field = [&](int f) -> const host::db::FieldDef& { return def.fields[f - 1]; };
   const std::int16_t entry_type = ledger_.entry_type;
@@ -146,7 +146,7 @@ Status LedgerDocumentWalker::Pull() {
     return s;
   }
   Row row;
-  if (s = RowOfLedger(view_, rows_.empty() ? in_.blocks[0].current.data() : rows_.back().data(), &row); s != 0) return s;
+  if (s = RowOfLedger(view_, rows_.empty() ? RecordImageOf(in_).data() : rows_.back().data(), &row); s != 0) return s;
   rows_.push_back(std::move(row));
   return 0;
 }
@@ -189,7 +189,7 @@ Status LedgerDocumentWalker::Resume() {
   after_read_ = false;
   if (!started_) return st::kCursorLost;
   const auto before = [&](const Row& a, const Row& b) {
-    const int c = in_.table->CompareKeys(key_, a.data(), b.data());
+    const int c = TableOf(in_)->CompareKeys(key_, a.data(), b.data());
     return ascending_ ? c < 0 : c > 0;
   };
   // The rows walked are in walk order: the record read is found among them
@@ -202,13 +202,13 @@ Status LedgerDocumentWalker::Resume() {
   }
   position_ = at - rows_.begin();
   // A record that no longer stands there leaves the walk before its place.
-  if (in_.table->CompareKeys(key_, at->data(), read_.data()) != 0) --position_;
+  if (TableOf(in_)->CompareKeys(key_, at->data(), read_.data()) != 0) --position_;
   return 0;
 }
 
 Status LedgerDocumentWalker::Read(int key, std::uint8_t* record, bool) {
   if (Status s = OpenLedger(); s != 0) return s;
-  const host::db::TableDef& def = in_.table->def();
+  const host::db::TableDef& def = TableOf(in_)->def();
   // Reads go through a view of their own: the walk's browse stays where
   // it stands.
   Status s = SvOrder(read_view_, 0);
@@ -224,7 +224,8 @@ Status LedgerDocumentWalker::Read(int key, std::uint8_t* record, bool) {
   const host::db::FieldDef& paid = def.fields[kSwPaid - 1];
   std::int16_t paid_value = 0;
   std::memcpy(&paid_value, row.data() + paid.offset, sizeof paid_value);
-  if (paid_value != 0 || in_.table->CompareKeys(key, row.data(), record) != 0) return st::kNotFound;
+  if (paid_value != 0 || TableOf(in_)->CompareKeys(key, row.data(), record) != 0)
+    return st::kNotFound;
   std::memcpy(record, row.data(), row.size());
   read_ = std::move(row);
   after_read_ = started_ && key == key_;

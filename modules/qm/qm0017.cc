@@ -79,7 +79,7 @@ constexpr std::int32_t kKeyNational[] = {kEntryType, kNationalAccount, kPayer, k
 constexpr ModuleKey kKeys[] = {kKey0, kKeyNational};
 
 Status Open(fw::Instance& in) {
-  in.walker = std::make_shared<OpenDocumentWalker>(in, 0);
+  UseWalker(in, std::make_shared<OpenDocumentWalker>(in, 0));
   return 0;
 }
 #else
@@ -130,13 +130,13 @@ constexpr LedgerDocumentWalker::Ledger kLedger{1, "AP0026", kSource, kShared};
 static_assert(std::size(kSource) == kPartnerFieldCount + 1);
 
 Status Open(fw::Instance& in) {
-  in.walker = std::make_shared<LedgerDocumentWalker>(in, kLedger);
+  UseWalker(in, std::make_shared<LedgerDocumentWalker>(in, kLedger));
   return 0;
 }
 #endif
 
 Status Refuse(fw::Instance& in) {
-  fw::PostViewMessage(in, fw::msg::kUnsupported, fw::OperationArg(in.request.operation));
+  fw::PostViewMessage(in, fw::msg::kUnsupported, fw::OperationArg(OperationOf(in)));
   return fw::vs::kUnsupported;
 }
 

@@ -43,10 +43,10 @@ constexpr const char* kPartners[] = {"TX0012"};
 
 // RecordInitEx: the key after the highest stored one.
 Status NewKey(qm::framework::Instance& in) {
-  if (in.request.operation != QM_OP_RECORD_INIT_EX) return 0;
-  std::vector<std::uint8_t> last(in.blocks[0].current.size());
+  if (OperationOf(in) != QM_OP_RECORD_INIT_EX) return 0;
+  std::vector<std::uint8_t> last(RecordImageOf(in).size());
   std::int32_t next = 1;
-  if (in.cursor->Last(0, 0, last.data()) == 0) {
+  if (CursorOf(in)->Last(0, 0, last.data()) == 0) {
     std::int32_t highest = 0;
     std::memcpy(&highest, last.data(), sizeof highest);
     next = highest + 1;

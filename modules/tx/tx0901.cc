@@ -91,7 +91,7 @@ const FieldRecord& Rec(const Instance& in, std::int32_t f) { return FieldOf(in.d
 std::uint8_t* In(Instance& in, Image& image, std::int32_t f) {
   return image.data() + Rec(in, f).offset;
 }
-Image& Record(Instance& in) { return in.blocks[0].current; }
+Image& Record(Instance& in) { return RecordImageOf(in); }
 
 void CopyField(Instance& in, Image& from, Image& to, std::int32_t f) {
   std::memcpy(In(in, to, f), In(in, from, f), Rec(in, f).size);
@@ -239,7 +239,7 @@ Status FetchRow(Instance& in, std::int32_t name) {
   ++c.next;
   Record(in) = c.rows[i];
   CleanRecord(in);
-  in.exists = in.positioned = in.browse.positioned = true;
+  ExistsMark(in) = in.positioned = in.browse.positioned = true;
   in.verified = false;
   return 0;
 }

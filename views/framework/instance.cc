@@ -2,6 +2,7 @@
 #include "framework/instance.h"
 
 #include "framework/definition.h"
+#include "host/runtime/runtime.h"
 
 namespace qm::framework {
 
@@ -9,6 +10,10 @@ std::uint8_t* Instance::FieldPtrIn(std::int32_t field,
                                    std::vector<std::uint8_t> BlockImages::*image) {
   const FieldEntry& e = def().fields[field];
   return (blocks[e.block].*image).data() + FieldOf(def(), field).offset;
+}
+
+Status OpenViewBeside(const Instance& in, std::string_view roto_id, QmViewHandle* out) {
+  return host::runtime::LoadAndOpen(roto_id, in.session_id, in.link, {}, out);
 }
 
 }  // namespace qm::framework

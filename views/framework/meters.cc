@@ -15,14 +15,6 @@ std::string MeterString(const Instance& in, std::int32_t id) {
   return text;
 }
 
-int SetTextAndRefresh(Instance& in, std::string text) {
-  host::meter::Meter* meter = in.support.meter.get();
-  if (meter == nullptr) return 0;
-  if (text.size() > kMeterTextSize) text.resize(kMeterTextSize);
-  meter->SetText(text);
-  return meter->Refresh();
-}
-
 }  // namespace
 
 int MeterOpen(Instance& in, std::int32_t caption) {
@@ -31,6 +23,11 @@ int MeterOpen(Instance& in, std::int32_t caption) {
 }
 
 int MeterOpen(Instance& in, std::int32_t caption, std::uint16_t flag1, std::uint16_t flag2) {
+  return MeterOpenTitled(in, MeterString(in, caption), flag1, flag2);
+}
+
+int MeterOpenTitled(Instance& in, const std::string& title, std::uint16_t flag1,
+                    std::uint16_t flag2) {
   auto& meter = in.support.meter;
   if (meter == nullptr) {
     const host::services::Session* session = SessionOf(in);
@@ -39,7 +36,7 @@ int MeterOpen(Instance& in, std::int32_t caption, std::uint16_t flag1, std::uint
     if (meter == nullptr) return 0;
   }
   // Opening an open meter starts it afresh.
-  if (!meter->Open(MeterString(in, caption), flag1, flag2)) {
+  if (!meter->Open(title, flag1, flag2)) {
     meter.reset();
     return 0;
   }
@@ -47,11 +44,19 @@ int MeterOpen(Instance& in, std::int32_t caption, std::uint16_t flag1, std::uint
 }
 
 int MeterText(Instance& in, std::int32_t string, std::string_view detail) {
-  return SetTextAndRefresh(in, MeterString(in, string) + "\n" + std::string(detail));
+  return MeterLine(in, MeterString(in, string) + "\n" + std::string(detail));
 }
 
 int MeterMsg(Instance& in, std::int32_t string) {
-  return SetTextAndRefresh(in, MeterString(in, string));
+  return MeterLine(in, MeterString(in, string));
+}
+
+int MeterLine(Instance& in, std::string text) {
+  host::meter::Meter* meter = in.support.meter.get();
+  if (meter == nullptr) return 0;
+  if (text.size() > kMeterTextSize) text.resize(kMeterTextSize);
+  meter->SetText(text);
+  return meter->Refresh();
 }
 
 int MeterPos(Instance& in, int position) {

@@ -38,7 +38,7 @@ std::int16_t Int16At(const std::vector<std::uint8_t>& r, int at) {
 template <typename Each>
 host::Status WalkLocation(Instance& in, const char* table_name, std::size_t limit, Each each) {
   std::unique_ptr<host::db::Table> table;
-  if (host::Status s = in.database->OpenTable(table_name, &table); s != 0) return s;
+  if (host::Status s = DatabaseOf(in)->OpenTable(table_name, &table); s != 0) return s;
   host::db::Cursor cursor(*table);
   std::vector<std::uint8_t> record(table->def().record_length);
   const std::int16_t location = ParamsOf(in).location;
@@ -110,7 +110,7 @@ host::Status LocationCacheLoad(Instance& in) {
   LocationCache& c = CacheOf(in);
   if (!c.company.empty() && c.company == in.org_id) return 0;
   c = LocationCache{};
-  if (in.database == nullptr) return framework::vs::kGeneral;
+  if (DatabaseOf(in) == nullptr) return framework::vs::kGeneral;
   // A cache that cannot have its memory stays empty (39020).
   return WithMemory(in, [&] { return Load(in); });
 }

@@ -122,14 +122,14 @@ Status PutTyped(Instance& in, std::int32_t field, const void* buffer, std::int32
                 bool verify) {
   const int width = framework::FieldOf(in.def(), field).size;
   const std::vector<std::uint8_t> saved(in.FieldPtr(field), in.FieldPtr(field) + width);
-  const std::uint32_t attributes = in.attributes[field];
-  const bool dirty = in.dirty;
+  const std::uint32_t attributes = AttributesOf(in, field);
+  const bool dirty = DirtyMark(in);
   Status s = framework::VwPut(in, field, buffer, size, verify);
   if (!IsError(s)) s = Merge(s, TypedToValue(in, in.FieldPtr(field), width, verify));
   if (IsError(s)) {
     std::memcpy(in.FieldPtr(field), saved.data(), width);
-    in.attributes[field] = attributes;
-    in.dirty = dirty;
+    AttributesOf(in, field) = attributes;
+    DirtyMark(in) = dirty;
     return s;
   }
   BlankTypedFields(in, field);
@@ -236,7 +236,7 @@ Status OptFieldChanged(Instance& in) {
   if (a) SetInt16Field(in, n.sw_set(), r.sw_set);
   CalculateTypeFieldIndex(in);
   std::memcpy(in.FieldPtr(n.value()), r.defval.data(), kValueSize);
-  in.attributes[n.value()] |= framework::kAttrChanged;
+  AttributesOf(in, n.value()) |= framework::kAttrChanged;
   ValueToTyped(in);  // a default CS0012 refuses leaves the typed field blank
   return 0;
 }
@@ -251,19 +251,19 @@ Status SwSetChanged(Instance& in) {
   std::string text;
   if (Status s = ValueToText(in, &text); IsError(s)) return s;
   std::memcpy(in.FieldPtr(n.value()), text.data(), kValueSize);
-  in.attributes[n.value()] |= framework::kAttrChanged;
-  in.attributes[CalculateTypeFieldIndex(in)] |= framework::kAttrChanged;
+  AttributesOf(in, n.value()) |= framework::kAttrChanged;
+  AttributesOf(in, CalculateTypeFieldIndex(in)) |= framework::kAttrChanged;
   return 0;
 }
 
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
   const FieldNumbers n = NumbersOf(ParamsOf(in));
   const bool a = GenerationA(in);
-  const std::int32_t op = in.request.operation;
-  if (!in.request.changed || in.InMode(framework::kModeSystemWriter) ||
+  const std::int32_t op = OperationOf(in);
+  if (!PutChanged(in) || in.InMode(framework::kModeSystemWriter) ||
       (op != QM_OP_PUT && op != QM_OP_BLK_PUT)) {
     if (a && field == n.value() &&
-        (!in.request.changed || in.InMode(framework::kModeSystemWriter)))
+        (!PutChanged(in) || in.InMode(framework::kModeSystemWriter)))
       SetInt16Field(in, n.sw_set(), 1);
     return 0;
   }

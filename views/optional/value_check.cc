@@ -88,13 +88,13 @@ int ValueCheckLoad(Instance& in, int slot, int key) {
   // A put reaches the check only for VALUE (not OPTFIELD, whose own check
   // is OptFieldValid), and not in instance mode 1; verification always.
   const InstanceState& state = StateOf(in);
-  if (!in.request.verifying && (!state.value_put || in.InMode(framework::kModeValuesAsGiven)))
+  if (!Verifying(in) && (!state.value_put || in.InMode(framework::kModeValuesAsGiven)))
     return 1;
   const Status s = ReadCSOPTFD(in);
   if (s == 0) return 1;
   // A verification fails with the check's status; a put of VALUE is
   // refused with 1120 (the template's answer for a refused key link).
-  if (in.request.verifying) framework::PendingOf(in) = s;
+  if (Verifying(in)) framework::PendingOf(in) = s;
   return 0;
 }
 

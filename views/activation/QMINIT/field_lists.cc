@@ -218,7 +218,7 @@ std::span<const FieldList> ListsOldest() { return kOldest; }
 
 Status AddFields(Activation& a, const FieldList& list) {
   host::db::FieldDef stored;
-  if (host::db::ReadFieldLayout(*a.in.database, list.table, list.fields.front().name, &stored) ==
+  if (host::db::ReadFieldLayout(*DatabaseOf(a.in), list.table, list.fields.front().name, &stored) ==
       0)
     return 0;
   UpgradeMessage(a, kMsgFieldsAdded, list.description);

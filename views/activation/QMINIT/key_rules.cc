@@ -127,7 +127,7 @@ bool Holds(const Condition& c, const host::db::TableDef& def) {
 
 Status ApplyKeyRule(Activation& a, KeyRule which) {
   const KeyRuleDef& rule = kRules[static_cast<int>(which)];
-  host::db::Database& db = *a.in.database;
+  host::db::Database& db = *DatabaseOf(a.in);
   UpgradeMessage(a, kMsgConverting, rule.text);
   for (const KeyGroup& group : rule.groups) {
     host::db::TableDef def;

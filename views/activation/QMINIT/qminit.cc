@@ -132,7 +132,7 @@ void Trace(Activation& a, const char* line) { SessionTrace(a.in, line); }
 std::int64_t StoredRows(Activation& a, const char* table) {
   std::unique_ptr<host::db::Table> opened;
   std::int64_t rows = 0;
-  if (a.in.database->OpenTable(table, &opened) != 0 || opened->Count(&rows) != 0) return 0;
+  if (DatabaseOf(a.in)->OpenTable(table, &opened) != 0 || opened->Count(&rows) != 0) return 0;
   return rows;
 }
 
@@ -154,7 +154,7 @@ inline constexpr const char* kSubclassSelector = "11";
 
 // Removes a subclass entry when there is one.
 Status RemoveSubclass(Activation& a, const char* app) {
-  host::db::Database& db = *a.in.database;
+  host::db::Database& db = *DatabaseOf(a.in);
   host::db::RegisterEntry old;
   Status s = host::db::RegisterFind(db, app, kSubclassSelector, kApplication, &old);
   if (s == host::status::kOk) s = host::db::RegisterRemove(db, app, kSubclassSelector, kApplication);
@@ -166,7 +166,7 @@ Status RemoveSubclass(Activation& a, const char* app) {
 // work of a re-activation and of a company at "67A" and active.
 Status ActivateSubClasses(Activation& a) {
   Trace(a, "ActivateSubClasses");
-  host::db::Database& db = *a.in.database;
+  host::db::Database& db = *DatabaseOf(a.in);
   for (const Subclass& sub : kSubclasses) {
     host::db::RegisterEntry entry;
     Status s = host::db::RegisterFind(db, sub.app, kSubclassSelector, kApplication, &entry);
@@ -234,7 +234,7 @@ constexpr CopiedField kLineFields[] = {
 Status ConvertDistributionCodes(Activation& a) {
   Instance& in = a.in;
   host::db::TableDef stored;
-  if (host::db::ReadLayout(*in.database, dist::kTable, &stored) == host::db::kTableNotFound)
+  if (host::db::ReadLayout(*DatabaseOf(in), dist::kTable, &stored) == host::db::kTableNotFound)
     return 0;  // an upgraded company whose codes were converted before
   // A table without rows (a first activation's, made by this run) has
   // nothing to convert: the store drops it, as the view's Drop would,
@@ -242,11 +242,11 @@ Status ConvertDistributionCodes(Activation& a) {
   std::int64_t codes_held = 1;
   {
     std::unique_ptr<host::db::Table> table;
-    const Status s = in.database->OpenTable(dist::kTable, &table);
+    const Status s = DatabaseOf(in)->OpenTable(dist::kTable, &table);
     if (s != 0 || table->Count(&codes_held) != 0) codes_held = 1;
   }
   if (codes_held == 0) {
-    const Status s = in.database->DropTable(dist::kTable);
+    const Status s = DatabaseOf(in)->DropTable(dist::kTable);
     return s != 0 ? DbFail(in, s) : 0;
   }
   for (int slot : {kDistributionCodesSlot, kSetHeaderSlot, kSetLineSlot})

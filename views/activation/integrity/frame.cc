@@ -1,7 +1,9 @@
 #include "integrity/frame.h"
 
 #include <cstdio>
+#include <utility>
 
+#include "framework/meters.h"
 #include "framework/transaction_modes.h"
 #include "framework/routines.h"
 #include "host/core/text.h"
@@ -12,7 +14,6 @@ namespace qm::activation::integrity {
 
 namespace {
 
-constexpr std::size_t kMeterTextSize = 199;
 constexpr std::size_t kLogTextSize = 199;
 
 bool SameNoCase(std::string_view a, std::string_view b) {
@@ -69,15 +70,10 @@ bool Frame::Lock() {
 
 bool Frame::OpenMeter() {
   host::services::Session* s = framework::SessionOf(in_);
-  auto& meter = in_.support.meter;
-  if (s != nullptr && meter == nullptr) meter = s->NewMeter();
   std::string title;
   if (s != nullptr) s->AppString(spec_.application, spec_.meter_title, &title);
-  meter_ = meter != nullptr && meter->Open(title, 1, 1);
-  if (!meter_) {
-    meter.reset();
-    Put(spec_.meter_missing, kSection);
-  }
+  meter_ = framework::MeterOpenTitled(in_, title, 1, 1) != 0;
+  if (!meter_) Put(spec_.meter_missing, kSection);
   return meter_;
 }
 
@@ -132,10 +128,7 @@ void Frame::Finish(bool failed) {
     s->process_log().End(entry_, failed ? host::services::ProcessLogState::kCompletedWithErrors
                                         : host::services::ProcessLogState::kCompleted);
   entry_ = 0;
-  if (meter_ && in_.support.meter != nullptr) {
-    in_.support.meter->Close();
-    in_.support.meter.reset();
-  }
+  if (meter_) framework::MeterClose(in_);
   meter_ = false;
   if (locked_ && s != nullptr && s->locks() != nullptr)
     s->locks()->ApplicationLock(company_, "QM", 0);
@@ -192,14 +185,10 @@ void Frame::Summary(std::int32_t both, std::int32_t found_only, std::int32_t tit
 
 bool Frame::Detail(std::int32_t text, std::string_view detail) {
   if (details_++ % kDetailStride != 0) return true;
-  host::meter::Meter* meter = in_.support.meter.get();
-  if (meter == nullptr) return true;
   std::string line;
   if (const host::services::Session* s = framework::SessionOf(in_))
     line = s->errors().Format(spec_.application, text, {detail, {}, {}});
-  if (line.size() > kMeterTextSize) line.resize(kMeterTextSize);
-  meter->SetText(line);
-  if (meter->Refresh() == 1) {
+  if (framework::MeterLine(in_, std::move(line)) == 1) {
     stop = true;
     return false;
   }
@@ -207,10 +196,7 @@ bool Frame::Detail(std::int32_t text, std::string_view detail) {
 }
 
 void Frame::Position(int percent) {
-  host::meter::Meter* meter = in_.support.meter.get();
-  if (meter == nullptr) return;
-  meter->SetPosition(percent);
-  if (meter->Refresh() == 1) stop = true;
+  if (framework::MeterPos(in_, percent) == 1) stop = true;
 }
 
 }  // namespace qm::activation::integrity

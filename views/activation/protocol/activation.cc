@@ -33,7 +33,7 @@ ActivationState& StateOf(const ActivationLibrary& library, Instance& in) {
 Instance* InstanceOf(const ActivationLibrary& library, const ActivationBlock* block) {
   if (block == nullptr || block->set_up != 1) return nullptr;
   Instance* in = framework::LibraryInstance(library.view, block->view.instance);
-  return in != nullptr && framework::SessionOf(*in) != nullptr && in->database != nullptr
+  return in != nullptr && framework::SessionOf(*in) != nullptr && DatabaseOf(*in) != nullptr
              ? in
              : nullptr;
 }
@@ -46,7 +46,7 @@ void Trace(const Activation& a, const char* line, bool always = false) {
 // register's failure.
 Status FindOwnEntry(Activation& a, host::db::RegisterEntry* entry, bool* found) {
   const Status s =
-      host::db::RegisterFind(*a.in.database, a.library.app, kOwnSelector, a.library.app, entry);
+      host::db::RegisterFind(*DatabaseOf(a.in), a.library.app, kOwnSelector, a.library.app, entry);
   *found = s == host::status::kOk;
   return s == host::status::kNotFound ? host::status::kOk : s;
 }
@@ -98,7 +98,7 @@ Status CheckDataLevel(Activation& a) {
   Trace(a, "CheckDataLevel");
   host::db::RegisterEntry entry;
   const Status s =
-      host::db::RegisterFind(*a.in.database, a.library.app, kOwnSelector, a.library.app, &entry);
+      host::db::RegisterFind(*DatabaseOf(a.in), a.library.app, kOwnSelector, a.library.app, &entry);
   if (s != 0) return framework::DbFail(a.in, s);
   if (entry.version != kDataVersion) return 0;
   Trace(a, "CheckDataLevel Version same");
@@ -158,7 +158,7 @@ bool VersionBefore(std::string_view a, std::string_view b) { return a < b; }
 Status OpenHook(Instance& in, std::string_view app) {
   const Status s = framework::SessionBlockOpen(in);
   if (host::IsError(s)) return s;
-  if (in.database == nullptr) return framework::DbFail(in, host::status::kHostFailure);
+  if (DatabaseOf(in) == nullptr) return framework::DbFail(in, host::status::kHostFailure);
   framework::SetFieldInt16(in, record::ACTIVE, 0);
   framework::SetFieldText(in, record::PGMID, app);
   return s;
@@ -186,7 +186,7 @@ std::int32_t CheckPrerequisites(const ActivationLibrary& library, std::int32_t l
                                 ActivationBlock* block) {
   host::runtime::Link l;
   Instance* in = InstanceOf(library, block);
-  if (in == nullptr || host::runtime::LinkFind(link, &l) != 0 || l.database != in->database)
+  if (in == nullptr || host::runtime::LinkFind(link, &l) != 0 || l.database != DatabaseOf(*in))
     return kCannotActivate;
   Activation a{library, *in, StateOf(library, *in), block};
   return Decide(a);
@@ -197,7 +197,7 @@ std::int32_t Invoke(const ActivationLibrary& library, ActivationBlock* block) {
   if (in == nullptr) return 1;
   Activation a{library, *in, StateOf(library, *in), block};
   Trace(a, "NewProcessInit");
-  const std::vector<std::uint8_t> before = in->blocks[0].current;
+  const std::vector<std::uint8_t> before = RecordImageOf(*in);
   if (host::IsError(framework::TransactionBegin(*in))) return 1;
   // The mode is decided again on the register as this transaction reads it:
   // another process may have activated the company since the check.
@@ -216,7 +216,7 @@ std::int32_t Invoke(const ActivationLibrary& library, ActivationBlock* block) {
   if (!host::IsError(s)) s = framework::TransactionCommit(*in);
   if (!host::IsError(s)) return 0;
   if (in->transaction_depth > 0) framework::TransactionRollback(*in);
-  in->blocks[0].current = before;
+  RecordImageOf(*in) = before;
   return 1;
 }
 
@@ -231,7 +231,7 @@ std::int32_t Cleanup(const ActivationLibrary& library, ActivationBlock* block) {
 
 Status WriteOwnEntry(Activation& a) {
   Trace(a, "ActivateApplication");
-  host::db::Database& db = *a.in.database;
+  host::db::Database& db = *DatabaseOf(a.in);
   const char* app = a.library.app;
   host::db::RegisterEntry old;
   Status s = host::db::RegisterFind(db, app, kOwnSelector, app, &old);

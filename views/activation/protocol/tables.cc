@@ -40,7 +40,7 @@ Status Create(Activation& a, const TableView& view) {
 
 Status CreateTables(Activation& a, std::span<const TableView> views, int last_progress) {
   framework::Instance& in = a.in;
-  in.mode = framework::kModeNoChecks;
+  InstanceModeOf(in) = framework::kModeNoChecks;
   ProgressOpen(a, kMsgCreatingTables);
   ProgressShow(a, 0);
   // The build's list serves while it matches the registry: each view's
@@ -50,7 +50,7 @@ Status CreateTables(Activation& a, std::span<const TableView> views, int last_pr
   // the views are gone through one by one, so that the one in the way is
   // named.
   const std::shared_ptr<const ViewTables> list =
-      in.database != nullptr ? CurrentViewTables() : nullptr;
+      DatabaseOf(in) != nullptr ? CurrentViewTables() : nullptr;
   const ViewTables* listed = list.get();
   std::vector<std::vector<host::db::TableDef>> tables(views.size());
   std::vector<bool> from_list(views.size(), false);
@@ -63,7 +63,7 @@ Status CreateTables(Activation& a, std::span<const TableView> views, int last_pr
   if (all_listed) {
     std::vector<host::db::TableDef> every;
     for (const auto& t : tables) every.insert(every.end(), t.begin(), t.end());
-    made = in.database->CreateTables(every) == 0;
+    made = DatabaseOf(in)->CreateTables(every) == 0;
   }
   Status s = 0;
   for (std::size_t i = 0; i < views.size(); ++i) {
@@ -78,7 +78,7 @@ Status CreateTables(Activation& a, std::span<const TableView> views, int last_pr
     if (made) {
       // Made with the others above.
     } else if (from_list[i]) {
-      s = in.database->CreateTables(tables[i]);
+      s = DatabaseOf(in)->CreateTables(tables[i]);
       if (s != 0) s = NotCreated(a, view, s);
     } else {
       s = Create(a, view);
@@ -93,8 +93,7 @@ Status CreateTables(Activation& a, std::span<const TableView> views, int last_pr
 
 int CreateMissingTable(Activation& a, const TableView& view, bool log) {
   host::runtime::ViewHandle opened{};
-  const Status s = host::runtime::LoadAndOpen(view.roto_id, a.in.session_id, a.in.link, {},
-                                              &opened);
+  const Status s = OpenViewBeside(a.in, view.roto_id, &opened);
   if (s != kTableNotFound) {
     if (!host::IsError(s)) host::runtime::CloseAndRelease(opened);
     return kTableThere;

@@ -22,7 +22,7 @@ bool From63AOn(const Activation& a) { return (a.state.version_flags & kFlags63AO
 
 std::int32_t TableRows(Activation& a, const char* roto_id) {
   host::runtime::ViewHandle v{};
-  if (host::IsError(host::runtime::LoadAndOpen(roto_id, a.in.session_id, a.in.link, {}, &v))) {
+  if (host::IsError(OpenViewBeside(a.in, roto_id, &v))) {
     framework::SessionOf(a.in)->errors().Clear();
     return 0;
   }

@@ -359,7 +359,7 @@ Status GenerateBatch(Instance& in) {
     return s;
   }
   const bool unreconcile = FieldInt16(in, kSwUnrecon) != 0;
-  const std::vector<std::uint8_t> caller = in.blocks[0].current;
+  const std::vector<std::uint8_t> caller = RecordImageOf(in);
   std::vector<Picked> picked;
   std::string made;  // the new batch's number
   s = PickedRows(in, &picked);
@@ -386,7 +386,7 @@ Status GenerateBatch(Instance& in) {
     }
   }
   CloseBatchViews(in);
-  in.blocks[0].current = caller;
+  RecordImageOf(in) = caller;
   // The caller finds the batch made in BATCHID ("000000" as put: none).
   if (s == 0 && !made.empty()) SetFieldText(in, kBatchId, made);
   ResourceUnlock(in, kMarkerAdjustments.name);

@@ -237,10 +237,10 @@ Status LoadTransactions(Instance& in, QmViewHandle tx, std::int32_t* last) {
     if (IsError(s)) return s;
     RowFromTransaction(in, tx, ++counter, bank_tax_group);
     RowRate(in);
-    in.mode =
+    InstanceModeOf(in) =
         framework::ViewRecord(tx).I16(tr::DATALEVEL) == 1 ? kModeNoChecks : kModeValuesAsGiven;
     s = VwInsert(in);
-    in.mode = 0;
+    InstanceModeOf(in) = 0;
     if (IsError(s)) return vs::kGeneral;
     std::string step = std::to_string(counter);
     step.insert(0, step.size() < 9 ? 9 - step.size() : 0, ' ');
@@ -267,7 +267,7 @@ Status LoadRows(Instance& in) {
     MeterClose(in);
     return vs::kGeneral;
   }
-  const std::vector<std::uint8_t> caller = in.blocks[0].current;
+  const std::vector<std::uint8_t> caller = RecordImageOf(in);
   std::int32_t last = FieldInt32(in, kImpRecCnt);
   s = TransactionBegin(in);
   if (!IsError(s)) {
@@ -275,7 +275,7 @@ Status LoadRows(Instance& in) {
     if (s != 0) TransactionRollback(in);
     else s = TransactionCommit(in);
   }
-  in.blocks[0].current = caller;
+  RecordImageOf(in) = caller;
   if (s == 0) SetFieldInt32(in, kImpRecCnt, last);
   standalone::SubviewClose(in, kTransactions);
   MeterClose(in);

@@ -189,7 +189,7 @@ Status OwnApplication(Instance& in) {
 // The row load: one open document becomes a row of the grid.
 Status RowLoad(Instance& in) {
   AllocationState& st = StateOf(in);
-  if (!st.active || InitOperation(in.request.operation)) return 0;
+  if (!st.active || InitOperation(OperationOf(in))) return 0;
   CopyDocument(in);
   if (st.skip) return 0;
   for (std::int32_t f : {static_cast<std::int32_t>(kApplAmount), static_cast<std::int32_t>(kDiscount),
@@ -365,7 +365,7 @@ Status SubDetailRead(Instance& in) {
   if (s != 0) return s;
   if (framework::ViewRecord(sd).Text(applied_row::kDocNumber) != st.document ||
       framework::ViewRecord(sd).I16(applied_row::kPayNumber) != st.payment) {
-    host::runtime::Trace("Incorrect record found", in.session_id);
+    host::runtime::Trace("Incorrect record found", SessionIdOf(in));
     return kRowMissing;
   }
   return 0;

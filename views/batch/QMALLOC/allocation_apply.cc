@@ -159,7 +159,8 @@ bool AutoApply(Instance& in) {
   SetAmount(in, kApplAmount, amount);
   SetAmount(in, kDiscount, discount);
   SetAmount(in, kShape.amt_remain, RemainingOf(in, true));
-  host::runtime::Trace("amtremain..." + Amount(in, kShape.amt_remain).ToString(), in.session_id);
+  host::runtime::Trace("amtremain..." + Amount(in, kShape.amt_remain).ToString(),
+                       SessionIdOf(in));
   if (zero_entry) {
     SetAmount(in, kMiscAmount, amount);
     LineMiscAmount(in, SumOf(framework::ViewRecord(line).Dec(detail::kMiscAmount), amount));
@@ -179,7 +180,7 @@ Status MaintainSubDetail(Instance& in) {
     if (applied.IsZero() && discount.IsZero() && Amount(in, kAdjAmount).IsZero()) return 0;
     if (Status s = InsertSubDetail(in); IsError(s)) {
       SetFieldInt16(in, kSwApply, kNotApplied);
-      host::runtime::Trace("Failed Insert", in.session_id);
+      host::runtime::Trace("Failed Insert", SessionIdOf(in));
       return s;
     }
     SetFieldInt16(in, kSwApply, kApplied);
@@ -194,7 +195,7 @@ Status MaintainSubDetail(Instance& in) {
     if (applied != was_applied || discount != was_discount || adjustment) {
       if (Status s = UpdateSubDetail(in, adjustment); IsError(s)) {
         SetFieldInt16(in, kSwApply, kNotApplied);
-        host::runtime::Trace("Failed to update subdetail", in.session_id);
+        host::runtime::Trace("Failed to update subdetail", SessionIdOf(in));
         return s;
       }
       MoveTotals(in, applied, discount, was_applied, was_discount);
@@ -207,7 +208,7 @@ Status MaintainSubDetail(Instance& in) {
   SetFieldText(in, kAdjRef, "");
   SetFieldText(in, kAdjDesc, "");
   if (Status s = SvDelete(sd); IsError(s)) {
-    host::runtime::Trace("Failed to delete subdetail", in.session_id);
+    host::runtime::Trace("Failed to delete subdetail", SessionIdOf(in));
     return s;
   }
   if (Status s = PostSubDetails(in); IsError(s)) return s;

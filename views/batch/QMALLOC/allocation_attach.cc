@@ -32,7 +32,7 @@ Status OpenScanViews(Instance& in) {
   AllocationState& st = StateOf(in);
   for (auto [roto, view] : {std::pair{"QM0012", &st.other_sub}, std::pair{"QM0011", &st.other_detail}}) {
     if (view->instance != 0) continue;
-    if (IsError(host::runtime::LoadAndOpen(roto, in.session_id, in.link, {}, view))) {
+    if (IsError(OpenViewBeside(in, roto, view))) {
       *view = {};
       return vs::kSubviewLoad;
     }
@@ -43,7 +43,7 @@ Status OpenScanViews(Instance& in) {
 void Unregister(Instance& in) {
   AllocationState& st = StateOf(in);
   if (!st.registered) return;
-  host::runtime::LinkWorkViewRemove(in.link, in.roto_number);
+  host::runtime::LinkWorkViewRemove(LinkOf(in), RotoNumberOf(in));
   st.registered = false;
 }
 
@@ -61,7 +61,8 @@ Status Attach(Instance& in) {
   }
   // Registered once for as long as the view stays attached.
   if (!st.registered) {
-    if (Status s = host::runtime::LinkWorkViewAdd(in.link, in.roto_number); IsError(s)) return s;
+    if (Status s = host::runtime::LinkWorkViewAdd(LinkOf(in), RotoNumberOf(in)); IsError(s))
+      return s;
     st.registered = true;
   }
   st.header = PairIn(in, kShape.header_rvh, kShape.header_vw);

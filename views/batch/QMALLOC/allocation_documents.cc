@@ -35,7 +35,7 @@ constexpr std::int32_t kEntryOrder = 4;
 class Opened {
  public:
   Opened(Instance& in, const char* roto) {
-    if (IsError(host::runtime::LoadAndOpen(roto, in.session_id, in.link, {}, &view_))) view_ = {};
+    if (IsError(OpenViewBeside(in, roto, &view_))) view_ = {};
   }
   ~Opened() {
     if (view_.instance != 0) host::runtime::CloseAndRelease(view_);

@@ -92,7 +92,7 @@ Status DeleteSubDetails(Instance& in) {
     if (IsError(s)) break;
     if (FieldInt16(in, kAllocMode) == 1) SetFieldInt32(in, kNoSubDetl, 0);
     // A line not yet saved has nothing stored to update.
-    if (in.exists && IsError(s = Update(in))) break;
+    if (ExistsMark(in) && IsError(s = Update(in))) break;
   }
   const Status order = SvOrder(sub, 0);
   return IsError(s) ? s : IsError(order) ? order : 0;
@@ -120,7 +120,7 @@ Status ProjectLine(Instance& in) {
   Decimal unapplied;
   Amount(in, kTotUnappl).Sub(Amount(in, kPjcCost), &unapplied);
   SetAmount(in, kTotUnappl, unapplied);
-  return in.exists ? Update(in) : 0;
+  return ExistsMark(in) ? Update(in) : 0;
 }
 
 int ValidTotUnappl(Instance& in, std::int32_t field, const std::uint8_t* value) {

@@ -105,9 +105,9 @@ namespace {
 Status NumberLine(Instance& in) {
   Status s = 0;
   if (NumberFromCache(in, kLineStep, &s)) return IsError(s) ? s : 0;
-  std::vector<std::uint8_t> last = in.blocks[0].current;
+  std::vector<std::uint8_t> last = RecordImageOf(in);
   std::int64_t number = 0;
-  if (in.cursor != nullptr && in.cursor->Last(0, 2, last.data()) == 0) {
+  if (CursorOf(in) != nullptr && CursorOf(in)->Last(0, 2, last.data()) == 0) {
     // A line number that is no number (written by hand) counts as none.
     const FieldRecord& f = FieldOf(in.def(), kDetailNo);
     const char* digits = reinterpret_cast<const char*>(last.data() + f.offset);
@@ -150,7 +150,7 @@ Status RecordDefaults(Instance& in) {
     SetFieldInt32(in, kSubView, static_cast<std::int32_t>(sub.instance));
     SvInit(sub);
   }
-  if (NumberingMode(in.init_mode)) {
+  if (NumberingMode(InitModeOf(in))) {
     const Status s = NumberLine(in);
     if (IsError(s)) return s;
   }
@@ -301,11 +301,11 @@ Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t si
   if (field == kDtlAmount || field == kDebitAmt || field == kCreditAmt) {
     // An amount refused by its currencies or tax leaves the line as it was
     // before the put (the view's Put keeps a value its rules refused).
-    const std::vector<std::uint8_t> stored = in.blocks[0].current, computed = in.blocks[1].current;
+    const std::vector<std::uint8_t> stored = RecordImageOf(in), computed = RecordImageOf(in, 1);
     const Status s = VwPut(in, field, buffer, size, verify);
     if (IsError(s)) {
-      in.blocks[0].current = stored;
-      in.blocks[1].current = computed;
+      RecordImageOf(in) = stored;
+      RecordImageOf(in, 1) = computed;
     }
     return s;
   }

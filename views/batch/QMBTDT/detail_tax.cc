@@ -470,10 +470,10 @@ Status ForEachEntryLine(Instance& in, Status (*step)(Instance&)) {
   }
   const std::string current_batch = FieldText(in, kBatchId),
                     current_entry = FieldText(in, kEntryNo), current = FieldText(in, kDetailNo);
-  const bool existed = in.exists;
-  const std::vector<std::uint8_t> stored = in.blocks[0].current, computed = in.blocks[1].current,
+  const bool existed = ExistsMark(in);
+  const std::vector<std::uint8_t> stored = RecordImageOf(in), computed = RecordImageOf(in, 1),
                                   rollup = in.rollup_buffer;
-  const bool dirty = in.dirty;
+  const bool dirty = DirtyMark(in);
   // The entry's line numbers first, so that no write runs inside the walk.
   const std::string filter = "BATCHID = " + host::db::FilterQuote(batch) +
                              " AND ENTRYNO = " + host::db::FilterQuote(entry);
@@ -504,11 +504,11 @@ Status ForEachEntryLine(Instance& in, Status (*step)(Instance&)) {
     QmRequest read = OwnRequest(QM_OP_READ);
     RunOwn(in, read);
   } else {
-    in.blocks[0].current = stored;
-    in.blocks[1].current = computed;
+    RecordImageOf(in) = stored;
+    RecordImageOf(in, 1) = computed;
     in.rollup_buffer = rollup;
-    in.exists = in.positioned = false;
-    in.dirty = dirty;
+    ExistsMark(in) = in.positioned = false;
+    DirtyMark(in) = dirty;
   }
   return last;
 }

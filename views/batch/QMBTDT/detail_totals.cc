@@ -165,7 +165,7 @@ Status AddDefaultOptionalFields(Instance& in) {
   Status s = AddOptionalDefaults(
       values, setup_view, "LOCATION = 1 AND INITFLAG = 1",
       [&](const std::string& field) { return PutValueKey(in, values, field); }, value_row::kValue,
-      in.database, &StateOf(in).optional_setup);
+      DatabaseOf(in), &StateOf(in).optional_setup);
   // The values view keeps two revision levels: what it wrote for the line
   // joins the line's level, which the line's insert posts.
   if (!IsError(s)) s = SvRevisionPost(values, 2);

@@ -47,7 +47,7 @@ void SetCardText(Instance& in, std::int32_t field, std::string_view text) {
 }  // namespace
 
 Status SealCards(Instance& in, CardNumbers* clear) {
-  host::db::Database* db = in.database;
+  host::db::Database* db = DatabaseOf(in);
   for (int i = 0; i < 2; ++i) {
     const CardField& c = kCardFields[i];
     clear->text[i] = CardText(in, c.field);
@@ -71,7 +71,7 @@ void RestoreCards(Instance& in, const CardNumbers& clear) {
 }
 
 void RevealCards(Instance& in) {
-  host::db::Database* db = in.database;
+  host::db::Database* db = DatabaseOf(in);
   for (const CardField& c : kCardFields) {
     if (CardText(in, c.field) != kCardMask) continue;
     std::string number;
@@ -81,7 +81,7 @@ void RevealCards(Instance& in) {
 }
 
 Status RemoveCards(Instance& in) {
-  host::db::Database* db = in.database;
+  host::db::Database* db = DatabaseOf(in);
   if (db == nullptr) return 0;
   for (const CardField& c : kCardFields)
     if (setup::sealed::Remove(*db, kCards, RowKey(in, c.letter)) != 0) return vs::kGeneral;

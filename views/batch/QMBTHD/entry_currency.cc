@@ -193,7 +193,7 @@ int ValidCurr(Instance& in, std::int32_t field, const std::uint8_t* value) {
   host::services::Currency found;
   if (s == nullptr || s->data().FindCurrency(code, &found) != 0)
     return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 37307, {code});
-  if (field != kBt2GlCurSr || in.request.verifying) return 1;
+  if (field != kBt2GlCurSr || Verifying(in)) return 1;
   const QmViewHandle batch = BatchOf(in);
   if (batch.instance == 0) return 1;
   const ViewRecord control(batch);

@@ -335,7 +335,7 @@ std::string EntryFilter(Instance& in) {
 }
 
 Status NumberTakenCheck(Instance& in) {
-  if (in.exists || SystemWrite(in)) return 0;
+  if (ExistsMark(in) || SystemWrite(in)) return 0;
   StoredBatch stored;
   const Status s = ReadStoredBatch(in, FieldText(in, kBatchId), &stored);
   if (IsError(s)) return s;
@@ -351,7 +351,7 @@ Status AddDefaultOptionalFields(Instance& in) {
   return AddOptionalDefaults(
       values, setup_view, "LOCATION = 0 AND INITFLAG = 1",
       [&](const std::string& field) { return PutValueKey(in, values, field); }, value_row::kValue,
-      in.database, &StateOf(in).optional_setup);
+      DatabaseOf(in), &StateOf(in).optional_setup);
 }
 
 namespace {

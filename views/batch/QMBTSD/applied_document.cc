@@ -148,7 +148,7 @@ Status RecordDefaults(Instance& in) {
 // The field rules run only when the put changed the stored value.
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
   if (in.InMode(kModeValuesAsGiven) || in.InMode(kModeSystemWriter) || !ProjectsInstalled(in) ||
-      !in.request.changed)
+      !PutChanged(in))
     return 0;
   const AppliedState& st = StateOf(in);
   switch (field) {
@@ -296,11 +296,11 @@ Status FindOpenDocument(Instance& in, std::int16_t* job, bool* unavailable) {
 // it does not linger to be written by a later post. A stored row keeps its
 // pending change.
 Status DiscardEmptyRow(Instance& in) {
-  if (in.cache == nullptr || in.table == nullptr) return 0;
-  const std::uint8_t* record = in.blocks[0].current.data();
+  if (in.cache == nullptr || TableOf(in) == nullptr) return 0;
+  const std::uint8_t* record = RecordImageOf(in).data();
   bool visible = false, stored = false;
   if (IsError(KeyVisible(in, record, &visible)) || !visible) return 0;
-  host::db::Cursor table(*in.table);
+  host::db::Cursor table(*TableOf(in));
   if (table.Exists(0, record, &stored) != 0 || stored) return 0;
   return VwDelete(in);
 }

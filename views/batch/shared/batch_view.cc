@@ -168,11 +168,11 @@ Status NumberLastSegment(Instance& in, std::int32_t field, std::int64_t step) {
   // table, so the table's last number counts, not a pending one.
   if (RevisionsTakeSteps(in) && NumberFromCache(in, step, &s)) return IsError(s) ? s : 0;
   const auto& key0 = in.def().keys[0].fields;
-  std::vector<std::uint8_t> last = in.blocks[0].current;
+  std::vector<std::uint8_t> last = RecordImageOf(in);
   const FieldRecord& f = FieldOf(in.def(), field);
   std::int64_t number = 0;
-  if (in.cursor != nullptr &&
-      in.cursor->Last(0, static_cast<int>(key0.size()) - 1, last.data()) == 0) {
+  if (CursorOf(in) != nullptr &&
+      CursorOf(in)->Last(0, static_cast<int>(key0.size()) - 1, last.data()) == 0) {
     const std::string digits(reinterpret_cast<const char*>(last.data() + f.offset), f.size);
     number = std::strtoll(digits.c_str(), nullptr, 10);
   }

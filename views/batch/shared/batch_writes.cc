@@ -50,11 +50,11 @@ const host::db::FieldDef* Named(const host::db::TableDef& def, std::string_view 
 }
 
 Status OpenBatchTable(Instance& in, BatchTable* t) {
-  if (t->cursor != nullptr && t->database == in.database) return 0;
+  if (t->cursor != nullptr && t->database == DatabaseOf(in)) return 0;
   t->cursor.reset();
   t->table.reset();
-  if (in.database == nullptr) return vs::kGeneral;
-  const Status s = in.database->OpenTable(kBatchTable, &t->table);
+  if (DatabaseOf(in) == nullptr) return vs::kGeneral;
+  const Status s = DatabaseOf(in)->OpenTable(kBatchTable, &t->table);
   if (s != 0) return s;
   const host::db::TableDef& def = t->table->def();
   t->batch_id = Named(def, "BATCHID");
@@ -69,7 +69,7 @@ Status OpenBatchTable(Instance& in, BatchTable* t) {
   }
   t->cursor = std::make_unique<host::db::Cursor>(*t->table);
   t->record.assign(def.record_length, 0);
-  t->database = in.database;
+  t->database = DatabaseOf(in);
   return 0;
 }
 
@@ -196,7 +196,7 @@ Status BatchTakesWrites(Instance& in, std::string_view batch_id, std::string_vie
 }
 
 Status BatchRowTakesWrites(Instance& in, std::string_view batch_id) {
-  if (SystemWrite(in) || in.database == nullptr || in.database->transaction_depth() == 0 ||
+  if (SystemWrite(in) || DatabaseOf(in) == nullptr || DatabaseOf(in)->transaction_depth() == 0 ||
       Asked(in, batch_id))
     return 0;
   StoredBatch b;

@@ -43,7 +43,7 @@ struct OptionsRead {
 };
 
 bool StillAsRead(Instance& in, OptionsRead& read) {
-  host::db::Database* db = in.database;
+  host::db::Database* db = DatabaseOf(in);
   if (!read.known || db == nullptr || read.hold != db->hold_serial() || !db->WriteHeld())
     return false;
   return db->StillGood(db->RowWritesOf(options::kTable), &read.stamp,
@@ -51,7 +51,7 @@ bool StillAsRead(Instance& in, OptionsRead& read) {
 }
 
 void RememberRead(Instance& in, OptionsRead& read, std::int32_t next) {
-  host::db::Database* db = in.database;
+  host::db::Database* db = DatabaseOf(in);
   read.known = db != nullptr && db->WriteHeld();
   if (!read.known) return;
   read.next = next;
@@ -77,7 +77,7 @@ void SequenceDefault(Instance& in) {
   QmViewHandle options{};
   Status s = SubviewEnsureOpen(in, kOptions);
   if (!IsError(s)) {
-    options = in.slots[kOptions].pair;
+    options = ComposedPair(in, kOptions);
     s = ReadOptions(options);
   }
   if (!IsError(s)) s = ::SvGet(options, options::NPSTSEQN, &next, sizeof next);

@@ -61,7 +61,7 @@ Status RecordDefaults(Instance& in) {
 // above it: the row is read as stored through the composed control view
 // and updated at once.
 Status ControlCountMove(Instance& in, std::int32_t sequence, std::int32_t step) {
-  const QmViewHandle parent = in.slots[0].pair;
+  const QmViewHandle parent = ComposedPair(in, 0);
   Status s = ::SvPut(parent, control::BSEQUENCE, &sequence, sizeof sequence, 0);
   if (!IsError(s)) s = ::SvRead(parent);
   std::int32_t count = 0;
@@ -88,7 +88,7 @@ struct HeldCount {
 
 Status EntriesOfSequence(Instance& in, std::int32_t sequence, std::int64_t* out) {
   const host::db::SqlClause where{"\"BSEQUENCE\" = ?", {std::int64_t{sequence}}};
-  const Status s = in.table->Count(where, out);
+  const Status s = TableOf(in)->Count(where, out);
   return DbIsError(s) ? DbFail(in, s) : 0;
 }
 
@@ -106,7 +106,7 @@ Status CountHold(Instance& in, std::int32_t sequence, std::int32_t step) {
     if (const Status s = EntriesOfSequence(in, sequence, &now); IsError(s)) return s;
     h = {true, sequence, now - step};
   }
-  return ::SvPut(in.slots[0].pair, control::BSEQUENCE, &sequence, sizeof sequence, 0);
+  return ::SvPut(ComposedPair(in, 0), control::BSEQUENCE, &sequence, sizeof sequence, 0);
 }
 
 // Post: the held count into the control row, in one update (none when the

@@ -703,7 +703,7 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
       if (!FieldText(in, DISTCODE).empty()) SetFieldText(in, ACCTID, "");
       return 0;
     case TAXGROUP:
-      if (in.dirty && StateOf(in).tracks_tax && !FieldText(in, TAXGROUP).empty())
+      if (DirtyMark(in) && StateOf(in).tracks_tax && !FieldText(in, TAXGROUP).empty())
         TaxGroupCheck(in, FieldText(in, TAXGROUP));
       return 0;
     case PERIOD: {

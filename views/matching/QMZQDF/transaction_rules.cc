@@ -313,7 +313,7 @@ int ValidRateType(Instance& in, std::int32_t field, const std::uint8_t* value) {
 // The record with its TRANSCODE and UNIQUIFIER those of its category's
 // default rule: whether that rule is visible to the instance.
 bool DefaultRuleVisible(Instance& in, const std::string& category) {
-  std::vector<std::uint8_t> probe = in.blocks[0].current;
+  std::vector<std::uint8_t> probe = RecordImageOf(in);
   const auto text_at = [&](std::int32_t field, const std::string& text) {
     const FieldRecord& f = kStored[field - 1];
     host::core::TextPut(text, probe.data() + f.offset, f.size);
@@ -346,7 +346,7 @@ int ValidCategory(Instance& in, std::int32_t field, const std::uint8_t* value) {
   // A category's default rule brings the category in, so it passes; a rule
   // without a code yet is checked when its code is put (see the file's head).
   const std::string code = FieldText(in, TRANSCODE);
-  if (code.starts_with(engine::kDefaultCode) || (!in.request.verifying && code.empty())) return 1;
+  if (code.starts_with(engine::kDefaultCode) || (!Verifying(in) && code.empty())) return 1;
   return CategoryKnown(in, category) ? 1 : 0;
 }
 
@@ -354,7 +354,7 @@ int ValidCategory(Instance& in, std::int32_t field, const std::uint8_t* value) {
 // rule must name a category its rule set and format have. At the verify the
 // category's own check speaks.
 int ValidTransCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
-  if (ChecksOff(in) || in.request.verifying) return 1;
+  if (ChecksOff(in) || Verifying(in)) return 1;
   const std::string category = FieldText(in, CATEGORY);
   if (category.empty() || ValueText(in, field, value).starts_with(engine::kDefaultCode)) return 1;
   return CategoryKnown(in, category) ? 1 : 0;
@@ -593,7 +593,7 @@ Status Insert(Instance& in) {
   if (IsDefaultRule(in)) {
     SetFieldInt32(in, UNIQUIFIER, engine::kDefaultUniquifier);
   } else if (!in.InMode(kModeValuesAsGiven) && !in.InMode(kModeSystemWriter)) {
-    std::vector<std::uint8_t> probe = in.blocks[0].current;
+    std::vector<std::uint8_t> probe = RecordImageOf(in);
     const auto taken = [&](std::int32_t n) { return UniquifierTaken(in, probe, n); };
     if (taken(FieldInt32(in, UNIQUIFIER))) GenerateUniquifier(in, taken);
   }
@@ -692,8 +692,8 @@ Status AddDefaultCategory(Instance& in) {
   SessionTrace(in, "AddDefaultCategory");
   const bool metered = MeterOpen(in, kMeterCaption) != 0;
   if (!metered) ErrPost(in, kNoMeter);
-  const std::int16_t previous_mode = in.mode;
-  in.mode = kModeSystemWriter;
+  const std::int16_t previous_mode = InstanceModeOf(in);
+  InstanceModeOf(in) = kModeSystemWriter;
   std::vector<FormatCode> codes;
   s = FormatCodes(in, FieldInt16(in, BANKNO), &codes);
   for (int c = 0; c < engine::kCategoryCount && !IsError(s); ++c)
@@ -704,7 +704,7 @@ Status AddDefaultCategory(Instance& in) {
     s = InsertRule(in, engine::CodeCategoryName(codes[i].category), codes[i].code,
                    uniquifier += 10);
   if (!IsError(s)) s = RunOwnOperation(in, QM_OP_POST);
-  in.mode = previous_mode;
+  InstanceModeOf(in) = previous_mode;
   if (IsError(s)) {
     // The rules inserted before the failure wait in the instance's
     // revisions until Post: they go with the transaction.

@@ -172,7 +172,7 @@ Status RateBlocks(Instance& in, const ViewRecord& p, const ViewRecord& h, const 
     s.PutI16(p, tcr::kBankRateSet, 1, true)
         .PutText(p, tcr::kBankRateType, h.Text("BK2GLRTTYP"))
         .PutI16(p, tcr::kBankRateOp, h.I16("BK2GLOP"), true)
-        .PutDay(p, tcr::kBankRateDate, in.session_date, true)
+        .PutDay(p, tcr::kBankRateDate, SessionDateOf(in), true)
         .PutDay(p, tcr::kBankRateDate, h.Day("BK2GLDATE"), true)
         .PutDec(p, tcr::kBankRate, h.Dec("BK2GLRATE"))
         .PutI16(p, tcr::kBankRateSet, 1);
@@ -181,7 +181,7 @@ Status RateBlocks(Instance& in, const ViewRecord& p, const ViewRecord& h, const 
         .PutDec(p, tcr::kBankRate, h.Dec("BK2GLRATE"), true)
         .PutText(p, tcr::kBankRateType, h.Text("BT2GLRTTYP"), true)
         .PutI16(p, tcr::kBankRateOp, h.I16("BT2GLOP"), true)
-        .PutDay(p, tcr::kBankRateDate, in.session_date, true)
+        .PutDay(p, tcr::kBankRateDate, SessionDateOf(in), true)
         .PutDay(p, tcr::kBankRateDate, h.Day("BT2GLDATE"), true)
         .PutDec(p, tcr::kBankRate, h.Dec("BT2GLRATE"), true);
   return s.status();
@@ -261,7 +261,7 @@ Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
   if (!p.open() || !line.open()) return Failed(in, "XApiPostAP", vs::kSubviewLoad);
   const std::string vendor = h.Raw("MISCCODE");
   const std::int16_t mode = d.I16("ALLOCMODE");
-  const Date today = in.session_date;
+  const Date today = SessionDateOf(in);
   const Currencies c = CurrenciesOf(h);
   (void)description;
 

@@ -462,8 +462,8 @@ Status RefundPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
   if (!c.EntryForeign()) s.PutI16(f, rfh::kBankRateSet, 0, true);
   Decimal cheque;
   Decimal::Parse(RefundChequeDigits(reference), &cheque);
-  s.PutDay(f, rfh::kDate, in.session_date, true)
-      .PutDay(f, rfh::kBusinessDate, in.session_date, true)
+  s.PutDay(f, rfh::kDate, SessionDateOf(in), true)
+      .PutDay(f, rfh::kBusinessDate, SessionDateOf(in), true)
       .PutDec(f, rfh::kCheque, cheque, true);
   if (IsError(s.status())) return refused("XApiPostARRefund ARRFH", s.status());
 

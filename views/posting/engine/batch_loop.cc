@@ -335,7 +335,7 @@ Status BatchesPost(Instance& in) {
   b.gl.report = report.get();
   b.gl.sequence = st.options.npstseqn;
   b.gl.post_type = st.post_type;
-  const auto& block = in.support.session_block;
+  const auto& block = SessionBlockOf(in);
   b.gl.company_id = Trimmed({block.company_id.data(), block.company_id.size()});
   b.gl.functional_currency = Trimmed({block.home_currency.data(), block.home_currency.size()});
 

@@ -227,7 +227,7 @@ Status RegisterRow(Instance& in) {
       .PutText(r, "BATCHID", b.batch_id)
       .PutText(r, "ENTRYNO", b.entry_no)
       .PutI16(r, "STATUS", status)
-      .PutDay(r, "DATEPRINT", in.session_date)
+      .PutDay(r, "DATEPRINT", SessionDateOf(in))
       .CopyFrom(r, h, "BT2GLCURSR", "SRCECURR");
   if (status == kAlign) {
     s.PutText(r, "TEXTDESC", Message(in, kAlignRegister, Trimmed(b.batch_id), b.entry_no));
@@ -270,7 +270,7 @@ Status VoidAlignCheque(Instance& in) {
   if (void_cheque)
     s.PutI16(tr, "RECONCILED", 1)
         .PutText(tr, "PDRECON", SessionPeriod(in))
-        .PutDay(tr, "DATERECON", in.session_date)
+        .PutDay(tr, "DATERECON", SessionDateOf(in))
         .PutText(tr, "RECCOMMENT", "");
   else
     s.PutI16(tr, "RECONCILED", 0).PutText(tr, "PDRECON", "00");
@@ -417,7 +417,7 @@ Status ChequeEntryMark(Instance& in, const ViewRecord& h) {
   Chain s;
   s.PutI16(h, "SWCHQPRN", 1)
       .PutText(h, "REFERENCE", cr.accepted_reference)
-      .PutDay(h, "DATECHQPRN", in.session_date)
+      .PutDay(h, "DATECHQPRN", SessionDateOf(in))
       .Mode(h, kModeAny)
       .Run(SvUpdate, h);
   h.Mode(0);
@@ -595,7 +595,7 @@ Status PrintStatusByBatch(Instance& in) {
           Chain m;
           m.PutI16(h, "SWCHQPRN", 1)
               .PutText(h, "REFERENCE", cr.issued_text)
-              .PutDay(h, "DATECHQPRN", in.session_date)
+              .PutDay(h, "DATECHQPRN", SessionDateOf(in))
               .Mode(h, kModeAny)
               .Run(SvUpdate, h);
           h.Mode(0);

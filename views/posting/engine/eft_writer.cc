@@ -165,7 +165,7 @@ void LoadBatchValues(Instance& in, const ViewRecord& bank, const ViewRecord& yp,
   v.processing_date = c.Day("EFTPRODATE");
   v.created = c.Day("DATECREATE");
   v.batch_sequence = c.I32("POSTSEQ");
-  const auto& block = in.support.session_block;
+  const auto& block = SessionBlockOf(in);
   t[71] = std::string(block.company_name.data(), block.company_name.size());
   v.session_date = block.session_date;
   host::services::Session* s = SessionOf(in);
@@ -359,8 +359,8 @@ Status FileClose(Instance& in) {
     // only, wiped after use, never traced or shown.
     std::string seed;
     Status revealed = host::status::kHostFailure;
-    if (in.database != nullptr)
-      revealed = setup::eft_seed::Reveal(*in.database, eft::Trimmed(r.bank_code), &seed);
+    if (DatabaseOf(in) != nullptr)
+      revealed = setup::eft_seed::Reveal(*DatabaseOf(in), eft::Trimmed(r.bank_code), &seed);
     std::string key = host::core::Fixed(seed, eft::kSeedKeySize);
     std::string sig_temporary;
     const Status signed_ = revealed == 0 ? eft::SignFile(r.temporary, key, r.final_path + ".sig",
@@ -402,7 +402,7 @@ Status EftInit(Instance& in) {
   const ViewRecord c = SubviewRecord(in, kBatchControl);
   if (st.post_type == kCheques || (st.post_type != kEftRecreate && c.I16("BATCHTYPE") != kEftBatch))
     return 0;
-  if (in.support.session_block.app_yp == 0) return kFailed;
+  if (SessionBlockOf(in).app_yp == 0) return kFailed;
   r.batch_id = c.Raw("BATCHID");
   if (c.Dec("TOTDEBIT").Sign() != 0) {
     ErrPost(in, kHasDebits, MessageArg::Text(r.batch_id));
@@ -467,8 +467,8 @@ Status EftInit(Instance& in) {
       }
   if (secure == 7) {
     std::string seed;
-    if (in.database != nullptr &&
-        setup::eft_seed::Reveal(*in.database, eft::Trimmed(r.bank_code), &seed) == 0)
+    if (DatabaseOf(in) != nullptr &&
+        setup::eft_seed::Reveal(*DatabaseOf(in), eft::Trimmed(r.bank_code), &seed) == 0)
       r.values.seed = seed;
     OPENSSL_cleanse(seed.data(), seed.size());
   }
@@ -490,7 +490,7 @@ Status EftInit(Instance& in) {
 Status EftEntryCheck(Instance& in, const ViewRecord& h) {
   const RunState& st = RunStateOf(in);
   const BatchRun& b = BatchRunOf(in);
-  if (in.support.session_block.app_yp == 0 || (st.post_type != kEftRecreate && b.batch_type != kEftBatch) ||
+  if (SessionBlockOf(in).app_yp == 0 || (st.post_type != kEftRecreate && b.batch_type != kEftBatch) ||
       h.I16("SWEFT") == 0)
     return 0;
   const ViewRecord p = SubviewRecord(in, kBatchPayee);

@@ -246,7 +246,7 @@ Outcome PostDetail(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   BatchRun& b = BatchRunOf(in);
   if (h.I16(BTHD::ALLOCMODE) != kApplyDocument)
     b.bank_amount = SumOf(b.bank_amount, SumOf(d.Dec(BTDT::BKAMOUNT), d.Dec(BTDT::TXEXCLBC)));
-  if (in.support.session_block.app_gl == 0 &&
+  if (SessionBlockOf(in).app_gl == 0 &&
       IsError(UpdateAcct(in, d.Raw(BTDT::ACCTID), h.Raw(BTHD::PERIOD), d.Dec(BTDT::GLAMOUNT))))
     return Fail(in, {}, kFailed);
   if (IsError(PostJrnlDtlAdd(in))) return Fail(in, {}, kFailed);
@@ -489,7 +489,7 @@ std::string DepositNumberText(std::int32_t number, std::string_view prefix) {
 }
 
 Status FindGLAcctRecord(Instance& in, std::string_view account, std::string* description) {
-  const bool gl = in.support.session_block.app_gl != 0;
+  const bool gl = SessionBlockOf(in).app_gl != 0;
   const ViewRecord r = SubviewRecord(in, gl ? kGlAccounts : kAccounts);
   if (!r.open()) return kFailed;
   Status s = SvInit(r.view());

@@ -202,7 +202,7 @@ Status ErrSubDupAdj(Instance& in, const ViewRecord& sd) {
 // ErrPJCDtlDup and ErrPJCSubDup: the job-cost lines under `filter`.
 Status JobLines(Instance& in, int from_slot, int to_slot, const std::string& filter,
                 std::string_view generate, std::string_view insert) {
-  if (in.support.session_block.app_pm == 0) return 0;
+  if (SessionBlockOf(in).app_pm == 0) return 0;
   const ViewRecord from = SubviewRecord(in, from_slot), to = SubviewRecord(in, to_slot);
   Status s = SvBrowse(from.view(), filter.c_str(), 1);
   if (IsError(s)) return Failed(in, generate, s);

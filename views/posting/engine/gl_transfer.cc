@@ -51,7 +51,7 @@ Status GlTransfer(Instance& in) {
   // The run's own sequence (read before UpdateCompany advanced it), for
   // every posting type that transfers.
   const Status s = transfer.GLTTransfer(st.options.npstseqn, st.post_type,
-                                        in.support.session_block.app_gl == 1);
+                                        SessionBlockOf(in).app_gl == 1);
   st.gl_batch = transfer.gl_batch();
   return s;
 }

@@ -123,7 +123,7 @@ std::int32_t TransactionOf(Instance& in, const ViewRecord& ad, bool with_resourc
 
 }  // namespace
 
-bool JobCostActive(const Instance& in) { return in.support.session_block.app_pm != 0; }
+bool JobCostActive(const Instance& in) { return SessionBlockOf(in).app_pm != 0; }
 
 // ---- The posting journal's job-cost rows ----
 

@@ -223,13 +223,13 @@ Status LedgerBatchSetUp(Instance& in, const ViewRecord& h, const ViewRecord& d) 
         .PutI16(batch, arrfb::kSwitch4, 1, true)
         .PutI16(batch, arrfb::kStatus, 1, true)
         .PutText(batch, arrfb::kSource, "QM", true)
-        .PutDay(batch, arrfb::kSessionDate, in.session_date, true);
+        .PutDay(batch, arrfb::kSessionDate, SessionDateOf(in), true);
   } else {
     s.PutDec(batch, apbta::kNumber, number).PutText(batch, apbta::kType, type, true);
     if (IsError(s.status())) return SetUpFailed(in, s.status());
     if (IsError(SvRead(batch.view()))) return 0;
     s.PutText(batch, apbta::kDescription, description, true)
-        .PutDay(batch, apbta::kDate, in.session_date, true)
+        .PutDay(batch, apbta::kDate, SessionDateOf(in), true)
         .PutText(batch, apbta::kBank, b.bank.code.substr(0, 8), ap)
         .PutText(batch, ap ? apbta::kSource : arbta::kSource, "QM");
     if (ap)
@@ -319,7 +319,7 @@ Status SubledgerDocumentDispatch(Instance& in, const ViewRecord& h, const ViewRe
 
 Status CheckPostedTotals(Instance& in) {
   const RunState& st = RunStateOf(in);
-  const SessionBlock& apps = in.support.session_block;
+  const SessionBlock& apps = SessionBlockOf(in);
   if (apps.app_ap == 0 || apps.app_ar == 0 || st.post_type == kCheques) return 0;
   const bool counts_only = apps.multicurrency == 1;
   bool differs = false;
@@ -355,7 +355,7 @@ Status CheckPostedTotals(Instance& in) {
 
 Status SubledgerBatchesPost(Instance& in) {
   const RunState& st = RunStateOf(in);
-  const SessionBlock& apps = in.support.session_block;
+  const SessionBlock& apps = SessionBlockOf(in);
   const RunOptions& o = st.options;
   if (st.post_type == kCheques) return 0;
   if (o.autopostar == 0 && o.autopostap == 0 && o.autopostpm == 0) return 0;

@@ -111,13 +111,11 @@ const char* RotoOf(int slot) { return PostingSubviews()[slot].roto_id; }
 // Message 37953 with the caption on the meter ("Opening Bank"): the same
 // message that reports a view that did not open.
 void ShowOpening(Instance& in, const std::string& caption) {
-  if (in.support.meter == nullptr) return;
   char text[kMeterTextSize];
   MessageFormat(in, kMeterOpening, caption, {}, {}, text, sizeof text);
   std::string shown(text, sizeof text);
   shown.erase(shown.find_last_not_of(' ') + 1);
-  in.support.meter->SetText(shown);
-  in.support.meter->Refresh();
+  MeterLine(in, std::move(shown));
 }
 
 // Opens one slot with its caption on the meter. A slot whose view no
@@ -284,7 +282,7 @@ std::string SlotCaption(int slot) {
 }
 
 Status OpenPostingViews(Instance& in, std::int16_t post_type) {
-  const SessionBlock& apps = in.support.session_block;
+  const SessionBlock& apps = SessionBlockOf(in);
   Status s = Open(in, kOptions);
   if (IsError(s)) return s;
   const std::int16_t writer = kModeSystemWriter;

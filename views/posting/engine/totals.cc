@@ -116,7 +116,7 @@ Status UpdateBank(Instance& in, std::string_view bank_code) {
   }
   if (!IsError(s)) {
     std::uint8_t date[5];
-    host::core::DateWrite(in.session_date, date);
+    host::core::DateWrite(SessionDateOf(in), date);
     s = SvPut(bank, kDateUpdt, date, sizeof date, 0);
   }
   if (!IsError(s)) s = SvPut(bank, bank_fields::kUniquifier, &t.uniquifier, sizeof t.uniquifier, 0);
@@ -130,7 +130,7 @@ Status UpdateAcct(Instance& in, std::string_view account, std::string_view perio
                   const Decimal& amount) {
   using namespace account_fields;
   // Accepting printed cheques moves no total but the bank's (UpdateBank).
-  if (in.support.session_block.app_gl != 0 || RunStateOf(in).post_type == kCheques) return 0;
+  if (SessionBlockOf(in).app_gl != 0 || RunStateOf(in).post_type == kCheques) return 0;
   if (account.find_first_not_of(' ') == std::string_view::npos) {
     Diagnostics(in, "UpdateAcct - Account blank", vs::kGeneral);
     ErrPost(in, 38017);

@@ -150,7 +150,7 @@ std::string SessionUser(const Instance& in) {
 std::string SessionPeriod(const Instance& in) {
   host::services::FiscalPeriodRef ref;
   const host::services::Session* s = SessionOf(in);
-  if (s == nullptr || host::services::PeriodOfDate(*s, in.session_date, &ref) != 0) return "00";
+  if (s == nullptr || host::services::PeriodOfDate(*s, SessionDateOf(in), &ref) != 0) return "00";
   char text[8];
   std::snprintf(text, sizeof text, "%02d", ref.period);
   return text;
@@ -166,7 +166,7 @@ Chain& Reconcile(Instance& in, const ViewRecord& tr, Chain& st) {
   st.PutText(tr, TRHD::RECONDESC, "")
       .PutI16(tr, TRHD::RECONCILED, 1)
       .PutText(tr, TRHD::PDRECON, SessionPeriod(in))
-      .PutDay(tr, TRHD::DATERECON, in.session_date)
+      .PutDay(tr, TRHD::DATERECON, SessionDateOf(in))
       .CopyFrom(tr, tr, TRHD::BANKAMOUNT, TRHD::RECONAMNT)
       .PutText(tr, TRHD::RECCOMMENT, "");
   return st;
@@ -388,7 +388,7 @@ Status TrnsAuditAdd(Instance& in, const std::int16_t* reconciled) {
     f.Copy(tr, TRHD::RECONCILED, TRAU::RECONCILED);
   f.Text(TRAU::RECSRCEAPP, tr.I16(TRHD::SWPLIN) != 0 ? "ZQ" : "QM")
       .Text(TRAU::USERTREDIT, SessionUser(in))
-      .Day(TRAU::DATEEDIT, in.session_date);
+      .Day(TRAU::DATEEDIT, SessionDateOf(in));
   Chain s;
   s.Run(SvInit, au).Then([&] { return f.Put(); }).Run(SvInsert, au);
   if (IsError(s.status())) return Failed(in, "TrnsAuditAdd - QMTRAU", s.status());
@@ -623,7 +623,7 @@ Status TrnsHdrUpdate(Instance& in) {
   } else {
     s.PutText(tr, TRHD::RECONDESC, "")
         .PutText(tr, TRHD::PDRECON, "00")
-        .PutDay(tr, TRHD::DATERECON, in.session_date);
+        .PutDay(tr, TRHD::DATERECON, SessionDateOf(in));
     if (st.post_type == kCheques) {
       s.PutI16(tr, TRHD::RECONCILED, kNotPosted);
     } else if (b.reversal) {
@@ -781,7 +781,7 @@ Status TrnsDtlAdd(Instance& in) {
   std::int16_t source = allocates ? kind : 0;
   if (kind == 2 && d.Dec(BTDT::DTLAMOUNT).Sign() < 0) source = 3;
   f.I16(TRDT::SWBTCHSRCE, source).I16(TRDT::SWREVERSED, 0);
-  if (in.support.session_block.app_pm != 0 && (entry_type == 0 || !allocates))
+  if (SessionBlockOf(in).app_pm != 0 && (entry_type == 0 || !allocates))
     f.Copy(d, BTDT::ACCTIDUF, TRDT::ACCTIDUF);
   if (entry_type != 0) {
     f.Text(TRDT::ARAPBATCH, b.ledger_batch)

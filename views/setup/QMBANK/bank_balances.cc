@@ -132,7 +132,7 @@ Status QueryBalance(Instance& in) {
   // A company without the transaction header table has no transactions: the
   // sum stays 0, and the query, which would fail on the missing table and
   // post the store's error to the session, is not run.
-  if (in.database != nullptr && !TableExists(in, kTransactionTable)) return 0;
+  if (DatabaseOf(in) != nullptr && !TableExists(in, kTransactionTable)) return 0;
   QmViewHandle q;
   if (!framework::SlotView(in, kCS0120, &q)) return 0;
   core::Date from, to;

@@ -132,7 +132,7 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
     case QMBANK::TAXGROUP:
       // A new bank gives the options its tax group at its Insert, so that
       // a refused Insert leaves them as they were.
-      return ChecksOff(in) || !in.exists ? 0 : OptionsUpdate(in, false);
+      return ChecksOff(in) || !ExistsMark(in) ? 0 : OptionsUpdate(in, false);
     case QMBANK::SWTAXTRACK:
       if (FieldInt16(in, QMBANK::SWTAXTRACK) == 0)
         framework::SetFieldText(in, QMBANK::TAXGROUP, "");

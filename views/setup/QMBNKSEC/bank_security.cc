@@ -176,7 +176,7 @@ Status Own(Instance& in, std::int32_t operation, std::int32_t word2 = 0, std::in
 Status ClearOtherDefaults(Instance& in) {
   State& state = StateOf(in);
   if (state.clearing || FieldInt16(in, QMBNKSEC::DEFBANK) != 1) return 0;
-  const std::vector<std::uint8_t> written = in.blocks[0].current;
+  const std::vector<std::uint8_t> written = RecordImageOf(in);
   const int key = in.key;
   const BrowseState browse = in.browse;
   const std::string filter =
@@ -192,7 +192,7 @@ Status ClearOtherDefaults(Instance& in) {
     if (!IsError(s)) s = Own(in, QM_OP_UPDATE);
   }
   state.clearing = false;
-  in.blocks[0].current = written;
+  RecordImageOf(in) = written;
   in.key = key;
   const Status read = Own(in, QM_OP_READ);
   in.browse = browse;

@@ -331,7 +331,7 @@ bool Found(Status s) { return s == 0; }
 // which is not cleared first (a put of TOTDIST before the read sets the
 // base). Only the rows another instance can see (posted) are counted.
 Status TotalCode(Instance& in) {
-  if (in.request.operation != QM_OP_READ) return 0;
+  if (OperationOf(in) != QM_OP_READ) return 0;
   Remembered* kept = SessionState(in);
   QmViewHandle v;
   if (kept == nullptr || !framework::SlotView(in, kQM0033Total, &v)) return 0;

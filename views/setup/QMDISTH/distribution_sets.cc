@@ -206,7 +206,7 @@ Status RowLoaded(Instance& in) {
 // A new method on a set with a total: the lines' amounts and percentages,
 // made for the old method, are cleared.
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
-  if (field != QMDISTH::CODEMETH || !in.request.changed || in.InMode(kModeValuesAsGiven) ||
+  if (field != QMDISTH::CODEMETH || !PutChanged(in) || in.InMode(kModeValuesAsGiven) ||
       Total(in).IsZero())
     return 0;
   QmViewHandle lines;

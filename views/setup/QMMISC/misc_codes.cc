@@ -163,7 +163,7 @@ int ValidCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
   // The same code put again fills a new code afresh; the check of the
   // record that Insert and Update run does not: what was typed over the
   // ledger's details is kept.
-  if (in.request.operation == QM_OP_PUT) FillFromLedgers(in, code, true);
+  if (OperationOf(in) == QM_OP_PUT) FillFromLedgers(in, code, true);
   return 1;
 }
 
@@ -297,7 +297,7 @@ Status CalcDistDesc(Instance& in) {
 }
 
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
-  if (field == QMMISC::MISCCODE && in.request.changed && !FieldText(in, QMMISC::MISCCODE).empty())
+  if (field == QMMISC::MISCCODE && PutChanged(in) && !FieldText(in, QMMISC::MISCCODE).empty())
     FillFromLedgers(in, FieldText(in, QMMISC::MISCCODE), false);
   return 0;
 }

@@ -63,7 +63,7 @@ constexpr LibraryConstants kConstants{
 // this instance holds (its pending rows included, a pending delete freeing
 // its number); 0 when the rows cannot be read or every number is taken.
 std::int16_t FreeLineNumber(Instance& in) {
-  std::vector<std::uint8_t> probe = in.blocks[0].current;
+  std::vector<std::uint8_t> probe = RecordImageOf(in);
   const FieldRecord& line = kStored[1];
   for (std::int16_t n = 1; n > 0; ++n) {
     host::core::StoreAt(n, probe.data() + line.offset);

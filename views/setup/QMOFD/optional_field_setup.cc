@@ -156,7 +156,7 @@ void SetInt16(Instance& in, std::int32_t field, std::int16_t v) {
   framework::SetFieldInt16(in, field, v);
 }
 int Size(Instance& in, std::int32_t field) { return FieldOf(in.def(), field).size; }
-void MarkChanged(Instance& in, std::int32_t field) { in.attributes[field] |= kAttrChanged; }
+void MarkChanged(Instance& in, std::int32_t field) { AttributesOf(in, field) |= kAttrChanged; }
 std::int16_t TypeOf(Instance& in) { return FieldInt16(in, QMOFD::TYPE); }
 
 using optional::TypePosition;
@@ -476,8 +476,8 @@ Status PutTyped(Instance& in, std::int32_t field, const void* buffer, std::int32
                 bool verify) {
   const std::int16_t swset = FieldInt16(in, QMOFD::SWSET);
   const std::vector<std::uint8_t> saved(in.FieldPtr(field), in.FieldPtr(field) + Size(in, field));
-  const std::uint32_t attributes = in.attributes[field];
-  const bool dirty = in.dirty;
+  const std::uint32_t attributes = AttributesOf(in, field);
+  const bool dirty = DirtyMark(in);
   SetInt16(in, QMOFD::SWSET, 1);
   Status s = VwPut(in, field, buffer, size, verify);
   if (!IsError(s)) {
@@ -488,8 +488,8 @@ Status PutTyped(Instance& in, std::int32_t field, const void* buffer, std::int32
   }
   if (IsError(s)) {
     std::memcpy(in.FieldPtr(field), saved.data(), saved.size());
-    in.attributes[field] = attributes;
-    in.dirty = dirty;
+    AttributesOf(in, field) = attributes;
+    DirtyMark(in) = dirty;
     SetInt16(in, QMOFD::SWSET, swset);
     return s;
   }

@@ -286,7 +286,7 @@ Status DirtyExtension(Instance& in, std::int32_t* dirty) {
 // sealed undoes the write, so a bank never shows a mask without a seed.
 template <Status (*kWrite)(Instance&), bool kRemove>
 Status WriteWithSeed(Instance& in) {
-  host::db::Database* db = in.database;
+  host::db::Database* db = DatabaseOf(in);
   if (db == nullptr || db->Begin() != 0) return kWrite(in);
   const std::string code = FieldText(in, QMYPBANK::BANKCODE);
   Status s = kWrite(in);

@@ -158,7 +158,7 @@ namespace {
 std::int32_t HighestSequence(Instance& in) {
   std::unique_ptr<host::db::Table> table;
   std::int64_t highest = 0;
-  if (!in.database || in.database->OpenTable("QMYPAUDT", &table) != 0 ||
+  if (!DatabaseOf(in) || DatabaseOf(in)->OpenTable("QMYPAUDT", &table) != 0 ||
       table->Highest("UNIQUIFIER", &highest) != 0)
     return 0;
   return static_cast<std::int32_t>(highest);

@@ -144,13 +144,13 @@ constexpr Copied kRefreshed[] = {
 // Copies the fields from the bank view's record (read before); a failed Get
 // leaves the record as it was.
 Status CopyFromBank(Instance& in, QmViewHandle b, std::span<const Copied> fields) {
-  std::vector<std::uint8_t> record = in.blocks[0].current;
+  std::vector<std::uint8_t> record = RecordImageOf(in);
   for (const Copied& c : fields) {
     const FieldRecord& r = FieldOf(in.def(), c.own);
     const Status s = ::SvGet(b, c.theirs, record.data() + r.offset, r.size);
     if (IsError(s)) return s;
   }
-  in.blocks[0].current = std::move(record);
+  RecordImageOf(in) = std::move(record);
   return 0;
 }
 

@@ -553,7 +553,7 @@ Status Link(Instance& in, bool* marking) {
 // The view's own record is left as it was.
 Status SomethingToReverse(Instance& in, bool* any) {
   const ReversalState& st = StateOf(in);
-  const std::vector<std::uint8_t> record = in.blocks[0].current;
+  const std::vector<std::uint8_t> record = RecordImageOf(in);
   Status s = 0;
   if (st.range == 1 || st.header.deposit != 0) {
     std::vector<WorkRow> rows;
@@ -565,7 +565,7 @@ Status SomethingToReverse(Instance& in, bool* any) {
     s = LinesOf(in, "", &lines);
     *any = !lines.empty();
   }
-  in.blocks[0].current = record;
+  RecordImageOf(in) = record;
   return s;
 }
 
@@ -655,11 +655,11 @@ Status Post(Instance& in) {
     return busy;
   }
   MeterText(in, kMsgReversing, FieldText(in, REFERENCE));
-  const std::vector<std::uint8_t> caller = in.blocks[0].current;
+  const std::vector<std::uint8_t> caller = RecordImageOf(in);
   const auto finish = [&](Status status) {
     CloseBatchViews(in);
     ResourceUnlock(in, kMarkerReversal.name);
-    in.blocks[0].current = caller;
+    RecordImageOf(in) = caller;
     RefreshComputed(in);
     return status;
   };

@@ -334,9 +334,9 @@ Status RemoveLinks(Instance& in) {
 Status Reconcile(Instance& in, bool amount_put) {
   HeaderState& st = StateOf(in);
   // The record shows the outcome; a failure puts it back as it was put.
-  const std::vector<std::uint8_t> shown = in.blocks[0].current;
+  const std::vector<std::uint8_t> shown = RecordImageOf(in);
   const auto fail = [&](Status failed, std::int32_t message = kChangeFailed) {
-    in.blocks[0].current = shown;
+    RecordImageOf(in) = shown;
     return Fail(in, failed, message);
   };
   // A row posted from a statement line that is still waiting in the
@@ -346,7 +346,7 @@ Status Reconcile(Instance& in, bool amount_put) {
   if (to_unreconciled && FieldInt16(in, ZQIMPSTAT) == kPostedLinked) {
     bool exists = false;
     if (IsError(PostedLineExists(in, &exists)) || exists) {
-      in.blocks[0].current = shown;
+      RecordImageOf(in) = shown;
       ErrPost(in, kLinePosted);
       return vs::kGeneral;
     }
@@ -429,7 +429,7 @@ Status Reconcile(Instance& in, bool amount_put) {
     return fail(s);
   }
   if (IsError(TransactionCommit(in))) {
-    in.blocks[0].current = shown;
+    RecordImageOf(in) = shown;
     ErrPost(in, kChangeFailed, MessageArg::Text("Transaction Commit"));
     return vs::kGeneral;
   }
@@ -792,7 +792,7 @@ Status AuditedUpdate(Instance& in) {
     ErrPost(in, kChangeFailed, MessageArg::Text("Transaction begin"));
     return vs::kGeneral;
   }
-  const std::vector<std::uint8_t> shown = in.blocks[0].current;
+  const std::vector<std::uint8_t> shown = RecordImageOf(in);
   // The stored row never keeps a command.
   SetFieldInt16(in, PROCESSCMD, 0);
   st.audit_in_progress = true;
@@ -800,12 +800,12 @@ Status AuditedUpdate(Instance& in) {
   if (!IsError(s)) s = WriteRow(in);
   st.audit_in_progress = false;
   if (IsError(s)) {
-    in.blocks[0].current = shown;
+    RecordImageOf(in) = shown;
     TransactionRollback(in);
     return s;
   }
   if (IsError(TransactionCommit(in))) {
-    in.blocks[0].current = shown;
+    RecordImageOf(in) = shown;
     ErrPost(in, kChangeFailed, MessageArg::Text("Transaction Commit"));
     return vs::kGeneral;
   }

@@ -71,8 +71,8 @@ Status WriteWithCardSealed(Instance& in, const CardField& card, Status (*write)(
   }
   // The sealed number and the row go together: a refused write (a key
   // that exists already) must not replace another row's number.
-  if (in.database == nullptr || IsError(TransactionBegin(in))) return vs::kGeneral;
-  if (setup::sealed::Store(*in.database, TableOf(card), RowKey(in, card), bytes) != 0) {
+  if (DatabaseOf(in) == nullptr || IsError(TransactionBegin(in))) return vs::kGeneral;
+  if (setup::sealed::Store(*DatabaseOf(in), TableOf(card), RowKey(in, card), bytes) != 0) {
     TransactionRollback(in);
     return vs::kGeneral;
   }
@@ -88,15 +88,15 @@ Status WriteWithCardSealed(Instance& in, const CardField& card, Status (*write)(
 }
 
 void RevealCard(Instance& in, const CardField& card) {
-  if (CardText(in, card.number) != kCardMask || in.database == nullptr) return;
+  if (CardText(in, card.number) != kCardMask || DatabaseOf(in) == nullptr) return;
   std::string number;
-  if (setup::sealed::Reveal(*in.database, TableOf(card), RowKey(in, card), &number) == 0)
+  if (setup::sealed::Reveal(*DatabaseOf(in), TableOf(card), RowKey(in, card), &number) == 0)
     SetCardBytes(in, card.number, number);
 }
 
 Status RemoveCard(Instance& in, const CardField& card) {
-  if (in.database == nullptr) return 0;
-  return setup::sealed::Remove(*in.database, TableOf(card), RowKey(in, card)) != 0 ? vs::kGeneral
+  if (DatabaseOf(in) == nullptr) return 0;
+  return setup::sealed::Remove(*DatabaseOf(in), TableOf(card), RowKey(in, card)) != 0 ? vs::kGeneral
                                                                                   : 0;
 }
 

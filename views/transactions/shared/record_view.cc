@@ -151,8 +151,8 @@ void SetSegmentNumber(const FieldRecord& f, std::int64_t n, std::uint8_t* p) {
 }  // namespace
 
 bool GenerateRequested(const Instance& in) {
-  return in.request.operation == QM_OP_RECORD_INIT_EX && in.key == 0 &&
-         (in.init_mode == 10 || in.init_mode == 11);
+  return OperationOf(in) == QM_OP_RECORD_INIT_EX && in.key == 0 &&
+         (InitModeOf(in) == 10 || InitModeOf(in) == 11);
 }
 
 Status NextLastSegment(Instance& in) {
@@ -162,10 +162,10 @@ Status NextLastSegment(Instance& in) {
   const framework::ViewDefinition& d = in.def();
   const auto& key0 = d.keys[0].fields;
   const std::int32_t last = key0.back();
-  std::vector<std::uint8_t> found(in.blocks[0].current);
+  std::vector<std::uint8_t> found(RecordImageOf(in));
   std::int64_t next = 1;
   const FieldRecord& f = FieldOf(d, last);
-  if (in.cursor->Last(0, static_cast<int>(key0.size()) - 1, found.data()) == 0)
+  if (CursorOf(in)->Last(0, static_cast<int>(key0.size()) - 1, found.data()) == 0)
     next = SegmentNumber(f, found.data() + f.offset) + 1;
   SetSegmentNumber(f, next, in.FieldPtr(last));
   return 0;

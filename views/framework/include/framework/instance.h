@@ -15,6 +15,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/compose/compose_state.h"
@@ -337,6 +338,67 @@ inline bool ChecksOff(const Instance& in) {
          in.InMode(kModeSystemWriter);
 }
 
+// The database of the instance's company (null when it has none).
+inline host::db::Database* DatabaseOf(const Instance& in) { return in.database; }
+
+// The current record image of block `block` (0: the stored record).
+inline std::vector<std::uint8_t>& RecordImageOf(Instance& in, int block = 0) {
+  return in.blocks[static_cast<std::size_t>(block)].current;
+}
+inline const std::vector<std::uint8_t>& RecordImageOf(const Instance& in, int block = 0) {
+  return in.blocks[static_cast<std::size_t>(block)].current;
+}
+
+// The mode of the record initialisation running or last run.
+inline int InitModeOf(const Instance& in) { return in.init_mode; }
+
+// The instance's session block (support_state.h), filled by its OpenHook.
+inline SessionBlock& SessionBlockOf(Instance& in) { return in.support.session_block; }
+inline const SessionBlock& SessionBlockOf(const Instance& in) {
+  return in.support.session_block;
+}
+
+// The running request's operation code, whether a verification is running
+// and whether its last put changed a value (RequestState).
+inline std::int32_t OperationOf(const Instance& in) { return in.request.operation; }
+inline bool Verifying(const Instance& in) { return in.request.verifying; }
+inline bool PutChanged(const Instance& in) { return in.request.changed; }
+
+// The instance's session ID, its link and the roto number it runs as (what
+// the runtime's trace and work-view calls take).
+inline std::int32_t SessionIdOf(const Instance& in) { return in.session_id; }
+inline std::int16_t LinkOf(const Instance& in) { return in.link; }
+inline std::int32_t RotoNumberOf(const Instance& in) { return in.roto_number; }
+
+// The session date read at open.
+inline const host::core::Date& SessionDateOf(const Instance& in) { return in.session_date; }
+
+// The pair of the view composed on slot `slot` (0 to kSlotCount - 1; empty
+// when it holds none).
+inline QmViewHandle ComposedPair(const Instance& in, int slot) { return in.slots[slot].pair; }
+// The table's cursor (null before the table is open).
+inline host::db::Cursor* CursorOf(const Instance& in) { return in.cursor.get(); }
+
+// The instance's table (null before it is open).
+inline host::db::Table* TableOf(const Instance& in) { return in.table.get(); }
+
+// The instance mode word (kMode...), which callers set around their own
+// writes and put back after them.
+inline std::int16_t& InstanceModeOf(Instance& in) { return in.mode; }
+inline std::int16_t InstanceModeOf(const Instance& in) { return in.mode; }
+// The record's state marks: it holds changes not yet written (dirty), and it
+// was read from the table or written to it (exists). Views that undo a step
+// of their own put them back.
+inline bool& DirtyMark(Instance& in) { return in.dirty; }
+inline bool DirtyMark(const Instance& in) { return in.dirty; }
+inline bool& ExistsMark(Instance& in) { return in.exists; }
+inline bool ExistsMark(const Instance& in) { return in.exists; }
+
+// The attribute bits of field `field` (kAttr...).
+inline std::uint32_t& AttributesOf(Instance& in, std::int32_t field) {
+  return in.attributes[static_cast<std::size_t>(field)];
+}
+
 // The view's own state of the instance (view_state.h), made T{} on first use.
 template <class T>
 T& ViewStateOf(Instance& in) {
@@ -357,6 +419,11 @@ inline bool HasFieldListeners(const Instance& in) {
     if ((l.flags & kNotifyRecordsOnly) == 0) return true;
   return false;
 }
+
+// Loads and opens view `roto_id` on the instance's session and link, with no
+// open arguments (a view of the caller's own, not one of its slots); on
+// failure *out is untouched.
+Status OpenViewBeside(const Instance& in, std::string_view roto_id, QmViewHandle* out);
 
 // Frees everything the instance holds and the instance itself: what every
 // CloseHook ends with. Notifies listeners with kEventClosing first. Answers 0.

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "framework/instance.h"
@@ -35,12 +36,17 @@ inline constexpr int kMeterTextSize = 199;
 // and 0 for a view whose row has none).
 int MeterOpen(Instance& in, std::int32_t caption);
 int MeterOpen(Instance& in, std::int32_t caption, std::uint16_t flag1, std::uint16_t flag2);
+// The same with a title of the caller's (a string of another application).
+int MeterOpenTitled(Instance& in, const std::string& title, std::uint16_t flag1,
+                    std::uint16_t flag2);
 // Sets the text to the application string, a line break and `detail` (at
 // most 199 characters in all), refreshes and answers the refresh: 1 when
 // the user asked to cancel.
 int MeterText(Instance& in, std::int32_t string, std::string_view detail);
 // The same with the application string alone.
 int MeterMsg(Instance& in, std::int32_t string);
+// The same with a text of the caller's (cut to 199 characters).
+int MeterLine(Instance& in, std::string text);
 // Sets the position (percent), refreshes and answers the refresh.
 int MeterPos(Instance& in, int position);
 // Closes the meter; nothing when none is open.

@@ -1,5 +1,5 @@
 // What a view's own code takes from its instance beside its record: the
-// views open on its slots, the session block and the pending status.
+// views open on its slots and the pending status.
 //
 // A view opens the views it works with in two forms, each numbering its
 // own slots: composed slots (Compose, compose_routines.h; ComposedPair) and
@@ -26,14 +26,6 @@
 
 namespace qm::framework {
 
-// The pair of the view composed on slot `slot` (0 to kSlotCount - 1; empty
-// when it holds none).
-inline QmViewHandle ComposedPair(const Instance& in, int slot) { return in.slots[slot].pair; }
-// The instance's session block (support_state.h), filled by its OpenHook.
-inline SessionBlock& SessionBlockOf(Instance& in) { return in.support.session_block; }
-inline const SessionBlock& SessionBlockOf(const Instance& in) {
-  return in.support.session_block;
-}
 // The status the hooks want reported after them (merged into the
 // operation's status when the request ends).
 inline Status& PendingOf(Instance& in) { return in.request.pending; }

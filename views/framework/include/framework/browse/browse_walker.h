@@ -26,7 +26,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "framework/instance.h"
 
@@ -80,5 +82,10 @@ class BrowseWalker {
 // The instance's walker: Instance::walker, made over the table cursor the
 // first time it is asked for when nothing else was put there.
 BrowseWalker& WalkerOf(Instance& in);
+// Puts `walker` behind the instance's fetches in place of the table cursor's
+// walk: a view whose records are not its table's rows.
+inline void UseWalker(Instance& in, std::shared_ptr<BrowseWalker> walker) {
+  in.walker = std::move(walker);
+}
 
 }  // namespace qm::framework
