@@ -3,6 +3,8 @@
 
 #include <atomic>
 
+#include "host/services/files.h"
+
 namespace host::db {
 namespace {
 
@@ -11,12 +13,15 @@ namespace {
 std::atomic<WriteObserver> g_observer{nullptr};
 std::atomic<void*> g_context{nullptr};
 
+void NoteFileChange(std::string_view path) { NoteWriteFor(WriteKind::kFile, path); }
+
 }  // namespace
 
 void SetWriteObserver(WriteObserver observer, void* context) {
   g_observer.store(nullptr, std::memory_order_release);
   g_context.store(context, std::memory_order_release);
   g_observer.store(observer, std::memory_order_release);
+  services::files::SetFileChangeNote(observer ? &NoteFileChange : nullptr);
 }
 
 void NoteWriteFor(WriteKind kind, std::string_view table) {

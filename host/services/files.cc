@@ -5,19 +5,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-
-#include "host/db/write_observer.h"
 
 namespace host::services::files {
 
 namespace {
 
-using db::NoteWriteFor;
-using db::WriteKind;
+std::atomic<FileChangeNote> g_change_note{nullptr};
+
+void NoteChange(std::string_view path) {
+  if (const FileChangeNote note = g_change_note.load(std::memory_order_acquire)) note(path);
+}
 
 Status WriteFully(int fd, std::string_view bytes) {
-  NoteWriteFor(WriteKind::kFile, {});
+  NoteChange({});
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
@@ -41,11 +43,15 @@ std::string CsvField(std::string_view text) {
 
 }  // namespace
 
+void SetFileChangeNote(FileChangeNote note) {
+  g_change_note.store(note, std::memory_order_release);
+}
+
 TextFile::~TextFile() { Abort(); }
 
 Status TextFile::Create(const std::string& path, TextKind kind, int record_limit) {
   if (open()) return status::kHostFailure;
-  NoteWriteFor(WriteKind::kFile, path);
+  NoteChange(path);
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd_ < 0) return status::kHostFailure;
   kind_ = kind;
@@ -124,7 +130,7 @@ bool ReadAll(const std::string& path, std::string* out) {
 }
 
 Status Patch(const std::string& path, long long offset, std::string_view bytes, long long size) {
-  NoteWriteFor(WriteKind::kFile, path);
+  NoteChange(path);
   const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return status::kHostFailure;
   Status s = 0;
@@ -154,7 +160,7 @@ Status PathJoin(std::string_view folder, std::string_view name, std::string* out
 }
 
 Status Rename(const std::string& from, const std::string& to) {
-  NoteWriteFor(WriteKind::kFile, to);
+  NoteChange(to);
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : status::kHostFailure;
 }
 

@@ -1,7 +1,7 @@
-// The build's list of the view tables (list/view_table_list.h: the file and
-// its check) as the sample loader and the build step use it: listing the
-// tables through each view's Create, and making a new company's tables from
-// the list.
+// The build's list of the view tables (views/activation/list/
+// view_table_list.h: the file and its check) as the sample loader and the
+// build step use it: listing the tables through each view's Create, and
+// making a new company's tables from the list.
 #pragma once
 
 #include <cstdint>

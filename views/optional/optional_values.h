@@ -63,6 +63,13 @@ std::span<const ViewParams> AllParams();
 bool UnderBatchEntry(const ViewParams& params);
 // The row of the instance's library.
 const ViewParams& ParamsOf(const Instance& in);
+// What the writes of a batch entry's values ask first: whether the batch
+// takes them (a posted, deleted or held batch keeps them as they are). The
+// batch views own that rule; the libraries of QM0403 and QM0404 carry their
+// install of it (views/batch/shared/entry_values_guard.cc), made when the
+// library loads.
+using WriteGuard = Status (*)(Instance& in);
+void SetBatchEntryGuard(WriteGuard guard);
 
 // Field numbers of a view whose parent key has `k` fields.
 struct FieldNumbers {

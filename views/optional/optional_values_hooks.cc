@@ -12,7 +12,6 @@
 #include "framework/routines.h"
 #include "host/core/bytes.h"
 #include "host/runtime/subview_calls.h"
-#include "batch_writes.h"
 #include "location_cache.h"
 #include "optional_values.h"
 #include "optional_values_checks.h"
@@ -307,11 +306,14 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
   return SvPut(parent, parent_field, &count, sizeof count, 0);
 }
 
+// Installed as the library loads, before any request (SetBatchEntryGuard).
+WriteGuard g_batch_entry_guard = nullptr;
+
 // The values of a batch entry or of its lines are written only while the
 // batch takes writes, as the entry and its lines are: a posted, deleted or
 // held batch keeps them as they are.
 Status BatchGuard(Instance& in) {
-  return UnderBatchEntry(ParamsOf(in)) ? batch::RecordBatchTakesWrites(in) : 0;
+  return UnderBatchEntry(ParamsOf(in)) && g_batch_entry_guard ? g_batch_entry_guard(in) : 0;
 }
 
 Status Insert(Instance& in) {
@@ -385,6 +387,8 @@ framework::Hooks MakeHooks() {
 }
 
 }  // namespace
+
+void SetBatchEntryGuard(WriteGuard guard) { g_batch_entry_guard = guard; }
 
 const framework::Hooks kHooks = MakeHooks();
 

@@ -1,4 +1,4 @@
-// The grid over a test table view (grid_view/grid_view.h) of a sample
+// The grid over a test table view (grid_view/grid_view.h) of a new
 // company: columns by field, the editing events, keys, new and deleted
 // lines, scrolling and what reaching a row costs, driven by the scripted
 // user.
@@ -10,15 +10,15 @@
 
 #include "grid_view/grid_view.h"
 #include "host/db/database.h"
+#include "host/db/stored_company_data.h"
 #include "host/runtime/links.h"
 #include "host/runtime/registry.h"
 #include "host/services/session.h"
+#include "host/signon/company_setup.h"
 #include "host/testing/company.h"
 #include "host/db/filter.h"
 #include "host/ui/grid.h"
 #include "host/ui/script.h"
-#include "company_copies.h"
-#include "sample_company.h"
 
 namespace {
 
@@ -40,6 +40,8 @@ class LineGrid : public ::testing::Test {
   }
 
   void SetUp() override {
+    const host::client::Outcome made = session_->client.Create(gridview::kRotoId);
+    ASSERT_TRUE(made.ok()) << made.status << made.refused;
     lines_.Set(props::kViewID, gridview::kRotoId);
     lines_.Set(props::kProgramName, "QM1000");
     lines_.SetSession(&session(), session_->client.link());
@@ -99,7 +101,16 @@ class LineGrid : public ::testing::Test {
     return r;
   }
 
-  host::testing::TestCompany company_{SampleCompanyCopy};
+  // A new company in USD with CAD beside it: the currencies the amounts
+  // are shown in. The view's table is made in SetUp.
+  static host::Status MakeCompany(const std::string& path, std::string* error) {
+    if (host::Status s = host::signon::NewCompany(path, {}, error)) return s;
+    std::unique_ptr<host::db::StoredCompanyData> data;
+    if (host::Status s = host::db::StoredCompanyData::Open(path, &data, error)) return s;
+    return data->AddCurrency({"CAD", "Canadian Dollar", 2});
+  }
+
+  host::testing::TestCompany company_{MakeCompany};
   std::unique_ptr<host::testing::SignedOn> session_ = company_.SignOn();
   Desktop desktop_;
   ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};

@@ -7,9 +7,10 @@
 // writes through one too), a set of records deleted or updated, each
 // statement of a table restructure, and the commit of an outermost
 // transaction (a Database commit or the store's own atomic change). The
-// host's file services (host/services/files.h) call it too,
-// with kFile and the file's path, before each change of a file they make:
-// a create, a write, a patch or truncate, a rename. Nothing of that change has happened when the observer runs, so
+// host's file services (host/services/files.h) call it too, through the
+// change note SetWriteObserver installs in them, with kFile and the file's
+// path, before each change of a file they make: a create, a write, a patch
+// or truncate, a rename. Nothing of that change has happened when the observer runs, so
 // an observer that kills the process at its n-th call leaves the file as
 // the first n-1 changes left it, which the company's transactions then
 // reduce to its last outer commit.

@@ -94,4 +94,12 @@ bool RegularFileExists(const std::string& path);
 // Removes a file; 0 also when there is none.
 Status FileDelete(const std::string& path);
 
+// Called before each change these services make to a file (a create, a
+// write, a patch or truncate, a rename) with the file's path (empty for a
+// write of an open file), so a crash test can stop the process there. The
+// table store installs its write observer's note here
+// (host/db/write_observer.h); null: none. Set it before the work starts.
+using FileChangeNote = void (*)(std::string_view path);
+void SetFileChangeNote(FileChangeNote note);
+
 }  // namespace host::services::files

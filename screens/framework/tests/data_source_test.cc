@@ -1,5 +1,6 @@
-// The data source on the bank view QM0003 of a sample company, the field
-// edit control bound to it and its finder, driven by the scripted user.
+// The host UI model's data source on the bank view QM0003 of a sample
+// company, the field edit control bound to it and its finder, driven by the
+// scripted user: the model over the views the screens stand on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 #include "host/ui/grid.h"
 #include "host/ui/script.h"
 #include "company_copies.h"
-#include "sample_company.h"
 
 namespace {
 
