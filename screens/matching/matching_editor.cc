@@ -16,7 +16,7 @@
 #include "QMZQDF/layout.h"
 #include "QMZQOPTI/layout.h"
 #include "QMZQTC/layout.h"
-#include "enquiry_texts.h"
+#include "editor_commands.h"
 #include "field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/desktop.h"
@@ -60,14 +60,7 @@ constexpr std::int16_t kSplitterMin = 2115;
 constexpr double kSplitterBelow = 1350;
 
 // Editor messages of the module library.
-constexpr std::int32_t kRenumbered = 24000, kRenumberFailed = 24001;
-constexpr std::int32_t kRenumberCategory = 24002, kRenumberAll = 24003;
 constexpr std::int32_t kNoBank = 24013, kSetupError = 24023;
-constexpr std::int32_t kBatchVariance = 24030, kBatchSelected = 24031;
-constexpr char kNothingSelectedForBatch[] =
-    "No unmatched line is selected for a batch. Choose the view \"No Match\", select the lines "
-    "for the batch (All On, or a line's Select For Batch box) and press Batch again.";
-constexpr std::int32_t kRefreshQuestion = 24087;
 constexpr char kNoGroupText[] = "First create a Multiple Match ID before displaying the Bank Statement";
 
 // A column of a grid: its field, heading (screen library text, 0: the
@@ -173,7 +166,10 @@ std::string Trim(std::string text) { return TrimBlanks(text); }
 
 }  // namespace
 
-MatchingEditor::MatchingEditor(StatementMatchingScreen& screen) : screen_(screen) { Build(); }
+MatchingEditor::MatchingEditor(StatementMatchingScreen& screen)
+    : screen_(screen), commands_(std::make_unique<EditorCommands>(*this)) {
+  Build();
+}
 
 MatchingEditor::~MatchingEditor() {
   Unload();
@@ -399,16 +395,16 @@ void MatchingEditor::WireEvents() {
       run();
     });
   };
-  click("APP_Post_Button", [this] { Post(); });
-  click("App_Batch_Button", [this] { Batch(); });
-  click("APP_Renumber_Button", [this] { Renumber(); });
-  click("APP_Refresh_Button", [this] { Refresh(); });
-  click("APP_BatchList_Button", [this] { BatchList(); });
-  click("APP_History_Button", [this] { History(); });
-  click("APP_Print_Button", [this] { Print(); });
+  click("APP_Post_Button", [this] { commands_->Post(); });
+  click("App_Batch_Button", [this] { commands_->Batch(); });
+  click("APP_Renumber_Button", [this] { commands_->Renumber(); });
+  click("APP_Refresh_Button", [this] { commands_->Refresh(); });
+  click("APP_BatchList_Button", [this] { commands_->BatchList(); });
+  click("APP_History_Button", [this] { commands_->History(); });
+  click("APP_Print_Button", [this] { commands_->Print(); });
   click("APP_Close_Button", [this] { Close(); });
-  click("APP_Enquiry_Button", [this] { Enquiry(); }, false);
-  click("APP_Filter_Button", [this] { Filter(); }, false);
+  click("APP_Enquiry_Button", [this] { commands_->Enquiry(); }, false);
+  click("APP_Filter_Button", [this] { commands_->Filter(); }, false);
   click("cmdGo", [this] { GoClicked(); });
   click("cmdGo_QMTRHD", [this] { ReapplyTransactionFilter(true); });
   f.Item("fecQMRIMP_SEARCH").On(ui::events::kButtonClick, [this](ui::Event& e) {
@@ -433,7 +429,7 @@ void MatchingEditor::WireEvents() {
   });
   click("chkFillQM", [this] { ShowQuillmarkClicked(); });
   for (int i = 0; i < 2; ++i) {
-    f.Item("optToggleBtch", i).On(ui::events::kClick, [this, i](ui::Event&) { Toggle(i == 0); });
+    f.Item("optToggleBtch", i).On(ui::events::kClick, [this, i](ui::Event&) { commands_->Toggle(i == 0); });
     f.Item("OptMode", i).On(ui::events::kClick, [this, i](ui::Event&) { ModeClicked(i == 1); });
   }
   f.Item("lOptions").On(ui::events::kClick, [this](ui::Event&) { OptionChanged(); });
@@ -1388,165 +1384,6 @@ void MatchingEditor::ReturnTo(const Value& bookmark) {
   }
 }
 
-// Lines in a Pairline batch not yet posted have no cash book entry to
-// reconcile: posting the reconciliation before the batch leaves them out.
-// The user is told to post the batch first and posts now only on Yes.
-bool MatchingEditor::PostDespiteUnpostedBatches() {
-  std::string filter = "BANKCODE = " + host::db::FilterQuote(state().BankCode) + " AND SWFORBATCH = 2";
-  const std::string category = TrimBlanks(category_);
-  if (!category.empty()) filter += " AND CATEGORY = " + host::db::FilterQuote(category);
-  std::int32_t waiting = 0;
-  try {
-    waiting = rimp_search_->FilterCount(filter, 0);
-  } catch (const ui::UiException&) {
-    messages().ClearErrors();
-  }
-  if (waiting == 0) return true;
-  const std::string question =
-      std::to_string(waiting) + (waiting == 1 ? " line is" : " lines are") +
-      " in a Pairline batch that is not posted yet. Post the batch first (Batch List, Post), then "
-      "Post Plin: posted now, the reconciliation leaves these lines unreconciled. Post the "
-      "reconciliation anyway?";
-  return messages().AskYesNo(question, {}, 256) == ui::kAnswerYes;
-}
-
-void MatchingEditor::Post() {
-  state().editor = Choices();
-  if (!framework::PassPostingLock(screen_.services(), form_, wait_pause)) return;
-  if (!PostDespiteUnpostedBatches()) return;
-  const std::string question =
-      category_.empty() ? Msg(kPostQuestion) : messages().GetMsg(kPostCategoryQuestion, category_);
-  const std::int16_t answer = screen_.AskDialog(DialogQuestion::kPost, question);
-  if (answer == kDialogNo) {
-    messages().ShowErrors();
-    return;
-  }
-  state().LockTransactionsOnPost = answer == kDialogPostAndLock;
-  screen_.PostMatchedLines(category_);
-  if (option() != kOptionAll) {
-    SetListIndex("lOptions", kOptionAll);
-    ApplyOption();
-    RefreshStatementLines(false);
-  } else {
-    RefreshStatementLines(false);
-  }
-  FilterMatchGroups();
-  LoadBankTotals();
-  ShowBalances();
-  messages().ShowErrors();
-}
-
-// Which lines Batch turns into a batch: the No Match view's selected
-// lines, the variance of the lines matched in error in their view and in
-// the multiple mode; in another view the selected unmatched lines, else
-// the selected lines matched in error. None selected: what to do.
-std::optional<bool> MatchingEditor::BatchOfSelectedLines() {
-  const int opt = option();
-  if (multiple_ || opt == kOptionMatchedError) return false;
-  if (opt == kOptionNoMatch) return true;
-  const std::string category = TrimBlanks(category_);
-  auto selected = [&](bool unmatched) {
-    try {
-      return rimp_search_->FilterCount(SelectedForBatchFilter(state().BankCode, category, unmatched), 0) > 0;
-    } catch (const ui::UiException&) {
-      messages().ClearErrors();
-      return false;
-    }
-  };
-  if (selected(true)) return true;
-  if (selected(false)) return false;
-  messages().ShowInfoMsg(kNothingSelectedForBatch);
-  return std::nullopt;
-}
-
-void MatchingEditor::Batch() {
-  const std::optional<bool> unmatched = BatchOfSelectedLines();
-  if (!unmatched.has_value()) return;
-  if (messages().AskYesNo(Msg(*unmatched ? kBatchSelected : kBatchVariance)) != ui::kAnswerYes) return;
-  Value mark;
-  try {
-    if (!lines_->Empty()) mark = rimp_->RecordBookMark();
-  } catch (const ui::UiException&) {
-  }
-  if (ListIndex("lOrder_QMRIMP") != 0) {
-    SetListIndex("lOrder_QMRIMP", 0);
-    RefreshStatementLines(false);
-    mark = Value();
-  }
-  Enable("frameImport", false);
-  Enable("frameQuillmark", false);
-  try {
-    state().editor = Choices();
-    // The batch's kind follows the lines batched, whatever the view.
-    state().editor.selection = *unmatched ? kOptionNoMatch : kOptionMatchedError;
-    state().InvalidRec = 0;
-    screen_.GenerateBatches();
-    FilterMatchGroups();
-    suppress_list_events_ = true;
-    RefreshStatementGrid();
-    ReturnTo(mark);
-    suppress_list_events_ = false;
-    if (state().InvalidRec != 0) GoToLine(state().InvalidRec);
-  } catch (const ui::UiException&) {
-    suppress_list_events_ = false;
-    messages().ClearErrors();
-  }
-  Enable("frameImport", true);
-  Enable("frameQuillmark", true);
-}
-
-void MatchingEditor::Renumber() {
-  const std::string question = category_.empty() ? Msg(kRenumberAll)
-                                                 : messages().GetMsg(kRenumberCategory, category_);
-  if (messages().AskYesNo(question, {}, 256) != ui::kAnswerYes) return;
-  bool done = false;
-  try {
-    Value mark;
-    if (!lines_->Empty()) mark = rimp_->RecordBookMark();
-    state().editor = Choices();
-    screen_.RenumberLines();
-    RefreshStatementGrid();
-    ReturnTo(mark);
-    done = true;
-  } catch (const ui::UiException&) {
-    messages().ClearErrors();
-  }
-  if (done) messages().ShowInfoMsg(Msg(kRenumbered));
-  else messages().ShowErrorMsg(Msg(kRenumberFailed));
-}
-
-void MatchingEditor::Refresh() {
-  if (messages().AskYesNoLogged(Msg(kRefreshQuestion)) != ui::kAnswerYes) {
-    messages().ShowErrors();
-    return;
-  }
-  state().editor = Choices();
-  screen_.RefreshMatches(category_);
-  if (option() != kOptionAll) {
-    SetListIndex("lOptions", kOptionAll);
-    ApplyOption();
-  }
-  RefreshStatementLines(false);
-  LoadBankTotals();
-  ShowBalances();
-  messages().ShowErrors();
-}
-
-void MatchingEditor::Toggle(bool all_on) {
-  if (read_only()) return;
-  Value mark;
-  try {
-    if (!lines_->Empty()) mark = rimp_->RecordBookMark();
-  } catch (const ui::UiException&) {
-  }
-  state().editor = Choices();
-  screen_.ToggleBatchSelection(all_on);
-  suppress_list_events_ = true;
-  RefreshStatementGrid();
-  ReturnTo(mark);
-  suppress_list_events_ = false;
-}
-
 void MatchingEditor::Launch(const char* program, const std::string& key) {
   try {
     std::string handle, code_base, target;
@@ -1554,62 +1391,6 @@ void MatchingEditor::Launch(const char* program, const std::string& key) {
   } catch (const ui::UiException&) {
     messages().ClearErrors();
   }
-}
-
-void MatchingEditor::BatchList() {
-  Launch("QM1100", kBatchListKey);
-  RefreshStatementLines(false);
-  if (lines_->Empty() && Ticked("chkFillQM")) {
-    form_->Item("chkFillQM").Set(ui::props::kValue, 0);
-    ShowQuillmarkClicked();
-  }
-  FilterMatchGroups();
-}
-
-void MatchingEditor::History() {
-  Launch("QM6206", HistoryKey(Trim(screen_.bank().FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text())));
-}
-
-void MatchingEditor::Print() { Launch("QM6400", PrintKey(state().BankCode, state().RulesTemplate)); }
-
-void MatchingEditor::Enquiry() {
-  Launch("QM6500", EnquiryKey(state().BankCode));
-  host::desktop::UiSession* session = screen_.UISession();
-  if (session == nullptr) return;
-  std::string value;
-  if (session->ReadUserPreference(reconciliation::kEnquirySelectionProgram,
-                                  reconciliation::kEnquirySelectionKey, &value) != 0)
-    return;
-  const reconciliation::EnquirySelection chosen = reconciliation::ParseEnquirySelection(value);
-  if (chosen.grid == reconciliation::kGridNone) return;
-  const std::string wanted = Trim(chosen.reference);
-  ui::ViewGrid& grid = chosen.grid == reconciliation::kGridTop ? *lines_ : *transactions_;
-  events_suppressed_ = true;
-  const int col = grid.ColumnOf(QM_FIELD(QMTRHD, REFERENCE));
-  for (int row = 1; row <= grid.RowCount(); ++row) {
-    if (Trim(grid.FieldText(row, col)) == wanted) {
-      const bool suppressed = suppress_list_events_;
-      suppress_list_events_ = true;
-      grid.SelectRow(row);
-      suppress_list_events_ = suppressed;
-      if (&grid == lines_) {
-        transactions_->ClearRows();
-        FillTransactionGrid(true);
-      }
-      break;
-    }
-  }
-  events_suppressed_ = false;
-}
-
-void MatchingEditor::Filter() {
-  if (show_filter_dialog) {
-    show_filter_dialog(*this);
-  } else {
-    CashBookFilterDialog dialog(screen_, state().cash_filter);
-    dialog.Show(form_);
-  }
-  ReapplyTransactionFilter(false);
 }
 
 void MatchingEditor::GotoQMEntry() {
@@ -1644,6 +1425,12 @@ void MatchingEditor::SetListIndex(const char* name, int index) {
   if (index >= 0 && index < static_cast<int>(c.items().size()))
     c.Set(ui::props::kText, c.items()[static_cast<std::size_t>(index)]);
   suppress_list_events_ = suppressed;
+}
+
+bool MatchingEditor::SuppressListEvents(bool on) {
+  const bool before = suppress_list_events_;
+  suppress_list_events_ = on;
+  return before;
 }
 
 int MatchingEditor::ListIndex(const char* name) const {

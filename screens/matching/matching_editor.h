@@ -30,6 +30,8 @@
 
 namespace screens::matching {
 
+class EditorCommands;
+
 class MatchingEditor {
  public:
   explicit MatchingEditor(StatementMatchingScreen& screen);
@@ -148,10 +150,30 @@ class MatchingEditor {
   // Replaces the waiting form's pause between passes (tests).
   std::function<void()> wait_pause;
 
- private:
+  // ---- What the editor's parts (its commands) call
+  StatementMatchingScreen& screen() const { return screen_; }
   MatchingState& state() const { return screen_.state(); }
   framework::MessageModule& messages() const { return screen_.messages(); }
   std::string Msg(std::int32_t number) const;
+  // The statement lines' search source (counts behind the commands).
+  host::ui::DataSource& line_search() const { return *rimp_search_; }
+  EditorChoices Choices() const;
+  void Enable(const char* name, bool enabled, int index = host::ui::kNoIndex);
+  void SetListIndex(const char* name, int index);
+  int ListIndex(const char* name) const;
+  bool Ticked(const char* name) const;
+  void ApplyOption();
+  void RefreshStatementGrid();
+  void ShowQuillmarkClicked();
+  void Launch(const char* program, const std::string& key);
+  // The statement grid back on `bookmark` (none: where it is).
+  void ReturnTo(const host::ui::Value& bookmark);
+  // The option, sort and grid selection events ignored while on; returns
+  // the setting before.
+  bool SuppressListEvents(bool on);
+  void set_events_suppressed(bool on) { events_suppressed_ = on; }
+
+ private:
   std::string ScreenText(std::int32_t number, const char* fallback) const;
   void Build();
   void BuildGrids();
@@ -175,19 +197,6 @@ class MatchingEditor {
   void SortChanged();
   void GoClicked();
   void ModeClicked(bool multiple);
-  void ShowQuillmarkClicked();
-  void Post();
-  bool PostDespiteUnpostedBatches();
-  void Batch();
-  std::optional<bool> BatchOfSelectedLines();
-  void Renumber();
-  void Refresh();
-  void Toggle(bool all_on);
-  void BatchList();
-  void History();
-  void Print();
-  void Enquiry();
-  void Filter();
   void LineText(host::ui::Event& e);
   void LineFormat(host::ui::Event& e);
   void TransactionText(host::ui::Event& e);
@@ -240,18 +249,11 @@ class MatchingEditor {
 
   // Helpers.
   bool Busy() const { return state().BatchRunBusy; }
-  void Enable(const char* name, bool enabled, int index = host::ui::kNoIndex);
   void Show(const char* name, bool shown, int index = host::ui::kNoIndex);
   void ShowColumn(const char* field, bool shown);
-  void SetListIndex(const char* name, int index);
-  int ListIndex(const char* name) const;
-  bool Ticked(const char* name) const;
-  void Launch(const char* program, const std::string& key);
   std::string LineField(const char* field) const;
   std::string TransactionField(const char* field) const;
   CandidateLine CurrentLine() const;
-  EditorChoices Choices() const;
-  void RefreshStatementGrid();
   // Both panels placed around the splitter at `splitter_top` (limited).
   void PlacePanels(double splitter_top);
   bool laying_out_ = false;
@@ -261,12 +263,11 @@ class MatchingEditor {
   // A description column's text for a grid row: TRANSDESC or ACCTDESC from
   // the line's lookups, kept per code while the lines stay listed.
   std::string RowDescription(int row, const std::string& field);
-  void ReturnTo(const host::ui::Value& bookmark);
-  void ApplyOption();
   // The rules template's category rows (the category finder's filter).
   std::string CategoryRowsFilter() const;
 
   StatementMatchingScreen& screen_;
+  std::unique_ptr<EditorCommands> commands_;
   host::ui::Form* form_ = nullptr;
   host::ui::ViewGrid* lines_ = nullptr;
   host::ui::ViewGrid* groups_ = nullptr;
