@@ -17,6 +17,7 @@
 #include "QMZQOPTI/layout.h"
 #include "QMZQTC/layout.h"
 #include "editor_commands.h"
+#include "editor_layout.h"
 #include "field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/desktop.h"
@@ -52,12 +53,7 @@ namespace {
 
 constexpr char kProgram[] = "QM6200";
 constexpr std::int32_t kSingleHelp = 2789, kMultipleHelp = 2903;
-constexpr double kMinHeight = 7875, kMinWidth = 14010;
-constexpr double kButtonW = 1275, kButtonH = 360, kGap = 90;
-// The splitter's limits: at least 2115 from the top, at most 1350 above
-// the command buttons.
-constexpr std::int16_t kSplitterMin = 2115;
-constexpr double kSplitterBelow = 1350;
+constexpr double kButtonW = 1275, kButtonH = 360, kGap = kEditorButtonGap;
 
 // Editor messages of the module library.
 constexpr std::int32_t kNoBank = 24013, kSetupError = 24023;
@@ -167,7 +163,9 @@ std::string Trim(std::string text) { return TrimBlanks(text); }
 }  // namespace
 
 MatchingEditor::MatchingEditor(StatementMatchingScreen& screen)
-    : screen_(screen), commands_(std::make_unique<EditorCommands>(*this)) {
+    : screen_(screen),
+      commands_(std::make_unique<EditorCommands>(*this)),
+      layout_(std::make_unique<EditorLayout>(*this)) {
   Build();
 }
 
@@ -412,21 +410,7 @@ void MatchingEditor::WireEvents() {
     e.args[1] = 1;  // the search's own finder instead of the control's
     SearchStatementLine();
   });
-  f.On(ui::events::kResize, [this](ui::Event&) { Layout(); });
-  splitter_ = std::make_unique<ui::Splitter>(screen_.desktop().pixels());
-  ui::Control& bar = f.Item("pnlSplitter");
-  bar.On(ui::events::kMouseDown, [this](ui::Event&) {
-    ui::Control& panel = form_->Item("pnlSplitter");
-    const double close_top = form_->Item("APP_Close_Button").Top();
-    splitter_->BeginDrag(*form_, panel, kSplitterMin,
-                         static_cast<std::int16_t>(close_top - kSplitterBelow), 0);
-  });
-  bar.On(ui::events::kMouseMove, [this](ui::Event&) { splitter_->DragMove(); });
-  bar.On(ui::events::kMouseUp, [this](ui::Event&) {
-    if (!splitter_->dragging()) return;
-    splitter_->EndDrag();
-    ApplySplitterPosition();
-  });
+  layout_->Wire();
   click("chkFillQM", [this] { ShowQuillmarkClicked(); });
   for (int i = 0; i < 2; ++i) {
     f.Item("optToggleBtch", i).On(ui::events::kClick, [this, i](ui::Event&) { commands_->Toggle(i == 0); });
@@ -531,8 +515,7 @@ bool MatchingEditor::Load() {
     messages().ShowErrors();
   }
   suppress_list_events_ = false;
-  last_scale_height_ = f.Get(ui::props::kHeight).Number();
-  last_scale_width_ = f.Get(ui::props::kWidth).Number();
+  layout_->RememberSize();
   loaded_ = true;
   return true;
 }
@@ -1208,82 +1191,6 @@ std::string MatchingEditor::RowDescription(int row, const std::string& field) {
   }
   descriptions_[cached] = text;
   return text;
-}
-
-// ---- Layout
-
-void MatchingEditor::Layout() {
-  if (!loaded_ || laying_out_) return;
-  ui::Form& f = *form_;
-  if (f.window_state == ui::kWindowMinimized) return;
-  laying_out_ = true;
-  const bool suppressed = suppress_list_events_;
-  suppress_list_events_ = true;
-  try {
-    if (f.Get(ui::props::kHeight).Number() < kMinHeight) f.Set(ui::props::kHeight, kMinHeight);
-    if (f.Get(ui::props::kWidth).Number() < kMinWidth) f.Set(ui::props::kWidth, kMinWidth);
-    const double height = f.Get(ui::props::kHeight).Number();
-    const double width = f.Get(ui::props::kWidth).Number();
-    ui::Control& close = f.Item("APP_Close_Button");
-    const double top = height - close.Height() - kGap;
-    for (const char* name : {"APP_Print_Button", "App_Batch_Button", "APP_Renumber_Button",
-                             "APP_BatchList_Button", "APP_Post_Button", "APP_History_Button",
-                             "APP_Close_Button", "APP_Refresh_Button"})
-      f.Item(name).Set(ui::props::kTop, top);
-    close.Set(ui::props::kLeft, width - kGap - close.Width());
-    ui::Control& refresh = f.Item("APP_Refresh_Button");
-    refresh.Set(ui::props::kLeft, close.Left() - kGap - refresh.Width());
-    ui::Control& bar = f.Item("pnlSplitter");
-    const double scale = last_scale_height_ > 0 ? height / last_scale_height_ : 1.0;
-    bar.Set(ui::props::kWidth, width - 180);
-    PlacePanels(bar.Top() * scale);
-    last_scale_height_ = height;
-    last_scale_width_ = width;
-  } catch (const ui::UiException&) {
-    messages().ClearErrors();
-  }
-  suppress_list_events_ = suppressed;
-  laying_out_ = false;
-}
-
-void MatchingEditor::ApplySplitterPosition() {
-  try {
-    PlacePanels(form_->Item("pnlSplitter").Top());
-  } catch (const ui::UiException&) {
-    messages().ClearErrors();
-  }
-}
-
-void MatchingEditor::PlacePanels(double splitter_top) {
-  ui::Form& f = *form_;
-  const double width = f.Get(ui::props::kWidth).Number();
-  const double close_top = f.Item("APP_Close_Button").Top();
-  ui::Control& bar = f.Item("pnlSplitter");
-  const double st = std::max<double>(kSplitterMin, std::min(splitter_top, close_top - kSplitterBelow));
-  bar.Set(ui::props::kTop, st);
-  const double below = st + bar.Height();
-  ui::Control& cash = f.Item("frameQuillmark");
-  cash.Move(90, below, width - 180, close_top - below - 100);
-  transactions_->Move(cash.Left() + 135, cash.Top() + 692, cash.Width() - 280, cash.Height() - 835);
-  ui::Control& import = f.Item("frameImport");
-  const bool shown = Ticked("chkFillQM");
-  import.Move(90, 90, width - 180, shown ? st - 180 : st + 50 + cash.Height());
-  // The balances panel keeps to the frame's right edge, its captions
-  // beside it.
-  ui::Control& panel = f.Item("pnlBalances");
-  const double panel_left = import.Left() + import.Width() - panel.Width() - 127;
-  const double shift = panel_left - panel.Left();
-  if (shift != 0) {
-    for (ui::Control* c : f.Controls()) {
-      if (c == &panel || c->container() == &panel || (c->name() == "lblBalances"))
-        c->Set(ui::props::kLeft, c->Left() + shift);
-    }
-  }
-  // The grids keep the arrangement of the mode (ArrangeGridsForMode).
-  const double grid_width = import.Width() - 240;
-  groups_->Set(ui::props::kWidth, grid_width);
-  const double lines_top = multiple_ ? groups_->Top() + groups_->Height() + 60 : groups_->Top();
-  lines_->Move(import.Left() + 45, lines_top, grid_width, import.Top() + import.Height() - 160 - lines_top);
 }
 
 void MatchingEditor::ShowQuillmarkClicked() {

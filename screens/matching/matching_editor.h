@@ -31,6 +31,7 @@
 namespace screens::matching {
 
 class EditorCommands;
+class EditorLayout;
 
 class MatchingEditor {
  public:
@@ -78,9 +79,6 @@ class MatchingEditor {
   void ShowLinesWithAmount();
   // The line search behind fecQMRIMP_SEARCH's finder.
   void SearchStatementLine();
-  // The form's Resize layout and the splitter's drag end.
-  void Layout();
-  void ApplySplitterPosition();
   // The statement grid moves to the line of `counter` (key 5); false when
   // there is none.
   bool GoToLine(std::int32_t counter);
@@ -254,9 +252,6 @@ class MatchingEditor {
   std::string LineField(const char* field) const;
   std::string TransactionField(const char* field) const;
   CandidateLine CurrentLine() const;
-  // Both panels placed around the splitter at `splitter_top` (limited).
-  void PlacePanels(double splitter_top);
-  bool laying_out_ = false;
   // The statement grid narrowed to `filter` under `key` (a jump from a
   // transaction); `refill` fills the candidates of the line reached.
   void NarrowLines(const std::string& filter, std::int16_t key, bool refill);
@@ -268,6 +263,7 @@ class MatchingEditor {
 
   StatementMatchingScreen& screen_;
   std::unique_ptr<EditorCommands> commands_;
+  std::unique_ptr<EditorLayout> layout_;
   host::ui::Form* form_ = nullptr;
   host::ui::ViewGrid* lines_ = nullptr;
   host::ui::ViewGrid* groups_ = nullptr;
@@ -303,8 +299,6 @@ class MatchingEditor {
   // TransCodeLookup, TaxGroupLookup, AccountLookup on dsQMRIMP.
   std::int32_t lookups_[3] = {0, 0, 0};
   std::map<std::string, std::string> descriptions_;
-  double last_scale_height_ = 0, last_scale_width_ = 0;
-  std::unique_ptr<host::ui::Splitter> splitter_;
   // Matching by hand.
   bool sub_dialog_changed_ = false;
   bool details_open_ = false;
