@@ -90,10 +90,6 @@ std::int32_t MatchingEditor::current_group() const {
   }
 }
 
-bool MatchingEditor::GroupView(std::int32_t group) const {
-  return group != 0 && GroupViewOption(option());
-}
-
 bool MatchingEditor::InLink(const std::function<void()>& body, const std::string& error_prefix) {
   auto* link = screen_.company_link();
   const BankTotals kept = totals_;
@@ -257,87 +253,6 @@ void MatchingEditor::ShowLineForm(const std::string& name) {
 }
 
 // ---- Cells
-
-void MatchingEditor::LineText(ui::Event& e) {
-  const int row = e.args[0].Int();
-  const std::string field = e.args[3].Text();
-  auto stored = [&](const char* f) { return Trim(lines_->FieldText(row, lines_->ColumnOf(f))); };
-  try {
-    if (field == "fldBatchidEntryno") {
-      e.args[2] = stored(QM_FIELD(QMRIMP, BATCHID)) + " - " + stored(QM_FIELD(QMRIMP, ENTRYNO));
-    } else if (field == QM_FIELD(QMRIMP, MTMUNIQ)) {
-      const std::string id = stored(QM_FIELD(QMRIMP, MTMUNIQ));
-      e.args[2] = id == "0" ? std::string() : id;
-    } else if (field == QM_FIELD(QMRIMP, STMTNO)) {
-      e.args[2] = StatementNumberText(stored(QM_FIELD(QMRIMP, STMTNO)));
-    } else if (field == QM_FIELD(QMRIMP, FISCYR)) {
-      e.args[2] = stored(QM_FIELD(QMRIMP, FISCYR)) + " - " + stored(QM_FIELD(QMRIMP, PERIOD));
-    } else if (field == "TRANSDESC" || field == "ACCTDESC") {
-      e.args[2] = RowDescription(row, field);
-    } else if (field == QM_FIELD(QMRIMP, PROCESSCMD)) {
-      e.args[2] = std::atoi(stored(QM_FIELD(QMRIMP, VALUES)).c_str()) > 0 ? text_yes_ : text_no_;
-    } else {
-      const LineCellData line = RowCells(row);
-      const bool view = GroupView(line.group);
-      GroupTotals totals;
-      if (LineCellNeedsGroup(field, line, view)) totals.known = RowGroupAmounts(line, &totals);
-      if (const auto text = LineCellText(field, line, view, totals, state().AmountDecimals))
-        e.args[2] = *text;
-    }
-  } catch (const ui::UiException&) {
-    messages().ClearErrors();
-  }
-}
-
-LineCellData MatchingEditor::RowCells(int row) const {
-  auto stored = [&](const char* f) { return lines_->FieldText(row, lines_->ColumnOf(f)); };
-  std::string amount = stored(QM_FIELD(QMRIMP, AMOUNT)),
-              qm_amount = stored(QM_FIELD(QMRIMP, QMAMOUNT)),
-              status = stored(QM_FIELD(QMRIMP, STATUS)), group = stored(QM_FIELD(QMRIMP, MTMUNIQ));
-  auto& c = row_cells_;
-  if (c.known && amount == c.amount && qm_amount == c.qm_amount && status == c.status &&
-      group == c.group) {
-    return c.line;
-  }
-  LineCellData line;
-  line.amount = AmountUnits(Trim(amount));
-  line.qm_amount = AmountUnits(Trim(qm_amount));
-  line.status = static_cast<std::int16_t>(std::atoi(Trim(status).c_str()));
-  line.group = std::atoi(Trim(group).c_str());
-  c = {std::move(amount), std::move(qm_amount), std::move(status), std::move(group), line, true};
-  return line;
-}
-
-bool MatchingEditor::RowGroupAmounts(const LineCellData& line, GroupTotals* totals) {
-  const int opt = option();
-  if (opt != kOptionMatchedError && opt != kOptionBatches && multiple_) {
-    // Multiple mode shows each line's own amounts.
-    totals->bank = line.amount;
-    totals->book = line.qm_amount;
-    return true;
-  }
-  return GetGroupAmounts(line.group, &totals->bank, &totals->book);
-}
-
-void MatchingEditor::LineFormat(ui::Event& e) {
-  const int row = e.args[0].Int();
-  const int col = e.args[1].Int();
-  const auto& columns = lines_->column_list();
-  if (col < 1 || col > static_cast<int>(columns.size())) return;
-  const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
-  try {
-    const LineCellData line = RowCells(row);
-    const bool view = GroupView(line.group);
-    GroupTotals totals;
-    if (LineCellNeedsGroup(field, line, view)) totals.known = RowGroupAmounts(line, &totals);
-    const CellStyle s = LineCellStyle(field, line, view, totals);
-    e.args[2] = s.bold;
-    if (s.fore) e.args[3] = *s.fore;
-    e.args[4] = s.back;
-  } catch (const ui::UiException&) {
-    messages().ClearErrors();
-  }
-}
 
 bool MatchingEditor::GetGroupAmounts(std::int32_t group, std::int64_t* bank, std::int64_t* book) {
   const int opt = option();

@@ -16,6 +16,7 @@
 #include "QMZQDF/layout.h"
 #include "QMZQOPTI/layout.h"
 #include "QMZQTC/layout.h"
+#include "editor_cells.h"
 #include "editor_commands.h"
 #include "editor_layout.h"
 #include "field_names.h"
@@ -165,7 +166,8 @@ std::string Trim(std::string text) { return TrimBlanks(text); }
 MatchingEditor::MatchingEditor(StatementMatchingScreen& screen)
     : screen_(screen),
       commands_(std::make_unique<EditorCommands>(*this)),
-      layout_(std::make_unique<EditorLayout>(*this)) {
+      layout_(std::make_unique<EditorLayout>(*this)),
+      cells_(std::make_unique<EditorCells>(*this)) {
   Build();
 }
 
@@ -371,9 +373,8 @@ void MatchingEditor::Localize() {
   caption("APP_History_Button", std::string("History"));
   caption("optToggleBtch", ScreenText(1366, "All On"), 0);
   caption("optToggleBtch", ScreenText(1367, "All Off"), 1);
-  text_yes_ = ScreenText(kYesCaption, "Yes");
-  text_no_ = ScreenText(kNoCaption, "No");
-  text_used_ = ScreenText(1358, "Used");
+  cells_->SetCaptions(ScreenText(kYesCaption, "Yes"), ScreenText(kNoCaption, "No"),
+                      ScreenText(1358, "Used"));
   caption("APP_Post_Button", ScreenText(1222, "P&ost Plin"));
   caption("APP_Enquiry_Button", ScreenText(1489, "Enquiry"));
   caption("APP_Filter_Button", ScreenText(1729, "Filter "));
@@ -439,15 +440,15 @@ void MatchingEditor::WireEvents() {
   });
   f.On(ui::events::kUnload, [this](ui::Event&) { Unload(); });
 
-  lines_->On(ui::events::kCellText, [this](ui::Event& e) { LineText(e); });
-  lines_->On(ui::events::kCellFormat, [this](ui::Event& e) { LineFormat(e); });
+  lines_->On(ui::events::kCellText, [this](ui::Event& e) { cells_->LineText(e); });
+  lines_->On(ui::events::kCellFormat, [this](ui::Event& e) { cells_->LineFormat(e); });
   lines_->On(ui::events::kRowChanged, [this](ui::Event&) {
     if (suppress_list_events_) return;
     transactions_->ClearRows();
     FillTransactionGrid(true);
   });
-  transactions_->On(ui::events::kCellText, [this](ui::Event& e) { TransactionText(e); });
-  transactions_->On(ui::events::kCellFormat, [this](ui::Event& e) { TransactionFormat(e); });
+  transactions_->On(ui::events::kCellText, [this](ui::Event& e) { cells_->TransactionText(e); });
+  transactions_->On(ui::events::kCellFormat, [this](ui::Event& e) { cells_->TransactionFormat(e); });
   transactions_->On(ui::events::kCanEdit, [](ui::Event& e) {
     if (e.args.size() > 2) e.args[2] = true;
   });
@@ -542,13 +543,7 @@ bool MatchingEditor::OpenDataSources() {
     // The descriptions of the line's transaction code, tax group and
     // account.
     const bool gl = screen_.main().applications().gl;
-    lookups_[0] = rimp_->RegisterLookup({QM_FIELD(QMRIMP, BANKNO), QM_FIELD(QMRIMP, TRANSCODE)},
-                                        QMZQTC::kRotoId, 0, {"1", "2"}, "3");
-    lookups_[1] = rimp_->RegisterLookup({QM_FIELD(QMRIMP, TAXGROUP), QM_FIELD(QMRIMP, CLASSTYPE)},
-                                        TX0003::kRotoId, 0, {"1", "2"}, "3");
-    lookups_[2] =
-        rimp_->RegisterLookup({QM_FIELD(QMRIMP, ACCTID)}, gl ? GL0001::kRotoId : QMACCT::kRotoId, 0,
-                              {"1"}, gl ? "3" : "2");
+    cells_->RegisterLookups(*rimp_, gl);
     rimp_->Compose({rimp_do_, rimp_ho_});
     rimp_do_->Compose({rimp_});
     rimp_ho_->Compose({rimp_});
@@ -706,13 +701,7 @@ void MatchingEditor::Unload() {
     if (loaded_) SaveSize();
   } catch (...) {
   }
-  for (std::int32_t& lookup : lookups_) {
-    try {
-      if (lookup != 0 && rimp_ != nullptr) rimp_->UnregisterLookup(lookup);
-    } catch (...) {
-    }
-    lookup = 0;
-  }
+  cells_->UnregisterLookups(rimp_);
   for (ui::DataSource* ds : {trhd_, trhd_search_, pick_, rimp_search_, rimp_, rimp_mtm_, zqdf_, zqbk_,
                              zqopt_, groups_source_, rimp_do_, rimp_ho_}) {
     try {
@@ -735,7 +724,7 @@ int MatchingEditor::option() const { return std::max(0, ListIndex("lOptions")); 
 
 void MatchingEditor::RefreshStatementLines(bool group_only) {
   const bool suppressed = suppress_list_events_;
-  descriptions_.clear();
+  cells_->ForgetDescriptions();
   form_->Item("frameQuillmark").Set(ui::props::kCaption, frame_caption_);
   lines_->Set(ui::props::kRedraw, false);
   transactions_->Set(ui::props::kRedraw, false);
@@ -1168,31 +1157,6 @@ void MatchingEditor::SearchStatementLine() {
   lines_->Set(ui::props::kRedraw, true);
 }
 
-std::string MatchingEditor::RowDescription(int row, const std::string& field) {
-  const bool code = field == "TRANSDESC";
-  auto stored = [&](const char* f) { return Trim(lines_->FieldText(row, lines_->ColumnOf(f))); };
-  std::vector<std::string> keys;
-  if (code)
-    keys = {stored(QM_FIELD(QMRIMP, BANKNO)), stored(QM_FIELD(QMRIMP, TRANSCODE))};
-  else
-    keys = {stored(QM_FIELD(QMRIMP, ACCTID))};
-  if (keys.back().empty()) return {};
-  std::string cached = field;
-  for (const std::string& k : keys) cached += '\n' + k;
-  if (auto it = descriptions_.find(cached); it != descriptions_.end()) return it->second;
-  std::string text;
-  const std::int32_t lookup = lookups_[code ? 0 : 2];
-  if (lookup != 0) {
-    try {
-      text = Trim(rimp_->GetLookupValueOf(lookup, keys).Text());
-    } catch (const ui::UiException&) {
-      messages().ClearErrors();
-    }
-  }
-  descriptions_[cached] = text;
-  return text;
-}
-
 void MatchingEditor::ShowQuillmarkClicked() {
   const bool shown = Ticked("chkFillQM");
   Show("pnlSplitter", shown);
@@ -1219,50 +1183,6 @@ void MatchingEditor::ShowBalances() {
 }
 
 // ---- Cells
-
-void MatchingEditor::TransactionText(ui::Event& e) {
-  const int row = e.args[0].Int();
-  const std::string field = e.args[3].Text();
-  auto stored = [&](const char* f) {
-    return Trim(transactions_->FieldText(row, transactions_->ColumnOf(f)));
-  };
-  if (field == QM_FIELD(QMTRHD, SWUSED)) {
-    if (stored(QM_FIELD(QMTRHD, SWUSED)) == "0") {
-      e.args[2] = text_no_;
-    } else if (multiple_) {
-      if (stored(QM_FIELD(QMTRHD, ZQMTMUNIQ)) != "0") e.args[2] = text_yes_;
-    } else {
-      const bool mine = stored(QM_FIELD(QMTRHD, PLINUNIQ)) ==
-                        std::to_string(rimp_->FieldValue(QM_FIELD(QMRIMP, COUNTER)).Int());
-      e.args[2] = mine ? text_yes_ : text_used_;
-    }
-  } else if (field == QM_FIELD(QMTRHD, BANKAMOUNT)) {
-    e.args[2] =
-        UnitsText(AmountUnits(stored(QM_FIELD(QMTRHD, BANKAMOUNT))), state().AmountDecimals);
-  } else if (field == QM_FIELD(QMTRHD, STATUS)) {
-    e.args[2] = ReconciledStatusText(stored(QM_FIELD(QMTRHD, RECONCILED)));
-  } else if (field == QM_FIELD(QMTRHD, ZQMTMUNIQ)) {
-    const std::string id = stored(QM_FIELD(QMTRHD, ZQMTMUNIQ));
-    e.args[2] = id == "0" ? std::string() : id;
-  }
-}
-
-void MatchingEditor::TransactionFormat(ui::Event& e) {
-  const int row = e.args[0].Int();
-  const int col = e.args[1].Int();
-  const auto& columns = transactions_->column_list();
-  if (col < 1 || col > static_cast<int>(columns.size())) return;
-  const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
-  auto stored = [&](const char* f) {
-    return Trim(transactions_->FieldText(row, transactions_->ColumnOf(f)));
-  };
-  const CellStyle s = TransactionCellStyle(field, stored(QM_FIELD(QMTRHD, RECONCILED)),
-                                           AmountUnits(stored(QM_FIELD(QMTRHD, BANKAMOUNT))));
-  if (!s.given) return;
-  e.args[2] = s.bold;
-  if (s.fore) e.args[3] = *s.fore;
-  e.args[4] = s.back;
-}
 
 void MatchingEditor::TransactionZoom() {
   if (transactions_->Empty()) return;

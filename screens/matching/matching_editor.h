@@ -32,6 +32,7 @@ namespace screens::matching {
 
 class EditorCommands;
 class EditorLayout;
+class EditorCells;
 
 class MatchingEditor {
  public:
@@ -195,10 +196,6 @@ class MatchingEditor {
   void SortChanged();
   void GoClicked();
   void ModeClicked(bool multiple);
-  void LineText(host::ui::Event& e);
-  void LineFormat(host::ui::Event& e);
-  void TransactionText(host::ui::Event& e);
-  void TransactionFormat(host::ui::Event& e);
   void TransactionZoom();
   void LineCanEdit(host::ui::Event& e);
   void LineFinder(host::ui::Event& e);
@@ -222,7 +219,6 @@ class MatchingEditor {
   // The line's field put and the line saved; the grid's row read again.
   bool PutLine(const char* field, const host::ui::Value& value);
   void ReadLineRow();
-  bool GroupView(std::int32_t group) const;
   // The error list (and a run-time text) after a refused change.
   void ShowChangeError(const std::string& text);
   void RefreshAllocationField();
@@ -236,8 +232,6 @@ class MatchingEditor {
   std::int64_t LineUnits(const char* field) const;
   std::int32_t LineInt(const char* field) const;
   std::int32_t TransactionInt(const char* field) const;
-  LineCellData RowCells(int row) const;
-  bool RowGroupAmounts(const LineCellData& line, GroupTotals* totals);
   void ShowLineOfTransaction(std::int32_t counter);
   void GroupTransactionClick();
   void PositionGroupGrid(std::int32_t group);
@@ -255,15 +249,13 @@ class MatchingEditor {
   // The statement grid narrowed to `filter` under `key` (a jump from a
   // transaction); `refill` fills the candidates of the line reached.
   void NarrowLines(const std::string& filter, std::int16_t key, bool refill);
-  // A description column's text for a grid row: TRANSDESC or ACCTDESC from
-  // the line's lookups, kept per code while the lines stay listed.
-  std::string RowDescription(int row, const std::string& field);
   // The rules template's category rows (the category finder's filter).
   std::string CategoryRowsFilter() const;
 
   StatementMatchingScreen& screen_;
   std::unique_ptr<EditorCommands> commands_;
   std::unique_ptr<EditorLayout> layout_;
+  std::unique_ptr<EditorCells> cells_;
   host::ui::Form* form_ = nullptr;
   host::ui::ViewGrid* lines_ = nullptr;
   host::ui::ViewGrid* groups_ = nullptr;
@@ -289,16 +281,12 @@ class MatchingEditor {
   bool match_amounts_ = false;
   std::string category_;
   std::string frame_caption_;
-  std::string text_yes_ = "Yes", text_no_ = "No", text_used_ = "Used";
   BankTotals totals_;
   std::string currency_;
   std::int32_t candidate_count_ = 0;
   std::int16_t transaction_key_ = 0;
   std::string line_filter_;
   std::int16_t line_key_ = 0;
-  // TransCodeLookup, TaxGroupLookup, AccountLookup on dsQMRIMP.
-  std::int32_t lookups_[3] = {0, 0, 0};
-  std::map<std::string, std::string> descriptions_;
   // Matching by hand.
   bool sub_dialog_changed_ = false;
   bool details_open_ = false;
@@ -310,14 +298,6 @@ class MatchingEditor {
     std::int32_t group = -1;
     std::int64_t bank = 0, book = 0;
   } group_cache_;
-  // The cells of the row RowCells last worked out, with the stored texts
-  // they came from: a row's cells are asked for once for each column's
-  // text and format, and the texts say whether the row is still the same.
-  mutable struct {
-    std::string amount, qm_amount, status, group;
-    LineCellData line;
-    bool known = false;
-  } row_cells_;
   std::int32_t multiple_match_group_ = 0;
   bool creating_group_ = false;
   std::string pending_reference_;
