@@ -22,12 +22,11 @@
 #include "host/ui/desktop.h"
 #include "host/ui/names.h"
 #include "line_details_form.h"
-#include "line_forms.h"
+#include "line_form_opener.h"
 #include "matching_editor.h"
 #include "matching_rules.h"
 #include "matching_texts.h"
 #include "multiple_matches_form.h"
-#include "rule_tax_form.h"
 
 namespace screens::matching {
 
@@ -48,7 +47,6 @@ constexpr std::int32_t kMsgMoved = 24082, kMsgMoveFailed = 24083;
 constexpr std::int32_t kMsgAdded = 24084, kMsgAddFailed = 24085;
 constexpr std::int32_t kMsgDeleteLine = 24086, kMsgInUnpostedBatch = 24095;
 constexpr char kOther[] = "OTHER";
-constexpr char kTaxProgram[] = "QM6200";
 constexpr char kNoBatch[] = "000000";
 constexpr char kBankNotUpdated[] = "Bank not updated successfully.";
 constexpr char kLineGroupError[] = "Error selecting Multiple Match status in import statement. ";
@@ -162,94 +160,6 @@ std::int32_t MatchingEditor::LineInt(const char* field) const {
 
 std::int32_t MatchingEditor::TransactionInt(const char* field) const {
   return std::atoi(TransactionField(field).c_str());
-}
-
-void MatchingEditor::OpenLineSubForm(const std::string& name) {
-  // The tax or optional-field form of the line (from its cell button or the
-  // details' zoom): the line updated and read again when it changed.
-  sub_dialog_changed_ = false;
-  try {
-    if (name == "frmOpt") {
-      const std::int32_t values = LineInt(QM_FIELD(QMRIMP, VALUES));
-      rimp_->Put(QM_FIELD(QMRIMP, PROCESSCMD), Value(1), false);
-      rimp_->Process();
-      if (LineInt(QM_FIELD(QMRIMP, VALUES)) != values && !read_only()) {
-        rimp_->Update();
-        rimp_->Read();
-      }
-    }
-    ShowLineForm(name);
-    if (sub_dialog_changed_ && !read_only()) {
-      rimp_->Update();
-      rimp_->Read();
-    }
-  } catch (const ui::UiException&) {
-    messages().ShowErrors();
-  }
-  sub_dialog_changed_ = false;
-}
-
-void MatchingEditor::ShowLineForm(const std::string& name) {
-  if (show_line_form) {
-    show_line_form(*this, name);
-    return;
-  }
-  if (name == "frmDate") {
-    PostingPeriodForm period(screen_, *rimp_, &sub_dialog_changed_);
-    period.Show(form_);
-    return;
-  }
-  if (name == "frmOpt") {
-    // The values' views report their changes (record events of
-    // dsQMRIMPDO and dsQMRIMPHO set SubDialogChanged).
-    ShowLineOptionalFields(screen_, *rimp_, *rimp_ho_, *rimp_do_, read_only(), form_);
-    return;
-  }
-  if (name == "frmTax") {
-    RuleTaxRequest request;
-    request.rule = rimp_;
-    request.program = kTaxProgram;
-    request.session = &screen_.UISession()->session();
-    request.link = screen_.company_link()->handle();
-    request.controls = "fecQMRIMP_";
-    RuleTaxForm tax(screen_.desktop(), messages(), request);
-    tax.Show(form_);
-    if (tax.changed()) sub_dialog_changed_ = true;
-    return;
-  }
-  if (name == "frmImpDtl") {
-    DetailsContext context;
-    context.line = rimp_;
-    context.search = rimp_search_;
-    context.option = option();
-    context.category = category_;
-    context.read_only = read_only();
-    context.tax_tracking = state().TaxTracking;
-    context.decimals = state().AmountDecimals;
-    context.receivables = screen_.main().applications().ar;
-    context.payables = screen_.main().applications().ap;
-    context.general_ledger = screen_.main().applications().gl;
-    context.zoom = [this](const std::string& zoom) {
-      if (zoom == "batch") GotoQMEntry();
-      else if (zoom == "category") OpenLineRule();
-      else if (zoom == "source") OpenLineSourceCode();
-      else if (zoom == "distribution") OpenLineDistribution();
-      else if (zoom == "tax" || zoom == "optional") OpenLineSubForm(zoom == "tax" ? "frmTax" : "frmOpt");
-    };
-    LineDetailsForm details(screen_, context);
-    details.Show(form_);
-    sub_dialog_changed_ = false;  // the form saved what it changed
-    return;
-  }
-  // The forms not built yet: an empty form in their place.
-  ui::Form& f = screen_.desktop().NewForm(name);
-  f.Move(0, 0, 6000, 3000);
-  f.Set(ui::props::kCaption, form_->Get(ui::props::kCaption).Text());
-  try {
-    f.Show(true, form_);
-  } catch (const ui::UiException&) {
-  }
-  screen_.desktop().DestroyForm(f);
 }
 
 // ---- Cells
@@ -388,29 +298,29 @@ void MatchingEditor::LineButton(ui::Event& e) {
   if (e.args.size() < 3 || lines_->Empty()) return;
   const std::string field = e.args[2].Text();
   if (field == "fldBatchidEntryno") {
-    OpenLineEntry();
+    line_forms_->OpenLineEntry();
     return;
   }
   if (LineInt(QM_FIELD(QMRIMP, SWFORBATCH)) > 1) return;
   try {
     if (field == QM_FIELD(QMRIMP, PROCESSCMD)) {
       if (read_only()) return;
-      OpenLineSubForm("frmOpt");
+      line_forms_->OpenLineSubForm("frmOpt");
       ReadLineRow();
     } else if (field == QM_FIELD(QMRIMP, CATEGORY)) {
-      OpenLineRule();
+      line_forms_->OpenLineRule();
     } else if (field == QM_FIELD(QMRIMP, TAXGROUP)) {
       if (LineInt(QM_FIELD(QMRIMP, IENTRYTYPE)) > 0) return;
       rimp_->Read();
-      OpenLineSubForm("frmTax");
+      line_forms_->OpenLineSubForm("frmTax");
       ReadLineRow();
     } else if (field == QM_FIELD(QMRIMP, DISTCODE)) {
-      OpenLineDistribution();
+      line_forms_->OpenLineDistribution();
     } else if (field == QM_FIELD(QMRIMP, SRCECODE)) {
-      OpenLineSourceCode();
+      line_forms_->OpenLineSourceCode();
     } else if (field == QM_FIELD(QMRIMP, FISCYR)) {
       sub_dialog_changed_ = false;
-      EditPostingPeriod();
+      line_forms_->EditPostingPeriod();
     } else if (field == QM_FIELD(QMRIMP, SWUSED)) {
       sub_dialog_changed_ = false;
       Show("avlcQMRIMPMM", true);
@@ -427,14 +337,14 @@ void MatchingEditor::LineClick(ui::Event& e) {
   const std::string field = e.args[2].Text();
   const int opt = option();
   if (field == QM_FIELD(QMRIMP, FISCYR)) {
-    EditPostingPeriod();
+    line_forms_->EditPostingPeriod();
   } else if (field == QM_FIELD(QMRIMP, SWFORBATCH)) {
     const std::int32_t mark = LineInt(QM_FIELD(QMRIMP, SWFORBATCH));
-    if (mark > 1) OpenLineEntry();
+    if (mark > 1) line_forms_->OpenLineEntry();
     else if (!read_only())
       PutLine(QM_FIELD(QMRIMP, SWFORBATCH), Value(mark == 1 ? 0 : 1));
   } else if (field == "fldBatchidEntryno") {
-    OpenLineEntry();
+    line_forms_->OpenLineEntry();
   } else if (field == QM_FIELD(QMRIMP, SWUSED)) {
     if (read_only()) return;
     const std::int32_t used = LineInt(QM_FIELD(QMRIMP, SWUSED));
@@ -497,7 +407,7 @@ void MatchingEditor::LineKey(ui::Event& e) {
   const std::string field = e.args[3].Text();
   if (key == 120) {
     e.args[0] = 0;
-    OpenLineDetails();
+    line_forms_->OpenLineDetails();
     return;
   }
   if (key != ui::kKeySpace) return;
@@ -559,91 +469,6 @@ void MatchingEditor::LineEdited(ui::Event& e) {
     transactions_->Set(ui::props::kRedraw, true);
     messages().ShowErrors();
   }
-}
-
-// ---- Launchers
-
-void MatchingEditor::OpenLineEntry() {
-  Value mark;
-  try {
-    if (!lines_->Empty()) mark = rimp_->RecordBookMark();
-  } catch (const ui::UiException&) {
-  }
-  GotoQMEntry();
-  lines_->Set(ui::props::kRedraw, false);
-  RefreshStatementGrid();
-  ReturnTo(mark);
-  lines_->Set(ui::props::kRedraw, true);
-}
-
-void MatchingEditor::EditPostingPeriod() {
-  if (read_only() || LineInt(QM_FIELD(QMRIMP, SWBTCHPOST)) == 1 ||
-      LineInt(QM_FIELD(QMRIMP, SWPOSTTOQM)) == 1)
-    return;
-  sub_dialog_changed_ = false;
-  ShowLineForm("frmDate");
-  if (sub_dialog_changed_) {
-    try {
-      rimp_->Update();
-      rimp_->Read();
-    } catch (const ui::UiException&) {
-      messages().ShowErrors();
-    }
-    ReadLineRow();
-  }
-}
-
-void MatchingEditor::OpenLineDetails() {
-  if (suppress_list_events_ || lines_->Empty()) return;
-  suppress_list_events_ = true;
-  try {
-    // What the grid holds unsaved is saved first; an unchanged line is not
-    // written again.
-    if (!read_only() && rimp_->Dirty()) rimp_->Update();
-    PrepareLineDetails();
-    rimp_->Read();
-    sub_dialog_changed_ = false;
-    details_open_ = true;
-    ShowLineForm("frmImpDtl");
-    details_open_ = false;
-    if (sub_dialog_changed_ && !read_only()) rimp_->Update();
-    rimp_->Read();
-    sub_dialog_changed_ = false;
-  } catch (const ui::UiException&) {
-    details_open_ = false;
-    messages().ShowErrors();
-  }
-  ReadLineRow();
-  suppress_list_events_ = false;
-}
-
-void MatchingEditor::PrepareLineDetails() {
-  try {
-    if (LineInt(QM_FIELD(QMRIMP, SWFORBATCH)) > 1) {
-      rimp_->Put(QM_FIELD(QMRIMP, PROCESSCMD), Value(0), false);
-    } else if (host::client::View* v = rimp_->ActiveView()) {
-      // The view's own field, not the data source's: no field events.
-      v->Put(QM_FIELD(QMRIMP, PROCESSCMD), "2", false);
-    }
-    (void)rimp_->Presentation(QM_FIELD(QMRIMP, SWFORBATCH));
-  } catch (const ui::UiException&) {
-    messages().ClearErrors();
-  }
-}
-
-void MatchingEditor::OpenLineRule() {
-  Launch("QM6203", LineRuleKey(state().RulesTemplate, LineField(QM_FIELD(QMRIMP, CATEGORY)),
-                               LineField(QM_FIELD(QMRIMP, TRANSCODE)),
-                               Trim(LineField(QM_FIELD(QMRIMP, DFAULTUNIQ)))));
-}
-
-void MatchingEditor::OpenLineDistribution() {
-  if (LineInt(QM_FIELD(QMRIMP, IENTRYTYPE)) != 0) return;
-  Launch("QM4400", CodeKey65(LineField(QM_FIELD(QMRIMP, DISTCODE))));
-}
-
-void MatchingEditor::OpenLineSourceCode() {
-  Launch("QM4300", CodeKey65(LineField(QM_FIELD(QMRIMP, SRCECODE))));
 }
 
 // ---- Record events of the statement lines
@@ -721,7 +546,7 @@ void MatchingEditor::LineChanged(ui::Event& e) {
   try {
     if (ui::RecordBroughtIn(reason) && reason != ui::kReasonCancel) {
       suppress_list_events_ = false;
-      if (details_open_ && reason != ui::kReasonEnd) PrepareLineDetails();
+      if (line_forms_->details_open() && reason != ui::kReasonEnd) line_forms_->PrepareLineDetails();
       return;
     }
     if (reason != ui::kReasonField) return;
@@ -818,7 +643,7 @@ void MatchingEditor::ApplyCategoryChangeToRules() {
       rimp_->Read();
       ReadLineRow();
       put_back();
-      if (messages().AskYesNo(done) == ui::kAnswerYes) OpenLineRule();
+      if (messages().AskYesNo(done) == ui::kAnswerYes) line_forms_->OpenLineRule();
     }
     messages().ShowErrors();
   } catch (const ui::UiException& ex) {

@@ -20,6 +20,7 @@
 #include "editor_commands.h"
 #include "editor_layout.h"
 #include "field_names.h"
+#include "line_form_opener.h"
 #include "host/db/filter.h"
 #include "host/ui/desktop.h"
 #include "host/ui/names.h"
@@ -167,7 +168,8 @@ MatchingEditor::MatchingEditor(StatementMatchingScreen& screen)
     : screen_(screen),
       commands_(std::make_unique<EditorCommands>(*this)),
       layout_(std::make_unique<EditorLayout>(*this)),
-      cells_(std::make_unique<EditorCells>(*this)) {
+      cells_(std::make_unique<EditorCells>(*this)),
+      line_forms_(std::make_unique<LineFormOpener>(*this)) {
   Build();
 }
 

@@ -33,6 +33,7 @@ namespace screens::matching {
 class EditorCommands;
 class EditorLayout;
 class EditorCells;
+class LineFormOpener;
 
 class MatchingEditor {
  public:
@@ -111,13 +112,6 @@ class MatchingEditor {
   void ShowGroupStatementLine();
   void ShowGroupTransaction();
   void OpenMultipleMatchForm();
-  void OpenLineEntry();
-  void OpenLineDetails();
-  void PrepareLineDetails();
-  void EditPostingPeriod();
-  void OpenLineRule();
-  void OpenLineDistribution();
-  void OpenLineSourceCode();
   void ApplyCategoryChangeToRules();
   host::ui::ViewGrid& groups() const { return *groups_; }
   host::ui::DataSource& group_source() const { return *groups_source_; }
@@ -170,7 +164,17 @@ class MatchingEditor {
   // The option, sort and grid selection events ignored while on; returns
   // the setting before.
   bool SuppressListEvents(bool on);
+  bool list_events_suppressed() const { return suppress_list_events_; }
   void set_events_suppressed(bool on) { events_suppressed_ = on; }
+  bool* sub_dialog_flag() { return &sub_dialog_changed_; }
+  // The current line's field (empty without one) and as a number.
+  std::string LineField(const char* field) const;
+  std::int32_t LineInt(const char* field) const;
+  // The line's values views (QM0408 header, QM0407 detail).
+  host::ui::DataSource& line_header_values() const { return *rimp_ho_; }
+  host::ui::DataSource& line_detail_values() const { return *rimp_do_; }
+  // The grid's current row read again from the line.
+  void ReadLineRow();
 
  private:
   std::string ScreenText(std::int32_t number, const char* fallback) const;
@@ -214,11 +218,8 @@ class MatchingEditor {
   void GroupChanging(host::ui::Event& e);
   void GroupChanged(host::ui::Event& e);
   void WireHandEvents();
-  void ShowLineForm(const std::string& name);
-  void OpenLineSubForm(const std::string& name);
   // The line's field put and the line saved; the grid's row read again.
   bool PutLine(const char* field, const host::ui::Value& value);
-  void ReadLineRow();
   // The error list (and a run-time text) after a refused change.
   void ShowChangeError(const std::string& text);
   void RefreshAllocationField();
@@ -230,7 +231,6 @@ class MatchingEditor {
   bool InLink(const std::function<void()>& body, const std::string& error_prefix);
   void AfterChange(bool done);
   std::int64_t LineUnits(const char* field) const;
-  std::int32_t LineInt(const char* field) const;
   std::int32_t TransactionInt(const char* field) const;
   void ShowLineOfTransaction(std::int32_t counter);
   void GroupTransactionClick();
@@ -243,7 +243,6 @@ class MatchingEditor {
   bool Busy() const { return state().BatchRunBusy; }
   void Show(const char* name, bool shown, int index = host::ui::kNoIndex);
   void ShowColumn(const char* field, bool shown);
-  std::string LineField(const char* field) const;
   std::string TransactionField(const char* field) const;
   CandidateLine CurrentLine() const;
   // The statement grid narrowed to `filter` under `key` (a jump from a
@@ -256,6 +255,7 @@ class MatchingEditor {
   std::unique_ptr<EditorCommands> commands_;
   std::unique_ptr<EditorLayout> layout_;
   std::unique_ptr<EditorCells> cells_;
+  std::unique_ptr<LineFormOpener> line_forms_;
   host::ui::Form* form_ = nullptr;
   host::ui::ViewGrid* lines_ = nullptr;
   host::ui::ViewGrid* groups_ = nullptr;
@@ -289,7 +289,6 @@ class MatchingEditor {
   std::int16_t line_key_ = 0;
   // Matching by hand.
   bool sub_dialog_changed_ = false;
-  bool details_open_ = false;
   std::string old_category_;
   std::string old_rule_uniq_;
   std::int32_t current_group_id_ = 0;
