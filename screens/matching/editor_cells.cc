@@ -6,6 +6,7 @@
 
 #include "QMACCT/layout.h"
 #include "QMRIMP/layout.h"
+#include "QMRIMPMM/layout.h"
 #include "QMTRHD/layout.h"
 #include "QMZQTC/layout.h"
 #include "field_names.h"
@@ -19,6 +20,7 @@ namespace screens::matching {
 namespace GL0001 = host::modules::GL0001;
 namespace QMACCT = qm::setup::QMACCT;
 namespace QMRIMP = qm::matching::QMRIMP;
+namespace QMRIMPMM = qm::matching::QMRIMPMM;
 namespace QMTRHD = qm::transactions::QMTRHD;
 namespace QMZQTC = qm::matching::QMZQTC;
 namespace TX0003 = host::modules::TX0003;
@@ -203,6 +205,35 @@ void EditorCells::TransactionFormat(ui::Event& e) {
   if (!s.given) return;
   e.args[2] = s.bold;
   if (s.fore) e.args[3] = *s.fore;
+  e.args[4] = s.back;
+}
+
+void EditorCells::GroupText(ui::Event& e) {
+  const int row = e.args[0].Int();
+  const std::string field = e.args[3].Text();
+  auto stored = [&](const char* f) { return TrimBlanks(editor_.groups().FieldText(row, editor_.groups().ColumnOf(f))); };
+  const std::int64_t bk = AmountUnits(stored(QM_FIELD(QMRIMPMM, BKAMOUNT))),
+                     qm = AmountUnits(stored(QM_FIELD(QMRIMPMM, QMAMOUNT)));
+  const int decimals = editor_.state().AmountDecimals;
+  if (field == QM_FIELD(QMRIMPMM, BKAMOUNT))
+    e.args[2] = UnitsText(bk, decimals);
+  else if (field == QM_FIELD(QMRIMPMM, QMAMOUNT))
+    e.args[2] = UnitsText(qm, decimals);
+  else if (field == "fldVariance") e.args[2] = UnitsText(bk - qm, decimals);
+  else if (field == "fldStatus") e.args[2] = GroupStatusText(bk, qm);
+}
+
+void EditorCells::GroupFormat(ui::Event& e) {
+  const int row = e.args[0].Int();
+  const int col = e.args[1].Int();
+  const auto& columns = editor_.groups().column_list();
+  if (col < 1 || col > static_cast<int>(columns.size())) return;
+  const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
+  auto stored = [&](const char* f) { return TrimBlanks(editor_.groups().FieldText(row, editor_.groups().ColumnOf(f))); };
+  const CellStyle s = GroupCellStyle(field, AmountUnits(stored(QM_FIELD(QMRIMPMM, BKAMOUNT))),
+                                     AmountUnits(stored(QM_FIELD(QMRIMPMM, QMAMOUNT))));
+  e.args[2] = s.bold;
+  e.args[3] = s.fore.value_or(kCellBlack);
   e.args[4] = s.back;
 }
 

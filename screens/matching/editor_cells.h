@@ -1,7 +1,8 @@
 // The matching editor's cell texts and formats: the statement grid's
 // computed and coded cells (batch and entry, period, the group's status and
-// variance, the descriptions its lookups give) and the cash book grid's
-// "Used" texts, amounts and statuses. It keeps the last row's cells and the
+// variance, the descriptions its lookups give), the cash book grid's
+// "Used" texts, amounts and statuses, and the group grid's totals,
+// variance and status. It keeps the last row's cells and the
 // descriptions read while the lines stay listed.
 #pragma once
 
@@ -34,6 +35,8 @@ class EditorCells {
   void LineFormat(host::ui::Event& e);
   void TransactionText(host::ui::Event& e);
   void TransactionFormat(host::ui::Event& e);
+  void GroupText(host::ui::Event& e);
+  void GroupFormat(host::ui::Event& e);
 
  private:
   bool GroupView(std::int32_t group) const;

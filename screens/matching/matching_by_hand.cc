@@ -21,6 +21,7 @@
 #include "host/db/filter.h"
 #include "host/ui/desktop.h"
 #include "host/ui/names.h"
+#include "editor_cells.h"
 #include "line_details_form.h"
 #include "line_form_opener.h"
 #include "matching_editor.h"
@@ -1414,36 +1415,7 @@ void MatchingEditor::ModeClicked(bool multiple) {
   }
 }
 
-// ---- The group grid and its data source
-
-void MatchingEditor::GroupText(ui::Event& e) {
-  const int row = e.args[0].Int();
-  const std::string field = e.args[3].Text();
-  auto stored = [&](const char* f) { return Trim(groups_->FieldText(row, groups_->ColumnOf(f))); };
-  const std::int64_t bk = AmountUnits(stored(QM_FIELD(QMRIMPMM, BKAMOUNT))),
-                     qm = AmountUnits(stored(QM_FIELD(QMRIMPMM, QMAMOUNT)));
-  const int decimals = state().AmountDecimals;
-  if (field == QM_FIELD(QMRIMPMM, BKAMOUNT))
-    e.args[2] = UnitsText(bk, decimals);
-  else if (field == QM_FIELD(QMRIMPMM, QMAMOUNT))
-    e.args[2] = UnitsText(qm, decimals);
-  else if (field == "fldVariance") e.args[2] = UnitsText(bk - qm, decimals);
-  else if (field == "fldStatus") e.args[2] = GroupStatusText(bk, qm);
-}
-
-void MatchingEditor::GroupFormat(ui::Event& e) {
-  const int row = e.args[0].Int();
-  const int col = e.args[1].Int();
-  const auto& columns = groups_->column_list();
-  if (col < 1 || col > static_cast<int>(columns.size())) return;
-  const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
-  auto stored = [&](const char* f) { return Trim(groups_->FieldText(row, groups_->ColumnOf(f))); };
-  const CellStyle s = GroupCellStyle(field, AmountUnits(stored(QM_FIELD(QMRIMPMM, BKAMOUNT))),
-                                     AmountUnits(stored(QM_FIELD(QMRIMPMM, QMAMOUNT))));
-  e.args[2] = s.bold;
-  e.args[3] = s.fore.value_or(kCellBlack);
-  e.args[4] = s.back;
-}
+// ---- The group grid's data source
 
 void MatchingEditor::GroupChanging(ui::Event& e) {
   if (e.args.size() < 2 || !multiple_) return;
@@ -1562,8 +1534,8 @@ void MatchingEditor::WireHandEvents() {
   transactions_->On(ui::events::kCellClick, [this](ui::Event& e) {
     if (!Busy() && e.args.size() > 2) TransactionClick(e.args[0].Int(), e.args[2].Text());
   });
-  groups_->On(ui::events::kCellText, [this](ui::Event& e) { GroupText(e); });
-  groups_->On(ui::events::kCellFormat, [this](ui::Event& e) { GroupFormat(e); });
+  groups_->On(ui::events::kCellText, [this](ui::Event& e) { cells_->GroupText(e); });
+  groups_->On(ui::events::kCellFormat, [this](ui::Event& e) { cells_->GroupFormat(e); });
   groups_->On(ui::events::kCellClick, [this](ui::Event& e) {
     if (e.args.size() > 2 && e.args[2].Text() == QM_FIELD(QMRIMP, UNIQUIFIER))
       OpenMultipleMatchForm();

@@ -213,8 +213,6 @@ class MatchingEditor {
   bool PickTransaction(int row);
   std::string PickedField(const char* field) const;
   std::int32_t PickedInt(const char* field) const;
-  void GroupText(host::ui::Event& e);
-  void GroupFormat(host::ui::Event& e);
   void GroupChanging(host::ui::Event& e);
   void GroupChanged(host::ui::Event& e);
   void WireHandEvents();
