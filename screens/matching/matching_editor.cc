@@ -29,6 +29,7 @@
 #include "modules/gl_layout.h"
 #include "modules/tx_layout.h"
 #include "small_forms.h"
+#include "statement_line_search.h"
 
 namespace screens::matching {
 
@@ -169,7 +170,8 @@ MatchingEditor::MatchingEditor(StatementMatchingScreen& screen)
       commands_(std::make_unique<EditorCommands>(*this)),
       layout_(std::make_unique<EditorLayout>(*this)),
       cells_(std::make_unique<EditorCells>(*this)),
-      line_forms_(std::make_unique<LineFormOpener>(*this)) {
+      line_forms_(std::make_unique<LineFormOpener>(*this)),
+      line_search_(std::make_unique<StatementLineSearch>(*this)) {
   Build();
 }
 
@@ -411,7 +413,7 @@ void MatchingEditor::WireEvents() {
   f.Item("fecQMRIMP_SEARCH").On(ui::events::kButtonClick, [this](ui::Event& e) {
     if (e.args.size() < 2 || e.args[0].Int() != ui::kButtonFinder) return;
     e.args[1] = 1;  // the search's own finder instead of the control's
-    SearchStatementLine();
+    line_search_->Search();
   });
   layout_->Wire();
   click("chkFillQM", [this] { ShowQuillmarkClicked(); });
@@ -1103,60 +1105,6 @@ void MatchingEditor::ShowLinesWithAmount() {
   NarrowLines("BANKCODE = " + host::db::FilterQuote(state().BankCode) +
                   " AND COUNTER < 2000000  AND AMOUNT = " + amount,
               7, false);
-}
-
-void MatchingEditor::SearchStatementLine() {
-  const std::string bank = state().BankCode;
-  ui::Finder finder;
-  finder.ViewID = QMRIMP::kRotoId;
-  finder.DisplayFieldIDs = {2, 4, 90, 5, 10, 6, 92, 12, 13, 25};
-  finder.ReturnFieldIDs = {1, 2, 3};
-  finder.Order = 0;
-  finder.Filter = "BANKCODE  = " + host::db::FilterQuote(bank) + (multiple_ ? " AND IMPSTATUS = 5" : "");
-  if (!lines_->Empty()) {
-    finder.InitKeyType = 3;
-    finder.InitKeyValue = {Value(bank), Value(LineField(QM_FIELD(QMRIMP, REFERENCE))),
-                           rimp_->FieldValue(QM_FIELD(QMRIMP, COUNTER))};
-  }
-  try {
-    if (!finder.Show(screen_.desktop(), *rimp_search_->client(), QMRIMP::kRotoId) ||
-        finder.returned().size() < 3)
-      return;
-  } catch (const ui::UiException&) {
-    messages().ClearErrors();
-    return;
-  }
-  lines_->Set(ui::props::kRedraw, false);
-  try {
-    rimp_search_->Set(ui::props::kOrder, 0);
-    rimp_search_->Put(QM_FIELD(QMRIMP, BANKCODE), Value(bank), false);
-    rimp_search_->Put(QM_FIELD(QMRIMP, REFERENCE), Value(finder.returned()[1]), false);
-    rimp_search_->Put(QM_FIELD(QMRIMP, COUNTER), Value(std::atoi(finder.returned()[2].c_str())),
-                      false);
-    if (!rimp_search_->Read()) {
-      messages().ClearErrors();
-      lines_->Set(ui::props::kRedraw, true);
-      return;
-    }
-    const std::int32_t counter = rimp_search_->FieldValue(QM_FIELD(QMRIMP, COUNTER)).Int();
-    const std::int32_t group = rimp_search_->FieldValue(QM_FIELD(QMRIMP, MTMUNIQ)).Int();
-    if (group != 0 && !multiple_) {
-      form_->Item("OptMode", 1).Set(ui::props::kValue, true);
-      ModeClicked(true);
-      PositionGroupGrid(group);
-      RefreshStatementLines(false);
-    }
-    lines_->Set(ui::props::kRedraw, true);
-    // The line is looked for in the grid's selection; one outside it
-    // (another option or category) narrows the grid to it.
-    if (!GoToLine(counter))
-      NarrowLines("BANKCODE = " + host::db::FilterQuote(bank) +
-                      " AND COUNTER = " + std::to_string(counter),
-                  5, true);
-  } catch (const ui::UiException&) {
-    messages().ClearErrors();
-  }
-  lines_->Set(ui::props::kRedraw, true);
 }
 
 void MatchingEditor::ShowQuillmarkClicked() {

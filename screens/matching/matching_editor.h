@@ -34,6 +34,7 @@ class EditorCommands;
 class EditorLayout;
 class EditorCells;
 class LineFormOpener;
+class StatementLineSearch;
 
 class MatchingEditor {
  public:
@@ -79,8 +80,6 @@ class MatchingEditor {
   // The statement grid narrowed to the lines of the current transaction's
   // amount (a click on its Bank Amount).
   void ShowLinesWithAmount();
-  // The line search behind fecQMRIMP_SEARCH's finder.
-  void SearchStatementLine();
   // The statement grid moves to the line of `counter` (key 5); false when
   // there is none.
   bool GoToLine(std::int32_t counter);
@@ -175,6 +174,13 @@ class MatchingEditor {
   host::ui::DataSource& line_detail_values() const { return *rimp_do_; }
   // The grid's current row read again from the line.
   void ReadLineRow();
+  // The single (false) or multiple mode chosen.
+  void ModeClicked(bool multiple);
+  // The group grid on `group`.
+  void PositionGroupGrid(std::int32_t group);
+  // The statement grid narrowed to `filter` under `key` (a jump from a
+  // transaction); `refill` fills the candidates of the line reached.
+  void NarrowLines(const std::string& filter, std::int16_t key, bool refill);
 
  private:
   std::string ScreenText(std::int32_t number, const char* fallback) const;
@@ -199,7 +205,6 @@ class MatchingEditor {
   void OptionChanged();
   void SortChanged();
   void GoClicked();
-  void ModeClicked(bool multiple);
   void TransactionZoom();
   void LineCanEdit(host::ui::Event& e);
   void LineFinder(host::ui::Event& e);
@@ -232,7 +237,6 @@ class MatchingEditor {
   std::int32_t TransactionInt(const char* field) const;
   void ShowLineOfTransaction(std::int32_t counter);
   void GroupTransactionClick();
-  void PositionGroupGrid(std::int32_t group);
   double ImportFrameBottom() const;
   void SaveGroupChange(std::int64_t bk, std::int64_t qm, std::int32_t entries,
                        const char* count_field, std::int32_t count);
@@ -243,9 +247,6 @@ class MatchingEditor {
   void ShowColumn(const char* field, bool shown);
   std::string TransactionField(const char* field) const;
   CandidateLine CurrentLine() const;
-  // The statement grid narrowed to `filter` under `key` (a jump from a
-  // transaction); `refill` fills the candidates of the line reached.
-  void NarrowLines(const std::string& filter, std::int16_t key, bool refill);
   // The rules template's category rows (the category finder's filter).
   std::string CategoryRowsFilter() const;
 
@@ -254,6 +255,7 @@ class MatchingEditor {
   std::unique_ptr<EditorLayout> layout_;
   std::unique_ptr<EditorCells> cells_;
   std::unique_ptr<LineFormOpener> line_forms_;
+  std::unique_ptr<StatementLineSearch> line_search_;
   host::ui::Form* form_ = nullptr;
   host::ui::ViewGrid* lines_ = nullptr;
   host::ui::ViewGrid* groups_ = nullptr;
