@@ -21,6 +21,7 @@
 #include "host/db/filter.h"
 #include "host/ui/desktop.h"
 #include "host/ui/names.h"
+#include "category_rule_change.h"
 #include "editor_cells.h"
 #include "line_details_form.h"
 #include "line_form_opener.h"
@@ -43,11 +44,7 @@ using ui::Value;
 
 namespace {
 
-constexpr std::int32_t kMsgCategoryAdd = 24079, kMsgCategoryMove = 24081;
-constexpr std::int32_t kMsgMoved = 24082, kMsgMoveFailed = 24083;
-constexpr std::int32_t kMsgAdded = 24084, kMsgAddFailed = 24085;
 constexpr std::int32_t kMsgDeleteLine = 24086, kMsgInUnpostedBatch = 24095;
-constexpr char kOther[] = "OTHER";
 constexpr char kNoBatch[] = "000000";
 constexpr char kBankNotUpdated[] = "Bank not updated successfully.";
 constexpr char kLineGroupError[] = "Error selecting Multiple Match status in import statement. ";
@@ -480,8 +477,8 @@ void MatchingEditor::LineChanging(ui::Event& e) {
   const std::string field = e.args[2].Text();
   try {
     if (reason == ui::kReasonField && field == QM_FIELD(QMRIMP, CATEGORY)) {
-      old_category_ = Trim(LineField(QM_FIELD(QMRIMP, CATEGORY)));
-      old_rule_uniq_ = Trim(LineField(QM_FIELD(QMRIMP, DFAULTUNIQ)));
+      category_change_->Remember(Trim(LineField(QM_FIELD(QMRIMP, CATEGORY))),
+                                 Trim(LineField(QM_FIELD(QMRIMP, DFAULTUNIQ))));
     } else if (reason == ui::kReasonField && field == QM_FIELD(QMRIMP, QMREF)) {
       const std::int32_t group = LineInt(QM_FIELD(QMRIMP, MTMUNIQ));
       if (group == 0) return;
@@ -552,7 +549,7 @@ void MatchingEditor::LineChanged(ui::Event& e) {
     }
     if (reason != ui::kReasonField) return;
     if (field == QM_FIELD(QMRIMP, CATEGORY)) {
-      ApplyCategoryChangeToRules();
+      category_change_->Apply();
     } else if (field == QM_FIELD(QMRIMP, SWUSED)) {
       UpdateGroupMembership();
     } else if (field == QM_FIELD(QMRIMP, IENTRYTYPE)) {
@@ -585,73 +582,6 @@ bool MatchingEditor::DeleteLine() {
     if (!lines_->Empty()) lines_->SelectRow(std::min(row, lines_->RowCount()));
   }
   return done && deleted;
-}
-
-void MatchingEditor::ApplyCategoryChangeToRules() {
-  const std::string category = Trim(LineField(QM_FIELD(QMRIMP, CATEGORY)));
-  if (category == kOther) return;
-  events_suppressed_ = true;
-  try {
-    std::string kept = Trim(zqdf_->FieldValue(QM_FIELD(QMZQDF, CATEGORY)).Text());
-    if (kept.empty()) kept = category;
-    zqdf_->Put(QM_FIELD(QMZQDF, BANKCODE), rimp_->FieldValue(QM_FIELD(QMRIMP, BANKCODE)), false);
-    zqdf_->Put(QM_FIELD(QMZQDF, COUNTER), rimp_->FieldValue(QM_FIELD(QMRIMP, COUNTER)), false);
-    if (host::client::View* v = zqdf_->ActiveView()) {
-      v->Put(QM_FIELD(QMZQDF, NEWCATEGRY), old_category_, false);
-      v->Put(QM_FIELD(QMZQDF, NEWUNIQUE),
-             old_rule_uniq_.empty() ? std::string("0") : old_rule_uniq_, false);
-    }
-    const bool add = old_category_ == kOther;
-    const std::string question =
-        add ? messages().GetMsg(kMsgCategoryAdd, old_category_, category, category) +
-                  state().RulesTemplate + "?"
-            : messages().GetMsg(kMsgCategoryMove, Trim(LineField(QM_FIELD(QMRIMP, REFERENCE))));
-    zqdf_->Put(QM_FIELD(QMZQDF, PROCESSCMD), Value(add ? 5 : 6), false);
-    if (messages().AskYesNo(question) != ui::kAnswerYes) {
-      events_suppressed_ = false;
-      return;
-    }
-    const auto put_back = [&] { zqdf_->Put(QM_FIELD(QMZQDF, CATEGORY), Value(kept), false); };
-    const std::string failed = messages().GetMsg(add ? kMsgAddFailed : kMsgMoveFailed, category);
-    bool updated = false;
-    try {
-      rimp_->Update();
-      updated = rimp_->LastReturnCode() == 0;
-    } catch (const ui::UiException&) {
-    }
-    if (!updated) {
-      messages().PutErrorMsg(failed);
-      rimp_->Read();
-      ReadLineRow();
-      put_back();
-      messages().ShowErrors();
-      events_suppressed_ = false;
-      return;
-    }
-    bool processed = false;
-    try {
-      zqdf_->Process();
-      processed = zqdf_->LastReturnCode() == 0;
-    } catch (const ui::UiException&) {
-    }
-    const std::string old = add ? std::string() : old_category_;
-    if (add) old_category_.clear();
-    if (!processed) {
-      messages().PutErrorMsg(failed);
-    } else {
-      const std::string done = add ? messages().GetMsg(kMsgAdded, category, old)
-                                   : messages().GetMsg(kMsgMoved, old, category);
-      rimp_->Read();
-      ReadLineRow();
-      put_back();
-      if (messages().AskYesNo(done) == ui::kAnswerYes) line_forms_->OpenLineRule();
-    }
-    messages().ShowErrors();
-  } catch (const ui::UiException& ex) {
-    messages().ClearErrors();
-    messages().ShowErrorMsg(ex.what());
-  }
-  events_suppressed_ = false;
 }
 
 // ---- Single matching

@@ -16,6 +16,7 @@
 #include "QMZQDF/layout.h"
 #include "QMZQOPTI/layout.h"
 #include "QMZQTC/layout.h"
+#include "category_rule_change.h"
 #include "editor_cells.h"
 #include "editor_commands.h"
 #include "editor_layout.h"
@@ -171,7 +172,8 @@ MatchingEditor::MatchingEditor(StatementMatchingScreen& screen)
       layout_(std::make_unique<EditorLayout>(*this)),
       cells_(std::make_unique<EditorCells>(*this)),
       line_forms_(std::make_unique<LineFormOpener>(*this)),
-      line_search_(std::make_unique<StatementLineSearch>(*this)) {
+      line_search_(std::make_unique<StatementLineSearch>(*this)),
+      category_change_(std::make_unique<CategoryRuleChange>(*this, *line_forms_)) {
   Build();
 }
 

@@ -35,6 +35,7 @@ class EditorLayout;
 class EditorCells;
 class LineFormOpener;
 class StatementLineSearch;
+class CategoryRuleChange;
 
 class MatchingEditor {
  public:
@@ -111,7 +112,6 @@ class MatchingEditor {
   void ShowGroupStatementLine();
   void ShowGroupTransaction();
   void OpenMultipleMatchForm();
-  void ApplyCategoryChangeToRules();
   host::ui::ViewGrid& groups() const { return *groups_; }
   host::ui::DataSource& group_source() const { return *groups_source_; }
   std::int32_t current_group() const;
@@ -172,6 +172,8 @@ class MatchingEditor {
   // The line's values views (QM0408 header, QM0407 detail).
   host::ui::DataSource& line_header_values() const { return *rimp_ho_; }
   host::ui::DataSource& line_detail_values() const { return *rimp_do_; }
+  // The rules template's category rows (dsQMZQDF).
+  host::ui::DataSource& category_source() const { return *zqdf_; }
   // The grid's current row read again from the line.
   void ReadLineRow();
   // The single (false) or multiple mode chosen.
@@ -256,6 +258,7 @@ class MatchingEditor {
   std::unique_ptr<EditorCells> cells_;
   std::unique_ptr<LineFormOpener> line_forms_;
   std::unique_ptr<StatementLineSearch> line_search_;
+  std::unique_ptr<CategoryRuleChange> category_change_;
   host::ui::Form* form_ = nullptr;
   host::ui::ViewGrid* lines_ = nullptr;
   host::ui::ViewGrid* groups_ = nullptr;
@@ -289,8 +292,6 @@ class MatchingEditor {
   std::int16_t line_key_ = 0;
   // Matching by hand.
   bool sub_dialog_changed_ = false;
-  std::string old_category_;
-  std::string old_rule_uniq_;
   std::int32_t current_group_id_ = 0;
   std::int32_t new_group_id_ = 0;
   struct GroupCache {
