@@ -27,6 +27,17 @@ namespace TX0003 = host::modules::TX0003;
 
 namespace ui = host::ui;
 
+namespace {
+
+// The field of a grid's column `col` (from 1); none out of range.
+const std::string* ColumnField(const ui::ViewGrid& grid, int col) {
+  const auto& columns = grid.column_list();
+  if (col < 1 || col > static_cast<int>(columns.size())) return nullptr;
+  return &columns[static_cast<std::size_t>(col - 1)].field;
+}
+
+}  // namespace
+
 EditorCells::EditorCells(MatchingEditor& editor) : editor_(editor) {}
 
 void EditorCells::SetCaptions(std::string yes, std::string no, std::string used) {
@@ -122,9 +133,9 @@ bool EditorCells::RowGroupAmounts(const LineCellData& line, GroupTotals* totals)
 void EditorCells::LineFormat(ui::Event& e) {
   const int row = e.args[0].Int();
   const int col = e.args[1].Int();
-  const auto& columns = editor_.lines().column_list();
-  if (col < 1 || col > static_cast<int>(columns.size())) return;
-  const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
+  const std::string* column = ColumnField(editor_.lines(), col);
+  if (column == nullptr) return;
+  const std::string& field = *column;
   try {
     const LineCellData line = RowCells(row);
     const bool view = GroupView(line.group);
@@ -194,9 +205,9 @@ void EditorCells::TransactionText(ui::Event& e) {
 void EditorCells::TransactionFormat(ui::Event& e) {
   const int row = e.args[0].Int();
   const int col = e.args[1].Int();
-  const auto& columns = editor_.transactions().column_list();
-  if (col < 1 || col > static_cast<int>(columns.size())) return;
-  const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
+  const std::string* column = ColumnField(editor_.transactions(), col);
+  if (column == nullptr) return;
+  const std::string& field = *column;
   auto stored = [&](const char* f) {
     return TrimBlanks(editor_.transactions().FieldText(row, editor_.transactions().ColumnOf(f)));
   };
@@ -226,9 +237,9 @@ void EditorCells::GroupText(ui::Event& e) {
 void EditorCells::GroupFormat(ui::Event& e) {
   const int row = e.args[0].Int();
   const int col = e.args[1].Int();
-  const auto& columns = editor_.groups().column_list();
-  if (col < 1 || col > static_cast<int>(columns.size())) return;
-  const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
+  const std::string* column = ColumnField(editor_.groups(), col);
+  if (column == nullptr) return;
+  const std::string& field = *column;
   auto stored = [&](const char* f) { return TrimBlanks(editor_.groups().FieldText(row, editor_.groups().ColumnOf(f))); };
   const CellStyle s = GroupCellStyle(field, AmountUnits(stored(QM_FIELD(QMRIMPMM, BKAMOUNT))),
                                      AmountUnits(stored(QM_FIELD(QMRIMPMM, QMAMOUNT))));
