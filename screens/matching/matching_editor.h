@@ -1,16 +1,18 @@
 // The matching editor frmImpRecAdd of the statement matching screen: the
 // bank's imported statement lines (avlcQMRIMP over QM0042) above, the
 // current line's cash book candidates (avlcQMTRHD over QM0018) below, the
-// options, sort and category that narrow the lines, the balances panel and
-// the commands that act on the whole import (post, batches, renumber,
-// refresh, batch marks) through the screen's routines on QM0096.
+// options, sort and category that narrow the lines and the balances panel.
+// Its parts, each a class of its own: the commands on the whole import
+// (EditorCommands), the layout (EditorLayout), the grids' cell texts
+// (EditorCells), the forms opened on a line (LineFormOpener), the line
+// search (StatementLineSearch) and a category change carried to the rules
+// (CategoryRuleChange).
 //
-// Matching by hand (matching_by_hand.cc): the statement grid's cells,
-// gestures and record events, a click on a candidate's "Used" cell
-// matching or unmatching it, and the multiple-match groups with their
-// grid. Each change of a line, its transaction, its group and the bank's
-// totals is one transaction on the screen's company link. The line forms
-// come later: the grid opens an empty form in their place.
+// Matching by hand (matching_by_hand.cc): the statement grid's gestures
+// and record events, a click on a candidate's "Used" cell matching or
+// unmatching it, and the multiple-match groups with their grid. Each
+// change of a line, its transaction, its group and the bank's totals is
+// one transaction on the screen's company link.
 #pragma once
 
 #include <cstdint>
