@@ -43,18 +43,19 @@ void CategoryRuleChange::Apply() {
   try {
     std::string kept = TrimBlanks(rules.FieldValue(QM_FIELD(QMZQDF, CATEGORY)).Text());
     if (kept.empty()) kept = category;
-    rules.Put(QM_FIELD(QMZQDF, BANKCODE), editor_.line_source().FieldValue(QM_FIELD(QMRIMP, BANKCODE)), false);
+    rules.Put(QM_FIELD(QMZQDF, BANKCODE), editor_.line_source().FieldValue(QM_FIELD(QMRIMP, BANKCODE)),
+              false);
     rules.Put(QM_FIELD(QMZQDF, COUNTER), editor_.line_source().FieldValue(QM_FIELD(QMRIMP, COUNTER)), false);
     if (host::client::View* v = rules.ActiveView()) {
       v->Put(QM_FIELD(QMZQDF, NEWCATEGRY), old_category_, false);
-      v->Put(QM_FIELD(QMZQDF, NEWUNIQUE),
-             old_rule_uniq_.empty() ? std::string("0") : old_rule_uniq_, false);
+      v->Put(QM_FIELD(QMZQDF, NEWUNIQUE), old_rule_uniq_.empty() ? std::string("0") : old_rule_uniq_, false);
     }
     const bool add = old_category_ == kOther;
     const std::string question =
         add ? editor_.messages().GetMsg(kMsgCategoryAdd, old_category_, category, category) +
                   editor_.state().RulesTemplate + "?"
-            : editor_.messages().GetMsg(kMsgCategoryMove, TrimBlanks(editor_.LineField(QM_FIELD(QMRIMP, REFERENCE))));
+            : editor_.messages().GetMsg(kMsgCategoryMove,
+                                        TrimBlanks(editor_.LineField(QM_FIELD(QMRIMP, REFERENCE))));
     rules.Put(QM_FIELD(QMZQDF, PROCESSCMD), Value(add ? 5 : 6), false);
     if (editor_.messages().AskYesNo(question) != ui::kAnswerYes) {
       editor_.set_events_suppressed(false);

@@ -47,12 +47,12 @@ void EditorCells::SetCaptions(std::string yes, std::string no, std::string used)
 }
 
 void EditorCells::RegisterLookups(ui::DataSource& lines, bool gl) {
-  lookups_[0] = lines.RegisterLookup({QM_FIELD(QMRIMP, BANKNO), QM_FIELD(QMRIMP, TRANSCODE)},
-                                     QMZQTC::kRotoId, 0, {"1", "2"}, "3");
+  lookups_[0] = lines.RegisterLookup({QM_FIELD(QMRIMP, BANKNO), QM_FIELD(QMRIMP, TRANSCODE)}, QMZQTC::kRotoId,
+                                     0, {"1", "2"}, "3");
   lookups_[1] = lines.RegisterLookup({QM_FIELD(QMRIMP, TAXGROUP), QM_FIELD(QMRIMP, CLASSTYPE)},
                                      TX0003::kRotoId, 0, {"1", "2"}, "3");
-  lookups_[2] = lines.RegisterLookup({QM_FIELD(QMRIMP, ACCTID)}, gl ? GL0001::kRotoId : QMACCT::kRotoId,
-                                     0, {"1"}, gl ? "3" : "2");
+  lookups_[2] = lines.RegisterLookup({QM_FIELD(QMRIMP, ACCTID)}, gl ? GL0001::kRotoId : QMACCT::kRotoId, 0,
+                                     {"1"}, gl ? "3" : "2");
 }
 
 void EditorCells::UnregisterLookups(ui::DataSource* lines) {
@@ -72,7 +72,9 @@ bool EditorCells::GroupView(std::int32_t group) const {
 void EditorCells::LineText(ui::Event& e) {
   const int row = e.args[0].Int();
   const std::string field = e.args[3].Text();
-  auto stored = [&](const char* f) { return TrimBlanks(editor_.lines().FieldText(row, editor_.lines().ColumnOf(f))); };
+  auto stored = [&](const char* f) {
+    return TrimBlanks(editor_.lines().FieldText(row, editor_.lines().ColumnOf(f)));
+  };
   try {
     if (field == "fldBatchidEntryno") {
       e.args[2] = stored(QM_FIELD(QMRIMP, BATCHID)) + " - " + stored(QM_FIELD(QMRIMP, ENTRYNO));
@@ -102,12 +104,10 @@ void EditorCells::LineText(ui::Event& e) {
 
 LineCellData EditorCells::RowCells(int row) const {
   auto stored = [&](const char* f) { return editor_.lines().FieldText(row, editor_.lines().ColumnOf(f)); };
-  std::string amount = stored(QM_FIELD(QMRIMP, AMOUNT)),
-              qm_amount = stored(QM_FIELD(QMRIMP, QMAMOUNT)),
+  std::string amount = stored(QM_FIELD(QMRIMP, AMOUNT)), qm_amount = stored(QM_FIELD(QMRIMP, QMAMOUNT)),
               status = stored(QM_FIELD(QMRIMP, STATUS)), group = stored(QM_FIELD(QMRIMP, MTMUNIQ));
   auto& c = row_cells_;
-  if (c.known && amount == c.amount && qm_amount == c.qm_amount && status == c.status &&
-      group == c.group) {
+  if (c.known && amount == c.amount && qm_amount == c.qm_amount && status == c.status && group == c.group) {
     return c.line;
   }
   LineCellData line;
@@ -152,7 +152,9 @@ void EditorCells::LineFormat(ui::Event& e) {
 
 std::string EditorCells::RowDescription(int row, const std::string& field) {
   const bool code = field == "TRANSDESC";
-  auto stored = [&](const char* f) { return TrimBlanks(editor_.lines().FieldText(row, editor_.lines().ColumnOf(f))); };
+  auto stored = [&](const char* f) {
+    return TrimBlanks(editor_.lines().FieldText(row, editor_.lines().ColumnOf(f)));
+  };
   std::vector<std::string> keys;
   if (code)
     keys = {stored(QM_FIELD(QMRIMP, BANKNO)), stored(QM_FIELD(QMRIMP, TRANSCODE))};
@@ -192,8 +194,7 @@ void EditorCells::TransactionText(ui::Event& e) {
       e.args[2] = mine ? text_yes_ : text_used_;
     }
   } else if (field == QM_FIELD(QMTRHD, BANKAMOUNT)) {
-    e.args[2] =
-        UnitsText(AmountUnits(stored(QM_FIELD(QMTRHD, BANKAMOUNT))), editor_.state().AmountDecimals);
+    e.args[2] = UnitsText(AmountUnits(stored(QM_FIELD(QMTRHD, BANKAMOUNT))), editor_.state().AmountDecimals);
   } else if (field == QM_FIELD(QMTRHD, STATUS)) {
     e.args[2] = ReconciledStatusText(stored(QM_FIELD(QMTRHD, RECONCILED)));
   } else if (field == QM_FIELD(QMTRHD, ZQMTMUNIQ)) {
@@ -222,7 +223,9 @@ void EditorCells::TransactionFormat(ui::Event& e) {
 void EditorCells::GroupText(ui::Event& e) {
   const int row = e.args[0].Int();
   const std::string field = e.args[3].Text();
-  auto stored = [&](const char* f) { return TrimBlanks(editor_.groups().FieldText(row, editor_.groups().ColumnOf(f))); };
+  auto stored = [&](const char* f) {
+    return TrimBlanks(editor_.groups().FieldText(row, editor_.groups().ColumnOf(f)));
+  };
   const std::int64_t bk = AmountUnits(stored(QM_FIELD(QMRIMPMM, BKAMOUNT))),
                      qm = AmountUnits(stored(QM_FIELD(QMRIMPMM, QMAMOUNT)));
   const int decimals = editor_.state().AmountDecimals;
@@ -230,8 +233,10 @@ void EditorCells::GroupText(ui::Event& e) {
     e.args[2] = UnitsText(bk, decimals);
   else if (field == QM_FIELD(QMRIMPMM, QMAMOUNT))
     e.args[2] = UnitsText(qm, decimals);
-  else if (field == "fldVariance") e.args[2] = UnitsText(bk - qm, decimals);
-  else if (field == "fldStatus") e.args[2] = GroupStatusText(bk, qm);
+  else if (field == "fldVariance")
+    e.args[2] = UnitsText(bk - qm, decimals);
+  else if (field == "fldStatus")
+    e.args[2] = GroupStatusText(bk, qm);
 }
 
 void EditorCells::GroupFormat(ui::Event& e) {
@@ -240,7 +245,9 @@ void EditorCells::GroupFormat(ui::Event& e) {
   const std::string* column = ColumnField(editor_.groups(), col);
   if (column == nullptr) return;
   const std::string& field = *column;
-  auto stored = [&](const char* f) { return TrimBlanks(editor_.groups().FieldText(row, editor_.groups().ColumnOf(f))); };
+  auto stored = [&](const char* f) {
+    return TrimBlanks(editor_.groups().FieldText(row, editor_.groups().ColumnOf(f)));
+  };
   const CellStyle s = GroupCellStyle(field, AmountUnits(stored(QM_FIELD(QMRIMPMM, BKAMOUNT))),
                                      AmountUnits(stored(QM_FIELD(QMRIMPMM, QMAMOUNT))));
   e.args[2] = s.bold;

@@ -66,8 +66,9 @@ void EditorCommands::Post() {
   state().editor = editor_.Choices();
   if (!framework::PassPostingLock(screen_.services(), &editor_.form(), editor_.wait_pause)) return;
   if (!PostDespiteUnpostedBatches()) return;
-  const std::string question =
-      editor_.category().empty() ? editor_.Msg(kPostQuestion) : editor_.messages().GetMsg(kPostCategoryQuestion, editor_.category());
+  const std::string question = editor_.category().empty()
+                                   ? editor_.Msg(kPostQuestion)
+                                   : editor_.messages().GetMsg(kPostCategoryQuestion, editor_.category());
   const std::int16_t answer = screen_.AskDialog(DialogQuestion::kPost, question);
   if (answer == kDialogNo) {
     editor_.messages().ShowErrors();
@@ -99,7 +100,8 @@ std::optional<bool> EditorCommands::BatchOfSelectedLines() {
   const std::string category = TrimBlanks(editor_.category());
   auto selected = [&](bool unmatched) {
     try {
-      return editor_.line_search().FilterCount(SelectedForBatchFilter(state().BankCode, category, unmatched), 0) > 0;
+      return editor_.line_search().FilterCount(SelectedForBatchFilter(state().BankCode, category, unmatched),
+                                               0) > 0;
     } catch (const ui::UiException&) {
       editor_.messages().ClearErrors();
       return false;
@@ -114,7 +116,9 @@ std::optional<bool> EditorCommands::BatchOfSelectedLines() {
 void EditorCommands::Batch() {
   const std::optional<bool> unmatched = BatchOfSelectedLines();
   if (!unmatched.has_value()) return;
-  if (editor_.messages().AskYesNo(editor_.Msg(*unmatched ? kBatchSelected : kBatchVariance)) != ui::kAnswerYes) return;
+  if (editor_.messages().AskYesNo(editor_.Msg(*unmatched ? kBatchSelected : kBatchVariance)) !=
+      ui::kAnswerYes)
+    return;
   Value mark;
   try {
     if (!editor_.lines().Empty()) mark = editor_.line_source().RecordBookMark();
@@ -148,8 +152,9 @@ void EditorCommands::Batch() {
 }
 
 void EditorCommands::Renumber() {
-  const std::string question = editor_.category().empty() ? editor_.Msg(kRenumberAll)
-                                                 : editor_.messages().GetMsg(kRenumberCategory, editor_.category());
+  const std::string question = editor_.category().empty()
+                                   ? editor_.Msg(kRenumberAll)
+                                   : editor_.messages().GetMsg(kRenumberCategory, editor_.category());
   if (editor_.messages().AskYesNo(question, {}, 256) != ui::kAnswerYes) return;
   bool done = false;
   try {
@@ -163,8 +168,10 @@ void EditorCommands::Renumber() {
   } catch (const ui::UiException&) {
     editor_.messages().ClearErrors();
   }
-  if (done) editor_.messages().ShowInfoMsg(editor_.Msg(kRenumbered));
-  else editor_.messages().ShowErrorMsg(editor_.Msg(kRenumberFailed));
+  if (done)
+    editor_.messages().ShowInfoMsg(editor_.Msg(kRenumbered));
+  else
+    editor_.messages().ShowErrorMsg(editor_.Msg(kRenumberFailed));
 }
 
 void EditorCommands::Refresh() {
@@ -210,7 +217,8 @@ void EditorCommands::BatchList() {
 }
 
 void EditorCommands::History() {
-  editor_.Launch("QM6206", HistoryKey(TrimBlanks(screen_.bank().FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text())));
+  editor_.Launch("QM6206",
+                 HistoryKey(TrimBlanks(screen_.bank().FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text())));
 }
 
 void EditorCommands::Print() { editor_.Launch("QM6400", PrintKey(state().BankCode, state().RulesTemplate)); }

@@ -34,8 +34,7 @@ void EditorLayout::Wire() {
     ui::Form& form = editor_.form();
     ui::Control& panel = form.Item("pnlSplitter");
     const double close_top = form.Item("APP_Close_Button").Top();
-    splitter_->BeginDrag(form, panel, kSplitterMin,
-                         static_cast<std::int16_t>(close_top - kSplitterBelow), 0);
+    splitter_->BeginDrag(form, panel, kSplitterMin, static_cast<std::int16_t>(close_top - kSplitterBelow), 0);
   });
   bar.On(ui::events::kMouseMove, [this](ui::Event&) { splitter_->DragMove(); });
   bar.On(ui::events::kMouseUp, [this](ui::Event&) {
@@ -64,9 +63,9 @@ void EditorLayout::Layout() {
     const double width = f.Get(ui::props::kWidth).Number();
     ui::Control& close = f.Item("APP_Close_Button");
     const double top = height - close.Height() - kGap;
-    for (const char* name : {"APP_Print_Button", "App_Batch_Button", "APP_Renumber_Button",
-                             "APP_BatchList_Button", "APP_Post_Button", "APP_History_Button",
-                             "APP_Close_Button", "APP_Refresh_Button"})
+    for (const char* name :
+         {"APP_Print_Button", "App_Batch_Button", "APP_Renumber_Button", "APP_BatchList_Button",
+          "APP_Post_Button", "APP_History_Button", "APP_Close_Button", "APP_Refresh_Button"})
       f.Item(name).Set(ui::props::kTop, top);
     close.Set(ui::props::kLeft, width - kGap - close.Width());
     ui::Control& refresh = f.Item("APP_Refresh_Button");
@@ -120,8 +119,10 @@ void EditorLayout::PlacePanels(double splitter_top) {
   // The grids keep the arrangement of the mode (ArrangeGridsForMode).
   const double grid_width = import.Width() - 240;
   editor_.groups().Set(ui::props::kWidth, grid_width);
-  const double lines_top = editor_.multiple() ? editor_.groups().Top() + editor_.groups().Height() + 60 : editor_.groups().Top();
-  editor_.lines().Move(import.Left() + 45, lines_top, grid_width, import.Top() + import.Height() - 160 - lines_top);
+  const double lines_top =
+      editor_.multiple() ? editor_.groups().Top() + editor_.groups().Height() + 60 : editor_.groups().Top();
+  editor_.lines().Move(import.Left() + 45, lines_top, grid_width,
+                       import.Top() + import.Height() - 160 - lines_top);
 }
 
 }  // namespace screens::matching

@@ -63,7 +63,8 @@ void LineFormOpener::ShowLineForm(const std::string& name) {
   if (name == "frmOpt") {
     // The values' views report their changes (record events of
     // dsQMRIMPDO and dsQMRIMPHO set SubDialogChanged).
-    ShowLineOptionalFields(screen_, editor_.line_source(), editor_.line_header_values(), editor_.line_detail_values(), editor_.read_only(), &editor_.form());
+    ShowLineOptionalFields(screen_, editor_.line_source(), editor_.line_header_values(),
+                           editor_.line_detail_values(), editor_.read_only(), &editor_.form());
     return;
   }
   if (name == "frmTax") {
@@ -91,11 +92,16 @@ void LineFormOpener::ShowLineForm(const std::string& name) {
     context.payables = screen_.main().applications().ap;
     context.general_ledger = screen_.main().applications().gl;
     context.zoom = [this](const std::string& zoom) {
-      if (zoom == "batch") editor_.GotoQMEntry();
-      else if (zoom == "category") OpenLineRule();
-      else if (zoom == "source") OpenLineSourceCode();
-      else if (zoom == "distribution") OpenLineDistribution();
-      else if (zoom == "tax" || zoom == "optional") OpenLineSubForm(zoom == "tax" ? "frmTax" : "frmOpt");
+      if (zoom == "batch")
+        editor_.GotoQMEntry();
+      else if (zoom == "category")
+        OpenLineRule();
+      else if (zoom == "source")
+        OpenLineSourceCode();
+      else if (zoom == "distribution")
+        OpenLineDistribution();
+      else if (zoom == "tax" || zoom == "optional")
+        OpenLineSubForm(zoom == "tax" ? "frmTax" : "frmOpt");
     };
     LineDetailsForm details(screen_, context);
     details.Show(&editor_.form());
@@ -182,9 +188,10 @@ void LineFormOpener::PrepareLineDetails() {
 }
 
 void LineFormOpener::OpenLineRule() {
-  editor_.Launch("QM6203", LineRuleKey(editor_.state().RulesTemplate, editor_.LineField(QM_FIELD(QMRIMP, CATEGORY)),
-                               editor_.LineField(QM_FIELD(QMRIMP, TRANSCODE)),
-                               TrimBlanks(editor_.LineField(QM_FIELD(QMRIMP, DFAULTUNIQ)))));
+  editor_.Launch("QM6203",
+                 LineRuleKey(editor_.state().RulesTemplate, editor_.LineField(QM_FIELD(QMRIMP, CATEGORY)),
+                             editor_.LineField(QM_FIELD(QMRIMP, TRANSCODE)),
+                             TrimBlanks(editor_.LineField(QM_FIELD(QMRIMP, DFAULTUNIQ)))));
 }
 
 void LineFormOpener::OpenLineDistribution() {

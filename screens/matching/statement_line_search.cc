@@ -26,7 +26,8 @@ void StatementLineSearch::Search() {
   finder.DisplayFieldIDs = {2, 4, 90, 5, 10, 6, 92, 12, 13, 25};
   finder.ReturnFieldIDs = {1, 2, 3};
   finder.Order = 0;
-  finder.Filter = "BANKCODE  = " + host::db::FilterQuote(bank) + (editor_.multiple() ? " AND IMPSTATUS = 5" : "");
+  finder.Filter =
+      "BANKCODE  = " + host::db::FilterQuote(bank) + (editor_.multiple() ? " AND IMPSTATUS = 5" : "");
   if (!editor_.lines().Empty()) {
     finder.InitKeyType = 3;
     finder.InitKeyValue = {Value(bank), Value(editor_.LineField(QM_FIELD(QMRIMP, REFERENCE))),
@@ -45,8 +46,7 @@ void StatementLineSearch::Search() {
     search.Set(ui::props::kOrder, 0);
     search.Put(QM_FIELD(QMRIMP, BANKCODE), Value(bank), false);
     search.Put(QM_FIELD(QMRIMP, REFERENCE), Value(finder.returned()[1]), false);
-    search.Put(QM_FIELD(QMRIMP, COUNTER), Value(std::atoi(finder.returned()[2].c_str())),
-                      false);
+    search.Put(QM_FIELD(QMRIMP, COUNTER), Value(std::atoi(finder.returned()[2].c_str())), false);
     if (!search.Read()) {
       editor_.messages().ClearErrors();
       editor_.lines().Set(ui::props::kRedraw, true);
@@ -64,9 +64,8 @@ void StatementLineSearch::Search() {
     // The line is looked for in the grid's selection; one outside it
     // (another option or category) narrows the grid to it.
     if (!editor_.GoToLine(counter))
-      editor_.NarrowLines("BANKCODE = " + host::db::FilterQuote(bank) +
-                      " AND COUNTER = " + std::to_string(counter),
-                  5, true);
+      editor_.NarrowLines(
+          "BANKCODE = " + host::db::FilterQuote(bank) + " AND COUNTER = " + std::to_string(counter), 5, true);
   } catch (const ui::UiException&) {
     editor_.messages().ClearErrors();
   }
