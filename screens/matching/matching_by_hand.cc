@@ -21,13 +21,14 @@
 #include "host/db/filter.h"
 #include "host/ui/desktop.h"
 #include "host/ui/names.h"
+#include "category_rule_change.h"
+#include "editor_cells.h"
 #include "line_details_form.h"
-#include "line_forms.h"
+#include "line_form_opener.h"
 #include "matching_editor.h"
 #include "matching_rules.h"
 #include "matching_texts.h"
 #include "multiple_matches_form.h"
-#include "rule_tax_form.h"
 
 namespace screens::matching {
 
@@ -43,12 +44,7 @@ using ui::Value;
 
 namespace {
 
-constexpr std::int32_t kMsgCategoryAdd = 24079, kMsgCategoryMove = 24081;
-constexpr std::int32_t kMsgMoved = 24082, kMsgMoveFailed = 24083;
-constexpr std::int32_t kMsgAdded = 24084, kMsgAddFailed = 24085;
 constexpr std::int32_t kMsgDeleteLine = 24086, kMsgInUnpostedBatch = 24095;
-constexpr char kOther[] = "OTHER";
-constexpr char kTaxProgram[] = "QM6200";
 constexpr char kNoBatch[] = "000000";
 constexpr char kBankNotUpdated[] = "Bank not updated successfully.";
 constexpr char kLineGroupError[] = "Error selecting Multiple Match status in import statement. ";
@@ -88,10 +84,6 @@ std::int32_t MatchingEditor::current_group() const {
   } catch (const ui::UiException&) {
     return 0;
   }
-}
-
-bool MatchingEditor::GroupView(std::int32_t group) const {
-  return group != 0 && GroupViewOption(option());
 }
 
 bool MatchingEditor::InLink(const std::function<void()>& body, const std::string& error_prefix) {
@@ -168,176 +160,7 @@ std::int32_t MatchingEditor::TransactionInt(const char* field) const {
   return std::atoi(TransactionField(field).c_str());
 }
 
-void MatchingEditor::OpenLineSubForm(const std::string& name) {
-  // The tax or optional-field form of the line (from its cell button or the
-  // details' zoom): the line updated and read again when it changed.
-  sub_dialog_changed_ = false;
-  try {
-    if (name == "frmOpt") {
-      const std::int32_t values = LineInt(QM_FIELD(QMRIMP, VALUES));
-      rimp_->Put(QM_FIELD(QMRIMP, PROCESSCMD), Value(1), false);
-      rimp_->Process();
-      if (LineInt(QM_FIELD(QMRIMP, VALUES)) != values && !read_only()) {
-        rimp_->Update();
-        rimp_->Read();
-      }
-    }
-    ShowLineForm(name);
-    if (sub_dialog_changed_ && !read_only()) {
-      rimp_->Update();
-      rimp_->Read();
-    }
-  } catch (const ui::UiException&) {
-    messages().ShowErrors();
-  }
-  sub_dialog_changed_ = false;
-}
-
-void MatchingEditor::ShowLineForm(const std::string& name) {
-  if (show_line_form) {
-    show_line_form(*this, name);
-    return;
-  }
-  if (name == "frmDate") {
-    PostingPeriodForm period(screen_, *rimp_, &sub_dialog_changed_);
-    period.Show(form_);
-    return;
-  }
-  if (name == "frmOpt") {
-    // The values' views report their changes (record events of
-    // dsQMRIMPDO and dsQMRIMPHO set SubDialogChanged).
-    ShowLineOptionalFields(screen_, *rimp_, *rimp_ho_, *rimp_do_, read_only(), form_);
-    return;
-  }
-  if (name == "frmTax") {
-    RuleTaxRequest request;
-    request.rule = rimp_;
-    request.program = kTaxProgram;
-    request.session = &screen_.UISession()->session();
-    request.link = screen_.company_link()->handle();
-    request.controls = "fecQMRIMP_";
-    RuleTaxForm tax(screen_.desktop(), messages(), request);
-    tax.Show(form_);
-    if (tax.changed()) sub_dialog_changed_ = true;
-    return;
-  }
-  if (name == "frmImpDtl") {
-    DetailsContext context;
-    context.line = rimp_;
-    context.search = rimp_search_;
-    context.option = option();
-    context.category = category_;
-    context.read_only = read_only();
-    context.tax_tracking = state().TaxTracking;
-    context.decimals = state().AmountDecimals;
-    context.receivables = screen_.main().applications().ar;
-    context.payables = screen_.main().applications().ap;
-    context.general_ledger = screen_.main().applications().gl;
-    context.zoom = [this](const std::string& zoom) {
-      if (zoom == "batch") GotoQMEntry();
-      else if (zoom == "category") OpenLineRule();
-      else if (zoom == "source") OpenLineSourceCode();
-      else if (zoom == "distribution") OpenLineDistribution();
-      else if (zoom == "tax" || zoom == "optional") OpenLineSubForm(zoom == "tax" ? "frmTax" : "frmOpt");
-    };
-    LineDetailsForm details(screen_, context);
-    details.Show(form_);
-    sub_dialog_changed_ = false;  // the form saved what it changed
-    return;
-  }
-  // The forms not built yet: an empty form in their place.
-  ui::Form& f = screen_.desktop().NewForm(name);
-  f.Move(0, 0, 6000, 3000);
-  f.Set(ui::props::kCaption, form_->Get(ui::props::kCaption).Text());
-  try {
-    f.Show(true, form_);
-  } catch (const ui::UiException&) {
-  }
-  screen_.desktop().DestroyForm(f);
-}
-
 // ---- Cells
-
-void MatchingEditor::LineText(ui::Event& e) {
-  const int row = e.args[0].Int();
-  const std::string field = e.args[3].Text();
-  auto stored = [&](const char* f) { return Trim(lines_->FieldText(row, lines_->ColumnOf(f))); };
-  try {
-    if (field == "fldBatchidEntryno") {
-      e.args[2] = stored(QM_FIELD(QMRIMP, BATCHID)) + " - " + stored(QM_FIELD(QMRIMP, ENTRYNO));
-    } else if (field == QM_FIELD(QMRIMP, MTMUNIQ)) {
-      const std::string id = stored(QM_FIELD(QMRIMP, MTMUNIQ));
-      e.args[2] = id == "0" ? std::string() : id;
-    } else if (field == QM_FIELD(QMRIMP, STMTNO)) {
-      e.args[2] = StatementNumberText(stored(QM_FIELD(QMRIMP, STMTNO)));
-    } else if (field == QM_FIELD(QMRIMP, FISCYR)) {
-      e.args[2] = stored(QM_FIELD(QMRIMP, FISCYR)) + " - " + stored(QM_FIELD(QMRIMP, PERIOD));
-    } else if (field == "TRANSDESC" || field == "ACCTDESC") {
-      e.args[2] = RowDescription(row, field);
-    } else if (field == QM_FIELD(QMRIMP, PROCESSCMD)) {
-      e.args[2] = std::atoi(stored(QM_FIELD(QMRIMP, VALUES)).c_str()) > 0 ? text_yes_ : text_no_;
-    } else {
-      const LineCellData line = RowCells(row);
-      const bool view = GroupView(line.group);
-      GroupTotals totals;
-      if (LineCellNeedsGroup(field, line, view)) totals.known = RowGroupAmounts(line, &totals);
-      if (const auto text = LineCellText(field, line, view, totals, state().AmountDecimals))
-        e.args[2] = *text;
-    }
-  } catch (const ui::UiException&) {
-    messages().ClearErrors();
-  }
-}
-
-LineCellData MatchingEditor::RowCells(int row) const {
-  auto stored = [&](const char* f) { return lines_->FieldText(row, lines_->ColumnOf(f)); };
-  std::string amount = stored(QM_FIELD(QMRIMP, AMOUNT)),
-              qm_amount = stored(QM_FIELD(QMRIMP, QMAMOUNT)),
-              status = stored(QM_FIELD(QMRIMP, STATUS)), group = stored(QM_FIELD(QMRIMP, MTMUNIQ));
-  auto& c = row_cells_;
-  if (c.known && amount == c.amount && qm_amount == c.qm_amount && status == c.status &&
-      group == c.group) {
-    return c.line;
-  }
-  LineCellData line;
-  line.amount = AmountUnits(Trim(amount));
-  line.qm_amount = AmountUnits(Trim(qm_amount));
-  line.status = static_cast<std::int16_t>(std::atoi(Trim(status).c_str()));
-  line.group = std::atoi(Trim(group).c_str());
-  c = {std::move(amount), std::move(qm_amount), std::move(status), std::move(group), line, true};
-  return line;
-}
-
-bool MatchingEditor::RowGroupAmounts(const LineCellData& line, GroupTotals* totals) {
-  const int opt = option();
-  if (opt != kOptionMatchedError && opt != kOptionBatches && multiple_) {
-    // Multiple mode shows each line's own amounts.
-    totals->bank = line.amount;
-    totals->book = line.qm_amount;
-    return true;
-  }
-  return GetGroupAmounts(line.group, &totals->bank, &totals->book);
-}
-
-void MatchingEditor::LineFormat(ui::Event& e) {
-  const int row = e.args[0].Int();
-  const int col = e.args[1].Int();
-  const auto& columns = lines_->column_list();
-  if (col < 1 || col > static_cast<int>(columns.size())) return;
-  const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
-  try {
-    const LineCellData line = RowCells(row);
-    const bool view = GroupView(line.group);
-    GroupTotals totals;
-    if (LineCellNeedsGroup(field, line, view)) totals.known = RowGroupAmounts(line, &totals);
-    const CellStyle s = LineCellStyle(field, line, view, totals);
-    e.args[2] = s.bold;
-    if (s.fore) e.args[3] = *s.fore;
-    e.args[4] = s.back;
-  } catch (const ui::UiException&) {
-    messages().ClearErrors();
-  }
-}
 
 bool MatchingEditor::GetGroupAmounts(std::int32_t group, std::int64_t* bank, std::int64_t* book) {
   const int opt = option();
@@ -473,29 +296,29 @@ void MatchingEditor::LineButton(ui::Event& e) {
   if (e.args.size() < 3 || lines_->Empty()) return;
   const std::string field = e.args[2].Text();
   if (field == "fldBatchidEntryno") {
-    OpenLineEntry();
+    line_forms_->OpenLineEntry();
     return;
   }
   if (LineInt(QM_FIELD(QMRIMP, SWFORBATCH)) > 1) return;
   try {
     if (field == QM_FIELD(QMRIMP, PROCESSCMD)) {
       if (read_only()) return;
-      OpenLineSubForm("frmOpt");
+      line_forms_->OpenLineSubForm("frmOpt");
       ReadLineRow();
     } else if (field == QM_FIELD(QMRIMP, CATEGORY)) {
-      OpenLineRule();
+      line_forms_->OpenLineRule();
     } else if (field == QM_FIELD(QMRIMP, TAXGROUP)) {
       if (LineInt(QM_FIELD(QMRIMP, IENTRYTYPE)) > 0) return;
       rimp_->Read();
-      OpenLineSubForm("frmTax");
+      line_forms_->OpenLineSubForm("frmTax");
       ReadLineRow();
     } else if (field == QM_FIELD(QMRIMP, DISTCODE)) {
-      OpenLineDistribution();
+      line_forms_->OpenLineDistribution();
     } else if (field == QM_FIELD(QMRIMP, SRCECODE)) {
-      OpenLineSourceCode();
+      line_forms_->OpenLineSourceCode();
     } else if (field == QM_FIELD(QMRIMP, FISCYR)) {
       sub_dialog_changed_ = false;
-      EditPostingPeriod();
+      line_forms_->EditPostingPeriod();
     } else if (field == QM_FIELD(QMRIMP, SWUSED)) {
       sub_dialog_changed_ = false;
       Show("avlcQMRIMPMM", true);
@@ -512,14 +335,14 @@ void MatchingEditor::LineClick(ui::Event& e) {
   const std::string field = e.args[2].Text();
   const int opt = option();
   if (field == QM_FIELD(QMRIMP, FISCYR)) {
-    EditPostingPeriod();
+    line_forms_->EditPostingPeriod();
   } else if (field == QM_FIELD(QMRIMP, SWFORBATCH)) {
     const std::int32_t mark = LineInt(QM_FIELD(QMRIMP, SWFORBATCH));
-    if (mark > 1) OpenLineEntry();
+    if (mark > 1) line_forms_->OpenLineEntry();
     else if (!read_only())
       PutLine(QM_FIELD(QMRIMP, SWFORBATCH), Value(mark == 1 ? 0 : 1));
   } else if (field == "fldBatchidEntryno") {
-    OpenLineEntry();
+    line_forms_->OpenLineEntry();
   } else if (field == QM_FIELD(QMRIMP, SWUSED)) {
     if (read_only()) return;
     const std::int32_t used = LineInt(QM_FIELD(QMRIMP, SWUSED));
@@ -582,7 +405,7 @@ void MatchingEditor::LineKey(ui::Event& e) {
   const std::string field = e.args[3].Text();
   if (key == 120) {
     e.args[0] = 0;
-    OpenLineDetails();
+    line_forms_->OpenLineDetails();
     return;
   }
   if (key != ui::kKeySpace) return;
@@ -646,91 +469,6 @@ void MatchingEditor::LineEdited(ui::Event& e) {
   }
 }
 
-// ---- Launchers
-
-void MatchingEditor::OpenLineEntry() {
-  Value mark;
-  try {
-    if (!lines_->Empty()) mark = rimp_->RecordBookMark();
-  } catch (const ui::UiException&) {
-  }
-  GotoQMEntry();
-  lines_->Set(ui::props::kRedraw, false);
-  RefreshStatementGrid();
-  ReturnTo(mark);
-  lines_->Set(ui::props::kRedraw, true);
-}
-
-void MatchingEditor::EditPostingPeriod() {
-  if (read_only() || LineInt(QM_FIELD(QMRIMP, SWBTCHPOST)) == 1 ||
-      LineInt(QM_FIELD(QMRIMP, SWPOSTTOQM)) == 1)
-    return;
-  sub_dialog_changed_ = false;
-  ShowLineForm("frmDate");
-  if (sub_dialog_changed_) {
-    try {
-      rimp_->Update();
-      rimp_->Read();
-    } catch (const ui::UiException&) {
-      messages().ShowErrors();
-    }
-    ReadLineRow();
-  }
-}
-
-void MatchingEditor::OpenLineDetails() {
-  if (suppress_list_events_ || lines_->Empty()) return;
-  suppress_list_events_ = true;
-  try {
-    // What the grid holds unsaved is saved first; an unchanged line is not
-    // written again.
-    if (!read_only() && rimp_->Dirty()) rimp_->Update();
-    PrepareLineDetails();
-    rimp_->Read();
-    sub_dialog_changed_ = false;
-    details_open_ = true;
-    ShowLineForm("frmImpDtl");
-    details_open_ = false;
-    if (sub_dialog_changed_ && !read_only()) rimp_->Update();
-    rimp_->Read();
-    sub_dialog_changed_ = false;
-  } catch (const ui::UiException&) {
-    details_open_ = false;
-    messages().ShowErrors();
-  }
-  ReadLineRow();
-  suppress_list_events_ = false;
-}
-
-void MatchingEditor::PrepareLineDetails() {
-  try {
-    if (LineInt(QM_FIELD(QMRIMP, SWFORBATCH)) > 1) {
-      rimp_->Put(QM_FIELD(QMRIMP, PROCESSCMD), Value(0), false);
-    } else if (host::client::View* v = rimp_->ActiveView()) {
-      // The view's own field, not the data source's: no field events.
-      v->Put(QM_FIELD(QMRIMP, PROCESSCMD), "2", false);
-    }
-    (void)rimp_->Presentation(QM_FIELD(QMRIMP, SWFORBATCH));
-  } catch (const ui::UiException&) {
-    messages().ClearErrors();
-  }
-}
-
-void MatchingEditor::OpenLineRule() {
-  Launch("QM6203", LineRuleKey(state().RulesTemplate, LineField(QM_FIELD(QMRIMP, CATEGORY)),
-                               LineField(QM_FIELD(QMRIMP, TRANSCODE)),
-                               Trim(LineField(QM_FIELD(QMRIMP, DFAULTUNIQ)))));
-}
-
-void MatchingEditor::OpenLineDistribution() {
-  if (LineInt(QM_FIELD(QMRIMP, IENTRYTYPE)) != 0) return;
-  Launch("QM4400", CodeKey65(LineField(QM_FIELD(QMRIMP, DISTCODE))));
-}
-
-void MatchingEditor::OpenLineSourceCode() {
-  Launch("QM4300", CodeKey65(LineField(QM_FIELD(QMRIMP, SRCECODE))));
-}
-
 // ---- Record events of the statement lines
 
 void MatchingEditor::LineChanging(ui::Event& e) {
@@ -739,8 +477,8 @@ void MatchingEditor::LineChanging(ui::Event& e) {
   const std::string field = e.args[2].Text();
   try {
     if (reason == ui::kReasonField && field == QM_FIELD(QMRIMP, CATEGORY)) {
-      old_category_ = Trim(LineField(QM_FIELD(QMRIMP, CATEGORY)));
-      old_rule_uniq_ = Trim(LineField(QM_FIELD(QMRIMP, DFAULTUNIQ)));
+      category_change_->Remember(Trim(LineField(QM_FIELD(QMRIMP, CATEGORY))),
+                                 Trim(LineField(QM_FIELD(QMRIMP, DFAULTUNIQ))));
     } else if (reason == ui::kReasonField && field == QM_FIELD(QMRIMP, QMREF)) {
       const std::int32_t group = LineInt(QM_FIELD(QMRIMP, MTMUNIQ));
       if (group == 0) return;
@@ -806,12 +544,12 @@ void MatchingEditor::LineChanged(ui::Event& e) {
   try {
     if (ui::RecordBroughtIn(reason) && reason != ui::kReasonCancel) {
       suppress_list_events_ = false;
-      if (details_open_ && reason != ui::kReasonEnd) PrepareLineDetails();
+      if (line_forms_->details_open() && reason != ui::kReasonEnd) line_forms_->PrepareLineDetails();
       return;
     }
     if (reason != ui::kReasonField) return;
     if (field == QM_FIELD(QMRIMP, CATEGORY)) {
-      ApplyCategoryChangeToRules();
+      category_change_->Apply();
     } else if (field == QM_FIELD(QMRIMP, SWUSED)) {
       UpdateGroupMembership();
     } else if (field == QM_FIELD(QMRIMP, IENTRYTYPE)) {
@@ -844,73 +582,6 @@ bool MatchingEditor::DeleteLine() {
     if (!lines_->Empty()) lines_->SelectRow(std::min(row, lines_->RowCount()));
   }
   return done && deleted;
-}
-
-void MatchingEditor::ApplyCategoryChangeToRules() {
-  const std::string category = Trim(LineField(QM_FIELD(QMRIMP, CATEGORY)));
-  if (category == kOther) return;
-  events_suppressed_ = true;
-  try {
-    std::string kept = Trim(zqdf_->FieldValue(QM_FIELD(QMZQDF, CATEGORY)).Text());
-    if (kept.empty()) kept = category;
-    zqdf_->Put(QM_FIELD(QMZQDF, BANKCODE), rimp_->FieldValue(QM_FIELD(QMRIMP, BANKCODE)), false);
-    zqdf_->Put(QM_FIELD(QMZQDF, COUNTER), rimp_->FieldValue(QM_FIELD(QMRIMP, COUNTER)), false);
-    if (host::client::View* v = zqdf_->ActiveView()) {
-      v->Put(QM_FIELD(QMZQDF, NEWCATEGRY), old_category_, false);
-      v->Put(QM_FIELD(QMZQDF, NEWUNIQUE),
-             old_rule_uniq_.empty() ? std::string("0") : old_rule_uniq_, false);
-    }
-    const bool add = old_category_ == kOther;
-    const std::string question =
-        add ? messages().GetMsg(kMsgCategoryAdd, old_category_, category, category) +
-                  state().RulesTemplate + "?"
-            : messages().GetMsg(kMsgCategoryMove, Trim(LineField(QM_FIELD(QMRIMP, REFERENCE))));
-    zqdf_->Put(QM_FIELD(QMZQDF, PROCESSCMD), Value(add ? 5 : 6), false);
-    if (messages().AskYesNo(question) != ui::kAnswerYes) {
-      events_suppressed_ = false;
-      return;
-    }
-    const auto put_back = [&] { zqdf_->Put(QM_FIELD(QMZQDF, CATEGORY), Value(kept), false); };
-    const std::string failed = messages().GetMsg(add ? kMsgAddFailed : kMsgMoveFailed, category);
-    bool updated = false;
-    try {
-      rimp_->Update();
-      updated = rimp_->LastReturnCode() == 0;
-    } catch (const ui::UiException&) {
-    }
-    if (!updated) {
-      messages().PutErrorMsg(failed);
-      rimp_->Read();
-      ReadLineRow();
-      put_back();
-      messages().ShowErrors();
-      events_suppressed_ = false;
-      return;
-    }
-    bool processed = false;
-    try {
-      zqdf_->Process();
-      processed = zqdf_->LastReturnCode() == 0;
-    } catch (const ui::UiException&) {
-    }
-    const std::string old = add ? std::string() : old_category_;
-    if (add) old_category_.clear();
-    if (!processed) {
-      messages().PutErrorMsg(failed);
-    } else {
-      const std::string done = add ? messages().GetMsg(kMsgAdded, category, old)
-                                   : messages().GetMsg(kMsgMoved, old, category);
-      rimp_->Read();
-      ReadLineRow();
-      put_back();
-      if (messages().AskYesNo(done) == ui::kAnswerYes) OpenLineRule();
-    }
-    messages().ShowErrors();
-  } catch (const ui::UiException& ex) {
-    messages().ClearErrors();
-    messages().ShowErrorMsg(ex.what());
-  }
-  events_suppressed_ = false;
 }
 
 // ---- Single matching
@@ -1674,36 +1345,7 @@ void MatchingEditor::ModeClicked(bool multiple) {
   }
 }
 
-// ---- The group grid and its data source
-
-void MatchingEditor::GroupText(ui::Event& e) {
-  const int row = e.args[0].Int();
-  const std::string field = e.args[3].Text();
-  auto stored = [&](const char* f) { return Trim(groups_->FieldText(row, groups_->ColumnOf(f))); };
-  const std::int64_t bk = AmountUnits(stored(QM_FIELD(QMRIMPMM, BKAMOUNT))),
-                     qm = AmountUnits(stored(QM_FIELD(QMRIMPMM, QMAMOUNT)));
-  const int decimals = state().AmountDecimals;
-  if (field == QM_FIELD(QMRIMPMM, BKAMOUNT))
-    e.args[2] = UnitsText(bk, decimals);
-  else if (field == QM_FIELD(QMRIMPMM, QMAMOUNT))
-    e.args[2] = UnitsText(qm, decimals);
-  else if (field == "fldVariance") e.args[2] = UnitsText(bk - qm, decimals);
-  else if (field == "fldStatus") e.args[2] = GroupStatusText(bk, qm);
-}
-
-void MatchingEditor::GroupFormat(ui::Event& e) {
-  const int row = e.args[0].Int();
-  const int col = e.args[1].Int();
-  const auto& columns = groups_->column_list();
-  if (col < 1 || col > static_cast<int>(columns.size())) return;
-  const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
-  auto stored = [&](const char* f) { return Trim(groups_->FieldText(row, groups_->ColumnOf(f))); };
-  const CellStyle s = GroupCellStyle(field, AmountUnits(stored(QM_FIELD(QMRIMPMM, BKAMOUNT))),
-                                     AmountUnits(stored(QM_FIELD(QMRIMPMM, QMAMOUNT))));
-  e.args[2] = s.bold;
-  e.args[3] = s.fore.value_or(kCellBlack);
-  e.args[4] = s.back;
-}
+// ---- The group grid's data source
 
 void MatchingEditor::GroupChanging(ui::Event& e) {
   if (e.args.size() < 2 || !multiple_) return;
@@ -1822,8 +1464,8 @@ void MatchingEditor::WireHandEvents() {
   transactions_->On(ui::events::kCellClick, [this](ui::Event& e) {
     if (!Busy() && e.args.size() > 2) TransactionClick(e.args[0].Int(), e.args[2].Text());
   });
-  groups_->On(ui::events::kCellText, [this](ui::Event& e) { GroupText(e); });
-  groups_->On(ui::events::kCellFormat, [this](ui::Event& e) { GroupFormat(e); });
+  groups_->On(ui::events::kCellText, [this](ui::Event& e) { cells_->GroupText(e); });
+  groups_->On(ui::events::kCellFormat, [this](ui::Event& e) { cells_->GroupFormat(e); });
   groups_->On(ui::events::kCellClick, [this](ui::Event& e) {
     if (e.args.size() > 2 && e.args[2].Text() == QM_FIELD(QMRIMP, UNIQUIFIER))
       OpenMultipleMatchForm();

@@ -16,8 +16,12 @@
 #include "QMZQDF/layout.h"
 #include "QMZQOPTI/layout.h"
 #include "QMZQTC/layout.h"
-#include "enquiry_texts.h"
+#include "category_rule_change.h"
+#include "editor_cells.h"
+#include "editor_commands.h"
+#include "editor_layout.h"
 #include "field_names.h"
+#include "line_form_opener.h"
 #include "host/db/filter.h"
 #include "host/ui/desktop.h"
 #include "host/ui/names.h"
@@ -26,6 +30,7 @@
 #include "modules/gl_layout.h"
 #include "modules/tx_layout.h"
 #include "small_forms.h"
+#include "statement_line_search.h"
 
 namespace screens::matching {
 
@@ -52,22 +57,10 @@ namespace {
 
 constexpr char kProgram[] = "QM6200";
 constexpr std::int32_t kSingleHelp = 2789, kMultipleHelp = 2903;
-constexpr double kMinHeight = 7875, kMinWidth = 14010;
-constexpr double kButtonW = 1275, kButtonH = 360, kGap = 90;
-// The splitter's limits: at least 2115 from the top, at most 1350 above
-// the command buttons.
-constexpr std::int16_t kSplitterMin = 2115;
-constexpr double kSplitterBelow = 1350;
+constexpr double kButtonW = 1275, kButtonH = 360, kGap = kEditorButtonGap;
 
 // Editor messages of the module library.
-constexpr std::int32_t kRenumbered = 24000, kRenumberFailed = 24001;
-constexpr std::int32_t kRenumberCategory = 24002, kRenumberAll = 24003;
 constexpr std::int32_t kNoBank = 24013, kSetupError = 24023;
-constexpr std::int32_t kBatchVariance = 24030, kBatchSelected = 24031;
-constexpr char kNothingSelectedForBatch[] =
-    "No unmatched line is selected for a batch. Choose the view \"No Match\", select the lines "
-    "for the batch (All On, or a line's Select For Batch box) and press Batch again.";
-constexpr std::int32_t kRefreshQuestion = 24087;
 constexpr char kNoGroupText[] = "First create a Multiple Match ID before displaying the Bank Statement";
 
 // A column of a grid: its field, heading (screen library text, 0: the
@@ -173,7 +166,16 @@ std::string Trim(std::string text) { return TrimBlanks(text); }
 
 }  // namespace
 
-MatchingEditor::MatchingEditor(StatementMatchingScreen& screen) : screen_(screen) { Build(); }
+MatchingEditor::MatchingEditor(StatementMatchingScreen& screen)
+    : screen_(screen),
+      commands_(std::make_unique<EditorCommands>(*this)),
+      layout_(std::make_unique<EditorLayout>(*this)),
+      cells_(std::make_unique<EditorCells>(*this)),
+      line_forms_(std::make_unique<LineFormOpener>(*this)),
+      line_search_(std::make_unique<StatementLineSearch>(*this)),
+      category_change_(std::make_unique<CategoryRuleChange>(*this, *line_forms_)) {
+  Build();
+}
 
 MatchingEditor::~MatchingEditor() {
   Unload();
@@ -377,9 +379,8 @@ void MatchingEditor::Localize() {
   caption("APP_History_Button", std::string("History"));
   caption("optToggleBtch", ScreenText(1366, "All On"), 0);
   caption("optToggleBtch", ScreenText(1367, "All Off"), 1);
-  text_yes_ = ScreenText(kYesCaption, "Yes");
-  text_no_ = ScreenText(kNoCaption, "No");
-  text_used_ = ScreenText(1358, "Used");
+  cells_->SetCaptions(ScreenText(kYesCaption, "Yes"), ScreenText(kNoCaption, "No"),
+                      ScreenText(1358, "Used"));
   caption("APP_Post_Button", ScreenText(1222, "P&ost Plin"));
   caption("APP_Enquiry_Button", ScreenText(1489, "Enquiry"));
   caption("APP_Filter_Button", ScreenText(1729, "Filter "));
@@ -399,41 +400,27 @@ void MatchingEditor::WireEvents() {
       run();
     });
   };
-  click("APP_Post_Button", [this] { Post(); });
-  click("App_Batch_Button", [this] { Batch(); });
-  click("APP_Renumber_Button", [this] { Renumber(); });
-  click("APP_Refresh_Button", [this] { Refresh(); });
-  click("APP_BatchList_Button", [this] { BatchList(); });
-  click("APP_History_Button", [this] { History(); });
-  click("APP_Print_Button", [this] { Print(); });
+  click("APP_Post_Button", [this] { commands_->Post(); });
+  click("App_Batch_Button", [this] { commands_->Batch(); });
+  click("APP_Renumber_Button", [this] { commands_->Renumber(); });
+  click("APP_Refresh_Button", [this] { commands_->Refresh(); });
+  click("APP_BatchList_Button", [this] { commands_->BatchList(); });
+  click("APP_History_Button", [this] { commands_->History(); });
+  click("APP_Print_Button", [this] { commands_->Print(); });
   click("APP_Close_Button", [this] { Close(); });
-  click("APP_Enquiry_Button", [this] { Enquiry(); }, false);
-  click("APP_Filter_Button", [this] { Filter(); }, false);
+  click("APP_Enquiry_Button", [this] { commands_->Enquiry(); }, false);
+  click("APP_Filter_Button", [this] { commands_->Filter(); }, false);
   click("cmdGo", [this] { GoClicked(); });
   click("cmdGo_QMTRHD", [this] { ReapplyTransactionFilter(true); });
   f.Item("fecQMRIMP_SEARCH").On(ui::events::kButtonClick, [this](ui::Event& e) {
     if (e.args.size() < 2 || e.args[0].Int() != ui::kButtonFinder) return;
     e.args[1] = 1;  // the search's own finder instead of the control's
-    SearchStatementLine();
+    line_search_->Search();
   });
-  f.On(ui::events::kResize, [this](ui::Event&) { Layout(); });
-  splitter_ = std::make_unique<ui::Splitter>(screen_.desktop().pixels());
-  ui::Control& bar = f.Item("pnlSplitter");
-  bar.On(ui::events::kMouseDown, [this](ui::Event&) {
-    ui::Control& panel = form_->Item("pnlSplitter");
-    const double close_top = form_->Item("APP_Close_Button").Top();
-    splitter_->BeginDrag(*form_, panel, kSplitterMin,
-                         static_cast<std::int16_t>(close_top - kSplitterBelow), 0);
-  });
-  bar.On(ui::events::kMouseMove, [this](ui::Event&) { splitter_->DragMove(); });
-  bar.On(ui::events::kMouseUp, [this](ui::Event&) {
-    if (!splitter_->dragging()) return;
-    splitter_->EndDrag();
-    ApplySplitterPosition();
-  });
+  layout_->Wire();
   click("chkFillQM", [this] { ShowQuillmarkClicked(); });
   for (int i = 0; i < 2; ++i) {
-    f.Item("optToggleBtch", i).On(ui::events::kClick, [this, i](ui::Event&) { Toggle(i == 0); });
+    f.Item("optToggleBtch", i).On(ui::events::kClick, [this, i](ui::Event&) { commands_->Toggle(i == 0); });
     f.Item("OptMode", i).On(ui::events::kClick, [this, i](ui::Event&) { ModeClicked(i == 1); });
   }
   f.Item("lOptions").On(ui::events::kClick, [this](ui::Event&) { OptionChanged(); });
@@ -459,15 +446,15 @@ void MatchingEditor::WireEvents() {
   });
   f.On(ui::events::kUnload, [this](ui::Event&) { Unload(); });
 
-  lines_->On(ui::events::kCellText, [this](ui::Event& e) { LineText(e); });
-  lines_->On(ui::events::kCellFormat, [this](ui::Event& e) { LineFormat(e); });
+  lines_->On(ui::events::kCellText, [this](ui::Event& e) { cells_->LineText(e); });
+  lines_->On(ui::events::kCellFormat, [this](ui::Event& e) { cells_->LineFormat(e); });
   lines_->On(ui::events::kRowChanged, [this](ui::Event&) {
     if (suppress_list_events_) return;
     transactions_->ClearRows();
     FillTransactionGrid(true);
   });
-  transactions_->On(ui::events::kCellText, [this](ui::Event& e) { TransactionText(e); });
-  transactions_->On(ui::events::kCellFormat, [this](ui::Event& e) { TransactionFormat(e); });
+  transactions_->On(ui::events::kCellText, [this](ui::Event& e) { cells_->TransactionText(e); });
+  transactions_->On(ui::events::kCellFormat, [this](ui::Event& e) { cells_->TransactionFormat(e); });
   transactions_->On(ui::events::kCanEdit, [](ui::Event& e) {
     if (e.args.size() > 2) e.args[2] = true;
   });
@@ -535,8 +522,7 @@ bool MatchingEditor::Load() {
     messages().ShowErrors();
   }
   suppress_list_events_ = false;
-  last_scale_height_ = f.Get(ui::props::kHeight).Number();
-  last_scale_width_ = f.Get(ui::props::kWidth).Number();
+  layout_->RememberSize();
   loaded_ = true;
   return true;
 }
@@ -563,13 +549,7 @@ bool MatchingEditor::OpenDataSources() {
     // The descriptions of the line's transaction code, tax group and
     // account.
     const bool gl = screen_.main().applications().gl;
-    lookups_[0] = rimp_->RegisterLookup({QM_FIELD(QMRIMP, BANKNO), QM_FIELD(QMRIMP, TRANSCODE)},
-                                        QMZQTC::kRotoId, 0, {"1", "2"}, "3");
-    lookups_[1] = rimp_->RegisterLookup({QM_FIELD(QMRIMP, TAXGROUP), QM_FIELD(QMRIMP, CLASSTYPE)},
-                                        TX0003::kRotoId, 0, {"1", "2"}, "3");
-    lookups_[2] =
-        rimp_->RegisterLookup({QM_FIELD(QMRIMP, ACCTID)}, gl ? GL0001::kRotoId : QMACCT::kRotoId, 0,
-                              {"1"}, gl ? "3" : "2");
+    cells_->RegisterLookups(*rimp_, gl);
     rimp_->Compose({rimp_do_, rimp_ho_});
     rimp_do_->Compose({rimp_});
     rimp_ho_->Compose({rimp_});
@@ -727,13 +707,7 @@ void MatchingEditor::Unload() {
     if (loaded_) SaveSize();
   } catch (...) {
   }
-  for (std::int32_t& lookup : lookups_) {
-    try {
-      if (lookup != 0 && rimp_ != nullptr) rimp_->UnregisterLookup(lookup);
-    } catch (...) {
-    }
-    lookup = 0;
-  }
+  cells_->UnregisterLookups(rimp_);
   for (ui::DataSource* ds : {trhd_, trhd_search_, pick_, rimp_search_, rimp_, rimp_mtm_, zqdf_, zqbk_,
                              zqopt_, groups_source_, rimp_do_, rimp_ho_}) {
     try {
@@ -756,7 +730,7 @@ int MatchingEditor::option() const { return std::max(0, ListIndex("lOptions")); 
 
 void MatchingEditor::RefreshStatementLines(bool group_only) {
   const bool suppressed = suppress_list_events_;
-  descriptions_.clear();
+  cells_->ForgetDescriptions();
   form_->Item("frameQuillmark").Set(ui::props::kCaption, frame_caption_);
   lines_->Set(ui::props::kRedraw, false);
   transactions_->Set(ui::props::kRedraw, false);
@@ -1135,161 +1109,6 @@ void MatchingEditor::ShowLinesWithAmount() {
               7, false);
 }
 
-void MatchingEditor::SearchStatementLine() {
-  const std::string bank = state().BankCode;
-  ui::Finder finder;
-  finder.ViewID = QMRIMP::kRotoId;
-  finder.DisplayFieldIDs = {2, 4, 90, 5, 10, 6, 92, 12, 13, 25};
-  finder.ReturnFieldIDs = {1, 2, 3};
-  finder.Order = 0;
-  finder.Filter = "BANKCODE  = " + host::db::FilterQuote(bank) + (multiple_ ? " AND IMPSTATUS = 5" : "");
-  if (!lines_->Empty()) {
-    finder.InitKeyType = 3;
-    finder.InitKeyValue = {Value(bank), Value(LineField(QM_FIELD(QMRIMP, REFERENCE))),
-                           rimp_->FieldValue(QM_FIELD(QMRIMP, COUNTER))};
-  }
-  try {
-    if (!finder.Show(screen_.desktop(), *rimp_search_->client(), QMRIMP::kRotoId) ||
-        finder.returned().size() < 3)
-      return;
-  } catch (const ui::UiException&) {
-    messages().ClearErrors();
-    return;
-  }
-  lines_->Set(ui::props::kRedraw, false);
-  try {
-    rimp_search_->Set(ui::props::kOrder, 0);
-    rimp_search_->Put(QM_FIELD(QMRIMP, BANKCODE), Value(bank), false);
-    rimp_search_->Put(QM_FIELD(QMRIMP, REFERENCE), Value(finder.returned()[1]), false);
-    rimp_search_->Put(QM_FIELD(QMRIMP, COUNTER), Value(std::atoi(finder.returned()[2].c_str())),
-                      false);
-    if (!rimp_search_->Read()) {
-      messages().ClearErrors();
-      lines_->Set(ui::props::kRedraw, true);
-      return;
-    }
-    const std::int32_t counter = rimp_search_->FieldValue(QM_FIELD(QMRIMP, COUNTER)).Int();
-    const std::int32_t group = rimp_search_->FieldValue(QM_FIELD(QMRIMP, MTMUNIQ)).Int();
-    if (group != 0 && !multiple_) {
-      form_->Item("OptMode", 1).Set(ui::props::kValue, true);
-      ModeClicked(true);
-      PositionGroupGrid(group);
-      RefreshStatementLines(false);
-    }
-    lines_->Set(ui::props::kRedraw, true);
-    // The line is looked for in the grid's selection; one outside it
-    // (another option or category) narrows the grid to it.
-    if (!GoToLine(counter))
-      NarrowLines("BANKCODE = " + host::db::FilterQuote(bank) +
-                      " AND COUNTER = " + std::to_string(counter),
-                  5, true);
-  } catch (const ui::UiException&) {
-    messages().ClearErrors();
-  }
-  lines_->Set(ui::props::kRedraw, true);
-}
-
-std::string MatchingEditor::RowDescription(int row, const std::string& field) {
-  const bool code = field == "TRANSDESC";
-  auto stored = [&](const char* f) { return Trim(lines_->FieldText(row, lines_->ColumnOf(f))); };
-  std::vector<std::string> keys;
-  if (code)
-    keys = {stored(QM_FIELD(QMRIMP, BANKNO)), stored(QM_FIELD(QMRIMP, TRANSCODE))};
-  else
-    keys = {stored(QM_FIELD(QMRIMP, ACCTID))};
-  if (keys.back().empty()) return {};
-  std::string cached = field;
-  for (const std::string& k : keys) cached += '\n' + k;
-  if (auto it = descriptions_.find(cached); it != descriptions_.end()) return it->second;
-  std::string text;
-  const std::int32_t lookup = lookups_[code ? 0 : 2];
-  if (lookup != 0) {
-    try {
-      text = Trim(rimp_->GetLookupValueOf(lookup, keys).Text());
-    } catch (const ui::UiException&) {
-      messages().ClearErrors();
-    }
-  }
-  descriptions_[cached] = text;
-  return text;
-}
-
-// ---- Layout
-
-void MatchingEditor::Layout() {
-  if (!loaded_ || laying_out_) return;
-  ui::Form& f = *form_;
-  if (f.window_state == ui::kWindowMinimized) return;
-  laying_out_ = true;
-  const bool suppressed = suppress_list_events_;
-  suppress_list_events_ = true;
-  try {
-    if (f.Get(ui::props::kHeight).Number() < kMinHeight) f.Set(ui::props::kHeight, kMinHeight);
-    if (f.Get(ui::props::kWidth).Number() < kMinWidth) f.Set(ui::props::kWidth, kMinWidth);
-    const double height = f.Get(ui::props::kHeight).Number();
-    const double width = f.Get(ui::props::kWidth).Number();
-    ui::Control& close = f.Item("APP_Close_Button");
-    const double top = height - close.Height() - kGap;
-    for (const char* name : {"APP_Print_Button", "App_Batch_Button", "APP_Renumber_Button",
-                             "APP_BatchList_Button", "APP_Post_Button", "APP_History_Button",
-                             "APP_Close_Button", "APP_Refresh_Button"})
-      f.Item(name).Set(ui::props::kTop, top);
-    close.Set(ui::props::kLeft, width - kGap - close.Width());
-    ui::Control& refresh = f.Item("APP_Refresh_Button");
-    refresh.Set(ui::props::kLeft, close.Left() - kGap - refresh.Width());
-    ui::Control& bar = f.Item("pnlSplitter");
-    const double scale = last_scale_height_ > 0 ? height / last_scale_height_ : 1.0;
-    bar.Set(ui::props::kWidth, width - 180);
-    PlacePanels(bar.Top() * scale);
-    last_scale_height_ = height;
-    last_scale_width_ = width;
-  } catch (const ui::UiException&) {
-    messages().ClearErrors();
-  }
-  suppress_list_events_ = suppressed;
-  laying_out_ = false;
-}
-
-void MatchingEditor::ApplySplitterPosition() {
-  try {
-    PlacePanels(form_->Item("pnlSplitter").Top());
-  } catch (const ui::UiException&) {
-    messages().ClearErrors();
-  }
-}
-
-void MatchingEditor::PlacePanels(double splitter_top) {
-  ui::Form& f = *form_;
-  const double width = f.Get(ui::props::kWidth).Number();
-  const double close_top = f.Item("APP_Close_Button").Top();
-  ui::Control& bar = f.Item("pnlSplitter");
-  const double st = std::max<double>(kSplitterMin, std::min(splitter_top, close_top - kSplitterBelow));
-  bar.Set(ui::props::kTop, st);
-  const double below = st + bar.Height();
-  ui::Control& cash = f.Item("frameQuillmark");
-  cash.Move(90, below, width - 180, close_top - below - 100);
-  transactions_->Move(cash.Left() + 135, cash.Top() + 692, cash.Width() - 280, cash.Height() - 835);
-  ui::Control& import = f.Item("frameImport");
-  const bool shown = Ticked("chkFillQM");
-  import.Move(90, 90, width - 180, shown ? st - 180 : st + 50 + cash.Height());
-  // The balances panel keeps to the frame's right edge, its captions
-  // beside it.
-  ui::Control& panel = f.Item("pnlBalances");
-  const double panel_left = import.Left() + import.Width() - panel.Width() - 127;
-  const double shift = panel_left - panel.Left();
-  if (shift != 0) {
-    for (ui::Control* c : f.Controls()) {
-      if (c == &panel || c->container() == &panel || (c->name() == "lblBalances"))
-        c->Set(ui::props::kLeft, c->Left() + shift);
-    }
-  }
-  // The grids keep the arrangement of the mode (ArrangeGridsForMode).
-  const double grid_width = import.Width() - 240;
-  groups_->Set(ui::props::kWidth, grid_width);
-  const double lines_top = multiple_ ? groups_->Top() + groups_->Height() + 60 : groups_->Top();
-  lines_->Move(import.Left() + 45, lines_top, grid_width, import.Top() + import.Height() - 160 - lines_top);
-}
-
 void MatchingEditor::ShowQuillmarkClicked() {
   const bool shown = Ticked("chkFillQM");
   Show("pnlSplitter", shown);
@@ -1316,50 +1135,6 @@ void MatchingEditor::ShowBalances() {
 }
 
 // ---- Cells
-
-void MatchingEditor::TransactionText(ui::Event& e) {
-  const int row = e.args[0].Int();
-  const std::string field = e.args[3].Text();
-  auto stored = [&](const char* f) {
-    return Trim(transactions_->FieldText(row, transactions_->ColumnOf(f)));
-  };
-  if (field == QM_FIELD(QMTRHD, SWUSED)) {
-    if (stored(QM_FIELD(QMTRHD, SWUSED)) == "0") {
-      e.args[2] = text_no_;
-    } else if (multiple_) {
-      if (stored(QM_FIELD(QMTRHD, ZQMTMUNIQ)) != "0") e.args[2] = text_yes_;
-    } else {
-      const bool mine = stored(QM_FIELD(QMTRHD, PLINUNIQ)) ==
-                        std::to_string(rimp_->FieldValue(QM_FIELD(QMRIMP, COUNTER)).Int());
-      e.args[2] = mine ? text_yes_ : text_used_;
-    }
-  } else if (field == QM_FIELD(QMTRHD, BANKAMOUNT)) {
-    e.args[2] =
-        UnitsText(AmountUnits(stored(QM_FIELD(QMTRHD, BANKAMOUNT))), state().AmountDecimals);
-  } else if (field == QM_FIELD(QMTRHD, STATUS)) {
-    e.args[2] = ReconciledStatusText(stored(QM_FIELD(QMTRHD, RECONCILED)));
-  } else if (field == QM_FIELD(QMTRHD, ZQMTMUNIQ)) {
-    const std::string id = stored(QM_FIELD(QMTRHD, ZQMTMUNIQ));
-    e.args[2] = id == "0" ? std::string() : id;
-  }
-}
-
-void MatchingEditor::TransactionFormat(ui::Event& e) {
-  const int row = e.args[0].Int();
-  const int col = e.args[1].Int();
-  const auto& columns = transactions_->column_list();
-  if (col < 1 || col > static_cast<int>(columns.size())) return;
-  const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
-  auto stored = [&](const char* f) {
-    return Trim(transactions_->FieldText(row, transactions_->ColumnOf(f)));
-  };
-  const CellStyle s = TransactionCellStyle(field, stored(QM_FIELD(QMTRHD, RECONCILED)),
-                                           AmountUnits(stored(QM_FIELD(QMTRHD, BANKAMOUNT))));
-  if (!s.given) return;
-  e.args[2] = s.bold;
-  if (s.fore) e.args[3] = *s.fore;
-  e.args[4] = s.back;
-}
 
 void MatchingEditor::TransactionZoom() {
   if (transactions_->Empty()) return;
@@ -1388,165 +1163,6 @@ void MatchingEditor::ReturnTo(const Value& bookmark) {
   }
 }
 
-// Lines in a Pairline batch not yet posted have no cash book entry to
-// reconcile: posting the reconciliation before the batch leaves them out.
-// The user is told to post the batch first and posts now only on Yes.
-bool MatchingEditor::PostDespiteUnpostedBatches() {
-  std::string filter = "BANKCODE = " + host::db::FilterQuote(state().BankCode) + " AND SWFORBATCH = 2";
-  const std::string category = TrimBlanks(category_);
-  if (!category.empty()) filter += " AND CATEGORY = " + host::db::FilterQuote(category);
-  std::int32_t waiting = 0;
-  try {
-    waiting = rimp_search_->FilterCount(filter, 0);
-  } catch (const ui::UiException&) {
-    messages().ClearErrors();
-  }
-  if (waiting == 0) return true;
-  const std::string question =
-      std::to_string(waiting) + (waiting == 1 ? " line is" : " lines are") +
-      " in a Pairline batch that is not posted yet. Post the batch first (Batch List, Post), then "
-      "Post Plin: posted now, the reconciliation leaves these lines unreconciled. Post the "
-      "reconciliation anyway?";
-  return messages().AskYesNo(question, {}, 256) == ui::kAnswerYes;
-}
-
-void MatchingEditor::Post() {
-  state().editor = Choices();
-  if (!framework::PassPostingLock(screen_.services(), form_, wait_pause)) return;
-  if (!PostDespiteUnpostedBatches()) return;
-  const std::string question =
-      category_.empty() ? Msg(kPostQuestion) : messages().GetMsg(kPostCategoryQuestion, category_);
-  const std::int16_t answer = screen_.AskDialog(DialogQuestion::kPost, question);
-  if (answer == kDialogNo) {
-    messages().ShowErrors();
-    return;
-  }
-  state().LockTransactionsOnPost = answer == kDialogPostAndLock;
-  screen_.PostMatchedLines(category_);
-  if (option() != kOptionAll) {
-    SetListIndex("lOptions", kOptionAll);
-    ApplyOption();
-    RefreshStatementLines(false);
-  } else {
-    RefreshStatementLines(false);
-  }
-  FilterMatchGroups();
-  LoadBankTotals();
-  ShowBalances();
-  messages().ShowErrors();
-}
-
-// Which lines Batch turns into a batch: the No Match view's selected
-// lines, the variance of the lines matched in error in their view and in
-// the multiple mode; in another view the selected unmatched lines, else
-// the selected lines matched in error. None selected: what to do.
-std::optional<bool> MatchingEditor::BatchOfSelectedLines() {
-  const int opt = option();
-  if (multiple_ || opt == kOptionMatchedError) return false;
-  if (opt == kOptionNoMatch) return true;
-  const std::string category = TrimBlanks(category_);
-  auto selected = [&](bool unmatched) {
-    try {
-      return rimp_search_->FilterCount(SelectedForBatchFilter(state().BankCode, category, unmatched), 0) > 0;
-    } catch (const ui::UiException&) {
-      messages().ClearErrors();
-      return false;
-    }
-  };
-  if (selected(true)) return true;
-  if (selected(false)) return false;
-  messages().ShowInfoMsg(kNothingSelectedForBatch);
-  return std::nullopt;
-}
-
-void MatchingEditor::Batch() {
-  const std::optional<bool> unmatched = BatchOfSelectedLines();
-  if (!unmatched.has_value()) return;
-  if (messages().AskYesNo(Msg(*unmatched ? kBatchSelected : kBatchVariance)) != ui::kAnswerYes) return;
-  Value mark;
-  try {
-    if (!lines_->Empty()) mark = rimp_->RecordBookMark();
-  } catch (const ui::UiException&) {
-  }
-  if (ListIndex("lOrder_QMRIMP") != 0) {
-    SetListIndex("lOrder_QMRIMP", 0);
-    RefreshStatementLines(false);
-    mark = Value();
-  }
-  Enable("frameImport", false);
-  Enable("frameQuillmark", false);
-  try {
-    state().editor = Choices();
-    // The batch's kind follows the lines batched, whatever the view.
-    state().editor.selection = *unmatched ? kOptionNoMatch : kOptionMatchedError;
-    state().InvalidRec = 0;
-    screen_.GenerateBatches();
-    FilterMatchGroups();
-    suppress_list_events_ = true;
-    RefreshStatementGrid();
-    ReturnTo(mark);
-    suppress_list_events_ = false;
-    if (state().InvalidRec != 0) GoToLine(state().InvalidRec);
-  } catch (const ui::UiException&) {
-    suppress_list_events_ = false;
-    messages().ClearErrors();
-  }
-  Enable("frameImport", true);
-  Enable("frameQuillmark", true);
-}
-
-void MatchingEditor::Renumber() {
-  const std::string question = category_.empty() ? Msg(kRenumberAll)
-                                                 : messages().GetMsg(kRenumberCategory, category_);
-  if (messages().AskYesNo(question, {}, 256) != ui::kAnswerYes) return;
-  bool done = false;
-  try {
-    Value mark;
-    if (!lines_->Empty()) mark = rimp_->RecordBookMark();
-    state().editor = Choices();
-    screen_.RenumberLines();
-    RefreshStatementGrid();
-    ReturnTo(mark);
-    done = true;
-  } catch (const ui::UiException&) {
-    messages().ClearErrors();
-  }
-  if (done) messages().ShowInfoMsg(Msg(kRenumbered));
-  else messages().ShowErrorMsg(Msg(kRenumberFailed));
-}
-
-void MatchingEditor::Refresh() {
-  if (messages().AskYesNoLogged(Msg(kRefreshQuestion)) != ui::kAnswerYes) {
-    messages().ShowErrors();
-    return;
-  }
-  state().editor = Choices();
-  screen_.RefreshMatches(category_);
-  if (option() != kOptionAll) {
-    SetListIndex("lOptions", kOptionAll);
-    ApplyOption();
-  }
-  RefreshStatementLines(false);
-  LoadBankTotals();
-  ShowBalances();
-  messages().ShowErrors();
-}
-
-void MatchingEditor::Toggle(bool all_on) {
-  if (read_only()) return;
-  Value mark;
-  try {
-    if (!lines_->Empty()) mark = rimp_->RecordBookMark();
-  } catch (const ui::UiException&) {
-  }
-  state().editor = Choices();
-  screen_.ToggleBatchSelection(all_on);
-  suppress_list_events_ = true;
-  RefreshStatementGrid();
-  ReturnTo(mark);
-  suppress_list_events_ = false;
-}
-
 void MatchingEditor::Launch(const char* program, const std::string& key) {
   try {
     std::string handle, code_base, target;
@@ -1554,62 +1170,6 @@ void MatchingEditor::Launch(const char* program, const std::string& key) {
   } catch (const ui::UiException&) {
     messages().ClearErrors();
   }
-}
-
-void MatchingEditor::BatchList() {
-  Launch("QM1100", kBatchListKey);
-  RefreshStatementLines(false);
-  if (lines_->Empty() && Ticked("chkFillQM")) {
-    form_->Item("chkFillQM").Set(ui::props::kValue, 0);
-    ShowQuillmarkClicked();
-  }
-  FilterMatchGroups();
-}
-
-void MatchingEditor::History() {
-  Launch("QM6206", HistoryKey(Trim(screen_.bank().FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text())));
-}
-
-void MatchingEditor::Print() { Launch("QM6400", PrintKey(state().BankCode, state().RulesTemplate)); }
-
-void MatchingEditor::Enquiry() {
-  Launch("QM6500", EnquiryKey(state().BankCode));
-  host::desktop::UiSession* session = screen_.UISession();
-  if (session == nullptr) return;
-  std::string value;
-  if (session->ReadUserPreference(reconciliation::kEnquirySelectionProgram,
-                                  reconciliation::kEnquirySelectionKey, &value) != 0)
-    return;
-  const reconciliation::EnquirySelection chosen = reconciliation::ParseEnquirySelection(value);
-  if (chosen.grid == reconciliation::kGridNone) return;
-  const std::string wanted = Trim(chosen.reference);
-  ui::ViewGrid& grid = chosen.grid == reconciliation::kGridTop ? *lines_ : *transactions_;
-  events_suppressed_ = true;
-  const int col = grid.ColumnOf(QM_FIELD(QMTRHD, REFERENCE));
-  for (int row = 1; row <= grid.RowCount(); ++row) {
-    if (Trim(grid.FieldText(row, col)) == wanted) {
-      const bool suppressed = suppress_list_events_;
-      suppress_list_events_ = true;
-      grid.SelectRow(row);
-      suppress_list_events_ = suppressed;
-      if (&grid == lines_) {
-        transactions_->ClearRows();
-        FillTransactionGrid(true);
-      }
-      break;
-    }
-  }
-  events_suppressed_ = false;
-}
-
-void MatchingEditor::Filter() {
-  if (show_filter_dialog) {
-    show_filter_dialog(*this);
-  } else {
-    CashBookFilterDialog dialog(screen_, state().cash_filter);
-    dialog.Show(form_);
-  }
-  ReapplyTransactionFilter(false);
 }
 
 void MatchingEditor::GotoQMEntry() {
@@ -1644,6 +1204,12 @@ void MatchingEditor::SetListIndex(const char* name, int index) {
   if (index >= 0 && index < static_cast<int>(c.items().size()))
     c.Set(ui::props::kText, c.items()[static_cast<std::size_t>(index)]);
   suppress_list_events_ = suppressed;
+}
+
+bool MatchingEditor::SuppressListEvents(bool on) {
+  const bool before = suppress_list_events_;
+  suppress_list_events_ = on;
+  return before;
 }
 
 int MatchingEditor::ListIndex(const char* name) const {

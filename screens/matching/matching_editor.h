@@ -1,16 +1,18 @@
 // The matching editor frmImpRecAdd of the statement matching screen: the
 // bank's imported statement lines (avlcQMRIMP over QM0042) above, the
 // current line's cash book candidates (avlcQMTRHD over QM0018) below, the
-// options, sort and category that narrow the lines, the balances panel and
-// the commands that act on the whole import (post, batches, renumber,
-// refresh, batch marks) through the screen's routines on QM0096.
+// options, sort and category that narrow the lines and the balances panel.
+// Its parts, each a class of its own: the commands on the whole import
+// (EditorCommands), the layout (EditorLayout), the grids' cell texts
+// (EditorCells), the forms opened on a line (LineFormOpener), the line
+// search (StatementLineSearch) and a category change carried to the rules
+// (CategoryRuleChange).
 //
-// Matching by hand (matching_by_hand.cc): the statement grid's cells,
-// gestures and record events, a click on a candidate's "Used" cell
-// matching or unmatching it, and the multiple-match groups with their
-// grid. Each change of a line, its transaction, its group and the bank's
-// totals is one transaction on the screen's company link. The line forms
-// come later: the grid opens an empty form in their place.
+// Matching by hand (matching_by_hand.cc): the statement grid's gestures
+// and record events, a click on a candidate's "Used" cell matching or
+// unmatching it, and the multiple-match groups with their grid. Each
+// change of a line, its transaction, its group and the bank's totals is
+// one transaction on the screen's company link.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +31,13 @@
 #include "statement_matching_screen.h"
 
 namespace screens::matching {
+
+class EditorCommands;
+class EditorLayout;
+class EditorCells;
+class LineFormOpener;
+class StatementLineSearch;
+class CategoryRuleChange;
 
 class MatchingEditor {
  public:
@@ -74,11 +83,6 @@ class MatchingEditor {
   // The statement grid narrowed to the lines of the current transaction's
   // amount (a click on its Bank Amount).
   void ShowLinesWithAmount();
-  // The line search behind fecQMRIMP_SEARCH's finder.
-  void SearchStatementLine();
-  // The form's Resize layout and the splitter's drag end.
-  void Layout();
-  void ApplySplitterPosition();
   // The statement grid moves to the line of `counter` (key 5); false when
   // there is none.
   bool GoToLine(std::int32_t counter);
@@ -110,14 +114,6 @@ class MatchingEditor {
   void ShowGroupStatementLine();
   void ShowGroupTransaction();
   void OpenMultipleMatchForm();
-  void OpenLineEntry();
-  void OpenLineDetails();
-  void PrepareLineDetails();
-  void EditPostingPeriod();
-  void OpenLineRule();
-  void OpenLineDistribution();
-  void OpenLineSourceCode();
-  void ApplyCategoryChangeToRules();
   host::ui::ViewGrid& groups() const { return *groups_; }
   host::ui::DataSource& group_source() const { return *groups_source_; }
   std::int32_t current_group() const;
@@ -148,10 +144,49 @@ class MatchingEditor {
   // Replaces the waiting form's pause between passes (tests).
   std::function<void()> wait_pause;
 
- private:
+  // ---- What the editor's parts (its commands) call
+  StatementMatchingScreen& screen() const { return screen_; }
   MatchingState& state() const { return screen_.state(); }
   framework::MessageModule& messages() const { return screen_.messages(); }
   std::string Msg(std::int32_t number) const;
+  // The statement lines' search source (counts behind the commands).
+  host::ui::DataSource& line_search() const { return *rimp_search_; }
+  EditorChoices Choices() const;
+  void Enable(const char* name, bool enabled, int index = host::ui::kNoIndex);
+  void SetListIndex(const char* name, int index);
+  int ListIndex(const char* name) const;
+  bool Ticked(const char* name) const;
+  void ApplyOption();
+  void RefreshStatementGrid();
+  void ShowQuillmarkClicked();
+  void Launch(const char* program, const std::string& key);
+  // The statement grid back on `bookmark` (none: where it is).
+  void ReturnTo(const host::ui::Value& bookmark);
+  // The option, sort and grid selection events ignored while on; returns
+  // the setting before.
+  bool SuppressListEvents(bool on);
+  bool list_events_suppressed() const { return suppress_list_events_; }
+  void set_events_suppressed(bool on) { events_suppressed_ = on; }
+  bool* sub_dialog_flag() { return &sub_dialog_changed_; }
+  // The current line's field (empty without one) and as a number.
+  std::string LineField(const char* field) const;
+  std::int32_t LineInt(const char* field) const;
+  // The line's values views (QM0408 header, QM0407 detail).
+  host::ui::DataSource& line_header_values() const { return *rimp_ho_; }
+  host::ui::DataSource& line_detail_values() const { return *rimp_do_; }
+  // The rules template's category rows (dsQMZQDF).
+  host::ui::DataSource& category_source() const { return *zqdf_; }
+  // The grid's current row read again from the line.
+  void ReadLineRow();
+  // The single (false) or multiple mode chosen.
+  void ModeClicked(bool multiple);
+  // The group grid on `group`.
+  void PositionGroupGrid(std::int32_t group);
+  // The statement grid narrowed to `filter` under `key` (a jump from a
+  // transaction); `refill` fills the candidates of the line reached.
+  void NarrowLines(const std::string& filter, std::int16_t key, bool refill);
+
+ private:
   std::string ScreenText(std::int32_t number, const char* fallback) const;
   void Build();
   void BuildGrids();
@@ -174,24 +209,6 @@ class MatchingEditor {
   void OptionChanged();
   void SortChanged();
   void GoClicked();
-  void ModeClicked(bool multiple);
-  void ShowQuillmarkClicked();
-  void Post();
-  bool PostDespiteUnpostedBatches();
-  void Batch();
-  std::optional<bool> BatchOfSelectedLines();
-  void Renumber();
-  void Refresh();
-  void Toggle(bool all_on);
-  void BatchList();
-  void History();
-  void Print();
-  void Enquiry();
-  void Filter();
-  void LineText(host::ui::Event& e);
-  void LineFormat(host::ui::Event& e);
-  void TransactionText(host::ui::Event& e);
-  void TransactionFormat(host::ui::Event& e);
   void TransactionZoom();
   void LineCanEdit(host::ui::Event& e);
   void LineFinder(host::ui::Event& e);
@@ -205,17 +222,11 @@ class MatchingEditor {
   bool PickTransaction(int row);
   std::string PickedField(const char* field) const;
   std::int32_t PickedInt(const char* field) const;
-  void GroupText(host::ui::Event& e);
-  void GroupFormat(host::ui::Event& e);
   void GroupChanging(host::ui::Event& e);
   void GroupChanged(host::ui::Event& e);
   void WireHandEvents();
-  void ShowLineForm(const std::string& name);
-  void OpenLineSubForm(const std::string& name);
   // The line's field put and the line saved; the grid's row read again.
   bool PutLine(const char* field, const host::ui::Value& value);
-  void ReadLineRow();
-  bool GroupView(std::int32_t group) const;
   // The error list (and a run-time text) after a refused change.
   void ShowChangeError(const std::string& text);
   void RefreshAllocationField();
@@ -227,46 +238,29 @@ class MatchingEditor {
   bool InLink(const std::function<void()>& body, const std::string& error_prefix);
   void AfterChange(bool done);
   std::int64_t LineUnits(const char* field) const;
-  std::int32_t LineInt(const char* field) const;
   std::int32_t TransactionInt(const char* field) const;
-  LineCellData RowCells(int row) const;
-  bool RowGroupAmounts(const LineCellData& line, GroupTotals* totals);
   void ShowLineOfTransaction(std::int32_t counter);
   void GroupTransactionClick();
-  void PositionGroupGrid(std::int32_t group);
   double ImportFrameBottom() const;
   void SaveGroupChange(std::int64_t bk, std::int64_t qm, std::int32_t entries,
                        const char* count_field, std::int32_t count);
 
   // Helpers.
   bool Busy() const { return state().BatchRunBusy; }
-  void Enable(const char* name, bool enabled, int index = host::ui::kNoIndex);
   void Show(const char* name, bool shown, int index = host::ui::kNoIndex);
   void ShowColumn(const char* field, bool shown);
-  void SetListIndex(const char* name, int index);
-  int ListIndex(const char* name) const;
-  bool Ticked(const char* name) const;
-  void Launch(const char* program, const std::string& key);
-  std::string LineField(const char* field) const;
   std::string TransactionField(const char* field) const;
   CandidateLine CurrentLine() const;
-  EditorChoices Choices() const;
-  void RefreshStatementGrid();
-  // Both panels placed around the splitter at `splitter_top` (limited).
-  void PlacePanels(double splitter_top);
-  bool laying_out_ = false;
-  // The statement grid narrowed to `filter` under `key` (a jump from a
-  // transaction); `refill` fills the candidates of the line reached.
-  void NarrowLines(const std::string& filter, std::int16_t key, bool refill);
-  // A description column's text for a grid row: TRANSDESC or ACCTDESC from
-  // the line's lookups, kept per code while the lines stay listed.
-  std::string RowDescription(int row, const std::string& field);
-  void ReturnTo(const host::ui::Value& bookmark);
-  void ApplyOption();
   // The rules template's category rows (the category finder's filter).
   std::string CategoryRowsFilter() const;
 
   StatementMatchingScreen& screen_;
+  std::unique_ptr<EditorCommands> commands_;
+  std::unique_ptr<EditorLayout> layout_;
+  std::unique_ptr<EditorCells> cells_;
+  std::unique_ptr<LineFormOpener> line_forms_;
+  std::unique_ptr<StatementLineSearch> line_search_;
+  std::unique_ptr<CategoryRuleChange> category_change_;
   host::ui::Form* form_ = nullptr;
   host::ui::ViewGrid* lines_ = nullptr;
   host::ui::ViewGrid* groups_ = nullptr;
@@ -292,37 +286,20 @@ class MatchingEditor {
   bool match_amounts_ = false;
   std::string category_;
   std::string frame_caption_;
-  std::string text_yes_ = "Yes", text_no_ = "No", text_used_ = "Used";
   BankTotals totals_;
   std::string currency_;
   std::int32_t candidate_count_ = 0;
   std::int16_t transaction_key_ = 0;
   std::string line_filter_;
   std::int16_t line_key_ = 0;
-  // TransCodeLookup, TaxGroupLookup, AccountLookup on dsQMRIMP.
-  std::int32_t lookups_[3] = {0, 0, 0};
-  std::map<std::string, std::string> descriptions_;
-  double last_scale_height_ = 0, last_scale_width_ = 0;
-  std::unique_ptr<host::ui::Splitter> splitter_;
   // Matching by hand.
   bool sub_dialog_changed_ = false;
-  bool details_open_ = false;
-  std::string old_category_;
-  std::string old_rule_uniq_;
   std::int32_t current_group_id_ = 0;
   std::int32_t new_group_id_ = 0;
   struct GroupCache {
     std::int32_t group = -1;
     std::int64_t bank = 0, book = 0;
   } group_cache_;
-  // The cells of the row RowCells last worked out, with the stored texts
-  // they came from: a row's cells are asked for once for each column's
-  // text and format, and the texts say whether the row is still the same.
-  mutable struct {
-    std::string amount, qm_amount, status, group;
-    LineCellData line;
-    bool known = false;
-  } row_cells_;
   std::int32_t multiple_match_group_ = 0;
   bool creating_group_ = false;
   std::string pending_reference_;
