@@ -2099,8 +2099,11 @@ TEST(SeveralMachines, TwoImportersIntoOneBank) {
   const std::string& uri = server.uri();
   const BankTotals before = TdBankTotals(uri);
 
-  int go[2], ready[2];
+  // Two go signals of their own: with one pipe, the first importer to be
+  // ready could read the second's start and leave it waiting for good.
+  int go[2], go_import[2], ready[2];
   ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(go_import), 0);
   ASSERT_EQ(::pipe(ready), 0);
   std::vector<pid_t> importers;
   std::vector<std::string> reports;
@@ -2117,7 +2120,7 @@ TEST(SeveralMachines, TwoImportersIntoOneBank) {
       view.Get("SWBKLOCKED", &locked);
       report << "bank " << locked << " " << Told(put) << std::endl;
       Signal(ready[1]);
-      Await(go[0]);
+      Await(go_import[0]);
       host::client::Outcome run = ImportInto(view, files[k]);
       view.Get("IMPRECCNT", &count);
       report << "import " << count << " " << Told(run) << std::endl;
@@ -2138,9 +2141,9 @@ TEST(SeveralMachines, TwoImportersIntoOneBank) {
   Signal(go[1], 2);
   Await(ready[0]);
   Await(ready[0]);
-  Signal(go[1], 2);
+  Signal(go_import[1], 2);
   for (const pid_t pid : importers) EXPECT_EQ(Ended(pid), 0);
-  for (int fd : {go[0], go[1], ready[0], ready[1]}) ::close(fd);
+  for (int fd : {go[0], go[1], go_import[0], go_import[1], ready[0], ready[1]}) ::close(fd);
 
   // One held the bank and imported at once; the other was told, naming the
   // bank, and imported afterwards.
