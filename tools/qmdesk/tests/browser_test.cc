@@ -1959,6 +1959,12 @@ TEST(Browser, AMiscellaneousCodeShowsItsBanksAndEftRows) {
   const std::string screen = "[data-form=\"AccpacQM4500UICtrl\"] ";
   ASSERT_TRUE(b.Click(ScreenButton("QM4500")));
   EXPECT_EQ(b.Text(screen + ".qm-caption"), "Q/M Miscellaneous Codes");
+  // The code is typed once the screen has drawn its tabs, as a person waits
+  // for them: on a loaded machine the window shows while its start still
+  // runs, and a code typed then meets a record the start is still making.
+  ASSERT_TRUE(b.Until([&] {
+    return b.Text(screen + "[data-control=\"SSTab\"]").find("Address") != std::string::npos;
+  }));
   ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMMISC_MISCCODE\"] input", "1000"));
   const std::string name = screen + "[data-control=\"fecQMMISC_MISCNAME\"] input";
   EXPECT_TRUE(b.Until([&] { return value(b, name) == "Office Supplies Ltd."; })) << value(b, name);
