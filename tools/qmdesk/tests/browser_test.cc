@@ -2072,6 +2072,10 @@ TEST(Browser, ADistributionSetShowsItsLinesAndItsTaxDialog) {
   const std::string screen = "[data-form=\"AccpacQM4400UICtrl\"] ";
   ASSERT_TRUE(b.Click(ScreenButton("QM4400")));
   EXPECT_EQ(b.Text(screen + ".qm-caption"), "Q/M Distribution Sets");
+  // Typed once the screen has drawn its labels (the window can show while
+  // its start still runs on a loaded machine).
+  ASSERT_TRUE(b.Until(
+      [&] { return b.Text(screen).find("Distribution Method") != std::string::npos; }));
   ASSERT_TRUE(b.Keys(screen + "[data-control=\"fecQMDISTH_DISTCODE\"] input", "OFFICE\xEE\x80\x87"));
   const std::string grid = screen + "[data-control=\"avlcQMDISTD\"]";
   auto cell = [&](int row, int col) {
