@@ -92,7 +92,7 @@ constexpr double kButtonTop = 6960, kButtonWidth = 1200, kButtonHeight = 360, kB
 
 }  // namespace
 
-TransactionFinderSpec TransactionFinder(RunMode mode, bool by_detail, std::string_view bank) {
+TransactionFinderView TransactionFinder(RunMode mode, bool by_detail, std::string_view bank) {
   const std::string b = "BANKCODE = " + host::db::FilterQuote(Trimmed(bank));
   if (mode == RunMode::kReceipts && by_detail)
     return {
@@ -491,13 +491,16 @@ void FormRunScreen::RangeTyped(const char* boxes, int index) {
       d.Put(QM_FIELD(QMBCTL, BATCHID), Value(value), false);
       found = d.Read() && Trimmed(d.FieldValue(QM_FIELD(QMBCTL, BANKCODE)).Text()) == loaded_bank_;
     } else {
-      const TransactionFinderSpec spec = TransactionFinder(mode_, by_detail(), loaded_bank_);
-      BindTransactions(spec);
+      const TransactionFinderView transactions =
+          TransactionFinder(mode_, by_detail(), loaded_bank_);
+      BindTransactions(transactions);
       ui::DataSource& d = ds("dsQMTRANS");
       std::string wanted = value;
-      if (spec.field == QM_FIELD(QMTRHD, REFERENCE) && wanted.size() < 12)
+      if (transactions.field == QM_FIELD(QMTRHD, REFERENCE) && wanted.size() < 12)
         wanted.insert(0, 12 - wanted.size(), ' ');
-      d.Browse(spec.filter + " AND " + spec.field + " = " + host::db::FilterQuote(wanted), true);
+      d.Browse(transactions.filter + " AND " + transactions.field + " = " +
+                   host::db::FilterQuote(wanted),
+               true);
       found = d.GoTop();
     }
   } catch (const ui::UiException&) {
@@ -570,16 +573,16 @@ void FormRunScreen::Arrange() {
   }
 }
 
-void FormRunScreen::BindTransactions(const TransactionFinderSpec& spec) {
-  if (spec.view == transactions_view_) return;
+void FormRunScreen::BindTransactions(const TransactionFinderView& transactions) {
+  if (transactions.view == transactions_view_) return;
   ui::DataSource& t = ds("dsQMTRANS");
   try {
     if (t.active()) t.Set(ui::props::kActive, false);
-    t.Set(ui::props::kViewID, spec.view);
+    t.Set(ui::props::kViewID, transactions.view);
     t.Set(ui::props::kProgramName, std::string(kProgram));
     t.SetSession(&UISession()->session(), company_link()->handle());
     t.Set(ui::props::kActive, true);
-    transactions_view_ = spec.view;
+    transactions_view_ = transactions.view;
   } catch (const ui::UiException&) {
     errors().Clear();
     messages().ShowErrors();
@@ -605,13 +608,13 @@ void FormRunScreen::RangeFinder(const char* boxes, int index, ui::Event& e) {
       return;
     }
   } else {
-    const TransactionFinderSpec spec = TransactionFinder(mode_, by_detail(), loaded_bank_);
-    BindTransactions(spec);
+    const TransactionFinderView transactions = TransactionFinder(mode_, by_detail(), loaded_bank_);
+    BindTransactions(transactions);
     source = &ds("dsQMTRANS");
-    view = spec.view;
-    finder.Filter = spec.filter;
-    finder.DisplayFieldIDs = spec.columns;
-    finder.ReturnFieldIDs = {spec.returned};
+    view = transactions.view;
+    finder.Filter = transactions.filter;
+    finder.DisplayFieldIDs = transactions.columns;
+    finder.ReturnFieldIDs = {transactions.returned};
   }
   finder.ViewID = view;
   if (!source->active() || source->client() == nullptr) return;

@@ -43,15 +43,15 @@ enum class RunMode : std::int16_t { kCheques = 0, kReceipts = 1, kDeposits = 2 }
 // The finder of the reference range: the transaction view, the field the
 // range boxes take, the finder's columns, returned field and filter (the
 // bank quoted).
-struct TransactionFinderSpec {
+struct TransactionFinderView {
   std::string view;
   std::string field;
   std::vector<std::int32_t> columns;
   std::int32_t returned = 0;
   std::string filter;
-  bool operator==(const TransactionFinderSpec&) const = default;
+  bool operator==(const TransactionFinderView&) const = default;
 };
-TransactionFinderSpec TransactionFinder(RunMode mode, bool by_detail, std::string_view bank);
+TransactionFinderView TransactionFinder(RunMode mode, bool by_detail, std::string_view bank);
 // The batch finder's filter: active batches of the bank; for deposits only
 // those printing deposit slips.
 std::string BatchFinderFilter(RunMode mode, std::string_view bank);
@@ -131,7 +131,7 @@ class FormRunScreen final : public FormPrintScreen {
   void Arrange();
   void SetUpLists();
   void FilterLists();
-  void BindTransactions(const TransactionFinderSpec& spec);
+  void BindTransactions(const TransactionFinderView& spec);
   void RangeFinder(const char* boxes, int index, host::ui::Event& e);
   void ChooseSpecification(bool deposit);
   void ModeClicked();

@@ -396,14 +396,14 @@ void LineDetailsForm::Build() {
 }
 
 void LineDetailsForm::RegisterLookups() {
-  struct Spec {
+  struct Lookup {
     std::vector<std::string> fields;
     const char* view;
     std::vector<std::string> targets;
     const char* returned;
   };
   const bool gl = context_.general_ledger;
-  const Spec specs[] = {
+  const Lookup wanted[] = {
       {{QM_FIELD(QMRIMP, BANKNO), QM_FIELD(QMRIMP, TRANSCODE)}, QMZQTC::kRotoId, {"1", "2"}, "3"},
       {{QM_FIELD(QMRIMP, SRCECODE)}, QMSRCE::kRotoId, {"1"}, "2"},
       {{QM_FIELD(QMRIMP, ACCTID)}, gl ? GL0001::kRotoId : QMACCT::kRotoId, {"1"}, gl ? "3" : "2"},
@@ -413,8 +413,8 @@ void LineDetailsForm::RegisterLookups() {
        "3"}};
   for (int i = 0; i < 4; ++i) {
     try {
-      lookups_[i] = context_.line->RegisterLookup(specs[i].fields, specs[i].view, 0,
-                                                  specs[i].targets, specs[i].returned);
+      lookups_[i] = context_.line->RegisterLookup(wanted[i].fields, wanted[i].view, 0,
+                                                  wanted[i].targets, wanted[i].returned);
     } catch (const ui::UiException&) {
       screen_.messages().ClearErrors();
     }

@@ -761,7 +761,7 @@ TEST(FormRunRules, FindersAndFiltersByMode) {
   const struct {
     RunMode mode;
     bool by_detail;
-    TransactionFinderSpec want;
+    TransactionFinderView want;
   } kCases[] = {
       {RunMode::kReceipts, false,
        {"QM0018", "REFERENCE", {181, 5, 4, 26, 16}, 2, "BANKCODE = \"TDBANK\""}},
