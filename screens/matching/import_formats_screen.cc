@@ -13,6 +13,8 @@
 #include "host/ui/field_edit.h"
 #include "host/ui/layout.h"
 #include "host/ui/names.h"
+#include "import_formats_parts.h"
+#include "record_type_details.h"
 #include "record_types.h"
 
 namespace screens::matching {
@@ -24,14 +26,13 @@ namespace QMZQTC = qm::matching::QMZQTC;
 namespace ui = host::ui;
 using framework::kSaveButton;
 using ui::Value;
+using namespace import_formats_parts;
 
 namespace {
 
 // Geometry in twips.
 constexpr double kFormatsWidth = 13200, kFormatsHeight = 9480;
-constexpr double kRow = 330, kInset = 150;
-constexpr double kHeaderTop = 540, kHeaderHeight = 5640;
-constexpr double kLeftWidth = 4200, kRightLeft = 4440, kRightWidth = 8520;
+constexpr double kHeaderHeight = 5640;
 constexpr double kDetailTop = 6300, kDetailHeight = 2580;
 constexpr double kFormatsButtonTop = 9000;
 
@@ -39,109 +40,8 @@ constexpr char kResetItem[] = "mnuFile_ResetNumbers";
 constexpr char kOpenButton[] = "cmdOpen";
 constexpr char kRecordTypeGrid[] = "avlcQMZQBKDT";
 
-// Strings of the screen's library.
-enum FormatsText : std::int32_t {
-  kClose = 1009, kFormatsPrint = 1029, kOpen = 1030,
-  kVerifyFrame = 1450, kGeneralFrame = 1451, kFieldsFrame = 1452, kDetailFrame = 1453,
-  kTypesFrame = 1454, kReferenceFrame = 1455, kOtherFrame = 1456, kSkipFrame = 1457,
-  kNegativeRange = 1458, kHeaderFrame = 1459, kTo = 1460, kFormatTranCode = 1461,
-  kReverseAmount = 1462, kFormatsNumberLabel = 1463, kDetailsTitle = 1464, kAddFormats = 1465,
-};
 // Messages of the module library.
 constexpr std::int32_t kAskAddFormats = 24481;
-
-// A header control: its field and, where it differs from fecQMZQBK_ +
-// field, its name.
-struct HeaderField {
-  const char* field;
-  const char* name = nullptr;
-};
-struct HeaderFrame {
-  const char* name;
-  FormatsText caption;
-  double left, top, width;
-  int columns;
-  std::vector<HeaderField> fields;
-};
-
-// Verify beside Fields and Lengths, General Options across the screen
-// below them.
-const std::vector<HeaderFrame>& HeaderFrames() {
-  static const std::vector<HeaderFrame> frames = {
-      {"frameVerify",
-       kVerifyFrame,
-       kMargin * 2,
-       kHeaderTop + 240,
-       kLeftWidth,
-       1,
-       {{QM_FIELD(QMZQBK, CHKFMTSKIP)},
-        {QM_FIELD(QMZQBK, CHKFMTOFST)},
-        {QM_FIELD(QMZQBK, CHKFMTLEN)},
-        {QM_FIELD(QMZQBK, CHKFMTTYPE)},
-        {QM_FIELD(QMZQBK, CHKFMTVALD), "fecQMZQBK_CHKFMTVALID"}}},
-      {"frameFields",
-       kFieldsFrame,
-       kRightLeft,
-       kHeaderTop + 240,
-       kRightWidth,
-       3,
-       {{QM_FIELD(QMZQBK, OFFDATE)},    {QM_FIELD(QMZQBK, LENDATE)},
-        {QM_FIELD(QMZQBK, FMTDATE)},    {QM_FIELD(QMZQBK, OFFAMOUNTD)},
-        {QM_FIELD(QMZQBK, LENAMOUNTD)}, {QM_FIELD(QMZQBK, FMTAMOUNT)},
-        {QM_FIELD(QMZQBK, CREDITSIGN)}, {QM_FIELD(QMZQBK, OFFAMOUNTC)},
-        {QM_FIELD(QMZQBK, LENAMOUNTC)}, {QM_FIELD(QMZQBK, SWAMTSIGN)},
-        {QM_FIELD(QMZQBK, OFFREF)},     {QM_FIELD(QMZQBK, LENREF)},
-        {QM_FIELD(QMZQBK, FORMATREF)},  {QM_FIELD(QMZQBK, LENTRIMREF)},
-        {QM_FIELD(QMZQBK, OFFTRANS)},   {QM_FIELD(QMZQBK, LENTRANS)},
-        {QM_FIELD(QMZQBK, FORMATTRAN)}, {QM_FIELD(QMZQBK, LENTRIMTRN)},
-        {QM_FIELD(QMZQBK, ENDTRAN3)},   {QM_FIELD(QMZQBK, OFFSTMTNO)},
-        {QM_FIELD(QMZQBK, LENSTMTNO)},  {QM_FIELD(QMZQBK, OFFSIGN)},
-        {QM_FIELD(QMZQBK, LENSIGN)},    {QM_FIELD(QMZQBK, OFFBANKNO)},
-        {QM_FIELD(QMZQBK, LENBANKNO)},  {QM_FIELD(QMZQBK, OFFSTMYEAR)},
-        {QM_FIELD(QMZQBK, LENSTMYEAR)}}},
-      {"frameGeneral",
-       kGeneralFrame,
-       kMargin * 2,
-       kHeaderTop + 3780,
-       kRightLeft + kRightWidth - kMargin * 2,
-       3,
-       {{QM_FIELD(QMZQBK, HDRSTOSKIP), "fecQMZQDF_HDRSTOSKIP"},
-        {QM_FIELD(QMZQBK, BANKACCT)},
-        {QM_FIELD(QMZQBK, SWCHKDATE)},
-        {QM_FIELD(QMZQBK, SWRECTYPES)},
-        {QM_FIELD(QMZQBK, OFFIMPRECS)},
-        {QM_FIELD(QMZQBK, TRNRECTYPE)},
-        {QM_FIELD(QMZQBK, STARTTRAN1)},
-        {QM_FIELD(QMZQBK, ENDTRAN1)},
-        {QM_FIELD(QMZQBK, STARTTRAN2)},
-        {QM_FIELD(QMZQBK, ENDTRAN2)}}},
-  };
-  return frames;
-}
-
-// The display masks of header fields: what is typed or picked into them
-// must fit (the verify value any 30 characters, the negative ranges' codes
-// at most four digits).
-constexpr std::pair<const char*, const char*> kHeaderMasks[] = {
-    {QM_FIELD(QMZQBK, CHKFMTVALD), "%-30n"},
-    {QM_FIELD(QMZQBK, STARTTRAN1), "%-4d"},
-    {QM_FIELD(QMZQBK, ENDTRAN1), "%-4d"},
-    {QM_FIELD(QMZQBK, STARTTRAN2), "%-4d"},
-    {QM_FIELD(QMZQBK, ENDTRAN2), "%-4d"}};
-
-// False when `field` has a mask and `text` does not fit it.
-bool FitsMask(const std::string& field, const std::string& text) {
-  for (const auto& [name, mask_text] : kHeaderMasks) {
-    if (field != name) continue;
-    host::core::Mask mask;
-    return host::core::Mask::Parse(mask_text, &mask) == 0 && mask.Check(text);
-  }
-  return true;
-}
-
-std::string ControlOf(const HeaderField& f) {
-  return f.name != nullptr ? std::string(f.name) : "fecQMZQBK_" + std::string(f.field);
-}
 
 // Captions of the screen's library; the other fields show their
 // descriptions.
@@ -181,44 +81,6 @@ constexpr ListColumn kListColumns[] = {
     {QM_FIELD(QMZQBKDT, LENBANKNO), 1497},  {QM_FIELD(QMZQBKDT, FORMATREF), 1498},
     {QM_FIELD(QMZQBKDT, SWNEGAMT), 1499},
 };
-
-// The Details dialog: its frames and their fields.
-struct DialogFrame {
-  const char* name;
-  FormatsText caption;
-  std::vector<const char*> fields;
-};
-const std::vector<DialogFrame>& DialogFrames() {
-  static const std::vector<DialogFrame> frames = {
-      {"frameTypes",
-       kTypesFrame,
-       {QM_FIELD(QMZQBKDT, RECORDTYPE), QM_FIELD(QMZQBKDT, TRANSCODE),
-        QM_FIELD(QMZQBKDT, FORMATREF), QM_FIELD(QMZQBKDT, SWNEGAMT)}},
-      {"frameSkip",
-       kSkipFrame,
-       {QM_FIELD(QMZQBKDT, SKIPOFFSET), QM_FIELD(QMZQBKDT, SKIPLENGTH),
-        QM_FIELD(QMZQBKDT, SKIPVALUE)}},
-      {"frameReference",
-       kReferenceFrame,
-       {QM_FIELD(QMZQBKDT, OFFREF), QM_FIELD(QMZQBKDT, LENREF), QM_FIELD(QMZQBKDT, MIDREFOFF),
-        QM_FIELD(QMZQBKDT, MIDREFLEN), QM_FIELD(QMZQBKDT, MIDREFFROM), QM_FIELD(QMZQBKDT, MIDREFTO),
-        QM_FIELD(QMZQBKDT, OFFDESC), QM_FIELD(QMZQBKDT, LENDESC), QM_FIELD(QMZQBKDT, MIDDESCOFF),
-        QM_FIELD(QMZQBKDT, MIDDESCLEN), QM_FIELD(QMZQBKDT, OFFDESC1), QM_FIELD(QMZQBKDT, LENDESC1),
-        QM_FIELD(QMZQBKDT, MIDDSC1OFF), QM_FIELD(QMZQBKDT, MIDDSC1LEN),
-        QM_FIELD(QMZQBKDT, OFFDESC2), QM_FIELD(QMZQBKDT, LENDESC2), QM_FIELD(QMZQBKDT, MIDDSC2OFF),
-        QM_FIELD(QMZQBKDT, MIDDSC2LEN)}},
-      {"frameOther",
-       kOtherFrame,
-       {QM_FIELD(QMZQBKDT, OFFDATE), QM_FIELD(QMZQBKDT, LENDATE), QM_FIELD(QMZQBKDT, OFFAMOUNTD),
-        QM_FIELD(QMZQBKDT, LENAMOUNTD), QM_FIELD(QMZQBKDT, OFFAMOUNTC),
-        QM_FIELD(QMZQBKDT, LENAMOUNTC), QM_FIELD(QMZQBKDT, OFFSTMTNO),
-        QM_FIELD(QMZQBKDT, LENSTMTNO), QM_FIELD(QMZQBKDT, OFFSIGN), QM_FIELD(QMZQBKDT, LENSIGN),
-        QM_FIELD(QMZQBKDT, OFFBANKNO), QM_FIELD(QMZQBKDT, LENBANKNO), QM_FIELD(QMZQBKDT, OFFTRANS),
-        QM_FIELD(QMZQBKDT, LENTRANS)}},
-  };
-  return frames;
-}
-std::string DialogControl(const char* field) { return "fecQMZQBKDT_" + std::string(field); }
 
 bool StartsWithPrefix(const std::string& key) {
   if (key.size() < sizeof kFormatKeyPrefix - 1) return false;
@@ -371,9 +233,9 @@ void ImportFormatsScreen::Build() {
       sources_.details->Put(kBankNo, Value(current_), false);
       return;
     }
-    if (dialog_ != nullptr && !loading_ && reason == ui::kReasonField && e.args.size() >= 2 &&
+    if (details_ != nullptr && !loading_ && reason == ui::kReasonField && e.args.size() >= 2 &&
         e.args[1].Text() == QM_FIELD(QMZQBKDT, IMPRULES)) {
-      ApplyDialogRule();
+      details_->ApplyRule();
     }
     if (reason == ui::kReasonDelete || reason == ui::kReasonField || reason == ui::kReasonUpdate) {
       if (loading_ || grid_->Empty() || SaveEnabled()) return;
@@ -652,7 +514,7 @@ void ImportFormatsScreen::AddBankFormats() {
   SetSaveEnabled(false);
 }
 
-// ---- The record-type list and the Details dialog
+// ---- The record-type list
 
 void ImportFormatsScreen::ToggleSkip(int row) {
   if (fixed_.has_value() || !grid_->SelectRow(row)) return;
@@ -671,116 +533,15 @@ void ImportFormatsScreen::OpenDetails() {
   if (grid_->current_row() == 0 && !grid_->SelectRow(1)) return;
   opening_ = true;
   grid_->Set(ui::props::kRedraw, false);
-  dialog_format_ = current_;
-  dialog_counter_ = sources_.details->FieldValue(QM_FIELD(QMZQBKDT, CNTBANK)).Text();
-  try {
-    BuildDialog();
-    dialog_->Show(true, &control());
-  } catch (const ui::UiException&) {
-    messages().ShowErrors();
-  }
-  if (dialog_ != nullptr) {
-    desktop().DestroyForm(*dialog_);
-    dialog_ = nullptr;
-  }
+  RecordTypeDetails details(*this, *sources_.details, [this](std::int32_t n) { return Text(n); },
+                            loading_);
+  details_ = &details;
+  details.Show(current_, sources_.details->FieldValue(QM_FIELD(QMZQBKDT, CNTBANK)).Text(),
+               fixed_.has_value(), &control());
+  details_ = nullptr;
   LoadFormat();
   grid_->Set(ui::props::kRedraw, true);
   opening_ = false;
-}
-
-void ImportFormatsScreen::BuildDialog() {
-  ui::Form& d = desktop().NewForm("frmQMZqdt");
-  dialog_ = &d;
-  d.Set(ui::props::kCaption, Text(kDetailsTitle));
-  constexpr double kWidth = 9000, kColumn = 4200;
-  d.Set(ui::props::kWidth, kWidth);
-  auto field = [&](const char* name, ui::Control* container, double left, double top) {
-    auto& fe = d.Make<ui::FieldEditControl>(DialogControl(name), ui::kNoIndex, container);
-    fe.Bind(sources_.details, name);
-    fe.set_label_width(2400);
-    fe.ShowButtons(false, false);
-    fe.Move(left, top, kColumn - 300, kRowHeight);
-    fe.Set(ui::props::kCaption, fe.FieldDescription());
-    fe.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
-    return &fe;
-  };
-  field(kBankNo, nullptr, kMargin, kMargin)->Set(ui::props::kEnabled, false);
-  field(QM_FIELD(QMZQBKDT, IMPRULES), nullptr, kMargin + kColumn, kMargin);
-  double top = kMargin + 2 * kRow;
-  for (const DialogFrame& frame : DialogFrames()) {
-    ui::Control& box = d.Add(ui::ControlKind::kFrame, frame.name);
-    box.Set(ui::props::kCaption, Text(frame.caption));
-    const int rows = static_cast<int>((frame.fields.size() + 1) / 2);
-    box.Move(kMargin, top, kWidth - 2 * kMargin, rows * kRow + 2 * kInset + 150);
-    for (std::size_t i = 0; i < frame.fields.size(); ++i) {
-      field(frame.fields[i], &box, kMargin + kInset + (i % 2) * kColumn,
-            top + 2 * kInset + static_cast<double>(i / 2) * kRow);
-    }
-    top += rows * kRow + 2 * kInset + 270;
-  }
-  ui::Control& save = d.Add(ui::ControlKind::kCommandButton, "cmdSave");
-  save.Move(kMargin, top, kButtonWidth, kButtonHeight);
-  if (const auto t = template_resources(); t != nullptr)
-    save.Set(ui::props::kCaption, t->GetResString(1028));
-  save.Set(ui::props::kEnabled, false);
-  ui::Control& close = d.Add(ui::ControlKind::kCommandButton, "cmdClose");
-  close.Move(kWidth - kMargin - kButtonWidth, top, kButtonWidth, kButtonHeight);
-  close.Set(ui::props::kCaption, Text(kClose));
-  close.Set(ui::props::kCancel, true);
-  close.On(ui::events::kClick, [this](ui::Event&) { CloseDetails(true); });
-  d.Set(ui::props::kHeight, top + kButtonHeight + 2 * kMargin + 400);
-
-  // The row the dialog shows, read through the list's data source.
-  loading_ = true;
-  try {
-    sources_.details->Browse(FormatFilter(dialog_format_) + " AND CNTBANK = " +
-                                 std::to_string(std::atoll(dialog_counter_.c_str())),
-                             true);
-    sources_.details->GoTop();
-  } catch (const ui::UiException&) {
-    messages().ShowErrors();
-  }
-  for (ui::Control* c : d.Controls()) {
-    if (auto* fe = dynamic_cast<ui::FieldEditControl*>(c); fe != nullptr) fe->RecordShown();
-  }
-  ApplyDialogRule();
-  if (fixed_.has_value()) {
-    for (const DialogFrame& frame : DialogFrames()) d.Item(frame.name).Set(ui::props::kEnabled, false);
-    d.Item(DialogControl(QM_FIELD(QMZQBKDT, IMPRULES))).Set(ui::props::kEnabled, false);
-  }
-  loading_ = false;
-}
-
-void ImportFormatsScreen::ApplyDialogRule() {
-  if (dialog_ == nullptr) return;
-  const DialogRule rule =
-      DialogRuleOf(sources_.details->FieldValue(QM_FIELD(QMZQBKDT, IMPRULES)).Int());
-  auto set = [this](const std::string& name, Switch s) {
-    if (s != Switch::kLeave) dialog_->Item(name).Set(ui::props::kEnabled, s == Switch::kOn);
-  };
-  set("frameTypes", rule.types);
-  set(DialogControl(QM_FIELD(QMZQBKDT, RECORDTYPE)), rule.record_type);
-  set(DialogControl(QM_FIELD(QMZQBKDT, TRANSCODE)), rule.trans_code);
-  set(DialogControl(QM_FIELD(QMZQBKDT, SWNEGAMT)), rule.negate);
-  set("frameSkip", rule.skip);
-  set("frameReference", rule.reference);
-  set("frameOther", rule.other);
-}
-
-void ImportFormatsScreen::CloseDetails(bool save) {
-  if (dialog_ == nullptr) return;
-  if (save && !fixed_.has_value()) {
-    try {
-      if (sources_.details->Exists()) {
-        sources_.details->Update();
-        sources_.details->RevisionPost(1);
-        sources_.details->Read();
-      }
-    } catch (const ui::UiException&) {
-      messages().ShowErrors();
-    }
-  }
-  dialog_->Hide();
 }
 
 // The factory of the screen's row in the screen table.

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "catalogue.h"
+#include "record_type_details.h"
 #include "host/services/language_libraries.h"
 #include "host/ui/desktop.h"
 #include "host/ui/grid.h"
@@ -30,7 +31,9 @@ class ImportFormatsScreen final : public CatalogueScreen {
   // The format fixed by the object key (single-format mode), if any.
   const std::optional<std::int16_t>& fixed_format() const { return fixed_; }
   // The Details dialog while it is shown (null otherwise).
-  host::ui::Form* details_dialog() const { return dialog_; }
+  host::ui::Form* details_dialog() const {
+    return details_ != nullptr ? details_->form() : nullptr;
+  }
 
  protected:
   void StartUIApp() override;
@@ -48,7 +51,6 @@ class ImportFormatsScreen final : public CatalogueScreen {
 
  private:
   void Build();
-  void BuildDialog();
   void Prepare();
   bool ReadFormat(std::int16_t number);
   void ChooseFormat();
@@ -60,19 +62,15 @@ class ImportFormatsScreen final : public CatalogueScreen {
   void Enable(const std::string& name, bool enabled);
   // The record-type list.
   void ToggleSkip(int row);
+  // The Details dialog on the list's current row.
   void OpenDetails();
-  void ApplyDialogRule();
-  void CloseDetails(bool save);
 
   host::ui::ViewGrid* grid_ = nullptr;
-  host::ui::Form* dialog_ = nullptr;
+  RecordTypeDetails* details_ = nullptr;  // the Details dialog while it is shown
   std::optional<std::int16_t> fixed_;
   std::int16_t current_ = 1;  // the format shown
   bool loading_ = false;
   bool opening_ = false;  // the Open button's guard
-  // The row the dialog shows.
-  std::int16_t dialog_format_ = 0;
-  std::string dialog_counter_;
 };
 
 }  // namespace screens::matching

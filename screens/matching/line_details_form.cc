@@ -23,6 +23,7 @@
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
+#include "line_details_parts.h"
 #include "line_forms.h"
 #include "matching_rules.h"
 #include "modules/ap_layout.h"
@@ -50,11 +51,11 @@ namespace TX0003 = host::modules::TX0003;
 
 namespace ui = host::ui;
 using ui::Value;
+using namespace line_details_parts;
 
 namespace {
 
 constexpr double kDetailsWidth = 9600, kDetailsHeight = 9060, kFieldW = 4500, kFieldH = 300;
-constexpr char kApRefused[] = "AP line must have a payment amount.";
 constexpr char kSaveQuestion[] = "Do you want to save changes?";
 // The reference's buttons: first, previous, next, last.
 constexpr std::pair<const char*, const char*> kSteps[] = {
@@ -97,8 +98,6 @@ constexpr Placed kFields[] = {
     {QM_FIELD(QMRIMP, AUTOALLOC), "Allocation Mode", 1306, 1, 17, true},
 };
 
-std::string Control(const char* field) { return std::string("fecQMRIMP_") + field; }
-
 // The miscellaneous code's caption by the active ledgers.
 struct MiscCaption {
   int text;
@@ -117,7 +116,7 @@ constexpr std::pair<const char*, const char*> kDescribed[] = {
     {QM_FIELD(QMRIMP, TRANSCODE), "lblTRANSCODE_DESC"},
     {QM_FIELD(QMRIMP, SRCECODE), "lblSourceCode_Desc"},
     {QM_FIELD(QMRIMP, ACCTID), "lblACCTID_DESC"},
-    {QM_FIELD(QMRIMP, TAXGROUP), "lblTAXGROUP_DESC"}};
+    {QM_FIELD(QMRIMP, TAXGROUP), kTaxGroupDescription}};
 // The defaults with a finder button.
 constexpr std::string_view kWithFinder[] = {
     QM_FIELD(QMRIMP, QMREF),    QM_FIELD(QMRIMP, CATEGORY), QM_FIELD(QMRIMP, SRCECODE),
@@ -126,95 +125,6 @@ constexpr std::string_view kWithFinder[] = {
 constexpr double kCodeW = 2600;  // a described code's control; its description beside it
 
 }  // namespace
-
-std::string DetailsLineFilter(std::string_view bank, std::string_view reference, int option,
-                              std::string_view category) {
-  std::string f = "BANKCODE = " + host::db::FilterQuote(bank);
-  if (!reference.empty()) f += " AND REFERENCE = " + host::db::FilterQuote(reference);
-  f += " AND COUNTER > 0";
-  switch (option) {
-    case 0: break;
-    case 7: f += " AND IMPSTATUS != 4"; break;
-    case 8: f += " AND IMPSTATUS = 6"; break;
-    case 9: f += " AND (IMPSTATUS = 7 OR IMPSTATUS = 5)"; break;
-    case 10: f += " AND SWFORBATCH = 2"; break;
-    case 11: f += " AND SWFORBATCH = 3"; break;
-    default: f += " AND IMPSTATUS = " + std::to_string(option - 1); break;
-  }
-  if (!category.empty()) f += " AND CATEGORY = " + host::db::FilterQuote(category);
-  return f;
-}
-
-void MiscCodeFinder(std::int32_t entry_type, ui::Finder& finder) {
-  switch (entry_type) {
-    case 0:
-      finder.ViewID = QMMISC::kRotoId;
-      finder.DisplayFieldIDs = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-      break;
-    case 1:
-      finder.ViewID = AP0015::kRotoId;
-      finder.DisplayFieldIDs = {1, 10, 11, 12, 13, 14, 15, 16, 18};
-      break;
-    case 2:
-      finder.ViewID = AR0024::kRotoId;
-      finder.DisplayFieldIDs = {1, 14, 15, 16, 17, 18, 19, 22};
-      break;
-    default: return;
-  }
-  finder.ReturnFieldIDs = {1};
-}
-
-bool LineDefaultsFinder(std::string_view field, ui::DataSource& line, std::string_view rules_template,
-                        bool general_ledger, ui::Finder& finder) {
-  const auto text = [&](const char* f) { return TrimBlanks(line.FieldValue(f).Text()); };
-  if (field == QM_FIELD(QMRIMP, CATEGORY)) {
-    // The rule set's category rows, from the current category.
-    finder.ViewID = QMZQDF::kRotoId;
-    finder.Filter = "DFAULTCODE = " + host::db::FilterQuote(rules_template) +
-                    " AND TRANSCODE = " + host::db::FilterQuote("DEFAULTCODE");
-    finder.Order = 1;
-    finder.InitKeyType = 3;
-    finder.InitKeyValue = {Value(std::string(rules_template)),
-                           Value(text(QM_FIELD(QMRIMP, CATEGORY)))};
-  } else if (field == QM_FIELD(QMRIMP, SRCECODE)) {
-    finder.ViewID = QMSRCE::kRotoId;
-    finder.ReturnFieldIDs = {1};
-  } else if (field == QM_FIELD(QMRIMP, ACCTID)) {
-    finder.ViewID = general_ledger ? GL0001::kRotoId : QMACCT::kRotoId;
-    finder.DisplayFieldIDs = general_ledger ? std::vector<std::int32_t>{1, 3, 4}
-                                            : std::vector<std::int32_t>{1, 2, 3, 4};
-    finder.ReturnFieldIDs = {1};
-  } else if (field == QM_FIELD(QMRIMP, DISTCODE)) {
-    // One row per distribution set.
-    finder.ViewID = QMDISTH::kRotoId;
-    finder.Filter = "UNIQUIFIER = 1";
-    finder.DisplayFieldIDs = {1, 3};
-    finder.ReturnFieldIDs = {1};
-  } else if (field == QM_FIELD(QMRIMP, MISCCODE)) {
-    MiscCodeFinder(line.FieldValue(QM_FIELD(QMRIMP, IENTRYTYPE)).Int(), finder);
-  } else if (field == QM_FIELD(QMRIMP, TAXGROUP)) {
-    finder.ViewID = TX0003::kRotoId;
-    finder.InitKeyType = 3;
-    finder.InitKeyValue = {Value(text(QM_FIELD(QMRIMP, TAXGROUP))),
-                           line.FieldValue(QM_FIELD(QMRIMP, CLASSTYPE))};
-    finder.ReturnFieldIDs = {1, 2};
-  } else if (field == QM_FIELD(QMRIMP, TAXCLASS1)) {
-    // The entry's classes of the line's first authority and class type.
-    finder.ViewID = TX0001::kRotoId;
-    finder.Filter = "AUTHORITY = " + host::db::FilterQuote(text(QM_FIELD(QMRIMP, TAXAUTH1))) +
-                    " AND CLASSAXIS = 1 AND CLASSTYPE = " +
-                    std::to_string(line.FieldValue(QM_FIELD(QMRIMP, CLASSTYPE)).Int());
-    finder.DisplayFieldIDs = {4, 5, 6};
-    finder.InitKeyType = 3;
-    finder.InitKeyValue = {
-        Value(text(QM_FIELD(QMRIMP, TAXAUTH1))), line.FieldValue(QM_FIELD(QMRIMP, CLASSTYPE)),
-        line.FieldValue(QM_FIELD(QMRIMP, CLASSAXIS)), Value(text(QM_FIELD(QMRIMP, TAXCLASS1)))};
-    finder.ReturnFieldIDs = {4};
-  } else {
-    return false;
-  }
-  return true;
-}
 
 namespace {
 DetailsContext WithScreenBank(StatementMatchingScreen& screen, DetailsContext context) {
@@ -530,112 +440,6 @@ std::string LineDetailsForm::Text(const char* field) const {
 
 bool LineDetailsForm::changed() const {
   return form_->Item("APP_Save_Button").Get(ui::props::kEnabled).Bool();
-}
-
-void LineDetailsForm::SetupDetail() {
-  const bool was = loading_;
-  loading_ = true;
-  ui::Form& f = *form_;
-  loading_ = true;
-  try {
-    context_.search->Put(QM_FIELD(QMRIMP, REFERENCE),
-                         context_.line->FieldValue(QM_FIELD(QMRIMP, REFERENCE)), false);
-  } catch (const ui::UiException&) {
-    screen_.messages().ClearErrors();
-  }
-  ShowDescriptions();
-  try {
-    ShowLinePeriod(f.Item("fecQMRIMP_YEARPERIOD"), *context_.line);
-  } catch (const ui::UiException&) {
-    screen_.messages().ClearErrors();
-  }
-  const std::int64_t amount = AmountUnits(Text(QM_FIELD(QMRIMP, AMOUNT))),
-                     qm = AmountUnits(Text(QM_FIELD(QMRIMP, QMAMOUNT)));
-  f.Item("lblVariance").Set(ui::props::kCaption,
-                            UnitsText(qm == 0 ? 0 : amount - qm, context_.decimals));
-  static const char* const kStatus[] = {"Unreconciled", "Reconciled", "Reconciled in Error",
-                                        "Voided", "Unposted"};
-  const std::int32_t status = Int(QM_FIELD(QMRIMP, STATUS));
-  if (status >= 0 && status <= 4) f.Item("lblStatus").Set(ui::props::kCaption, std::string(kStatus[status]));
-  const bool batch =
-      Text(QM_FIELD(QMRIMP, BATCHID)) != "000000" || context_.option == 10 || context_.option == 11;
-  for (const char* name : {"lblBatch", "txtBatchEntry"}) Visible(name, batch);
-  f.Item("txtBatchEntry")
-      .Set(ui::props::kCaption,
-           Text(QM_FIELD(QMRIMP, BATCHID)) + " - " + Text(QM_FIELD(QMRIMP, ENTRYNO)));
-  if (context_.foreign_currency)
-    Visible(Control(QM_FIELD(QMRIMP, BT2GLRATE)).c_str(), *context_.foreign_currency);
-  const bool ledgers = context_.receivables || context_.payables;
-  Visible(Control(QM_FIELD(QMRIMP, IENTRYTYPE)).c_str(), ledgers);
-  Visible(Control(QM_FIELD(QMRIMP, AUTOALLOC)).c_str(), ledgers);
-  SetupTaxFields();
-  const bool posted = Int(QM_FIELD(QMRIMP, SWPOSTTOQM)) > 0;
-  const std::int32_t imp = Int(QM_FIELD(QMRIMP, IMPSTATUS));
-  if ((posted && imp == kImpGroupMember) || context_.read_only || posted ||
-      Int(QM_FIELD(QMRIMP, SWFORBATCH)) > 1) {
-    Enable("frameDefaults", false);
-    Enable(Control(QM_FIELD(QMRIMP, SWFORBATCH)).c_str(), false);
-  } else {
-    Enable(Control(QM_FIELD(QMRIMP, SWFORBATCH)).c_str(),
-           imp == kImpUnmatched || imp == kImpGroupMember);
-    Enable("frameDefaults", true);
-    SetupAutoAllocFields();
-    SetupAutoNumberFields();
-    SetupQMRefFields();
-    Enable(Control(QM_FIELD(QMRIMP, ACCTID)).c_str(),
-           Int(QM_FIELD(QMRIMP, IENTRYTYPE)) == 0 && Text(QM_FIELD(QMRIMP, DISTCODE)).empty());
-    Enable(Control(QM_FIELD(QMRIMP, IENTRYTYPE)).c_str(), imp != kImpGroupMember);
-  }
-  // A default the form itself put back is saved with the line.
-  Enable("APP_Save_Button", put_back_);
-  put_back_ = false;
-  loading_ = was;
-}
-
-void LineDetailsForm::SetupTaxFields() {
-  const bool misc = Int(QM_FIELD(QMRIMP, IENTRYTYPE)) == 0;
-  for (const char* field : {QM_FIELD(QMRIMP, CLASSTYPE), QM_FIELD(QMRIMP, TAXGROUP),
-                            QM_FIELD(QMRIMP, TAXCLASS1), QM_FIELD(QMRIMP, SWTAXINCL1)}) {
-    Visible(Control(field).c_str(), context_.tax_tracking);
-    Enable(Control(field).c_str(), misc);
-  }
-  Visible(kDescribed[3].second, context_.tax_tracking);
-}
-
-void LineDetailsForm::SetupAutoAllocFields() {
-  const std::int32_t type = Int(QM_FIELD(QMRIMP, IENTRYTYPE));
-  if (type == 1 && AmountUnits(Text(QM_FIELD(QMRIMP, AMOUNT))) > 0) {
-    screen_.messages().ShowErrorMsg(kApRefused);
-    put_back_ = true;
-    const bool was = loading_;
-    loading_ = true;
-    try {
-      context_.line->Put(QM_FIELD(QMRIMP, IENTRYTYPE), Value(0), true);
-    } catch (const ui::UiException&) {
-      screen_.messages().ClearErrors();
-    }
-    loading_ = was;
-  }
-  const bool misc = Int(QM_FIELD(QMRIMP, IENTRYTYPE)) == 0;
-  Enable(Control(QM_FIELD(QMRIMP, AUTOALLOC)).c_str(), !misc);
-  Enable(Control(QM_FIELD(QMRIMP, MISCCODE)).c_str(), true);
-  Enable(Control(QM_FIELD(QMRIMP, DISTCODE)).c_str(), misc);
-}
-
-void LineDetailsForm::SetupAutoNumberFields() {
-  const bool numbering = context_.option != 2;
-  Enable(Control(QM_FIELD(QMRIMP, AUTONUMBER)).c_str(), numbering);
-  const bool next = numbering && Int(QM_FIELD(QMRIMP, AUTONUMBER)) > 0;
-  Enable(Control(QM_FIELD(QMRIMP, NEXTNUMBER)).c_str(), next);
-  Enable(Control(QM_FIELD(QMRIMP, PREFIX)).c_str(), next);
-}
-
-void LineDetailsForm::SetupQMRefFields() {
-  const std::int32_t imp = Int(QM_FIELD(QMRIMP, IMPSTATUS));
-  bool enabled = imp != kImpGroupMember && Int(QM_FIELD(QMRIMP, IENTRYTYPE)) != 1;
-  if (context_.option == 6 && imp != kImpUnmatched && !Text(QM_FIELD(QMRIMP, QMREF)).empty())
-    enabled = false;
-  Enable(Control(QM_FIELD(QMRIMP, QMREF)).c_str(), enabled);
 }
 
 std::string LineDetailsForm::SelectionFilter(std::string_view reference) const {

@@ -8,11 +8,19 @@
 // search (StatementLineSearch) and a category change carried to the rules
 // (CategoryRuleChange).
 //
-// Matching by hand (matching_by_hand.cc): the statement grid's gestures
-// and record events, a click on a candidate's "Used" cell matching or
-// unmatching it, and the multiple-match groups with their grid. Each
-// change of a line, its transaction, its group and the bank's totals is
-// one transaction on the screen's company link.
+// The editor's own routines live in a file for each part of the form:
+// matching_editor.cc the controls and their events, editor_startup.cc the
+// start-up and close, editor_statement_lines.cc the statement-line list
+// and its options, editor_candidates.cc the cash book grid and its
+// candidates (a match group's too), editor_balances.cc the balances.
+//
+// Matching by hand (matching_by_hand.cc, what its parts share): the
+// statement grid's gestures and record events
+// (statement_line_gestures.cc), a click on a candidate's "Used" cell
+// matching or unmatching it (single_matching.cc), the multiple-match
+// groups with their grid (match_groups.cc) and the two modes
+// (editor_modes.cc). Each change of a line, its transaction, its group and
+// the bank's totals is one transaction on the screen's company link.
 #pragma once
 
 #include <cstdint>

@@ -29,6 +29,8 @@ inline constexpr std::int32_t kClearFailed = 39755;
 inline constexpr std::int32_t kRefreshed = 39756;
 inline constexpr std::int32_t kNewGroupQuestion = 39757;
 inline constexpr std::int32_t kShowMessageAgain = 39758;
+// The matching editor could not select its rows (the view's text after).
+inline constexpr std::int32_t kSetupError = 24023;
 
 // Screen library captions.
 inline constexpr std::int32_t kNoCaption = 1350;

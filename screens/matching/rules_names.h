@@ -39,6 +39,17 @@ inline constexpr char kFromList[] = "avlcQMZQDF_FROM";
 inline constexpr char kToList[] = "avlcQMZQDF_TO";
 inline constexpr char kMoveButtons[] = "cmdSelect";
 
+// Messages of the module library.
+enum RulesMessage : std::int32_t {
+  kAskAdd = 24400,
+  kAskSave = 24401,
+  kAddFailed = 24402,
+  kAskDeleteTemplate = 24403,
+  kAskDeleteCategory = 24404,
+  kSaveFailed = 24405,
+  kNoFormat = 24407,
+};
+
 inline std::string Trimmed(const std::string& text) { return host::core::Trimmed(text); }
 
 }  // namespace screens::matching::rules_names
