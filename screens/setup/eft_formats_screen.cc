@@ -8,6 +8,7 @@
 #include "QMYPBANK/layout.h"
 #include "QMYPFMTD/layout.h"
 #include "QMYPFMTH/layout.h"
+#include "eft_formats_parts.h"
 #include "field_names.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
@@ -26,74 +27,21 @@ namespace FD = qm::setup::QMYPFMTD;
 using framework::kSaveButton;
 using host::core::Trimmed;
 using ui::Value;
+using namespace eft_formats_parts;
 
 namespace {
-
-// Geometry in twips.
-constexpr double kFmtLeft = 120, kFmtRow = 345, kFmtRowHeight = 300, kFmtInset = 150;
-constexpr double kFmtWidth = 13200, kFmtLabel = 2400, kFmtHalf = kFmtWidth / 2;
-constexpr double kFmtCodeWidth = 2800;
-constexpr double kFmtFrameTop = kFmtLeft + 8 * kFmtRow + kFmtInset;
-constexpr double kFmtFrameHeight = 4200;
-constexpr double kFmtButtonTop = kFmtFrameTop + kFmtFrameHeight + kFmtInset;
-constexpr double kFmtButtonWidth = 1200, kFmtButtonHeight = 360, kFmtGap = 120;
 
 // Texts of the screen's language library.
 constexpr std::int32_t kFrameCaption = 1223;
 constexpr std::int32_t kAppendNo = 1350, kAppendYes = 1351;
 // Messages of the application's library.
-constexpr std::int32_t kAskAdd = 20304, kAskSave = 20305, kSaveFailed = 20308;
-constexpr std::int32_t kAskDelete = 26704;
-constexpr std::int32_t kAskProcess = 26726, kProcessed = 26727, kNotProcessed = 26728;
 constexpr std::int32_t kLineTypeNames = 26950;
 // The help topic of Delete (Save's is the shell's).
 constexpr std::int32_t kFmtDeleteHelp = 10070;
 
-constexpr char kFmtPrefix[] = "fecQMYPFMTH_";
 constexpr char kFmtGrid[] = "avlcQMYPFMTD_DETAIL";
-constexpr char kFmtFrame[] = "frameDetail";
-constexpr char kFmtSelector[] = "lFieldType";
 constexpr char kProcessCaption[] = "Add New Formats";
 constexpr char kPopupProcessCaption[] = "Process";
-// The line types, in the order of the selector's items.
-constexpr const char* kLineTypes[] = {"H", "D", "T"};
-constexpr char kNoLineType[] = "Z";
-
-// The header's controls: a field edit control for a text, a combo box of
-// the view's presentation list for a list field.
-enum class HeaderKind { kText, kList };
-struct HeaderControl {
-  const char* field;
-  HeaderKind kind;
-  int row;      // from 0
-  bool right;   // the right-hand column
-  double width; // the value's width
-};
-constexpr HeaderControl kHeaderControls[] = {
-    {QM_FIELD(FH, BANKFORMAT), HeaderKind::kText, 0, false, kFmtCodeWidth},
-    {QM_FIELD(FH, FORMATDESC), HeaderKind::kText, 1, false, kFmtWidth - kFmtLabel},
-    {QM_FIELD(FH, FMTNAME), HeaderKind::kText, 2, false, kFmtHalf - kFmtLabel - kFmtGap},
-    {QM_FIELD(FH, COUNTRY), HeaderKind::kText, 2, true, kFmtHalf - kFmtLabel},
-    {QM_FIELD(FH, GROUP), HeaderKind::kList, 3, false, 3000},
-    {QM_FIELD(FH, URL), HeaderKind::kText, 3, true, kFmtHalf - kFmtLabel},
-    {QM_FIELD(FH, FORMATTYPE), HeaderKind::kList, 4, false, 3000},
-    {QM_FIELD(FH, FORMATDELM), HeaderKind::kList, 4, true, 3000},
-    {QM_FIELD(FH, CLOSEFILE), HeaderKind::kList, 5, false, 3000},
-    {QM_FIELD(FH, SWCITIFMT), HeaderKind::kList, 5, true, 3000},
-    {QM_FIELD(FH, FMTDATE), HeaderKind::kText, 6, false, 1800},
-    {QM_FIELD(FH, FMTAMOUNT), HeaderKind::kList, 6, true, 3000},
-    {QM_FIELD(FH, SECUREFMT), HeaderKind::kList, 7, false, 3000},
-    {QM_FIELD(FH, SWSEEDNO), HeaderKind::kList, 7, true, 1200},
-};
-// The header controls that header editing switches.
-constexpr const char* kEditedWithLines[] = {QM_FIELD(FH, FORMATTYPE), QM_FIELD(FH, FMTDATE),
-                                            QM_FIELD(FH, SECUREFMT),  QM_FIELD(FH, SWCITIFMT),
-                                            QM_FIELD(FH, FORMATDELM), QM_FIELD(FH, FMTAMOUNT),
-                                            QM_FIELD(FH, SWSEEDNO)};
-// The header controls a read-only launch disables besides those.
-constexpr const char* kIdentity[] = {
-    QM_FIELD(FH, BANKFORMAT), QM_FIELD(FH, FMTNAME), QM_FIELD(FH, COUNTRY), QM_FIELD(FH, CLOSEFILE),
-    QM_FIELD(FH, FORMATDESC), QM_FIELD(FH, GROUP),   QM_FIELD(FH, URL)};
 
 // The grid's columns: caption from the screen's library (0: fixed text,
 // or hidden).
@@ -120,8 +68,6 @@ constexpr std::int32_t kItemDatesFrom = 51, kItemDatesTo = 57, kItemTotal = 61;
 // The key's format code: 12 characters from the ninth.
 constexpr std::size_t kKeyCodeAt = 8, kCodeSize = 12;
 
-std::string FmtControl(std::string_view field) { return kFmtPrefix + std::string(field); }
-std::string FmtLabel(std::string_view field) { return "lbl" + std::string(field); }
 std::string FmtArg(const ui::Event& e, std::size_t i) {
   return e.args.size() > i ? e.args[i].Text() : std::string();
 }
@@ -411,309 +357,6 @@ void EftFormatsScreen::InitLayoutTable() {
       {kNewButton, 12}, {kFmtFrame, 10}, {kFmtGrid, 10}};
   for (const auto& [name, flags] : anchors) AnchorControl(f.Item(name), flags);
   set_layout_ready(true);
-}
-
-// ---- The format
-
-void EftFormatsScreen::HeaderChanged(ui::Event& e) {
-  if (busy() || e.args.size() < 2) return;
-  const std::int32_t reason = e.args[0].Int();
-  if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
-  const std::string field = Upper(e.args[1].Text());
-  if (field == QM_FIELD(FH, BANKFORMAT)) {
-    const std::string code = Trimmed(header_->FieldValue(QM_FIELD(FH, BANKFORMAT)).Text());
-    if (code != current_code_ || state() == RecordState::kNone) LoadFormat(code);
-    return;
-  }
-  if (field == QM_FIELD(FH, FIELDTYPE)) {
-    ShowLines();
-    return;
-  }
-  Changed();
-  if (field == QM_FIELD(FH, FORMATTYPE)) {
-    // Chosen by the user, the delimiter belongs to the delimited type only.
-    const bool delimited = header_->FieldValue(QM_FIELD(FH, FORMATTYPE)).Int() == 1;
-    Shown(FmtControl(QM_FIELD(FH, FORMATDELM)), delimited);
-    Shown(FmtLabel(QM_FIELD(FH, FORMATDELM)), delimited);
-  }
-  ShowHeader();
-}
-
-void EftFormatsScreen::Changed() {
-  if (!read_only_) MarkChanged();
-}
-
-void EftFormatsScreen::ShowHeader() {
-  Busy busy(*this);
-  ShowFieldControls();
-  for (const HeaderControl& c : kHeaderControls) {
-    if (c.kind == HeaderKind::kList) {
-      framework::ShowListField(control().Item(FmtControl(c.field)), *header_, c.field);
-    }
-  }
-}
-
-void EftFormatsScreen::LoadFormat(const std::string& typed) {
-  const std::string code = Trimmed(typed);
-  if (code.empty()) {
-    ShowNoFormat();
-    return;
-  }
-  Busy busy(*this);
-  current_code_ = code;
-  messages().ClearErrors();
-  StartRecord(*header_, QM_FIELD(FH, BANKFORMAT), code);
-  SetLineType(kLineTypes[0]);
-  ShowLines();
-  ShowHeader();
-}
-
-void EftFormatsScreen::ShowNoFormat() {
-  Busy busy(*this);
-  try {
-    header_->Init();
-  } catch (const ui::UiException&) {
-    messages().ClearErrors();
-  }
-  grid_->ClearRows();
-  current_code_.clear();
-  SetState(RecordState::kNone);
-  // A delete with no format finds nothing to delete; it may still be asked.
-  control().Item(kDeleteButton).Set(ui::props::kEnabled, !read_only_);
-  ShowHeader();
-}
-
-void EftFormatsScreen::SetLineType(const std::string& type) {
-  Busy busy(*this);
-  for (std::size_t i = 0; i < std::size(kLineTypes); ++i) {
-    if (type == kLineTypes[i]) {
-      control().Item(kFmtSelector).Set(ui::props::kListIndex, static_cast<std::int32_t>(i));
-    }
-  }
-  try {
-    header_->Put(QM_FIELD(FH, FIELDTYPE), Value(std::string(kNoLineType)), true);
-    header_->Put(QM_FIELD(FH, FIELDTYPE), Value(type), true);
-  } catch (const ui::UiException&) {
-    messages().ShowErrors();
-  }
-}
-
-void EftFormatsScreen::LineTypeChosen() {
-  if (busy() || read_only_ || state() == RecordState::kNone) return;
-  // The item picked, or the one whose name was typed.
-  ui::Control& selector = control().Item(kFmtSelector);
-  std::int32_t index = selector.Get(ui::props::kListIndex).Int();
-  const std::string typed = selector.Get(ui::props::kText).Text();
-  for (std::size_t i = 0; i < selector.items().size(); ++i) {
-    if (selector.items()[i] == typed) index = static_cast<std::int32_t>(i);
-  }
-  if (index < 0 || index >= static_cast<std::int32_t>(std::size(kLineTypes))) return;
-  const std::string type = kLineTypes[index];
-  if (type == line_type()) return;
-  // Unsaved lines of the type left are asked about; the answer does not
-  // keep them on show.
-  if (SaveEnabled()) ConfirmPendingSave();
-  SetLineType(type);
-  ShowLines();
-}
-
-void EftFormatsScreen::ShowLines() {
-  HeaderEditing(true);
-  grid_->Set(ui::props::kVisible, true);
-  grid_->Set(ui::props::kReadOnly, read_only_);
-  grid_->Set(ui::props::kAllowAdd, !read_only_);
-  const std::string type = line_type();
-  if (type == "H" || type == "D" || type == "T") {
-    lines_filter_ = "BANKFORMAT = " + host::db::FilterQuote(current_code_) +
-                    " AND FIELDTYPE = " + host::db::FilterQuote(type) + " AND FIELDCNT > 0";
-  }
-  grid_->Set(ui::props::kRedraw, false);
-  {
-    Busy busy(*this);
-    grid_->ClearRows();
-    try {
-      // The grid reads the lines' browse: the format's lines of the type.
-      if (!lines_filter_.empty()) lines_->Browse(lines_filter_, true);
-    } catch (const ui::UiException&) {
-      messages().ShowErrors();
-    }
-  }
-  grid_->Set(ui::props::kRedraw, true);
-  grid_->Refresh();
-  const bool delimiter = header_->FieldValue(QM_FIELD(FH, FORMATTYPE)).Int() != 0;
-  Shown(FmtControl(QM_FIELD(FH, FORMATDELM)), delimiter);
-  Shown(FmtLabel(QM_FIELD(FH, FORMATDELM)), delimiter);
-}
-
-void EftFormatsScreen::HeaderEditing(bool on) {
-  ui::Form& f = control();
-  f.Item(kFmtFrame).Set(ui::props::kEnabled, on);
-  if (on && read_only_) {
-    grid_->Set(ui::props::kReadOnly, true);
-    return;
-  }
-  grid_->Set(ui::props::kReadOnly, !on);
-  for (const char* field : kEditedWithLines) f.Item(FmtControl(field)).Set(ui::props::kEnabled, on);
-  if (on) f.Item(kDeleteButton).Set(ui::props::kEnabled, state() != RecordState::kNew);
-}
-
-void EftFormatsScreen::ApplyReadOnly() {
-  ui::Form& f = control();
-  for (const char* field : kIdentity) f.Item(FmtControl(field)).Set(ui::props::kEnabled, false);
-  for (const char* button : {kNewButton, kSaveButton, kDeleteButton}) {
-    f.Item(button).Set(ui::props::kEnabled, false);
-  }
-  for (const char* item : {"mnuFile_Import", "popmnuFile_Import", "mnuFile_Export",
-                           "popmnuFile_Export", "mnuFile_Process", "popmnuFile_Process"}) {
-    f.Item(item).Set(ui::props::kEnabled, false);
-  }
-  HeaderEditing(false);
-  f.Item(kFmtSelector).Set(ui::props::kEnabled, false);
-  grid_->Set(ui::props::kReadOnly, true);
-}
-
-void EftFormatsScreen::NewFormat() {
-  messages().SuppressMessages = false;
-  if (read_only_ || !ConfirmPendingSave()) return;
-  ShowNoFormat();
-  HeaderEditing(true);
-  ui::Control& code = control().Item(FmtControl(QM_FIELD(FH, BANKFORMAT)));
-  if (code.CanTakeFocus()) control().SetFocus(code);
-}
-
-void EftFormatsScreen::DeleteFormat() {
-  messages().SuppressMessages = false;
-  if (read_only_ || !user_mode() || !UIAppIsOpen()) return;
-  const std::string code = CodeShown();
-  if (messages().AskYesNo(messages().GetMsg(kAskDelete, Value(code))) != ui::kAnswerYes) return;
-  bool deleted = false;
-  desktop().mouse_pointer = ui::kPointerHourglass;
-  {
-    Busy busy(*this);
-    try {
-      if (header_->Exists()) {
-        // The format's lines of every type go with it.
-        lines_->RevisionCancel(1);
-        lines_->FilterDelete("BANKFORMAT = " + host::db::FilterQuote(code), 0);
-        header_->Delete();
-        if (header_->LastReturnCode() == 0) {
-          header_->Post();
-          lines_->RevisionPost(1);
-          deleted = true;
-        } else {
-          lines_->RevisionCancel(1);
-        }
-      }
-    } catch (const ui::UiException&) {
-      deleted = false;
-    }
-    if (!deleted) messages().ShowErrors();
-  }
-  desktop().mouse_pointer = ui::kPointerDefault;
-  if (!deleted) return;
-  SetSaveEnabled(false);
-  NewFormat();
-}
-
-void EftFormatsScreen::AddNewFormats() {
-  if (read_only_) return;
-  if (messages().AskYesNo(messages().GetMsg(kAskProcess), "", ui::kBoxDefaultButton2) !=
-      ui::kAnswerYes) {
-    return;
-  }
-  // The run moves the header onto other formats: unsaved work is asked
-  // about first.
-  if (!ConfirmPendingSave()) return;
-  desktop().mouse_pointer = ui::kPointerHourglass;
-  UISession()->StartBusy(UIName());
-  bool added = false;
-  {
-    Busy busy(*this);
-    try {
-      header_->Put(QM_FIELD(FH, PROCESSCMD), Value(0), false);
-      header_->Process();
-      added = header_->LastReturnCode() == 0;
-    } catch (const ui::UiException&) {
-      added = false;
-    }
-  }
-  UISession()->StopBusy();
-  desktop().mouse_pointer = ui::kPointerDefault;
-  std::string code = current_code_;
-  if (added) {
-    messages().ShowInfoMsg("", kProcessed);
-    Busy busy(*this);
-    try {
-      if (header_->GoTop()) code = Trimmed(header_->FieldValue(QM_FIELD(FH, BANKFORMAT)).Text());
-    } catch (const ui::UiException&) {
-      messages().ClearErrors();
-    }
-  } else {
-    messages().ShowErrorMsg("", kNotProcessed);
-  }
-  current_code_.clear();
-  LoadFormat(code);
-}
-
-std::string EftFormatsScreen::PendingQuestion() {
-  return messages().GetMsg(state() == RecordState::kNew ? kAskAdd : kAskSave,
-                           Value(current_code_));
-}
-
-void EftFormatsScreen::DiscardChanges() {
-  const std::string type = line_type();
-  try {
-    lines_->RevisionCancel(1);
-  } catch (const ui::UiException&) {
-    messages().ClearErrors();
-  }
-  RevertRecord(*header_, QM_FIELD(FH, BANKFORMAT), current_code_);
-  SetLineType(type);
-  ShowLines();
-  ShowHeader();
-}
-
-bool EftFormatsScreen::SaveRecord() {
-  messages().SuppressMessages = false;
-  if (read_only_) return false;
-  bool written = false;
-  std::string why;
-  {
-    Busy busy(*this);
-    try {
-      // The format on screen is the remembered one.
-      if (Trimmed(header_->FieldValue(QM_FIELD(FH, BANKFORMAT)).Text()) != current_code_) {
-        header_->Put(QM_FIELD(FH, BANKFORMAT), Value(current_code_), false);
-        header_->Read();
-      }
-      grid_->SaveNewRow();
-      if (before_write) before_write();
-      if (header_->Exists()) {
-        header_->Update();
-      } else {
-        header_->Insert();
-      }
-      written = header_->LastReturnCode() == 0;
-      if (written) lines_->RevisionPost(1);
-    } catch (const ui::UiException& e) {
-      written = false;
-      why = e.error().description;
-    }
-  }
-  if (!written) {
-    messages().ShowErrorMsg("", kSaveFailed, Value(current_code_), Value(why));
-    return false;
-  }
-  const std::string type = line_type();
-  {
-    Busy busy(*this);
-    header_->Read();
-    SetState(RecordState::kStored);
-    SetLineType(type);
-  }
-  ShowLines();
-  ShowHeader();
-  return true;
 }
 
 // ---- The lines grid
