@@ -1,0 +1,16 @@
+// The two columns of the Transaction Enquiry's lists that its files treat
+// apart: the status column shows RECONCILED as a letter; the variance
+// column is computed by the screen.
+#pragma once
+
+#include "QMTRHD/layout.h"
+#include "field_names.h"
+
+namespace screens::reconciliation::enquiry_columns {
+
+namespace trhd = qm::transactions::QMTRHD;
+
+inline constexpr const char* kEnquiryStatus = QM_FIELD(trhd, RECONCILED);
+inline constexpr const char* kEnquiryVariance = QM_FIELD(trhd, VARIANCE);
+
+}  // namespace screens::reconciliation::enquiry_columns
