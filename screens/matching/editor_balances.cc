@@ -58,7 +58,8 @@ bool MatchingEditor::LoadBankTotals() {
       totals_.matched = AmountUnits(bank.FieldValue(QM_FIELD(QMBANK, PLINMATCH)).Text());
       totals_.previous = AmountUnits(bank.FieldValue(QM_FIELD(QMBANK, PLINPREV)).Text());
       const std::string functional = screen_.main().company().functional_currency;
-      ShowColumn(QM_FIELD(QMRIMP, BT2GLRATE), !functional.empty() && currency_ != TrimBlanks(functional));
+      ShowColumn(QM_FIELD(QMRIMP, BT2GLRATE),
+                 !functional.empty() && currency_ != TrimBlanks(functional));
       Show("APP_History_Button", bank.FieldValue(QM_FIELD(QMBANK, ZQNHISTSEQ)).Int() > 1);
     }
   } catch (const ui::UiException&) {

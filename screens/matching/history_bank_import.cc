@@ -217,7 +217,8 @@ void HistoryScreen::LoadBankSettings() {
 
 void HistoryScreen::ShowBalances() {
   try {
-    if (bank_->active()) currency_ = TrimBlanks(bank_->FieldValue(QM_FIELD(QMBANK, CODECURN)).Text());
+    if (bank_->active())
+      currency_ = TrimBlanks(bank_->FieldValue(QM_FIELD(QMBANK, CODECURN)).Text());
   } catch (const ui::UiException&) {
     messages().ClearErrors();
   }

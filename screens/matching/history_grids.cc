@@ -205,7 +205,9 @@ void HistoryScreen::SetColumns() {
 void HistoryScreen::LineText(ui::Event& e) {
   const int row = e.args[0].Int();
   const std::string field = e.args[3].Text();
-  auto stored = [&](const char* f) { return TrimBlanks(lines_->FieldText(row, lines_->ColumnOf(f))); };
+  auto stored = [&](const char* f) {
+    return TrimBlanks(lines_->FieldText(row, lines_->ColumnOf(f)));
+  };
   try {
     if (field == "fldBatchidEntryno") {
       e.args[2] = HistoryBatchCell(stored(QM_FIELD(QMRIMPHD, BATCHID)),
@@ -246,7 +248,9 @@ void HistoryScreen::LineFormat(ui::Event& e) {
   const auto& columns = lines_->column_list();
   if (col < 1 || col > static_cast<int>(columns.size())) return;
   const std::string& field = columns[static_cast<std::size_t>(col - 1)].field;
-  auto stored = [&](const char* f) { return TrimBlanks(lines_->FieldText(row, lines_->ColumnOf(f))); };
+  auto stored = [&](const char* f) {
+    return TrimBlanks(lines_->FieldText(row, lines_->ColumnOf(f)));
+  };
   LineCellData line;
   line.amount = AmountUnits(stored(QM_FIELD(QMRIMPHD, AMOUNT)));
   line.qm_amount = AmountUnits(stored(QM_FIELD(QMRIMPHD, QMAMOUNT)));

@@ -136,8 +136,9 @@ void HistoryScreen::ClearScreenCaptions() {
 void HistoryScreen::qmDoSave() { messages().ShowErrors(); }
 
 void HistoryScreen::DoPrint() {
-  Launch("QM6400", HistoryPrintKey(TrimBlanks(header_->FieldValue(QM_FIELD(QMRIMPHH, BANKCODE)).Text()),
-                                   rules_template_, sequence()));
+  Launch("QM6400",
+         HistoryPrintKey(TrimBlanks(header_->FieldValue(QM_FIELD(QMRIMPHH, BANKCODE)).Text()),
+                         rules_template_, sequence()));
 }
 
 void HistoryScreen::mnuFile_Export() {

@@ -261,7 +261,8 @@ void HistoryScreen::Wire() {
     if (loading_ || e.args.size() < 2 || e.args[0].Int() != ui::kReasonField ||
         e.args[1].Text() != QM_FIELD(QMRIMPHD, REFERENCE))
       return;
-    const std::string wanted = TrimBlanks(search_->FieldValue(QM_FIELD(QMRIMPHD, REFERENCE)).Text());
+    const std::string wanted =
+        TrimBlanks(search_->FieldValue(QM_FIELD(QMRIMPHD, REFERENCE)).Text());
     const int col = lines_->ColumnOf(QM_FIELD(QMRIMPHD, REFERENCE));
     for (int row = 1; row <= lines_->RowCount(); ++row) {
       if (TrimBlanks(lines_->FieldText(row, col)) == wanted) {

@@ -107,10 +107,10 @@ void MatchingEditor::UpdateGroupMembership() {
           bk += amount;
           ++entries;
           if (lines == 0)
-            groups_source_->Put(
-                QM_FIELD(QMRIMPMM, DESC),
-                Value(std::to_string(group) + " - " + TrimBlanks(LineField(QM_FIELD(QMRIMP, REFERENCE)))),
-                false);
+            groups_source_->Put(QM_FIELD(QMRIMPMM, DESC),
+                                Value(std::to_string(group) + " - " +
+                                      TrimBlanks(LineField(QM_FIELD(QMRIMP, REFERENCE)))),
+                                false);
           ++lines;
           totals_.previous += previous;
           rimp_->Put(QM_FIELD(QMRIMP, MTMUNIQ), Value(group), false);

@@ -48,7 +48,9 @@ void MatchingEditor::LineCanEdit(ui::Event& e) {
   }
   const int row = e.args[0].Int();
   const std::string field = e.args[3].Text();
-  auto stored = [&](const char* f) { return TrimBlanks(lines_->FieldText(row, lines_->ColumnOf(f))); };
+  auto stored = [&](const char* f) {
+    return TrimBlanks(lines_->FieldText(row, lines_->ColumnOf(f)));
+  };
   auto num = [&](const char* f) { return std::atoi(stored(f).c_str()); };
   bool refuse = false;
   if (num(QM_FIELD(QMRIMP, SWFORBATCH)) > 1 || num(QM_FIELD(QMRIMP, SWBTCHPOST)) == 1 ||
