@@ -607,6 +607,26 @@ TEST(ReversalPost, ARangeWithTwoDepositsPostsTwoBatches) {
             5);
 }
 
+// Each detail of the reversal batches names the transaction its posting
+// made for it (NEWREVUNIQ: the new line that reverses the detail's line),
+// whether that transaction is the one the reversal counted on when it
+// inserted the detail (single transactions) or another (the receipts of a
+// deposit share one).
+TEST(ReversalPost, EachReversalDetailNamesTheTransactionItsPostingMade) {
+  const PostedCompany company;
+  Reversal r(company.path());
+  ASSERT_TRUE(r.LoadAndMarkRange("        R100", "DB0000000002"));
+  r.Put("REASON", "Range");
+  ASSERT_TRUE(Done(r.Command(4))) << company.Log();
+  const std::string details =
+      " FROM \"QMBTDT\" d JOIN \"QMBCTL\" c ON c.\"BATCHID\" = d.\"BATCHID\""
+      " AND c.\"ENTRYTYPE\" = 4";
+  const std::string made = "SELECT 1 FROM \"QMTRDT\" n WHERE n.\"UNIQUIFIER\" = d.\"NEWREVUNIQ\""
+                           " AND n.\"REVUNIQ\" = d.\"REVUNIQ\" AND n.\"RVDETAILNO\" = d.\"RVDETAILNO\"";
+  EXPECT_EQ(company.Count("SELECT COUNT(*)" + details), 9);
+  EXPECT_EQ(company.Count("SELECT COUNT(*)" + details + " WHERE NOT EXISTS (" + made + ")"), 0);
+}
+
 // A range: reversed transactions are out of it, a deposit with a reversed
 // line is shown as such (3) and never marked.
 TEST(ReversalLoad, ARangeShowsOnlyWhatCanBeReversed) {
