@@ -557,15 +557,21 @@ TEST(ReversalPost, ADepositsReversalBatchAndTheBankBalance) {
   }
 }
 
+// The range of single transactions from R100 and two deposits loaded,
+// marked and reversed in `company`.
+void ReverseTheRange(const PostedCompany& company) {
+  Reversal r(company.path());
+  ASSERT_TRUE(r.LoadAndMarkRange("        R100", "DB0000000002"));
+  r.Put("REASON", "Range");
+  ASSERT_TRUE(Done(r.Command(4))) << company.Log();
+}
+
 // The counters and totals of each reversal batch of a range of single
 // transactions and two deposits agree with the entries written into it:
 // the rows are written once per batch, with what every entry rolled in.
 TEST(ReversalPost, EachReversalBatchHoldsItsEntriesCountsAndTotals) {
   const PostedCompany company;
-  Reversal r(company.path());
-  ASSERT_TRUE(r.LoadAndMarkRange("        R100", "DB0000000002"));
-  r.Put("REASON", "Range");
-  ASSERT_TRUE(Done(r.Command(4))) << company.Log();
+  ReverseTheRange(company);
   const std::string entries = " FROM \"QMBTHD\" e WHERE e.\"BATCHID\" = b.\"BATCHID\"";
   EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMBCTL\" b WHERE \"ENTRYTYPE\" = 4"), 2);
   EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMBCTL\" b WHERE \"ENTRYTYPE\" = 4 AND ("
@@ -614,10 +620,7 @@ TEST(ReversalPost, ARangeWithTwoDepositsPostsTwoBatches) {
 // deposit share one).
 TEST(ReversalPost, EachReversalDetailNamesTheTransactionItsPostingMade) {
   const PostedCompany company;
-  Reversal r(company.path());
-  ASSERT_TRUE(r.LoadAndMarkRange("        R100", "DB0000000002"));
-  r.Put("REASON", "Range");
-  ASSERT_TRUE(Done(r.Command(4))) << company.Log();
+  ReverseTheRange(company);
   const std::string details =
       " FROM \"QMBTDT\" d JOIN \"QMBCTL\" c ON c.\"BATCHID\" = d.\"BATCHID\""
       " AND c.\"ENTRYTYPE\" = 4";
