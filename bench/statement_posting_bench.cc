@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -42,6 +43,7 @@
 #include "plain_sqlite.h"
 #include "ratio_reporter.h"
 #include "recorded_writes.h"
+#include "sql_tally.h"
 
 namespace {
 
@@ -182,9 +184,16 @@ void RunCommand(benchmark::State& state, const char* command, const char* puts,
     View view;
     OpenCommand(on->client, &view, command, puts);
     const std::int64_t before = on->on->database().rows_read();
+    // QM_BENCH_SQL_TALLY: the command's statements by kind, printed (the
+    // trace slows the run: its time then means nothing).
+    std::unique_ptr<qm::bench::SqlTally> tally;
+    if (std::getenv("QM_BENCH_SQL_TALLY"))
+      tally = std::make_unique<qm::bench::SqlTally>(on->on->database().handle());
     state.ResumeTiming();
     Check(view.Run(QM_OP_PROCESS), command);
     state.PauseTiming();
+    if (tally) tally->Print(stderr, command, kDocuments);
+    tally.reset();
     if (rows != nullptr) *rows = on->on->database().rows_read() - before;
   }
   on.reset();

@@ -443,7 +443,11 @@ Status Cursor::WriteFailed(Status s, int field, const char* action) {
 
 Status Cursor::Insert(const std::uint8_t* record) {
   const TableDef& def = table_->def_;
-  StatementUse use(table_->statements_->insert.get());
+  TableStatements& st = *table_->statements_;
+  if (engine::Result r = PrepareAtFirstUse(db_->connection(), &st.insert, st.insert_sql);
+      r != engine::kOk)
+    return db_->Fail(r, "prepare the insert into " + def.name);
+  StatementUse use(st.insert.get());
   int field = 0;
   if (Status s = db_->OpenLevels(); s != status::kOk) return s;
   NoteWriteFor(WriteKind::kInsert, def.name);

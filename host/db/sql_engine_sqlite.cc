@@ -228,11 +228,15 @@ Result OpenSqlite(const std::string& path, const Options& options,
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, static_cast<int>(options.busy_timeout.count()));
-  // A reader leaves the file's journal mode as its writers set it.
+  // A reader leaves the file's journal mode as its writers set it. The page
+  // cache holds 16 MB (SQLite's default is 2 MB): a long run's transaction
+  // (a posting, a reversal, a retrieval) keeps its changed pages until its
+  // commit instead of spilling them into the log and reading them back.
+  // The cache grows only as pages are used.
   const std::string pragmas =
       std::string(options.read_only || !options.wal ? "" : "PRAGMA journal_mode = WAL; ") +
       "PRAGMA synchronous = " + (options.durable ? "FULL" : "NORMAL") +
-      "; PRAGMA temp_store = MEMORY";
+      "; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -16384";
   if (sqlite3_exec(db, pragmas.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
     *error = "cannot open the company database " + path + ": " + sqlite3_errmsg(db);
     const Result r = FromSqlite(sqlite3_extended_errcode(db));

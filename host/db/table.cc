@@ -44,23 +44,18 @@ Status Table::Prepare() {
     sets += Quoted(f.name) + " = ?";
   }
   // The read by rowid names every field: prepared here, it tells a stored
-  // table without them at the open. Rewrite and delete wait for their first
-  // use (TableStatements).
+  // table without them at the open. Insert, rewrite and delete wait for
+  // their first use (TableStatements).
   const std::string by_row = " WHERE " + Quoted(kRowIdColumn) + " = ?";
+  statements_->insert_sql = "INSERT INTO " + t + " (" + cols + ") VALUES (" +
+                            Marks(def_.fields.size()) + ")" +
+                            db_->connection().dialect().insert_returning;
   statements_->update_sql = "UPDATE " + t + " SET " + sets + by_row;
   statements_->erase_sql = "DELETE FROM " + t + by_row;
-  const struct {
-    Statement* stmt;
-    std::string sql;
-  } plan[] = {
-      {&statements_->insert,
-       "INSERT INTO " + t + " (" + cols + ") VALUES (" + Marks(def_.fields.size()) + ")" +
-           db_->connection().dialect().insert_returning},
-      {&statements_->by_rowid, "SELECT " + SelectList(def_) + " FROM " + t + by_row},
-  };
-  for (const auto& p : plan)
-    if (engine::Result r = p.stmt->Prepare(db_->connection(), p.sql); r != engine::kOk)
-      return db_->Fail(r, "prepare the statements of " + def_.name);
+  if (engine::Result r = statements_->by_rowid.Prepare(
+          db_->connection(), "SELECT " + SelectList(def_) + " FROM " + t + by_row);
+      r != engine::kOk)
+    return db_->Fail(r, "prepare the statements of " + def_.name);
   return status::kOk;
 }
 

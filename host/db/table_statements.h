@@ -50,11 +50,12 @@ struct TableStatements {
   Statement update;       // every field, then the rowid
   Statement erase;        // by rowid
   Statement by_rowid;     // rowid and every field
-  // The texts of update and erase, prepared at a cursor's first rewrite or
-  // delete (PrepareAtFirstUse): most tables opened in a run are never
-  // rewritten (a new company's rows are only inserted), and a rewrite's
-  // text names every field twice over.
-  std::string update_sql, erase_sql;
+  // The texts of insert, update and erase, prepared at a cursor's first
+  // insert, rewrite or delete (PrepareAtFirstUse): most tables opened in a
+  // run are never rewritten (a new company's rows are only inserted), many
+  // are only read (a run's look-ups of setup and documents), and a write's
+  // text names every field.
+  std::string insert_sql, update_sql, erase_sql;
   std::unordered_map<std::uint32_t, Statement> seeks;  // by SeekShape::code
   std::unordered_map<int, Statement> key_exists;       // by key number
 };

@@ -435,6 +435,21 @@ Status Restore(Instance& in, const EntrySnapshot& snap) {
   return s;
 }
 
+// A refused entry of a reversal batch made no transaction: its details are
+// left naming none (the reversal inserted them naming the one it expected).
+Status ForgetExpectedTransaction(Instance& in) {
+  const ViewRecord d = SubviewRecord(in, kBatchDetail);
+  Status s = SvBrowse(d.view(), EntryFilter(BatchRunOf(in)).c_str(), 1);
+  while (!IsError(s) && !IsError(SvFetch(d.view()))) {
+    if (d.I32(BTDT::NEWREVUNIQ) == 0) continue;
+    s = d.PutI32(BTDT::NEWREVUNIQ, 0);
+    if (!IsError(s)) s = SvUpdate(d.view());
+  }
+  if (!IsError(s)) s = SvPost(d.view());
+  if (IsError(s)) Diagnostics(in, "BtchRead - Update QMBTDT", s);
+  return s;
+}
+
 // Marks the entry on its batch header: SWPOSTED 1.
 Status MarkEntry(Instance& in, const ViewRecord& h) {
   Status s = h.PutI16("SWPOSTED", 1);
@@ -556,7 +571,7 @@ Status BtchRead(Instance& in) {
     }
     if (o == Outcome::kRefused) {
       ++st.entries_refused;
-      if (IsError(PostErrAdd(in))) {
+      if ((b.reversal && IsError(ForgetExpectedTransaction(in))) || IsError(PostErrAdd(in))) {
         st.run_failed = true;
         return kFailed;
       }

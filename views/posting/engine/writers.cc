@@ -825,9 +825,12 @@ Status TrnsDtlAdd(Instance& in) {
         .Copy(d, BTDT::MSAMTINCTX, TRDT::TXINCLMC);
   s.Then([&] { return f.Put(); });
   if (b.reversal) {
-    s.CopyFrom(d, SubviewRecord(in, kTrHeader), "UNIQUIFIER", "NEWREVUNIQ")
-        .Run(SvUpdate, d)
-        .CopySame(td, d, {"REVUNIQ", "RVDETAILNO"});
+    // The reversal inserts its details naming the transaction it expects
+    // each to make; one that came out otherwise is written here.
+    const ViewRecord tr = SubviewRecord(in, kTrHeader);
+    if (d.I32(BTDT::NEWREVUNIQ) != tr.I32(TRHD::UNIQUIFIER))
+      s.CopyFrom(d, tr, TRHD::UNIQUIFIER, BTDT::NEWREVUNIQ).Run(SvUpdate, d);
+    s.CopySame(td, d, {"REVUNIQ", "RVDETAILNO"});
   }
   if (IsError(s.status())) return Failed(in, "TrnsDtlAdd - QMTRDT", s.status());
   // The line first, then what is written below it (its optional fields and

@@ -78,6 +78,12 @@ struct PostRun {
   bool partial_deposit = false;
   std::int32_t unmarked = 0;
   std::int32_t entries = 0;  // the reversing entries written
+  // The bank's transaction counter when the run began: the posting gives
+  // the n-th entry of a batch that is not a deposit's the transaction
+  // numbered one past it plus n - 1, so each detail is inserted naming that
+  // transaction (NEWREVUNIQ) and the posting rewrites only a detail whose
+  // transaction came out otherwise. 0: not read.
+  std::int32_t bank_uniquifier = 0;
   PendingDocument document;
   // The originating documents a range post reversed in Bank Services.
   bool range_reversals_open = false;

@@ -306,6 +306,8 @@ Status WriteDetail(Instance& in) {
     }
   }
   c.CopyFrom(d, l, dt::UNIQUIFIER, ed::REVUNIQ).CopyFrom(d, l, dt::DETAILNO, ed::RVDETAILNO);
+  if (st.run.bank_uniquifier > 0)
+    c.PutI32(d, ed::NEWREVUNIQ, st.run.bank_uniquifier + st.run.entries + 1);
   c.Run(SvInsert, d);
   if (c.failed()) return c.status();
   const std::string filter = LinesFilter(l.Text(dt::BANKCODE), l.Text(dt::REFERENCE),

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "QMBANK/layout.h"
 #include "QMBCTL/layout.h"
 #include "QMBTDT/layout.h"
 #include "QMBTHD/layout.h"
@@ -47,6 +48,7 @@ using namespace framework;
 namespace hd = qm::transactions::QMTRHD;
 namespace dt = qm::transactions::QMTRDT;
 namespace bc = qm::batch::QMBCTL;
+namespace bk = qm::setup::QMBANK;
 namespace eh = qm::batch::QMBTHD;
 namespace ed = qm::batch::QMBTDT;
 using host::db::FilterQuote;
@@ -569,10 +571,23 @@ Status SomethingToReverse(Instance& in, bool* any) {
   return s;
 }
 
+// The bank's transaction counter as the run finds it, for the details'
+// NEWREVUNIQ; left 0 (the posting then writes it) when the bank cannot be
+// read here.
+void KeepBankCounter(Instance& in) {
+  ReversalState& st = StateOf(in);
+  QmViewHandle v;
+  if (!SlotView(in, kBank, &v)) return;
+  const ViewRecord b = Rec(in, kBank);
+  if (!IsError(b.PutText(bk::BANKCODE, st.bank)) && !IsError(SvRead(v)))
+    st.run.bank_uniquifier = b.I32(bk::UNIQUIFIER);
+}
+
 // Steps 6 to 12 inside the transaction.
 Status Reverse(Instance& in, std::int16_t batch_type) {
   ReversalState& st = StateOf(in);
   Status s = NewBatch(in, batch_type);
+  if (!IsError(s)) KeepBankCounter(in);
   if (IsError(s)) {
     ErrPost(in, kMsgGenerateFailed);
     SessionTrace(in, "Failed Batch Generate");

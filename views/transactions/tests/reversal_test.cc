@@ -557,15 +557,21 @@ TEST(ReversalPost, ADepositsReversalBatchAndTheBankBalance) {
   }
 }
 
+// The range of single transactions from R100 and two deposits loaded,
+// marked and reversed in `company`.
+void ReverseTheRange(const PostedCompany& company) {
+  Reversal r(company.path());
+  ASSERT_TRUE(r.LoadAndMarkRange("        R100", "DB0000000002"));
+  r.Put("REASON", "Range");
+  ASSERT_TRUE(Done(r.Command(4))) << company.Log();
+}
+
 // The counters and totals of each reversal batch of a range of single
 // transactions and two deposits agree with the entries written into it:
 // the rows are written once per batch, with what every entry rolled in.
 TEST(ReversalPost, EachReversalBatchHoldsItsEntriesCountsAndTotals) {
   const PostedCompany company;
-  Reversal r(company.path());
-  ASSERT_TRUE(r.LoadAndMarkRange("        R100", "DB0000000002"));
-  r.Put("REASON", "Range");
-  ASSERT_TRUE(Done(r.Command(4))) << company.Log();
+  ReverseTheRange(company);
   const std::string entries = " FROM \"QMBTHD\" e WHERE e.\"BATCHID\" = b.\"BATCHID\"";
   EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMBCTL\" b WHERE \"ENTRYTYPE\" = 4"), 2);
   EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMBCTL\" b WHERE \"ENTRYTYPE\" = 4 AND ("
@@ -605,6 +611,23 @@ TEST(ReversalPost, ARangeWithTwoDepositsPostsTwoBatches) {
   EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMTRHD\" WHERE \"RECONCILED\" = 3 AND \"REVUNIQ\" > 0 AND "
                           "\"UNIQUIFIER\" IN (2, 3, 5, 6, 7)"),
             5);
+}
+
+// Each detail of the reversal batches names the transaction its posting
+// made for it (NEWREVUNIQ: the new line that reverses the detail's line),
+// whether that transaction is the one the reversal counted on when it
+// inserted the detail (single transactions) or another (the receipts of a
+// deposit share one).
+TEST(ReversalPost, EachReversalDetailNamesTheTransactionItsPostingMade) {
+  const PostedCompany company;
+  ReverseTheRange(company);
+  const std::string details =
+      " FROM \"QMBTDT\" d JOIN \"QMBCTL\" c ON c.\"BATCHID\" = d.\"BATCHID\""
+      " AND c.\"ENTRYTYPE\" = 4";
+  const std::string made = "SELECT 1 FROM \"QMTRDT\" n WHERE n.\"UNIQUIFIER\" = d.\"NEWREVUNIQ\""
+                           " AND n.\"REVUNIQ\" = d.\"REVUNIQ\" AND n.\"RVDETAILNO\" = d.\"RVDETAILNO\"";
+  EXPECT_EQ(company.Count("SELECT COUNT(*)" + details), 9);
+  EXPECT_EQ(company.Count("SELECT COUNT(*)" + details + " WHERE NOT EXISTS (" + made + ")"), 0);
 }
 
 // A range: reversed transactions are out of it, a deposit with a reversed
