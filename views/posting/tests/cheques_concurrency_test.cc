@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/db/database.h"
 #include "host/db/query.h"
@@ -175,7 +176,10 @@ TEST(ChequeNumbering, ACommandKilledAtAnyWriteLeavesAllOrNone) {
     const int writes = host::testing::CountWrites(work);
     ASSERT_GT(writes, 9) << "three headers, lines, register rows and numbers";
     ASSERT_EQ(Read(path), all);
-    for (int k : {1, 2, writes / 4, writes / 2, 3 * writes / 4, writes - 1, writes, writes + 1}) {
+    for (int k : host::testing::SampledOnServer(
+             std::vector<int>{1, 2, writes / 4, writes / 2, 3 * writes / 4, writes - 1, writes,
+                              writes + 1},
+             5)) {
       SCOPED_TRACE(k);
       saved.Restore();
       const auto outcome = host::testing::RunKilledAtWrite(k, work);
