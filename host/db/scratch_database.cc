@@ -84,11 +84,22 @@ std::string WithDatabase(const std::string& uri, const std::string& name) {
   return uri.substr(0, path) + "/" + name + (end == std::string::npos ? "" : uri.substr(end));
 }
 
-std::string ScratchDatabases::NewDatabase() {
-  // Names of digits and letters only: they go into the statement as names.
+namespace {
+
+// A database name of this process's own, of digits, letters and "_": names
+// go into the statements as they stand. One left by an earlier process of
+// the same id is dropped.
+std::string FreshName() {
   const std::string name = "qm_test_" + std::to_string(getpid()) + "_" +
                            std::to_string(counter.fetch_add(1));
   OnServer("DROP DATABASE IF EXISTS " + name);
+  return name;
+}
+
+}  // namespace
+
+std::string ScratchDatabases::NewDatabase() {
+  const std::string name = FreshName();
   OnServer("CREATE DATABASE " + name);
   made_.push_back(name);
   return WithDatabase(TestServerUri(), name);
@@ -98,11 +109,24 @@ void ScratchDatabases::CopyOfTemplate(const std::string& uri, const std::string&
   CheckName(template_name);
   for (const std::string& name : made_) {
     if (WithDatabase(TestServerUri(), name) != uri) continue;
-    OnServer("DROP DATABASE IF EXISTS " + name);
+    OnServer("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
     OnServer("CREATE DATABASE " + name + " TEMPLATE " + template_name);
     return;
   }
   throw std::runtime_error("no test database of this run is " + uri);
+}
+
+std::string ScratchDatabases::CopyOf(const std::string& uri) {
+  // The database is the URI's path: between the host part and the query.
+  const std::size_t scheme = uri.find("://");
+  const std::size_t path = scheme == std::string::npos ? scheme : uri.find('/', scheme + 3);
+  if (path == std::string::npos) throw std::runtime_error("no database in " + uri);
+  const std::string source = uri.substr(path + 1, uri.find('?', path) - path - 1);
+  CheckName(source);
+  const std::string name = FreshName();
+  OnServer("CREATE DATABASE " + name + " TEMPLATE " + source);
+  made_.push_back(name);
+  return name;
 }
 
 bool TemplateDatabase(const std::string& name,

@@ -3,7 +3,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "host/core/date_time.h"
@@ -65,6 +70,31 @@ Status CopyProcessLog(const std::string& file, const std::string& to, std::strin
 std::string CompanyNameFor(const std::string& file) {
   if (db::TestServerUri().empty()) return file;
   return ProcessDatabases().NewDatabase();
+}
+
+CompanySnapshot::CompanySnapshot(std::string name) : name_(std::move(name)) {
+  if (db::EngineOf(name_) == db::CompanyEngine::kPostgres) {
+    template_ = copies_.CopyOf(name_);
+    return;
+  }
+  std::ifstream in(name_, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read the company file " + name_);
+  bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::error_code ec;
+  clean_ = std::filesystem::file_size(name_ + "-wal", ec) == 0 || ec;
+}
+
+void CompanySnapshot::Restore() const {
+  if (!template_.empty()) {
+    ProcessDatabases().CopyOfTemplate(name_, template_);
+    return;
+  }
+  std::error_code ec;
+  std::filesystem::remove(name_ + "-wal", ec);
+  std::filesystem::remove(name_ + "-shm", ec);
+  std::ofstream out(name_, std::ios::binary | std::ios::trunc);
+  if (!(out << bytes_) || !out.flush())
+    throw std::runtime_error("cannot put back the company file " + name_);
 }
 
 Status MakeCompanyAt(const TestCompany::Maker& make, const std::string& name,

@@ -651,17 +651,18 @@ std::ostream& operator<<(std::ostream& out, const Cleared& c) {
   return out << "{lines " << c.lines << ", groups " << c.groups << ", marked " << c.marked
              << ", imported " << c.imported << ", matched " << c.matched << "}";
 }
-// The first value each query gives on the company file (-1 when there is
-// none or it is no integer).
+// The first value each query gives on the company, every query taking
+// `params` (-1 when there is none or it is no integer).
 std::vector<std::int64_t> StoredValues(const std::string& path,
-                                       std::initializer_list<std::string> queries) {
+                                       std::initializer_list<std::string> queries,
+                                       const std::vector<host::db::SqlValue>& params = {}) {
   std::vector<std::int64_t> out(queries.size(), -1);
   std::unique_ptr<host::db::Database> db;
   if (host::db::Database::Open(path, &db) != 0) return out;
   std::size_t i = 0;
   for (const std::string& sql : queries) {
     host::db::QueryValue v;
-    if (host::db::QueryFirstValue(*db, sql, {}, &v) == 0)
+    if (host::db::QueryFirstValue(*db, sql, params, &v) == 0)
       if (const auto* n = std::get_if<std::int64_t>(&v)) out[i] = *n;
     ++i;
   }
@@ -678,24 +679,17 @@ Cleared ReadCleared(const std::string& path) {
   return {v[0], v[1], v[2], v[3], v[4]};
 }
 
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // `work` killed before write n of its `writes` for a spread of n, the
-// company file restored from `image` before each run: `read` gives `before`
-// after every kill and `after` once the work finished.
+// company put back from `image` before each run: `read` of `path` gives
+// `before` after every kill and `after` once the work finished.
 template <class Read, class State>
-void KillAtEachWrite(const std::string& path, const std::string& image, int writes,
-                     const std::vector<int>& numbers, const std::function<bool()>& work, Read read,
-                     const State& before, const State& after) {
-  namespace fs = std::filesystem;
+void KillAtEachWrite(const std::string& path, const host::testing::CompanySnapshot& image,
+                     int writes, const std::vector<int>& numbers,
+                     const std::function<bool()>& work, Read read, const State& before,
+                     const State& after) {
   for (int n : numbers) {
     SCOPED_TRACE(n);
-    fs::remove(path + "-wal");
-    fs::remove(path + "-shm");
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << image;
+    image.Restore();
     const auto outcome = host::testing::RunKilledAtWrite(n, work);
     ASSERT_EQ(outcome, n <= writes ? host::testing::KilledOutcome::kKilled
                                    : host::testing::KilledOutcome::kFinished);
@@ -703,13 +697,17 @@ void KillAtEachWrite(const std::string& path, const std::string& image, int writ
   }
 }
 
+// The same for eleven n spread over the writes, `on_server` of them on a
+// server run (host::testing::SampledOnServer).
 template <class Read, class State>
-void KillAtWrites(const std::string& path, const std::string& image, int writes,
+void KillAtWrites(const std::string& path, const host::testing::CompanySnapshot& image, int writes,
                   const std::function<bool()>& work, Read read, const State& before,
-                  const State& after) {
+                  const State& after, std::size_t on_server = 11) {
   KillAtEachWrite(path, image, writes,
-                  {1, 2, 3, writes / 5, writes / 3, writes / 2, 3 * writes / 4, writes - 2,
-                   writes - 1, writes, writes + 1},
+                  host::testing::SampledOnServer(
+                      std::vector<int>{1, 2, 3, writes / 5, writes / 3, writes / 2,
+                                       3 * writes / 4, writes - 2, writes - 1, writes, writes + 1},
+                      on_server),
                   work, read, before, after);
 }
 
@@ -717,7 +715,6 @@ void KillAtWrites(const std::string& path, const std::string& image, int writes,
 // before many of its writes: each time lines, groups, marks and the bank's
 // totals are all cleared, or all as before.
 TEST(StatementMatchingCommands, ClearingKilledAtAnyWriteClearsAllOrNothing) {
-  namespace fs = std::filesystem;
   constexpr int kLines = 1000, kMatched = 300;
   const MatchingCompany company;
   company.Script("");
@@ -726,8 +723,8 @@ TEST(StatementMatchingCommands, ClearingKilledAtAnyWriteClearsAllOrNothing) {
   const Cleared before{kLines, kLines / 100, kMatched, kLines * 1000, kMatched * 1000};
   ASSERT_EQ(ReadCleared(path), before);
   const Cleared after{0, 0, 0, 0, 0};
-  const std::string image = Bytes(path);
-  ASSERT_FALSE(fs::exists(path + "-wal") && fs::file_size(path + "-wal") > 0);
+  const host::testing::CompanySnapshot image(path);
+  ASSERT_TRUE(image.clean());
   const auto work = [&] {
     auto on = Matcher(path);
     host::client::View view;
@@ -737,7 +734,7 @@ TEST(StatementMatchingCommands, ClearingKilledAtAnyWriteClearsAllOrNothing) {
   const int writes = host::testing::CountWrites(work);
   ASSERT_GT(writes, kMatched) << "a write per transaction unmarked";
   ASSERT_EQ(ReadCleared(path), after);
-  KillAtWrites(path, image, writes, work, ReadCleared, before, after);
+  KillAtWrites(path, image, writes, work, ReadCleared, before, after, 7);
 }
 
 // What an import leaves of TDBANK: lines, marked transactions, the line
@@ -753,15 +750,31 @@ std::ostream& operator<<(std::ostream& out, const Imported& c) {
              << ", imported " << c.imported << ", matched " << c.matched << ", next number "
              << c.next_number << "}";
 }
+// An entry number as it is stored, a text of digits after blanks (-1 when
+// it is none): read as its bytes and counted here, alike on either engine.
+std::int64_t StoredNumber(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  std::int64_t n = -1;
+  if (first != std::string::npos)
+    std::from_chars(text.data() + first, text.data() + text.size(), n);
+  return n;
+}
+
+// The next entry number of category FEES (-1 when it has none).
+std::int64_t FeesNextNumber(const std::string& path) {
+  const auto counter = host::testing::RowsOn(
+      path, R"(SELECT "NEXTNUMBER" FROM "QMZQDF" WHERE "CATEGORY" = ? AND "UNIQUIFIER" = 10)",
+      {host::db::SqlBytes("FEES        ")});
+  return counter.empty() ? -1 : StoredNumber(counter[0][0]);
+}
+
 Imported ReadImported(const std::string& path) {
   const std::string bank = kTdBank;
   const auto v = StoredValues(
       path, {R"(SELECT COUNT(*) FROM "QMRIMP")", R"(SELECT COUNT(*) FROM "QMTRHD" WHERE "SWPLIN" > 0)",
              R"(SELECT "PLINUNIQ")" + bank, R"(SELECT "PLINIMP")" + bank,
-             R"(SELECT "PLINMATCH")" + bank,
-             R"(SELECT CAST(CAST("NEXTNUMBER" AS TEXT) AS INTEGER) FROM "QMZQDF" WHERE )"
-             R"("CATEGORY" = CAST('FEES        ' AS BLOB) AND "UNIQUIFIER" = 10)"});
-  return {v[0], v[1], v[2], v[3], v[4], v[5]};
+             R"(SELECT "PLINMATCH")" + bank});
+  return {v[0], v[1], v[2], v[3], v[4], FeesNextNumber(path)};
 }
 
 // Rule set RS3 gives cheques (CHQ) the category FEES, whose default rule
@@ -842,7 +855,7 @@ TEST(StatementImport, KilledAtAnyWriteKeepsAllOrNothing) {
   const Imported before = ReadImported(path);
   ASSERT_EQ(before.lines, 0);
   ASSERT_EQ(before.next_number, 1);
-  const std::string image = Bytes(path);
+  const host::testing::CompanySnapshot image(path);
   const auto work = [&] { return Import(path, file) == 0; };
   const int writes = host::testing::CountWrites(work);
   const Imported after = ReadImported(path);
@@ -852,7 +865,7 @@ TEST(StatementImport, KilledAtAnyWriteKeepsAllOrNothing) {
   // Each unmatched line drew the category's next number.
   ASSERT_EQ(after.next_number, 1 + kLines - kMatched);
   ASSERT_GT(writes, kLines) << "a write per line";
-  KillAtWrites(path, image, writes, work, ReadImported, before, after);
+  KillAtWrites(path, image, writes, work, ReadImported, before, after, 4);
 }
 
 // The same import killed at each of its syncs (every commit, the bank's
@@ -868,17 +881,21 @@ TEST(StatementImport, KilledAtEverySyncAndAtRandomKeepsAllOrNothing) {
   const std::string file = ImportSetup(company, kMatched, kLines);
   NumberCheques(company);
   const Imported before = ReadImported(path);
-  const std::string image = Bytes(path);
+  const host::testing::CompanySnapshot image(path);
   const auto work = [&] { return Import(path, file) == 0; };
-  const auto restore = [&] {
-    std::filesystem::remove(path + "-wal");
-    std::filesystem::remove(path + "-shm");
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << image;
-  };
-  std::vector<int> numbers = host::testing::WritesOfKind(work, host::db::WriteKind::kCommit);
-  ASSERT_FALSE(numbers.empty());
-  restore();
-  const int writes = host::testing::CountWrites(work);
+  const auto restore = [&] { image.Restore(); };
+  // One run with its writes logged, and timed: the syncs and the writes to
+  // kill at, and the span of the moments to kill at from outside.
+  const auto started = std::chrono::steady_clock::now();
+  const std::vector<host::testing::Write> log = host::testing::WriteLog(work);
+  const auto run = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - started);
+  const int writes = static_cast<int>(log.size());
+  std::vector<int> syncs;
+  for (int n = 1; n <= writes; ++n)
+    if (log[n - 1].kind == host::db::WriteKind::kCommit) syncs.push_back(n);
+  ASSERT_FALSE(syncs.empty());
+  std::vector<int> numbers = host::testing::SampledOnServer(syncs, 2);
   const Imported after = ReadImported(path);
   ASSERT_EQ(after.lines, kLines);
   std::random_device seed_source;
@@ -886,17 +903,15 @@ TEST(StatementImport, KilledAtEverySyncAndAtRandomKeepsAllOrNothing) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> write_number(1, writes);
-  for (int i = 0; i < 6; ++i) numbers.push_back(write_number(random));
+  std::vector<int> anywhere(6);
+  for (int& n : anywhere) n = write_number(random);
+  for (int n : host::testing::SampledOnServer(anywhere, 1)) numbers.push_back(n);
   KillAtEachWrite(path, image, writes, numbers, work, ReadImported, before, after);
   // A kill from outside at a random moment: the run before, during or after.
-  const auto started = std::chrono::steady_clock::now();
-  restore();
-  ASSERT_TRUE(work());
-  const auto run = std::chrono::duration_cast<std::chrono::microseconds>(
-      std::chrono::steady_clock::now() - started);
   std::uniform_int_distribution<long> moment(0, run.count());
-  for (int i = 0; i < 6; ++i) {
-    const long at = moment(random);
+  std::vector<long> moments(6);
+  for (long& at : moments) at = moment(random);
+  for (const long at : host::testing::SampledOnServer(moments, 1)) {
     SCOPED_TRACE("killed after " + std::to_string(at) + " us");
     restore();
     const pid_t child = ::fork();
@@ -949,28 +964,16 @@ TEST(StatementImport, TwoProcessesDrawEachEntryNumberOnce) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
-  // The entry numbers are stored as text: read as the bytes they are kept
-  // as and counted here, alike on either engine.
-  const auto number = [](const std::string& text) -> std::int64_t {
-    const std::size_t first = text.find_first_not_of(' ');
-    std::int64_t n = -1;
-    if (first != std::string::npos) std::from_chars(text.data() + first, text.data() + text.size(), n);
-    return n;
-  };
   std::vector<std::int64_t> v = StoredValues(path, {R"(SELECT COUNT(*) FROM "QMRIMP")"});
   std::set<std::string> drawn;
   std::int64_t low = -1, high = -1;
   for (const auto& row : host::testing::RowsOn(path, R"(SELECT "NEXTNUMBER" FROM "QMRIMP")")) {
     drawn.insert(row[0]);
-    const std::int64_t n = number(row[0]);
+    const std::int64_t n = StoredNumber(row[0]);
     low = low < 0 ? n : std::min(low, n);
     high = std::max(high, n);
   }
-  const auto counter = host::testing::RowsOn(
-      path, R"(SELECT "NEXTNUMBER" FROM "QMZQDF" WHERE "CATEGORY" = ? AND "UNIQUIFIER" = 10)",
-      {host::db::SqlBytes("FEES        ")});
-  v.insert(v.end(), {static_cast<std::int64_t>(drawn.size()), low, high,
-                     counter.empty() ? -1 : number(counter[0][0])});
+  v.insert(v.end(), {static_cast<std::int64_t>(drawn.size()), low, high, FeesNextNumber(path)});
   EXPECT_EQ(v, (std::vector<std::int64_t>{2 * kLines, 2 * kLines, 1, 2 * kLines, 2 * kLines + 1}));
 }
 
@@ -988,10 +991,10 @@ TEST(TransactionRulesCommands, AddDefaultCategoryKilledAtAnyWriteMakesAllOrNone)
   company.Script(codes);
   const std::string& path = company.path();
   const auto rules = [](const std::string& at) {
-    return StoredValues(at, {R"(SELECT COUNT(*) FROM "QMZQDF" WHERE "DFAULTCODE" = )"
-                             R"(CAST('NEW         ' AS BLOB))"})[0];
+    return StoredValues(at, {R"(SELECT COUNT(*) FROM "QMZQDF" WHERE "DFAULTCODE" = ?)"},
+                        {host::db::SqlBytes("NEW         ")})[0];
   };
-  const std::string image = Bytes(path);
+  const host::testing::CompanySnapshot image(path);
   const auto work = [&] {
     auto on = host::testing::SignOnTo(path, "ADMIN");
     host::client::View view;
@@ -1071,7 +1074,7 @@ TEST(StatementGroups, AReleaseKilledAtAnyWriteReleasesAllOrNothing) {
   ASSERT_EQ(before[0], kLines);
   ASSERT_EQ(before[1], kTransactions);
   ASSERT_EQ(before[2], 1);
-  const std::string image = Bytes(path);
+  const host::testing::CompanySnapshot image(path);
   const auto work = [&] {
     auto on = Matcher(path);
     host::client::View group;
@@ -1840,7 +1843,7 @@ TEST(StatementBatchGeneration, KilledAtAnyWriteKeepsAllOrNothing) {
   };
   const std::vector<std::int64_t> before = read(path);
   ASSERT_EQ(before, (std::vector<std::int64_t>{0, 0, 0, 0}));
-  const std::string image = Bytes(path);
+  const host::testing::CompanySnapshot image(path);
   const auto work = [&] { return RunCommand(path, "6"); };
   const int writes = host::testing::CountWrites(work);
   const std::vector<std::int64_t> after = read(path);
@@ -1867,7 +1870,7 @@ TEST(StatementReconciliationPosting, KilledAtAnyWriteKeepsAllOrNothing) {
             R"(SELECT "PLINPREV")" + bank, R"(SELECT "BALBANK")" + bank});
   };
   const std::vector<std::int64_t> before = read(path);
-  const std::string image = Bytes(path);
+  const host::testing::CompanySnapshot image(path);
   const auto work = [&] { return RunCommand(path, "7"); };
   const int writes = host::testing::CountWrites(work);
   std::vector<std::int64_t> after = read(path);

@@ -5,12 +5,10 @@
 // entries, batch and bank it marks all or none.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/db/database.h"
 #include "host/db/query.h"
@@ -23,7 +21,6 @@
 namespace qm::posting::cheque_stress {
 namespace {
 
-namespace fs = std::filesystem;
 
 // What the company holds of the numbering.
 struct Numbers {
@@ -147,11 +144,6 @@ bool Command(const std::string& path, const char* const (&puts)[N][2]) {
   return done;
 }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Killed at any write, a command leaves all of its work or none: a
 // cheque of 25 lines on ten-line forms voided (three void transactions,
 // three register rows, NEXTNO three further), and three cheques accepted
@@ -177,20 +169,19 @@ TEST(ChequeNumbering, ACommandKilledAtAnyWriteLeavesAllOrNone) {
       all.batch_status = 4;
       all.balance = 1;
     }
-    const std::string saved = Slurp(path);
-    const auto restore = [&] {
-      for (const char* tail : {"-wal", "-shm"}) fs::remove(path + tail);
-      std::ofstream(path, std::ios::binary | std::ios::trunc) << saved;
-    };
+    const host::testing::CompanySnapshot saved(path);
     const auto work = [&] {
       return accept ? Command(path, kAcceptPuts) : Command(path, kVoidPuts);
     };
     const int writes = host::testing::CountWrites(work);
     ASSERT_GT(writes, 9) << "three headers, lines, register rows and numbers";
     ASSERT_EQ(Read(path), all);
-    for (int k : {1, 2, writes / 4, writes / 2, 3 * writes / 4, writes - 1, writes, writes + 1}) {
+    for (int k : host::testing::SampledOnServer(
+             std::vector<int>{1, 2, writes / 4, writes / 2, 3 * writes / 4, writes - 1, writes,
+                              writes + 1},
+             5)) {
       SCOPED_TRACE(k);
-      restore();
+      saved.Restore();
       const auto outcome = host::testing::RunKilledAtWrite(k, work);
       ASSERT_EQ(outcome, k <= writes ? host::testing::KilledOutcome::kKilled
                                      : host::testing::KilledOutcome::kFinished);

@@ -18,11 +18,14 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/db/database.h"
 #include "host/db/query.h"
+#include "host/db/scratch_database.h"
+#include "host/db/sql_access.h"
 #include "host/meter/scripted_meter.h"
 #include "host/testing/company.h"
 #include "host/testing/killed_writer.h"
@@ -193,9 +196,10 @@ struct State {
 };
 
 // The number `sql` answers on `db` (-1: none).
-std::int64_t Number(host::db::Database& db, const char* sql) {
+std::int64_t Number(host::db::Database& db, const char* sql,
+                    const std::vector<host::db::SqlValue>& params = {}) {
   host::db::QueryValue v;
-  if (host::db::QueryFirstValue(db, sql, {}, &v) != 0) return -1;
+  if (host::db::QueryFirstValue(db, sql, params, &v) != 0) return -1;
   const auto* n = std::get_if<std::int64_t>(&v);
   return n != nullptr ? *n : -1;
 }
@@ -205,13 +209,14 @@ State Read(const std::string& path) {
   std::unique_ptr<host::db::Database> db;
   if (host::db::Database::Open(path, &db) != 0) return st;
   const auto value = [&](const char* sql) { return Number(*db, sql); };
-  host::db::QueryValue check;
-  if (host::db::QueryFirstValue(*db, "SELECT * FROM pragma_integrity_check", {}, &check) == 0)
-    if (const auto* text = std::get_if<std::string>(&check)) st.integrity = *text;
+  // The engine's own check of the database: "ok", or its first problem.
+  std::vector<std::string> problems;
+  if (host::db::CheckStoreStructure(*db, &problems) == 0)
+    st.integrity = problems.empty() ? "ok" : problems[0];
   st.posted = value(R"(SELECT COUNT(*) FROM "QMBCTL" WHERE "STATUS" = 3
-                       AND CAST("ACTIVESW" AS TEXT) = 'I')");
+                       AND ("ACTIVESW" || '') = 'I')");
   st.untouched = value(R"(SELECT COUNT(*) FROM "QMBCTL" WHERE "STATUS" = 0
-                          AND CAST("ACTIVESW" AS TEXT) = 'A' AND "SWTOPOST" = 1)");
+                          AND ("ACTIVESW" || '') = 'A' AND "SWTOPOST" = 1)");
   st.posted_with_sequence = value(R"(SELECT COUNT(*) FROM "QMBCTL" WHERE "POSTSEQ" = 1)");
   st.entries_marked = value(R"(SELECT COUNT(*) FROM "QMBTHD" WHERE "SWPOSTED" = 1)");
   st.transactions = value(R"(SELECT COUNT(*) FROM "QMTRHD")");
@@ -220,8 +225,8 @@ State Read(const std::string& path) {
   st.journal = value(R"(SELECT COUNT(*) FROM "QMPJHD")");
   st.gl_entries = value(R"(SELECT COUNT(*) FROM "QMGLEN")");
   st.errors = value(R"(SELECT COUNT(*) FROM "QMPERR")");
-  st.uniquifier = value(R"(SELECT "UNIQUIFIER" FROM "QMBANK"
-                           WHERE CAST("BANKCODE" AS TEXT) = 'TDBANK      ')");
+  st.uniquifier = Number(*db, R"(SELECT "UNIQUIFIER" FROM "QMBANK" WHERE "BANKCODE" = ?)",
+                         {host::db::SqlBytes("TDBANK      ")});
   st.sequence = value(R"(SELECT "NPSTSEQN" FROM "QMOPTIO")");
   st.batches = value(R"(SELECT COUNT(*) FROM "QMBCTL")");
   st.generated = value(R"(SELECT COUNT(*) FROM "QMBCTL" WHERE "ENTRYTYPE" = 8)");
@@ -260,16 +265,16 @@ Ledger ReadLedger(const std::string& path) {
   l.complete = value(R"(SELECT
       (SELECT COUNT(*) FROM "APBTA" b WHERE
          "CNTENTR" = (SELECT COUNT(*) FROM "APTCR" t WHERE t."CNTBTCH" = b."CNTBTCH"
-                      AND CAST(t."BTCHTYPE" AS TEXT) = CAST(b."PAYMTYPE" AS TEXT))
-         AND "AMTENTR" = (SELECT TOTAL(ABS(t."AMTRMIT")) FROM "APTCR" t
+                      AND (t."BTCHTYPE" || '') = (b."PAYMTYPE" || ''))
+         AND "AMTENTR" = (SELECT COALESCE(SUM(ABS(t."AMTRMIT")), 0) FROM "APTCR" t
                           WHERE t."CNTBTCH" = b."CNTBTCH"
-                          AND CAST(t."BTCHTYPE" AS TEXT) = CAST(b."PAYMTYPE" AS TEXT)))
+                          AND (t."BTCHTYPE" || '') = (b."PAYMTYPE" || '')))
     + (SELECT COUNT(*) FROM "ARBTA" b WHERE
          "CNTENTR" = (SELECT COUNT(*) FROM "ARTCR" t WHERE t."CNTBTCH" = b."CNTBTCH"
-                      AND CAST(t."CODEPYMTYP" AS TEXT) = CAST(b."CODEPYMTYP" AS TEXT))
-         AND "AMTENTR" = (SELECT TOTAL(ABS(t."AMTRMIT")) FROM "ARTCR" t
+                      AND (t."CODEPYMTYP" || '') = (b."CODEPYMTYP" || ''))
+         AND "AMTENTR" = (SELECT COALESCE(SUM(ABS(t."AMTRMIT")), 0) FROM "ARTCR" t
                           WHERE t."CNTBTCH" = b."CNTBTCH"
-                          AND CAST(t."CODEPYMTYP" AS TEXT) = CAST(b."CODEPYMTYP" AS TEXT)))
+                          AND (t."CODEPYMTYP" || '') = (b."CODEPYMTYP" || '')))
     + (SELECT COUNT(*) FROM "ARRBTA" b WHERE EXISTS (SELECT 1 FROM "ARRFH" f
                                                      WHERE f."CNTBTCH" = b."CNTBTCH")))");
   l.posted = value(R"(SELECT (SELECT COUNT(*) FROM "APBTA" WHERE "BATCHSTAT" = 3)
@@ -284,9 +289,9 @@ Ledger ReadLedger(const std::string& path) {
                              + (SELECT COUNT(*) FROM "PMCEH" WHERE "POSTSTAT" = 0))");
   // Each document and its lines: payments, receipts, refunds, charges, costs.
   static constexpr const char* kPairs[][3] = {
-      {"APTCR", "APTCP", R"(CAST(l."BATCHTYPE" AS TEXT) = CAST(d."BTCHTYPE" AS TEXT)
+      {"APTCR", "APTCP", R"((l."BATCHTYPE" || '') = (d."BTCHTYPE" || '')
                             AND l."CNTBTCH" = d."CNTBTCH" AND l."CNTRMIT" = d."CNTENTR")"},
-      {"ARTCR", "ARTCP", R"(CAST(l."CODEPAYM" AS TEXT) = CAST(d."CODEPYMTYP" AS TEXT)
+      {"ARTCR", "ARTCP", R"((l."CODEPAYM" || '') = (d."CODEPYMTYP" || '')
                             AND l."CNTBTCH" = d."CNTBTCH" AND l."CNTITEM" = d."CNTITEM")"},
       {"ARRFH", "ARRFD", R"(l."CNTBTCH" = d."CNTBTCH" AND l."CNTITEM" = d."CNTITEM")"},
       {"PMCHRGH", "PMCHRGD", R"(l."CHRGUNIQ" = d."CHRGUNIQ")"},
@@ -315,22 +320,16 @@ RowCounts CountRows(const std::string& path) {
   RowCounts rows;
   std::unique_ptr<host::db::Database> db;
   if (host::db::Database::Open(path, &db) != 0) return rows;
-  std::vector<std::string> tables;
-  {
-    std::unique_ptr<host::db::Query> q;
-    if (host::db::Query::Open(*db, R"(SELECT "name" FROM "sqlite_master" WHERE "type" = 'table'
-                                      AND "name" NOT LIKE 'sqlite%')",
-                              {}, &q) != 0)
-      return rows;
-    while (q->Next() == 0) {
-      const host::db::QueryValue name = q->Value(0);
-      if (const auto* text = std::get_if<std::string>(&name)) tables.push_back(*text);
-    }
-  }
-  for (const std::string& t : tables) {
+  std::vector<host::db::SchemaEntry> schema;
+  if (host::db::ReadSchema(*db, &schema) != 0) return rows;
+  for (const host::db::SchemaEntry& e : schema) {
+    const std::string& t = e.name;
+    if (e.type != host::db::SchemaEntry::kTable || t.starts_with("sqlite")) continue;
     // Bank Services lines are written by each ledger post, in its own
-    // transaction after the run's commit (the ledger's own outcome).
-    if (t == "BKTRAND") continue;
+    // transaction after the run's commit (the ledger's own outcome). The
+    // process log of a server company (beside a company file, not in it)
+    // logs each run as it starts, in a transaction of its own.
+    if (t == "BKTRAND" || t == "process_log") continue;
     rows[t] = Number(*db, ("SELECT COUNT(*) FROM \"" + t + "\"").c_str());
   }
   return rows;
@@ -345,7 +344,7 @@ std::string Slurp(const std::string& path) {
 // states the checks compare, made once for a test case.
 struct Prepared {
   testing::SampleCompany company;
-  std::string saved;  // the company file before any run
+  std::optional<host::testing::CompanySnapshot> saved;  // the company before any run
   std::vector<host::testing::Write> log;
   int commit = 0;     // the number of the run's commit
   State none, all;
@@ -385,7 +384,7 @@ void Prepare(Prepared& p) {
   ASSERT_EQ(before.generated, 0);
   ASSERT_EQ(before.transactions, 0);
   ASSERT_EQ(ReadLedger(path), kNoLedger);
-  p.saved = Slurp(path);
+  p.saved.emplace(path);
   p.rows_none = CountRows(path);
   ASSERT_FALSE(p.rows_none.empty());
   p.log = host::testing::WriteLog([&] { return PostReady(path); });
@@ -432,7 +431,12 @@ std::vector<int> KillPoints(const Prepared& p) {
   for (int n = c + 1; n <= writes; ++n)
     if (p.log[n - 1].kind != host::db::WriteKind::kCommit) posts.push_back(n);
   EXPECT_GE(posts.size(), 4u);
-  if (posts.size() >= 4) k.insert(k.end(), {posts[0], posts[1], posts[2], posts.back()});
+  if (posts.size() < 4) return k;
+  // On a server run, where each point costs a run on the server beside the
+  // part's own set-up, one point a part: a payment's line inside the ledger
+  // documents, the commit, the first ledger post after it.
+  if (!host::db::TestServerUri().empty()) return {first("APTCP"), c, posts[0]};
+  k.insert(k.end(), {posts[0], posts[1], posts[2], posts.back()});
   std::sort(k.begin(), k.end());
   k.erase(std::unique(k.begin(), k.end()), k.end());
   return k;
@@ -448,10 +452,6 @@ TEST_P(PostingCrashParts, ARunKilledAtAnyWritePostsEveryBatchWholeOrNotAtAll) {
   Prepared p;
   ASSERT_NO_FATAL_FAILURE(Prepare(p));
   const std::string& path = p.company.path();
-  const auto restore = [&] {
-    for (const char* tail : {"-wal", "-shm"}) fs::remove(path + tail);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << p.saved;
-  };
   const auto work = [&] { return PostReady(path); };
   const int writes = static_cast<int>(p.log.size());
   const std::vector<int> points = KillPoints(p);
@@ -459,7 +459,7 @@ TEST_P(PostingCrashParts, ARunKilledAtAnyWritePostsEveryBatchWholeOrNotAtAll) {
   for (std::size_t i = GetParam(); i < points.size(); i += kParts) {
     const int k = points[i];
     SCOPED_TRACE(k);
-    restore();
+    p.saved->Restore();
     const auto outcome = host::testing::RunKilledAtWrite(k, work);
     ASSERT_EQ(outcome, k <= writes ? host::testing::KilledOutcome::kKilled
                                    : host::testing::KilledOutcome::kFinished);
@@ -516,10 +516,9 @@ TEST(PostingCrash, AKilledEftRunLeavesTheEarlierFileOrTheWholeNewOne) {
                testing::EftBatchScript({"-20", "-7.25", "-3"}));
   const std::string& path = company.path();
   const std::string file = folder + "/YPTDBANK1.TXT", sig = file + ".sig";
-  const std::string saved = Slurp(path);
+  const host::testing::CompanySnapshot saved(path);
   const auto restore = [&] {
-    for (const char* tail : {"-wal", "-shm"}) fs::remove(path + tail);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << saved;
+    saved.Restore();
     for (const auto& e : fs::directory_iterator(folder)) fs::remove(e.path());
     std::ofstream(file) << "earlier";
     std::ofstream(sig) << "old";

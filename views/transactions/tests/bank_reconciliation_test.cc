@@ -7,9 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -29,7 +27,6 @@
 namespace qm::transactions {
 namespace {
 
-namespace fs = std::filesystem;
 using host::testing::Shell;
 using host::testing::ShellQuote;
 
@@ -192,11 +189,6 @@ Outcome Read(const std::string& path) {
   return o;
 }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Command 1 over 1,000 rows killed before many of its writes: each time
 // either every row is reconciled (with its audit row) and the balances
 // moved by their sum, or nothing changed.
@@ -209,21 +201,18 @@ TEST(BankReconciliation, ReconcilingKilledAtAnyWriteChangesAllOrNothing) {
   ASSERT_EQ(Read(path), none);
   constexpr std::int64_t kSum = std::int64_t{kRows} * (kRows + 1) / 2 * 1000;
   const Outcome all{kRows, kRows, kSum, kSum};
-  const std::string before = Slurp(path);
-  ASSERT_FALSE(fs::exists(path + "-wal") && fs::file_size(path + "-wal") > 0);
-  const auto restore = [&] {
-    fs::remove(path + "-wal");
-    fs::remove(path + "-shm");
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << before;
-  };
+  const host::testing::CompanySnapshot before(path);
+  ASSERT_TRUE(before.clean());
   const auto work = [&] { return ReconcileAll(path); };
   const int writes = host::testing::CountWrites(work);
   ASSERT_GT(writes, 2 * kRows) << "an audit row and a rewrite a row, the bank, the commit";
   ASSERT_EQ(Read(path), all);
-  for (int n : {1, 2, 3, 4, 5, writes / 7, writes / 3, writes / 2, 2 * writes / 3, writes - 3,
-                writes - 2, writes - 1, writes, writes + 1}) {
+  for (int n : host::testing::SampledOnServer(
+           std::vector<int>{1, 2, 3, 4, 5, writes / 7, writes / 3, writes / 2, 2 * writes / 3,
+                            writes - 3, writes - 2, writes - 1, writes, writes + 1},
+           5)) {
     SCOPED_TRACE(n);
-    restore();
+    before.Restore();
     const auto outcome = host::testing::RunKilledAtWrite(n, work);
     ASSERT_EQ(outcome, n <= writes ? host::testing::KilledOutcome::kKilled
                                    : host::testing::KilledOutcome::kFinished);

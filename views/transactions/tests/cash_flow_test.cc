@@ -9,9 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +24,6 @@
 namespace qm::transactions::cashflow {
 namespace {
 
-namespace fs = std::filesystem;
 using host::client::Outcome;
 using host::client::View;
 using host::testing::ShellQuote;
@@ -509,21 +505,13 @@ TEST(CashFlowProjection, AComputeKilledMidwayLeavesThePreviousProjection) {
   };
   const std::vector<std::string> before = rows();
   ASSERT_EQ(before.size(), 7u);
-  ASSERT_FALSE(fs::exists(path + "-wal") && fs::file_size(path + "-wal") > 0);
+  const host::testing::CompanySnapshot restore_point(path);
+  ASSERT_TRUE(restore_point.clean());
   const auto work = [&] {
     auto on = company.SignOn();
     View projection;
     return Good(on->client.Open("QM0056", &projection)) &&
            Good(RunCommand(projection, With(kMarchApril, {{"STRTPERIOD", "4"}}), "1"));
-  };
-  const auto restore_point = [&] {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }();
-  const auto restore = [&] {
-    fs::remove(path + "-wal");
-    fs::remove(path + "-shm");
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << restore_point;
   };
   const int writes = host::testing::CountWrites(work);
   ASSERT_GT(writes, 2);
@@ -531,7 +519,7 @@ TEST(CashFlowProjection, AComputeKilledMidwayLeavesThePreviousProjection) {
   ASSERT_NE(after, before);
   for (int n : {1, writes / 2, writes - 1, writes, writes + 1}) {
     SCOPED_TRACE(n);
-    restore();
+    restore_point.Restore();
     const auto outcome = host::testing::RunKilledAtWrite(n, work);
     ASSERT_EQ(outcome, n <= writes ? host::testing::KilledOutcome::kKilled
                                    : host::testing::KilledOutcome::kFinished);

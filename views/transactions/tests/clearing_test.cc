@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/testing/company.h"
 #include "host/testing/killed_writer.h"
 #include "outcomes.h"
 #include "sample_company.h"
@@ -329,7 +330,7 @@ TEST(ClearingKilled, ABankIsClearedWhollyOrNotAtAll) {
     ClearingCompany::Seeder s(company);
     for (int u = 1; u <= 1000; ++u) Seed(s, {.uniquifier = u, .details = 3});
   }
-  const outcomes::CompanySnapshot snapshot(path);
+  const host::testing::CompanySnapshot snapshot(path);
   ASSERT_TRUE(snapshot.clean());
   const auto move = [&]() -> bool { return Command(company, 0, ClearTdbank()).ok(); };
   const int writes = host::testing::CountWrites(move);
@@ -353,7 +354,7 @@ TEST(ClearingKilled, ABankIsClearedWhollyOrNotAtAll) {
   // The purge of all that history, killed likewise.
   snapshot.Restore();
   ASSERT_TRUE(move());
-  const outcomes::CompanySnapshot moved(path);
+  const host::testing::CompanySnapshot moved(path);
   const auto purge = [&]() -> bool {
     return Command(company, 0, ClearTdbank(false, true, "2026-02-28")).ok();
   };

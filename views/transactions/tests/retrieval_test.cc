@@ -272,7 +272,7 @@ TEST(RetrievalOnRequest, AKilledRunLeavesWholeEntriesAndTheNextRunCompletes) {
   const RetrievalCompany company;
   const std::string& path = company.path();
   company.PaymentBatch(9, "TDBANK", std::vector<std::string>(200, "12.5"));
-  const outcomes::CompanySnapshot snapshot(path);
+  const host::testing::CompanySnapshot snapshot(path);
   ASSERT_TRUE(snapshot.clean());
   const auto work = [&]() -> bool {
     return Retrieve(company, "AP", "TDBANK", "TDBANK", "9", "9").ok();
@@ -284,7 +284,9 @@ TEST(RetrievalOnRequest, AKilledRunLeavesWholeEntriesAndTheNextRunCompletes) {
   const char* unlined =
       "SELECT COUNT(*) FROM \"QMBTHD\" h WHERE (SELECT COUNT(*) FROM \"QMBTDT\" d WHERE "
       "d.\"BATCHID\" = h.\"BATCHID\" AND d.\"ENTRYNO\" = h.\"ENTRYNO\") != 1";
-  for (int n : {2, writes / 7, writes / 3, writes / 2, 4 * writes / 5, writes - 1}) {
+  for (int n : host::testing::SampledOnServer(
+           std::vector<int>{2, writes / 7, writes / 3, writes / 2, 4 * writes / 5, writes - 1},
+           3)) {
     SCOPED_TRACE(n);
     snapshot.Restore();
     host::testing::RunKilledAtWrite(n, work);

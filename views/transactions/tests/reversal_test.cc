@@ -986,7 +986,7 @@ TEST(ReversalPost, KilledAtAnyWriteLeavesAllOrNothing) {
   const std::string u = UniquifierOf(path, "        R100");
   const ReversalWrites none{0, 0, 0, 0, 0, 0}, all{1, 2, 1, 1, 2, 2};
   ASSERT_EQ(WritesOf(company, u), none);
-  const outcomes::CompanySnapshot snapshot(path);
+  const host::testing::CompanySnapshot snapshot(path);
   ASSERT_TRUE(snapshot.clean());
   const auto work = [&]() -> bool {
     Reversal r(path);
@@ -997,8 +997,10 @@ TEST(ReversalPost, KilledAtAnyWriteLeavesAllOrNothing) {
   const int writes = host::testing::CountWrites(work);
   ASSERT_GT(writes, 10);
   ASSERT_EQ(WritesOf(company, u), all);
-  for (int n : {1, 2, 3, writes / 5, writes / 3, writes / 2, 2 * writes / 3, 4 * writes / 5,
-                writes - 2, writes - 1, writes + 1}) {
+  for (int n : host::testing::SampledOnServer(
+           std::vector<int>{1, 2, 3, writes / 5, writes / 3, writes / 2, 2 * writes / 3,
+                            4 * writes / 5, writes - 2, writes - 1, writes + 1},
+           6)) {
     SCOPED_TRACE(n);
     snapshot.Restore();
     host::testing::RunKilledAtWrite(n, work);
@@ -1034,17 +1036,20 @@ TEST(ReversalPost, ARangeKilledAtEveryCommitIsLinkedWholeOrNotAtAll) {
   const std::string& us = work.us;
   const ReversalWrites none = work.none, all = work.all;
   ASSERT_EQ(WritesOf(company, us), none);
-  const outcomes::CompanySnapshot snapshot(path);
+  const host::testing::CompanySnapshot snapshot(path);
   ASSERT_TRUE(snapshot.clean());
   const std::vector<host::testing::Write> log = host::testing::WriteLog(work);
   ASSERT_GT(log.size(), 10u);
   ASSERT_EQ(WritesOf(company, us), all);
-  std::vector<int> kills;
+  std::vector<int> commits;
   for (std::size_t i = 0; i < log.size(); ++i)
-    if (log[i].kind == host::db::WriteKind::kCommit) kills.push_back(static_cast<int>(i) + 1);
+    if (log[i].kind == host::db::WriteKind::kCommit) commits.push_back(static_cast<int>(i) + 1);
+  std::vector<int> kills = host::testing::SampledOnServer(commits, 3);
   std::mt19937 random(20261225);
   std::uniform_int_distribution<int> any(1, static_cast<int>(log.size()));
-  for (int i = 0; i < 8; ++i) kills.push_back(any(random));
+  std::vector<int> anywhere(8);
+  for (int& n : anywhere) n = any(random);
+  for (int n : host::testing::SampledOnServer(anywhere, 2)) kills.push_back(n);
   for (int n : kills) {
     SCOPED_TRACE(n);
     snapshot.Restore();
@@ -1068,7 +1073,7 @@ TEST(ReversalPost, ARangeKilledAtRandomMomentsIsLinkedWholeOrNotAtAll) {
   const RangeReversalRun work(path);
   const std::string& us = work.us;
   const ReversalWrites none = work.none, all = work.all;
-  const outcomes::CompanySnapshot snapshot(path);
+  const host::testing::CompanySnapshot snapshot(path);
   ASSERT_TRUE(snapshot.clean());
   const auto in_child = [&] {
     const pid_t child = ::fork();
@@ -1089,8 +1094,9 @@ TEST(ReversalPost, ARangeKilledAtRandomMomentsIsLinkedWholeOrNotAtAll) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
   std::uniform_int_distribution<long> moment(0, took);
-  for (int trial = 0; trial < 12; ++trial) {
-    const long at = moment(random);
+  std::vector<long> moments(12);
+  for (long& at : moments) at = moment(random);
+  for (const long at : host::testing::SampledOnServer(moments, 6)) {
     SCOPED_TRACE("killed after " + std::to_string(at) + " us");
     snapshot.Restore();
     const pid_t child = in_child();

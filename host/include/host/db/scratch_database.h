@@ -36,11 +36,16 @@ class ScratchDatabases {
   std::string CompanyName(const std::string& file);
   // A new empty database's URI on the run's server (which must be set).
   std::string NewDatabase();
-  // Makes the database `uri` names (one made here, with no connection to
-  // it) again, as a copy of the template database `template_name`
-  // (TemplateDatabase). Throws std::runtime_error when the server refuses
-  // or the database was not made here.
+  // Makes the database `uri` names (one made here) again, as a copy of the
+  // template database `template_name` (TemplateDatabase, CopyOf). A session
+  // still on it is ended: a killed process's, which the server has not seen
+  // go yet. Throws std::runtime_error when the server refuses or the
+  // database was not made here.
   void CopyOfTemplate(const std::string& uri, const std::string& template_name);
+  // A new database made here as a copy of the database of the run's server
+  // that `uri` names, which no session may be on: its name, a template for
+  // CopyOfTemplate. Throws std::runtime_error when the server refuses.
+  std::string CopyOf(const std::string& uri);
   // The names of the databases made here, oldest first.
   const std::vector<std::string>& names() const { return made_; }
 

@@ -23,6 +23,7 @@
 
 #include "host/client/client.h"
 #include "host/core/status.h"
+#include "host/db/scratch_database.h"
 #include "host/db/sql_access.h"
 #include "host/meter/meter.h"
 #include "host/services/trace.h"
@@ -104,6 +105,34 @@ Status SetApplicationActive(const std::string& path, std::string_view app, bool 
 // CompanyNameFor: `file` on SQLite; on a server run the URI of a new empty
 // database. Throws std::runtime_error when the server refuses.
 std::string CompanyNameFor(const std::string& file);
+
+// The company at `name` (CompanyNameFor's) as it is now, put back by
+// Restore as often as asked: a crash test runs the same work from the same
+// start after each kill. On SQLite the company file's bytes (clean(): its
+// write-ahead log was empty, so the file held everything); on a server run
+// a database of the test server made as a copy of the company's database
+// (CREATE DATABASE ... TEMPLATE), from which Restore makes the company's
+// database again and which goes with the snapshot. The process log goes
+// with a server company, not with a file (host/db/process_log_file.h).
+// No session may be on the company when the snapshot is taken; Restore
+// ends one a killed process left on a server. Both throw
+// std::runtime_error when the company cannot be kept or put back.
+class CompanySnapshot {
+ public:
+  explicit CompanySnapshot(std::string name);
+  CompanySnapshot(const CompanySnapshot&) = delete;
+  CompanySnapshot& operator=(const CompanySnapshot&) = delete;
+
+  bool clean() const { return clean_; }
+  void Restore() const;
+
+ private:
+  std::string name_;
+  std::string bytes_;     // SQLite: the file
+  std::string template_;  // a server: the copy's database
+  db::ScratchDatabases copies_;
+  bool clean_ = true;
+};
 
 class TestCompany {
  public:

@@ -13,10 +13,12 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "host/db/scratch_database.h"
 #include "host/db/write_observer.h"
 
 namespace host::testing {
@@ -49,6 +51,21 @@ struct Write {
 // child without a kill; empty when the work failed. A test picks the n of
 // RunKilledAtWrite from it: the first write of a table, the last commit.
 std::vector<Write> WriteLog(const std::function<bool()>& work);
+
+// The kill points (or random trials) a crash test tries on the run's
+// engine: all of `points` on SQLite; on a server run (TestServerUri,
+// host/db/scratch_database.h), where each point costs a copy of the company
+// and a run of the work on the server, a deterministic sample of
+// `on_server` of them spread evenly over the list, its first and last kept.
+template <class T>
+std::vector<T> SampledOnServer(const std::vector<T>& points, std::size_t on_server) {
+  if (db::TestServerUri().empty() || on_server >= points.size()) return points;
+  if (on_server < 2) return {points.back()};
+  std::vector<T> kept;
+  for (std::size_t i = 0; i < on_server; ++i)
+    kept.push_back(points[(i * (points.size() - 1) + (on_server - 1) / 2) / (on_server - 1)]);
+  return kept;
+}
 
 // A child process that runs `hold` (true when it holds what it took: a
 // lock, a view left open) and then waits to be killed, keeping what `hold`
