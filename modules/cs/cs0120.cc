@@ -98,7 +98,7 @@ Status Refuse(Instance& in, Status status, const std::string& what) {
 Status ProcessHook(Instance& in) {
   const host::db::TableDef& def = TableOf(in)->def();
   UseWalker(in, std::make_shared<RowsWalker>(def, std::vector<Record>{}));
-  in.browse.restart = true;
+  RestartBrowse(in);
   Set(in, RecordImageOf(in).data(), kColumnCount, std::int16_t{0});
   Set(in, RecordImageOf(in).data(), kRowCount, std::int32_t{0});
   const std::string name = qm::framework::FieldText(in, kQueryId);

@@ -73,7 +73,7 @@ host::Status RowsWalker::Previous(std::uint8_t* record, bool) {
 
 host::Status RefuseWrite(qm::framework::Instance& in) {
   qm::framework::PostMessage(qm::framework::SessionOf(in), qm::framework::msg::kUnsupported,
-                             qm::framework::MessageArg::Text(in.library->constants.roto_id),
+                             qm::framework::MessageArg::Text(in.constants().roto_id),
                              qm::framework::OperationArg(OperationOf(in)));
   return qm::framework::vs::kUnsupported;
 }

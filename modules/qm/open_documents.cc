@@ -156,7 +156,7 @@ Status OpenDocumentWalker::LoadLedger(const Ledger& ledger, bool by_payer, bool 
       break;
     }
     if (IsError(s)) break;
-    Row row(record, record + in_.record_length);
+    Row row(record, record + RecordLengthOf(in_));
     const std::int16_t entry_type = ledger.entry_type;
     std::memcpy(row.data() + field(kEntryType).offset, &entry_type, sizeof entry_type);
     for (int f = kPayer; f <= kFieldCount && !IsError(s); ++f) {

@@ -81,7 +81,7 @@ std::string LedgerDocumentWalker::LedgerFilter(int key, int fixed, const std::ui
   // The browse goes down whole when the ledger view knows every field it
   // names under the same name and type.
   std::string filter;
-  if (WholeLedgerFilter(in_.browse.text, &filter)) return filter;
+  if (WholeLedgerFilter(BrowseTextOf(in_), &filter)) return filter;
   filter = "SWPAID = 0";
   // Otherwise the fixed text segments (the payer, the national account).
   const std::vector<int>& segments = def.keys[key].segments;
@@ -95,7 +95,7 @@ std::string LedgerDocumentWalker::LedgerFilter(int key, int fixed, const std::ui
 
 Status LedgerDocumentWalker::RowOfLedger(QmViewHandle view, const std::uint8_t* from, Row* row) {
   const host::db::TableDef& def = TableOf(in_)->def();
-  row->assign(from, from + in_.record_length);
+  row->assign(from, from + RecordLengthOf(in_));
   const auto field = [&](int f) -> const host::db::FieldDef& { return def.fields[f - 1]; };
   const std::int16_t entry_type = ledger_.entry_type;
   std::memcpy(row->data() + field(kEntryType).offset, &entry_type, sizeof entry_type);

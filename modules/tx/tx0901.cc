@@ -176,7 +176,7 @@ Status ProcessRows(Instance& in) {
   if (s != 0) return Refuse(in, vs::kGeneral, "AMOUNT");
   c.rows = std::move(rows);
   c.next = 0;
-  in.browse.restart = true;
+  RestartBrowse(in);
   return 0;
 }
 
@@ -214,10 +214,7 @@ Status StartBrowse(Instance& in, const char* filter, bool ascending) {
   const std::string text = filter != nullptr ? filter : "";
   if (text.find_first_not_of(' ') != std::string::npos)
     return Refuse(in, vs::kInvalidValue, text);
-  in.browse.text.clear();
-  in.browse.ascending = ascending;
-  in.browse.restart = true;
-  in.browse.positioned = false;
+  StartOwnBrowse(in, ascending);
   return 0;
 }
 Status OpBrowseRows(Call& call) {
@@ -232,15 +229,13 @@ Status OpFilterSelectRows(Call& call) {
 Status FetchRow(Instance& in, std::int32_t name) {
   if (Status p = PermissionCheck(in, 8, name)) return p;
   Calculation& c = CalculationOf(in);
-  if (in.browse.restart) c.next = 0;
-  in.browse.restart = false;
+  if (TakeBrowseRestart(in)) c.next = 0;
   if (c.next >= c.rows.size()) return vs::kEndOfFetch;
-  const std::size_t i = in.browse.ascending ? c.next : c.rows.size() - 1 - c.next;
+  const std::size_t i = BrowseAscending(in) ? c.next : c.rows.size() - 1 - c.next;
   ++c.next;
   Record(in) = c.rows[i];
   CleanRecord(in);
-  ExistsMark(in) = in.positioned = in.browse.positioned = true;
-  in.verified = false;
+  OwnRecordFetched(in);
   return 0;
 }
 Status OpFetchRow(Call& call) { return FetchRow(call.in(), 32720 + QM_OP_FETCH); }

@@ -80,7 +80,7 @@ host::Status Load(Instance& in) {
   });
   if (s != 0) return framework::vs::kGeneral;
   LocationCache loaded;
-  loaded.company = in.org_id;
+  loaded.company = OrgIdOf(in);
   loaded.header_values = header ? values : 0;
   if (loaded.header_values > 0) {
     s = WalkLocation(in, kSetupTable, static_cast<std::size_t>(loaded.header_values),
@@ -108,7 +108,7 @@ host::Status Load(Instance& in) {
 
 host::Status LocationCacheLoad(Instance& in) {
   LocationCache& c = CacheOf(in);
-  if (!c.company.empty() && c.company == in.org_id) return 0;
+  if (!c.company.empty() && c.company == OrgIdOf(in)) return 0;
   c = LocationCache{};
   if (DatabaseOf(in) == nullptr) return framework::vs::kGeneral;
   // A cache that cannot have its memory stays empty (39020).

@@ -65,7 +65,7 @@ Status ParentLinkStep(Instance& in) {
     const Status s = SvPut(parent, f, in.FieldPtr(f), framework::FieldOf(in.def(), f).size, 0);
     if (IsError(s)) return s;
   }
-  const std::int32_t handle = static_cast<std::int32_t>(in.handle);
+  const std::int32_t handle = static_cast<std::int32_t>(HandleOf(in));
   for (std::int32_t f : p.handle_fields)
     if (Status s = SvPut(parent, f, &handle, sizeof handle, 1); IsError(s)) return s;
   return 0;

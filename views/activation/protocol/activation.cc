@@ -215,7 +215,7 @@ std::int32_t Invoke(const ActivationLibrary& library, ActivationBlock* block) {
   }
   if (!host::IsError(s)) s = framework::TransactionCommit(*in);
   if (!host::IsError(s)) return 0;
-  if (in->transaction_depth > 0) framework::TransactionRollback(*in);
+  if (framework::InTransaction(*in)) framework::TransactionRollback(*in);
   RecordImageOf(*in) = before;
   return 1;
 }

@@ -152,7 +152,7 @@ Status DeleteBatch(Instance& in) {
     return s;
   }
   if (failed_step != nullptr) ErrPost(in, 35570, MessageArg::Text(failed_step));
-  if (in.transaction_depth > 0) TransactionRollback(in);
+  if (InTransaction(in)) TransactionRollback(in);
   SetFieldText(in, kActiveSw, "A");
   SetFieldInt16(in, kStatus, kept_status);
   sw.deleting = false;

@@ -472,7 +472,7 @@ Status ForEachEntryLine(Instance& in, Status (*step)(Instance&)) {
                     current_entry = FieldText(in, kEntryNo), current = FieldText(in, kDetailNo);
   const bool existed = ExistsMark(in);
   const std::vector<std::uint8_t> stored = RecordImageOf(in), computed = RecordImageOf(in, 1),
-                                  rollup = in.rollup_buffer;
+                                  rollup = RollupImageOf(in);
   const bool dirty = DirtyMark(in);
   // The entry's line numbers first, so that no write runs inside the walk.
   const std::string filter = "BATCHID = " + host::db::FilterQuote(batch) +
@@ -506,8 +506,8 @@ Status ForEachEntryLine(Instance& in, Status (*step)(Instance&)) {
   } else {
     RecordImageOf(in) = stored;
     RecordImageOf(in, 1) = computed;
-    in.rollup_buffer = rollup;
-    ExistsMark(in) = in.positioned = false;
+    RollupImageOf(in) = rollup;
+    ExistsMark(in) = PositionedMark(in) = false;
     DirtyMark(in) = dirty;
   }
   return last;

@@ -73,7 +73,7 @@ const std::uint8_t* Saved(Instance& in, std::int32_t field) {
   const ViewDefinition& d = in.def();
   std::size_t at = 0;
   for (const RollupPair& pair : d.rollups) {
-    if (pair.own == field) return in.rollup_buffer.data() + at;
+    if (pair.own == field) return RollupImageOf(in).data() + at;
     at += FieldOf(d, pair.own).size;
   }
   return in.FieldPtr(field);
@@ -207,7 +207,7 @@ Status InsertRow(Instance& in) {
   // optional values: taken literally no line could ever be added. The line
   // counts as loaded, so its children are posted with it and nothing is
   // refused.
-  in.record_loaded = true;
+  RecordLoadedMark(in) = true;
   return VwInsert(in);
 }
 
@@ -219,7 +219,7 @@ Status Update(Instance& in) {
 #ifdef QM_LINE_UPDATES_REFUSED
   // The refusing build the screens' tests serve as QM0011: every update of
   // a line is refused, told on the session's list.
-  framework::PostHostError(in.session, "This build of the detail lines refuses every update.");
+  framework::PostHostError(SessionOf(in), "This build of the detail lines refuses every update.");
   return 1000;
 #endif
   if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;

@@ -296,7 +296,7 @@ Status FindOpenDocument(Instance& in, std::int16_t* job, bool* unavailable) {
 // it does not linger to be written by a later post. A stored row keeps its
 // pending change.
 Status DiscardEmptyRow(Instance& in) {
-  if (in.cache == nullptr || TableOf(in) == nullptr) return 0;
+  if (RecordCacheOf(in) == nullptr || TableOf(in) == nullptr) return 0;
   const std::uint8_t* record = RecordImageOf(in).data();
   bool visible = false, stored = false;
   if (IsError(KeyVisible(in, record, &visible)) || !visible) return 0;

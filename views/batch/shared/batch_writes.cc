@@ -94,7 +94,7 @@ const char* StatusName(std::int16_t status) {
 
 Status ReadStoredBatch(Instance& in, std::string_view batch_id, StoredBatch* out) {
   *out = StoredBatch{};
-  BatchTable& t = in.form_states.Get<BatchTable>();
+  BatchTable& t = FormStateOf<BatchTable>(in);
   Status s = OpenBatchTable(in, &t);
   // A company without batches (no batch table) has no batch to refuse.
   if (s == 1041) return 0;

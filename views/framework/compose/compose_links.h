@@ -6,8 +6,6 @@
 
 namespace qm::framework {
 
-// True while a parent is composed in slot 0 and linked by its key.
-bool ParentLinked(const Instance& in);
 // In key 0 of a view whose key begins with its composed parent's key but
 // that keeps no parent link (Composition::header_fields): gets that key from
 // the parent into the record, for a browse to walk the parent's records. 0

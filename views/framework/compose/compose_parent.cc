@@ -111,8 +111,6 @@ Status LinkParent(Instance& in) {
 
 }  // namespace
 
-bool ParentLinked(const Instance& in) { return in.composition.parent_linked; }
-
 bool IsParentLinkField(const Instance& in, std::int32_t field) {
   const ViewDefinition& d = in.def();
   if (d.keys.empty()) return false;

@@ -261,7 +261,7 @@ Status WebLockPut(Instance& in, const void* buffer, std::int32_t size) {
       host::core::Trimmed(host::core::TextGet(static_cast<const std::uint8_t*>(buffer), size));
   if (given.empty() || !st.bank_lock.held()) return 0;
   const std::string held = st.bank_lock.name();
-  const std::string full = host::core::Trimmed(ResourceName(in.org_id, held));
+  const std::string full = host::core::Trimmed(ResourceName(OrgIdOf(in), held));
   if (given == held || given == full) {
     st.bank_lock.Release(in);
     SetFieldInt16(in, SWBKLOCKED, 0);

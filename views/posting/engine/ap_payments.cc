@@ -388,7 +388,7 @@ Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
   // 8. The cheque number and the payment's state, put in instance mode 10
   // ahead of the insert: the header is written once, with its final values
   // (the payment view's insert adds the amount it then holds to the batch).
-  std::string session_code = in.user_id.substr(0, 3);
+  std::string session_code = UserIdOf(in).substr(0, 3);
   session_code.resize(3, ' ');
   s.Mode(p, kModeAny, true)
       .PutI16(p, tcr::kPrinted, 0)

@@ -94,7 +94,7 @@ int ValidBankCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
   standalone::SubviewClose(in, kBankCheck);
   if (!IsError(s)) return 1;
   if (s == kBankRefused)
-    ErrPost(in, kBankNotAllowed, MessageArg::Text(in.user_id), MessageArg::Text(code));
+    ErrPost(in, kBankNotAllowed, MessageArg::Text(UserIdOf(in)), MessageArg::Text(code));
   else
     ErrPost(in, kBankMissing, MessageArg::Text(code));
   (void)field;

@@ -177,8 +177,7 @@ Status ClearOtherDefaults(Instance& in) {
   State& state = StateOf(in);
   if (state.clearing || FieldInt16(in, QMBNKSEC::DEFBANK) != 1) return 0;
   const std::vector<std::uint8_t> written = RecordImageOf(in);
-  const int key = in.key;
-  const BrowseState browse = in.browse;
+  const BrowsePlace place = BrowsePlaceOf(in);
   const std::string filter =
       "USERID = " + host::db::FilterQuote(FieldText(in, QMBNKSEC::USERID)) +
       " AND BANKCODE != " + host::db::FilterQuote(FieldText(in, QMBNKSEC::BANKCODE));
@@ -193,10 +192,9 @@ Status ClearOtherDefaults(Instance& in) {
   }
   state.clearing = false;
   RecordImageOf(in) = written;
-  in.key = key;
+  PutBackKeyOrder(in, place);
   const Status read = Own(in, QM_OP_READ);
-  in.browse = browse;
-  in.browse.restart = true;
+  PutBackBrowse(in, place);
   return IsError(s) ? s : (IsError(read) ? read : 0);
 }
 

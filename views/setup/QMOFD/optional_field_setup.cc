@@ -619,7 +619,7 @@ Status Update(Instance& in) {
 #ifdef QM_OPTFIELD_UPDATES_REFUSED
   // The refusing build the setup screen's tests serve as QM0500: every
   // update of a row is refused, told on the session's list.
-  framework::PostHostError(in.session, "This build of the optional-field setup refuses every update.");
+  framework::PostHostError(SessionOf(in), "This build of the optional-field setup refuses every update.");
   return 1000;
 #endif
   if (!Composed(in, "update")) return vs::kVerifyFailed;

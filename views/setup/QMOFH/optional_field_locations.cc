@@ -76,7 +76,7 @@ bool Composed(Instance& in, const char* what) {
 int AppLock(Instance& in, int request) {
   host::services::Session* session = SessionOf(in);
   if (session == nullptr || session->locks() == nullptr) return host::services::kAppLockFailed;
-  return session->locks()->ApplicationLock(in.org_id, kApplication, request);
+  return session->locks()->ApplicationLock(OrgIdOf(in), kApplication, request);
 }
 
 // A write of the header row between taking and releasing the lock.
@@ -84,7 +84,7 @@ Status Locked(Instance& in, const char* what, Status (*write)(Instance&)) {
 #ifdef QM_LOCATION_WRITES_REFUSED
   // The refusing build the setup screen's tests serve as QM0501: every
   // write of a location is refused, told on the session's list.
-  framework::PostHostError(in.session, std::string("This build of the optional-field locations refuses every ") + what + ".");
+  framework::PostHostError(SessionOf(in), std::string("This build of the optional-field locations refuses every ") + what + ".");
   return 1000;
 #endif
   if (!Composed(in, what)) return vs::kVerifyFailed;

@@ -137,7 +137,7 @@ Status Process(Instance& in) {
 #ifdef QM_WIZARD_CODES_REFUSED
       // The refusing build the wizard screen's tests serve as QM0097: the
       // source-code step fails, told on the session's list.
-      framework::PostHostError(in.session, "This build of the setup wizard refuses to create source codes.");
+      framework::PostHostError(SessionOf(in), "This build of the setup wizard refuses to create source codes.");
       MeterClose(in);
       return 1000;
 #endif

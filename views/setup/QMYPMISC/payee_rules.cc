@@ -264,7 +264,7 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
     QmViewHandle audit;
     // Only a loaded record changes its bank: on a new record (or one being
     // keyed for a Read) the Insert opens the edit.
-    if (in.record_loaded && FieldText(in, Field(in, QMYPMISC::BANKCODE)) != StateOf(in).loaded_bank)
+    if (RecordLoadedMark(in) && FieldText(in, Field(in, QMYPMISC::BANKCODE)) != StateOf(in).loaded_bank)
       EnsureEdit(in, &audit);
     return 0;
   }

@@ -51,9 +51,9 @@ constexpr int kFromParent = 4;
 // must not lose the value just put.
 Status RecordDefaults(Instance& in) {
   const auto& key0 = in.def().keys[0].fields;
-  const bool keeps = in.composition.parent_linked && in.key == 0;
+  const bool keeps = ParentLinked(in) && KeyOf(in) == 0;
   std::vector<std::vector<std::uint8_t>> kept;
-  for (int i = kFromParent; keeps && i < in.parent_link_segments; ++i) {
+  for (int i = kFromParent; keeps && i < ParentLinkSegments(in); ++i) {
     const std::uint8_t* p = in.FieldPtr(key0[i]);
     kept.emplace_back(p, p + FieldOf(in.def(), key0[i]).size);
   }

@@ -151,7 +151,7 @@ void SetSegmentNumber(const FieldRecord& f, std::int64_t n, std::uint8_t* p) {
 }  // namespace
 
 bool GenerateRequested(const Instance& in) {
-  return OperationOf(in) == QM_OP_RECORD_INIT_EX && in.key == 0 &&
+  return OperationOf(in) == QM_OP_RECORD_INIT_EX && KeyOf(in) == 0 &&
          (InitModeOf(in) == 10 || InitModeOf(in) == 11);
 }
 

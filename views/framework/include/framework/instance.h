@@ -201,7 +201,91 @@ struct RevisionState {
   bool path_open = false;
 };
 
+// The data members are the framework's own. Its library's sources (built
+// with QM_FRAMEWORK_SOURCE) and its test programs reach them directly;
+// every other source reaches them through the accessors after the struct,
+// which are its friends, and through the member functions.
+#ifdef QM_FRAMEWORK_SOURCE
+#define QM_FRAMEWORK_OWN public
+#else
+#define QM_FRAMEWORK_OWN private
+#endif
+
+struct BrowsePlace;
+
 struct Instance {
+  const ViewDefinition& def() const { return library->definition; }
+  const Hooks& hooks() const { return library->hooks; }
+  const LibraryConstants& constants() const { return library->constants; }
+
+  // The bytes of a defined field in the current record (FieldDefined holds).
+  std::uint8_t* FieldPtr(std::int32_t field) {
+    const FieldEntry& e = def().fields[field];
+    return blocks[static_cast<std::size_t>(e.block)].current.data() + FieldOf(def(), field).offset;
+  }
+  // The same in another image of its block.
+  std::uint8_t* FieldPtrIn(std::int32_t field, std::vector<std::uint8_t> BlockImages::*image);
+  // True while the instance is in instance mode `m` (kMode...).
+  bool InMode(std::int16_t m) const { return mode == m; }
+
+  // The accessors of the view-writing kit (below, and in the headers named).
+  friend host::db::Database* DatabaseOf(const Instance& in);
+  friend std::vector<std::uint8_t>& RecordImageOf(Instance& in, int block);
+  friend const std::vector<std::uint8_t>& RecordImageOf(const Instance& in, int block);
+  friend int InitModeOf(const Instance& in);
+  friend SessionBlock& SessionBlockOf(Instance& in);
+  friend const SessionBlock& SessionBlockOf(const Instance& in);
+  friend std::int32_t OperationOf(const Instance& in);
+  friend bool Verifying(const Instance& in);
+  friend bool PutChanged(const Instance& in);
+  friend std::int32_t SessionIdOf(const Instance& in);
+  friend std::int16_t LinkOf(const Instance& in);
+  friend std::int32_t RotoNumberOf(const Instance& in);
+  friend std::uint32_t HandleOf(const Instance& in);
+  friend const std::string& OrgIdOf(const Instance& in);
+  friend const std::string& UserIdOf(const Instance& in);
+  friend const host::core::Date& SessionDateOf(const Instance& in);
+  friend QmViewHandle ComposedPair(const Instance& in, int slot);
+  friend host::db::Cursor* CursorOf(const Instance& in);
+  friend host::db::Table* TableOf(const Instance& in);
+  friend host::db::RecordCache* RecordCacheOf(const Instance& in);
+  friend int KeyOf(const Instance& in);
+  friend int RecordLengthOf(const Instance& in);
+  friend bool ParentLinked(const Instance& in);
+  friend int ParentLinkSegments(const Instance& in);
+  friend bool InTransaction(const Instance& in);
+  friend std::int16_t& InstanceModeOf(Instance& in);
+  friend std::int16_t InstanceModeOf(const Instance& in);
+  friend std::int32_t& InstanceWordOf(Instance& in);
+  friend bool& DirtyMark(Instance& in);
+  friend bool DirtyMark(const Instance& in);
+  friend bool& ExistsMark(Instance& in);
+  friend bool ExistsMark(const Instance& in);
+  friend bool& PositionedMark(Instance& in);
+  friend bool PositionedMark(const Instance& in);
+  friend bool& RecordLoadedMark(Instance& in);
+  friend bool RecordLoadedMark(const Instance& in);
+  friend std::vector<std::uint8_t>& RollupImageOf(Instance& in);
+  friend std::uint32_t& AttributesOf(Instance& in, std::int32_t field);
+  friend void StartOwnBrowse(Instance& in, bool ascending);
+  friend bool TakeBrowseRestart(Instance& in);
+  friend bool BrowseAscending(const Instance& in);
+  friend void RestartBrowse(Instance& in);
+  friend const std::string& BrowseTextOf(const Instance& in);
+  friend void OwnRecordFetched(Instance& in);
+  friend BrowsePlace BrowsePlaceOf(const Instance& in);
+  friend void PutBackKeyOrder(Instance& in, const BrowsePlace& place);
+  friend void PutBackBrowse(Instance& in, const BrowsePlace& place);
+  friend std::size_t ListenerCount(const Instance& in);
+  friend bool HasFieldListeners(const Instance& in);
+  template <class T>
+  friend T& ViewStateOf(Instance& in);
+  template <class T>
+  friend T& FormStateOf(Instance& in);
+  friend Status& PendingOf(Instance& in);                                          // slots.h
+  friend void UseWalker(Instance& in, std::shared_ptr<BrowseWalker> walker);      // browse_walker.h
+
+ QM_FRAMEWORK_OWN:
   const ViewLibrary* library = nullptr;
   // The form the library answers with (null: the template alone): nested
   // requests of the instance (RunOwn) go through it too.
@@ -315,20 +399,6 @@ struct Instance {
   // first, while everything else of the instance is still there.
   FormStates form_states;
   ViewState view_state;
-
-  const ViewDefinition& def() const { return library->definition; }
-  const Hooks& hooks() const { return library->hooks; }
-  const LibraryConstants& constants() const { return library->constants; }
-
-  // The bytes of a defined field in the current record (FieldDefined holds).
-  std::uint8_t* FieldPtr(std::int32_t field) {
-    const FieldEntry& e = def().fields[field];
-    return blocks[static_cast<std::size_t>(e.block)].current.data() + FieldOf(def(), field).offset;
-  }
-  // The same in another image of its block.
-  std::uint8_t* FieldPtrIn(std::int32_t field, std::vector<std::uint8_t> BlockImages::*image);
-  // True while the instance is in instance mode `m` (kMode...).
-  bool InMode(std::int16_t m) const { return mode == m; }
 };
 
 // True in the instance modes in which a view checks no value and defaults
@@ -369,6 +439,12 @@ inline bool PutChanged(const Instance& in) { return in.request.changed; }
 inline std::int32_t SessionIdOf(const Instance& in) { return in.session_id; }
 inline std::int16_t LinkOf(const Instance& in) { return in.link; }
 inline std::int32_t RotoNumberOf(const Instance& in) { return in.roto_number; }
+// The instance's handle (what request blocks carry).
+inline std::uint32_t HandleOf(const Instance& in) { return in.handle; }
+
+// The company ID and the user ID read at open.
+inline const std::string& OrgIdOf(const Instance& in) { return in.org_id; }
+inline const std::string& UserIdOf(const Instance& in) { return in.user_id; }
 
 // The session date read at open.
 inline const host::core::Date& SessionDateOf(const Instance& in) { return in.session_date; }
@@ -381,11 +457,28 @@ inline host::db::Cursor* CursorOf(const Instance& in) { return in.cursor.get(); 
 
 // The instance's table (null before it is open).
 inline host::db::Table* TableOf(const Instance& in) { return in.table.get(); }
+// The revisioned build's record cache of pending records (null without one).
+inline host::db::RecordCache* RecordCacheOf(const Instance& in) { return in.cache.get(); }
+
+// The key order in force and the stored record's length (which may exceed
+// the definition's).
+inline int KeyOf(const Instance& in) { return in.key; }
+inline int RecordLengthOf(const Instance& in) { return in.record_length; }
+
+// True while a parent is composed in slot 0 and linked by its key; and how
+// many segments of key 0 that link holds.
+inline bool ParentLinked(const Instance& in) { return in.composition.parent_linked; }
+inline int ParentLinkSegments(const Instance& in) { return in.parent_link_segments; }
+
+// True while a host transaction this instance opened is still open.
+inline bool InTransaction(const Instance& in) { return in.transaction_depth > 0; }
 
 // The instance mode word (kMode...), which callers set around their own
 // writes and put back after them.
 inline std::int16_t& InstanceModeOf(Instance& in) { return in.mode; }
 inline std::int16_t InstanceModeOf(const Instance& in) { return in.mode; }
+// The instance word (pseudo field 999999998; 1 after Open).
+inline std::int32_t& InstanceWordOf(Instance& in) { return in.instance_word; }
 // The record's state marks: it holds changes not yet written (dirty), and it
 // was read from the table or written to it (exists). Views that undo a step
 // of their own put them back.
@@ -393,6 +486,60 @@ inline bool& DirtyMark(Instance& in) { return in.dirty; }
 inline bool DirtyMark(const Instance& in) { return in.dirty; }
 inline bool& ExistsMark(Instance& in) { return in.exists; }
 inline bool ExistsMark(const Instance& in) { return in.exists; }
+// The record stands on a row of the walk (positioned), and was read or
+// fetched since the last initialisation, insert or delete (record loaded).
+inline bool& PositionedMark(Instance& in) { return in.positioned; }
+inline bool PositionedMark(const Instance& in) { return in.positioned; }
+inline bool& RecordLoadedMark(Instance& in) { return in.record_loaded; }
+inline bool RecordLoadedMark(const Instance& in) { return in.record_loaded; }
+
+// The roll-up fields' values as last read, written or initialised, in pair
+// order (empty: no parent linked). A view that steps away from its record
+// keeps them with the record images and puts them back.
+inline std::vector<std::uint8_t>& RollupImageOf(Instance& in) { return in.rollup_buffer; }
+
+// A view whose fetches walk rows of its own (not through the browse walker)
+// keeps the browse state through these: a browse starts with no filter in
+// the order asked; a fetch asks whether it starts the walk again (answered
+// once), in which order it walks, and marks the row it fetched.
+inline void StartOwnBrowse(Instance& in, bool ascending) {
+  in.browse.text.clear();
+  in.browse.ascending = ascending;
+  in.browse.restart = true;
+  in.browse.positioned = false;
+}
+inline bool TakeBrowseRestart(Instance& in) {
+  const bool restart = in.browse.restart;
+  in.browse.restart = false;
+  return restart;
+}
+inline bool BrowseAscending(const Instance& in) { return in.browse.ascending; }
+// The fetched row is the record: it exists, the instance and the browse
+// stand on it, and it is not verified.
+inline void OwnRecordFetched(Instance& in) {
+  in.exists = in.positioned = in.browse.positioned = true;
+  in.verified = false;
+}
+
+// The next fetch starts the browse again (after a view changed the rows
+// under it, or ran a walk of its own through the instance).
+inline void RestartBrowse(Instance& in) { in.browse.restart = true; }
+// The filter text of the browse under way.
+inline const std::string& BrowseTextOf(const Instance& in) { return in.browse.text; }
+
+// The key order and browse of an instance, kept by a view that runs a walk
+// of its own through the instance: the key order goes back before it reads
+// its record again, the browse after (its next fetch starts it again).
+struct BrowsePlace {
+  int key = 0;
+  BrowseState browse;
+};
+inline BrowsePlace BrowsePlaceOf(const Instance& in) { return {in.key, in.browse}; }
+inline void PutBackKeyOrder(Instance& in, const BrowsePlace& place) { in.key = place.key; }
+inline void PutBackBrowse(Instance& in, const BrowsePlace& place) {
+  in.browse = place.browse;
+  in.browse.restart = true;
+}
 
 // The attribute bits of field `field` (kAttr...).
 inline std::uint32_t& AttributesOf(Instance& in, std::int32_t field) {
@@ -410,6 +557,9 @@ template <class T>
 T& FormStateOf(Instance& in) {
   return in.form_states.template Get<T>();
 }
+
+// How many listeners are registered on the instance.
+inline std::size_t ListenerCount(const Instance& in) { return in.listeners.size(); }
 
 // True when one of the instance's listeners may want field events or refuse
 // an event (one registered without kNotifyRecordsOnly). Inline: every

@@ -73,7 +73,7 @@ Status Close(Instance& in) {
 
 Status Get(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
   std::int32_t value = -1;
-  if (field == batch::kListeners) value = static_cast<std::int32_t>(in.listeners.size());
+  if (field == batch::kListeners) value = static_cast<std::int32_t>(ListenerCount(in));
   if (field == batch::kOpenCount) {
     host::services::Session* s = SessionOf(in);
     value = s != nullptr ? s->ModuleState<OpenBatches>("QMFWBTCH").count : 0;

@@ -51,7 +51,7 @@ Status RecordInit(Instance& in) {
 }
 
 Status CalcFields(Instance& in) {
-  ++in.instance_word;
+  ++InstanceWordOf(in);
   return 0;
 }
 

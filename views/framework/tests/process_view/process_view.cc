@@ -56,7 +56,7 @@ Status InsertRows(Instance& in) {
   }
   Status s = SubviewEnsureOpen(in, 1);
   if (!IsError(s)) s = TransactionBegin(in);
-  const QmViewHandle rows = in.slots[1].pair;
+  const QmViewHandle rows = ComposedPair(in, 1);
   const std::int32_t count = Int32(in, kParam1);
   for (std::int32_t i = 1; i <= count && !IsError(s); ++i) {
     s = Merge(s, SvInit(rows));
@@ -70,7 +70,7 @@ Status InsertRows(Instance& in) {
       return 9004;
     }
   }
-  if (in.transaction_depth > 0) s = Merge(s, IsError(s) ? TransactionRollback(in)
+  if (InTransaction(in)) s = Merge(s, IsError(s) ? TransactionRollback(in)
                                                         : TransactionCommit(in));
   MeterClose(in);
   if (!IsError(s)) VwPut(in, kResult, &count, sizeof count, false);

@@ -15,7 +15,7 @@ namespace {
 Status RevisionEvent(Instance& in, std::int32_t operation) {
   host::runtime::Trace("revision event " + std::to_string(operation) + " " +
                            host::core::TextGet(in.FieldPtr(testview::kOptField), 12),
-                       in.session_id);
+                       SessionIdOf(in));
   return 0;
 }
 

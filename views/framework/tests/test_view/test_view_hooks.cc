@@ -4,6 +4,7 @@
 #include <string>
 
 #include "framework/routines.h"
+#include "framework/slots.h"
 #include "host/core/text.h"
 #include "test_view/test_view.h"
 #include "test_view/test_view_hooks.h"
@@ -12,7 +13,7 @@ namespace qm::framework::testview {
 namespace {
 
 Status Open(Instance& in) {
-  in.attributes[kValIfTime] |= kAttrSuppressed;
+  AttributesOf(in, kValIfTime) |= kAttrSuppressed;
   return 0;
 }
 
@@ -72,7 +73,7 @@ Status CalcFields(Instance& in) {
 int ValidLength(Instance& in, std::int32_t, const std::uint8_t* value) {
   std::int16_t length;
   std::memcpy(&length, value, sizeof length);
-  if (length == 999) in.request.pending = vs::kGeneral;
+  if (length == 999) PendingOf(in) = vs::kGeneral;
   // 77: the routine changes another field before it answers invalid.
   if (length == 77) SetText(in, kValue, "VALIDATED", 60);
   return length >= 0 && length <= 60;

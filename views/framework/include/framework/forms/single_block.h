@@ -74,13 +74,13 @@ Status SbRowLoaded(Instance& in);
 template <FieldChangedFn Own>
 Status ShortPutFieldChanged(Instance& in, std::int32_t field, const std::uint8_t* value,
                             std::int32_t size) {
-  return in.request.changed ? Own(in, field, value, size) : 0;
+  return PutChanged(in) ? Own(in, field, value, size) : 0;
 }
 
 template <FieldChangedFn Own>
 Status ShortPutKeyChange(Instance& in, std::int32_t field, const std::uint8_t* value,
                          std::int32_t size) {
-  if (!in.request.changed) return 0;
+  if (!PutChanged(in)) return 0;
   const Status s = SbKeyChanged(in, field);
   return IsError(s) ? s : Merge(s, Own(in, field, value, size));
 }
