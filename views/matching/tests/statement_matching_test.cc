@@ -651,17 +651,25 @@ std::ostream& operator<<(std::ostream& out, const Cleared& c) {
   return out << "{lines " << c.lines << ", groups " << c.groups << ", marked " << c.marked
              << ", imported " << c.imported << ", matched " << c.matched << "}";
 }
-// The first value each query gives on the company file (-1 when there is
-// none or it is no integer).
+// A query of StoredValues and the values it binds.
+struct StoredQuery {
+  StoredQuery(std::string text, std::vector<host::db::SqlValue> values = {})
+      : sql(std::move(text)), params(std::move(values)) {}
+  StoredQuery(const char* text) : sql(text) {}
+  std::string sql;
+  std::vector<host::db::SqlValue> params;
+};
+// The first value each query gives on the company (-1 when there is none
+// or it is no integer).
 std::vector<std::int64_t> StoredValues(const std::string& path,
-                                       std::initializer_list<std::string> queries) {
+                                       std::initializer_list<StoredQuery> queries) {
   std::vector<std::int64_t> out(queries.size(), -1);
   std::unique_ptr<host::db::Database> db;
   if (host::db::Database::Open(path, &db) != 0) return out;
   std::size_t i = 0;
-  for (const std::string& sql : queries) {
+  for (const StoredQuery& query : queries) {
     host::db::QueryValue v;
-    if (host::db::QueryFirstValue(*db, sql, {}, &v) == 0)
+    if (host::db::QueryFirstValue(*db, query.sql, query.params, &v) == 0)
       if (const auto* n = std::get_if<std::int64_t>(&v)) out[i] = *n;
     ++i;
   }
@@ -753,15 +761,24 @@ std::ostream& operator<<(std::ostream& out, const Imported& c) {
              << ", imported " << c.imported << ", matched " << c.matched << ", next number "
              << c.next_number << "}";
 }
+// The number a stored text of digits holds, read from its bytes (leading
+// blanks skipped), alike on either engine: -1 when it has none.
+std::int64_t StoredNumber(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  std::int64_t n = -1;
+  if (first != std::string::npos) std::from_chars(text.data() + first, text.data() + text.size(), n);
+  return n;
+}
 Imported ReadImported(const std::string& path) {
   const std::string bank = kTdBank;
   const auto v = StoredValues(
       path, {R"(SELECT COUNT(*) FROM "QMRIMP")", R"(SELECT COUNT(*) FROM "QMTRHD" WHERE "SWPLIN" > 0)",
              R"(SELECT "PLINUNIQ")" + bank, R"(SELECT "PLINIMP")" + bank,
-             R"(SELECT "PLINMATCH")" + bank,
-             R"(SELECT CAST(CAST("NEXTNUMBER" AS TEXT) AS INTEGER) FROM "QMZQDF" WHERE )"
-             R"("CATEGORY" = CAST('FEES        ' AS BLOB) AND "UNIQUIFIER" = 10)"});
-  return {v[0], v[1], v[2], v[3], v[4], v[5]};
+             R"(SELECT "PLINMATCH")" + bank});
+  const auto counter = host::testing::RowsOn(
+      path, R"(SELECT "NEXTNUMBER" FROM "QMZQDF" WHERE "CATEGORY" = ? AND "UNIQUIFIER" = 10)",
+      {host::db::SqlBytes("FEES        ")});
+  return {v[0], v[1], v[2], v[3], v[4], counter.empty() ? -1 : StoredNumber(counter[0][0])};
 }
 
 // Rule set RS3 gives cheques (CHQ) the category FEES, whose default rule
@@ -951,12 +968,7 @@ TEST(StatementImport, TwoProcessesDrawEachEntryNumberOnce) {
   }
   // The entry numbers are stored as text: read as the bytes they are kept
   // as and counted here, alike on either engine.
-  const auto number = [](const std::string& text) -> std::int64_t {
-    const std::size_t first = text.find_first_not_of(' ');
-    std::int64_t n = -1;
-    if (first != std::string::npos) std::from_chars(text.data() + first, text.data() + text.size(), n);
-    return n;
-  };
+  const auto number = StoredNumber;
   std::vector<std::int64_t> v = StoredValues(path, {R"(SELECT COUNT(*) FROM "QMRIMP")"});
   std::set<std::string> drawn;
   std::int64_t low = -1, high = -1;
@@ -988,8 +1000,8 @@ TEST(TransactionRulesCommands, AddDefaultCategoryKilledAtAnyWriteMakesAllOrNone)
   company.Script(codes);
   const std::string& path = company.path();
   const auto rules = [](const std::string& at) {
-    return StoredValues(at, {R"(SELECT COUNT(*) FROM "QMZQDF" WHERE "DFAULTCODE" = )"
-                             R"(CAST('NEW         ' AS BLOB))"})[0];
+    return StoredValues(at, {{R"(SELECT COUNT(*) FROM "QMZQDF" WHERE "DFAULTCODE" = ?)",
+                              {host::db::SqlBytes("NEW         ")}}})[0];
   };
   const std::string image = Bytes(path);
   const auto work = [&] {
