@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "company_copies.h"
 #include "host/db/database.h"
 #include "host/db/sql_access.h"
 #include "host/meter/scripted_meter.h"
@@ -50,19 +51,6 @@ bool Posted(const Outcome& o, std::int32_t number) {
   for (const auto& m : o.messages)
     if (m.number == number) return true;
   return false;
-}
-
-// The sample company set up by modules/sample/setup.qms on 2 March 2026,
-// at `path`.
-host::Status MakeSetUpSample(const std::string& path, std::string* error) {
-  const std::string qm = ShellQuote(QM_PROGRAM);
-  auto run = Shell(qm + " company create " + ShellQuote(path) + " --sample");
-  if (run.exit == 0)
-    run = Shell(qm + " run " + ShellQuote(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms") +
-                " --company " + ShellQuote(path) + " --date 2026-03-02 --user ADMIN");
-  if (run.exit == 0) return 0;
-  *error = run.output;
-  return host::status::kHostFailure;
 }
 
 // A Bank Services transaction: its header and its lines (each of the
@@ -100,7 +88,10 @@ class Company {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
     static const host::testing::TestCompany::Maker copy = host::testing::ProgramTemplated(
-        "clearing-sample", MakeSetUpSample,
+        "clearing-sample",
+        [](const std::string& path, std::string* error) {
+          return MakeSetUpSample(QM_PROGRAM, path, error);
+        },
         {QM_PROGRAM, std::string(QM_SOURCE_DIR) + "/modules/sample"});
     std::string error;
     EXPECT_EQ(copy(path_, &error), 0) << error;
