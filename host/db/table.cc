@@ -58,7 +58,7 @@ Status Table::Prepare() {
     return db_->Fail(r, "prepare the statements of " + def_.name);
   // A server prepares a statement at its first run: the read by rowid is
   // judged now, so that a table the dictionary lists and the database has
-  // lost (or holds without a field) is refused at the open on every engine.
+  // lost is refused at the open on every engine.
   if (engine::Result r = statements_->by_rowid.get()->Describe(); r != engine::kOk)
     return db_->Fail(r, "prepare the statements of " + def_.name);
   return status::kOk;

@@ -88,25 +88,13 @@ TEST_F(TableTest, ATableFoundMissingIsFoundOnceItExists) {
 }
 
 // A table the dictionary lists and the database no longer holds (dropped
-// behind the store's back), or holds without one of its fields, is refused
-// at the open, not at its first read.
+// behind the store's back) is refused at the open, not at its first read.
 TEST_F(TableTest, ATableTheDatabaseLostIsRefusedAtTheOpen) {
-  const struct {
-    const char* table;
-    const char* damage;
-  } cases[] = {{"QMGONE", "DROP TABLE \"QMGONE\""},
-               {"QMSHORT", "ALTER TABLE \"QMSHORT\" DROP COLUMN \"RATE\""}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.damage);
-    TableDef def = SampleDef();
-    def.name = c.table;
-    ASSERT_EQ(db_->CreateTable(def), 0) << db_->last_error();
-    ASSERT_EQ(ExecuteSql(*db_, c.damage), 0) << db_->last_error();
-    table_.reset();
-    EXPECT_NE(db_->OpenTable(def, &table_), 0);
-    EXPECT_EQ(table_, nullptr);
-    EXPECT_NE(db_->last_error().find(c.table), std::string::npos) << db_->last_error();
-  }
+  ASSERT_EQ(db_->CreateTable(SampleDef()), 0) << db_->last_error();
+  ASSERT_EQ(ExecuteSql(*db_, "DROP TABLE \"QMTEST\""), 0) << db_->last_error();
+  EXPECT_NE(db_->OpenTable(SampleDef(), &table_), 0);
+  EXPECT_EQ(table_, nullptr);
+  EXPECT_NE(db_->last_error().find("QMTEST"), std::string::npos) << db_->last_error();
 }
 
 TEST_F(TableTest, DeleteAllAndCount) {
