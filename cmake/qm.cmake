@@ -233,8 +233,6 @@ function(qm_view_scripts_test name directory)
   add_dependencies(${name} qm)
   target_compile_definitions(${name} PRIVATE
     QM_PROGRAM="$<TARGET_FILE:qm>"
-    QM_SAMPLE_BUILD_DIR="${CMAKE_BINARY_DIR}/sample"
-    QM_SAMPLE_SOURCE_FILE="${CMAKE_SOURCE_DIR}/modules/sample/sample.tsv"
     QM_SCRIPTS_DIR="${directory}"
     QM_SCRIPTS_SUITE=${name})
 endfunction()

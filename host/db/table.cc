@@ -56,6 +56,11 @@ Status Table::Prepare() {
           db_->connection(), "SELECT " + SelectList(def_) + " FROM " + t + by_row);
       r != engine::kOk)
     return db_->Fail(r, "prepare the statements of " + def_.name);
+  // A server prepares a statement at its first run: the read by rowid is
+  // judged now, so that a table the dictionary lists and the database has
+  // lost is refused at the open on every engine.
+  if (engine::Result r = statements_->by_rowid.get()->Describe(); r != engine::kOk)
+    return db_->Fail(r, "prepare the statements of " + def_.name);
   return status::kOk;
 }
 

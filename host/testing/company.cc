@@ -211,26 +211,61 @@ db::TextRows RowsOn(const std::string& path, const std::string& sql,
   return rows;
 }
 
-std::string RefuseWrites(const std::string& path, const std::string& name,
-                         const std::string& table, const std::string& event,
-                         const std::string& when) {
-  if (db::EngineOf(path) == db::CompanyEngine::kSqlite)
+namespace {
+
+// What a test trigger does after its statements, on the row it fired for.
+enum class AfterStatements { kRefuse, kSkip, kKeep };
+
+// Trigger `name` on `table` for `event` of each row for which `when` holds
+// (empty: every row): it runs `statements` (SQL both engines take, over NEW
+// and OLD; empty: none) and then refuses the write, drops the row's own
+// write (a BEFORE trigger) or lets it go, in the dialect of the company's
+// engine.
+std::string MakeTrigger(const std::string& path, const std::string& name,
+                        const std::string& table, const std::string& event,
+                        const std::string& when, const std::string& statements,
+                        AfterStatements after) {
+  const std::string body = statements.empty() ? "" : statements + "; ";
+  if (db::EngineOf(path) == db::CompanyEngine::kSqlite) {
+    const char* ending = after == AfterStatements::kRefuse ? "SELECT RAISE(ABORT, 'refused'); "
+                         : after == AfterStatements::kSkip ? "SELECT RAISE(IGNORE); "
+                                                           : "";
     return ExecuteOn(path, "CREATE TRIGGER \"" + name + "\" " + event + " ON \"" + table + "\" " +
-                               (when.empty() ? "" : "WHEN " + when + " ") +
-                               "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+                               (when.empty() ? "" : "WHEN " + when + " ") + "BEGIN " + body +
+                               ending + "END");
+  }
   // The server allows no subquery in a trigger's WHEN: the condition is
   // asked in the trigger's function, whose body is one quoted string.
-  std::string condition = when.empty() ? "TRUE" : when, quoted;
-  for (char c : condition) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-  const std::string function = "\"qm_test_refuse_" + name + "\"()";
-  const std::string made = ExecuteOn(
-      path, "CREATE OR REPLACE FUNCTION " + function +
-                " RETURNS trigger LANGUAGE plpgsql AS 'BEGIN IF " + quoted +
-                " THEN RAISE EXCEPTION ''refused''; END IF; IF TG_OP = ''DELETE'' THEN RETURN "
-                "OLD; END IF; RETURN NEW; END'");
+  const char* ending = after == AfterStatements::kRefuse ? "RAISE EXCEPTION 'refused'; "
+                       : after == AfterStatements::kSkip ? "RETURN NULL; "
+                                                         : "";
+  const std::string code = "BEGIN IF " + (when.empty() ? std::string("TRUE") : when) + " THEN " +
+                           body + ending +
+                           "END IF; IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END";
+  std::string quoted;
+  for (char c : code) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  const std::string function = "\"qm_test_trigger_" + name + "\"()";
+  const std::string made = ExecuteOn(path, "CREATE OR REPLACE FUNCTION " + function +
+                                               " RETURNS trigger LANGUAGE plpgsql AS '" + quoted +
+                                               "'");
   if (!made.empty()) return made;
   return ExecuteOn(path, "CREATE TRIGGER \"" + name + "\" " + event + " ON \"" + table +
                              "\" FOR EACH ROW EXECUTE FUNCTION " + function);
+}
+
+}  // namespace
+
+std::string RefuseWrites(const std::string& path, const std::string& name,
+                         const std::string& table, const std::string& event,
+                         const std::string& when) {
+  return MakeTrigger(path, name, table, event, when, "", AfterStatements::kRefuse);
+}
+
+std::string WriteOnWrites(const std::string& path, const std::string& name,
+                          const std::string& table, const std::string& event,
+                          const std::string& statements, bool skip_the_write) {
+  return MakeTrigger(path, name, table, event, "", statements,
+                     skip_the_write ? AfterStatements::kSkip : AfterStatements::kKeep);
 }
 
 std::string RemoveRefusal(const std::string& path, const std::string& name,
@@ -240,7 +275,7 @@ std::string RemoveRefusal(const std::string& path, const std::string& name,
   const std::string dropped =
       ExecuteOn(path, "DROP TRIGGER \"" + name + "\" ON \"" + table + "\"");
   if (!dropped.empty()) return dropped;
-  return ExecuteOn(path, "DROP FUNCTION \"qm_test_refuse_" + name + "\"()");
+  return ExecuteOn(path, "DROP FUNCTION \"qm_test_trigger_" + name + "\"()");
 }
 
 Status SetApplicationActive(const std::string& path, std::string_view app, bool active) {

@@ -22,6 +22,7 @@
 #include "host/db/company_address.h"
 #include "host/db/process_log_file.h"
 #include "host/runtime/registry.h"
+#include "host/testing/shell.h"
 #include "server_company.h"
 
 namespace host::testing {
@@ -225,6 +226,18 @@ TestCompany::Maker ProgramTemplated(std::string name, TestCompany::Maker make,
   name += "-" + program.filename().string();
   inputs.push_back(program.string());
   return Templated(std::move(name), std::move(make), std::move(inputs));
+}
+
+TestCompany::Maker QmCreated(const std::string& qm, bool sample) {
+  const TestCompany::Maker make = [qm, sample](const std::string& path, std::string* error) {
+    const ShellResult made = Shell(ShellQuote(qm) + " company create " + ShellQuote(path) +
+                                   (sample ? " --sample" : ""));
+    if (made.exit == 0) return Status{0};
+    *error = made.output;
+    return status::kHostFailure;
+  };
+  return Templated(sample ? "qm-create-sample" : "qm-create", make,
+                   {qm, QM_TEST_BINARY_DIR "/sample"});
 }
 
 Status CopyOver(const TestCompany::Maker& copy, const std::string& path, std::string* error) {

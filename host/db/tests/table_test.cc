@@ -4,6 +4,7 @@
 
 #include "host/db/dictionary.h"
 #include "host/db/filter.h"
+#include "host/db/sql_access.h"
 #include "host/db/store_status.h"
 #include "store_fixture.h"
 
@@ -84,6 +85,16 @@ TEST_F(TableTest, ATableFoundMissingIsFoundOnceItExists) {
   ASSERT_EQ(db_->Begin(), 0);
   EXPECT_EQ(db_->OpenTable(later, &table_), 0) << db_->last_error();
   ASSERT_EQ(db_->Commit(), 0);
+}
+
+// A table the dictionary lists and the database no longer holds (dropped
+// behind the store's back) is refused at the open, not at its first read.
+TEST_F(TableTest, ATableTheDatabaseLostIsRefusedAtTheOpen) {
+  ASSERT_EQ(db_->CreateTable(SampleDef()), 0) << db_->last_error();
+  ASSERT_EQ(ExecuteSql(*db_, "DROP TABLE \"QMTEST\""), 0) << db_->last_error();
+  EXPECT_NE(db_->OpenTable(SampleDef(), &table_), 0);
+  EXPECT_EQ(table_, nullptr);
+  EXPECT_NE(db_->last_error().find("QMTEST"), std::string::npos) << db_->last_error();
 }
 
 TEST_F(TableTest, DeleteAllAndCount) {

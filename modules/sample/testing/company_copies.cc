@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/testing/company_template.h"
+#include "host/testing/shell.h"
 #include "sample_company.h"
 
 namespace {
@@ -38,4 +39,16 @@ host::testing::TestCompany::Maker ActivatedCompanyCopyOf(const host::signon::Com
         return NewActivatedCompany(path, setup, error);
       },
       Inputs());
+}
+
+host::Status MakeSetUpSample(const std::string& qm, const std::string& path, std::string* error) {
+  using host::testing::Shell;
+  using host::testing::ShellQuote;
+  auto run = Shell(ShellQuote(qm) + " company create " + ShellQuote(path) + " --sample");
+  if (run.exit == 0)
+    run = Shell(ShellQuote(qm) + " run " + ShellQuote(QM_SAMPLE_SETUP_SCRIPT) + " --company " +
+                ShellQuote(path) + " --date 2026-03-02");
+  if (run.exit == 0) return 0;
+  *error = run.output;
+  return host::status::kHostFailure;
 }

@@ -23,3 +23,10 @@ host::Status ActivatedCompanyCopy(const std::string& path, std::string* error);
 
 // An activated company of `setup`'s profile (company ID, name, currency).
 host::testing::TestCompany::Maker ActivatedCompanyCopyOf(const host::signon::CompanySetup& setup);
+
+// The sample company as the README's walk-through leaves it, made at
+// `path` by the qm program at `qm`: qm company create --sample, then
+// modules/sample/setup.qms run on it dated 2 March 2026 (banks TDBANK and
+// USBANK). 0, or the program's output in *error. A maker to be templated
+// by the fixture that starts from it.
+host::Status MakeSetUpSample(const std::string& qm, const std::string& path, std::string* error);

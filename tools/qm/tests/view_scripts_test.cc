@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "host/core/status.h"
 #include "host/testing/company.h"
 #include "host/testing/company_template.h"
 #include "host/testing/shell.h"
@@ -42,27 +41,6 @@ bool WantsSample(const fs::path& script) {
   return first.rfind("# sample", 0) == 0;
 }
 
-// The company qm company create makes (`sample`: with --sample), at `path`.
-host::Status QmCreate(const std::string& path, bool sample, std::string* error) {
-  const auto made = Shell(ShellQuote(QM_PROGRAM) + " company create " + ShellQuote(path) +
-                          (sample ? " --sample" : ""));
-  if (made.exit == 0) return 0;
-  *error = made.output;
-  return host::status::kHostFailure;
-}
-
-host::Status NewCompany(const std::string& path, bool sample, std::string* error) {
-  const std::vector<std::string> inputs = {QM_PROGRAM, QM_SAMPLE_BUILD_DIR,
-                                             QM_SAMPLE_SOURCE_FILE};
-  static const auto plain = host::testing::Templated(
-      "qm-create", [](const std::string& p, std::string* e) { return QmCreate(p, false, e); },
-      inputs);
-  static const auto with_sample = host::testing::Templated(
-      "qm-create-sample", [](const std::string& p, std::string* e) { return QmCreate(p, true, e); },
-      inputs);
-  return (sample ? with_sample : plain)(path, error);
-}
-
 class ViewScript : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ViewScript, RunsAsItsExpectLinesSay) {
@@ -73,7 +51,8 @@ TEST_P(ViewScript, RunsAsItsExpectLinesSay) {
   const std::string company = host::testing::CompanyNameFor((dir / "company.db").string());
   const std::string qm = ShellQuote(QM_PROGRAM);
   std::string error;
-  ASSERT_EQ(NewCompany(company, WantsSample(script), &error), 0) << error;
+  ASSERT_EQ(host::testing::QmCreated(QM_PROGRAM, WantsSample(script))(company, &error), 0)
+      << error;
   const auto run = Shell(qm + " run " + ShellQuote(script.string()) + " --company " +
                          ShellQuote(company));
   EXPECT_EQ(run.exit, 0) << run.output;

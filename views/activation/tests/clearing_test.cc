@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <memory>
@@ -20,8 +21,12 @@
 #include <thread>
 #include <vector>
 
+#include "company_copies.h"
+#include "host/db/database.h"
+#include "host/db/sql_access.h"
 #include "host/meter/scripted_meter.h"
 #include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/killed_writer.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
@@ -47,31 +52,6 @@ bool Posted(const Outcome& o, std::int32_t number) {
     if (m.number == number) return true;
   return false;
 }
-
-// The sample company set up once; each test works on a copy of its own.
-class SetUpSample {
- public:
-  static const std::string& Path() {
-    static SetUpSample sample;
-    return sample.path_;
-  }
-
- private:
-  SetUpSample() {
-    ::unsetenv("QM_COMPANY");
-    ::unsetenv("QM_VIEW_REGISTRY");
-    const std::string qm = ShellQuote(QM_PROGRAM);
-    const auto made = Shell(qm + " company create " + ShellQuote(path_) + " --sample");
-    EXPECT_EQ(made.exit, 0) << made.output;
-    const auto setup = Shell(qm + " run " +
-                             ShellQuote(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms") +
-                             " --company " + ShellQuote(path_) + " --date 2026-03-02 --user ADMIN");
-    EXPECT_EQ(setup.exit, 0) << setup.output;
-  }
-  host::testing::TempDir dir_{"qm-clearing-sample"};
-  // On a server run, a database of the test server (host/testing/company.h).
-  std::string path_ = host::testing::CompanyNameFor((dir_ / "company.db").string());
-};
 
 // A Bank Services transaction: its header and its lines (each of the
 // header's amount unless given), all of remittance `remit` dated 1 March.
@@ -102,7 +82,20 @@ struct CashLine {
 
 class Company {
  public:
-  Company() { fs::copy_file(SetUpSample::Path(), path_); }
+  // A copy of the set-up sample, made once per build (on a server run in
+  // a database of its own).
+  Company() {
+    ::unsetenv("QM_COMPANY");
+    ::unsetenv("QM_VIEW_REGISTRY");
+    static const host::testing::TestCompany::Maker copy = host::testing::ProgramTemplated(
+        "clearing-sample",
+        [](const std::string& path, std::string* error) {
+          return MakeSetUpSample(QM_PROGRAM, path, error);
+        },
+        {QM_PROGRAM, std::string(QM_SOURCE_DIR) + "/modules/sample"});
+    std::string error;
+    EXPECT_EQ(copy(path_, &error), 0) << error;
+  }
   const std::string& path() const { return path_; }
 
   std::unique_ptr<host::testing::SignedOn> SignOn(
@@ -163,17 +156,28 @@ class Company {
     }
   }
 
-  // Runs `sql` on the company file itself (what no view would do).
+  // Runs `sql` on the company itself (what no view would do).
   void Sql(const std::string& sql) const { EXPECT_EQ(host::testing::ExecuteOn(path_, sql), ""); }
   // The rows of a query, "a|b|c" each, in order.
-  std::vector<std::string> Rows(const std::string& sql) const {
+  std::vector<std::string> Rows(const std::string& sql,
+                                const std::vector<host::db::SqlValue>& params = {}) const {
     std::vector<std::string> out;
-    for (const std::vector<std::string>& values : host::testing::RowsOn(path_, sql)) {
+    for (const std::vector<std::string>& values : host::testing::RowsOn(path_, sql, params)) {
       std::string row;
       for (std::size_t c = 0; c < values.size(); ++c) row += (c > 0 ? "|" : "") + values[c];
       out.push_back(row);
     }
     return out;
+  }
+  // The stored columns of `table`, in their order.
+  std::vector<std::string> Columns(const std::string& table) const {
+    std::unique_ptr<host::db::Database> db;
+    host::db::TableDef stored;
+    std::vector<std::string> names;
+    if (host::db::Database::Open(path_, &db) == 0 && db->DescribeTable(table, &stored) == 0)
+      for (const host::db::FieldDef& field : stored.fields) names.push_back(field.name);
+    EXPECT_FALSE(names.empty()) << table;
+    return names;
   }
   // Everything the clearing may change, in both books (without the audit
   // stamps, which differ from one run to the next), and how many audit rows
@@ -183,33 +187,35 @@ class Company {
     for (const char* table : {"BKACCT", "BKTRANH", "BKTRAND", "QMTRHD", "QMTRDT", "QMHSHD",
                               "QMHSDT"}) {
       std::string columns;
-      for (const std::string& c :
-           Rows(std::string("SELECT name FROM pragma_table_info('") + table +
-                "') WHERE name NOT LIKE 'AUDT%' AND name != 'host_row_id'"))
-        columns += (columns.empty() ? "" : ", ") + ("\"" + c + "\"");
-      for (std::string& row : Rows("SELECT " + columns + " FROM " + table + " ORDER BY 1, 2, 3"))
+      for (const std::string& c : Columns(table))
+        if (!c.starts_with("AUDT")) columns += (columns.empty() ? "" : ", ") + ("\"" + c + "\"");
+      for (std::string& row :
+           Rows("SELECT " + columns + " FROM \"" + table + "\" ORDER BY 1, 2, 3"))
         all.push_back(table + (": " + row));
     }
-    for (std::string& n : Rows("SELECT count(*) FROM QMTRAU")) all.push_back("QMTRAU " + n);
+    for (std::string& n : Rows("SELECT count(*) FROM \"QMTRAU\"")) all.push_back("QMTRAU " + n);
     return all;
   }
   // "serial:RECSTATUS:RECAMOUNT:RECPOSTED" of the cleared Bank Services
   // headers; the cash book references flagged cleared; a bank's balance.
   std::vector<std::string> ClearedHeaders() const {
-    return Rows("SELECT SERIAL || ':' || RECSTATUS || ':' || RECAMOUNT || ':' || RECPOSTED "
-                "FROM BKTRANH WHERE RECSTATUS != 0 ORDER BY BANK, SERIAL");
+    return Rows(R"(SELECT "SERIAL" || ':' || "RECSTATUS" || ':' || "RECAMOUNT" || ':' || )"
+                R"("RECPOSTED" FROM "BKTRANH" WHERE "RECSTATUS" != 0 ORDER BY "BANK", "SERIAL")");
   }
   std::vector<std::string> Flagged() const {
-    return Rows("SELECT trim(REFERENCE) FROM QMTRDT WHERE CLEARDINBS = 1 UNION ALL "
-                "SELECT trim(REFERENCE) FROM QMHSDT WHERE CLEARDINBS = 1 ORDER BY 1");
+    return Rows(R"(SELECT TRIM("REFERENCE", ' ') FROM "QMTRDT" WHERE "CLEARDINBS" = 1 UNION ALL )"
+                R"(SELECT TRIM("REFERENCE", ' ') FROM "QMHSDT" WHERE "CLEARDINBS" = 1 ORDER BY 1)");
   }
   std::vector<std::string> FlaggedHeaders() const {
-    return Rows("SELECT trim(REFERENCE) FROM QMTRHD WHERE CLEARDINBS = 1 UNION ALL "
-                "SELECT trim(REFERENCE) FROM QMHSHD WHERE CLEARDINBS = 1 ORDER BY 1");
+    return Rows(R"(SELECT TRIM("REFERENCE", ' ') FROM "QMTRHD" WHERE "CLEARDINBS" = 1 UNION ALL )"
+                R"(SELECT TRIM("REFERENCE", ' ') FROM "QMHSHD" WHERE "CLEARDINBS" = 1 ORDER BY 1)");
   }
   std::string Balance(const std::string& bank) const {
-    const auto rows = Rows("SELECT RECBALANCE || ':' || RECSTARTED FROM BKACCT WHERE trim(BANK) = '" +
-                           bank + "'");
+    std::string code = bank;  // as stored: blank-padded to its 8 bytes
+    code.resize(std::max<std::size_t>(code.size(), 8), ' ');
+    const auto rows = Rows(
+        R"(SELECT "RECBALANCE" || ':' || "RECSTARTED" FROM "BKACCT" WHERE "BANK" = ?)",
+        {host::db::SqlBytes(code)});
     return rows.empty() ? "" : rows.front();
   }
 
@@ -376,7 +382,7 @@ TEST(ClearingRun, CountsBalancesAndTwoBanksInOneView) {
   EXPECT_EQ(company.Balance("TDBANK"), "35000:0");
   EXPECT_EQ(company.ClearedHeaders(),
             (std::vector<std::string>{"801:5:40000:1", "802:5:5000:1", "803:5:70000:1"}));
-  EXPECT_EQ(company.Rows("SELECT count(*) FROM BKTRAND WHERE RECSTATUS = 5"),
+  EXPECT_EQ(company.Rows(R"(SELECT count(*) FROM "BKTRAND" WHERE "RECSTATUS" = 5)"),
             std::vector<std::string>{"4"});  // 801 has two lines
 }
 
@@ -413,40 +419,47 @@ TEST(ClearingRun, ACancelKeepsWhatWasClearedBeforeIt) {
 // Runs that end before clearing, or fail while clearing: each answers its
 // status and message and leaves both books as they were.
 TEST(ClearingRefusals, LeaveBothBooksAsTheyWere) {
+  // A change by SQL; an update of `column` of `table` refused where `when`
+  // holds (empty: always).
+  const auto Sql = [](std::string sql) {
+    return [sql](const Company& company) { company.Sql(sql); };
+  };
+  const auto Refuse = [](std::string name, std::string table, std::string column,
+                         std::string when) {
+    return [=](const Company& company) {
+      EXPECT_EQ(host::testing::RefuseWrites(company.path(), name, table,
+                                            "BEFORE UPDATE OF \"" + column + "\"", when),
+                "");
+    };
+  };
   struct Case {
     const char* name;
     std::string bank, to, command = "1";
-    std::string sql = "";  // done to the company first
+    std::function<void(const Company&)> change = nullptr;  // done to the company first
     std::int32_t status;
     std::int32_t message;  // 0: none
     std::string text = "";  // MESSAGE afterwards, when given
   };
   const std::vector<Case> cases = {
-      {"another command", "TDBANK", "2026-03-31", "2", "", 0, 0},
-      {"no header in range", "TDBANK", "2026-02-28", "1", "", 0, 0, kNoneText},
+      {"another command", "TDBANK", "2026-03-31", "2", nullptr, 0, 0},
+      {"no header in range", "TDBANK", "2026-02-28", "1", nullptr, 0, 0, kNoneText},
       {"reconciliation running", "TDBANK", "2026-03-31", "1",
-       "UPDATE BKACCT SET RECRUNDATE = 20260301 WHERE trim(BANK) = 'TDBANK'", 0, 39302},
-      {"to-date outside the calendar", "TDBANK", "2031-01-31", "1", "", 1000, 39301},
-      {"no to-date", "TDBANK", "", "1", "", 1000, 39301},
-      {"bank unknown to Bank Services", "NOBANK", "2026-03-31", "1", "", 1000, 39300},
-      {"a Bank Services view missing", "TDBANK", "2026-03-31", "1", "DROP TABLE BKPROC", 1000,
-       39309},
+       Sql(R"(UPDATE "BKACCT" SET "RECRUNDATE" = 20260301 WHERE TRIM("BANK", ' ') = 'TDBANK')"), 0,
+       39302},
+      {"to-date outside the calendar", "TDBANK", "2031-01-31", "1", nullptr, 1000, 39301},
+      {"no to-date", "TDBANK", "", "1", nullptr, 1000, 39301},
+      {"bank unknown to Bank Services", "NOBANK", "2026-03-31", "1", nullptr, 1000, 39300},
+      {"a Bank Services view missing", "TDBANK", "2026-03-31", "1", Sql(R"(DROP TABLE "BKPROC")"),
+       1000, 39309},
       {"the posting fails", "TDBANK", "2026-03-31", "1",
-       "CREATE TRIGGER refuse_post BEFORE UPDATE OF RECPOSTED ON BKTRANH "
-       "WHEN NEW.RECPOSTED = 1 BEGIN SELECT RAISE(ABORT, 'refused'); END",
-       1000, 39304},
+       Refuse("refuse_post", "BKTRANH", "RECPOSTED", R"(NEW."RECPOSTED" = 1)"), 1000, 39304},
       {"the balance correction fails", "TDBANK", "2026-03-31", "1",
-       "CREATE TRIGGER refuse_balance BEFORE UPDATE OF RECBALANCE ON BKACCT "
-       "WHEN NEW.RECBALANCE != OLD.RECBALANCE BEGIN SELECT RAISE(ABORT, 'refused'); END",
+       Refuse("refuse_balance", "BKACCT", "RECBALANCE", R"(NEW."RECBALANCE" != OLD."RECBALANCE")"),
        1000, 0},
       {"a Bank Services line refuses its update", "TDBANK", "2026-03-31", "1",
-       "CREATE TRIGGER refuse_line BEFORE UPDATE OF RECSTATUS ON BKTRAND "
-       "BEGIN SELECT RAISE(ABORT, 'refused'); END",
-       1000, 39306},
+       Refuse("refuse_line", "BKTRAND", "RECSTATUS", ""), 1000, 39306},
       {"the cash book line refuses its flag", "TDBANK", "2026-03-31", "1",
-       "CREATE TRIGGER refuse_flag BEFORE UPDATE OF CLEARDINBS ON QMTRDT "
-       "WHEN NEW.CLEARDINBS = 1 BEGIN SELECT RAISE(ABORT, 'refused'); END",
-       1000, 0},
+       Refuse("refuse_flag", "QMTRDT", "CLEARDINBS", R"(NEW."CLEARDINBS" = 1)"), 1000, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -454,7 +467,7 @@ TEST(ClearingRefusals, LeaveBothBooksAsTheyWere) {
     company.Add(std::vector<BankTransaction>{{951, "3.00"}});
     company.Add(std::vector<CashLine>{
         {.reference = "KEPT", .amount = "3.00", .intertype = 2, .serial = 951}});
-    if (!c.sql.empty()) company.Sql(c.sql);
+    if (c.change) c.change(company);
     const auto before = company.Books();
     Clearing clearing(company);
     ASSERT_TRUE(Done(clearing.opened));

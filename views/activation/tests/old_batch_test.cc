@@ -10,6 +10,7 @@
 #include "host/client/client.h"
 #include "host/runtime/subview_calls.h"
 #include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 
@@ -109,11 +110,9 @@ TEST(OldLayoutBatch, TheDefinitionFormsNameTheirViews) {
 // entry header view (QM0912), a new record takes that view's keys.
 TEST(OldLayoutBatch, ComposedANewRecordTakesTheComposedViewsKeys) {
   host::testing::TempDir dir{"qm-old-batch"};
-  const std::string path = (dir / "company.db").string();
-  ASSERT_EQ(host::testing::Shell(Qm() + " company create " +
-                                 host::testing::ShellQuote(path) + " --sample")
-                .exit,
-            0);
+  const std::string path = host::testing::CompanyNameFor((dir / "company.db").string());
+  std::string error;
+  ASSERT_EQ(host::testing::QmCreated(QM_PROGRAM, true)(path, &error), 0) << error;
   auto on = host::testing::SignOnTo(path, "ADMIN");
   struct Case {
     const char* roto_id;

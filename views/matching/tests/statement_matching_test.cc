@@ -651,18 +651,25 @@ std::ostream& operator<<(std::ostream& out, const Cleared& c) {
   return out << "{lines " << c.lines << ", groups " << c.groups << ", marked " << c.marked
              << ", imported " << c.imported << ", matched " << c.matched << "}";
 }
-// The first value each query gives on the company, every query taking
-// `params` (-1 when there is none or it is no integer).
+// A query of StoredValues and the values it binds.
+struct StoredQuery {
+  StoredQuery(std::string text, std::vector<host::db::SqlValue> values = {})
+      : sql(std::move(text)), params(std::move(values)) {}
+  StoredQuery(const char* text) : sql(text) {}
+  std::string sql;
+  std::vector<host::db::SqlValue> params;
+};
+// The first value each query gives on the company (-1 when there is none
+// or it is no integer).
 std::vector<std::int64_t> StoredValues(const std::string& path,
-                                       std::initializer_list<std::string> queries,
-                                       const std::vector<host::db::SqlValue>& params = {}) {
+                                       std::initializer_list<StoredQuery> queries) {
   std::vector<std::int64_t> out(queries.size(), -1);
   std::unique_ptr<host::db::Database> db;
   if (host::db::Database::Open(path, &db) != 0) return out;
   std::size_t i = 0;
-  for (const std::string& sql : queries) {
+  for (const StoredQuery& query : queries) {
     host::db::QueryValue v;
-    if (host::db::QueryFirstValue(*db, sql, params, &v) == 0)
+    if (host::db::QueryFirstValue(*db, query.sql, query.params, &v) == 0)
       if (const auto* n = std::get_if<std::int64_t>(&v)) out[i] = *n;
     ++i;
   }
@@ -991,8 +998,8 @@ TEST(TransactionRulesCommands, AddDefaultCategoryKilledAtAnyWriteMakesAllOrNone)
   company.Script(codes);
   const std::string& path = company.path();
   const auto rules = [](const std::string& at) {
-    return StoredValues(at, {R"(SELECT COUNT(*) FROM "QMZQDF" WHERE "DFAULTCODE" = ?)"},
-                        {host::db::SqlBytes("NEW         ")})[0];
+    return StoredValues(at, {{R"(SELECT COUNT(*) FROM "QMZQDF" WHERE "DFAULTCODE" = ?)",
+                              {host::db::SqlBytes("NEW         ")}}})[0];
   };
   const host::testing::CompanySnapshot image(path);
   const auto work = [&] {

@@ -1,5 +1,7 @@
 // The optional-field value views through the runtime: every script of
-// scripts/ runs on a fresh company after fixtures/location_setup.qms, with
+// scripts/ runs on a fresh company (qm company create, made once per build
+// and copied; on a server run a database of its own) after
+// fixtures/location_setup.qms, with
 // the location tables and the entry header QM0010 served by stand-ins
 // (doubles/), which the product's registry does not have.
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 
@@ -35,9 +39,9 @@ TEST_P(OptionalValuesScript, RunsAsItsExpectLinesSay) {
   const std::string registry = (dir / "doubles.registry").string();
   std::ofstream(registry) << QM_REGISTRY_LINES;
   const std::string qm = ShellQuote(QM_PROGRAM);
-  const std::string company = (dir / "company.db").string();
-  const auto made = Shell(qm + " company create " + ShellQuote(company));
-  ASSERT_EQ(made.exit, 0) << made.output;
+  const std::string company = host::testing::CompanyNameFor((dir / "company.db").string());
+  std::string error;
+  ASSERT_EQ(host::testing::QmCreated(QM_PROGRAM)(company, &error), 0) << error;
   const fs::path script = fs::path(QM_SCRIPTS_DIR) / (GetParam() + ".qms");
   for (const std::string& file : {std::string(QM_SETUP_SCRIPT), script.string()}) {
     const auto run = Shell("QM_VIEW_REGISTRY=" + ShellQuote(registry) + " " + qm + " run " +

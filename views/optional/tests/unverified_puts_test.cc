@@ -18,6 +18,8 @@
 #include "host/runtime/runtime.h"
 #include "host/services/in_memory_company_data.h"
 #include "host/services/session.h"
+#include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 
@@ -38,15 +40,14 @@ class UnverifiedPuts : public ::testing::Test {
     dir_ = std::make_unique<host::testing::TempDir>("qm-optional-puts");
     const std::string registry = (*dir_ / "doubles.registry").string();
     std::ofstream(registry) << QM_REGISTRY_LINES;
-    const std::string company = (*dir_ / "company.db").string();
+    const std::string company = host::testing::CompanyNameFor((*dir_ / "company.db").string());
     const std::string qm = ShellQuote(QM_PROGRAM);
-    const auto made = Shell(qm + " company create " + ShellQuote(company));
-    ASSERT_EQ(made.exit, 0) << made.output;
+    std::string error;
+    ASSERT_EQ(host::testing::QmCreated(QM_PROGRAM)(company, &error), 0) << error;
     const auto run = Shell("QM_VIEW_REGISTRY=" + ShellQuote(registry) + " " + qm + " run " +
                            ShellQuote(QM_SETUP_SCRIPT) + " --company " + ShellQuote(company));
     ASSERT_EQ(run.exit, 0) << run.output;
 
-    std::string error;
     static const bool registered = [&] {
       return host::runtime::AddRegistryFile(QM_SHIP_REGISTRY, &error) == 0;
     }();

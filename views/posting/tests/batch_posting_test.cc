@@ -435,11 +435,12 @@ expect b BALCURRENT 0
 // the rollback brings it back as it was.
 TEST_F(BatchPosting, AVanishedBatchFailsTheRun) {
   Make({.entries = {{"R1", "10"}}});
-  company_.Sql(
-      "CREATE TRIGGER vanish BEFORE UPDATE ON QMBCTL BEGIN "
-      "DELETE FROM QMBCTL WHERE BATCHID = OLD.BATCHID; SELECT RAISE(IGNORE); END;");
+  EXPECT_EQ(host::testing::WriteOnWrites(company_.path(), "vanish", "QMBCTL", "BEFORE UPDATE",
+                                          R"(DELETE FROM "QMBCTL" WHERE "BATCHID" = OLD."BATCHID")",
+                                          true),
+            "");
   Post("000001", "000001", "", "expect 1000\nexpect message 38004\n");
-  company_.Sql("DROP TRIGGER vanish;");
+  EXPECT_EQ(host::testing::RemoveRefusal(company_.path(), "vanish", "QMBCTL"), "");
   Check(kNothingPosted);
 }
 

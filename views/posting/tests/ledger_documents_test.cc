@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -597,26 +598,35 @@ expect error
 // multicurrency the amount is compared too (38031). A failing check rolls
 // the whole run back: no payment, no payment batch, the batch still ready.
 TEST_F(LedgerDocuments, TheTotalsCheckComparesTheCreatedBatches) {
+  const std::string& path = company_.path();
   struct Case {
     const char* name;
     std::string document;
-    const char* sql;  // run on the company file before the batch is posted
+    std::function<void()> change;  // made to the company before the batch is posted
     const char* expects;
   } cases[] = {
-      {"multicurrency: counts only", "INV-A1", "", "expect 0\nexpect message 37965\n"},
+      {"multicurrency: counts only", "INV-A1", nullptr, "expect 0\nexpect message 37965\n"},
       {"a batch counting twice", "INV-A2",
-       "CREATE TRIGGER twice AFTER INSERT ON APTCR BEGIN UPDATE APBTA SET CNTENTR = CNTENTR + 1 "
-       "WHERE PAYMTYPE = NEW.BTCHTYPE AND CNTBTCH = NEW.CNTBTCH; END;",
+       [&] {
+         EXPECT_EQ(host::testing::WriteOnWrites(
+                       path, "twice", "APTCR", "AFTER INSERT",
+                       R"(UPDATE "APBTA" SET "CNTENTR" = "CNTENTR" + 1 )"
+                       R"(WHERE "PAYMTYPE" = NEW."BTCHTYPE" AND "CNTBTCH" = NEW."CNTBTCH")"),
+                   "");
+       },
        "expect error\nexpect message 38030\n"},
       {"amounts compared", "INV-A3",
-       "DROP TRIGGER twice; UPDATE host_company SET multicurrency = 0;",
+       [&] {
+         EXPECT_EQ(host::testing::RemoveRefusal(path, "twice", "APTCR"), "");
+         company_.Sql("UPDATE host_company SET multicurrency = 0");
+       },
        "expect error\nexpect message 38031\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MakeBatch({{.reference = std::string("50") + c.document.back(),
                 .documents = {{c.document, "50", "0", "45"}}}});
-    if (*c.sql != '\0') company_.Sql(c.sql);
+    if (c.change) c.change();
     Post(c.expects);
   }
   // Only the first run's payment and batch are kept.

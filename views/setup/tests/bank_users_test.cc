@@ -16,6 +16,7 @@
 #include "host/meter/scripted_meter.h"
 #include "host/runtime/request.h"
 #include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/killed_writer.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
@@ -41,7 +42,8 @@ std::string MessageLines(const std::string& output) {
   return messages;
 }
 
-// Runs the steps on a fresh sample company; `registry_line` (may be empty)
+// Runs the steps on a fresh sample company (made once per build and
+// copied; on a server run a database of its own); `registry_line` (may be empty)
 // names a stand-in view library for the runs.
 void RunSteps(const std::vector<Step>& steps, const std::string& registry_line) {
   ::unsetenv("QM_COMPANY");
@@ -53,10 +55,10 @@ void RunSteps(const std::vector<Step>& steps, const std::string& registry_line) 
     std::ofstream(registry) << registry_line << "\n";
     environment = "QM_VIEW_REGISTRY=" + ShellQuote(registry) + " ";
   }
-  const std::string company = (dir / "company.db").string();
+  const std::string company = host::testing::CompanyNameFor((dir / "company.db").string());
   const std::string qm = ShellQuote(QM_PROGRAM);
-  const auto made = Shell(qm + " company create " + ShellQuote(company) + " --sample");
-  ASSERT_EQ(made.exit, 0) << made.output;
+  std::string error;
+  ASSERT_EQ(host::testing::QmCreated(QM_PROGRAM, true)(company, &error), 0) << error;
   for (const Step& step : steps) {
     const std::string script = std::string(QM_BANK_SCRIPTS) + "/" + step.script + ".qms";
     const auto run = Shell((step.plain ? std::string() : environment) + qm + " run " + ShellQuote(script) + " --company " +

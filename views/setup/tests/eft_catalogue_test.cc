@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 
@@ -91,15 +93,16 @@ TEST(EftCatalogue, CodesMatchOnTwelveCharactersIgnoringCase) {
   EXPECT_EQ(CellNumber(""), 0);
 }
 
-// Runs `script` on a fresh company with QM_EFT_CATALOGUE set to `catalogue`.
+// Runs `script` on a fresh company (on a server run a database of its own)
+// with QM_EFT_CATALOGUE set to `catalogue`.
 host::testing::ShellResult RunWithCatalogue(const std::string& catalogue,
                                             const std::string& script) {
   ::unsetenv("QM_COMPANY");
   host::testing::TempDir dir("qm-eft-catalogue");
-  const std::string company = (dir / "company.db").string();
+  const std::string company = host::testing::CompanyNameFor((dir / "company.db").string());
   const std::string qm = ShellQuote(QM_PROGRAM);
-  const auto made = Shell(qm + " company create " + ShellQuote(company));
-  if (made.exit != 0) return made;
+  std::string error;
+  if (host::testing::QmCreated(QM_PROGRAM)(company, &error) != 0) return {1, error};
   return Shell("QM_EFT_CATALOGUE=" + ShellQuote(catalogue) + " " + qm + " run " +
                ShellQuote(script) + " --company " + ShellQuote(company));
 }

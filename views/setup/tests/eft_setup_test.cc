@@ -16,6 +16,8 @@
 
 #include "eft_seed.h"
 #include "host/db/database.h"
+#include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 
@@ -25,16 +27,17 @@ namespace fs = std::filesystem;
 using host::testing::Shell;
 using host::testing::ShellQuote;
 
-// Makes a sample company in `dir` and runs the script on it.
+// Makes a sample company in `dir` (on a server run a database of its own)
+// and runs the script on it.
 void RunScript(const fs::path& dir, const std::string& name) {
   ::unsetenv("QM_COMPANY");
   const std::string registry = (dir / "doubles.registry").string();
   std::ofstream(registry) << "QM0106 YP QMSTFMTH " << QM_FORMATS_DOUBLE << "\n";
-  const std::string company = (dir / "company.db").string();
+  const std::string company = host::testing::CompanyNameFor((dir / "company.db").string());
   const std::string qm = ShellQuote(QM_PROGRAM);
   ::unsetenv("QM_VIEW_REGISTRY");
-  const auto made = Shell(qm + " company create " + ShellQuote(company) + " --sample");
-  ASSERT_EQ(made.exit, 0) << made.output;
+  std::string error;
+  ASSERT_EQ(host::testing::QmCreated(QM_PROGRAM, true)(company, &error), 0) << error;
   const std::string script = std::string(QM_EFT_SCRIPTS) + "/" + name + ".qms";
   const auto run = Shell("QM_VIEW_REGISTRY=" + ShellQuote(registry) + " " + qm + " run " +
                          ShellQuote(script) + " --company " + ShellQuote(company));

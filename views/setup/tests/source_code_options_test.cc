@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 
@@ -21,10 +23,10 @@ TEST(SourceCodeOptions, TaxClassesFollowTheDefaultTaxGroup) {
   host::testing::TempDir dir("qm-source-codes");
   const std::string registry = (dir / "options.registry").string();
   std::ofstream(registry) << "QM0001 QM QMSTOPT " << QM_OPTIONS_DOUBLE << "\n";
-  const std::string company = (dir / "company.db").string();
+  const std::string company = host::testing::CompanyNameFor((dir / "company.db").string());
   const std::string qm = ShellQuote(QM_PROGRAM);
-  const auto made = Shell(qm + " company create " + ShellQuote(company) + " --sample");
-  ASSERT_EQ(made.exit, 0) << made.output;
+  std::string error;
+  ASSERT_EQ(host::testing::QmCreated(QM_PROGRAM, true)(company, &error), 0) << error;
   const auto run = Shell("QM_VIEW_REGISTRY=" + ShellQuote(registry) + " " + qm + " run " +
                          ShellQuote(QM_SCRIPT) + " --company " + ShellQuote(company));
   EXPECT_EQ(run.exit, 0) << run.output;

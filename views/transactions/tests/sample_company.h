@@ -21,6 +21,7 @@
 #include "host/db/query.h"
 #include "host/db/sql_access.h"
 #include "host/meter/scripted_meter.h"
+#include "company_copies.h"
 #include "host/testing/company.h"
 #include "host/testing/company_template.h"
 #include "host/testing/shell.h"
@@ -77,17 +78,7 @@ class SampleCompany {
   // The company at `path`: qm company create --sample, then
   // modules/sample/setup.qms run on it.
   static host::Status Make(const std::string& path, std::string* error) {
-    using host::testing::Shell;
-    using host::testing::ShellQuote;
-    const std::string qm = ShellQuote(QM_PROGRAM);
-    auto run = Shell(qm + " company create " + ShellQuote(path) + " --sample");
-    if (run.exit == 0)
-      run = Shell(qm + " run " +
-                  ShellQuote(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms") +
-                  " --company " + ShellQuote(path) + " --date 2026-03-02");
-    if (run.exit == 0) return 0;
-    *error = run.output;
-    return host::status::kHostFailure;
+    return MakeSetUpSample(QM_PROGRAM, path, error);
   }
 
   explicit SampleCompany(const char* folder) : dir_(folder) {

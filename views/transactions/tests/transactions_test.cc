@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/testing/shell.h"
+#include "sample_company.h"
 #include "host/testing/temp_dir.h"
 
 namespace qm::transactions {
@@ -18,23 +19,18 @@ using host::testing::Shell;
 using host::testing::ShellQuote;
 
 // Runs <name>.qms (under this folder) as `user` on a fresh set-up sample
-// company dated 2 March 2026; `after` then gets the company file's path.
-// `registry_lines` (may be empty) registers stand-ins for the script alone.
+// company dated 2 March 2026 (SampleCompany: made once per build and
+// copied; on a server run a database of its own); `after` then gets the
+// company's name. `registry_lines` (may be empty) registers stand-ins for
+// the script alone.
 void RunScript(const std::string& name, const std::string& user = "ADMIN",
                const std::function<void(const std::string&)>& after = {},
                const std::string& registry_lines = "") {
-  ::unsetenv("QM_COMPANY");
-  ::unsetenv("QM_VIEW_REGISTRY");
-  const host::testing::TempDir dir("qm-transactions");
+  const testing::SampleCompany sample("qm-transactions");
+  const host::testing::TempDir dir("qm-transactions-run");
   const std::string qm = ShellQuote(QM_PROGRAM);
-  const std::string company = ShellQuote((dir / "company.db").string());
-  const auto made = Shell(qm + " company create " + company + " --sample");
-  ASSERT_EQ(made.exit, 0) << made.output;
+  const std::string company = ShellQuote(sample.path());
   const std::string dated = " --company " + company + " --date 2026-03-02 --user ";
-  const auto setup = Shell(qm + " run " +
-                           ShellQuote(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms") +
-                           dated + "ADMIN");
-  ASSERT_EQ(setup.exit, 0) << setup.output;
   std::string environment;
   if (!registry_lines.empty()) {
     const std::string registry = (dir / "doubles.registry").string();
@@ -45,7 +41,7 @@ void RunScript(const std::string& name, const std::string& user = "ADMIN",
       environment + qm + " run " + ShellQuote(std::string(QM_TRANSACTIONS_SCRIPTS) + "/" + name + ".qms") +
       dated + user);
   EXPECT_EQ(script.exit, 0) << name << " as " << user << "\n" << script.output;
-  if (after) after((dir / "company.db").string());
+  if (after) after(sample.path());
 }
 
 // The bytes of every file of the company (its database and journal).

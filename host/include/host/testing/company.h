@@ -89,6 +89,14 @@ db::TextRows RowsOn(const std::string& path, const std::string& sql,
 std::string RefuseWrites(const std::string& path, const std::string& name,
                          const std::string& table, const std::string& event,
                          const std::string& when = "");
+// A ledger or a store gone wrong, for a test: trigger `name` on `table`
+// runs `statements` (SQL both engines take, over NEW and OLD, separated by
+// ";") for each row that `event` ("BEFORE UPDATE", "AFTER INSERT") names,
+// and then, with `skip_the_write` (a BEFORE event), drops that row's own
+// write, as if it had not been asked for. RemoveRefusal drops it too.
+std::string WriteOnWrites(const std::string& path, const std::string& name,
+                          const std::string& table, const std::string& event,
+                          const std::string& statements, bool skip_the_write = false);
 std::string RemoveRefusal(const std::string& path, const std::string& name,
                           const std::string& table);
 

@@ -50,6 +50,12 @@ TestCompany::Maker Templated(std::string name, TestCompany::Maker make,
 TestCompany::Maker ProgramTemplated(std::string name, TestCompany::Maker make,
                                     std::vector<std::string> inputs = {});
 
+// Templated for the company `qm company create PATH` makes (`sample`: with
+// --sample) by the qm program at `qm`: the fresh company that view scripts
+// run on through the qm program. The program and the sample company's file
+// of the build are its inputs.
+TestCompany::Maker QmCreated(const std::string& qm, bool sample = false);
+
 // Puts the company that `copy` (a Templated maker) makes in place of the
 // one at `path` (a TestCompany's, made before the suite could say which
 // company it starts from), its process log with it: 0, or why not in
