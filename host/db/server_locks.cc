@@ -59,6 +59,23 @@ class AdvisoryLockSpace final : public services::LockSpace {
     return held ? status::kLockBusy : status::kOk;
   }
 
+  Status TestRecord(std::int64_t offset) const override {
+    // Record locks are held only exclusively, and a shared hold is granted
+    // unless another session holds the key so: taken and given back in one
+    // statement, it answers in constant time, where Test's look at pg_locks
+    // reads every lock of the server, this session's record locks among
+    // them. Another session's take refused in that moment tries again
+    // (LockOwner::LockRecord).
+    auto* self = const_cast<AdvisoryLockSpace*>(this);
+    bool free = false;
+    const Status s = self->Call(self->test_record_,
+                                "SELECT CASE WHEN pg_try_advisory_lock_shared(?1)"
+                                " THEN pg_advisory_unlock_shared(?1) ELSE false END",
+                                offset, &free);
+    if (s != status::kOk) return s;
+    return free ? status::kOk : status::kLockBusy;
+  }
+
  private:
   Status Take(Mode mode, std::int64_t key) {
     const auto it = held_.find(key);
@@ -104,7 +121,7 @@ class AdvisoryLockSpace final : public services::LockSpace {
   pid_t opened_by_;
   std::map<std::int64_t, Mode> held_;
   std::unique_ptr<engine::Statement> try_exclusive_, try_shared_, unlock_exclusive_,
-      unlock_shared_, unlock_all_, test_;
+      unlock_shared_, unlock_all_, test_, test_record_;
 };
 
 }  // namespace

@@ -219,12 +219,23 @@ Status LockOwner::Free(HeldMap::iterator it) {
 Status LockOwner::TestByte(std::int64_t offset) const { return space_->Test(offset); }
 
 Status LockOwner::LockRecord(std::string_view name) {
-  return Take(kRecordSpace + std::string(name), RecordByte(name));
+  const std::string key = kRecordSpace + std::string(name);
+  const std::int64_t offset = RecordByte(name);
+  // A space may test a record's key by holding it shared for a moment
+  // (LockSpace::TestRecord): a refusal that the test then finds free came
+  // from such a moment, or from a holder that has let go since, and the
+  // take is tried again. A key another session holds stays refused.
+  constexpr int kTries = 8;
+  for (int tries = 1;; ++tries) {
+    const Status s = Take(key, offset);
+    if (s != status::kLockBusy || tries == kTries) return s;
+    if (space_->TestRecord(offset) != status::kOk) return s;
+  }
 }
 
 Status LockOwner::TestRecord(std::string_view name) const {
   if (held_.contains(kRecordSpace + std::string(name))) return status::kOk;
-  return TestByte(RecordByte(name));
+  return space_->TestRecord(RecordByte(name));
 }
 
 Status LockOwner::UnlockRecords(const std::vector<std::string>& names) {

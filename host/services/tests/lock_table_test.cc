@@ -367,6 +367,43 @@ TEST_F(LockTableTest, RecordsOnTheSameByteKeepItUntilTheLastIsFreed) {
   }
 }
 
+// A space that refuses the first takes of a key, as the server does while
+// another session tests the record (holding its key shared for a moment),
+// and whose test then finds the key free or held.
+class TestedSpace final : public LockSpace {
+ public:
+  TestedSpace(int refusals, bool held) : refusals_(refusals), held_(held) {}
+  Status Set(Mode mode, std::int64_t, std::int64_t) override {
+    if (mode != Mode::kExclusive || refusals_ == 0) return status::kOk;
+    --refusals_;
+    return status::kLockBusy;
+  }
+  Status Test(std::int64_t) const override { return held_ ? status::kLockBusy : status::kOk; }
+
+ private:
+  int refusals_;
+  bool held_;
+};
+
+// A record refused while another session only tested it is taken; one that
+// another session holds stays refused, and so does a key refused at every
+// try (the takes are bounded).
+TEST(LockOwnerOnASpace, ARecordRefusedWhileTestedIsTakenAndAHeldOneIsNot) {
+  const struct {
+    int refusals;
+    bool held;
+    Status expected;
+  } cases[] = {{1, false, status::kOk},
+               {2, false, status::kOk},
+               {1, true, status::kLockBusy},
+               {1000, false, status::kLockBusy}};
+  for (const auto& c : cases) {
+    auto owner = LockOwner::OnSpace(std::make_unique<TestedSpace>(c.refusals, c.held));
+    const std::string name = RecordLockName("QMTRHD", 7);
+    EXPECT_EQ(owner->LockRecord(name), c.expected) << c.refusals << " " << c.held;
+  }
+}
+
 TEST_F(LockTableTest, ForkedChildEndingAnInheritedSessionLeavesItsLocksAlone) {
   ASSERT_EQ(a_->Lock("ABCDEFQMPOST"), status::kOk);
   pid_t child = fork();

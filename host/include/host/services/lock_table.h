@@ -100,6 +100,12 @@ class LockSpace {
   // kOk when no other session holds the key in any mode, kLockBusy when one
   // does, kHostFailure when the space cannot be asked.
   virtual Status Test(std::int64_t offset) const = 0;
+  // The same for the key of a record lock, which sessions hold only
+  // exclusively: a space may answer it in a way that sees exclusive holds
+  // alone (the server's: a shared try-lock given back at once), as long as
+  // it never leaves a record's taker refused for good (LockRecord retries
+  // a refusal this test then finds free).
+  virtual Status TestRecord(std::int64_t offset) const { return Test(offset); }
 };
 
 class LockOwner {
