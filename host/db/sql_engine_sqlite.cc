@@ -227,6 +227,11 @@ Result OpenSqlite(const std::string& path, const Options& options,
     return kError;
   }
   sqlite3_extended_result_codes(db, 1);
+  // A double-quoted name is always a name, never a text: an SQLite left to
+  // itself reads a quoted column the table lacks as a string, so a table
+  // that lost a field would be read (and its open taken) without a word.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   sqlite3_busy_timeout(db, static_cast<int>(options.busy_timeout.count()));
   // A reader leaves the file's journal mode as its writers set it. The page
   // cache holds 16 MB (SQLite's default is 2 MB): a long run's transaction

@@ -88,13 +88,25 @@ TEST_F(TableTest, ATableFoundMissingIsFoundOnceItExists) {
 }
 
 // A table the dictionary lists and the database no longer holds (dropped
-// behind the store's back) is refused at the open, not at its first read.
+// behind the store's back), or a field of it, is refused at its open on
+// either engine, naming the table, not read as something it is not.
 TEST_F(TableTest, ATableTheDatabaseLostIsRefusedAtTheOpen) {
-  ASSERT_EQ(db_->CreateTable(SampleDef()), 0) << db_->last_error();
-  ASSERT_EQ(ExecuteSql(*db_, "DROP TABLE \"QMTEST\""), 0) << db_->last_error();
-  EXPECT_NE(db_->OpenTable(SampleDef(), &table_), 0);
-  EXPECT_EQ(table_, nullptr);
-  EXPECT_NE(db_->last_error().find("QMTEST"), std::string::npos) << db_->last_error();
+  struct Lost {
+    const char* table;
+    const char* sql;
+  };
+  for (const Lost& lost : {Lost{"QMTEST", "DROP TABLE \"QMTEST\""},
+                           Lost{"QMSHORT", "ALTER TABLE \"QMSHORT\" DROP COLUMN \"RATE\""}}) {
+    SCOPED_TRACE(lost.sql);
+    TableDef def = SampleDef();
+    def.name = lost.table;
+    ASSERT_EQ(db_->CreateTable(def), 0) << db_->last_error();
+    ASSERT_EQ(ExecuteSql(*db_, lost.sql), 0) << db_->last_error();
+    std::unique_ptr<Table> table;
+    EXPECT_NE(db_->OpenTable(def, &table), 0);
+    EXPECT_EQ(table, nullptr);
+    EXPECT_NE(db_->last_error().find(lost.table), std::string::npos) << db_->last_error();
+  }
 }
 
 TEST_F(TableTest, DeleteAllAndCount) {
