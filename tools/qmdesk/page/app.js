@@ -34,7 +34,10 @@
   // before it).
   let inputs = Promise.resolve();
   function send(input) {
-    const sent = inputs.then(() => api("POST", "/api/input", input));
+    // The snapshot the user acted on goes with the input: a grid whose rows
+    // were numbered again since takes the row the user saw.
+    const aimed = Object.assign({ revision: revision }, input);
+    const sent = inputs.then(() => api("POST", "/api/input", aimed));
     inputs = sent.catch(() => {});
     return sent;
   }
