@@ -272,6 +272,8 @@ void ViewGrid::LoadTo(int row, bool keep_current, int ahead) const {
   // Nothing is read while a new record is being typed: the data source's
   // record is that one (InsertRow reads every row first).
   if (data_source_ == nullptr || !data_source_->active() || new_row_ != 0 || row < 1) return;
+  // The selected row's record when its row gives way to the rows read again.
+  Value selected;
   if (row < first_) {
     // Rows before those read (read from a bookmark on): a few pages back
     // are read back from the first row's key (and a cell holding refused
@@ -286,6 +288,7 @@ void ViewGrid::LoadTo(int row, bool keep_current, int ahead) const {
       records_ = LastRead();
       counted_ = true;
     }
+    if (keep_current && IsRead(row_)) selected = Mark(row_);
     rows_.clear();
     bookmarks_.clear();
     first_ = 1;
@@ -309,8 +312,14 @@ void ViewGrid::LoadTo(int row, bool keep_current, int ahead) const {
       more = data_source_->GoNext();
     }
     if (!more) more_ = false;
-    // The selected row's record stays the data source's current one.
-    if (keep_current && IsRead(row_) && row_ <= read) data_source_->GoToBookMark(Mark(row_));
+    // The selected row's record stays the data source's current one, also
+    // where its row is no longer among the rows read (a scroll from the
+    // last page to the top): what the screen acts on is the row selected.
+    if (keep_current && IsRead(row_) && row_ <= read) {
+      data_source_->GoToBookMark(Mark(row_));
+    } else if (!selected.empty()) {
+      data_source_->GoToBookMark(selected);
+    }
   } catch (const UiException&) {
     data_source_->SetFireEvents(true);
     more_ = false;

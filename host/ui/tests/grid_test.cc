@@ -1252,7 +1252,9 @@ TEST_F(LineGrid, OpeningOnTheLastRowReadsItsPageFromTheEnd) {
 // the rows, the place and the current row move with their records. A click
 // the page aimed at a row of the snapshot from before the count reaches
 // that row's record by its new number; a click on the new snapshot is taken
-// as it is. A browse shorter than a page is every record and counts nothing.
+// as it is; scrolling back to the top leaves the selected row's record the
+// data source's. A browse shorter than a page is every record and counts
+// nothing.
 TEST_F(LineGrid, OpeningOnTheLastPageBeforeItsCountKeepsWhatTheUserAimedAt) {
   AddRows(5000);
   std::vector<int> changed;
@@ -1280,7 +1282,6 @@ TEST_F(LineGrid, OpeningOnTheLastPageBeforeItsCountKeepsWhatTheUserAimedAt) {
   EXPECT_EQ(after.row, 5000);
   EXPECT_EQ(after.top_row, 4901);
   EXPECT_EQ(after.cells.front().front(), Code(4901));
-  EXPECT_EQ(grid_.FieldText(1, 1), Code(1));
 
   // Aimed at row 10 of the snapshot before the count: Code(4910).
   Input stale;
@@ -1301,6 +1302,13 @@ TEST_F(LineGrid, OpeningOnTheLastPageBeforeItsCountKeepsWhatTheUserAimedAt) {
   EXPECT_EQ(grid_.current_row(), 4950);
   EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(4950));
   EXPECT_EQ(changed.back(), 4950);
+  // Scrolled to the top, far from the rows read: the selected row's record
+  // stays the data source's (what the screen's buttons act on).
+  ASSERT_TRUE(grid_.ScrollTo(1));
+  EXPECT_EQ(grid_.current_row(), 4950);
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(4950));
+  EXPECT_EQ(Shown().cells.front().front(), Code(1));
+  EXPECT_EQ(grid_.FieldText(1, 1), Code(1));
 
   lines_.Browse("CODE <= " + host::db::FilterQuote(Code(40)), true);
   grid_.RefreshAtEndCountedLater();
