@@ -184,6 +184,7 @@ void ViewGrid::Reload(Opening opening) {
   from_end_ = false;
   renumbered_ = 0;
   renumbered_revision_ = 0;
+  selected_mark_ = Value();
   records_ = 0;
   row_ = 0;
   new_row_ = 0;
@@ -272,8 +273,6 @@ void ViewGrid::LoadTo(int row, bool keep_current, int ahead) const {
   // Nothing is read while a new record is being typed: the data source's
   // record is that one (InsertRow reads every row first).
   if (data_source_ == nullptr || !data_source_->active() || new_row_ != 0 || row < 1) return;
-  // The selected row's record when its row gives way to the rows read again.
-  Value selected;
   if (row < first_) {
     // Rows before those read (read from a bookmark on): a few pages back
     // are read back from the first row's key (and a cell holding refused
@@ -288,7 +287,7 @@ void ViewGrid::LoadTo(int row, bool keep_current, int ahead) const {
       records_ = LastRead();
       counted_ = true;
     }
-    if (keep_current && IsRead(row_)) selected = Mark(row_);
+    if (IsRead(row_)) selected_mark_ = Mark(row_);
     rows_.clear();
     bookmarks_.clear();
     first_ = 1;
@@ -317,8 +316,8 @@ void ViewGrid::LoadTo(int row, bool keep_current, int ahead) const {
     // last page to the top): what the screen acts on is the row selected.
     if (keep_current && IsRead(row_) && row_ <= read) {
       data_source_->GoToBookMark(Mark(row_));
-    } else if (!selected.empty()) {
-      data_source_->GoToBookMark(selected);
+    } else if (keep_current && row_ != 0 && !selected_mark_.empty()) {
+      data_source_->GoToBookMark(selected_mark_);
     }
   } catch (const UiException&) {
     data_source_->SetFireEvents(true);
@@ -471,6 +470,7 @@ void ViewGrid::ClearRows() {
   counted_ = true;
   renumbered_ = 0;
   renumbered_revision_ = 0;
+  selected_mark_ = Value();
   records_ = 0;
   row_ = 0;
   new_row_ = 0;
@@ -631,6 +631,7 @@ bool ViewGrid::SelectRow(int row) {
     }
   }
   row_ = row;
+  selected_mark_ = Value();  // the row is read: its own bookmark serves
   KeepInView(row);
   Counted();
   Fire(events::kRowChanged, {row});

@@ -1307,7 +1307,9 @@ TEST_F(LineGrid, OpeningOnTheLastPageBeforeItsCountKeepsWhatTheUserAimedAt) {
   ASSERT_TRUE(grid_.ScrollTo(1));
   EXPECT_EQ(grid_.current_row(), 4950);
   EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(4950));
-  EXPECT_EQ(Shown().cells.front().front(), Code(1));
+  ASSERT_TRUE(grid_.ScrollTo(2501));  // on from the top, the selected row still not read
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(4950));
+  EXPECT_EQ(Shown().cells.front().front(), Code(2501));
   EXPECT_EQ(grid_.FieldText(1, 1), Code(1));
 
   lines_.Browse("CODE <= " + host::db::FilterQuote(Code(40)), true);

@@ -398,6 +398,9 @@ class ViewGrid : public Control, public DataSource::Bound {
   // the first snapshot that showed them so (0: none yet).
   int renumbered_ = 0;
   std::uint64_t renumbered_revision_ = 0;
+  // The selected row's record once its row gave way to rows read again
+  // from the top: the data source is put back on it after each read.
+  mutable Value selected_mark_;
   std::vector<std::vector<std::string>> shown_;  // the cells last drawn
   std::vector<std::vector<CellFormat>> shown_formats_;
   int edit_row_ = 0;
