@@ -333,6 +333,12 @@ void Desktop::Dispatch(Input& input) {
     refused_.push_back({std::move(input), std::move(why)});
     return;
   }
+  if (auto* grid = dynamic_cast<ViewGrid*>(target);
+      grid != nullptr && (input.kind == Input::Kind::kCell || input.kind == Input::Kind::kScroll)) {
+    // A row aimed at in a snapshot from before the grid's count numbered
+    // its rows is taken by its number now (Check counted it).
+    input.row = grid->RowNow(input.row, input.revision);
+  }
   Form& form = *target->form();
   try {
     switch (input.kind) {
@@ -506,6 +512,7 @@ void Desktop::Publish() {
           cs.control_col = cell.col();
           cs.control_text = cell.text();
         }
+        grid->Published(revision_ + 1);  // the revision this snapshot takes below
       } else if (auto* edit = dynamic_cast<FieldEditControl*>(c); edit != nullptr) {
         cs.buttons = {edit->finder_button(), edit->new_button(), edit->zoom_button()};
         cs.zoom_enabled = edit->zoom_while_disabled() && edit->zoom_button();

@@ -93,6 +93,21 @@ int ViewGrid::KnownRows() const {
 void ViewGrid::Count() const {
   if (!counting()) return;
   counted_ = true;
+  if (from_end_) {
+    // The last page, numbered from 1 while the count was to come: the count
+    // numbers it (never fewer than the rows read, should another user have
+    // removed records since they were read).
+    from_end_ = false;
+    if (data_source_ == nullptr || !data_source_->active()) return;
+    const int rows = static_cast<int>(rows_.size());
+    records_ = std::max(rows, static_cast<int>(data_source_->FilterCount(
+                                  data_source_->Get(props::kBrowseFilter).Text(),
+                                  data_source_->Get(props::kOrder).Int())));
+    // The grid's numbering is the state the count completes, as the count
+    // itself is: the rows, the place and the cells move together.
+    const_cast<ViewGrid*>(this)->Renumber(records_ - LastRead());
+    return;
+  }
   records_ = 0;
   if (data_source_ == nullptr || !data_source_->active()) return;
   // The count is of the browse as it is now; rows read since the refresh
@@ -105,7 +120,9 @@ void ViewGrid::Count() const {
 }
 
 bool ViewGrid::CountPending() {
-  if (!counting()) return false;
+  // While Redraw is off the grid shows what it last drew: its rows are to
+  // be read again (a list being loaded), and the count waits for them.
+  if (!counting() || !Get(props::kRedraw).Bool()) return false;
   Count();
   Counted();
   return true;
@@ -124,22 +141,50 @@ void ViewGrid::Counted() {
   SetQuietly(props::kCol, col_);
 }
 
-void ViewGrid::Refresh() { Reload(false); }
+void ViewGrid::Renumber(int by) {
+  if (by == 0) return;
+  first_ += by;
+  for (int* row : {&row_, &top_, &new_row_, &edit_row_, &typed_row_, &cell_control_.row_}) {
+    if (*row != 0) *row += by;
+  }
+  renumbered_ += by;
+  renumbered_revision_ = 0;
+  Counted();
+}
 
-void ViewGrid::RefreshAtEnd() { Reload(true); }
+int ViewGrid::RowNow(int row, std::uint64_t revision) const {
+  // A snapshot before the first that showed the new numbers showed the old.
+  const bool before = renumbered_revision_ == 0 || revision < renumbered_revision_;
+  return revision != 0 && renumbered_ != 0 && before ? row + renumbered_ : row;
+}
 
-void ViewGrid::Reload(bool at_end) {
+void ViewGrid::Published(std::uint64_t revision) {
+  if (renumbered_ != 0 && renumbered_revision_ == 0) renumbered_revision_ = revision;
+}
+
+void ViewGrid::Refresh() { Reload(Opening::kTop); }
+
+void ViewGrid::RefreshAtEnd() { Reload(Opening::kEnd); }
+
+void ViewGrid::RefreshAtEndCountedLater() { Reload(Opening::kEndCountedLater); }
+
+void ViewGrid::Reload(Opening opening) {
   if (!Get(props::kRedraw).Bool()) {
     refresh_pending_ = true;
-    refresh_at_end_ = at_end;
+    refresh_opening_ = opening;
     return;
   }
+  const bool at_end = opening != Opening::kTop;
   refresh_pending_ = false;
-  refresh_at_end_ = false;
+  refresh_opening_ = Opening::kTop;
   rows_.clear();
   bookmarks_.clear();
   first_ = 1;
   more_ = false;
+  from_end_ = false;
+  renumbered_ = 0;
+  renumbered_revision_ = 0;
+  selected_mark_ = Value();
   records_ = 0;
   row_ = 0;
   new_row_ = 0;
@@ -165,7 +210,7 @@ void ViewGrid::Reload(bool at_end) {
   records_ = 0;
   try {
     if (at_end && paged) {
-      ReadLastPage();
+      ReadLastPage(opening == Opening::kEnd);
     } else {
       LoadTo(paged ? kMaxSnapshotRows : INT_MAX, true, 0);
     }
@@ -174,15 +219,19 @@ void ViewGrid::Reload(bool at_end) {
     throw;
   }
   Counted();
-  if (at_end && Records() >= 1) SelectRow(Records());
+  // The last row read is the browse's last (not counted when its count
+  // comes later).
+  if (at_end && LastRead() >= 1) SelectRow(LastRead());
 }
 
-void ViewGrid::ReadLastPage() const {
+void ViewGrid::ReadLastPage(bool count_now) const {
   // The rows' numbers come from the count; the rows themselves are the
   // last record's page, read the other way from the end, whatever the
   // browse holds before them.
-  const std::int32_t count = data_source_->FilterCount(
-      data_source_->Get(props::kBrowseFilter).Text(), data_source_->Get(props::kOrder).Int());
+  const std::int32_t count =
+      count_now ? data_source_->FilterCount(data_source_->Get(props::kBrowseFilter).Text(),
+                                            data_source_->Get(props::kOrder).Int())
+                : 0;
   const auto read = [&] {
     rows_.push_front(CurrentLine());
     bookmarks_.push_front(data_source_->RecordBookMark());
@@ -206,10 +255,18 @@ void ViewGrid::ReadLastPage() const {
   // otherwise the count numbers it (never fewer than the rows read, should
   // another user have added records since the count).
   const int rows = static_cast<int>(rows_.size());
+  more_ = false;
+  if (rows == kMaxSnapshotRows && !count_now) {
+    // Numbered from 1 until the count numbers them (Count).
+    records_ = rows;
+    first_ = 1;
+    from_end_ = true;
+    counted_ = false;
+    return;
+  }
   records_ = rows < kMaxSnapshotRows ? rows : std::max(static_cast<int>(count), rows);
   first_ = records_ - rows + 1;
   counted_ = true;
-  more_ = false;
 }
 
 void ViewGrid::LoadTo(int row, bool keep_current, int ahead) const {
@@ -230,6 +287,7 @@ void ViewGrid::LoadTo(int row, bool keep_current, int ahead) const {
       records_ = LastRead();
       counted_ = true;
     }
+    if (IsRead(row_)) selected_mark_ = Mark(row_);
     rows_.clear();
     bookmarks_.clear();
     first_ = 1;
@@ -253,8 +311,14 @@ void ViewGrid::LoadTo(int row, bool keep_current, int ahead) const {
       more = data_source_->GoNext();
     }
     if (!more) more_ = false;
-    // The selected row's record stays the data source's current one.
-    if (keep_current && IsRead(row_) && row_ <= read) data_source_->GoToBookMark(Mark(row_));
+    // The selected row's record stays the data source's current one, also
+    // where its row is no longer among the rows read (a scroll from the
+    // last page to the top): what the screen acts on is the row selected.
+    if (keep_current && IsRead(row_) && row_ <= read) {
+      data_source_->GoToBookMark(Mark(row_));
+    } else if (keep_current && row_ != 0 && !selected_mark_.empty()) {
+      data_source_->GoToBookMark(selected_mark_);
+    }
   } catch (const UiException&) {
     data_source_->SetFireEvents(true);
     more_ = false;
@@ -290,7 +354,7 @@ void ViewGrid::LoadPage(int top) const {
 
 void ViewGrid::Changed(std::string_view property_upper) {
   if (property_upper == "REDRAW") {
-    if (Get(props::kRedraw).Bool() && refresh_pending_) Reload(refresh_at_end_);
+    if (Get(props::kRedraw).Bool() && refresh_pending_) Reload(refresh_opening_);
   } else if (property_upper == "TOPROW") {
     const int top = Get(props::kTopRow).Int();
     if (top < 1 || top > std::max(1, RowCount())) {
@@ -402,13 +466,18 @@ void ViewGrid::ClearRows() {
   bookmarks_.clear();
   first_ = 1;
   more_ = false;
+  from_end_ = false;
+  counted_ = true;
+  renumbered_ = 0;
+  renumbered_revision_ = 0;
+  selected_mark_ = Value();
   records_ = 0;
   row_ = 0;
   new_row_ = 0;
   edit_row_ = edit_col_ = typed_row_ = typed_col_ = 0;
   cell_control_.Reset();
   refresh_pending_ = false;
-  refresh_at_end_ = false;
+  refresh_opening_ = Opening::kTop;
   Counted();
 }
 
@@ -562,6 +631,7 @@ bool ViewGrid::SelectRow(int row) {
     }
   }
   row_ = row;
+  selected_mark_ = Value();  // the row is read: its own bookmark serves
   KeepInView(row);
   Counted();
   Fire(events::kRowChanged, {row});
@@ -855,8 +925,9 @@ void ViewGrid::Cell(CellAction action, int row, int col, std::string_view text) 
 
 void ViewGrid::MakeCellControl() {
   const int cols = static_cast<int>(columns_.size());
-  if (data_source_ == nullptr || row_ < 1 || row_ > RowCount() || col_ < 1 || col_ > cols ||
-      row_ == blank_row() || !columns_[col_ - 1].visible ||
+  // A current row read is a record's row: drawing it counts nothing.
+  if (data_source_ == nullptr || !HasRow(row_) || col_ < 1 || col_ > cols ||
+      IsBlankRow(row_) || !columns_[col_ - 1].visible ||
       (row_ == typed_row_ && col_ == typed_col_)) {
     cell_control_.Reset();
     return;

@@ -558,8 +558,9 @@ void BatchListScreen::LoadList() {
       list_->ClearRows();
     } else if (Ascending()) {
       // The newest batch is the last: the list opens on its last page,
-      // read from the end, not on every batch before it.
-      list_->RefreshAtEnd();
+      // read from the end, not on every batch before it, and shows it
+      // before the batches are counted (the count numbers them when idle).
+      list_->RefreshAtEndCountedLater();
       list_->Set(ui::props::kRedraw, true);
     } else {
       list_->Refresh();

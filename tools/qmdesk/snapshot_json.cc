@@ -228,7 +228,8 @@ bool ParseInput(const std::string& body, const ui::Snapshot& snapshot, ui::Input
       !Member(j, "text", &in.text) || !Member(j, "key", &in.key) ||
       !Member(j, "shift", &in.shift) || !Member(j, "action", &action) ||
       !Member(j, "row", &in.row) || !Member(j, "col", &in.col) || !Member(j, "x", &in.x) ||
-      !Member(j, "y", &in.y) || !Member(j, "move", &move)) {
+      !Member(j, "y", &in.y) || !Member(j, "move", &move) ||
+      !Member(j, "revision", &in.revision)) {
     return Malformed(error, "a member has the wrong type");
   }
   auto k = kKinds.find(kind);

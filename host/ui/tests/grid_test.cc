@@ -1246,6 +1246,79 @@ TEST_F(LineGrid, OpeningOnTheLastRowReadsItsPageFromTheEnd) {
   EXPECT_TRUE(changed.empty());
 }
 
+// A list that opens on its last page without the count shows that page at
+// once, whatever the browse holds: the page read from the end, numbered from
+// 1 and marked as counting. The idle desktop's count numbers it as it is:
+// the rows, the place and the current row move with their records. A click
+// the page aimed at a row of the snapshot from before the count reaches
+// that row's record by its new number; a click on the new snapshot is taken
+// as it is; scrolling back to the top leaves the selected row's record the
+// data source's. A browse shorter than a page is every record and counts
+// nothing.
+TEST_F(LineGrid, OpeningOnTheLastPageBeforeItsCountKeepsWhatTheUserAimedAt) {
+  AddRows(5000);
+  std::vector<int> changed;
+  grid_.On(events::kRowChanged, [&](Event& e) { changed.push_back(e.args[0].Int()); });
+  loads().clear();
+  grid_.RefreshAtEndCountedLater();
+  EXPECT_LE(loads().size(), 101u);
+  EXPECT_EQ(loads().count(Code(4900)), 0u);
+  EXPECT_TRUE(grid_.counting());
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(5000));
+  const ControlSnapshot before = Shown();
+  const std::uint64_t seen = desktop_.snapshot()->revision;
+  EXPECT_TRUE(before.counting);
+  EXPECT_EQ(before.rows, 100);
+  EXPECT_EQ(before.row, 100);
+  EXPECT_EQ(before.top_row, 1);
+  ASSERT_EQ(before.cells.size(), 100u);
+  EXPECT_EQ(before.cells.front().front(), Code(4901));
+  EXPECT_EQ(before.cells.back().front(), Code(5000));
+
+  desktop_.DoEvents();  // idle: the count numbers the page
+  const ControlSnapshot after = Shown();
+  EXPECT_FALSE(after.counting);
+  EXPECT_EQ(after.rows, 5000);
+  EXPECT_EQ(after.row, 5000);
+  EXPECT_EQ(after.top_row, 4901);
+  EXPECT_EQ(after.cells.front().front(), Code(4901));
+
+  // Aimed at row 10 of the snapshot before the count: Code(4910).
+  Input stale;
+  stale.kind = Input::Kind::kCell;
+  stale.control = "grdLines";
+  stale.action = CellAction::kClick;
+  stale.row = 10;
+  stale.col = 1;
+  stale.revision = seen;
+  desktop_.Post(stale);
+  desktop_.DoEvents();
+  EXPECT_EQ(grid_.current_row(), 4910);
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(4910));
+  stale.row = 4950;
+  stale.revision = desktop_.snapshot()->revision;
+  desktop_.Post(stale);
+  desktop_.DoEvents();
+  EXPECT_EQ(grid_.current_row(), 4950);
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(4950));
+  EXPECT_EQ(changed.back(), 4950);
+  // Scrolled to the top, far from the rows read: the selected row's record
+  // stays the data source's (what the screen's buttons act on).
+  ASSERT_TRUE(grid_.ScrollTo(1));
+  EXPECT_EQ(grid_.current_row(), 4950);
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(4950));
+  ASSERT_TRUE(grid_.ScrollTo(2501));  // on from the top, the selected row still not read
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(4950));
+  EXPECT_EQ(Shown().cells.front().front(), Code(2501));
+  EXPECT_EQ(grid_.FieldText(1, 1), Code(1));
+
+  lines_.Browse("CODE <= " + host::db::FilterQuote(Code(40)), true);
+  grid_.RefreshAtEndCountedLater();
+  EXPECT_FALSE(grid_.counting());
+  EXPECT_EQ(Shown().rows, 40);
+  EXPECT_EQ(grid_.current_row(), 40);
+}
+
 // Rows another user adds, changes or removes beyond the rows read show when their
 // page is read; the user's place (top row, current row and its record)
 // and what was typed stay. A browse that gives fewer rows than it counted

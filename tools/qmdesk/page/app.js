@@ -34,7 +34,10 @@
   // before it).
   let inputs = Promise.resolve();
   function send(input) {
-    const sent = inputs.then(() => api("POST", "/api/input", input));
+    // The snapshot the user acted on goes with the input: a grid whose rows
+    // were numbered again since takes the row the user saw.
+    const aimed = Object.assign({ revision: revision }, input);
+    const sent = inputs.then(() => api("POST", "/api/input", aimed));
     inputs = sent.catch(() => {});
     return sent;
   }
@@ -480,6 +483,15 @@
     const scroll = e.scrollTop;
     e.replaceChildren(table);
     e.scrollTop = scroll;
+    // The rows the snapshot carries are in view: a grid whose top row moved
+    // away from the rows the user had in view (a list opening on its last
+    // page, a row selected far off) is scrolled to its top row; the user's
+    // own scrolling, whose page holds the rows in view, stays.
+    const seen = Math.floor(e.scrollTop / rh) + 1;
+    if (cells.length > 0 && e.qmTop !== top && (seen < top || seen >= top + cells.length)) {
+      e.scrollTop = (top - 1) * rh;
+    }
+    e.qmTop = top;
     // The grid put a cell into editing since the last draw: its editor.
     // An answer that names no cell shown refuses the editor asked for: the
     // keys typed for it go.

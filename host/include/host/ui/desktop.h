@@ -75,6 +75,9 @@ struct Input {
   int shift = 0;
   CellAction action = CellAction::kClick;  // kCell
   int row = 0, col = 0;                    // kCell; kScroll: `row` is the new top row
+  // The snapshot the input was aimed at (0: the latest): a grid whose rows
+  // were numbered again since takes `row` by its number now.
+  std::uint64_t revision = 0;
   // kWindow: the host window of the form was resized (the new size in
   // twips, when both are above 0) and is in `key`'s state (kWindowNormal,
   // kWindowMinimized, kWindowMaximized).

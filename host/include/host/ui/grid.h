@@ -200,6 +200,21 @@ class ViewGrid : public Control, public DataSource::Bound {
   // (RowChanged). Under a key that may repeat its values the browse is read
   // whole, as Refresh reads it, and its last row selected.
   void RefreshAtEnd();
+  // RefreshAtEnd without the count: the last page is read from the end and
+  // shown before the browse is counted, so opening costs that page whatever
+  // the browse holds. Until the count comes (when the desktop is idle, or
+  // when code asks for the row count) the page's rows are numbered from 1;
+  // the count then numbers them as they are, the place and the current row
+  // going with their records, and a row a client aimed at in a snapshot
+  // from before the count is taken by its new number (RowNow).
+  void RefreshAtEndCountedLater();
+  // The number now of a row numbered `row` in the snapshot of `revision`
+  // (0: the latest): a count that numbered the rows from the end moves
+  // them on by the rows before them.
+  int RowNow(int row, std::uint64_t revision) const;
+  // The desktop's snapshot of `revision` shows the grid's rows as they are
+  // numbered now.
+  void Published(std::uint64_t revision);
   // The rows shown: the records, the new row being typed and, with
   // AllowAdd on, the blank row.
   int RowCount() const;
@@ -212,9 +227,10 @@ class ViewGrid : public Control, public DataSource::Bound {
   // row count once it is counted (or the browse read to its end), else the
   // rows read so far; counting() says the count is still to come.
   int KnownRows() const;
-  bool counting() const { return more_ && !counted_; }
+  bool counting() const { return (more_ || from_end_) && !counted_; }
   // Counts the browse when its count is still to come (the desktop asks
-  // when it is idle, after the first page is shown); true when it counted.
+  // when it is idle, after the first page is shown; not while Redraw is
+  // off, when the rows are to be read again); true when it counted.
   bool CountPending();
   // The row of the new record being typed; 0 when there is none.
   int new_row() const { return new_row_; }
@@ -299,12 +315,18 @@ class ViewGrid : public Control, public DataSource::Bound {
 
  private:
   void Counted();
-  // Refresh, or RefreshAtEnd when `at_end`.
-  void Reload(bool at_end);
+  // How a refresh opens: on the first page, or on the last page numbered
+  // by the count first or once the count comes.
+  enum class Opening { kTop, kEnd, kEndCountedLater };
+  void Reload(Opening opening);
   // The last page of a browse read from its end under a unique key: the
   // last record (one fetch the other way) and the page before it read back
-  // from its key, numbered by the browse's count.
-  void ReadLastPage() const;
+  // from its key, numbered by the browse's count (now when `count`, else
+  // from 1 until Count numbers it).
+  void ReadLastPage(bool count) const;
+  // Moves the rows' numbers on by `by` rows, with the place, the current
+  // row and the cells in editing (a count numbering a last page).
+  void Renumber(int by);
   // The browse's count, taken once after a refresh.
   void Count() const;
   // Whether a row is the blank row; a row read is a record's, so asking
@@ -370,6 +392,15 @@ class ViewGrid : public Control, public DataSource::Bound {
   mutable bool more_ = false;  // the browse may hold records not read yet
   mutable bool counted_ = true;  // records_ holds the browse's count
   mutable int records_ = 0;
+  // The rows read are the browse's last, numbered from 1 until counted.
+  mutable bool from_end_ = false;
+  // Rows the count moved the rows' numbers on by since the refresh, and
+  // the first snapshot that showed them so (0: none yet).
+  int renumbered_ = 0;
+  std::uint64_t renumbered_revision_ = 0;
+  // The selected row's record once its row gave way to rows read again
+  // from the top: the data source is put back on it after each read.
+  mutable Value selected_mark_;
   std::vector<std::vector<std::string>> shown_;  // the cells last drawn
   std::vector<std::vector<CellFormat>> shown_formats_;
   int edit_row_ = 0;
@@ -384,7 +415,7 @@ class ViewGrid : public Control, public DataSource::Bound {
   int top_ = 1;
   int new_row_ = 0;
   bool refresh_pending_ = false;
-  bool refresh_at_end_ = false;  // the pending refresh is RefreshAtEnd
+  Opening refresh_opening_ = Opening::kTop;  // how the pending refresh opens
   CellControl cell_control_{*this};
 };
 
