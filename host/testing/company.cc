@@ -19,7 +19,7 @@
 #include "host/db/process_log_file.h"
 #include "host/db/scratch_database.h"
 #include "host/db/sql_access.h"
-#include "server_company.h"
+#include "server_databases.h"
 
 namespace host::testing {
 

@@ -23,7 +23,7 @@
 #include "host/db/process_log_file.h"
 #include "host/runtime/registry.h"
 #include "host/testing/shell.h"
-#include "server_company.h"
+#include "server_databases.h"
 
 namespace host::testing {
 namespace {
