@@ -22,7 +22,7 @@
 #include "host/meter/scripted_meter.h"
 #include "host/testing/company.h"
 #include "cash_book_setup.h"
-#include "sample_company.h"
+#include "modules/sample/sample_company.h"
 
 namespace {
 

@@ -56,7 +56,7 @@
 #include "cash_book_setup.h"
 #include "ratio_reporter.h"
 #include "stored_rows.h"
-#include "sample_company.h"
+#include "modules/sample/sample_company.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "cash_book_selection.h"
+#include "screens/reports/cash_book_selection.h"
 #include "cash_book_setup.h"
 #include "host/core/field_text.h"
 #include "host/db/cursor.h"
@@ -29,7 +29,7 @@
 #include "host/testing/company.h"
 #include "query_lines.h"
 #include "ratio_reporter.h"
-#include "sample_company.h"
+#include "modules/sample/sample_company.h"
 
 namespace {
 

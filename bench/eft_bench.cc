@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "eft_file.h"
-#include "eft_render.h"
+#include "views/posting/engine/eft_file.h"
+#include "views/posting/engine/eft_render.h"
 #include "host/core/text.h"
 #include "host/services/files.h"
 #include "host/testing/temp_dir.h"

@@ -29,7 +29,7 @@
 #include "company_sql.h"
 #include "plain_sqlite.h"
 #include "ratio_reporter.h"
-#include "sample_company.h"
+#include "modules/sample/sample_company.h"
 
 namespace {
 

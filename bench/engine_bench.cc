@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "../host/db/sql_engine.h"
+#include "host/db/sql_engine.h"
 #include "host/db/scratch_database.h"
 #include "ratio_reporter.h"
 

@@ -25,7 +25,7 @@
 #include <string>
 
 #include "cash_book_setup.h"
-#include "form_run_screen.h"
+#include "screens/batch-processing/form_run_screen.h"
 #include "host/client/client.h"
 #include "host/desktop/session_manager.h"
 #include "host/desktop/desktop_meter.h"
@@ -35,7 +35,7 @@
 #include "host/ui/script.h"
 #include "made_once.h"
 #include "ratio_reporter.h"
-#include "screen_table.h"
+#include "screens/framework/screen_table.h"
 
 namespace {
 

@@ -74,15 +74,15 @@
 
 #include "host/db/database.h"
 #include "host/desktop/desktop_host.h"
-#include "reconciliation_company.h"
-#include "apply_form.h"
-#include "batch_entry_screen.h"
-#include "batch_list_screen.h"
-#include "matching_editor.h"
-#include "statement_matching_screen.h"
-#include "reconciliation_screen.h"
-#include "sample_company.h"
-#include "statement_setup.h"
+#include "screens/reconciliation/tests/reconciliation_company.h"
+#include "screens/batch-entry/apply_form.h"
+#include "screens/batch-entry/batch_entry_screen.h"
+#include "screens/batch-processing/batch_list_screen.h"
+#include "screens/matching/matching_editor.h"
+#include "screens/matching/statement_matching_screen.h"
+#include "screens/reconciliation/reconciliation_screen.h"
+#include "modules/sample/sample_company.h"
+#include "modules/sample/statement_setup.h"
 #include "host/testing/company.h"
 #include "host/testing/temp_dir.h"
 #include "host/ui/data_source.h"
@@ -91,7 +91,7 @@
 #include "cash_book_setup.h"
 #include "made_once.h"
 #include "ratio_reporter.h"
-#include "snapshot_json.h"
+#include "tools/qmdesk/snapshot_json.h"
 
 namespace {
 

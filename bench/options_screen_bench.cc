@@ -22,11 +22,11 @@
 #include "host/desktop/session_manager.h"
 #include "host/testing/company.h"
 #include "host/ui/script.h"
-#include "options_screen.h"
+#include "screens/setup/options_screen.h"
 #include "made_once.h"
 #include "ratio_reporter.h"
-#include "sample_company.h"
-#include "screen_table.h"
+#include "modules/sample/sample_company.h"
+#include "screens/framework/screen_table.h"
 
 namespace {
 

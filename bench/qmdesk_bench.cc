@@ -15,9 +15,9 @@
 #include <string>
 #include <thread>
 
-#include "desktop_app.h"
+#include "tools/qmdesk/desktop_app.h"
 #include "host/testing/company.h"
-#include "sample_company.h"
+#include "modules/sample/sample_company.h"
 
 namespace {
 

@@ -34,11 +34,11 @@
 #include "cash_book_setup.h"
 #include "host/testing/company.h"
 #include "host/testing/temp_dir.h"
-#include "old_company.h"
+#include "views/activation/tests/old_company.h"
 #include "company_sql.h"
 #include "plain_sqlite.h"
 #include "ratio_reporter.h"
-#include "sample_company.h"
+#include "modules/sample/sample_company.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "host/report/report.h"
 #include "query_lines.h"
 #include "ratio_reporter.h"
-#include "../host/report/tests/report_fixture.h"
+#include "host/report/tests/report_fixture.h"
 
 namespace {
 

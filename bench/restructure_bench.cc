@@ -25,7 +25,7 @@
 #include "host/testing/company.h"
 #include "cash_book_setup.h"
 #include "ratio_reporter.h"
-#include "sample_company.h"
+#include "modules/sample/sample_company.h"
 #include "stored_rows.h"
 
 namespace {

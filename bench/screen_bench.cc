@@ -22,7 +22,7 @@
 #include <memory>
 #include <string>
 
-#include "defaults.h"
+#include "screens/framework/defaults.h"
 #include "host/core/field_text.h"
 #include "host/db/cursor.h"
 #include "host/db/database.h"
@@ -33,10 +33,10 @@
 #include "host/ui/data_source.h"
 #include "made_once.h"
 #include "ratio_reporter.h"
-#include "sample_company.h"
-#include "shell.h"
-#include "small_forms.h"
-#include "view_access.h"
+#include "modules/sample/sample_company.h"
+#include "screens/framework/shell.h"
+#include "screens/framework/small_forms.h"
+#include "screens/framework/view_access.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "host/testing/company.h"
 #include "query_lines.h"
 #include "ratio_reporter.h"
-#include "sample_company.h"
+#include "modules/sample/sample_company.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "ratio_reporter.h"
-#include "statement_catalogue.h"
-#include "statement_reader.h"
+#include "views/matching/statement_files/statement_catalogue.h"
+#include "views/matching/statement_files/statement_reader.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "host/ui/field_edit.h"
 #include "made_once.h"
 #include "ratio_reporter.h"
-#include "sample_company.h"
+#include "modules/sample/sample_company.h"
 
 namespace {
 

@@ -25,11 +25,11 @@
 #include <vector>
 
 #include "cash_book_setup.h"
-#include "download.h"
+#include "screens/update/download.h"
 #include "host/testing/temp_dir.h"
-#include "https_server.h"
+#include "screens/update/tests/https_server.h"
 #include "ratio_reporter.h"
-#include "update_files.h"
+#include "screens/update/update_files.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "host/db/table_def.h"
 #include "host/runtime/registry.h"
 #include "sample_views.h"
-#include "view_table_list.h"
+#include "views/activation/list/view_table_list.h"
 
 // Views whose tables only older data or an upgrade holds, and a new company
 // never: the old-layout batch views (QM0900 to QM0903, QM0910 to QM0913),

@@ -15,9 +15,9 @@
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
-#include "resource_locks.h"
-#include "small_forms.h"
-#include "text_routines.h"
+#include "screens/framework/resource_locks.h"
+#include "screens/framework/small_forms.h"
+#include "screens/framework/text_routines.h"
 
 namespace screens::batch_entry {
 

@@ -3,7 +3,7 @@
 #include "QMBCTL/layout.h"
 #include "QMBTHD/layout.h"
 #include "batch_entry_screen.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/ui/dialogs.h"
 #include "host/ui/field_edit.h"

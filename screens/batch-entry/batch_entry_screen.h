@@ -32,7 +32,7 @@
 #include "host/ui/data_source.h"
 #include "host/ui/desktop.h"
 #include "launch_key.h"
-#include "shell.h"
+#include "screens/framework/shell.h"
 
 namespace host::ui {
 class ViewGrid;

@@ -12,7 +12,7 @@
 #include "QMBTMS/layout.h"
 #include "QMBTPJ/layout.h"
 #include "QMBTSD/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 
 namespace screens::batch_entry {
 

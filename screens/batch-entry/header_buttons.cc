@@ -20,7 +20,7 @@
 #include "modules/ar_layout.h"
 #include "modules/cs_layout.h"
 #include "modules/tx_layout.h"
-#include "system_manager.h"
+#include "screens/framework/system_manager.h"
 
 namespace screens::batch_entry {
 

@@ -7,7 +7,7 @@
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
-#include "optional_fields_form.h"
+#include "screens/framework/optional_fields_form.h"
 
 namespace screens::batch_entry {
 

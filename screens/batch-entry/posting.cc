@@ -7,7 +7,7 @@
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
-#include "text_routines.h"
+#include "screens/framework/text_routines.h"
 
 namespace screens::batch_entry {
 

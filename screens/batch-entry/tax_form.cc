@@ -15,7 +15,7 @@
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
 #include "tax_class_editor.h"
-#include "tax_grids.h"
+#include "screens/framework/tax_grids.h"
 
 namespace screens::batch_entry {
 

@@ -10,7 +10,7 @@
 #include "host/core/text.h"
 #include "host/ui/desktop.h"
 #include "host/ui/names.h"
-#include "messages.h"
+#include "screens/framework/screen_messages.h"
 
 namespace screens::batch_processing {
 

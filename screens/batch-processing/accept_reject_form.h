@@ -11,7 +11,7 @@
 #include <limits>
 
 #include "host/ui/form.h"
-#include "screen_services.h"
+#include "screens/framework/screen_services.h"
 
 namespace screens::batch_processing {
 

@@ -6,10 +6,10 @@
 
 #include "QMBCTL/layout.h"
 #include "QMOPTIO/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/names.h"
-#include "screen_sources.h"
+#include "screens/framework/screen_sources.h"
 
 namespace screens::batch_processing {
 

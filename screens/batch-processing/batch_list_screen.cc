@@ -10,13 +10,13 @@
 #include "QMBCTL/layout.h"
 #include "QMBTHD/layout.h"
 #include "QMOPTIO/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
-#include "screen_sources.h"
-#include "small_forms.h"
-#include "text_routines.h"
+#include "screens/framework/screen_sources.h"
+#include "screens/framework/small_forms.h"
+#include "screens/framework/text_routines.h"
 
 namespace screens::batch_processing {
 

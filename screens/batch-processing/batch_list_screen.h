@@ -26,8 +26,8 @@
 #include "host/ui/data_source.h"
 #include "host/ui/desktop.h"
 #include "host/ui/grid.h"
-#include "report_screen.h"
-#include "shell.h"
+#include "screens/reports/report_screen.h"
+#include "screens/framework/shell.h"
 
 namespace screens::batch_processing {
 

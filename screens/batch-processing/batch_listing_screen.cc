@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "QMBCTL/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/report/formula.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
-#include "messages.h"
-#include "small_forms.h"
+#include "screens/framework/screen_messages.h"
+#include "screens/framework/small_forms.h"
 
 namespace screens::batch_processing {
 

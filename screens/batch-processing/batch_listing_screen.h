@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "host/ui/data_source.h"
-#include "report_screen.h"
+#include "screens/reports/report_screen.h"
 
 namespace screens::batch_processing {
 

@@ -6,13 +6,13 @@
 #include "QMBANK/layout.h"
 #include "QMBCTL/layout.h"
 #include "batch_list_screen.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/report/formula.h"
 #include "host/report/report.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
-#include "small_forms.h"
-#include "text_routines.h"
+#include "screens/framework/small_forms.h"
+#include "screens/framework/text_routines.h"
 
 namespace screens::batch_processing {
 

@@ -8,11 +8,11 @@
 #include "QMBTHD/layout.h"
 #include "QMFORM/layout.h"
 #include "cheque_screen.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/ui/names.h"
-#include "screen_sources.h"
-#include "small_forms.h"
-#include "text_routines.h"
+#include "screens/framework/screen_sources.h"
+#include "screens/framework/small_forms.h"
+#include "screens/framework/text_routines.h"
 
 namespace screens::batch_processing {
 

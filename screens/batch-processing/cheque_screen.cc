@@ -13,17 +13,17 @@
 #include "QMBTMS/layout.h"
 #include "QMFORM/layout.h"
 #include "QMSRCE/layout.h"
-#include "defaults.h"
-#include "field_names.h"
+#include "screens/framework/defaults.h"
+#include "screens/framework/field_names.h"
 #include "host/db/filter.h"
 #include "host/report/formula.h"
 #include "host/report/report.h"
 #include "host/ui/common_dialog.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
-#include "screen_sources.h"
-#include "small_forms.h"
-#include "text_routines.h"
+#include "screens/framework/screen_sources.h"
+#include "screens/framework/small_forms.h"
+#include "screens/framework/text_routines.h"
 
 namespace screens::batch_processing {
 

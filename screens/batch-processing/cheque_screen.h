@@ -31,8 +31,8 @@
 #include "form_list.h"
 #include "form_print_screen.h"
 #include "host/ui/grid.h"
-#include "print.h"
-#include "shell.h"
+#include "screens/framework/print.h"
+#include "screens/framework/shell.h"
 
 namespace screens::batch_processing {
 

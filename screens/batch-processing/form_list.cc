@@ -2,12 +2,12 @@
 #include "form_list.h"
 
 #include "QMFORM/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/report/report.h"
 #include "host/ui/common_dialog.h"
 #include "host/ui/names.h"
-#include "print.h"
+#include "screens/framework/print.h"
 
 namespace screens::batch_processing {
 

@@ -15,7 +15,7 @@
 #include "host/ui/data_source.h"
 #include "host/ui/desktop.h"
 #include "host/ui/grid.h"
-#include "messages.h"
+#include "screens/framework/screen_messages.h"
 
 namespace screens::batch_processing {
 

@@ -12,8 +12,8 @@
 
 #include "host/ui/data_source.h"
 #include "host/ui/grid.h"
-#include "print.h"
-#include "shell.h"
+#include "screens/framework/print.h"
+#include "screens/framework/shell.h"
 
 namespace screens::batch_processing {
 

@@ -9,15 +9,15 @@
 #include "QMBTHD/layout.h"
 #include "QMFORM/layout.h"
 #include "cheque_screen.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "form_list.h"
 #include "form_run_screen.h"
 #include "host/db/filter.h"
 #include "host/report/formula.h"
 #include "host/ui/dialogs.h"
 #include "host/ui/names.h"
-#include "screen_sources.h"
-#include "small_forms.h"
+#include "screens/framework/screen_sources.h"
+#include "screens/framework/small_forms.h"
 
 namespace screens::batch_processing {
 

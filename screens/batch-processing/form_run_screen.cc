@@ -14,14 +14,14 @@
 #include "QMSRCE/layout.h"
 #include "QMTRDT/layout.h"
 #include "QMTRHD/layout.h"
-#include "defaults.h"
-#include "field_names.h"
+#include "screens/framework/defaults.h"
+#include "screens/framework/field_names.h"
 #include "form_list.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
-#include "print.h"
-#include "screen_sources.h"
+#include "screens/framework/print.h"
+#include "screens/framework/screen_sources.h"
 
 namespace screens::batch_processing {
 

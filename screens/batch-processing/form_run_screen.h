@@ -33,8 +33,8 @@
 #include "accept_reject_form.h"
 #include "form_print_screen.h"
 #include "host/ui/grid.h"
-#include "print.h"
-#include "shell.h"
+#include "screens/framework/print.h"
+#include "screens/framework/shell.h"
 
 namespace screens::batch_processing {
 

@@ -5,7 +5,7 @@
 
 #include "QMBANK/layout.h"
 #include "QMCLRE/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/services/error_list.h"

@@ -10,7 +10,7 @@
 #include "host/core/date_time.h"
 #include "host/ui/data_source.h"
 #include "host/ui/grid.h"
-#include "messages.h"
+#include "screens/framework/screen_messages.h"
 
 namespace screens::clearing {
 

@@ -6,9 +6,9 @@
 #include "QMCLRE/layout.h"
 #include "QMRECBS/layout.h"
 #include "bank_range.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/ui/field_edit.h"
-#include "resource_locks.h"
+#include "screens/framework/resource_locks.h"
 
 namespace screens::clearing {
 

@@ -7,8 +7,8 @@
 #include "QMCLRE/layout.h"
 #include "bank_range.h"
 #include "clear_screen.h"
-#include "field_names.h"
-#include "small_forms.h"
+#include "screens/framework/field_names.h"
+#include "screens/framework/small_forms.h"
 
 namespace screens::clearing {
 

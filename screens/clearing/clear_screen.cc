@@ -10,12 +10,12 @@
 #include "QMPERR/layout.h"
 #include "QMPJHD/layout.h"
 #include "bank_range.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/desktop/lock_manager.h"
 #include "host/impexp/impexp.h"
 #include "host/ui/field_edit.h"
-#include "resource_locks.h"
-#include "small_forms.h"
+#include "screens/framework/resource_locks.h"
+#include "screens/framework/small_forms.h"
 
 namespace screens::clearing {
 

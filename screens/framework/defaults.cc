@@ -12,7 +12,7 @@
 #include "host/services/fiscal_calendar.h"
 #include "host/services/password_verifier.h"
 #include "host/services/session.h"
-#include "messages.h"
+#include "screen_messages.h"
 #include "modules/ap_layout.h"
 #include "modules/ar_layout.h"
 #include "view_access.h"

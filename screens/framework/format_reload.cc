@@ -6,7 +6,7 @@
 #include "host/db/database.h"
 #include "host/db/filter.h"
 #include "host/runtime/links.h"
-#include "messages.h"
+#include "screen_messages.h"
 #include "host/runtime/request.h"
 
 namespace screens::framework {

@@ -1,5 +1,5 @@
 // DBMSGBOX: messages by number, the session's error list and the boxes.
-#include "messages.h"
+#include "screen_messages.h"
 
 #include <glob.h>
 

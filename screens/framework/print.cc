@@ -11,7 +11,7 @@
 #include "host/services/session.h"
 #include "host/ui/dialogs.h"
 #include "defaults.h"
-#include "messages.h"
+#include "screen_messages.h"
 
 namespace screens::framework {
 

@@ -4,7 +4,7 @@
 #include "field_names.h"
 #include "host/desktop/lock_manager.h"
 #include "host/services/session.h"
-#include "messages.h"
+#include "screen_messages.h"
 #include "view_access.h"
 
 namespace screens::framework {

@@ -38,7 +38,7 @@
 #include "host/ui/form.h"
 #include "host/ui/layout.h"
 #include "hooks.h"
-#include "messages.h"
+#include "screen_messages.h"
 #include "screen_table.h"
 #include "startup.h"
 #include "screen_services.h"

@@ -11,7 +11,7 @@
 #include "field_names.h"
 #include "host/core/text.h"
 #include "host/services/session.h"
-#include "messages.h"
+#include "screen_messages.h"
 
 namespace screens::framework {
 namespace QMBANK = qm::setup::QMBANK;

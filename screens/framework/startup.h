@@ -17,7 +17,7 @@
 #include "host/core/date_time.h"
 #include "host/desktop/session_manager.h"
 #include "host/ui/spy.h"
-#include "messages.h"
+#include "screen_messages.h"
 
 namespace screens::framework {
 

@@ -11,7 +11,7 @@
 #include "host/ui/error.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
-#include "messages.h"
+#include "screen_messages.h"
 #include "host/core/text.h"
 
 namespace screens::framework {

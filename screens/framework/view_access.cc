@@ -6,7 +6,7 @@
 #include "host/db/filter.h"
 #include "host/runtime/request.h"
 #include "host/services/session.h"
-#include "messages.h"
+#include "screen_messages.h"
 #include "text_routines.h"
 
 namespace screens::framework {

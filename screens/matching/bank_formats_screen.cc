@@ -5,7 +5,7 @@
 
 #include "QMZQBK/layout.h"
 #include "QMZQTC/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/ui/names.h"
 
 namespace screens::matching {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "defaults.h"
+#include "screens/framework/defaults.h"
 #include "host/ui/desktop.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"

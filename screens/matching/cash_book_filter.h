@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "grid_filter.h"
+#include "screens/reconciliation/grid_filter.h"
 #include "host/core/date_time.h"
 #include "host/ui/form.h"
 

@@ -8,13 +8,13 @@
 #include "QMZQBK/layout.h"
 #include "QMZQBKDT/layout.h"
 #include "QMZQTC/layout.h"
-#include "field_names.h"
-#include "format_reload.h"
+#include "screens/framework/field_names.h"
+#include "screens/framework/format_reload.h"
 #include "host/db/filter.h"
 #include "host/impexp/impexp.h"
 #include "host/report/formula.h"
 #include "host/ui/names.h"
-#include "print.h"
+#include "screens/framework/print.h"
 
 namespace screens::matching {
 

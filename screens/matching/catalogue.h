@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "QMZQBK/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/services/language_libraries.h"
 #include "host/ui/data_source.h"
 #include "host/ui/desktop.h"
-#include "shell.h"
+#include "screens/framework/shell.h"
 
 namespace screens::matching {
 

@@ -5,7 +5,7 @@
 
 #include "QMRIMP/layout.h"
 #include "QMZQDF/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "line_form_opener.h"
 #include "matching_editor.h"
 #include "matching_rules.h"

@@ -6,7 +6,7 @@
 
 #include "QMBANK/layout.h"
 #include "QMRIMP/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/ui/names.h"
 #include "matching_rules.h"
 #include "matching_texts.h"

@@ -9,7 +9,7 @@
 #include "QMRIMPMM/layout.h"
 #include "QMTRHD/layout.h"
 #include "QMZQTC/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "matching_editor.h"
 #include "matching_rules.h"
 #include "modules/gl_layout.h"

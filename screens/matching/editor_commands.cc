@@ -6,14 +6,14 @@
 #include "QMBANK/layout.h"
 #include "QMTRHD/layout.h"
 #include "editor_filters.h"
-#include "enquiry_texts.h"
-#include "field_names.h"
+#include "screens/reconciliation/enquiry_texts.h"
+#include "screens/framework/field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/desktop.h"
 #include "matching_editor.h"
 #include "matching_rules.h"
 #include "matching_texts.h"
-#include "small_forms.h"
+#include "screens/framework/small_forms.h"
 
 namespace screens::matching {
 

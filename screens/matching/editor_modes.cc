@@ -4,7 +4,7 @@
 
 #include "QMRIMP/layout.h"
 #include "QMTRHD/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "hand_matching.h"
 #include "host/ui/names.h"
 #include "matching_editor.h"

@@ -12,7 +12,7 @@
 #include "QMZQDF/layout.h"
 #include "editor_cells.h"
 #include "editor_layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/names.h"
 #include "matching_rules.h"

@@ -9,7 +9,7 @@
 #include "QMRIMPMM/layout.h"
 #include "QMZQDF/layout.h"
 #include "editor_cells.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/names.h"
 #include "matching_rules.h"

@@ -6,9 +6,9 @@
 #include "QMRIMPMM/layout.h"
 #include "QMTRHD/layout.h"
 #include "editor_filters.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "matching_rules.h"
-#include "text_routines.h"
+#include "screens/framework/text_routines.h"
 
 namespace screens::matching {
 

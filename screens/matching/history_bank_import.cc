@@ -10,7 +10,7 @@
 #include "QMRIMPHH/layout.h"
 #include "QMZQBK/layout.h"
 #include "editor_filters.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "hand_matching.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"

@@ -8,7 +8,7 @@
 #include "QMRIMPHM/layout.h"
 #include "QMTRHD/layout.h"
 #include "editor_filters.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "hand_matching.h"
 #include "history_parts.h"
 #include "history_screen.h"

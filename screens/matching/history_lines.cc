@@ -9,7 +9,7 @@
 #include "QMRIMPHM/layout.h"
 #include "QMZQDF/layout.h"
 #include "editor_filters.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "hand_matching.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"

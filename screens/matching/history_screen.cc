@@ -14,7 +14,7 @@
 #include "QMZQDF/layout.h"
 #include "QMZQTC/layout.h"
 #include "editor_filters.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "hand_matching.h"
 #include "history_parts.h"
 #include "host/core/text.h"

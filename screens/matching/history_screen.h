@@ -27,7 +27,7 @@
 #include "host/ui/desktop.h"
 #include "host/ui/grid.h"
 #include "host/ui/layout.h"
-#include "shell.h"
+#include "screens/framework/shell.h"
 
 namespace screens::matching {
 

@@ -6,7 +6,7 @@
 
 #include "QMZQBK/layout.h"
 #include "catalogue.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/mask.h"
 #include "import_formats_parts.h"
 

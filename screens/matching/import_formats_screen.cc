@@ -8,7 +8,7 @@
 #include "QMZQBK/layout.h"
 #include "QMZQBKDT/layout.h"
 #include "QMZQTC/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/mask.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/layout.h"

@@ -10,7 +10,7 @@
 
 #include "QMRIMP/layout.h"
 #include "editor_filters.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "hand_matching.h"
 #include "history_filters.h"
 #include "host/db/filter.h"

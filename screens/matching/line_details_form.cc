@@ -15,7 +15,7 @@
 #include "QMZQDF/layout.h"
 #include "QMZQTC/layout.h"
 #include "editor_filters.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "hand_matching.h"
 #include "history_filters.h"
 #include "host/db/filter.h"

@@ -17,7 +17,7 @@
 #include "host/ui/control.h"
 #include "host/ui/field_edit.h"
 #include "line_finders.h"
-#include "shell.h"
+#include "screens/framework/shell.h"
 
 namespace screens::matching {
 

@@ -16,7 +16,7 @@
 #include "QMSRCE/layout.h"
 #include "QMZQDF/layout.h"
 #include "editor_filters.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "hand_matching.h"
 #include "history_filters.h"
 #include "host/db/filter.h"

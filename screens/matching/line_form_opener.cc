@@ -1,7 +1,7 @@
 #include "line_form_opener.h"
 
 #include "QMRIMP/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "hand_matching.h"
 #include "host/ui/desktop.h"
 #include "line_details_form.h"

@@ -3,13 +3,13 @@
 #include <cstdio>
 
 #include "QMRIMP/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/desktop.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
 #include "matching_rules.h"
-#include "optional_fields_form.h"
+#include "screens/framework/optional_fields_form.h"
 #include "statement_matching_screen.h"
 
 namespace screens::matching {

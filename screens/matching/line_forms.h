@@ -9,7 +9,7 @@
 
 #include "host/ui/data_source.h"
 #include "host/ui/form.h"
-#include "shell.h"
+#include "screens/framework/shell.h"
 
 namespace screens::matching {
 

@@ -11,7 +11,7 @@
 #include "QMRIMP/layout.h"
 #include "QMRIMPMM/layout.h"
 #include "QMTRHD/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "hand_matching.h"
 #include "host/db/filter.h"
 #include "host/ui/names.h"

@@ -13,7 +13,7 @@
 
 #include "QMRIMP/layout.h"
 #include "QMRIMPMM/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "hand_matching.h"
 #include "host/ui/names.h"
 #include "editor_cells.h"

@@ -5,7 +5,7 @@
 #include "QMPLIN/layout.h"
 #include "QMPOST/layout.h"
 #include "QMZQOPTI/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/ui/names.h"
 #include "matching_rules.h"
 #include "matching_texts.h"

@@ -20,7 +20,7 @@
 #include "editor_cells.h"
 #include "editor_commands.h"
 #include "editor_layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "line_form_opener.h"
 #include "host/ui/names.h"
 #include "matching_rules.h"

@@ -9,7 +9,7 @@
 #include "host/report/formula.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
-#include "messages.h"
+#include "screens/framework/screen_messages.h"
 
 namespace screens::matching {
 

@@ -11,14 +11,14 @@
 #include "QMRIMPMM/layout.h"
 #include "QMTRHD/layout.h"
 #include "editor_filters.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "hand_matching.h"
 #include "host/db/filter.h"
 #include "host/ui/desktop.h"
 #include "host/ui/names.h"
 #include "matching_rules.h"
 #include "statement_matching_screen.h"
-#include "text_routines.h"
+#include "screens/framework/text_routines.h"
 
 namespace screens::matching {
 

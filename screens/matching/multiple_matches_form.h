@@ -15,7 +15,7 @@
 #include "host/ui/data_source.h"
 #include "host/ui/form.h"
 #include "host/ui/grid.h"
-#include "shell.h"
+#include "screens/framework/shell.h"
 
 namespace screens::matching {
 

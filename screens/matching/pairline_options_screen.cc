@@ -6,7 +6,7 @@
 #include "QMZQOPTI/layout.h"
 #include "host/ui/layout.h"
 #include "host/ui/names.h"
-#include "list_fields.h"
+#include "screens/framework/list_fields.h"
 #include "matching_rules.h"
 
 namespace screens::matching {

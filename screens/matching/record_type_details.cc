@@ -7,7 +7,7 @@
 
 #include "QMZQBKDT/layout.h"
 #include "catalogue.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "import_formats_parts.h"

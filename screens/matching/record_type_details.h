@@ -12,7 +12,7 @@
 
 #include "host/ui/data_source.h"
 #include "host/ui/form.h"
-#include "shell.h"
+#include "screens/framework/shell.h"
 
 namespace screens::matching {
 

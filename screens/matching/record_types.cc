@@ -1,6 +1,6 @@
 #include "record_types.h"
 #include "QMZQBKDT/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "rule_tax_form.h"
 
 #include "QMBANK/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"

@@ -19,8 +19,8 @@
 #include "host/ui/data_source.h"
 #include "host/ui/desktop.h"
 #include "host/ui/form.h"
-#include "messages.h"
-#include "tax_authority_grid.h"
+#include "screens/framework/screen_messages.h"
+#include "screens/setup/tax_authority_grid.h"
 
 namespace host::services {
 class Session;

@@ -4,7 +4,7 @@
 
 #include "QMBANK/layout.h"
 #include "QMZQDF/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/report/formula.h"

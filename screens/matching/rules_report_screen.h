@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "host/ui/data_source.h"
-#include "report_screen.h"
+#include "screens/reports/report_screen.h"
 
 namespace screens::matching {
 

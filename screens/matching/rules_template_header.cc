@@ -8,8 +8,8 @@
 
 #include "QMZQDF/layout.h"
 #include "catalogue.h"
-#include "field_names.h"
-#include "format_reload.h"
+#include "screens/framework/field_names.h"
+#include "screens/framework/format_reload.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/services/session.h"

@@ -7,7 +7,7 @@
 
 #include "QMRIMP/layout.h"
 #include "QMTRHD/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "hand_matching.h"
 #include "host/db/filter.h"
 #include "host/ui/names.h"

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "defaults.h"
-#include "field_names.h"
+#include "screens/framework/defaults.h"
+#include "screens/framework/field_names.h"
 #include "host/core/date_time.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/layout.h"
@@ -18,7 +18,7 @@
 #include "matching_editor.h"
 #include "matching_rules.h"
 #include "matching_texts.h"
-#include "small_forms.h"
+#include "screens/framework/small_forms.h"
 #include "statement_matching_controls.h"
 
 namespace screens::matching {

@@ -7,7 +7,7 @@
 #include "QMPLIN/layout.h"
 #include "QMRIMP/layout.h"
 #include "QMZQMUL/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/date_time.h"
 #include "host/core/status.h"
 #include "host/impexp/impexp.h"

@@ -9,7 +9,7 @@
 #include "QMRIMPMM/layout.h"
 #include "QMTRHD/layout.h"
 #include "QMZQOPTI/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "hand_matching.h"
 #include "line_details_form.h"
 #include "host/db/filter.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "QMRIMP/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/desktop.h"
 #include "matching_editor.h"

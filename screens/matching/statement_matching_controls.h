@@ -7,7 +7,7 @@
 
 #include "QMBANK/layout.h"
 #include "QMPLIN/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 
 namespace screens::matching::statement_controls {
 

@@ -11,8 +11,8 @@
 #include "QMZQDF/layout.h"
 #include "QMZQMUL/layout.h"
 #include "QMZQOPTI/layout.h"
-#include "defaults.h"
-#include "field_names.h"
+#include "screens/framework/defaults.h"
+#include "screens/framework/field_names.h"
 #include "host/core/date_time.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/layout.h"
@@ -21,7 +21,7 @@
 #include "matching_rules.h"
 #include "matching_texts.h"
 #include "statement_matching_controls.h"
-#include "small_forms.h"
+#include "screens/framework/small_forms.h"
 
 namespace screens::matching {
 

@@ -25,7 +25,7 @@
 #include "host/services/language_libraries.h"
 #include "host/ui/data_source.h"
 #include "host/ui/desktop.h"
-#include "shell.h"
+#include "screens/framework/shell.h"
 
 namespace screens::matching {
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "QMZQTC/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 

@@ -15,7 +15,7 @@
 #include "host/services/language_libraries.h"
 #include "host/ui/desktop.h"
 #include "host/ui/grid.h"
-#include "shell.h"
+#include "screens/framework/shell.h"
 
 namespace screens::matching {
 

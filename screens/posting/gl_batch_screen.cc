@@ -3,13 +3,13 @@
 #include <string>
 
 #include "QMGLCO/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "posting_screens.h"
 #include "screen_parts.h"
-#include "small_forms.h"
+#include "screens/framework/small_forms.h"
 
 namespace screens::posting {
 

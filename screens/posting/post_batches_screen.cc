@@ -5,7 +5,7 @@
 
 #include "QMBANK/layout.h"
 #include "QMBCTL/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
@@ -13,8 +13,8 @@
 #include "host/ui/names.h"
 #include "posting_screens.h"
 #include "screen_parts.h"
-#include "small_forms.h"
-#include "text_routines.h"
+#include "screens/framework/small_forms.h"
+#include "screens/framework/text_routines.h"
 
 namespace screens::posting {
 

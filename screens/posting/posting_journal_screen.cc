@@ -8,15 +8,15 @@
 #include "QMCLRE/layout.h"
 #include "QMPERR/layout.h"
 #include "QMPJHD/layout.h"
-#include "defaults.h"
-#include "field_names.h"
+#include "screens/framework/defaults.h"
+#include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/report/report.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "posting_screens.h"
 #include "screen_parts.h"
-#include "small_forms.h"
+#include "screens/framework/small_forms.h"
 
 namespace screens::posting {
 

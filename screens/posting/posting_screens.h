@@ -28,9 +28,9 @@
 #include "host/ui/desktop.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
-#include "print.h"
-#include "report_screen.h"
-#include "shell.h"
+#include "screens/framework/print.h"
+#include "screens/reports/report_screen.h"
+#include "screens/framework/shell.h"
 
 namespace screens::posting {
 

@@ -5,7 +5,7 @@
 
 #include "QMBANK/layout.h"
 #include "QMCKRTRV/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"

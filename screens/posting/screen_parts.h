@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "host/ui/form.h"
-#include "shell.h"
+#include "screens/framework/shell.h"
 
 namespace screens::posting {
 

@@ -10,12 +10,12 @@
 
 #include "QMADJ/layout.h"
 #include "dialog_texts.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/names.h"
 #include "modules/gl_layout.h"
 #include "modules/tx_layout.h"
-#include "optional_fields_form.h"
+#include "screens/framework/optional_fields_form.h"
 #include "reconciliation_screen.h"
 #include "adjustments_dialog.h"
 

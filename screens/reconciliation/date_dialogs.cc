@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "QMTRHD/layout.h"
-#include "defaults.h"
-#include "field_names.h"
+#include "screens/framework/defaults.h"
+#include "screens/framework/field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"

@@ -11,7 +11,7 @@
 #include "QMHSHD/layout.h"
 #include "QMTRDT/layout.h"
 #include "QMTRHD/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "grid_filter.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"

@@ -1,7 +1,7 @@
 #include "dialog_texts.h"
 
 #include "QMADJ/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "grid_filter.h"
 
 namespace screens::reconciliation {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "enquiry_screen.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "grid_filter.h"
 #include "host/services/session.h"
 #include "host/ui/field_edit.h"

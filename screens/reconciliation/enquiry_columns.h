@@ -4,7 +4,7 @@
 #pragma once
 
 #include "QMTRHD/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 
 namespace screens::reconciliation::enquiry_columns {
 

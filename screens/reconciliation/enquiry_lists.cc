@@ -11,7 +11,7 @@
 #include "QMTRHD/layout.h"
 #include "enquiry_columns.h"
 #include "enquiry_screen.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "grid_filter.h"
 #include "host/services/session.h"
 #include "host/ui/field_edit.h"

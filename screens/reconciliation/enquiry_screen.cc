@@ -8,14 +8,14 @@
 #include "QMHSDT/layout.h"
 #include "QMHSHD/layout.h"
 #include "QMTRHD/layout.h"
-#include "defaults.h"
-#include "field_names.h"
+#include "screens/framework/defaults.h"
+#include "screens/framework/field_names.h"
 #include "grid_filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/layout.h"
 #include "host/ui/names.h"
-#include "resource_locks.h"
-#include "small_forms.h"
+#include "screens/framework/resource_locks.h"
+#include "screens/framework/small_forms.h"
 
 namespace screens::reconciliation {
 

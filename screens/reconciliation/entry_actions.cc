@@ -5,7 +5,7 @@
 #include <string>
 
 #include "QMTRHD/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/ui/names.h"
 #include "reconciliation_screen.h"
 

@@ -4,7 +4,7 @@
 // open bank; OK turns them into the grid's filter (BuildQueryFilter).
 #include <string>
 
-#include "defaults.h"
+#include "screens/framework/defaults.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
 #include "reconciliation_screen.h"

@@ -13,7 +13,7 @@
 #include "QMTRHD/layout.h"
 #include "QMTRJC/layout.h"
 #include "QMTRSD/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/decimal.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"

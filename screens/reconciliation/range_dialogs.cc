@@ -9,7 +9,7 @@
 
 #include "QMBANKZQ/layout.h"
 #include "QMTRHD/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "reconciliation_screen.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "QMBANKZQ/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 
 namespace screens::reconciliation {
 

@@ -7,15 +7,15 @@
 #include "QMBANK/layout.h"
 #include "QMBANKZQ/layout.h"
 #include "QMTRHD/layout.h"
-#include "defaults.h"
-#include "field_names.h"
+#include "screens/framework/defaults.h"
+#include "screens/framework/field_names.h"
 #include "reconciliation_balances.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/layout.h"
 #include "host/ui/names.h"
 #include "modules/cs_layout.h"
-#include "resource_locks.h"
-#include "small_forms.h"
+#include "screens/framework/resource_locks.h"
+#include "screens/framework/small_forms.h"
 
 namespace screens::reconciliation {
 

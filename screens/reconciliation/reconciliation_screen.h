@@ -31,8 +31,8 @@
 #include "host/ui/data_source.h"
 #include "host/ui/desktop.h"
 #include "host/ui/grid.h"
-#include "shell.h"
-#include "small_forms.h"
+#include "screens/framework/shell.h"
+#include "screens/framework/small_forms.h"
 
 namespace screens::reconciliation {
 

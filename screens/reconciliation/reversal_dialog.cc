@@ -12,7 +12,7 @@
 #include "QMTRANR/layout.h"
 #include "QMTRHD/layout.h"
 #include "dialog_texts.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/db/filter.h"
 #include "host/meter/meter.h"
 #include "host/services/session.h"

@@ -10,7 +10,7 @@
 
 #include "QMHSHD/layout.h"
 #include "QMTRHD/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"

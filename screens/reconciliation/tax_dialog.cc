@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "QMTRHD/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "reconciliation_screen.h"
-#include "tax_grids.h"
+#include "screens/framework/tax_grids.h"
 
 namespace screens::reconciliation {
 

@@ -5,7 +5,7 @@
 
 #include "host/db/filter.h"
 #include "host/report/formula.h"
-#include "text_routines.h"
+#include "screens/framework/text_routines.h"
 
 namespace screens::reports {
 

@@ -7,16 +7,16 @@
 #include "QMPRBK/layout.h"
 #include "QMSRCE/layout.h"
 #include "QMTRHD/layout.h"
-#include "defaults.h"
-#include "field_names.h"
+#include "screens/framework/defaults.h"
+#include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
-#include "messages.h"
+#include "screens/framework/screen_messages.h"
 #include "modules/gl_layout.h"
-#include "resource_locks.h"
-#include "small_forms.h"
-#include "startup.h"
+#include "screens/framework/resource_locks.h"
+#include "screens/framework/small_forms.h"
+#include "screens/framework/startup.h"
 
 namespace screens::reports {
 

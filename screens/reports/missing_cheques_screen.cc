@@ -6,18 +6,18 @@
 
 #include "QMBANK/layout.h"
 #include "QMTRHD/layout.h"
-#include "defaults.h"
-#include "field_names.h"
+#include "screens/framework/defaults.h"
+#include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/services/session.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
-#include "messages.h"
-#include "resource_locks.h"
-#include "small_forms.h"
-#include "startup.h"
-#include "text_routines.h"
+#include "screens/framework/screen_messages.h"
+#include "screens/framework/resource_locks.h"
+#include "screens/framework/small_forms.h"
+#include "screens/framework/startup.h"
+#include "screens/framework/text_routines.h"
 
 namespace screens::reports {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "QMYPBANK/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/report/formula.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"

@@ -3,15 +3,15 @@
 #include "QMBANK/layout.h"
 #include "QMCLRE/layout.h"
 #include "QMYPAUDT/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/report/formula.h"
 #include "host/ui/dialogs.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
-#include "messages.h"
-#include "startup.h"
+#include "screens/framework/screen_messages.h"
+#include "screens/framework/startup.h"
 
 namespace screens::reports {
 

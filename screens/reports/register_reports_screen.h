@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "defaults.h"
+#include "screens/framework/defaults.h"
 #include "host/ui/data_source.h"
 #include "report_screen.h"
 

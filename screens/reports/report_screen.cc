@@ -2,12 +2,12 @@
 
 #include "QMBANK/layout.h"
 #include "QMTRHD/layout.h"
-#include "defaults.h"
-#include "field_names.h"
+#include "screens/framework/defaults.h"
+#include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/ui/names.h"
-#include "resource_locks.h"
-#include "small_forms.h"
+#include "screens/framework/resource_locks.h"
+#include "screens/framework/small_forms.h"
 
 namespace screens::reports {
 

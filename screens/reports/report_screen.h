@@ -28,8 +28,8 @@
 #include "host/ui/data_source.h"
 #include "host/ui/desktop.h"
 #include "host/ui/field_edit.h"
-#include "print.h"
-#include "shell.h"
+#include "screens/framework/print.h"
+#include "screens/framework/shell.h"
 
 namespace screens::reports {
 

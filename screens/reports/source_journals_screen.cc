@@ -10,7 +10,7 @@
 #include "QMSRCE/layout.h"
 #include "QMTRDT/layout.h"
 #include "QMTRHD/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/report/formula.h"
@@ -18,11 +18,11 @@
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
 #include "modules/gl_layout.h"
-#include "defaults.h"
-#include "messages.h"
-#include "print.h"
-#include "startup.h"
-#include "text_routines.h"
+#include "screens/framework/defaults.h"
+#include "screens/framework/screen_messages.h"
+#include "screens/framework/print.h"
+#include "screens/framework/startup.h"
+#include "screens/framework/text_routines.h"
 
 namespace screens::reports {
 

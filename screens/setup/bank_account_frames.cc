@@ -6,7 +6,7 @@
 
 #include "QMBANK/layout.h"
 #include "bank_accounts_parts.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 
 namespace screens::setup::bank_accounts_parts {
 

@@ -12,7 +12,7 @@
 #include "QMBANK/layout.h"
 #include "QMBNKSEC/layout.h"
 #include "QMSRCE/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "QMBANK/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 
 namespace screens::setup::bank_accounts_parts {
 

@@ -10,7 +10,7 @@
 #include "QMFORM/layout.h"
 #include "QMSRCE/layout.h"
 #include "bank_accounts_parts.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"

@@ -6,11 +6,11 @@
 #include "QMBNKSEC/layout.h"
 #include "QMFORM/layout.h"
 #include "bank_accounts_screen.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/common_dialog.h"
 #include "host/ui/names.h"
-#include "small_forms.h"
+#include "screens/framework/small_forms.h"
 
 namespace screens::setup {
 

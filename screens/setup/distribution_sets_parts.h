@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "QMDISTD/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/control.h"
 

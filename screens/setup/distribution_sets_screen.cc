@@ -9,17 +9,17 @@
 #include "QMSRCE/layout.h"
 #include "distribution_sets_parts.h"
 #include "distribution_tax_form.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/decimal.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
-#include "list_fields.h"
+#include "screens/framework/list_fields.h"
 #include "modules/gl_layout.h"
 #include "modules/tx_layout.h"
-#include "system_manager.h"
-#include "tax_class_editor.h"
+#include "screens/framework/system_manager.h"
+#include "screens/batch-entry/tax_class_editor.h"
 
 namespace screens::setup {
 

@@ -5,7 +5,7 @@
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "modules/tx_layout.h"
-#include "tax_class_editor.h"
+#include "screens/batch-entry/tax_class_editor.h"
 
 namespace screens::setup {
 

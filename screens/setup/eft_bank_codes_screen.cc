@@ -6,13 +6,13 @@
 #include "QMYPFMTH/layout.h"
 #include "QMYPMISC/layout.h"
 #include "eft_bank_codes_parts.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/ui/common_dialog.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
-#include "list_fields.h"
-#include "small_forms.h"
+#include "screens/framework/list_fields.h"
+#include "screens/framework/small_forms.h"
 
 namespace screens::setup {
 

@@ -6,11 +6,11 @@
 #include "QMYPFMTD/layout.h"
 #include "QMYPFMTH/layout.h"
 #include "eft_bank_codes_screen.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
-#include "list_fields.h"
+#include "screens/framework/list_fields.h"
 
 namespace screens::setup {
 

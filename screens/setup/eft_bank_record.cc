@@ -5,13 +5,13 @@
 
 #include "QMBANK/layout.h"
 #include "QMYPBANK/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/ui/common_dialog.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
-#include "list_fields.h"
-#include "small_forms.h"
+#include "screens/framework/list_fields.h"
+#include "screens/framework/small_forms.h"
 #include "eft_bank_codes_parts.h"
 
 namespace screens::setup {

@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
-#include "list_fields.h"
-#include "text_routines.h"
+#include "screens/framework/list_fields.h"
+#include "screens/framework/text_routines.h"
 #include "eft_formats_parts.h"
 
 namespace screens::setup {

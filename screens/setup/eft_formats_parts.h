@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "QMYPFMTH/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 
 namespace screens::setup::eft_formats_parts {
 

@@ -3,11 +3,11 @@
 #include <cctype>
 
 #include "QMACCT/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
-#include "list_fields.h"
+#include "screens/framework/list_fields.h"
 
 namespace screens::setup {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "QMMISC/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"

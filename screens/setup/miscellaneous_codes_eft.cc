@@ -6,7 +6,7 @@
 
 #include "QMYPBANK/layout.h"
 #include "QMYPMISC/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/ui/names.h"
 #include "miscellaneous_codes_screen.h"

@@ -7,7 +7,7 @@
 #include "QMMISC/layout.h"
 #include "QMMSCBK/layout.h"
 #include "QMYPMISC/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "miscellaneous_codes_parts.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"

@@ -4,13 +4,13 @@
 
 #include "QMOFD/layout.h"
 #include "QMOFH/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/services/localizer.h"
 #include "host/ui/names.h"
-#include "list_fields.h"
+#include "screens/framework/list_fields.h"
 #include "modules/cs_layout.h"
-#include "print.h"
+#include "screens/framework/print.h"
 
 namespace screens::setup {
 

@@ -8,7 +8,7 @@
 
 #include "QMBANK/layout.h"
 #include "QMOPTIO/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/ui/field_edit.h"
 
 namespace screens::setup {

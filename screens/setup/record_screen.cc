@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "host/impexp/impexp.h"
-#include "list_fields.h"
+#include "screens/framework/list_fields.h"
 #include "modules/gl_layout.h"
 
 namespace screens::setup {

@@ -31,7 +31,7 @@
 
 #include "host/ui/data_source.h"
 #include "host/ui/field_edit.h"
-#include "shell.h"
+#include "screens/framework/shell.h"
 
 namespace screens::setup {
 

@@ -1,7 +1,7 @@
 #include "send_to_map.h"
 
 #include "QMBANK/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 
 namespace screens::setup {
 

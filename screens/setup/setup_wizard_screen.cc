@@ -5,12 +5,12 @@
 
 #include "QMOPTIO/layout.h"
 #include "QMSETW/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/date_time.h"
 #include "host/report/report.h"
 #include "host/services/localizer.h"
 #include "host/ui/names.h"
-#include "print.h"
+#include "screens/framework/print.h"
 
 namespace screens::setup {
 

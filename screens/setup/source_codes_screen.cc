@@ -5,11 +5,11 @@
 #include "QMACCT/layout.h"
 #include "QMOPTIO/layout.h"
 #include "QMSRCE/layout.h"
-#include "field_names.h"
+#include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
-#include "list_fields.h"
+#include "screens/framework/list_fields.h"
 #include "modules/gl_layout.h"
 #include "modules/tx_layout.h"
 

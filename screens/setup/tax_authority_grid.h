@@ -23,7 +23,7 @@
 #include "host/ui/data_source.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/form.h"
-#include "messages.h"
+#include "screens/framework/screen_messages.h"
 
 namespace screens::setup {
 

@@ -13,7 +13,7 @@
 
 #include <openssl/evp.h>
 
-#include "print.h"
+#include "screens/framework/print.h"
 #include "update_client.h"
 #include "update_files.h"
 

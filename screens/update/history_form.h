@@ -16,7 +16,7 @@
 #include "host/ui/desktop.h"
 #include "host/ui/form.h"
 #include "host/ui/grid.h"
-#include "messages.h"
+#include "screens/framework/screen_messages.h"
 
 namespace screens::update {
 

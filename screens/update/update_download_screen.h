@@ -22,7 +22,7 @@
 #include "update_check.h"
 #include "host/ui/form.h"
 #include "host/ui/grid.h"
-#include "shell.h"
+#include "screens/framework/shell.h"
 
 namespace screens::update {
 

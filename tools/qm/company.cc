@@ -15,7 +15,7 @@
 #include "host/db/company_address.h"
 #include "host/db/company_copy.h"
 #include "host/signon/company_setup.h"
-#include "sample_company.h"
+#include "modules/sample/sample_company.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "host/desktop/desktop_meter.h"
 #include "host/report/report.h"
 #include "host/ui/form.h"
-#include "screen_table.h"
+#include "screens/framework/screen_table.h"
 
 namespace qmdesk {
 

@@ -12,8 +12,8 @@
 #include "host/services/trace.h"
 #include "host/signon/company_setup.h"
 #include "host/signon/sign_on.h"
-#include "sample_company.h"
-#include "view_tables.h"
+#include "modules/sample/sample_company.h"
+#include "modules/sample/view_tables.h"
 
 namespace {
 

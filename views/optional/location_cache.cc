@@ -7,7 +7,7 @@
 #include "framework/routines.h"
 #include "host/core/bytes.h"
 #include "host/db/cursor.h"
-#include "optional_field_tables.h"
+#include "views/optional/shared/optional_field_tables.h"
 #include "optional_values.h"
 
 namespace qm::optional {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "framework/instance.h"
-#include "optional_fields.h"
-#include "value_round_trip.h"
+#include "views/optional/shared/optional_fields.h"
+#include "views/optional/shared/value_round_trip.h"
 
 namespace qm::optional {
 

@@ -18,7 +18,7 @@
 #include "framework/instance.h"
 #include "framework/view_library.h"
 #include "host/core/field_type.h"
-#include "optional_fields.h"
+#include "views/optional/shared/optional_fields.h"
 
 namespace qm::optional {
 

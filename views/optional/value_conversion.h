@@ -11,7 +11,7 @@
 #include "framework/instance.h"
 #include "framework/messages.h"
 #include "framework/routines.h"
-#include "value_round_trip.h"
+#include "views/optional/shared/value_round_trip.h"
 
 namespace qm::optional {
 

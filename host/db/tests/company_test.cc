@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "../company_schema.h"
+#include "host/db/company_schema.h"
 #include "host/db/app_register.h"
 #include "host/db/company_address.h"
 #include "host/db/store_status.h"

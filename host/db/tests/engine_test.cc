@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "../sql_engine.h"
+#include "host/db/sql_engine.h"
 #include "host/db/company_address.h"
 #include "host/db/scratch_database.h"
 #include "host/testing/temp_dir.h"

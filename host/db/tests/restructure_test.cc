@@ -12,7 +12,7 @@
 #include "host/db/restructure.h"
 #include "host/db/store_status.h"
 #include "host/testing/killed_writer.h"
-#include "../layout.h"
+#include "host/db/layout.h"
 #include "store_fixture.h"
 
 namespace host::db::testing {

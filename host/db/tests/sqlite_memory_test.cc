@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "../sqlite_setup.h"
+#include "host/db/sqlite_setup.h"
 
 namespace host::db::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "../call_frames.h"
+#include "host/runtime/call_frames.h"
 #include "host/runtime/call_context.h"
 #include "runtime_fixture.h"
 

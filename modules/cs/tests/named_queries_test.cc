@@ -1,6 +1,6 @@
 // The built-in queries of the query view over a small table shaped like the
 // transaction headers: the sum a bank asks for, and what is refused.
-#include "named_queries.h"
+#include "modules/cs/named_queries.h"
 
 #include <gtest/gtest.h>
 

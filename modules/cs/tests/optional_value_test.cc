@@ -1,6 +1,6 @@
 // Text <-> typed value of the seven optional-field types: what is accepted,
 // the canonical text it becomes, and what is refused.
-#include "optional_value.h"
+#include "modules/cs/optional_value.h"
 
 #include <gtest/gtest.h>
 

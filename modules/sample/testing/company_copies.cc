@@ -5,7 +5,7 @@
 
 #include "host/testing/company_template.h"
 #include "host/testing/shell.h"
-#include "sample_company.h"
+#include "modules/sample/sample_company.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "company_copies.h"
+#include "modules/sample/testing/company_copies.h"
 #include "host/testing/company.h"
 #include "host/testing/layout_check.h"
 #include "modules/ap_layout.h"

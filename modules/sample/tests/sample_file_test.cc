@@ -1,11 +1,11 @@
 // The sample file's shape and its [host:...] sections, written to company
 // data in memory.
-#include "sample_file.h"
+#include "modules/sample/sample_file.h"
 
 #include <gtest/gtest.h>
 
 #include "host/services/in_memory_company_data.h"
-#include "sample_host.h"
+#include "modules/sample/sample_host.h"
 
 namespace {
 

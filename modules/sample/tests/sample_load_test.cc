@@ -9,8 +9,8 @@
 #include "host/runtime/registry.h"
 #include "host/testing/company.h"
 #include "host/testing/temp_dir.h"
-#include "sample_company.h"
-#include "sample_views.h"
+#include "modules/sample/sample_company.h"
+#include "modules/sample/sample_views.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "host/runtime/registry.h"
 #include "host/testing/company.h"
 #include "host/testing/temp_dir.h"
-#include "sample_company.h"
-#include "view_tables.h"
+#include "modules/sample/sample_company.h"
+#include "modules/sample/view_tables.h"
 
 namespace {
 

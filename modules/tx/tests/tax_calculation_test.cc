@@ -1,6 +1,6 @@
 // The tax rule of TX0901 on worked cases: excluded, included and mixed tax,
 // one and several authorities, zero rates and the rounding.
-#include "tax_calculation.h"
+#include "modules/tx/tax_calculation.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "apply_form.h"
+#include "screens/batch-entry/apply_form.h"
 #include "batch_entry_desk.h"
-#include "batch_entry_screen.h"
+#include "screens/batch-entry/batch_entry_screen.h"
 #include "host/client/client.h"
 #include "host/runtime/request.h"
 #include "host/testing/company.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "apply_form.h"
+#include "screens/batch-entry/apply_form.h"
 
 namespace screens::batch_entry {
 namespace {

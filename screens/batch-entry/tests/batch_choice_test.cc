@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "batch_entry_desk.h"
-#include "batch_entry_screen.h"
+#include "screens/batch-entry/batch_entry_screen.h"
 #include "host/client/client.h"
 #include "host/db/database.h"
 #include "host/db/sql_access.h"
@@ -25,7 +25,7 @@
 #include "host/ui/dialogs.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
-#include "resource_locks.h"
+#include "screens/framework/resource_locks.h"
 
 namespace screens::batch_entry {
 namespace {

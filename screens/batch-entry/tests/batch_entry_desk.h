@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "batch_entry_screen.h"
+#include "screens/batch-entry/batch_entry_screen.h"
 #include "host/db/stored_company_data.h"
 #include "host/client/client.h"
 #include "host/desktop/desktop_host.h"
@@ -35,7 +35,7 @@
 #include "host/testing/temp_dir.h"
 #include "host/ui/grid.h"
 #include "host/ui/script.h"
-#include "screen_table.h"
+#include "screens/framework/screen_table.h"
 
 namespace screens::batch_entry::test_desk {
 

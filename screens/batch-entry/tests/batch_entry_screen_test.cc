@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "batch_entry_desk.h"
-#include "batch_entry_screen.h"
+#include "screens/batch-entry/batch_entry_screen.h"
 #include "host/db/stored_company_data.h"
 #include "host/client/client.h"
 #include "host/db/filter.h"
@@ -33,7 +33,7 @@
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
 #include "host/ui/script.h"
-#include "screen_table.h"
+#include "screens/framework/screen_table.h"
 
 namespace screens::batch_entry {
 namespace {

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "batch_entry_desk.h"
-#include "batch_entry_screen.h"
+#include "screens/batch-entry/batch_entry_screen.h"
 #include "host/client/client.h"
 #include "host/runtime/request.h"
 #include "host/testing/company.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
 #include "host/ui/script.h"
-#include "tax_class_editor.h"
+#include "screens/batch-entry/tax_class_editor.h"
 
 namespace screens::batch_entry {
 namespace {

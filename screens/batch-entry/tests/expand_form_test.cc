@@ -13,8 +13,8 @@
 #include <string>
 
 #include "batch_entry_desk.h"
-#include "batch_entry_screen.h"
-#include "expand_form.h"
+#include "screens/batch-entry/batch_entry_screen.h"
+#include "screens/batch-entry/expand_form.h"
 #include "host/client/client.h"
 #include "host/testing/company.h"
 #include "host/runtime/request.h"

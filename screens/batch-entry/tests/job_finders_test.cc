@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "job_finders.h"
-#include "job_form.h"
+#include "screens/batch-entry/job_finders.h"
+#include "screens/batch-entry/job_form.h"
 
 namespace screens::batch_entry {
 namespace {

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "apply_form.h"
+#include "screens/batch-entry/apply_form.h"
 #include "batch_entry_desk.h"
-#include "batch_entry_screen.h"
+#include "screens/batch-entry/batch_entry_screen.h"
 #include "host/client/client.h"
 #include "host/runtime/request.h"
 #include "host/testing/company.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
-#include "job_form.h"
+#include "screens/batch-entry/job_form.h"
 
 namespace screens::batch_entry {
 namespace {

@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
-#include "batch_entry_screen.h"
-#include "launch_key.h"
-#include "startup.h"
+#include "screens/batch-entry/batch_entry_screen.h"
+#include "screens/batch-entry/launch_key.h"
+#include "screens/framework/startup.h"
 
 namespace screens::batch_entry {
 namespace {

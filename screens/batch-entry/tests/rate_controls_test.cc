@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "batch_entry_desk.h"
-#include "batch_entry_screen.h"
+#include "screens/batch-entry/batch_entry_screen.h"
 #include "host/testing/company.h"
 #include "host/ui/field_edit.h"
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "batch_entry_desk.h"
-#include "batch_list_screen.h"
-#include "batch_listing_screen.h"
-#include "eft_scripts.h"
+#include "screens/batch-entry/tests/batch_entry_desk.h"
+#include "screens/batch-processing/batch_list_screen.h"
+#include "screens/batch-processing/batch_listing_screen.h"
+#include "views/posting/tests/eft_scripts.h"
 #include "host/client/client.h"
 #include "host/db/database.h"
 #include "host/db/sql_access.h"
@@ -25,7 +25,7 @@
 #include "host/services/session.h"
 #include "host/testing/answer_after.h"
 #include "host/testing/company.h"
-#include "signed_on.h"
+#include "screens/framework/tests/signed_on.h"
 
 namespace screens::batch_processing {
 namespace {

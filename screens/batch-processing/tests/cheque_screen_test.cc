@@ -17,16 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "batch_entry_desk.h"
-#include "cheque_screen.h"
-#include "form_run_screen.h"
+#include "screens/batch-entry/tests/batch_entry_desk.h"
+#include "screens/batch-processing/cheque_screen.h"
+#include "screens/batch-processing/form_run_screen.h"
 #include "host/client/client.h"
 #include "host/db/filter.h"
 #include "host/report/report.h"
 #include "host/runtime/request.h"
 #include "host/testing/company.h"
 #include "host/testing/temp_dir.h"
-#include "signed_on.h"
+#include "screens/framework/tests/signed_on.h"
 
 namespace screens::batch_processing {
 namespace {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "bank_services_screen.h"
+#include "screens/clearing/bank_services_screen.h"
 #include "host/ui/field_edit.h"
 #include "clearing_desk.h"
 

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "clear_screen.h"
+#include "screens/clearing/clear_screen.h"
 #include "host/ui/field_edit.h"
 #include "clearing_desk.h"
 

@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "bank_range.h"
+#include "screens/clearing/bank_range.h"
 #include "host/desktop/desktop_host.h"
 #include "host/desktop/desktop_meter.h"
 #include "host/meter/scripted_meter.h"
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
 #include "host/ui/script.h"
-#include "reconciliation_company.h"
-#include "company_copies.h"
-#include "sample_company.h"
-#include "screen_table.h"
+#include "screens/reconciliation/tests/reconciliation_company.h"
+#include "modules/sample/testing/company_copies.h"
+#include "modules/sample/sample_company.h"
+#include "screens/framework/screen_table.h"
 
 namespace screens::clearing::testing {
 

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "customize_box.h"
+#include "screens/framework/customize_box.h"
 #include "host/db/database.h"
 #include "host/db/sql_access.h"
 #include "host/desktop/desktop_host.h"
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
 #include "host/ui/script.h"
-#include "company_copies.h"
-#include "sample_company.h"
+#include "modules/sample/testing/company_copies.h"
+#include "modules/sample/sample_company.h"
 #include "signed_on.h"
 
 namespace screens::framework {

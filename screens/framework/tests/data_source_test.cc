@@ -15,7 +15,7 @@
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
 #include "host/ui/script.h"
-#include "company_copies.h"
+#include "modules/sample/testing/company_copies.h"
 
 namespace {
 

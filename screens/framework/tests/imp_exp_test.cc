@@ -1,6 +1,6 @@
 // Typed record files: each field type written and read back in both
 // layouts, and the edge cases of opening, appending and reading bad text.
-#include "imp_exp.h"
+#include "screens/framework/imp_exp.h"
 
 #include <gtest/gtest.h>
 

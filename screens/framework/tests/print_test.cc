@@ -19,12 +19,12 @@
 #include "host/testing/language_libraries.h"
 #include "host/testing/temp_dir.h"
 #include "host/ui/script.h"
-#include "messages.h"
-#include "print.h"
-#include "company_copies.h"
-#include "sample_company.h"
+#include "screens/framework/screen_messages.h"
+#include "screens/framework/print.h"
+#include "modules/sample/testing/company_copies.h"
+#include "modules/sample/sample_company.h"
 #include "signed_on.h"
-#include "screen_services.h"
+#include "screens/framework/screen_services.h"
 
 namespace screens::framework {
 namespace {

@@ -21,12 +21,12 @@
 #include "host/ui/grid.h"
 #include "host/testing/temp_dir.h"
 #include "host/ui/script.h"
-#include "print.h"
-#include "company_copies.h"
-#include "sample_company.h"
-#include "shell.h"
+#include "screens/framework/print.h"
+#include "modules/sample/testing/company_copies.h"
+#include "modules/sample/sample_company.h"
+#include "screens/framework/shell.h"
 #include "signed_on.h"
-#include "view_access.h"
+#include "screens/framework/view_access.h"
 
 namespace screens::framework {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "host/ui/script.h"
-#include "messages.h"
-#include "system_manager.h"
+#include "screens/framework/screen_messages.h"
+#include "screens/framework/system_manager.h"
 
 namespace screens::framework {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "host/ui/field_edit.h"
 #include "host/ui/script.h"
-#include "wrappers.h"
+#include "screens/framework/wrappers.h"
 
 namespace screens::framework {
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "bank_formats_screen.h"
+#include "screens/matching/bank_formats_screen.h"
 #include "catalogue_desk.h"
 #include "host/report/report.h"
 #include "host/testing/chosen_file.h"
-#include "import_formats_screen.h"
-#include "transaction_codes_screen.h"
+#include "screens/matching/import_formats_screen.h"
+#include "screens/matching/transaction_codes_screen.h"
 
 namespace screens::matching {
 namespace {

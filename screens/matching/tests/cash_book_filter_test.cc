@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cash_book_filter.h"
-#include "matching_rules.h"
+#include "screens/matching/cash_book_filter.h"
+#include "screens/matching/matching_rules.h"
 #include "statement_matching_desk.h"
 
 namespace screens::matching {

@@ -20,10 +20,10 @@
 #include "host/testing/language_libraries.h"
 #include "host/testing/temp_dir.h"
 #include "host/ui/script.h"
-#include "company_copies.h"
-#include "sample_company.h"
-#include "screen_table.h"
-#include "shell.h"
+#include "modules/sample/testing/company_copies.h"
+#include "modules/sample/sample_company.h"
+#include "screens/framework/screen_table.h"
+#include "screens/framework/shell.h"
 
 namespace screens::matching::testing {
 

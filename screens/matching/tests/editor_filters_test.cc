@@ -1,7 +1,7 @@
 // The matching editor's texts built without a view, as tables: the
 // statement lines' filter and key, the cash book candidates of a line, the
 // match groups' filter, the lists, the saved size, the balances and keys.
-#include "editor_filters.h"
+#include "screens/matching/editor_filters.h"
 
 #include <gtest/gtest.h>
 

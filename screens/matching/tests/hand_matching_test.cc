@@ -1,7 +1,7 @@
 // What matching by hand decides without a view: the import status of a
 // match, the matched total's moves, the statement grid's computed cells and
 // the keys of the screens it opens.
-#include "hand_matching.h"
+#include "screens/matching/hand_matching.h"
 
 #include <gtest/gtest.h>
 

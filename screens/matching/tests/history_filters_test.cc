@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "hand_matching.h"
-#include "history_filters.h"
+#include "screens/matching/hand_matching.h"
+#include "screens/matching/history_filters.h"
 
 namespace screens::matching {
 namespace {

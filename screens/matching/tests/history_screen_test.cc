@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "history_screen.h"
+#include "screens/matching/history_screen.h"
 #include "host/report/report.h"
-#include "matching_report_screen.h"
-#include "signed_on.h"
+#include "screens/matching/matching_report_screen.h"
+#include "screens/framework/tests/signed_on.h"
 #include "host/db/database.h"
 #include "host/db/query.h"
 #include "host/db/stored_company_data.h"

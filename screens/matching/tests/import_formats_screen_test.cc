@@ -13,8 +13,8 @@
 #include "catalogue_desk.h"
 #include "host/testing/chosen_file.h"
 #include "host/ui/field_edit.h"
-#include "import_formats_screen.h"
-#include "record_types.h"
+#include "screens/matching/import_formats_screen.h"
+#include "screens/matching/record_types.h"
 
 namespace screens::matching {
 namespace {

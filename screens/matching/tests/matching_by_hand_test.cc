@@ -21,9 +21,9 @@
 #include "host/runtime/links.h"
 #include "host/testing/company.h"
 #include "host/testing/killed_writer.h"
-#include "matching_rules.h"
-#include "line_details_form.h"
-#include "shell.h"
+#include "screens/matching/matching_rules.h"
+#include "screens/matching/line_details_form.h"
+#include "screens/framework/shell.h"
 #include "statement_matching_desk.h"
 
 namespace screens::matching {

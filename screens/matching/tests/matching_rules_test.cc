@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "matching_rules.h"
+#include "screens/matching/matching_rules.h"
 
 namespace screens::matching {
 namespace {

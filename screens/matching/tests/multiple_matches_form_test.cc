@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "matching_rules.h"
-#include "multiple_matches_form.h"
+#include "screens/matching/matching_rules.h"
+#include "screens/matching/multiple_matches_form.h"
 #include "statement_matching_desk.h"
 
 namespace screens::matching {

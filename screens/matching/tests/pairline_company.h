@@ -16,8 +16,8 @@
 #include "host/runtime/request.h"
 #include "host/testing/company.h"
 #include "host/testing/shell.h"
-#include "company_copies.h"
-#include "sample_company.h"
+#include "modules/sample/testing/company_copies.h"
+#include "modules/sample/sample_company.h"
 
 namespace screens::matching::testing {
 

@@ -31,12 +31,12 @@
 #include "host/ui/field_edit.h"
 #include "host/ui/script.h"
 #include "pairline_company.h"
-#include "pairline_options_screen.h"
-#include "rules_report_screen.h"
-#include "sample_company.h"
-#include "screen_table.h"
-#include "setup_list_print_screen.h"
-#include "signed_on.h"
+#include "screens/matching/pairline_options_screen.h"
+#include "screens/matching/rules_report_screen.h"
+#include "modules/sample/sample_company.h"
+#include "screens/framework/screen_table.h"
+#include "screens/reports/setup_list_print_screen.h"
+#include "screens/framework/tests/signed_on.h"
 
 namespace screens::matching {
 namespace {

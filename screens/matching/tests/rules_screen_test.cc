@@ -30,12 +30,12 @@
 #include "host/ui/field_edit.h"
 #include "host/ui/script.h"
 #include "pairline_company.h"
-#include "rules_names.h"
-#include "rules_screen.h"
-#include "rules_templates.h"
-#include "sample_company.h"
-#include "screen_table.h"
-#include "served_as.h"
+#include "screens/matching/rules_names.h"
+#include "screens/matching/rules_screen.h"
+#include "screens/matching/rules_templates.h"
+#include "modules/sample/sample_company.h"
+#include "screens/framework/screen_table.h"
+#include "screens/framework/tests/served_as.h"
 
 namespace screens::matching {
 namespace {

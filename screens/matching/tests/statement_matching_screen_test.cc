@@ -27,11 +27,11 @@
 #include "host/ui/script.h"
 #include "statement_matching_desk.h"
 #include "catalogue_desk.h"
-#include "matching_editor.h"
-#include "matching_texts.h"
-#include "resource_locks.h"
-#include "screen_table.h"
-#include "statement_matching_screen.h"
+#include "screens/matching/matching_editor.h"
+#include "screens/matching/matching_texts.h"
+#include "screens/framework/resource_locks.h"
+#include "screens/framework/screen_table.h"
+#include "screens/matching/statement_matching_screen.h"
 
 namespace screens::matching {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "batch_entry_desk.h"
+#include "screens/batch-entry/tests/batch_entry_desk.h"
 #include "host/client/client.h"
 #include "host/db/filter.h"
 #include "host/db/stored_company_data.h"
@@ -22,8 +22,8 @@
 #include "host/runtime/request.h"
 #include "host/testing/company.h"
 #include "host/ui/field_edit.h"
-#include "posting_screens.h"
-#include "signed_on.h"
+#include "screens/posting/posting_screens.h"
+#include "screens/framework/tests/signed_on.h"
 
 namespace screens::posting {
 namespace {

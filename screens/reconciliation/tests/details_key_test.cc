@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "details_screen.h"
-#include "grid_filter.h"
+#include "screens/reconciliation/details_screen.h"
+#include "screens/reconciliation/grid_filter.h"
 
 namespace screens::reconciliation {
 namespace {

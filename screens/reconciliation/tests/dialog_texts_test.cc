@@ -1,7 +1,7 @@
 // The adjustment and reversal dialogs' texts as tables: the adjustment
 // list's cells, the reversal question by the kind of entry loaded, the
 // reversal's report and the generation refusals.
-#include "dialog_texts.h"
+#include "screens/reconciliation/dialog_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "enquiry_screen.h"
+#include "screens/reconciliation/enquiry_screen.h"
 #include "host/db/stored_company_data.h"
 #include "host/desktop/desktop_host.h"
 #include "host/desktop/desktop_meter.h"
@@ -23,9 +23,9 @@
 #include "host/ui/field_edit.h"
 #include "host/ui/script.h"
 #include "reconciliation_company.h"
-#include "resource_locks.h"
-#include "company_copies.h"
-#include "sample_company.h"
+#include "screens/framework/resource_locks.h"
+#include "modules/sample/testing/company_copies.h"
+#include "modules/sample/sample_company.h"
 #include "screen_user.h"
 
 namespace screens::reconciliation {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "enquiry_texts.h"
+#include "screens/reconciliation/enquiry_texts.h"
 
 namespace screens::reconciliation {
 namespace {

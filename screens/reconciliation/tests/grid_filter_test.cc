@@ -1,7 +1,7 @@
 // The texts the reconciliation screen builds without a view: the grid's
 // filter by mode, the quick search's conditions, the saved sort key, the
 // posting lock's name and the cells' texts.
-#include "grid_filter.h"
+#include "screens/reconciliation/grid_filter.h"
 
 #include <gtest/gtest.h>
 

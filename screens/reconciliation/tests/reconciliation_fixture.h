@@ -27,9 +27,9 @@
 #include "host/ui/field_edit.h"
 #include "host/ui/script.h"
 #include "reconciliation_company.h"
-#include "reconciliation_screen.h"
-#include "company_copies.h"
-#include "sample_company.h"
+#include "screens/reconciliation/reconciliation_screen.h"
+#include "modules/sample/testing/company_copies.h"
+#include "modules/sample/sample_company.h"
 #include "screen_user.h"
 
 namespace screens::reconciliation::testing {

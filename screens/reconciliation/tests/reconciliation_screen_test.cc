@@ -25,9 +25,9 @@
 #include "host/ui/script.h"
 #include "reconciliation_company.h"
 #include "reconciliation_fixture.h"
-#include "reconciliation_screen.h"
-#include "resource_locks.h"
-#include "sample_company.h"
+#include "screens/reconciliation/reconciliation_screen.h"
+#include "screens/framework/resource_locks.h"
+#include "modules/sample/sample_company.h"
 #include "screen_user.h"
 
 namespace screens::reconciliation {

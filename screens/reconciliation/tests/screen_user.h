@@ -13,7 +13,7 @@
 
 #include "host/desktop/desktop_host.h"
 #include "host/ui/script.h"
-#include "shell.h"
+#include "screens/framework/shell.h"
 
 namespace screens::reconciliation::testing {
 

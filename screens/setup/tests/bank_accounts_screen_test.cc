@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bank_accounts_screen.h"
+#include "screens/setup/bank_accounts_screen.h"
 #include "host/client/client.h"
 #include "host/db/stored_company_data.h"
 #include "host/desktop/desktop_host.h"
@@ -25,7 +25,7 @@
 #include "host/ui/grid.h"
 #include "host/ui/script.h"
 #include "setup_screen_fixture.h"
-#include "small_forms.h"
+#include "screens/framework/small_forms.h"
 
 namespace screens::setup {
 namespace {

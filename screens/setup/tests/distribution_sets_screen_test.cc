@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "distribution_sets_screen.h"
-#include "distribution_tax_form.h"
+#include "screens/setup/distribution_sets_screen.h"
+#include "screens/setup/distribution_tax_form.h"
 #include "host/testing/temp_dir.h"
 #include "host/ui/field_edit.h"
 #include "setup_screen_fixture.h"
-#include "system_manager.h"
+#include "screens/framework/system_manager.h"
 
 namespace screens::setup {
 namespace {

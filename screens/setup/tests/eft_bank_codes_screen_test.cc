@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "eft_bank_codes_screen.h"
-#include "eft_seed.h"
+#include "screens/setup/eft_bank_codes_screen.h"
+#include "views/setup/QMYPBANK/eft_seed.h"
 #include "host/db/database.h"
 #include "host/testing/temp_dir.h"
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "eft_formats_screen.h"
+#include "screens/setup/eft_formats_screen.h"
 #include "host/db/database.h"
 #include "host/db/sql_access.h"
 #include "host/meter/scripted_meter.h"

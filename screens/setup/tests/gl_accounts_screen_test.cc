@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gl_accounts_screen.h"
+#include "screens/setup/gl_accounts_screen.h"
 #include "host/testing/temp_dir.h"
 #include "setup_screen_fixture.h"
 

@@ -16,7 +16,7 @@
 
 #include "host/testing/temp_dir.h"
 #include "host/ui/field_edit.h"
-#include "miscellaneous_codes_screen.h"
+#include "screens/setup/miscellaneous_codes_screen.h"
 #include "setup_screen_fixture.h"
 
 namespace screens::setup {

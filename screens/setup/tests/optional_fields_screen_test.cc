@@ -13,9 +13,9 @@
 #include "host/report/report.h"
 #include "host/services/session.h"
 #include "host/testing/temp_dir.h"
-#include "optional_fields_screen.h"
+#include "screens/setup/optional_fields_screen.h"
 #include "setup_screen_fixture.h"
-#include "signed_on.h"
+#include "screens/framework/tests/signed_on.h"
 
 namespace screens::setup {
 namespace {

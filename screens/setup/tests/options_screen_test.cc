@@ -16,9 +16,9 @@
 #include "host/testing/language_libraries.h"
 #include "host/ui/script.h"
 #include "options_company.h"
-#include "options_screen.h"
-#include "company_copies.h"
-#include "sample_company.h"
+#include "screens/setup/options_screen.h"
+#include "modules/sample/testing/company_copies.h"
+#include "modules/sample/sample_company.h"
 
 namespace screens::setup {
 namespace {

@@ -28,10 +28,10 @@
 #include "host/ui/grid.h"
 #include "host/ui/script.h"
 #include "options_company.h"
-#include "company_copies.h"
-#include "sample_company.h"
-#include "screen_table.h"
-#include "served_as.h"
+#include "modules/sample/testing/company_copies.h"
+#include "modules/sample/sample_company.h"
+#include "screens/framework/screen_table.h"
+#include "screens/framework/tests/served_as.h"
 
 namespace screens::setup::testing {
 

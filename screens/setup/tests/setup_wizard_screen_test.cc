@@ -16,8 +16,8 @@
 #include "host/report/report.h"
 #include "host/testing/temp_dir.h"
 #include "setup_screen_fixture.h"
-#include "setup_wizard_screen.h"
-#include "signed_on.h"
+#include "screens/setup/setup_wizard_screen.h"
+#include "screens/framework/tests/signed_on.h"
 
 namespace screens::setup {
 namespace {

@@ -10,7 +10,7 @@
 #include "host/testing/temp_dir.h"
 #include "host/ui/field_edit.h"
 #include "setup_screen_fixture.h"
-#include "source_codes_screen.h"
+#include "screens/setup/source_codes_screen.h"
 
 namespace screens::setup {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "download.h"
+#include "screens/update/download.h"
 
 namespace screens::update::testing {
 

@@ -8,7 +8,7 @@
 
 #include "host/testing/temp_dir.h"
 #include "signing_key.h"
-#include "update_check.h"
+#include "screens/update/update_check.h"
 
 namespace screens::update {
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "history_form.h"
+#include "screens/update/history_form.h"
 #include "host/desktop/session_manager.h"
 #include "host/testing/company.h"
 #include "host/testing/language_libraries.h"
@@ -26,11 +26,11 @@
 #include "host/ui/script.h"
 #include "https_server.h"
 #include "signing_key.h"
-#include "company_copies.h"
-#include "sample_company.h"
-#include "screen_table.h"
-#include "update_download_screen.h"
-#include "update_files.h"
+#include "modules/sample/testing/company_copies.h"
+#include "modules/sample/sample_company.h"
+#include "screens/framework/screen_table.h"
+#include "screens/update/update_download_screen.h"
+#include "screens/update/update_files.h"
 
 namespace screens::update {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/testing/temp_dir.h"
-#include "update_files.h"
+#include "screens/update/update_files.h"
 
 namespace screens::update {
 namespace {

@@ -1,5 +1,5 @@
-#include "script.h"
-#include "console.h"
+#include "tools/qm/script.h"
+#include "tools/qm/console.h"
 
 #include <gtest/gtest.h>
 

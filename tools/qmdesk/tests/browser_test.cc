@@ -31,9 +31,9 @@
 #include <tuple>
 #include <thread>
 
-#include "batch_entry_screen.h"
-#include "update_files.h"
-#include "desktop_app.h"
+#include "screens/batch-entry/batch_entry_screen.h"
+#include "screens/update/update_files.h"
+#include "tools/qmdesk/desktop_app.h"
 #include "road_driver.h"
 #include "host/client/client.h"
 #include "host/core/text.h"
@@ -52,10 +52,10 @@
 #include "host/testing/language_libraries.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
-#include "options_company.h"
-#include "company_copies.h"
-#include "sample_company.h"
-#include "statement_setup.h"
+#include "screens/setup/tests/options_company.h"
+#include "modules/sample/testing/company_copies.h"
+#include "modules/sample/sample_company.h"
+#include "modules/sample/statement_setup.h"
 
 namespace qmdesk {
 namespace {

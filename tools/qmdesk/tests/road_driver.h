@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-#include "desktop_app.h"
+#include "tools/qmdesk/desktop_app.h"
 #include "host/report/report.h"
 #include "host/testing/company_template.h"
 #include "host/testing/language_libraries.h"

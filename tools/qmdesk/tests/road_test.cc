@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "batch_entry_screen.h"
+#include "screens/batch-entry/batch_entry_screen.h"
 #include "host/client/client.h"
 #include "host/core/text.h"
 #include "host/desktop/desktop_host.h"

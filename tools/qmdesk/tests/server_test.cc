@@ -19,15 +19,15 @@
 #include <thread>
 #include <vector>
 
-#include "desktop_app.h"
+#include "tools/qmdesk/desktop_app.h"
 #include "host/report/report.h"
 #include "host/ui/desktop.h"
 #include "host/testing/temp_dir.h"
 #include "host/ui/grid.h"
-#include "screen_table.h"
-#include "web_answerer.h"
-#include "web_connections.h"
-#include "web_server.h"
+#include "screens/framework/screen_table.h"
+#include "tools/qmdesk/web_answerer.h"
+#include "tools/qmdesk/web_connections.h"
+#include "tools/qmdesk/web_server.h"
 
 namespace qmdesk {
 namespace {

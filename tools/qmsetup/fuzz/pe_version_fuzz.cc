@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "pe_version.h"
+#include "tools/qmsetup/pe_version.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string v =

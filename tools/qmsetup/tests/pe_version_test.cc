@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pe_file.h"
-#include "pe_version.h"
+#include "tools/qmsetup/pe_version.h"
 
 namespace qmsetup {
 namespace {

@@ -15,8 +15,8 @@
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 #include "pe_file.h"
-#include "pe_version.h"
-#include "presetup.h"
+#include "tools/qmsetup/pe_version.h"
+#include "tools/qmsetup/presetup.h"
 
 namespace qmsetup {
 namespace {

@@ -8,7 +8,7 @@
 #include "framework/routines.h"
 #include "framework/subview_tables.h"
 #include "host/runtime/runtime.h"
-#include "view_table_list.h"
+#include "views/activation/list/view_table_list.h"
 
 namespace qm::activation {
 namespace {

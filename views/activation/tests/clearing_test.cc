@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "company_copies.h"
+#include "modules/sample/testing/company_copies.h"
 #include "host/db/database.h"
 #include "host/db/sql_access.h"
 #include "host/meter/scripted_meter.h"

@@ -24,7 +24,7 @@
 #include "framework/view_record.h"
 #include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
-#include "optional_fields.h"
+#include "views/optional/shared/optional_fields.h"
 
 namespace qm::batch::adjustments {
 

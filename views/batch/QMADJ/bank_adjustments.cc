@@ -4,7 +4,7 @@
 #include <string>
 
 #include "bank_adjustments.h"
-#include "account_check.h"
+#include "views/shared/account_check.h"
 #include "framework/session_lines.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
@@ -15,11 +15,11 @@
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/services/fiscal_calendar.h"
-#include "source_code_check.h"
+#include "views/shared/source_code_check.h"
 #include "framework/view_record.h"
 #include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
-#include "tax_class_check.h"
+#include "views/shared/tax_class_check.h"
 
 namespace qm::batch::adjustments {
 

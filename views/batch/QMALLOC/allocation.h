@@ -35,7 +35,7 @@
 #include "QMBTDT/layout.h"
 #include "QMBTHD/layout.h"
 #include "QMBTSD/layout.h"
-#include "batch_view.h"
+#include "views/batch/shared/batch_view.h"
 #include "framework/instance.h"
 #include "framework/joined_records.h"
 #include "framework/layer/layer.h"

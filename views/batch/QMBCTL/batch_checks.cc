@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "QMYPBANK/layout.h"
-#include "bank_access.h"
+#include "views/shared/bank_access.h"
 #include "batch_control.h"
 #include "framework/session_lines.h"
 #include "framework/definition.h"

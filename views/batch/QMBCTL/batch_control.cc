@@ -5,7 +5,7 @@
 
 #include "QMBANK/layout.h"
 #include "batch_control.h"
-#include "batch_writes.h"
+#include "views/batch/shared/batch_writes.h"
 #include "framework/session_lines.h"
 #include "framework/forms/form_dispatch.h"
 #include "framework/meters.h"

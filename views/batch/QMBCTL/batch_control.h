@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "QMBCTL/layout.h"
-#include "batch_view.h"
+#include "views/batch/shared/batch_view.h"
 #include "framework/definition.h"
 #include "framework/instance.h"
 

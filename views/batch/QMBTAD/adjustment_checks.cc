@@ -4,7 +4,7 @@
 // order and closed after the check).
 #include <string>
 
-#include "account_check.h"
+#include "views/shared/account_check.h"
 #include "document_adjustment.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"

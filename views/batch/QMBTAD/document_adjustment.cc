@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "batch_writes.h"
+#include "views/batch/shared/batch_writes.h"
 #include "document_adjustment.h"
 #include "framework/forms/form_dispatch.h"
 #include "framework/message_posting.h"

@@ -14,7 +14,7 @@
 #include "host/core/bytes.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
-#include "source_code_check.h"
+#include "views/shared/source_code_check.h"
 
 namespace qm::batch::line {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "QMSRCE/layout.h"
-#include "account_check.h"
+#include "views/shared/account_check.h"
 #include "detail_line.h"
 #include "framework/session_lines.h"
 #include "framework/message_posting.h"

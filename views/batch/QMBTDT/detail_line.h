@@ -23,7 +23,7 @@
 #include "QMBCTL/layout.h"
 #include "QMBTDT/layout.h"
 #include "QMBTHD/layout.h"
-#include "batch_view.h"
+#include "views/batch/shared/batch_view.h"
 #include "framework/definition.h"
 #include "framework/instance.h"
 #include "framework/view_record.h"

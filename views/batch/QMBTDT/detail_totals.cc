@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "batch_writes.h"
+#include "views/batch/shared/batch_writes.h"
 #include "detail_line.h"
 #include "framework/message_posting.h"
 #include "framework/messages.h"

@@ -11,7 +11,7 @@
 
 #include "entry_header.h"
 #include "host/core/text.h"
-#include "sealed_values.h"
+#include "views/shared/sealed_values.h"
 
 namespace qm::batch::entry {
 

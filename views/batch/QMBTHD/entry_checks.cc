@@ -11,7 +11,7 @@
 #include <string>
 
 #include "QMDISTH/layout.h"
-#include "batch_writes.h"
+#include "views/batch/shared/batch_writes.h"
 #include "entry_header.h"
 #include "framework/session_lines.h"
 #include "framework/message_posting.h"
@@ -24,7 +24,7 @@
 #include "host/services/company_data.h"
 #include "host/services/fiscal_calendar.h"
 #include "host/services/session.h"
-#include "bank_access.h"
+#include "views/shared/bank_access.h"
 #include "framework/view_record.h"
 #include "host/runtime/subview_calls.h"
 #include "framework/slots.h"

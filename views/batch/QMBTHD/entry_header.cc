@@ -7,7 +7,7 @@
 #include <string>
 
 #include "QMBTDT/layout.h"
-#include "batch_writes.h"
+#include "views/batch/shared/batch_writes.h"
 #include "entry_header.h"
 #include "framework/session_lines.h"
 #include "framework/forms/form_dispatch.h"

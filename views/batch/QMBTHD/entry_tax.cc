@@ -22,7 +22,7 @@
 #include "framework/view_record.h"
 #include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
-#include "tax_class_check.h"
+#include "views/shared/tax_class_check.h"
 
 namespace qm::batch::entry {
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "batch_writes.h"
+#include "views/batch/shared/batch_writes.h"
 #include "entry_header.h"
 #include "framework/message_posting.h"
 #include "framework/standalone_slots.h"

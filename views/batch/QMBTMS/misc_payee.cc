@@ -8,8 +8,8 @@
 #include <string>
 
 #include "QMMSCBK/layout.h"
-#include "batch_view.h"
-#include "batch_writes.h"
+#include "views/batch/shared/batch_view.h"
+#include "views/batch/shared/batch_writes.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
 #include "framework/view_library.h"

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "batch_view.h"
+#include "views/batch/shared/batch_view.h"
 #include "framework/definition.h"
 #include "framework/instance.h"
 

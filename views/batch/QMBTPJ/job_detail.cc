@@ -7,7 +7,7 @@
 // of job_cost_checks.cc.
 #include <string>
 
-#include "account_check.h"
+#include "views/shared/account_check.h"
 #include "framework/session_lines.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
@@ -16,7 +16,7 @@
 #include "host/core/bytes.h"
 #include "host/core/date_time.h"
 #include "host/core/text.h"
-#include "batch_writes.h"
+#include "views/batch/shared/batch_writes.h"
 #include "job_detail.h"
 #include "framework/view_record.h"
 #include "host/runtime/subview_calls.h"

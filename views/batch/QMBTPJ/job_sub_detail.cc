@@ -8,7 +8,7 @@
 #include "framework/routines.h"
 #include "framework/view_library.h"
 #include "framework/session_block.h"
-#include "batch_writes.h"
+#include "views/batch/shared/batch_writes.h"
 #include "job_sub_detail.h"
 #include "framework/view_record.h"
 #include "framework/slots.h"

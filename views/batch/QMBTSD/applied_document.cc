@@ -8,7 +8,7 @@
 #include <string>
 
 #include "applied_document.h"
-#include "batch_writes.h"
+#include "views/batch/shared/batch_writes.h"
 #include "framework/forms/form_dispatch.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"

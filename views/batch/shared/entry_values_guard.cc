@@ -2,7 +2,7 @@
 // lines (QM0403, QM0404): their libraries carry this file, which gives the
 // values' writes the question every write under an entry asks.
 #include "batch_writes.h"
-#include "optional_values.h"
+#include "views/optional/optional_values.h"
 
 namespace qm::batch {
 namespace {

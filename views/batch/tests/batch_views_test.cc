@@ -43,7 +43,7 @@
 #include "host/testing/server_company.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
-#include "sealed_values.h"
+#include "views/shared/sealed_values.h"
 
 namespace qm::batch {
 namespace {

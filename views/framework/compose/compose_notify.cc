@@ -8,7 +8,7 @@
 
 #include "compose/compose_slots.h"
 #include "framework/routines.h"
-#include "handle_table.h"
+#include "views/framework/handle_table.h"
 #include "host/runtime/runtime.h"
 #include "host/runtime/subview_calls.h"
 #include "revisions/revisions.h"

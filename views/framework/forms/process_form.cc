@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "field_checks.h"
-#include "field_value.h"
+#include "views/framework/field_checks.h"
+#include "views/framework/field_value.h"
 #include "framework/operations.h"
 #include "framework/routines.h"
 #include "framework/view_traits.h"
-#include "lifecycle.h"
-#include "pseudo_fields.h"
+#include "views/framework/lifecycle.h"
+#include "views/framework/pseudo_fields.h"
 
 namespace qm::framework {
 namespace {

@@ -5,9 +5,9 @@
 #include <new>
 #include <vector>
 
-#include "each_put.h"
+#include "views/framework/each_put.h"
 #include "framework/routines.h"
-#include "handle_table.h"
+#include "views/framework/handle_table.h"
 #include "host/runtime/call_context.h"
 #include "host/runtime/completion.h"
 #include "host/runtime/runtime.h"

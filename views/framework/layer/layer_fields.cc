@@ -5,7 +5,7 @@
 #include "framework/routines.h"
 #include "host/runtime/subview_calls.h"
 #include "layer/layer_state.h"
-#include "pseudo_fields.h"
+#include "views/framework/pseudo_fields.h"
 
 namespace qm::framework {
 namespace {

@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "framework/routines.h"
-#include "handle_table.h"
+#include "views/framework/handle_table.h"
 #include "host/runtime/links.h"
 #include "host/runtime/runtime.h"
 #include "host/runtime/subview_calls.h"
 #include "layer/layer_state.h"
-#include "lifecycle.h"
+#include "views/framework/lifecycle.h"
 
 namespace qm::framework {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "framework/operations.h"
-#include "handle_table.h"
+#include "views/framework/handle_table.h"
 #include "view_fixture.h"
 
 namespace qm::framework::testing {

@@ -7,7 +7,7 @@
 #include "compose_fixture.h"
 #include "framework/compose/compose_routines.h"
 #include "framework/routines.h"
-#include "handle_table.h"
+#include "views/framework/handle_table.h"
 
 namespace qm::framework::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/instance.h"
-#include "handle_table.h"
+#include "views/framework/handle_table.h"
 #include "view_fixture.h"
 
 namespace qm::framework::testing {

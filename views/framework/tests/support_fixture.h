@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "framework/instance.h"
-#include "handle_table.h"
+#include "views/framework/handle_table.h"
 #include "host/db/server_locks.h"
 #include "host/meter/scripted_meter.h"
 #include "host/services/lock_table.h"

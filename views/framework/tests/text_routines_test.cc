@@ -1,4 +1,4 @@
-#include "text_routines.h"
+#include "views/framework/text_routines.h"
 
 #include <gtest/gtest.h>
 

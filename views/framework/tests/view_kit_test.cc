@@ -11,7 +11,7 @@
 #include "framework/operations.h"
 #include "framework/routines.h"
 #include "framework/view_record.h"
-#include "handle_table.h"
+#include "views/framework/handle_table.h"
 #include "host/runtime/subview_calls.h"
 #include "view_fixture.h"
 

@@ -7,9 +7,9 @@
 #include "framework/forms/single_block.h"
 #include "framework/message_posting.h"
 #include "framework/view_library.h"
-#include "gl_views.h"
+#include "views/glentries/shared/gl_views.h"
 #include "host/db/database.h"
-#include "record_view.h"
+#include "views/transactions/shared/record_view.h"
 
 namespace qm::glentries::QMGLCO {
 namespace {

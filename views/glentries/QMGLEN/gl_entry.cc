@@ -12,7 +12,7 @@
 #include "framework/status_rules.h"
 #include "framework/view_library.h"
 #include "host/db/filter.h"
-#include "record_view.h"
+#include "views/transactions/shared/record_view.h"
 
 namespace qm::glentries::QMGLEN {
 namespace {

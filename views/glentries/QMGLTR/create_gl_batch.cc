@@ -22,7 +22,7 @@
 #include "framework/routines.h"
 #include "framework/view_library.h"
 #include "framework/forms/process_support.h"
-#include "gl_transfer.h"
+#include "views/glentries/shared/gl_transfer.h"
 #include "host/services/process_log.h"
 #include "host/services/session.h"
 #include "host/core/field_type.h"

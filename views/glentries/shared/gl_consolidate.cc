@@ -23,7 +23,7 @@
 #include "host/db/filter.h"
 #include "modules/gl_layout.h"
 #include "host/services/session.h"
-#include "record_view.h"
+#include "views/transactions/shared/record_view.h"
 
 namespace qm::glentries {
 

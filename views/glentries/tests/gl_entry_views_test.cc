@@ -10,7 +10,7 @@
 #include "host/core/date_time.h"
 #include "host/db/database.h"
 #include "host/runtime/subview_calls.h"
-#include "company_copies.h"
+#include "modules/sample/testing/company_copies.h"
 #include "host/testing/company.h"
 
 namespace qm::glentries {

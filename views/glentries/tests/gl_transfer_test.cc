@@ -1,7 +1,7 @@
 // The transfer to G/L batches beyond what one view script shows: the
 // drill-down link, and Create G/L Batch beside another session that holds
 // the posting lock or the options counter.
-#include "gl_transfer.h"
+#include "views/glentries/shared/gl_transfer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "host/db/process_log_file.h"
 #include "host/meter/scripted_meter.h"
 #include "host/services/session.h"
-#include "company_copies.h"
+#include "modules/sample/testing/company_copies.h"
 #include "host/testing/company.h"
 
 namespace qm::glentries {

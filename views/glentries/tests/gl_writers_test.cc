@@ -2,7 +2,7 @@
 // drives them, on a company with the three G/L entry views composed
 // control -> entries -> lines; what they wrote is read back through a
 // second set of views.
-#include "gl_writers.h"
+#include "views/glentries/shared/gl_writers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "company_copies.h"
+#include "modules/sample/testing/company_copies.h"
 #include "host/db/database.h"
 #include "host/db/write_observer.h"
 #include "host/runtime/links.h"

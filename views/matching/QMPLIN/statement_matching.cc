@@ -14,7 +14,7 @@
 #include "QMBANK/layout.h"
 #include "QMPLIN/statement_matching.h"
 #include "QMPLIN/user_settings.h"
-#include "bank_access.h"
+#include "views/shared/bank_access.h"
 #include "framework/forms/process_form.h"
 #include "framework/message_posting.h"
 #include "framework/resource_locks.h"

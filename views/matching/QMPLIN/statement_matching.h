@@ -13,7 +13,7 @@
 #include <string>
 
 #include "QMPLIN/layout.h"
-#include "bank_locks.h"
+#include "views/matching/shared/bank_locks.h"
 #include "framework/instance.h"
 #include "host/core/date_time.h"
 #include "host/core/decimal.h"

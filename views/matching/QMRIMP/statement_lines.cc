@@ -22,7 +22,7 @@
 #include "QMRIMP/layout.h"
 #include "QMZQBK/layout.h"
 #include "QMZQDF/layout.h"
-#include "batch_view.h"
+#include "views/batch/shared/batch_view.h"
 #include "framework/chain.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
@@ -40,11 +40,11 @@
 #include "QMDISTH/layout.h"
 #include "QMMISC/layout.h"
 #include "QMSRCE/layout.h"
-#include "account_check.h"
-#include "source_code_check.h"
-#include "tax_class_check.h"
-#include "allocation_lists.h"
-#include "row_checks.h"
+#include "views/shared/account_check.h"
+#include "views/shared/source_code_check.h"
+#include "views/shared/tax_class_check.h"
+#include "views/matching/shared/allocation_lists.h"
+#include "views/matching/shared/row_checks.h"
 
 namespace qm::matching::statement_lines {
 namespace {

@@ -10,12 +10,12 @@
 // value.
 #include "QMRIMPHD/layout.h"
 #include "QMRIMPHH/layout.h"
-#include "catalogue_fields.h"
+#include "views/matching/shared/catalogue_fields.h"
 #include "framework/routines.h"
 #include "framework/slots.h"
 #include "framework/view_library.h"
 #include "framework/view_record.h"
-#include "record_view.h"
+#include "views/transactions/shared/record_view.h"
 
 namespace qm::matching::history_lines {
 namespace {

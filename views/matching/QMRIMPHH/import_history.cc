@@ -10,7 +10,7 @@
 
 #include "QMRIMPHD/layout.h"
 #include "QMRIMPHH/layout.h"
-#include "catalogue_fields.h"
+#include "views/matching/shared/catalogue_fields.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
 #include "framework/slots.h"
@@ -18,7 +18,7 @@
 #include "framework/view_record.h"
 #include "host/db/filter.h"
 #include "host/runtime/subview_calls.h"
-#include "record_view.h"
+#include "views/transactions/shared/record_view.h"
 
 namespace qm::matching::import_history {
 namespace {

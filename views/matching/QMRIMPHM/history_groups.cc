@@ -3,7 +3,7 @@
 // posted, kept per import history (BANKCODE, SEQUENCENO). Every field takes
 // any value.
 #include "QMRIMPHM/layout.h"
-#include "catalogue_fields.h"
+#include "views/matching/shared/catalogue_fields.h"
 #include "framework/view_library.h"
 
 namespace qm::matching::history_groups {

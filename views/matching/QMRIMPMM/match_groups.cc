@@ -18,7 +18,7 @@
 #include "QMRIMPMM/layout.h"
 #include "QMBANK/layout.h"
 #include "QMTRHD/layout.h"
-#include "catalogue_fields.h"
+#include "views/matching/shared/catalogue_fields.h"
 #include "framework/chain.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"

@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-#include "catalogue_fields.h"
+#include "views/matching/shared/catalogue_fields.h"
 #include "framework/routines.h"
 #include "framework/slots.h"
 #include "framework/view_library.h"

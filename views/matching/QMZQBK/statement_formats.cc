@@ -18,7 +18,7 @@
 #include <string>
 
 #include "QMZQBK/layout.h"
-#include "catalogue_fields.h"
+#include "views/matching/shared/catalogue_fields.h"
 #include "framework/session_lines.h"
 #include "host/runtime/subview_calls.h"
 #include "framework/slots.h"

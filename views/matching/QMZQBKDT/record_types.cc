@@ -15,7 +15,7 @@
 
 #include "QMZQBK/layout.h"
 #include "QMZQBKDT/layout.h"
-#include "catalogue_fields.h"
+#include "views/matching/shared/catalogue_fields.h"
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
 #include "framework/forms/single_block.h"

@@ -46,8 +46,8 @@
 #include "QMRIMP/layout.h"
 #include "QMSRCE/layout.h"
 #include "QMZQTC/layout.h"
-#include "catalogue_fields.h"
-#include "row_checks.h"
+#include "views/matching/shared/catalogue_fields.h"
+#include "views/matching/shared/row_checks.h"
 #include "framework/chain.h"
 #include "framework/message_posting.h"
 #include "framework/messages.h"
@@ -66,12 +66,12 @@
 #include "host/db/store_status.h"
 #include "host/runtime/subview_calls.h"
 #include "QMDISTH/layout.h"
-#include "account_check.h"
-#include "batch_view.h"
+#include "views/shared/account_check.h"
+#include "views/batch/shared/batch_view.h"
 #include "framework/forms/form_dispatch.h"
 #include "framework/operations.h"
-#include "tax_class_check.h"
-#include "transaction_rules.h"
+#include "views/shared/tax_class_check.h"
+#include "views/matching/engine/transaction_rules.h"
 
 namespace qm::matching::rules {
 namespace {

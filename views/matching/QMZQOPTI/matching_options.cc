@@ -9,8 +9,8 @@
 #include <string>
 
 #include "QMZQOPTI/layout.h"
-#include "allocation_lists.h"
-#include "catalogue_fields.h"
+#include "views/matching/shared/allocation_lists.h"
+#include "views/matching/shared/catalogue_fields.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
 #include "framework/routines.h"

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "QMZQTC/layout.h"
-#include "catalogue_fields.h"
+#include "views/matching/shared/catalogue_fields.h"
 #include "framework/session_lines.h"
 #include "framework/messages.h"
 #include "framework/meters.h"

@@ -17,8 +17,8 @@
 #include "host/services/session.h"
 #include "line_commands.h"
 #include "modules/bk_layout.h"
-#include "statement_catalogue.h"
-#include "statement_reader.h"
+#include "views/matching/statement_files/statement_catalogue.h"
+#include "views/matching/statement_files/statement_reader.h"
 
 namespace qm::matching::QMPLIN {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "QMPLIN/statement_matching.h"
-#include "statement_format.h"
+#include "views/matching/statement_files/statement_format.h"
 
 namespace qm::matching::QMPLIN {
 

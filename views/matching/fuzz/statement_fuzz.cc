@@ -10,8 +10,8 @@
 #include <sstream>
 #include <vector>
 
-#include "statement_catalogue.h"
-#include "statement_reader.h"
+#include "views/matching/statement_files/statement_catalogue.h"
+#include "views/matching/statement_files/statement_reader.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "framework/definition.h"
 #include "framework/hooks.h"
 #include "framework/instance.h"
-#include "statement_catalogue.h"
+#include "views/matching/statement_files/statement_catalogue.h"
 
 namespace qm::matching {
 

@@ -9,7 +9,7 @@
 #include "host/runtime/subview_calls.h"
 #include "framework/session_block.h"
 #include "host/services/session.h"
-#include "tax_class_check.h"
+#include "views/shared/tax_class_check.h"
 
 namespace qm::matching {
 

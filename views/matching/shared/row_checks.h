@@ -8,7 +8,7 @@
 
 #include "framework/instance.h"
 #include "framework/view_record.h"
-#include "account_check.h"
+#include "views/shared/account_check.h"
 
 namespace qm::matching {
 

@@ -17,7 +17,7 @@
 #include "QMZQDF/layout.h"
 #include "QMZQBKDT/layout.h"
 #include "QMZQTC/layout.h"
-#include "company_copies.h"
+#include "modules/sample/testing/company_copies.h"
 #include "host/testing/company.h"
 #include "host/testing/layout_check.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "statement_catalogue.h"
+#include "views/matching/statement_files/statement_catalogue.h"
 
 namespace qm::matching::statements {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "statement_catalogue.h"
-#include "statement_reader.h"
-#include "statement_syntax.h"
+#include "views/matching/statement_files/statement_catalogue.h"
+#include "views/matching/statement_files/statement_reader.h"
+#include "views/matching/statement_files/statement_syntax.h"
 
 namespace qm::matching::statements {
 namespace {

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "statement_catalogue.h"
-#include "statement_reader.h"
+#include "views/matching/statement_files/statement_catalogue.h"
+#include "views/matching/statement_files/statement_reader.h"
 
 namespace qm::matching::statements {
 namespace {

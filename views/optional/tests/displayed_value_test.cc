@@ -1,7 +1,7 @@
 // How messages show an optional-field value from its canonical text.
 #include <gtest/gtest.h>
 
-#include "optional_fields.h"
+#include "views/optional/shared/optional_fields.h"
 
 namespace qm::optional {
 namespace {

@@ -6,7 +6,7 @@
 #include "framework/forms/process_form.h"
 #include "framework/routines.h"
 #include "framework/session_block.h"
-#include "posting.h"
+#include "views/posting/engine/posting.h"
 #include "framework/slots.h"
 
 namespace qm::posting {

@@ -7,8 +7,8 @@
 #include "diagnostics.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
-#include "gl_transfer.h"
-#include "gl_values.h"
+#include "views/glentries/shared/gl_transfer.h"
+#include "views/glentries/shared/gl_values.h"
 #include "host/db/filter.h"
 #include "job_cost.h"
 

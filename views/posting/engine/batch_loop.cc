@@ -8,7 +8,7 @@
 #include "framework/meters.h"
 #include "framework/resource_locks.h"
 #include "framework/routines.h"
-#include "gl_values.h"
+#include "views/glentries/shared/gl_values.h"
 #include "host/db/filter.h"
 #include "host/services/session.h"
 #include "run_steps.h"

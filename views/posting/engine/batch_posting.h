@@ -24,7 +24,7 @@
 
 #include "framework/chain.h"
 #include "framework/view_record.h"
-#include "gl_writers.h"
+#include "views/glentries/shared/gl_writers.h"
 #include "ledger_dispatch.h"
 #include "posting.h"
 

@@ -9,7 +9,7 @@
 #include "diagnostics.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
-#include "gl_values.h"
+#include "views/glentries/shared/gl_values.h"
 #include "host/core/bytes.h"
 #include "host/db/filter.h"
 #include "host/services/session.h"

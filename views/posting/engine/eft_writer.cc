@@ -10,7 +10,7 @@
 #include "diagnostics.h"
 #include "eft_file.h"
 #include "eft_render.h"
-#include "eft_seed.h"
+#include "views/setup/QMYPBANK/eft_seed.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
 #include "framework/standalone_slots.h"

@@ -15,7 +15,7 @@
 #include "framework/message_posting.h"
 #include "framework/meters.h"
 #include "framework/routines.h"
-#include "gl_values.h"
+#include "views/glentries/shared/gl_values.h"
 #include "host/db/filter.h"
 #include "job_cost.h"
 #include "run_steps.h"

@@ -1,7 +1,7 @@
 // QM0095 posting: the G/L side of a run (run_steps.h), through the transfer
 // engine of the QM G/L entries (views/glentries/shared/gl_transfer.h) on
 // the run's own subview slots.
-#include "gl_transfer.h"
+#include "views/glentries/shared/gl_transfer.h"
 
 #include "batch_posting.h"
 #include "diagnostics.h"

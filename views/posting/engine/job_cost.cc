@@ -10,7 +10,7 @@
 #include "batch_posting.h"
 #include "diagnostics.h"
 #include "framework/message_posting.h"
-#include "gl_values.h"
+#include "views/glentries/shared/gl_values.h"
 #include "host/db/filter.h"
 
 namespace qm::posting {

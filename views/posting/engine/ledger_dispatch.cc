@@ -10,7 +10,7 @@
 #include "framework/message_posting.h"
 #include "framework/messages.h"
 #include "framework/standalone_slots.h"
-#include "gl_values.h"
+#include "views/glentries/shared/gl_values.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "opening.h"

@@ -22,7 +22,7 @@
 #include "framework/message_posting.h"
 #include "framework/meters.h"
 #include "framework/routines.h"
-#include "gl_values.h"
+#include "views/glentries/shared/gl_values.h"
 #include "host/db/filter.h"
 #include "host/services/fiscal_calendar.h"
 #include "host/services/session.h"

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "batch_posting.h"
+#include "views/posting/engine/batch_posting.h"
 #include "batch_scripts.h"
 #include "sample_company.h"
 

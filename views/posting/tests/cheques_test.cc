@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "batch_scripts.h"
-#include "cheques.h"
+#include "views/posting/engine/cheques.h"
 #include "host/db/database.h"
 #include "host/db/query.h"
 #include "host/meter/scripted_meter.h"

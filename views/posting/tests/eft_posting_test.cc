@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "eft_file.h"
+#include "views/posting/engine/eft_file.h"
 #include "host/services/files.h"
 #include "batch_scripts.h"
 #include "eft_scripts.h"

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "batch_scripts.h"
-#include "handle_table.h"
+#include "views/framework/handle_table.h"
 #include "host/db/process_log_file.h"
 #include "host/testing/company.h"
-#include "posting.h"
-#include "run_steps.h"
+#include "views/posting/engine/posting.h"
+#include "views/posting/engine/run_steps.h"
 #include "sample_company.h"
 
 namespace qm::posting {

@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "batch_posting.h"
+#include "views/posting/engine/batch_posting.h"
 #include "batch_scripts.h"
 #include "framework/standalone_slots.h"
-#include "handle_table.h"
+#include "views/framework/handle_table.h"
 #include "host/client/client.h"
 #include "host/testing/company.h"
-#include "ledger_dispatch.h"
-#include "run_steps.h"
+#include "views/posting/engine/ledger_dispatch.h"
+#include "views/posting/engine/run_steps.h"
 #include "sample_company.h"
 #include "write_counts.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics.h"
+#include "views/posting/engine/diagnostics.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 #include "sample_company.h"

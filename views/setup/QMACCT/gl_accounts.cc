@@ -8,7 +8,7 @@
 #include "QMACCT/layout.h"
 #include "framework/messages.h"
 #include "host/core/text.h"
-#include "setup_view.h"
+#include "views/setup/shared/setup_view.h"
 
 namespace qm::setup::gl_accounts {
 namespace {

@@ -3,7 +3,7 @@
 // the template's invalid value goes into the pending status.
 #include <string>
 
-#include "account_check.h"
+#include "views/shared/account_check.h"
 #include "bank_view.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
@@ -13,11 +13,11 @@
 #include "host/db/filter.h"
 #include "modules/bk_layout.h"
 #include "modules/tx_layout.h"
-#include "source_code_check.h"
+#include "views/shared/source_code_check.h"
 #include "framework/view_record.h"
 #include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
-#include "tax_class_check.h"
+#include "views/shared/tax_class_check.h"
 
 namespace qm::setup::banks {
 

@@ -11,7 +11,7 @@
 #include "host/core/bytes.h"
 #include "host/core/mask.h"
 #include "modules/bk_layout.h"
-#include "setup_view.h"
+#include "views/setup/shared/setup_view.h"
 #include "framework/view_record.h"
 #include "host/runtime/subview_calls.h"
 #include "framework/slots.h"

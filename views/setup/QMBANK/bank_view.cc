@@ -4,7 +4,7 @@
 // hooks, its replacement Read and Fetch (bank security) and the library.
 #include <string>
 
-#include "bank_access.h"
+#include "views/shared/bank_access.h"
 #include "bank_balances.h"
 #include "bank_fill.h"
 #include "framework/session_lines.h"
@@ -18,7 +18,7 @@
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/services/fiscal_calendar.h"
-#include "setup_view.h"
+#include "views/setup/shared/setup_view.h"
 #include "framework/slots.h"
 
 namespace qm::setup::banks {

@@ -22,7 +22,7 @@
 #include "framework/definition.h"
 #include "framework/instance.h"
 #include "host/core/decimal.h"
-#include "setup_view.h"
+#include "views/setup/shared/setup_view.h"
 
 namespace qm::setup::banks {
 

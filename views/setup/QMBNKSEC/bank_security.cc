@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "QMBNKSEC/layout.h"
-#include "bank_access.h"
+#include "views/shared/bank_access.h"
 #include "framework/message_posting.h"
 #include "framework/standalone_slots.h"
 #include "host/core/bytes.h"
@@ -33,7 +33,7 @@
 #include "host/services/password_verifier.h"
 #include "host/runtime/call_context.h"
 #include "modules/as_layout.h"
-#include "setup_view.h"
+#include "views/setup/shared/setup_view.h"
 #include "framework/view_record.h"
 #include "host/runtime/subview_calls.h"
 #include "framework/slots.h"

@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "account_check.h"
-#include "default_tax_group.h"
-#include "distribution_lines.h"
-#include "distribution_sets.h"
+#include "views/shared/account_check.h"
+#include "views/setup/shared/default_tax_group.h"
+#include "views/setup/shared/distribution_lines.h"
+#include "views/setup/shared/distribution_sets.h"
 #include "framework/message_posting.h"
 #include "framework/session_block.h"
 #include "framework/standalone_slots.h"
@@ -33,12 +33,12 @@
 #include "host/core/decimal.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
-#include "setup_view.h"
-#include "source_code_check.h"
+#include "views/setup/shared/setup_view.h"
+#include "views/shared/source_code_check.h"
 #include "framework/view_record.h"
 #include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
-#include "tax_class_check.h"
+#include "views/shared/tax_class_check.h"
 
 namespace qm::setup::distribution_sets::line {
 namespace {

@@ -19,12 +19,12 @@
 // percentage (the lines' command 2).
 #include <string>
 
-#include "distribution_sets.h"
+#include "views/setup/shared/distribution_sets.h"
 #include "framework/message_posting.h"
 #include "host/core/bytes.h"
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
-#include "setup_view.h"
+#include "views/setup/shared/setup_view.h"
 #include "framework/view_record.h"
 #include "host/runtime/subview_calls.h"
 #include "framework/slots.h"

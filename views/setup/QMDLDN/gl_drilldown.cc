@@ -22,7 +22,7 @@
 #include "framework/forms/process_form.h"
 #include "framework/forms/single_block.h"
 #include "host/core/decimal.h"
-#include "setup_view.h"
+#include "views/setup/shared/setup_view.h"
 
 namespace qm::setup::drilldown {
 namespace {

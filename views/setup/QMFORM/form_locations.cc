@@ -15,7 +15,7 @@
 #include "host/core/bytes.h"
 #include "host/core/text.h"
 #include "host/runtime/call_context.h"
-#include "setup_view.h"
+#include "views/setup/shared/setup_view.h"
 
 namespace qm::setup::form_locations {
 namespace {

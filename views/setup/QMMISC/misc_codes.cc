@@ -28,7 +28,7 @@
 #include "host/db/filter.h"
 #include "modules/ap_layout.h"
 #include "modules/ar_layout.h"
-#include "setup_view.h"
+#include "views/setup/shared/setup_view.h"
 #include "framework/view_record.h"
 #include "host/runtime/subview_calls.h"
 #include "framework/slots.h"

@@ -12,7 +12,7 @@
 
 #include "QMMSCBK/layout.h"
 #include "host/core/bytes.h"
-#include "setup_view.h"
+#include "views/setup/shared/setup_view.h"
 #include "framework/slots.h"
 
 namespace qm::setup::misc_code_banks {

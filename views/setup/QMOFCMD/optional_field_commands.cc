@@ -25,9 +25,9 @@
 #include "host/core/bytes.h"
 #include "host/core/text.h"
 #include "host/runtime/subview_calls.h"
-#include "optional_field_text.h"
-#include "optional_fields.h"
-#include "setup_view.h"
+#include "views/setup/shared/optional_field_text.h"
+#include "views/optional/shared/optional_fields.h"
+#include "views/setup/shared/setup_view.h"
 #include "framework/view_record.h"
 #include "framework/slots.h"
 

@@ -42,11 +42,11 @@
 #include "host/runtime/runtime.h"
 #include "host/runtime/subview_calls.h"
 #include "modules/cs_layout.h"
-#include "optional_field_tables.h"
-#include "optional_field_text.h"
-#include "setup_view.h"
+#include "views/optional/shared/optional_field_tables.h"
+#include "views/setup/shared/optional_field_text.h"
+#include "views/setup/shared/setup_view.h"
 #include "framework/view_record.h"
-#include "value_round_trip.h"
+#include "views/optional/shared/value_round_trip.h"
 
 namespace qm::setup::optional_field_setup {
 namespace {

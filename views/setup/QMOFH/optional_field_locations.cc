@@ -25,9 +25,9 @@
 #include "host/runtime/subview_calls.h"
 #include "host/services/lock_table.h"
 #include "host/services/session.h"
-#include "optional_field_tables.h"
-#include "optional_field_text.h"
-#include "setup_view.h"
+#include "views/optional/shared/optional_field_tables.h"
+#include "views/setup/shared/optional_field_text.h"
+#include "views/setup/shared/setup_view.h"
 #include "framework/view_record.h"
 
 namespace qm::setup::optional_field_locations {

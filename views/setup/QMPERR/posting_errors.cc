@@ -3,7 +3,7 @@
 // report. A single-block table view: its own behaviour is the defaults of a
 // new record; every value it is given is accepted.
 #include "QMPERR/layout.h"
-#include "setup_view.h"
+#include "views/setup/shared/setup_view.h"
 
 namespace qm::setup::posting_errors {
 namespace {

@@ -4,7 +4,7 @@
 // is accepted.
 #include "framework/session_lines.h"
 #include "QMREGR/layout.h"
-#include "setup_view.h"
+#include "views/setup/shared/setup_view.h"
 
 namespace qm::setup::registers {
 namespace {

@@ -17,7 +17,7 @@
 #include "framework/session_block.h"
 #include "host/core/bytes.h"
 #include "modules/tx_layout.h"
-#include "setup_view.h"
+#include "views/setup/shared/setup_view.h"
 #include "setup_wizard.h"
 #include "framework/view_record.h"
 #include "host/runtime/subview_calls.h"

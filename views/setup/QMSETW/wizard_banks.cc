@@ -23,7 +23,7 @@
 #include "host/services/company_data.h"
 #include "host/services/fiscal_calendar.h"
 #include "modules/bk_layout.h"
-#include "setup_view.h"
+#include "views/setup/shared/setup_view.h"
 #include "setup_wizard.h"
 #include "framework/view_record.h"
 #include "host/runtime/subview_calls.h"

@@ -14,16 +14,16 @@
 #include <string>
 
 #include "QMSRCE/layout.h"
-#include "account_check.h"
-#include "default_tax_group.h"
+#include "views/shared/account_check.h"
+#include "views/setup/shared/default_tax_group.h"
 #include "framework/message_posting.h"
 #include "framework/session_block.h"
 #include "framework/standalone_slots.h"
 #include "host/core/bytes.h"
 #include "host/core/text.h"
-#include "setup_view.h"
+#include "views/setup/shared/setup_view.h"
 #include "framework/slots.h"
-#include "tax_class_check.h"
+#include "views/shared/tax_class_check.h"
 
 namespace qm::setup::source_codes {
 namespace {

@@ -3,7 +3,7 @@
 // the stored values and an after-row with the new ones, numbered by an
 // audit sequence (UNIQUIFIER, and as text in USERID). A plain table view:
 // no checks and no hooks of its own.
-#include "setup_view.h"
+#include "views/setup/shared/setup_view.h"
 
 namespace qm::setup::eft_audit {
 namespace {

@@ -2,7 +2,7 @@
 // of sealed values keyed by the bank code.
 #include "eft_seed.h"
 
-#include "sealed_values.h"
+#include "views/shared/sealed_values.h"
 
 namespace qm::setup::eft_seed {
 namespace {

@@ -24,11 +24,11 @@
 
 #include "QMYPFMTD/layout.h"
 #include "QMYPFMTH/layout.h"
-#include "eft_catalogue.h"
+#include "views/setup/shared/eft_catalogue.h"
 #include "host/core/decimal.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
-#include "setup_view.h"
+#include "views/setup/shared/setup_view.h"
 #include "framework/message_posting.h"
 #include "framework/session_lines.h"
 #include "framework/status_rules.h"

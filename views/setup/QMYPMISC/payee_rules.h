@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "QMYPMISC/layout.h"
-#include "eft_descriptions.h"
+#include "views/setup/shared/eft_descriptions.h"
 #include "framework/definition.h"
 #include "framework/hooks.h"
 #include "framework/instance.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "account_check.h"
+#include "views/shared/account_check.h"
 #include "framework/instance.h"
 
 namespace qm::setup {

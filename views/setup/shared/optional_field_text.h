@@ -14,7 +14,7 @@
 
 #include "framework/instance.h"
 #include "host/runtime/request.h"
-#include "optional_fields.h"
+#include "views/optional/shared/optional_fields.h"
 
 namespace qm::setup {
 

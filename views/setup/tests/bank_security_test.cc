@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "QMBNKSEC/layout.h"
-#include "bank_access.h"
-#include "call_frames.h"  // host/runtime internal: a view's call frame
+#include "views/shared/bank_access.h"
+#include "host/runtime/call_frames.h"  // host/runtime internal: a view's call frame
 #include "framework/definition.h"
 #include "host/db/database.h"
 #include "host/db/query.h"
@@ -25,8 +25,8 @@
 #include "host/services/password_verifier.h"
 #include "host/testing/company.h"
 #include "host/testing/shell.h"
-#include "company_copies.h"
-#include "sample_company.h"
+#include "modules/sample/testing/company_copies.h"
+#include "modules/sample/sample_company.h"
 
 namespace qm::setup {
 namespace {

@@ -2,7 +2,7 @@
 // a table), the parser's refusals, code matching, and seeding from other
 // catalogue files named by QM_EFT_CATALOGUE (scripts cannot set the
 // environment).
-#include "eft_catalogue.h"
+#include "views/setup/shared/eft_catalogue.h"
 
 #include <gtest/gtest.h>
 

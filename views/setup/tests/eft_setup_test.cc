@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "eft_seed.h"
+#include "views/setup/QMYPBANK/eft_seed.h"
 #include "host/db/database.h"
 #include "host/testing/company.h"
 #include "host/testing/company_template.h"

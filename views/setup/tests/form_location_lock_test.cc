@@ -13,8 +13,8 @@
 #include "QMFORM/layout.h"
 #include "host/db/stored_company_data.h"
 #include "host/testing/company.h"
-#include "company_copies.h"
-#include "sample_company.h"
+#include "modules/sample/testing/company_copies.h"
+#include "modules/sample/sample_company.h"
 
 namespace qm::setup {
 namespace {

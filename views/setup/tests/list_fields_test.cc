@@ -24,8 +24,8 @@
 #include "host/services/message_catalogue.h"
 #include "host/testing/company.h"
 #include "host/testing/temp_dir.h"
-#include "company_copies.h"
-#include "sample_company.h"
+#include "modules/sample/testing/company_copies.h"
+#include "modules/sample/sample_company.h"
 
 namespace qm::setup {
 namespace {

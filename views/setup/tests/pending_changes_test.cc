@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "host/testing/company.h"
-#include "company_copies.h"
-#include "sample_company.h"
+#include "modules/sample/testing/company_copies.h"
+#include "modules/sample/sample_company.h"
 
 namespace qm::setup {
 namespace {

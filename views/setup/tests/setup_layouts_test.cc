@@ -31,8 +31,8 @@
 #include "QMYPMISC/layout.h"
 #include "host/testing/company.h"
 #include "host/testing/layout_check.h"
-#include "company_copies.h"
-#include "sample_company.h"
+#include "modules/sample/testing/company_copies.h"
+#include "modules/sample/sample_company.h"
 
 namespace {
 

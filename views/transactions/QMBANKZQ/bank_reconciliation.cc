@@ -14,7 +14,7 @@
 #include <string>
 
 #include "QMBANKZQ/bank_reconciliation.h"
-#include "bank_access.h"
+#include "views/shared/bank_access.h"
 #include "framework/forms/process_form.h"
 #include "framework/message_posting.h"
 #include "framework/resource_locks.h"
@@ -27,7 +27,7 @@
 #include "host/db/filter.h"
 #include "host/services/security.h"
 #include "host/services/session.h"
-#include "record_view.h"
+#include "views/transactions/shared/record_view.h"
 #include "framework/forms/single_block.h"
 #include "framework/slots.h"
 

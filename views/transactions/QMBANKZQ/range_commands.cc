@@ -18,7 +18,7 @@
 #include "host/core/date_time.h"
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
-#include "record_view.h"
+#include "views/transactions/shared/record_view.h"
 #include "framework/slots.h"
 
 namespace qm::transactions::QMBANKZQ {

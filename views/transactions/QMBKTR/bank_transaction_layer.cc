@@ -29,7 +29,7 @@
 #include "host/runtime/subview_calls.h"
 #include "modules/ap_layout.h"
 #include "modules/ar_layout.h"
-#include "record_view.h"
+#include "views/transactions/shared/record_view.h"
 #include "retrieval/retrieval.h"
 
 namespace qm::transactions::QMBKTR {

@@ -8,7 +8,7 @@
 #include "QMCFLW/layout.h"
 #include "framework/forms/single_block.h"
 #include "framework/view_library.h"
-#include "record_view.h"
+#include "views/transactions/shared/record_view.h"
 
 namespace qm::transactions::QMCFLW {
 namespace {

@@ -35,7 +35,7 @@
 #include "modules/ap_layout.h"
 #include "modules/ar_layout.h"
 #include "modules/bk_layout.h"
-#include "record_view.h"
+#include "views/transactions/shared/record_view.h"
 #include "retrieval/retrieval.h"
 
 namespace qm::transactions::QMCKRTRV {

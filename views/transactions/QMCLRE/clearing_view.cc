@@ -29,7 +29,7 @@
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/runtime/subview_calls.h"
-#include "record_view.h"
+#include "views/transactions/shared/record_view.h"
 
 namespace qm::transactions::QMCLRE {
 

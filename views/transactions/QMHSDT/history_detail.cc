@@ -10,7 +10,7 @@
 #include "QMHSHD/layout.h"
 #include "framework/forms/single_block.h"
 #include "framework/view_library.h"
-#include "record_view.h"
+#include "views/transactions/shared/record_view.h"
 
 namespace qm::transactions::QMHSDT {
 namespace {

@@ -8,8 +8,8 @@
 #include "framework/message_posting.h"
 #include "framework/view_library.h"
 #include "host/core/text.h"
-#include "card_number.h"
-#include "record_view.h"
+#include "views/transactions/shared/card_number.h"
+#include "views/transactions/shared/record_view.h"
 
 namespace qm::transactions::QMHSHD {
 namespace {

@@ -5,8 +5,8 @@
 #include "QMPJHD/layout.h"
 #include "framework/forms/single_block.h"
 #include "framework/view_library.h"
-#include "card_number.h"
-#include "record_view.h"
+#include "views/transactions/shared/card_number.h"
+#include "views/transactions/shared/record_view.h"
 
 namespace qm::transactions::QMPJHD {
 namespace {

@@ -24,7 +24,7 @@
 #include "host/services/fiscal_calendar.h"
 #include "host/services/session.h"
 #include "host/runtime/subview_calls.h"
-#include "record_view.h"
+#include "views/transactions/shared/record_view.h"
 
 namespace qm::transactions::QMPRBK {
 namespace {

@@ -56,7 +56,7 @@
 #include "host/services/session.h"
 #include "modules/cs_layout.h"
 #include "modules/gl_layout.h"
-#include "record_view.h"
+#include "views/transactions/shared/record_view.h"
 
 namespace qm::transactions::QMPRBK {
 namespace {

@@ -5,7 +5,7 @@
 #include "framework/forms/single_block.h"
 #include "framework/perview/perview_validators.h"
 #include "framework/view_library.h"
-#include "record_view.h"
+#include "views/transactions/shared/record_view.h"
 
 namespace qm::transactions::QMRTRV {
 namespace {

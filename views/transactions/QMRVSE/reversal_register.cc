@@ -4,7 +4,7 @@
 // view; a new record is dated today (DATE and DATERVSE) with zero amounts.
 #include "QMRVSE/layout.h"
 #include "framework/view_library.h"
-#include "record_view.h"
+#include "views/transactions/shared/record_view.h"
 
 namespace qm::transactions::QMRVSE {
 namespace {

@@ -30,7 +30,7 @@
 #include "host/runtime/subview_calls.h"
 #include "host/services/fiscal_calendar.h"
 #include "host/services/session.h"
-#include "record_view.h"
+#include "views/transactions/shared/record_view.h"
 
 namespace qm::transactions::QMTRANR {
 

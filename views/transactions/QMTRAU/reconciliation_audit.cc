@@ -16,7 +16,7 @@
 #include "framework/perview/perview_validators.h"
 #include "framework/forms/single_block.h"
 #include "framework/view_library.h"
-#include "record_view.h"
+#include "views/transactions/shared/record_view.h"
 
 namespace qm::transactions::QM_TABLE {
 namespace {

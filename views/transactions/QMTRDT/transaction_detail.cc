@@ -6,7 +6,7 @@
 #include "QMTRHD/layout.h"
 #include "framework/forms/single_block.h"
 #include "framework/view_library.h"
-#include "record_view.h"
+#include "views/transactions/shared/record_view.h"
 
 namespace qm::transactions::QMTRDT {
 namespace {

@@ -26,7 +26,7 @@
 #include "host/core/date_time.h"
 #include "host/services/security.h"
 #include "host/services/session.h"
-#include "record_view.h"
+#include "views/transactions/shared/record_view.h"
 #include "framework/slots.h"
 #include "transaction_header.h"
 

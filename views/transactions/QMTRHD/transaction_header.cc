@@ -6,8 +6,8 @@
 #include "QMTRHD/transaction_header.h"
 #include "framework/forms/single_block.h"
 #include "framework/view_library.h"
-#include "card_number.h"
-#include "record_view.h"
+#include "views/transactions/shared/card_number.h"
+#include "views/transactions/shared/record_view.h"
 #include "framework/slots.h"
 
 namespace qm::transactions::QMTRHD {

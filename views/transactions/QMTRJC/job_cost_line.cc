@@ -18,7 +18,7 @@
 #endif
 #include "framework/forms/single_block.h"
 #include "framework/view_library.h"
-#include "record_view.h"
+#include "views/transactions/shared/record_view.h"
 
 namespace qm::transactions::QM_TABLE {
 namespace {

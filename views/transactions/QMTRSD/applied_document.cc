@@ -18,7 +18,7 @@
 #include "framework/forms/single_block.h"
 #include "framework/forms/sub_detail.h"
 #include "framework/view_library.h"
-#include "record_view.h"
+#include "views/transactions/shared/record_view.h"
 
 namespace qm::transactions::QM_TABLE {
 namespace {

@@ -7,7 +7,7 @@
 #include "framework/status_rules.h"
 #include "host/core/bytes.h"
 #include "host/core/text.h"
-#include "sealed_values.h"
+#include "views/shared/sealed_values.h"
 
 namespace qm::transactions {
 namespace {

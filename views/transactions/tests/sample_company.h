@@ -21,7 +21,7 @@
 #include "host/db/query.h"
 #include "host/db/sql_access.h"
 #include "host/meter/scripted_meter.h"
-#include "company_copies.h"
+#include "modules/sample/testing/company_copies.h"
 #include "host/testing/company.h"
 #include "host/testing/company_template.h"
 #include "host/testing/shell.h"

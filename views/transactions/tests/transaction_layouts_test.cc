@@ -14,7 +14,7 @@
 #include "QMTRHD/layout.h"
 #include "host/testing/company.h"
 #include "host/testing/layout_check.h"
-#include "company_copies.h"
+#include "modules/sample/testing/company_copies.h"
 
 namespace {
 

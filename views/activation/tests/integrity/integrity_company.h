@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "../activation_test_support.h"
+#include "views/activation/tests/activation_test_support.h"
 #include "host/db/database.h"
 #include "host/db/query.h"
 #include "host/db/sql_access.h"

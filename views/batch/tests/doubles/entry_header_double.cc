@@ -3,7 +3,7 @@
 // its own, whose Delete refuses an entry with the reference "FAIL" (the
 // failure a deletion must roll back whole). Declared as QT1010 and
 // registered as QM0010 only in the registry a test writes for itself.
-#include "table_double.h"
+#include "views/setup/tests/doubles/table_double.h"
 
 namespace qm::batch::testing {
 namespace {

@@ -7,7 +7,7 @@
 // whose trailers were edited by hand).
 #include <algorithm>
 
-#include "../reader_run.h"
+#include "views/matching/statement_files/reader_run.h"
 
 namespace qm::matching::statements::detail {
 namespace {

@@ -3,7 +3,7 @@
 // ":62M:" balance.
 #include <algorithm>
 
-#include "../reader_run.h"
+#include "views/matching/statement_files/reader_run.h"
 
 namespace qm::matching::statements::detail {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "../reader_run.h"
+#include "views/matching/statement_files/reader_run.h"
 
 namespace qm::matching::statements::detail {
 namespace {

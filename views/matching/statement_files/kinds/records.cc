@@ -1,7 +1,7 @@
 // Single-layout files (every record a transaction) and files of typed
 // records (records of the type TRNRECTYPE are transactions, the others
 // carry header values such as the statement date).
-#include "../reader_run.h"
+#include "views/matching/statement_files/reader_run.h"
 
 namespace qm::matching::statements::detail {
 namespace records {

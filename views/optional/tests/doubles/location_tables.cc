@@ -2,8 +2,8 @@
 // tables with the stored layouts the value views read: plain single-block
 // views without checks, so a test can write any setup row. Built as
 // QT0501 or QT0500 (QM_LOCATION_TABLE picks which).
-#include "optional_field_tables.h"
-#include "table_double.h"
+#include "views/optional/shared/optional_field_tables.h"
+#include "views/setup/tests/doubles/table_double.h"
 
 namespace qm::setup::testing {
 namespace {

@@ -4,7 +4,7 @@
 // QM0010 only in the registry the test writes.
 #include <array>
 
-#include "table_double.h"
+#include "views/setup/tests/doubles/table_double.h"
 
 namespace qm::setup::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include "framework/forms/single_block.h"
 #include "framework/routines.h"
 #include "framework/view_library.h"
-#include "setup_view.h"
+#include "views/setup/shared/setup_view.h"
 
 namespace qm::setup::testing {
 namespace {
