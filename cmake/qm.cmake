@@ -28,8 +28,7 @@ if(QM_PRECOMPILED_HEADERS)
   # The screen libraries (screens/CMakeLists.txt) reuse one of the UI and
   # screen framework headers.
   add_library(qm_screen_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_anchor.cc)
-  target_include_directories(qm_screen_pch PRIVATE
-    ${CMAKE_SOURCE_DIR}/screens/framework ${CMAKE_SOURCE_DIR}/host/include)
+  target_include_directories(qm_screen_pch PRIVATE ${CMAKE_SOURCE_DIR}/host/include)
   target_precompile_headers(qm_screen_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/pch_screens.h)
 endif()
 
