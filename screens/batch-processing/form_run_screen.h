@@ -131,7 +131,7 @@ class FormRunScreen final : public FormPrintScreen {
   void Arrange();
   void SetUpLists();
   void FilterLists();
-  void BindTransactions(const TransactionFinderView& spec);
+  void BindTransactions(const TransactionFinderView& transactions);
   void RangeFinder(const char* boxes, int index, host::ui::Event& e);
   void ChooseSpecification(bool deposit);
   void ModeClicked();
