@@ -1,3 +1,6 @@
+// The Clear screen's controls, its hooks and Import/Export; the start-up
+// with the bank selection (clear_bank_selection.cc), the audit lists' tab
+// (clear_audit_lists.cc) and the run (clear_run.cc) apart.
 #include "clear_screen.h"
 
 #include <utility>
@@ -16,6 +19,7 @@
 #include "host/ui/field_edit.h"
 #include "screens/framework/resource_locks.h"
 #include "screens/framework/small_forms.h"
+#include "clear_screen_parts.h"
 
 namespace screens::clearing {
 
@@ -29,6 +33,7 @@ namespace QMPERR = qm::setup::QMPERR;
 namespace QMBCTL = qm::batch::QMBCTL;
 using framework::kSaveButton;
 using ui::Value;
+using namespace clear_parts;
 
 namespace {
 
@@ -49,55 +54,6 @@ constexpr double kRowHeight = 300, kRow = 390;
 // Program ID of the screen's data sources and rights, and the name the
 // session knows its window by.
 constexpr char kWindowName[] = "QMCLRE";
-
-// The list's columns: field, caption (string of the language library),
-// width, typed by the user.
-struct ColumnRow {
-  const char* field;
-  std::int32_t caption;
-  const char* fallback;
-  double width;
-  bool typed;
-};
-constexpr ColumnRow kColumns[] = {
-    {QM_FIELD(QMBANK, CLEARBANK), 2000, "Clear", 45, false},
-    {QM_FIELD(QMBANK, BANKCODE), 2001, "Bank Code", 100, false},
-    {QM_FIELD(QMBANK, BANKNAME), 2002, "Bank Name", 175, false},
-    {QM_FIELD(QMBANK, DATEPDSTRT), 2003, "Active Start Date", 100, false},
-    {QM_FIELD(QMBANK, DATEUNTIL), 2004, "Clear Until Date", 100, true},
-    {QM_FIELD(QMBANK, CLEARHIST), 2000, "Clear", 45, false},
-    {QM_FIELD(QMBANK, DATEHUNTIL), 2006, "Clear History Until Date", 115, true},
-};
-// Designed widths are in pixels; twips here.
-constexpr double kColumnScale = 15;
-
-// The audit lists of tab 1: a switch, the number it clears through (the
-// data source of its last number), and a reset switch.
-struct AuditRow {
-  const char* clear;
-  const char* number;  // field of QM0092, or null
-  const char* reset;   // field of QM0092, or null
-};
-constexpr AuditRow kAuditRows[] = {
-    {QM_FIELD(QMCLRE, CLEARPJNL), QM_FIELD(QMCLRE, THRPJNLSEQ), QM_FIELD(QMCLRE, RESETPJNL)},
-    {QM_FIELD(QMCLRE, CLEARPERR), QM_FIELD(QMCLRE, THRPERRSEQ), nullptr},
-    {QM_FIELD(QMCLRE, CLEARBATCH), QM_FIELD(QMCLRE, THRBATCHID), QM_FIELD(QMCLRE, RESETBATCH)},
-    {QM_FIELD(QMCLRE, CLEARREG), nullptr, nullptr},
-};
-constexpr const char* kRegisterSwitches[] = {
-    QM_FIELD(QMCLRE, CLEARCHQ), QM_FIELD(QMCLRE, CLEARRCPT), QM_FIELD(QMCLRE, CLEARRTRV)};
-
-std::string Fec(const std::string& field) { return "fecQMCLRE_" + field; }
-// The reset switches have their own names.
-std::string ResetControl(const std::string& field) {
-  return field == QM_FIELD(QMCLRE, RESETPJNL) ? "fecResetPJournalNo" : "fecResetBatchID";
-}
-
-constexpr std::int32_t kBankTableUnread = 22513;
-
-// The posting sequence that both audit lists' views number their entries by.
-constexpr const char* kPostSequence =
-    (static_cast<void>(QMPERR::POSTSEQ), QM_FIELD(QMPJHD, POSTSEQ));
 
 }  // namespace
 
@@ -373,247 +329,6 @@ void ClearScreen::ImportExport(bool is_export) {
     io.Close();
   }
   FireAfterCtlClick("", name);
-}
-
-// ---- Start-up and the bank selection
-
-void ClearScreen::InitClearScreen() {
-  // Columns: captions, widths; the dates typed, the switches clicked.
-  for (const ColumnRow& c : kColumns) {
-    ui::GridColumn& column = list_->Column(c.field);
-    column.caption = Text(c.caption, c.fallback);
-    column.width = c.width * kColumnScale;
-    column.editable = c.typed;
-  }
-  list_->Set(ui::props::kReadOnly, false);
-  list_->Set(ui::props::kAllowAdd, false);
-  // The audit lists' switches take their fields' descriptions.
-  ui::DataSource& clearing = ds("dsQMCLRE");
-  for (const AuditRow& row : kAuditRows) {
-    control().Item(Fec(row.clear)).Set(ui::props::kCaption, clearing.Field(row.clear).description);
-    if (row.reset != nullptr)
-      control().Item(ResetControl(row.reset))
-          .Set(ui::props::kCaption, clearing.Field(row.reset).description);
-  }
-  for (const char* field : kRegisterSwitches)
-    control().Item(Fec(field)).Set(ui::props::kCaption, clearing.Field(field).description);
-  if (!InitBankRange()) return;
-  ready_ = true;
-  LoadBankSelection();
-  ui::Control& tabs = control().Item("SSTab1");
-  tabs.items() = {Text(2007, "Transactions and History"), Text(2008, "Audit Lists And Batches")};
-  tabs.Set(ui::props::kTab, 0);
-  control().SetFocus(control().Item(Fec(QM_FIELD(QMCLRE, BANKFROM))));
-  TabChanged();
-}
-
-bool ClearScreen::InitBankRange() {
-  // A posting run under way: wait for it, or close.
-  framework::ResourceLocks locks(services());
-  if (locks.LockResource(framework::kPostingResource)) {
-    locks.UnlockResource(framework::kPostingResource);
-  } else {
-    framework::WaitingForm wait(services(), locks);
-    if (wait_pause) wait.pause = wait_pause;
-    if (wait.Show(&control())) {
-      CloseButton();
-      return false;
-    }
-  }
-  try {
-    ui::DataSource& banks = ds("dsQMBANK");
-    ui::DataSource& clearing = ds("dsQMCLRE");
-    banks.Browse("", true);
-    if (banks.GoTop())
-      clearing.Put(QM_FIELD(QMCLRE, BANKFROM), banks.FieldValue(QM_FIELD(QMBANK, BANKCODE)), true);
-    if (banks.GoBottom())
-      clearing.Put(QM_FIELD(QMCLRE, BANKTO), banks.FieldValue(QM_FIELD(QMBANK, BANKCODE)), true);
-  } catch (const ui::UiException& e) {
-    messages().PutErrorMsg(e.error().description);
-    messages().ShowErrors();
-  }
-  return true;
-}
-
-void ClearScreen::LoadBankSelection() {
-  if (!ready_) return;
-  ui::DataSource& clearing = ds("dsQMCLRE");
-  ui::DataSource& banks = ds("dsQMBANK");
-  const std::string from = Trimmed(clearing.FieldValue(QM_FIELD(QMCLRE, BANKFROM)).Text());
-  const std::string to = Trimmed(clearing.FieldValue(QM_FIELD(QMCLRE, BANKTO)).Text());
-  if (SameRange(from, to, last_from_, last_to_)) return;
-  last_from_ = from;
-  last_to_ = to;
-  list_->Set(ui::props::kRedraw, false);
-  try {
-    // The list and the walks below read the data source's browse.
-    banks.Set(ui::props::kOrder, 0);
-    banks.Browse(BankRangeFilter(from, to), true);
-    loading_ = true;
-    bool any = false;
-    for (bool at = banks.GoTop(); at; at = banks.GoNext()) {
-      any = true;
-      ProposeDates();
-      banks.Update();
-    }
-    Enable(kSaveButton, any);
-    banks.Post();
-    banks.GoTop();
-    list_->Set(ui::props::kRedraw, true);
-    list_->Refresh();
-    loading_ = false;
-  } catch (const ui::UiException& e) {
-    loading_ = false;
-    list_->Set(ui::props::kRedraw, true);
-    messages().ShowInfoMsg("", kBankTableUnread, Value(e.error().description));
-  }
-}
-
-// The current bank's proposal: both switches, and dates by its day counts
-// (9999 days when a count is empty), never before 1 January 1990 unless
-// the period itself starts before it.
-void ClearScreen::ProposeDates() {
-  ui::DataSource& banks = ds("dsQMBANK");
-  banks.Put(QM_FIELD(QMBANK, CLEARBANK), Value(1), true);
-  const auto days = [&](const char* field) -> std::int64_t {
-    const std::int64_t n = banks.FieldValue(field).Int();
-    return n > 0 ? n : 9999;
-  };
-  const core::Date start = DateOf(banks.FieldValue(QM_FIELD(QMBANK, DATEPDSTRT)));
-  const core::Date floor{19900101};
-  core::Date until, history;
-  if (DaysBefore(start, days(QM_FIELD(QMBANK, HISTDAYS))) < floor) {
-    until = history = start < floor ? DaysBefore(start, 1) : floor;
-  } else {
-    until = DaysBefore(start, 1);
-    history = DaysBefore(start, days(QM_FIELD(QMBANK, HISTTBDAYS)));
-  }
-  banks.Put(QM_FIELD(QMBANK, DATEUNTIL), Value(DateText(until)), true);
-  banks.Put(QM_FIELD(QMBANK, DATEHUNTIL), Value(DateText(history)), true);
-  banks.Put(QM_FIELD(QMBANK, CLEARHIST), Value(0), true);
-}
-
-// ---- Tab 1 and the list's events
-
-void ClearScreen::FieldChanged(const std::string& field) {
-  if (field == QM_FIELD(QMCLRE, BANKFROM) || field == QM_FIELD(QMCLRE, BANKTO)) {
-    LoadBankSelection();
-    control().SetFocus(*list_);
-    desktop().DoEvents();
-  } else if (field == QM_FIELD(QMCLRE, CLEARPJNL)) {
-    LastNumber("dsQMPJHD", QM_FIELD(QMCLRE, CLEARPJNL), QM_FIELD(QMCLRE, THRPJNLSEQ));
-  } else if (field == QM_FIELD(QMCLRE, CLEARPERR)) {
-    LastNumber("dsQMPERR", QM_FIELD(QMCLRE, CLEARPERR), QM_FIELD(QMCLRE, THRPERRSEQ));
-  } else if (field == QM_FIELD(QMCLRE, CLEARBATCH)) {
-    LastBatch();
-  } else if (field == QM_FIELD(QMCLRE, CLEARREG)) {
-    RegisterSwitches();
-  }
-}
-
-// The last posting sequence of `source` offered as the number; none (0):
-// the switch is disabled.
-void ClearScreen::LastNumber(const char* source, const char* switch_field, const char* number) {
-  ui::DataSource& clearing = ds("dsQMCLRE");
-  const bool on = clearing.FieldValue(switch_field).Int() != 0;
-  try {
-    clearing.Put(number, Value(0), true);
-    if (on) {
-      ui::DataSource& list = ds(source);
-      list.Init();
-      list.Browse("", true);
-      if (list.GoBottom()) clearing.Put(number, list.FieldValue(kPostSequence), true);
-      if (clearing.FieldValue(number).Int() == 0) {
-        PutControl(Fec(switch_field).c_str(), Value(0));
-        clearing.Put(switch_field, Value(0), true);
-        Enable(Fec(switch_field).c_str(), false);
-      }
-    }
-  } catch (const ui::UiException&) {
-    messages().ShowErrors();
-  }
-  Enable(Fec(number).c_str(), clearing.FieldValue(switch_field).Int() != 0);
-}
-
-void ClearScreen::LastBatch() {
-  ui::DataSource& clearing = ds("dsQMCLRE");
-  const bool on = clearing.FieldValue(QM_FIELD(QMCLRE, CLEARBATCH)).Int() != 0;
-  try {
-    clearing.Put(QM_FIELD(QMCLRE, THRBATCHID), Value("000000"), true);
-    if (on) {
-      ui::DataSource& batches = ds("dsQMBCTL");
-      batches.Init();
-      batches.Browse("STATUS = 2 OR STATUS = 3", true);
-      if (batches.GoBottom()) {
-        clearing.Put(QM_FIELD(QMCLRE, THRBATCHID), batches.FieldValue(QM_FIELD(QMBCTL, BATCHID)),
-                     true);
-      } else {
-        PutControl(Fec(QM_FIELD(QMCLRE, CLEARBATCH)).c_str(), Value(0));
-        clearing.Put(QM_FIELD(QMCLRE, CLEARBATCH), Value(0), true);
-        Enable(Fec(QM_FIELD(QMCLRE, CLEARBATCH)).c_str(), false);
-      }
-    }
-  } catch (const ui::UiException&) {
-    messages().ShowErrors();
-  }
-  Enable(Fec(QM_FIELD(QMCLRE, THRBATCHID)).c_str(),
-         clearing.FieldValue(QM_FIELD(QMCLRE, CLEARBATCH)).Int() != 0);
-}
-
-void ClearScreen::RegisterSwitches() {
-  ui::DataSource& clearing = ds("dsQMCLRE");
-  const bool on = clearing.FieldValue(QM_FIELD(QMCLRE, CLEARREG)).Int() != 0;
-  for (const char* field : kRegisterSwitches) {
-    if (!on) {
-      PutControl(Fec(field).c_str(), Value(0));
-      try {
-        clearing.Put(field, Value(0), true);
-      } catch (const ui::UiException&) {
-        messages().ShowErrors();
-      }
-    }
-    Enable(Fec(field).c_str(), on);
-  }
-}
-
-void ClearScreen::TabChanged() {
-  const int tab = control().Item("SSTab1").Get(ui::props::kTab).Int();
-  for (const auto& [name, on] : {std::pair{"frameRange", tab == 0}, std::pair{"avlcQMCLRE", tab == 0},
-                                 std::pair{"frameAuditLists", tab == 1}}) {
-    // A control of another tab is off the page.
-    control().Item(name).Set(ui::props::kVisible, on);
-    control().Item(name).Set(ui::props::kEnabled, on);
-  }
-  control().SetFocus(control().Item(tab == 0 ? "frameRange" : "frameAuditLists"));
-}
-
-// A click on a switch toggles it, unless a key other than the space bar
-// came first; the list's own editing of a switch never runs.
-void ClearScreen::CellClicked(int row, const std::string& field) {
-  if (field != QM_FIELD(QMBANK, CLEARBANK) && field != QM_FIELD(QMBANK, CLEARHIST)) return;
-  const bool toggle = !no_toggle_;
-  no_toggle_ = false;
-  if (!toggle) return;
-  ui::DataSource& banks = ds("dsQMBANK");
-  try {
-    ToggleSwitch(banks, field);
-    banks.Post();
-  } catch (const ui::UiException&) {
-    messages().ShowErrors();
-  }
-  list_->ReadRow(row);
-  if (!loading_) CheckClearFlags(true, true);
-}
-
-// The user's choice of both switches stands: a bank whose dates do not
-// suit its period is refused by the run (22505), not unticked here.
-void ClearScreen::CheckClearFlags(bool, bool) {}
-
-void ClearScreen::Enable(const char* name, bool enabled) {
-  if (framework::ACCPACControl* w = UIAppControls().Find(name); w != nullptr)
-    w->SetUIEnabledFlag(enabled);
-  else
-    control().Item(name).Set(ui::props::kEnabled, enabled);
 }
 
 void ClearScreen::PutControl(const char* name, const Value& value) {

@@ -33,6 +33,9 @@ namespace screens::framework {
 
 using host::ui::Value;
 
+// A control's name as macros see it: "NAME(i)" in a control array.
+std::string IndexedName(const host::ui::Control& c);
+
 // ---- ACCPACControl
 
 // The four parties that each hold a visible and an enabled flag.

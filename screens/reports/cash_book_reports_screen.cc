@@ -1,3 +1,6 @@
+// The cash book reports screen's controls, its hooks and start-up, the bank
+// read and the rules of the report type and its details; the choices and
+// Print apart (cash_book_reports_print.cc).
 #include "cash_book_reports_screen.h"
 
 #include <algorithm>
@@ -7,7 +10,6 @@
 #include "QMTRHD/layout.h"
 #include "screens/framework/defaults.h"
 #include "screens/framework/field_names.h"
-#include "host/core/decimal.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/report/report.h"
@@ -19,100 +21,13 @@
 #include "screens/framework/small_forms.h"
 #include "screens/framework/startup.h"
 #include "screens/framework/text_routines.h"
+#include "cash_book_reports_parts.h"
 
 namespace screens::reports {
 
 namespace ui = host::ui;
-using framework::ReportPrinter;
 using ui::Value;
-
-namespace {
-
-namespace Bank = qm::setup::QMBANK;
-namespace Trhd = qm::transactions::QMTRHD;
-
-std::string N(std::int32_t field) { return std::to_string(field); }
-
-constexpr char kRange[] = "dsRange";
-constexpr char kBank[] = "dsQMBANK";
-constexpr char kSearch[] = "dsQMTRHD_SEARCH";
-constexpr char kTransactions[] = "dsQMTRHD";
-
-constexpr char kBankCode[] = "fecQMPRBOOK_BANKCODE";
-constexpr char kBankName[] = "fecQMPRBOOK_BANKNAME";
-constexpr char kReferences[] = "fecQMPRBOOK_REF";
-constexpr char kDates[] = "lDate";
-constexpr char kPeriods[] = "lTrnsPeriod";
-constexpr char kPanels[] = "panelrange";
-constexpr char kReportList[] = "lReport";
-constexpr char kSequenceList[] = "lSequence";
-constexpr char kDetails[] = "chkDetails";
-constexpr char kReversals[] = "chkReversals";
-constexpr char kLockedOnly[] = "chkLockedOnly";
-constexpr char kCommentsOnly[] = "chkCommentsOnly";
-constexpr char kUsePeriod[] = "chkPeriod";
-constexpr char kHeaderOptional[] = "chkIncludeHeaderOptFields";
-constexpr char kDetailOptional[] = "chkIncludeDetailOptFields";
-constexpr char kDetailTax[] = "chkIncludeDetailTax";
-constexpr char kOptionsFrame[] = "frameOptions";
-constexpr char kCurrencyFrame[] = "frameCurrency";
-constexpr char kCurrency[] = "optCur";
-
-// Messages of the module library.
-constexpr std::int32_t kBankMissing = 20001, kDateCaption = 20018, kDetailsCaption = 20019;
-constexpr std::int32_t kCurrencyCaption = 21801, kBankOnly = 21802, kAllCurrencies = 21803;
-constexpr std::int32_t kReferenceItem = 21809, kDateItem = 21810, kCashBookItem = 21811,
-                       kReconciliationItem = 21812;
-constexpr std::int32_t kReferencePrefix = 21814, kPeriodPrefix = 21816;
-constexpr char kBankBlank[] = "Bank Code cannot be blank.";
-
-// Captions of the screen's library.
-constexpr std::pair<const char*, std::int32_t> kCaptions[] = {
-    {"lblReport", 1201},     {"lblSequence", 1203},   {kDetails, 1207},
-    {kReversals, 1208},      {"frameRanges", 1214},   {kOptionsFrame, 1215},
-    {kCurrencyFrame, 1216},  {kUsePeriod, 1220},      {kHeaderOptional, 1224},
-    {kDetailOptional, 1225}, {kDetailTax, 1227},      {kCommentsOnly, 1228},
-    {kLockedOnly, 1232},     {"lblDateTo", 1241},     {"lblPeriod", 1243},
-    {"lblPeriodTo", 1241},
-};
-constexpr std::int32_t kRefFromCaption = 1240, kRefToCaption = 1241, kBankCaption = 1242;
-
-// Geometry in twips.
-constexpr double kDesignWidth = 8100, kDesignHeight = 6180;
-constexpr double kLeft = 120, kRowHeight = 300, kFieldLabelWidth = 1300;
-constexpr double kRangesTop = 960, kRangesWidth = 7860, kRangesHeight = 1760;
-constexpr double kPanelTops[3] = {515, 900, 1285};  // inside the ranges frame
-constexpr double kPanelHeight = 360, kSecondColumn = 4200, kBoxWidth = 1900;
-constexpr double kOptionsTop = 2860, kOptionsWidth = 4260, kOptionsHeight = 2640;
-constexpr double kCurrencyLeft = 4500, kCurrencyWidth = 3480, kCurrencyHeight = 1320;
-constexpr double kButtonTop = 5640, kButtonWidth = 1200, kButtonHeight = 360;
-constexpr int kRefWidth = 12;
-constexpr int kDateBlankLength = 15;
-
-const host::core::Date kEarliest{19000131}, kLatest{99991231};
-
-std::string DateText(host::core::Date d) { return host::core::DateDisplay(d); }
-
-host::core::Date ParseDate(const std::string& text) {
-  host::core::Date d;
-  if (text.size() == 10) {
-    d.ymd = std::atoi(text.substr(0, 4).c_str()) * 10000 + std::atoi(text.substr(5, 2).c_str()) * 100 +
-            std::atoi(text.substr(8, 2).c_str());
-  } else if (text.size() == 8) {
-    d.ymd = std::atoi(text.c_str());
-  }
-  return d;
-}
-
-// a + b exactly, as decimal text; a text that is no number counts 0.
-std::string Sum(const std::string& a, const std::string& b) {
-  host::core::Decimal x, y;
-  if (host::core::Decimal::Parse(a, &x) != 0) x = {};
-  if (host::core::Decimal::Parse(b, &y) != 0) y = {};
-  return host::core::SumOf(x, y).ToString();
-}
-
-}  // namespace
+using namespace cash_book_parts;
 
 CashBookReportsScreen::CashBookReportsScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
                                              const host::services::LanguageLibraries& libraries)
@@ -479,200 +394,6 @@ void CashBookReportsScreen::PanelOrder() {
 void CashBookReportsScreen::ReferenceFinder(int index, ui::Event& e) {
   BankReferenceFinder(e, static_cast<ui::FieldEditControl&>(control().Item(kReferences, index)),
                       ds(kSearch), BankCode(), {181, 4, 5, 6, 7, 8, 9, 10, 11, 12, 59});
-}
-
-CashBookChoices CashBookReportsScreen::Choices() {
-  CashBookChoices c;
-  std::string code;
-  try {
-    code = ds(kBank).FieldValue(N(Bank::BANKCODE)).Text();
-  } catch (...) {
-    errors().Clear();
-  }
-  c.bank = host::core::Trimmed(code.empty() ? BankCode() : code);
-  c.reconciliation = control().Item(kReportList).Get(ui::props::kListIndex).Int() == 1;
-  c.by_date = control().Item(kSequenceList).Get(ui::props::kListIndex).Int() == 1;
-  c.reference_from = control().Item(kReferences, 0).Get(ui::props::kText).Text();
-  c.reference_to = control().Item(kReferences, 1).Get(ui::props::kText).Text();
-  c.date_from = ParseDate(control().Item(kDates, 0).Get(ui::props::kValue).Text());
-  c.date_to = ParseDate(control().Item(kDates, 1).Get(ui::props::kValue).Text());
-  c.use_period = Checked(kUsePeriod);
-  c.year_from = control().Item(kPeriods, 0).Get("Year").Int();
-  c.period_from = control().Item(kPeriods, 0).Get("Period").Int();
-  c.year_to = control().Item(kPeriods, 1).Get("Year").Int();
-  c.period_to = control().Item(kPeriods, 1).Get("Period").Int();
-  c.periods_a_year = main().company().fiscal_periods > 0 ? main().company().fiscal_periods : 12;
-  c.reversals = Checked(kReversals);
-  c.locked_only = Checked(kLockedOnly);
-  c.comments_only = Checked(kCommentsOnly);
-  return c;
-}
-
-bool CashBookReportsScreen::AskPassword() {
-  ui::DataSource& bank = ds(kBank);
-  bool asked = false;
-  try {
-    if (bank.FieldValue(N(Bank::SWPWACTIVE)).Int() == 0) return true;
-  } catch (...) {
-    errors().Clear();
-    return true;
-  }
-  framework::GetBankPassword(services(), &bank, &asked);
-  messages().ShowErrors();
-  if (!asked) return true;
-  std::string name;
-  try {
-    name = host::core::Trimmed(bank.FieldValue(N(Bank::BANKNAME)).Text());
-  } catch (...) {
-    errors().Clear();
-  }
-  return framework::CheckBankPassword(services(), bank, name.empty() ? BankCode() : name);
-}
-
-void CashBookReportsScreen::DoPrint() {
-  if (BankCode().empty()) {
-    messages().ShowErrorMsg(kBankBlank);
-    return;
-  }
-  if (!AskPassword()) {
-    desktop().mouse_pointer = ui::kPointerDefault;
-    return;
-  }
-  RunReport();
-}
-
-void CashBookReportsScreen::RunReport() {
-  if (!main().CheckDateRange(control().Item(kDates, 0), control().Item(kDates, 1))) return;
-  balance_only_ = false;
-  if (!ReadBank(false, true) || Printing()) return;
-  const CashBookChoices c = Choices();
-  CheckRanges(c);
-  GetRangeBalances(c);
-  if (c.reconciliation) GetStatementBalance(c);
-  report_ = ChooseCashBookReport(c.reconciliation, balance_only_, c.by_date, Checked(kDetails));
-  PrintReport(report_, [this, &c](ReportPrinter& printer) { SetParameters(printer, c); });
-}
-
-void CashBookReportsScreen::CheckRanges(const CashBookChoices& c) {
-  filter_ = CashBookFilter(c);
-  balance_only_ = true;
-  try {
-    ui::DataSource& rows = ds(kTransactions);
-    rows.Init();
-    rows.FilterSelect("", true, 1, 1);
-    rows.FilterSelect(filter_, true, 3, 1);
-    if (rows.FilterFetch(false)) balance_only_ = false;
-  } catch (...) {
-    errors().Clear();
-  }
-}
-
-void CashBookReportsScreen::GetRangeBalances(const CashBookChoices& c) {
-  opening_balance_ = "0";
-  balance_view_run_ = false;
-  try {
-    ui::DataSource& range = ds(kRange);
-    for (std::int32_t f : {Trhd::WKPDFROM, Trhd::WKPDTO, Trhd::WKYRFROM, Trhd::WKYRTO})
-      range.Put(N(f), Value(std::string()), false);
-    const host::core::Date at = c.reconciliation ? c.date_to : c.date_from;
-    if (!c.reconciliation && at == bank_.period_start) {
-      opening_balance_ = Sum(bank_.running_opening, "0");
-      return;
-    }
-    if (c.reconciliation && at == bank_.period_end) {
-      opening_balance_ = Sum(bank_.running_current, "0");
-      return;
-    }
-    range.Put(N(Trhd::WKDATEFROM), Value(DateText(at)), false);
-    range.Put(N(Trhd::WKBANKCODE), Value(c.bank), false);
-    range.Put(N(Trhd::WKBALTYPE), Value(c.reconciliation ? 2 : 1), false);
-    if (c.use_period) {
-      range.Put(N(Trhd::WKPDFROM), Value(framework::ZeroPad(std::to_string(c.period_from), 2)), false);
-      range.Put(N(Trhd::WKPDTO), Value(framework::ZeroPad(std::to_string(c.period_to), 2)), false);
-      range.Put(N(Trhd::WKYRFROM), Value(framework::ZeroPad(std::to_string(c.year_from), 4)), false);
-      range.Put(N(Trhd::WKYRTO), Value(framework::ZeroPad(std::to_string(c.year_to), 4)), false);
-    }
-    range.Put(N(Trhd::PROCESSCMD), Value(3), false);
-    range.Process();
-    balance_view_run_ = true;
-    range.Read();
-    std::string before;
-    range.view().Get(QM_FIELD(Trhd, WKAMTBF), &before);
-    opening_balance_ = Sum(before, bank_.opening);
-  } catch (...) {
-    errors().Clear();
-  }
-}
-
-// The reconciled balance at the statement date: the bank's running one at
-// its period end, else its reconciled balance less what was reconciled on
-// transactions dated after the statement date.
-void CashBookReportsScreen::GetStatementBalance(const CashBookChoices& c) {
-  statement_balance_ = "0";
-  if (c.date_to == bank_.period_end) {
-    statement_balance_ = Sum(bank_.running_reconciled, "0");
-    return;
-  }
-  try {
-    ui::DataSource& rows = ds(kTransactions);
-    host::core::Decimal later;
-    rows.Init();
-    rows.FilterSelect(LaterTransactionsFilter(c), true, 1, 1);
-    while (rows.FilterFetch(false)) {
-      host::core::Decimal amount;
-      if (host::core::Decimal::Parse(rows.FieldValue(QM_FIELD(Trhd, RECONAMNT)).Text(),
-                                     &amount) == 0)
-        later = host::core::SumOf(later, amount);
-    }
-    host::core::Decimal reconciled;
-    if (host::core::Decimal::Parse(bank_.reconciled, &reconciled) != 0) reconciled = {};
-    statement_balance_ = host::core::DifferenceOf(reconciled, later).ToString();
-  } catch (...) {
-    errors().Clear();
-  }
-}
-
-void CashBookReportsScreen::SetParameters(ReportPrinter& printer, const CashBookChoices& c) {
-  const auto param = [&](const std::string& name, const std::string& value) {
-    SetParameter(printer, name, value);
-  };
-  if (report_ == "qmqmrf" || report_ == "qmqmdt") {
-    param("HEADEROPT", Checked(kHeaderOptional) ? "1" : "0");
-    param("DETAILOPT", Checked(kDetailOptional) ? "1" : "0");
-    param("DETAILTAX", Checked(kDetailTax) ? "1" : "0");
-  }
-  // MCON: every currency only with Print Details and "All".
-  const bool all_currencies =
-      Checked(kDetails) && control().Item(kCurrency, 1).Get(ui::props::kValue).Bool();
-  framework::PrintModule::SetStdReportParams(printer, services(), UIName(), all_currencies, "",
-                                             host::core::Trimmed(main().user().user_id));
-  for (const char* name : {"USERNAME", "SYSTEMDATE", "SYSTEMTIME", "MCON"}) NoteParameter(name);
-  param("BANKRANGE", "Bank Code [" + c.bank + "]");
-  param("ODLIMIT", Sum(bank_.overdraft, "0"));
-  param("OPENINGBALANCE", opening_balance_);
-  if (c.reconciliation) param("STATEMENTBALANCE", statement_balance_);
-
-  // The range lines: references and dates in the sequence's order, then
-  // the periods.
-  const auto range = [&](const std::string& from, const std::string& to, int blanks,
-                         std::int32_t prefix, int position) {
-    std::string lead = messages().GetMsg(prefix);
-    const std::string name = std::to_string(position);
-    framework::PrintModule::SetRangeParam(printer, services(), Value(from), Value(to),
-                                          static_cast<std::int16_t>(blanks), &lead, name);
-    NoteParameter("RANGEFROMTO" + name);
-  };
-  range(c.reference_from, c.reference_to, kRefWidth, kReferencePrefix, c.by_date ? 1 : 0);
-  range(DateText(CashBookFromDate(c)), DateText(c.date_to), kDateBlankLength, kDateItem,
-        c.by_date ? 0 : 1);
-  if (c.use_period) {
-    const auto period = [](int p, int y) {
-      return framework::ZeroPad(std::to_string(p), 2) + " - " + std::to_string(y);
-    };
-    range(period(c.period_from, c.year_from), period(c.period_to, c.year_to), kDateBlankLength,
-          kPeriodPrefix, 2);
-  }
-  printer.SetSelectionCriteria(CashBookFormula(c, balance_only_));
 }
 
 // The factory of the screen table's row.
