@@ -13,6 +13,7 @@
 #include "handle_table.h"
 #include "host/runtime/completion.h"
 #include "host/runtime/runtime_status.h"
+#include "instance_access.h"
 #include "listeners.h"
 
 namespace qm::framework {
@@ -145,10 +146,10 @@ struct RequestFrame {
   Instance* in;
   RequestState saved;
   explicit RequestFrame(Instance* instance) : in(instance) {
-    std::memcpy(static_cast<void*>(&saved), &instance->request, sizeof saved);
+    std::memcpy(static_cast<void*>(&saved), &Own(*instance).request, sizeof saved);
   }
   ~RequestFrame() {
-    if (in != nullptr) std::memcpy(static_cast<void*>(&in->request), &saved, sizeof saved);
+    if (in != nullptr) std::memcpy(static_cast<void*>(&Own(*in).request), &saved, sizeof saved);
   }
 };
 
@@ -158,18 +159,18 @@ Status RunEachPut(const ViewLibrary& library, const ViewForm* form, const QmRequ
 Status RunOnInstance(const ViewLibrary& library, const ViewForm* form, const Operation& op,
                      QmRequest& r, Instance* in) {
   // A stale, forged or foreign handle: the library's table does not know it.
-  if (in == nullptr || in->library != &library) return host::runtime::kBadHandle;
+  if (in == nullptr || Own(*in).library != &library) return host::runtime::kBadHandle;
   if (r.operation == QM_OP_BLK_PUT && (r.word2 & kBlkPutEach) != 0)
-    return RunEachPut(library, form, r, *in, in->session_id);
+    return RunEachPut(library, form, r, *in, Own(*in).session_id);
   // RequestEnter: the caller's per-request state waits in this frame.
   RequestFrame frame(in);
   const RequestState& saved = frame.saved;
-  in->request.pending = 0;
-  in->request.changed = false;
-  in->request.word[0] = 0;
-  in->request.request = &r;
-  in->request.operation = r.operation;
-  in->request.nesting = kNestRequest;
+  Own(*in).request.pending = 0;
+  Own(*in).request.changed = false;
+  Own(*in).request.word[0] = 0;
+  Own(*in).request.request = &r;
+  Own(*in).request.operation = r.operation;
+  Own(*in).request.nesting = kNestRequest;
   const bool snap = saved.nesting == kNestNone && op.snap != Snap::kNone && HasFieldListeners(*in);
   if (snap) TakeSnapshot(*in, op.snap == Snap::kValues);
   Call call{library, r, in, form};
@@ -206,7 +207,7 @@ Status RunEachPut(const ViewLibrary& library, const ViewForm* form, const QmRequ
   return EachPutOfBlock(r, [&](QmRequest& one) {
     const Status s = Caught(library, QM_OP_PUT, session,
                            [&] { return RunOnInstance(library, form, *put, one, &in); });
-    return Complete(QM_OP_PUT, s, session, in.session_cache);
+    return Complete(QM_OP_PUT, s, session, Own(in).session_cache);
   });
 }
 
@@ -224,12 +225,12 @@ std::int16_t Dispatch(const ViewLibrary& library, QmRequest* request, const View
     Instance* in = op == nullptr || op->instance ? HandleFind(r.instance) : nullptr;
     // Every library's instances share one table: another library's instance
     // is no instance here (its session is not the request's either).
-    if (in != nullptr && in->library != &library) in = nullptr;
-    session = in != nullptr ? in->session_id : r.word3;
+    if (in != nullptr && Own(*in).library != &library) in = nullptr;
+    session = in != nullptr ? Own(*in).session_id : r.word3;
     // Found now and copied: the handler may close the instance.
     if (in != nullptr && session != 0) {
-      in->session_cache.Get(session);
-      kept = in->session_cache;
+      Own(*in).session_cache.Get(session);
+      kept = Own(*in).session_cache;
     }
     if (op == nullptr) return Unsupported(library, r, session);
     if (op->instance) return RunOnInstance(library, form, *op, r, in);
@@ -243,8 +244,8 @@ std::int16_t Dispatch(const ViewLibrary& library, QmRequest* request, const View
 // the instance was opened with, so a process view's own Read never reaches
 // the template's table code.
 Status RunOwn(Instance& in, QmRequest& request) {
-  request.instance = in.handle;
-  return Dispatch(*in.library, &request, in.form);
+  request.instance = Own(in).handle;
+  return Dispatch(*Own(in).library, &request, Own(in).form);
 }
 
 Status OpCapabilities(Call& c) {

@@ -6,6 +6,7 @@
 #include "field_value.h"
 #include "framework/routines.h"
 #include "host/core/mask.h"
+#include "instance_access.h"
 
 namespace qm::framework {
 
@@ -15,7 +16,7 @@ Status BadField(Instance& in, std::int32_t field, Status status) {
 }
 
 Status AccessRefused(Instance& in, std::int32_t field, bool edit) {
-  const std::uint32_t a = in.attributes[field];
+  const std::uint32_t a = Own(in).attributes[field];
   const auto description = [&] { return MessageArg::String(in.def().fields[field].description); };
   if (!(a & kAttrAccessible) || (a & kAttrSuppressed)) {
     PostViewMessage(in, msg::kNotAccessible, description());
@@ -38,8 +39,8 @@ namespace {
 // The field's mask for the text presentation `p` gives it now: parsed again
 // only when that text is not the one parsed last.
 ParsedMask& MaskOf(Instance& in, std::int32_t field, const Presentation& p) {
-  if (in.masks.size() <= static_cast<std::size_t>(field)) in.masks.resize(field + 1);
-  ParsedMask& m = in.masks[field];
+  if (Own(in).masks.size() <= static_cast<std::size_t>(field)) Own(in).masks.resize(field + 1);
+  ParsedMask& m = Own(in).masks[field];
   const bool same = m.filled && m.mask_string == p.mask_string &&
                     (p.mask_string != 0 || m.text == (p.texts != nullptr ? p.texts : ""));
   if (same) return m;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/instance.h"
+#include "instance_access.h"
 
 namespace qm::framework {
 
@@ -14,7 +15,7 @@ Status BadField(Instance& in, std::int32_t field, Status status);
 // asks; only a refusal (AccessRefused) is a call.
 Status AccessRefused(Instance& in, std::int32_t field, bool edit);
 inline Status AccessCheck(Instance& in, std::int32_t field, bool edit) {
-  const std::uint32_t a = in.attributes[field];
+  const std::uint32_t a = Own(in).attributes[field];
   const std::uint32_t needed = kAttrAccessible | (edit ? kAttrEditable : 0);
   if ((a & (needed | kAttrSuppressed)) == needed) return 0;
   return AccessRefused(in, field, edit);

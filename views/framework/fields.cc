@@ -6,6 +6,7 @@
 #include "framework/operations.h"
 #include "framework/routines.h"
 #include "framework/view_traits.h"
+#include "instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -59,7 +60,7 @@ Status OpFieldAttribs(Call& c) {
   Instance& in = c.in();
   const std::int32_t field = c.request.word2;
   if (!FieldDefined(in.def(), field)) return BadField(in, field, vs::kBadField);
-  std::uint32_t a = in.attributes[field];
+  std::uint32_t a = Own(in).attributes[field];
   if (a & kAttrKeySegment) a |= kAttrAccessible | kAttrEditable;
   const Status s = WriteOut(c.request.ptr[0], a);
   return s != 0 ? s : TakePending(in, 0);

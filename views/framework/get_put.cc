@@ -15,6 +15,7 @@
 #include "host/core/date_time.h"
 #include "host/core/decimal.h"
 #include "host/core/text.h"
+#include "instance_access.h"
 #include "pseudo_fields.h"
 #include "revisions/revisions.h"
 
@@ -37,11 +38,11 @@ class PutUndo {
   PutUndo(const Instance& in, std::int32_t field, PutScratch& scratch)
       : images_(scratch.images),
         field_(field),
-        attribute_(in.attributes[field]),
-        dirty_(in.dirty),
-        verified_(in.verified),
-        exists_(in.exists),
-        positioned_(in.positioned) {}
+        attribute_(Own(in).attributes[field]),
+        dirty_(Own(in).dirty),
+        verified_(Own(in).verified),
+        exists_(Own(in).exists),
+        positioned_(Own(in).positioned) {}
   // Keeps the field's bytes, at `held`, before the Put stores its value
   // there; a field longer than the room kept for it copies the images.
   void KeepField(const Instance& in, const std::uint8_t* held, std::int32_t size) {
@@ -56,8 +57,8 @@ class PutUndo {
   void Take(const Instance& in) {
     if (taken_) return;
     taken_ = true;
-    images_.resize(in.blocks.size());
-    for (std::size_t b = 0; b < images_.size(); ++b) images_[b] = in.blocks[b].current;
+    images_.resize(Own(in).blocks.size());
+    for (std::size_t b = 0; b < images_.size(); ++b) images_[b] = Own(in).blocks[b].current;
     if (kept_) {
       const ViewDefinition& d = in.def();
       std::memcpy(images_[static_cast<std::size_t>(d.fields[field_].block)].data() +
@@ -67,14 +68,14 @@ class PutUndo {
   }
   void Restore(Instance& in) const {
     if (taken_)
-      for (std::size_t b = 0; b < images_.size(); ++b) in.blocks[b].current = images_[b];
+      for (std::size_t b = 0; b < images_.size(); ++b) Own(in).blocks[b].current = images_[b];
     else if (kept_)
       std::memcpy(in.FieldPtr(field_), field_bytes_.data(), static_cast<std::size_t>(kept_size_));
-    in.attributes[field_] = attribute_;
-    in.dirty = dirty_;
-    in.verified = verified_;
-    in.exists = exists_;
-    in.positioned = positioned_;
+    Own(in).attributes[field_] = attribute_;
+    Own(in).dirty = dirty_;
+    Own(in).verified = verified_;
+    Own(in).exists = exists_;
+    Own(in).positioned = positioned_;
   }
 
  private:
@@ -95,17 +96,17 @@ class ScratchUse {
   explicit ScratchUse(Instance& in) : in_(in) {
     // Most Puts run at depth 0: the first set, without the deque's size
     // and index.
-    if (in.put_depth == 0) {
-      if (in.put_scratch.empty()) in.put_scratch.emplace_back();
-      scratch_ = &in.put_scratch.front();
+    if (Own(in).put_depth == 0) {
+      if (Own(in).put_scratch.empty()) Own(in).put_scratch.emplace_back();
+      scratch_ = &Own(in).put_scratch.front();
     } else {
-      const auto depth = static_cast<std::size_t>(in.put_depth);
-      if (in.put_scratch.size() <= depth) in.put_scratch.emplace_back();
-      scratch_ = &in.put_scratch[depth];
+      const auto depth = static_cast<std::size_t>(Own(in).put_depth);
+      if (Own(in).put_scratch.size() <= depth) Own(in).put_scratch.emplace_back();
+      scratch_ = &Own(in).put_scratch[depth];
     }
-    ++in.put_depth;
+    ++Own(in).put_depth;
   }
-  ~ScratchUse() { --in_.put_depth; }
+  ~ScratchUse() { --Own(in_).put_depth; }
   ScratchUse(const ScratchUse&) = delete;
   ScratchUse& operator=(const ScratchUse&) = delete;
   PutScratch& get() const { return *scratch_; }
@@ -132,7 +133,8 @@ Status ConvertAndCheck(Instance& in, std::int32_t field, const FieldEntry& e, co
   else if (!ConvertForPut(f, buffer, size, temp))
     return RefuseValue(in, msg::kInvalidValue, field);
   const bool mask_ok = p == nullptr || MaskApply(in, field, p, f, temp);
-  if (!mask_ok && !in.put_verify_off && validate) return RefuseValue(in, msg::kMaskMismatch, field);
+  if (!mask_ok && !Own(in).put_verify_off && validate)
+    return RefuseValue(in, msg::kMaskMismatch, field);
   if (!validate) return 0;
   if (!IsList(p) || e.validate != nullptr) {
     if (!ValueValid(f, temp)) return RefuseValue(in, msg::kInvalidValue, field);
@@ -152,24 +154,24 @@ Status StoreChanged(Instance& in, std::int32_t field, const FieldRecord& f, std:
                     const std::uint8_t* temp, bool link_done, bool plain, PutUndo* undo) {
   // Another parent: its pending records are not this one's.
   const bool new_parent =
-      !plain && IsParentLinkField(in, field) && ParentLinked(in) && in.key == 0;
+      !plain && IsParentLinkField(in, field) && ParentLinked(in) && Own(in).key == 0;
   if (undo != nullptr) {
     if (new_parent || (!link_done && SubviewPushesField(in, field)))
       undo->Take(in);
     else
       undo->KeepField(in, held, f.size);
   }
-  in.request.changed = true;
+  Own(in).request.changed = true;
   std::memcpy(held, temp, f.size);
   Status s = 0;
   if (new_parent) s = RevisionParentLinkChanged(in);
-  in.attributes[field] |= kAttrChanged;
-  in.verified = false;
-  in.dirty = true;
-  if (in.attributes[field] & kAttrKeySegment) {
-    in.exists = in.positioned = false;
-    in.browse.positioned = false;
-    in.browse.restart = true;
+  Own(in).attributes[field] |= kAttrChanged;
+  Own(in).verified = false;
+  Own(in).dirty = true;
+  if (Own(in).attributes[field] & kAttrKeySegment) {
+    Own(in).exists = Own(in).positioned = false;
+    Own(in).browse.positioned = false;
+    Own(in).browse.restart = true;
   }
   if (!link_done && !plain) s = Merge(s, HandBack(QM_OP_PUT, SubviewPushField(in, field)));
   return s;
@@ -193,7 +195,7 @@ Status VwGet(Instance& in, std::int32_t field, void* buffer, std::int32_t size) 
   if (size == 0) return s;  // nothing to copy
   const FieldRecord& f = FieldOf(d, field);
   const std::uint8_t* held =
-      in.blocks[static_cast<std::size_t>(d.fields[field].block)].current.data() + f.offset;
+      Own(in).blocks[static_cast<std::size_t>(d.fields[field].block)].current.data() + f.offset;
   auto* out = static_cast<std::uint8_t*>(buffer);
   if (f.type == host::core::FieldType::kDecimal) {
     const int n = std::min<int>(size, f.size);
@@ -214,7 +216,7 @@ Status VwGet(Instance& in, std::int32_t field, void* buffer, std::int32_t size) 
 }
 
 Status VwPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t size, bool verify) {
-  in.request.changed = false;
+  Own(in).request.changed = false;
   const bool pseudo = IsPseudoField(field);
   const ViewDefinition& d = in.def();
   if (!pseudo && !FieldDefined(d, field)) return BadField(in, field, vs::kBadField);
@@ -241,14 +243,14 @@ Status VwPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t 
   PutUndo kept(in, field, scratch.get());
   PutUndo* const undo = plain ? nullptr : &kept;
   bool link_done = false;
-  if (validate && !in.put_verify_off && !(in.attributes[field] & kAttrSuppressed)) {
+  if (validate && !Own(in).put_verify_off && !(Own(in).attributes[field] & kAttrSuppressed)) {
     if (e.validate != nullptr) {
       if (undo) undo->Take(in);
       const int valid = e.validate(in, field, temp.data());
       // The status the routine reported comes first; 1140 only stands for it.
       s = Merge(TakePending(in, s), valid ? 0 : vs::kInvalidValue);
     }
-    if (!IsError(s) && !plain && in.link_position[field] >= 0) {
+    if (!IsError(s) && !plain && Own(in).link_position[field] >= 0) {
       undo->Take(in);
       s = Merge(s, SubviewLinkPut(in, field, temp.data()));
       link_done = true;
@@ -256,7 +258,7 @@ Status VwPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t 
   }
   // The field's place, found after the steps above (a validation routine
   // or the link put may have moved the record's storage).
-  std::uint8_t* held = in.blocks[static_cast<std::size_t>(e.block)].current.data() + f.offset;
+  std::uint8_t* held = Own(in).blocks[static_cast<std::size_t>(e.block)].current.data() + f.offset;
   // The same bytes are the same value for every type but a real (a NaN
   // equals nothing), so most unchanged values need no typed compare.
   bool differs;
@@ -271,7 +273,7 @@ Status VwPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t 
   const Hooks& hooks = in.hooks();
   if (!IsError(s) && hooks.field_changed != nullptr) {
     if (undo && !hooks.FieldChangedIsInert() &&
-        (in.request.changed || !hooks.FieldChangedIsShort()))
+        (Own(in).request.changed || !hooks.FieldChangedIsShort()))
       undo->Take(in);
     s = Merge(s, HandBack(QM_OP_PUT, hooks.field_changed(in, field, temp.data(), f.size)));
   }

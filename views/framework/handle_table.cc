@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "framework/instance.h"
+#include "instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -44,7 +45,7 @@ std::uint32_t HandleAdd(std::unique_ptr<Instance> instance) {
   std::lock_guard lock(t.mutex);
   std::uint32_t h = ++t.last;
   if (h == 0) h = ++t.last;  // 0 is "none"
-  instance->handle = h;
+  Own(*instance).handle = h;
   t.live.emplace(h, std::move(instance));
   return h;
 }

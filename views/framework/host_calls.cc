@@ -2,6 +2,7 @@
 #include "framework/routines.h"
 #include "host/runtime/completion.h"
 #include "host/services/security.h"
+#include "instance_access.h"
 
 namespace qm::framework {
 
@@ -10,17 +11,17 @@ Status HandBack(std::int32_t operation, Status status) {
 }
 
 Status DbHandBack(const Instance& in, Status status) {
-  return host::runtime::DatabaseHandBack(in.link, status);
+  return host::runtime::DatabaseHandBack(Own(in).link, status);
 }
 
 Status TakePending(Instance& in, Status status) {
-  const Status merged = Merge(status, in.request.pending);
-  in.request.pending = 0;
+  const Status merged = Merge(status, Own(in).request.pending);
+  Own(in).request.pending = 0;
   return merged;
 }
 
 host::services::Session* SessionOf(const Instance& in) {
-  return in.session_cache.Get(in.session_id);
+  return Own(in).session_cache.Get(Own(in).session_id);
 }
 
 bool UserGranted(const Instance& in, std::string_view right) {
@@ -44,8 +45,8 @@ MessageArg OperationArg(std::int32_t operation) {
 }
 
 Status DbFail(Instance& in, Status status) {
-  if (DbIsError(status) && in.database != nullptr)
-    PostHostError(SessionOf(in), in.database->last_error());
+  if (DbIsError(status) && Own(in).database != nullptr)
+    PostHostError(SessionOf(in), Own(in).database->last_error());
   return DbHandBack(in, status);
 }
 

@@ -3,6 +3,7 @@
 
 #include "framework/definition.h"
 #include "host/runtime/runtime.h"
+#include "instance_access.h"
 
 namespace qm::framework {
 
@@ -13,7 +14,7 @@ std::uint8_t* Instance::FieldPtrIn(std::int32_t field,
 }
 
 Status OpenViewBeside(const Instance& in, std::string_view roto_id, QmViewHandle* out) {
-  return host::runtime::LoadAndOpen(roto_id, in.session_id, in.link, {}, out);
+  return host::runtime::LoadAndOpen(roto_id, Own(in).session_id, Own(in).link, {}, out);
 }
 
 }  // namespace qm::framework

@@ -5,6 +5,7 @@
 #include "browse/browse_filter.h"
 #include "framework/operations.h"
 #include "framework/routines.h"
+#include "instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -20,9 +21,9 @@ void MarkKey(Instance& in, int key, bool on) {
   for (std::int32_t f : d.keys[key].fields) {
     if (!FieldDefined(d, f)) continue;
     if (on)
-      in.attributes[f] |= kAttrKeySegment;
+      Own(in).attributes[f] |= kAttrKeySegment;
     else
-      in.attributes[f] &= ~kAttrKeySegment;
+      Own(in).attributes[f] &= ~kAttrKeySegment;
   }
 }
 
@@ -53,16 +54,16 @@ Status OpKeyInfo(Call& c) {
 }
 
 Status OrderSet(Instance& in, std::int32_t k) {
-  if (k == in.key) return 0;
-  if (k < 0 || (static_cast<std::size_t>(k) >= in.def().keys.size() && k >= in.key_count))
+  if (k == Own(in).key) return 0;
+  if (k < 0 || (static_cast<std::size_t>(k) >= in.def().keys.size() && k >= Own(in).key_count))
     return BadKey(in, k);
-  MarkKey(in, in.key, false);
-  in.key = in.explicit_key = k;
+  MarkKey(in, Own(in).key, false);
+  Own(in).key = Own(in).explicit_key = k;
   MarkKey(in, k, true);
   // The browse keeps its filter; its key range is the new key's.
-  if (in.browse.failed == 0) BrowseBind(in, in.browse);
-  in.browse.positioned = false;
-  in.browse.restart = true;
+  if (Own(in).browse.failed == 0) BrowseBind(in, Own(in).browse);
+  Own(in).browse.positioned = false;
+  Own(in).browse.restart = true;
   return RaiseEvent(in, kEventKeyOrder, k, 0);
 }
 

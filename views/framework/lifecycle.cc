@@ -9,6 +9,7 @@
 #include "host/runtime/completion.h"
 #include "host/runtime/links.h"
 #include "host/runtime/runtime_status.h"
+#include "instance_access.h"
 #include "lifecycle.h"
 #include "revisions/revisions.h"
 
@@ -19,38 +20,38 @@ constexpr int kOpenMode = 24;      // before OpenHook: does nothing in the templ
 constexpr int kOpenInitMode = 40;  // after OpenHook
 
 void SetOpenOptions(Instance& in, std::uint32_t flags, bool revisioned) {
-  in.open_flags = flags;
-  in.read_ahead = static_cast<int>(flags & kOpenReadAheadMask);
-  if (in.read_ahead == 0) in.read_ahead = kDefaultReadAhead;
+  Own(in).open_flags = flags;
+  Own(in).read_ahead = static_cast<int>(flags & kOpenReadAheadMask);
+  if (Own(in).read_ahead == 0) Own(in).read_ahead = kDefaultReadAhead;
   // The store reports no server-filter tables of its own; the flag asks for it.
-  in.server_filter = (flags & kOpenServerFilter) != 0;
-  in.put_verify_off = !in.server_filter && (flags & kOpenNoPutVerify) != 0;
-  in.revisions_on = revisioned && !in.server_filter && (flags & kOpenNoRevisions) == 0;
+  Own(in).server_filter = (flags & kOpenServerFilter) != 0;
+  Own(in).put_verify_off = !Own(in).server_filter && (flags & kOpenNoPutVerify) != 0;
+  Own(in).revisions_on = revisioned && !Own(in).server_filter && (flags & kOpenNoRevisions) == 0;
 }
 
 void ComputeParentLink(Instance& in) {
   const ViewDefinition& d = in.def();
-  in.parent_link_segments = 0;
-  in.parent_link_length = 0;
+  Own(in).parent_link_segments = 0;
+  Own(in).parent_link_length = 0;
   if (d.keys.empty() || d.keys[0].fields.empty()) return;
   const auto& key0 = d.keys[0].fields;
   // All segments but the last, unless the view's open form says otherwise.
-  in.parent_link_segments =
+  Own(in).parent_link_segments =
       TraitsOf(in).ParentLinkSegments(static_cast<int>(key0.size()));
-  for (int i = 0; i < in.parent_link_segments; ++i)
-    if (FieldDefined(d, key0[i])) in.parent_link_length += FieldOf(d, key0[i]).size;
+  for (int i = 0; i < Own(in).parent_link_segments; ++i)
+    if (FieldDefined(d, key0[i])) Own(in).parent_link_length += FieldOf(d, key0[i]).size;
 }
 
 Status TableOpen(Instance& in) {
-  Status s = in.database->OpenTable(TableDefOf(in.def()), &in.table);
+  Status s = Own(in).database->OpenTable(TableDefOf(in.def()), &Own(in).table);
   if (s != 0) {
     // A stored layout smaller than the definition, or another name or key 0.
-    PostHostError(SessionOf(in), in.database->last_error());
+    PostHostError(SessionOf(in), Own(in).database->last_error());
     return s;
   }
-  in.cursor = std::make_unique<host::db::Cursor>(*in.table);
-  in.record_length = in.table->def().record_length;
-  in.key_count = static_cast<int>(in.table->def().keys.size());
+  Own(in).cursor = std::make_unique<host::db::Cursor>(*Own(in).table);
+  Own(in).record_length = Own(in).table->def().record_length;
+  Own(in).key_count = static_cast<int>(Own(in).table->def().keys.size());
   return 0;
 }
 
@@ -64,13 +65,13 @@ void TemplateFieldState(Instance& in) {
   for (std::size_t k = 0; links && k < d.slot1_links.size(); ++k) {
     const auto& own = d.slot1_links[k].own_fields;
     for (std::size_t i = 0; i < own.size(); ++i)
-      if (FieldDefined(d, own[i])) in.link_position[own[i]] = static_cast<std::int8_t>(i);
+      if (FieldDefined(d, own[i])) Own(in).link_position[own[i]] = static_cast<std::int8_t>(i);
   }
   // Key order 0: its segments are current-key segments and primary-key segments.
-  in.key = in.explicit_key = 0;
+  Own(in).key = Own(in).explicit_key = 0;
   if (!d.keys.empty())
     for (std::int32_t f : d.keys[0].fields)
-      if (FieldDefined(d, f)) in.attributes[f] |= kAttrKeySegment | kAttrPrimaryKey;
+      if (FieldDefined(d, f)) Own(in).attributes[f] |= kAttrKeySegment | kAttrPrimaryKey;
 }
 
 // What an open does once the instance is registered: bind the session and
@@ -84,16 +85,16 @@ Status OpenSteps(Instance& in, const QmRequest& r) {
   if ((s = TableOpen(in)) != 0) return s;
   OpenFieldState(in, BlockCount(in.def()));
   TemplateFieldState(in);
-  in.revision = RevisionState{};
+  Own(in).revision = RevisionState{};
   if ((s = RevisionsOpen(in)) != 0) return s;
-  in.browse = BrowseState{};
+  Own(in).browse = BrowseState{};
   return OpenInitSteps(in);
 }
 
 // The template's options: the open flags as the template reads them, the
 // roto ID's number and the parent link.
 void TemplateOptions(Instance& in, std::uint32_t flags) {
-  const ViewLibrary& library = *in.library;
+  const ViewLibrary& library = *Own(in).library;
   // The view's open form may never turn revisions on (view_traits.h).
   SetOpenOptions(in, flags, LibraryRevisioned(library) && TraitsOf(library).RevisionsHonoured());
   ComputeParentLink(in);
@@ -130,34 +131,35 @@ std::int32_t RotoNumber(const char* roto) {
 
 Status StoredKeyEnsure(Instance& in, int key) {
   const host::db::TableDef def = TableDefOf(in.def());
-  if (in.database == nullptr || key < 0 || key >= static_cast<int>(def.keys.size()))
+  if (Own(in).database == nullptr || key < 0 || key >= static_cast<int>(def.keys.size()))
     return host::status::kInvalidValue;
   host::db::TableDef stored;
-  Status s = in.database->DescribeTable(def.name, &stored);
+  Status s = Own(in).database->DescribeTable(def.name, &stored);
   if (s == host::db::kTableNotFound) return 0;
   if (s == 0 && static_cast<int>(stored.keys.size()) > key) return 0;
-  if (s == 0) s = in.database->AddKey(def.name, key, def.keys[key]);
-  if (!host::DbSucceeded(s)) PostHostError(SessionOf(in), in.database->last_error());
+  if (s == 0) s = Own(in).database->AddKey(def.name, key, def.keys[key]);
+  if (!host::DbSucceeded(s)) PostHostError(SessionOf(in), Own(in).database->last_error());
   return s;
 }
 
 void OpenFieldState(Instance& in, int block_count) {
   const ViewDefinition& d = in.def();
-  in.blocks.resize(static_cast<std::size_t>(block_count));
+  Own(in).blocks.resize(static_cast<std::size_t>(block_count));
   for (int b = 0; b < block_count; ++b) {
-    const std::size_t length = b == 0 ? static_cast<std::size_t>(in.record_length)
+    const std::size_t length = b == 0 ? static_cast<std::size_t>(Own(in).record_length)
                                       : Block(d, b).length;
-    in.blocks[b].current.assign(length, 0);
-    in.blocks[b].undo.assign(length, 0);
-    in.blocks[b].snapshot.assign(length, 0);
+    Own(in).blocks[b].current.assign(length, 0);
+    Own(in).blocks[b].undo.assign(length, 0);
+    Own(in).blocks[b].snapshot.assign(length, 0);
   }
   const std::size_t n = d.fields.size();
-  in.attributes.assign(n, 0);
-  in.attribute_snapshot.assign(n, 0);
-  in.change_marks.assign(n, 0);
-  in.link_position.assign(n, -1);
+  Own(in).attributes.assign(n, 0);
+  Own(in).attribute_snapshot.assign(n, 0);
+  Own(in).change_marks.assign(n, 0);
+  Own(in).link_position.assign(n, -1);
   for (std::size_t f = 1; f < n; ++f)
-    if (FieldDefined(d, static_cast<std::int32_t>(f))) in.attributes[f] = d.fields[f].attributes ^ 6;
+    if (FieldDefined(d, static_cast<std::int32_t>(f)))
+      Own(in).attributes[f] = d.fields[f].attributes ^ 6;
 }
 
 Status OpenBindSession(Instance& in, std::int32_t session_id, std::int32_t link_handle) {
@@ -165,10 +167,10 @@ Status OpenBindSession(Instance& in, std::int32_t session_id, std::int32_t link_
   host::runtime::Link link;
   Status s = host::runtime::LinkFind(link_handle, &link);
   if (session == nullptr || s != 0) return s != 0 ? s : host::runtime::kBadHandle;
-  in.database = link.database;
-  in.org_id = session->company_id();
-  in.user_id = session->user_id();
-  in.session_date = session->date();
+  Own(in).database = link.database;
+  Own(in).org_id = session->company_id();
+  Own(in).user_id = session->user_id();
+  Own(in).session_date = session->date();
   return 0;
 }
 
@@ -190,23 +192,23 @@ Status OpenInstanceWith(Call& c, const OpenArguments& a,
   if (r.out_instance == nullptr) return vs::kBufferSize;
   auto owned = std::make_unique<Instance>();
   Instance& in = *owned;
-  in.library = &c.library;
-  in.form = c.form;
-  in.session_id = r.word3;
-  in.link = static_cast<std::int16_t>(r.word4);
-  in.listener_context = a.context;
-  in.roto_number = RotoNumber(c.library.constants.roto_id);
+  Own(in).library = &c.library;
+  Own(in).form = c.form;
+  Own(in).session_id = r.word3;
+  Own(in).link = static_cast<std::int16_t>(r.word4);
+  Own(in).listener_context = a.context;
+  Own(in).roto_number = RotoNumber(c.library.constants.roto_id);
   options(in, a.flags);
   if (a.tail != nullptr && a.tail_length > 0) {
     const auto* p = static_cast<const std::uint8_t*>(a.tail);
-    in.tail.assign(p, p + a.tail_length);
+    Own(in).tail.assign(p, p + a.tail_length);
   }
   // Registered before the hooks run, so that they may reach their own instance.
   const std::uint32_t handle = HandleAdd(std::move(owned));
-  in.request.operation = r.operation;
-  in.request.nesting = kNestOwnCode;
+  Own(in).request.operation = r.operation;
+  Own(in).request.nesting = kNestOwnCode;
   Status s = steps(in, r);
-  in.request = RequestState{};
+  Own(in).request = RequestState{};
   if (IsError(s)) {
     CompositionRelease(in);
     HandleRemove(handle);
@@ -233,14 +235,14 @@ Status OpClose(Call& c) {
 
 Status TemplateClose(Instance& in) {
   RaiseEvent(in, kEventClosing, 0, 0);
-  in.listeners.clear();
+  Own(in).listeners.clear();
   CompositionRelease(in);
-  in.browse = BrowseState{};
-  in.rollup_buffer.clear();
+  Own(in).browse = BrowseState{};
+  Own(in).rollup_buffer.clear();
   RevisionsRelease(in);
-  in.cursor.reset();
-  in.table.reset();
-  HandleRemove(in.handle);  // the instance is gone from here on
+  Own(in).cursor.reset();
+  Own(in).table.reset();
+  HandleRemove(Own(in).handle);  // the instance is gone from here on
   return 0;
 }
 

@@ -7,33 +7,34 @@
 
 #include "framework/operations.h"
 #include "framework/routines.h"
+#include "instance_access.h"
 
 namespace qm::framework {
 
 Status RaiseEvent(Instance& in, std::int32_t event, std::intptr_t arg1, std::intptr_t arg2) {
   Status result = 0;
   // By index: a listener may register or remove listeners while it runs.
-  for (std::size_t i = 0; i < in.listeners.size(); ++i) {
-    const Listener l = in.listeners[i];
-    const Status s = l.callback(l.user_data, event, in.roto_number, arg1, arg2,
-                                in.listener_context, in.listener_context);
-    result = Merge(result, HandBack(in.request.operation, s));
+  for (std::size_t i = 0; i < Own(in).listeners.size(); ++i) {
+    const Listener l = Own(in).listeners[i];
+    const Status s = l.callback(l.user_data, event, Own(in).roto_number, arg1, arg2,
+                                Own(in).listener_context, Own(in).listener_context);
+    result = Merge(result, HandBack(Own(in).request.operation, s));
   }
   return result;
 }
 
 void MarkField(Instance& in, std::int32_t field, std::uint8_t mark) {
   if (!FieldDefined(in.def(), field)) return;
-  in.change_marks[field] |= mark;
-  ++in.flagged_count;
+  Own(in).change_marks[field] |= mark;
+  ++Own(in).flagged_count;
 }
 
 void TakeSnapshot(Instance& in, bool values) {
   if (values)
-    for (BlockImages& b : in.blocks) b.snapshot = b.current;
-  in.attribute_snapshot = in.attributes;
-  std::fill(in.change_marks.begin(), in.change_marks.end(), 0);
-  in.flagged_count = 0;
+    for (BlockImages& b : Own(in).blocks) b.snapshot = b.current;
+  Own(in).attribute_snapshot = Own(in).attributes;
+  std::fill(Own(in).change_marks.begin(), Own(in).change_marks.end(), 0);
+  Own(in).flagged_count = 0;
 }
 
 namespace {
@@ -63,7 +64,7 @@ using Entry = ExposedIndex::Entry;
 bool KeyLess(const Entry& e, std::int32_t key) { return e.key < key; }
 
 const ExposedIndex& IndexOf(Instance& in) {
-  ExposedIndex& x = in.exposed_index;
+  ExposedIndex& x = Own(in).exposed_index;
   if (x.built) return x;
   const ViewDefinition& d = in.def();
   for (std::size_t place = 0; place < d.exposed.size(); ++place) {
@@ -96,9 +97,9 @@ Status NotifyAfter(Instance& in, bool values, Status status) {
     constexpr std::size_t kMaxBlocks = 2;  // the stored block and the computed one
     std::array<Span, kMaxBlocks> spans;
     bool any = false;
-    for (std::size_t b = 0; b < in.blocks.size(); ++b) {
-      const std::vector<std::uint8_t>& cur = in.blocks[b].current;
-      const std::vector<std::uint8_t>& snap = in.blocks[b].snapshot;
+    for (std::size_t b = 0; b < Own(in).blocks.size(); ++b) {
+      const std::vector<std::uint8_t>& cur = Own(in).blocks[b].current;
+      const std::vector<std::uint8_t>& snap = Own(in).blocks[b].snapshot;
       const Span span = DiffSpan(cur.data(), snap.data(), std::min(cur.size(), snap.size()));
       if (b < kMaxBlocks) spans[b] = span;
       any = any || span.lo < span.hi;
@@ -109,7 +110,7 @@ Status NotifyAfter(Instance& in, bool values, Status status) {
     // room is kept.
     const ExposedIndex& x = IndexOf(in);
     std::vector<std::int32_t> found;
-    found.swap(in.exposed_index.found);
+    found.swap(Own(in).exposed_index.found);
     found.clear();
     if (any) {
       for (std::size_t b = 0; b < kMaxBlocks; ++b) {
@@ -127,21 +128,21 @@ Status NotifyAfter(Instance& in, bool values, Status status) {
     }
     for (const std::int32_t place : found) {
       const std::int32_t f = d.exposed[static_cast<std::size_t>(place)];
-      if (in.attributes[f] & kAttrSuppressed) continue;
+      if (Own(in).attributes[f] & kAttrSuppressed) continue;
       const FieldRecord& rec = FieldOf(d, f);
       if (std::memcmp(in.FieldPtr(f), in.FieldPtrIn(f, &BlockImages::snapshot), rec.size) != 0)
         status = Merge(status, RaiseEvent(in, kEventFieldValue, f, rec.size));
     }
-    in.exposed_index.found.swap(found);
+    Own(in).exposed_index.found.swap(found);
   } else if (in.hooks().value_change != nullptr) {
     status = Merge(status, in.hooks().value_change(in));
   }
   // The same for the attributes: only fields whose words differ at all
   // (the changed bit aside) can report an attribute change.
-  const std::size_t words = std::min(in.attributes.size(), in.attribute_snapshot.size());
+  const std::size_t words = std::min(Own(in).attributes.size(), Own(in).attribute_snapshot.size());
   const Span changed =
-      DiffSpan(reinterpret_cast<const std::uint8_t*>(in.attributes.data()),
-               reinterpret_cast<const std::uint8_t*>(in.attribute_snapshot.data()),
+      DiffSpan(reinterpret_cast<const std::uint8_t*>(Own(in).attributes.data()),
+               reinterpret_cast<const std::uint8_t*>(Own(in).attribute_snapshot.data()),
                words * sizeof(std::uint32_t));
   const auto first = static_cast<std::int32_t>(changed.lo / sizeof(std::uint32_t));
   const auto last =
@@ -149,7 +150,7 @@ Status NotifyAfter(Instance& in, bool values, Status status) {
   if (first < last) {
     const ExposedIndex& x = IndexOf(in);
     std::vector<std::int32_t> found;
-    found.swap(in.exposed_index.found);
+    found.swap(Own(in).exposed_index.found);
     found.clear();
     for (auto it = std::lower_bound(x.by_number.begin(), x.by_number.end(), first, KeyLess);
          it != x.by_number.end() && it->key < last; ++it)
@@ -157,18 +158,20 @@ Status NotifyAfter(Instance& in, bool values, Status status) {
     std::sort(found.begin(), found.end());
     for (const std::int32_t place : found) {
       const std::int32_t f = d.exposed[static_cast<std::size_t>(place)];
-      if ((in.attributes[f] & ~kAttrChanged) != (in.attribute_snapshot[f] & ~kAttrChanged))
+      if ((Own(in).attributes[f] & ~kAttrChanged) !=
+          (Own(in).attribute_snapshot[f] & ~kAttrChanged))
         status = Merge(status, RaiseEvent(in, kEventFieldAttributes, f,
-                                          static_cast<std::int32_t>(in.attributes[f])));
+                                          static_cast<std::int32_t>(Own(in).attributes[f])));
     }
-    in.exposed_index.found.swap(found);
+    Own(in).exposed_index.found.swap(found);
   }
-  if (in.flagged_count > 0) {
+  if (Own(in).flagged_count > 0) {
     for (std::int32_t f : d.exposed) {
-      if (in.change_marks[f] & 1)
+      if (Own(in).change_marks[f] & 1)
         status = Merge(status, RaiseEvent(in, kEventFieldAttributes, f,
-                                          static_cast<std::int32_t>(in.attributes[f])));
-      if (in.change_marks[f] & 2) status = Merge(status, RaiseEvent(in, kEventFieldFlagged, f, 0));
+                                          static_cast<std::int32_t>(Own(in).attributes[f])));
+      if (Own(in).change_marks[f] & 2)
+        status = Merge(status, RaiseEvent(in, kEventFieldFlagged, f, 0));
     }
   }
   return status;
@@ -184,12 +187,12 @@ Status OpNotify(Call& c) {
   switch (mode & 3) {
     case 0:
       if (callback == nullptr) return vs::kGeneral;
-      in.listeners.push_back({callback, r.ptr[1], mode & ~3u});
+      Own(in).listeners.push_back({callback, r.ptr[1], mode & ~3u});
       return 0;
     case 1:
-      for (auto it = in.listeners.begin(); it != in.listeners.end(); ++it) {
+      for (auto it = Own(in).listeners.begin(); it != Own(in).listeners.end(); ++it) {
         if (it->callback == callback && it->user_data == r.ptr[1]) {
-          in.listeners.erase(it);
+          Own(in).listeners.erase(it);
           break;
         }
       }

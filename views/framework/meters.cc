@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/routines.h"
+#include "instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -28,7 +29,7 @@ int MeterOpen(Instance& in, std::int32_t caption, std::uint16_t flag1, std::uint
 
 int MeterOpenTitled(Instance& in, const std::string& title, std::uint16_t flag1,
                     std::uint16_t flag2) {
-  auto& meter = in.support.meter;
+  auto& meter = Own(in).support.meter;
   if (meter == nullptr) {
     const host::services::Session* session = SessionOf(in);
     if (session == nullptr) return 0;
@@ -52,7 +53,7 @@ int MeterMsg(Instance& in, std::int32_t string) {
 }
 
 int MeterLine(Instance& in, std::string text) {
-  host::meter::Meter* meter = in.support.meter.get();
+  host::meter::Meter* meter = Own(in).support.meter.get();
   if (meter == nullptr) return 0;
   if (text.size() > kMeterTextSize) text.resize(kMeterTextSize);
   meter->SetText(text);
@@ -60,16 +61,16 @@ int MeterLine(Instance& in, std::string text) {
 }
 
 int MeterPos(Instance& in, int position) {
-  host::meter::Meter* meter = in.support.meter.get();
+  host::meter::Meter* meter = Own(in).support.meter.get();
   if (meter == nullptr) return 0;
   meter->SetPosition(position);
   return meter->Refresh();
 }
 
 void MeterClose(Instance& in) {
-  if (in.support.meter == nullptr) return;
-  in.support.meter->Close();
-  in.support.meter.reset();
+  if (Own(in).support.meter == nullptr) return;
+  Own(in).support.meter->Close();
+  Own(in).support.meter.reset();
 }
 
 }  // namespace qm::framework

@@ -8,6 +8,7 @@
 #include "host/core/date_time.h"
 #include "host/core/text.h"
 #include "host/runtime/call_context.h"
+#include "instance_access.h"
 #include "perview/perview_routines.h"
 #include "revisions/revisions.h"
 
@@ -42,7 +43,7 @@ std::string EtagOf(Instance& in) {
   std::string etag(kEtagPseudoSize, ' ');
   const AuditFields a = AuditOf(in.def());
   if (!a.complete()) return etag;
-  const std::uint8_t* rec = in.blocks[0].current.data();
+  const std::uint8_t* rec = Own(in).blocks[0].current.data();
   host::core::Date date;
   host::core::Time time;
   if (host::core::DateRead(rec + a.date->offset, &date) != 0) date = {};
@@ -81,7 +82,7 @@ Status EtagPut(Instance& in, const char* text) {
   };
   const StampField parts[] = {{a.date, date_bytes, 5}, {a.time, time_bytes, 5}, {a.user, user, 8},
                         {a.org, org, 6}};
-  std::uint8_t* rec = in.blocks[0].current.data();
+  std::uint8_t* rec = Own(in).blocks[0].current.data();
   bool equal = true;
   for (const StampField& p : parts)
     equal = equal && std::memcmp(rec + p.field->offset, p.bytes,
@@ -89,13 +90,13 @@ Status EtagPut(Instance& in, const char* text) {
   if (equal) return 0;
   for (const StampField& p : parts)
     std::memcpy(rec + p.field->offset, p.bytes, std::min<int>(p.size, p.field->size));
-  in.dirty = true;
+  Own(in).dirty = true;
   return 0;
 }
 
 // The stored bytes beyond the definition's record.
 int TailLength(const Instance& in) {
-  return std::max(0, in.record_length - static_cast<int>(in.def().stored.length));
+  return std::max(0, Own(in).record_length - static_cast<int>(in.def().stored.length));
 }
 
 template <typename T>
@@ -118,7 +119,8 @@ Status ModePutCheck(Instance& in, const void* buffer, std::int32_t size) {
   std::int16_t mode = 0;
   if (buffer == nullptr || size < static_cast<std::int32_t>(sizeof mode)) return 0;
   std::memcpy(&mode, buffer, sizeof mode);
-  if (mode == 0 || host::runtime::CalledByView() || host::core::TextCompare(in.user_id, "ADMIN") == 0)
+  if (mode == 0 || host::runtime::CalledByView() ||
+      host::core::TextCompare(Own(in).user_id, "ADMIN") == 0)
     return 0;
   PostHostError(SessionOf(in), "instance mode " + std::to_string(mode) +
                                    " is kept for the views' own calls and for ADMIN");
@@ -133,21 +135,21 @@ Status PseudoGet(Instance& in, std::int32_t field, void* buffer, std::int32_t si
       return 0;
     }
     case kFieldRevisionCache:
-      return GetWord(in.revision_cache, buffer, size);
+      return GetWord(Own(in).revision_cache, buffer, size);
     case kFieldInstanceWord:
-      return GetWord(in.instance_word, buffer, size);
+      return GetWord(Own(in).instance_word, buffer, size);
     case kFieldAlwaysOne:
       return GetWord(std::int16_t{1}, buffer, size);
     case kFieldRevisionDirty:
       // Without revisions nothing is ever pending.
       return GetWord(static_cast<std::int16_t>(RevisionsPending(in, 2)), buffer, size);
     case kFieldMode:
-      return GetWord(in.mode, buffer, size);
+      return GetWord(Own(in).mode, buffer, size);
     default: {  // kFieldRecordTail
       // A view without a stored record has no bytes beyond it.
       if (WithoutStoredBlock(in)) return 0;
       const int n = std::min(TailLength(in), size);
-      if (n > 0) std::memcpy(buffer, in.blocks[0].current.data() + in.def().stored.length, n);
+      if (n > 0) std::memcpy(buffer, Own(in).blocks[0].current.data() + in.def().stored.length, n);
       return 0;
     }
   }
@@ -163,16 +165,17 @@ Status PseudoPut(Instance& in, std::int32_t field, const void* buffer, std::int3
       if (field == kFieldMode)
         if (Status refused = ModePutCheck(in, buffer, size)) return refused;
       // Both switch the record cache (revisions.h).
-      const std::int16_t mode = in.mode;
-      const Status s = PutWord(field == kFieldMode ? &in.mode : &in.revision_cache, buffer, size);
+      const std::int16_t mode = Own(in).mode;
+      const Status s =
+          PutWord(field == kFieldMode ? &Own(in).mode : &Own(in).revision_cache, buffer, size);
       if (s == 0) RevisionSwitchApply(in, field, mode);
       return s;
     }
     case kFieldInstanceWord:
-      return PutWord(&in.instance_word, buffer, size);
+      return PutWord(&Own(in).instance_word, buffer, size);
     case kFieldRecordTail: {
       const int n = std::min(TailLength(in), size);
-      if (n > 0) std::memcpy(in.blocks[0].current.data() + in.def().stored.length, buffer, n);
+      if (n > 0) std::memcpy(Own(in).blocks[0].current.data() + in.def().stored.length, buffer, n);
       return 0;
     }
     default:  // 999999995 and 999999996 take no value

@@ -10,6 +10,7 @@
 #include "framework/operations.h"
 #include "framework/routines.h"
 #include "framework/view_traits.h"
+#include "instance_access.h"
 #include "perview/perview_init.h"
 #include "perview/perview_routines.h"
 
@@ -19,7 +20,7 @@ namespace {
 // Leading key-0 fields that initialisation leaves alone: the parent link
 // while a parent is linked in primary order.
 int InitKeepCount(const Instance& in) {
-  return ParentLinked(in) && in.key == 0 ? in.parent_link_segments : 0;
+  return ParentLinked(in) && Own(in).key == 0 ? Own(in).parent_link_segments : 0;
 }
 
 bool IsKept(const Instance& in, std::int32_t field, int keep) {
@@ -92,8 +93,8 @@ void BlankRecord(Instance& in, int keep) {
   // beyond the definition are blanked too; a view without a table (the
   // process-view form) by its definition.
   const auto blank_stored = [&](const auto& stored) {
-    std::uint8_t* block = in.blocks[0].current.data();
-    if (images.stored.For(stored, in.blocks[0].current.size())) {
+    std::uint8_t* block = Own(in).blocks[0].current.data();
+    if (images.stored.For(stored, Own(in).blocks[0].current.size())) {
       // The kept fields' values survive the copy of the blank.
       std::uint8_t saved[256];
       std::size_t at = 0;
@@ -131,19 +132,19 @@ void BlankRecord(Instance& in, int keep) {
     for (std::size_t i = 0; i < stored.size(); ++i)
       if (!kept[i]) host::core::FieldBlank(stored[i].shape(), block + stored[i].offset);
   };
-  if (in.table != nullptr)
-    blank_stored(in.table->def().fields);
+  if (Own(in).table != nullptr)
+    blank_stored(Own(in).table->def().fields);
   else
     blank_stored(d.stored.fields);
   if (BlockCount(d) > 1) {
-    std::uint8_t* block = in.blocks[1].current.data();
-    if (images.computed.For(d.computed.fields, in.blocks[1].current.size()))
+    std::uint8_t* block = Own(in).blocks[1].current.data();
+    if (images.computed.For(d.computed.fields, Own(in).blocks[1].current.size()))
       images.computed.Apply(block);
     else
       for (const FieldRecord& f : d.computed.fields) host::core::FieldBlank(f.shape(), block + f.offset);
   }
   const auto list_default = [&](std::int32_t f, const Presentation* p) {
-    if ((in.attributes[f] & kAttrSuppressed) || (keep > 0 && IsKept(in, f, keep))) return;
+    if ((Own(in).attributes[f] & kAttrSuppressed) || (keep > 0 && IsKept(in, f, keep))) return;
     if (IsList(p) && p->count > 0 && p->values != nullptr)
       ListValueStore(FieldOf(d, f), p->values[0], in.FieldPtr(f));
   };
@@ -166,14 +167,14 @@ void BlankRecord(Instance& in, int keep) {
 }
 
 Status RunHook(Instance& in, Status (*hook)(Instance&)) {
-  return hook != nullptr ? HandBack(in.request.operation, hook(in)) : 0;
+  return hook != nullptr ? HandBack(Own(in).request.operation, hook(in)) : 0;
 }
 
 }  // namespace
 
 void CleanRecord(Instance& in) {
-  in.dirty = false;
-  for (std::int32_t f : in.def().exposed) in.attributes[f] &= ~kAttrChanged;
+  Own(in).dirty = false;
+  for (std::int32_t f : in.def().exposed) Own(in).attributes[f] &= ~kAttrChanged;
 }
 
 Status RecordInitBlank(Instance& in) {
@@ -182,11 +183,11 @@ Status RecordInitBlank(Instance& in) {
 }
 
 Status RecordInitFinish(Instance& in, Status s) {
-  s = Merge(s, RaiseEvent(in, kEventRecordInit, in.request.operation, 0));
+  s = Merge(s, RaiseEvent(in, kEventRecordInit, Own(in).request.operation, 0));
   CleanRecord(in);
-  in.exists = in.positioned = in.verified = in.record_loaded = false;
-  in.browse.positioned = false;
-  in.browse.restart = true;
+  Own(in).exists = Own(in).positioned = Own(in).verified = Own(in).record_loaded = false;
+  Own(in).browse.positioned = false;
+  Own(in).browse.restart = true;
   return s;
 }
 
@@ -195,7 +196,7 @@ Status RecordInit(Instance& in, int mode) {
   const InitForm form = TraitsOf(in).init;
   if (HasOwnInit(form)) return PerViewRecordInit(in, mode, form);
   if ((mode & 0x30) == 0x10) return 0;
-  in.init_mode = mode;
+  Own(in).init_mode = mode;
   Status s = RecordInitBlank(in);
   if (IsError(s)) return s;
   s = Merge(s, RunHook(in, in.hooks().calc_fields));

@@ -1,6 +1,7 @@
 #include "record_write.h"
 
 #include "framework/routines.h"
+#include "instance_access.h"
 #include "revisions/revisions.h"
 
 namespace qm::framework {
@@ -8,34 +9,34 @@ namespace qm::framework {
 RecordWrite::RecordWrite(Instance& in)
     : in_(in),
       cached_(RevisionsTakeSteps(in)),
-      innermost_clean_(cached_ && !in.cache->Dirty(in.cache->levels())) {}
+      innermost_clean_(cached_ && !Own(in).cache->Dirty(Own(in).cache->levels())) {}
 
 RecordWrite::~RecordWrite() { End(false); }
 
 Status RecordWrite::Insert() {
-  const std::uint8_t* record = in_.blocks[0].current.data();
+  const std::uint8_t* record = Own(in_).blocks[0].current.data();
   if (cached_) {
     RevisionPathOpen(in_);
-    const Status written = in_.cache->Insert(record);
-    return Cached(Kind::kInsert, written, in_.blocks[0].current);
+    const Status written = Own(in_).cache->Insert(record);
+    return Cached(Kind::kInsert, written, Own(in_).blocks[0].current);
   }
   if (Status b = Begin()) return b;
-  const Status w = in_.cursor->Insert(record);
+  const Status w = Own(in_).cursor->Insert(record);
   return DbIsError(w) ? DbFail(in_, w) : 0;
 }
 
 Status RecordWrite::Update() {
-  const std::uint8_t* record = in_.blocks[0].current.data();
+  const std::uint8_t* record = Own(in_).blocks[0].current.data();
   if (cached_) {
     std::vector<std::uint8_t> previous;
     if (Status p = RevisionPathCheck(in_)) return p;
     if (Status r = ReadPrevious(&previous)) return r;
-    const Status written = in_.cache->Update(record);
+    const Status written = Own(in_).cache->Update(record);
     return Cached(Kind::kUpdate, written, std::move(previous));
   }
   if (Status b = Begin()) return b;
   if (Status p = Position()) return p;
-  return WithReposition([&] { return in_.cursor->Rewrite(record); });
+  return WithReposition([&] { return Own(in_).cursor->Rewrite(record); });
 }
 
 Status RecordWrite::Delete() {
@@ -43,19 +44,19 @@ Status RecordWrite::Delete() {
     std::vector<std::uint8_t> previous;
     if (Status p = RevisionPathCheck(in_)) return p;
     if (Status r = ReadPrevious(&previous)) return r;
-    const Status written = in_.cache->Delete(previous.data());
+    const Status written = Own(in_).cache->Delete(previous.data());
     return Cached(Kind::kDelete, written, std::move(previous));
   }
   if (Status b = Begin()) return b;
   if (Status p = Position()) return p;
-  return WithReposition([&] { return in_.cursor->Delete(); });
+  return WithReposition([&] { return Own(in_).cursor->Delete(); });
 }
 
 Status RecordWrite::End(bool keep) {
   if (!open_) return 0;
   open_ = false;
   if (cached_) {
-    host::db::RecordCache& cache = *in_.cache;
+    host::db::RecordCache& cache = *Own(in_).cache;
     // A level that held nothing before holds nothing again. Otherwise the
     // record's previous state is written back, which the cache accepts as it
     // held that state a moment ago; a record the level had not touched is
@@ -69,7 +70,7 @@ Status RecordWrite::End(bool keep) {
     if (!keep && kind_ == Kind::kDelete) cache.Insert(previous_.data());
     return 0;
   }
-  const Status s = keep ? in_.database->Commit() : in_.database->Rollback();
+  const Status s = keep ? Own(in_).database->Commit() : Own(in_).database->Rollback();
   return DbIsError(s) ? DbFail(in_, s) : 0;
 }
 
@@ -80,12 +81,12 @@ Status RecordWrite::End(bool keep) {
 // transaction's earlier writes stay. Outside a transaction the savepoint is
 // the write's own transaction.
 bool RecordWrite::NeedsSavepoint() const {
-  return in_.database->transaction_depth() == 0 || HasFieldListeners(in_) || RollupsApply(in_);
+  return Own(in_).database->transaction_depth() == 0 || HasFieldListeners(in_) || RollupsApply(in_);
 }
 
 Status RecordWrite::Begin() {
   if (!NeedsSavepoint()) return 0;
-  const Status s = in_.database->Begin();
+  const Status s = Own(in_).database->Begin();
   if (DbIsError(s)) return DbFail(in_, s);
   open_ = true;
   return 0;
@@ -95,11 +96,11 @@ Status RecordWrite::Begin() {
 // record was read and is current: re-read by key with a lock into a scratch
 // image, so that the values the caller put stay as they are.
 Status RecordWrite::Position() {
-  if (in_.exists && in_.positioned) return 0;
-  const Status check = in_.cursor->Check();
+  if (Own(in_).exists && Own(in_).positioned) return 0;
+  const Status check = Own(in_).cursor->Check();
   if (check == 0 || check == 124 || check == host::status::kDbOk) return 0;
-  std::vector<std::uint8_t> scratch = in_.blocks[0].current;
-  const Status s = in_.cursor->Read(in_.key, scratch.data(), true);
+  std::vector<std::uint8_t> scratch = Own(in_).blocks[0].current;
+  const Status s = Own(in_).cursor->Read(Own(in_).key, scratch.data(), true);
   return s == 0 ? 0 : DbFail(in_, s);
 }
 
@@ -108,8 +109,8 @@ template <typename Step>
 Status RecordWrite::WithReposition(Step step) {
   Status s = step();
   if (s == host::status::kCursorLost) {
-    std::vector<std::uint8_t> scratch = in_.blocks[0].current;
-    s = in_.cursor->Read(in_.key, scratch.data(), true);
+    std::vector<std::uint8_t> scratch = Own(in_).blocks[0].current;
+    s = Own(in_).cursor->Read(Own(in_).key, scratch.data(), true);
     if (s == 0) s = step();
   }
   return s == 0 ? 0 : DbFail(in_, s);
@@ -122,9 +123,9 @@ Status RecordWrite::WithReposition(Step step) {
 // cache's position; in another key order the next fetch finds its place
 // again by the record it stood on.
 Status RecordWrite::ReadPrevious(std::vector<std::uint8_t>* previous) {
-  *previous = in_.blocks[0].current;
-  const Status s = in_.cache->Peek(previous->data());
-  if (in_.key != 0) RevisionWalkLost(in_);
+  *previous = Own(in_).blocks[0].current;
+  const Status s = Own(in_).cache->Peek(previous->data());
+  if (Own(in_).key != 0) RevisionWalkLost(in_);
   return s == 0 ? 0 : DbFail(in_, s);
 }
 

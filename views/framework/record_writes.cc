@@ -11,6 +11,7 @@
 
 #include "framework/operations.h"
 #include "framework/routines.h"
+#include "instance_access.h"
 #include "perview/perview_routines.h"
 #include "record_write.h"
 #include "revisions/revisions.h"
@@ -25,7 +26,7 @@ constexpr std::int32_t kNameInsert = 32735, kNameUpdate = 32736, kNameDelete = 3
 // undo the roll-up and the write.
 Status Finish(Instance& in, RecordWrite& write, std::int32_t op, std::int32_t event,
               std::int32_t undo_op, Status s) {
-  in.revision.changed = true;
+  Own(in).revision.changed = true;
   s = Merge(s, RollupAll(in, op));
   if (!IsError(s)) s = Merge(s, RaiseEvent(in, event, op, 0));
   if (IsError(s)) {
@@ -47,15 +48,15 @@ Status VwInsert(Instance& in) {
   if (IsError(s)) return s;
   s = Merge(s, InsertChildrenPost(in));
   if (IsError(s)) return s;
-  in.positioned = false;
-  in.browse.positioned = false;
-  in.browse.restart = true;
+  Own(in).positioned = false;
+  Own(in).browse.positioned = false;
+  Own(in).browse.restart = true;
   RecordWrite write(in);
   if (Status w = write.Insert()) return w;
   s = Finish(in, write, QM_OP_INSERT, kEventRecordWritten, QM_OP_DELETE, s);
   if (IsError(s)) return s;
-  in.positioned = in.exists = true;
-  in.record_loaded = false;
+  Own(in).positioned = Own(in).exists = true;
+  Own(in).record_loaded = false;
   RollupSave(in);
   CleanRecord(in);
   return s;
@@ -84,7 +85,7 @@ Status VwDelete(Instance& in) {
   if (Status w = write.Delete()) return w;
   s = Finish(in, write, QM_OP_DELETE, kEventDeleted, QM_OP_INSERT, s);
   if (IsError(s)) return s;
-  in.exists = in.verified = in.record_loaded = false;
+  Own(in).exists = Own(in).verified = Own(in).record_loaded = false;
   CleanRecord(in);
   return s;
 }
@@ -112,10 +113,10 @@ Status DeleteSet(Instance& in, std::int32_t operation, const std::function<Statu
   if (!IsError(s)) s = Merge(s, remove());
   if (!IsError(s)) s = Merge(s, RaiseEvent(in, kEventDeleted, operation, 0));
   s = Merge(s, IsError(s) ? TransactionRollback(in) : TransactionCommit(in));
-  in.revision = RevisionState{};
-  in.browse.positioned = false;
-  in.browse.restart = true;
-  in.positioned = in.exists = false;
+  Own(in).revision = RevisionState{};
+  Own(in).browse.positioned = false;
+  Own(in).browse.restart = true;
+  Own(in).positioned = Own(in).exists = false;
   CleanRecord(in);
   return s;
 }
@@ -128,7 +129,7 @@ Status OpDeleteAll(Call& c) {
     if (in.hooks().revision_event != nullptr)
       s = in.hooks().revision_event(in, QM_OP_DELETE_ALL);
     if (IsError(s)) return s;
-    const Status d = in.table->DeleteAll();
+    const Status d = Own(in).table->DeleteAll();
     return DbIsError(d) ? Merge(s, DbFail(in, d)) : s;
   });
 }

@@ -5,6 +5,7 @@
 #include "framework/browse/browse_walker.h"
 #include "framework/operations.h"
 #include "framework/routines.h"
+#include "instance_access.h"
 #include "perview/perview_routines.h"
 #include "revisions/revisions.h"
 
@@ -15,22 +16,22 @@ using msg::kNameRead;
 
 Status ReadRecord(Instance& in, bool lock) {
   if (Status s = PermissionCheck(in, kPermissionRead, kNameRead)) return s;
-  in.browse.restart = true;
-  in.browse.positioned = false;
+  Own(in).browse.restart = true;
+  Own(in).browse.positioned = false;
   // The table, or with revisions the pending records over it (the walker
   // reads where fetches read; the record cache keeps no locks).
   RevisionPathOpen(in);
-  Status s = WalkerOf(in).Read(in.key, in.blocks[0].current.data(), lock);
+  Status s = WalkerOf(in).Read(Own(in).key, Own(in).blocks[0].current.data(), lock);
   if (s != 0) {
-    in.exists = false;
+    Own(in).exists = false;
     // Not found is the caller's to report; anything else is the store's failure.
     return s == host::status::kNotFound ? DbHandBack(in, s) : DbFail(in, s);
   }
-  in.exists = true;
+  Own(in).exists = true;
   if (in.hooks().calc_fields != nullptr)
-    s = HandBack(in.request.operation, in.hooks().calc_fields(in));
+    s = HandBack(Own(in).request.operation, in.hooks().calc_fields(in));
   if (!RecordLoaded(in, &s)) return s;
-  in.browse.reverse = false;
+  Own(in).browse.reverse = false;
   return s;
 }
 
@@ -43,10 +44,10 @@ bool RecordLoaded(Instance& in, Status* s) {
   if (IsError(loaded)) return false;
   for (std::int32_t f : in.def().exposed) *s = Merge(*s, SubviewPushField(in, f));
   RollupSave(in);
-  *s = Merge(*s, RaiseEvent(in, kEventRecordLoaded, in.request.operation, 0));
+  *s = Merge(*s, RaiseEvent(in, kEventRecordLoaded, Own(in).request.operation, 0));
   CleanRecord(in);
-  in.verified = false;
-  in.positioned = true;
+  Own(in).verified = false;
+  Own(in).positioned = true;
   return true;
 }
 
@@ -60,8 +61,8 @@ Status OpExists(Call& c) {
   Status s = RecordExists(in, &found);
   if (s == host::status::kNotFound) s = 0;
   if (s != 0) found = false;
-  in.exists = found;
-  in.browse.restart = true;
+  Own(in).exists = found;
+  Own(in).browse.restart = true;
   WriteOut(c.request.ptr[0], static_cast<std::int32_t>(found));
   return s != 0 ? DbFail(in, s) : 0;
 }
@@ -69,7 +70,7 @@ Status OpExists(Call& c) {
 Status OpDirty(Call& c) {
   Instance& in = c.in();
   if (c.request.ptr[0] == nullptr) return vs::kBufferSize;
-  std::int32_t dirty = in.dirty ? 1 : 0;
+  std::int32_t dirty = Own(in).dirty ? 1 : 0;
   Status s = 0;
   if (!dirty && in.hooks().dirty_extension != nullptr) s = in.hooks().dirty_extension(in, &dirty);
   return Merge(s, WriteOut(c.request.ptr[0], dirty));
@@ -83,7 +84,7 @@ Status OpVerify(Call& c) {
 Status OpUnlock(Call& c) {
   Instance& in = c.in();
   // With revisions the table's cursor holds the lock of a locked read too.
-  return DbFail(in, in.cursor->Unlock());
+  return DbFail(in, Own(in).cursor->Unlock());
 }
 
 Status OpProcess(Call& c) {

@@ -5,6 +5,7 @@
 #include "framework/meters.h"
 #include "framework/routines.h"
 #include "host/runtime/completion.h"
+#include "instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -48,11 +49,11 @@ void PostWaitGivenUp(Instance& in, std::string_view resource, Status s) {
 // the host answers.
 Status Named(Instance& in, std::string_view name,
              Status (host::services::LockOwner::*call)(std::string_view), std::string_view trace) {
-  const std::string resource = ResourceName(in.org_id, name);
+  const std::string resource = ResourceName(Own(in).org_id, name);
   host::services::LockOwner* locks = LocksOf(in);
   const Status s = locks != nullptr ? (locks->*call)(resource) : host::status::kHostFailure;
-  host::runtime::Trace(trace, in.session_id);
-  host::runtime::Trace(resource, in.session_id);
+  host::runtime::Trace(trace, Own(in).session_id);
+  host::runtime::Trace(resource, Own(in).session_id);
   return s;
 }
 
@@ -82,14 +83,14 @@ Status ResourceTest(Instance& in, std::string_view name) {
   // it back would make two sessions testing at the same moment refuse each
   // other (two numberers of batches, each seeing the other's test as a
   // generation running). Traced as the lock and release it stands for.
-  const std::string resource = ResourceName(in.org_id, name);
+  const std::string resource = ResourceName(Own(in).org_id, name);
   host::services::LockOwner* locks = LocksOf(in);
   const Status s = locks != nullptr ? locks->Test(resource) : host::status::kHostFailure;
-  host::runtime::Trace("Locking Resource: ", in.session_id);
-  host::runtime::Trace(resource, in.session_id);
+  host::runtime::Trace("Locking Resource: ", Own(in).session_id);
+  host::runtime::Trace(resource, Own(in).session_id);
   if (s == 0) {
-    host::runtime::Trace("Unlocking Resource: ", in.session_id);
-    host::runtime::Trace(resource, in.session_id);
+    host::runtime::Trace("Unlocking Resource: ", Own(in).session_id);
+    host::runtime::Trace(resource, Own(in).session_id);
   }
   return s;
 }
@@ -111,17 +112,17 @@ Status OptionsCounterUpdate(Instance& in, const std::function<Status()>& update,
                             const OptionsWait& wait) {
   host::services::LockOwner* locks = LocksOf(in);
   if (locks == nullptr) return host::status::kHostFailure;
-  const std::string name = OptionsCounterName(in.org_id);
+  const std::string name = OptionsCounterName(Own(in).org_id);
   // The company's write lock comes first, the counter's second, as for a
   // run that already writes (posting advances its sequence under the
   // counter's lock inside its transaction): a numbering that held the
   // counter's lock while it waited for the write lock would wait on such a
   // run while the run waited on it, until both gave up.
-  if (in.database != nullptr) {
+  if (Own(in).database != nullptr) {
     if (const Status begun = TransactionBegin(in); IsError(begun)) return begun;
   }
   const auto end = [&in](Status s) {
-    if (in.database == nullptr) return s;
+    if (Own(in).database == nullptr) return s;
     const Status ended = IsError(s) ? TransactionRollback(in) : TransactionCommit(in);
     return IsError(s) ? s : ended;
   };
@@ -131,7 +132,7 @@ Status OptionsCounterUpdate(Instance& in, const std::function<Status()>& update,
     // The numbering does not stop on a cancel: its meter opened with flags
     // 0, so the refresh only keeps the meter alive.
     lock_wait.on_refused = [&in, caller = wait.lock.on_refused] {
-      if (in.support.meter != nullptr) in.support.meter->Refresh();
+      if (Own(in).support.meter != nullptr) Own(in).support.meter->Refresh();
       return caller ? caller() : true;
     };
   }

@@ -19,6 +19,7 @@
 #include "framework/view_traits.h"
 #include "host/core/field_type.h"
 #include "host/runtime/subview_calls.h"
+#include "instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -38,9 +39,9 @@ Status ForEachPair(Instance& in, std::int32_t op, bool back, std::size_t limit,
     const RollupPair& pair = d.rollups[i];
     if (!FieldDefined(d, pair.own)) continue;
     const int size = FieldOf(d, pair.own).size;
-    const std::uint8_t* saved = in.rollup_buffer.data() + at;
+    const std::uint8_t* saved = Own(in).rollup_buffer.data() + at;
     at += size;
-    if (in.attributes[pair.own] & kAttrSuppressed) continue;
+    if (Own(in).attributes[pair.own] & kAttrSuppressed) continue;
     const std::uint8_t* current = in.FieldPtr(pair.own);
     const std::uint8_t* old_value = back ? current : saved;
     const std::uint8_t* new_value = back ? saved : current;
@@ -57,7 +58,7 @@ Status ForEachPair(Instance& in, std::int32_t op, bool back, std::size_t limit,
 // The first-generation record steps (kRecordsWithoutRollups) roll nothing
 // up and keep no snapshot, even under a composed parent.
 bool HasBuffer(const Instance& in) {
-  return ParentLinked(in) && !in.rollup_buffer.empty() &&
+  return ParentLinked(in) && !Own(in).rollup_buffer.empty() &&
          !TraitsOf(in).Uses(Variant::kRecordsWithoutRollups);
 }
 
@@ -74,7 +75,7 @@ Status VwRollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
                          : operation == QM_OP_DELETE ? host::core::FieldIsZero(shape, old_value)
                                                      : host::core::FieldCompare(shape, old_value, new_value) == 0;
   if (unchanged) return 0;
-  const QmViewHandle parent = in.slots[0].pair;
+  const QmViewHandle parent = Own(in).slots[0].pair;
   std::vector<std::uint8_t> total(f.size);
   Status s = SvGet(parent, parent_field, total.data(), f.size);
   if (IsError(s)) return s;
@@ -91,13 +92,13 @@ Status VwRollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
 }
 
 Status RollupAll(Instance& in, std::int32_t operation) {
-  in.composition.rollup_done = 0;
+  Own(in).composition.rollup_done = 0;
   if (!HasBuffer(in)) return 0;
-  return ForEachPair(in, operation, false, kAllPairs, &in.composition.rollup_done);
+  return ForEachPair(in, operation, false, kAllPairs, &Own(in).composition.rollup_done);
 }
 
 Status RollupBack(Instance& in, std::int32_t operation) {
-  const std::size_t limit = std::exchange(in.composition.rollup_done, kAllPairs);
+  const std::size_t limit = std::exchange(Own(in).composition.rollup_done, kAllPairs);
   if (!HasBuffer(in)) return 0;
   return ForEachPair(in, operation, true, limit, nullptr);
 }
@@ -111,7 +112,7 @@ void RollupSave(Instance& in) {
   for (const RollupPair& pair : d.rollups) {
     if (!FieldDefined(d, pair.own)) continue;
     const int size = FieldOf(d, pair.own).size;
-    std::memcpy(in.rollup_buffer.data() + at, in.FieldPtr(pair.own), size);
+    std::memcpy(Own(in).rollup_buffer.data() + at, in.FieldPtr(pair.own), size);
     at += size;
   }
 }

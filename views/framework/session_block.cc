@@ -11,6 +11,7 @@
 #include "host/runtime/runtime_status.h"
 #include "host/services/company_profile.h"
 #include "host/core/text.h"
+#include "instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -52,7 +53,8 @@ std::int32_t* SwitchOf(SessionBlock& b, std::string_view code, std::string_view 
 
 bool TableExists(const Instance& in, std::string_view name) {
   host::db::TableDef def;
-  return in.database != nullptr && in.database->DescribeTable(name, &def) == host::status::kOk;
+  return Own(in).database != nullptr &&
+         Own(in).database->DescribeTable(name, &def) == host::status::kOk;
 }
 
 Status AppsInstalledCheck(Instance& in) {
@@ -64,7 +66,7 @@ Status AppsInstalledCheck(Instance& in) {
     PostHostError(session, "The company's applications could not be read.");
     return DbHandBack(in, s);
   }
-  SessionBlock& b = in.support.session_block;
+  SessionBlock& b = Own(in).support.session_block;
   for (const auto& app : apps)
     if (std::int32_t* flag = SwitchOf(b, host::core::TrimTrailingBlanksAndNuls(app.code), host::core::TrimTrailingBlanksAndNuls(app.version))) *flag = 1;
   // The EFT application works on its own table, which an older company lacks.
@@ -78,7 +80,7 @@ Status CompanyProfileLoad(Instance& in) {
   host::services::ProfileImage image;
   const Status s = host::services::LoadProfileImage(*session, &image);
   if (s != host::status::kOk) return s;
-  SessionBlock& b = in.support.session_block;
+  SessionBlock& b = Own(in).support.session_block;
   PutImage(image, host::services::kProfileCompanyId, &b.company_id);
   PutImage(image, host::services::kProfileName, &b.company_name);
   PutImage(image, host::services::kProfileHomeCurrency, &b.home_currency);
@@ -93,7 +95,7 @@ Status CompanyProfileLoad(Instance& in) {
 Status SessionInfoLoad(Instance& in) {
   host::services::Session* session = SessionOf(in);
   if (session == nullptr) return host::runtime::kBadHandle;
-  SessionBlock& b = in.support.session_block;
+  SessionBlock& b = Own(in).support.session_block;
   b.session_date = session->date();
   PutText(session->user_id(), &b.user_id);
   b.security = session->application_security() ? 1 : 0;

@@ -8,6 +8,7 @@
 #include "handle_table.h"
 #include "host/runtime/runtime.h"
 #include "host/runtime/subview_calls.h"
+#include "instance_access.h"
 #include "perview/perview_routines.h"
 
 namespace qm::framework {
@@ -33,20 +34,20 @@ constexpr std::size_t kNameArgSize = 24;
 StandaloneSlot* SlotAt(Instance& in, int slot) {
   // Only the slots the view keeps (perview_routines.h).
   if (EntryOf(in, slot) == nullptr || !StandaloneSlotKept(in, slot)) return nullptr;
-  auto& slots = in.support.subviews.slots;
+  auto& slots = Own(in).support.subviews.slots;
   if (slots.empty()) slots.resize(in.def().subviews.size());
   return &slots[slot];
 }
 
 const StandaloneSlot* FindSlot(const Instance& in, int slot) {
-  const auto& slots = in.support.subviews.slots;
+  const auto& slots = Own(in).support.subviews.slots;
   return slot >= 0 && static_cast<std::size_t>(slot) < slots.size() ? &slots[slot] : nullptr;
 }
 
 // The user data of our registration names the instance by its handle and
 // the slot by number, never by address.
 void* UserData(const Instance& in, int slot) {
-  return reinterpret_cast<void*>(static_cast<std::uintptr_t>(in.handle) << 16 |
+  return reinterpret_cast<void*>(static_cast<std::uintptr_t>(Own(in).handle) << 16 |
                                  static_cast<std::uintptr_t>(slot));
 }
 
@@ -150,7 +151,7 @@ void SubviewCloseSlot(Instance& in, int slot) {
 }
 
 void SubviewsClose(Instance& in) {
-  for (std::size_t slot = 0; slot < in.support.subviews.slots.size(); ++slot)
+  for (std::size_t slot = 0; slot < Own(in).support.subviews.slots.size(); ++slot)
     SubviewClose(in, static_cast<int>(slot));
 }
 

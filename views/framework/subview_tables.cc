@@ -2,19 +2,20 @@
 
 #include "handle_table.h"
 #include "host/runtime/runtime.h"
+#include "instance_access.h"
 
 namespace qm::framework {
 namespace {
 
 Status RunOnLibrary(Instance& in, std::string_view roto_id, std::int32_t operation) {
   host::runtime::LibraryHandle library = 0;
-  Status s = host::runtime::Load(roto_id, in.session_id, &library);
+  Status s = host::runtime::Load(roto_id, Own(in).session_id, &library);
   if (s != 0) return s;
   if (operation >= 0) {
     QmRequest r{};
     r.operation = operation;
-    r.word3 = in.session_id;
-    r.word4 = in.link;
+    r.word3 = Own(in).session_id;
+    r.word4 = Own(in).link;
     s = host::runtime::Run({library, 0}, &r);
   }
   host::runtime::Release(library);
@@ -37,7 +38,7 @@ Status SubviewTableDrop(Instance& in, std::string_view roto_id) {
 
 Instance* LibraryInstance(const ViewLibrary& library, std::uint32_t handle) {
   Instance* in = HandleFind(handle);
-  return in != nullptr && in->library == &library ? in : nullptr;
+  return in != nullptr && Own(*in).library == &library ? in : nullptr;
 }
 
 }  // namespace qm::framework

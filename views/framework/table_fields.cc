@@ -10,6 +10,7 @@
 #include "host/db/database.h"
 #include "host/db/dictionary.h"
 #include "host/db/restructure.h"
+#include "instance_access.h"
 
 namespace qm::framework {
 
@@ -26,16 +27,16 @@ int TableAddFields(Instance& in, std::string_view table, std::span<const NewFiel
   host::services::Session* session = SessionOf(in);
   const std::string name = host::core::Trimmed(table);
   const auto refused = [&](bool with_store_reason) {
-    if (with_store_reason && in.database != nullptr)
-      PostHostError(session, in.database->last_error());
+    if (with_store_reason && Own(in).database != nullptr)
+      PostHostError(session, Own(in).database->last_error());
     PostMessage(session, mode == 1 ? kNotRestructured : kNotRestructuredOther,
                 MessageArg::Text(name));
     return kFieldsNotAdded;
   };
-  if (in.database == nullptr || fields.empty()) return refused(false);
+  if (Own(in).database == nullptr || fields.empty()) return refused(false);
   if (mode == 1) {
     host::db::FieldDef stored;
-    const Status s = host::db::ReadFieldLayout(*in.database, name,
+    const Status s = host::db::ReadFieldLayout(*Own(in).database, name,
                                                host::core::Trimmed(fields.front().name), &stored);
     if (s == 0) return kFieldsPresent;
   }
@@ -47,7 +48,7 @@ int TableAddFields(Instance& in, std::string_view table, std::span<const NewFiel
     after = std::move(field);
   }
   MeterText(in, kAddingFields, host::core::Fixed(description, kDescriptionSize));
-  const Status s = host::db::Restructure(*in.database, request);
+  const Status s = host::db::Restructure(*Own(in).database, request);
   if (!host::DbSucceeded(s)) return refused(true);
   if (meter_position != nullptr)
     for (int step = 0; step < 2; ++step) {

@@ -2,6 +2,7 @@
 #include "framework/transaction_modes.h"
 #include "framework/routines.h"
 #include "host/db/store_status.h"
+#include "instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -16,23 +17,23 @@ Status HostError(Instance& in, Status status, const char* what) {
 // Commit and roll back take the innermost level; a failure other than 32766
 // ends every level (the store has rolled them back).
 Status End(Instance& in, bool commit) {
-  if (in.transaction_depth == 0)
+  if (Own(in).transaction_depth == 0)
     return HostError(in, vs::kNoTransaction, "no transaction to end");
-  const Status s = commit ? in.database->Commit() : in.database->Rollback();
+  const Status s = commit ? Own(in).database->Commit() : Own(in).database->Rollback();
   if (DbIsError(s)) {
-    in.transaction_depth = 0;
+    Own(in).transaction_depth = 0;
     return DbFail(in, s);
   }
-  --in.transaction_depth;
+  --Own(in).transaction_depth;
   return DbHandBack(in, s);
 }
 
 Status BeginLevel(Instance& in, bool joined) {
-  if (in.transaction_depth >= kMaxDepth)
+  if (Own(in).transaction_depth >= kMaxDepth)
     return HostError(in, vs::kTooManyTransactions, "too many nested transactions");
-  const Status s = joined ? in.database->BeginJoined() : in.database->Begin();
+  const Status s = joined ? Own(in).database->BeginJoined() : Own(in).database->Begin();
   if (DbIsError(s)) return DbFail(in, s);
-  ++in.transaction_depth;
+  ++Own(in).transaction_depth;
   return DbHandBack(in, s);
 }
 
@@ -42,13 +43,13 @@ Status TransactionBegin(Instance& in) { return BeginLevel(in, false); }
 Status TransactionBeginJoined(Instance& in) { return BeginLevel(in, true); }
 
 Status ReadSnapshotBegin(Instance& in) {
-  if (in.database == nullptr) return 0;
-  const Status s = in.database->BeginReadSnapshot();
+  if (Own(in).database == nullptr) return 0;
+  const Status s = Own(in).database->BeginReadSnapshot();
   return DbIsError(s) ? DbFail(in, s) : 0;
 }
 
 void ReadSnapshotEnd(Instance& in) {
-  if (in.database != nullptr) in.database->EndReadSnapshot();
+  if (Own(in).database != nullptr) Own(in).database->EndReadSnapshot();
 }
 
 Status TransactionCommit(Instance& in) { return End(in, true); }

@@ -10,6 +10,7 @@
 #include "field_value.h"
 #include "framework/routines.h"
 #include "framework/view_traits.h"
+#include "instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -22,8 +23,8 @@ bool NothingToCheck(const Instance& in, std::int32_t field, const Presentation* 
   if (p != nullptr) return false;
   const ViewDefinition& d = in.def();
   if (d.fields[field].validate != nullptr) return false;
-  return !(in.attributes[field] & kAttrChanged) ||
-         (TypeAlwaysValid(FieldOf(d, field).type) && in.request.pending == 0);
+  return !(Own(in).attributes[field] & kAttrChanged) ||
+         (TypeAlwaysValid(FieldOf(d, field).type) && Own(in).request.pending == 0);
 }
 
 // The exposed fields whose checks can find something in a view without a
@@ -73,7 +74,7 @@ bool CheckField(Instance& in, std::int32_t field, const Presentation* p, Status*
     std::memcpy(copy, value, f.size);
     if (!check(MaskApply(in, field, p, f, copy), msg::kMaskMismatch)) return ok;
   }
-  if ((in.attributes[field] & kAttrChanged) &&
+  if ((Own(in).attributes[field] & kAttrChanged) &&
       !check(ValueValid(f, value), msg::kInvalidValue))
     return ok;
   if (e.validate != nullptr) check(e.validate(in, field, value) != 0, 0);
@@ -88,8 +89,8 @@ bool CheckLinks(Instance& in, bool all, Status* s) {
     bool changed = false, suppressed = false;
     for (std::int32_t f : links[k].own_fields) {
       if (!FieldDefined(in.def(), f)) continue;
-      changed = changed || (in.attributes[f] & kAttrChanged);
-      suppressed = suppressed || (in.attributes[f] & kAttrSuppressed);
+      changed = changed || (Own(in).attributes[f] & kAttrChanged);
+      suppressed = suppressed || (Own(in).attributes[f] & kAttrSuppressed);
     }
     if (!all && !(changed && !suppressed)) continue;
     const int valid =
@@ -103,20 +104,20 @@ bool CheckLinks(Instance& in, bool all, Status* s) {
 }  // namespace
 
 Status VwVerify(Instance& in, bool all) {
-  if (in.verified || in.put_verify_off) return 0;
-  const bool was_verifying = in.request.verifying;
-  in.request.verifying = true;
+  if (Own(in).verified || Own(in).put_verify_off) return 0;
+  const bool was_verifying = Own(in).request.verifying;
+  Own(in).request.verifying = true;
   Status s = 0;
   bool ok = true;
   // A check leaves no status pending (each takes it), so without a
   // presentation hook and with none pending now, the fields outside
   // FieldsToCheck have nothing to check all through.
   const std::span<const std::int32_t> fields =
-      in.hooks().presentation == nullptr && in.request.pending == 0
-          ? std::span<const std::int32_t>(FieldsToCheck(*in.library))
+      in.hooks().presentation == nullptr && Own(in).request.pending == 0
+          ? std::span<const std::int32_t>(FieldsToCheck(*Own(in).library))
           : in.def().exposed;
   for (std::int32_t f : fields) {
-    const std::uint32_t a = in.attributes[f];
+    const std::uint32_t a = Own(in).attributes[f];
     if (!(a & kAttrAccessible) || (a & kAttrSuppressed) || !(all || (a & kAttrChanged))) continue;
     const Presentation* p = PresentationOf(in, f);
     if (NothingToCheck(in, f, p)) continue;
@@ -129,10 +130,10 @@ Status VwVerify(Instance& in, bool all) {
     if (!IsError(s)) ok = CheckLinks(in, all, &s) && ok;
     SubviewCloseAfterUse(in);  // slot 1 opened for the checks on first use
   }
-  in.request.verifying = was_verifying;
+  Own(in).request.verifying = was_verifying;
   if (IsError(s)) return s;
   if (!ok) return vs::kVerifyFailed;
-  in.verified = true;
+  Own(in).verified = true;
   return s;
 }
 

@@ -6,6 +6,7 @@
 #include "framework/definition.h"
 #include "framework/instance.h"
 #include "framework/view_library.h"
+#include "instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -63,7 +64,7 @@ const ViewTraits& TraitsOf(const ViewLibrary& library) {
   return *row;
 }
 
-const ViewTraits& TraitsOf(const Instance& in) { return TraitsOf(*in.library); }
+const ViewTraits& TraitsOf(const Instance& in) { return TraitsOf(*Own(in).library); }
 
 bool LibraryRevisioned(const ViewLibrary& library) {
   return TraitsOf(library).revision_levels != 0 || library.revisioned;

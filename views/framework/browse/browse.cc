@@ -8,6 +8,7 @@
 #include "framework/operations.h"
 #include "framework/routines.h"
 #include "revisions/revisions.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -17,25 +18,26 @@ using msg::kNameFetch, msg::kNameFetchLock;
 
 Status FetchWith(Instance& in, int mode, std::int32_t name_string) {
   if (Status p = PermissionCheck(in, kPermissionFetch, name_string)) return p;
-  if (in.browse.failed != 0) return in.browse.failed;
-  if (Status r = RevisionFetchPath(in, in.browse)) return r;
-  return FetchLoop(in, in.browse, mode);
+  if (Own(in).browse.failed != 0) return Own(in).browse.failed;
+  if (Status r = RevisionFetchPath(in, Own(in).browse)) return r;
+  return FetchLoop(in, Own(in).browse, mode);
 }
 
-int Reversed(const Instance& in) { return in.browse.reverse ? kFetchReverse : 0; }
+int Reversed(const Instance& in) { return Own(in).browse.reverse ? kFetchReverse : 0; }
 
 }  // namespace
 
 Status BrowseSet(Instance& in, const char* text, bool ascending, bool inside) {
   // Listeners get a text even when the caller gave none.
   const char* shown = text != nullptr ? text : "";
-  const std::intptr_t mode = inside && in.browse.reverse ? (ascending ? 1 : 0) : (ascending ? 3 : 2);
+  const std::intptr_t mode =
+      inside && Own(in).browse.reverse ? (ascending ? 1 : 0) : (ascending ? 3 : 2);
   Status s = RaiseEvent(in, kEventBrowse, mode, reinterpret_cast<std::intptr_t>(shown));
   if (IsError(s)) return s;
-  const bool reverse = inside && in.browse.reverse;
-  BrowseState before = std::move(in.browse);
-  in.browse = BrowseState{};
-  BrowseState& b = in.browse;
+  const bool reverse = inside && Own(in).browse.reverse;
+  BrowseState before = std::move(Own(in).browse);
+  Own(in).browse = BrowseState{};
+  BrowseState& b = Own(in).browse;
   b.reverse = reverse;
   b.ascending = ascending;
   b.text = shown;
@@ -83,7 +85,7 @@ Status OpFilterFetch(Call& c) {
 Status OpFilterSelect(Call& c) {
   Instance& in = c.in();
   const QmRequest& r = c.request;
-  in.browse.reverse = (r.word2 & 2) == 0;
+  Own(in).browse.reverse = (r.word2 & 2) == 0;
   const Status s = OrderSet(in, r.word3);
   if (IsError(s)) return s;
   return Merge(s, BrowseSet(in, static_cast<const char*>(r.ptr[0]), (r.word2 & 1) != 0, true));

@@ -10,6 +10,7 @@
 #include "framework/compose/compose_routines.h"
 #include "framework/routines.h"
 #include "host/core/field_type.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -29,9 +30,9 @@ namespace st = host::status;
 // but whose key begins with its parent's key keeps that key: a detail
 // composed under its header walks that header's lines alone.
 int FetchKeepCount(const Instance& in) {
-  if (!ParentLinked(in) || in.key != 0) return 0;
-  const Composition& c = in.composition;
-  return std::max(std::min(in.parent_link_segments, static_cast<int>(c.parent_fields.size())),
+  if (!ParentLinked(in) || Own(in).key != 0) return 0;
+  const Composition& c = Own(in).composition;
+  return std::max(std::min(Own(in).parent_link_segments, static_cast<int>(c.parent_fields.size())),
                   static_cast<int>(c.header_fields.size()));
 }
 
@@ -68,7 +69,7 @@ class RangeWalk {
       if (!WithinParent()) return st::kEndOfFetch;
       moved_ = true;
       if (skip_through_.empty()) return 0;
-      const int c = in_.table->CompareKeys(in_.key, record(), skip_through_.data());
+      const int c = Own(in_).table->CompareKeys(Own(in_).key, record(), skip_through_.data());
       if (b_.ascending ? c > 0 : c < 0) {
         skip_through_.clear();
         return 0;
@@ -77,11 +78,11 @@ class RangeWalk {
   }
 
  private:
-  std::uint8_t* record() { return in_.blocks[0].current.data(); }
+  std::uint8_t* record() { return Own(in_).blocks[0].current.data(); }
 
   bool WithinParent() {
     if (parent_.empty()) return true;
-    const host::db::TableDef& def = in_.table->def();
+    const host::db::TableDef& def = Own(in_).table->def();
     const std::vector<int>& segments = def.keys[0].segments;
     const int keep = std::min(FetchKeepCount(in_), static_cast<int>(segments.size()));
     for (int i = 0; i < keep; ++i) {
@@ -102,8 +103,8 @@ class RangeWalk {
     // Start values that cannot be written (a segment the FieldInfo hook
     // shapes unlike its stored form) fix nothing: the walk then starts
     // further back, and the range test still holds every candidate to it.
-    const bool started = range.WriteStart(record(), in_.record_length) == 0;
-    const int segments = static_cast<int>(in_.table->def().keys[in_.key].segments.size());
+    const bool started = range.WriteStart(record(), Own(in_).record_length) == 0;
+    const int segments = static_cast<int>(Own(in_).table->def().keys[Own(in_).key].segments.size());
     const int fixed =
         std::min(std::max(started ? range.FixedSegments() : 0, FetchKeepCount(in_)), segments);
     // A bound on the segment after the fixed ones (REFERENCE < X of a
@@ -111,25 +112,25 @@ class RangeWalk {
     // rows past it are never read.
     const bool bounded = started && fixed == range.FixedSegments() && fixed < segments &&
                          static_cast<int>(range.StartValues().size()) > fixed;
-    if (in_.server_filter) {
+    if (Own(in_).server_filter) {
       const host::db::Filter stored = b_.filter.StoredOnly() ? b_.filter : host::db::Filter();
-      if (Status s = walker_.SetServerFilter(stored, ServerWhere(b_), in_.read_ahead); s != 0)
+      if (Status s = walker_.SetServerFilter(stored, ServerWhere(b_), Own(in_).read_ahead); s != 0)
         return s;
     }
     if (bounded)
-      return b_.ascending ? walker_.FirstFromBound(in_.key, fixed, record(), lock_)
-                          : walker_.LastFromBound(in_.key, fixed, record(), lock_);
+      return b_.ascending ? walker_.FirstFromBound(Own(in_).key, fixed, record(), lock_)
+                          : walker_.LastFromBound(Own(in_).key, fixed, record(), lock_);
     // Kept to the parent's records, or to segments the filter fixes by
     // equality (conditions ANDed at its top level, which no record past them
     // matches), the walk ends at the first record past the fixed segments
     // before anything else looks at it: the walker need not read it.
     const bool kept_to_parent = !parent_.empty() && fixed <= FetchKeepCount(in_);
     const bool kept_by_filter = started && fixed > 0 && fixed <= range.FixedSegments();
-    if (!in_.server_filter && (kept_to_parent || kept_by_filter))
-      return b_.ascending ? walker_.FirstInRange(in_.key, fixed, record(), lock_)
-                          : walker_.LastInRange(in_.key, fixed, record(), lock_);
-    return b_.ascending ? walker_.First(in_.key, fixed, record(), lock_)
-                        : walker_.Last(in_.key, fixed, record(), lock_);
+    if (!Own(in_).server_filter && (kept_to_parent || kept_by_filter))
+      return b_.ascending ? walker_.FirstInRange(Own(in_).key, fixed, record(), lock_)
+                          : walker_.LastInRange(Own(in_).key, fixed, record(), lock_);
+    return b_.ascending ? walker_.First(Own(in_).key, fixed, record(), lock_)
+                        : walker_.Last(Own(in_).key, fixed, record(), lock_);
   }
 
   Status Step() {
@@ -146,9 +147,9 @@ class RangeWalk {
     lost_ = true;
     first_ = !on_record_;
     if (first_) return Step();
-    const std::vector<std::uint8_t>& before = in_.blocks[0].undo;
+    const std::vector<std::uint8_t>& before = Own(in_).blocks[0].undo;
     std::vector<std::uint8_t> at = before;
-    const Status s = walker_.Read(in_.key, at.data(), false);
+    const Status s = walker_.Read(Own(in_).key, at.data(), false);
     if (s == st::kNotFound) {
       skip_through_ = before;
       first_ = true;
@@ -179,12 +180,12 @@ Status NextMatch(Instance& in, BrowseState& b, RangeWalk& walk, bool skip_same_k
     const Status s = walk.Next();
     if (s == st::kEndOfFetch) return DbHandBack(in, s);
     if (s != 0) return DbIsError(s) ? DbFail(in, s) : s;
-    if (skip_same_key &&
-        in.table->CompareKeys(0, in.blocks[0].current.data(), in.blocks[0].undo.data()) == 0)
+    if (skip_same_key && Own(in).table->CompareKeys(0, Own(in).blocks[0].current.data(),
+                                                    Own(in).blocks[0].undo.data()) == 0)
       continue;
     Status calc = 0;
     if (in.hooks().calc_fields != nullptr) {
-      calc = HandBack(in.request.operation, in.hooks().calc_fields(in));
+      calc = HandBack(Own(in).request.operation, in.hooks().calc_fields(in));
       if (IsError(calc)) return calc;
     }
     const Status m = b.key_filter.Match(read);
@@ -200,14 +201,14 @@ Status NextMatch(Instance& in, BrowseState& b, RangeWalk& walk, bool skip_same_k
 }
 
 void SwapUndo(Instance& in) {
-  for (BlockImages& i : in.blocks) std::swap(i.current, i.undo);
+  for (BlockImages& i : Own(in).blocks) std::swap(i.current, i.undo);
 }
 
 // Takes the undo image; a walk that starts its range first takes the
 // composed parent's key into the record, so that it stays on the parent's
 // records. A failure puts the record back.
 Status Prepare(Instance& in, const RangeWalk& walk) {
-  for (BlockImages& i : in.blocks) i.undo = i.current;
+  for (BlockImages& i : Own(in).blocks) i.undo = i.current;
   Status s = 0;
   if (walk.starting()) {
     s = ParentKeyRead(in);
@@ -225,9 +226,10 @@ Status Prepare(Instance& in, const RangeWalk& walk) {
 void PutBack(Instance& in, BrowseState& b, const RangeWalk& walk, bool was_on_record) {
   SwapUndo(in);
   if (!walk.moved() || !was_on_record) return;
-  const bool unique = in.table->def().keys[in.key].unique();
-  std::vector<std::uint8_t> at = in.blocks[0].current;
-  if (WalkerOf(in).Read(unique ? in.key : 0, at.data(), false) != 0) in.positioned = false;
+  const bool unique = Own(in).table->def().keys[Own(in).key].unique();
+  std::vector<std::uint8_t> at = Own(in).blocks[0].current;
+  if (WalkerOf(in).Read(unique ? Own(in).key : 0, at.data(), false) != 0)
+    Own(in).positioned = false;
   if (!unique) b.restart = true;
 }
 
@@ -235,7 +237,7 @@ Status Fetched(Instance& in, BrowseState& b, Status s) {
   b.positioned = true;
   b.restart = false;
   if (!RecordLoaded(in, &s)) return s;
-  in.exists = true;
+  Own(in).exists = true;
   b.reverse = false;
   return s;
 }
@@ -243,10 +245,10 @@ Status Fetched(Instance& in, BrowseState& b, Status s) {
 }  // namespace
 
 Status FetchLoop(Instance& in, BrowseState& b, int mode) {
-  const bool was_on_record = in.positioned;
+  const bool was_on_record = Own(in).positioned;
   RangeWalk walk(in, b, (mode & kFetchLock) != 0, was_on_record);
   if (Status p = Prepare(in, walk); IsError(p)) return p;
-  walk.KeepParent(in.blocks[0].current);
+  walk.KeepParent(Own(in).blocks[0].current);
   Status warnings = 0;
   // A filtered fetch goes on from the record the instance stands on, so it
   // never gives that record again; a reversed one starts the range afresh
@@ -262,10 +264,10 @@ Status FetchLoop(Instance& in, BrowseState& b, int mode) {
 }
 
 Status CountByWalk(Instance& in, BrowseState& b, std::int64_t* count) {
-  const bool was_on_record = in.positioned;
+  const bool was_on_record = Own(in).positioned;
   RangeWalk walk(in, b, false, was_on_record);
   if (Status p = Prepare(in, walk); IsError(p)) return p;
-  walk.KeepParent(in.blocks[0].current);
+  walk.KeepParent(Own(in).blocks[0].current);
   std::int64_t n = 0;
   Status warnings = 0, s;
   while ((s = NextMatch(in, b, walk, false, &warnings)) == 0) ++n;

@@ -7,6 +7,7 @@
 
 #include "framework/routines.h"
 #include "framework/view_traits.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -35,7 +36,7 @@ bool Describe(Instance& in, std::int32_t field, FilterField* out) {
   f.shape = {static_cast<host::core::FieldType>(info.type), info.size, info.decimals};
   const int pos = StoredPosition(in.def(), field);
   if (pos >= 0) {
-    const host::db::FieldDef& stored = in.table->def().fields[pos];
+    const host::db::FieldDef& stored = Own(in).table->def().fields[pos];
     if (SameShape(stored.shape(), f.shape)) {
       f.offset = stored.offset;
       f.column = stored.name;
@@ -79,7 +80,7 @@ host::db::FilterLookup ViewFilterLookup(Instance& in) {
 host::db::FilterReader RecordReader(Instance& in) {
   return [&in](const FilterField& f, std::uint8_t* out) -> Status {
     if (f.stored()) {
-      std::memcpy(out, in.blocks[0].current.data() + f.offset, f.shape.size);
+      std::memcpy(out, Own(in).blocks[0].current.data() + f.offset, f.shape.size);
       return 0;
     }
     const Status s = GetField(in, f.id, out, f.shape.size);
@@ -96,7 +97,7 @@ std::span<const int> KeySegmentsIn(const Instance& in, int key, std::vector<int>
   if (key >= 0 && static_cast<std::size_t>(key) < d.keys.size()) return d.keys[key].fields;
   // A key the stored table has beyond the definition: its segments are
   // stored positions, numbered back through the per-field table.
-  const auto& keys = in.table->def().keys;
+  const auto& keys = Own(in).table->def().keys;
   if (key < 0 || static_cast<std::size_t>(key) >= keys.size()) return {};
   for (int pos : keys[key].segments) {
     int number = -1;
@@ -125,9 +126,10 @@ Status FilterCompile(Instance& in, std::string_view text, host::db::Filter* out)
   // The lookup answers from the definition and the table alone, unless a
   // FieldInfo hook shapes the fields (it may, by the record's values): then
   // a kept shape serves only while the lookup answers its names as before.
-  if (in.browse.shapes == nullptr)
-    in.browse.shapes = std::make_shared<host::db::FilterShapes>(in.hooks().field_info != nullptr);
-  const Status s = in.browse.shapes->Compile(text, lookup, out, &error);
+  if (Own(in).browse.shapes == nullptr)
+    Own(in).browse.shapes =
+        std::make_shared<host::db::FilterShapes>(in.hooks().field_info != nullptr);
+  const Status s = Own(in).browse.shapes->Compile(text, lookup, out, &error);
   if (secret)
     return FilterFail(in, host::status::kInvalidValue,
                       "the filter cannot be used: " + std::string(TraitsOf(in).secret_field) +
@@ -143,11 +145,11 @@ Status FilterFail(Instance& in, Status status, std::string_view what) {
 
 void BrowseBind(Instance& in, BrowseState& b) {
   std::vector<int> numbered;
-  host::db::KeyFilter::Bind(b.filter, KeySegmentsIn(in, in.key, &numbered), b.ascending,
+  host::db::KeyFilter::Bind(b.filter, KeySegmentsIn(in, Own(in).key, &numbered), b.ascending,
                             &b.key_filter);
   b.server_where[0] = SqlClause{};
   b.server_where[1] = SqlClause{};
-  if (!in.server_filter) return;
+  if (!Own(in).server_filter) return;
   // Parts that cannot be translated stay empty: the walk still tests every
   // record against the whole filter.
   if (b.filter.StoredOnly()) b.filter.ToSql(&b.server_where[0]);

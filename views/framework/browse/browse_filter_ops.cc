@@ -14,6 +14,7 @@
 #include "framework/routines.h"
 #include "host/runtime/completion.h"
 #include "revisions/revisions.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -27,12 +28,12 @@ constexpr Status kNeedsFetchLoop = 11;
 
 // The caller's text, else the current browse's.
 const char* TextOf(const Instance& in, const void* text) {
-  return text != nullptr ? static_cast<const char*>(text) : in.browse.text.c_str();
+  return text != nullptr ? static_cast<const char*>(text) : Own(in).browse.text.c_str();
 }
 
 // True when every field the filter names is a segment of the current key.
 bool OnKeySegments(const Instance& in, const host::db::Filter& filter) {
-  const std::vector<int> segments = KeySegments(in, in.key);
+  const std::vector<int> segments = KeySegments(in, Own(in).key);
   return std::all_of(filter.fields().begin(), filter.fields().end(), [&](const auto& f) {
     return std::find(segments.begin(), segments.end(), f.id) != segments.end();
   });
@@ -45,7 +46,7 @@ Status DeleteBySql(Instance& in, const host::db::Filter& filter, bool revision_e
   if (IsError(s)) return s;
   host::db::SqlClause where;
   filter.ToSql(&where);
-  const Status d = in.table->Delete(where);
+  const Status d = Own(in).table->Delete(where);
   return DbIsError(d) ? DbFail(in, d) : s;
 }
 
@@ -54,7 +55,7 @@ Status DeleteBySql(Instance& in, const host::db::Filter& filter, bool revision_e
 // pending records, written to the table at the end.
 Status DeleteByFetch(Instance& in, BrowseState& b) {
   BrowseBind(in, b);
-  in.positioned = false;  // the first fetch skips no record
+  Own(in).positioned = false;  // the first fetch skips no record
   RevisionPathOpen(in);
   Status s = 0;
   for (;;) {
@@ -76,28 +77,29 @@ Status OpFilterCount(Call& c) {
   if (out == nullptr) return vs::kBufferSize;
   BrowseState b;
   if (Status s = FilterCompile(in, TextOf(in, c.request.ptr[0]), &b.filter)) return s;
-  in.browse.restart = true;
+  Own(in).browse.restart = true;
   std::int64_t n = 0;
   Status s = 0;
   // Pending records are not in the table, and a walker that streams its
   // records from elsewhere has none there: the count then walks the
   // records a fetch would see.
-  const bool in_table = in.walker == nullptr || in.walker->WalksTable();
+  const bool in_table = Own(in).walker == nullptr || Own(in).walker->WalksTable();
   if (in_table && b.filter.StoredOnly() && !RevisionsPending(in, 1) &&
       !RevisionsPending(in, 2)) {
     host::db::SqlClause where;
     b.filter.ToSql(&where);
     s = kTranslated;
-    const Status r = in.table->Count(where, &n);
+    const Status r = Own(in).table->Count(where, &n);
     if (DbIsError(r)) return DbFail(in, r);
   } else if (const std::string text = TextOf(in, c.request.ptr[0]);
-             in_table || in.walker == nullptr || !in.walker->CountWithoutWalk(text, &n, &s)) {
+             in_table || Own(in).walker == nullptr ||
+             !Own(in).walker->CountWithoutWalk(text, &n, &s)) {
     BrowseBind(in, b);
     // A walker that takes its filter from the browse's text walks with the
     // count's, not with the browse's; the browse keeps its own.
-    const std::string browse_text = std::exchange(in.browse.text, text);
+    const std::string browse_text = std::exchange(Own(in).browse.text, text);
     s = CountByWalk(in, b, &n);
-    in.browse.text = browse_text;
+    Own(in).browse.text = browse_text;
     if (IsError(s)) return s;
   } else if (IsError(s)) {
     return s;

@@ -1,4 +1,5 @@
 #include "framework/browse/browse_walker.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -10,28 +11,30 @@ class CursorWalker final : public BrowseWalker {
   explicit CursorWalker(Instance& in) : in_(in) {}
 
   Status Read(int key, std::uint8_t* record, bool lock) override {
-    return in_.cursor->Read(key, record, lock);
+    return Own(in_).cursor->Read(key, record, lock);
   }
   Status First(int key, int fixed, std::uint8_t* record, bool lock) override {
-    return in_.cursor->First(key, fixed, record, lock);
+    return Own(in_).cursor->First(key, fixed, record, lock);
   }
   Status Last(int key, int fixed, std::uint8_t* record, bool lock) override {
-    return in_.cursor->Last(key, fixed, record, lock);
+    return Own(in_).cursor->Last(key, fixed, record, lock);
   }
   Status FirstFromBound(int key, int fixed, std::uint8_t* record, bool lock) override {
-    return in_.cursor->First(key, fixed, record, lock, true);
+    return Own(in_).cursor->First(key, fixed, record, lock, true);
   }
   Status LastFromBound(int key, int fixed, std::uint8_t* record, bool lock) override {
-    return in_.cursor->Last(key, fixed, record, lock, true);
+    return Own(in_).cursor->Last(key, fixed, record, lock, true);
   }
-  Status Next(std::uint8_t* record, bool lock) override { return in_.cursor->Next(record, lock); }
+  Status Next(std::uint8_t* record, bool lock) override {
+    return Own(in_).cursor->Next(record, lock);
+  }
   Status Previous(std::uint8_t* record, bool lock) override {
-    return in_.cursor->Previous(record, lock);
+    return Own(in_).cursor->Previous(record, lock);
   }
   Status SetServerFilter(const host::db::Filter&, const host::db::SqlClause& where,
                          int read_ahead) override {
-    in_.cursor->SetWhere(where);
-    in_.cursor->SetReadAhead(read_ahead);
+    Own(in_).cursor->SetWhere(where);
+    Own(in_).cursor->SetReadAhead(read_ahead);
     return 0;
   }
 
@@ -42,8 +45,8 @@ class CursorWalker final : public BrowseWalker {
 }  // namespace
 
 BrowseWalker& WalkerOf(Instance& in) {
-  if (in.walker == nullptr) in.walker = std::make_shared<CursorWalker>(in);
-  return *in.walker;
+  if (Own(in).walker == nullptr) Own(in).walker = std::make_shared<CursorWalker>(in);
+  return *Own(in).walker;
 }
 
 }  // namespace qm::framework

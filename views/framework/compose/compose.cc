@@ -17,6 +17,7 @@
 #include "host/runtime/call_context.h"
 #include "host/runtime/subview_calls.h"
 #include "perview/perview_routines.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -41,8 +42,8 @@ std::vector<int> ComposeSlots(const ViewLibrary& library) {
 Status ComposePartner(Instance& in, int slot, QmViewHandle pair) {
   SubviewClose(in, slot);  // a subview we opened in this slot gives way
   Unregister(in, slot);
-  in.slots[slot] = Slot{};
-  in.slots[slot].pair = pair;
+  Own(in).slots[slot] = Slot{};
+  Own(in).slots[slot].pair = pair;
   Status s = 0;
   // A pair that does not name an open view (stale, forged) is refused here
   // rather than at its first use.
@@ -61,7 +62,7 @@ Status ComposePartner(Instance& in, int slot, QmViewHandle pair) {
       PostViewMessage(in, kComposeFailed, OperationArg(QM_OP_COMPOSE),
                       MessageArg::Text(e != nullptr ? e->roto_id : ""));
     Unregister(in, slot);
-    in.slots[slot] = Slot{};
+    Own(in).slots[slot] = Slot{};
   }
   return s;
 }
@@ -71,11 +72,11 @@ Status ComposePartner(Instance& in, int slot, QmViewHandle pair) {
 void CompositionRelease(Instance& in) {
   ParentUnlink(in);
   for (int slot = 1; slot < kSlotCount; ++slot) {
-    if (in.slots[slot].loaded) {
+    if (Own(in).slots[slot].loaded) {
       SubviewClose(in, slot);
     } else {
       Unregister(in, slot);
-      in.slots[slot] = Slot{};
+      Own(in).slots[slot] = Slot{};
     }
   }
 }
@@ -135,7 +136,7 @@ Status OpIdList(Call& c) {
   *count = 1;
   if ((r.word2 & 1) == 0 || !ParentLinked(in) || room < 2) return 0;
   std::int32_t parent_count = room - 1;
-  const Status s = SvIdList(in.slots[0].pair, r.word2, list + 1, &parent_count);
+  const Status s = SvIdList(Own(in).slots[0].pair, r.word2, list + 1, &parent_count);
   if (!IsError(s)) *count = parent_count + 1;
   return s;
 }

@@ -11,6 +11,7 @@
 #include "framework/routines.h"
 #include "host/core/field_type.h"
 #include "host/runtime/subview_calls.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -43,7 +44,7 @@ int SubviewLoad(Instance& in, int key) {
 }  // namespace
 
 Status MapKeyLinks(Instance& in) {
-  const QmViewHandle pair = in.slots[1].pair;
+  const QmViewHandle pair = Own(in).slots[1].pair;
   const SubviewEntry* e = EntryOf(in, 1);
   const auto key = static_cast<std::int32_t>(e->key);
   Status s = SvOrder(pair, key);
@@ -55,7 +56,7 @@ Status MapKeyLinks(Instance& in) {
   const ViewDefinition& d = in.def();
   for (const KeyLink& link : d.slot1_links) {
     if (link.own_fields.size() != static_cast<std::size_t>(count)) {
-      PostViewMessage(in, kComposeFailed, OperationArg(in.request.operation),
+      PostViewMessage(in, kComposeFailed, OperationArg(Own(in).request.operation),
                       MessageArg::Text(e->roto_id));
       return vs::kGeneral;
     }
@@ -65,11 +66,11 @@ Status MapKeyLinks(Instance& in) {
     s = Merge(s, SvFieldInfo(pair, fields[i], info.data()));
   }
   if (IsError(s)) return s;
-  in.composition.subview_field.assign(d.fields.size(), 0);
+  Own(in).composition.subview_field.assign(d.fields.size(), 0);
   for (const KeyLink& link : d.slot1_links)
     for (std::size_t i = 0; i < link.own_fields.size(); ++i)
       if (FieldDefined(d, link.own_fields[i]))
-        in.composition.subview_field[link.own_fields[i]] = fields[i];
+        Own(in).composition.subview_field[link.own_fields[i]] = fields[i];
   return s;
 }
 
@@ -91,14 +92,14 @@ Status SubviewLinkPut(Instance& in, std::int32_t field, const std::uint8_t* valu
 }
 
 bool SubviewPushesField(const Instance& in, std::int32_t field) {
-  const auto& linked = in.composition.subview_field;
-  return in.slots[1].pair.instance != 0 && field >= 0 &&
+  const auto& linked = Own(in).composition.subview_field;
+  return Own(in).slots[1].pair.instance != 0 && field >= 0 &&
          static_cast<std::size_t>(field) < linked.size() && linked[field] != 0;
 }
 
 Status SubviewPushField(Instance& in, std::int32_t field) {
   if (!SubviewPushesField(in, field)) return 0;
-  return SvPut(in.slots[1].pair, in.composition.subview_field[field], in.FieldPtr(field),
+  return SvPut(Own(in).slots[1].pair, Own(in).composition.subview_field[field], in.FieldPtr(field),
                FieldOf(in.def(), field).size, 0);
 }
 
@@ -107,12 +108,13 @@ Status VwSubviewKeyPut(Instance& in, int slot, int key, bool verify) {
   if (slot != 1 || key < 0 || static_cast<std::size_t>(key) >= d.slot1_links.size())
     return vs::kGeneral;
   Status s = SubviewEnsureOpen(in, slot);
-  const QmViewHandle pair = in.slots[slot].pair;
+  const QmViewHandle pair = Own(in).slots[slot].pair;
   for (std::int32_t f : d.slot1_links[key].own_fields) {
     if (IsError(s)) break;
-    if (!FieldDefined(d, f) || static_cast<std::size_t>(f) >= in.composition.subview_field.size())
+    if (!FieldDefined(d, f) ||
+        static_cast<std::size_t>(f) >= Own(in).composition.subview_field.size())
       continue;
-    const std::int32_t linked = in.composition.subview_field[f];
+    const std::int32_t linked = Own(in).composition.subview_field[f];
     if (linked != 0) s = Merge(s, SvPut(pair, linked, in.FieldPtr(f), FieldOf(d, f).size, verify));
   }
   return s;
@@ -126,15 +128,15 @@ Status SubviewKeyPut(Instance& in, int slot, int key, bool verify) {
 int SubviewLoadExists(Instance& in, int slot, int key) {
   Status s = SubviewKeyPut(in, slot, key, false);
   if (IsError(s)) {
-    in.request.pending = Merge(in.request.pending, s);
+    Own(in).request.pending = Merge(Own(in).request.pending, s);
     return 0;
   }
   // A generated stub holds no records to look a code up in.
-  if (in.slots[slot].stub) return 1;
+  if (Own(in).slots[slot].stub) return 1;
   std::int32_t exists = 0;
-  s = SvExists(in.slots[slot].pair, &exists);
+  s = SvExists(Own(in).slots[slot].pair, &exists);
   if (IsError(s)) {
-    in.request.pending = Merge(in.request.pending, s);
+    Own(in).request.pending = Merge(Own(in).request.pending, s);
     return 0;
   }
   return exists != 0 ? 1 : 0;

@@ -12,6 +12,7 @@
 #include "host/runtime/runtime.h"
 #include "host/runtime/subview_calls.h"
 #include "revisions/revisions.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -19,15 +20,15 @@ namespace {
 static_assert(sizeof(std::uintptr_t) >= 8, "the user data carries a 32-bit handle and a slot");
 
 void* UserData(const Instance& in, int slot) {
-  return reinterpret_cast<void*>(static_cast<std::uintptr_t>(in.handle) << 8 |
+  return reinterpret_cast<void*>(static_cast<std::uintptr_t>(Own(in).handle) << 8 |
                                  static_cast<std::uintptr_t>(slot));
 }
 
 // The slot's view is closing: whatever it was, it is gone, and it dropped
 // our registration with its listener list.
 void SlotGone(Instance& in, int slot) {
-  Slot& s = in.slots[slot];
-  in.composition.slots[slot].registered = false;
+  Slot& s = Own(in).slots[slot];
+  Own(in).composition.slots[slot].registered = false;
   if (slot == 0) {
     ParentUnlink(in);
     return;
@@ -36,9 +37,9 @@ void SlotGone(Instance& in, int slot) {
     // A subview of ours that someone else closed: our library handle and
     // link are still ours to give back.
     host::runtime::Release(s.pair.library);
-    if (in.composition.slots[slot].own_link != 0)
-      host::runtime::LinkClose(in.composition.slots[slot].own_link);
-    in.composition.slots[slot].own_link = 0;
+    if (Own(in).composition.slots[slot].own_link != 0)
+      host::runtime::LinkClose(Own(in).composition.slots[slot].own_link);
+    Own(in).composition.slots[slot].own_link = 0;
   }
   s = Slot{};
 }
@@ -49,13 +50,13 @@ std::int16_t Notified(void* user_data, std::int32_t event, std::int32_t, std::in
   const int slot = static_cast<int>(key & 0xFF);
   Instance* in = HandleFind(static_cast<std::uint32_t>(key >> 8));
   if (in == nullptr || slot >= kSlotCount) return 0;
-  if (event == kEventClosing && !in->slots[slot].lazy) {
+  if (event == kEventClosing && !Own(*in).slots[slot].lazy) {
     SlotGone(*in, slot);
   } else if ((event == kEventRecordLoaded || event == kEventRecordWritten) && slot == 0 &&
              RevisionLevels(*in) >= 2) {
     // The parent moved to another record: the next record step rebuilds the
     // revision path for the new parent key.
-    in->revision.path_open = false;
+    Own(*in).revision.path_open = false;
   }
   return DbHandBack(*in, 0);
 }
@@ -79,18 +80,18 @@ bool SlotLazy(const Instance& in, int slot) {
 
 Status Register(Instance& in, int slot) {
   const SubviewEntry* e = EntryOf(in, slot);
-  const QmViewHandle pair = in.slots[slot].pair;
+  const QmViewHandle pair = Own(in).slots[slot].pair;
   if (e == nullptr || !(e->flags & kSubviewListen) || pair.instance == 0) return 0;
   const Status s = SvNotify(pair, Notified, UserData(in, slot), kNotifyRecordsOnly);
-  if (!IsError(s)) in.composition.slots[slot].registered = true;
+  if (!IsError(s)) Own(in).composition.slots[slot].registered = true;
   return s;
 }
 
 void Unregister(Instance& in, int slot) {
-  SlotLink& link = in.composition.slots[slot];
+  SlotLink& link = Own(in).composition.slots[slot];
   if (!link.registered) return;
   link.registered = false;
-  SvNotify(in.slots[slot].pair, Notified, UserData(in, slot), 1);
+  SvNotify(Own(in).slots[slot].pair, Notified, UserData(in, slot), 1);
 }
 
 }  // namespace qm::framework

@@ -5,6 +5,7 @@
 #include "framework/routines.h"
 #include "host/runtime/runtime.h"
 #include "host/runtime/subview_calls.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -19,10 +20,10 @@ constexpr char kStubName[] = "CA-GENSTUB";
 // The database link the view opens on: the instance's, or a new one of the
 // same session when the entry asks for a link of its own.
 Status LinkFor(Instance& in, const SubviewEntry& e, OpenedView* out, std::int32_t* link) {
-  *link = static_cast<std::uint16_t>(in.link);
+  *link = static_cast<std::uint16_t>(Own(in).link);
   if (e.own_link == 0) return 0;
   host::runtime::LinkHandle own = 0;
-  const Status s = host::runtime::LinkOpen(in.session_id, in.database, &own);
+  const Status s = host::runtime::LinkOpen(Own(in).session_id, Own(in).database, &own);
   if (s != 0) return s;
   out->own_link = own;
   *link = own;
@@ -44,7 +45,7 @@ Status Failed(Instance& in, const SubviewEntry& e, OpenedView* out, Status s) {
 Status Extended(const Instance& in, host::runtime::LibraryHandle library, bool* extended) {
   char version[3] = {'4', '1', 'A'};
   std::uint8_t date[5] = {};
-  const Status s = host::runtime::VersionQuery(library, in.session_id, version, date);
+  const Status s = host::runtime::VersionQuery(library, Own(in).session_id, version, date);
   if (s != 0 && s != host::status::kWarning && s != host::runtime::kNoAnswer) return s;
   *extended = *extended || std::memcmp(version, kOldestOpenEx, 3) >= 0;
   return 0;
@@ -64,21 +65,21 @@ Status OpenLazy(Instance& in, const SubviewEntry& e, std::uint32_t flags, std::i
   args.data = data;
   args.length = data != nullptr ? length : 0;
   return HandBack(QM_OP_OPEN_EX,
-                  host::runtime::LoadAndOpen(e.roto_id, in.session_id, link, args, pair));
+                  host::runtime::LoadAndOpen(e.roto_id, Own(in).session_id, link, args, pair));
 }
 
 Status OpenPlain(Instance& in, const SubviewEntry& e, std::uint32_t flags, std::int32_t link,
                  const void* data, std::size_t length, QmViewHandle* pair) {
   host::runtime::LibraryHandle library = 0;
-  if (host::runtime::Load(e.roto_id, in.session_id, &library) != 0)
+  if (host::runtime::Load(e.roto_id, Own(in).session_id, &library) != 0)
     return host::runtime::kLibraryLoadFailed;
   bool extended = data != nullptr && length > 0;
   Status s = Extended(in, library, &extended);
   QmViewHandle opened{library, 0};
   if (s == 0) {
-    s = extended ? SvOpenEx(&opened, nullptr, in.session_id, link,
+    s = extended ? SvOpenEx(&opened, nullptr, Own(in).session_id, link,
                             static_cast<std::int32_t>(flags), data, length)
-                 : SvOpen(&opened, in.session_id, link);
+                 : SvOpen(&opened, Own(in).session_id, link);
   }
   if (IsError(s)) {
     host::runtime::Release(library);
@@ -91,7 +92,7 @@ Status OpenPlain(Instance& in, const SubviewEntry& e, std::uint32_t flags, std::
 }  // namespace
 
 std::uint32_t InheritedFlags(const Instance& in) {
-  return (in.open_flags & kOpenOption800) != 0 ? in.open_flags & kInheritedFlags : 0;
+  return (Own(in).open_flags & kOpenOption800) != 0 ? Own(in).open_flags & kInheritedFlags : 0;
 }
 
 Status OpenEntry(Instance& in, const SubviewEntry& e, bool lazy, std::uint32_t flags,

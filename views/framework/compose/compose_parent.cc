@@ -11,6 +11,7 @@
 #include "framework/routines.h"
 #include "framework/view_traits.h"
 #include "host/runtime/subview_calls.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -27,11 +28,11 @@ constexpr int kParentSegmentRoom = 32;
 // which records of one parent stand together.
 bool PrimaryOrder(const Instance& in) {
   const auto& keys = in.def().keys;
-  if (in.key == 0) return true;
-  if (in.key < 0 || static_cast<std::size_t>(in.key) >= keys.size()) return false;
-  const auto& key = keys[in.key].fields;
+  if (Own(in).key == 0) return true;
+  if (Own(in).key < 0 || static_cast<std::size_t>(Own(in).key) >= keys.size()) return false;
+  const auto& key = keys[Own(in).key].fields;
   const auto& key0 = keys[0].fields;
-  const auto n = static_cast<std::size_t>(in.parent_link_segments);
+  const auto n = static_cast<std::size_t>(Own(in).parent_link_segments);
   return key.size() >= n && std::equal(key0.begin(), key0.begin() + n, key.begin());
 }
 
@@ -45,7 +46,7 @@ void ComposeRefused(Instance& in, Status s) {
     PostViewMessage(in, kComposeKeyTooLong, parent);
     return;
   }
-  PostViewMessage(in, kComposeFailed, OperationArg(in.request.operation), parent);
+  PostViewMessage(in, kComposeFailed, OperationArg(Own(in).request.operation), parent);
 }
 
 std::size_t RollupLength(const ViewDefinition& d) {
@@ -71,7 +72,7 @@ Status ReadParentFields(Instance& in, const std::vector<std::int32_t>& fields) {
     if (!FieldDefined(d, own)) continue;
     const int size = FieldOf(d, own).size;
     std::vector<std::uint8_t> value(size);
-    s = Merge(s, SvGet(in.slots[0].pair, fields[i], value.data(), size));
+    s = Merge(s, SvGet(Own(in).slots[0].pair, fields[i], value.data(), size));
     if (!IsError(s)) std::copy(value.begin(), value.end(), in.FieldPtr(own));
   }
   return s;
@@ -81,7 +82,7 @@ Status ReadParentFields(Instance& in, const std::vector<std::int32_t>& fields) {
 // (one of ours at least left over), their field info asked of it, the slot
 // registered, the roll-up buffer made and the roll-up base saved.
 Status LinkParent(Instance& in) {
-  const QmViewHandle parent = in.slots[0].pair;
+  const QmViewHandle parent = Own(in).slots[0].pair;
   const SubviewEntry* e = EntryOf(in, 0);
   const std::int32_t key = e != nullptr ? static_cast<std::int32_t>(e->key) : 0;
   std::int16_t count = 0;
@@ -92,19 +93,19 @@ Status LinkParent(Instance& in) {
   // The parent's key must leave at least one segment of ours to tell the
   // children of one parent apart.
   if (count >= own || count > kMaxSegments) return kParentKeyTooLong;
-  const int linked = std::min<int>(std::max<int>(count, 0), in.parent_link_segments);
-  in.composition.parent_fields.assign(fields.begin(), fields.begin() + linked);
-  if (in.parent_link_segments == 0 && LeadsOwnKey(in, fields.data(), count))
-    in.composition.header_fields.assign(fields.begin(), fields.begin() + count);
-  for (std::int32_t f : in.composition.parent_fields) {
+  const int linked = std::min<int>(std::max<int>(count, 0), Own(in).parent_link_segments);
+  Own(in).composition.parent_fields.assign(fields.begin(), fields.begin() + linked);
+  if (Own(in).parent_link_segments == 0 && LeadsOwnKey(in, fields.data(), count))
+    Own(in).composition.header_fields.assign(fields.begin(), fields.begin() + count);
+  for (std::int32_t f : Own(in).composition.parent_fields) {
     std::array<std::int16_t, 4> info{};
     s = Merge(s, SvFieldInfo(parent, f, info.data()));
     if (IsError(s)) return s;
   }
   s = Merge(s, Register(in, 0));
   if (IsError(s)) return s;
-  in.rollup_buffer.assign(RollupLength(in.def()), 0);
-  in.composition.parent_linked = true;
+  Own(in).rollup_buffer.assign(RollupLength(in.def()), 0);
+  Own(in).composition.parent_linked = true;
   RollupSave(in);
   return s;
 }
@@ -114,26 +115,26 @@ Status LinkParent(Instance& in) {
 bool IsParentLinkField(const Instance& in, std::int32_t field) {
   const ViewDefinition& d = in.def();
   if (d.keys.empty()) return false;
-  for (int i = 0; i < in.parent_link_segments; ++i)
+  for (int i = 0; i < Own(in).parent_link_segments; ++i)
     if (d.keys[0].fields[i] == field) return true;
   return false;
 }
 
 void ParentUnlink(Instance& in) {
   Unregister(in, 0);
-  in.slots[0] = Slot{};
-  in.composition.parent_linked = false;
-  in.composition.parent_fields.clear();
-  in.composition.header_fields.clear();
-  in.rollup_buffer.clear();
+  Own(in).slots[0] = Slot{};
+  Own(in).composition.parent_linked = false;
+  Own(in).composition.parent_fields.clear();
+  Own(in).composition.header_fields.clear();
+  Own(in).rollup_buffer.clear();
 }
 
 Status ComposeParent(Instance& in, QmViewHandle pair) {
   ParentUnlink(in);
-  in.slots[0].pair = pair;
+  Own(in).slots[0].pair = pair;
   if (pair.instance == 0 || !PrimaryOrder(in)) return 0;
   // A revision path built for the old parent's key is stale.
-  in.revision.path_open = false;
+  Own(in).revision.path_open = false;
   const Status s = LinkParent(in);
   if (IsError(s)) {
     ComposeRefused(in, s);
@@ -144,12 +145,12 @@ Status ComposeParent(Instance& in, QmViewHandle pair) {
 
 Status ParentKeyRead(Instance& in) {
   if (!ParentLinked(in) || !PrimaryOrder(in)) return 0;
-  return ReadParentFields(in, in.composition.parent_fields);
+  return ReadParentFields(in, Own(in).composition.parent_fields);
 }
 
 Status HeaderKeyRead(Instance& in) {
-  if (!ParentLinked(in) || in.key != 0) return 0;
-  return ReadParentFields(in, in.composition.header_fields);
+  if (!ParentLinked(in) || Own(in).key != 0) return 0;
+  return ReadParentFields(in, Own(in).composition.header_fields);
 }
 
 }  // namespace qm::framework

@@ -8,6 +8,7 @@
 #include "framework/routines.h"
 #include "host/runtime/subview_calls.h"
 #include "perview/perview_routines.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -19,7 +20,7 @@ constexpr std::int32_t kSlotHasNoView = 38378;  // SubviewNeed, with the caller'
 // again.
 Status FinishOpen(Instance& in, int slot) {
   Status status = 0;
-  if (slot == 1 && !in.def().slot1_links.empty() && !in.slots[slot].stub)
+  if (slot == 1 && !in.def().slot1_links.empty() && !Own(in).slots[slot].stub)
     status = MapKeyLinks(in);
   if (!IsError(status)) status = Merge(status, Register(in, slot));
   if (IsError(status)) SubviewClose(in, slot);
@@ -32,39 +33,39 @@ Status SubviewEnsureOpen(Instance& in, int slot) {
   // Only the slots the view's open form keeps (perview_routines.h).
   const SubviewEntry* e = slot >= 1 && SlotKept(in, slot) ? EntryOf(in, slot) : nullptr;
   if (e == nullptr || e->roto_id == nullptr || e->roto_id[0] == '\0') return vs::kSubviewLoad;
-  if (in.slots[slot].pair.instance != 0) return 0;
+  if (Own(in).slots[slot].pair.instance != 0) return 0;
   const bool lazy = SlotLazy(in, slot);
   OpenedView view;
   const Status s = OpenEntry(in, *e, lazy, InheritedFlags(in), nullptr, 0, &view);
   if (IsError(s)) return s;
-  in.slots[slot] = Slot{view.pair, true, view.stub, lazy};
-  in.composition.slots[slot].own_link = view.own_link;
+  Own(in).slots[slot] = Slot{view.pair, true, view.stub, lazy};
+  Own(in).composition.slots[slot].own_link = view.own_link;
   return Merge(s, FinishOpen(in, slot));
 }
 
 void SubviewClose(Instance& in, int slot) {
-  if (slot < 0 || slot >= kSlotCount || !in.slots[slot].loaded) return;
-  Slot& s = in.slots[slot];
+  if (slot < 0 || slot >= kSlotCount || !Own(in).slots[slot].loaded) return;
+  Slot& s = Own(in).slots[slot];
   Unregister(in, slot);
-  OpenedView view{s.pair, s.stub, in.composition.slots[slot].own_link};
+  OpenedView view{s.pair, s.stub, Own(in).composition.slots[slot].own_link};
   CloseEntry(view);
-  in.composition.slots[slot].own_link = 0;
+  Own(in).composition.slots[slot].own_link = 0;
   s = Slot{};
 }
 
 void SubviewCloseAfterUse(Instance& in) {
   const SubviewEntry* e = EntryOf(in, 1);
-  if (e != nullptr && (e->flags & kSubviewLazy) && in.slots[1].loaded) SubviewClose(in, 1);
+  if (e != nullptr && (e->flags & kSubviewLazy) && Own(in).slots[1].loaded) SubviewClose(in, 1);
 }
 
 int SubviewNeed(Instance& in, int slot, std::string_view name, QmViewHandle* out) {
   SubviewEnsureOpen(in, slot);
-  const bool open = slot >= 0 && slot < kSlotCount && in.slots[slot].pair.instance != 0;
+  const bool open = slot >= 0 && slot < kSlotCount && Own(in).slots[slot].pair.instance != 0;
   if (!open) {
     PostMessage(SessionOf(in), kSlotHasNoView, MessageArg::Text(name));
     return 0;
   }
-  if (out != nullptr) *out = in.slots[slot].pair;
+  if (out != nullptr) *out = Own(in).slots[slot].pair;
   return 1;
 }
 
@@ -72,7 +73,7 @@ Status SubviewKeyRead(Instance& in, int slot, std::string_view code) {
   if (in.InMode(kModeNoChecks)) return 0;
   const Status s = SubviewEnsureOpen(in, slot);
   if (IsError(s)) return s;
-  const QmViewHandle pair = in.slots[slot].pair;
+  const QmViewHandle pair = Own(in).slots[slot].pair;
   if (pair.instance == 0) return vs::kSubviewLoad;
   const Status put = SvPut(pair, 1, code.data(), static_cast<std::int32_t>(code.size()), 0);
   if (IsError(put)) return put;

@@ -9,6 +9,7 @@
 #include "framework/operations.h"
 #include "framework/routines.h"
 #include "framework/view_traits.h"
+#include "views/framework/instance_access.h"
 #include "views/framework/lifecycle.h"
 #include "views/framework/pseudo_fields.h"
 
@@ -22,17 +23,17 @@ constexpr int kEtagFieldSize = 30;
 
 Status ProcessOpenSteps(Instance& in, const QmRequest& r) {
   if (Status s = OpenBindSession(in, r.word3, r.word4); s != 0) return s;
-  in.record_length = in.def().stored.length;
+  Own(in).record_length = in.def().stored.length;
   OpenFieldState(in, 1);
   return OpenInitSteps(in);
 }
 
 // A process view has nothing to revise and no table to read ahead from.
 void ProcessOptions(Instance& in, std::uint32_t flags) {
-  in.open_flags = flags;
-  in.put_verify_off = (flags & kOpenNoPutVerify) != 0;
-  in.revisions_on = false;  // whatever the flags ask
-  in.read_ahead = 0;
+  Own(in).open_flags = flags;
+  Own(in).put_verify_off = (flags & kOpenNoPutVerify) != 0;
+  Own(in).revisions_on = false;  // whatever the flags ask
+  Own(in).read_ahead = 0;
 }
 
 Status OpOpenProcess(Call& c) { return OpenInstanceWith(c, {}, ProcessOptions, ProcessOpenSteps); }
@@ -72,17 +73,17 @@ Status OpPutProcess(Call& c) {
 Status OpReadProcess(Call& c) {
   Instance& in = c.in();
   if (Status p = PermissionCheck(in, kPermissionRead, kNameRead)) return p;
-  Status s = RaiseEvent(in, kEventRecordLoaded, in.request.operation, 0);
+  Status s = RaiseEvent(in, kEventRecordLoaded, Own(in).request.operation, 0);
   CleanRecord(in);
-  in.exists = in.positioned = true;
-  in.verified = false;
+  Own(in).exists = Own(in).positioned = true;
+  Own(in).verified = false;
   return s;
 }
 
 Status OpExistsProcess(Call& c) {
   Instance& in = c.in();
   if (c.request.ptr[0] == nullptr) return vs::kBufferSize;
-  in.exists = true;
+  Own(in).exists = true;
   return WriteOut(c.request.ptr[0], std::int32_t{1});
 }
 
@@ -92,7 +93,7 @@ Status WriteStep(Instance& in, std::int32_t permission, std::int32_t name,
   if (Status p = PermissionCheck(in, permission, name)) return p;
   Status s = TransactionBegin(in);
   if (IsError(s)) return s;
-  if (hook != nullptr) s = Merge(s, HandBack(in.request.operation, hook(in)));
+  if (hook != nullptr) s = Merge(s, HandBack(Own(in).request.operation, hook(in)));
   s = Merge(s, IsError(s) ? TransactionRollback(in) : TransactionCommit(in));
   if (!IsError(s)) CleanRecord(in);
   return s;
@@ -139,10 +140,10 @@ Status OpTableHandlesProcess(Call& c) { return c.request.word3 < 0 ? vs::kBuffer
 // ---- Browse ----
 
 Status KeepBrowse(Instance& in, const char* filter, bool ascending) {
-  in.browse.text = filter != nullptr ? filter : "";
-  in.browse.ascending = ascending;
-  in.browse.restart = true;
-  in.browse.positioned = false;
+  Own(in).browse.text = filter != nullptr ? filter : "";
+  Own(in).browse.ascending = ascending;
+  Own(in).browse.restart = true;
+  Own(in).browse.positioned = false;
   return 0;
 }
 
@@ -229,7 +230,7 @@ const ViewForm kProcessForm{kProcessOperations, IdentifyProcess};
 std::string ProcessEtag(const Instance& in, host::core::Date date, host::core::Time time) {
   // Both digit forms are 8 characters, zero-filled: the ETAG's first 16.
   std::string etag = host::core::DateDigits(date) + host::core::TimeDigits(time);
-  std::string user = in.user_id, org = in.org_id;
+  std::string user = Own(in).user_id, org = Own(in).org_id;
   user.resize(8, ' ');
   org.resize(6, ' ');
   return etag + user + org;
@@ -243,7 +244,7 @@ Status ProcessGet(Instance& in, std::int32_t field, void* buffer, std::int32_t s
   }
   // The session's clock, so that a session opened on a fixed clock (tests,
   // replays) stamps its records with that clock's time.
-  const host::services::Session* session = host::services::Session::Find(in.session_id);
+  const host::services::Session* session = host::services::Session::Find(Own(in).session_id);
   const host::core::Clock& clock =
       session != nullptr ? session->clock() : host::core::SystemClock();
   const std::string etag = ProcessEtag(in, clock.Today(), clock.Now());

@@ -10,6 +10,7 @@
 #include "framework/view_traits.h"
 #include "host/runtime/subview_calls.h"
 #include "revisions/revisions.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -35,11 +36,11 @@ Status CascadeRevision(Instance& in, std::int32_t operation, std::int32_t level)
     return 0;
   if (slot == 0) {
     // The composed detail: only once it was composed.
-    if (in.slots[0].pair.instance == 0) return 0;
+    if (Own(in).slots[0].pair.instance == 0) return 0;
   } else if (Status s = SubviewEnsureOpen(in, slot); IsError(s)) {
     return s;
   }
-  const QmViewHandle view = in.slots[slot].pair;
+  const QmViewHandle view = Own(in).slots[slot].pair;
   const Status s = operation == QM_OP_REVISION_POST ? SvRevisionPost(view, level)
                                                     : SvRevisionCancel(view, level);
   return HandBack(operation, s);
@@ -63,7 +64,7 @@ Status SbRowLoaded(Instance& in) {
 
 Status SbKeyChanged(Instance& in, std::int32_t field) {
   // The template's parent-link step ran for the same condition.
-  if (!IsParentLinkField(in, field) || !ParentLinked(in) || in.key != 0 ||
+  if (!IsParentLinkField(in, field) || !ParentLinked(in) || Own(in).key != 0 ||
       RevisionLevels(in) == 0)
     return 0;
   return CascadeRevision(in, QM_OP_REVISION_CANCEL, kRevisionLevelKey);

@@ -7,6 +7,7 @@
 
 #include "framework/routines.h"
 #include "host/runtime/subview_calls.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -87,8 +88,8 @@ Status SubDetailRecordInit(Instance& in) {
   const ViewDefinition& d = in.def();
   const SubDetailFields& known = FieldsOf(in);
   Status s = 0;
-  if (in.slots[0].pair.instance != 0) {
-    s = CopyFromParent(in, known, in.slots[0].pair);
+  if (Own(in).slots[0].pair.instance != 0) {
+    s = CopyFromParent(in, known, Own(in).slots[0].pair);
     if (IsError(s)) return s;
   } else {
     FirstLine(in, known);

@@ -16,6 +16,7 @@
 #include "host/runtime/subview_calls.h"
 #include "layer/layer_state.h"
 #include "host/core/text.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -51,7 +52,7 @@ std::vector<PartnerField> PartnerFields(const LayerState& st) {
 }
 
 host::db::FilterLookup Lookup(const Instance& in, std::vector<PartnerField> partner) {
-  const LayerLibrary* layer = in.layer->layer;
+  const LayerLibrary* layer = Own(in).layer->layer;
   return [layer, partner = std::move(partner)](std::string_view name, FilterField* out) {
     const ViewDefinition& d = layer->view.definition;
     for (std::int32_t f : d.exposed) {
@@ -202,7 +203,7 @@ Status LayerFetch(Instance& in, std::int32_t operation, bool lock) {
     st.first_fetch = false;
     if (IsError(s)) return HandBack(step, s);
     // The row is the layer's record now: its own fields follow it.
-    in.exists = in.positioned = true;
+    Own(in).exists = Own(in).positioned = true;
     CleanRecord(in);
     if (in.hooks().calc_fields != nullptr) {
       const Status c = HandBack(operation, in.hooks().calc_fields(in));

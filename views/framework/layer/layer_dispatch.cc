@@ -13,6 +13,7 @@
 #include "host/runtime/runtime.h"
 #include "host/runtime/subview_calls.h"
 #include "layer/layer_state.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework {
 
@@ -110,14 +111,14 @@ Status Read(Instance& in, const QmRequest& r) {
   if (Status p = PermissionCheck(in, 8, OperationNameString(r.operation))) return p;
   const Status s = Partner(in, r);
   if (IsError(s)) return s;
-  in.exists = in.positioned = true;
+  Own(in).exists = Own(in).positioned = true;
   CleanRecord(in);
   if (in.hooks().calc_fields == nullptr) return s;
   return Merge(s, HandBack(r.operation, in.hooks().calc_fields(in)));
 }
 
 Status LayerPost(Instance& in, const QmRequest& r, const char* warning) {
-  host::runtime::Trace(warning, in.session_id);
+  host::runtime::Trace(warning, Own(in).session_id);
   return Partner(in, r);
 }
 
@@ -172,7 +173,7 @@ Status OnInstance(const LayerLibrary& layer, Instance& in, QmRequest& r) {
       if ((r.word2 & kBlkPutEach) != 0)
         return EachPutOfBlock(r, [&](QmRequest& one) {
           return host::runtime::RequestComplete(QM_OP_PUT, OnInstance(layer, in, one),
-                                                in.session_id);
+                                                Own(in).session_id);
         });
       return LayerBlock(in, r);
     case QM_OP_BLK_GET: return LayerBlock(in, r);
@@ -228,9 +229,9 @@ Status Run(const LayerLibrary& layer, QmRequest& r, std::int32_t* session) {
   }
   Instance* in = HandleFind(r.instance);
   // A stale, forged or foreign handle: this library's table does not know it.
-  if (in == nullptr || in->library != &layer.view || in->layer == nullptr)
+  if (in == nullptr || Own(*in).library != &layer.view || Own(*in).layer == nullptr)
     return host::runtime::kBadHandle;
-  *session = in->session_id;
+  *session = Own(*in).session_id;
   return OnInstance(layer, *in, r);
 }
 

@@ -5,6 +5,7 @@
 #include "framework/routines.h"
 #include "host/runtime/subview_calls.h"
 #include "layer/layer_state.h"
+#include "views/framework/instance_access.h"
 #include "views/framework/pseudo_fields.h"
 
 namespace qm::framework {
@@ -36,8 +37,8 @@ QmRequest ValueRequest(std::int32_t operation, std::int32_t field, const void* b
 }  // namespace
 
 Status LayerOwn(Instance& in, QmRequest r) {
-  r.instance = in.handle;
-  return Dispatch(*in.library, &r);
+  r.instance = Own(in).handle;
+  return Dispatch(*Own(in).library, &r);
 }
 
 Status LayerGet(Instance& in, std::int32_t id, void* buffer, std::int32_t size) {

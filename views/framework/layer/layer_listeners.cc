@@ -6,6 +6,7 @@
 #include "framework/routines.h"
 #include "host/runtime/subview_calls.h"
 #include "layer/layer_state.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -46,7 +47,7 @@ Status LayerNotify(Instance& in, const QmRequest& r) {
   if ((mode & 3) == 0) {
     if (callback == nullptr) return vs::kGeneral;
     auto node = std::make_unique<LayerListener>(
-        LayerListener{callback, r.ptr[1], mode & ~3u, in.handle, st.layer});
+        LayerListener{callback, r.ptr[1], mode & ~3u, Own(in).handle, st.layer});
     // A listener of records alone is one on both sides too.
     const std::int32_t quiet = static_cast<std::int32_t>(mode & kNotifyRecordsOnly);
     Status s = SvNotify(st.partner, LayerRelay, node.get(), quiet);

@@ -9,6 +9,7 @@
 #include "host/runtime/runtime.h"
 #include "host/runtime/subview_calls.h"
 #include "layer/layer_state.h"
+#include "views/framework/instance_access.h"
 #include "views/framework/lifecycle.h"
 
 namespace qm::framework {
@@ -28,13 +29,13 @@ Status PartnerSetUp(Instance& in, LayerState& st, const QmRequest& r, bool exten
   char version[3] = {'4', '1', 'A'};
   std::uint8_t date[5] = {};
   // The compatibility check: 10 and 103 (no answer) count as success.
-  Status s = host::runtime::VersionQuery(st.partner.library, in.session_id, version, date);
+  Status s = host::runtime::VersionQuery(st.partner.library, Own(in).session_id, version, date);
   if (IsError(s) && s != vs::kUnsupported) return s;
   std::memcpy(st.version.data(), version, 3);
   s = extended && PartnerAtLeast(st, "42A")
-          ? SvOpenEx(&st.partner, in.listener_context, in.session_id, in.link,
-                     static_cast<std::int32_t>(in.open_flags), r.tail, r.tail_length)
-          : SvOpen(&st.partner, in.session_id, in.link);
+          ? SvOpenEx(&st.partner, Own(in).listener_context, Own(in).session_id, Own(in).link,
+                     static_cast<std::int32_t>(Own(in).open_flags), r.tail, r.tail_length)
+          : SvOpen(&st.partner, Own(in).session_id, Own(in).link);
   if (IsError(s)) return s;
   std::int16_t keys = 0, fields = 0;
   if (IsError(s = SvKeyCount(st.partner, &keys))) return s;
@@ -51,10 +52,10 @@ Status PartnerSetUp(Instance& in, LayerState& st, const QmRequest& r, bool exten
 }
 
 Status LayerOpenSteps(Instance& in, const QmRequest& r, bool extended) {
-  Status s = OpenBindSession(in, in.session_id, in.link);
+  Status s = OpenBindSession(in, Own(in).session_id, Own(in).link);
   if (s != 0) return s;
   // The layer has no table: its stored block's length is its own.
-  in.record_length = in.def().stored.length;
+  Own(in).record_length = in.def().stored.length;
   OpenFieldState(in, 1);
   if ((s = LayerPartnerOpen(in, r, extended)) != 0 && IsError(s)) return s;
   return Merge(s, OpenInitSteps(in));
@@ -74,7 +75,7 @@ std::int32_t LayerOwnField(const LayerLibrary& layer, std::int32_t id) {
 }
 
 QmViewHandle LayerPartner(const Instance& in) {
-  return in.layer != nullptr ? in.layer->partner : QmViewHandle{0, 0};
+  return Own(in).layer != nullptr ? Own(in).layer->partner : QmViewHandle{0, 0};
 }
 
 bool PartnerAtLeast(const LayerState& st, const char* version) {
@@ -84,7 +85,7 @@ bool PartnerAtLeast(const LayerState& st, const char* version) {
 Status LayerPartnerOpen(Instance& in, const QmRequest& r, bool extended) {
   LayerState& st = LayerOf(in);
   const char* roto = LayerPartnerRotoId(*st.layer);
-  if (host::runtime::Load(roto, in.session_id, &st.partner.library, true) != 0) {
+  if (host::runtime::Load(roto, Own(in).session_id, &st.partner.library, true) != 0) {
     st.partner = {0, 0};
     PostViewMessage(in, kPartnerNotLoaded, MessageArg::Text(roto));
     return vs::kSubviewLoad;
@@ -109,26 +110,26 @@ Status LayerOpen(const LayerLibrary& layer, QmRequest& r) {
   const bool extended = r.operation == QM_OP_OPEN_EX;
   auto owned = std::make_unique<Instance>();
   Instance& in = *owned;
-  in.library = &layer.view;
-  in.session_id = r.word3;
-  in.link = static_cast<std::int16_t>(r.word4);
-  in.roto_number = RotoNumber(layer.view.constants.roto_id);
+  Own(in).library = &layer.view;
+  Own(in).session_id = r.word3;
+  Own(in).link = static_cast<std::int16_t>(r.word4);
+  Own(in).roto_number = RotoNumber(layer.view.constants.roto_id);
   if (extended) {
-    in.open_flags = static_cast<std::uint32_t>(r.word2);
-    in.listener_context = r.ptr[0];
+    Own(in).open_flags = static_cast<std::uint32_t>(r.word2);
+    Own(in).listener_context = r.ptr[0];
     if (r.tail != nullptr && r.tail_length > 0) {
       const auto* p = static_cast<const std::uint8_t*>(r.tail);
-      in.tail.assign(p, p + r.tail_length);
+      Own(in).tail.assign(p, p + r.tail_length);
     }
   }
-  in.layer = std::make_shared<LayerState>();
-  in.layer->layer = &layer;
+  Own(in).layer = std::make_shared<LayerState>();
+  Own(in).layer->layer = &layer;
   // Registered before the hooks run, so that they may reach their own instance.
   const std::uint32_t handle = HandleAdd(std::move(owned));
-  in.request.operation = r.operation;
-  in.request.nesting = kNestOwnCode;
+  Own(in).request.operation = r.operation;
+  Own(in).request.nesting = kNestOwnCode;
   const Status s = LayerOpenSteps(in, r, extended);
-  in.request = RequestState{};
+  Own(in).request = RequestState{};
   if (IsError(s)) {
     LayerPartnerClose(in);
     HandleRemove(handle);

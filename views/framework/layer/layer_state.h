@@ -16,6 +16,7 @@
 #include "framework/instance.h"
 #include "framework/layer/layer.h"
 #include "host/db/filter.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework {
 
@@ -55,7 +56,7 @@ struct LayerState {
 };
 
 // The layer state of an instance opened by LayerDispatch.
-inline LayerState& LayerOf(Instance& in) { return *in.layer; }
+inline LayerState& LayerOf(Instance& in) { return *Own(in).layer; }
 
 // True for a partner version at least `version` ("42A", "50A").
 bool PartnerAtLeast(const LayerState& st, const char* version);

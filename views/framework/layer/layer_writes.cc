@@ -23,6 +23,7 @@
 #include "framework/routines.h"
 #include "host/runtime/subview_calls.h"
 #include "layer/layer_state.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -67,7 +68,7 @@ Status WriteSteps(Instance& in, const QmRequest& r) {
     s = LayerOwn(in, PlainRequest(QM_OP_VERIFY));
     if (IsError(s)) return s;
     s = Merge(s, SvRequest(LayerOf(in).partner, r));
-    if (!IsError(s)) in.exists = true;
+    if (!IsError(s)) Own(in).exists = true;
     return ObserveWrite(in, r, s);
   }
   if (r.operation == QM_OP_DELETE) {
@@ -81,7 +82,7 @@ Status WriteSteps(Instance& in, const QmRequest& r) {
     if (IsError(s)) return s;
   }
   s = Merge(s, SvRequest(LayerOf(in).partner, r));
-  if (!IsError(s)) in.exists = r.operation != QM_OP_DELETE;
+  if (!IsError(s)) Own(in).exists = r.operation != QM_OP_DELETE;
   return s;
 }
 
@@ -109,7 +110,7 @@ Status EachMatching(Instance& in, const std::string& text, const std::function<S
 
 // The filter text of a set operation: the caller's, else the browse's.
 std::string LayerTextOf(const Instance& in, const void* text) {
-  return text != nullptr ? static_cast<const char*>(text) : in.layer->browse_text;
+  return text != nullptr ? static_cast<const char*>(text) : Own(in).layer->browse_text;
 }
 
 // 1 when the text names an own field, 0 when not, or the compile status.

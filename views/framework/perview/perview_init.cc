@@ -8,6 +8,7 @@
 #include "framework/routines.h"
 #include "host/core/decimal.h"
 #include "perview/perview_routines.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -55,17 +56,17 @@ bool Skipped(int mode) { return (mode & 0x30) == 0x20; }
 template <typename Step>
 Status InitWithoutCalcFields(Instance& in, int mode, Step after_blank) {
   if (Skipped(mode)) return 0;
-  in.init_mode = mode;
+  Own(in).init_mode = mode;
   Status s = RecordInitBlank(in);
   if (IsError(s)) return s;
   s = Merge(s, after_blank());
   if (IsError(s)) return s;
-  s = Merge(s, HandBack(in.request.operation, 0));
+  s = Merge(s, HandBack(Own(in).request.operation, 0));
   return RecordInitFinish(in, s);
 }
 
 Status LineNumberedInit(Instance& in, int mode) {
-  const std::int32_t field = in.key == 0 ? LastKeySegment(in) : 0;
+  const std::int32_t field = Own(in).key == 0 ? LastKeySegment(in) : 0;
   const bool keep = field != 0 && (mode & 3) == 2;
   const bool renumber = field != 0 && (mode & 3) == 3;
   std::vector<std::uint8_t> kept;
@@ -119,7 +120,7 @@ bool FieldSetNumber(const FieldRecord& f, std::int64_t value, std::uint8_t* p) {
 }
 
 Status LastKeySegInit(Instance& in, std::int64_t value) {
-  if (in.key != 0) return 0;
+  if (Own(in).key != 0) return 0;
   if (const std::int32_t field = LastKeySegment(in))
     FieldSetNumber(FieldOf(in.def(), field), value, in.FieldPtr(field));
   return 0;

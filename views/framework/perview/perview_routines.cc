@@ -10,6 +10,7 @@
 #include "framework/standalone_slots.h"
 #include "framework/view_traits.h"
 #include "host/runtime/subview_calls.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -24,7 +25,7 @@ bool Carries(const Instance& in, PerViewRoutine routine) {
   return TraitsOf(in).Carries(routine);
 }
 
-bool HasView(const Instance& in, int slot) { return in.slots[slot].pair.instance != 0; }
+bool HasView(const Instance& in, int slot) { return Own(in).slots[slot].pair.instance != 0; }
 
 bool ChildLinks(const Instance& in) {
   return TraitsOf(in).compose == ComposeForm::kChildLinks;
@@ -35,12 +36,12 @@ bool ChildLinks(const Instance& in) {
 Status SubviewResetCancel(Instance& in) {
   Status s = 0;
   for (int slot = 0; slot <= 1 && !IsError(s); ++slot)
-    if (HasView(in, slot)) s = Merge(s, SvCancel(in.slots[slot].pair));
+    if (HasView(in, slot)) s = Merge(s, SvCancel(Own(in).slots[slot].pair));
   return s;
 }
 
 Status PerViewRecordLoaded(Instance& in) {
-  in.record_loaded = true;
+  Own(in).record_loaded = true;
   return Carries(in, kReadWithSubviewReset) ? SubviewResetCancel(in) : 0;
 }
 
@@ -54,7 +55,7 @@ Status SubviewResetAfterInit(Instance& in) {
 }
 
 Status InsertChildrenRefused(Instance& in) {
-  if (in.record_loaded || !Carries(in, kInsertWithChildren)) return 0;
+  if (Own(in).record_loaded || !Carries(in, kInsertWithChildren)) return 0;
   for (int slot = kFirstChildSlot; slot <= kLastChildSlot; ++slot) {
     if (!HasView(in, slot)) continue;
     // The children's pending lines belong to the record last read; a new
@@ -71,7 +72,7 @@ Status InsertChildrenPost(Instance& in) {
   if (!Carries(in, kInsertWithChildren)) return 0;
   Status s = 0;
   for (int slot = kFirstChildSlot; slot <= kLastChildSlot && !IsError(s); ++slot)
-    if (HasView(in, slot)) s = Merge(s, SvPost(in.slots[slot].pair));
+    if (HasView(in, slot)) s = Merge(s, SvPost(Own(in).slots[slot].pair));
   return s;
 }
 
@@ -97,9 +98,9 @@ Status ComposeChildLink(Instance& in, int slot, QmViewHandle pair) {
     s = Merge(s, SvFieldInfo(pair, fields[i], info.data()));
   }
   if (IsError(s) || slot != 1) return s;
-  in.composition.subview_field.assign(d.fields.size(), 0);
+  Own(in).composition.subview_field.assign(d.fields.size(), 0);
   for (std::size_t i = 0; i < key0.size(); ++i)
-    if (FieldDefined(d, key0[i])) in.composition.subview_field[key0[i]] = fields[i];
+    if (FieldDefined(d, key0[i])) Own(in).composition.subview_field[key0[i]] = fields[i];
   return s;
 }
 
@@ -113,7 +114,7 @@ int CompositionSlotsKept(const ViewLibrary& library) {
 }
 
 bool SlotKept(const Instance& in, int slot) {
-  return slot >= 0 && slot < CompositionSlotsKept(*in.library);
+  return slot >= 0 && slot < CompositionSlotsKept(*Own(in).library);
 }
 
 bool StandaloneSlotKept(const Instance& in, int slot) {

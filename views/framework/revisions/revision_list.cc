@@ -10,6 +10,7 @@
 #include "framework/routines.h"
 #include "framework/view_traits.h"
 #include "revisions/revisions.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -27,7 +28,7 @@ struct ListedKey {
 
 ListedKey ListedKeyOf(const Instance& in) {
   if (!TraitsOf(in).Uses(Variant::kStrictRevisionList))
-    return {in.parent_link_segments, in.parent_link_length};
+    return {Own(in).parent_link_segments, Own(in).parent_link_length};
   ListedKey key;
   const ViewDefinition& d = in.def();
   if (d.keys.empty()) return key;
@@ -58,8 +59,8 @@ void KeyIntoRecord(const std::vector<const FieldRecord*>& fields, const void* ke
 }
 
 void BlankStored(Instance& in) {
-  for (const host::db::FieldDef& f : in.table->def().fields)
-    host::core::FieldBlank(f.shape(), in.blocks[0].current.data() + f.offset);
+  for (const host::db::FieldDef& f : Own(in).table->def().fields)
+    host::core::FieldBlank(f.shape(), Own(in).blocks[0].current.data() + f.offset);
 }
 
 // The current record after the walk: blank, with its key 0 as before but
@@ -67,7 +68,7 @@ void BlankStored(Instance& in) {
 void RestoreKey(Instance& in, const std::vector<std::uint8_t>& before,
                 const std::vector<const FieldRecord*>& link, const void* new_key) {
   BlankStored(in);
-  std::uint8_t* record = in.blocks[0].current.data();
+  std::uint8_t* record = Own(in).blocks[0].current.data();
   const ViewDefinition& d = in.def();
   for (std::int32_t f : d.keys[0].fields) {
     if (!FieldDefined(d, f)) continue;
@@ -76,8 +77,8 @@ void RestoreKey(Instance& in, const std::vector<std::uint8_t>& before,
   }
   KeyIntoRecord(link, new_key, record);
   CleanRecord(in);
-  in.exists = in.positioned = in.verified = false;
-  in.browse.restart = true;
+  Own(in).exists = Own(in).positioned = Own(in).verified = false;
+  Own(in).browse.restart = true;
 }
 
 }  // namespace
@@ -102,14 +103,14 @@ Status OpRevisionList(Call& c) {
   const int mode = (r.word2 >> 4) & 0xF;
   // The one-level and strict forms move but never copy.
   if (mode != kMove && !(mode == kCopy && !strict && RevisionLevels(in) >= 2)) return 0;
-  if (in.cache == nullptr || key.segments < 1) return 0;
+  if (Own(in).cache == nullptr || key.segments < 1) return 0;
   if (r.ptr[0] == nullptr || r.ptr[1] == nullptr) return vs::kBufferSize;
 
   const std::vector<const FieldRecord*> link = ListedFields(in, key.segments);
-  std::vector<std::uint8_t> old_key(in.record_length, 0), new_key(in.record_length, 0);
+  std::vector<std::uint8_t> old_key(Own(in).record_length, 0), new_key(Own(in).record_length, 0);
   KeyIntoRecord(link, r.ptr[0], old_key.data());
   KeyIntoRecord(link, r.ptr[1], new_key.data());
-  const std::vector<std::uint8_t> before = in.blocks[0].current;
+  const std::vector<std::uint8_t> before = Own(in).blocks[0].current;
   RevisionPathOpen(in);
   BlankStored(in);
   Status s = HandBack(QM_OP_REVISION_LIST, 0);
@@ -117,17 +118,17 @@ Status OpRevisionList(Call& c) {
   // Each record placed under the new key is the current record while the
   // view's revision event looks at it.
   bool refused = false;
-  const Status listed = in.cache->RevisionList(
+  const Status listed = Own(in).cache->RevisionList(
       key.segments, old_key.data(), new_key.data(), mode == kCopy,
       [&](const std::uint8_t* record) {
-        std::memcpy(in.blocks[0].current.data(), record, in.blocks[0].current.size());
+        std::memcpy(Own(in).blocks[0].current.data(), record, Own(in).blocks[0].current.size());
         const Status e = RevisionEvent(in, QM_OP_REVISION_LIST);
         refused = IsError(e);
         return e;
       });
   s = Merge(s, IsError(listed) && !refused ? DbFail(in, listed) : listed);
   RestoreKey(in, before, link, r.ptr[1]);
-  in.revision.changed = RevisionsPending(in, RevisionLevels(in));
+  Own(in).revision.changed = RevisionsPending(in, RevisionLevels(in));
   return s;
 }
 

@@ -7,6 +7,7 @@
 #include "framework/routines.h"
 #include "framework/view_traits.h"
 #include "revisions/revisions.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -25,9 +26,9 @@ Status PostLevel(Instance& in, std::int32_t level) {
   if (level == 1)
     s = Merge(s, RevisionsWrite(in, false));
   else
-    in.cache->Post(level);
+    Own(in).cache->Post(level);
   if (!IsError(s)) {
-    in.revision.changed = false;
+    Own(in).revision.changed = false;
     s = Merge(s, RevisionEvent(in, QM_OP_REVISION_POST));
   }
   s = Merge(s, IsError(s) ? TransactionRollback(in) : TransactionCommit(in));
@@ -40,7 +41,7 @@ Status PostLevel(Instance& in, std::int32_t level) {
 // the level and 1, and a new record (mode 8, the parent link kept). An
 // error stops.
 Status Cancelled(Instance& in, std::int32_t level, Status s) {
-  in.revision = RevisionState{};
+  Own(in).revision = RevisionState{};
   s = Merge(s, RevisionEvent(in, QM_OP_REVISION_CANCEL));
   if (!IsError(s)) s = Merge(s, RaiseEvent(in, kEventRevisionCancelled, level, 1));
   if (IsError(s)) return s;
@@ -50,7 +51,7 @@ Status Cancelled(Instance& in, std::int32_t level, Status s) {
 // Discards level `level` and those above it (level 1 or less: all) and takes
 // the parent's key again before the new record.
 Status CancelLevel(Instance& in, std::int32_t level) {
-  if (in.cache != nullptr) in.cache->Cancel(level);
+  if (Own(in).cache != nullptr) Own(in).cache->Cancel(level);
   const Status s = ParentKeyRead(in);
   return IsError(s) ? s : Cancelled(in, level, s);
 }
@@ -63,15 +64,15 @@ Status RevisionEvent(Instance& in, std::int32_t operation) {
 }
 
 void RevisionsDiscard(Instance& in) {
-  if (in.cache != nullptr) in.cache->Cancel(1);
-  in.revision = RevisionState{};
+  if (Own(in).cache != nullptr) Own(in).cache->Cancel(1);
+  Own(in).revision = RevisionState{};
 }
 
 Status RevisionsWrite(Instance& in, bool merge_upper) {
-  if (in.cache == nullptr) return 0;
-  if (merge_upper) in.cache->Post(2);
+  if (Own(in).cache == nullptr) return 0;
+  if (merge_upper) Own(in).cache->Post(2);
   bool refused = false;
-  const Status s = in.cache->Post(1, [&](host::db::CacheAction action, const std::uint8_t*) {
+  const Status s = Own(in).cache->Post(1, [&](host::db::CacheAction action, const std::uint8_t*) {
     const Status e = RaiseEvent(in, kEventRecordPosted, 1, static_cast<std::intptr_t>(action));
     refused = IsError(e);
     return e;
@@ -82,11 +83,11 @@ Status RevisionsWrite(Instance& in, bool merge_upper) {
 }
 
 Status RevisionParentLinkChanged(Instance& in) {
-  if (in.cache == nullptr) return RecordInit(in, kClearMode);
+  if (Own(in).cache == nullptr) return RecordInit(in, kClearMode);
   // The parent's level: level 2 holds a two-level view's changes for one
   // parent record, level 1 a one-level view's.
-  const int level = in.cache->levels();
-  in.cache->Cancel(level);
+  const int level = Own(in).cache->levels();
+  Own(in).cache->Cancel(level);
   return Cancelled(in, level, 0);
 }
 
@@ -108,7 +109,7 @@ Status OpRevisionCancel(Call& c) {
 // the level holds pending changes. The one-level form answers for its one
 // level whatever level is asked.
 Status OpRevisionDirty(Call& c) {
-  if (c.in().cache == nullptr) return FlatRevisionDirty(c);
+  if (Own(c.in()).cache == nullptr) return FlatRevisionDirty(c);
   return WriteOut(c.request.ptr[0],
                   static_cast<std::int32_t>(RevisionsPending(c.in(), c.request.word3)));
 }

@@ -9,6 +9,7 @@
 #include "framework/browse/browse_walker.h"
 #include "framework/routines.h"
 #include "framework/view_traits.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -29,36 +30,36 @@ class CacheWalker final : public BrowseWalker {
       const Status s = LockStored(key, record);
       if (s != 0) return s;
     }
-    return Placed(in_.cache->Read(key, record));
+    return Placed(Own(in_).cache->Read(key, record));
   }
   Status First(int key, int fixed, std::uint8_t* record, bool lock) override {
-    return Locked(Placed(in_.cache->First(key, fixed, record)), record, lock);
+    return Locked(Placed(Own(in_).cache->First(key, fixed, record)), record, lock);
   }
   Status Last(int key, int fixed, std::uint8_t* record, bool lock) override {
-    return Locked(Placed(in_.cache->Last(key, fixed, record)), record, lock);
+    return Locked(Placed(Own(in_).cache->Last(key, fixed, record)), record, lock);
   }
   Status FirstFromBound(int key, int fixed, std::uint8_t* record, bool lock) override {
-    return Locked(Placed(in_.cache->FirstFromBound(key, fixed, record)), record, lock);
+    return Locked(Placed(Own(in_).cache->FirstFromBound(key, fixed, record)), record, lock);
   }
   Status LastFromBound(int key, int fixed, std::uint8_t* record, bool lock) override {
-    return Locked(Placed(in_.cache->LastFromBound(key, fixed, record)), record, lock);
+    return Locked(Placed(Own(in_).cache->LastFromBound(key, fixed, record)), record, lock);
   }
   Status FirstInRange(int key, int fixed, std::uint8_t* record, bool lock) override {
-    return Locked(Placed(in_.cache->FirstInRange(key, fixed, record)), record, lock);
+    return Locked(Placed(Own(in_).cache->FirstInRange(key, fixed, record)), record, lock);
   }
   Status LastInRange(int key, int fixed, std::uint8_t* record, bool lock) override {
-    return Locked(Placed(in_.cache->LastInRange(key, fixed, record)), record, lock);
+    return Locked(Placed(Own(in_).cache->LastInRange(key, fixed, record)), record, lock);
   }
   Status Next(std::uint8_t* record, bool lock) override {
-    return lost_ ? Found() : Locked(in_.cache->Next(record), record, lock);
+    return lost_ ? Found() : Locked(Own(in_).cache->Next(record), record, lock);
   }
   Status Previous(std::uint8_t* record, bool lock) override {
-    return lost_ ? Found() : Locked(in_.cache->Previous(record), record, lock);
+    return lost_ ? Found() : Locked(Own(in_).cache->Previous(record), record, lock);
   }
   Status SetServerFilter(const host::db::Filter& stored, const host::db::SqlClause&,
                          int read_ahead) override {
-    in_.cache->SetReadAhead(read_ahead);
-    return in_.cache->SetFilter(stored);
+    Own(in_).cache->SetReadAhead(read_ahead);
+    return Own(in_).cache->SetFilter(stored);
   }
 
   void Lose() { lost_ = true; }
@@ -68,8 +69,8 @@ class CacheWalker final : public BrowseWalker {
   // record keeps what the cache holds). A record that is only pending here
   // has no stored row to lock.
   Status LockStored(int key, const std::uint8_t* record) {
-    std::vector<std::uint8_t> stored(record, record + in_.table->def().record_length);
-    const Status s = in_.cursor->Read(key, stored.data(), true);
+    std::vector<std::uint8_t> stored(record, record + Own(in_).table->def().record_length);
+    const Status s = Own(in_).cursor->Read(key, stored.data(), true);
     return s == host::status::kNotFound ? 0 : s;
   }
   // The record a locked fetch found, locked by its primary key.
@@ -91,62 +92,64 @@ class CacheWalker final : public BrowseWalker {
 };
 
 void WalkThroughCache(Instance& in, bool on) {
-  in.cache_switched_on = on;
+  Own(in).cache_switched_on = on;
   if (on)
-    in.walker = std::make_shared<CacheWalker>(in);
+    Own(in).walker = std::make_shared<CacheWalker>(in);
   else
-    in.walker.reset();  // the table cursor's walk (WalkerOf)
+    Own(in).walker.reset();  // the table cursor's walk (WalkerOf)
 }
 
 }  // namespace
 
 Status RevisionsOpen(Instance& in) {
-  in.cache.reset();
-  in.cache_switched_on = true;
-  if (!in.revisions_on) return 0;
-  const Status s =
-      host::db::RecordCache::Open(*in.table, LibraryRevisionLevels(*in.library), &in.cache);
+  Own(in).cache.reset();
+  Own(in).cache_switched_on = true;
+  if (!Own(in).revisions_on) return 0;
+  const Status s = host::db::RecordCache::Open(
+      *Own(in).table, LibraryRevisionLevels(*Own(in).library), &Own(in).cache);
   if (s != 0) return DbFail(in, s);
   WalkThroughCache(in, true);
   return 0;
 }
 
 void RevisionsRelease(Instance& in) {
-  in.walker.reset();
-  in.cache.reset();
+  Own(in).walker.reset();
+  Own(in).cache.reset();
 }
 
 bool RevisionsTakeSteps(const Instance& in) {
-  return in.revisions_on && in.cache != nullptr && in.cache_switched_on;
+  return Own(in).revisions_on && Own(in).cache != nullptr && Own(in).cache_switched_on;
 }
 
-int RevisionLevels(const Instance& in) { return in.cache != nullptr ? in.cache->levels() : 0; }
+int RevisionLevels(const Instance& in) {
+  return Own(in).cache != nullptr ? Own(in).cache->levels() : 0;
+}
 
 void RevisionSwitchApply(Instance& in, std::int32_t field, std::int16_t mode_before) {
-  if (in.cache == nullptr) return;
-  bool on = in.cache_switched_on;
+  if (Own(in).cache == nullptr) return;
+  bool on = Own(in).cache_switched_on;
   const bool system = in.InMode(kModeValuesAsGiven);
-  if (field == kFieldRevisionCache && in.revision_cache != 0 && !system) on = true;
+  if (field == kFieldRevisionCache && Own(in).revision_cache != 0 && !system) on = true;
   if (field == kFieldMode && system != (mode_before == kModeValuesAsGiven))
-    on = !system && in.revision_cache != 0;
-  if (on == in.cache_switched_on) return;
+    on = !system && Own(in).revision_cache != 0;
+  if (on == Own(in).cache_switched_on) return;
   WalkThroughCache(in, on);
   // The record steps change source: the next fetch starts again, and an
   // update finds its record by key.
-  in.browse.restart = true;
-  in.positioned = false;
+  Own(in).browse.restart = true;
+  Own(in).positioned = false;
 }
 
 bool RevisionsPending(const Instance& in, int level) {
-  return in.cache != nullptr && in.cache->Dirty(level);
+  return Own(in).cache != nullptr && Own(in).cache->Dirty(level);
 }
 
 void RevisionPathOpen(Instance& in) {
-  if (RevisionsTakeSteps(in)) in.revision.path_open = true;
+  if (RevisionsTakeSteps(in)) Own(in).revision.path_open = true;
 }
 
 Status RevisionPathCheck(Instance& in) {
-  if (!RevisionsTakeSteps(in) || in.revision.path_open) return 0;
+  if (!RevisionsTakeSteps(in) || Own(in).revision.path_open) return 0;
   PostHostError(SessionOf(in), std::string(in.constants().source_name) +
                                    ": record cache: no revision level is open for the record "
                                    "(read or fetch it first)");
@@ -160,25 +163,25 @@ Status RevisionFetchPath(Instance& in, const BrowseState& b) {
 }
 
 void RevisionWalkLost(Instance& in) {
-  if (auto* walker = dynamic_cast<CacheWalker*>(in.walker.get())) walker->Lose();
+  if (auto* walker = dynamic_cast<CacheWalker*>(Own(in).walker.get())) walker->Lose();
 }
 
 bool NumberFromCache(Instance& in, std::int64_t step, Status* s) {
-  if (!in.revisions_on || in.cache == nullptr) return false;
-  *s = in.cache->NextLineNumber(in.blocks[0].current.data(), step);
+  if (!Own(in).revisions_on || Own(in).cache == nullptr) return false;
+  *s = Own(in).cache->NextLineNumber(Own(in).blocks[0].current.data(), step);
   return true;
 }
 
 Status KeyVisible(Instance& in, const std::uint8_t* record, bool* found) {
-  if (!RevisionsTakeSteps(in)) return in.cursor->Exists(0, record, found);
-  return in.cache->Exists(0, record, found);
+  if (!RevisionsTakeSteps(in)) return Own(in).cursor->Exists(0, record, found);
+  return Own(in).cache->Exists(0, record, found);
 }
 
 Status RecordExists(Instance& in, bool* found) {
-  const std::uint8_t* record = in.blocks[0].current.data();
-  if (!RevisionsTakeSteps(in)) return in.cursor->Exists(in.key, record, found);
+  const std::uint8_t* record = Own(in).blocks[0].current.data();
+  if (!RevisionsTakeSteps(in)) return Own(in).cursor->Exists(Own(in).key, record, found);
   RevisionPathOpen(in);
-  return in.cache->Exists(in.key, record, found);
+  return Own(in).cache->Exists(Own(in).key, record, found);
 }
 
 }  // namespace qm::framework

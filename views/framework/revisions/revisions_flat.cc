@@ -12,6 +12,7 @@
 #include "framework/routines.h"
 #include "host/runtime/completion.h"
 #include "revisions/revisions.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework {
 namespace {
@@ -19,10 +20,10 @@ namespace {
 Status FlatPostLevel(Instance& in, const char* name, std::int32_t level) {
   host::runtime::Trace(std::string("WARNING: ") + in.constants().source_name + name +
                            " is no longer supported on non-revisioned views.",
-                       in.session_id);
+                       Own(in).session_id);
   Status s = RaiseEvent(in, kEventPostStarting, level, 0);
   if (!IsError(s)) s = Merge(s, RevisionEvent(in, QM_OP_REVISION_POST));
-  in.revision.changed = false;
+  Own(in).revision.changed = false;
   s = Merge(s, IsError(s) ? RaiseEvent(in, kEventRevisionCancelled, level, 1)
                           : RaiseEvent(in, kEventRevisionPosted, level, 0));
   return s;
@@ -46,7 +47,7 @@ Status OpRevisionQuery(Call&) { return vs::kUnsupported; }
 // Post count for level 1.
 Status FlatRevisionDirty(Call& c) {
   return WriteOut(c.request.ptr[0],
-                  static_cast<std::int32_t>(c.request.word3 <= 1 && c.in().revision.changed));
+                  static_cast<std::int32_t>(c.request.word3 <= 1 && Own(c.in()).revision.changed));
 }
 
 // No pending records to move or copy.

@@ -7,6 +7,7 @@
 #include "browse_fixture.h"
 #include "framework/instance.h"
 #include "host/db/filter.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework::testing {
 namespace {
@@ -103,13 +104,13 @@ TEST_F(BrowseTest, FilterSelectWalksByLeadingKeyAndReadsOnlyTheRange) {
       {0, 1, R"(OPTFIELD = "OPTC")", 14, "V0101", "V1004", 40},  // no range on key 0
   };
   for (const Case& c : cases) {
-    const std::int64_t before = here.cursor->rows_read();
+    const std::int64_t before = Own(here).cursor->rows_read();
     ASSERT_EQ(FilterSelect(c.key, c.filter, c.flags), 0);
     const Values values = FetchAll(QM_OP_FILTER_FETCH);
     ASSERT_EQ(values.size(), c.count) << c.filter << " key " << c.key;
     EXPECT_EQ(values.front(), c.first);
     EXPECT_EQ(values.back(), c.last);
-    EXPECT_EQ(here.cursor->rows_read() - before, c.read) << c.filter << " key " << c.key;
+    EXPECT_EQ(Own(here).cursor->rows_read() - before, c.read) << c.filter << " key " << c.key;
   }
 }
 
@@ -139,10 +140,10 @@ TEST_F(BrowseTest, AWalkStartsAtTheBoundOfItsRange) {
   for (const Case& c : cases) {
     const std::string filter = batch + c.bound;
     ASSERT_EQ(Browse(filter.c_str(), c.ascending), 0) << filter;
-    const std::int64_t before = here.cursor->rows_read();
+    const std::int64_t before = Own(here).cursor->rows_read();
     Values got;
     if (Op(QM_OP_FETCH) == 0) got.push_back(Text(tv::kValue));
-    EXPECT_EQ(here.cursor->rows_read() - before, c.first_read) << filter;
+    EXPECT_EQ(Own(here).cursor->rows_read() - before, c.first_read) << filter;
     for (const std::string& v : FetchAll()) got.push_back(v);
     EXPECT_EQ(got, c.expected) << filter;
   }
@@ -152,15 +153,15 @@ TEST_F(BrowseTest, ServerFilterModeFillsReadAheadBlocksOfTheRangeOnly) {
   Instance& here = OpenHere(kOpenServerFilter | 8);
   Seed(10, 4);
   ASSERT_EQ(FilterSelect(0, R"(BATCHID >= "000006" AND DETAILNO <= "0000000400")", 1), 0);
-  const std::int64_t fills = here.cursor->fills(), rows = here.cursor->rows_read();
+  const std::int64_t fills = Own(here).cursor->fills(), rows = Own(here).cursor->rows_read();
   Status end = 0;
   const Values values = FetchAll(QM_OP_FILTER_FETCH, &end);
   ASSERT_EQ(values.size(), 10u);
   EXPECT_EQ(values.front(), "V0601");
   EXPECT_EQ(values.back(), "V1002");
   EXPECT_EQ(end, host::status::kNoMoreRecords);  // the eleventh fetch
-  EXPECT_EQ(here.cursor->fills() - fills, 2);     // 8, then 2
-  EXPECT_EQ(here.cursor->rows_read() - rows, 10);
+  EXPECT_EQ(Own(here).cursor->fills() - fills, 2);     // 8, then 2
+  EXPECT_EQ(Own(here).cursor->rows_read() - rows, 10);
 }
 
 TEST_F(BrowseTest, OrderKeepsTheBrowseFilterForTheNewKey) {
@@ -287,8 +288,8 @@ TEST_F(BrowseTest, FetchThatLostItsPositionGoesOnAfterTheRecord) {
     ASSERT_EQ(PutHere(tv::kEntryNo, "00001"), 0);
     ASSERT_EQ(PutHere(tv::kDetailNo, Digits(c.detail * 200, 10)), 0);
     ASSERT_EQ(PutHere(tv::kOptField, std::string("OPT") + char('A' + (1 + c.detail) % 3)), 0);
-    fresh.positioned = fresh.browse.positioned = true;
-    fresh.browse.restart = false;
+    Own(fresh).positioned = Own(fresh).browse.positioned = true;
+    Own(fresh).browse.restart = false;
     EXPECT_EQ(FetchAll(), c.expected) << c.detail;
     ASSERT_EQ(Op(QM_OP_DELETE_ALL), 0);
     ASSERT_EQ(Op(QM_OP_CLOSE), 0);

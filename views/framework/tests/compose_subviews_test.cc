@@ -8,6 +8,7 @@
 #include "framework/compose/compose_routines.h"
 #include "framework/routines.h"
 #include "views/framework/handle_table.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework::testing {
 namespace {
@@ -46,10 +47,10 @@ TEST_F(SubviewsTest, PlainSlotOpensOnDemandAndStaysOpen) {
   EXPECT_EQ(OpenBatches(), 1);
   EXPECT_EQ(SubviewKeyRead(in, cv::kLineBatchSlot, "B00001"), 0);
   EXPECT_EQ(OpenBatches(), 2);
-  const QmViewHandle sub = in.slots[cv::kLineBatchSlot].pair;
+  const QmViewHandle sub = Own(in).slots[cv::kLineBatchSlot].pair;
   EXPECT_EQ(GetText(sub, cv::batch::kBatchId, 6), "B00001");
   EXPECT_EQ(SubviewKeyRead(in, cv::kLineBatchSlot, "B00009"), 1020);  // same view, not found
-  EXPECT_EQ(in.slots[cv::kLineBatchSlot].pair.instance, sub.instance);
+  EXPECT_EQ(Own(in).slots[cv::kLineBatchSlot].pair.instance, sub.instance);
   QmViewHandle need{};
   EXPECT_EQ(SubviewNeed(in, cv::kLineBatchSlot, "Batches", &need), 1);
   EXPECT_EQ(need.instance, sub.instance);
@@ -57,7 +58,7 @@ TEST_F(SubviewsTest, PlainSlotOpensOnDemandAndStaysOpen) {
   SubviewClose(in, cv::kLineBatchSlot);
   EXPECT_EQ(OpenBatches(), 1);
   // Instance mode 6 reads nothing and opens nothing.
-  in.mode = 6;
+  Own(in).mode = 6;
   EXPECT_EQ(SubviewKeyRead(in, cv::kLineBatchSlot, "B00001"), 0);
   EXPECT_EQ(OpenBatches(), 1);
 }
@@ -73,7 +74,7 @@ TEST_F(SubviewsTest, SlotWithoutALibraryIsRefusedWithItsMessages) {
   EXPECT_EQ(need.instance, 7u);  // untouched
   EXPECT_EQ(SubviewKeyRead(in, cv::kLineMissingSlot, "X"), 100);
   EXPECT_EQ(SubviewEnsureOpen(in, 4), 100);  // no entry at all
-  EXPECT_EQ(in.slots[cv::kLineMissingSlot].pair.instance, 0u);
+  EXPECT_EQ(Own(in).slots[cv::kLineMissingSlot].pair.instance, 0u);
 }
 
 // A subview someone else closes tells us (we listen to it): the slot is
@@ -81,9 +82,9 @@ TEST_F(SubviewsTest, SlotWithoutALibraryIsRefusedWithItsMessages) {
 TEST_F(SubviewsTest, SubviewClosedElsewhereEmptiesTheSlot) {
   Instance& in = *line_;
   ASSERT_EQ(SubviewEnsureOpen(in, cv::kLineBatchSlot), 0);
-  const QmViewHandle sub = in.slots[cv::kLineBatchSlot].pair;
+  const QmViewHandle sub = Own(in).slots[cv::kLineBatchSlot].pair;
   ASSERT_EQ(host::runtime::Close(sub), 0);
-  EXPECT_EQ(in.slots[cv::kLineBatchSlot].pair.instance, 0u);
+  EXPECT_EQ(Own(in).slots[cv::kLineBatchSlot].pair.instance, 0u);
   EXPECT_EQ(OpenBatches(), 1);
   EXPECT_EQ(SubviewKeyRead(in, cv::kLineBatchSlot, "B00001"), 0);
   EXPECT_EQ(OpenBatches(), 2);

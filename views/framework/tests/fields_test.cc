@@ -10,6 +10,7 @@
 #include "listener_recorder.h"
 #include "support_fixture.h"
 #include "view_fixture.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework::testing {
 namespace {
@@ -156,21 +157,26 @@ class FieldsHereTest : public SupportTest {
     bool operator==(const State&) const = default;
   };
   static State StateOf(const Instance& in) {
-    State st{{}, in.attributes, in.dirty, in.verified, in.exists, in.positioned};
-    for (const auto& b : in.blocks) st.images.push_back(b.current);
+    State st{{},
+             Own(in).attributes,
+             Own(in).dirty,
+             Own(in).verified,
+             Own(in).exists,
+             Own(in).positioned};
+    for (const auto& b : Own(in).blocks) st.images.push_back(b.current);
     return st;
   }
   static Status DoHere(const Instance& in, std::int32_t operation) {
     QmRequest r{};
     r.operation = operation;
-    r.instance = in.handle;
-    return Dispatch(*in.library, &r);
+    r.instance = Own(in).handle;
+    return Dispatch(*Own(in).library, &r);
   }
   static Status PutHere(const ViewLibrary& library, const Instance& in, std::int32_t field,
                         const std::string& text) {
     QmRequest r{};
     r.operation = QM_OP_PUT;
-    r.instance = in.handle;
+    r.instance = Own(in).handle;
     r.word2 = field;
     r.word3 = static_cast<std::int32_t>(text.size());
     r.ptr[0] = const_cast<char*>(text.data());
@@ -210,7 +216,7 @@ TEST_F(FieldsHereTest, RefusedPutLeavesTheRecordAsItFoundIt) {
     ASSERT_EQ(PutHere(*library, in, tv::kVDesc, "REFUSE"), 1000);
     ASSERT_EQ(PutHere(*library, in, tv::kVDesc, "AFTER"), 0);
     EXPECT_EQ(host::core::TextGet(in.FieldPtr(tv::kVDesc), 60), "AFTER");
-    EXPECT_TRUE(in.dirty);
+    EXPECT_TRUE(Own(in).dirty);
     TakeMessages();
   }
 }
@@ -244,8 +250,8 @@ TEST_F(FieldsHereTest, VerifyChecksTheChangedValuesOfTypesThatCanBeInvalid) {
     SCOPED_TRACE(c.name);
     Instance& in = OpenHere();
     std::memcpy(in.FieldPtr(c.field), c.value, static_cast<std::size_t>(c.size));
-    if (c.changed) in.attributes[c.field] |= kAttrChanged;
-    in.verified = false;
+    if (c.changed) Own(in).attributes[c.field] |= kAttrChanged;
+    Own(in).verified = false;
     TakeMessages();
     EXPECT_EQ(DoHere(in, QM_OP_VERIFY), c.expected);
     EXPECT_EQ(TakeMessages(), c.messages);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support_fixture.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework::testing {
 namespace {
@@ -81,7 +82,7 @@ TEST_F(SupportTest, OwnIdListAndNoPartners) {
   std::int32_t count = 2;
   QmRequest r{};
   r.operation = QM_OP_ID_LIST;
-  r.instance = in.handle;
+  r.instance = Own(in).handle;
   r.word2 = 1;  // the flags are not looked at
   r.ptr[0] = list;
   r.ptr[1] = &count;

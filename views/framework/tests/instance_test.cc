@@ -6,6 +6,7 @@
 #include "framework/instance.h"
 #include "views/framework/handle_table.h"
 #include "view_fixture.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework::testing {
 namespace {
@@ -89,8 +90,8 @@ TEST_F(InstanceTest, OpenExKeepsFlagsAndData) {
     ASSERT_EQ(Dispatch(tv::kLibrary, &r), 0);
     const Instance* in = HandleFind(handle);
     ASSERT_NE(in, nullptr);
-    EXPECT_EQ(in->read_ahead, c.read_ahead) << c.flags;
-    EXPECT_EQ(in->tail.size(), c.kept) << c.length;
+    EXPECT_EQ(Own(*in).read_ahead, c.read_ahead) << c.flags;
+    EXPECT_EQ(Own(*in).tail.size(), c.kept) << c.length;
     r = {};
     r.operation = QM_OP_CLOSE;
     r.instance = handle;

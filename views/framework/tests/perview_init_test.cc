@@ -16,6 +16,7 @@
 #include "support_fixture.h"
 #include "test_view/test_view.h"
 #include "test_view/test_view_hooks.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework::testing {
 namespace {
@@ -201,9 +202,9 @@ TEST_F(SupportTest, OpenFormsSetParentLinkAndRevisions) {
     constants.roto_id = c.roto_id;
     const ViewLibrary library{tv::kLibrary.definition, constants, tv::kLibrary.hooks, true, 1};
     Instance& in = OpenHere(library);
-    EXPECT_EQ(in.parent_link_segments, c.segments) << c.roto_id;
-    EXPECT_EQ(in.parent_link_length, c.length) << c.roto_id;
-    EXPECT_EQ(in.revisions_on, c.revisions) << c.roto_id;
+    EXPECT_EQ(Own(in).parent_link_segments, c.segments) << c.roto_id;
+    EXPECT_EQ(Own(in).parent_link_length, c.length) << c.roto_id;
+    EXPECT_EQ(Own(in).revisions_on, c.revisions) << c.roto_id;
     EXPECT_TRUE(CloseHere(in)) << c.roto_id;
   }
 }
@@ -273,7 +274,7 @@ TEST_F(SupportTest, BlankCodeAndReasonValidators) {
   EXPECT_EQ(session_->errors().messages()[0].text, "The code cannot be blank.");
   session_->errors().Clear();
   for (std::int16_t mode : {3, 6}) {  // the view's own filling: every value passes
-    in.mode = mode;
+    Own(in).mode = mode;
     EXPECT_EQ(ValidCodeNotBlankPosted(in, 1, blank), 1) << mode;
   }
   EXPECT_TRUE(session_->errors().messages().empty());

@@ -15,6 +15,7 @@
 #include "framework/standalone_slots.h"
 #include "loaded_libraries.h"
 #include "support_fixture.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework::testing {
 namespace {
@@ -217,7 +218,7 @@ TEST_F(PerViewRoutinesTest, OpenFormsKeepTheirSlots) {
     EXPECT_EQ(count, c.composed);
     Instance& in = OpenHere(*c.library);
     EXPECT_EQ(SubviewEnsureOpen(in, 2), c.slot2);
-    EXPECT_EQ(in.slots[2].pair.instance != 0, c.slot2 == 0);
+    EXPECT_EQ(Own(in).slots[2].pair.instance != 0, c.slot2 == 0);
     EXPECT_EQ(standalone::SubviewEnsureOpen(in, 2), 0);
     EXPECT_EQ(standalone::SubviewPair(in, 2).instance != 0, c.slot2 == 0);
     TakeMessages();
@@ -236,7 +237,7 @@ TEST_F(PerViewRoutinesTest, OpenHookRunsOnlyInTheFormsThatHaveIt) {
   } const cases[] = {{&tv::kLibrary, true}, {&kWithoutHook, false}};
   for (const Case& c : cases) {
     const Instance& in = OpenHere(*c.library);
-    EXPECT_EQ((in.attributes[tv::kValIfTime] & kAttrSuppressed) != 0, c.suppressed)
+    EXPECT_EQ((Own(in).attributes[tv::kValIfTime] & kAttrSuppressed) != 0, c.suppressed)
         << c.library->constants.roto_id;
   }
 }
@@ -254,10 +255,10 @@ TEST_F(PerViewRoutinesTest, SubviewKeyReadReadsSlotTwoByCode) {
   Instance& in = OpenHere(kLibrary);
 
   QmViewHandle pair{0, 0};
-  in.mode = 6;  // no checks: nothing is opened or read
+  Own(in).mode = 6;  // no checks: nothing is opened or read
   EXPECT_EQ(standalone::SubviewKeyRead(in, "B00001", &pair), 0);
   EXPECT_EQ(pair.instance, 0u);
-  in.mode = 0;
+  Own(in).mode = 0;
   EXPECT_EQ(standalone::SubviewKeyRead(in, "B00001", &pair), 0);
   ASSERT_NE(pair.instance, 0u);
   EXPECT_EQ(GetText(pair, cv::batch::kDesc, 30), "FIRST");

@@ -7,6 +7,7 @@
 #include "framework/forms/process_form.h"
 #include "process_view/process_view.h"
 #include "support_fixture.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework::testing {
 namespace {
@@ -162,8 +163,8 @@ TEST_F(ProcessFormTest, EtagIsClockUserAndOrganisation) {
   EXPECT_EQ(Get(view_, kFieldEtag, etag, 29), 1081);
   EXPECT_EQ(Messages(), std::vector<std::int32_t>{32718});
   Instance in;
-  in.user_id = "ADMIN";
-  in.org_id = "SAMLTD";
+  Own(in).user_id = "ADMIN";
+  Own(in).org_id = "SAMLTD";
   EXPECT_EQ(ProcessEtag(in, host::core::Date{20240215}, host::core::Time{12345600}),
             "2024021512345600ADMIN   SAMLTD");
   EXPECT_NE(ProcessEtag(in, host::core::Date{20240215}, host::core::Time{12345700}),

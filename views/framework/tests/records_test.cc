@@ -6,6 +6,7 @@
 #include "framework/routines.h"
 #include "views/framework/handle_table.h"
 #include "view_fixture.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework::testing {
 namespace {
@@ -152,9 +153,9 @@ TEST_F(RecordsTest, ReadOfAMissingKeyIs119AtTheViewAnd1020ThroughTheRuntime) {
   QmRequest r{};
   r.operation = QM_OP_READ;
   Call call{tv::kLibrary, r, &in};
-  in.exists = true;
+  Own(in).exists = true;
   EXPECT_EQ(OpRead(call), 119);
-  EXPECT_FALSE(in.exists);
+  EXPECT_FALSE(Own(in).exists);
 }
 
 TEST_F(RecordsTest, TransactionsNestTenDeep) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support_fixture.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework::testing {
 namespace {
@@ -152,7 +153,7 @@ TEST_F(ResourceLockTest, OptionsCounterWaitGivesUpAfterItsBoundAndReleasesAfterA
   EXPECT_EQ(script->events[1].text, "Waiting for another user to finish numbering a batch...");
   EXPECT_EQ(script->events.back().kind, Kind::kClose);
   EXPECT_GE(script->refreshes, 2);  // the text, then each refused try
-  EXPECT_EQ(a.support.meter, nullptr);
+  EXPECT_EQ(Own(a).support.meter, nullptr);
 
   ASSERT_EQ(other.locks()->Unlock(name), 0);
   EXPECT_EQ(OptionsCounterUpdate(a, update, wait), 1000);

@@ -5,6 +5,7 @@
 
 #include "host/services/tests/sample_company.h"
 #include "support_fixture.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework::testing {
 namespace {
@@ -42,7 +43,7 @@ TEST_F(SessionBlockTest, LoadersFillTheBlockFromTheCompany) {
     if (yp_table) CreateYpTable();
     Instance& in = SampleInstance();
     ASSERT_EQ(SessionBlockLoad(in), 0);
-    const SessionBlock& b = in.support.session_block;
+    const SessionBlock& b = Own(in).support.session_block;
     // An older AR counts for nothing; CP counts from 67A on; the EFT
     // application needs its table.
     EXPECT_EQ(b.app_gl, 1);
@@ -72,9 +73,9 @@ TEST_F(SessionBlockTest, ViewRunsOnlyItsOwnLoaders) {
   static const ViewLibrary kLibrary{tv::kLibrary.definition, kIntegrity, tv::kLibrary.hooks};
   Instance& in = SampleInstance(kLibrary);
   ASSERT_EQ(SessionBlockOpen(in), 0);
-  EXPECT_EQ(in.support.session_block.app_gl, 1);
-  EXPECT_EQ(in.support.session_block.company_id, (FixedText<6>{}));
-  EXPECT_TRUE(in.support.session_block.session_date.IsEmpty());
+  EXPECT_EQ(Own(in).support.session_block.app_gl, 1);
+  EXPECT_EQ(Own(in).support.session_block.company_id, (FixedText<6>{}));
+  EXPECT_TRUE(Own(in).support.session_block.session_date.IsEmpty());
 }
 
 }  // namespace

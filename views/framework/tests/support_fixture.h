@@ -16,6 +16,7 @@
 #include "host/meter/scripted_meter.h"
 #include "host/services/lock_table.h"
 #include "view_fixture.h"
+#include "views/framework/instance_access.h"
 
 namespace qm::framework::testing {
 
@@ -49,11 +50,11 @@ class SupportTest : public ViewTest {
   Instance& Bare(const host::services::Session& session,
                  const ViewLibrary& library = tv::kLibrary) {
     Instance& in = bare_.emplace_back();
-    in.library = &library;
-    in.session_id = session.id();
-    in.org_id = session.company_id();
-    in.database = db_.get();
-    in.link = static_cast<std::int16_t>(link_);
+    Own(in).library = &library;
+    Own(in).session_id = session.id();
+    Own(in).org_id = session.company_id();
+    Own(in).database = db_.get();
+    Own(in).link = static_cast<std::int16_t>(link_);
     return in;
   }
 
@@ -72,7 +73,7 @@ class SupportTest : public ViewTest {
   }
   // Closes an instance opened here; true when it was still open.
   bool CloseHere(const Instance& in) {
-    const std::uint32_t handle = in.handle;
+    const std::uint32_t handle = Own(in).handle;
     for (Opened& opened : here_)
       if (opened.handle == handle) return Close(opened);
     return false;

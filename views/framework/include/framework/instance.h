@@ -201,91 +201,15 @@ struct RevisionState {
   bool path_open = false;
 };
 
-// The data members are the framework's own. Its library's sources (built
-// with QM_FRAMEWORK_SOURCE) and its test programs reach them directly;
-// every other source reaches them through the accessors after the struct,
-// which are its friends, and through the member functions.
-#ifdef QM_FRAMEWORK_SOURCE
-#define QM_FRAMEWORK_OWN public
-#else
-#define QM_FRAMEWORK_OWN private
-#endif
-
 struct BrowsePlace;
+class InstanceAccess;
 
-struct Instance {
-  const ViewDefinition& def() const { return library->definition; }
-  const Hooks& hooks() const { return library->hooks; }
-  const LibraryConstants& constants() const { return library->constants; }
-
-  // The bytes of a defined field in the current record (FieldDefined holds).
-  std::uint8_t* FieldPtr(std::int32_t field) {
-    const FieldEntry& e = def().fields[field];
-    return blocks[static_cast<std::size_t>(e.block)].current.data() + FieldOf(def(), field).offset;
-  }
-  // The same in another image of its block.
-  std::uint8_t* FieldPtrIn(std::int32_t field, std::vector<std::uint8_t> BlockImages::*image);
-  // True while the instance is in instance mode `m` (kMode...).
-  bool InMode(std::int16_t m) const { return mode == m; }
-
-  // The accessors of the view-writing kit (below, and in the headers named).
-  friend host::db::Database* DatabaseOf(const Instance& in);
-  friend std::vector<std::uint8_t>& RecordImageOf(Instance& in, int block);
-  friend const std::vector<std::uint8_t>& RecordImageOf(const Instance& in, int block);
-  friend int InitModeOf(const Instance& in);
-  friend SessionBlock& SessionBlockOf(Instance& in);
-  friend const SessionBlock& SessionBlockOf(const Instance& in);
-  friend std::int32_t OperationOf(const Instance& in);
-  friend bool Verifying(const Instance& in);
-  friend bool PutChanged(const Instance& in);
-  friend std::int32_t SessionIdOf(const Instance& in);
-  friend std::int16_t LinkOf(const Instance& in);
-  friend std::int32_t RotoNumberOf(const Instance& in);
-  friend std::uint32_t HandleOf(const Instance& in);
-  friend const std::string& OrgIdOf(const Instance& in);
-  friend const std::string& UserIdOf(const Instance& in);
-  friend const host::core::Date& SessionDateOf(const Instance& in);
-  friend QmViewHandle ComposedPair(const Instance& in, int slot);
-  friend host::db::Cursor* CursorOf(const Instance& in);
-  friend host::db::Table* TableOf(const Instance& in);
-  friend host::db::RecordCache* RecordCacheOf(const Instance& in);
-  friend int KeyOf(const Instance& in);
-  friend int RecordLengthOf(const Instance& in);
-  friend bool ParentLinked(const Instance& in);
-  friend int ParentLinkSegments(const Instance& in);
-  friend bool InTransaction(const Instance& in);
-  friend std::int16_t& InstanceModeOf(Instance& in);
-  friend std::int16_t InstanceModeOf(const Instance& in);
-  friend std::int32_t& InstanceWordOf(Instance& in);
-  friend bool& DirtyMark(Instance& in);
-  friend bool DirtyMark(const Instance& in);
-  friend bool& ExistsMark(Instance& in);
-  friend bool ExistsMark(const Instance& in);
-  friend bool& PositionedMark(Instance& in);
-  friend bool PositionedMark(const Instance& in);
-  friend bool& RecordLoadedMark(Instance& in);
-  friend bool RecordLoadedMark(const Instance& in);
-  friend std::vector<std::uint8_t>& RollupImageOf(Instance& in);
-  friend std::uint32_t& AttributesOf(Instance& in, std::int32_t field);
-  friend void StartOwnBrowse(Instance& in, bool ascending);
-  friend bool TakeBrowseRestart(Instance& in);
-  friend bool BrowseAscending(const Instance& in);
-  friend void RestartBrowse(Instance& in);
-  friend const std::string& BrowseTextOf(const Instance& in);
-  friend void OwnRecordFetched(Instance& in);
-  friend BrowsePlace BrowsePlaceOf(const Instance& in);
-  friend void PutBackKeyOrder(Instance& in, const BrowsePlace& place);
-  friend void PutBackBrowse(Instance& in, const BrowsePlace& place);
-  friend std::size_t ListenerCount(const Instance& in);
-  friend bool HasFieldListeners(const Instance& in);
-  template <class T>
-  friend T& ViewStateOf(Instance& in);
-  template <class T>
-  friend T& FormStateOf(Instance& in);
-  friend Status& PendingOf(Instance& in);                                          // slots.h
-  friend void UseWalker(Instance& in, std::shared_ptr<BrowseWalker> walker);      // browse_walker.h
-
- QM_FRAMEWORK_OWN:
+// The instance's data members: the framework's own. Instance holds them as a
+// private base; the framework's sources and its test programs reach them
+// through its friend InstanceAccess (Own(in), views/framework/
+// instance_access.h), every other source through the accessors after
+// Instance, which are its friends, and through its member functions.
+struct InstanceMembers {
   const ViewLibrary* library = nullptr;
   // The form the library answers with (null: the template alone): nested
   // requests of the instance (RunOwn) go through it too.
@@ -399,6 +323,81 @@ struct Instance {
   // first, while everything else of the instance is still there.
   FormStates form_states;
   ViewState view_state;
+};
+
+struct Instance : private InstanceMembers {
+  const ViewDefinition& def() const { return library->definition; }
+  const Hooks& hooks() const { return library->hooks; }
+  const LibraryConstants& constants() const { return library->constants; }
+
+  // The bytes of a defined field in the current record (FieldDefined holds).
+  std::uint8_t* FieldPtr(std::int32_t field) {
+    const FieldEntry& e = def().fields[field];
+    return blocks[static_cast<std::size_t>(e.block)].current.data() + FieldOf(def(), field).offset;
+  }
+  // The same in another image of its block.
+  std::uint8_t* FieldPtrIn(std::int32_t field, std::vector<std::uint8_t> BlockImages::*image);
+  // True while the instance is in instance mode `m` (kMode...).
+  bool InMode(std::int16_t m) const { return mode == m; }
+
+  // The framework's own way to the data members.
+  friend class InstanceAccess;
+  // The accessors of the view-writing kit (below, and in the headers named).
+  friend host::db::Database* DatabaseOf(const Instance& in);
+  friend std::vector<std::uint8_t>& RecordImageOf(Instance& in, int block);
+  friend const std::vector<std::uint8_t>& RecordImageOf(const Instance& in, int block);
+  friend int InitModeOf(const Instance& in);
+  friend SessionBlock& SessionBlockOf(Instance& in);
+  friend const SessionBlock& SessionBlockOf(const Instance& in);
+  friend std::int32_t OperationOf(const Instance& in);
+  friend bool Verifying(const Instance& in);
+  friend bool PutChanged(const Instance& in);
+  friend std::int32_t SessionIdOf(const Instance& in);
+  friend std::int16_t LinkOf(const Instance& in);
+  friend std::int32_t RotoNumberOf(const Instance& in);
+  friend std::uint32_t HandleOf(const Instance& in);
+  friend const std::string& OrgIdOf(const Instance& in);
+  friend const std::string& UserIdOf(const Instance& in);
+  friend const host::core::Date& SessionDateOf(const Instance& in);
+  friend QmViewHandle ComposedPair(const Instance& in, int slot);
+  friend host::db::Cursor* CursorOf(const Instance& in);
+  friend host::db::Table* TableOf(const Instance& in);
+  friend host::db::RecordCache* RecordCacheOf(const Instance& in);
+  friend int KeyOf(const Instance& in);
+  friend int RecordLengthOf(const Instance& in);
+  friend bool ParentLinked(const Instance& in);
+  friend int ParentLinkSegments(const Instance& in);
+  friend bool InTransaction(const Instance& in);
+  friend std::int16_t& InstanceModeOf(Instance& in);
+  friend std::int16_t InstanceModeOf(const Instance& in);
+  friend std::int32_t& InstanceWordOf(Instance& in);
+  friend bool& DirtyMark(Instance& in);
+  friend bool DirtyMark(const Instance& in);
+  friend bool& ExistsMark(Instance& in);
+  friend bool ExistsMark(const Instance& in);
+  friend bool& PositionedMark(Instance& in);
+  friend bool PositionedMark(const Instance& in);
+  friend bool& RecordLoadedMark(Instance& in);
+  friend bool RecordLoadedMark(const Instance& in);
+  friend std::vector<std::uint8_t>& RollupImageOf(Instance& in);
+  friend std::uint32_t& AttributesOf(Instance& in, std::int32_t field);
+  friend void StartOwnBrowse(Instance& in, bool ascending);
+  friend bool TakeBrowseRestart(Instance& in);
+  friend bool BrowseAscending(const Instance& in);
+  friend void RestartBrowse(Instance& in);
+  friend const std::string& BrowseTextOf(const Instance& in);
+  friend void OwnRecordFetched(Instance& in);
+  friend BrowsePlace BrowsePlaceOf(const Instance& in);
+  friend void PutBackKeyOrder(Instance& in, const BrowsePlace& place);
+  friend void PutBackBrowse(Instance& in, const BrowsePlace& place);
+  friend std::size_t ListenerCount(const Instance& in);
+  friend bool HasFieldListeners(const Instance& in);
+  template <class T>
+  friend T& ViewStateOf(Instance& in);
+  template <class T>
+  friend T& FormStateOf(Instance& in);
+  friend Status& PendingOf(Instance& in);                                          // slots.h
+  friend void UseWalker(Instance& in, std::shared_ptr<BrowseWalker> walker);      // browse_walker.h
 };
 
 // True in the instance modes in which a view checks no value and defaults
