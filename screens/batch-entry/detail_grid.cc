@@ -46,9 +46,6 @@ constexpr DetailColumn kDetailColumns[] = {
     {QM_FIELD(QMBTDT, ACCTQTYSW), 1512},  {QM_FIELD(QMBTDT, VALUES), 0},
 };
 
-// The view's answer to a put it refuses on the line's tax fields.
-constexpr std::int32_t kRefusedPut = 1140;
-
 // Reasons of a record-changed notification that move to another line.
 bool MovedToAnotherLine(std::int32_t reason) {
   return reason == ui::kReasonRead || reason == ui::kReasonNext ||

@@ -23,8 +23,7 @@ bool Numeric(const std::string& text) {
   return !t.empty() && Value(t).is_numeric();
 }
 
-// The source of a batch retrieved from another ledger (batch ENTRYTYPE).
-constexpr std::int32_t kRetrievedBatch = 1;
+// The source of a reversal batch (the batch's ENTRYTYPE).
 constexpr std::int32_t kReversalBatch = 4;
 
 }  // namespace
