@@ -12,6 +12,7 @@
 #include "host/services/session.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
+#include "job_form.h"
 
 namespace screens::batch_entry {
 
@@ -39,16 +40,6 @@ constexpr std::int32_t kApRefundSuffix = 23979;
 constexpr std::int32_t kApDocumentNumber = 23961, kApPrepayNumber = 23962, kApUnappliedCashCaption = 23945;
 constexpr std::int32_t kApDocTypeLabels[3] = {23914, 23915, 23916};
 constexpr std::int32_t kApRateLabels[2][2] = {{23929, 23930}, {23927, 23928}};  // A/R, A/P
-
-std::vector<std::string> SplitAtCommas(const std::string& text) {
-  std::vector<std::string> cells;
-  std::size_t from = 0;
-  for (std::size_t at; (at = text.find(',', from)) != std::string::npos; from = at + 1) {
-    cells.push_back(text.substr(from, at - from));
-  }
-  if (!text.empty()) cells.push_back(text.substr(from));
-  return cells;
-}
 
 }  // namespace
 
@@ -942,13 +933,7 @@ void ApplyAmountsForm::Close() { form_->Unload(); }
 
 void ApplyAmountsForm::Unloading() {
   if (form_->shown()) FinaliseForm();
-  Attempt([&] {
-    auto* s = screen_.UISession();
-    s->WriteUserPreference(kBatchEntryProgram, "FORMHEIGHT",
-                           std::to_string(static_cast<long>(form_->Height())));
-    s->WriteUserPreference(kBatchEntryProgram, "FORMWIDTH",
-                           std::to_string(static_cast<long>(form_->Width())));
-  });
+  SaveFormSize(screen_, *form_, "FORMHEIGHT", "FORMWIDTH");
   if (ReadOnly()) {
     Attempt([&] {
       if (posted_ != nullptr && posted_->active()) posted_->Set(ui::props::kActive, false);

@@ -55,6 +55,8 @@ RateArrangement ArrangeRates(const std::string& h, const std::string& s, const s
 
 // Text without its leading and trailing blanks.
 std::string Trimmed(const std::string& text);
+// A typed value in a filter: trimmed (Trimmed) and quoted (FilterQuote).
+std::string QuoteTyped(const std::string& value);
 // The browse of a batch's entries (the batch number quoted).
 std::string EntriesFilter(const std::string& batch);
 
@@ -434,6 +436,16 @@ class BatchEntryScreen final : public framework::ScreenShell {
   bool Write(host::ui::DataSource& d, const std::function<void(host::ui::DataSource&)>& operation);
   // The text of the exception being handled; the current error cleared.
   std::string CaughtText();
+  // Runs one step of a routine on its own: an error the step raises is
+  // cleared and the routine goes on with its next step.
+  template <typename F>
+  void TryStep(const F& step) {
+    try {
+      step();
+    } catch (...) {
+      errors().Clear();
+    }
+  }
   bool AnyEntrySourceDirty();
   void DisableEditButtons();
   void SetTotalsCurrency();

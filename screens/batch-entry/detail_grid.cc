@@ -10,6 +10,7 @@
 #include "QMOFD/layout.h"
 #include "batch_entry_screen.h"
 #include "batch_layouts.h"
+#include "form_steps.h"
 #include "host/core/decimal.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
@@ -60,10 +61,6 @@ bool OfSet(const std::string& field, const char* prefix) {
   const std::string p = prefix;
   return field.size() == p.size() + 1 && field.compare(0, p.size(), p) == 0 &&
          field.back() >= '1' && field.back() <= '5';
-}
-
-std::string Arg(const ui::Event& e, std::size_t i) {
-  return e.args.size() > i ? e.args[i].Text() : std::string();
 }
 
 }  // namespace
@@ -126,7 +123,7 @@ void BatchEntryScreen::SetupDetailColumns() {
     if (e.args.empty() || e.args[0].Int() != ui::kKeySpace) return;
     // The space bar toggles a switch like a click; elsewhere it is no
     // click at all.
-    const std::string field = Arg(e, 3);
+    const std::string field = ArgText(e, 3);
     e.args[0] = 0;
     if (Is(field, QM_FIELD(QMBTDT, SWTAXINCL1)) || Is(field, QM_FIELD(QMBTDT, SWJOB)))
       GridCellClick(grid.current_row(), field);
@@ -179,11 +176,11 @@ void BatchEntryScreen::SetupDetailColumns() {
 
   ui::DataSource& lines = ds("dsQMBTDT");
   lines.On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
-    DetailRecordChanged(e.args.empty() ? -1 : e.args[0].Int(), Arg(e, 1));
+    DetailRecordChanged(e.args.empty() ? -1 : e.args[0].Int(), ArgText(e, 1));
   });
   lines.On(ui::events::kOnRecordChanging, [this](ui::Event& e) {
     if (e.args.size() < 2) return;
-    if (DetailRecordChanging(e.args[0].Int(), Arg(e, 2))) e.args[1] = 1;
+    if (DetailRecordChanging(e.args[0].Int(), ArgText(e, 2))) e.args[1] = 1;
   });
   lines.On(ui::events::kOnKeyChanging, [this](ui::Event& e) {
     // A new line is about to start: Quick Mode keeps the line before.
@@ -396,13 +393,6 @@ void BatchEntryScreen::DetailRecordChanged(std::int32_t reason, const std::strin
   line_guard_ = true;
   ui::DataSource& d = ds("dsQMBTDT");
   ui::ViewGrid& grid = lines_grid();
-  auto step = [this](const auto& f) {
-    try {
-      f();
-    } catch (...) {
-      errors().Clear();
-    }
-  };
   auto show = [this](const char* control_name) {
     try {
       static_cast<ui::FieldEditControl&>(control().Item(control_name)).RecordShown();
@@ -412,41 +402,41 @@ void BatchEntryScreen::DetailRecordChanged(std::int32_t reason, const std::strin
   };
   auto read_row = [&] {
     const int row = grid.current_row();
-    if (row > 0) step([&] { grid.ReadRow(row); });
+    if (row > 0) TryStep([&] { grid.ReadRow(row); });
   };
   if (!gb_.BatchViewOnly) {
-    step([&] {
+    TryStep([&] {
       entry_total_ = HeaderValue(QM_FIELD(QMBTHD, TOTAMOUNT)).Number();
       entry_total_owed_ = false;
     });
   }
   switch (reason) {
     case ui::kReasonInit: {
-      step([&] { SetLineCommands(grid.current_row()); });
-      step([&] {
+      TryStep([&] { SetLineCommands(grid.current_row()); });
+      TryStep([&] {
         d.Put(QM_FIELD(QMBTDT, PROCESSCMD), Value(0), false);
         d.Process();
       });
       if (gb_.QuickMode) {
         // The source code first: its own description would replace the
         // one carried.
-        step([&] {
+        TryStep([&] {
           if (!quick_source_.empty()) d.Put(QM_FIELD(QMBTDT, SRCECODE), Value(quick_source_), true);
         });
-        step([&] {
+        TryStep([&] {
           d.Put(QM_FIELD(QMBTDT, TEXTDESC),
                 Value(quick_description_.empty() ? HeaderValue(QM_FIELD(QMBTHD, TEXTDESC)).Text()
                                                  : quick_description_),
                 true);
         });
-        step([&] { d.Put(QM_FIELD(QMBTDT, COMMENTS), Value(quick_comments_), true); });
+        TryStep([&] { d.Put(QM_FIELD(QMBTDT, COMMENTS), Value(quick_comments_), true); });
       }
       read_row();
       // While a new entry or a batch is being prepared the line load that
       // follows clears the guard (and so does the end of the preparation).
       if (gb_.LineEventsSuspended || gb_.NewEntryPreparing || gb_.BatchOpening) return;
       if (BatchValue(QM_FIELD(QMBCTL, SWDFLTSRCE)).Int() != 0) {
-        step([&] {
+        TryStep([&] {
           d.Put(QM_FIELD(QMBTDT, PROCESSCMD), Value(6), false);
           d.Process();
           d.Put(QM_FIELD(QMBTDT, PROCESSCMD), Value(0), false);
@@ -465,9 +455,9 @@ void BatchEntryScreen::DetailRecordChanged(std::int32_t reason, const std::strin
         Enable("fecQMBCTL_BANKCODE", false);
         // The line just stored is the line shown: its commands follow it
         // (Allocate for an entry's first line), as when the user comes to it.
-        step([&] { SetLineCommands(grid.new_row() != 0 ? grid.new_row() : grid.current_row()); });
+        TryStep([&] { SetLineCommands(grid.new_row() != 0 ? grid.new_row() : grid.current_row()); });
       }
-      if (reason != ui::kReasonProcess) step([&] { UpdateCurrencyLock(); });
+      if (reason != ui::kReasonProcess) TryStep([&] { UpdateCurrencyLock(); });
       break;
     case ui::kReasonField:
       if (Is(field, QM_FIELD(QMBTDT, SRCECODE)) || Is(field, QM_FIELD(QMBTDT, ACCTID))) {
@@ -479,19 +469,19 @@ void BatchEntryScreen::DetailRecordChanged(std::int32_t reason, const std::strin
         }
       } else if (Is(field, QM_FIELD(QMBTDT, DEBITAMT)) || Is(field, QM_FIELD(QMBTDT, CREDITAMT))) {
         read_row();
-        step([&] { RefreshTaxTotals(); });
+        TryStep([&] { RefreshTaxTotals(); });
       } else if (Is(field, QM_FIELD(QMBTDT, GLAMOUNT))) {
         show("fecQMBTHD_BT2GLRATE");
-        step([&] { d.Update(); });
+        TryStep([&] { d.Update(); });
         read_row();
         if (!gb_.BatchViewOnly && !gb_.BatchReadyToPost) Enable(kSaveButton, true);
       } else if (OfSet(field, "AMTTAX") || OfSet(field, "BASETAX")) {
-        step([&] { CalculateLineTax(); });
+        TryStep([&] { CalculateLineTax(); });
       } else if (OfSet(field, "SWTAXINCL") || OfSet(field, "TAXCLASS")) {
         if (Is(field, QM_FIELD(QMBTDT, SWTAXINCL1)) || Is(field, QM_FIELD(QMBTDT, TAXCLASS1)))
-          step([&] { RefreshTaxTotals(); });
+          TryStep([&] { RefreshTaxTotals(); });
       } else if (Is(field, QM_FIELD(QMBTDT, SWMANLTX))) {
-        if (d.FieldValue(QM_FIELD(QMBTDT, SWMANLTX)).Int() == 0) step([&] { CalculateLineTax(); });
+        if (d.FieldValue(QM_FIELD(QMBTDT, SWMANLTX)).Int() == 0) TryStep([&] { CalculateLineTax(); });
         read_row();
       }
       // The job switch decides the Jobs button.
@@ -500,7 +490,7 @@ void BatchEntryScreen::DetailRecordChanged(std::int32_t reason, const std::strin
       break;
     default:
       if (MovedToAnotherLine(reason)) {
-        step([&] { SetLineCommands(grid.current_row()); });
+        TryStep([&] { SetLineCommands(grid.current_row()); });
         UpdateJobsButton();
       }
       break;
@@ -726,7 +716,7 @@ void BatchEntryScreen::ListenToEntrySources() {
     ds(name).On(ui::events::kOnRecordChanged, [this, reason_of](ui::Event& e) {
       if (gb_.HoldOpenDocEvents || gb_.Saving || !ApplyFormLoaded) return;
       if (reason_of(e) != ui::kReasonField) return;
-      if (Is(Arg(e, 1), QM_FIELD(QMALLOC, DISCOUNT))) messages().ShowErrors();
+      if (Is(ArgText(e, 1), QM_FIELD(QMALLOC, DISCOUNT))) messages().ShowErrors();
       if (!gb_.BatchViewOnly && !gb_.BatchReadyToPost) Enable(kSaveButton, true);
     });
   }

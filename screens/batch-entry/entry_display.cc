@@ -313,25 +313,18 @@ void BatchEntryScreen::RefreshEntryDisplay() {
   SuspendLineEvents();
   const int pointer = desktop().mouse_pointer;
   desktop().mouse_pointer = ui::kPointerHourglass;
-  auto step = [this](const auto& f) {
-    try {
-      f();
-    } catch (...) {
-      errors().Clear();
-    }
-  };
   const bool locked = gb_.BatchViewOnly || gb_.BatchReadyToPost;
-  step([&] {
+  TryStep([&] {
     gb_.CurrentEntryNo = HeaderValue(QM_FIELD(QMBTHD, ENTRYNO)).Text();
     gb_.EntryDate = HeaderValue(QM_FIELD(QMBTHD, DATE)).Text();
     control().Item("lblCheckPrinted").Set(ui::props::kCaption, "");
   });
-  step([&] {
+  TryStep([&] {
     const bool error = HeaderValue(QM_FIELD(QMBTHD, SWINTERCO)).Int() != 0;
     if (error) control().Item("lblPostStatus").Set(ui::props::kCaption, "Error during Posting");
     SetShown("lblPostStatus", error);
   });
-  step([&] {
+  TryStep([&] {
     gb_.EntryChequePrinted = HeaderValue(QM_FIELD(QMBTHD, SWCHQPRN)).Int() != 0;
     if (gb_.EntryChequePrinted) {
       control()
@@ -340,21 +333,21 @@ void BatchEntryScreen::RefreshEntryDisplay() {
                messages().GetMsg(20456, Value(HeaderValue(QM_FIELD(QMBTHD, DATECHQPRN)).Text())));
     }
   });
-  step([&] {
+  TryStep([&] {
     if (main().applications().ar || main().applications().ap) {
       gb_.EntryType = static_cast<std::int16_t>(HeaderValue(QM_FIELD(QMBTHD, ENTRYTYPE)).Int());
       ApplyEntryTypeLayout();
     }
   });
-  step([&] { SetTotalsCurrency(); });
-  step([&] { ArrangeRateControls(); });
-  step([&] { ScanEntryLines(); });
-  step([&] { UpdateGLAmountColumn(); });
-  step([&] { ShowPeriod(); });
+  TryStep([&] { SetTotalsCurrency(); });
+  TryStep([&] { ArrangeRateControls(); });
+  TryStep([&] { ScanEntryLines(); });
+  TryStep([&] { UpdateGLAmountColumn(); });
+  TryStep([&] { ShowPeriod(); });
   gb_.EntryMode = kSavedEntry;
   bool stop = false;
   if (gb_.EntryChequePrinted || locked) {
-    step([&] { SetEntryEditable(false); });
+    TryStep([&] { SetEntryEditable(false); });
     for (const char* c : {"fecQMBTHD_BT2GLRTTYP", "fecQMBTHD_BT2GLRATE", "fecQMBTHD_BK2GLRATE"}) {
       Enable(c, false);
     }
@@ -364,10 +357,10 @@ void BatchEntryScreen::RefreshEntryDisplay() {
     Enable("avlcQMBTDT", true);
     stop = locked;
   } else {
-    step([&] { SetEntryEditable(true); });
+    TryStep([&] { SetEntryEditable(true); });
   }
   if (!stop) {
-    step([&] { control().Item(kSaveButton).Set(ui::props::kCaption, gb_.SaveCaption); });
+    TryStep([&] { control().Item(kSaveButton).Set(ui::props::kCaption, gb_.SaveCaption); });
     UpdateJobsButton();
     Enable(kSaveButton, false);
     if (gb_.EntryChequePrinted) {
@@ -463,25 +456,18 @@ void BatchEntryScreen::EnableHeaderControls(bool editable) {
 
 void BatchEntryScreen::ApplyEntryTypeLayout() {
   SuspendLineEvents();
-  auto step = [this](const auto& f) {
-    try {
-      f();
-    } catch (...) {
-      errors().Clear();
-    }
-  };
   const std::int16_t batch_type =
       static_cast<std::int16_t>(BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int());
   const bool locked = gb_.BatchViewOnly || gb_.BatchReadyToPost || gb_.BatchRetrieved;
   ui::ViewGrid& grid = lines_grid();
   if (gb_.EntryType == 1 || gb_.EntryType == 2) {
-    step([&] {
+    TryStep([&] {
       control().Item("fecQMBTHD_MISCCODE")
           .Set(ui::props::kCaption, messages().GetMsg(gb_.EntryType == 1 ? 20465 : 20466));
     });
     SetShown("fecQMBTHD_DISTCODE", false);
     SetShown("fecQMBTHD_CUSTCHQNO", gb_.EntryType == 2);
-    step([&] { SetupTaxControls(); });
+    TryStep([&] { SetupTaxControls(); });
     SetShown("APP_Allocate_Button", true);
     Enable("APP_Allocate_Button", false);
     SetShown("lblTaxTotal", false);
@@ -494,7 +480,7 @@ void BatchEntryScreen::ApplyEntryTypeLayout() {
              main().company().multicurrency && !locked && batch_type != kTransferBatch);
     }
     if (batch_type != kTransferBatch) {
-      step([&] {
+      TryStep([&] {
         ui::Control& code = control().Item("fecQMBTHD_MISCCODE");
         const std::string caption = messages().GetMsg(20463);
         if (code.Get(ui::props::kCaption).Text() != caption) code.Set(ui::props::kCaption, caption);
@@ -502,16 +488,16 @@ void BatchEntryScreen::ApplyEntryTypeLayout() {
     }
     SetShown("fecQMBTHD_CUSTCHQNO", false);
     SetShown("fecQMBTHD_DISTCODE", batch_type != kTransferBatch);
-    step([&] {
+    TryStep([&] {
       if (grid.ColumnOf(QM_FIELD(QMBTDT, ACCTID)) != 0)
         grid.Column(QM_FIELD(QMBTDT, ACCTID)).editable = true;
       if (grid.ColumnOf(QM_FIELD(QMBTDT, ACCTDESC)) != 0)
         grid.Column(QM_FIELD(QMBTDT, ACCTDESC)).visible = true;
     });
-    step([&] { SetupTaxControls(); });
+    TryStep([&] { SetupTaxControls(); });
     SetShown("APP_Allocate_Button", false);
   }
-  step([&] {
+  TryStep([&] {
     if (ui::Control* picker = control().Find("fecQMBTHD_YEARPERIOD"); picker != nullptr) {
       picker->Set("Ledger", gb_.EntryType == 1 ? "AP" : gb_.EntryType == 2 ? "AR" : "QM");
     }

@@ -390,22 +390,15 @@ void BatchEntryScreen::PrepareNewEntry() {
 
 void BatchEntryScreen::ResetEntryState() {
   SuspendLineEvents();
-  auto step = [this](const auto& f) {
-    try {
-      f();
-    } catch (...) {
-      errors().Clear();
-    }
-  };
   gb_.EntryMode = kNoEntryInEdit;
-  step([&] { gb_.EntryDate = HeaderValue(QM_FIELD(QMBTHD, DATE)).Text(); });
-  step([&] { control().Item("lblCheckPrinted").Set(ui::props::kCaption, ""); });
-  step([&] { control().Item("lblMISCCODE_DESC").Set(ui::props::kCaption, ""); });
-  step([&] {
+  TryStep([&] { gb_.EntryDate = HeaderValue(QM_FIELD(QMBTHD, DATE)).Text(); });
+  TryStep([&] { control().Item("lblCheckPrinted").Set(ui::props::kCaption, ""); });
+  TryStep([&] { control().Item("lblMISCCODE_DESC").Set(ui::props::kCaption, ""); });
+  TryStep([&] {
     gb_.EntryType = static_cast<std::int16_t>(HeaderValue(QM_FIELD(QMBTHD, ENTRYTYPE)).Int());
   });
-  step([&] { ds("dsQMBTMS").Init(); });
-  step([&] {
+  TryStep([&] { ds("dsQMBTMS").Init(); });
+  TryStep([&] {
     // The entry type (and the tax class) is chosen before the first line.
     const bool no_lines = !ds("dsQMBTDT").Exists();
     if (!gb_.BatchViewOnly || ds("dsQMBTHD").Exists()) {
@@ -416,19 +409,19 @@ void BatchEntryScreen::ResetEntryState() {
       }
     }
   });
-  step([&] { ApplyEntryTypeLayout(); });
-  step([&] {
+  TryStep([&] { ApplyEntryTypeLayout(); });
+  TryStep([&] {
     if (main().company().multicurrency && !Enabled("fecQMBTHD_BT2GLCURSR") &&
         BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int() != kTransferBatch) {
       Enable("fecQMBTHD_BT2GLCURSR",
              !gb_.BatchViewOnly && !gb_.BatchReadyToPost && !gb_.BatchRetrieved);
     }
   });
-  step([&] {
+  TryStep([&] {
     Enable("fecQMBCTL_BANKCODE",
            !gb_.BatchLockNotHeld && BatchValue(QM_FIELD(QMBCTL, CNTENTRY)).Int() == 0);
   });
-  step([&] {
+  TryStep([&] {
     ui::DataSource& detail = ds("dsQMBTDT");
     if (detail.Exists() && detail.FieldValue(QM_FIELD(QMBTDT, ALLOCMODE)).Int() != 0) {
       detail.Put(QM_FIELD(QMBTDT, ALLOCMODE), Value(0), false);
@@ -623,6 +616,8 @@ std::string BatchEntryScreen::CaughtText() {
   errors().Clear();
   return text;
 }
+
+std::string QuoteTyped(const std::string& value) { return host::db::FilterQuote(Trimmed(value)); }
 
 std::string EntriesFilter(const std::string& batch) {
   return "BATCHID = " + host::db::FilterQuote(batch) + " AND ENTRYNO > " +

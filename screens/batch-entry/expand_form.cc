@@ -80,16 +80,6 @@ std::string BlockAmount(const std::string& block) {
   return block == "MS2GL" ? QM_FIELD(QMBTHD, MISCAMOUNT) : QM_FIELD(QMBTHD, BANKAMOUNT);
 }
 
-std::vector<std::string> Split(const std::string& text) {
-  std::vector<std::string> cells;
-  std::size_t from = 0;
-  for (std::size_t at; (at = text.find(',', from)) != std::string::npos; from = at + 1) {
-    cells.push_back(text.substr(from, at - from));
-  }
-  if (!text.empty()) cells.push_back(text.substr(from));
-  return cells;
-}
-
 // Cell n (from 1) of a text list; "" outside it.
 std::string Cell(const std::vector<std::string>& cells, std::int32_t n) {
   return n >= 1 && static_cast<std::size_t>(n) <= cells.size() ? cells[n - 1] : std::string();
@@ -451,9 +441,9 @@ void ExpandForm::SetCaptions() {
   form_->Item(std::string("fecFUNCAMOUNT") + kPanelSuffix).Set(ui::props::kCaption, StringOf(1590));
   form_->Item("fecQMYPMISC_MISCCODE").Set(ui::props::kCaption, StringOf(kChangeAccount));
   form_->Item("lblPaymentType").Set(ui::props::kCaption, StringOf(kPaymentTypeLabel));
-  date_match_texts_ = Split(screen_.messages().GetMsg(kDateMatchTexts));
-  operator_texts_ = Split(screen_.messages().GetMsg(kOperatorTexts));
-  payment_types_ = Split(screen_.messages().GetMsg(kPaymentTypes));
+  date_match_texts_ = SplitAtCommas(screen_.messages().GetMsg(kDateMatchTexts));
+  operator_texts_ = SplitAtCommas(screen_.messages().GetMsg(kOperatorTexts));
+  payment_types_ = SplitAtCommas(screen_.messages().GetMsg(kPaymentTypes));
   ui::Control& types = form_->Item("lPaymentType");
   types.items() = payment_types_;
   if (!payment_types_.empty()) types.Set(ui::props::kText, payment_types_.front());
