@@ -20,8 +20,6 @@ namespace AR0036 = host::modules::AR0036;
 
 namespace {
 
-std::string Q(const std::string& value) { return host::db::FilterQuote(Trimmed(value)); }
-
 // A date start as the number yyyymmdd; 19800101 when the text is no date.
 std::string DateNumber(const std::string& text) {
   host::core::Date d;
@@ -67,15 +65,15 @@ std::optional<DocumentSelection> SelectDocuments(const SelectionFacts& f) {
   DocumentSelection s;
   const std::string customer = Trimmed(f.start_customer);
   if (f.payables) {
-    s.filter = "IDVEND = " + Q(f.payer) + " AND SWPAID = 0";
+    s.filter = "IDVEND = " + QuoteTyped(f.payer) + " AND SWPAID = 0";
     s.key = 9;
   } else if (f.national) {
-    s.filter = "IDNATACCT = " + Q(f.payer);
-    if (!customer.empty()) s.filter += " AND IDCUST >= " + Q(customer);
+    s.filter = "IDNATACCT = " + QuoteTyped(f.payer);
+    if (!customer.empty()) s.filter += " AND IDCUST >= " + QuoteTyped(customer);
     s.filter += " AND SWPAID = 0";
     s.key = 11;
   } else {
-    s.filter = "IDCUST = " + Q(f.payer) + " AND SWPAID = 0";
+    s.filter = "IDCUST = " + QuoteTyped(f.payer) + " AND SWPAID = 0";
     s.key = 10;
   }
   const std::int32_t order = f.order >= 0 && f.order < OrderCount(f.payables) ? f.order : 0;
@@ -98,7 +96,7 @@ std::optional<DocumentSelection> SelectDocuments(const SelectionFacts& f) {
       // The A/P list compares the PO number the ledger keeps.
       s.filter += " AND " +
                   std::string(order == 1 && f.payables ? QM_FIELD(QMALLOC, PONUMBER) : field) +
-                  " >= " + Q(f.start);
+                  " >= " + QuoteTyped(f.start);
   }
   if (const std::int32_t key = kOrderKeys[order][f.payables ? 0 : 1]; key >= 0) s.key = key;
   if (order == 6) s.key = f.national ? 11 : 10;
@@ -108,7 +106,7 @@ std::optional<DocumentSelection> SelectDocuments(const SelectionFacts& f) {
     s.filter += " AND (TXTTRXTYPE = 1 OR TXTTRXTYPE = 2 OR TXTTRXTYPE = 4)";
   }
   if (f.refund && !f.payables) {
-    if (f.national) s.filter += " AND IDCUST = " + Q(f.payer);
+    if (f.national) s.filter += " AND IDCUST = " + QuoteTyped(f.payer);
     s.filter += " AND (TXTTRXTYPE != 1 AND TXTTRXTYPE != 2)";
   }
   return s;
@@ -141,19 +139,19 @@ PrepayFinderSetup PrepayFinderFor(const PrepayFacts& f) {
   if (f.mode == 1 && f.payables) {
     if (f.doc_type == 1 && f.po_active && f.select_from == 0) {
       s = {"PO0620", {16, 35, 15, 41, 42, 12, 37},
-           "VDCODE = " + Q(f.payer) + " AND (PORTYPE = 1 AND ONHOLD = 0) ", 16};
+           "VDCODE = " + QuoteTyped(f.payer) + " AND (PORTYPE = 1 AND ONHOLD = 0) ", 16};
     } else {
       s.view = AP0025::kRotoId;
       s.display = f.doc_type == 1 ? std::vector<std::int32_t>{5, 2, 3, 4, 5, 6, 24, 30}
                                   : std::vector<std::int32_t>{9, 2, 3, 4, 5, 6, 24, 30};
-      s.filter = "IDVEND = " + Q(f.payer) + " AND (TXTTRXTYPE = 1 OR TXTTRXTYPE = 2) " + unpaid;
+      s.filter = "IDVEND = " + QuoteTyped(f.payer) + " AND (TXTTRXTYPE = 1 OR TXTTRXTYPE = 2) " + unpaid;
       s.returned = 2;
     }
   } else if (f.mode == 1) {
     s.view = AR0036::kRotoId;
-    s.filter = "IDCUST = " + Q(f.line_code);
+    s.filter = "IDCUST = " + QuoteTyped(f.line_code);
     if (f.national && !Trimmed(f.start_customer).empty())
-      s.filter += " AND IDNATACCT = " + Q(f.start_customer);
+      s.filter += " AND IDNATACCT = " + QuoteTyped(f.start_customer);
     s.filter += " AND (TRXTYPETXT = 1 OR TRXTYPETXT = 2)" + unpaid;
     switch (f.doc_type) {
       case 1:
@@ -174,7 +172,7 @@ PrepayFinderSetup PrepayFinderFor(const PrepayFacts& f) {
   } else if (f.mode == 3 && f.payables) {
     s = {AP0025::kRotoId,
          {2, 3, 4, 5, 6, 9, 24, 30},
-         "IDVEND = " + Q(f.payer) + " AND (TXTTRXTYPE = 3 OR TXTTRXTYPE = 10) AND (SWPAID = 0)",
+         "IDVEND = " + QuoteTyped(f.payer) + " AND (TXTTRXTYPE = 3 OR TXTTRXTYPE = 10) AND (SWPAID = 0)",
          2};
   } else if (f.mode == 3) {
     const std::string tail = unpaid +
@@ -183,10 +181,10 @@ PrepayFinderSetup PrepayFinderFor(const PrepayFacts& f) {
     if (f.national) {
       s = {AR0036::kRotoId,
            {2, 1, 3, 4, 5, 6, 10, 45},
-           "IDNATACCT = " + Q(f.line_code) + " AND IDCUST = " + Q(f.payer) + tail,
+           "IDNATACCT = " + QuoteTyped(f.line_code) + " AND IDCUST = " + QuoteTyped(f.payer) + tail,
            2};
     } else {
-      s = {AR0036::kRotoId, {2, 3, 4, 5, 6, 10, 45}, "IDCUST = " + Q(f.payer) + tail, 2};
+      s = {AR0036::kRotoId, {2, 3, 4, 5, 6, 10, 45}, "IDCUST = " + QuoteTyped(f.payer) + tail, 2};
     }
   }
   return s;

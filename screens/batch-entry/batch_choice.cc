@@ -32,9 +32,7 @@ namespace {
 // batch, with the message that asks to retry.
 constexpr std::pair<std::int32_t, std::int32_t> kGeneratorBusy[] = {
     {9005, 21353}, {9006, 21355}, {9007, 21354}};
-constexpr std::int32_t kConfirmCreate = 20483, kNoSuchBatch = 20405, kNoRight = 10123;
-// The batch read's answer for a batch of another user.
-constexpr std::int32_t kBatchOfAnotherUser = 9003;
+constexpr std::int32_t kConfirmCreate = 20483, kNoSuchBatch = 20405;
 constexpr std::int32_t kBatchControlCaption = 20416;
 constexpr char kPostingLock[] = "QMPOST";
 

@@ -13,9 +13,12 @@
 // screen. Files: data_sources.cc (open, start-up, composition),
 // launch.cc (initial states, layout table, launch key), batch_read.cc (the
 // batch, its lock and its layout), currency_controls.cc (bank, currencies
-// and rates), entry_life.cc (the entry's life), entry_display.cc (the
-// header's reactions and the entry shown), header_buttons.cc (finders, New
-// and zoom), batch_entry_screen.cc (the controls and the shell's hooks).
+// and rates), entry_life.cc (the entry's life), entry_save.cc (save and
+// delete), entry_display.cc (the entry shown), header_changes.cc (the
+// header's reactions), header_buttons.cc (finders, New and zoom),
+// detail_grid.cc, detail_source.cc and entry_sources.cc (the lines and the
+// other entry sources), batch_entry_screen.cc (the shell's hooks),
+// screen_controls.cc (the controls).
 #pragma once
 
 #include <cstdint>
@@ -55,6 +58,8 @@ RateArrangement ArrangeRates(const std::string& h, const std::string& s, const s
 
 // Text without its leading and trailing blanks.
 std::string Trimmed(const std::string& text);
+// A typed value in a filter: trimmed (Trimmed) and quoted (FilterQuote).
+std::string QuoteTyped(const std::string& value);
 // The browse of a batch's entries (the batch number quoted).
 std::string EntriesFilter(const std::string& batch);
 
@@ -246,7 +251,7 @@ class BatchEntryScreen final : public framework::ScreenShell {
   // answers whether a change was kept (not DialogCancelled).
   bool OpenMiscDetails(std::int16_t mode, std::int16_t rate_set, const std::string& caption);
 
-  // ---- The entry's life (entry_life.cc).
+  // ---- The entry's life (entry_save.cc, entry_life.cc).
   // The Save command: saves the entry and moves the buttons on.
   void DoSave();
   // Saves the entry shown (insert or update); True when stored.
@@ -277,7 +282,7 @@ class BatchEntryScreen final : public framework::ScreenShell {
   // True while the Save button is usable.
   bool SavePending() override;
 
-  // ---- The header's reactions (entry_display.cc).
+  // ---- The header's reactions (header_changes.cc, entry_display.cc).
   // The record-changed handler of the header, by reason group.
   void HeaderRecordChanged(std::int32_t reason, const std::string& field);
   void ShowPayeeName();
@@ -298,7 +303,7 @@ class BatchEntryScreen final : public framework::ScreenShell {
   bool AutoClear = false;
   bool ApplyFormLoaded = false;
 
-  // ---- The detail grid and the line's reactions (detail_grid.cc).
+  // ---- The detail grid and the line's reactions (detail_grid.cc, detail_source.cc).
   // Captions, finders and events of the grid's columns, once at start-up.
   void SetupDetailColumns();
   // A click (or the space bar) on a line's cell, by the column's field.
@@ -348,7 +353,7 @@ class BatchEntryScreen final : public framework::ScreenShell {
   // (0 purchase orders, 1 A/P documents; Cancel puts 1).
   std::int32_t SelectPoSource();
 
-  // ---- The data sources' notifications besides the lines (detail_grid.cc).
+  // ---- The data sources' notifications besides the lines (entry_sources.cc).
   void ListenToEntrySources();
   // A required optional field's removal refused (header: location 0,
   // line: 1); True cancels.
@@ -434,6 +439,16 @@ class BatchEntryScreen final : public framework::ScreenShell {
   bool Write(host::ui::DataSource& d, const std::function<void(host::ui::DataSource&)>& operation);
   // The text of the exception being handled; the current error cleared.
   std::string CaughtText();
+  // Runs one step of a routine on its own: an error the step raises is
+  // cleared and the routine goes on with its next step.
+  template <typename F>
+  void TryStep(const F& step) {
+    try {
+      step();
+    } catch (...) {
+      errors().Clear();
+    }
+  }
   bool AnyEntrySourceDirty();
   void DisableEditButtons();
   void SetTotalsCurrency();

@@ -19,13 +19,12 @@ using ui::Value;
 
 namespace {
 
-// The batch read's answers the screen acts on.
+// The batch read's answer for an unreadable batch (that for a batch of
+// another user is kBatchOfAnotherUser).
 constexpr std::int32_t kBatchUnreadable = 9002;
-constexpr std::int32_t kBatchOfAnotherUser = 9003;
 // The batch view's commands on its lock (PROCESSCMD).
 constexpr std::int32_t kTakeLock = 2;
 constexpr std::int32_t kReleaseLock = 3;
-constexpr std::int16_t kRetrievedSource = 1;
 
 }  // namespace
 
@@ -118,7 +117,7 @@ bool BatchEntryScreen::ReadBatchState() {
     gb_.BatchViewOnly = false;
     SetNewEntryButton(false);
     required_markers_ = false;
-  } else if (BatchValue(QM_FIELD(QMBCTL, ENTRYTYPE)).Int() == kRetrievedSource &&
+  } else if (BatchValue(QM_FIELD(QMBCTL, ENTRYTYPE)).Int() == kRetrievedBatch &&
              BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text() != "QM") {
     SetShown("fecTransDrillDown", true);
     control().Item("fecTransDrillDown").Set(ui::props::kCaption, "Drill Down");

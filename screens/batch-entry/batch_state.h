@@ -29,6 +29,19 @@ inline constexpr std::int16_t kTransferBatch = 1;
 inline constexpr std::int16_t kEftBatch = 2;
 inline constexpr std::int16_t kPostedBatch = 3;
 
+// The source of a batch retrieved from another ledger (the batch's
+// ENTRYTYPE).
+inline constexpr std::int16_t kRetrievedBatch = 1;
+
+// The batch read's answer for a batch of another user.
+inline constexpr std::int32_t kBatchOfAnotherUser = 9003;
+
+// The view's answer to a put it refuses on the line's tax fields.
+inline constexpr std::int32_t kRefusedPut = 1140;
+
+// The message that the user has no right to a program.
+inline constexpr std::int32_t kNoRight = 10123;
+
 // A line's ALLOCMODE that applies a document.
 inline constexpr std::int32_t kAppliesDocument = 3;
 

@@ -1,7 +1,8 @@
-// The entry shown and what follows it on the screen: the header's
-// record-changed reactions, the payee's name, the display after an entry
-// was reached, the header's editability, the layout by entry type, the
-// totals' currency and the parts laid out by the batch's bank.
+// The entry shown and what follows it on the screen: the display after an
+// entry was reached, the header's editability, the layout by entry type,
+// the totals' currency and the parts laid out by the batch's bank. The
+// header's record-changed reactions and the payee's name are in
+// header_changes.cc.
 #include <algorithm>
 
 #include "batch_entry_screen.h"
@@ -16,323 +17,24 @@ namespace ui = host::ui;
 using framework::kSaveButton;
 using ui::Value;
 
-namespace {
-
-bool Numeric(const std::string& text) {
-  const std::string t = Trimmed(text);
-  return !t.empty() && Value(t).is_numeric();
-}
-
-// The source of a batch retrieved from another ledger (batch ENTRYTYPE).
-constexpr std::int32_t kRetrievedBatch = 1;
-constexpr std::int32_t kReversalBatch = 4;
-
-}  // namespace
-
-// ---- The header's record-changed reactions
-
-void BatchEntryScreen::HeaderRecordChanged(std::int32_t reason, const std::string& field) {
-  ui::DataSource& header = ds("dsQMBTHD");
-  if (!header.active()) return;
-  if (reason == ui::kReasonInit) {
-    // A new header record: the view's own preparation, the reference's mask.
-    if (BatchValue(QM_FIELD(QMBCTL, BATCHID)).Text() == kNoBatch) return;
-    try {
-      SuspendLineEvents();
-      header.Put(QM_FIELD(QMBTHD, PROCESSCMD), Value(0), false);
-      header.Process();
-    } catch (...) {
-      errors().Clear();
-    }
-    ResumeLineEvents();
-    SetReferenceMask("%-12c");
-    return;
-  }
-  if (gb_.LineEventsSuspended) return;
-  switch (reason) {
-    case ui::kReasonInsert:
-      Enable("fecQMBTHD_ENTRYTYPE", false);
-      if (gb_.EntryType == 1) Enable("fecQMBTHD_MISCCODE", !gb_.PayeeChangeAllowed);
-      if (gb_.EntryType == 2) Enable("fecQMBTHD_MISCCODE", false);
-      UpdateCurrencyLock();
-      SetReferenceRequired();
-      return;
-    case ui::kReasonRead:
-    case ui::kReasonNext:
-    case ui::kReasonCancel:
-    case ui::kReasonPrevious:
-    case ui::kReasonEnd:
-    case ui::kReasonPosition:
-      EntryNumberChanged();
-      ShowPayeeName();
-      UpdateCurrencyLock();
-      SetReferenceRequired();
-      return;
-    case ui::kReasonField:
-    case ui::kReasonFields:
-      break;
-    default:
-      return;
-  }
-  const std::string name = Upper(field);
-  if (name != QM_FIELD(QMBTHD, ENTRYNO) && name != QM_FIELD(QMBTHD, PROCESSCMD)) MarkEntryChanged();
-  if (name == QM_FIELD(QMBTHD, ENTRYNO)) {
-    EntryNumberChanged();
-    ShowPayeeName();
-  } else if (name == QM_FIELD(QMBTHD, DATE)) {
-    gb_.EntryDate = HeaderValue(QM_FIELD(QMBTHD, DATE)).Text();
-  } else if (name == QM_FIELD(QMBTHD, SWCHEQUE)) {
-    const bool cheque = HeaderValue(QM_FIELD(QMBTHD, SWCHEQUE)).Int() != 0;
-    Enable("fecQMBTHD_REFERENCE", !cheque);
-    if (cheque) {
-      // A printed cheque takes its number when it is printed.
-      try {
-        header.Put(QM_FIELD(QMBTHD, REFERENCE), Value(""), false);
-      } catch (...) {
-        errors().Clear();
-      }
-      required_.erase("fecQMBTHD_REFERENCE");
-      reference_required_ = false;
-    } else {
-      SetReferenceRequired();
-    }
-  } else if (name == QM_FIELD(QMBTHD, REFERENCE)) {
-    messages().ShowErrors();
-  } else if (name == QM_FIELD(QMBTHD, ENTRYTYPE)) {
-    EntryTypeChanged();
-  } else if (name == QM_FIELD(QMBTHD, DISTCODE)) {
-    if (Trimmed(HeaderValue(QM_FIELD(QMBTHD, DISTCODE)).Text()).empty()) {
-      try {
-        ds("dsQMDISTH").Init();
-      } catch (...) {
-        errors().Clear();
-      }
-    } else {
-      RefreshGrid();
-      MarkEntryChanged();
-      if (messages().ErrorCount() == 0) Enable("fecQMBCTL_BANKCODE", false);
-      messages().ShowErrors();
-    }
-  } else if (name == QM_FIELD(QMBTHD, MISCCODE)) {
-    MiscCodeChanged();
-  } else if (name == QM_FIELD(QMBTHD, BT2GLCURSR)) {
-    if (Enabled("fecQMBTHD_BT2GLCURSR")) {
-      messages().ShowErrors();
-      SetTotalsCurrency();
-      ArrangeRateControls();
-    }
-  } else if (name == QM_FIELD(QMBTHD, BT2GLRTTYP)) {
-    ArrangeRateControls();
-  } else if (name == QM_FIELD(QMBTHD, BT2GLRATE) || name == QM_FIELD(QMBTHD, BK2GLRATE)) {
-    messages().ShowErrors();
-  } else if (name == QM_FIELD(QMBTHD, TAXGROUP) || name == QM_FIELD(QMBTHD, CLASSTYPE)) {
-    RefreshGrid();
-    if (HeaderValue(QM_FIELD(QMBTHD, NODETAILS)).Int() > 0) {
-      messages().PutWarningMsg("", name == QM_FIELD(QMBTHD, TAXGROUP) ? 26828 : 26829);
-    }
-    messages().ShowErrors();
-  }
-}
-
-void BatchEntryScreen::EntryTypeChanged() {
-  const std::int16_t type =
-      static_cast<std::int16_t>(HeaderValue(QM_FIELD(QMBTHD, ENTRYTYPE)).Int());
-  if (type == gb_.EntryType) return;
-  RefreshGrid();
-  // The payee's name as the screen shows it (the view has let the code go).
-  const std::string description =
-      Trimmed(control().Item("lblMISCCODE_DESC").Get(ui::props::kCaption).Text());
-  if (!description.empty() && HeaderValue(QM_FIELD(QMBTHD, NODETAILS)).Int() > 0 &&
-      description != gb_.NotFoundName) {
-    if (messages().AskYesNo(messages().GetMsg(20452, Value(description)), messages().MsgTitle) ==
-        ui::kAnswerNo) {
-      // The entry keeps the type and the payee it had (the view let the
-      // code go with the new type): screen and record agree.
-      SuspendLineEvents();
-      try {
-        ui::DataSource& header = ds("dsQMBTHD");
-        header.Put(QM_FIELD(QMBTHD, ENTRYTYPE), Value(gb_.EntryType), false);
-        if (Trimmed(HeaderValue(QM_FIELD(QMBTHD, MISCCODE)).Text()) != shown_code_) {
-          header.Put(QM_FIELD(QMBTHD, MISCCODE), Value(shown_code_), true);
-        }
-      } catch (...) {
-        errors().Clear();
-      }
-      ResumeLineEvents();
-      messages().ShowErrors();
-      return;
-    }
-  }
-  gb_.EntryType = type;
-  if (type == 1) {
-    // A cheque number is digits.
-    if (!Numeric(HeaderValue(QM_FIELD(QMBTHD, REFERENCE)).Text())) {
-      SuspendLineEvents();
-      try {
-        ds("dsQMBTHD").Put(QM_FIELD(QMBTHD, REFERENCE), Value(""), false);
-      } catch (...) {
-        errors().Clear();
-      }
-      ResumeLineEvents();
-    }
-    SetReferenceMask("%-9D");
-  } else {
-    SetReferenceMask("%-12c");
-  }
-  ui::ViewGrid& grid = lines_grid();
-  grid.Set(ui::props::kRedraw, false);
-  ApplyEntryTypeLayout();
-  grid.Set(ui::props::kRedraw, true);
-  ShowPayeeLabel();
-}
-
-void BatchEntryScreen::MiscCodeChanged() {
-  RefreshGrid();
-  ui::DataSource& detail = ds("dsQMBTDT");
-  try {
-    if (detail.Exists())
-      detail.Put(QM_FIELD(QMBTDT, MISCCODE), HeaderValue(QM_FIELD(QMBTHD, MISCCODE)), false);
-  } catch (...) {
-    errors().Clear();
-  }
-  const bool editable = !gb_.BatchViewOnly && !gb_.BatchReadyToPost && !gb_.EntryChequePrinted;
-  if (BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int() == kTransferBatch) {
-    LookUpPayee();
-    Enable("fecQMBTHD_BT2GLCURSR", false);
-  } else if (gb_.EntryType == 0) {
-    LookUpPayee();
-  } else {
-    if (editable && HeaderValue(QM_FIELD(QMBTHD, NODETAILS)).Int() == 0 &&
-        Trimmed(HeaderValue(QM_FIELD(QMBTHD, MS2GLCURSR)).Text()) !=
-            Trimmed(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR)).Text())) {
-      Enable("fecQMBTHD_BT2GLCURSR", true);
-    }
-    ShowPayeeName();
-    if (gb_.EntryType == 2) ApplyPayeeCurrency();
-  }
-  ArrangeRateControls();
-  if (gb_.EntryType == 1 && BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int() == kEftBatch &&
-      messages().ErrorCount() > 0) {
-    gb_.PayeeChangeAllowed = false;
-  }
-  messages().ShowErrors();
-  ShowPayeeLabel();
-}
-
-// ---- The payee's name
-
-void BatchEntryScreen::ShowPayeeName() {
-  const std::int16_t type =
-      static_cast<std::int16_t>(HeaderValue(QM_FIELD(QMBTHD, ENTRYTYPE)).Int());
-  if (type < 0 || type > 2) return;
-  ui::DataSource& payee = ds("dsQMBTMS");
-  const std::int16_t batch_type =
-      static_cast<std::int16_t>(BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int());
-  const bool retrieved = BatchValue(QM_FIELD(QMBCTL, ENTRYTYPE)).Int() == kRetrievedBatch;
-  const std::string ledger = Trimmed(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text());
-  std::int32_t cookie = -1;
-  if (type == 1) {
-    cookie = vendor_cookie_;
-  } else if (type == 2) {
-    cookie = customer_cookie_;
-  } else if (batch_type == kTransferBatch) {
-    cookie = bank_cookie_;
-  } else if (retrieved) {
-    cookie = ledger == "AR" ? customer_cookie_ : ledger == "AP" ? vendor_cookie_ : misc_cookie_;
-  } else if (BatchValue(QM_FIELD(QMBCTL, STATUS)).Int() == kPostedBatch &&
-             BatchValue(QM_FIELD(QMBCTL, ENTRYTYPE)).Int() == kReversalBatch) {
-    cookie = misc_cookie_;
-  }
-  try {
-    if (cookie > 0) {
-      payee.Put(QM_FIELD(QMBTMS, NAME), ds("dsQMBTHD").GetLookupValue(cookie), false);
-    } else if (cookie < 0) {
-      // The stored payee row of the entry.
-      if (ds("dsQMBTHD").Exists()) payee.Read();
-    }
-  } catch (...) {
-    errors().Clear();
-  }
-  SetReferenceMask(type == 1 ? "%-9D" : "%-12c");
-  ShowPayeeLabel();
-}
-
-void BatchEntryScreen::LookUpPayee() {
-  ui::DataSource& payee = ds("dsQMBTMS");
-  try {
-    control().Item("lblMISCCODE_DESC").Set(ui::props::kCaption, "");
-    if (Trimmed(HeaderValue(QM_FIELD(QMBTHD, MISCCODE)).Text()).empty()) {
-      payee.Init();
-      return;
-    }
-    const std::int32_t cookie = BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int() == kTransferBatch
-                                    ? bank_cookie_
-                                    : misc_cookie_;
-    const std::string name = cookie > 0 ? ds("dsQMBTHD").GetLookupValue(cookie).Text() : "";
-    if (!Trimmed(name).empty()) {
-      payee.Put(QM_FIELD(QMBTMS, NAME), Value(name), false);
-      ShowPayeeLabel();
-      return;
-    }
-  } catch (...) {
-    errors().Clear();
-  }
-  // No record of the code: a cash book batch says so, a batch retrieved
-  // from another ledger names it.
-  try {
-    payee.Init();
-    if (ds("dsQMBCTL").Exists()) {
-      const std::string ledger = Trimmed(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text());
-      if (ledger == "QM") {
-        gb_.NotFoundName = messages().GetMsg(20443);
-        payee.Put(QM_FIELD(QMBTMS, NAME), Value(gb_.NotFoundName), false);
-      } else {
-        payee.Put(QM_FIELD(QMBTMS, NAME), Value(messages().GetMsg(26804, Value(ledger))), false);
-      }
-    }
-  } catch (...) {
-    errors().Clear();
-  }
-  ShowPayeeLabel();
-}
-
-void BatchEntryScreen::ShowPayeeLabel() {
-  try {
-    ui::DataSource& payee = ds("dsQMBTMS");
-    shown_code_ = Trimmed(HeaderValue(QM_FIELD(QMBTHD, MISCCODE)).Text());
-    const std::string name =
-        shown_code_.empty() ? "" : payee.FieldValue(QM_FIELD(QMBTMS, NAME)).Text();
-    control().Item("lblMISCCODE_DESC").Set(ui::props::kCaption, Trimmed(name));
-  } catch (...) {
-    errors().Clear();
-  }
-}
-
 // ---- The display after an entry was reached
 
 void BatchEntryScreen::RefreshEntryDisplay() {
   SuspendLineEvents();
   const int pointer = desktop().mouse_pointer;
   desktop().mouse_pointer = ui::kPointerHourglass;
-  auto step = [this](const auto& f) {
-    try {
-      f();
-    } catch (...) {
-      errors().Clear();
-    }
-  };
   const bool locked = gb_.BatchViewOnly || gb_.BatchReadyToPost;
-  step([&] {
+  TryStep([&] {
     gb_.CurrentEntryNo = HeaderValue(QM_FIELD(QMBTHD, ENTRYNO)).Text();
     gb_.EntryDate = HeaderValue(QM_FIELD(QMBTHD, DATE)).Text();
     control().Item("lblCheckPrinted").Set(ui::props::kCaption, "");
   });
-  step([&] {
+  TryStep([&] {
     const bool error = HeaderValue(QM_FIELD(QMBTHD, SWINTERCO)).Int() != 0;
     if (error) control().Item("lblPostStatus").Set(ui::props::kCaption, "Error during Posting");
     SetShown("lblPostStatus", error);
   });
-  step([&] {
+  TryStep([&] {
     gb_.EntryChequePrinted = HeaderValue(QM_FIELD(QMBTHD, SWCHQPRN)).Int() != 0;
     if (gb_.EntryChequePrinted) {
       control()
@@ -341,21 +43,21 @@ void BatchEntryScreen::RefreshEntryDisplay() {
                messages().GetMsg(20456, Value(HeaderValue(QM_FIELD(QMBTHD, DATECHQPRN)).Text())));
     }
   });
-  step([&] {
+  TryStep([&] {
     if (main().applications().ar || main().applications().ap) {
       gb_.EntryType = static_cast<std::int16_t>(HeaderValue(QM_FIELD(QMBTHD, ENTRYTYPE)).Int());
       ApplyEntryTypeLayout();
     }
   });
-  step([&] { SetTotalsCurrency(); });
-  step([&] { ArrangeRateControls(); });
-  step([&] { ScanEntryLines(); });
-  step([&] { UpdateGLAmountColumn(); });
-  step([&] { ShowPeriod(); });
+  TryStep([&] { SetTotalsCurrency(); });
+  TryStep([&] { ArrangeRateControls(); });
+  TryStep([&] { ScanEntryLines(); });
+  TryStep([&] { UpdateGLAmountColumn(); });
+  TryStep([&] { ShowPeriod(); });
   gb_.EntryMode = kSavedEntry;
   bool stop = false;
   if (gb_.EntryChequePrinted || locked) {
-    step([&] { SetEntryEditable(false); });
+    TryStep([&] { SetEntryEditable(false); });
     for (const char* c : {"fecQMBTHD_BT2GLRTTYP", "fecQMBTHD_BT2GLRATE", "fecQMBTHD_BK2GLRATE"}) {
       Enable(c, false);
     }
@@ -365,10 +67,10 @@ void BatchEntryScreen::RefreshEntryDisplay() {
     Enable("avlcQMBTDT", true);
     stop = locked;
   } else {
-    step([&] { SetEntryEditable(true); });
+    TryStep([&] { SetEntryEditable(true); });
   }
   if (!stop) {
-    step([&] { control().Item(kSaveButton).Set(ui::props::kCaption, gb_.SaveCaption); });
+    TryStep([&] { control().Item(kSaveButton).Set(ui::props::kCaption, gb_.SaveCaption); });
     UpdateJobsButton();
     Enable(kSaveButton, false);
     if (gb_.EntryChequePrinted) {
@@ -464,25 +166,18 @@ void BatchEntryScreen::EnableHeaderControls(bool editable) {
 
 void BatchEntryScreen::ApplyEntryTypeLayout() {
   SuspendLineEvents();
-  auto step = [this](const auto& f) {
-    try {
-      f();
-    } catch (...) {
-      errors().Clear();
-    }
-  };
   const std::int16_t batch_type =
       static_cast<std::int16_t>(BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int());
   const bool locked = gb_.BatchViewOnly || gb_.BatchReadyToPost || gb_.BatchRetrieved;
   ui::ViewGrid& grid = lines_grid();
   if (gb_.EntryType == 1 || gb_.EntryType == 2) {
-    step([&] {
+    TryStep([&] {
       control().Item("fecQMBTHD_MISCCODE")
           .Set(ui::props::kCaption, messages().GetMsg(gb_.EntryType == 1 ? 20465 : 20466));
     });
     SetShown("fecQMBTHD_DISTCODE", false);
     SetShown("fecQMBTHD_CUSTCHQNO", gb_.EntryType == 2);
-    step([&] { SetupTaxControls(); });
+    TryStep([&] { SetupTaxControls(); });
     SetShown("APP_Allocate_Button", true);
     Enable("APP_Allocate_Button", false);
     SetShown("lblTaxTotal", false);
@@ -495,7 +190,7 @@ void BatchEntryScreen::ApplyEntryTypeLayout() {
              main().company().multicurrency && !locked && batch_type != kTransferBatch);
     }
     if (batch_type != kTransferBatch) {
-      step([&] {
+      TryStep([&] {
         ui::Control& code = control().Item("fecQMBTHD_MISCCODE");
         const std::string caption = messages().GetMsg(20463);
         if (code.Get(ui::props::kCaption).Text() != caption) code.Set(ui::props::kCaption, caption);
@@ -503,16 +198,16 @@ void BatchEntryScreen::ApplyEntryTypeLayout() {
     }
     SetShown("fecQMBTHD_CUSTCHQNO", false);
     SetShown("fecQMBTHD_DISTCODE", batch_type != kTransferBatch);
-    step([&] {
+    TryStep([&] {
       if (grid.ColumnOf(QM_FIELD(QMBTDT, ACCTID)) != 0)
         grid.Column(QM_FIELD(QMBTDT, ACCTID)).editable = true;
       if (grid.ColumnOf(QM_FIELD(QMBTDT, ACCTDESC)) != 0)
         grid.Column(QM_FIELD(QMBTDT, ACCTDESC)).visible = true;
     });
-    step([&] { SetupTaxControls(); });
+    TryStep([&] { SetupTaxControls(); });
     SetShown("APP_Allocate_Button", false);
   }
-  step([&] {
+  TryStep([&] {
     if (ui::Control* picker = control().Find("fecQMBTHD_YEARPERIOD"); picker != nullptr) {
       picker->Set("Ledger", gb_.EntryType == 1 ? "AP" : gb_.EntryType == 2 ? "AR" : "QM");
     }

@@ -51,6 +51,26 @@ class ExpandForm {
   void Show();
 
  private:
+  // The four tabs and their frames, and the EFT tab's controls outside its
+  // frame: the account chooser and the payment type, which stay usable
+  // while approved details lock the frame.
+  enum Tab { kAddressTab, kBanksTab, kRatesTab, kEftTab };
+  static constexpr const char* kFrames[4] = {"frameAddress", "frameBanks", "frameRates",
+                                             "frameEFT"};
+  static constexpr char kEftAccountFrame[] = "frameEFTAccount";
+  // The rate block's fields after its prefix, in the order shown, with the
+  // captions of the Rates tab and of the rate panel.
+  struct RateRow {
+    const char* suffix;
+    std::int32_t tab_caption, panel_caption;
+  };
+  static constexpr RateRow kRateRows[] = {{"CURHM", 1365, 1589}, {"RTTYP", 1275, 1275},
+                                          {"CURSR", 1367, 1214}, {QM_FIELD(QMBTHD, DATE), 1368, 1368},
+                                          {"RATE", 1369, 1369},  {"SPRD", 0, 0}};
+  // The Rates tab's controls end so; the rate panel's are named by role.
+  static constexpr char kTabSuffix[] = "_MD";
+  static constexpr char kPanelSuffix[] = "_MC";
+
   void Build();
   void BuildPayeeTabs();
   void BuildRatePanel();

@@ -1,9 +1,11 @@
 // Small steps the Batch Entry sub-forms share: a field's text as a form
-// shows it, and a control of the form enabled or shown by name (a control
-// the form does not have is left alone).
+// shows it, a control of the form enabled or shown by name (a control the
+// form does not have is left alone), a combo box's choice, an event's
+// argument as text and a message's comma-separated list of texts.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "host/core/text.h"
 #include "host/ui/data_source.h"
@@ -46,6 +48,22 @@ inline void ChooseItem(host::ui::Control& list, int index) {
   list.Set(host::ui::props::kListIndex, index);
   const bool in = index >= 0 && static_cast<std::size_t>(index) < list.items().size();
   list.Set(host::ui::props::kText, in ? list.items()[static_cast<std::size_t>(index)] : std::string());
+}
+
+// An event's argument `i` as text ("" when the event has fewer).
+inline std::string ArgText(const host::ui::Event& e, std::size_t i) {
+  return e.args.size() > i ? e.args[i].Text() : std::string();
+}
+
+// The texts of a comma-separated list, empty ones kept ("" gives none).
+inline std::vector<std::string> SplitAtCommas(const std::string& text) {
+  std::vector<std::string> cells;
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find(',', from)) != std::string::npos; from = at + 1) {
+    cells.push_back(text.substr(from, at - from));
+  }
+  if (!text.empty()) cells.push_back(text.substr(from));
+  return cells;
 }
 
 }  // namespace screens::batch_entry

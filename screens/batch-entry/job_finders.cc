@@ -18,8 +18,6 @@ namespace PM0121 = host::modules::PM0121;
 
 namespace {
 
-std::string Q(const std::string& value) { return host::db::FilterQuote(Trimmed(value)); }
-
 // The resource's view and returned field when the contract's style is 2,
 // by resource type; another type lists the PM0028 resources.
 struct StyledResource {
@@ -38,8 +36,8 @@ const StyledResource kStyled[] = {
 
 JobFinder JobFinderFor(const std::string& column, const JobLineFacts& line) {
   JobFinder f;
-  const std::string contract = "CONTRACT = " + Q(line.contract);
-  const std::string project = contract + " AND PROJECT = " + Q(line.project);
+  const std::string contract = "CONTRACT = " + QuoteTyped(line.contract);
+  const std::string project = contract + " AND PROJECT = " + QuoteTyped(line.project);
   if (column == QM_FIELD(QMBTPJSD, CONTRACT) || column == QM_FIELD(QMBTPJSD, FMTCONTNO)) {
     f = {PM0021::kRotoId,
          1,
@@ -52,7 +50,7 @@ JobFinder JobFinderFor(const std::string& column, const JobLineFacts& line) {
     f = {PM0039::kRotoId, 2, project, {6, 11, 12, 13, 15, 32, 41}, 6};
   } else if (column == QM_FIELD(QMBTPJSD, RESOURCE)) {
     if (line.contract_style != 2) {
-      f = {PM0121::kRotoId, 3, project + " AND CATEGORY = " + Q(line.category), {11, 16}, 11};
+      f = {PM0121::kRotoId, 3, project + " AND CATEGORY = " + QuoteTyped(line.category), {11, 16}, 11};
     } else {
       f = {"PM0028", 0, "", {1, 2, 3}, 1};
       for (const StyledResource& r : kStyled) {
@@ -65,18 +63,18 @@ JobFinder JobFinderFor(const std::string& column, const JobLineFacts& line) {
 
 JobFinder JobAdjustmentFinderFor(const std::string& column, const JobAdjustmentFacts& facts) {
   if (column == QM_FIELD(QMBTPJSD, DOCLINE)) {
-    const std::string document = " AND IDINVC = " + Q(facts.document);
+    const std::string document = " AND IDINVC = " + QuoteTyped(facts.document);
     if (facts.payables)
       return {AP0200::kRotoId,
               0,
-              "IDVEND= " + Q(facts.payer) + document,
+              "IDVEND= " + QuoteTyped(facts.payer) + document,
               {3, 4, 5, 6, 7, 8, 12, 21, 22, 23, 19},
               3};
     return {
-        AR0200::kRotoId, 0, "IDCUST= " + Q(facts.payer) + document, {3, 4, 5, 6, 7, 16, 18, 20}, 3};
+        AR0200::kRotoId, 0, "IDCUST= " + QuoteTyped(facts.payer) + document, {3, 4, 5, 6, 7, 16, 18, 20}, 3};
   }
   JobFinder f = JobFinderFor(column, facts.line);
-  const std::string customer = "CUSTOMER = " + Q(facts.payer);
+  const std::string customer = "CUSTOMER = " + QuoteTyped(facts.payer);
   if (column == QM_FIELD(QMBTPJSD, FMTCONTNO) && !facts.payables) {
     f.filter = customer;
   } else if (column == QM_FIELD(QMBTPJSD, PROJECT) && !facts.payables) {

@@ -1,3 +1,7 @@
+// The job form frmJob: the screen's and the Apply Amounts form's Jobs
+// buttons that open it, its heading and totals, the lines loaded, its size
+// kept in the user's preferences and its layout. Its grid is in
+// job_grid.cc, the work on the split (Go, Clear, closing) in job_split.cc.
 #include "job_form.h"
 
 #include <algorithm>
@@ -21,108 +25,12 @@ using ui::Value;
 
 namespace {
 
-constexpr char kCaption[] = "Project and Job Costing Apply Details";
-constexpr char kCostClassColumn[] = "customCostClass";
-constexpr double kMargin = 120, kRow = 345, kRowHeight = 300, kFieldWidth = 4200;
-constexpr double kButtonWidth = 1140, kButtonHeight = 360, kGridTop = 4 * 345 + 200;
-constexpr double kTotalsHeight = 3 * 345 + 60;
-constexpr std::int32_t kPrepayMode = 1;
-
-// The grid's columns with their captions (screen library), then the
-// fields the row's locks and the cost class read, hidden.
-struct ColumnRow {
-  const char* field;
-  std::int32_t caption;
-};
-constexpr ColumnRow kColumns[] = {
-    {QM_FIELD(QMBTPJSD, CONTRACT), 1560},
-    {QM_FIELD(QMBTPJSD, FMTCONTNO), 1560},
-    {QM_FIELD(QMBTPJSD, PROJECT), 1561},
-    {QM_FIELD(QMBTPJSD, CATEGORY), 1562},
-    {kCostClassColumn, 1563},
-    {QM_FIELD(QMBTPJSD, RESOURCE), 1564},
-    {QM_FIELD(QMBTPJSD, CHARGECODE), 1565},
-    {QM_FIELD(QMBTPJSD, APPLAMOUNT), 1566},
-    {QM_FIELD(QMBTPJSD, DISCOUNT), 1567},
-    {QM_FIELD(QMBTPJSD, BILLTYPE), 1569},
-    {QM_FIELD(QMBTPJSD, QUANTITY), 1579},
-    {QM_FIELD(QMBTPJSD, UNITCOST), 1580},
-    {QM_FIELD(QMBTPJSD, EXTCOST), 1581},
-    {QM_FIELD(QMBTPJSD, BILLRATE), 1582},
-    {QM_FIELD(QMBTPJSD, BILLAMT), 1583},
-    {QM_FIELD(QMBTPJSD, TRACCTID), 1584},
-    {QM_FIELD(QMBTPJSD, WPACCTID), 1585},
-    {QM_FIELD(QMBTPJSD, COMMENTS), 1586},
-};
-constexpr const char* kFactColumns[] = {
-    QM_FIELD(QMBTPJSD, COSTDESC),   QM_FIELD(QMBTPJSD, SWBILLABLE), QM_FIELD(QMBTPJSD, SWPNOTTM),
-    QM_FIELD(QMBTPJSD, SWLOCKGRID), QM_FIELD(QMBTPJSD, CONTSTYLE),  QM_FIELD(QMBTPJSD, TYPE)};
-// Hidden in the document context.
-constexpr const char* kCostingColumns[] = {
-    QM_FIELD(QMBTPJSD, CHARGECODE), QM_FIELD(QMBTPJSD, BILLTYPE), QM_FIELD(QMBTPJSD, QUANTITY),
-    QM_FIELD(QMBTPJSD, UNITCOST),   QM_FIELD(QMBTPJSD, EXTCOST),  QM_FIELD(QMBTPJSD, BILLRATE),
-    QM_FIELD(QMBTPJSD, BILLAMT),    QM_FIELD(QMBTPJSD, TRACCTID), QM_FIELD(QMBTPJSD, WPACCTID),
-    QM_FIELD(QMBTPJSD, COMMENTS)};
-// The job of a document line: from the document outside a prepayment.
-constexpr const char* kJobKeyColumns[] = {
-    QM_FIELD(QMBTPJSD, CONTRACT), QM_FIELD(QMBTPJSD, FMTCONTNO), QM_FIELD(QMBTPJSD, PROJECT),
-    QM_FIELD(QMBTPJSD, CATEGORY), QM_FIELD(QMBTPJSD, RESOURCE)};
-// Amounts shown negated (and red) for a line of a negative amount.
-constexpr const char* kSignedColumns[] = {
-    QM_FIELD(QMBTPJSD, APPLAMOUNT), QM_FIELD(QMBTPJSD, DISCOUNT), QM_FIELD(QMBTPJSD, EXTCOST),
-    QM_FIELD(QMBTPJSD, UNITCOST), QM_FIELD(QMBTPJSD, BILLAMT)};
-constexpr const char* kAmountColumns[] = {
-    QM_FIELD(QMBTPJSD, APPLAMOUNT), QM_FIELD(QMBTPJSD, DISCOUNT), QM_FIELD(QMBTPJSD, UNITCOST),
-    QM_FIELD(QMBTPJSD, EXTCOST),    QM_FIELD(QMBTPJSD, BILLAMT),  QM_FIELD(QMBTPJSD, BILLRATE)};
-
-template <std::size_t N>
-bool In(const char* const (&list)[N], const std::string& field) {
-  return std::find(std::begin(list), std::end(list), field) != std::end(list);
-}
-
-bool Positive(const std::string& text) {
-  return !text.empty() && text[0] != '-' && text.find_first_not_of("0. ") != std::string::npos;
-}
+constexpr char kJobCaption[] = "Project and Job Costing Apply Details";
+constexpr double kJobMargin = 120, kJobRow = 345, kJobRowHeight = 300, kJobFieldWidth = 4200;
+constexpr double kJobButtonWidth = 1140, kJobButtonHeight = 360, kJobGridTop = 4 * 345 + 200;
+constexpr double kJobTotalsHeight = 3 * 345 + 60;
 
 }  // namespace
-
-bool IsDetailJobContext(std::int32_t sw_allocate, std::int16_t entry_type) {
-  return sw_allocate == 0 || entry_type == 0;
-}
-
-std::vector<JobGridColumn> JobGridColumns(bool detail_context, std::int32_t mode) {
-  std::vector<JobGridColumn> out;
-  for (const ColumnRow& c : kColumns) {
-    JobGridColumn col{c.field, true, true};
-    const std::string f = c.field;
-    if (f == QM_FIELD(QMBTPJSD, CONTRACT) || f == kCostClassColumn) col.editable = false;
-    if (f == QM_FIELD(QMBTPJSD, CONTRACT)) col.visible = false;
-    if (detail_context) {
-      if (f == QM_FIELD(QMBTPJSD, APPLAMOUNT) || f == QM_FIELD(QMBTPJSD, DISCOUNT))
-        col.visible = false;
-    } else {
-      if (In(kCostingColumns, f)) col.visible = false;
-      if (f == QM_FIELD(QMBTPJSD, DISCOUNT) && mode == kPrepayMode) col.visible = false;
-      if (mode != kPrepayMode && In(kJobKeyColumns, f)) col.editable = false;
-    }
-    out.push_back(col);
-  }
-  for (const char* f : kFactColumns) out.push_back({f, false, false});
-  return out;
-}
-
-bool JobCellLocked(const std::string& field, const JobRowFacts& row) {
-  if (field == QM_FIELD(QMBTPJSD, CATEGORY) || field == QM_FIELD(QMBTPJSD, RESOURCE))
-    return row.lock_grid;
-  if (field == QM_FIELD(QMBTPJSD, CHARGECODE)) return row.not_tm;
-  if (field == QM_FIELD(QMBTPJSD, BILLTYPE)) return !row.billable;
-  if (field == QM_FIELD(QMBTPJSD, BILLAMT)) return row.bill_type != 2;
-  if (field == QM_FIELD(QMBTPJSD, QUANTITY) || field == QM_FIELD(QMBTPJSD, UNITCOST) ||
-      field == QM_FIELD(QMBTPJSD, EXTCOST) || field == QM_FIELD(QMBTPJSD, BILLRATE) ||
-      field == QM_FIELD(QMBTPJSD, TRACCTID) || field == QM_FIELD(QMBTPJSD, WPACCTID))
-    return row.charge_code;
-  return false;
-}
 
 void RestoreFormSize(BatchEntryScreen& screen, ui::Form& form, const char* height,
                      const char* width, double min_width, double min_height) {
@@ -149,16 +57,6 @@ void SaveFormSize(BatchEntryScreen& screen, ui::Form& form, const char* height,
                            std::to_string(static_cast<long>(form.Width())));
   });
 }
-
-void SetUpJobFinder(const JobFinder& f, ui::Finder& finder, ui::Event& e) {
-  if (f.view.empty() || e.args.size() < 3) return;
-  finder.Order = f.order;
-  finder.DisplayFieldIDs = f.display;
-  finder.ReturnFieldIDs = {f.returned};
-  e.args[1] = f.view;
-  e.args[2] = f.filter;
-}
-
 // ---- The screen's Jobs button: the detail context
 
 void BatchEntryScreen::JobsButton() {
@@ -274,7 +172,7 @@ ui::ViewGrid& JobForm::Grid() { return static_cast<ui::ViewGrid&>(form_->Item("a
 void JobForm::Build() {
   LoadingBatchJob = true;
   form_->Move(0, 0, kJobMinWidth, kJobMinHeight);
-  form_->Set(ui::props::kCaption, std::string(kCaption));
+  form_->Set(ui::props::kCaption, std::string(kJobCaption));
   form_->enter_as_tab = screen_.main().user().enter_moves_next;
   if (!detail_ && (gb_.BatchViewOnly || gb_.BatchRetrieved)) {
     // A posted document's split, read by its own keys.
@@ -287,7 +185,7 @@ void JobForm::Build() {
   BuildHeader();
   auto& grid =
       form_->Make<ui::ViewGrid>("avlcQMBTPJSD", ui::kNoIndex, nullptr, ui::ControlKind::kViewList);
-  grid.Move(kMargin, kGridTop, kJobMinWidth - kMargin - 200, 3000);
+  grid.Move(kJobMargin, kJobGridTop, kJobMinWidth - kJobMargin - 200, 3000);
   BuildTotals();
   auto& clear = form_->Add(ui::ControlKind::kCommandButton, "APP_Clear_Button");
   clear.Set(ui::props::kCaption, Res(1607, "&Clear"));
@@ -335,8 +233,8 @@ void JobForm::BuildHeader() {
   const int skipped = detail_ ? 1 : 0;
   for (const Row& r : rows) {
     auto& fe = form_->Make<ui::FieldEditControl>(r.control, ui::kNoIndex, nullptr);
-    fe.Move(kMargin + r.column * (kFieldWidth + 1200), kMargin + std::max(0, r.row - skipped) * kRow,
-            r.column == 0 ? kFieldWidth + 1000 : kFieldWidth - 1000, kRowHeight);
+    fe.Move(kJobMargin + r.column * (kJobFieldWidth + 1200), kJobMargin + std::max(0, r.row - skipped) * kJobRow,
+            r.column == 0 ? kJobFieldWidth + 1000 : kJobFieldWidth - 1000, kJobRowHeight);
     fe.ShowButtons(false, false);
     fe.set_label_width(1500);
     Attempt([&] {
@@ -347,9 +245,9 @@ void JobForm::BuildHeader() {
     fe.On(ui::events::kError, [this](ui::Event&) { screen_.messages().ShowErrors(); });
   }
   form_->Add(ui::ControlKind::kLabel, "lnlMiscDesc")
-      .Move(kMargin + kFieldWidth + 1200, kMargin + (1 - skipped) * kRow, kFieldWidth, kRowHeight);
+      .Move(kJobMargin + kJobFieldWidth + 1200, kJobMargin + (1 - skipped) * kJobRow, kJobFieldWidth, kJobRowHeight);
   auto& go = form_->Add(ui::ControlKind::kCommandButton, "cmdGo");
-  go.Move(kMargin + kFieldWidth + 1100, kMargin, 600, kRowHeight);
+  go.Move(kJobMargin + kJobFieldWidth + 1100, kJobMargin, 600, kJobRowHeight);
   go.Set(ui::props::kCaption, std::string("Go"));
   go.On(ui::events::kClick, [this](ui::Event&) { Go(); });
   std::string desc;
@@ -362,7 +260,7 @@ void JobForm::BuildHeader() {
   } else {
     desc = FieldTextOf(header_, QM_FIELD(QMBTHD, TEXTDESC));
     ShowControl(*form_, "fecQMBTHD_TEXTDESC", false);
-    const bool typed = mode_ != kPrepayMode && !ReadOnly();
+    const bool typed = mode_ != kPrepayment && !ReadOnly();
     EnableControl(*form_, "fecQMBTPJSD_APPLYTYPE", typed);
     EnableControl(*form_, "cmdGo", !ReadOnly());
   }
@@ -387,7 +285,7 @@ void JobForm::BuildTotals() {
       {"Applied", 1271}, {"Unapplied", 1274}, {"Billable", 1606}, {"Amount", 1277}};
   for (const Row& r : rows) {
     auto& fe = form_->Make<ui::FieldEditControl>(r.control, ui::kNoIndex, nullptr);
-    fe.Move(kMargin + r.column * 3500, 0, r.column == 1 ? 2000 : 3300, kRowHeight);
+    fe.Move(kJobMargin + r.column * 3500, 0, r.column == 1 ? 2000 : 3300, kJobRowHeight);
     fe.ShowButtons(false, false);
     fe.set_label_width(*r.caption == '\0' ? 0 : 1300);
     std::string caption = r.caption;
@@ -432,122 +330,6 @@ void JobForm::BindTotals() {
     });
   }
 }
-
-void JobForm::SetupGrid() {
-  ui::ViewGrid& grid = Grid();
-  const std::vector<JobGridColumn> columns = JobGridColumns(detail_, mode_);
-  std::vector<std::string> fields;
-  for (const JobGridColumn& c : columns) fields.push_back(c.field);
-  grid.Bind(posted_ != nullptr ? posted_ : lines_, fields);
-  const bool read_only = ReadOnly();
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    Attempt([&] {
-      ui::GridColumn& col = grid.Column(columns[i].field);
-      col.visible = columns[i].visible;
-      col.editable = columns[i].editable && !read_only;
-      if (i < std::size(kColumns)) col.caption = Res(kColumns[i].caption, columns[i].field);
-      if (columns[i].field == kCostClassColumn) col.computed = true;
-    });
-  }
-  // The contract, project and category terms of Project and Job Costing.
-  const std::pair<const char*, int> terms[] = {{QM_FIELD(QMBTPJSD, FMTCONTNO), 0},
-                                               {QM_FIELD(QMBTPJSD, PROJECT), 1},
-                                               {QM_FIELD(QMBTPJSD, CATEGORY), 2}};
-  for (const auto& [field, i] : terms) {
-    Attempt([&] {
-      if (!gb_.JobColumnTitles[i].empty())
-        grid.Column(field).caption = Trimmed(gb_.JobColumnTitles[i]);
-    });
-  }
-  // Amounts in the bank currency, the quantity with the entry's decimals.
-  const int money = screen_.CurrencyDecimals(FieldTextOf(header_, QM_FIELD(QMBTHD, BT2GLCURSR)));
-  for (const char* f : kAmountColumns) {
-    Attempt([&] { grid.SetColumnDecimals(grid.ColumnOf(f), money); });
-  }
-  Attempt([&] {
-    grid.SetColumnDecimals(grid.ColumnOf(QM_FIELD(QMBTPJSD, QUANTITY)),
-                           header_->FieldValue(QM_FIELD(QMBTHD, GLQTYDEC)).Int());
-  });
-  grid.Set(ui::props::kReadOnly, read_only);
-  grid.Set(ui::props::kAllowAdd, !read_only && (detail_ || mode_ == kPrepayMode));
-  grid.On(ui::events::kCanEdit, [this](ui::Event& e) {
-    if (e.args.size() < 4) return;
-    if (CellLocked(e.args[0].Int(), e.args[3].Text())) e.args[2] = true;
-  });
-  grid.On(ui::events::kCellText, [this](ui::Event& e) {
-    if (e.args.size() < 4) return;
-    ui::ViewGrid& g = Grid();
-    const int row = e.args[0].Int();
-    const std::string field = e.args[3].Text();
-    if (row < 1 || row > g.RowCount()) return;
-    if (field == kCostClassColumn) {
-      // The cost class once contract, project and category are named.
-      bool named = true;
-      for (const char* f : {QM_FIELD(QMBTPJSD, CONTRACT), QM_FIELD(QMBTPJSD, PROJECT),
-                            QM_FIELD(QMBTPJSD, CATEGORY)})
-        named = named && !Trimmed(g.FieldText(row, g.ColumnOf(f))).empty();
-      e.args[2] = named ? Trimmed(g.FieldText(row, g.ColumnOf(QM_FIELD(QMBTPJSD, COSTDESC))))
-                        : std::string();
-    } else if (Negated() && In(kSignedColumns, field) && Positive(e.args[2].Text())) {
-      e.args[2] = "-" + e.args[2].Text();
-    }
-  });
-  grid.On(ui::events::kCellFormat, [this](ui::Event& e) {
-    if (e.args.size() < 5) return;
-    ui::ViewGrid& g = Grid();
-    const int row = e.args[0].Int(), col = e.args[1].Int();
-    if (row < 1 || row > g.RowCount() || col < 1) return;
-    const std::string field = g.columns()[static_cast<std::size_t>(col - 1)];
-    if (!In(kSignedColumns, field)) return;
-    e.args[2] = false;
-    e.args[3] = Negated() && Positive(g.FieldText(row, col)) ? 255 : 0;
-    e.args[4] = 0xFFFFFF;
-  });
-  grid.On(ui::events::kCellEdited, [this](ui::Event&) {
-    // What the view derived from the value shows with it.
-    Attempt([&] {
-      ui::ViewGrid& g = Grid();
-      const int row = g.current_row();
-      if (row > 0 && row != g.blank_row()) g.ReadRow(row);
-    });
-  });
-  grid.On(ui::events::kError, [this](ui::Event&) { screen_.messages().ShowErrors(); });
-  grid.On(ui::events::kBeforeFinder, [this](ui::Event& e) { BeforeFinder(e); });
-  if (!read_only) {
-    listener_ = lines_->Listen(ui::events::kOnRecordChanged, [this](ui::Event& e) { LineChanged(e); });
-  }
-}
-
-bool JobForm::CellLocked(int row, const std::string& field) {
-  if (ReadOnly()) return true;
-  ui::ViewGrid& g = Grid();
-  if (row < 1 || row > g.RowCount()) return false;
-  auto text = [&](const char* f) { return Trimmed(g.FieldText(row, g.ColumnOf(f))); };
-  JobRowFacts facts;
-  facts.charge_code = !text(QM_FIELD(QMBTPJSD, CHARGECODE)).empty();
-  facts.billable = text(QM_FIELD(QMBTPJSD, SWBILLABLE)) == "1";
-  facts.bill_type =
-      static_cast<std::int16_t>(std::atoi(text(QM_FIELD(QMBTPJSD, BILLTYPE)).c_str()));
-  facts.not_tm = text(QM_FIELD(QMBTPJSD, SWPNOTTM)) == "1";
-  facts.lock_grid = text(QM_FIELD(QMBTPJSD, SWLOCKGRID)) == "1";
-  return JobCellLocked(field, facts);
-}
-
-void JobForm::BeforeFinder(ui::Event& e) {
-  if (e.args.size() < 5) return;
-  const std::string field = e.args[4].Text();
-  ui::DataSource* d = Grid().data_source();
-  JobLineFacts facts;
-  Attempt([&] {
-    facts.contract_style = d->FieldValue(QM_FIELD(QMBTPJSD, CONTSTYLE)).Int();
-    facts.type = Trimmed(d->FieldValue(QM_FIELD(QMBTPJSD, TYPE)).Text());
-    facts.contract = Trimmed(d->FieldValue(QM_FIELD(QMBTPJSD, CONTRACT)).Text());
-    facts.project = Trimmed(d->FieldValue(QM_FIELD(QMBTPJSD, PROJECT)).Text());
-    facts.category = Trimmed(d->FieldValue(QM_FIELD(QMBTPJSD, CATEGORY)).Text());
-  });
-  SetUpJobFinder(JobFinderFor(field, facts), Grid().Column(field).finder, e);
-}
-
 void JobForm::FillGrid() {
   LoadingBatchJob = true;
   ui::ViewGrid& grid = Grid();
@@ -577,7 +359,7 @@ void JobForm::FillGrid() {
       posted_->GoTop();
     } else {
       // The applied document of the row chosen.
-      if (mode_ != kPrepayMode) {
+      if (mode_ != kPrepayment) {
         sub_->Put(QM_FIELD(QMBTSD, DOCNUMBER), documents_->FieldValue(QM_FIELD(QMALLOC, IDINVC)),
                   false);
         sub_->Put(QM_FIELD(QMBTSD, PAYNUMBER), documents_->FieldValue(QM_FIELD(QMALLOC, CNTPAYM)),
@@ -623,178 +405,6 @@ void JobForm::Show() {
   }
   form_->Show(true, &screen_.control());
 }
-
-// ---- Go, the split and Clear
-
-void JobForm::Go() {
-  if (LoadingBatchJob || ReadOnly()) return;
-  if (detail_) {
-    EnableControl(*form_, "APP_Clear_Button", true);
-    return;
-  }
-  auto& method = static_cast<ui::FieldEditControl&>(form_->Item("fecQMBTPJSD_APPLYTYPE"));
-  const std::string chosen = Trimmed(method.Get(ui::props::kText).Text());
-  Attempt([&] {
-    screen_.UISession()->WriteUserPreference(kBatchEntryProgram, "FM_JOB_ALLOC", chosen);
-  });
-  Value remembered;
-  Attempt([&] { remembered = lines_->FieldValue(QM_FIELD(QMBTPJSD, APPLYTYPE)); });
-  if (mode_ != kPrepayMode &&
-      screen_.messages().AskYesNo(screen_.messages().GetMsg(26835), screen_.messages().MsgTitle) !=
-          ui::kAnswerYes)
-    return;
-  ui::ViewGrid& grid = Grid();
-  grid.Set(ui::props::kRedraw, false);
-  PJCApplyJob(true, FieldTextOf(sub_, QM_FIELD(QMBTSD, DOCNUMBER)),
-              sub_->FieldValue(QM_FIELD(QMBTSD, PAYNUMBER)).Int());
-  Attempt([&] {
-    lines_->Browse("", true);
-    lines_->GoTop();
-  });
-  Attempt([&] { lines_->Put(QM_FIELD(QMBTPJSD, APPLYTYPE), remembered, false); });
-  grid.Set(ui::props::kRedraw, true);
-  Attempt([&] { grid.Refresh(); });
-  RefreshTotals();
-  EnableControl(*form_, "APP_Clear_Button", true);
-  MarkChanged();
-}
-
-void JobForm::PJCApplyJob(bool apply, const std::string& document, std::int32_t payment) {
-  if (!screen_.main().applications().pm || FieldTextOf(sub_, QM_FIELD(QMBTSD, SWJOB)) != "1")
-    return;
-  try {
-    (void)document;
-    (void)payment;
-    sub_->Put(QM_FIELD(QMBTSD, APPLYMETH), Value(screen_.GetJobApplyType()), false);
-    sub_->Put(QM_FIELD(QMBTSD, PROCESSCMD), Value(0), false);
-    sub_->Process();
-    sub_->Put(QM_FIELD(QMBTSD, PROCESSCMD), Value(1), false);
-    sub_->Process();
-    for (const char* field : {QM_FIELD(QMBTSD, PJCSDAMT), QM_FIELD(QMBTSD, PJCSDDISC)})
-      documents_->Put(field, sub_->FieldValue(field), false);
-    if (lines_->RevisionUnposted(1)) lines_->RevisionPost(1);
-  } catch (...) {
-    screen_.UISession()->session().Trace("Error unapplying this PJC row. " + screen_.CaughtText() +
-                                         " PJCApplyJob : " + (apply ? "True" : "False") +
-                                         " ARAP Allocate");
-  }
-}
-
-void JobForm::Clear() {
-  if (ReadOnly()) return;
-  EnableControl(*form_, "APP_Clear_Button", false);
-  ui::ViewGrid& grid = Grid();
-  grid.Set(ui::props::kRedraw, false);
-  if (detail_) {
-    // The line's job switch off and on again: the view drops its lines.
-    Attempt([&] { detail_ds_->Put(QM_FIELD(QMBTDT, SWJOB), Value(0), true); });
-    Attempt([&] { detail_ds_->Put(QM_FIELD(QMBTDT, SWJOB), Value(1), true); });
-    Attempt([&] { lines_->Browse("", true); });
-  } else {
-    Attempt([&] {
-      sub_->Put(QM_FIELD(QMBTSD, PROCESSCMD), Value(0), false);
-      sub_->Process();
-    });
-    for (const char* field : {QM_FIELD(QMBTSD, PJCSDAMT), QM_FIELD(QMBTSD, PJCSDDISC)})
-      Attempt([&] { documents_->Put(field, Value(0), false); });
-    Attempt([&] {
-      if (lines_->RevisionUnposted(1)) lines_->RevisionPost(1);
-    });
-    Attempt([&] { lines_->Browse("", true); });
-  }
-  grid.Set(ui::props::kRedraw, true);
-  Attempt([&] { grid.Refresh(); });
-  RefreshTotals();
-  MarkChanged();
-}
-
-void JobForm::MarkChanged() {
-  if (ReadOnly()) return;
-  changed_ = true;
-  if (detail_) {
-    screen_.Enable(framework::kSaveButton, true);
-  } else if (apply_ != nullptr) {
-    apply_->MarkAllocationChanged();
-  }
-}
-
-// The job line's notifications: the line's totals after an insert or a
-// delete; after a field put the Clear button, the totals and Save.
-void JobForm::LineChanged(ui::Event& e) {
-  if (LoadingBatchJob) return;
-  const std::int32_t reason = e.args.empty() ? -1 : e.args[0].Int();
-  if (reason == ui::kReasonInsert || reason == ui::kReasonDelete || reason == 14) {
-    RefreshTotals();
-    MarkChanged();
-  } else if (reason == ui::kReasonField) {
-    Attempt([&] { screen_.RefreshJobClearButton(form_->Item("APP_Clear_Button")); });
-    if (!ReadOnly()) EnableControl(*form_, "APP_Clear_Button", true);
-    RefreshTotals();
-    MarkChanged();
-  }
-}
-
-// ---- Closing
-
-void JobForm::Closing(ui::Event& e) {
-  if (ReadOnly()) return;
-  ui::ViewGrid& grid = Grid();
-  Attempt([&] {
-    // A line being typed is kept first.
-    if (grid.new_row() != 0 && !grid.SaveNewRow()) screen_.messages().ShowErrors();
-  });
-  auto cancel = [&] {
-    if (!e.args.empty()) e.args[0] = 1;
-  };
-  auto zero = [](ui::DataSource* d, const char* field) {
-    return FieldTextOf(d, field).find_first_not_of("0.-") == std::string::npos;
-  };
-  try {
-    if (detail_) {
-      if (zero(detail_ds_, QM_FIELD(QMBTDT, PJCAMT)) &&
-          zero(detail_ds_, QM_FIELD(QMBTDT, PJCCOST))) {
-        detail_ds_->Put(QM_FIELD(QMBTDT, SWJOB), Value(0), true);
-        changed_ = true;
-        return;
-      }
-      detail_ds_->Set(ui::props::kSystemAccess, 2);
-      try {
-        detail_ds_->Verify();
-      } catch (...) {
-        screen_.errors().Clear();
-      }
-      detail_ds_->Set(ui::props::kSystemAccess, 0);
-      if (screen_.messages().ErrorCount() > 0) {
-        screen_.messages().ShowErrors();
-        cancel();
-        return;
-      }
-      if (detail_ds_->Exists()) detail_ds_->Update();
-    } else if (mode_ == kPrepayMode) {
-      if (zero(sub_, QM_FIELD(QMBTSD, PJCSDAMT))) {
-        sub_->Put(QM_FIELD(QMBTSD, SWJOB), Value(0), true);
-        sub_->Update();
-      }
-    } else {
-      try {
-        sub_->Verify();
-      } catch (...) {
-        screen_.errors().Clear();
-      }
-      if (screen_.messages().ErrorCount() > 0) {
-        screen_.messages().ShowErrors();
-        cancel();
-        return;
-      }
-      sub_->Update();
-      if (lines_->RevisionUnposted(1)) lines_->RevisionPost(1);
-    }
-  } catch (...) {
-    screen_.errors().Clear();
-    screen_.messages().ShowErrors();
-  }
-}
-
 void JobForm::Unloading() { SaveFormSize(screen_, *form_, "FM_JOB_HEIGHT", "FM_JOB_WIDTH"); }
 
 void JobForm::Resize() {
@@ -805,11 +415,11 @@ void JobForm::Resize() {
     if (width != form_->Width()) form_->Set(ui::props::kWidth, width);
     if (height != form_->Height()) form_->Set(ui::props::kHeight, height);
     const double inner_height = height - 450;  // the caption and borders
-    const double button_top = inner_height - kButtonHeight - 100;
-    const double totals_top = button_top - 200 - kTotalsHeight;
+    const double button_top = inner_height - kJobButtonHeight - 100;
+    const double totals_top = button_top - 200 - kJobTotalsHeight;
     ui::ViewGrid& grid = Grid();
-    const double grid_width = width - kMargin - 200 - 90;
-    grid.Move(kMargin, kGridTop, grid_width, std::max(600.0, totals_top - 130 - kGridTop));
+    const double grid_width = width - kJobMargin - 200 - 90;
+    grid.Move(kJobMargin, kJobGridTop, grid_width, std::max(600.0, totals_top - 130 - kJobGridTop));
     for (ui::Control* c : form_->Controls()) {
       const std::string name = c->name();
       if (name.rfind("fecQMBTDT_", 0) == 0 || name == "fecQMBTSD_PJCUNAPDSC") {
@@ -818,12 +428,12 @@ void JobForm::Resize() {
                             ? 0
                         : name == "fecQMBTDT_PJCAMT" ? 2
                                                      : 1;
-        c->Move(c->Left(), totals_top + row * kRow, c->Width(), kRowHeight);
+        c->Move(c->Left(), totals_top + row * kJobRow, c->Width(), kJobRowHeight);
       }
     }
     form_->Item("APP_Close_Button")
-        .Move(kMargin + grid_width - kButtonWidth, button_top, kButtonWidth, kButtonHeight);
-    form_->Item("APP_Clear_Button").Move(kMargin, button_top, kButtonWidth, kButtonHeight);
+        .Move(kJobMargin + grid_width - kJobButtonWidth, button_top, kJobButtonWidth, kJobButtonHeight);
+    form_->Item("APP_Clear_Button").Move(kJobMargin, button_top, kJobButtonWidth, kJobButtonHeight);
   });
 }
 

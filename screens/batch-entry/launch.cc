@@ -77,24 +77,17 @@ void BatchEntryScreen::InitControlStates() {
 }
 
 void BatchEntryScreen::ApplyLaunchKey() {
-  auto step = [this](const auto& f) {
-    try {
-      f();
-    } catch (...) {
-      errors().Clear();
-    }
-  };
   SuspendLineEvents();
-  step([&] { SetBatchCommands(false); });
-  step([&] { ArrangeBankCurrencyFrame(); });
-  step([&] { SetEntryEditable(false); });
+  TryStep([&] { SetBatchCommands(false); });
+  TryStep([&] { ArrangeBankCurrencyFrame(); });
+  TryStep([&] { SetEntryEditable(false); });
   for (const char* b : {framework::kSaveButton, "APP_Delete_Button", "APP_Print_Button",
                         "APP_Tax_Button", "APP_Jobs_Button", "APP_Optional_Button"}) {
     Enable(b, false);
   }
   SetShown("APP_Post_Button", HasSecurity("QMPSTBL"));
   if (!main().applications().pm) SetShown("APP_Jobs_Button", false);
-  step([&] {
+  TryStep([&] {
     // The batch finder lists active batches only. The restriction is the
     // finder's: a filter on the batch's data source would hide a posted
     // (inactive) batch from its own read.
@@ -111,25 +104,25 @@ void BatchEntryScreen::ApplyLaunchKey() {
   gb_.OpenedFromDrillDown = key_.kind == LaunchKind::kBankZq || key_.kind == LaunchKind::kSageDrill;
   gb_.OpenedFromSageDrill = key_.kind == LaunchKind::kSageDrill;
   gb_.OpenedFromMatching = key_.kind == LaunchKind::kMatching;
-  step([&] { LoadSettings(); });
+  TryStep([&] { LoadSettings(); });
   if (key_.kind == LaunchKind::kNoBatchKey) {
-    step([&] { ds("dsQMBCTL").Put(QM_FIELD(QMBCTL, BATCHID), Value(kNoBatch), false); });
+    TryStep([&] { ds("dsQMBCTL").Put(QM_FIELD(QMBCTL, BATCHID), Value(kNoBatch), false); });
     gb_.CurrentBatchID = kNoBatch;
   }
   if (gb_.OpenedForBatch || gb_.OpenedForEntry) {
     gb_.CurrentBatchID = key_.batch;
-    step([&] { ds("dsQMBCTL").Put(QM_FIELD(QMBCTL, BATCHID), Value(key_.batch), false); });
-    step([&] { OpenBatchOnScreen(); });
+    TryStep([&] { ds("dsQMBCTL").Put(QM_FIELD(QMBCTL, BATCHID), Value(key_.batch), false); });
+    TryStep([&] { OpenBatchOnScreen(); });
     Enable(framework::kSaveButton, false);
     if (gb_.OpenedForEntry) {
-      step([&] {
+      TryStep([&] {
         ui::DataSource& header = ds("dsQMBTHD");
         header.Put(QM_FIELD(QMBTHD, ENTRYNO), Value(key_.entry), false);
         header.Read();
       });
     }
     gb_.CurrentEntryNo.clear();
-    step([&] { ShowEntry(); });
+    TryStep([&] { ShowEntry(); });
   }
   messages().ClearErrors();
   if (gb_.NewEntryOnOpen) {
@@ -150,13 +143,13 @@ void BatchEntryScreen::ApplyLaunchKey() {
     SetButton("fecQMBTHD_MISCCODE", ui::kButtonNew, false);
     SetButton("fecQMBTHD_DISTCODE", ui::kButtonNew, false);
   }
-  step([&] { SetTotalsCurrency(); });
-  step([&] {
+  TryStep([&] { SetTotalsCurrency(); });
+  TryStep([&] {
     reference_required_ = ds("dsQMOPTIO").FieldValue(QM_FIELD(QMOPTIO, SWCHKDUP)).Int() == 3;
   });
   ResumeLineEvents();
-  step([&] { ResetDataSourceFields(true); });
-  if (gb_.NewEntryOnOpen) step([&] { ExpandBatchOnNew(); });
+  TryStep([&] { ResetDataSourceFields(true); });
+  if (gb_.NewEntryOnOpen) TryStep([&] { ExpandBatchOnNew(); });
   batch_events_ = true;
 }
 

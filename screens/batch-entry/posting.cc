@@ -18,13 +18,12 @@ using ui::Value;
 
 namespace {
 
-constexpr std::int32_t kNotReady = 21341, kNoRight = 10123;
+constexpr std::int32_t kNotReady = 21341;
 constexpr std::int32_t kPostingInProgress = 5;
 // The batch statuses' names (message library), the status line's caption
 // and "Ready to Post" (screen library).
 constexpr std::int32_t kBatchStatusNames = 1014, kStatusCaption = 1640, kReadyCaption = 1641;
 constexpr std::int32_t kUpdateRefused = 1140;
-constexpr std::int16_t kRetrievedSource = 1;
 constexpr std::size_t kDepositReferenceLength = 12;
 
 }  // namespace
@@ -178,7 +177,7 @@ void BatchEntryScreen::TransDrillDown() {
   try {
     std::string program, key;
     const std::string ledger = Trimmed(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text());
-    if (BatchValue(QM_FIELD(QMBCTL, ENTRYTYPE)).Int() == kRetrievedSource && ledger != "QM") {
+    if (BatchValue(QM_FIELD(QMBCTL, ENTRYTYPE)).Int() == kRetrievedBatch && ledger != "QM") {
       key = ArApDrillKey(Trimmed(HeaderValue(QM_FIELD(QMBTHD, ARAPBATCH)).Text()),
                          Trimmed(HeaderValue(QM_FIELD(QMBTHD, ARAPENTRY)).Text()));
       program = DrillProgram(ledger, BatchValue(QM_FIELD(QMBCTL, TOTCREDIT)).Number() != 0);

@@ -16,7 +16,7 @@ using ui::Value;
 
 namespace {
 
-constexpr std::int32_t kSaveFirst = 20404, kReferenceOverwritten = 20415, kNoRight = 10123;
+constexpr std::int32_t kSaveFirst = 20404, kReferenceOverwritten = 20415;
 
 }  // namespace
 

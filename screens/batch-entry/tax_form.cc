@@ -31,8 +31,6 @@ const std::vector<const char*> kFrames = {"frameDetailTax", "frameEntryTax",
 constexpr char kDetailGrid[] = "gridQMBTDT_Tax_Detail";
 constexpr char kEntryGrid[] = "gridQMBTDT_Tax_Header";
 constexpr char kSetupFailed[] = "Error setting up tax information. ";
-// The line view's answer to a put it refuses on the line's tax fields.
-constexpr std::int32_t kRefusedPut = 1140;
 constexpr std::int32_t kClassChangedWarning = 26830;
 
 }  // namespace
