@@ -177,8 +177,8 @@ void CopyRows(const std::string& path, const std::string& table, const std::stri
     values += it != columns.end() ? it->second : "\"" + c + "\"";
   }
   const std::string copy = "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < ?) "
-                           "INSERT INTO " + table + " (" + names + ") SELECT " + values + " FROM " +
-                           table + ", seq WHERE " + where;
+                           "INSERT INTO \"" + table + "\" (" + names + ") SELECT " + values +
+                           " FROM \"" + table + "\", seq WHERE " + where;
   std::int64_t copied = 0;
   if (db::ExecuteSql(*data, copy, {std::int64_t{count}}, &copied) != 0)
     throw std::runtime_error(data->last_error());
@@ -209,6 +209,18 @@ db::TextRows RowsOn(const std::string& path, const std::string& sql,
     return {};
   }
   return rows;
+}
+
+std::string BytesLiteral(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string hex;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    hex += kHex[byte >> 4];
+    hex += kHex[byte & 15];
+  }
+  if (db::TestServerUri().empty()) return "X'" + hex + "'";
+  return "'\\x" + hex + "'::bytea";
 }
 
 namespace {
