@@ -110,6 +110,8 @@ class IntegrityCompany {
     return host::status::kHostFailure;
   }
   const std::string& path() const { return path_; }
+  // A file of the company's private folder.
+  std::string File(const std::string& name) const { return (dir_ / name).string(); }
 
   Report Check(bool fix = false) const {
     return Parse(Shell(Qm() + " integrity --company " + ShellQuote(path_) + (fix ? " --fix" : "")));
@@ -119,11 +121,12 @@ class IntegrityCompany {
 
   // Every value of `sql`'s rows, a row a line, values separated by '|'.
   std::string Rows(const std::string& sql) const {
-    std::string out;
-    for (const std::vector<std::string>& row : host::testing::RowsOn(path_, sql)) {
+    std::string out, error;
+    for (const std::vector<std::string>& row : host::testing::RowsOn(path_, sql, {}, &error)) {
       for (std::size_t i = 0; i < row.size(); ++i) out += (i ? "|" : "") + row[i];
       out += "\n";
     }
+    EXPECT_EQ(error, "") << sql;
     return out;
   }
 

@@ -107,7 +107,7 @@ void GroupOfOne(const IntegrityCompany& c, const std::string& group_set) {
 // links left it: the reversed header and line name nothing.
 void UnlinkedReversalOf1001(const IntegrityCompany& c) {
   const std::string u = c.Rows("SELECT \"UNIQUIFIER\" FROM \"QMTRHD\" WHERE " + k1001);
-  const std::string script = c.path() + ".reverse.qms";
+  const std::string script = c.File("reverse.qms");
   std::ofstream(script) << "open r QM0054\nput r BANKCODE TDBANK\nput r REFERENCE \"        1001\"\n"
                            "put r UNIQUIFIER " << u << "put r PROCESSCMD 1\nprocess r\nexpect 0\n"
                            "put r REASON Returned\nput r PROCESSCMD 4\nprocess r\nexpect 0\n";
@@ -179,7 +179,7 @@ const Case kCases[] = {
      "\"FIXBATCH\" = 1",
      {{"QM", 37609, 99, {"Errors found: 2 (Checking batch entries)"}}},
      {{"SELECT \"DETAILNO\", RTRIM(\"DOCNUMBER\", " + Code(" ", 1) + "), \"APPLAMOUNT\", \"SWPOSTED\" FROM "
-       "QMBTSD ORDER BY 1, 2",
+       "\"QMBTSD\" ORDER BY 1, 2",
        "0000000200||0|1\n0000000200|INV-1|25000|1\n0000000300|INV-2|100|0\n"}}},
     {"MissingGlControlRow",
      [](const IntegrityCompany& c) { c.Sql("DELETE FROM \"QMGLCO\""); },
@@ -520,6 +520,15 @@ std::function<bool()> FixRun(const std::string& roto_id, const std::string& path
   };
 }
 
+// Every write from the first to the `writes`-th, or on a server run (where
+// each costs a company and a run on the server) `on_server` of them spread
+// over those.
+std::vector<int> KillPoints(int writes, std::size_t on_server) {
+  std::vector<int> all;
+  for (int n = 1; n <= writes; ++n) all.push_back(n);
+  return host::testing::SampledOnServer(all, on_server);
+}
+
 // A fix run of ZQ0099 killed at each of its writes: the process-log entry
 // it leaves is not taken for a live run by the next run, and the group it
 // was dissolving is dissolved whole or not at all.
@@ -534,7 +543,7 @@ TEST(Integrity, AFixRunKilledAtAnyWriteLeavesEveryRepairWhole) {
       "SELECT (SELECT count(*) FROM \"QMRIMPMM\"), (SELECT \"IMPSTATUS\" FROM \"QMRIMP\"), "
       "(SELECT CAST(\"SWUSED\" AS TEXT) || CAST(\"ZQMTMUNIQ\" AS TEXT) FROM \"QMTRHD\" WHERE " + k1001 + "), "
       "(SELECT \"PLINMATCH\" FROM \"QMBANK\" WHERE " + kTdBank + ")";
-  for (int n = 1; n <= writes; ++n) {
+  for (const int n : KillPoints(writes, 3)) {
     IntegrityCompany company;
     company.Options("");
     GroupOfOne(company, "\"QMAMOUNT\" = 300000");
@@ -562,7 +571,7 @@ TEST(Integrity, AViewScriptRepairsAfterAFixLine) {
     company.Options("\"FIXTRANS\" = 1");
     UnlinkedReversalOf1001(company);
     company.Sql("UPDATE \"QMTRHD\" SET \"SWPLIN\" = 1, \"PLINUNIQ\" = 55 WHERE " + k1002);
-    const std::string script = company.path() + ".check.qms";
+    const std::string script = company.File("check.qms");
     std::ofstream(script) << fix
                           << "open q QM0099\nprocess q\nexpect 0\nexpect message 37707\n"
                              "open z ZQ0099\nprocess z\nexpect 0\nexpect message 37618\n";
@@ -595,7 +604,7 @@ TEST(Integrity, AFixRunKilledAtAnyWriteRepairsAllOrNothing) {
     ASSERT_GT(writes, 1);
     ASSERT_EQ(counted.Rows(state), "3|1\n");
   }
-  for (int n = 1; n <= writes; ++n) {
+  for (const int n : KillPoints(writes, 3)) {
     SCOPED_TRACE(n);
     IntegrityCompany company;
     inject(company);
