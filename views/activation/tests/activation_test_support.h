@@ -21,6 +21,7 @@
 #include "host/runtime/registry.h"
 #include "host/testing/company.h"
 #include "host/testing/shell.h"
+#include "host/testing/temp_dir.h"
 
 namespace qm::activation::testing {
 
@@ -161,13 +162,14 @@ inline std::string ActivateTwiceAtOnce(const std::string& path, const std::strin
   std::unique_ptr<host::db::Database> holder;
   EXPECT_EQ(host::db::Database::Open(path, &holder), 0);
   EXPECT_EQ(holder->Begin(), 0);
+  const host::testing::TempDir dir("qm-activate-twice");
+  const auto output = [&](int i) { return (dir / ("out" + std::to_string(i))).string(); };
   std::vector<pid_t> children;
   for (int i = 0; i < 2; ++i) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       const std::string mine = Qm() + " company activate " + host::testing::ShellQuote(path) +
-                               " --app " + app + " > " +
-                               host::testing::ShellQuote(path + ".out" + std::to_string(i)) +
+                               " --app " + app + " > " + host::testing::ShellQuote(output(i)) +
                                " 2>&1";
       ::execl("/bin/sh", "sh", "-c", mine.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
@@ -182,9 +184,7 @@ inline std::string ActivateTwiceAtOnce(const std::string& path, const std::strin
     int status = 0;
     ::waitpid(children[i], &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    outputs += host::testing::Shell("cat " + host::testing::ShellQuote(path + ".out" +
-                                                                       std::to_string(i)))
-                   .output;
+    outputs += host::testing::Shell("cat " + host::testing::ShellQuote(output(i))).output;
   }
   return outputs;
 }
