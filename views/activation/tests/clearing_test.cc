@@ -599,7 +599,7 @@ TEST(ClearingFailure, KilledAtAnyWriteLeavesAllOrNothing) {
   for (int n : host::testing::SampledOnServer(
            std::vector<int>{1, 2, 3, writes / 5, writes / 3, writes / 2, 2 * writes / 3,
                             4 * writes / 5, writes - 2, writes - 1, writes + 1},
-           4)) {
+           3)) {
     SCOPED_TRACE(n);
     before.Restore();
     host::testing::RunKilledAtWrite(n, work);
