@@ -177,8 +177,8 @@ void CopyRows(const std::string& path, const std::string& table, const std::stri
     values += it != columns.end() ? it->second : "\"" + c + "\"";
   }
   const std::string copy = "WITH RECURSIVE seq(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM seq WHERE n < ?) "
-                           "INSERT INTO \"" + table + "\" (" + names + ") SELECT " + values +
-                           " FROM \"" + table + "\", seq WHERE " + where;
+                           "INSERT INTO " + table + " (" + names + ") SELECT " + values + " FROM " +
+                           table + ", seq WHERE " + where;
   std::int64_t copied = 0;
   if (db::ExecuteSql(*data, copy, {std::int64_t{count}}, &copied) != 0)
     throw std::runtime_error(data->last_error());

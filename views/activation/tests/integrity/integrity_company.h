@@ -133,9 +133,9 @@ class IntegrityCompany {
   // Every row of every table, each value quoted: two dumps are equal only
   // when no byte of the company's data changed. The process log, which a
   // server company keeps among its tables, is left out: every run writes
-  // its entries. One connection reads them
-  // all: a connection reads the schema of the company's two hundred tables
-  // before its first statement, which costs more than the rows.
+  // its entries. One connection reads them all: a connection reads the
+  // schema of the company's two hundred tables before its first statement,
+  // which costs more than the rows.
   std::string Dump() const {
     std::unique_ptr<host::db::Database> db;
     std::string out;
@@ -174,8 +174,8 @@ class IntegrityCompany {
         table + "\" WHERE " + where);
   }
 
-  // The stored columns of `table`: their names; quoted and separated by
-  // commas.
+  // The stored fields of `table` in their order: their names, and the
+  // names quoted and separated by commas.
   std::vector<std::string> ColumnNames(const std::string& table) const {
     std::unique_ptr<host::db::Database> db;
     host::db::TableDef stored;
