@@ -211,6 +211,41 @@ db::TextRows RowsOn(const std::string& path, const std::string& sql,
   return rows;
 }
 
+std::string StoredBytes(const std::string& name) {
+  std::string bytes;
+  if (db::EngineOf(name) == db::CompanyEngine::kSqlite) {
+    for (const char* suffix : {"", "-wal", "-journal"}) {
+      std::ifstream file(name + suffix, std::ios::binary);
+      bytes.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    return bytes;
+  }
+  std::unique_ptr<db::Database> data;
+  std::vector<db::SchemaEntry> schema;
+  if (db::Database::Open(name, &data) != 0 || db::ReadSchema(*data, &schema) != 0) return {};
+  for (const db::SchemaEntry& table : schema) {
+    if (table.type != db::SchemaEntry::kTable) continue;
+    db::TextRows rows;
+    if (db::QueryText(*data, "SELECT * FROM \"" + table.name + "\"", {}, &rows) != 0)
+      return {};
+    for (const std::vector<std::string>& row : rows)
+      for (const std::string& value : row) bytes += value + '\n';
+  }
+  return bytes;
+}
+
+std::string BytesLiteral(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string hex;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    hex += kHex[byte >> 4];
+    hex += kHex[byte & 15];
+  }
+  if (db::TestServerUri().empty()) return "X'" + hex + "'";
+  return "'\\x" + hex + "'::bytea";
+}
+
 namespace {
 
 // What a test trigger does after its statements, on the row it fired for.

@@ -139,15 +139,25 @@ TEST(ZqActivation, AFailedRegisterStepLeavesTheOldEntry) {
   host::testing::TestCompany company;
   const std::string& path = company.path();
   SetEntry(path, "ZQ", "60A", 1);
-  Sql(path, "CREATE TRIGGER refuse_zq BEFORE INSERT ON host_register WHEN NEW.app_id = 'ZQ' "
-            "BEGIN SELECT RAISE(ABORT, 'refused on purpose'); END");
+  ASSERT_EQ(host::testing::RefuseWrites(path, "refuse_zq", "host_register", "BEFORE INSERT",
+                                        "NEW.app_id = 'ZQ'"),
+            "");
   const Activated failed = Activate(path, "ZQ0100");
   EXPECT_EQ(failed.invoke, 1);
   EXPECT_FALSE(failed.posted.empty());
   EXPECT_EQ(Register(path), (std::vector<std::string>{"QM 00 QM 67A 1", "ZQ 00 ZQ 60A 1"}));
-  Sql(path, "DROP TRIGGER refuse_zq");
+  ASSERT_EQ(host::testing::RemoveRefusal(path, "refuse_zq", "host_register"), "");
   EXPECT_EQ(Activate(path, "ZQ0100").invoke, 0);
   EXPECT_EQ(Register(path), (std::vector<std::string>{"QM 00 QM 67A 1", "ZQ 00 ZQ 67A 1"}));
+}
+
+// Every write from the first to the `writes`-th and a run not killed (n
+// past the last), or on a server run, where each costs a run there, three
+// of them spread over those.
+std::vector<int> KillPoints(int writes) {
+  std::vector<int> all;
+  for (int n = 1; n <= writes + 1; ++n) all.push_back(n);
+  return host::testing::SampledOnServer(all, 3);
 }
 
 TEST(ZqActivation, KilledAtAnyWriteLeavesTheEntryOldOrNew) {
@@ -159,7 +169,7 @@ TEST(ZqActivation, KilledAtAnyWriteLeavesTheEntryOldOrNew) {
   const int writes = host::testing::CountWrites(work);
   ASSERT_GT(writes, 0);
   const std::vector<std::string> done{"QM 00 QM 67A 1", "ZQ 00 ZQ 67A 1"};
-  for (int n = 1; n <= writes + 1; ++n) {
+  for (const int n : KillPoints(writes)) {
     SCOPED_TRACE(n);
     SetEntry(path, "ZQ", "53A", 1);
     host::testing::RunKilledAtWrite(n, work);
@@ -206,13 +216,7 @@ TEST(ActivationProtocol, AFailedFirstActivationLeavesTheCompanyAsItWas) {
     auto on = host::testing::SignOnTo(path, "ADMIN");
     ASSERT_EQ(on->client.Create("QM0072").status, 0);
   }
-  std::string columns, values;
-  for (const std::string& row : Rows(path, "SELECT name, type FROM pragma_table_info('QMTRANRW')")) {
-    const std::string name = row.substr(0, row.find(' ')), type = row.substr(row.find(' ') + 1);
-    columns += (columns.empty() ? "\"" : ", \"") + name + "\"";
-    values += std::string(values.empty() ? "" : ", ") + (type == "BLOB" ? "x'20'" : "1");
-  }
-  Sql(path, "INSERT INTO QMTRANRW (" + columns + ") VALUES (" + values + ")");
+  InsertRow(path, "QMTRANRW");
   ::setenv("QM_ACTIVATION_TEST_FAIL", "1", 1);
   const Activated failed = Activate(path, "QT7100");
   ::unsetenv("QM_ACTIVATION_TEST_FAIL");
@@ -250,7 +254,7 @@ TEST(ActivationProtocol, KilledAtAnyWriteLeavesAllOrNothing) {
   const int writes = host::testing::CountWrites(work);
   ASSERT_GT(writes, 0);
   const std::vector<std::string> all{"QMTRANRW 0", "QMRIMPHH 0", "QMRIMPMM 0"};
-  for (int n = 1; n <= writes + 1; ++n) {
+  for (const int n : KillPoints(writes)) {
     SCOPED_TRACE(n);
     host::testing::TestCompany fresh;
     const auto w = [&] { return Activate(fresh.path(), "QT7100").invoke == 0; };

@@ -16,9 +16,12 @@
 #include "activation/activation.h"
 #include "activation/entries.h"
 #include "host/db/database.h"
+#include "host/db/sql_access.h"
+#include "host/db/table_def.h"
 #include "host/runtime/registry.h"
 #include "host/testing/company.h"
 #include "host/testing/shell.h"
+#include "host/testing/temp_dir.h"
 
 namespace qm::activation::testing {
 
@@ -55,30 +58,38 @@ inline void SetEntry(const std::string& path, const std::string& app, const std:
 
 // Inserts one row into `table` with plain SQL: every text field blank (its
 // size in blanks), every number 0, but for `values` (field, value: a text
-// blank-padded to the field's size, or a number as written).
+// blank-padded to the field's size, or a number as written). The values go
+// as parameters, as the store binds them.
 inline void InsertRow(const std::string& path, const std::string& table,
                       const std::vector<std::pair<std::string, std::string>>& values = {}) {
-  std::string columns, literals;
-  for (const std::string& row :
-       Rows(path, "SELECT p.name, p.type, f.size FROM pragma_table_info('" + table +
-                      "') p JOIN host_fields f ON f.table_name = '" + table +
-                      "' AND f.name = p.name ORDER BY p.cid")) {
-    const std::size_t a = row.find(' '), b = row.rfind(' ');
-    const std::string name = row.substr(0, a), type = row.substr(a + 1, b - a - 1);
-    const int size = std::stoi(row.substr(b + 1));
-    std::string value = type == "BLOB" ? "" : "0";
-    for (const auto& [field, given] : values)
-      if (field == name) value = given;
-    if (type == "BLOB") {
-      value.resize(static_cast<std::size_t>(size), ' ');
-      std::string quoted;
-      for (char ch : value) quoted += ch == '\'' ? "''" : std::string(1, ch);
-      value = "CAST('" + quoted + "' AS BLOB)";
+  std::unique_ptr<host::db::Database> db;
+  ASSERT_EQ(host::db::Database::Open(path, &db), 0) << path;
+  host::db::TableDef stored;
+  ASSERT_EQ(db->DescribeTable(table, &stored), 0) << table;
+  db.reset();
+  std::string columns, marks;
+  std::vector<host::db::SqlValue> params;
+  for (const host::db::FieldDef& field : stored.fields) {
+    const bool bytes = field.type == host::core::FieldType::kText ||
+                       field.type == host::core::FieldType::kBytes;
+    std::string value = bytes ? "" : "0";
+    for (const auto& [name, given] : values)
+      if (name == field.name) value = given;
+    if (bytes) {
+      value.resize(static_cast<std::size_t>(field.size), ' ');
+      params.push_back(host::db::SqlBytes(value));
+    } else if (field.type == host::core::FieldType::kReal) {
+      params.push_back(std::stod(value));
+    } else {
+      params.push_back(std::int64_t{std::stoll(value)});
     }
-    columns += (columns.empty() ? "\"" : ", \"") + name + "\"";
-    literals += (literals.empty() ? "" : ", ") + value;
+    columns += (columns.empty() ? "\"" : ", \"") + field.name + "\"";
+    marks += marks.empty() ? "?" : ", ?";
   }
-  Sql(path, "INSERT INTO \"" + table + "\" (" + columns + ") VALUES (" + literals + ")");
+  ASSERT_EQ(host::testing::ExecuteOn(
+                path, "INSERT INTO \"" + table + "\" (" + columns + ") VALUES (" + marks + ")",
+                params),
+            "");
 }
 
 // ---- The entry points, called in this process ----
@@ -151,13 +162,14 @@ inline std::string ActivateTwiceAtOnce(const std::string& path, const std::strin
   std::unique_ptr<host::db::Database> holder;
   EXPECT_EQ(host::db::Database::Open(path, &holder), 0);
   EXPECT_EQ(holder->Begin(), 0);
+  const host::testing::TempDir dir("qm-activate-twice");
+  const auto output = [&](int i) { return (dir / ("out" + std::to_string(i))).string(); };
   std::vector<pid_t> children;
   for (int i = 0; i < 2; ++i) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       const std::string mine = Qm() + " company activate " + host::testing::ShellQuote(path) +
-                               " --app " + app + " > " +
-                               host::testing::ShellQuote(path + ".out" + std::to_string(i)) +
+                               " --app " + app + " > " + host::testing::ShellQuote(output(i)) +
                                " 2>&1";
       ::execl("/bin/sh", "sh", "-c", mine.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
@@ -172,9 +184,7 @@ inline std::string ActivateTwiceAtOnce(const std::string& path, const std::strin
     int status = 0;
     ::waitpid(children[i], &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    outputs += host::testing::Shell("cat " + host::testing::ShellQuote(path + ".out" +
-                                                                       std::to_string(i)))
-                   .output;
+    outputs += host::testing::Shell("cat " + host::testing::ShellQuote(output(i))).output;
   }
   return outputs;
 }

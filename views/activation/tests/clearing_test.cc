@@ -11,11 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <future>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -34,7 +31,6 @@
 namespace qm::activation {
 namespace {
 
-namespace fs = std::filesystem;
 using host::client::Outcome;
 using host::client::View;
 using host::testing::Shell;
@@ -588,19 +584,9 @@ TEST(ClearingFailure, KilledAtAnyWriteLeavesAllOrNothing) {
   company.Add(std::vector<CashLine>{
       {.reference = "K1", .amount = "7.00", .intertype = 2, .serial = 971},
       {.reference = "K2", .amount = "-8.00", .intertype = 1, .serial = 972}});
-  const std::string& path = company.path();
   const auto none = company.Books();
-  std::string bytes;
-  {
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  ASSERT_FALSE(fs::exists(path + "-wal") && fs::file_size(path + "-wal") > 0);
-  const auto restore = [&] {
-    fs::remove(path + "-wal");
-    fs::remove(path + "-shm");
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-  };
+  const host::testing::CompanySnapshot before(company.path());
+  ASSERT_TRUE(before.clean());
   const auto work = [&]() -> bool {
     Clearing clearing(company);
     return clearing.opened.ok() && clearing.Run("TDBANK").ok();
@@ -610,10 +596,12 @@ TEST(ClearingFailure, KilledAtAnyWriteLeavesAllOrNothing) {
   const auto all = company.Books();
   ASSERT_NE(all, none);
   EXPECT_EQ(company.Balance("TDBANK"), "-1000:0");
-  for (int n : {1, 2, 3, writes / 5, writes / 3, writes / 2, 2 * writes / 3, 4 * writes / 5,
-                writes - 2, writes - 1, writes + 1}) {
+  for (int n : host::testing::SampledOnServer(
+           std::vector<int>{1, 2, 3, writes / 5, writes / 3, writes / 2, 2 * writes / 3,
+                            4 * writes / 5, writes - 2, writes - 1, writes + 1},
+           3)) {
     SCOPED_TRACE(n);
-    restore();
+    before.Restore();
     host::testing::RunKilledAtWrite(n, work);
     const auto left = company.Books();
     EXPECT_TRUE(left == none || left == all) << n << " of " << writes;

@@ -57,7 +57,7 @@ TEST(QmActivation, ModesThroughTheCommandLine) {
       {"run again: the subclass entries only",
        "DELETE FROM host_register WHERE app_id = 'AR'", 0, "nothing to do", kActivated},
       {"67A inactive: the web reversals' table when missing",
-       "UPDATE host_register SET active = 0 WHERE app_id = 'QM'; DROP TABLE QMTRANRW; "
+       "UPDATE host_register SET active = 0 WHERE app_id = 'QM'; DROP TABLE \"QMTRANRW\"; "
        "DELETE FROM host_tables WHERE name = 'QMTRANRW'; "
        "DELETE FROM host_fields WHERE table_name = 'QMTRANRW'; "
        "DELETE FROM host_keys WHERE table_name = 'QMTRANRW'; "
@@ -126,11 +126,11 @@ TEST(QmActivation, OldDistributionCodesBecomeDistributionSets) {
   const auto r = ActivateQm(path);
   ASSERT_EQ(r.exit, 0) << r.output;
   EXPECT_EQ(TableCount(path, "QMDIST"), "none");
-  EXPECT_EQ(Rows(path, "SELECT trim(CAST(DISTCODE AS TEXT)), trim(CAST(DISTDESC AS TEXT)) FROM "
-                       "QMDISTH ORDER BY DISTCODE"),
+  EXPECT_EQ(Rows(path, "SELECT " + Trimmed("DISTCODE") + ", " + Trimmed("DISTDESC") +
+                           " FROM \"QMDISTH\" ORDER BY \"DISTCODE\""),
             (std::vector<std::string>{"A Rent", "B Fees"}));
-  EXPECT_EQ(Rows(path, "SELECT trim(CAST(DISTCODE AS TEXT)), trim(CAST(DFCOMMENTS AS TEXT)) FROM "
-                       "QMDISTD ORDER BY DISTCODE, CNTLINE"),
+  EXPECT_EQ(Rows(path, "SELECT " + Trimmed("DISTCODE") + ", " + Trimmed("DFCOMMENTS") +
+                           " FROM \"QMDISTD\" ORDER BY \"DISTCODE\", \"CNTLINE\""),
             (std::vector<std::string>{"A first", "A second", "B third"}));
   EXPECT_EQ(Dictionary(path), Expected());
 }
@@ -143,8 +143,9 @@ TEST(QmActivation, ARefusedStepLeavesTheCompanyAsItWas) {
   EmptyCompany company;
   const std::string& path = company.path();
   OldDistributionCodes(path);
-  Sql(path, "CREATE TRIGGER refuse_ar BEFORE INSERT ON host_register WHEN NEW.app_id = 'AR' "
-            "BEGIN SELECT RAISE(ABORT, 'refused on purpose'); END");
+  ASSERT_EQ(host::testing::RefuseWrites(path, "refuse_ar", "host_register", "BEFORE INSERT",
+                                        "NEW.app_id = 'AR'"),
+            "");
   const auto dictionary = Dictionary(path);
   const auto register_before = Register(path);
   const auto r = ActivateQm(path);
@@ -153,10 +154,10 @@ TEST(QmActivation, ARefusedStepLeavesTheCompanyAsItWas) {
   EXPECT_EQ(Dictionary(path), dictionary);
   EXPECT_EQ(Register(path), register_before);
   EXPECT_EQ(TableCount(path, "QMDIST"), "3");
-  Sql(path, "DROP TRIGGER refuse_ar");
+  ASSERT_EQ(host::testing::RemoveRefusal(path, "refuse_ar", "host_register"), "");
   ASSERT_EQ(ActivateQm(path).exit, 0);
   EXPECT_EQ(Register(path), kActivated);
-  EXPECT_EQ(Rows(path, "SELECT count(*) FROM QMDISTD"), std::vector<std::string>{"3"});
+  EXPECT_EQ(Rows(path, "SELECT count(*) FROM \"QMDISTD\""), std::vector<std::string>{"3"});
 }
 
 // A table of the cash book's name with another layout stops the run with
@@ -191,13 +192,13 @@ TEST(QmActivation, TablesWithRowsButNoEntryKeepTheirRows) {
   }
   InsertRow(path, "QMBANK", {{"BANKCODE", "KEPT"}});
   InsertRow(path, "QMOPTIO", {{"OPTIONID", "QM01"}, {"DEFBANK", "KEPT"}});
-  const auto options = Rows(path, "SELECT * FROM QMOPTIO");
+  const auto options = Rows(path, "SELECT * FROM \"QMOPTIO\"");
   const auto r = ActivateQm(path);
   ASSERT_EQ(r.exit, 0) << r.output;
   EXPECT_EQ(Register(path), kActivated);
-  EXPECT_EQ(Rows(path, "SELECT trim(CAST(BANKCODE AS TEXT)) FROM QMBANK"),
+  EXPECT_EQ(Rows(path, "SELECT " + Trimmed("BANKCODE") + " FROM \"QMBANK\""),
             std::vector<std::string>{"KEPT"});
-  EXPECT_EQ(Rows(path, "SELECT * FROM QMOPTIO"), options);
+  EXPECT_EQ(Rows(path, "SELECT * FROM \"QMOPTIO\""), options);
   EXPECT_EQ(Dictionary(path), Expected());
 }
 
@@ -206,7 +207,7 @@ TEST(QmActivation, TablesWithRowsButNoEntryKeepTheirRows) {
 // qm_qmypinit_test's).
 TEST(QmActivation, CompanyCreateActivatesTheCashBookAndStatementMatching) {
   host::testing::TempDir dir{"qm-create"};
-  const std::string path = (dir / "company.db").string();
+  const std::string path = host::testing::CompanyNameFor((dir / "company.db").string());
   const auto r = Shell(Qm() + " company create " + ShellQuote(path));
   ASSERT_EQ(r.exit, 0) << r.output;
   EXPECT_EQ(r.output.find("Created"), std::string::npos) << r.output;  // no log lines
@@ -259,7 +260,7 @@ TEST(QmActivation, KilledAtItsWritesLeavesAllOrNothing) {
   for (std::size_t i = 0; i < log.size(); i += std::max<std::size_t>(1, log.size() / 24))
     at.push_back(static_cast<int>(i) + 1);
   at.push_back(static_cast<int>(log.size()));  // the final commit
-  for (int n : at) {
+  for (int n : host::testing::SampledOnServer(at, 3)) {
     SCOPED_TRACE(n);
     EmptyCompany fresh;
     const auto dictionary = Dictionary(fresh.path());
@@ -312,7 +313,7 @@ TEST(IntegrityOptions, ANewRecordAsksForEveryCheckButBalancesAndNoRepair) {
             "BANKCODEFR= BANKCODETO= CHKBALS=0 FIXBALS=0 ");
   ASSERT_TRUE(options.Run(QM_OP_INSERT).ok());
   options.Close();
-  EXPECT_EQ(Rows(company.path(), "SELECT RECID, CHKBATCH, CHKBALS FROM QMINTCHK"),
+  EXPECT_EQ(Rows(company.path(), "SELECT \"RECID\", \"CHKBATCH\", \"CHKBALS\" FROM \"QMINTCHK\""),
             std::vector<std::string>{"0 1 0"});
 }
 

@@ -54,6 +54,11 @@ inline std::string TableCount(const std::string& path, const std::string& table)
   return n.empty() ? "?" : n[0];
 }
 
+// A text column without its trailing blanks, as SQL both engines take.
+inline std::string Trimmed(const std::string& column) {
+  return "rtrim(\"" + column + "\", " + host::testing::BytesLiteral(" ") + ")";
+}
+
 // A new company without the cash book: no QM entry, no tables.
 struct EmptyCompany {
   host::testing::TestCompany company;

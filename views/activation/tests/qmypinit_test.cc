@@ -228,8 +228,8 @@ TEST(YpActivation, ModesThroughTheCommandLine) {
               c.entry);
     if (c.changed) {
       EXPECT_EQ(Tables(path), kEftTables);
-      EXPECT_EQ(One(path, "SELECT count(*) FROM QMYPFMTH"), "2");
-      EXPECT_GT(std::stoi(One(path, "SELECT count(*) FROM QMYPFMTD")), 0);
+      EXPECT_EQ(One(path, "SELECT count(*) FROM \"QMYPFMTH\""), "2");
+      EXPECT_GT(std::stoi(One(path, "SELECT count(*) FROM \"QMYPFMTD\"")), 0);
       EXPECT_NE(r.output.find("Created EFT Banks\n"), std::string::npos) << r.output;
       EXPECT_NE(r.output.find("Created EFT Payee Bank Details\n"), std::string::npos);
     } else {
@@ -317,14 +317,14 @@ TEST(YpActivation, EntryPointsReportProgress) {
 // qm company create activates QM, YP and ZQ.
 TEST(YpActivation, CompanyCreateActivatesEft) {
   host::testing::TempDir dir{"qm-create-yp"};
-  const std::string path = (dir / "company.db").string();
+  const std::string path = host::testing::CompanyNameFor((dir / "company.db").string());
   const auto r = Shell(Qm() + " company create " + ShellQuote(path));
   ASSERT_EQ(r.exit, 0) << r.output;
   EXPECT_EQ(Register(path), (std::vector<std::string>{"AP 11 QM 67A 1", "AR 11 QM 67A 1",
                                                       "BK 11 QM 67A 1", "QM 00 QM 67A 1",
                                                       "YP 00 YP 67A 1", "ZQ 00 ZQ 67A 1"}));
   EXPECT_EQ(Tables(path), kEftTables);
-  EXPECT_EQ(One(path, "SELECT count(*) FROM QMYPFMTH"), "2");
+  EXPECT_EQ(One(path, "SELECT count(*) FROM \"QMYPFMTH\""), "2");
 }
 
 // ---- Upgrades ----

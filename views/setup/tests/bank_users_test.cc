@@ -137,31 +137,31 @@ WizardBanksSeen SeeBanks(const std::string& company) {
 // The wizard's bank step killed before any of its writes never leaves a
 // bank without its form locations, and the next run makes every bank whole.
 TEST(WizardBanks, KilledAtAnyWriteLeavesNoBankWithoutItsFormLocations) {
-  namespace fs = std::filesystem;
   ::unsetenv("QM_COMPANY");
   ::unsetenv("QM_VIEW_REGISTRY");
   host::testing::TempDir dir("qm-wizard-kill");
-  const std::string company = (dir / "company.db").string();
-  const std::string qm = ShellQuote(QM_PROGRAM);
-  const auto made = Shell(qm + " company create " + ShellQuote(company) + " --sample");
-  ASSERT_EQ(made.exit, 0) << made.output;
-  const std::string codes = (dir / "codes.qms").string();
-  std::ofstream(codes) << "open w QM0097\nput w PROCESSCMD 0\nprocess w\nexpect 0\n";
-  const auto run = Shell(qm + " run " + ShellQuote(codes) + " --company " + ShellQuote(company));
-  ASSERT_EQ(run.exit, 0) << run.output;
+  const std::string company = host::testing::CompanyNameFor((dir / "company.db").string());
+  // The sample company with the wizard's codes step run, made once per
+  // build and copied.
+  static const host::testing::TestCompany::Maker make = host::testing::ProgramTemplated(
+      "wizard-kill",
+      [](const std::string& path, std::string* why) -> host::Status {
+        host::testing::TempDir scripts("qm-wizard-kill");
+        const std::string codes = (scripts / "codes.qms").string();
+        std::ofstream(codes) << "open w QM0097\nput w PROCESSCMD 0\nprocess w\nexpect 0\n";
+        const std::string qm = ShellQuote(QM_PROGRAM);
+        auto run = Shell(qm + " company create " + ShellQuote(path) + " --sample");
+        if (run.exit == 0)
+          run = Shell(qm + " run " + ShellQuote(codes) + " --company " + ShellQuote(path));
+        *why = run.output;
+        return run.exit == 0 ? 0 : host::status::kHostFailure;
+      },
+      {QM_PROGRAM});
+  std::string error;
+  ASSERT_EQ(make(company, &error), 0) << error;
   ASSERT_EQ(SeeBanks(company), (WizardBanksSeen{0, 0}));
-
-  std::string before;
-  {
-    std::ifstream in(company, std::ios::binary);
-    before.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  ASSERT_FALSE(fs::exists(company + "-wal") && fs::file_size(company + "-wal") > 0);
-  const auto restore = [&] {
-    fs::remove(company + "-wal");
-    fs::remove(company + "-shm");
-    std::ofstream(company, std::ios::binary | std::ios::trunc) << before;
-  };
+  const host::testing::CompanySnapshot before(company);
+  ASSERT_TRUE(before.clean());
   const auto work = [&] {
     auto on = host::testing::SignOnTo(
         company, "ADMIN", true,
@@ -177,9 +177,11 @@ TEST(WizardBanks, KilledAtAnyWriteLeavesNoBankWithoutItsFormLocations) {
   ASSERT_GT(all.banks, 1);
   ASSERT_EQ(all.complete, all.banks);
   ASSERT_GE(writes, 4 * all.banks) << "two form locations, the bank and a commit a bank";
-  for (int n = 1; n <= writes; ++n) {
+  std::vector<int> points;
+  for (int n = 1; n <= writes; ++n) points.push_back(n);
+  for (const int n : host::testing::SampledOnServer(points, 3)) {
     SCOPED_TRACE(n);
-    restore();
+    before.Restore();
     ASSERT_EQ(host::testing::RunKilledAtWrite(n, work), host::testing::KilledOutcome::kKilled);
     const WizardBanksSeen seen = SeeBanks(company);
     EXPECT_EQ(seen.complete, seen.banks);

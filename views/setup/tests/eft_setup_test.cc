@@ -28,12 +28,13 @@ using host::testing::Shell;
 using host::testing::ShellQuote;
 
 // Makes a sample company in `dir` (on a server run a database of its own)
-// and runs the script on it.
-void RunScript(const fs::path& dir, const std::string& name) {
+// and runs the script on it; *made (when given): the company's name.
+void RunScript(const fs::path& dir, const std::string& name, std::string* made = nullptr) {
   ::unsetenv("QM_COMPANY");
   const std::string registry = (dir / "doubles.registry").string();
   std::ofstream(registry) << "QM0106 YP QMSTFMTH " << QM_FORMATS_DOUBLE << "\n";
   const std::string company = host::testing::CompanyNameFor((dir / "company.db").string());
+  if (made != nullptr) *made = company;
   const std::string qm = ShellQuote(QM_PROGRAM);
   ::unsetenv("QM_VIEW_REGISTRY");
   std::string error;
@@ -69,22 +70,21 @@ std::string FileBytes(const fs::path& p) {
 
 TEST(EftSeed, IsSealedAtRestAndOpenedOnlyByTheWriter) {
   host::testing::TempDir dir("qm-eft-seed");
-  RunScript(dir.path(), "seed");
-  const fs::path company = dir.path() / "company.db";
+  std::string company;
+  RunScript(dir.path(), "seed", &company);
+  // Neither in the company's file nor, on a server, in any row of its
+  // database (which do hold the bank).
+  const std::string stored = host::testing::StoredBytes(company);
+  ASSERT_NE(stored.find("TDBANK"), std::string::npos);
+  EXPECT_EQ(stored.find("Sesame-Seed"), std::string::npos);
   constexpr std::string_view kSeed = "Sesame-Seed-0123456789-abcdefghij";
-  for (const char* suffix : {"", "-wal", "-journal"}) {
-    const fs::path file = company.string() + suffix;
-    if (fs::exists(file)) {
-      EXPECT_EQ(FileBytes(file).find("Sesame-Seed"), std::string::npos) << file;
-    }
-  }
-  const std::string key_file = qm::setup::eft_seed::KeyFilePath(company.string());
+  const std::string key_file = qm::setup::eft_seed::KeyFilePath(company);
   struct stat st {};
   ASSERT_EQ(::stat(key_file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600);
 
   std::unique_ptr<host::db::Database> db;
-  ASSERT_EQ(host::db::Database::Open(company.string(), &db), 0);
+  ASSERT_EQ(host::db::Database::Open(company, &db), 0);
   std::string seed;
   // Putting the mask back kept the seed; a bank without one has none.
   ASSERT_EQ(qm::setup::eft_seed::Reveal(*db, "TDBANK", &seed), 0);
@@ -103,7 +103,7 @@ TEST(EftSeed, IsSealedAtRestAndOpenedOnlyByTheWriter) {
     EXPECT_EQ(FileBytes(key_file), bytes);
   }
   // The key file was written whole through a temporary file: none is left.
-  for (const auto& e : fs::directory_iterator(company.parent_path()))
+  for (const auto& e : fs::directory_iterator(fs::path(key_file).parent_path()))
     EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }
 

@@ -5,9 +5,9 @@
 
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 
+#include "host/testing/company.h"
 #include "host/testing/shell.h"
 #include "sample_company.h"
 #include "host/testing/temp_dir.h"
@@ -44,16 +44,6 @@ void RunScript(const std::string& name, const std::string& user = "ADMIN",
   if (after) after(sample.path());
 }
 
-// The bytes of every file of the company (its database and journal).
-std::string CompanyBytes(const std::string& path) {
-  std::string bytes;
-  for (const char* suffix : {"", "-wal", "-journal"}) {
-    std::ifstream file(path + suffix, std::ios::binary);
-    bytes.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  }
-  return bytes;
-}
-
 // Defaults, keys composed from the parent, generated line numbers, the two
 // roll-ups, the history header's bank check and the rows below a line.
 TEST(RecordViews, DefaultsKeysLineNumbersAndRollups) {
@@ -65,11 +55,13 @@ TEST(RecordViews, DefaultsKeysLineNumbersAndRollups) {
 // there, not in the next header's: transactions, history, posting journal.
 TEST(RecordViews, DetailsWalkOnlyTheirHeadersLines) { RunScript("records/walk"); }
 
-// Card numbers read back as put and never stand in the company's files.
+// Card numbers read back as put and never stand in what the company
+// stores: its files, or on a server the rows of its database (which do hold
+// the entries' bank).
 TEST(RecordViews, CardNumbersAreSealedAtRest) {
   RunScript("records/cards", "ADMIN", [](const std::string& path) {
-    const std::string bytes = CompanyBytes(path);
-    ASSERT_FALSE(bytes.empty());
+    const std::string bytes = host::testing::StoredBytes(path);
+    ASSERT_NE(bytes.find("TDBANK"), std::string::npos);
     for (const char* number : {"4111222233334444", "5500666677778888"})
       EXPECT_EQ(bytes.find(number), std::string::npos) << number;
   });

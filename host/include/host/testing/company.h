@@ -80,6 +80,21 @@ std::string ExecuteOn(const std::string& path, const std::string& sql,
 db::TextRows RowsOn(const std::string& path, const std::string& sql,
                     const std::vector<db::SqlValue>& params = {}, std::string* error = nullptr);
 
+// What the company at `name` (CompanyNameFor's) holds at rest, for a test
+// that proves a value is never stored in the clear: on SQLite the bytes of
+// its file and of the journals beside it; on a server every value of every
+// row of every table of its database as the server gives it back (byte
+// strings as their bytes, numbers as text). Empty when it cannot be read.
+std::string StoredBytes(const std::string& name);
+
+// `bytes` (a text blank-padded as the store keeps it) as an SQL literal of
+// a byte string in the dialect of the engine the run's companies are on
+// (CompanyNameFor): X'...' on SQLite, '\x...'::bytea on a server, the bytes
+// in hex either way, so that no quote or backslash of theirs reaches the
+// statement. For a test's statements written before there is a company (a
+// table of cases), where a value cannot be bound as a parameter.
+std::string BytesLiteral(std::string_view bytes);
+
 // A fault in storage for a test: table `table` of the company at `path`
 // refuses the writes `event` names ("BEFORE INSERT", "BEFORE UPDATE") of
 // each row for which the SQL condition `when` (over NEW and OLD; empty:

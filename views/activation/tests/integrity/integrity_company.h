@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <variant>
@@ -20,6 +21,7 @@
 #include "host/db/database.h"
 #include "host/db/query.h"
 #include "host/db/sql_access.h"
+#include "host/db/table_def.h"
 #include "host/testing/company.h"
 #include "host/testing/company_template.h"
 #include "host/testing/shell.h"
@@ -75,6 +77,14 @@ inline Report Parse(const host::testing::ShellResult& r) {
   return report;
 }
 
+// A text column compared in SQL: the value blank-padded as the store keeps
+// it, a literal of the run's engine.
+inline std::string Code(const std::string& value, std::size_t size) {
+  std::string padded = value;
+  padded.resize(size, ' ');
+  return host::testing::BytesLiteral(padded);
+}
+
 class IntegrityCompany {
  public:
   IntegrityCompany() {
@@ -100,6 +110,8 @@ class IntegrityCompany {
     return host::status::kHostFailure;
   }
   const std::string& path() const { return path_; }
+  // A file of the company's private folder.
+  std::string File(const std::string& name) const { return (dir_ / name).string(); }
 
   Report Check(bool fix = false) const {
     return Parse(Shell(Qm() + " integrity --company " + ShellQuote(path_) + (fix ? " --fix" : "")));
@@ -109,18 +121,21 @@ class IntegrityCompany {
 
   // Every value of `sql`'s rows, a row a line, values separated by '|'.
   std::string Rows(const std::string& sql) const {
-    std::string out;
-    for (const std::vector<std::string>& row : host::testing::RowsOn(path_, sql)) {
+    std::string out, error;
+    for (const std::vector<std::string>& row : host::testing::RowsOn(path_, sql, {}, &error)) {
       for (std::size_t i = 0; i < row.size(); ++i) out += (i ? "|" : "") + row[i];
       out += "\n";
     }
+    EXPECT_EQ(error, "") << sql;
     return out;
   }
 
   // Every row of every table, each value quoted: two dumps are equal only
-  // when no byte of the company's data changed. One connection reads them
-  // all: a connection reads the schema of the company's two hundred tables
-  // before its first statement, which costs more than the rows.
+  // when no byte of the company's data changed. The process log, which a
+  // server company keeps among its tables, is left out: every run writes
+  // its entries. One connection reads them all: a connection reads the
+  // schema of the company's two hundred tables before its first statement,
+  // which costs more than the rows.
   std::string Dump() const {
     std::unique_ptr<host::db::Database> db;
     std::string out;
@@ -128,7 +143,7 @@ class IntegrityCompany {
     std::vector<host::db::SchemaEntry> schema;
     if (host::db::ReadSchema(*db, &schema) != 0) return out;
     for (const host::db::SchemaEntry& table : schema) {
-      if (table.type != host::db::SchemaEntry::kTable) continue;
+      if (table.type != host::db::SchemaEntry::kTable || table.name == "process_log") continue;
       out += "[" + table.name + "]\n";
       std::unique_ptr<host::db::Query> rows;
       if (host::db::Query::Open(*db, "SELECT * FROM \"" + table.name + "\"", {}, &rows) != 0)
@@ -145,32 +160,50 @@ class IntegrityCompany {
     return out;
   }
 
-  // A copy of the rows of `table` that `where` selects, with `set` applied
-  // (a new row ID).
-  void CopyRow(const std::string& table, const std::string& where, const std::string& set) const {
-    Sql("CREATE TEMP TABLE copied AS SELECT * FROM \"" + table + "\" WHERE " + where +
-        "; UPDATE copied SET host_row_id = NULL, " + set + "; INSERT INTO \"" + table +
-        "\" SELECT * FROM copied; DROP TABLE copied");
+  // A copy of the rows of `table` that `where` selects, with the columns of
+  // `set` given those SQL expressions (a new row ID).
+  void CopyRow(const std::string& table, const std::string& where,
+               const std::map<std::string, std::string>& set) const {
+    std::string values;
+    for (const std::string& column : ColumnNames(table)) {
+      const auto given = set.find(column);
+      values += (values.empty() ? "" : ", ") +
+                (given != set.end() ? given->second : "\"" + column + "\"");
+    }
+    Sql("INSERT INTO \"" + table + "\" (" + Columns(table) + ") SELECT " + values + " FROM \"" +
+        table + "\" WHERE " + where);
+  }
+
+  // The stored fields of `table` in their order: their names, and the
+  // names quoted and separated by commas.
+  std::vector<std::string> ColumnNames(const std::string& table) const {
+    std::unique_ptr<host::db::Database> db;
+    host::db::TableDef stored;
+    if (host::db::Database::Open(path_, &db) != 0 || db->DescribeTable(table, &stored) != 0)
+      ADD_FAILURE() << "no table " << table;
+    std::vector<std::string> names;
+    for (const host::db::FieldDef& field : stored.fields) names.push_back(field.name);
+    return names;
+  }
+  std::string Columns(const std::string& table) const {
+    std::string columns;
+    for (const std::string& name : ColumnNames(table))
+      columns += (columns.empty() ? "\"" : ", \"") + name + "\"";
+    return columns;
   }
 
   // The options record of the integrity check: every check, and the
-  // repairs of `fixes` (FIXBATCH ... as "FIXBATCH = 1, ..."); banks from
+  // repairs of `fixes` (FIXBATCH ... as "\"FIXBATCH\" = 1, ..."); banks from
   // `from` to `to`.
   void Options(const std::string& fixes, const std::string& from = "",
                const std::string& to = "ZZZZZZZZZZZZ") const {
-    const auto text = [](const std::string& s) {
-      std::string padded = s;
-      padded.resize(12, ' ');
-      std::string quoted;
-      for (char c : padded) quoted += c == '\'' ? "''" : std::string(1, c);
-      return "CAST('" + quoted + "' AS BLOB)";
-    };
-    Sql("DELETE FROM QMINTCHK; INSERT INTO QMINTCHK (RECID, AUDTDATE, AUDTTIME, AUDTUSER, "
-        "AUDTORG, CHKBATCH, FIXBATCH, CHKTRANS, FIXTRANS, CHKHIST, FIXHIST, CHKOPTION, FIXOPTION, "
-        "CHKORPHAN, FIXORPHAN, CHKPOSTBT, FIXPOSTBT, BANKCODEFR, BANKCODETO, CHKBALS, FIXBALS) "
-        "VALUES (0, 0, 0, CAST('        ' AS BLOB), CAST('      ' AS BLOB), 1, 0, 1, 0, 1, 0, 1, "
-        "0, 0, 0, 1, 0, " + text(from) + ", " + text(to) + ", 1, 0)");
-    if (!fixes.empty()) Sql("UPDATE QMINTCHK SET " + fixes);
+    Sql(R"(DELETE FROM "QMINTCHK"; INSERT INTO "QMINTCHK" ("RECID", "AUDTDATE", "AUDTTIME", )"
+        R"("AUDTUSER", "AUDTORG", "CHKBATCH", "FIXBATCH", "CHKTRANS", "FIXTRANS", "CHKHIST", )"
+        R"("FIXHIST", "CHKOPTION", "FIXOPTION", "CHKORPHAN", "FIXORPHAN", "CHKPOSTBT", )"
+        R"("FIXPOSTBT", "BANKCODEFR", "BANKCODETO", "CHKBALS", "FIXBALS") VALUES (0, 0, 0, )" +
+        Code("", 8) + ", " + Code("", 6) + ", 1, 0, 1, 0, 1, 0, 1, 0, 0, 0, 1, 0, " +
+        Code(from, 12) + ", " + Code(to, 12) + ", 1, 0)");
+    if (!fixes.empty()) Sql("UPDATE \"QMINTCHK\" SET " + fixes);
   }
 
  private:
@@ -200,12 +233,5 @@ class IntegrityCompany {
   // On a server run, a database of the test server (host/testing/company.h).
   std::string path_ = host::testing::CompanyNameFor((dir_ / "company.db").string());
 };
-
-// A text column compared in SQL: the value blank-padded as the store keeps it.
-inline std::string Code(const std::string& value, std::size_t size) {
-  std::string padded = value;
-  padded.resize(size, ' ');
-  return "CAST('" + padded + "' AS BLOB)";
-}
 
 }  // namespace qm::activation::integrity_testing

@@ -23,25 +23,25 @@
 namespace qm::activation::integrity_testing {
 namespace {
 
-const std::string kBatch2 = "BATCHID = " + Code("000002", 6);
-const std::string kEntry1 = kBatch2 + " AND ENTRYNO = " + Code("00001", 5);
-const std::string kEntry2 = kBatch2 + " AND ENTRYNO = " + Code("00002", 5);
-const std::string kTdBank = "BANKCODE = " + Code("TDBANK", 12);
-const std::string k1001 = kTdBank + " AND REFERENCE = " + Code("        1001", 12);
-const std::string k1002 = kTdBank + " AND REFERENCE = " + Code("        1002", 12);
+const std::string kBatch2 = "\"BATCHID\" = " + Code("000002", 6);
+const std::string kEntry1 = kBatch2 + " AND \"ENTRYNO\" = " + Code("00001", 5);
+const std::string kEntry2 = kBatch2 + " AND \"ENTRYNO\" = " + Code("00002", 5);
+const std::string kTdBank = "\"BANKCODE\" = " + Code("TDBANK", 12);
+const std::string k1001 = kTdBank + " AND \"REFERENCE\" = " + Code("        1001", 12);
+const std::string k1002 = kTdBank + " AND \"REFERENCE\" = " + Code("        1002", 12);
 // Transaction 1001 itself (its reversal carries its reference too), and
 // whether its header and line name the transaction whose line reverses
 // that line.
 const std::string kOriginal1001 =
-    k1001 + " AND UNIQUIFIER = (SELECT MIN(UNIQUIFIER) FROM QMTRHD WHERE " + k1001 + ")";
+    k1001 + " AND \"UNIQUIFIER\" = (SELECT MIN(\"UNIQUIFIER\") FROM \"QMTRHD\" WHERE " + k1001 + ")";
 const std::string kReversing =
-    "FROM QMTRDT WHERE SWREVERSED = 0 AND REVUNIQ = (SELECT MIN(UNIQUIFIER) FROM QMTRHD WHERE " +
+    "FROM \"QMTRDT\" WHERE \"SWREVERSED\" = 0 AND \"REVUNIQ\" = (SELECT MIN(\"UNIQUIFIER\") FROM \"QMTRHD\" WHERE " +
     k1001 + ")";
 const std::string kReversalLinked =
-    "SELECT (SELECT REVUNIQ FROM QMTRHD WHERE " + kOriginal1001 + ") = (SELECT UNIQUIFIER " +
-    kReversing + "), (SELECT REVUNIQ || '/' || CAST(RVDETAILNO AS TEXT) FROM QMTRDT WHERE " +
-    kOriginal1001 + ") = (SELECT UNIQUIFIER || '/' || CAST(RVDETAILNO AS TEXT) " + kReversing +
-    ")";
+    "SELECT (SELECT \"REVUNIQ\" FROM \"QMTRHD\" WHERE " + kOriginal1001 + ") = (SELECT \"UNIQUIFIER\" " +
+    kReversing + "), (SELECT \"REVUNIQ\" FROM \"QMTRDT\" WHERE " + kOriginal1001 +
+    ") = (SELECT \"UNIQUIFIER\" " + kReversing + ") AND (SELECT \"RVDETAILNO\" FROM \"QMTRDT\" WHERE " +
+    kOriginal1001 + ") = (SELECT \"RVDETAILNO\" " + kReversing + ")";
 
 struct Expected {
   std::string app;
@@ -97,17 +97,17 @@ void GroupOfOne(const IntegrityCompany& c, const std::string& group_set) {
                       {"CNTQM", "1"}, {"BKAMOUNT", "250000"}, {"CNTBANK", "1"}});
   InsertLine(c, {{"REFERENCE", "STMT1"}, {"COUNTER", "11"}, {"AMOUNT", "250000"},
                  {"IMPSTATUS", "8"}, {"MTMUNIQ", "4"}});
-  c.Sql("UPDATE QMTRHD SET ZQMTMUNIQ = 4, SWUSED = 1, SWPLIN = 1, ZQIMPSTAT = 8 WHERE " + k1001 +
-        "; UPDATE QMBANK SET PLINIMP = 250000, PLINMATCH = 250000 WHERE " + kTdBank);
-  if (!group_set.empty()) c.Sql("UPDATE QMRIMPMM SET " + group_set);
+  c.Sql("UPDATE \"QMTRHD\" SET \"ZQMTMUNIQ\" = 4, \"SWUSED\" = 1, \"SWPLIN\" = 1, \"ZQIMPSTAT\" = 8 WHERE " + k1001 +
+        "; UPDATE \"QMBANK\" SET \"PLINIMP\" = 250000, \"PLINMATCH\" = 250000 WHERE " + kTdBank);
+  if (!group_set.empty()) c.Sql("UPDATE \"QMRIMPMM\" SET " + group_set);
 }
 
 // Transaction 1001 reversed through the reversal view (a view script), its
 // reversal then left unlinked as a run stopped between its commit and its
 // links left it: the reversed header and line name nothing.
 void UnlinkedReversalOf1001(const IntegrityCompany& c) {
-  const std::string u = c.Rows("SELECT UNIQUIFIER FROM QMTRHD WHERE " + k1001);
-  const std::string script = c.path() + ".reverse.qms";
+  const std::string u = c.Rows("SELECT \"UNIQUIFIER\" FROM \"QMTRHD\" WHERE " + k1001);
+  const std::string script = c.File("reverse.qms");
   std::ofstream(script) << "open r QM0054\nput r BANKCODE TDBANK\nput r REFERENCE \"        1001\"\n"
                            "put r UNIQUIFIER " << u << "put r PROCESSCMD 1\nprocess r\nexpect 0\n"
                            "put r REASON Returned\nput r PROCESSCMD 4\nprocess r\nexpect 0\n";
@@ -115,59 +115,59 @@ void UnlinkedReversalOf1001(const IntegrityCompany& c) {
                          ShellQuote(c.path()) + " --date 2026-03-02");
   ASSERT_EQ(run.exit, 0) << run.output;
   ASSERT_EQ(c.Rows(kReversalLinked), "1|1\n");
-  c.Sql("UPDATE QMTRDT SET REVUNIQ = 0, RVDETAILNO = " + Code("", 10) + " WHERE " +
-        kOriginal1001 + "; UPDATE QMTRHD SET REVUNIQ = 0 WHERE " + kOriginal1001);
+  c.Sql("UPDATE \"QMTRDT\" SET \"REVUNIQ\" = 0, \"RVDETAILNO\" = " + Code("", 10) + " WHERE " +
+        kOriginal1001 + "; UPDATE \"QMTRHD\" SET \"REVUNIQ\" = 0 WHERE " + kOriginal1001);
 }
 
 const Case kCases[] = {
     // ---- QM0099 ----
     {"EntryWithoutDetails",
-     [](const IntegrityCompany& c) { c.Sql("DELETE FROM QMBTDT WHERE " + kEntry2); },
-     "FIXBATCH = 1",
+     [](const IntegrityCompany& c) { c.Sql("DELETE FROM \"QMBTDT\" WHERE " + kEntry2); },
+     "\"FIXBATCH\" = 1",
      {{"QM", 37632, 3, {"000002", "00002"}}},
-     {{"SELECT count(*) FROM QMBTHD WHERE " + kBatch2, "1\n"},
+     {{"SELECT count(*) FROM \"QMBTHD\" WHERE " + kBatch2, "1\n"},
       // Deleted, the entry is out of the batch totals of the same run.
-      {"SELECT TOTDEBIT, TOTCREDIT, CNTENTRY FROM QMBCTL WHERE " + kBatch2, "250000|0|1\n"}}},
+      {"SELECT \"TOTDEBIT\", \"TOTCREDIT\", \"CNTENTRY\" FROM \"QMBCTL\" WHERE " + kBatch2, "250000|0|1\n"}}},
     {"EntryTotals",
      [](const IntegrityCompany& c) {
-       c.Sql("UPDATE QMBTHD SET TOTAMOUNT = 300000, NODETAILS = 2 WHERE " + kEntry1);
+       c.Sql("UPDATE \"QMBTHD\" SET \"TOTAMOUNT\" = 300000, \"NODETAILS\" = 2 WHERE " + kEntry1);
      },
-     "FIXBATCH = 1",
+     "\"FIXBATCH\" = 1",
      {{"QM", 37614, 3, {"000002", "00001"}},
       {"QM", 37610, 99, {"2", "1"}},
       {"QM", 37617, 99, {"300.00", "250.00"}}},
-     {{"SELECT TOTAMOUNT, NODETAILS FROM QMBTHD WHERE " + kEntry1, "250000|1\n"}}},
+     {{"SELECT \"TOTAMOUNT\", \"NODETAILS\" FROM \"QMBTHD\" WHERE " + kEntry1, "250000|1\n"}}},
     {"BatchTotals",
      [](const IntegrityCompany& c) {
-       c.Sql("UPDATE QMBCTL SET TOTDEBIT = 100000, CNTENTRY = 5 WHERE " + kBatch2);
+       c.Sql("UPDATE \"QMBCTL\" SET \"TOTDEBIT\" = 100000, \"CNTENTRY\" = 5 WHERE " + kBatch2);
      },
-     "FIXBATCH = 1",
+     "\"FIXBATCH\" = 1",
      {{"QM", 37613, 3, {"000002"}},
       {"QM", 37610, 99, {"5", "2"}},
       {"QM", 37615, 99, {"100.00", "250.00"}},
       {"QM", 37616, 99, {"75.50", "75.50"}}},
-     {{"SELECT TOTDEBIT, TOTCREDIT, CNTENTRY, NEXTENTRY FROM QMBCTL WHERE " + kBatch2,
+     {{"SELECT \"TOTDEBIT\", \"TOTCREDIT\", \"CNTENTRY\", \"NEXTENTRY\" FROM \"QMBCTL\" WHERE " + kBatch2,
        "250000|75500|2|3\n"}}},
     {"BatchLeftInPosting",
-     [](const IntegrityCompany& c) { c.Sql("UPDATE QMBCTL SET STATUS = 5 WHERE " + kBatch2); },
-     "FIXBATCH = 1",
+     [](const IntegrityCompany& c) { c.Sql("UPDATE \"QMBCTL\" SET \"STATUS\" = 5 WHERE " + kBatch2); },
+     "\"FIXBATCH\" = 1",
      {{"QM", 37630, 3, {"000002"}}},
-     {{"SELECT STATUS FROM QMBCTL WHERE " + kBatch2, "1\n"}}},
+     {{"SELECT \"STATUS\" FROM \"QMBCTL\" WHERE " + kBatch2, "1\n"}}},
     {"PartlyPostedBatchOfApplyDocumentEntries",
      [](const IntegrityCompany& c) {
-       c.Sql("UPDATE QMBCTL SET STATUS = 4 WHERE " + kBatch2 +
-             "; UPDATE QMBTHD SET ALLOCMODE = 3 WHERE " + kBatch2);
+       c.Sql("UPDATE \"QMBCTL\" SET \"STATUS\" = 4 WHERE " + kBatch2 +
+             "; UPDATE \"QMBTHD\" SET \"ALLOCMODE\" = 3 WHERE " + kBatch2);
      },
-     "FIXBATCH = 1",
+     "\"FIXBATCH\" = 1",
      {{"QM", 37625, 3, {"000002"}}},
-     {{"SELECT STATUS, CAST(ACTIVESW AS TEXT) FROM QMBCTL WHERE " + kBatch2, "2|I\n"}}},
+     {{"SELECT \"STATUS\", \"ACTIVESW\" FROM \"QMBCTL\" WHERE " + kBatch2, "2|I\n"}}},
     // Posted sub-details left unposted have no line of their own; the
     // batch check's summary counts them and the fix sets them through the
     // sub-detail view: an applied document of the first line, an empty row,
     // and a row of the entry's second line, which is not looked at.
     {"PostedSubDetailsLeftUnposted",
      [](const IntegrityCompany& c) {
-       c.Sql("UPDATE QMBTHD SET ENTRYTYPE = 1 WHERE BATCHID = " + Code("000001", 6));
+       c.Sql("UPDATE \"QMBTHD\" SET \"ENTRYTYPE\" = 1 WHERE \"BATCHID\" = " + Code("000001", 6));
        for (const auto& [detail, document, amount] :
             {std::tuple{"0000000200", "INV-1", "25000"}, std::tuple{"0000000200", "", "0"},
              std::tuple{"0000000300", "INV-2", "100"}})
@@ -176,85 +176,85 @@ const Case kCases[] = {
                              {"DOCNUMBER", document}, {"APPLAMOUNT", amount},
                              {"SUBDETNO", "1"}});
      },
-     "FIXBATCH = 1",
+     "\"FIXBATCH\" = 1",
      {{"QM", 37609, 99, {"Errors found: 2 (Checking batch entries)"}}},
-     {{"SELECT CAST(DETAILNO AS TEXT), RTRIM(CAST(DOCNUMBER AS TEXT)), APPLAMOUNT, SWPOSTED FROM "
-       "QMBTSD ORDER BY 1, 2",
+     {{"SELECT \"DETAILNO\", RTRIM(\"DOCNUMBER\", " + Code(" ", 1) + "), \"APPLAMOUNT\", \"SWPOSTED\" FROM "
+       "\"QMBTSD\" ORDER BY 1, 2",
        "0000000200||0|1\n0000000200|INV-1|25000|1\n0000000300|INV-2|100|0\n"}}},
     {"MissingGlControlRow",
-     [](const IntegrityCompany& c) { c.Sql("DELETE FROM QMGLCO"); },
-     "FIXBATCH = 1",
+     [](const IntegrityCompany& c) { c.Sql("DELETE FROM \"QMGLCO\""); },
+     "\"FIXBATCH\" = 1",
      {{"QM", 37659, 3, {"QMGLCO", "1"}}},
-     {{"SELECT BSEQUENCE, NENTRIES, NEXTENTRY, CAST(SOURCEAPP AS TEXT) FROM QMGLCO",
+     {{"SELECT \"BSEQUENCE\", \"NENTRIES\", \"NEXTENTRY\", \"SOURCEAPP\" FROM \"QMGLCO\"",
        "1|2|3|QM\n"}}},
     {"NextBatchNumber",
-     [](const IntegrityCompany& c) { c.Sql("UPDATE QMOPTIO SET NBTCHNUM = 7"); },
-     "FIXOPTION = 1",
+     [](const IntegrityCompany& c) { c.Sql("UPDATE \"QMOPTIO\" SET \"NBTCHNUM\" = 7"); },
+     "\"FIXOPTION\" = 1",
      {{"QM", 37627, 3, {"000007", "000003"}}},
-     {{"SELECT NBTCHNUM FROM QMOPTIO", "3\n"}}},
+     {{"SELECT \"NBTCHNUM\" FROM \"QMOPTIO\"", "3\n"}}},
     {"PostingSequenceBelowTheJournal",
-     [](const IntegrityCompany& c) { c.Sql("UPDATE QMOPTIO SET NPSTSEQN = 1"); },
-     "FIXOPTION = 1",
+     [](const IntegrityCompany& c) { c.Sql("UPDATE \"QMOPTIO\" SET \"NPSTSEQN\" = 1"); },
+     "\"FIXOPTION\" = 1",
      {{"QM", 37628, 3, {"000001", "000002"}}},
-     {{"SELECT NPSTSEQN FROM QMOPTIO", "2\n"}}},
+     {{"SELECT \"NPSTSEQN\" FROM \"QMOPTIO\"", "2\n"}}},
     {"PostingSequenceBelowTheGlTables",
      [](const IntegrityCompany& c) {
-       c.Sql("UPDATE QMGLCO SET BSEQUENCE = 5; UPDATE QMGLEN SET BSEQUENCE = 5; "
-             "UPDATE QMGLDT SET BSEQUENCE = 5");
+       c.Sql("UPDATE \"QMGLCO\" SET \"BSEQUENCE\" = 5; UPDATE \"QMGLEN\" SET \"BSEQUENCE\" = 5; "
+             "UPDATE \"QMGLDT\" SET \"BSEQUENCE\" = 5");
      },
-     "FIXOPTION = 1",
+     "\"FIXOPTION\" = 1",
      {{"QM", 37629, 3, {"000002", "000006"}}},
-     {{"SELECT NPSTSEQN FROM QMOPTIO", "6\n"}}},
+     {{"SELECT \"NPSTSEQN\" FROM \"QMOPTIO\"", "6\n"}}},
     {"PostingSequenceAboveIsNoError",
-     [](const IntegrityCompany& c) { c.Sql("UPDATE QMOPTIO SET NPSTSEQN = 9"); },
-     "FIXOPTION = 1", {}, {}},
+     [](const IntegrityCompany& c) { c.Sql("UPDATE \"QMOPTIO\" SET \"NPSTSEQN\" = 9"); },
+     "\"FIXOPTION\" = 1", {}, {}},
     {"BankBalancesRepairedWithFixTransAlone",
      [](const IntegrityCompany& c) {
-       c.Sql("UPDATE QMBANK SET BALCURRENT = 1000000, BALBANK = 5000 WHERE " + kTdBank);
+       c.Sql("UPDATE \"QMBANK\" SET \"BALCURRENT\" = 1000000, \"BALBANK\" = 5000 WHERE " + kTdBank);
      },
-     "FIXTRANS = 1",
+     "\"FIXTRANS\" = 1",
      {{"QM", 37619, 99, {"TDBANK"}},
       {"QM", 37622, 99, {"174.50", "1000.00"}},
       {"QM", 37623, 99, {"0.00", "5.00"}}},
-     {{"SELECT BALCURRENT, BALBANK FROM QMBANK WHERE " + kTdBank, "174500|0\n"}}},
+     {{"SELECT \"BALCURRENT\", \"BALBANK\" FROM \"QMBANK\" WHERE " + kTdBank, "174500|0\n"}}},
     {"DepositBatchCountsOneDetail",
      [](const IntegrityCompany& c) {
-       c.Sql("UPDATE QMTRHD SET SWDEPBTCH = 1 WHERE " + k1001);
+       c.Sql("UPDATE \"QMTRHD\" SET \"SWDEPBTCH\" = 1 WHERE " + k1001);
        c.CopyRow("QMTRDT", k1001,
-                 "DETAILNO = CAST('0000000002' AS BLOB), AMOUNT = 0, GLAMOUNT = 0");
+                 {{"DETAILNO", Code("0000000002", 10)}, {"AMOUNT", "0"}, {"GLAMOUNT", "0"}});
      },
-     "FIXTRANS = 1", {}, {}},
+     "\"FIXTRANS\" = 1", {}, {}},
     {"BankLineOfAMissingMiscellaneousCode",
      [](const IntegrityCompany& c) {
        testing::InsertRow(c.path(), "QMMSCBK", {{"MISCCODE", "NOSUCH"}, {"BANKNAME", "TDBANK"}});
      },
-     "FIXOPTION = 1",
+     "\"FIXOPTION\" = 1",
      {{"QM", 37638, 3, {"TDBANK", "NOSUCH"}}},
-     {{"SELECT count(*) FROM QMMSCBK", "0\n"}}},
-    {"ReversalLeftUnlinked", UnlinkedReversalOf1001, "FIXTRANS = 1",
+     {{"SELECT count(*) FROM \"QMMSCBK\"", "0\n"}}},
+    {"ReversalLeftUnlinked", UnlinkedReversalOf1001, "\"FIXTRANS\" = 1",
      {{"QM", 37707, 3, {"TDBANK", "1001"}}},
      {{kReversalLinked, "1|1\n"}}},
     {"CurrencyAgainstBankServices",
      [](const IntegrityCompany& c) {
-       c.Sql("UPDATE BKACCT SET CURNSTMT = CAST('USD' AS BLOB) WHERE BANK = " + Code("TDBANK", 8));
+       c.Sql("UPDATE \"BKACCT\" SET \"CURNSTMT\" = " + Code("USD", 3) + " WHERE \"BANK\" = " + Code("TDBANK", 8));
      },
-     "FIXOPTION = 1",
+     "\"FIXOPTION\" = 1",
      {{"QM", 37653, 3, {"TDBANK"}}, {"QM", 37654, 99, {"CAD", "USD"}}},
-     {{"SELECT CAST(CURNSTMT AS TEXT) FROM BKACCT WHERE BANK = " + Code("TDBANK", 8), "USD\n"}},
+     {{"SELECT \"CURNSTMT\" FROM \"BKACCT\" WHERE \"BANK\" = " + Code("TDBANK", 8), "USD\n"}},
      false},
     // ---- ZQ0099 ----
     {"LineOfAMissingGroup",
      [](const IntegrityCompany& c) {
        InsertLine(c, {{"REFERENCE", "STMT1"}, {"COUNTER", "11"}, {"AMOUNT", "250000"},
                       {"IMPSTATUS", "8"}, {"MTMUNIQ", "7"}});
-       c.Sql("UPDATE QMBANK SET PLINIMP = 250000 WHERE " + kTdBank);
+       c.Sql("UPDATE \"QMBANK\" SET \"PLINIMP\" = 250000 WHERE " + kTdBank);
      },
      "",
      {{"ZQ", 37628, 3, {"TDBANK", "000007"}}, {"ZQ", 37622, 99, {"1", "0"}}},
-     {{"SELECT IMPSTATUS, MTMUNIQ FROM QMRIMP", "5|0\n"}}},
+     {{"SELECT \"IMPSTATUS\", \"MTMUNIQ\" FROM \"QMRIMP\"", "5|0\n"}}},
     {"GroupTotalAndCount",
      [](const IntegrityCompany& c) {
-       GroupOfOne(c, "QMAMOUNT = 300000, CNTQM = 2, BKAMOUNT = 1000, CNTBANK = 3");
+       GroupOfOne(c, "\"QMAMOUNT\" = 300000, \"CNTQM\" = 2, \"BKAMOUNT\" = 1000, \"CNTBANK\" = 3");
      },
      "",
      {{"ZQ", 37625, 3, {"TDBANK", "000004"}},
@@ -265,25 +265,25 @@ const Case kCases[] = {
       {"ZQ", 37628, 3, {"TDBANK", "000004"}}},
      // The first difference dissolves the group: its line, its transaction
      // and the bank's matched total.
-     {{"SELECT count(*) FROM QMRIMPMM", "0\n"},
-      {"SELECT IMPSTATUS, MTMUNIQ FROM QMRIMP", "5|0\n"},
-      {"SELECT SWUSED, ZQMTMUNIQ, SWPLIN FROM QMTRHD WHERE " + k1001, "0|0|0\n"},
-      {"SELECT PLINIMP, PLINMATCH FROM QMBANK WHERE " + kTdBank, "250000|0\n"}}},
+     {{"SELECT count(*) FROM \"QMRIMPMM\"", "0\n"},
+      {"SELECT \"IMPSTATUS\", \"MTMUNIQ\" FROM \"QMRIMP\"", "5|0\n"},
+      {"SELECT \"SWUSED\", \"ZQMTMUNIQ\", \"SWPLIN\" FROM \"QMTRHD\" WHERE " + k1001, "0|0|0\n"},
+      {"SELECT \"PLINIMP\", \"PLINMATCH\" FROM \"QMBANK\" WHERE " + kTdBank, "250000|0\n"}}},
     {"LineWithoutItsTransaction",
      [](const IntegrityCompany& c) {
        InsertLine(c, {{"REFERENCE", "LINE2"}, {"COUNTER", "12"}, {"AMOUNT", "1000"},
                       {"IMPSTATUS", "0"}, {"UNIQUIFIER", "99"}});
-       c.Sql("UPDATE QMBANK SET PLINIMP = 1000, PLINMATCH = 1000 WHERE " + kTdBank);
+       c.Sql("UPDATE \"QMBANK\" SET \"PLINIMP\" = 1000, \"PLINMATCH\" = 1000 WHERE " + kTdBank);
      },
      "",
      {{"ZQ", 37612, 3, {"TDBANK", "LINE2"}}},
-     {{"SELECT IMPSTATUS, UNIQUIFIER FROM QMRIMP", "5|0\n"},
-      {"SELECT PLINIMP, PLINMATCH FROM QMBANK WHERE " + kTdBank, "1000|0\n"}}},
+     {{"SELECT \"IMPSTATUS\", \"UNIQUIFIER\" FROM \"QMRIMP\"", "5|0\n"},
+      {"SELECT \"PLINIMP\", \"PLINMATCH\" FROM \"QMBANK\" WHERE " + kTdBank, "1000|0\n"}}},
     {"UnmatchedLineWithoutTransactionIsNoError",
      [](const IntegrityCompany& c) {
        InsertLine(c, {{"REFERENCE", "LINE2"}, {"COUNTER", "12"}, {"AMOUNT", "1000"},
                       {"IMPSTATUS", "5"}});
-       c.Sql("UPDATE QMBANK SET PLINIMP = 1000 WHERE " + kTdBank);
+       c.Sql("UPDATE \"QMBANK\" SET \"PLINIMP\" = 1000 WHERE " + kTdBank);
      },
      "", {}, {}},
     // A consistent group: its line (status 8) names no transaction by
@@ -295,40 +295,40 @@ const Case kCases[] = {
      [](const IntegrityCompany& c) {
        InsertLine(c, {{"REFERENCE", "LINE3"}, {"COUNTER", "13"}, {"AMOUNT", "-75500"},
                       {"IMPSTATUS", "5"}});
-       c.Sql("UPDATE QMTRHD SET PLINUNIQ = 13 WHERE " + k1002 +
-             "; UPDATE QMBANK SET PLINIMP = -75500 WHERE " + kTdBank);
+       c.Sql("UPDATE \"QMTRHD\" SET \"PLINUNIQ\" = 13 WHERE " + k1002 +
+             "; UPDATE \"QMBANK\" SET \"PLINIMP\" = -75500 WHERE " + kTdBank);
      },
      "",
      {{"ZQ", 37619, 3, {"TDBANK", "LINE3"}}},
-     {{"SELECT PLINUNIQ, SWPLIN FROM QMTRHD WHERE " + k1002, "1|0\n"}}},
+     {{"SELECT \"PLINUNIQ\", \"SWPLIN\" FROM \"QMTRHD\" WHERE " + k1002, "1|0\n"}}},
     {"TransactionLinkedToAMissingLine",
      [](const IntegrityCompany& c) {
-       c.Sql("UPDATE QMTRHD SET SWPLIN = 1, PLINUNIQ = 55 WHERE " + k1002);
+       c.Sql("UPDATE \"QMTRHD\" SET \"SWPLIN\" = 1, \"PLINUNIQ\" = 55 WHERE " + k1002);
      },
      "",
      {{"ZQ", 37618, 3, {"TDBANK"}}},
-     {{"SELECT SWPLIN, PLINUNIQ FROM QMTRHD WHERE " + k1002, "0|1\n"}}},
+     {{"SELECT \"SWPLIN\", \"PLINUNIQ\" FROM \"QMTRHD\" WHERE " + k1002, "0|1\n"}}},
     // An open transaction left in a match group that no match uses.
     {"GroupedTransactionNotUsed",
-     [](const IntegrityCompany& c) { c.Sql("UPDATE QMTRHD SET ZQMTMUNIQ = 4 WHERE " + k1002); },
+     [](const IntegrityCompany& c) { c.Sql("UPDATE \"QMTRHD\" SET \"ZQMTMUNIQ\" = 4 WHERE " + k1002); },
      "",
      {{"ZQ", 37618, 3, {"TDBANK"}}},
-     {{"SELECT SWPLIN, ZQMTMUNIQ FROM QMTRHD WHERE " + k1002, "0|0\n"}}},
+     {{"SELECT \"SWPLIN\", \"ZQMTMUNIQ\" FROM \"QMTRHD\" WHERE " + k1002, "0|0\n"}}},
     // A reconciled one-to-many transaction whose balance its lines (none)
     // do not give. The cash book's balance check finds the reconciled
     // amount as well, which no fix flag of these options repairs.
     {"ReconciledOneToManyBalance",
      [](const IntegrityCompany& c) {
-       c.Sql("UPDATE QMTRHD SET RECONCILED = 1, SWPLIN = 1, ZQIMPSTAT = 7, ZQMTONEBAL = 5000 "
+       c.Sql("UPDATE \"QMTRHD\" SET \"RECONCILED\" = 1, \"SWPLIN\" = 1, \"ZQIMPSTAT\" = 7, \"ZQMTONEBAL\" = 5000 "
              "WHERE " + k1002);
      },
      "",
      {{"ZQ", 37620, 3, {"TDBANK"}}, {"ZQ", 37623, 99, {"0.00", "5.00"}}},
-     {{"SELECT ZQMTONEBAL FROM QMTRHD WHERE " + k1002, "0\n"}},
+     {{"SELECT \"ZQMTONEBAL\" FROM \"QMTRHD\" WHERE " + k1002, "0\n"}},
      false},
     {"BankStatementTotals",
      [](const IntegrityCompany& c) {
-       c.Sql("UPDATE QMBANK SET PLINIMP = 5000, PLINMATCH = 1000, PLINPREV = 2000 WHERE " +
+       c.Sql("UPDATE \"QMBANK\" SET \"PLINIMP\" = 5000, \"PLINMATCH\" = 1000, \"PLINPREV\" = 2000 WHERE " +
              kTdBank);
      },
      "",
@@ -336,7 +336,7 @@ const Case kCases[] = {
       {"ZQ", 37614, 99, {"0.00", "5.00"}},
       {"ZQ", 37615, 99, {"0.00", "1.00"}},
       {"ZQ", 37616, 99, {"0.00", "2.00"}}},
-     {{"SELECT PLINIMP, PLINMATCH, PLINPREV FROM QMBANK WHERE " + kTdBank, "0|0|0\n"}}},
+     {{"SELECT \"PLINIMP\", \"PLINMATCH\", \"PLINPREV\" FROM \"QMBANK\" WHERE " + kTdBank, "0|0|0\n"}}},
 };
 
 class IntegrityCase : public ::testing::TestWithParam<Case> {};
@@ -371,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, IntegrityCase, ::testing::ValuesIn(kCases),
 // check reports it under both, the fix unlinks it once and reports it once.
 TEST(Integrity, AnUnlinkedTransactionIsNotReportedAgainAsGrouped) {
   IntegrityCompany company;
-  company.Sql("UPDATE QMTRHD SET SWPLIN = 1, PLINUNIQ = 55, ZQMTMUNIQ = 4 WHERE " + k1002);
+  company.Sql("UPDATE \"QMTRHD\" SET \"SWPLIN\" = 1, \"PLINUNIQ\" = 55, \"ZQMTMUNIQ\" = 4 WHERE " + k1002);
   const auto reported = [](const Report& r) {
     int n = 0;
     for (const Line& l : r.lines) n += l.app == "ZQ" && l.number == 37618 ? 1 : 0;
@@ -380,7 +380,7 @@ TEST(Integrity, AnUnlinkedTransactionIsNotReportedAgainAsGrouped) {
   EXPECT_EQ(reported(company.Check()), 2);
   const Report fixed = company.Check(true);
   EXPECT_EQ(reported(fixed), 1) << fixed.output;
-  EXPECT_EQ(company.Rows("SELECT SWPLIN, PLINUNIQ, ZQMTMUNIQ FROM QMTRHD WHERE " + k1002),
+  EXPECT_EQ(company.Rows("SELECT \"SWPLIN\", \"PLINUNIQ\", \"ZQMTMUNIQ\" FROM \"QMTRHD\" WHERE " + k1002),
             "0|1|0\n");
   EXPECT_EQ(company.Check().exit, 0);
 }
@@ -390,7 +390,7 @@ TEST(Integrity, AnUnlinkedTransactionIsNotReportedAgainAsGrouped) {
 // balance-by-query check has no bank (its range is blank).
 TEST(Integrity, WithoutOptionsRecordChecksAndRepairsNothing) {
   IntegrityCompany company;
-  company.Sql("DELETE FROM QMINTCHK; UPDATE QMBCTL SET STATUS = 5 WHERE " + kBatch2);
+  company.Sql("DELETE FROM \"QMINTCHK\"; UPDATE \"QMBCTL\" SET \"STATUS\" = 5 WHERE " + kBatch2);
   const std::string before = company.Dump();
   const Report r = company.Check(true);
   EXPECT_EQ(r.exit, 1) << r.output;
@@ -414,8 +414,8 @@ TEST(Integrity, WithoutOptionsRecordChecksAndRepairsNothing) {
 // written, and ZQ0099 is refused as well.
 TEST(Integrity, ALockHeldElsewhereStopsTheRun) {
   IntegrityCompany company;
-  company.Options("FIXBATCH = 1");
-  company.Sql("UPDATE QMBCTL SET STATUS = 5 WHERE " + kBatch2);
+  company.Options("\"FIXBATCH\" = 1");
+  company.Sql("UPDATE \"QMBCTL\" SET \"STATUS\" = 5 WHERE " + kBatch2);
   const std::string before = company.Dump();
   auto holder = host::testing::SignOnTo(company.path(), "ADMIN");
   auto& session = holder->on->session();
@@ -432,28 +432,23 @@ TEST(Integrity, ALockHeldElsewhereStopsTheRun) {
 TEST(Integrity, BankRangesMatchOnlyTheBankNamed) {
   IntegrityCompany company;
   const std::string odd = "O'B\\K";
-  const std::string odd_sql = "CAST('O''B\\K       ' AS BLOB)";
+  const std::string odd_sql = Code(odd, 12);
   company.Options("", odd, odd);
-  company.CopyRow("QMBANK", kTdBank, "BANKCODE = " + odd_sql);
-  company.CopyRow("QMTRHD", kTdBank, "BANKCODE = " + odd_sql);
-  company.CopyRow("QMTRDT", kTdBank, "BANKCODE = " + odd_sql);
-  company.Sql("UPDATE QMTRHD SET BANKAMOUNT = 1 WHERE " + k1001 +
-              "; UPDATE QMTRHD SET BANKAMOUNT = 2 WHERE BANKCODE = " + odd_sql +
-              " AND REFERENCE = " + Code("        1002", 12));
+  for (const char* table : {"QMBANK", "QMTRHD", "QMTRDT"})
+    company.CopyRow(table, kTdBank, {{"BANKCODE", odd_sql}});
+  company.Sql("UPDATE \"QMTRHD\" SET \"BANKAMOUNT\" = 1 WHERE " + k1001 +
+              "; UPDATE \"QMTRHD\" SET \"BANKAMOUNT\" = 2 WHERE \"BANKCODE\" = " + odd_sql +
+              " AND \"REFERENCE\" = " + Code("        1002", 12));
   // The same transactions in history too, for check 7.
   for (const auto& [from, to] : {std::pair{"QMTRHD", "QMHSHD"}, std::pair{"QMTRDT", "QMHSDT"}}) {
-    std::string columns;
-    const std::string names = company.Rows(std::string("SELECT name FROM pragma_table_info('") +
-                                           to + "') WHERE name <> 'host_row_id'");
-    for (std::size_t at = 0; at < names.size();) {
-      const std::size_t end = names.find('\n', at);
-      columns += (columns.empty() ? "\"" : ", \"") + names.substr(at, end - at) + "\"";
-      at = end + 1;
-    }
-    company.Sql(std::string("INSERT INTO ") + to + " (" + columns + ") SELECT " + columns +
-                " FROM " + from);
+    const std::string columns = company.Columns(to);
+    company.Sql(std::string("INSERT INTO \"") + to + "\" (" + columns + ") SELECT " + columns +
+                " FROM \"" + from + "\"");
   }
-  company.Sql("UPDATE QMHSHD SET ENTRYNO = CAST('0' || CAST(ENTRYNO AS TEXT) AS BLOB)");
+  // History's entry numbers are a digit longer.
+  for (const std::string entry : {"00001", "00002"})
+    company.Sql("UPDATE \"QMHSHD\" SET \"ENTRYNO\" = " + Code("0" + entry, 6) +
+                " WHERE \"ENTRYNO\" = " + Code(entry, 5));
   const Report r = company.Check();
   EXPECT_EQ(r.exit, 1) << r.output;
   // Checks 5 and 7 find the odd bank's transaction, check 8 its balances;
@@ -483,7 +478,7 @@ TEST(Integrity, BankRangesMatchOnlyTheBankNamed) {
 TEST(Integrity, AWalkTheStoreBreaksOffIsNoCleanRun) {
   IntegrityCompany company;
   // A transaction header whose reference is no longer of its stored form.
-  company.Sql("UPDATE QMTRHD SET REFERENCE = CAST('X' AS BLOB) WHERE " + k1001);
+  company.Sql("UPDATE \"QMTRHD\" SET \"REFERENCE\" = " + Code("X", 1) + " WHERE " + k1001);
   const Report r = company.Check();
   EXPECT_EQ(r.exit, 3) << r.output;
 }
@@ -492,7 +487,7 @@ TEST(Integrity, AWalkTheStoreBreaksOffIsNoCleanRun) {
 // exit 3, nothing written.
 TEST(Integrity, ACompanyNotActivatedIsRefused) {
   IntegrityCompany company;
-  company.Sql("DROP TABLE QMOPTIO; DROP TABLE QMBANK; DROP TABLE QMRIMP; "
+  company.Sql("DROP TABLE \"QMOPTIO\"; DROP TABLE \"QMBANK\"; DROP TABLE \"QMRIMP\"; "
               "DELETE FROM host_register WHERE app_id IN ('QM', 'ZQ')");
   const std::string before = company.Dump();
   const Report r = company.Check(true);
@@ -525,24 +520,33 @@ std::function<bool()> FixRun(const std::string& roto_id, const std::string& path
   };
 }
 
+// Every write from the first to the `writes`-th, or on a server run (where
+// each costs a company and a run on the server) `on_server` of them spread
+// over those.
+std::vector<int> KillPoints(int writes, std::size_t on_server) {
+  std::vector<int> all;
+  for (int n = 1; n <= writes; ++n) all.push_back(n);
+  return host::testing::SampledOnServer(all, on_server);
+}
+
 // A fix run of ZQ0099 killed at each of its writes: the process-log entry
 // it leaves is not taken for a live run by the next run, and the group it
 // was dissolving is dissolved whole or not at all.
 TEST(Integrity, AFixRunKilledAtAnyWriteLeavesEveryRepairWhole) {
   IntegrityCompany original;
   original.Options("");
-  GroupOfOne(original, "QMAMOUNT = 300000");
+  GroupOfOne(original, "\"QMAMOUNT\" = 300000");
   const auto work_on = [](const std::string& path) { return FixRun("ZQ0099", path); };
   const int writes = host::testing::CountWrites(work_on(original.path()));
   ASSERT_GT(writes, 0);
   const std::string state =
-      "SELECT (SELECT count(*) FROM QMRIMPMM), (SELECT IMPSTATUS FROM QMRIMP), "
-      "(SELECT SWUSED || ZQMTMUNIQ FROM QMTRHD WHERE " + k1001 + "), "
-      "(SELECT PLINMATCH FROM QMBANK WHERE " + kTdBank + ")";
-  for (int n = 1; n <= writes; ++n) {
+      "SELECT (SELECT count(*) FROM \"QMRIMPMM\"), (SELECT \"IMPSTATUS\" FROM \"QMRIMP\"), "
+      "(SELECT CAST(\"SWUSED\" AS TEXT) || CAST(\"ZQMTMUNIQ\" AS TEXT) FROM \"QMTRHD\" WHERE " + k1001 + "), "
+      "(SELECT \"PLINMATCH\" FROM \"QMBANK\" WHERE " + kTdBank + ")";
+  for (const int n : KillPoints(writes, 3)) {
     IntegrityCompany company;
     company.Options("");
-    GroupOfOne(company, "QMAMOUNT = 300000");
+    GroupOfOne(company, "\"QMAMOUNT\" = 300000");
     const std::string before = company.Rows(state);
     const auto outcome = host::testing::RunKilledAtWrite(n, work_on(company.path()));
     EXPECT_NE(outcome, host::testing::KilledOutcome::kFailed) << n;
@@ -560,14 +564,14 @@ TEST(Integrity, AFixRunKilledAtAnyWriteLeavesEveryRepairWhole) {
 // with "fix no") both only report.
 TEST(Integrity, AViewScriptRepairsAfterAFixLine) {
   const std::string missing_line =
-      "SELECT SWPLIN, PLINUNIQ FROM QMTRHD WHERE " + k1002;
+      "SELECT \"SWPLIN\", \"PLINUNIQ\" FROM \"QMTRHD\" WHERE " + k1002;
   for (const char* fix : {"", "fix no\n", "fix yes\n"}) {
     SCOPED_TRACE(fix);
     IntegrityCompany company;
-    company.Options("FIXTRANS = 1");
+    company.Options("\"FIXTRANS\" = 1");
     UnlinkedReversalOf1001(company);
-    company.Sql("UPDATE QMTRHD SET SWPLIN = 1, PLINUNIQ = 55 WHERE " + k1002);
-    const std::string script = company.path() + ".check.qms";
+    company.Sql("UPDATE \"QMTRHD\" SET \"SWPLIN\" = 1, \"PLINUNIQ\" = 55 WHERE " + k1002);
+    const std::string script = company.File("check.qms");
     std::ofstream(script) << fix
                           << "open q QM0099\nprocess q\nexpect 0\nexpect message 37707\n"
                              "open z ZQ0099\nprocess z\nexpect 0\nexpect message 37618\n";
@@ -586,12 +590,12 @@ TEST(Integrity, AViewScriptRepairsAfterAFixLine) {
 // without finishing, and the next run repairs what is left.
 TEST(Integrity, AFixRunKilledAtAnyWriteRepairsAllOrNothing) {
   const auto inject = [](const IntegrityCompany& c) {
-    c.Options("FIXOPTION = 1, FIXBATCH = 1");
-    c.Sql("UPDATE QMOPTIO SET NBTCHNUM = 7; UPDATE QMBCTL SET STATUS = 5 WHERE " + kBatch2);
+    c.Options("\"FIXOPTION\" = 1, \"FIXBATCH\" = 1");
+    c.Sql("UPDATE \"QMOPTIO\" SET \"NBTCHNUM\" = 7; UPDATE \"QMBCTL\" SET \"STATUS\" = 5 WHERE " + kBatch2);
   };
   const auto work_on = [](const std::string& path) { return FixRun("QM0099", path); };
   const std::string state =
-      "SELECT (SELECT NBTCHNUM FROM QMOPTIO), (SELECT STATUS FROM QMBCTL WHERE " + kBatch2 + ")";
+      "SELECT (SELECT \"NBTCHNUM\" FROM \"QMOPTIO\"), (SELECT \"STATUS\" FROM \"QMBCTL\" WHERE " + kBatch2 + ")";
   int writes = 0;
   {
     IntegrityCompany counted;
@@ -600,7 +604,7 @@ TEST(Integrity, AFixRunKilledAtAnyWriteRepairsAllOrNothing) {
     ASSERT_GT(writes, 1);
     ASSERT_EQ(counted.Rows(state), "3|1\n");
   }
-  for (int n = 1; n <= writes; ++n) {
+  for (const int n : KillPoints(writes, 3)) {
     SCOPED_TRACE(n);
     IntegrityCompany company;
     inject(company);
