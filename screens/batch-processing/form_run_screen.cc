@@ -5,15 +5,7 @@
 
 #include <iterator>
 
-#include "QMBANK/layout.h"
-#include "QMBCTL/layout.h"
-#include "QMBTDT/layout.h"
-#include "QMBTHD/layout.h"
-#include "QMBTMS/layout.h"
-#include "QMFORM/layout.h"
-#include "QMSRCE/layout.h"
-#include "QMTRDT/layout.h"
-#include "QMTRHD/layout.h"
+#include "form_views.h"
 #include "screens/framework/defaults.h"
 #include "screens/framework/field_names.h"
 #include "form_list.h"
@@ -24,19 +16,6 @@
 #include "screens/framework/screen_sources.h"
 
 namespace screens::batch_processing {
-
-namespace ui = host::ui;
-namespace QMTRDT = qm::transactions::QMTRDT;
-namespace QMTRHD = qm::transactions::QMTRHD;
-namespace QMBANK = qm::setup::QMBANK;
-namespace QMFORM = qm::setup::QMFORM;
-namespace QMBCTL = qm::batch::QMBCTL;
-namespace QMBTHD = qm::batch::QMBTHD;
-namespace QMBTDT = qm::batch::QMBTDT;
-namespace QMBTMS = qm::batch::QMBTMS;
-namespace QMSRCE = qm::setup::QMSRCE;
-using host::core::Trimmed;
-using ui::Value;
 
 namespace {
 
@@ -62,7 +41,7 @@ constexpr std::int32_t kPrintEngine = 20003, kNoSuchRecord = 21603;
 constexpr char kTopReference[] = "zzzzzzzzzzzz";
 constexpr char kTopBatch[] = "999999";
 
-constexpr const char* kSources[][2] = {
+constexpr SourceName kSources[] = {
     {"dsQMBANK", QMBANK::kRotoId},          {"dsQMBCTL", QMBCTL::kRotoId},
     {"dsQMBTHD", QMBTHD::kRotoId},          {"dsQMBTDT", QMBTDT::kRotoId},
     {"dsQMBTMS", QMBTMS::kRotoId},          {"dsQMBANK_MAIN", QMBANK::kRotoId},
@@ -88,7 +67,7 @@ constexpr double kWidth = 10200, kHeight = 7560, kLeft = 120, kInner = 9960, kRo
 constexpr double kTypeTop = 120, kTypeHeight = 1080;
 constexpr double kRangesTop = 1320, kRangesHeight = 1140;
 constexpr double kOptionsTop = 2580, kOptionsHeight = 4200;
-constexpr double kButtonTop = 6960, kButtonWidth = 1200, kButtonHeight = 360, kButtonGap = 90;
+constexpr ButtonRow kButtonRow{kLeft, kLeft + kInner, 6960, 1200, 360, 90};
 
 }  // namespace
 
@@ -157,11 +136,8 @@ RunAnswer FormRunScreen::AskRun(bool printed, const RunNumbers& run) {
 bool FormRunScreen::by_detail() const { return Checked(kByDetail); }
 
 void FormRunScreen::Build() {
+  MakeSources(kSources, kWidth, kHeight);
   ui::Form& f = control();
-  set_design_size(static_cast<float>(kWidth), static_cast<float>(kHeight));
-  f.Move(0, 0, kWidth, kHeight);
-  for (const auto& [name, view] : kSources)
-    f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr).Set(ui::props::kViewID, std::string(view));
 
   ui::Control& type = f.Add(ui::ControlKind::kFrame, "pnlType");
   type.Move(kLeft, kTypeTop, 2400, kTypeHeight);
@@ -248,31 +224,11 @@ void FormRunScreen::Build() {
   start.set_label_width(0);
   start.Move(kLeft + 2220, kOptionsTop + kOptionsHeight - 420, 1800, kRow);
   start.Set(ui::props::kEnabled, false);
-  auto& source = f.Make<ui::FieldEditControl>(kSourceCode, ui::kNoIndex, &options);
-  source.Bind(&ds("dsQMSRCE"), QM_FIELD(QMSRCE, SRCECODE));
-  source.ShowButtons(true, false);
-  source.set_label_width(2900);
-  source.Move(kLeft + 4200, kOptionsTop + kOptionsHeight - 420, 4700, kRow);
-  source.finder().ViewID = QMSRCE::kRotoId;
-  source.On(ui::events::kLostFocus, [this](ui::Event&) {
-    ui::Control& c = control().Item(kSourceCode);
-    c.Set(ui::props::kText, Trimmed(c.Get(ui::props::kText).Text()));
-  });
-  source.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
+  AddSourceCode(options, kSourceCode, kLeft + 4200, kOptionsTop + kOptionsHeight - 420)
+      .finder()
+      .ViewID = QMSRCE::kRotoId;
 
-  double x = kLeft;
-  for (const char* button : kButtons) {
-    f.Add(ui::ControlKind::kCommandButton, button).Move(x, kButtonTop, kButtonWidth, kButtonHeight);
-    x += kButtonWidth + kButtonGap;
-  }
-  f.Item("APP_Print_Button").On(ui::events::kClick, [this](ui::Event&) {
-    if (user_mode() && UIAppIsOpen()) PrintButton();
-  });
-  f.Item("APP_Align_Button").On(ui::events::kClick, [this](ui::Event&) {
-    if (user_mode() && UIAppIsOpen()) AlignButton();
-  });
-  f.Item(framework::kCloseButton)
-      .Move(kLeft + kInner - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight);
+  AddButtons(kButtons, kButtonRow);
 }
 
 void FormRunScreen::BuildLists() {
@@ -305,10 +261,7 @@ void FormRunScreen::OpenDataSources() {
       if (std::string_view(name) == "dsQMPOST") continue;  // only around its commands
       framework::OpenSource(*this, ds(name), kProgram);
     }
-    ds("dsQMBCTL").Compose({&ds("dsQMBTHD")});
-    ds("dsQMBTHD").Compose({&ds("dsQMBCTL"), &ds("dsQMBTDT"), &ds("dsQMBTMS")});
-    ds("dsQMBTDT").Compose({&ds("dsQMBTHD"), nullptr, nullptr, nullptr, &ds("dsQMBCTL")});
-    ds("dsQMBTMS").Compose({&ds("dsQMBTHD")});
+    ComposeEntry(true);
   } catch (...) {
     CloseDataSources();
     throw;
@@ -316,18 +269,6 @@ void FormRunScreen::OpenDataSources() {
 }
 
 bool FormRunScreen::CheckUISecurity() { return ScreenShell::CheckUISecurity(); }
-
-void FormRunScreen::InitControlStates() {
-  ScreenShell::InitControlStates();
-  if (UISession() != nullptr && UISession()->IsRemote()) {
-    SetEnabledFlag("mnuFile_PrintSetup", false);
-    SetEnabledFlag("popmnuFile_PrintSetup", false);
-  }
-  for (const char* item : {"mnuFile_Import", "mnuFile_Export", "mnuFile_s3", "popmnuFile_Import",
-                           "popmnuFile_Export", "popmnuFile_s3"}) {
-    SetShown(item, false);
-  }
-}
 
 void FormRunScreen::LocalizeUIControls() {
   ui::Form& f = control();
@@ -351,9 +292,7 @@ void FormRunScreen::LocalizeUIControls() {
 
 void FormRunScreen::InitLayoutTable() {
   ui::Form& f = control();
-  AnchorControl(f.Item(framework::kCloseButton), 15);
-  AnchorControl(f.Item("APP_Print_Button"), 12);
-  AnchorControl(f.Item("APP_Align_Button"), 12);
+  AnchorButtons(kButtons);
   for (const char* c : {"pnlType", "pnlCheques", kRanges}) AnchorControl(f.Item(c), 2);
   AnchorControl(f.Item(kOptions), 10);
   AnchorControl(*forms_, 10);
@@ -364,15 +303,12 @@ void FormRunScreen::InitLayoutTable() {
 
 void FormRunScreen::CloseDataSources() {
   UnlockForm();  // the lock never outlives the screen
-  for (const auto& [name, view] : kSources) {
-    framework::DeactivateQuietly(*this, name);
-  }
+  DeactivateSources(kSources);
 }
 
 void FormRunScreen::ReleaseUIGlobals() {
-  forms_->ClearRows();
   deposits_->ClearRows();
-  main().MainUnload();
+  FormPrintScreen::ReleaseUIGlobals();
 }
 
 // ---- Start-up and the bank
@@ -450,12 +386,7 @@ bool FormRunScreen::ReadBank(const std::string& code) {
     errors().Clear();
   }
   starting_ = was;
-  if (main_bank.FieldValue(QM_FIELD(QMBANK, SWPWACTIVE)).Int() != 0) {
-    // Only whether a password is needed is kept; the bank view checks it.
-    bool asked = false;
-    framework::GetBankPassword(services(), &main_bank, &asked);
-    password_required_ = asked;
-  }
+  NoteBankPassword(main_bank);
   desktop().mouse_pointer = pointer;
   return true;
 }

@@ -98,8 +98,8 @@ class FormRunScreen final : public FormPrintScreen {
 
   // The Print button (the location locked around File > Print) and the
   // Align button (locked around its own run).
-  void PrintButton();
-  void AlignButton();
+  void PrintButton() override;
+  void AlignButton() override;
   // The documents the last reference check counted, and the count the last
   // answer numbered.
   std::int32_t documents() const { return documents_; }
@@ -108,7 +108,6 @@ class FormRunScreen final : public FormPrintScreen {
  protected:
   void OpenDataSources() override;
   bool CheckUISecurity() override;
-  void InitControlStates() override;
   void ScreenStartUp() override;
   void LocalizeUIControls() override;
   void InitLayoutTable() override;
