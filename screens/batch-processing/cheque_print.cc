@@ -3,10 +3,7 @@
 // accept, void and re-print answers recorded through the posting view.
 #include <cstdlib>
 
-#include "QMBANK/layout.h"
-#include "QMBCTL/layout.h"
-#include "QMBTHD/layout.h"
-#include "QMFORM/layout.h"
+#include "form_views.h"
 #include "cheque_screen.h"
 #include "screens/framework/field_names.h"
 #include "host/ui/names.h"
@@ -15,14 +12,6 @@
 #include "screens/framework/text_routines.h"
 
 namespace screens::batch_processing {
-
-namespace ui = host::ui;
-namespace QMFORM = qm::setup::QMFORM;
-namespace QMBANK = qm::setup::QMBANK;
-namespace QMBTHD = qm::batch::QMBTHD;
-namespace QMBCTL = qm::batch::QMBCTL;
-using host::core::Trimmed;
-using ui::Value;
 
 namespace {
 

@@ -4,10 +4,7 @@
 // that record what was printed.
 #include <cstdlib>
 
-#include "QMBANK/layout.h"
-#include "QMBCTL/layout.h"
-#include "QMBTHD/layout.h"
-#include "QMFORM/layout.h"
+#include "form_views.h"
 #include "cheque_screen.h"
 #include "screens/framework/field_names.h"
 #include "form_list.h"
@@ -21,23 +18,12 @@
 
 namespace screens::batch_processing {
 
-namespace ui = host::ui;
-namespace QMBANK = qm::setup::QMBANK;
-namespace QMFORM = qm::setup::QMFORM;
-namespace QMBCTL = qm::batch::QMBCTL;
-namespace QMBTHD = qm::batch::QMBTHD;
-using host::core::Trimmed;
 using host::report::FormulaText;
-using ui::Value;
 
 namespace {
 
-constexpr char kProgram[] = "QM2300";
+using namespace qm2300;
 constexpr char kPrintSetup[] = "QM0023";
-constexpr char kBatches[] = "fecQMPRACHK_BATCHID";
-constexpr char kReferences[] = "fecQMPRACHK_TRANS";
-constexpr char kSourceCode[] = "fecQMPRACHK_SRCECODE";
-constexpr char kBankName[] = "fecQMPRACHK_BANKNAME";
 constexpr char kInUse[] = " printing is being used by another user.";
 
 constexpr std::int32_t kTakeLock = 1, kReleaseLock = 2;
