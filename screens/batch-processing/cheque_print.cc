@@ -283,15 +283,7 @@ bool ChequeScreen::RunChequePostView(std::int16_t post_type, std::int16_t status
         {"UNIQUIFIER", Field("dsQMFORM", QM_FIELD(QMFORM, UNIQUIFIER))},
         {"SWCHKREF", Value(check_only)},
     };
-    for (const auto& [field, value] : fields) post.Put(field, value, false);
-    std::int32_t code = -1;
-    try {
-      post.Process();
-      code = post.LastReturnCode();
-    } catch (const ui::UiException&) {
-      code = post.LastReturnCode() != 0 ? post.LastReturnCode() : -1;
-      errors().Clear();
-    }
+    const std::int32_t code = RunPostCommand(post, fields);
     duplicate_found_ = post.FieldValue("SWPOSTDUP").Int() != 0;
     messages_shown_ = messages().ShowErrors();
     ok = code == 0;
@@ -304,11 +296,7 @@ bool ChequeScreen::RunChequePostView(std::int16_t post_type, std::int16_t status
     errors().Clear();
     messages().ShowErrors();
   }
-  try {
-    if (post.active()) post.Set(ui::props::kActive, false);
-  } catch (const ui::UiException&) {
-    errors().Clear();
-  }
+  ClosePost(post);
   return ok;
 }
 

@@ -110,4 +110,25 @@ void FormPrintScreen::NoteBankPassword(ui::DataSource& bank) {
   password_required_ = asked;
 }
 
+std::int32_t FormPrintScreen::RunPostCommand(
+    ui::DataSource& post, std::span<const std::pair<const char*, Value>> fields) {
+  for (const auto& [field, value] : fields) post.Put(field, value, false);
+  try {
+    post.Process();
+    return post.LastReturnCode();
+  } catch (const ui::UiException&) {
+    const std::int32_t code = post.LastReturnCode() != 0 ? post.LastReturnCode() : -1;
+    errors().Clear();
+    return code;
+  }
+}
+
+void FormPrintScreen::ClosePost(ui::DataSource& post) {
+  try {
+    if (post.active()) post.Set(ui::props::kActive, false);
+  } catch (const ui::UiException&) {
+    errors().Clear();
+  }
+}
+
 }  // namespace screens::batch_processing

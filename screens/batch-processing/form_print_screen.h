@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "host/ui/data_source.h"
 #include "host/ui/field_edit.h"
@@ -75,6 +76,12 @@ class FormPrintScreen : public framework::ScreenShell {
   // Whether `bank` (a read bank record) asks for its password: only that is
   // kept, the bank view checks the password itself.
   void NoteBankPassword(host::ui::DataSource& bank);
+  // The posting view's command: `fields` put (unverified), then Process; the
+  // view's return code (-1 when it failed without one).
+  std::int32_t RunPostCommand(host::ui::DataSource& post,
+                              std::span<const std::pair<const char*, host::ui::Value>> fields);
+  // The posting view closed after its command, quietly.
+  void ClosePost(host::ui::DataSource& post);
 
   // A text of the screen's own library (`fallback` without one), and a
   // message of the application's.

@@ -366,15 +366,7 @@ bool FormRunScreen::Numbering(std::int16_t post_type, std::int16_t status, std::
         {"SWUNPOSTED", Value(mode_ == RunMode::kCheques || unposted() ? 1 : 0)},
     };
     for (const auto& f : rest) fields.push_back(f);
-    for (const auto& [field, value] : fields) post.Put(field, value, false);
-    std::int32_t code = -1;
-    try {
-      post.Process();
-      code = post.LastReturnCode();
-    } catch (const ui::UiException&) {
-      code = post.LastReturnCode() != 0 ? post.LastReturnCode() : -1;
-      errors().Clear();
-    }
+    const std::int32_t code = RunPostCommand(post, fields);
     if (check != 0) {
       duplicate_ = post.FieldValue("SWPOSTDUP").Int() != 0;
       documents_ = post.FieldValue("CHKNOLINES").Int();
@@ -385,11 +377,7 @@ bool FormRunScreen::Numbering(std::int16_t post_type, std::int16_t status, std::
     errors().Clear();
     messages().ShowErrors();
   }
-  try {
-    if (post.active()) post.Set(ui::props::kActive, false);
-  } catch (const ui::UiException&) {
-    errors().Clear();
-  }
+  ClosePost(post);
   // A check that did not run cannot tell that the numbers are free.
   if (!ok && check != 0) duplicate_ = true;
   if (!ok || check != 0) return ok;
