@@ -20,15 +20,19 @@ using namespace matching::statement_line_head_fields;
 using namespace matching::statement_line_fields;
 using host::core::Decimal;
 
-void SetRateDefaults(Instance& in) {
+void SetRateDefaults(Instance& in, const RateFields& fields) {
   const SessionBlock& sb = SessionBlockOf(in);
   const std::string home(sb.home_currency.data(), sb.home_currency.size());
-  SetFieldText(in, BT2GLCURHM, home);
-  SetFieldText(in, BT2GLCURSR, home);
-  SetFieldText(in, BT2GLRTTYP, std::string(sb.rate_type.data(), sb.rate_type.size()));
-  SetFieldDecimal(in, BT2GLRATE, Decimal(10000000, 7));
-  SetFieldInt16(in, BT2GLOP, 1);
-  SetFieldInt16(in, BT2GLDTMTH, 1);
+  SetFieldText(in, fields.home, home);
+  SetFieldText(in, fields.source, home);
+  SetFieldText(in, fields.rate_type, std::string(sb.rate_type.data(), sb.rate_type.size()));
+  SetFieldDecimal(in, fields.rate, Decimal(10000000, 7));
+  SetFieldInt16(in, fields.op, 1);
+  SetFieldInt16(in, fields.date_method, 1);
+}
+
+void SetRateDefaults(Instance& in) {
+  SetRateDefaults(in, {BT2GLCURHM, BT2GLRTTYP, BT2GLCURSR, BT2GLRATE, BT2GLOP, BT2GLDTMTH});
 }
 
 void EntryTypeChanged(Instance& in) {

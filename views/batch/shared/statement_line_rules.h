@@ -16,8 +16,15 @@ namespace qm::batch::statement_line {
 using framework::Instance;
 using framework::Status;
 
-// A new row's bank-to-G/L rate fields: the home currency on both sides, the
-// session's rate type, rate 1, operator 1 and date method 1.
+// The bank-to-G/L rate fields of a view: BT2GLCURHM, BT2GLRTTYP, BT2GLCURSR,
+// BT2GLRATE, BT2GLOP and BT2GLDTMTH.
+struct RateFields {
+  std::int32_t home, rate_type, source, rate, op, date_method;
+};
+// A new row's bank-to-G/L rate: the home currency on both sides, the
+// session's rate type, rate 1, operator 1 and date method 1; without
+// `fields`, the statement line's.
+void SetRateDefaults(Instance& in, const RateFields& fields);
 void SetRateDefaults(Instance& in);
 
 // IENTRYTYPE put: an entry of a type (1 or 2) loses its distribution code and
