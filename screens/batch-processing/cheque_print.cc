@@ -3,10 +3,7 @@
 // accept, void and re-print answers recorded through the posting view.
 #include <cstdlib>
 
-#include "QMBANK/layout.h"
-#include "QMBCTL/layout.h"
-#include "QMBTHD/layout.h"
-#include "QMFORM/layout.h"
+#include "form_views.h"
 #include "cheque_screen.h"
 #include "screens/framework/field_names.h"
 #include "host/ui/names.h"
@@ -15,14 +12,6 @@
 #include "screens/framework/text_routines.h"
 
 namespace screens::batch_processing {
-
-namespace ui = host::ui;
-namespace QMFORM = qm::setup::QMFORM;
-namespace QMBANK = qm::setup::QMBANK;
-namespace QMBTHD = qm::batch::QMBTHD;
-namespace QMBCTL = qm::batch::QMBCTL;
-using host::core::Trimmed;
-using ui::Value;
 
 namespace {
 
@@ -294,15 +283,7 @@ bool ChequeScreen::RunChequePostView(std::int16_t post_type, std::int16_t status
         {"UNIQUIFIER", Field("dsQMFORM", QM_FIELD(QMFORM, UNIQUIFIER))},
         {"SWCHKREF", Value(check_only)},
     };
-    for (const auto& [field, value] : fields) post.Put(field, value, false);
-    std::int32_t code = -1;
-    try {
-      post.Process();
-      code = post.LastReturnCode();
-    } catch (const ui::UiException&) {
-      code = post.LastReturnCode() != 0 ? post.LastReturnCode() : -1;
-      errors().Clear();
-    }
+    const std::int32_t code = RunPostCommand(post, fields);
     duplicate_found_ = post.FieldValue("SWPOSTDUP").Int() != 0;
     messages_shown_ = messages().ShowErrors();
     ok = code == 0;
@@ -315,11 +296,7 @@ bool ChequeScreen::RunChequePostView(std::int16_t post_type, std::int16_t status
     errors().Clear();
     messages().ShowErrors();
   }
-  try {
-    if (post.active()) post.Set(ui::props::kActive, false);
-  } catch (const ui::UiException&) {
-    errors().Clear();
-  }
+  ClosePost(post);
   return ok;
 }
 

@@ -7,12 +7,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "QMBANK/layout.h"
-#include "QMBCTL/layout.h"
-#include "QMBTHD/layout.h"
-#include "QMBTMS/layout.h"
-#include "QMFORM/layout.h"
-#include "QMSRCE/layout.h"
+#include "form_views.h"
 #include "screens/framework/defaults.h"
 #include "screens/framework/field_names.h"
 #include "host/db/filter.h"
@@ -26,16 +21,6 @@
 #include "screens/framework/text_routines.h"
 
 namespace screens::batch_processing {
-
-namespace ui = host::ui;
-namespace QMFORM = qm::setup::QMFORM;
-namespace QMBTHD = qm::batch::QMBTHD;
-namespace QMBCTL = qm::batch::QMBCTL;
-namespace QMBANK = qm::setup::QMBANK;
-namespace QMBTMS = qm::batch::QMBTMS;
-namespace QMSRCE = qm::setup::QMSRCE;
-using host::core::Trimmed;
-using ui::Value;
 
 namespace {
 
@@ -85,7 +70,7 @@ constexpr InfoField kInfo[] = {
     {kNextNumber, "dsQMFORM", QM_FIELD(QMFORM, NXTRECEIPT), 0, ""},
 };
 
-constexpr const char* kSources[][2] = {
+constexpr SourceName kSources[] = {
     {"dsQMFORM", QMFORM::kRotoId}, {"dsQMBANK", QMBANK::kRotoId}, {"dsQMBCTL", QMBCTL::kRotoId},
     {"dsQMBTHD", QMBTHD::kRotoId},
     {"dsQMBTMS", QMBTMS::kRotoId}, {"dsQMSRCE", QMSRCE::kRotoId}, {"dsQMPOST", "QM0095"},
@@ -98,7 +83,7 @@ constexpr double kWidth = 9600, kHeight = 6600, kLeft = 120, kInner = 9360, kRow
 constexpr double kTypeTop = 120, kTypeHeight = 540;
 constexpr double kInfoTop = 780, kInfoHeight = 1740;
 constexpr double kOptionsTop = 2640, kOptionsHeight = 3240;
-constexpr double kButtonTop = 6000, kButtonWidth = 1200, kButtonHeight = 360, kButtonGap = 90;
+constexpr ButtonRow kButtonRow{kLeft, kLeft + kInner, 6000, 1200, 360, 90};
 
 std::int32_t Number(std::string_view text) {
   return static_cast<std::int32_t>(std::strtol(std::string(Trimmed(text)).c_str(), nullptr, 10));
@@ -203,11 +188,8 @@ std::string ChequeScreen::Trim(const char* source, const char* field) const {
 }
 
 void ChequeScreen::Build() {
+  MakeSources(kSources, kWidth, kHeight);
   ui::Form& f = control();
-  set_design_size(static_cast<float>(kWidth), static_cast<float>(kHeight));
-  f.Move(0, 0, kWidth, kHeight);
-  for (const auto& [name, view] : kSources)
-    f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr).Set(ui::props::kViewID, std::string(view));
 
   ui::Control& type = f.Add(ui::ControlKind::kFrame, "pnlType");
   type.Move(kLeft, kTypeTop, kInner, kTypeHeight);
@@ -239,21 +221,12 @@ void ChequeScreen::Build() {
   ui::Control& options = f.Add(ui::ControlKind::kFrame, kOptionsFrame);
   options.Move(kLeft, kOptionsTop, kInner, kOptionsHeight);
   BuildForms();
-  auto& source = f.Make<ui::FieldEditControl>(kSourceCode, ui::kNoIndex, &options);
-  source.Bind(&ds("dsQMSRCE"), QM_FIELD(QMSRCE, SRCECODE));
-  source.ShowButtons(true, false);
-  source.set_label_width(2900);
-  source.Move(kLeft + 120, kOptionsTop + kOptionsHeight - 420, 4700, kRow);
+  auto& source = AddSourceCode(options, kSourceCode, kLeft + 120, kOptionsTop + kOptionsHeight - 420);
   source.On(ui::events::kButtonClick, [this](ui::Event& e) {
     if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
     static_cast<ui::FieldEditControl&>(control().Item(kSourceCode)).finder().ViewID =
         QMSRCE::kRotoId;
   });
-  source.On(ui::events::kLostFocus, [this](ui::Event&) {
-    ui::Control& c = control().Item(kSourceCode);
-    c.Set(ui::props::kText, Trimmed(c.Get(ui::props::kText).Text()));
-  });
-  source.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
   f.Add(ui::ControlKind::kLabel, "lblDepSpec", ui::kNoIndex, &options)
       .Move(kLeft + 120, kOptionsTop + 300, 2400, kRow);
   ui::Control& spec = f.Add(ui::ControlKind::kTextBox, kDepositSpec, ui::kNoIndex, &options);
@@ -272,19 +245,7 @@ void ChequeScreen::Build() {
     if (framework::PrintModule::PrintOk(*printer_)) BrowseSpecification(true);
   });
 
-  double x = kLeft;
-  for (const char* name : kButtons) {
-    f.Add(ui::ControlKind::kCommandButton, name).Move(x, kButtonTop, kButtonWidth, kButtonHeight);
-    x += kButtonWidth + kButtonGap;
-  }
-  f.Item(framework::kCloseButton)
-      .Move(kLeft + kInner - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight);
-  f.Item("APP_Print_Button").On(ui::events::kClick, [this](ui::Event&) {
-    if (user_mode() && UIAppIsOpen()) PrintButton();
-  });
-  f.Item("App_Align_Button").On(ui::events::kClick, [this](ui::Event&) {
-    if (user_mode() && UIAppIsOpen()) AlignButton();
-  });
+  AddButtons(kButtons, kButtonRow);
 }
 
 void ChequeScreen::BuildForms() {
@@ -328,9 +289,7 @@ void ChequeScreen::OpenDataSources() {
       framework::OpenSource(*this, ds(name), kProgram);
     }
     // The entry without its lines: a cheque names only its header.
-    ds("dsQMBCTL").Compose({&ds("dsQMBTHD")});
-    ds("dsQMBTHD").Compose({&ds("dsQMBCTL"), nullptr, &ds("dsQMBTMS")});
-    ds("dsQMBTMS").Compose({&ds("dsQMBTHD")});
+    ComposeEntry(false);
   } catch (...) {
     CloseDataSources();
     throw;
@@ -338,16 +297,8 @@ void ChequeScreen::OpenDataSources() {
 }
 
 void ChequeScreen::InitControlStates() {
-  ScreenShell::InitControlStates();
-  if (UISession() != nullptr && UISession()->IsRemote()) {
-    SetEnabledFlag("mnuFile_PrintSetup", false);
-    SetEnabledFlag("popmnuFile_PrintSetup", false);
-  }
-  for (const char* item : {"lblDepSpec", kDepositSpec, "APP_DepSpec_Button", "mnuFile_Import",
-                           "mnuFile_Export", "mnuFile_s3", "popmnuFile_Import", "popmnuFile_Export",
-                           "popmnuFile_s3"}) {
-    SetShown(item, false);
-  }
+  FormPrintScreen::InitControlStates();
+  for (const char* item : {"lblDepSpec", kDepositSpec, "APP_DepSpec_Button"}) SetShown(item, false);
 }
 
 void ChequeScreen::LocalizeUIControls() {
@@ -368,9 +319,7 @@ void ChequeScreen::LocalizeUIControls() {
 
 void ChequeScreen::InitLayoutTable() {
   ui::Form& f = control();
-  AnchorControl(f.Item(framework::kCloseButton), 15);
-  AnchorControl(f.Item("APP_Print_Button"), 12);
-  AnchorControl(f.Item("App_Align_Button"), 12);
+  AnchorButtons(kButtons);
   AnchorControl(f.Item("pnlType"), 2);
   AnchorControl(f.Item("pnlInfo"), 2);
   AnchorControl(*forms_, 10);
@@ -382,14 +331,7 @@ void ChequeScreen::InitLayoutTable() {
 void ChequeScreen::CloseDataSources() {
   // A lock still held goes before its view does.
   if (form_locked_) UnlockForm();
-  for (const auto& [name, view] : kSources) {
-    framework::DeactivateQuietly(*this, name);
-  }
-}
-
-void ChequeScreen::ReleaseUIGlobals() {
-  forms_->ClearRows();
-  main().MainUnload();
+  DeactivateSources(kSources);
 }
 
 void ChequeScreen::CloseUIApp() {
@@ -546,12 +488,7 @@ void ChequeScreen::ReadBank() {
   control()
       .Item(kSourceCode)
       .Set(ui::props::kText, Trimmed(bank.FieldValue(QM_FIELD(QMBANK, VDSOURCE)).Text()));
-  if (bank.FieldValue(QM_FIELD(QMBANK, SWPWACTIVE)).Int() != 0) {
-    // Only whether a password is needed is kept; the bank view checks it.
-    bool asked = false;
-    framework::GetBankPassword(services(), &bank, &asked);
-    password_required_ = asked;
-  }
+  NoteBankPassword(bank);
   entry_reference_ = Trim("dsQMBTHD", QM_FIELD(QMBTHD, REFERENCE));
 }
 

@@ -88,10 +88,8 @@ class ChequeScreen final : public FormPrintScreen {
   std::int32_t next_document() const { return next_document_; }
   bool printed() const { return printed_; }
 
-  // The Print button (the form location locked around File > Print) and
-  // the Align button.
-  void PrintButton();
-  void AlignButton();
+  void PrintButton() override;
+  void AlignButton() override;
 
   void CloseUIApp() override;
 
@@ -104,7 +102,6 @@ class ChequeScreen final : public FormPrintScreen {
   void CloseDataSources() override;
   std::string GetPrintSetupId() override { return "QM2400"; }
   void DoPrint() override;
-  void ReleaseUIGlobals() override;
   std::vector<std::string> OwnButtons() const override;
 
  private:

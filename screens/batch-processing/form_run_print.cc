@@ -4,10 +4,7 @@
 // that record what was printed.
 #include <cstdlib>
 
-#include "QMBANK/layout.h"
-#include "QMBCTL/layout.h"
-#include "QMBTHD/layout.h"
-#include "QMFORM/layout.h"
+#include "form_views.h"
 #include "cheque_screen.h"
 #include "screens/framework/field_names.h"
 #include "form_list.h"
@@ -21,23 +18,12 @@
 
 namespace screens::batch_processing {
 
-namespace ui = host::ui;
-namespace QMBANK = qm::setup::QMBANK;
-namespace QMFORM = qm::setup::QMFORM;
-namespace QMBCTL = qm::batch::QMBCTL;
-namespace QMBTHD = qm::batch::QMBTHD;
-using host::core::Trimmed;
 using host::report::FormulaText;
-using ui::Value;
 
 namespace {
 
-constexpr char kProgram[] = "QM2300";
+using namespace qm2300;
 constexpr char kPrintSetup[] = "QM0023";
-constexpr char kBatches[] = "fecQMPRACHK_BATCHID";
-constexpr char kReferences[] = "fecQMPRACHK_TRANS";
-constexpr char kSourceCode[] = "fecQMPRACHK_SRCECODE";
-constexpr char kBankName[] = "fecQMPRACHK_BANKNAME";
 constexpr char kInUse[] = " printing is being used by another user.";
 
 constexpr std::int32_t kTakeLock = 1, kReleaseLock = 2;
@@ -380,15 +366,7 @@ bool FormRunScreen::Numbering(std::int16_t post_type, std::int16_t status, std::
         {"SWUNPOSTED", Value(mode_ == RunMode::kCheques || unposted() ? 1 : 0)},
     };
     for (const auto& f : rest) fields.push_back(f);
-    for (const auto& [field, value] : fields) post.Put(field, value, false);
-    std::int32_t code = -1;
-    try {
-      post.Process();
-      code = post.LastReturnCode();
-    } catch (const ui::UiException&) {
-      code = post.LastReturnCode() != 0 ? post.LastReturnCode() : -1;
-      errors().Clear();
-    }
+    const std::int32_t code = RunPostCommand(post, fields);
     if (check != 0) {
       duplicate_ = post.FieldValue("SWPOSTDUP").Int() != 0;
       documents_ = post.FieldValue("CHKNOLINES").Int();
@@ -399,11 +377,7 @@ bool FormRunScreen::Numbering(std::int16_t post_type, std::int16_t status, std::
     errors().Clear();
     messages().ShowErrors();
   }
-  try {
-    if (post.active()) post.Set(ui::props::kActive, false);
-  } catch (const ui::UiException&) {
-    errors().Clear();
-  }
+  ClosePost(post);
   // A check that did not run cannot tell that the numbers are free.
   if (!ok && check != 0) duplicate_ = true;
   if (!ok || check != 0) return ok;

@@ -5,15 +5,7 @@
 
 #include <iterator>
 
-#include "QMBANK/layout.h"
-#include "QMBCTL/layout.h"
-#include "QMBTDT/layout.h"
-#include "QMBTHD/layout.h"
-#include "QMBTMS/layout.h"
-#include "QMFORM/layout.h"
-#include "QMSRCE/layout.h"
-#include "QMTRDT/layout.h"
-#include "QMTRHD/layout.h"
+#include "form_views.h"
 #include "screens/framework/defaults.h"
 #include "screens/framework/field_names.h"
 #include "form_list.h"
@@ -25,44 +17,25 @@
 
 namespace screens::batch_processing {
 
-namespace ui = host::ui;
-namespace QMTRDT = qm::transactions::QMTRDT;
-namespace QMTRHD = qm::transactions::QMTRHD;
-namespace QMBANK = qm::setup::QMBANK;
-namespace QMFORM = qm::setup::QMFORM;
-namespace QMBCTL = qm::batch::QMBCTL;
-namespace QMBTHD = qm::batch::QMBTHD;
-namespace QMBTDT = qm::batch::QMBTDT;
-namespace QMBTMS = qm::batch::QMBTMS;
-namespace QMSRCE = qm::setup::QMSRCE;
-using host::core::Trimmed;
-using ui::Value;
-
 namespace {
 
-constexpr char kProgram[] = "QM2300";
+using namespace qm2300;
 constexpr char kMode[] = "optPrintType";
 constexpr char kBankCode[] = "fecQMPRACHK_BANKCODE";
-constexpr char kBankName[] = "fecQMPRACHK_BANKNAME";
 constexpr char kUnposted[] = "chkUnpostedBatches";
 constexpr char kByDetail[] = "chkReceiptByDetail";
 constexpr char kStyle[] = "optCheques";
-constexpr char kBatches[] = "fecQMPRACHK_BATCHID";
-constexpr char kReferences[] = "fecQMPRACHK_TRANS";
 constexpr char kFormList[] = "avlcQMFORM";
 constexpr char kDepositList[] = "avlcQMBANK";
 constexpr char kStartNumber[] = "fecQMFORM_nxtreceipt";
-constexpr char kSourceCode[] = "fecQMPRACHK_SRCECODE";
 constexpr char kRanges[] = "frameranges";
 constexpr char kOptions[] = "frameOptions";
 
 constexpr std::int32_t kBatchFrom = 21613, kReceiptFrom = 21614, kReferenceFrom = 21615;
 constexpr std::int32_t kNoLocations = 21625, kSelectSpecification = 21609;
-constexpr std::int32_t kPrintEngine = 20003, kNoSuchRecord = 21603;
-constexpr char kTopReference[] = "zzzzzzzzzzzz";
-constexpr char kTopBatch[] = "999999";
+constexpr std::int32_t kPrintEngine = 20003;
 
-constexpr const char* kSources[][2] = {
+constexpr SourceName kSources[] = {
     {"dsQMBANK", QMBANK::kRotoId},          {"dsQMBCTL", QMBCTL::kRotoId},
     {"dsQMBTHD", QMBTHD::kRotoId},          {"dsQMBTDT", QMBTDT::kRotoId},
     {"dsQMBTMS", QMBTMS::kRotoId},          {"dsQMBANK_MAIN", QMBANK::kRotoId},
@@ -88,38 +61,9 @@ constexpr double kWidth = 10200, kHeight = 7560, kLeft = 120, kInner = 9960, kRo
 constexpr double kTypeTop = 120, kTypeHeight = 1080;
 constexpr double kRangesTop = 1320, kRangesHeight = 1140;
 constexpr double kOptionsTop = 2580, kOptionsHeight = 4200;
-constexpr double kButtonTop = 6960, kButtonWidth = 1200, kButtonHeight = 360, kButtonGap = 90;
+constexpr ButtonRow kButtonRow{kLeft, kLeft + kInner, 6960, 1200, 360, 90};
 
 }  // namespace
-
-TransactionFinderView TransactionFinder(RunMode mode, bool by_detail, std::string_view bank) {
-  const std::string b = "BANKCODE = " + host::db::FilterQuote(Trimmed(bank));
-  if (mode == RunMode::kReceipts && by_detail)
-    return {
-        QMTRDT::kRotoId,
-        QM_FIELD(QMTRDT, RCPTNO),
-        {QMTRDT::RCPTNO, QMTRDT::REFERENCE, QMTRDT::TEXTDESC, QMTRDT::MISCCODE, QMTRDT::RCPTDESC},
-        QMTRDT::RCPTNO,
-        b};
-  if (mode == RunMode::kDeposits)
-    return {
-        QMTRHD::kRotoId,
-        QM_FIELD(QMTRHD, REFERENCE),
-        {QMTRHD::REFERENCE, QMTRHD::TEXTDESC, QMTRHD::DATE, QMTRHD::MISCCODE, QMTRHD::BANKAMOUNT},
-        QMTRHD::REFERENCE,
-        b + " AND SWDEPBTCH = 1"};
-  return {QMTRHD::kRotoId,
-          QM_FIELD(QMTRHD, REFERENCE),
-          {QMTRHD::UNFMTREF, QMTRHD::TEXTDESC, QMTRHD::DATE, QMTRHD::MISCCODE, QMTRHD::BANKAMOUNT},
-          QMTRHD::REFERENCE,
-          b};
-}
-
-std::string BatchFinderFilter(RunMode mode, std::string_view bank) {
-  const std::string active = "ACTIVESW = " + host::db::FilterQuote("A") +
-                             " AND BANKCODE = " + host::db::FilterQuote(Trimmed(bank));
-  return mode == RunMode::kDeposits ? "SWPRINTDEP = 1 AND " + active : active;
-}
 
 std::string FormLocationFilter(RunMode mode, std::string_view bank) {
   std::string f = "BANKCODE = " + host::db::FilterQuote(Trimmed(bank));
@@ -157,11 +101,8 @@ RunAnswer FormRunScreen::AskRun(bool printed, const RunNumbers& run) {
 bool FormRunScreen::by_detail() const { return Checked(kByDetail); }
 
 void FormRunScreen::Build() {
+  MakeSources(kSources, kWidth, kHeight);
   ui::Form& f = control();
-  set_design_size(static_cast<float>(kWidth), static_cast<float>(kHeight));
-  f.Move(0, 0, kWidth, kHeight);
-  for (const auto& [name, view] : kSources)
-    f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr).Set(ui::props::kViewID, std::string(view));
 
   ui::Control& type = f.Add(ui::ControlKind::kFrame, "pnlType");
   type.Move(kLeft, kTypeTop, 2400, kTypeHeight);
@@ -248,31 +189,11 @@ void FormRunScreen::Build() {
   start.set_label_width(0);
   start.Move(kLeft + 2220, kOptionsTop + kOptionsHeight - 420, 1800, kRow);
   start.Set(ui::props::kEnabled, false);
-  auto& source = f.Make<ui::FieldEditControl>(kSourceCode, ui::kNoIndex, &options);
-  source.Bind(&ds("dsQMSRCE"), QM_FIELD(QMSRCE, SRCECODE));
-  source.ShowButtons(true, false);
-  source.set_label_width(2900);
-  source.Move(kLeft + 4200, kOptionsTop + kOptionsHeight - 420, 4700, kRow);
-  source.finder().ViewID = QMSRCE::kRotoId;
-  source.On(ui::events::kLostFocus, [this](ui::Event&) {
-    ui::Control& c = control().Item(kSourceCode);
-    c.Set(ui::props::kText, Trimmed(c.Get(ui::props::kText).Text()));
-  });
-  source.On(ui::events::kError, [this](ui::Event&) { messages().ShowErrors(); });
+  AddSourceCode(options, kSourceCode, kLeft + 4200, kOptionsTop + kOptionsHeight - 420)
+      .finder()
+      .ViewID = QMSRCE::kRotoId;
 
-  double x = kLeft;
-  for (const char* button : kButtons) {
-    f.Add(ui::ControlKind::kCommandButton, button).Move(x, kButtonTop, kButtonWidth, kButtonHeight);
-    x += kButtonWidth + kButtonGap;
-  }
-  f.Item("APP_Print_Button").On(ui::events::kClick, [this](ui::Event&) {
-    if (user_mode() && UIAppIsOpen()) PrintButton();
-  });
-  f.Item("APP_Align_Button").On(ui::events::kClick, [this](ui::Event&) {
-    if (user_mode() && UIAppIsOpen()) AlignButton();
-  });
-  f.Item(framework::kCloseButton)
-      .Move(kLeft + kInner - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight);
+  AddButtons(kButtons, kButtonRow);
 }
 
 void FormRunScreen::BuildLists() {
@@ -305,10 +226,7 @@ void FormRunScreen::OpenDataSources() {
       if (std::string_view(name) == "dsQMPOST") continue;  // only around its commands
       framework::OpenSource(*this, ds(name), kProgram);
     }
-    ds("dsQMBCTL").Compose({&ds("dsQMBTHD")});
-    ds("dsQMBTHD").Compose({&ds("dsQMBCTL"), &ds("dsQMBTDT"), &ds("dsQMBTMS")});
-    ds("dsQMBTDT").Compose({&ds("dsQMBTHD"), nullptr, nullptr, nullptr, &ds("dsQMBCTL")});
-    ds("dsQMBTMS").Compose({&ds("dsQMBTHD")});
+    ComposeEntry(true);
   } catch (...) {
     CloseDataSources();
     throw;
@@ -316,18 +234,6 @@ void FormRunScreen::OpenDataSources() {
 }
 
 bool FormRunScreen::CheckUISecurity() { return ScreenShell::CheckUISecurity(); }
-
-void FormRunScreen::InitControlStates() {
-  ScreenShell::InitControlStates();
-  if (UISession() != nullptr && UISession()->IsRemote()) {
-    SetEnabledFlag("mnuFile_PrintSetup", false);
-    SetEnabledFlag("popmnuFile_PrintSetup", false);
-  }
-  for (const char* item : {"mnuFile_Import", "mnuFile_Export", "mnuFile_s3", "popmnuFile_Import",
-                           "popmnuFile_Export", "popmnuFile_s3"}) {
-    SetShown(item, false);
-  }
-}
 
 void FormRunScreen::LocalizeUIControls() {
   ui::Form& f = control();
@@ -351,9 +257,7 @@ void FormRunScreen::LocalizeUIControls() {
 
 void FormRunScreen::InitLayoutTable() {
   ui::Form& f = control();
-  AnchorControl(f.Item(framework::kCloseButton), 15);
-  AnchorControl(f.Item("APP_Print_Button"), 12);
-  AnchorControl(f.Item("APP_Align_Button"), 12);
+  AnchorButtons(kButtons);
   for (const char* c : {"pnlType", "pnlCheques", kRanges}) AnchorControl(f.Item(c), 2);
   AnchorControl(f.Item(kOptions), 10);
   AnchorControl(*forms_, 10);
@@ -364,15 +268,12 @@ void FormRunScreen::InitLayoutTable() {
 
 void FormRunScreen::CloseDataSources() {
   UnlockForm();  // the lock never outlives the screen
-  for (const auto& [name, view] : kSources) {
-    framework::DeactivateQuietly(*this, name);
-  }
+  DeactivateSources(kSources);
 }
 
 void FormRunScreen::ReleaseUIGlobals() {
-  forms_->ClearRows();
   deposits_->ClearRows();
-  main().MainUnload();
+  FormPrintScreen::ReleaseUIGlobals();
 }
 
 // ---- Start-up and the bank
@@ -450,12 +351,7 @@ bool FormRunScreen::ReadBank(const std::string& code) {
     errors().Clear();
   }
   starting_ = was;
-  if (main_bank.FieldValue(QM_FIELD(QMBANK, SWPWACTIVE)).Int() != 0) {
-    // Only whether a password is needed is kept; the bank view checks it.
-    bool asked = false;
-    framework::GetBankPassword(services(), &main_bank, &asked);
-    password_required_ = asked;
-  }
+  NoteBankPassword(main_bank);
   desktop().mouse_pointer = pointer;
   return true;
 }
@@ -473,46 +369,6 @@ void FormRunScreen::ModeClicked() {
     if (control().Item(kMode, i).Get(ui::props::kValue).Bool()) mode_ = static_cast<RunMode>(i);
   }
   Arrange();
-}
-
-// A range bound typed: the batch or transaction it names is read (the
-// loaded bank's); one that does not exist shows the view's message, or
-// 21603 when the view says nothing, and the box is cleared. The tops of the
-// ranges ("999999", twelve "z") stand for every record.
-void FormRunScreen::RangeTyped(const char* boxes, int index) {
-  ui::Control& box = control().Item(boxes, index);
-  const std::string value = Trimmed(box.Get(ui::props::kText).Text());
-  const bool batches = std::string_view(boxes) == kBatches;
-  if (value.empty() || value == (batches ? kTopBatch : kTopReference) || !bank_loaded_) return;
-  bool found = false;
-  try {
-    if (batches) {
-      ui::DataSource& d = ds("dsQMBCTL");
-      d.Put(QM_FIELD(QMBCTL, BATCHID), Value(value), false);
-      found = d.Read() && Trimmed(d.FieldValue(QM_FIELD(QMBCTL, BANKCODE)).Text()) == loaded_bank_;
-    } else {
-      const TransactionFinderView transactions =
-          TransactionFinder(mode_, by_detail(), loaded_bank_);
-      BindTransactions(transactions);
-      ui::DataSource& d = ds("dsQMTRANS");
-      std::string wanted = value;
-      if (transactions.field == QM_FIELD(QMTRHD, REFERENCE) && wanted.size() < 12)
-        wanted.insert(0, 12 - wanted.size(), ' ');
-      d.Browse(transactions.filter + " AND " + transactions.field + " = " +
-                   host::db::FilterQuote(wanted),
-               true);
-      found = d.GoTop();
-    }
-  } catch (const ui::UiException&) {
-    errors().Clear();
-  }
-  if (found) return;
-  if (messages().ShowErrors() == 0) messages().ShowErrorMsg("", kNoSuchRecord, Value(value));
-  box.Set(ui::props::kText, std::string());
-}
-
-void FormRunScreen::ShowRange(const char* boxes, bool shown) {
-  for (int i = 0; i < 2; ++i) control().Item(boxes, i).Set(ui::props::kVisible, shown);
 }
 
 void FormRunScreen::Arrange() {
@@ -571,55 +427,6 @@ void FormRunScreen::Arrange() {
                         "APP_Align_Button"}) {
     SetEnabledFlag(c, bank_loaded_);
   }
-}
-
-void FormRunScreen::BindTransactions(const TransactionFinderView& transactions) {
-  if (transactions.view == transactions_view_) return;
-  ui::DataSource& t = ds("dsQMTRANS");
-  try {
-    if (t.active()) t.Set(ui::props::kActive, false);
-    t.Set(ui::props::kViewID, transactions.view);
-    t.Set(ui::props::kProgramName, std::string(kProgram));
-    t.SetSession(&UISession()->session(), company_link()->handle());
-    t.Set(ui::props::kActive, true);
-    transactions_view_ = transactions.view;
-  } catch (const ui::UiException&) {
-    errors().Clear();
-    messages().ShowErrors();
-  }
-}
-
-void FormRunScreen::RangeFinder(const char* boxes, int index, ui::Event& e) {
-  if (e.args.size() > 1) e.args[1] = 1;  // the screen's finder, not the control's
-  if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder || !bank_loaded_) return;
-  auto& box = static_cast<ui::FieldEditControl&>(control().Item(boxes, index));
-  ui::Finder& finder = box.finder();
-  ui::DataSource* source = nullptr;
-  std::string view;
-  if (std::string_view(boxes) == kBatches) {
-    source = &ds("dsQMBCTL");
-    view = QMBCTL::kRotoId;
-    finder.Filter = BatchFinderFilter(mode_, loaded_bank_);
-    finder.DisplayFieldIDs = {};
-    try {
-      finder.ReturnFieldIDs = {source->Field(QM_FIELD(QMBCTL, BATCHID)).id};
-    } catch (const ui::UiException&) {
-      errors().Clear();
-      return;
-    }
-  } else {
-    const TransactionFinderView transactions = TransactionFinder(mode_, by_detail(), loaded_bank_);
-    BindTransactions(transactions);
-    source = &ds("dsQMTRANS");
-    view = transactions.view;
-    finder.Filter = transactions.filter;
-    finder.DisplayFieldIDs = transactions.columns;
-    finder.ReturnFieldIDs = {transactions.returned};
-  }
-  finder.ViewID = view;
-  if (!source->active() || source->client() == nullptr) return;
-  if (finder.Show(desktop(), *source->client(), view) && !finder.returned().empty())
-    box.Type(finder.returned().front());
 }
 
 // ---- The location lists

@@ -38,6 +38,18 @@
 
 namespace screens::batch_processing {
 
+// The names the screen's files share.
+namespace qm2300 {
+inline constexpr char kProgram[] = "QM2300";
+inline constexpr char kBatches[] = "fecQMPRACHK_BATCHID";
+inline constexpr char kReferences[] = "fecQMPRACHK_TRANS";
+inline constexpr char kSourceCode[] = "fecQMPRACHK_SRCECODE";
+inline constexpr char kBankName[] = "fecQMPRACHK_BANKNAME";
+// The tops of the ranges, which stand for every record.
+inline constexpr char kTopBatch[] = "999999";
+inline constexpr char kTopReference[] = "zzzzzzzzzzzz";
+}  // namespace qm2300
+
 enum class RunMode : std::int16_t { kCheques = 0, kReceipts = 1, kDeposits = 2 };
 
 // The finder of the reference range: the transaction view, the field the
@@ -98,8 +110,8 @@ class FormRunScreen final : public FormPrintScreen {
 
   // The Print button (the location locked around File > Print) and the
   // Align button (locked around its own run).
-  void PrintButton();
-  void AlignButton();
+  void PrintButton() override;
+  void AlignButton() override;
   // The documents the last reference check counted, and the count the last
   // answer numbered.
   std::int32_t documents() const { return documents_; }
@@ -108,7 +120,6 @@ class FormRunScreen final : public FormPrintScreen {
  protected:
   void OpenDataSources() override;
   bool CheckUISecurity() override;
-  void InitControlStates() override;
   void ScreenStartUp() override;
   void LocalizeUIControls() override;
   void InitLayoutTable() override;

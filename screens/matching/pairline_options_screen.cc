@@ -69,7 +69,7 @@ std::string PairlineOptionsPrintKey(const std::string& ui_name) {
 
 PairlineOptionsScreen::PairlineOptionsScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
                                              const host::services::LanguageLibraries& libraries)
-    : ScreenShell(row, desktop, libraries) {
+    : OptionsRecordScreen(row, desktop, libraries) {
   Build();
   Initialize();
 }
@@ -91,7 +91,7 @@ void PairlineOptionsScreen::Build() {
   auto_post.On(ui::events::kClick, [this](ui::Event&) {
     if (loading_) return;
     const bool on = control().Item(kAutoPost).Get(ui::props::kValue).Int() != 0;
-    PutField(FieldId(opt::AUTOPOSTQM).c_str(), Value(on ? 1 : 0));
+    PutOption(FieldId(opt::AUTOPOSTQM).c_str(), Value(on ? 1 : 0));
   });
 
   ui::Control& frame = f.Add(ui::ControlKind::kFrame, kAllocationFrame);
@@ -134,27 +134,14 @@ void PairlineOptionsScreen::Build() {
 // ---- Hooks
 
 void PairlineOptionsScreen::OpenDataSources() {
-  try {
-    // The session knows the screen's window by the formats table's name.
-    if (UISession() != nullptr) UISession()->RegisterSessionWindow(control().window(), "QMZQBK");
-    ScreenShell::OpenDataSources();
-  } catch (...) {
-    CloseDataSources();
-    throw;
-  }
+  // The session knows the screen's window by the formats table's name.
+  OpenOptionsSources("QMZQBK");
 }
 
 void PairlineOptionsScreen::CloseDataSources() {
   try {
-    if (options_ != nullptr && options_->active()) options_->Set(ui::props::kActive, false);
+    DeactivateOptions();
   } catch (const ui::UiException&) {
-  }
-}
-
-void PairlineOptionsScreen::ReleaseUIGlobals() {
-  try {
-    main().MainUnload();
-  } catch (...) {
   }
 }
 
@@ -185,30 +172,10 @@ void PairlineOptionsScreen::ClearScreenCaptions() {
   control().Item(kSaveButton).Set(ui::props::kCaption, "");
 }
 
-bool PairlineOptionsScreen::SavePending() {
-  if (!user_mode() || !UIAppIsOpen()) return false;
-  const ui::Control& save = control().Item(kSaveButton);
-  return save.EffectiveEnabled() && save.EffectiveVisible();
-}
-
 // AskSaveOptions: true when the screen must stay.
 bool PairlineOptionsScreen::SaveChangesPrompt() {
   if (!control().Item(kSaveButton).Get(ui::props::kEnabled).Bool()) return false;
-  switch (messages().AskYesNoCancel(messages().GetMsg(kSaveChanges), "", ui::kBoxDefaultButton2)) {
-    case ui::kAnswerCancel:
-      return true;
-    case ui::kAnswerYes:
-      if (!SaveOptions()) return true;
-      break;
-    default:
-      break;  // No: the edits stay in the data source, unsaved
-  }
-  SetSaveEnabled(false);
-  return false;
-}
-
-void PairlineOptionsScreen::qmDoSave() {
-  if (SaveOptions()) SetSaveEnabled(false);
+  return AskToSave(kSaveChanges);
 }
 
 void PairlineOptionsScreen::DoPrint() {
@@ -285,55 +252,13 @@ void PairlineOptionsScreen::ShowRecord() {
   loading_ = guarded;
 }
 
-void PairlineOptionsScreen::PutField(const char* field, const Value& value) {
-  bool done = false;
-  try {
-    done = options_->Put(field, value, true);
-  } catch (const ui::UiException&) {
-    done = false;
-  }
-  if (!done) messages().ShowErrors();
-  ShowRecord();
-}
-
 bool PairlineOptionsScreen::SaveOptions() {
-  if (!control().Item(kSaveButton).Get(ui::props::kEnabled).Bool()) return false;
-  try {
-    options_->Verify();
-    if (options_->LastReturnCode() != 0) {
-      messages().ShowErrors();
-      messages().ShowErrorMsg("", kUnableToUpdate);
-      return false;
-    }
-    // The first save of a company adds the record (an update of a record
-    // that is not there would store nothing).
-    if (options_->Exists()) {
-      options_->Update();
-    } else {
-      options_->Insert();
-    }
-    if (options_->LastReturnCode() == 0) options_->RevisionPost(1);
-    if (options_->LastReturnCode() != 0) {
-      messages().ShowErrors();
-      messages().ShowErrorMsg("", kUnableToUpdate);
-      return false;
-    }
-    options_->Read();
-    ShowRecord();
-    return true;
-  } catch (const ui::UiException&) {
-    messages().ShowErrors();
-    messages().ShowErrorMsg("", kUnableToUpdate);
-    return false;
-  }
-}
-
-void PairlineOptionsScreen::SetSaveEnabled(bool enabled) {
-  control().Item(kSaveButton).Set(ui::props::kEnabled, enabled);
-}
-
-void PairlineOptionsScreen::Enable(const std::string& name, bool enabled) {
-  control().Item(name).Set(ui::props::kEnabled, enabled);
+  return WriteOptions(
+      kUnableToUpdate, {},
+      [this] {
+        if (options_->LastReturnCode() == 0) options_->RevisionPost(1);
+      },
+      true);
 }
 
 std::unique_ptr<host::desktop::HostedScreen> MakePairlineOptionsScreen(

@@ -21,19 +21,18 @@
 #include "host/services/language_libraries.h"
 #include "host/ui/data_source.h"
 #include "host/ui/desktop.h"
-#include "screens/framework/shell.h"
+#include "screens/setup/options_record_screen.h"
 
 namespace screens::matching {
 
 // The setup list key QM6208 prints with, for the title `ui_name`.
 std::string PairlineOptionsPrintKey(const std::string& ui_name);
 
-class PairlineOptionsScreen final : public framework::ScreenShell {
+class PairlineOptionsScreen final : public setup::OptionsRecordScreen {
  public:
   PairlineOptionsScreen(const framework::ScreenRow& row, host::ui::Desktop& desktop,
                         const host::services::LanguageLibraries& libraries);
 
-  host::ui::DataSource& options() const { return *options_; }
   // SaveOptions: verify, write and read back; true when written.
   bool SaveOptions();
   // Whether the options record was read at start-up.
@@ -45,26 +44,19 @@ class PairlineOptionsScreen final : public framework::ScreenShell {
   void LocalizeUIControls() override;
   void InitLayoutTable() override;
   void ClearScreenCaptions() override;
-  bool SavePending() override;
   bool SaveChangesPrompt() override;
-  void qmDoSave() override;
   void DoPrint() override;
   void CloseDataSources() override;
-  void ReleaseUIGlobals() override;
+  bool SaveRecord() override { return SaveOptions(); }
+  void ShowRecord() override;
   std::vector<std::string> OwnButtons() const override { return {framework::kSaveButton}; }
   std::int32_t SaveQuestion() const override { return 25626; }
 
  private:
   void Build();
   void InitPairlineOptions();
-  void ShowRecord();
-  void PutField(const char* field, const host::ui::Value& value);
-  void SetSaveEnabled(bool enabled);
-  void Enable(const std::string& name, bool enabled);
 
-  host::ui::DataSource* options_ = nullptr;
   std::string save_caption_;
-  bool loading_ = false;
   bool record_read_ = false;
   bool editable_ = false;  // the start-up found A/P or A/R and showed the options
 };

@@ -53,13 +53,12 @@ std::int32_t DistributionSetsScreen::Method() {
 }
 
 void DistributionSetsScreen::HeaderChanged(ui::Event& e) {
-  if (busy() || e.args.size() < 2) return;
-  const std::int32_t reason = e.args[0].Int();
-  if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
-  const std::string field = Upper(e.args[1].Text());
+  const std::string field = PutField(e);
+  if (field.empty()) return;
   if (field == QM_FIELD(H, DISTCODE)) {
-    const std::string code = Trimmed(header_->FieldValue(QM_FIELD(H, DISTCODE)).Text());
-    if (code != current_code_ || state() == RecordState::kNone) LoadDistributionSet(code);
+    std::string code;
+    if (OtherKeyTyped(*header_, QM_FIELD(H, DISTCODE), current_code_, &code))
+      LoadDistributionSet(code);
     return;
   }
   MarkChanged();

@@ -37,13 +37,11 @@ constexpr std::int32_t kAskProcess = 26726, kProcessed = 26727, kNotProcessed = 
 // ---- The format
 
 void EftFormatsScreen::HeaderChanged(ui::Event& e) {
-  if (busy() || e.args.size() < 2) return;
-  const std::int32_t reason = e.args[0].Int();
-  if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
-  const std::string field = Upper(e.args[1].Text());
+  const std::string field = PutField(e);
+  if (field.empty()) return;
   if (field == QM_FIELD(FH, BANKFORMAT)) {
-    const std::string code = Trimmed(header_->FieldValue(QM_FIELD(FH, BANKFORMAT)).Text());
-    if (code != current_code_ || state() == RecordState::kNone) LoadFormat(code);
+    std::string code;
+    if (OtherKeyTyped(*header_, QM_FIELD(FH, BANKFORMAT), current_code_, &code)) LoadFormat(code);
     return;
   }
   if (field == QM_FIELD(FH, FIELDTYPE)) {

@@ -259,10 +259,8 @@ void GLAccountsScreen::SearchChanged(ui::Event& e) {
 }
 
 void GLAccountsScreen::RecordChanged(ui::Event& e) {
-  if (busy() || e.args.size() < 2) return;
-  const std::int32_t reason = e.args[0].Int();
-  if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
-  const std::string field = Upper(e.args[1].Text());
+  const std::string field = PutField(e);
+  if (field.empty()) return;
   if (field == QM_FIELD(QMACCT, ACCTID)) return;
   MarkChanged();
   if (!IsAcctPeriodAmount(field) || state() != RecordState::kStored) return;

@@ -72,10 +72,8 @@ void MiscellaneousCodesScreen::CodeChanging(ui::Event& e) {
 }
 
 void MiscellaneousCodesScreen::RecordChanged(ui::Event& e) {
-  if (busy() || e.args.size() < 2) return;
-  const std::int32_t reason = e.args[0].Int();
-  if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
-  const std::string field = Upper(e.args[1].Text());
+  const std::string field = PutField(e);
+  if (field.empty()) return;
   if (field == QM_FIELD(QMMISC, MISCCODE)) {
     LoadMiscCode(misc_->FieldValue(QM_FIELD(QMMISC, MISCCODE)).Text());
     return;

@@ -121,7 +121,7 @@ std::string PrintKey(const std::string& ui_name) {
 
 OptionsScreen::OptionsScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
                              const host::services::LanguageLibraries& libraries)
-    : ScreenShell(row, desktop, libraries) {
+    : OptionsRecordScreen(row, desktop, libraries) {
   Build();
   Initialize();
 }
@@ -157,7 +157,7 @@ void OptionsScreen::Build() {
           c = &f.Add(ui::ControlKind::kCheckBox, field, ui::kNoIndex, &frame);
           c->On(ui::events::kClick, [this, field](ui::Event&) {
             if (loading_) return;
-            PutField(field, Value(control().Item(field).Get(ui::props::kValue).Int() != 0 ? 1 : 0));
+            PutOption(field, Value(control().Item(field).Get(ui::props::kValue).Int() != 0 ? 1 : 0));
             if (field == QM_FIELD(QMOPTIO, SWRETRVAP) || field == QM_FIELD(QMOPTIO, SWRETRVAR))
               RetrievalRules();
             if (field == QM_FIELD(QMOPTIO, SWRETRVOT))
@@ -200,7 +200,7 @@ void OptionsScreen::Build() {
             if (loading_) return;
             const std::string text = control().Item(field).Get(ui::props::kText).Text();
             for (const auto& [value, caption] : options_->Presentation(field).list) {
-              if (caption == text) PutField(field, Value(static_cast<std::int32_t>(value)));
+              if (caption == text) PutOption(field, Value(static_cast<std::int32_t>(value)));
             }
           });
           break;
@@ -251,27 +251,12 @@ void OptionsScreen::Build() {
 // ---- Hooks
 
 void OptionsScreen::OpenDataSources() {
-  try {
-    // The screen's window is known to the session by the options table's
-    // name before the data source opens.
-    if (UISession() != nullptr) UISession()->RegisterSessionWindow(control().window(), "QMOPTIO");
-    ScreenShell::OpenDataSources();
-  } catch (...) {
-    CloseDataSources();
-    throw;
-  }
+  // The screen's window is known to the session by the options table's
+  // name before the data source opens.
+  OpenOptionsSources("QMOPTIO");
 }
 
-void OptionsScreen::CloseDataSources() {
-  if (options_ != nullptr && options_->active()) options_->Set(ui::props::kActive, false);
-}
-
-void OptionsScreen::ReleaseUIGlobals() {
-  try {
-    main().MainUnload();
-  } catch (...) {
-  }
-}
+void OptionsScreen::CloseDataSources() { DeactivateOptions(); }
 
 void OptionsScreen::StartUIApp() {
   if (!SharedStart()) return;
@@ -292,29 +277,7 @@ void OptionsScreen::ClearScreenCaptions() {
   }
 }
 
-bool OptionsScreen::SavePending() {
-  if (!user_mode() || !UIAppIsOpen()) return false;
-  const ui::Control& save = control().Item(kSaveButton);
-  return save.EffectiveEnabled() && save.EffectiveVisible();
-}
-
-bool OptionsScreen::SaveChangesPrompt() {
-  switch (messages().AskYesNoCancel(messages().GetMsg(25606), "", ui::kBoxDefaultButton2)) {
-    case ui::kAnswerCancel:
-      return true;
-    case ui::kAnswerYes:
-      if (!Save()) return true;
-      break;
-    default:
-      break;  // No: the changes stay in the view's record, unsaved
-  }
-  SetSaveEnabled(false);
-  return false;
-}
-
-void OptionsScreen::qmDoSave() {
-  if (Save()) SetSaveEnabled(false);
-}
+bool OptionsScreen::SaveChangesPrompt() { return AskToSave(25606); }
 
 void OptionsScreen::DoPrint() {
   SetObjectKey(PrintKey(UIName()));
@@ -431,7 +394,7 @@ void OptionsScreen::RetrievalRules() {
   }
   if (!a.ar || !ar_on) {
     for (const char* c : {QM_FIELD(QMOPTIO, SWRETRVOE), QM_FIELD(QMOPTIO, SWRETRVOT)}) {
-      if (Checked(c)) PutField(c, Value(0));
+      if (Checked(c)) PutOption(c, Value(0));
     }
   }
   Enable(QM_FIELD(QMOPTIO, OTSRCEAPPL), Checked(QM_FIELD(QMOPTIO, SWRETRVOT)));
@@ -483,56 +446,15 @@ void OptionsScreen::ShowRecord() {
   loading_ = false;
 }
 
-void OptionsScreen::PutField(const std::string& field, const Value& value) {
-  bool done = false;
-  try {
-    done = options_->Put(field, value, true);
-  } catch (const ui::UiException&) {
-    done = false;
-  }
-  if (!done) messages().ShowErrors();
-  ShowRecord();
-}
-
 bool OptionsScreen::Save() {
-  if (!control().Item(kSaveButton).Get(ui::props::kEnabled).Bool()) return false;
-  try {
-    options_->Verify();
-    if (options_->LastReturnCode() != 0) {
-      messages().ShowErrors();
-      messages().ShowErrorMsg("", 25607);
-      return false;
-    }
-    options_->Put(QM_FIELD(QMOPTIO, TRNSFRGL),
-                  Value(control().Item("optGL", 0).Get(ui::props::kValue).Bool() ? 1 : 0), true);
-    // A company without its options record (a new one) gets it inserted:
-    // an update of a record that is not there would store nothing.
-    if (options_->Exists()) {
-      options_->Update();
-    } else {
-      options_->Insert();
-    }
-    options_->Post();
-    if (options_->LastReturnCode() != 0) {
-      messages().ShowErrorMsg("", 25607);
-      return false;
-    }
-    options_->Read();
-    ShowRecord();
-    return true;
-  } catch (const ui::UiException&) {
-    messages().ShowErrors();
-    messages().ShowErrorMsg("", 25607);
-    return false;
-  }
-}
-
-void OptionsScreen::SetSaveEnabled(bool enabled) {
-  control().Item(kSaveButton).Set(ui::props::kEnabled, enabled);
-}
-
-void OptionsScreen::Enable(const char* name, bool enabled) {
-  control().Item(name).Set(ui::props::kEnabled, enabled);
+  return WriteOptions(
+      25607,
+      [this] {
+        options_->Put(QM_FIELD(QMOPTIO, TRNSFRGL),
+                      Value(control().Item("optGL", 0).Get(ui::props::kValue).Bool() ? 1 : 0),
+                      true);
+      },
+      [this] { options_->Post(); }, false);
 }
 
 

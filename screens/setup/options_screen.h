@@ -19,17 +19,16 @@
 #include "host/services/language_libraries.h"
 #include "host/ui/data_source.h"
 #include "host/ui/desktop.h"
-#include "screens/framework/shell.h"
+#include "screens/setup/options_record_screen.h"
 
 namespace screens::setup {
 
-class OptionsScreen final : public framework::ScreenShell {
+class OptionsScreen final : public OptionsRecordScreen {
  public:
   // `row`: the Options screen's row of the screen table.
   OptionsScreen(const framework::ScreenRow& row, host::ui::Desktop& desktop,
                 const host::services::LanguageLibraries& libraries);
 
-  host::ui::DataSource& options() const { return *options_; }
   // Whether tab i can be shown.
   bool TabShown(int tab) const { return tab_shown_.at(static_cast<std::size_t>(tab)); }
   // The Save of the screen (the Save button, and Yes when asked to save the
@@ -42,12 +41,11 @@ class OptionsScreen final : public framework::ScreenShell {
   void StartUIApp() override;
   void LocalizeUIControls() override;
   void ClearScreenCaptions() override;
-  bool SavePending() override;
   bool SaveChangesPrompt() override;
-  void qmDoSave() override;
   void DoPrint() override;
   void CloseDataSources() override;
-  void ReleaseUIGlobals() override;
+  bool SaveRecord() override { return Save(); }
+  void ShowRecord() override;
   std::vector<std::string> OwnButtons() const override { return {framework::kSaveButton}; }
   std::int32_t SaveQuestion() const override { return 25606; }
 
@@ -56,16 +54,10 @@ class OptionsScreen final : public framework::ScreenShell {
   void Prepare();
   void RetrievalRules();
   void TabChanged();
-  void ShowRecord();
-  void SetSaveEnabled(bool enabled);
   bool SaveEnabled();
-  void Enable(const char* control, bool enabled);
   bool Checked(const char* field);
-  void PutField(const std::string& field, const host::ui::Value& value);
 
-  host::ui::DataSource* options_ = nullptr;
   std::array<bool, 3> tab_shown_{true, false, false};
-  bool loading_ = false;
 };
 
 }  // namespace screens::setup

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "host/core/text.h"
 #include "host/impexp/impexp.h"
 #include "screens/framework/list_fields.h"
 #include "modules/gl_layout.h"
@@ -90,6 +91,19 @@ bool RecordScreen::IsFieldPut(const ui::Event& e, const char* field, bool changi
   const std::int32_t reason = e.args[0].Int();
   if (reason != ui::kReasonField && !(several && reason == ui::kReasonFields)) return false;
   return Upper(e.args[at].Text()) == Upper(field);
+}
+
+std::string RecordScreen::PutField(const ui::Event& e) const {
+  if (busy() || e.args.size() < 2) return {};
+  const std::int32_t reason = e.args[0].Int();
+  if (reason != ui::kReasonField && reason != ui::kReasonFields) return {};
+  return Upper(e.args[1].Text());
+}
+
+bool RecordScreen::OtherKeyTyped(ui::DataSource& ds, const char* key_field,
+                                 const std::string& current, std::string* code) const {
+  *code = host::core::Trimmed(ds.FieldValue(key_field).Text());
+  return *code != current || state() == RecordState::kNone;
 }
 
 std::string RecordScreen::Upper(std::string text) {

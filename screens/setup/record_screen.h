@@ -98,6 +98,14 @@ class RecordScreen : public framework::ScreenShell {
   // Yes saves the record on screen and Cancel refuses the put (the previous
   // key stays in its control). Nothing while busy.
   void AskBeforeKeyPut(host::ui::Event& e, const char* field);
+  // The field a record-changed event puts (reason 7, or 10 for several), in
+  // capitals; empty for any other event and while busy.
+  std::string PutField(const host::ui::Event& e) const;
+  // The key code typed in `key_field` of `ds`, trimmed, into *code; true
+  // when it names another record than `current` or no record is shown, so
+  // the screen loads it.
+  bool OtherKeyTyped(host::ui::DataSource& ds, const char* key_field, const std::string& current,
+                     std::string* code) const;
   // A field whose refusals are shown when it is left.
   void WatchField(host::ui::FieldEditControl& field);
   // A data source of the form named `name` on the view `view` (not opened).

@@ -325,10 +325,8 @@ void SourceCodesScreen::RecordChanging(ui::Event& e) {
 }
 
 void SourceCodesScreen::RecordChanged(ui::Event& e) {
-  if (busy() || e.args.size() < 2) return;
-  const std::int32_t reason = e.args[0].Int();
-  if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
-  const std::string field = Upper(e.args[1].Text());
+  const std::string field = PutField(e);
+  if (field.empty()) return;
   if (field == QM_FIELD(QMSRCE, SRCECODE)) {
     LoadSourceCode();
     return;

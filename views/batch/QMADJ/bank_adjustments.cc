@@ -20,6 +20,7 @@
 #include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 #include "views/shared/tax_class_check.h"
+#include "views/batch/shared/statement_line_rules.h"
 
 namespace qm::batch::adjustments {
 
@@ -33,7 +34,7 @@ TracksTax& TracksTaxOf(Instance& in) { return SessionOf(in)->ModuleState<TracksT
 
 namespace {
 
-constexpr std::int32_t kMsgBlank = 37430, kMsgBankMissing = 38320, kMsgNoCalendar = 38330;
+constexpr std::int32_t kMsgBlank = 37430, kMsgBankMissing = 38320;
 constexpr std::int32_t kMsgSwitch = 37304, kMsgGroupBlank = 37373, kMsgSalesGroup = 37381,
                        kMsgPurchasesGroup = 37382, kMsgNoGroupView = 37383,
                        kMsgNoAuthority = 37384, kMsgMeter = 37343, kMsgGenerated = 38413;
@@ -238,16 +239,7 @@ Status FiscalPeriod(Instance& in) {
   host::services::Session* s = SessionOf(in);
   host::core::Date date;
   if (s == nullptr || host::core::DateRead(in.FieldPtr(kDate), &date) != 0) return 0;
-  host::services::FiscalPeriodRef period;
-  if (host::services::PeriodOfDate(*s, date, &period) != 0) {
-    ErrPost(in, kMsgNoCalendar,
-            MessageArg::Text(Digits(date.day(), 2) + "/" + Digits(date.month(), 2) + "/" +
-                             Digits(date.year() % 100, 2)));
-    return vs::kGeneral;
-  }
-  SetFieldText(in, kPeriod, Digits(period.period, 2));
-  SetFieldText(in, kFiscYr, Digits(period.year, 4));
-  return 0;
+  return statement_line::SetFiscalPeriod(in, date);
 }
 
 Status RecordDefaults(Instance& in) {
@@ -266,14 +258,7 @@ Status RecordDefaults(Instance& in) {
   }
   SetFieldText(in, kBatchId, "000000");
   SetFieldText(in, kEntryNo, "00000");
-  const SessionBlock& sb = framework::SessionBlockOf(in);
-  const std::string home(sb.home_currency.data(), sb.home_currency.size());
-  SetFieldText(in, kBt2GlCurHm, home);
-  SetFieldText(in, kBt2GlCurSr, home);
-  SetFieldText(in, kBt2GlRtTyp, std::string(sb.rate_type.data(), sb.rate_type.size()));
-  SetAmount(in, kBt2GlRate, Decimal(10000000, 7));
-  SetFieldInt16(in, kBt2GlOp, 1);
-  SetFieldInt16(in, kBt2GlDtMth, 1);
+  statement_line::SetRateDefaults(in);
   return 0;
 }
 
@@ -338,18 +323,9 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
       return FiscalPeriod(in);
     case kSrceCode:
       return FieldInt16(in, kProcessCmd) == 2 ? 0 : SourceCodeDefaults(in);
-    case kIEntryType: {
-      const std::int16_t type = FieldInt16(in, kIEntryType);
-      if (type != 0) {
-        SetFieldText(in, kDistCode, "");
-        SetFieldText(in, kAcctId, "");
-        if (type == 1) SetFieldText(in, kQmRef, "");
-      } else {
-        SetFieldInt16(in, kAutoAlloc, 0);
-      }
-      SetFieldText(in, kMiscCode, "");
+    case kIEntryType:
+      statement_line::EntryTypeChanged(in);
       return 0;
-    }
     case kDistCode:
       if (FieldText(in, kDistCode).empty()) SetFieldText(in, kAcctId, "");
       return 0;
@@ -358,11 +334,9 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
       if (!TracksTaxOf(in).on || group.empty()) return 0;
       return TaxGroupCheck(in, group);
     }
-    case kPeriod: {
-      const std::string period = FieldText(in, kPeriod);
-      if (period.size() == 1) SetFieldText(in, kPeriod, "0" + period);
+    case kPeriod:
+      statement_line::PeriodChanged(in);
       return 0;
-    }
     default:
       return 0;
   }
@@ -392,14 +366,9 @@ Status UpdateVarianceInBank(Instance& in) {
     framework::SessionTrace(in, "UpdateVarianceInBank: vwQMBANK is NULL");
     return 0;
   }
-  Decimal change(0, 3);
-  Decimal old_difference(0, 3);
-  if (StoredDifference(in, &old_difference)) change.Sub(old_difference, &change);
-  if (FieldInt16(in, kImpStatus) == 1) {
-    Decimal now;
-    Amount(in, kAmount).Sub(Amount(in, kQmAmount), &now);
-    change.Add(now, &change);
-  }
+  Decimal old_difference(0, 3);  // stays 0 when the stored row did not count
+  StoredDifference(in, &old_difference);
+  const Decimal change = statement_line::VarianceChange(in, old_difference);
   if (change.IsZero()) return 0;
   Status s = framework::ViewRecord(v).PutText(bank::kBankCode, FieldText(in, kBankCode));
   if (!IsError(s)) s = SvRead(v);
@@ -407,33 +376,14 @@ Status UpdateVarianceInBank(Instance& in) {
     framework::SessionTrace(in, "UpdateVarianceInBank: Cannot locate bank.");
     return IsError(s) ? s : vs::kGeneral;
   }
-  Decimal balance = framework::ViewRecord(v).Dec(bank_row::kWrkBankBal);
-  balance.Add(change, &balance);
-  s = framework::ViewRecord(v).PutDec(bank_row::kWrkBankBal, balance, false);
-  if (!IsError(s)) s = SvUpdate(v);
-  if (IsError(s)) {
-    framework::SessionTrace(in, "UpdateVarianceInBank: Cannot Update bank.");
-    return s;
-  }
-  s = SvPost(v);
-  if (IsError(s)) framework::SessionTrace(in, "UpdateVarianceInBank: Cannot Update bank (post).");
-  return s;
+  return statement_line::AddToWorkingBalance(in, v, change);
 }
 
 // The variance and the row are written in one transaction: a row that
 // cannot be written leaves the bank's balance as it was, and a bank that
 // cannot be written leaves the row.
 Status Update(Instance& in) {
-  Status s = TransactionBegin(in);
-  if (IsError(s)) return s;
-  s = UpdateVarianceInBank(in);
-  if (!IsError(s)) s = VwUpdate(in);
-  if (IsError(s)) {
-    TransactionRollback(in);
-    return s;
-  }
-  const Status committed = TransactionCommit(in);
-  return IsError(committed) ? committed : s;
+  return statement_line::InOneTransaction(in, UpdateVarianceInBank, VwUpdate);
 }
 
 Status Process(Instance& in) {

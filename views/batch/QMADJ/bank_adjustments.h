@@ -135,9 +135,6 @@ Status OpenBatchViews(Instance& in, bool announce);
 void CloseBatchViews(Instance& in);
 
 // Field numbers of the other views the view reads and writes.
-namespace bank_row {
-inline constexpr std::int32_t kWrkBankBal = 108;
-}  // namespace bank_row
 namespace source_row {  // QM0004
 inline constexpr std::int32_t kSrceCode = 1, kSrceDesc = 2, kDfltDesc = 3, kAcctDflt = 4,
                               kDfComments = 7, kPuTxClass1 = 10, kPuTxIncl1 = 15,

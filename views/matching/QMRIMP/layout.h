@@ -1,15 +1,17 @@
 // QM0042 imported statement lines (table QMRIMP): the field numbers that
 // other views, screens and tests call the view by. Numbers follow the stored
-// fields, skipping the four audit fields behind COUNTER.
+// fields, skipping the four audit fields behind COUNTER. Fields 1 to 27 are
+// those of the bank adjustments QM0059 too (QMADJ/layout.h), fields 28 to 85
+// but 68 those of the adjustments and of the import history lines QM0066
+// (QMRIMPHD/layout.h).
 #pragma once
 
 #include <cstdint>
 
-namespace qm::matching::QMRIMP {
+namespace qm::matching {
 
-inline constexpr const char* kRotoId = "QM0042";
-inline constexpr const char* kTable = "QMRIMP";
-
+// The fields the statement lines and the bank adjustments have.
+namespace statement_line_head_fields {
 inline constexpr std::int32_t BANKCODE = 1;
 inline constexpr std::int32_t REFERENCE = 2;
 inline constexpr std::int32_t COUNTER = 3;
@@ -37,6 +39,11 @@ inline constexpr std::int32_t SHOWSTATUS = 24;
 inline constexpr std::int32_t IMPORTDESC = 25;
 inline constexpr std::int32_t DFAULTCODE = 26;
 inline constexpr std::int32_t BANKNO = 27;
+}  // namespace statement_line_head_fields
+
+// The fields the statement lines, their import history and the bank
+// adjustments have.
+namespace statement_line_fields {
 inline constexpr std::int32_t CATEGORY = 28;
 inline constexpr std::int32_t TRANSCODE = 29;
 inline constexpr std::int32_t DFAULTUNIQ = 30;
@@ -77,7 +84,6 @@ inline constexpr std::int32_t CLASSAXIS = 64;
 inline constexpr std::int32_t SWBTCHPOST = 65;
 inline constexpr std::int32_t BATCHID = 66;
 inline constexpr std::int32_t ENTRYNO = 67;
-inline constexpr std::int32_t SWPOSTTOQM = 68;
 inline constexpr std::int32_t VALUES = 69;
 inline constexpr std::int32_t PROCESSCMD = 70;
 inline constexpr std::int32_t BT2GLCURHM = 71;
@@ -95,6 +101,16 @@ inline constexpr std::int32_t HTAXCLASS4 = 82;
 inline constexpr std::int32_t HTAXCLASS5 = 83;
 inline constexpr std::int32_t PERIOD = 84;
 inline constexpr std::int32_t FISCYR = 85;
+}  // namespace statement_line_fields
+
+namespace QMRIMP {
+
+using namespace statement_line_head_fields;
+using namespace statement_line_fields;
+inline constexpr const char* kRotoId = "QM0042";
+inline constexpr const char* kTable = "QMRIMP";
+
+inline constexpr std::int32_t SWPOSTTOQM = 68;
 inline constexpr std::int32_t IMPORTFILE = 86;
 inline constexpr std::int32_t ZQMTCHSEQ = 87;
 inline constexpr std::int32_t ZQTRNSCODE = 88;
@@ -111,4 +127,5 @@ inline constexpr int kKeyByCounter = 5;
 // prefix.
 inline constexpr int kKeyByPrefix = 9;
 
-}  // namespace qm::matching::QMRIMP
+}  // namespace QMRIMP
+}  // namespace qm::matching

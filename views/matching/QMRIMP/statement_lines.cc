@@ -23,6 +23,7 @@
 #include "QMZQBK/layout.h"
 #include "QMZQDF/layout.h"
 #include "views/batch/shared/batch_view.h"
+#include "views/batch/shared/statement_line_rules.h"
 #include "framework/chain.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
@@ -610,16 +611,7 @@ Status EntryPeriod(Instance& in) {
   if (s == nullptr || FieldText(in, BANKCODE).empty()) return 0;
   const host::core::Date date = FieldDate(in, ENTRYDATE);
   if (date.ymd == 0 || date.year() == 9999) return 0;
-  host::services::FiscalPeriodRef period;
-  if (host::services::PeriodOfDate(*s, date, &period) != 0) {
-    ErrPost(in, 38330,
-            MessageArg::Text(batch::Digits(date.day(), 2) + "/" + batch::Digits(date.month(), 2) +
-                             "/" + batch::Digits(date.year() % 100, 2)));
-    return vs::kGeneral;
-  }
-  SetFieldText(in, PERIOD, batch::Digits(period.period, 2));
-  SetFieldText(in, FISCYR, batch::Digits(period.year, 4));
-  return 0;
+  return batch::statement_line::SetFiscalPeriod(in, date);
 }
 
 Status RecordDefaults(Instance& in) {
@@ -643,14 +635,7 @@ Status RecordDefaults(Instance& in) {
     SetFieldInt16(in, TAXCLASS1 + i, 1);
     SetFieldInt16(in, HTAXCLASS1 + i, 1);
   }
-  const SessionBlock& sb = SessionBlockOf(in);
-  const std::string home(sb.home_currency.data(), sb.home_currency.size());
-  SetFieldText(in, BT2GLCURHM, home);
-  SetFieldText(in, BT2GLCURSR, home);
-  SetFieldText(in, BT2GLRTTYP, std::string(sb.rate_type.data(), sb.rate_type.size()));
-  SetFieldDecimal(in, BT2GLRATE, Decimal(10000000, 7));
-  SetFieldInt16(in, BT2GLOP, 1);
-  SetFieldInt16(in, BT2GLDTMTH, 1);
+  batch::statement_line::SetRateDefaults(in);
   return 0;
 }
 
@@ -684,18 +669,9 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
     case SRCECODE:
       SourceCodeDefaults(in);
       return 0;
-    case IENTRYTYPE: {
-      const std::int16_t type = FieldInt16(in, IENTRYTYPE);
-      if (type != 0) {
-        SetFieldText(in, DISTCODE, "");
-        SetFieldText(in, ACCTID, "");
-        if (type == 1) SetFieldText(in, QMREF, "");
-      } else {
-        SetFieldInt16(in, AUTOALLOC, 0);
-      }
-      SetFieldText(in, MISCCODE, "");
+    case IENTRYTYPE:
+      batch::statement_line::EntryTypeChanged(in);
       return 0;
-    }
     case AUTOALLOC:
       if (FieldInt16(in, AUTOALLOC) == 0 && Refund(in)) SetFieldInt16(in, AUTOALLOC, 1);
       return 0;
@@ -706,11 +682,9 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
       if (DirtyMark(in) && StateOf(in).tracks_tax && !FieldText(in, TAXGROUP).empty())
         TaxGroupCheck(in, FieldText(in, TAXGROUP));
       return 0;
-    case PERIOD: {
-      const std::string period = FieldText(in, PERIOD);
-      if (period.size() == 1) SetFieldText(in, PERIOD, "0" + period);
+    case PERIOD:
+      batch::statement_line::PeriodChanged(in);
       return 0;
-    }
     default:
       return 0;
   }
@@ -740,13 +714,8 @@ Status UpdateVarianceInBank(Instance& in, bool stored) {
     SessionTrace(in, "UpdateVarianceInBank: vwQMBANK is NULL");
     return 0;
   }
-  Decimal change(0, 3);
-  if (stored) change.Sub(StoredDifference(in), &change);
-  if (FieldInt16(in, IMPSTATUS) == 1) {
-    Decimal now;
-    FieldDecimal(in, AMOUNT).Sub(FieldDecimal(in, QMAMOUNT), &now);
-    change.Add(now, &change);
-  }
+  const Decimal change =
+      batch::statement_line::VarianceChange(in, stored ? StoredDifference(in) : Decimal(0, 3));
   if (change.IsZero()) return 0;
   ViewRecord b;
   Status s = 0;
@@ -754,17 +723,7 @@ Status UpdateVarianceInBank(Instance& in, bool stored) {
     SessionTrace(in, "UpdateVarianceInBank: Cannot locate bank.");
     return IsError(s) ? s : vs::kGeneral;
   }
-  Decimal balance = b.Dec(bank::WRKBANKBAL);
-  balance.Add(change, &balance);
-  s = b.PutDec(bank::WRKBANKBAL, balance);
-  if (!IsError(s)) s = SvUpdate(v);
-  if (IsError(s)) {
-    SessionTrace(in, "UpdateVarianceInBank: Cannot Update bank.");
-    return s;
-  }
-  s = SvPost(v);
-  if (IsError(s)) SessionTrace(in, "UpdateVarianceInBank: Cannot Update bank (post).");
-  return s;
+  return batch::statement_line::AddToWorkingBalance(in, v, change);
 }
 
 // Numbers the line from its bank's PLINUNIQ (0 and 10 start at 500): read,
@@ -784,21 +743,6 @@ Status NumberLine(Instance& in) {
   return 0;
 }
 
-// The record step and what goes with it in one transaction: a step that
-// fails leaves the bank as it was.
-Status InTransaction(Instance& in, Status (*before)(Instance&), Status (*write)(Instance&)) {
-  Status s = TransactionBegin(in);
-  if (IsError(s)) return s;
-  s = before(in);
-  if (!IsError(s)) s = write(in);
-  if (IsError(s)) {
-    TransactionRollback(in);
-    return s;
-  }
-  const Status committed = TransactionCommit(in);
-  return IsError(committed) ? committed : s;
-}
-
 Status BeforeInsert(Instance& in) {
   if (in.InMode(kModeValuesAsGiven)) {
     if (IsError(NumberLine(in))) return vs::kGeneral;
@@ -816,8 +760,14 @@ Status BeforeUpdate(Instance& in) {
   return IsError(s) ? s : 0;
 }
 
-Status Insert(Instance& in) { return InTransaction(in, BeforeInsert, VwInsert); }
-Status Update(Instance& in) { return InTransaction(in, BeforeUpdate, VwUpdate); }
+// The record step and what goes with it in one transaction: a step that
+// fails leaves the bank as it was.
+Status Insert(Instance& in) {
+  return batch::statement_line::InOneTransaction(in, BeforeInsert, VwInsert);
+}
+Status Update(Instance& in) {
+  return batch::statement_line::InOneTransaction(in, BeforeUpdate, VwUpdate);
+}
 
 // Process 1: the default optional fields of the line, detail level first.
 Status Process(Instance& in) {

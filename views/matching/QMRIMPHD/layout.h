@@ -1,12 +1,16 @@
 // QM0066 import history lines (table QMRIMPHD): the field numbers that other views, screens and tests
 // call the view by. Numbers follow the stored fields, skipping the four
-// audit fields.
+// audit fields. Fields 28 to 85 but 68 are the statement lines'
+// (QMRIMP/layout.h).
 #pragma once
 
 #include <cstdint>
 
+#include "views/matching/QMRIMP/layout.h"
+
 namespace qm::matching::QMRIMPHD {
 
+using namespace statement_line_fields;
 inline constexpr const char* kRotoId = "QM0066";
 inline constexpr const char* kTable = "QMRIMPHD";
 
@@ -37,64 +41,7 @@ inline constexpr std::int32_t TOTPREV = 24;
 inline constexpr std::int32_t SHOWSTATUS = 25;
 inline constexpr std::int32_t IMPORTDESC = 26;
 inline constexpr std::int32_t DFAULTCODE = 27;
-inline constexpr std::int32_t CATEGORY = 28;
-inline constexpr std::int32_t TRANSCODE = 29;
-inline constexpr std::int32_t DFAULTUNIQ = 30;
-inline constexpr std::int32_t DFAULTDESC = 31;
-inline constexpr std::int32_t FORMATDESC = 32;
-inline constexpr std::int32_t CATEGDESC = 33;
-inline constexpr std::int32_t ENTRYDESC = 34;
-inline constexpr std::int32_t COMPARDESC = 35;
-inline constexpr std::int32_t COMPARMETH = 36;
-inline constexpr std::int32_t IENTRYTYPE = 37;
-inline constexpr std::int32_t DISTCODE = 38;
-inline constexpr std::int32_t MISCCODE = 39;
-inline constexpr std::int32_t AUTOALLOC = 40;
-inline constexpr std::int32_t COMMENTS = 41;
-inline constexpr std::int32_t AUTONUMBER = 42;
-inline constexpr std::int32_t PREFIX = 43;
-inline constexpr std::int32_t NEXTNUMBER = 44;
-inline constexpr std::int32_t STMTAMOUNT = 45;
-inline constexpr std::int32_t TAXAUTH1 = 46;
-inline constexpr std::int32_t TAXAUTH2 = 47;
-inline constexpr std::int32_t TAXAUTH3 = 48;
-inline constexpr std::int32_t TAXAUTH4 = 49;
-inline constexpr std::int32_t TAXAUTH5 = 50;
-inline constexpr std::int32_t TAXCLASS1 = 51;
-inline constexpr std::int32_t TAXCLASS2 = 52;
-inline constexpr std::int32_t TAXCLASS3 = 53;
-inline constexpr std::int32_t TAXCLASS4 = 54;
-inline constexpr std::int32_t TAXCLASS5 = 55;
-inline constexpr std::int32_t SWTAXINCL1 = 56;
-inline constexpr std::int32_t SWTAXINCL2 = 57;
-inline constexpr std::int32_t SWTAXINCL3 = 58;
-inline constexpr std::int32_t SWTAXINCL4 = 59;
-inline constexpr std::int32_t SWTAXINCL5 = 60;
-inline constexpr std::int32_t ALLOCCOUNT = 61;
-inline constexpr std::int32_t TAXGROUP = 62;
-inline constexpr std::int32_t CLASSTYPE = 63;
-inline constexpr std::int32_t CLASSAXIS = 64;
-inline constexpr std::int32_t SWBTCHPOST = 65;
-inline constexpr std::int32_t BATCHID = 66;
-inline constexpr std::int32_t ENTRYNO = 67;
 inline constexpr std::int32_t SWPOSTTOQM = 68;
-inline constexpr std::int32_t VALUES = 69;
-inline constexpr std::int32_t PROCESSCMD = 70;
-inline constexpr std::int32_t BT2GLCURHM = 71;
-inline constexpr std::int32_t BT2GLRTTYP = 72;
-inline constexpr std::int32_t BT2GLCURSR = 73;
-inline constexpr std::int32_t BT2GLDATE = 74;
-inline constexpr std::int32_t BT2GLRATE = 75;
-inline constexpr std::int32_t BT2GLSPRD = 76;
-inline constexpr std::int32_t BT2GLOP = 77;
-inline constexpr std::int32_t BT2GLDTMTH = 78;
-inline constexpr std::int32_t HTAXCLASS1 = 79;
-inline constexpr std::int32_t HTAXCLASS2 = 80;
-inline constexpr std::int32_t HTAXCLASS3 = 81;
-inline constexpr std::int32_t HTAXCLASS4 = 82;
-inline constexpr std::int32_t HTAXCLASS5 = 83;
-inline constexpr std::int32_t PERIOD = 84;
-inline constexpr std::int32_t FISCYR = 85;
 inline constexpr std::int32_t ZQMTCHSEQ = 86;
 inline constexpr std::int32_t ZQTRNSCODE = 87;
 inline constexpr std::int32_t ZQCATEGORY = 88;

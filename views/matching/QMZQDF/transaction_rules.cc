@@ -68,6 +68,7 @@
 #include "QMDISTH/layout.h"
 #include "views/shared/account_check.h"
 #include "views/batch/shared/batch_view.h"
+#include "views/batch/shared/statement_line_rules.h"
 #include "framework/forms/form_dispatch.h"
 #include "framework/operations.h"
 #include "views/shared/tax_class_check.h"
@@ -475,14 +476,8 @@ Status RecordDefaults(Instance& in) {
     }
   }
   if (!in.InMode(kModeNoChecks)) {
-    const SessionBlock& sb = SessionBlockOf(in);
-    const std::string home(sb.home_currency.data(), sb.home_currency.size());
-    SetFieldText(in, BT2GLCURHM, home);
-    SetFieldText(in, BT2GLCURSR, home);
-    SetFieldText(in, BT2GLRTTYP, std::string(sb.rate_type.data(), sb.rate_type.size()));
-    SetFieldDecimal(in, BT2GLRATE, Decimal(10000000, 7));
-    SetFieldInt16(in, BT2GLOP, 1);
-    SetFieldInt16(in, BT2GLDTMTH, 1);
+    batch::statement_line::SetRateDefaults(
+        in, {BT2GLCURHM, BT2GLRTTYP, BT2GLCURSR, BT2GLRATE, BT2GLOP, BT2GLDTMTH});
     SetFieldSessionDate(in, BT2GLDATE);
   }
   if (!in.InMode(kModeValuesAsGiven) && !in.InMode(kModeSystemWriter)) GenerateUniquifier(in);

@@ -8,6 +8,7 @@
 #include "framework/definition.h"
 #include "framework/joined_records.h"
 #include "QMTRDT/layout.h"
+#include "views/batch/QMBTDT/layout.h"
 
 namespace qm::transactions::QMHSDT {
 
@@ -75,64 +76,8 @@ inline constexpr std::int32_t TXINCLHC = 89;
 inline constexpr std::int32_t TXINCLBC = 90;
 inline constexpr std::int32_t TXINCLMC = 91;
 inline constexpr std::int32_t BKAMOUNT = 92;
-inline constexpr std::int32_t AMTTAXREC1 = 93;
-inline constexpr std::int32_t AMTTAXREC2 = 94;
-inline constexpr std::int32_t AMTTAXREC3 = 95;
-inline constexpr std::int32_t AMTTAXREC4 = 96;
-inline constexpr std::int32_t AMTTAXREC5 = 97;
-inline constexpr std::int32_t AMTTAXEXP1 = 98;
-inline constexpr std::int32_t AMTTAXEXP2 = 99;
-inline constexpr std::int32_t AMTTAXEXP3 = 100;
-inline constexpr std::int32_t AMTTAXEXP4 = 101;
-inline constexpr std::int32_t AMTTAXEXP5 = 102;
-inline constexpr std::int32_t AMTTAXTOBE = 103;
-inline constexpr std::int32_t TXAMT1RC = 104;
-inline constexpr std::int32_t TXAMT2RC = 105;
-inline constexpr std::int32_t TXAMT3RC = 106;
-inline constexpr std::int32_t TXAMT4RC = 107;
-inline constexpr std::int32_t TXAMT5RC = 108;
-inline constexpr std::int32_t TXTOTRC = 109;
-inline constexpr std::int32_t TXALLRC = 110;
-inline constexpr std::int32_t TXEXP1RC = 111;
-inline constexpr std::int32_t TXEXP2RC = 112;
-inline constexpr std::int32_t TXEXP3RC = 113;
-inline constexpr std::int32_t TXEXP4RC = 114;
-inline constexpr std::int32_t TXEXP5RC = 115;
-inline constexpr std::int32_t TXREC1RC = 116;
-inline constexpr std::int32_t TXREC2RC = 117;
-inline constexpr std::int32_t TXREC3RC = 118;
-inline constexpr std::int32_t TXREC4RC = 119;
-inline constexpr std::int32_t TXREC5RC = 120;
-inline constexpr std::int32_t TXBSE1HC = 121;
-inline constexpr std::int32_t TXBSE2HC = 122;
-inline constexpr std::int32_t TXBSE3HC = 123;
-inline constexpr std::int32_t TXBSE4HC = 124;
-inline constexpr std::int32_t TXBSE5HC = 125;
-inline constexpr std::int32_t TXREC1HC = 126;
-inline constexpr std::int32_t TXREC2HC = 127;
-inline constexpr std::int32_t TXREC3HC = 128;
-inline constexpr std::int32_t TXREC4HC = 129;
-inline constexpr std::int32_t TXREC5HC = 130;
-inline constexpr std::int32_t TXEXP1HC = 131;
-inline constexpr std::int32_t TXEXP2HC = 132;
-inline constexpr std::int32_t TXEXP3HC = 133;
-inline constexpr std::int32_t TXEXP4HC = 134;
-inline constexpr std::int32_t TXEXP5HC = 135;
-inline constexpr std::int32_t TXALLHC = 136;
-inline constexpr std::int32_t TXALL1HC = 137;
-inline constexpr std::int32_t TXALL2HC = 138;
-inline constexpr std::int32_t TXALL3HC = 139;
-inline constexpr std::int32_t TXALL4HC = 140;
-inline constexpr std::int32_t TXALL5HC = 141;
-inline constexpr std::int32_t TXALL1TC = 142;
-inline constexpr std::int32_t TXALL2TC = 143;
-inline constexpr std::int32_t TXALL3TC = 144;
-inline constexpr std::int32_t TXALL4TC = 145;
-inline constexpr std::int32_t TXALL5TC = 146;
-inline constexpr std::int32_t TXEXCLTC = 147;
-inline constexpr std::int32_t TXEXCLHC = 148;
-inline constexpr std::int32_t TXEXCLBC = 149;
-inline constexpr std::int32_t TXEXCLMC = 150;
+// Fields 93 to 150 are the entry detail line's tax amounts (QMBTDT/layout.h).
+using namespace qm::batch::detail_tax_share_fields;
 inline constexpr std::int32_t SWBTCHSRCE = 151;
 inline constexpr std::int32_t REVUNIQ = 152;
 inline constexpr std::int32_t RVDETAILNO = 153;

@@ -19,8 +19,9 @@ inline constexpr const char* kSourceName = "qmhshd";  // names the view in trace
 inline constexpr std::uint16_t kLength = 2394;
 inline constexpr std::uint16_t kDescriptions = 4220;  // the view's name; field n at + n
 
-// Fields 1 to 80 and the leading stored fields are the transaction header's
-// (QMTRHD/layout.h), number for number and offset for offset.
+// Fields 1 to 80, the leading stored fields and keys 0 to 7 are the
+// transaction header's (QMTRHD/layout.h), number for number and offset for
+// offset.
 using namespace QMTRHD::as_in_history;
 
 inline constexpr std::int32_t FISCYR = 81;
@@ -306,14 +307,6 @@ inline constexpr framework::FieldRecord kOwnStored[] = {
 };
 inline constexpr auto kStored = framework::JoinedRecords(kLeadingStored, kOwnStored);
 
-inline constexpr std::int32_t kKey0[] = {BANKCODE, REFERENCE, UNIQUIFIER};
-inline constexpr std::int32_t kKey1[] = {BANKCODE, DATE, SWMARKED};
-inline constexpr std::int32_t kKey2[] = {BANKCODE, DATE, REFERENCE};
-inline constexpr std::int32_t kKey3[] = {BANKCODE, TEXTDESC, DATE};
-inline constexpr std::int32_t kKey4[] = {BANKCODE, BANKAMOUNT, DATE};
-inline constexpr std::int32_t kKey5[] = {BANKCODE, RECONCILED, DATE};
-inline constexpr std::int32_t kKey6[] = {BANKCODE, RECONAMNT, DATE};
-inline constexpr std::int32_t kKey7[] = {BANKCODE, REFERENCE};
 inline constexpr std::int32_t kKey8[] = {BANKCODE, SWPLIN, BANKAMOUNT};
 inline constexpr std::int32_t kKey9[] = {BANKCODE, DATE, BANKAMOUNT};
 inline constexpr std::int32_t kKey10[] = {BANKCODE, ZQUNIQORIG};

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "framework/definition.h"
+#include "framework/joined_records.h"
+#include "QMPJSD/layout.h"
 
 namespace qm::transactions::QMPJJC {
 
@@ -17,17 +19,10 @@ inline constexpr const char* kSourceName = "qmpjjc";  // names the view in trace
 inline constexpr std::uint16_t kLength = 742;
 inline constexpr std::uint16_t kDescriptions = 5030;  // the view's name; field n at + n
 
-inline constexpr std::int32_t POSTSEQ = 1;
-inline constexpr std::int32_t POSTENTRY = 2;
-inline constexpr std::int32_t POSTDETAIL = 3;
-inline constexpr std::int32_t POSTSUBDET = 4;
-inline constexpr std::int32_t BATCHID = 5;
-inline constexpr std::int32_t ENTRYNO = 6;
-inline constexpr std::int32_t DOCNUMBER = 7;
-inline constexpr std::int32_t PAYNUMBER = 8;
-inline constexpr std::int32_t DOCTYPE = 9;
-inline constexpr std::int32_t APPLAMOUNT = 10;
-inline constexpr std::int32_t DISCOUNT = 11;
+// Fields 1 to 11 and the leading stored fields are the posting-journal applied
+// document's (QMPJSD/layout.h), number for number and offset for offset.
+using namespace QMPJSD::as_in_job_cost;
+
 inline constexpr std::int32_t CONTRACT = 12;
 inline constexpr std::int32_t PROJECT = 13;
 inline constexpr std::int32_t CATEGORY = 14;
@@ -67,22 +62,7 @@ inline constexpr std::int32_t SWTAXINCL4 = 47;
 inline constexpr std::int32_t SWTAXINCL5 = 48;
 inline constexpr std::int32_t kLastField = 48;
 
-inline constexpr framework::FieldRecord kStored[] = {
-    {"POSTSEQ", 0, 4, FieldType::kInt32, 0},
-    {"POSTENTRY", 4, 4, FieldType::kInt32, 0},
-    {"POSTDETAIL", 8, 4, FieldType::kInt32, 0},
-    {"POSTSUBDET", 12, 4, FieldType::kInt32, 0},
-    {"AUDTDATE", 16, 5, FieldType::kDate, 0},
-    {"AUDTTIME", 21, 5, FieldType::kTime, 0},
-    {"AUDTUSER", 26, 8, FieldType::kText, 0},
-    {"AUDTORG", 34, 6, FieldType::kText, 0},
-    {"BATCHID", 40, 6, FieldType::kText, 0},
-    {"ENTRYNO", 46, 6, FieldType::kText, 0},
-    {"DOCNUMBER", 52, 22, FieldType::kText, 0},
-    {"PAYNUMBER", 74, 2, FieldType::kInt16, 0},
-    {"DOCTYPE", 76, 2, FieldType::kInt16, 0},
-    {"APPLAMOUNT", 78, 10, FieldType::kDecimal, 3},
-    {"DISCOUNT", 88, 10, FieldType::kDecimal, 3},
+inline constexpr framework::FieldRecord kOwnStored[] = {
     {"CONTRACT", 98, 16, FieldType::kText, 0},
     {"PROJECT", 114, 16, FieldType::kText, 0},
     {"CATEGORY", 130, 16, FieldType::kText, 0},
@@ -121,6 +101,7 @@ inline constexpr framework::FieldRecord kStored[] = {
     {"SWTAXINCL4", 738, 2, FieldType::kInt16, 0},
     {"SWTAXINCL5", 740, 2, FieldType::kInt16, 0},
 };
+inline constexpr auto kStored = framework::JoinedRecords(kLeadingStored, kOwnStored);
 
 inline constexpr std::int32_t kKey0[] = {POSTSEQ, POSTENTRY, POSTDETAIL, POSTSUBDET};
 // Key names follow the field descriptions; duplicates-allowed keys carry 3.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "framework/definition.h"
+#include "framework/joined_records.h"
 
 namespace qm::transactions::QMPJSD {
 
@@ -17,6 +18,9 @@ inline constexpr const char* kSourceName = "qmpjsd";  // names the view in trace
 inline constexpr std::uint16_t kLength = 127;
 inline constexpr std::uint16_t kDescriptions = 5010;  // the view's name; field n at + n
 
+// Fields 1 to 11, which the job-cost lines (QMPJJC/layout.h) begin with
+// alike.
+inline namespace as_in_job_cost {
 inline constexpr std::int32_t POSTSEQ = 1;
 inline constexpr std::int32_t POSTENTRY = 2;
 inline constexpr std::int32_t POSTDETAIL = 3;
@@ -28,13 +32,17 @@ inline constexpr std::int32_t PAYNUMBER = 8;
 inline constexpr std::int32_t DOCTYPE = 9;
 inline constexpr std::int32_t APPLAMOUNT = 10;
 inline constexpr std::int32_t DISCOUNT = 11;
+}  // namespace as_in_job_cost
 inline constexpr std::int32_t DATEDOC = 12;
 inline constexpr std::int32_t CUSTID = 13;
 inline constexpr std::int32_t ADJAMOUNT = 14;
 inline constexpr std::int32_t SWJOB = 15;
 inline constexpr std::int32_t kLastField = 15;
 
-inline constexpr framework::FieldRecord kStored[] = {
+// The leading stored fields, which the job-cost lines begin with alike; the
+// rest are this view's own.
+inline namespace as_in_job_cost {
+inline constexpr framework::FieldRecord kLeadingStored[] = {
     {"POSTSEQ", 0, 4, FieldType::kInt32, 0},
     {"POSTENTRY", 4, 4, FieldType::kInt32, 0},
     {"POSTDETAIL", 8, 4, FieldType::kInt32, 0},
@@ -50,11 +58,15 @@ inline constexpr framework::FieldRecord kStored[] = {
     {"DOCTYPE", 76, 2, FieldType::kInt16, 0},
     {"APPLAMOUNT", 78, 10, FieldType::kDecimal, 3},
     {"DISCOUNT", 88, 10, FieldType::kDecimal, 3},
+};
+}  // namespace as_in_job_cost
+inline constexpr framework::FieldRecord kOwnStored[] = {
     {"DATEDOC", 98, 5, FieldType::kDate, 0},
     {"CUSTID", 103, 12, FieldType::kText, 0},
     {"ADJAMOUNT", 115, 10, FieldType::kDecimal, 3},
     {"SWJOB", 125, 2, FieldType::kBool, 0},
 };
+inline constexpr auto kStored = framework::JoinedRecords(kLeadingStored, kOwnStored);
 
 inline constexpr std::int32_t kKey0[] = {POSTSEQ, POSTENTRY, POSTDETAIL, POSTSUBDET};
 // Key names follow the field descriptions; duplicates-allowed keys carry 3.

@@ -446,6 +446,8 @@ inline constexpr framework::FieldRecord kComputed[] = {
 };
 inline constexpr std::uint16_t kComputedLength = 90;
 
+// Keys 0 to 7, which the history header has alike.
+inline namespace as_in_history {
 inline constexpr std::int32_t kKey0[] = {BANKCODE, REFERENCE, UNIQUIFIER};
 inline constexpr std::int32_t kKey1[] = {BANKCODE, DATE, SWMARKED};
 inline constexpr std::int32_t kKey2[] = {BANKCODE, DATE, REFERENCE};
@@ -454,6 +456,7 @@ inline constexpr std::int32_t kKey4[] = {BANKCODE, BANKAMOUNT, DATE};
 inline constexpr std::int32_t kKey5[] = {BANKCODE, RECONCILED, DATE};
 inline constexpr std::int32_t kKey6[] = {BANKCODE, RECONAMNT, DATE};
 inline constexpr std::int32_t kKey7[] = {BANKCODE, REFERENCE};
+}  // namespace as_in_history
 inline constexpr std::int32_t kKey8[] = {BANKCODE, UNFMTREF, UNIQUIFIER};
 inline constexpr std::int32_t kKey9[] = {BANKCODE, DATE, BANKAMOUNT};
 inline constexpr std::int32_t kKey10[] = {BANKCODE, PLINUNIQ};
