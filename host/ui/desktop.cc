@@ -207,6 +207,13 @@ void Desktop::EndStart(std::int32_t window) {
   auto it = starting_.find(window);
   if (it == starting_.end() || --it->second > 0) return;
   starting_.erase(it);
+  // A snapshot that showed the window starting is followed by one that
+  // does not, so the front end's busy pointer goes.
+  bool shown_starting = false;
+  if (std::shared_ptr<const Snapshot> s = snapshot()) {
+    for (const FormSnapshot& f : s->forms) shown_starting = shown_starting || (f.id == window && f.starting);
+  }
+  if (shown_starting) Publish();
   std::deque<Input> released;
   for (auto h = held_.begin(); h != held_.end();) {
     if (h->form == window) {
@@ -466,6 +473,7 @@ void Desktop::Publish() {
     fs.width = f->Width();
     fs.height = f->Height();
     fs.window_state = f->window_state;
+    fs.starting = starting(*f);
     if (auto d = offered_.find(f->window()); d != offered_.end()) {
       fs.document = d->second.id;
       fs.document_name = std::filesystem::path(d->second.path).filename().string();

@@ -97,8 +97,9 @@ void Form::Load() {
 
 void Form::Show(bool modal, Form* owner) {
   {
-    // The form starts while it loads and activates (longer where what shows
-    // it marks more); input for it waits till then.
+    // The form starts while it loads (longer where what shows it marks
+    // more); input for it waits till then. Activate is no part of it: a
+    // form may run its own loop there (the waiting form's).
     Desktop::Start start(*desktop_, *this);
     Load();
     if (!loaded_) return;
@@ -106,8 +107,8 @@ void Form::Show(bool modal, Form* owner) {
     modal_ = modal;
     SetQuietly(props::kVisible, true);
     if (active_ == nullptr) active_ = NextTabStop(nullptr, false);
-    Fire(events::kActivate);
   }
+  Fire(events::kActivate);
   // A modal form is published first with its place on the modal stack
   // (RunModal's), never as an ordinary window: a front end would draw it
   // beside its owner for a moment.

@@ -212,7 +212,8 @@ TEST_F(Forms, TypingForAStartingFormLandsAfterItsStartInOrder) {
 }
 
 // A start marked beyond the form's Show (a hosted screen's open sequence)
-// holds its input till the outermost start ends; calls run meanwhile.
+// holds its input till the outermost start ends; calls run meanwhile, and
+// the snapshot tells the window is starting.
 TEST_F(Forms, InputWaitsForTheOutermostStart) {
   Form& f = desktop_.NewForm("frmScreen");
   Control& text = f.Add(ControlKind::kTextBox, "txtKey");
@@ -223,10 +224,12 @@ TEST_F(Forms, InputWaitsForTheOutermostStart) {
     user_.Call([&] { events_.push_back("call"); });
     desktop_.DoEvents();
     EXPECT_TRUE(desktop_.starting(f));
+    EXPECT_TRUE(desktop_.snapshot()->forms.at(0).starting);
     EXPECT_TRUE(text.Get("Text").Text().empty());
     EXPECT_EQ(events_, std::vector<std::string>{"call"});
   }
   EXPECT_FALSE(desktop_.starting(f));
+  EXPECT_FALSE(desktop_.snapshot()->forms.at(0).starting);  // the busy pointer goes at once
   desktop_.DoEvents();
   EXPECT_EQ(text.Get("Text").Text(), "A1");
 }

@@ -164,6 +164,7 @@ struct FormSnapshot {
   double left = 0, top = 0, width = 0, height = 0;
   std::string focus;  // the focused control's name ("NAME(i)" in an array)
   int window_state = 0;
+  bool starting = false;  // its start runs: input for it waits (a busy pointer on it)
   // The document the form offers to open (OfferDocument): its ID and the
   // file's name without its folder; empty: none.
   std::string document, document_name;
