@@ -13,6 +13,7 @@ class Forms : public ::testing::Test {
  protected:
   Desktop desktop_;
   ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};
+  std::vector<std::string> events_;
 };
 
 // The error a call raises (0 when it raises none).
@@ -169,6 +170,68 @@ TEST_F(Forms, InputRefusedForDisabledHiddenAndNonTopModalControls) {
   user_.Click("cmdGo");
   desktop_.DoEvents();
   EXPECT_EQ(clicks, 1);
+}
+
+// Input aimed at a form whose start (its load here) takes the queue is held
+// and lands after the start, in order; input for another form and for a
+// modal form the start shows is taken at once, and boxes are answered.
+TEST_F(Forms, TypingForAStartingFormLandsAfterItsStartInOrder) {
+  Form& main = desktop_.NewForm("frmMain");
+  Control& other = main.Add(ControlKind::kTextBox, "txtOther");
+  Form& slow = desktop_.NewForm("frmSlow");
+  Control& a = slow.Add(ControlKind::kTextBox, "txtA");
+  Control& b = slow.Add(ControlKind::kTextBox, "txtB");
+  Form& ask = desktop_.NewForm("frmAsk");
+  ask.Add(ControlKind::kCommandButton, "cmdOK").On("Click", [&](Event&) {
+    events_.push_back("ask OK");
+    ask.Hide();
+  });
+  for (Control* c : {&other, &a, &b})
+    c->On("Change", [&, c](Event&) { events_.push_back(c->name() + " " + c->Get("Text").Text()); });
+  slow.On("Load", [&](Event&) {
+    events_.push_back("load");
+    desktop_.DoEvents();
+    events_.push_back("box " + std::to_string(desktop_.MsgBox("Go on?", kBoxYesNo)));
+    user_.Click("cmdOK");  // the top modal form: the one the load shows
+    ask.Show(true, &slow);
+    events_.push_back("loaded");
+  });
+  main.Show();
+  user_.AnswerBox(kAnswerYes);
+  user_.Type("txtA", "one", kNoIndex, slow.window());
+  user_.Type("txtOther", "x", kNoIndex, main.window());
+  user_.Type("txtB", "two", kNoIndex, slow.window());
+  slow.Show();
+  EXPECT_TRUE(a.Get("Text").Text().empty());
+  desktop_.DoEvents();
+  EXPECT_EQ(events_, (std::vector<std::string>{"load", "txtOther x",
+                                               "box " + std::to_string(kAnswerYes), "ask OK",
+                                               "loaded", "txtA one", "txtB two"}));
+  EXPECT_TRUE(desktop_.refused().empty());
+  EXPECT_EQ(slow.active_control(), &b);
+}
+
+// A start marked beyond the form's Show (a hosted screen's open sequence)
+// holds its input till the outermost start ends; calls run meanwhile, and
+// the snapshot tells the window is starting.
+TEST_F(Forms, InputWaitsForTheOutermostStart) {
+  Form& f = desktop_.NewForm("frmScreen");
+  Control& text = f.Add(ControlKind::kTextBox, "txtKey");
+  {
+    Desktop::Start start(desktop_, f);
+    f.Show();
+    user_.Type("txtKey", "A1");
+    user_.Call([&] { events_.push_back("call"); });
+    desktop_.DoEvents();
+    EXPECT_TRUE(desktop_.starting(f));
+    EXPECT_TRUE(desktop_.snapshot()->forms.at(0).starting);
+    EXPECT_TRUE(text.Get("Text").Text().empty());
+    EXPECT_EQ(events_, std::vector<std::string>{"call"});
+  }
+  EXPECT_FALSE(desktop_.starting(f));
+  EXPECT_FALSE(desktop_.snapshot()->forms.at(0).starting);  // the busy pointer goes at once
+  desktop_.DoEvents();
+  EXPECT_EQ(text.Get("Text").Text(), "A1");
 }
 
 // A handler's error stays in the dispatch: it is the screen's current error.

@@ -1296,6 +1296,7 @@
       w.qmBody.style.width = px(f.width);
       w.qmBody.style.height = px(f.height);
       w.classList.toggle("qm-modal", modal.has(f.id));
+      w.classList.toggle("qm-busy", f.starting);
       w.qmBar.replaceChildren(menuBar(s.controls, f.id));
       seen.add(f.id);
       shown.push(w);
