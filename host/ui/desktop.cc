@@ -192,6 +192,9 @@ int Desktop::FireTimers() {
 
 void Desktop::BeginModal(Form& form) {
   modal_.push_back(form.window());
+  // A starting form handed to a modal loop is the user's now: what was
+  // held for it reaches the loop first.
+  Release(form.window());
   Publish();
 }
 
@@ -214,6 +217,10 @@ void Desktop::EndStart(std::int32_t window) {
     for (const FormSnapshot& f : s->forms) shown_starting = shown_starting || (f.id == window && f.starting);
   }
   if (shown_starting) Publish();
+  Release(window);
+}
+
+void Desktop::Release(std::int32_t window) {
   std::deque<Input> released;
   for (auto h = held_.begin(); h != held_.end();) {
     if (h->form == window) {
@@ -234,6 +241,9 @@ bool Desktop::Hold(Input& input) {
   if (starting_.empty() || input.kind == Input::Kind::kCall || popup_ != nullptr) return false;
   const Form* form = Aimed(input);
   if (form == nullptr || !starting(*form)) return false;
+  // A form on the modal stack takes (or refuses) its input as ever: its
+  // loop waits for it, start or none.
+  if (std::find(modal_.begin(), modal_.end(), form->window()) != modal_.end()) return false;
   // Held for the form it is aimed at now, whatever is shown by its turn.
   input.form = form->window();
   held_.push_back(std::move(input));

@@ -2,6 +2,8 @@
 // the scripted user.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "host/ui/desktop.h"
 #include "host/ui/script.h"
 
@@ -232,6 +234,79 @@ TEST_F(Forms, InputWaitsForTheOutermostStart) {
   EXPECT_FALSE(desktop_.snapshot()->forms.at(0).starting);  // the busy pointer goes at once
   desktop_.DoEvents();
   EXPECT_EQ(text.Get("Text").Text(), "A1");
+}
+
+// A starting form handed to a modal loop takes its input there: what was
+// typed before the loop and what comes during it reach the form in order,
+// and the loop ends by the form's own button (nothing waits for good).
+TEST_F(Forms, AStartingFormInAModalLoopTakesItsInput) {
+  struct Case {
+    const char* name;
+    // Shows `f` under a start marked around its Show (as the desktop host
+    // marks a hosted screen's) and runs the loop that waits for its OK;
+    // answers whether the OK came while the loop ran.
+    std::function<bool(Desktop&, Form&, const bool& ok)> show;
+  };
+  const Case cases[] = {
+      {"shown modally", [](Desktop& d, Form& f, const bool& ok) {
+         Desktop::Start start(d, f);
+         f.Show(true);
+         return ok;
+       }},
+      {"a loop of its own as the top modal form", [](Desktop& d, Form& f, const bool& ok) {
+         Desktop::Start start(d, f);
+         f.Show();
+         d.BeginModal(f);
+         for (int pass = 0; pass < 10 && !ok; ++pass) d.DoEvents();
+         d.EndModal(f);
+         return ok;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Desktop desktop;
+    std::vector<std::string> faults;
+    ScriptedDriver user(desktop, [&](const std::string& why) { faults.push_back(why); });
+    Form& f = desktop.NewForm("frmDialog");
+    Control& name = f.Add(ControlKind::kTextBox, "txtName");
+    bool ok = false;
+    std::string at_ok;
+    f.Add(ControlKind::kCommandButton, "cmdOK").On("Click", [&](Event&) {
+      ok = true;
+      at_ok = name.Get("Text").Text();
+      f.Hide();
+    });
+    user.Type("txtName", "typed before", kNoIndex, f.window());
+    f.On("Load", [&](Event&) {
+      desktop.DoEvents();  // the start takes the typing: it is held
+      user.Click("cmdOK", kNoIndex, f.window());
+    });
+    EXPECT_TRUE(c.show(desktop, f, ok));
+    EXPECT_EQ(at_ok, "typed before");
+    EXPECT_TRUE(faults.empty()) << faults.front();
+    EXPECT_TRUE(desktop.refused().empty());
+  }
+}
+
+// Input held for a starting form that closes before its start ends is
+// refused, never given to the form shown after it.
+TEST_F(Forms, InputHeldForAFormThatClosesInItsStartIsRefused) {
+  Form& main = desktop_.NewForm("frmMain");
+  Control& other = main.Add(ControlKind::kTextBox, "txtKey");
+  Form& f = desktop_.NewForm("frmScreen");
+  f.Add(ControlKind::kTextBox, "txtKey");
+  main.Show();
+  {
+    Desktop::Start start(desktop_, f);
+    f.Show();
+    user_.Type("txtKey", "A1");  // no form named: the window shown last
+    desktop_.DoEvents();
+    f.Unload();
+  }
+  desktop_.DoEvents();
+  EXPECT_TRUE(other.Get("Text").Text().empty());
+  ASSERT_EQ(desktop_.refused().size(), 1u);
+  EXPECT_EQ(desktop_.refused().front().input.form, f.window());
 }
 
 // A handler's error stays in the dispatch: it is the screen's current error.

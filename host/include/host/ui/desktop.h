@@ -250,7 +250,9 @@ class Desktop {
   // is held in order and queued again, ahead of the rest, when the start
   // ends: a person typing into a window that just appeared never meets it
   // half started. Input for other forms, for a modal form or popup the
-  // start shows, and calls are taken as ever.
+  // start shows, and calls are taken as ever; so is input for a starting
+  // form on the modal stack (shown modally, or a loop of its own as the
+  // top modal form), which first gets what was held for it.
   void BeginStart(std::int32_t window);
   void EndStart(std::int32_t window);
   bool starting(const Form& form) const { return starting_.count(form.window()) != 0; }
@@ -338,6 +340,8 @@ class Desktop {
   Form* Aimed(const Input& input) const;
   // Holds `input` when it is aimed at a starting form (true: held).
   bool Hold(Input& input);
+  // Queues what is held for `window` again, in order, ahead of the rest.
+  void Release(std::int32_t window);
   // Takes one input and dispatches it; `wait`: waits for one, at most
   // `wait_ms` when that is not negative. False when none was taken.
   bool TakeOne(bool wait, std::int64_t wait_ms = -1);
