@@ -221,6 +221,45 @@ std::vector<ScreenEntry> GridScreens() {
            [](host::ui::Desktop& desktop) { return std::make_unique<GridScreen>(desktop); }}};
 }
 
+// A test screen whose button puts "FILLED" into its text box: what a
+// screen does to a box the user may have focused meanwhile.
+class FillScreen final : public host::desktop::HostedScreen {
+ public:
+  explicit FillScreen(host::ui::Desktop& desktop) : desktop_(desktop) {}
+  void SetSessionID(std::int32_t) override {}
+  void SetObjectHandle(std::string) override {}
+  void SetObjectKey(std::string) override {}
+  void SetServerName(std::string) override {}
+  std::string ReturnValue() const override { return {}; }
+  bool UIAppIsOpen() const override { return form_ != nullptr; }
+  std::string UIName() const override { return "frmFill"; }
+  void SetListener(host::desktop::ScreenListener*) override {}
+  void Show() override {
+    namespace ui = host::ui;
+    form_ = &desktop_.NewForm("frmFill");
+    form_->Set(ui::props::kCaption, "Fill");
+    form_->Move(0, 0, 5400, 1800);
+    ui::Control& code = form_->Add(ui::ControlKind::kTextBox, "txtCode");
+    code.Move(150, 150, 3000, 360);
+    ui::Control& fill = form_->Add(ui::ControlKind::kCommandButton, "cmdFill");
+    fill.Set(ui::props::kCaption, "Fill");
+    fill.Move(150, 900, 1200, 420);
+    fill.On(ui::events::kClick, [&code](ui::Event&) { code.Set(ui::props::kText, "FILLED"); });
+    form_->Show();
+  }
+  void Hide() override {
+    if (form_ != nullptr) form_->Hide();
+  }
+  void Terminate() override {}
+  bool QueryCloseUIApp() override { return true; }
+  void CloseUIApp() override { Hide(); }
+  host::ui::Form* form() override { return form_; }
+
+ private:
+  host::ui::Desktop& desktop_;
+  host::ui::Form* form_ = nullptr;
+};
+
 // The grid test view registered, before a company is made (the company
 // then holds its table).
 struct GridViewRegistered {
@@ -268,6 +307,30 @@ struct SampleDesk {
   host::testing::TempDir profile;
   AppOptions options;
 };
+
+// A focused box whose text is selected whole keeps it selected when the
+// screen puts new text there before the user types: the typing replaces
+// it (Ctrl+A, then the screen's fill, then the keys), never adds to it.
+TEST(Browser, TypingOverASelectedBoxTheScreenFilledReplacesItsText) {
+  QM_SKIP_WITHOUT_BROWSER();
+  SampleDesk env;
+  DeskInBrowser desk;
+  ASSERT_TRUE(desk.Start(env.options, env.profile.path(),
+                         {{"QT0231", "Fill", [](host::ui::Desktop& d) { return std::make_unique<FillScreen>(d); }}}));
+  Browser& b = desk.browser();
+  ASSERT_TRUE(b.Click("[data-form=\"frmDesktop\"] [data-control=\"cmdScreen\"]"));
+  const std::string box = "[data-form=\"frmFill\"] [data-control=\"txtCode\"]";
+  ASSERT_TRUE(b.Keys(box, std::string(road::kCtrl) + "a" + "\xEE\x80\x80"));
+  // Clicked from a script, the button leaves the focus in the box.
+  ASSERT_TRUE(b.Until([&] {
+    return b.Script("document.querySelector('[data-form=\"frmFill\"] [data-control=\"cmdFill\"]').click();"
+                    " return true;") == true;
+  }));
+  ASSERT_TRUE(b.Until([&] { return b.Value(box) == "FILLED"; }));
+  EXPECT_EQ(b.Script("return document.activeElement === document.querySelector('" + box + "');"), true);
+  ASSERT_TRUE(b.Keys(box, std::string("NEW") + kTab));
+  EXPECT_TRUE(b.Until([&] { return b.Value(box) == "NEW"; })) << b.Value(box);
+}
 
 TEST(Browser, OptionsOpenedFromTheDesktopListAreSavedAndAnUnknownBankShowsTheErrorBox) {
   QM_SKIP_WITHOUT_BROWSER();
