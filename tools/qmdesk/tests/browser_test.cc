@@ -74,22 +74,44 @@ using road::RunningDesk;
 using road::ScreenButton;
 using DemoDesk = road::DemoCompany;
 
-// A test screen: a grid over the grid test view (host/ui/tests/grid_view)
-// with captions, a flag the space bar toggles, a blank row for new lines
-// and a button that saves the new line. A negative flag is drawn red;
-// codes of stored lines take no typing; the label lblEvents counts the
-// grid's double clicks and right-button presses and names the last.
-class GridScreen final : public host::desktop::HostedScreen {
+// A test screen of one form, made when it is shown; the rest of what the
+// desktop host asks of a screen does nothing.
+class OneFormScreen : public host::desktop::HostedScreen {
  public:
-  explicit GridScreen(host::ui::Desktop& desktop) : desktop_(desktop) {}
+  OneFormScreen(host::ui::Desktop& desktop, std::string name) : desktop_(desktop), name_(std::move(name)) {}
   void SetSessionID(std::int32_t id) override { session_id_ = id; }
   void SetObjectHandle(std::string) override {}
   void SetObjectKey(std::string) override {}
   void SetServerName(std::string) override {}
   std::string ReturnValue() const override { return {}; }
   bool UIAppIsOpen() const override { return form_ != nullptr; }
-  std::string UIName() const override { return "frmGridTest"; }
+  std::string UIName() const override { return name_; }
   void SetListener(host::desktop::ScreenListener*) override {}
+  void Hide() override {
+    if (form_ != nullptr) form_->Hide();
+  }
+  void Terminate() override {}
+  bool QueryCloseUIApp() override { return true; }
+  void CloseUIApp() override { Hide(); }
+  host::ui::Form* form() override { return form_; }
+
+ protected:
+  host::ui::Desktop& desktop_;
+  std::int32_t session_id_ = 0;
+  host::ui::Form* form_ = nullptr;
+
+ private:
+  std::string name_;
+};
+
+// A test screen: a grid over the grid test view (host/ui/tests/grid_view)
+// with captions, a flag the space bar toggles, a blank row for new lines
+// and a button that saves the new line. A negative flag is drawn red;
+// codes of stored lines take no typing; the label lblEvents counts the
+// grid's double clicks and right-button presses and names the last.
+class GridScreen final : public OneFormScreen {
+ public:
+  explicit GridScreen(host::ui::Desktop& desktop) : OneFormScreen(desktop, "frmGridTest") {}
   void Show() override {
     namespace ui = host::ui;
     host::desktop::DesktopSignOn* d = host::desktop::DesktopSignOn::Find(session_id_);
@@ -146,18 +168,6 @@ class GridScreen final : public host::desktop::HostedScreen {
     save.On(ui::events::kClick, [&grid](ui::Event&) { grid.SaveNewRow(); });
     form_->Show();
   }
-  void Hide() override {
-    if (form_ != nullptr) form_->Hide();
-  }
-  void Terminate() override {}
-  bool QueryCloseUIApp() override { return true; }
-  void CloseUIApp() override { Hide(); }
-  host::ui::Form* form() override { return form_; }
-
- private:
-  host::ui::Desktop& desktop_;
-  std::int32_t session_id_ = 0;
-  host::ui::Form* form_ = nullptr;
 };
 
 #define QM_SKIP_WITHOUT_BROWSER() QM_ROAD_SKIP_WITHOUT_BROWSER()
@@ -223,17 +233,9 @@ std::vector<ScreenEntry> GridScreens() {
 
 // A test screen whose button puts "FILLED" into its text box: what a
 // screen does to a box the user may have focused meanwhile.
-class FillScreen final : public host::desktop::HostedScreen {
+class FillScreen final : public OneFormScreen {
  public:
-  explicit FillScreen(host::ui::Desktop& desktop) : desktop_(desktop) {}
-  void SetSessionID(std::int32_t) override {}
-  void SetObjectHandle(std::string) override {}
-  void SetObjectKey(std::string) override {}
-  void SetServerName(std::string) override {}
-  std::string ReturnValue() const override { return {}; }
-  bool UIAppIsOpen() const override { return form_ != nullptr; }
-  std::string UIName() const override { return "frmFill"; }
-  void SetListener(host::desktop::ScreenListener*) override {}
+  explicit FillScreen(host::ui::Desktop& desktop) : OneFormScreen(desktop, "frmFill") {}
   void Show() override {
     namespace ui = host::ui;
     form_ = &desktop_.NewForm("frmFill");
@@ -247,17 +249,6 @@ class FillScreen final : public host::desktop::HostedScreen {
     fill.On(ui::events::kClick, [&code](ui::Event&) { code.Set(ui::props::kText, "FILLED"); });
     form_->Show();
   }
-  void Hide() override {
-    if (form_ != nullptr) form_->Hide();
-  }
-  void Terminate() override {}
-  bool QueryCloseUIApp() override { return true; }
-  void CloseUIApp() override { Hide(); }
-  host::ui::Form* form() override { return form_; }
-
- private:
-  host::ui::Desktop& desktop_;
-  host::ui::Form* form_ = nullptr;
 };
 
 // The grid test view registered, before a company is made (the company
