@@ -2,6 +2,7 @@
 #include "host/desktop/desktop_host.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace host::desktop {
@@ -131,7 +132,14 @@ HostedScreen* DesktopHost::Host(const std::string& handle, bool modal, std::stri
   screen.SetObjectHandle(handle);
   screen.SetObjectKey(object.object_key);
   screen.SetServerName(sign_on_.settings().server_name);
-  screen.Show();
+  {
+    // The screen's form starts until its open sequence has ended: typing
+    // into the window that appeared meanwhile waits for the start.
+    ui::Form* form = screen.form();
+    std::optional<ui::Desktop::Start> start;
+    if (form != nullptr) start.emplace(ui_, *form);
+    screen.Show();
+  }
   if (modal && !h->closed && screen.form() != nullptr) ui_.RunModal(*screen.form());
   if (return_value != nullptr) *return_value = screen.ReturnValue();
   return &screen;

@@ -106,6 +106,7 @@ bool Desktop::TakeOne(bool wait, std::int64_t wait_ms) {
     input = std::move(queue_.front());
     queue_.pop_front();
   }
+  if (Hold(input)) return true;
   Dispatch(input);
   Publish();
   return true;
@@ -191,6 +192,9 @@ int Desktop::FireTimers() {
 
 void Desktop::BeginModal(Form& form) {
   modal_.push_back(form.window());
+  // A starting form handed to a modal loop is the user's now: what was
+  // held for it reaches the loop first.
+  Release(form.window());
   Publish();
 }
 
@@ -198,6 +202,52 @@ void Desktop::EndModal(Form& form) {
   auto it = std::find(modal_.rbegin(), modal_.rend(), form.window());
   if (it != modal_.rend()) modal_.erase(std::next(it).base());
   Publish();
+}
+
+void Desktop::BeginStart(std::int32_t window) { ++starting_[window]; }
+
+void Desktop::EndStart(std::int32_t window) {
+  auto it = starting_.find(window);
+  if (it == starting_.end() || --it->second > 0) return;
+  starting_.erase(it);
+  // A snapshot that showed the window starting is followed by one that
+  // does not, so the front end's busy pointer goes.
+  bool shown_starting = false;
+  if (std::shared_ptr<const Snapshot> s = snapshot()) {
+    for (const FormSnapshot& f : s->forms) shown_starting = shown_starting || (f.id == window && f.starting);
+  }
+  if (shown_starting) Publish();
+  Release(window);
+}
+
+void Desktop::Release(std::int32_t window) {
+  std::deque<Input> released;
+  for (auto h = held_.begin(); h != held_.end();) {
+    if (h->form == window) {
+      released.push_back(std::move(*h));
+      h = held_.erase(h);
+    } else {
+      ++h;
+    }
+  }
+  if (released.empty()) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  queue_.insert(queue_.begin(), std::make_move_iterator(released.begin()),
+                std::make_move_iterator(released.end()));
+}
+
+bool Desktop::Hold(Input& input) {
+  // A popup the start opened takes its items' clicks like a modal form.
+  if (starting_.empty() || input.kind == Input::Kind::kCall || popup_ != nullptr) return false;
+  const Form* form = Aimed(input);
+  if (form == nullptr || !starting(*form)) return false;
+  // A form on the modal stack takes (or refuses) its input as ever: its
+  // loop waits for it, start or none.
+  if (std::find(modal_.begin(), modal_.end(), form->window()) != modal_.end()) return false;
+  // Held for the form it is aimed at now, whatever is shown by its turn.
+  input.form = form->window();
+  held_.push_back(std::move(input));
+  return true;
 }
 
 void Desktop::RunModal(Form& form) {
@@ -272,17 +322,17 @@ std::string GridRefuses(const Input& input, Control* c) {
 }
 }  // namespace
 
-std::string Desktop::Check(const Input& input, Control** target) {
-  Form* form = nullptr;
-  if (input.form != 0) {
-    form = FindForm(input.form);
-  } else if (!modal_.empty()) {
-    form = top_modal();
-  } else {
-    for (auto it = forms_.rbegin(); it != forms_.rend() && form == nullptr; ++it) {
-      if ((*it)->shown()) form = it->get();
-    }
+Form* Desktop::Aimed(const Input& input) const {
+  if (input.form != 0) return FindForm(input.form);
+  if (!modal_.empty()) return top_modal();
+  for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) {
+    if ((*it)->shown()) return it->get();
   }
+  return nullptr;
+}
+
+std::string Desktop::Check(const Input& input, Control** target) {
+  Form* form = Aimed(input);
   if (form == nullptr || !form->shown()) return "no shown form";
   if (!modal_.empty() && form != top_modal()) return "not on the top modal form";
   Control* c = nullptr;
@@ -433,6 +483,7 @@ void Desktop::Publish() {
     fs.width = f->Width();
     fs.height = f->Height();
     fs.window_state = f->window_state;
+    fs.starting = starting(*f);
     if (auto d = offered_.find(f->window()); d != offered_.end()) {
       fs.document = d->second.id;
       fs.document_name = std::filesystem::path(d->second.path).filename().string();

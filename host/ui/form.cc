@@ -96,12 +96,18 @@ void Form::Load() {
 }
 
 void Form::Show(bool modal, Form* owner) {
-  Load();
-  if (!loaded_) return;
-  owner_ = owner;
-  modal_ = modal;
-  SetQuietly(props::kVisible, true);
-  if (active_ == nullptr) active_ = NextTabStop(nullptr, false);
+  {
+    // The form starts while it loads (longer where what shows it marks
+    // more); input for it waits till then. Activate is no part of it: a
+    // form may run its own loop there (the waiting form's).
+    Desktop::Start start(*desktop_, *this);
+    Load();
+    if (!loaded_) return;
+    owner_ = owner;
+    modal_ = modal;
+    SetQuietly(props::kVisible, true);
+    if (active_ == nullptr) active_ = NextTabStop(nullptr, false);
+  }
   Fire(events::kActivate);
   // A modal form is published first with its place on the modal stack
   // (RunModal's), never as an ordinary window: a front end would draw it

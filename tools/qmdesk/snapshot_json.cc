@@ -99,6 +99,7 @@ json SnapshotJson(const ui::Snapshot& s, const Question& question) {
                      {"width", f.width},
                      {"height", f.height},
                      {"focus", f.focus},
+                     {"starting", f.starting},
                      {"document", f.document},
                      {"document_name", f.document_name}});
   }

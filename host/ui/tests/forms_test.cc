@@ -2,6 +2,8 @@
 // the scripted user.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "host/ui/desktop.h"
 #include "host/ui/script.h"
 
@@ -13,6 +15,7 @@ class Forms : public ::testing::Test {
  protected:
   Desktop desktop_;
   ScriptedDriver user_{desktop_, [](const std::string& why) { ADD_FAILURE() << why; }};
+  std::vector<std::string> events_;
 };
 
 // The error a call raises (0 when it raises none).
@@ -169,6 +172,141 @@ TEST_F(Forms, InputRefusedForDisabledHiddenAndNonTopModalControls) {
   user_.Click("cmdGo");
   desktop_.DoEvents();
   EXPECT_EQ(clicks, 1);
+}
+
+// Input aimed at a form whose start (its load here) takes the queue is held
+// and lands after the start, in order; input for another form and for a
+// modal form the start shows is taken at once, and boxes are answered.
+TEST_F(Forms, TypingForAStartingFormLandsAfterItsStartInOrder) {
+  Form& main = desktop_.NewForm("frmMain");
+  Control& other = main.Add(ControlKind::kTextBox, "txtOther");
+  Form& slow = desktop_.NewForm("frmSlow");
+  Control& a = slow.Add(ControlKind::kTextBox, "txtA");
+  Control& b = slow.Add(ControlKind::kTextBox, "txtB");
+  Form& ask = desktop_.NewForm("frmAsk");
+  ask.Add(ControlKind::kCommandButton, "cmdOK").On("Click", [&](Event&) {
+    events_.push_back("ask OK");
+    ask.Hide();
+  });
+  for (Control* c : {&other, &a, &b})
+    c->On("Change", [&, c](Event&) { events_.push_back(c->name() + " " + c->Get("Text").Text()); });
+  slow.On("Load", [&](Event&) {
+    events_.push_back("load");
+    desktop_.DoEvents();
+    events_.push_back("box " + std::to_string(desktop_.MsgBox("Go on?", kBoxYesNo)));
+    user_.Click("cmdOK");  // the top modal form: the one the load shows
+    ask.Show(true, &slow);
+    events_.push_back("loaded");
+  });
+  main.Show();
+  user_.AnswerBox(kAnswerYes);
+  user_.Type("txtA", "one", kNoIndex, slow.window());
+  user_.Type("txtOther", "x", kNoIndex, main.window());
+  user_.Type("txtB", "two", kNoIndex, slow.window());
+  slow.Show();
+  EXPECT_TRUE(a.Get("Text").Text().empty());
+  desktop_.DoEvents();
+  EXPECT_EQ(events_, (std::vector<std::string>{"load", "txtOther x",
+                                               "box " + std::to_string(kAnswerYes), "ask OK",
+                                               "loaded", "txtA one", "txtB two"}));
+  EXPECT_TRUE(desktop_.refused().empty());
+  EXPECT_EQ(slow.active_control(), &b);
+}
+
+// A start marked beyond the form's Show (a hosted screen's open sequence)
+// holds its input till the outermost start ends; calls run meanwhile, and
+// the snapshot tells the window is starting.
+TEST_F(Forms, InputWaitsForTheOutermostStart) {
+  Form& f = desktop_.NewForm("frmScreen");
+  Control& text = f.Add(ControlKind::kTextBox, "txtKey");
+  {
+    Desktop::Start start(desktop_, f);
+    f.Show();
+    user_.Type("txtKey", "A1");
+    user_.Call([&] { events_.push_back("call"); });
+    desktop_.DoEvents();
+    EXPECT_TRUE(desktop_.starting(f));
+    EXPECT_TRUE(desktop_.snapshot()->forms.at(0).starting);
+    EXPECT_TRUE(text.Get("Text").Text().empty());
+    EXPECT_EQ(events_, std::vector<std::string>{"call"});
+  }
+  EXPECT_FALSE(desktop_.starting(f));
+  EXPECT_FALSE(desktop_.snapshot()->forms.at(0).starting);  // the busy pointer goes at once
+  desktop_.DoEvents();
+  EXPECT_EQ(text.Get("Text").Text(), "A1");
+}
+
+// A starting form handed to a modal loop takes its input there: what was
+// typed before the loop and what comes during it reach the form in order,
+// and the loop ends by the form's own button (nothing waits for good).
+TEST_F(Forms, AStartingFormInAModalLoopTakesItsInput) {
+  struct Case {
+    const char* name;
+    // Shows `f` under a start marked around its Show (as the desktop host
+    // marks a hosted screen's) and runs the loop that waits for its OK;
+    // answers whether the OK came while the loop ran.
+    std::function<bool(Desktop&, Form&, const bool& ok)> show;
+  };
+  const Case cases[] = {
+      {"shown modally", [](Desktop& d, Form& f, const bool& ok) {
+         Desktop::Start start(d, f);
+         f.Show(true);
+         return ok;
+       }},
+      {"a loop of its own as the top modal form", [](Desktop& d, Form& f, const bool& ok) {
+         Desktop::Start start(d, f);
+         f.Show();
+         d.BeginModal(f);
+         for (int pass = 0; pass < 10 && !ok; ++pass) d.DoEvents();
+         d.EndModal(f);
+         return ok;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Desktop desktop;
+    std::vector<std::string> faults;
+    ScriptedDriver user(desktop, [&](const std::string& why) { faults.push_back(why); });
+    Form& f = desktop.NewForm("frmDialog");
+    Control& name = f.Add(ControlKind::kTextBox, "txtName");
+    bool ok = false;
+    std::string at_ok;
+    f.Add(ControlKind::kCommandButton, "cmdOK").On("Click", [&](Event&) {
+      ok = true;
+      at_ok = name.Get("Text").Text();
+      f.Hide();
+    });
+    user.Type("txtName", "typed before", kNoIndex, f.window());
+    f.On("Load", [&](Event&) {
+      desktop.DoEvents();  // the start takes the typing: it is held
+      user.Click("cmdOK", kNoIndex, f.window());
+    });
+    EXPECT_TRUE(c.show(desktop, f, ok));
+    EXPECT_EQ(at_ok, "typed before");
+    EXPECT_TRUE(faults.empty()) << faults.front();
+    EXPECT_TRUE(desktop.refused().empty());
+  }
+}
+
+// Input held for a starting form that closes before its start ends is
+// refused, never given to the form shown after it.
+TEST_F(Forms, InputHeldForAFormThatClosesInItsStartIsRefused) {
+  Form& main = desktop_.NewForm("frmMain");
+  Control& other = main.Add(ControlKind::kTextBox, "txtKey");
+  Form& f = desktop_.NewForm("frmScreen");
+  f.Add(ControlKind::kTextBox, "txtKey");
+  main.Show();
+  {
+    Desktop::Start start(desktop_, f);
+    f.Show();
+    user_.Type("txtKey", "A1");  // no form named: the window shown last
+    desktop_.DoEvents();
+    f.Unload();
+  }
+  desktop_.DoEvents();
+  EXPECT_TRUE(other.Get("Text").Text().empty());
+  ASSERT_EQ(desktop_.refused().size(), 1u);
+  EXPECT_EQ(desktop_.refused().front().input.form, f.window());
 }
 
 // A handler's error stays in the dispatch: it is the screen's current error.

@@ -96,6 +96,17 @@
     return e;
   }
 
+  // What the screen put into a box the user has not typed into. A focused
+  // box whose text is selected whole (Ctrl+A, or an empty box) keeps it
+  // so: the user's next keys replace the new text, never add to it.
+  function refill(input, text) {
+    if (input.value === text) return;
+    const whole = document.activeElement === input && input.selectionStart === 0 &&
+      input.selectionEnd === input.value.length;
+    input.value = text;
+    if (whole) input.select();
+  }
+
   let labelIds = 0;  // ids that tie a field's label to its input
 
   function fieldEdit(c) {
@@ -781,7 +792,7 @@
         break;
       case "TextBox":
       case "DTPicker":
-        if ((focused !== e || !e.qmTyped) && e.value !== c.text) e.value = c.text;
+        if (focused !== e || !e.qmTyped) refill(e, c.text);
         e.disabled = !c.enabled;
         if (c.caption) e.setAttribute("aria-label", plain(c.caption));
         break;
@@ -796,9 +807,7 @@
         drawGrid(e, c);
         break;
       case "AccpacFieldEditControl": {
-        if ((focused !== e.qmInput || !e.qmInput.qmTyped) && e.qmInput.value !== c.text) {
-          e.qmInput.value = c.text;
-        }
+        if (focused !== e.qmInput || !e.qmInput.qmTyped) refill(e.qmInput, c.text);
         e.qmInput.disabled = !c.enabled;
         e.qmInput.hidden = c.style === "list" || c.style === "check" || c.style === "buttons";
         e.qmList.hidden = c.style !== "list";
@@ -1296,6 +1305,7 @@
       w.qmBody.style.width = px(f.width);
       w.qmBody.style.height = px(f.height);
       w.classList.toggle("qm-modal", modal.has(f.id));
+      w.classList.toggle("qm-busy", f.starting);
       w.qmBar.replaceChildren(menuBar(s.controls, f.id));
       seen.add(f.id);
       shown.push(w);

@@ -74,22 +74,44 @@ using road::RunningDesk;
 using road::ScreenButton;
 using DemoDesk = road::DemoCompany;
 
-// A test screen: a grid over the grid test view (host/ui/tests/grid_view)
-// with captions, a flag the space bar toggles, a blank row for new lines
-// and a button that saves the new line. A negative flag is drawn red;
-// codes of stored lines take no typing; the label lblEvents counts the
-// grid's double clicks and right-button presses and names the last.
-class GridScreen final : public host::desktop::HostedScreen {
+// A test screen of one form, made when it is shown; the rest of what the
+// desktop host asks of a screen does nothing.
+class OneFormScreen : public host::desktop::HostedScreen {
  public:
-  explicit GridScreen(host::ui::Desktop& desktop) : desktop_(desktop) {}
+  OneFormScreen(host::ui::Desktop& desktop, std::string name) : desktop_(desktop), name_(std::move(name)) {}
   void SetSessionID(std::int32_t id) override { session_id_ = id; }
   void SetObjectHandle(std::string) override {}
   void SetObjectKey(std::string) override {}
   void SetServerName(std::string) override {}
   std::string ReturnValue() const override { return {}; }
   bool UIAppIsOpen() const override { return form_ != nullptr; }
-  std::string UIName() const override { return "frmGridTest"; }
+  std::string UIName() const override { return name_; }
   void SetListener(host::desktop::ScreenListener*) override {}
+  void Hide() override {
+    if (form_ != nullptr) form_->Hide();
+  }
+  void Terminate() override {}
+  bool QueryCloseUIApp() override { return true; }
+  void CloseUIApp() override { Hide(); }
+  host::ui::Form* form() override { return form_; }
+
+ protected:
+  host::ui::Desktop& desktop_;
+  std::int32_t session_id_ = 0;
+  host::ui::Form* form_ = nullptr;
+
+ private:
+  std::string name_;
+};
+
+// A test screen: a grid over the grid test view (host/ui/tests/grid_view)
+// with captions, a flag the space bar toggles, a blank row for new lines
+// and a button that saves the new line. A negative flag is drawn red;
+// codes of stored lines take no typing; the label lblEvents counts the
+// grid's double clicks and right-button presses and names the last.
+class GridScreen final : public OneFormScreen {
+ public:
+  explicit GridScreen(host::ui::Desktop& desktop) : OneFormScreen(desktop, "frmGridTest") {}
   void Show() override {
     namespace ui = host::ui;
     host::desktop::DesktopSignOn* d = host::desktop::DesktopSignOn::Find(session_id_);
@@ -146,18 +168,6 @@ class GridScreen final : public host::desktop::HostedScreen {
     save.On(ui::events::kClick, [&grid](ui::Event&) { grid.SaveNewRow(); });
     form_->Show();
   }
-  void Hide() override {
-    if (form_ != nullptr) form_->Hide();
-  }
-  void Terminate() override {}
-  bool QueryCloseUIApp() override { return true; }
-  void CloseUIApp() override { Hide(); }
-  host::ui::Form* form() override { return form_; }
-
- private:
-  host::ui::Desktop& desktop_;
-  std::int32_t session_id_ = 0;
-  host::ui::Form* form_ = nullptr;
 };
 
 #define QM_SKIP_WITHOUT_BROWSER() QM_ROAD_SKIP_WITHOUT_BROWSER()
@@ -221,6 +231,26 @@ std::vector<ScreenEntry> GridScreens() {
            [](host::ui::Desktop& desktop) { return std::make_unique<GridScreen>(desktop); }}};
 }
 
+// A test screen whose button puts "FILLED" into its text box: what a
+// screen does to a box the user may have focused meanwhile.
+class FillScreen final : public OneFormScreen {
+ public:
+  explicit FillScreen(host::ui::Desktop& desktop) : OneFormScreen(desktop, "frmFill") {}
+  void Show() override {
+    namespace ui = host::ui;
+    form_ = &desktop_.NewForm("frmFill");
+    form_->Set(ui::props::kCaption, "Fill");
+    form_->Move(0, 0, 5400, 1800);
+    ui::Control& code = form_->Add(ui::ControlKind::kTextBox, "txtCode");
+    code.Move(150, 150, 3000, 360);
+    ui::Control& fill = form_->Add(ui::ControlKind::kCommandButton, "cmdFill");
+    fill.Set(ui::props::kCaption, "Fill");
+    fill.Move(150, 900, 1200, 420);
+    fill.On(ui::events::kClick, [&code](ui::Event&) { code.Set(ui::props::kText, "FILLED"); });
+    form_->Show();
+  }
+};
+
 // The grid test view registered, before a company is made (the company
 // then holds its table).
 struct GridViewRegistered {
@@ -268,6 +298,30 @@ struct SampleDesk {
   host::testing::TempDir profile;
   AppOptions options;
 };
+
+// A focused box whose text is selected whole keeps it selected when the
+// screen puts new text there before the user types: the typing replaces
+// it (Ctrl+A, then the screen's fill, then the keys), never adds to it.
+TEST(Browser, TypingOverASelectedBoxTheScreenFilledReplacesItsText) {
+  QM_SKIP_WITHOUT_BROWSER();
+  SampleDesk env;
+  DeskInBrowser desk;
+  ASSERT_TRUE(desk.Start(env.options, env.profile.path(),
+                         {{"QT0231", "Fill", [](host::ui::Desktop& d) { return std::make_unique<FillScreen>(d); }}}));
+  Browser& b = desk.browser();
+  ASSERT_TRUE(b.Click("[data-form=\"frmDesktop\"] [data-control=\"cmdScreen\"]"));
+  const std::string box = "[data-form=\"frmFill\"] [data-control=\"txtCode\"]";
+  ASSERT_TRUE(b.Keys(box, std::string(road::kCtrl) + "a" + "\xEE\x80\x80"));
+  // Clicked from a script, the button leaves the focus in the box.
+  ASSERT_TRUE(b.Until([&] {
+    return b.Script("document.querySelector('[data-form=\"frmFill\"] [data-control=\"cmdFill\"]').click();"
+                    " return true;") == true;
+  }));
+  ASSERT_TRUE(b.Until([&] { return b.Value(box) == "FILLED"; }));
+  EXPECT_EQ(b.Script("return document.activeElement === document.querySelector('" + box + "');"), true);
+  ASSERT_TRUE(b.Keys(box, std::string("NEW") + kTab));
+  EXPECT_TRUE(b.Until([&] { return b.Value(box) == "NEW"; })) << b.Value(box);
+}
 
 TEST(Browser, OptionsOpenedFromTheDesktopListAreSavedAndAnUnknownBankShowsTheErrorBox) {
   QM_SKIP_WITHOUT_BROWSER();

@@ -164,6 +164,7 @@ struct FormSnapshot {
   double left = 0, top = 0, width = 0, height = 0;
   std::string focus;  // the focused control's name ("NAME(i)" in an array)
   int window_state = 0;
+  bool starting = false;  // its start runs: input for it waits (a busy pointer on it)
   // The document the form offers to open (OfferDocument): its ID and the
   // file's name without its folder; empty: none.
   std::string document, document_name;
@@ -243,6 +244,33 @@ class Desktop {
   void EndModal(Form& form);
   Form* top_modal() const;
 
+  // A form's start: from its Show until what showed it has ended its start
+  // (a hosted screen's open sequence), nested by count. Input aimed at a
+  // starting form or its controls that its start takes (DoEvents, a loop)
+  // is held in order and queued again, ahead of the rest, when the start
+  // ends: a person typing into a window that just appeared never meets it
+  // half started. Input for other forms, for a modal form or popup the
+  // start shows, and calls are taken as ever; so is input for a starting
+  // form on the modal stack (shown modally, or a loop of its own as the
+  // top modal form), which first gets what was held for it.
+  void BeginStart(std::int32_t window);
+  void EndStart(std::int32_t window);
+  bool starting(const Form& form) const { return starting_.count(form.window()) != 0; }
+  // A start for the guard's scope (by window: the form may go meanwhile).
+  class Start {
+   public:
+    Start(Desktop& desktop, const Form& form) : desktop_(desktop), window_(form.window()) {
+      desktop_.BeginStart(window_);
+    }
+    ~Start() { desktop_.EndStart(window_); }
+    Start(const Start&) = delete;
+    Start& operator=(const Start&) = delete;
+
+   private:
+    Desktop& desktop_;
+    std::int32_t window_;
+  };
+
   void set_idle(std::function<bool()> idle) { idle_ = std::move(idle); }
   void set_stall(std::function<void(const std::string&)> stall) { stall_ = std::move(stall); }
   void set_answerer(DialogAnswerer* answerer) { answerer_ = answerer; }
@@ -307,6 +335,13 @@ class Desktop {
   // the first form up the owners that takes help.
   void Help(Control& target);
   std::string Check(const Input& input, Control** target);
+  // The form input is aimed at: its own, else the top modal form, else the
+  // last shown form (null: none).
+  Form* Aimed(const Input& input) const;
+  // Holds `input` when it is aimed at a starting form (true: held).
+  bool Hold(Input& input);
+  // Queues what is held for `window` again, in order, ahead of the rest.
+  void Release(std::int32_t window);
   // Takes one input and dispatches it; `wait`: waits for one, at most
   // `wait_ms` when that is not negative. False when none was taken.
   bool TakeOne(bool wait, std::int64_t wait_ms = -1);
@@ -324,6 +359,8 @@ class Desktop {
   std::vector<std::unique_ptr<Form>> forms_;
   std::int32_t next_window_ = 1;
   std::vector<std::int32_t> modal_;
+  std::map<std::int32_t, int> starting_;  // window -> starts running
+  std::deque<Input> held_;                // for starting forms, in order (form set)
   std::vector<BoxRequest> boxes_;
   std::function<bool()> idle_;
   std::function<void(const std::string&)> stall_;
