@@ -15,10 +15,15 @@
 #include "framework/view_record.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
+#include "modules/ap_layout.h"
+#include "modules/ar_layout.h"
 #include "modules/bk_layout.h"
 #include <string>
 
 namespace host::modules::ledger {
+
+static_assert(AP0030::kModeTotalsHeld == kBatchTotalsHeld &&
+              AR0041::kModeTotalsHeld == kBatchTotalsHeld);
 
 using qm::framework::FieldOf;
 using qm::framework::IsError;
@@ -140,9 +145,12 @@ Status AddToBatch(Instance& in, int slot, std::int32_t count_field, std::int32_t
                   std::int32_t count, const core::Decimal& amount) {
   const QmViewHandle batch = ComposedPair(in, slot);
   if (batch.instance == 0) return 0;
+  std::int16_t mode = 0;
+  const bool held = SvGet(batch, qm::framework::kFieldMode, &mode, sizeof mode) == 0 &&
+                    mode == kBatchTotalsHeld;
   std::int32_t counted = 0;
   std::uint8_t total[10] = {};
-  Status s = SvRead(batch);
+  Status s = held ? 0 : SvRead(batch);
   if (!IsError(s)) s = SvGet(batch, count_field, &counted, sizeof counted);
   if (!IsError(s)) s = SvGet(batch, amount_field, total, sizeof total);
   if (IsError(s)) return s;
@@ -153,7 +161,7 @@ Status AddToBatch(Instance& in, int slot, std::int32_t count_field, std::int32_t
   core::PackedWrite(sum, sizeof total, 3, total);
   s = SvPut(batch, count_field, &counted, sizeof counted, 0);
   if (!IsError(s)) s = SvPut(batch, amount_field, total, sizeof total, 0);
-  if (!IsError(s)) s = SvUpdate(batch);
+  if (!IsError(s) && !held) s = SvUpdate(batch);
   return s;
 }
 

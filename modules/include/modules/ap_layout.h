@@ -97,6 +97,10 @@ inline constexpr std::int32_t RATEEXCHHC = 15;
 inline constexpr std::int32_t RATEOP = 29;
 inline constexpr std::int32_t SWRATEOVRD = 30;
 inline constexpr std::int32_t SRCEAPPL = 31;
+// The view mode in which the payments composed under the batch add their
+// count and amount to the batch's record as the view holds it, without
+// reading or writing the batch: its caller writes the batch.
+inline constexpr std::int16_t kModeTotalsHeld = 2;
 }  // namespace AP0030
 
 // AP0031 A/P payments (table APTCR).

@@ -102,6 +102,9 @@ inline constexpr std::int32_t RATEOP = 26;
 inline constexpr std::int32_t SWRATEOVRD = 27;
 inline constexpr std::int32_t SRCEAPPL = 28;
 inline constexpr std::int32_t DEPOSITNBR = 29;
+// The view mode in which the receipts composed under the batch add their
+// count and amount to the batch's record as the view holds it (AP0030's).
+inline constexpr std::int16_t kModeTotalsHeld = 2;
 }  // namespace AR0041
 
 // AR0042 A/R receipts (table ARTCR).

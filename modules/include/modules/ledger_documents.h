@@ -61,6 +61,7 @@ Status NewDocument(Instance& in, int slot, std::initializer_list<std::int32_t> f
 // A document that its batch counts: its amount field, the field that keeps
 // what the batch counted, and the batch's count and total fields (the batch
 // composed in slot `batch_slot`).
+inline constexpr std::int16_t kBatchTotalsHeld = 2;
 struct CountedDocument {
   int batch_slot = 0;
   std::int32_t amount = 0, counted = 0, batch_count = 0, batch_total = 0;
@@ -74,6 +75,10 @@ Status UpdateCounted(Instance& in, const CountedDocument& d);
 
 // Adds `count` and `amount` to the count and amount fields of the batch
 // composed in slot `slot` and updates it; nothing when the slot is empty.
+// A batch in view mode kBatchTotalsHeld (AP0030::kModeTotalsHeld,
+// AR0041::kModeTotalsHeld) is neither read nor updated: the sums go into
+// its record as the view holds it, and the caller that set the mode writes
+// them (a run that adds many documents to one batch writes it once).
 Status AddToBatch(Instance& in, int slot, std::int32_t count_field, std::int32_t amount_field,
                   std::int32_t count, const core::Decimal& amount);
 

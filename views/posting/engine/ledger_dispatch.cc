@@ -13,6 +13,7 @@
 #include "views/glentries/shared/gl_values.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
+#include "modules/ap_layout.h"
 #include "opening.h"
 #include "run_steps.h"
 
@@ -37,6 +38,9 @@ constexpr std::int32_t kType = 1, kNumber = 2, kDate = 3, kDescription = 4, kCou
                        kTotal = 6, kStatus = 8, kBank = 9, kCurrency = 11, kRateDate = 12,
                        kRateType = 14, kRate = 15, kRateOp = 29, kRateOverride = 30,
                        kSource = 31;
+// The documents add to the batch's record and the run writes the batch
+// (the same mode in AR0041).
+constexpr std::int16_t kModeTotalsHeld = host::modules::AP0030::kModeTotalsHeld;
 }  // namespace apbta
 namespace arbta {
 constexpr std::int32_t kType = 1, kNumber = 2, kDate = 3, kDescription = 4, kCount = 5,
@@ -227,7 +231,14 @@ Status LedgerBatchSetUp(Instance& in, const ViewRecord& h, const ViewRecord& d) 
   } else {
     s.PutDec(batch, apbta::kNumber, number).PutText(batch, apbta::kType, type, true);
     if (IsError(s.status())) return SetUpFailed(in, s.status());
-    if (IsError(SvRead(batch.view()))) return 0;
+    // Read, the batch holds the totals its documents add for the run to
+    // write once (LedgerBatchTotalsWrite); unread, the document's own read
+    // of it fails as before.
+    if (IsError(SvRead(batch.view()))) {
+      batch.Mode(0);
+      return 0;
+    }
+    s.Mode(batch, apbta::kModeTotalsHeld);
     s.PutText(batch, apbta::kDescription, description, true)
         .PutDay(batch, apbta::kDate, SessionDateOf(in), true)
         .PutText(batch, apbta::kBank, b.bank.code.substr(0, 8), ap)
@@ -248,6 +259,61 @@ Status LedgerBatchSetUp(Instance& in, const ViewRecord& h, const ViewRecord& d) 
   s.Then([&] { return UpdateIfChanged(batch); });
   if (IsError(s.status())) return SetUpFailed(in, s.status());
   (void)d;
+  return 0;
+}
+
+namespace {
+
+// The receipt or payment batch of the run's table, by kind and number.
+CreatedBatch* CreatedRow(LedgerRun& l, std::string_view kind, long long number) {
+  for (CreatedBatch& row : l.created)
+    if (row.number == number && row.kind.starts_with(kind)) return &row;
+  return nullptr;
+}
+
+// What the document just posted added to the batch's record (`count` and
+// `total` before it) into the run's table, while the batch holds its totals.
+void HeldTotalsAdd(Instance& in, const ViewRecord& batch, std::string_view kind,
+                   std::int32_t count, const Decimal& total) {
+  std::int16_t mode = 0;
+  if (SvGet(batch.view(), kFieldMode, &mode, sizeof mode) != 0 ||
+      mode != apbta::kModeTotalsHeld)
+    return;
+  LedgerRun& l = BatchRunOf(in).ledgers;
+  CreatedBatch* row = CreatedRow(l, kind, NumberOf(l.current_batch));
+  if (row == nullptr) return;
+  Decimal added;
+  batch.Dec(apbta::kTotal).Sub(total, &added);
+  row->held_count += batch.I32(apbta::kCount) - count;
+  row->held_amount = SumOf(row->held_amount, added);
+}
+
+}  // namespace
+
+Status LedgerBatchTotalsWrite(Instance& in) {
+  for (CreatedBatch& row : BatchRunOf(in).ledgers.created) {
+    const bool receipts = row.kind.starts_with("CA");
+    if ((!receipts && !row.kind.starts_with("PY")) ||
+        (row.held_count == 0 && row.held_amount.IsZero()))
+      continue;
+    const ViewRecord batch = SubviewRecord(in, receipts ? kAR0041 : kAP0030);
+    Chain s;
+    s.Then([&] { return batch.open() ? 0 : vs::kSubviewLoad; })
+        .PutText(batch, apbta::kType, receipts ? "CA" : "PY")
+        .PutDec(batch, apbta::kNumber, Decimal::FromInt(row.number))
+        .Run(SvRead, batch)
+        .PutI32(batch, apbta::kCount, batch.I32(apbta::kCount) + row.held_count)
+        .PutDec(batch, apbta::kTotal, SumOf(batch.Dec(apbta::kTotal), row.held_amount))
+        .Run(SvUpdate, batch);
+    if (IsError(s.status())) {
+      Diagnostics(in, receipts ? "LedgerBatchTotalsWrite - Update ARBTA"
+                               : "LedgerBatchTotalsWrite - Update APBTA",
+                  s.status());
+      return kFailed;
+    }
+    row.held_count = 0;
+    row.held_amount = Decimal();
+  }
   return 0;
 }
 
@@ -303,11 +369,17 @@ Status SubledgerDocumentDispatch(Instance& in, const ViewRecord& h, const ViewRe
   l.last_status = 0;
   s = LedgerBatchSetUp(in, h, d);
   if (!IsError(s)) {
+    const ViewRecord batch = SubviewRecord(in, type == kApEntry ? kAP0030 : kAR0041);
+    const std::int32_t count = batch.I32(apbta::kCount);
+    const Decimal total = batch.Dec(apbta::kTotal);
     if (type == kApEntry)
       s = ApPaymentPost(in, h, d, description, reference);
     else
       s = ArDocumentPost(in, h, d, description, reference);
-    if (!IsError(s)) return 0;
+    if (!IsError(s)) {
+      if (!l.refund) HeldTotalsAdd(in, batch, type == kApEntry ? "PY" : "CA", count, total);
+      return 0;
+    }
   }
   // The journal rows the document still held go with it.
   if (SubviewPair(in, kPjSubDetail).instance != 0) SvCancel(SubviewPair(in, kPjSubDetail));

@@ -33,6 +33,11 @@ struct CreatedBatch {
   std::int32_t count = 0;
   std::string document;           // job cost: the document number (16)
   std::int16_t transaction = 0;   // job cost: 5 charges, 7 costs
+  // Receipt and payment batches: what the ledger's documents added to the
+  // batch's count and total and the run has not written yet (the batch
+  // view holds its totals, LedgerBatchTotalsWrite writes them).
+  std::int32_t held_count = 0;
+  host::core::Decimal held_amount;
 };
 
 // The run state of the ledger documents (emptied with the batch run).

@@ -138,7 +138,7 @@ Status InTransaction(Instance& in) {
   RunState& st = RunStateOf(in);
   if (IsError(OptionsRead(in))) return vs::kGeneral;
   MeterText(in, kMeterRange, st.batch_from + " - " + st.batch_to + " ");
-  if (BatchesPost(in) != 0) return vs::kGeneral;
+  if (BatchesPost(in) != 0 || LedgerBatchTotalsWrite(in) != 0) return vs::kGeneral;
   BlankCurrent(st);
   if (ErrorBatchesCreate(in) != 0) return vs::kGeneral;
   BlankCurrent(st);

@@ -25,6 +25,11 @@ namespace qm::posting {
 Status BatchesPost(Instance& in);
 // Turns the entries the batch loop refused into error batches.
 Status ErrorBatchesCreate(Instance& in);
+// After the batch loop: each receipt and payment batch the run created
+// takes the count and amount its documents added, one update a batch (the
+// documents add to the batch's record, which the run does not write per
+// document).
+Status LedgerBatchTotalsWrite(Instance& in);
 // Checks the totals of the sub-ledger batches the run created.
 Status CheckPostedTotals(Instance& in);
 

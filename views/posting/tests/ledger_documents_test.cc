@@ -345,9 +345,10 @@ TEST_F(LedgerDocuments, EachDocumentTakesTheHeaderOptionalFieldsItsLedgerTakes) 
 
 // The payment batch is set up at each entry but written only when that
 // changed it: the second entry of a batch without deposit slips finds it set
-// up already, so the batch is rewritten by the setup once and by each
-// payment counted; with deposit slips each entry's reference changes the
-// description, which is written each time. Each applied document is marked
+// up already, so the batch is rewritten by the setup once and, after the
+// batch loop, once with the count and total of all its payments; with
+// deposit slips each entry's reference changes the description, which is
+// written each time. Each applied document is marked
 // posted once; its batch detail, which the marks leave as it was, is not
 // rewritten.
 TEST_F(LedgerDocuments, APaymentBatchAndDetailLeftUnchangedAreNotRewritten) {
@@ -356,8 +357,8 @@ TEST_F(LedgerDocuments, APaymentBatchAndDetailLeftUnchangedAreNotRewritten) {
     const char *first, *second;  // the documents paid
     int rewrites;
     const char* description;
-  } cases[] = {{false, "INV-A1", "INV-A2", 3, "Office Supplies Ltd."},
-               {true, "INV-A3", "INV-A4", 4, "Office Supplies Ltd. -          222"}};
+  } cases[] = {{false, "INV-A1", "INV-A2", 2, "Office Supplies Ltd."},
+               {true, "INV-A3", "INV-A4", 3, "Office Supplies Ltd. -          222"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.deposit_slips);
     company_.Sql(R"(DELETE FROM "APBTA")");
