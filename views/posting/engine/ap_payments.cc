@@ -44,10 +44,6 @@ constexpr std::int32_t kVendor = 5, kDocument = 6, kPayment = 7, kLineType = 8, 
                        kPrepayDocument = 18, kDocType = 19, kDocDate = 20, kJobAmount = 30,
                        kJobDiscount = 31, kSplit = 39;
 }  // namespace tcp
-namespace tcu {
-constexpr std::int32_t kSequence = 5, kAmount = 7, kAccount = 9;
-}  // namespace tcu
-
 constexpr std::string_view kMarker = "~DONOTKEEP~";
 
 Status Failed(Instance& in, std::string_view what, Status s) {
@@ -78,76 +74,6 @@ std::string ChequeNumber(std::string_view reference) {
                                                       : reference.find_first_not_of(' ')));
   if (r.size() >= 12) return r.substr(0, 12);
   return std::string(12 - r.size(), '0') + r;
-}
-
-// The adjustment lines of the current applied document (XApiPostAPadj).
-Status AdjustmentLines(Instance& in) {
-  if (!BatchAdjustmentsHeld(in)) return 0;
-  BatchRun& b = BatchRunOf(in);
-  const ViewRecord sd = LedgerReader(in, kLedgerSubDetails);
-  const ViewRecord ad = LedgerReader(in, kLedgerAdjustments);
-  const ViewRecord adj = SubviewRecord(in, kAP0034);
-  const std::string filter = EntryFilter(b) + " AND DOCNUMBER = " +
-                             host::db::FilterQuote(sd.Raw("DOCNUMBER")) +
-                             " AND PAYNUMBER = " + std::to_string(sd.I32("PAYNUMBER"));
-  Chain s;
-  s.Then([&] { return SvBrowse(ad.view(), filter.c_str(), 1); });
-  bool first = true;
-  while (!IsError(s.status()) && !IsError(SvFetch(ad.view()))) {
-    if (first) s.PutI32(adj, tcu::kSequence, 0).Run(SvInit, adj);
-    first = false;
-    s.Run(SvRecordClear, adj)
-        .Then([&] { return SvRecordInitEx(adj.view(), 0); })
-        .PutText(adj, tcu::kAccount, ad.Raw("ACCTID"))
-        .PutDec(adj, tcu::kAmount, ad.Dec("DISTAMOUNT"))
-        .Run(SvInsert, adj);
-  }
-  if (IsError(s.status())) {
-    b.ledgers.last_status = s.status();
-    Diagnostics(in, "XApiPostAPadj", s.status());
-    ErrPost(in, kAdjustmentsFailed, MessageArg::Text(Trimmed(b.ledgers.current_batch)),
-            MessageArg::Text(StatusText(s.status())));
-  }
-  return s.status();
-}
-
-// The payment's optional fields from the entry header's values
-// (XApiPostAPOptionalFields).
-Status OptionalFields(Instance& in) {
-  BatchRun& b = BatchRunOf(in);
-  const ViewRecord values = LedgerReader(in, kLedgerHeaderValues);
-  const ViewRecord setup = SubviewRecord(in, kOptFieldSetup);
-  const ViewRecord ap_setup = SubviewRecord(in, kAP0500);
-  const ViewRecord opt = SubviewRecord(in, kAP0406);
-  std::set<std::string, std::less<>>& left_out = RunStateOf(in).ledger_fields_left_out;
-  if (LedgerFieldsAllLeftOut(in, "AP", 4)) return 0;
-  Status s = SvBrowse(values.view(), EntryFilter(b).c_str(), 1);
-  while (!IsError(s) && !IsError(SvFetch(values.view()))) {
-    const std::string field = values.Raw("OPTFIELD");
-    const std::string key = LedgerFieldKey("AP", 4, field);
-    if (left_out.contains(key)) continue;
-    if (IsError(SvInit(setup.view())) || IsError(setup.PutI16("LOCATION", 0)) ||
-        IsError(setup.PutText("OPTFIELD", field)) || IsError(SvRead(setup.view())) ||
-        setup.I16("SWAP") == 0 || IsError(SvInit(ap_setup.view())) ||
-        IsError(ap_setup.PutI16(1, 4)) || IsError(ap_setup.PutText(2, field)) ||
-        IsError(SvRead(ap_setup.view()))) {
-      left_out.insert(key);
-      continue;
-    }
-    if (IsError(SvRecordInitEx(opt.view(), 0))) continue;
-    Chain w;
-    w.PutText(opt, 4, field);
-    const bool present = !IsError(w.status()) && !IsError(SvRead(opt.view()));
-    if (!present) w.PutText(opt, 4, field);
-    w.PutText(opt, 5, values.Raw("VALUE")).PutI16(opt, 6, values.I16("TYPE")).Then([&] {
-      return present ? SvUpdate(opt.view()) : SvInsert(opt.view());
-    });
-    if (IsError(w.status())) {
-      Diagnostics(in, "XApiPostAPOptionalFields - APTCRO", w.status());
-      return w.status();
-    }
-  }
-  return 0;
 }
 
 // The vendor's rate block and the bank's or the entry's of the payment.
@@ -363,7 +289,9 @@ Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
         s.Then([&] { return f.Put(); });
       }
       if (IsError(s.status())) return Failed(in, "XApiPostAP", s.status());
-      if (sd.I16("SWJOB") == 0 && IsError(AdjustmentLines(in))) return Failed(in, "XApiPostAP", kFailed);
+      if (sd.I16("SWJOB") == 0 &&
+          IsError(LedgerAdjustmentLines(in, sd, kAP0034, kAdjustmentsFailed, "XApiPostAPadj")))
+        return Failed(in, "XApiPostAP", kFailed);
       if (JobCostLinesNeeded(in, sd) && IsError(SelectJobCostLines(in, line, d, sd))) return kFailed;
       s.Run(SvInsert, line);
       if (IsError(s.status())) return Failed(in, "XApiPostAP", s.status());
@@ -377,7 +305,10 @@ Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
   // 7. The header's last fields.
   if (mode != kPrepay) s.PutI16(p, tcr::kJob, 0, true);
   if (IsError(s.status())) return Failed(in, "XApiPostAP", s.status());
-  if (const Status o = OptionalFields(in); IsError(o)) return Failed(in, "XApiPostAP", o);
+  if (const Status o = LedgerOptionalFields(
+          in, {"AP", "SWAP", kAP0500, kAP0406, 4, 4, "XApiPostAPOptionalFields - APTCRO"});
+      IsError(o))
+    return Failed(in, "XApiPostAP", o);
   s.Run(SvVerify, p);
   if (p.Text(tcr::kMatch) == kMarker) s.PutText(p, tcr::kMatch, std::string(22, ' '), true);
   Decimal link;

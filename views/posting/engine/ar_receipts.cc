@@ -47,9 +47,6 @@ constexpr std::int32_t kCustomer = 5, kDocument = 6, kPayment = 7, kAmount = 10,
                        kJobLines = 13, kAdjDescription = 15, kAdjReference = 16,
                        kPrepayDocument = 18, kDocType = 19, kTransType = 28;
 }  // namespace tcp
-namespace tcu {
-constexpr std::int32_t kSequence = 5, kAmount = 7, kAccount = 9;
-}  // namespace tcu
 // Refund header (AR0141) and line (AR0142).
 namespace rfh {
 constexpr std::int32_t kNumber = 2, kDescription = 3, kYear = 5, kPeriod = 6, kCustomer = 7,
@@ -88,79 +85,6 @@ std::string ReceiptText(Instance& in, std::string_view choice_field) {
 // line carries the document's job-cost lines.
 bool JobCostLinesNeeded(Instance& in, const ViewRecord& sd) {
   return JobCostActive(in) && sd.I16("SWJOB") == 1;
-}
-
-// The adjustment lines of the current applied document (XApiPostARadj).
-Status AdjustmentLines(Instance& in, const ViewRecord& sd) {
-  if (!BatchAdjustmentsHeld(in)) return 0;
-  BatchRun& b = BatchRunOf(in);
-  const ViewRecord ad = LedgerReader(in, kLedgerAdjustments);
-  const ViewRecord adj = SubviewRecord(in, kAR0045);
-  const std::string filter = EntryFilter(b) + " AND DOCNUMBER = " +
-                             host::db::FilterQuote(sd.Raw("DOCNUMBER")) +
-                             " AND PAYNUMBER = " + std::to_string(sd.I32("PAYNUMBER"));
-  Chain s;
-  s.Then([&] { return ad.open() ? SvBrowse(ad.view(), filter.c_str(), 1) : vs::kSubviewLoad; });
-  bool first = true;
-  while (!IsError(s.status()) && !IsError(SvFetch(ad.view()))) {
-    if (first) s.PutI32(adj, tcu::kSequence, 0).Run(SvInit, adj);
-    first = false;
-    s.Run(SvRecordClear, adj)
-        .Then([&] { return SvRecordInitEx(adj.view(), 0); })
-        .PutText(adj, tcu::kAccount, ad.Raw("ACCTID"))
-        .PutDec(adj, tcu::kAmount, ad.Dec("DISTAMOUNT"))
-        .Run(SvInsert, adj);
-  }
-  if (IsError(s.status())) {
-    b.ledgers.last_status = s.status();
-    Diagnostics(in, "XApiPostARadj", s.status());
-    ErrPost(in, kAdjustmentsFailed, MessageArg::Text(Trimmed(b.ledgers.current_batch)),
-            MessageArg::Text(StatusText(s.status())));
-    return kFailed;
-  }
-  return 0;
-}
-
-// The document's optional fields from the entry header's values: setup
-// location `location` of AR0500, written into `target` with its fields
-// OPTFIELD, VALUE and TYPE at `first`, `first` + 1 and + 2.
-Status OptionalFields(Instance& in, int target, std::int32_t first, std::int16_t location,
-                      std::string_view diagnostic) {
-  BatchRun& b = BatchRunOf(in);
-  const ViewRecord values = LedgerReader(in, kLedgerHeaderValues);
-  const ViewRecord setup = SubviewRecord(in, kOptFieldSetup);
-  const ViewRecord ar_setup = SubviewRecord(in, kAR0500);
-  const ViewRecord opt = SubviewRecord(in, target);
-  if (!values.open()) return vs::kSubviewLoad;
-  std::set<std::string, std::less<>>& left_out = RunStateOf(in).ledger_fields_left_out;
-  if (LedgerFieldsAllLeftOut(in, "AR", location)) return 0;
-  Status s = SvBrowse(values.view(), EntryFilter(b).c_str(), 1);
-  while (!IsError(s) && !IsError(SvFetch(values.view()))) {
-    const std::string field = values.Raw("OPTFIELD");
-    const std::string key = LedgerFieldKey("AR", location, field);
-    if (left_out.contains(key)) continue;
-    if (IsError(SvInit(setup.view())) || IsError(setup.PutI16("LOCATION", 0)) ||
-        IsError(setup.PutText("OPTFIELD", field)) || IsError(SvRead(setup.view())) ||
-        setup.I16("SWAR") == 0 || IsError(SvInit(ar_setup.view())) ||
-        IsError(ar_setup.PutI16(1, location)) || IsError(ar_setup.PutText(2, field)) ||
-        IsError(SvRead(ar_setup.view()))) {
-      left_out.insert(key);
-      continue;
-    }
-    if (IsError(SvRecordInitEx(opt.view(), 0))) continue;
-    Chain w;
-    w.PutText(opt, first, field);
-    const bool present = !IsError(w.status()) && !IsError(SvRead(opt.view()));
-    if (!present) w.PutText(opt, first, field);
-    w.PutText(opt, first + 1, values.Raw("VALUE"))
-        .PutI16(opt, first + 2, values.I16("TYPE"))
-        .Then([&] { return present ? SvUpdate(opt.view()) : SvInsert(opt.view()); });
-    if (IsError(w.status())) {
-      Diagnostics(in, diagnostic, w.status());
-      return w.status();
-    }
-  }
-  return 0;
 }
 
 // The receipt's rates: the customer's rate block when the customer's
@@ -300,7 +224,9 @@ Status ReceiptPost(Instance& in, const ViewRecord& h, const ViewRecord& d) {
         s.Then([&] { return f.Put(); });
       }
       if (IsError(s.status())) return Failed(in, "XApiPostAR", s.status());
-      if (sd.I16("SWJOB") == 0 && IsError(AdjustmentLines(in, sd))) return kFailed;
+      if (sd.I16("SWJOB") == 0 &&
+          IsError(LedgerAdjustmentLines(in, sd, kAR0045, kAdjustmentsFailed, "XApiPostARadj")))
+        return kFailed;
       if (JobCostLinesNeeded(in, sd) && IsError(ArAppliedJobCost(in, d, sd))) return kFailed;
       s.Run(SvInsert, line);
       if (IsError(s.status())) return Failed(in, "XApiPostAR", s.status());
@@ -349,7 +275,8 @@ Status ReceiptPost(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   }
   if (IsError(s.status())) return Failed(in, "XApiPostAR", s.status());
   // 10. Optional fields, then the receipt.
-  if (const Status o = OptionalFields(in, kAR0406, 4, 4, "XApiPostAROptionalFields - ARTCRO");
+  if (const Status o = LedgerOptionalFields(
+          in, {"AR", "SWAR", kAR0500, kAR0406, 4, 4, "XApiPostAROptionalFields - ARTCRO"});
       IsError(o))
     return Failed(in, "XApiPostAR", o);
   s.Run(SvVerify, r);
@@ -544,7 +471,8 @@ Status RefundPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
     amount = d.Dec("GLAMOUNT");
   s.PutDec(f, rfh::kAmount, amount.Abs()).PutDec(f, rfh::kHomeAmount, amount.Abs());
   if (IsError(s.status())) return refused("XApiPostARRefund ARRFH", s.status());
-  if (const Status o = OptionalFields(in, kAR0143, 3, 7, "XApiPostAROptionalFields - ARRFHO");
+  if (const Status o = LedgerOptionalFields(
+          in, {"AR", "SWAR", kAR0500, kAR0143, 3, 7, "XApiPostAROptionalFields - ARRFHO"});
       IsError(o))
     return refused("XApiPostARRefund ARRFH", o);
   // The number whole (ARAPENTRY holds nine digits): cut to four, refund

@@ -108,6 +108,75 @@ bool BatchAdjustmentsHeld(Instance& in) {
   return l.batch_adjustments;
 }
 
+Status LedgerAdjustmentLines(Instance& in, const ViewRecord& sd, int slot, std::int32_t message,
+                             std::string_view diagnostic) {
+  if (!BatchAdjustmentsHeld(in)) return 0;
+  // Sequence, amount and account of an adjustment line, alike in both ledgers.
+  constexpr std::int32_t kSequence = 5, kAmount = 7, kAccount = 9;
+  BatchRun& b = BatchRunOf(in);
+  const ViewRecord ad = LedgerReader(in, kLedgerAdjustments);
+  const ViewRecord adj = SubviewRecord(in, slot);
+  const std::string filter = EntryFilter(b) + " AND DOCNUMBER = " +
+                             host::db::FilterQuote(sd.Raw("DOCNUMBER")) +
+                             " AND PAYNUMBER = " + std::to_string(sd.I32("PAYNUMBER"));
+  Chain s;
+  s.Then([&] { return ad.open() ? SvBrowse(ad.view(), filter.c_str(), 1) : vs::kSubviewLoad; });
+  bool first = true;
+  while (!IsError(s.status()) && !IsError(SvFetch(ad.view()))) {
+    if (first) s.PutI32(adj, kSequence, 0).Run(SvInit, adj);
+    first = false;
+    s.Run(SvRecordClear, adj)
+        .Then([&] { return SvRecordInitEx(adj.view(), 0); })
+        .PutText(adj, kAccount, ad.Raw("ACCTID"))
+        .PutDec(adj, kAmount, ad.Dec("DISTAMOUNT"))
+        .Run(SvInsert, adj);
+  }
+  if (!IsError(s.status())) return 0;
+  b.ledgers.last_status = s.status();
+  Diagnostics(in, diagnostic, s.status());
+  ErrPost(in, message, MessageArg::Text(Trimmed(b.ledgers.current_batch)),
+          MessageArg::Text(StatusText(s.status())));
+  return 1000;
+}
+
+Status LedgerOptionalFields(Instance& in, const LedgerFieldTarget& t) {
+  BatchRun& b = BatchRunOf(in);
+  const ViewRecord values = LedgerReader(in, kLedgerHeaderValues);
+  const ViewRecord setup = SubviewRecord(in, kOptFieldSetup);
+  const ViewRecord ledger_setup = SubviewRecord(in, t.ledger_setup);
+  const ViewRecord opt = SubviewRecord(in, t.target);
+  if (!values.open()) return vs::kSubviewLoad;
+  std::set<std::string, std::less<>>& left_out = RunStateOf(in).ledger_fields_left_out;
+  if (LedgerFieldsAllLeftOut(in, t.ledger, t.location)) return 0;
+  Status s = SvBrowse(values.view(), EntryFilter(b).c_str(), 1);
+  while (!IsError(s) && !IsError(SvFetch(values.view()))) {
+    const std::string field = values.Raw("OPTFIELD");
+    const std::string key = LedgerFieldKey(t.ledger, t.location, field);
+    if (left_out.contains(key)) continue;
+    if (IsError(SvInit(setup.view())) || IsError(setup.PutI16("LOCATION", 0)) ||
+        IsError(setup.PutText("OPTFIELD", field)) || IsError(SvRead(setup.view())) ||
+        setup.I16(t.setup_switch) == 0 || IsError(SvInit(ledger_setup.view())) ||
+        IsError(ledger_setup.PutI16(1, t.location)) || IsError(ledger_setup.PutText(2, field)) ||
+        IsError(SvRead(ledger_setup.view()))) {
+      left_out.insert(key);
+      continue;
+    }
+    if (IsError(SvRecordInitEx(opt.view(), 0))) continue;
+    Chain w;
+    w.PutText(opt, t.first, field);
+    const bool present = !IsError(w.status()) && !IsError(SvRead(opt.view()));
+    if (!present) w.PutText(opt, t.first, field);
+    w.PutText(opt, t.first + 1, values.Raw("VALUE"))
+        .PutI16(opt, t.first + 2, values.I16("TYPE"))
+        .Then([&] { return present ? SvUpdate(opt.view()) : SvInsert(opt.view()); });
+    if (IsError(w.status())) {
+      Diagnostics(in, t.diagnostic, w.status());
+      return w.status();
+    }
+  }
+  return 0;
+}
+
 // ---- The batch of an entry ----
 
 void LedgerBatchGet(Instance& in, const ViewRecord& h, const ViewRecord& d) {

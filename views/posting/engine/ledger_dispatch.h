@@ -103,6 +103,29 @@ void LedgerBatchRowAdd(Instance& in, CreatedBatch row);
 // answers for all its documents.
 bool BatchAdjustmentsHeld(Instance& in);
 
+// The adjustment lines of the applied document `sd` into the ledger's
+// adjustment-line view at `slot` (XApiPostAPadj, XApiPostARadj): 0, or
+// 1000 with `message` posted naming the ledger batch.
+Status LedgerAdjustmentLines(Instance& in, const ViewRecord& sd, int slot, std::int32_t message,
+                             std::string_view diagnostic);
+
+// Where a ledger document's optional fields go: the ledger ("AP", "AR"),
+// the optional-field setup's switch of that ledger ("SWAP", "SWAR"), the
+// ledger's own setup view and the location it keeps for the document, and
+// the document's optional-field view with its fields OPTFIELD, VALUE and
+// TYPE at `first`, `first` + 1 and + 2.
+struct LedgerFieldTarget {
+  std::string_view ledger, setup_switch;
+  int ledger_setup, target;
+  std::int32_t first;
+  std::int16_t location;
+  std::string_view diagnostic;
+};
+// The document's optional fields from the entry header's values: those the
+// optional-field setup and the ledger's setup take, each inserted or, when
+// the document has it already, updated.
+Status LedgerOptionalFields(Instance& in, const LedgerFieldTarget& t);
+
 // The posting-journal row of the current applied document (PostJrnlSbDtlAdd),
 // held by its view until PostJrnlSbDtlPost writes the document's rows.
 Status PostJrnlSbDtlAdd(Instance& in);
