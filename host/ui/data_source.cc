@@ -966,6 +966,24 @@ Value DataSource::FieldValue(std::string_view name_or_number) {
   return Value(text);
 }
 
+DataSource::LineReader DataSource::Reader(const std::vector<std::string>& names) {
+  LineReader reader;
+  reader.ds_ = this;
+  for (const std::string& name : names) {
+    reader.fields_.push_back(name.empty() ? nullptr : &ViewField(name));
+  }
+  return reader;
+}
+
+std::vector<std::string> DataSource::LineReader::Read() const {
+  std::vector<std::string> line(fields_.size());
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (fields_[i] == nullptr) continue;
+    ds_->Call("Fields", [&] { return ds_->view_.Get(*fields_[i], &line[i]); });
+  }
+  return line;
+}
+
 bool DataSource::Put(std::string_view name_or_number, const Value& value, bool verify) {
   const client::Field& f = ViewField(name_or_number);
   const std::string text = value.Text();

@@ -263,6 +263,19 @@ class DataSource : public Control {
   // The field objects of several fields at once, in the order asked.
   std::vector<DSField*> BlkGetFields(const std::vector<std::string>& FieldIDs);
   Value FieldValue(std::string_view name_or_number);
+  // Reads the current record's texts of several fields (an empty name: an
+  // empty text), the fields found once for every record it reads while the
+  // data source stays open on its view (a grid reading its rows).
+  class LineReader {
+   public:
+    std::vector<std::string> Read() const;
+
+   private:
+    friend class DataSource;
+    DataSource* ds_ = nullptr;
+    std::vector<const client::Field*> fields_;
+  };
+  LineReader Reader(const std::vector<std::string>& names);
   // Put with verification (or without): raises reason 7 with the field.
   // False when a handler cancelled it.
   bool Put(std::string_view name_or_number, const Value& value, bool verify = true);
