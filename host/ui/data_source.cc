@@ -972,7 +972,17 @@ DataSource::LineReader DataSource::Reader(const std::vector<std::string>& names)
   for (const std::string& name : names) {
     reader.fields_.push_back(name.empty() ? nullptr : &ViewField(name));
   }
+  reader.order_ = Get(props::kOrder).Int();
+  for (const std::string& f : KeyFields(reader.order_)) reader.key_fields_.push_back(&ViewField(f));
   return reader;
+}
+
+Value DataSource::LineReader::BookMark() const {
+  std::vector<std::string> values(key_fields_.size());
+  for (std::size_t i = 0; i < key_fields_.size(); ++i) {
+    ds_->Call("Fields", [&] { return ds_->view_.Get(*key_fields_[i], &values[i]); });
+  }
+  return EncodeBookMark(order_, values);
 }
 
 std::vector<std::string> DataSource::LineReader::Read() const {

@@ -235,7 +235,7 @@ void ViewGrid::ReadLastPage(bool count_now) const {
   DataSource::LineReader line;
   const auto read = [&] {
     rows_.push_front(line.Read());
-    bookmarks_.push_front(data_source_->RecordBookMark());
+    bookmarks_.push_front(line.BookMark());
   };
   data_source_->SetFireEvents(false);
   try {
@@ -309,7 +309,7 @@ void ViewGrid::LoadTo(int row, bool keep_current, int ahead) const {
                               : data_source_->GoPastBookMark(bookmarks_.back(), read);
     while (more) {
       rows_.push_back(line.Read());
-      bookmarks_.push_back(data_source_->RecordBookMark());
+      bookmarks_.push_back(line.BookMark());
       if (static_cast<long long>(LastRead()) >= upto) break;
       more = data_source_->GoNext();
     }
@@ -338,7 +338,7 @@ bool ViewGrid::ReadBack(int row, bool keep_current) const {
     const DataSource::LineReader line = LineReader();
     data_source_->ReadBackFrom(bookmarks_.front(), first_ - row, [&] {
       rows_.push_front(line.Read());
-      bookmarks_.push_front(data_source_->RecordBookMark());
+      bookmarks_.push_front(line.BookMark());
       --first_;
       return first_ > 1;
     });
@@ -415,12 +415,18 @@ std::string ViewGrid::CellText(int row, int col, PreparedEvent& text_event) {
   if (row == typed_row_ && col == typed_col_) return stored;
   GridColumn& column = columns_[col - 1];
   const bool blank = IsBlankRow(row);
-  std::string text = blank ? stored : WithDecimals(stored, column.decimals);
-  std::string shown =
-      text_event.handled() ? text_event.Fire({row, col, text, column.field}).args[2].Text() : text;
-  // A number of the field's value list shows as its caption, unless the
-  // screen's handler gave the cell its own text.
-  if (shown != text || text.empty() || blank || column.computed) return shown;
+  std::string text = blank || column.decimals < 0 ? stored : WithDecimals(stored, column.decimals);
+  if (blank || column.computed) {
+    return text_event.handled() ? text_event.Fire({row, col, std::move(text), column.field}).args[2].Text()
+                                : text;
+  }
+  if (text_event.handled()) {
+    // The screen's handler gave the cell its own text.
+    std::string shown = text_event.Fire({row, col, text, column.field}).args[2].Text();
+    if (shown != text) return shown;
+  }
+  // A number of the field's value list shows as its caption.
+  if (text.empty()) return text;
   if (!column.list_read && data_source_ != nullptr && data_source_->active()) {
     column.list_read = true;
     try {
@@ -429,21 +435,21 @@ std::string ViewGrid::CellText(int row, int col, PreparedEvent& text_event) {
       // A field without a presentation shows its value.
     }
   }
-  if (column.list.empty()) return shown;
+  if (column.list.empty()) return text;
   const Value v(text);
-  if (!v.is_numeric()) return shown;
+  if (!v.is_numeric()) return text;
   for (const auto& [number, caption] : column.list)
     if (v.Number() == number) return caption;
-  return shown;
+  return text;
 }
 
 CellFormat ViewGrid::Format(int row, int col) {
+  FieldText(row, col);
   PreparedEvent format_event = Prepare(events::kCellFormat);
   return Format(row, col, format_event);
 }
 
 CellFormat ViewGrid::Format(int row, int col, PreparedEvent& format_event) {
-  FieldText(row, col);
   const CellFormat f;
   if (!format_event.handled()) return f;
   const Event& e = format_event.Fire({row, col, f.bold, f.fore, f.back});
@@ -466,6 +472,8 @@ const std::vector<std::vector<std::string>>& ViewGrid::ShownCells() {
   for (int r = top_; r <= last; ++r) {
     std::vector<std::string>& line = shown_.emplace_back();
     std::vector<CellFormat>& formats = shown_formats_.emplace_back();
+    line.reserve(columns_.size());
+    formats.reserve(columns_.size());
     for (int col = 1; col <= static_cast<int>(columns_.size()); ++col) {
       // A hidden column's cells are not drawn: nothing to work out.
       if (!columns_[col - 1].visible) {

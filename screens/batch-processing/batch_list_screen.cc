@@ -71,7 +71,7 @@ constexpr ColumnRow kColumns[] = {
 // A field's column in the list, which binds kColumns in this order. The
 // cell texts ask it for every shown cell: an exact match here spares the
 // grid's letter-case lookup.
-int ListColumn(std::string_view field) {
+constexpr int ListColumn(std::string_view field) {
   for (std::size_t i = 0; i < std::size(kColumns); ++i)
     if (field == kColumns[i].field) return static_cast<int>(i) + 1;
   return 0;
@@ -663,8 +663,10 @@ void BatchListScreen::ButtonStates() {
 void BatchListScreen::CellText(ui::Event& e) {
   if (e.args.size() < 4) return;
   const int row = e.args[0].Int();
-  const std::string field = e.args[3].Text();
-  const auto stored = [&](const char* f) { return Number(list_->FieldText(row, ListColumn(f))); };
+  // The list binds kColumns in order: a cell's column names its field, so
+  // each cell is told by its number without comparing names.
+  const int col = e.args[1].Int();
+  const auto stored = [&](int column) { return Number(list_->FieldText(row, column)); };
   const auto presented = [&](const char* f, std::int32_t value) {
     auto known = presentations_.find(f);
     if (known == presentations_.end()) {
@@ -679,28 +681,45 @@ void BatchListScreen::CellText(ui::Event& e) {
       if (v == value) return text;
     return std::to_string(value);
   };
-  if (field == QM_FIELD(QMBCTL, STATUS)) {
-    const std::int32_t status = stored(QM_FIELD(QMBCTL, STATUS));
-    e.args[2] = Value(status != kDeletedBatch && status != kPostedBatch &&
-                              stored(QM_FIELD(QMBCTL, SWTOPOST)) != 0
-                          ? messages().GetMsg(kReadyToPost)
-                          : presented(QM_FIELD(QMBCTL, STATUS), status));
-  } else if (field == QM_FIELD(QMBCTL, BATCHTYPE) || field == QM_FIELD(QMBCTL, ENTRYTYPE)) {
-    e.args[2] = Value(presented(field.c_str(), stored(field.c_str())));
-  } else if (field == QM_FIELD(QMBCTL, SWTOPOST)) {
-    const std::int32_t status = stored(QM_FIELD(QMBCTL, STATUS));
-    e.args[2] = Value(status == kDeletedBatch || status == kPostedBatch ? std::string()
-                      : stored(QM_FIELD(QMBCTL, SWTOPOST)) != 0         ? yes_
-                                                                        : no_);
-  } else if (field == QM_FIELD(QMBCTL, SWPRINTDEP)) {
-    e.args[2] = Value(stored(QM_FIELD(QMBCTL, SINGLEREF)) != 1 &&
-                              std::abs(stored(QM_FIELD(QMBCTL, SWPRINTDEP))) == 1
-                          ? yes_
-                          : no_);
-  } else if (field == QM_FIELD(QMBCTL, SINGLEREF)) {
-    e.args[2] = Value(stored(QM_FIELD(QMBCTL, SINGLEREF)) != 0 ? yes_ : no_);
-  } else if (field == QM_FIELD(QMBCTL, POSTSEQ)) {
-    e.args[2] = Value(std::to_string(Number(e.args[2].Text())));
+  constexpr int kStatus = ListColumn(QM_FIELD(QMBCTL, STATUS));
+  constexpr int kBatchType = ListColumn(QM_FIELD(QMBCTL, BATCHTYPE));
+  constexpr int kEntryType = ListColumn(QM_FIELD(QMBCTL, ENTRYTYPE));
+  constexpr int kToPost = ListColumn(QM_FIELD(QMBCTL, SWTOPOST));
+  constexpr int kDeposit = ListColumn(QM_FIELD(QMBCTL, SWPRINTDEP));
+  constexpr int kSingleRef = ListColumn(QM_FIELD(QMBCTL, SINGLEREF));
+  constexpr int kPostSeq = ListColumn(QM_FIELD(QMBCTL, POSTSEQ));
+  switch (col) {
+    case kStatus: {
+      const std::int32_t status = stored(kStatus);
+      e.args[2] = Value(status != kDeletedBatch && status != kPostedBatch && stored(kToPost) != 0
+                            ? messages().GetMsg(kReadyToPost)
+                            : presented(QM_FIELD(QMBCTL, STATUS), status));
+      break;
+    }
+    case kBatchType:
+      e.args[2] = Value(presented(QM_FIELD(QMBCTL, BATCHTYPE), stored(kBatchType)));
+      break;
+    case kEntryType:
+      e.args[2] = Value(presented(QM_FIELD(QMBCTL, ENTRYTYPE), stored(kEntryType)));
+      break;
+    case kToPost: {
+      const std::int32_t status = stored(kStatus);
+      e.args[2] = Value(status == kDeletedBatch || status == kPostedBatch ? std::string()
+                        : stored(kToPost) != 0                             ? yes_
+                                                                           : no_);
+      break;
+    }
+    case kDeposit:
+      e.args[2] = Value(stored(kSingleRef) != 1 && std::abs(stored(kDeposit)) == 1 ? yes_ : no_);
+      break;
+    case kSingleRef:
+      e.args[2] = Value(stored(kSingleRef) != 0 ? yes_ : no_);
+      break;
+    case kPostSeq:
+      e.args[2] = Value(std::to_string(Number(e.args[2].Text())));
+      break;
+    default:
+      break;
   }
 }
 

@@ -269,11 +269,16 @@ class DataSource : public Control {
   class LineReader {
    public:
     std::vector<std::string> Read() const;
+    // The current record's RecordBookMark (the browse's order as it was
+    // when the reader was made).
+    Value BookMark() const;
 
    private:
     friend class DataSource;
     DataSource* ds_ = nullptr;
     std::vector<const client::Field*> fields_;
+    std::vector<const client::Field*> key_fields_;
+    std::int32_t order_ = 0;
   };
   LineReader Reader(const std::vector<std::string>& names);
   // Put with verification (or without): raises reason 7 with the field.
