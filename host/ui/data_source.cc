@@ -969,29 +969,37 @@ Value DataSource::FieldValue(std::string_view name_or_number) {
 DataSource::LineReader DataSource::Reader(const std::vector<std::string>& names) {
   LineReader reader;
   reader.ds_ = this;
-  for (const std::string& name : names) {
-    reader.fields_.push_back(name.empty() ? nullptr : &ViewField(name));
-  }
-  reader.order_ = Get(props::kOrder).Int();
-  for (const std::string& f : KeyFields(reader.order_)) reader.key_fields_.push_back(&ViewField(f));
+  reader.names_ = names;
   return reader;
 }
 
-Value DataSource::LineReader::BookMark() const {
-  std::vector<std::string> values(key_fields_.size());
-  for (std::size_t i = 0; i < key_fields_.size(); ++i) {
-    ds_->Call("Fields", [&] { return ds_->view_.Get(*key_fields_[i], &values[i]); });
-  }
-  return EncodeBookMark(order_, values);
-}
-
 std::vector<std::string> DataSource::LineReader::Read() const {
+  if (!found_) {
+    for (const std::string& name : names_) {
+      fields_.push_back(name.empty() ? nullptr : &ds_->ViewField(name));
+    }
+    found_ = true;
+  }
   std::vector<std::string> line(fields_.size());
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     if (fields_[i] == nullptr) continue;
     ds_->Call("Fields", [&] { return ds_->view_.Get(*fields_[i], &line[i]); });
   }
   return line;
+}
+
+Value DataSource::LineReader::BookMark() const {
+  if (!keys_found_) {
+    ds_->RequireActive("RecordBookMark");
+    order_ = ds_->Get(props::kOrder).Int();
+    for (const std::string& f : ds_->KeyFields(order_)) key_fields_.push_back(&ds_->ViewField(f));
+    keys_found_ = true;
+  }
+  std::vector<std::string> values(key_fields_.size());
+  for (std::size_t i = 0; i < key_fields_.size(); ++i) {
+    ds_->Call("Fields", [&] { return ds_->view_.Get(*key_fields_[i], &values[i]); });
+  }
+  return EncodeBookMark(order_, values);
 }
 
 bool DataSource::Put(std::string_view name_or_number, const Value& value, bool verify) {

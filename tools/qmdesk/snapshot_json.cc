@@ -144,6 +144,24 @@ class Writer {
   void Value(bool v) { Bool(v); }
   void Value(int v) { Int(v); }
   void Value(double v) { Num(v); }
+  // A member of a small object whose members come in the order of their
+  // names (a key of plain letters); the first opens the object, End closes it.
+  Writer& Key(std::string_view key, bool first = false) {
+    out_->append(first ? "{\"" : ",\"");
+    out_->append(key);
+    out_->append("\":");
+    return *this;
+  }
+  void End() { out_->push_back('}'); }
+  // Rows of texts: an array of arrays.
+  void Rows(const std::vector<std::vector<std::string>>& rows) {
+    out_->push_back('[');
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      if (r > 0) out_->push_back(',');
+      Array(rows[r]);
+    }
+    out_->push_back(']');
+  }
   template <typename T>
   void Array(const std::vector<T>& values) {
     out_->push_back('[');
@@ -256,13 +274,7 @@ void FormText(const ui::FormSnapshot& f, Members& m, std::string* out) {
 
 void GridText(const ui::ControlSnapshot& c, Members& m) {
   m.Add("columns").Array(c.columns);
-  Writer& cells = m.Add("cells");
-  cells.Raw("[");
-  for (std::size_t r = 0; r < c.cells.size(); ++r) {
-    if (r > 0) cells.Raw(",");
-    cells.Array(c.cells[r]);
-  }
-  cells.Raw("]");
+  m.Add("cells").Rows(c.cells);
   m.Add("captions").Array(c.captions);
   m.Add("hidden").Array(c.hidden);
   m.Add("readonly").Array(c.read_only);
@@ -278,23 +290,17 @@ void GridText(const ui::ControlSnapshot& c, Members& m) {
   }
   if (c.edit_count > 0) {
     Writer& w = m.Add("edit");
-    w.Raw("{\"col\":");
-    w.Int(c.edit_col);
-    w.Raw(",\"count\":");
-    w.Int(c.edit_count);
-    w.Raw(",\"row\":");
-    w.Int(c.edit_row);
-    w.Raw("}");
+    w.Key("col", true).Int(c.edit_col);
+    w.Key("count").Int(c.edit_count);
+    w.Key("row").Int(c.edit_row);
+    w.End();
   }
   if (c.control_row > 0) {
     Writer& w = m.Add("control");
-    w.Raw("{\"col\":");
-    w.Int(c.control_col);
-    w.Raw(",\"row\":");
-    w.Int(c.control_row);
-    w.Raw(",\"text\":");
-    w.Str(c.control_text);
-    w.Raw("}");
+    w.Key("col", true).Int(c.control_col);
+    w.Key("row").Int(c.control_row);
+    w.Key("text").Str(c.control_text);
+    w.End();
   }
   // Formats only where a cell is not drawn plainly: each such cell as
   // [bold, fore, back] (colours 0x00BBGGRR), null for a plain one.
@@ -350,19 +356,13 @@ void ControlText(const ui::ControlSnapshot& c, Members& m, std::string* out) {
   // The font only where it is not the standard one (most controls).
   if (c.has_font && !(c.font == ui::Font{})) {
     Writer& w = m.Add("font");
-    w.Raw("{\"bold\":");
-    w.Bool(c.font.bold);
-    w.Raw(",\"italic\":");
-    w.Bool(c.font.italic);
-    w.Raw(",\"name\":");
-    w.Str(c.font.name);
-    w.Raw(",\"size\":");
-    w.Num(c.font.size);
-    w.Raw(",\"strike\":");
-    w.Bool(c.font.strikethrough);
-    w.Raw(",\"underline\":");
-    w.Bool(c.font.underline);
-    w.Raw("}");
+    w.Key("bold", true).Bool(c.font.bold);
+    w.Key("italic").Bool(c.font.italic);
+    w.Key("name").Str(c.font.name);
+    w.Key("size").Num(c.font.size);
+    w.Key("strike").Bool(c.font.strikethrough);
+    w.Key("underline").Bool(c.font.underline);
+    w.End();
   }
   if (!c.columns.empty()) {
     GridText(c, m);
@@ -375,13 +375,7 @@ void ControlText(const ui::ControlSnapshot& c, Members& m, std::string* out) {
   if (c.drag) m.Add("drag").Bool(true);
   if (!c.headers.empty()) {
     m.Add("headers").Array(c.headers);
-    Writer& cells = m.Add("cells");
-    cells.Raw("[");
-    for (std::size_t r = 0; r < c.cells.size(); ++r) {
-      if (r > 0) cells.Raw(",");
-      cells.Array(c.cells[r]);
-    }
-    cells.Raw("]");
+    m.Add("cells").Rows(c.cells);
     m.Add("row").Int(c.row);
   }
   if (!c.levels.empty()) {
@@ -419,11 +413,11 @@ std::string SnapshotText(const ui::Snapshot& s, const Question& question) {
     if (i > 0) w.Raw(",");
     FormText(s.forms[i], m, &out);
   }
-  w.Raw("],\"help\":{\"count\":");
-  w.Raw(std::to_string(s.help_pages));
-  w.Raw(",\"page\":");
-  w.Str(s.help_page);
-  w.Raw("},\"modal\":[");
+  w.Raw("],\"help\":");
+  w.Key("count", true).Raw(std::to_string(s.help_pages));
+  w.Key("page").Str(s.help_page);
+  w.End();
+  w.Raw(",\"modal\":[");
   for (std::size_t i = 0; i < s.modal_stack.size(); ++i) {
     if (i > 0) w.Raw(",");
     w.Int(s.modal_stack[i]);
