@@ -183,7 +183,7 @@ struct Screen {
   }
 
   std::size_t Served() const {
-    return qmdesk::SnapshotJson(*desktop.snapshot(), qmdesk::Question{}).dump().size();
+    return qmdesk::SnapshotText(*desktop.snapshot(), qmdesk::Question{}).size();
   }
 
   std::unique_ptr<host::testing::SignedOn> on;
@@ -198,13 +198,13 @@ struct Screen {
 // answers its size.
 std::size_t PublishedJson(host::ui::Desktop& desktop) {
   desktop.Publish();
-  return qmdesk::SnapshotJson(*desktop.snapshot(), qmdesk::Question{}).dump().size();
+  return qmdesk::SnapshotText(*desktop.snapshot(), qmdesk::Question{}).size();
 }
 
 // The snapshot last published turned into the JSON qmdesk serves; answers
 // its size.
 std::size_t ServedJson(const host::ui::Desktop& desktop) {
-  return qmdesk::SnapshotJson(*desktop.snapshot(), qmdesk::Question{}).dump().size();
+  return qmdesk::SnapshotText(*desktop.snapshot(), qmdesk::Question{}).size();
 }
 
 // "scroll" inputs to the grid `control` of `form`, 100 rows further at a
@@ -779,7 +779,7 @@ struct ApplyScreen {
   }
   std::size_t Served() {
     desktop.Publish();
-    return qmdesk::SnapshotJson(*desktop.snapshot(), qmdesk::Question{}).dump().size();
+    return qmdesk::SnapshotText(*desktop.snapshot(), qmdesk::Question{}).size();
   }
   // The form's Auto: from the first row until the line is applied.
   int Auto() {

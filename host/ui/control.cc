@@ -368,6 +368,25 @@ Event Control::Fire(std::string_view event, std::vector<Value> args) {
   return e;
 }
 
+PreparedEvent Control::Prepare(std::string_view event) {
+  PreparedEvent prepared;
+  prepared.control_ = this;
+  prepared.event_.name = std::string(event);
+  if (const auto it = handlers_.find(event); it != handlers_.end()) {
+    prepared.run_.push_back(it->second);
+  }
+  for (const Listener& l : listeners_) {
+    if (SameNoCase(l.event, event)) prepared.run_.push_back(l.handler);
+  }
+  return prepared;
+}
+
+Event& PreparedEvent::Fire(std::initializer_list<Value> args) {
+  event_.args.assign(args);
+  for (const Handler& handler : run_) control_->RunHandler(handler, event_);
+  return event_;
+}
+
 void Control::Click() {
   if (kind_ == K::kCheckBox) {
     Set(props::kValue, Get(props::kValue).Int() == 1 ? 0 : 1);

@@ -966,6 +966,42 @@ Value DataSource::FieldValue(std::string_view name_or_number) {
   return Value(text);
 }
 
+DataSource::LineReader DataSource::Reader(const std::vector<std::string>& names) {
+  LineReader reader;
+  reader.ds_ = this;
+  reader.names_ = names;
+  return reader;
+}
+
+std::vector<std::string> DataSource::LineReader::Read() const {
+  if (!found_) {
+    for (const std::string& name : names_) {
+      fields_.push_back(name.empty() ? nullptr : &ds_->ViewField(name));
+    }
+    found_ = true;
+  }
+  std::vector<std::string> line(fields_.size());
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (fields_[i] == nullptr) continue;
+    ds_->Call("Fields", [&] { return ds_->view_.Get(*fields_[i], &line[i]); });
+  }
+  return line;
+}
+
+Value DataSource::LineReader::BookMark() const {
+  if (!keys_found_) {
+    ds_->RequireActive("RecordBookMark");
+    order_ = ds_->Get(props::kOrder).Int();
+    for (const std::string& f : ds_->KeyFields(order_)) key_fields_.push_back(&ds_->ViewField(f));
+    keys_found_ = true;
+  }
+  std::vector<std::string> values(key_fields_.size());
+  for (std::size_t i = 0; i < key_fields_.size(); ++i) {
+    ds_->Call("Fields", [&] { return ds_->view_.Get(*key_fields_[i], &values[i]); });
+  }
+  return EncodeBookMark(order_, values);
+}
+
 bool DataSource::Put(std::string_view name_or_number, const Value& value, bool verify) {
   const client::Field& f = ViewField(name_or_number);
   const std::string text = value.Text();

@@ -232,12 +232,14 @@ void ViewGrid::ReadLastPage(bool count_now) const {
       count_now ? data_source_->FilterCount(data_source_->Get(props::kBrowseFilter).Text(),
                                             data_source_->Get(props::kOrder).Int())
                 : 0;
+  DataSource::LineReader line;
   const auto read = [&] {
-    rows_.push_front(CurrentLine());
-    bookmarks_.push_front(data_source_->RecordBookMark());
+    rows_.push_front(line.Read());
+    bookmarks_.push_front(line.BookMark());
   };
   data_source_->SetFireEvents(false);
   try {
+    line = LineReader();
     if (data_source_->GoBottom()) {
       read();
       data_source_->ReadBackFrom(bookmarks_.front(), kMaxSnapshotRows - 1, [&] {
@@ -302,11 +304,12 @@ void ViewGrid::LoadTo(int row, bool keep_current, int ahead) const {
   data_source_->SetFireEvents(false);
   try {
     const int read = LastRead();
+    const DataSource::LineReader line = LineReader();
     bool more = rows_.empty() ? data_source_->GoTop()
                               : data_source_->GoPastBookMark(bookmarks_.back(), read);
     while (more) {
-      rows_.push_back(CurrentLine());
-      bookmarks_.push_back(data_source_->RecordBookMark());
+      rows_.push_back(line.Read());
+      bookmarks_.push_back(line.BookMark());
       if (static_cast<long long>(LastRead()) >= upto) break;
       more = data_source_->GoNext();
     }
@@ -332,9 +335,10 @@ bool ViewGrid::ReadBack(int row, bool keep_current) const {
   if (rows_.empty()) return false;
   data_source_->SetFireEvents(false);
   try {
+    const DataSource::LineReader line = LineReader();
     data_source_->ReadBackFrom(bookmarks_.front(), first_ - row, [&] {
-      rows_.push_front(CurrentLine());
-      bookmarks_.push_front(data_source_->RecordBookMark());
+      rows_.push_front(line.Read());
+      bookmarks_.push_front(line.BookMark());
       --first_;
       return first_ > 1;
     });
@@ -402,15 +406,27 @@ std::string WithDecimals(const std::string& text, int decimals) {
 }  // namespace
 
 std::string ViewGrid::CellText(int row, int col) {
+  PreparedEvent text_event = Prepare(events::kCellText);
+  return CellText(row, col, text_event);
+}
+
+std::string ViewGrid::CellText(int row, int col, PreparedEvent& text_event) {
   const std::string& stored = FieldText(row, col);
   if (row == typed_row_ && col == typed_col_) return stored;
   GridColumn& column = columns_[col - 1];
-  const std::string text =
-      IsBlankRow(row) ? stored : WithDecimals(stored, column.decimals);
-  const std::string shown = Fire(events::kCellText, {row, col, text, column.field}).args[2].Text();
-  // A number of the field's value list shows as its caption, unless the
-  // screen's handler gave the cell its own text.
-  if (shown != text || text.empty() || IsBlankRow(row) || column.computed) return shown;
+  const bool blank = IsBlankRow(row);
+  std::string text = blank || column.decimals < 0 ? stored : WithDecimals(stored, column.decimals);
+  if (blank || column.computed) {
+    return text_event.handled() ? text_event.Fire({row, col, std::move(text), column.field}).args[2].Text()
+                                : text;
+  }
+  if (text_event.handled()) {
+    // The screen's handler gave the cell its own text.
+    std::string shown = text_event.Fire({row, col, text, column.field}).args[2].Text();
+    if (shown != text) return shown;
+  }
+  // A number of the field's value list shows as its caption.
+  if (text.empty()) return text;
   if (!column.list_read && data_source_ != nullptr && data_source_->active()) {
     column.list_read = true;
     try {
@@ -419,17 +435,24 @@ std::string ViewGrid::CellText(int row, int col) {
       // A field without a presentation shows its value.
     }
   }
+  if (column.list.empty()) return text;
   const Value v(text);
-  if (!v.is_numeric()) return shown;
+  if (!v.is_numeric()) return text;
   for (const auto& [number, caption] : column.list)
     if (v.Number() == number) return caption;
-  return shown;
+  return text;
 }
 
 CellFormat ViewGrid::Format(int row, int col) {
   FieldText(row, col);
+  PreparedEvent format_event = Prepare(events::kCellFormat);
+  return Format(row, col, format_event);
+}
+
+CellFormat ViewGrid::Format(int row, int col, PreparedEvent& format_event) {
   const CellFormat f;
-  const Event e = Fire(events::kCellFormat, {row, col, f.bold, f.fore, f.back});
+  if (!format_event.handled()) return f;
+  const Event& e = format_event.Fire({row, col, f.bold, f.fore, f.back});
   return {e.args[2].Bool(), e.args[3].Int(), e.args[4].Int()};
 }
 
@@ -443,9 +466,14 @@ const std::vector<std::vector<std::string>>& ViewGrid::ShownCells() {
   LoadPage(top_);
   if (KnownRows() != known) Counted();
   const int last = std::min(KnownRows(), top_ + kMaxSnapshotRows - 1);
+  // The cell events' handlers are found once for the cells drawn.
+  PreparedEvent text_event = Prepare(events::kCellText);
+  PreparedEvent format_event = Prepare(events::kCellFormat);
   for (int r = top_; r <= last; ++r) {
     std::vector<std::string>& line = shown_.emplace_back();
     std::vector<CellFormat>& formats = shown_formats_.emplace_back();
+    line.reserve(columns_.size());
+    formats.reserve(columns_.size());
     for (int col = 1; col <= static_cast<int>(columns_.size()); ++col) {
       // A hidden column's cells are not drawn: nothing to work out.
       if (!columns_[col - 1].visible) {
@@ -453,8 +481,8 @@ const std::vector<std::vector<std::string>>& ViewGrid::ShownCells() {
         formats.emplace_back();
         continue;
       }
-      line.push_back(CellText(r, col));
-      formats.push_back(Format(r, col));
+      line.push_back(CellText(r, col, text_event));
+      formats.push_back(Format(r, col, format_event));
     }
   }
   MakeCellControl();
@@ -567,11 +595,13 @@ std::string ViewGrid::StoredText(const GridColumn& column) const {
   return column.computed ? std::string() : data_source_->FieldValue(column.field).Text();
 }
 
-std::vector<std::string> ViewGrid::CurrentLine() const {
-  std::vector<std::string> line;
-  for (const GridColumn& c : columns_) line.push_back(StoredText(c));
-  return line;
+DataSource::LineReader ViewGrid::LineReader() const {
+  std::vector<std::string> names;
+  for (const GridColumn& c : columns_) names.push_back(c.computed ? std::string() : c.field);
+  return data_source_->Reader(names);
 }
+
+std::vector<std::string> ViewGrid::CurrentLine() const { return LineReader().Read(); }
 
 bool ViewGrid::StartEditing(int row, int col) {
   if (!TakesTyping(row, col)) return false;

@@ -1,8 +1,14 @@
 #include "snapshot_json.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <map>
+#include <string_view>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace qmdesk {
 
@@ -87,118 +93,346 @@ json QuestionJson(const Question& q) {
   return j;
 }
 
-json SnapshotJson(const ui::Snapshot& s, const Question& question) {
-  json forms = json::array();
-  for (const auto& f : s.forms) {
-    forms.push_back({{"id", f.id},
-                     {"name", f.name},
-                     {"caption", f.caption},
-                     {"visible", f.visible},
-                     {"left", f.left},
-                     {"top", f.top},
-                     {"width", f.width},
-                     {"height", f.height},
-                     {"focus", f.focus},
-                     {"starting", f.starting},
-                     {"document", f.document},
-                     {"document_name", f.document_name}});
-  }
-  json controls = json::array();
-  for (const auto& c : s.controls) {
-    json j = {{"form", c.form},
-              {"name", c.name},
-              {"kind", c.kind},
-              {"left", c.left},
-              {"top", c.top},
-              {"width", c.width},
-              {"height", c.height},
-              {"visible", c.visible},
-              {"enabled", c.enabled},
-              {"caption", c.caption},
-              {"text", c.text},
-              {"value", c.value},
-              {"container", c.container}};
-    if (c.index != ui::kNoIndex) j["index"] = c.index;
-    if (!c.tooltip.empty()) j["tooltip"] = c.tooltip;
-    if (!c.items.empty()) j["items"] = c.items;
-    if (c.label_width > 0) j["labelwidth"] = c.label_width;
-    if (c.kind == "SSTab" || c.kind == "TabStrip") j["selected"] = c.selected;
-    // The font only where it is not the standard one (most controls).
-    if (c.has_font && !(c.font == ui::Font{})) {
-      j["font"] = {{"name", c.font.name},           {"size", c.font.size},
-                   {"bold", c.font.bold},           {"italic", c.font.italic},
-                   {"underline", c.font.underline}, {"strike", c.font.strikethrough}};
-    }
-    if (!c.columns.empty()) {
-      j["columns"] = c.columns;
-      j["cells"] = c.cells;
-      j["captions"] = c.captions;
-      j["hidden"] = c.hidden;
-      j["readonly"] = c.read_only;
-      j["widths"] = c.widths;
-      j["aligns"] = c.alignments;
-      j["row"] = c.row;
-      j["rows"] = c.rows;
-      if (c.counting) j["counting"] = true;
-      j["toprow"] = c.top_row;
-      j["blank"] = c.blank_row;
-      if (std::find(c.buttons.begin(), c.buttons.end(), true) != c.buttons.end()) {
-        j["buttons"] = c.buttons;
-      }
-      if (c.edit_count > 0) {
-        j["edit"] = {{"row", c.edit_row}, {"col", c.edit_col}, {"count", c.edit_count}};
-      }
-      if (c.control_row > 0) {
-        j["control"] = {{"row", c.control_row}, {"col", c.control_col}, {"text", c.control_text}};
-      }
-      // Formats only where a cell is not drawn plainly: each such cell as
-      // [bold, fore, back] (colours 0x00BBGGRR), null for a plain one.
-      bool styled = false;
-      json formats = json::array();
-      for (const auto& line : c.formats) {
-        json row = json::array();
-        for (const ui::CellFormat& f : line) {
-          if (f == ui::CellFormat{}) {
-            row.push_back(nullptr);
-          } else {
-            styled = true;
-            row.push_back({f.bold, f.fore, f.back});
-          }
+namespace {
+
+// JSON text written as nlohmann's dump() writes it (an object's members in
+// the order of their names, strings with the same escapes), straight from
+// the snapshot: a snapshot is served after every input, and building the
+// document first cost more than drawing its cells.
+class Writer {
+ public:
+  explicit Writer(std::string* out) : out_(out) {}
+
+  void Str(std::string_view s) {
+    out_->push_back('"');
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      if (c >= 0x80) {
+        std::size_t n = Utf8Length(s, i);
+        // Text that is no UTF-8 fails as the document's dump fails.
+        if (n == 0) {
+          (void)json(std::string(s)).dump();
+          n = 1;
         }
-        formats.push_back(std::move(row));
+        out_->append(s.data() + i, n);
+        i += n - 1;
+      } else if (c == '"' || c == '\\') {
+        out_->push_back('\\');
+        out_->push_back(static_cast<char>(c));
+      } else if (c < 0x20) {
+        Control(c);
+      } else {
+        out_->push_back(static_cast<char>(c));
       }
-      if (styled) j["formats"] = std::move(formats);
-    } else if (!c.buttons.empty()) {
-      j["buttons"] = c.buttons;  // a field edit control's {finder, New, zoom}
-      if (!c.style.empty()) j["style"] = c.style;
-      if (!c.mask.empty()) j["mask"] = c.mask;
-      if (c.zoom_enabled) j["zoomenabled"] = true;
     }
-    if (c.drag) j["drag"] = true;
-    if (!c.headers.empty()) {
-      j["headers"] = c.headers;
-      j["cells"] = c.cells;
-      j["row"] = c.row;
-    }
-    if (!c.levels.empty()) {
-      j["levels"] = c.levels;
-      j["checked"] = c.checked;
-      j["checkboxes"] = c.checkboxes;
-    }
-    if (c.kind == "Menu" && !c.checked.empty() && c.checked.front()) j["checked"] = true;
-    if (c.kind == "AccpacPeriodPicker") {
-      j["year"] = c.year;
-      j["period"] = c.period;
-    }
-    controls.push_back(std::move(j));
+    out_->push_back('"');
   }
-  json boxes = json::array();
-  for (const auto& b : s.boxes) boxes.push_back(BoxJson(b));
-  return {{"revision", s.revision},   {"forms", std::move(forms)},
-          {"controls", std::move(controls)}, {"modal", s.modal_stack},
-          {"boxes", std::move(boxes)}, {"pointer", s.mouse_pointer},
-          {"popup", s.popup},         {"question", QuestionJson(question)},
-          {"help", {{"count", s.help_pages}, {"page", s.help_page}}}};
+  void Int(long long v) { out_->append(std::to_string(v)); }
+  void Bool(bool v) { out_->append(v ? "true" : "false"); }
+  void Null() { out_->append("null"); }
+  void Num(double v) {
+    if (!std::isfinite(v)) return Null();
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+    out_->append(text);
+    // A whole number keeps its fraction, as the document's dump writes it.
+    if (text.find_first_of(".e") == std::string_view::npos) out_->append(".0");
+  }
+  void Raw(std::string_view text) { out_->append(text); }
+  void Value(const std::string& v) { Str(v); }
+  void Value(bool v) { Bool(v); }
+  void Value(int v) { Int(v); }
+  void Value(double v) { Num(v); }
+  // A member of a small object whose members come in the order of their
+  // names (a key of plain letters); the first opens the object, End closes it.
+  Writer& Key(std::string_view key, bool first = false) {
+    out_->append(first ? "{\"" : ",\"");
+    out_->append(key);
+    out_->append("\":");
+    return *this;
+  }
+  void End() { out_->push_back('}'); }
+  // Rows of texts: an array of arrays.
+  void Rows(const std::vector<std::vector<std::string>>& rows) {
+    out_->push_back('[');
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      if (r > 0) out_->push_back(',');
+      Array(rows[r]);
+    }
+    out_->push_back(']');
+  }
+  template <typename T>
+  void Array(const std::vector<T>& values) {
+    out_->push_back('[');
+    bool first = true;
+    for (const auto& v : values) {
+      if (!first) out_->push_back(',');
+      first = false;
+      if constexpr (std::is_same_v<T, bool>) {
+        Bool(v);
+      } else {
+        Value(v);
+      }
+    }
+    out_->push_back(']');
+  }
+
+ private:
+  // The bytes of the UTF-8 sequence at `i`; 0 when it is none.
+  static std::size_t Utf8Length(std::string_view s, std::size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = 0;
+    std::uint32_t code = 0, least = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 2, code = c & 0x1F, least = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 3, code = c & 0x0F, least = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 4, code = c & 0x07, least = 0x10000;
+    } else {
+      return 0;
+    }
+    if (i + n > s.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return 0;
+      code = (code << 6) | (d & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return n;
+  }
+  void Control(unsigned char c) {
+    switch (c) {
+      case '\b': out_->append("\\b"); return;
+      case '\t': out_->append("\\t"); return;
+      case '\n': out_->append("\\n"); return;
+      case '\f': out_->append("\\f"); return;
+      case '\r': out_->append("\\r"); return;
+      default: {
+        char buffer[8];
+        std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+        out_->append(buffer);
+      }
+    }
+  }
+
+  std::string* out_;
+};
+
+// An object's members, each value written as it comes and the members put
+// in the order of their names when the object is closed.
+class Members {
+ public:
+  // The value of member `key` goes to the writer next.
+  Writer& Add(std::string_view key) {
+    if (!entries_.empty()) entries_.back().end = values_.size();
+    entries_.push_back({key, values_.size(), 0});
+    return writer_;
+  }
+  void Close(std::string* out) {
+    if (!entries_.empty()) entries_.back().end = values_.size();
+    std::sort(entries_.begin(), entries_.end(),
+              [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    Writer w(out);
+    out->push_back('{');
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (i > 0) out->push_back(',');
+      w.Str(entries_[i].key);
+      out->push_back(':');
+      out->append(values_, entries_[i].begin, entries_[i].end - entries_[i].begin);
+    }
+    out->push_back('}');
+    entries_.clear();
+    values_.clear();
+  }
+
+ private:
+  struct Entry {
+    std::string_view key;
+    std::size_t begin, end;
+  };
+  std::vector<Entry> entries_;
+  std::string values_;
+  Writer writer_{&values_};
+};
+
+void FormText(const ui::FormSnapshot& f, Members& m, std::string* out) {
+  m.Add("id").Int(f.id);
+  m.Add("name").Str(f.name);
+  m.Add("caption").Str(f.caption);
+  m.Add("visible").Bool(f.visible);
+  m.Add("left").Num(f.left);
+  m.Add("top").Num(f.top);
+  m.Add("width").Num(f.width);
+  m.Add("height").Num(f.height);
+  m.Add("focus").Str(f.focus);
+  m.Add("starting").Bool(f.starting);
+  m.Add("document").Str(f.document);
+  m.Add("document_name").Str(f.document_name);
+  m.Close(out);
+}
+
+void GridText(const ui::ControlSnapshot& c, Members& m) {
+  m.Add("columns").Array(c.columns);
+  m.Add("cells").Rows(c.cells);
+  m.Add("captions").Array(c.captions);
+  m.Add("hidden").Array(c.hidden);
+  m.Add("readonly").Array(c.read_only);
+  m.Add("widths").Array(c.widths);
+  m.Add("aligns").Array(c.alignments);
+  m.Add("row").Int(c.row);
+  m.Add("rows").Int(c.rows);
+  if (c.counting) m.Add("counting").Bool(true);
+  m.Add("toprow").Int(c.top_row);
+  m.Add("blank").Int(c.blank_row);
+  if (std::find(c.buttons.begin(), c.buttons.end(), true) != c.buttons.end()) {
+    m.Add("buttons").Array(c.buttons);
+  }
+  if (c.edit_count > 0) {
+    Writer& w = m.Add("edit");
+    w.Key("col", true).Int(c.edit_col);
+    w.Key("count").Int(c.edit_count);
+    w.Key("row").Int(c.edit_row);
+    w.End();
+  }
+  if (c.control_row > 0) {
+    Writer& w = m.Add("control");
+    w.Key("col", true).Int(c.control_col);
+    w.Key("row").Int(c.control_row);
+    w.Key("text").Str(c.control_text);
+    w.End();
+  }
+  // Formats only where a cell is not drawn plainly: each such cell as
+  // [bold, fore, back] (colours 0x00BBGGRR), null for a plain one.
+  bool styled = false;
+  for (const auto& line : c.formats) {
+    for (const ui::CellFormat& f : line) styled = styled || !(f == ui::CellFormat{});
+  }
+  if (!styled) return;
+  Writer& w = m.Add("formats");
+  w.Raw("[");
+  for (std::size_t r = 0; r < c.formats.size(); ++r) {
+    if (r > 0) w.Raw(",");
+    w.Raw("[");
+    for (std::size_t k = 0; k < c.formats[r].size(); ++k) {
+      if (k > 0) w.Raw(",");
+      const ui::CellFormat& f = c.formats[r][k];
+      if (f == ui::CellFormat{}) {
+        w.Null();
+        continue;
+      }
+      w.Raw("[");
+      w.Bool(f.bold);
+      w.Raw(",");
+      w.Int(f.fore);
+      w.Raw(",");
+      w.Int(f.back);
+      w.Raw("]");
+    }
+    w.Raw("]");
+  }
+  w.Raw("]");
+}
+
+void ControlText(const ui::ControlSnapshot& c, Members& m, std::string* out) {
+  m.Add("form").Int(c.form);
+  m.Add("name").Str(c.name);
+  m.Add("kind").Str(c.kind);
+  m.Add("left").Num(c.left);
+  m.Add("top").Num(c.top);
+  m.Add("width").Num(c.width);
+  m.Add("height").Num(c.height);
+  m.Add("visible").Bool(c.visible);
+  m.Add("enabled").Bool(c.enabled);
+  m.Add("caption").Str(c.caption);
+  m.Add("text").Str(c.text);
+  m.Add("value").Str(c.value);
+  m.Add("container").Str(c.container);
+  if (c.index != ui::kNoIndex) m.Add("index").Int(c.index);
+  if (!c.tooltip.empty()) m.Add("tooltip").Str(c.tooltip);
+  if (!c.items.empty()) m.Add("items").Array(c.items);
+  if (c.label_width > 0) m.Add("labelwidth").Num(c.label_width);
+  if (c.kind == "SSTab" || c.kind == "TabStrip") m.Add("selected").Int(c.selected);
+  // The font only where it is not the standard one (most controls).
+  if (c.has_font && !(c.font == ui::Font{})) {
+    Writer& w = m.Add("font");
+    w.Key("bold", true).Bool(c.font.bold);
+    w.Key("italic").Bool(c.font.italic);
+    w.Key("name").Str(c.font.name);
+    w.Key("size").Num(c.font.size);
+    w.Key("strike").Bool(c.font.strikethrough);
+    w.Key("underline").Bool(c.font.underline);
+    w.End();
+  }
+  if (!c.columns.empty()) {
+    GridText(c, m);
+  } else if (!c.buttons.empty()) {
+    m.Add("buttons").Array(c.buttons);  // a field edit control's {finder, New, zoom}
+    if (!c.style.empty()) m.Add("style").Str(c.style);
+    if (!c.mask.empty()) m.Add("mask").Str(c.mask);
+    if (c.zoom_enabled) m.Add("zoomenabled").Bool(true);
+  }
+  if (c.drag) m.Add("drag").Bool(true);
+  if (!c.headers.empty()) {
+    m.Add("headers").Array(c.headers);
+    m.Add("cells").Rows(c.cells);
+    m.Add("row").Int(c.row);
+  }
+  if (!c.levels.empty()) {
+    m.Add("levels").Array(c.levels);
+    m.Add("checked").Array(c.checked);
+    m.Add("checkboxes").Bool(c.checkboxes);
+  }
+  if (c.kind == "Menu" && !c.checked.empty() && c.checked.front()) m.Add("checked").Bool(true);
+  if (c.kind == "AccpacPeriodPicker") {
+    m.Add("year").Int(c.year);
+    m.Add("period").Int(c.period);
+  }
+  m.Close(out);
+}
+
+}  // namespace
+
+std::string SnapshotText(const ui::Snapshot& s, const Question& question) {
+  std::string out;
+  out.reserve(4096);
+  Writer w(&out);
+  Members m;
+  w.Raw("{\"boxes\":[");
+  for (std::size_t i = 0; i < s.boxes.size(); ++i) {
+    if (i > 0) w.Raw(",");
+    w.Raw(BoxJson(s.boxes[i]).dump());
+  }
+  w.Raw("],\"controls\":[");
+  for (std::size_t i = 0; i < s.controls.size(); ++i) {
+    if (i > 0) w.Raw(",");
+    ControlText(s.controls[i], m, &out);
+  }
+  w.Raw("],\"forms\":[");
+  for (std::size_t i = 0; i < s.forms.size(); ++i) {
+    if (i > 0) w.Raw(",");
+    FormText(s.forms[i], m, &out);
+  }
+  w.Raw("],\"help\":");
+  w.Key("count", true).Raw(std::to_string(s.help_pages));
+  w.Key("page").Str(s.help_page);
+  w.End();
+  w.Raw(",\"modal\":[");
+  for (std::size_t i = 0; i < s.modal_stack.size(); ++i) {
+    if (i > 0) w.Raw(",");
+    w.Int(s.modal_stack[i]);
+  }
+  w.Raw("],\"pointer\":");
+  w.Int(s.mouse_pointer);
+  w.Raw(",\"popup\":");
+  w.Str(s.popup);
+  w.Raw(",\"question\":");
+  w.Raw(QuestionJson(question).dump());
+  w.Raw(",\"revision\":");
+  w.Raw(std::to_string(s.revision));
+  w.Raw("}");
+  return out;
 }
 
 bool ParseInput(const std::string& body, const ui::Snapshot& snapshot, ui::Input* out,

@@ -14,8 +14,9 @@ namespace qmdesk {
 // The question as the page reads it (null for none).
 nlohmann::json QuestionJson(const Question& question);
 
-// The snapshot with the question the answerer waits for.
-nlohmann::json SnapshotJson(const host::ui::Snapshot& snapshot, const Question& question);
+// The snapshot with the question the answerer waits for, as the JSON text
+// the server serves.
+std::string SnapshotText(const host::ui::Snapshot& snapshot, const Question& question);
 
 // Why an input was not taken, as an HTTP status: 400 malformed, 404 for a
 // form or control the snapshot does not hold.

@@ -183,7 +183,8 @@ bool WebServer::Start(int port) {
       snap = desktop_.snapshot();
     }
     if (snap == nullptr) snap = std::make_shared<ui::Snapshot>();
-    Json(res, 200, SnapshotJson(*snap, answerer_.Pending()));
+    res.status = 200;
+    res.set_content(SnapshotText(*snap, answerer_.Pending()), "application/json");
   });
   // A document a form offers (a printed report), by the ID the desktop
   // issued: any other text, a path among them, matches no route (404).

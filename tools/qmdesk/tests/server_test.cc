@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tools/qmdesk/desktop_app.h"
+#include "tools/qmdesk/snapshot_json.h"
 #include "host/report/report.h"
 #include "host/ui/desktop.h"
 #include "host/testing/temp_dir.h"
@@ -672,6 +673,46 @@ TEST(Token, IsNewEachRunAndComparedWhole) {
   EXPECT_FALSE(SameToken(a, b));
   EXPECT_FALSE(SameToken("", ""));
   EXPECT_FALSE(SameToken(a.substr(0, 63), a));
+}
+
+// The served snapshot is JSON text written straight from the snapshot: each
+// text comes out as the JSON library writes it (the escapes, UTF-8 kept as
+// it is), numbers read back as they were, the members in order of their
+// names, and a text that is no UTF-8 refused as the library refuses it.
+TEST(SnapshotText, WritesTextsAndNumbersAsTheJsonLibraryDoes) {
+  const std::vector<std::string> texts = {
+      "",          "plain",        "quote \" and \\ backslash", "tab\tnew line\nreturn\r",
+      "\b\f\x01\x1f\x7f", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "</script>"};
+  for (const std::string& text : texts) {
+    ui::Snapshot s;
+    ui::ControlSnapshot c;
+    c.name = "grdList";
+    c.kind = "AccpacViewList";
+    c.caption = text;
+    c.left = 150;
+    c.width = 8.25;
+    c.height = 0.1;
+    c.top = -1234.5;
+    c.columns = {"F"};
+    c.cells = {{text}, {"x"}};
+    c.formats = {{ui::CellFormat{}}, {ui::CellFormat{true, 255, 0}}};
+    s.controls.push_back(c);
+    const std::string served = SnapshotText(s, Question{});
+    const std::string quoted = nlohmann::json(text).dump();
+    EXPECT_NE(served.find("\"caption\":" + quoted + ","), std::string::npos) << served;
+    const nlohmann::json j = nlohmann::json::parse(served);
+    EXPECT_EQ(j.dump(), served);
+    const nlohmann::json& control = j["controls"][0];
+    EXPECT_EQ(control["cells"][0][0], text);
+    EXPECT_EQ(control["left"].get<double>(), 150);
+    EXPECT_EQ(control["width"].get<double>(), 8.25);
+    EXPECT_EQ(control["height"].get<double>(), 0.1);
+    EXPECT_EQ(control["top"].get<double>(), -1234.5);
+    EXPECT_EQ(control["formats"], nlohmann::json::parse("[[null],[[true,255,0]]]"));
+  }
+  ui::Snapshot bad;
+  bad.controls.emplace_back().caption = "caf\xe9";
+  EXPECT_THROW(SnapshotText(bad, Question{}), nlohmann::json::type_error);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -137,6 +138,27 @@ struct Event {
 using Handler = std::function<void(Event&)>;
 
 class Form;
+class Control;
+
+// An event's handler and listeners found once, to raise it many times (a
+// grid's cell events, for every cell drawn) without finding them each time
+// or allocating its arguments anew: each Fire runs what Control::Prepare
+// found then, as Control::Fire would.
+class PreparedEvent {
+ public:
+  // Whether anything runs: without a handler or listener the arguments come
+  // back as they were given.
+  bool handled() const { return !run_.empty(); }
+  // Raises the event with `args`; answers it as the handlers left it (until
+  // the next Fire).
+  Event& Fire(std::initializer_list<Value> args);
+
+ private:
+  friend class Control;
+  Control* control_ = nullptr;
+  std::vector<Handler> run_;
+  Event event_;
+};
 
 class Control {
  public:
@@ -187,6 +209,8 @@ class Control {
   void Unlisten(int id);
   // Raises the event; answers it with the arguments as the handler left them.
   Event Fire(std::string_view event, std::vector<Value> args = {});
+  // The event's handler and listeners as they are now, to raise it many times.
+  PreparedEvent Prepare(std::string_view event);
 
   // The control's font and heading font; null for a kind without one.
   // Setting either on a kind without it raises 438.
@@ -228,6 +252,7 @@ class Control {
   // Runs one handler; its failure becomes the form's current error.
   void RunHandler(const Handler& handler, Event& e);
   friend class Form;
+  friend class PreparedEvent;
   Form* form_;
   ControlKind kind_;
   std::string name_;

@@ -263,6 +263,27 @@ class DataSource : public Control {
   // The field objects of several fields at once, in the order asked.
   std::vector<DSField*> BlkGetFields(const std::vector<std::string>& FieldIDs);
   Value FieldValue(std::string_view name_or_number);
+  // Reads the current record's texts of several fields (an empty name: an
+  // empty text), the fields found at its first read and kept for every
+  // record it reads while the data source stays open on its view (a grid
+  // reading its rows).
+  class LineReader {
+   public:
+    std::vector<std::string> Read() const;
+    // The current record's RecordBookMark (the browse's order as it was at
+    // the reader's first bookmark).
+    Value BookMark() const;
+
+   private:
+    friend class DataSource;
+    DataSource* ds_ = nullptr;
+    std::vector<std::string> names_;
+    mutable bool found_ = false, keys_found_ = false;
+    mutable std::vector<const client::Field*> fields_;
+    mutable std::vector<const client::Field*> key_fields_;
+    mutable std::int32_t order_ = 0;
+  };
+  LineReader Reader(const std::vector<std::string>& names);
   // Put with verification (or without): raises reason 7 with the field.
   // False when a handler cancelled it.
   bool Put(std::string_view name_or_number, const Value& value, bool verify = true);

@@ -315,6 +315,9 @@ class ViewGrid : public Control, public DataSource::Bound {
 
  private:
   void Counted();
+  // CellText and Format with the events' handlers found once (ShownCells).
+  std::string CellText(int row, int col, PreparedEvent& text_event);
+  CellFormat Format(int row, int col, PreparedEvent& format_event);
   // How a refresh opens: on the first page, or on the last page numbered
   // by the count first or once the count comes.
   enum class Opening { kTop, kEnd, kEndCountedLater };
@@ -351,6 +354,8 @@ class ViewGrid : public Control, public DataSource::Bound {
   std::string StoredText(const GridColumn& column) const;
   // Every column's stored text of the data source's current record: a row.
   std::vector<std::string> CurrentLine() const;
+  // Reads rows as CurrentLine does, the columns' fields found once.
+  DataSource::LineReader LineReader() const;
   const std::string& Field(int col) const { return columns_[col - 1].field; }
 
   // The records' rows are read from the browse as they are asked for: a
