@@ -85,6 +85,9 @@ Status Database::CreateTables(std::span<const TableDef> defs) {
     for (std::size_t k = 0; s == status::kOk && k < def->keys.size(); ++k)
       s = RunSql(*this, CreateIndexSql(connection().dialect(), *def, static_cast<int>(k)), {}, {},
                  "create the keys of " + def->name);
+    for (std::size_t i = 0; s == status::kOk && i < def->indexes.size(); ++i)
+      s = RunSql(*this, CreateStorageIndexSql(*def, static_cast<int>(i)), {}, {},
+                 "create the indexes of " + def->name);
     if (s != status::kOk) break;
   }
   for (std::size_t i = 0; s == status::kOk && i < order.size(); ++i)
@@ -102,6 +105,10 @@ Status Database::DropTable(std::string_view name) {
   if (s != status::kOk) return s;
   NoteWriteFor(WriteKind::kSchema, stored.name);
   s = RunSql(*this, "DROP TABLE " + Quoted(stored.name), {}, {}, "drop table " + stored.name);
+  // Its storage indexes went with it.
+  std::erase_if(indexed_, [&](const std::string& index) {
+    return index.rfind(stored.name + "$i", 0) == 0;
+  });
   if (s == status::kOk) s = EraseLayout(*this, stored.name);
   if (s == status::kOk) s = scope.Commit();
   NoteWrite();
@@ -170,11 +177,45 @@ void Database::NoteAbsent(std::string_view table) {
   if (absent_.size() < 16) absent_.emplace_back(table);
 }
 
+void Database::MakeStorageIndexes(const TableDef& def) {
+  for (std::size_t i = 0; i < def.indexes.size(); ++i) {
+    const std::string name = StorageIndexName(def.name, static_cast<int>(i));
+    if (indexed_.count(name)) continue;
+    bool found = false;
+    if (RunSql(*this, connection().dialect().index_named, {std::string_view(name)},
+               [&](engine::Statement&) { found = true; }) != status::kOk)
+      return;
+    if (found) {
+      indexed_.insert(name);
+      continue;
+    }
+    // Made where the connection may write at once: not under a read
+    // snapshot (a write would end it) nor in a transaction that only reads.
+    // What fails (another writer past the busy wait, a file opened read
+    // only) leaves the table as it was, for a later open to try again.
+    if (reading_ || (connection().InTransaction() && !connection().WriteHeld())) return;
+    const std::string kept = last_error_;
+    WriteScope scope(*this);
+    Status s = scope.status();
+    if (s == status::kOk) {
+      NoteWriteFor(WriteKind::kSchema, def.name);
+      s = RunSql(*this, CreateStorageIndexSql(def, static_cast<int>(i)), {}, {},
+                 "create the indexes of " + def.name);
+    }
+    if (s == status::kOk) s = scope.Commit();
+    if (s != status::kOk) {
+      last_error_ = kept;
+      return;
+    }
+  }
+}
+
 Status Database::OpenTable(const TableDef& def, std::unique_ptr<Table>* out, bool exact) {
   TableDef stored;
   if (Status s = ReadLayout(*this, def.name, &stored); s != status::kOk) return s;
   std::string why;
   if (CheckFit(def, stored, exact, &why) != status::kOk) return Refuse(kTableMismatch, why);
+  if (!def.indexes.empty()) MakeStorageIndexes(def);
   std::unique_ptr<Table> table(new Table(*this, std::move(stored)));
   if (Status s = table->Prepare(); s != status::kOk) return s;
   *out = std::move(table);

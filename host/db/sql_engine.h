@@ -132,6 +132,9 @@ struct Dialect {
   // with the key's first segment and sort what it filtered, a walk of the
   // table per seek.
   bool index_row_id = false;
+  // A statement that answers a row when the schema holds an index of the
+  // name given as its one parameter.
+  const char* index_named = nullptr;
 };
 
 struct Options {

@@ -67,7 +67,8 @@ constexpr Dialect kPostgresDialect{
     "PARALLEL SAFE AS 'SELECT rtrim(v, ''\\x20''::bytea) LIKE like_escape(p, ''''::bytea)'",
     " RETURNING host_row_id",
     "SELECT setval(pg_get_serial_sequence(?, 'host_row_id'), ?)",
-    true};
+    true,
+    "SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = ?"};
 
 // The write lock's advisory keys ("QMCB", 1).
 constexpr const char* kTakeWriteLock = "SELECT pg_advisory_xact_lock(1364018242, 1)";

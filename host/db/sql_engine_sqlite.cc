@@ -27,7 +27,10 @@ constexpr Dialect kSqliteDialect{"BLOB",
                                  "TEXT",
                                  " COLLATE NOCASE",
                                  nullptr,
-                                 ""};
+                                 "",
+                                 nullptr,
+                                 false,
+                                 "SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = ?"};
 
 Result FromSqlite(int rc) {
   switch (rc & 0xff) {
