@@ -190,22 +190,28 @@ void Database::MakeStorageIndexes(const TableDef& def) {
       continue;
     }
     // Made where the connection may write at once: not under a read
-    // snapshot (a write would end it) nor in a transaction that only reads.
-    // What fails (another writer past the busy wait, a file opened read
-    // only) leaves the table as it was, for a later open to try again.
-    if (reading_ || (connection().InTransaction() && !connection().WriteHeld())) return;
-    const std::string kept = last_error_;
-    WriteScope scope(*this);
-    Status s = scope.status();
-    if (s == status::kOk) {
-      NoteWriteFor(WriteKind::kSchema, def.name);
-      s = RunSql(*this, CreateStorageIndexSql(def, static_cast<int>(i)), {}, {},
-                 "create the indexes of " + def.name);
-    }
-    if (s == status::kOk) s = scope.Commit();
-    if (s != status::kOk) {
-      last_error_ = kept;
-      return;
+    // snapshot (a write would end it) nor in a transaction that only reads;
+    // in a savepoint of the caller's write transaction, else in a
+    // transaction of its own. It changes no record: the write observer is
+    // not told, so an open counts no change and no commit of its own. What
+    // fails (another writer past the busy wait, a file opened read only)
+    // leaves the table as it was, for a later open to try again.
+    engine::Connection& c = connection();
+    if (reading_ || (c.InTransaction() && !c.WriteHeld())) return;
+    const bool outer = !c.InTransaction();
+    const std::string sql = CreateStorageIndexSql(def, static_cast<int>(i));
+    if (outer) {
+      if (c.BeginWrite() != engine::kOk) return;
+      if (c.Execute(sql) != engine::kOk || c.Commit() != engine::kOk) {
+        c.Rollback();
+        return;
+      }
+    } else {
+      if (c.Savepoint("qm_index") != engine::kOk) return;
+      const bool made = c.Execute(sql) == engine::kOk;
+      if (!made) c.RollbackTo("qm_index");
+      c.Release("qm_index");
+      if (!made) return;
     }
   }
 }
