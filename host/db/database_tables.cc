@@ -177,12 +177,32 @@ void Database::NoteAbsent(std::string_view table) {
   if (absent_.size() < 16) absent_.emplace_back(table);
 }
 
+Status Database::ReadStorageIndexes(TableDef* def) {
+  def->indexes.clear();
+  for (int i = 0;; ++i) {
+    const std::string name = StorageIndexName(def->name, i);
+    std::vector<int> fields;
+    bool unknown = false;
+    const Status s = RunSql(*this, connection().dialect().index_columns, {std::string_view(name)},
+                            [&](engine::Statement& r) {
+                              fields.push_back(def->FieldIndex(std::string(ColumnText(r, 0))));
+                              unknown = unknown || fields.back() < 0;
+                            }, "read the indexes of " + def->name);
+    if (s != status::kOk) return s;
+    if (fields.empty()) return status::kOk;
+    if (unknown)
+      return Refuse(kTableMismatch, "table " + def->name + ": storage index " +
+                                        std::to_string(i) + " names a field it does not hold");
+    def->indexes.push_back(std::move(fields));
+  }
+}
+
 void Database::MakeStorageIndexes(const TableDef& def) {
   for (std::size_t i = 0; i < def.indexes.size(); ++i) {
     const std::string name = StorageIndexName(def.name, static_cast<int>(i));
     if (indexed_.count(name)) continue;
     bool found = false;
-    if (RunSql(*this, connection().dialect().index_named, {std::string_view(name)},
+    if (RunSql(*this, connection().dialect().index_columns, {std::string_view(name)},
                [&](engine::Statement&) { found = true; }) != status::kOk)
       return;
     if (found) {

@@ -30,7 +30,7 @@ constexpr Dialect kSqliteDialect{"BLOB",
                                  "",
                                  nullptr,
                                  false,
-                                 "SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = ?"};
+                                 "SELECT name FROM pragma_index_info(?) ORDER BY seqno"};
 
 Result FromSqlite(int rc) {
   switch (rc & 0xff) {

@@ -178,7 +178,7 @@ TEST_F(TableTest, AddKeyToAStoredTable) {
 TEST_F(TableTest, StorageIndexesComeWithTheTableOrALaterOpen) {
   const auto indexed = [](Database& db) {
     bool found = false;
-    EXPECT_EQ(RunSql(db, db.connection().dialect().index_named, {std::string_view("QMTEST$i0")},
+    EXPECT_EQ(RunSql(db, db.connection().dialect().index_columns, {std::string_view("QMTEST$i0")},
                      [&](engine::Statement&) { found = true; }),
               0);
     return found;
@@ -200,6 +200,8 @@ TEST_F(TableTest, StorageIndexesComeWithTheTableOrALaterOpen) {
   TableDef stored;
   ASSERT_EQ(db_->DescribeTable("QMTEST", &stored), 0);
   EXPECT_TRUE(stored.indexes.empty());
+  ASSERT_EQ(db_->ReadStorageIndexes(&stored), 0) << db_->last_error();
+  EXPECT_EQ(stored.indexes, with_index.indexes);
   EXPECT_EQ(db_->CreateTable(with_index), 0);  // the same layout
   EXPECT_EQ(Count(), 2);
 

@@ -111,6 +111,10 @@ class Database {
   Status DropTable(std::string_view name);
   // The stored layout; kTableNotFound when there is none.
   Status DescribeTable(std::string_view name, TableDef* out);
+  // The storage indexes the schema holds for the table of *def (a stored
+  // layout, as DescribeTable gives it) into def->indexes: 0, or the store's
+  // status (kTableMismatch for an index on a column the layout lacks).
+  Status ReadStorageIndexes(TableDef* def);
   // Adds `key` (segments: positions in the stored fields) to the stored
   // table `name` as its key `number`, index and layout together: a table
   // made before its view's definition had the key. 0 when added;
