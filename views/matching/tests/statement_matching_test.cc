@@ -1453,8 +1453,8 @@ struct PostedLineCase {
 // allocation number, a group line adds the entry to its group; the
 // transaction takes the line's marks and its audit row the source "ZQ".
 // The statement lines' storage index, which the generation's selection of
-// the lines marked for a batch reads: a company without it (made before it,
-// or copied) gets it at the lines' next open.
+// the lines marked for a batch reads: a company made before it gets it at
+// the lines' next open.
 TEST(StatementBatchGeneration, ACompanyWithoutTheLinesIndexGetsItAtTheirOpen) {
   const MatchingCompany company;
   company.Script("");
