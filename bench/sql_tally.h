@@ -82,8 +82,10 @@ class SqlTally {
   // A read's column list left out (it names every field).
   static std::string Short(const std::string& sql) {
     const auto from = sql.find(" FROM ");
-    if (sql.rfind("SELECT rowid, ", 0) != 0 || from == std::string::npos) return sql;
-    return "SELECT rowid, ..." + sql.substr(from);
+    if (from == std::string::npos) return sql;
+    for (const char* head : {"SELECT rowid, ", "SELECT \"host_row_id\", "})
+      if (sql.rfind(head, 0) == 0) return std::string(head) + "..." + sql.substr(from);
+    return sql;
   }
 
   // A statement object is known by its address and its text's (a freed

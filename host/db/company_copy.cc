@@ -151,6 +151,7 @@ Status CopyCompany(const std::string& from, const std::string& to, const CopyPro
   for (std::size_t i = 0; s == status::kOk && i < views.size(); ++i) {
     CopiedTable t{views[i], true, {}};
     s = ReadLayout(*source, views[i], &t.def);
+    if (s == status::kOk) s = source->ReadStorageIndexes(&t.def);
     t.name = t.def.name;
     tables.push_back(std::move(t));
   }
@@ -167,6 +168,8 @@ Status CopyCompany(const std::string& from, const std::string& to, const CopyPro
     engine::Result r = out.Execute(CreateTableSql(out.dialect(), t.def));
     for (std::size_t k = 0; r == engine::kOk && k < t.def.keys.size(); ++k)
       r = out.Execute(CreateIndexSql(out.dialect(), t.def, static_cast<int>(k)));
+    for (std::size_t i = 0; r == engine::kOk && i < t.def.indexes.size(); ++i)
+      r = out.Execute(CreateStorageIndexSql(t.def, static_cast<int>(i)));
     if (r != engine::kOk) return target.Failed(error, "creating " + t.name + ": " + out.ErrorMessage());
   }
   CopyCounts done;

@@ -85,6 +85,9 @@ Status Database::CreateTables(std::span<const TableDef> defs) {
     for (std::size_t k = 0; s == status::kOk && k < def->keys.size(); ++k)
       s = RunSql(*this, CreateIndexSql(connection().dialect(), *def, static_cast<int>(k)), {}, {},
                  "create the keys of " + def->name);
+    for (std::size_t i = 0; s == status::kOk && i < def->indexes.size(); ++i)
+      s = RunSql(*this, CreateStorageIndexSql(*def, static_cast<int>(i)), {}, {},
+                 "create the indexes of " + def->name);
     if (s != status::kOk) break;
   }
   for (std::size_t i = 0; s == status::kOk && i < order.size(); ++i)
@@ -102,6 +105,10 @@ Status Database::DropTable(std::string_view name) {
   if (s != status::kOk) return s;
   NoteWriteFor(WriteKind::kSchema, stored.name);
   s = RunSql(*this, "DROP TABLE " + Quoted(stored.name), {}, {}, "drop table " + stored.name);
+  // Its storage indexes went with it.
+  std::erase_if(indexed_, [&](const std::string& index) {
+    return index.rfind(stored.name + "$i", 0) == 0;
+  });
   if (s == status::kOk) s = EraseLayout(*this, stored.name);
   if (s == status::kOk) s = scope.Commit();
   NoteWrite();
@@ -170,11 +177,71 @@ void Database::NoteAbsent(std::string_view table) {
   if (absent_.size() < 16) absent_.emplace_back(table);
 }
 
+Status Database::ReadStorageIndexes(TableDef* def) {
+  def->indexes.clear();
+  for (int i = 0;; ++i) {
+    const std::string name = StorageIndexName(def->name, i);
+    std::vector<int> fields;
+    bool unknown = false;
+    const Status s = RunSql(*this, connection().dialect().index_columns, {std::string_view(name)},
+                            [&](engine::Statement& r) {
+                              fields.push_back(def->FieldIndex(std::string(ColumnText(r, 0))));
+                              unknown = unknown || fields.back() < 0;
+                            }, "read the indexes of " + def->name);
+    if (s != status::kOk) return s;
+    if (fields.empty()) return status::kOk;
+    if (unknown)
+      return Refuse(kTableMismatch, "table " + def->name + ": storage index " +
+                                        std::to_string(i) + " names a field it does not hold");
+    def->indexes.push_back(std::move(fields));
+  }
+}
+
+void Database::MakeStorageIndexes(const TableDef& def) {
+  for (std::size_t i = 0; i < def.indexes.size(); ++i) {
+    const std::string name = StorageIndexName(def.name, static_cast<int>(i));
+    if (indexed_.count(name)) continue;
+    bool found = false;
+    if (RunSql(*this, connection().dialect().index_columns, {std::string_view(name)},
+               [&](engine::Statement&) { found = true; }) != status::kOk)
+      return;
+    if (found) {
+      indexed_.insert(name);
+      continue;
+    }
+    // Made where the connection may write at once: not under a read
+    // snapshot (a write would end it) nor in a transaction that only reads;
+    // in a savepoint of the caller's write transaction, else in a
+    // transaction of its own. It changes no record: the write observer is
+    // not told, so an open counts no change and no commit of its own. What
+    // fails (another writer past the busy wait, a file opened read only)
+    // leaves the table as it was, for a later open to try again.
+    engine::Connection& c = connection();
+    if (reading_ || (c.InTransaction() && !c.WriteHeld())) return;
+    const bool outer = !c.InTransaction();
+    const std::string sql = CreateStorageIndexSql(def, static_cast<int>(i));
+    if (outer) {
+      if (c.BeginWrite() != engine::kOk) return;
+      if (c.Execute(sql) != engine::kOk || c.Commit() != engine::kOk) {
+        c.Rollback();
+        return;
+      }
+    } else {
+      if (c.Savepoint("qm_index") != engine::kOk) return;
+      const bool made = c.Execute(sql) == engine::kOk;
+      if (!made) c.RollbackTo("qm_index");
+      c.Release("qm_index");
+      if (!made) return;
+    }
+  }
+}
+
 Status Database::OpenTable(const TableDef& def, std::unique_ptr<Table>* out, bool exact) {
   TableDef stored;
   if (Status s = ReadLayout(*this, def.name, &stored); s != status::kOk) return s;
   std::string why;
   if (CheckFit(def, stored, exact, &why) != status::kOk) return Refuse(kTableMismatch, why);
+  if (!def.indexes.empty()) MakeStorageIndexes(def);
   std::unique_ptr<Table> table(new Table(*this, std::move(stored)));
   if (Status s = table->Prepare(); s != status::kOk) return s;
   *out = std::move(table);

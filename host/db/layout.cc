@@ -130,16 +130,22 @@ Status ValidateTableDef(const TableDef& def, std::string* why) {
       return RefuseLayout(why, where() + "field lies outside the record");
   }
   if (def.keys.empty()) return RefuseLayout(why, def.name + ": no keys");
-  for (std::size_t k = 0; k < def.keys.size(); ++k) {
-    const KeyDef& key = def.keys[k];
-    if (key.segments.empty())
-      return RefuseLayout(why, def.name + ": key " + std::to_string(k) + " has no segments");
-    for (int s : key.segments)
+  // A key's segments, or a storage index's fields.
+  const auto check = [&](const std::vector<int>& positions, const std::string& what) {
+    if (positions.empty()) return RefuseLayout(why, def.name + ": " + what + " has no segments");
+    for (int s : positions)
       if (s < 0 || s >= static_cast<int>(def.fields.size()))
-        return RefuseLayout(why, def.name + ": key " + std::to_string(k) +
-                                     " names field position " + std::to_string(s) +
-                                     ", which does not exist");
-  }
+        return RefuseLayout(why, def.name + ": " + what + " names field position " +
+                                     std::to_string(s) + ", which does not exist");
+    return status::kOk;
+  };
+  for (std::size_t k = 0; k < def.keys.size(); ++k)
+    if (Status s = check(def.keys[k].segments, "key " + std::to_string(k)); s != status::kOk)
+      return s;
+  for (std::size_t i = 0; i < def.indexes.size(); ++i)
+    if (Status s = check(def.indexes[i], "storage index " + std::to_string(i));
+        s != status::kOk)
+      return s;
   return status::kOk;
 }
 

@@ -132,6 +132,9 @@ struct Dialect {
   // with the key's first segment and sort what it filtered, a walk of the
   // table per seek.
   bool index_row_id = false;
+  // A statement that answers the column names of the index named by its one
+  // parameter, in the index's order: no row when the schema holds none.
+  const char* index_columns = nullptr;
 };
 
 struct Options {

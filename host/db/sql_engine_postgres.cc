@@ -67,7 +67,12 @@ constexpr Dialect kPostgresDialect{
     "PARALLEL SAFE AS 'SELECT rtrim(v, ''\\x20''::bytea) LIKE like_escape(p, ''''::bytea)'",
     " RETURNING host_row_id",
     "SELECT setval(pg_get_serial_sequence(?, 'host_row_id'), ?)",
-    true};
+    true,
+    "SELECT a.attname::text FROM pg_index x JOIN pg_class i ON i.oid = x.indexrelid "
+    "JOIN pg_namespace n ON n.oid = i.relnamespace "
+    "CROSS JOIN LATERAL unnest(x.indkey) WITH ORDINALITY AS k(attnum, ord) "
+    "JOIN pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = k.attnum "
+    "WHERE n.nspname = current_schema() AND i.relname = ? ORDER BY k.ord"};
 
 // The write lock's advisory keys ("QMCB", 1).
 constexpr const char* kTakeWriteLock = "SELECT pg_advisory_xact_lock(1364018242, 1)";

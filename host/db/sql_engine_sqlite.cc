@@ -27,7 +27,10 @@ constexpr Dialect kSqliteDialect{"BLOB",
                                  "TEXT",
                                  " COLLATE NOCASE",
                                  nullptr,
-                                 ""};
+                                 "",
+                                 nullptr,
+                                 false,
+                                 "SELECT name FROM pragma_index_info(?) ORDER BY seqno"};
 
 Result FromSqlite(int rc) {
   switch (rc & 0xff) {

@@ -46,6 +46,17 @@ std::string CreateIndexSql(const engine::Dialect& dialect, const TableDef& def, 
          Quoted(IndexName(def.name, k)) + " ON " + Quoted(def.name) + " (" + cols + ")";
 }
 
+std::string StorageIndexName(std::string_view table, int i) {
+  return std::string(table) + "$i" + std::to_string(i);
+}
+
+std::string CreateStorageIndexSql(const TableDef& def, int i) {
+  std::string cols;
+  for (int f : def.indexes[i]) cols += (cols.empty() ? "" : ", ") + Quoted(def.fields[f].name);
+  return "CREATE INDEX " + Quoted(StorageIndexName(def.name, i)) + " ON " + Quoted(def.name) +
+         " (" + cols + ")";
+}
+
 std::string SelectList(const TableDef& def) {
   std::string out = Quoted(kRowIdColumn);
   for (const FieldDef& f : def.fields) out += ", " + Quoted(f.name);

@@ -36,6 +36,9 @@ std::string CreateTableSql(const engine::Dialect& dialect, const TableDef& def);
 // CREATE [UNIQUE] INDEX of key k on the table's columns (then the rowid,
 // for a key that allows duplicates, where the dialect says so).
 std::string CreateIndexSql(const engine::Dialect& dialect, const TableDef& def, int k);
+// Storage index i of `table` (TableDef::indexes): "<table>$i<i>".
+std::string StorageIndexName(std::string_view table, int i);
+std::string CreateStorageIndexSql(const TableDef& def, int i);
 
 // "host_row_id", "A", "B", ... over every stored field: what RecordCodec::Read
 // expects from column 1 on, after the rowid in column 0.

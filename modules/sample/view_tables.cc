@@ -44,7 +44,7 @@ bool ListViewTables(host::client::Client& client, host::db::Database& db,
     for (std::size_t i = 0; made && i < after.size(); ++i) {
       if (std::binary_search(before.begin(), before.end(), after[i])) continue;
       host::db::TableDef def;
-      if (db.DescribeTable(after[i], &def) != 0) {
+      if (db.DescribeTable(after[i], &def) != 0 || db.ReadStorageIndexes(&def) != 0) {
         made = (*error = db.last_error(), false);
         break;
       }

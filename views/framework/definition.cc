@@ -32,6 +32,10 @@ host::db::TableDef TableDefOf(const ViewDefinition& d) {
     for (std::int32_t n : k.fields) kd.segments.push_back(StoredPosition(d, n));
     def.keys.push_back(kd);
   }
+  for (std::span<const std::int32_t> index : d.indexes) {
+    std::vector<int>& positions = def.indexes.emplace_back();
+    for (std::int32_t n : index) positions.push_back(StoredPosition(d, n));
+  }
   return def;
 }
 

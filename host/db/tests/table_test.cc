@@ -5,6 +5,7 @@
 #include "host/db/dictionary.h"
 #include "host/db/filter.h"
 #include "host/db/sql_access.h"
+#include "host/db/sql_exec.h"
 #include "host/db/store_status.h"
 #include "store_fixture.h"
 
@@ -168,6 +169,51 @@ TEST_F(TableTest, AddKeyToAStoredTable) {
     order.push_back(GetInt(r, with_key, kUniq));
   EXPECT_EQ(order, (std::vector<std::int64_t>{1, 2, 3}));
   EXPECT_EQ(c.Insert(Sample("B1", "R9", 2).data()), kDuplicateKey);
+}
+
+// A storage index comes with its table, or with an open of a table made
+// without it where the connection may write at once: an open under a read
+// snapshot leaves it to a later open. It is no part of the layout, and one
+// naming no field is refused.
+TEST_F(TableTest, StorageIndexesComeWithTheTableOrALaterOpen) {
+  const auto indexed = [](Database& db) {
+    bool found = false;
+    EXPECT_EQ(RunSql(db, db.connection().dialect().index_columns, {std::string_view("QMTEST$i0")},
+                     [&](engine::Statement&) { found = true; }),
+              0);
+    return found;
+  };
+  TableDef with_index = SampleDef();
+  with_index.indexes = {{kBank, kFlag, kRef, kUniq}};
+  MakeSample();
+  Insert({Sample("B1", "R1", 1, 20260101, 0, 1), Sample("B1", "R2", 2, 20260101, 0, 0)});
+  table_.reset();
+  ASSERT_EQ(db_->BeginReadSnapshot(), 0);
+  ASSERT_EQ(db_->OpenTable(with_index, &table_), 0) << db_->last_error();
+  EXPECT_FALSE(indexed(*db_));
+  EXPECT_EQ(Count(), 2);
+  db_->EndReadSnapshot();
+  table_.reset();
+  ASSERT_EQ(db_->OpenTable(with_index, &table_), 0) << db_->last_error();
+  EXPECT_TRUE(indexed(*db_));
+  EXPECT_TRUE(indexed(*OpenDb()));
+  TableDef stored;
+  ASSERT_EQ(db_->DescribeTable("QMTEST", &stored), 0);
+  EXPECT_TRUE(stored.indexes.empty());
+  ASSERT_EQ(db_->ReadStorageIndexes(&stored), 0) << db_->last_error();
+  EXPECT_EQ(stored.indexes, with_index.indexes);
+  EXPECT_EQ(db_->CreateTable(with_index), 0);  // the same layout
+  EXPECT_EQ(Count(), 2);
+
+  table_.reset();
+  ASSERT_EQ(db_->DropTable("QMTEST"), 0);
+  EXPECT_FALSE(indexed(*db_));
+  ASSERT_EQ(db_->CreateTable(with_index), 0) << db_->last_error();
+  EXPECT_TRUE(indexed(*db_));
+  TableDef nameless = SampleDef();
+  nameless.name = "QMBAD";
+  nameless.indexes = {{kBank, 99}};
+  EXPECT_EQ(db_->CreateTable(nameless), status::kInvalidValue);
 }
 
 // The highest value of an integer field, wherever its record lies in key

@@ -81,6 +81,15 @@ class Reader {
       t.keys.push_back(std::move(k));
       return true;
     }
+    if (w[0] == "index" && w.size() >= 2) {
+      std::vector<int>& fields = t.indexes.emplace_back();
+      for (std::size_t i = 1; i < w.size(); ++i) {
+        int position = 0;
+        if (!Number(w[i], &position)) return false;
+        fields.push_back(position);
+      }
+      return true;
+    }
     return false;
   }
 
@@ -162,6 +171,11 @@ bool WriteViewTables(const std::string& path, const ViewTables& tables, std::str
     for (const host::db::KeyDef& k : t.keys) {
       w.text << "key " << k.flags;
       for (int s : k.segments) w.text << ' ' << s;
+      w.text << '\n';
+    }
+    for (const std::vector<int>& index : t.indexes) {
+      w.text << "index";
+      for (int s : index) w.text << ' ' << s;
       w.text << '\n';
     }
   }

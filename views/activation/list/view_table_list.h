@@ -21,6 +21,8 @@
 //   table NAME RECORD_LENGTH                      then its fields and keys:
 //   field NAME OFFSET SIZE TYPE DECIMALS
 //   key FLAGS POSITION...                         positions in the fields
+//   index POSITION...                             a storage index
+//                                                 (TableDef::indexes)
 // Lines starting with # are comments. A table that two views make is
 // listed under each.
 #pragma once

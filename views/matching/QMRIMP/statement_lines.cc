@@ -579,6 +579,11 @@ constexpr KeyEntry kKeys[] = {
     {8355, 3, kKey4}, {8356, 3, kKey5}, {8357, 3, kKey6},  {8358, 3, kKey7},
     {8359, 3, kKey8}, {8360, 3, kKey9}, {8361, 3, kKey10}, {8362, 3, kKey11},
 };
+// The lines marked for a batch of a bank, in key 0's order within it: what
+// the batch generation and the statement's clearing select (SWFORBATCH is
+// in no key).
+constexpr std::int32_t kMarkedForBatch[] = {BANKCODE, SWFORBATCH, REFERENCE, COUNTER};
+constexpr std::span<const std::int32_t> kIndexes[] = {kMarkedForBatch};
 
 constexpr SubviewEntry Sub(const char* roto_id) { return {roto_id, 0, 0, 0, 0}; }
 // The list's own twenty, then this view again (slot 20) to read a line as
@@ -591,7 +596,8 @@ constexpr SubviewEntry kSubviews[] = {
 };
 
 const ViewDefinition kDefinition{
-    {"QMRIMP", 1357, kStored}, {nullptr, 0, {}}, kFields, kExposed, kKeys, kSubviews, {}, {}};
+    {"QMRIMP", 1357, kStored}, {nullptr, 0, {}}, kFields, kExposed, kKeys, kSubviews, {}, {},
+    kIndexes};
 
 const LibraryConstants kConstants{
     "QM0042", "qmrimp", "67A", host::core::Date{20240101}, 8250, 8250, 31, 15, 1056,

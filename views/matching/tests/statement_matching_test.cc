@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "host/db/company_address.h"
 #include "host/db/database.h"
 #include "host/core/text.h"
 #include "host/db/query.h"
@@ -1451,6 +1452,34 @@ struct PostedLineCase {
 // line: an unmatched line takes the transaction, a variance line its
 // allocation number, a group line adds the entry to its group; the
 // transaction takes the line's marks and its audit row the source "ZQ".
+// The statement lines' storage index, which the generation's selection of
+// the lines marked for a batch reads: a company made before it gets it at
+// the lines' next open.
+TEST(StatementBatchGeneration, ACompanyWithoutTheLinesIndexGetsItAtTheirOpen) {
+  const MatchingCompany company;
+  company.Script("");
+  const bool server =
+      host::db::EngineOf(company.path()) == host::db::CompanyEngine::kPostgres;
+  const StoredQuery indexed =
+      server ? R"(SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'QMRIMP$i0')"
+             : R"(SELECT COUNT(*) FROM sqlite_schema WHERE name = 'QMRIMP$i0')";
+  const auto open_lines = [&] {
+    auto on = Matcher(company.path());
+    host::client::View lines;
+    EXPECT_TRUE(Ok(on->client.Open("QM0042", &lines)));
+  };
+  open_lines();
+  EXPECT_EQ(StoredValues(company.path(), {indexed})[0], 1);
+  {
+    std::unique_ptr<host::db::Database> db;
+    ASSERT_EQ(host::db::Database::Open(company.path(), &db), 0);
+    ASSERT_EQ(host::db::ExecuteSql(*db, R"(DROP INDEX "QMRIMP$i0")"), 0) << db->last_error();
+  }
+  EXPECT_EQ(StoredValues(company.path(), {indexed})[0], 0);
+  open_lines();
+  EXPECT_EQ(StoredValues(company.path(), {indexed})[0], 1);
+}
+
 TEST(StatementBatchGeneration, PostingLinksTheLines) {
   constexpr const char* kGroup = R"(open g QM0070
 init g

@@ -442,11 +442,21 @@ Status Link(Instance& in, bool* marking) {
   }
   const ViewRecord t = Rec(in, kHeaders), l = Rec(in, kLines);
   const std::string bank = "BANKCODE = " + FilterQuote(st.bank);
-  std::vector<std::int32_t> reversing;
+  // The transactions the posting made, through key 11 (bank, batch, ...):
+  // the run's batches alone, not a walk of every header of the bank. They
+  // are linked in key 0's order (reference, uniquifier), as the walk of the
+  // bank gave them.
   const std::string batches = bank + " AND BATCHID >= " + FilterQuote(run.first_batch) +
                               " AND BATCHID <= " + FilterQuote(run.last_batch);
-  Status s = SvBrowse(headers, batches.c_str(), 1);
-  while (!IsError(s) && SvFetch(headers) == 0) reversing.push_back(t.I32(hd::UNIQUIFIER));
+  std::vector<std::pair<std::string, std::int32_t>> made;  // reference, uniquifier
+  Status s = SvOrder(headers, 11);
+  if (!IsError(s)) s = SvBrowse(headers, batches.c_str(), 1);
+  while (!IsError(s) && SvFetch(headers) == 0)
+    made.emplace_back(t.Raw(hd::REFERENCE), t.I32(hd::UNIQUIFIER));
+  SvOrder(headers, 0);
+  std::sort(made.begin(), made.end());
+  std::vector<std::int32_t> reversing;
+  for (const auto& [reference, uniquifier] : made) reversing.push_back(uniquifier);
   struct Reversed {
     std::int32_t original = 0, by = 0;
     std::string line;

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -110,6 +111,10 @@ class Database {
   Status DropTable(std::string_view name);
   // The stored layout; kTableNotFound when there is none.
   Status DescribeTable(std::string_view name, TableDef* out);
+  // The storage indexes the schema holds for the table of *def (a stored
+  // layout, as DescribeTable gives it) into def->indexes: 0, or the store's
+  // status (kTableMismatch for an index on a column the layout lacks).
+  Status ReadStorageIndexes(TableDef* def);
   // Adds `key` (segments: positions in the stored fields) to the stored
   // table `name` as its key `number`, index and layout together: a table
   // made before its view's definition had the key. 0 when added;
@@ -279,6 +284,10 @@ class Database {
  private:
   Database(std::string path, std::unique_ptr<engine::Connection> db);
   Status MarkLevels();
+  // Makes the storage indexes of `def` (TableDef::indexes) that the schema
+  // lacks, where this connection may write now; a failure changes nothing
+  // and is not the open's.
+  void MakeStorageIndexes(const TableDef& def);
   Status EndInner(bool commit);
   Status RollBackJoined();
   Status EndOuter(bool commit);
@@ -290,6 +299,7 @@ class Database {
   std::string last_error_;
   int depth_ = 0;
   bool reading_ = false;  // a read snapshot is open (BeginReadSnapshot)
+  std::set<std::string> indexed_;  // storage indexes found in the schema
   bool doomed_ = false;   // a joined level rolled back: the commit rolls back
   bool joined_[kMaxTransactionDepth + 2] = {};  // by level (BeginJoined)
   // Levels 1 to marked_ have a state to roll back to: level 1 the

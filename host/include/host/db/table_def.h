@@ -38,6 +38,13 @@ struct TableDef {
   int record_length = 0;
   std::vector<FieldDef> fields;  // stored order, audit fields included
   std::vector<KeyDef> keys;      // key 0 is the primary key
+  // Storage indexes: field positions (0-based, as key segments) of indexes
+  // that serve the store's own queries where no key does (a filter on
+  // fields no key leads with). They are no keys: nothing is ordered or
+  // found by them, the dictionary does not hold them, and a layout is the
+  // same with or without them. Made with the table, and by an open of a
+  // table made without them (Database::OpenTable).
+  std::vector<std::vector<int>> indexes;
 
   // Index of a field by name (exact, case-sensitive), or -1.
   int FieldIndex(const std::string& field_name) const;

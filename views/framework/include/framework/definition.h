@@ -148,6 +148,10 @@ struct ViewDefinition {
   std::span<const SubviewEntry> subviews; // [0] the parent
   std::span<const KeyLink> slot1_links;
   std::span<const RollupPair> rollups;
+  // Storage indexes of the stored block (field numbers each), for the
+  // store's queries that no key serves (host::db::TableDef::indexes): no
+  // keys of the view.
+  std::span<const std::span<const std::int32_t>> indexes = {};
 };
 
 // Compose slot kinds (per view, by slot number).
