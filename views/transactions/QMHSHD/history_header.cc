@@ -67,17 +67,7 @@ Status RecordDefaults(Instance& in) {
 // The card number, sealed (card_number.h): kept with the open transaction's.
 constexpr CardField kCard{CardTable::kTransactions, CCNUMBER, {BANKCODE, REFERENCE, UNIQUIFIER}};
 
-Hooks MakeHooks() {
-  Hooks h;
-  h.record_init = RecordDefaults;
-  h.calc_fields = RevealedRowLoaded<kCard>;
-  ShortPutWithoutRule(h);
-  h.insert = SealedInsert<kCard>;
-  h.update = SealedUpdate<kCard>;
-  h.remove = DeleteWithCard<kCard>;
-  return h;
-}
-const Hooks kHooks = MakeHooks();
+const Hooks kHooks = SealedCardHooks<kCard>(RecordDefaults);
 const ViewLibrary kLibrary{kDefinition, kConstants, kHooks};
 
 }  // namespace

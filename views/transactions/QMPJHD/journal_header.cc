@@ -42,17 +42,7 @@ Status RecordDefaults(Instance& in) {
 // The card number, sealed (card_number.h): the journal's own.
 constexpr CardField kCard{CardTable::kJournal, CCNUMBER, {POSTSEQ, POSTENTRY, 0}};
 
-Hooks MakeHooks() {
-  Hooks h;
-  h.record_init = RecordDefaults;
-  h.calc_fields = RevealedRowLoaded<kCard>;
-  ShortPutWithoutRule(h);
-  h.insert = SealedInsert<kCard>;
-  h.update = SealedUpdate<kCard>;
-  h.remove = DeleteWithCard<kCard>;
-  return h;
-}
-const Hooks kHooks = MakeHooks();
+const Hooks kHooks = SealedCardHooks<kCard>(RecordDefaults);
 const ViewLibrary kLibrary{kDefinition, kConstants, kHooks};
 
 }  // namespace

@@ -62,4 +62,20 @@ framework::Status DeleteWithCard(framework::Instance& in) {
   return framework::IsError(s) ? s : RemoveCard(in, Card);
 }
 
+
+// The hooks of a stored header whose card number `Card` is sealed: the
+// record's defaults by `record_init`, a short put without a rule, and the
+// sealed row steps above.
+template <const CardField& Card>
+framework::Hooks SealedCardHooks(framework::Status (*record_init)(framework::Instance&)) {
+  framework::Hooks h;
+  h.record_init = record_init;
+  h.calc_fields = RevealedRowLoaded<Card>;
+  framework::ShortPutWithoutRule(h);
+  h.insert = SealedInsert<Card>;
+  h.update = SealedUpdate<Card>;
+  h.remove = DeleteWithCard<Card>;
+  return h;
+}
+
 }  // namespace qm::transactions
