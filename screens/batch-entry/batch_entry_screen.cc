@@ -31,10 +31,6 @@ BatchEntryScreen::BatchEntryScreen(const framework::ScreenRow& row, ui::Desktop&
 
 BatchEntryScreen::~BatchEntryScreen() = default;
 
-ui::DataSource& BatchEntryScreen::ds(const char* name) const {
-  return static_cast<ui::DataSource&>(control().Item(name));
-}
-
 // ---- Shell hooks
 
 void BatchEntryScreen::SetMenuHelpContexts() {

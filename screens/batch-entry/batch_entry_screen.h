@@ -153,7 +153,6 @@ class BatchEntryScreen final : public framework::ScreenShell {
   QmbtchGb& state() { return gb_; }
   const QmbtchGb& state() const { return gb_; }
   const LaunchKey& launch_key() const { return key_; }
-  host::ui::DataSource& ds(const char* name) const;
   host::ui::ViewGrid& lines_grid() const;
   // The data sources in the order OpenDataSources activates them, then the
   // ones StartUIApp activates by the active applications.

@@ -73,10 +73,6 @@ BatchListScreen::BatchListScreen(const framework::ScreenRow& row, ui::Desktop& d
   Initialize();
 }
 
-ui::DataSource& BatchListScreen::ds(const char* name) const {
-  return static_cast<ui::DataSource&>(control().Item(name));
-}
-
 std::vector<std::string> BatchListScreen::OwnButtons() const {
   return {std::begin(kButtons), std::end(kButtons)};
 }

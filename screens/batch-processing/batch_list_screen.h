@@ -92,7 +92,6 @@ class BatchListScreen final : public framework::ScreenShell {
   std::vector<std::string> OwnButtons() const override;
 
  private:
-  host::ui::DataSource& ds(const char* name) const;
   void Build();
   void BuildList();
   std::string Text(std::int32_t number, const char* fallback = "") const;

@@ -8,10 +8,6 @@
 
 namespace screens::batch_processing {
 
-ui::DataSource& FormPrintScreen::ds(const char* name) const {
-  return static_cast<ui::DataSource&>(control().Item(name));
-}
-
 std::string FormPrintScreen::Text(std::int32_t number, const char* fallback) const {
   return framework::ScreenLibraryText(*this, number, fallback);
 }

@@ -36,7 +36,6 @@ struct ButtonRow {
 
 class FormPrintScreen : public framework::ScreenShell {
  public:
-  host::ui::DataSource& ds(const char* name) const;
   host::ui::ViewGrid& forms() const { return *forms_; }
   framework::ReportPrinter& printer() { return *printer_; }
   bool password_required() const { return password_required_; }

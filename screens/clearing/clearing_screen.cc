@@ -10,10 +10,6 @@ constexpr std::pair<const char*, std::int32_t> kFileItems[] = {
     {"popmnuFile_Import", 1019},  {"mnuFile_Export", 1008},        {"popmnuFile_Export", 1020}};
 }  // namespace
 
-ui::DataSource& ClearingScreen::ds(const char* name) const {
-  return static_cast<ui::DataSource&>(control().Item(name));
-}
-
 void ClearingScreen::AddDataSources(
     std::initializer_list<std::pair<const char*, const char*>> views) {
   for (const auto& [name, view] : views)

@@ -18,7 +18,6 @@ class ClearingScreen : public framework::ScreenShell {
  public:
   using ScreenShell::ScreenShell;
 
-  host::ui::DataSource& ds(const char* name) const;
 
  protected:
   void ClearScreenCaptions() override;

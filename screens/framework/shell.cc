@@ -84,6 +84,10 @@ ScreenShell::~ScreenShell() {
   desktop_.DestroyForm(control_);
 }
 
+ui::DataSource& ScreenShell::ds(const char* name) const {
+  return static_cast<ui::DataSource&>(control().Item(name));
+}
+
 // ---- Events
 
 void ScreenShell::Raise(int event, std::vector<Value> args) {

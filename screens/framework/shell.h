@@ -126,6 +126,8 @@ class ScreenShell : public host::desktop::HostedScreen, public ErrorSite, protec
 
   const ScreenRow& row() const { return row_; }
   host::ui::Form& control() const { return control_; }
+  // The screen's data source control `name`.
+  host::ui::DataSource& ds(const char* name) const;
 
   // ---- Host properties
   void SetSessionID(std::int32_t id) override { SessionID = id; }

@@ -131,10 +131,6 @@ DetailsScreen::DetailsScreen(const framework::ScreenRow& row, ui::Desktop& deskt
   Initialize();
 }
 
-ui::DataSource& DetailsScreen::ds(const char* name) const {
-  return static_cast<ui::DataSource&>(control().Item(name));
-}
-
 std::string DetailsScreen::Text(std::int32_t number, const char* fallback) const {
   return framework::ScreenLibraryText(*this, number, fallback);
 }

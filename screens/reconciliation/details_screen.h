@@ -56,7 +56,6 @@ class DetailsScreen final : public framework::ScreenShell {
 
  private:
   void Build();
-  host::ui::DataSource& ds(const char* name) const;
   std::string Text(std::int32_t number, const char* fallback) const;
   // Reads the header the key names (the first row the filter finds, a
   // trimmed reference compared as such) and its lines.

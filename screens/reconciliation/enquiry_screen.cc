@@ -55,10 +55,6 @@ EnquiryScreen::EnquiryScreen(const framework::ScreenRow& row, ui::Desktop& deskt
   Initialize();
 }
 
-ui::DataSource& EnquiryScreen::ds(const char* name) const {
-  return static_cast<ui::DataSource&>(control().Item(name));
-}
-
 ui::ViewGrid& EnquiryScreen::current_list() const { return *current_; }
 ui::ViewGrid& EnquiryScreen::history_list() const { return *history_; }
 

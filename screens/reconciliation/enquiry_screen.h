@@ -33,7 +33,6 @@ class EnquiryScreen final : public framework::ScreenShell {
   EnquiryScreen(const framework::ScreenRow& row, host::ui::Desktop& desktop,
                 const host::services::LanguageLibraries& libraries);
 
-  host::ui::DataSource& ds(const char* name) const;
   host::ui::ViewGrid& current_list() const;
   host::ui::ViewGrid& history_list() const;
   // The bank code as last loaded (trimmed); empty while none is.

@@ -75,10 +75,6 @@ ReconciliationScreen::ReconciliationScreen(const framework::ScreenRow& row, ui::
   Initialize();
 }
 
-ui::DataSource& ReconciliationScreen::ds(const char* name) const {
-  return static_cast<ui::DataSource&>(control().Item(name));
-}
-
 std::string ReconciliationScreen::Text(std::int32_t number, const char* fallback) const {
   return framework::ScreenLibraryText(*this, number, fallback);
 }

@@ -81,7 +81,6 @@ class ReconciliationScreen final : public framework::ScreenShell {
   ReconciliationScreen(const framework::ScreenRow& row, host::ui::Desktop& desktop,
                        const host::services::LanguageLibraries& libraries);
 
-  host::ui::DataSource& ds(const char* name) const;
   host::ui::ViewGrid& grid() const;
   const BankState& bank() const { return bank_; }
   // The bank code as last opened (trimmed); empty while no bank is open.

@@ -36,10 +36,6 @@ CashBookReportsScreen::CashBookReportsScreen(const framework::ScreenRow& row, ui
   Initialize();
 }
 
-ui::DataSource& CashBookReportsScreen::ds(const char* name) const {
-  return static_cast<ui::DataSource&>(control().Item(name));
-}
-
 bool CashBookReportsScreen::Checked(const char* name, int index) const {
   const ui::Control& c = index == ui::kNoIndex ? control().Item(name) : control().Item(name, index);
   return c.Get(ui::props::kValue).Int() != 0;

@@ -59,7 +59,6 @@ class CashBookReportsScreen final : public ReportScreen {
 
  private:
   void Build();
-  host::ui::DataSource& ds(const char* name) const;
   bool Checked(const char* name, int index = host::ui::kNoIndex) const;
   void Check(const char* name, bool on);
   void ShowControl(const char* name, bool shown, int index = host::ui::kNoIndex);

@@ -34,10 +34,6 @@ CashFlowReportScreen::CashFlowReportScreen(const framework::ScreenRow& row, ui::
   Initialize();
 }
 
-ui::DataSource& CashFlowReportScreen::ds(const char* name) const {
-  return static_cast<ui::DataSource&>(control().Item(name));
-}
-
 ui::ViewGrid& CashFlowReportScreen::grid() const {
   return static_cast<ui::ViewGrid&>(control().Item(kGrid));
 }

@@ -47,7 +47,6 @@ class CashFlowReportScreen final : public ReportScreen {
 
  private:
   void Build();
-  host::ui::DataSource& ds(const char* name) const;
   host::ui::ViewGrid& grid() const;
   std::int32_t Int(const char* field);
   std::string Text(const char* field);

@@ -82,10 +82,6 @@ RegisterReportsScreen::RegisterReportsScreen(const framework::ScreenRow& row, ui
   Initialize();
 }
 
-ui::DataSource& RegisterReportsScreen::ds(const char* name) const {
-  return static_cast<ui::DataSource&>(control().Item(name));
-}
-
 void RegisterReportsScreen::OpenDataSources() {
   try {
     ScreenShell::OpenDataSources();

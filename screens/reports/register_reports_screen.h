@@ -51,7 +51,6 @@ class RegisterReportsScreen final : public ReportScreen {
   void DoPrint() override;
 
  private:
-  host::ui::DataSource& ds(const char* name) const;
   void SelectRegisterType(int option);
   void SetRegisterRangeDefaults();
   bool CheckRangePasswords(const std::string& from, const std::string& to,

@@ -77,10 +77,6 @@ BankAccountsScreen::BankAccountsScreen(const framework::ScreenRow& row, ui::Desk
   Initialize();
 }
 
-ui::DataSource& BankAccountsScreen::ds(const char* name) const {
-  return static_cast<ui::DataSource&>(control().Item(name));
-}
-
 ui::Control& BankAccountsScreen::Frame(const char* name) { return control().Item(name); }
 
 // ---- Building

@@ -39,7 +39,6 @@ class BankAccountsScreen final : public RecordScreen {
                      const host::services::LanguageLibraries& libraries);
 
   // dsQMBANK, dsBnkSec, dsCheques, dsReceipts, dsTXGRP, dsTXClass.
-  host::ui::DataSource& ds(const char* name) const;
   bool SecurityShown() const { return security_shown_; }
   const SendToMap& send_to() const { return send_to_; }
   // The next uniquifier of the cheque (0) or receipt (1) list.

@@ -98,10 +98,6 @@ DistributionSetsScreen::DistributionSetsScreen(const framework::ScreenRow& row,
 
 DistributionSetsScreen::~DistributionSetsScreen() = default;
 
-ui::DataSource& DistributionSetsScreen::ds(const char* name) const {
-  return static_cast<ui::DataSource&>(control().Item(name));
-}
-
 ui::ViewGrid& DistributionSetsScreen::lines_grid() const { return *grid_; }
 
 // ---- Building

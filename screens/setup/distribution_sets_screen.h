@@ -45,7 +45,6 @@ class DistributionSetsScreen final : public RecordScreen {
   ~DistributionSetsScreen() override;
 
   // dsQMDISTH, dsQMDISTD, dsQMOPTIO, dsTXGRP.
-  host::ui::DataSource& ds(const char* name) const;
   host::ui::ViewGrid& lines_grid() const;
   const std::string& current_code() const { return current_code_; }
   std::int32_t class_type() const { return class_type_; }

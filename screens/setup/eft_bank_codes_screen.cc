@@ -87,10 +87,6 @@ EftBankCodesScreen::EftBankCodesScreen(const framework::ScreenRow& row, ui::Desk
   Initialize();
 }
 
-ui::DataSource& EftBankCodesScreen::ds(const char* name) const {
-  return static_cast<ui::DataSource&>(control().Item(name));
-}
-
 // ---- Building
 
 void EftBankCodesScreen::Build() {

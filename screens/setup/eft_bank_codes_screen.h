@@ -42,7 +42,6 @@ class EftBankCodesScreen final : public RecordScreen {
                      const host::services::LanguageLibraries& libraries);
 
   // dsQMBANK, dsYPBANK, dsYPMISC, dsQMYPFMTH, dsQMYPFMTD, dsQMYPFMTD_Search.
-  host::ui::DataSource& ds(const char* name) const;
   // Whether a field of QM0101 (its name) is marked required.
   bool required(const std::string& field) const { return required_.count(field) > 0; }
   const std::string& remembered_bank() const { return last_bank_; }

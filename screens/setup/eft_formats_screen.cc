@@ -103,10 +103,6 @@ EftFormatsScreen::EftFormatsScreen(const framework::ScreenRow& row, ui::Desktop&
   Initialize();
 }
 
-ui::DataSource& EftFormatsScreen::ds(const char* name) const {
-  return static_cast<ui::DataSource&>(control().Item(name));
-}
-
 std::string EftFormatsScreen::line_type() {
   try {
     return header_->active() ? Trimmed(header_->FieldValue(QM_FIELD(FH, FIELDTYPE)).Text())

@@ -46,7 +46,6 @@ class EftFormatsScreen final : public RecordScreen {
                    const host::services::LanguageLibraries& libraries);
 
   // dsQMYPFMTH, dsQMYPFMTD, dsQMBANK, dsYPBANK.
-  host::ui::DataSource& ds(const char* name) const;
   host::ui::ViewGrid& lines_grid() const { return *grid_; }
   const std::string& current_code() const { return current_code_; }
   bool read_only() const { return read_only_; }

@@ -78,10 +78,6 @@ GLAccountsScreen::GLAccountsScreen(const framework::ScreenRow& row, ui::Desktop&
   Initialize();
 }
 
-ui::DataSource& GLAccountsScreen::ds(const char* name) const {
-  return static_cast<ui::DataSource&>(control().Item(name));
-}
-
 // ---- Building
 
 void GLAccountsScreen::Build() {

@@ -36,7 +36,6 @@ class GLAccountsScreen final : public RecordScreen {
                    const host::services::LanguageLibraries& libraries);
 
   // dsQMACCT, dsQMACCT_SEARCH.
-  host::ui::DataSource& ds(const char* name) const;
   const std::string& account() const { return account_; }
 
  protected:

@@ -79,10 +79,6 @@ MiscellaneousCodesScreen::MiscellaneousCodesScreen(const framework::ScreenRow& r
   Initialize();
 }
 
-ui::DataSource& MiscellaneousCodesScreen::ds(const char* name) const {
-  return static_cast<ui::DataSource&>(control().Item(name));
-}
-
 // ---- Building
 
 ui::FieldEditControl& MiscellaneousCodesScreen::AddField(const char* field, ui::Control* frame,

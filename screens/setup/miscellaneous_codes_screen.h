@@ -37,7 +37,6 @@ class MiscellaneousCodesScreen final : public RecordScreen {
                            const host::services::LanguageLibraries& libraries);
 
   // dsQMMISC, dsQMMSCBK, dsQMYPMISC, dsQMYPMISC_SEARCH.
-  host::ui::DataSource& ds(const char* name) const;
   host::ui::ViewGrid& banks_grid() const { return *banks_grid_; }
   host::ui::ViewGrid& eft_grid() const { return *eft_grid_; }
   bool EftShown() const { return eft_shown_; }

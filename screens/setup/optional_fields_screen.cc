@@ -82,10 +82,6 @@ OptionalFieldsScreen::OptionalFieldsScreen(const framework::ScreenRow& row, ui::
 
 OptionalFieldsScreen::~OptionalFieldsScreen() = default;
 
-ui::DataSource& OptionalFieldsScreen::ds(const char* name) const {
-  return static_cast<ui::DataSource&>(control().Item(name));
-}
-
 // ---- Building
 
 void OptionalFieldsScreen::Build() {

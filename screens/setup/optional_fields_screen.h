@@ -43,7 +43,6 @@ class OptionalFieldsScreen final : public RecordScreen {
   ~OptionalFieldsScreen() override;
 
   // dsQMOFH, dsQMOFD.
-  host::ui::DataSource& ds(const char* name) const;
   host::ui::ViewGrid& grid() const { return *grid_; }
   // The location shown (0 batch header, 1 batch detail).
   std::int16_t location() const { return location_; }

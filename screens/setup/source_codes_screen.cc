@@ -77,10 +77,6 @@ SourceCodesScreen::SourceCodesScreen(const framework::ScreenRow& row, ui::Deskto
   Initialize();
 }
 
-ui::DataSource& SourceCodesScreen::ds(const char* name) const {
-  return static_cast<ui::DataSource&>(control().Item(name));
-}
-
 // ---- Building
 
 void SourceCodesScreen::Build() {

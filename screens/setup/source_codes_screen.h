@@ -31,7 +31,6 @@ class SourceCodesScreen final : public RecordScreen {
                     const host::services::LanguageLibraries& libraries);
 
   // dsQMSRCE, dsQMOPTIO, dsTXGRP, dsTXClass.
-  host::ui::DataSource& ds(const char* name) const;
   // 0 purchases, 1 sales.
   const TaxAuthorityGrid& tax_grid(int side) const { return *grids_[side]; }
   const std::string& default_tax_group() const { return tax_group_; }
