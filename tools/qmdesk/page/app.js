@@ -359,6 +359,37 @@
     if (td) td.classList.add("qm-cursor");
   }
 
+  // The current row moved since it was last in view (a list opening on
+  // its last batch, a row the screen selected): it is brought into view
+  // below the heading. A grid drawn before its window is on the page (a
+  // screen that ended its start before the page's first snapshot) does so
+  // in the next frame, once laid out; a draw that leaves the current row
+  // where it was keeps the user's own scrolling.
+  function keepCurrentInView(e, c) {
+    if (e.clientHeight === 0) {
+      if (!e.qmKeepLater) {
+        e.qmKeepLater = true;
+        requestAnimationFrame(() => {
+          e.qmKeepLater = false;
+          if (e.clientHeight > 0) keepCurrentInView(e, e.qmControl);
+        });
+      }
+      return;
+    }
+    if (c.row > 0 && c.row !== e.qmRow) {
+      const current = e.querySelector("tr.qm-current-row");
+      const head = e.querySelector("th");
+      if (current && head) {
+        const box = e.getBoundingClientRect();
+        const row = current.getBoundingClientRect();
+        const above = head.getBoundingClientRect().bottom;
+        const below = box.top + e.clientTop + e.clientHeight;
+        if (row.top < above) e.scrollTop -= above - row.top;
+        else if (row.bottom > below) e.scrollTop += row.bottom - below;
+      }
+    }
+    e.qmRow = c.row;
+  }
   function drawGrid(e, c) {
     gridEvents(e);
     e.qmControl = c;
@@ -373,7 +404,10 @@
     }
     const shown = JSON.stringify([c.columns, c.captions, c.hidden, c.readonly, c.cells, c.row,
       c.toprow, c.rows, c.blank, c.enabled, c.formats, c.buttons, c.edit, c.aligns, c.control]);
-    if (e.qmShown === shown) return;
+    if (e.qmShown === shown) {
+      keepCurrentInView(e, c);
+      return;
+    }
     e.qmShown = shown;
     const hidden = c.hidden || [];
     // A column's alignment: 0 left, 1 right, 2 centre.
@@ -503,6 +537,7 @@
       e.scrollTop = (top - 1) * rh;
     }
     e.qmTop = top;
+    keepCurrentInView(e, c);
     // The grid put a cell into editing since the last draw: its editor.
     // An answer that names no cell shown refuses the editor asked for: the
     // keys typed for it go.

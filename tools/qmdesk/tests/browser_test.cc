@@ -166,6 +166,11 @@ class GridScreen final : public OneFormScreen {
     save.Set(ui::props::kCaption, "Save");
     save.Move(150, 4500, 1200, 420);
     save.On(ui::events::kClick, [&grid](ui::Event&) { grid.SaveNewRow(); });
+    // Selects line 120, as a list opening on a row far down does.
+    auto& go = form_->Add(ui::ControlKind::kCommandButton, "cmdGo");
+    go.Set(ui::props::kCaption, "Go");
+    go.Move(5700, 4500, 1200, 420);
+    go.On(ui::events::kClick, [&grid](ui::Event&) { grid.SelectRow(120); });
     form_->Show();
   }
 };
@@ -466,6 +471,47 @@ TEST(Browser, AGridTakesANewLineTheSpaceBarAndScrollsToTheEnd) {
   ASSERT_TRUE(view.Run(QM_OP_READ).ok());
   ASSERT_TRUE(view.Get("FLAG", &text).ok());
   EXPECT_EQ(text, "1");
+}
+
+// A row the screen selects below the rows in view is scrolled into view;
+// once there, the user's own scrolling away from it stays.
+TEST(Browser, ARowTheScreenSelectsFarDownIsScrolledIntoView) {
+  QM_SKIP_WITHOUT_BROWSER();
+  GridDesk env;
+  AddGridLines(env.options, 150);
+  DeskInBrowser desk;
+  ASSERT_TRUE(desk.Start(env.options, env.profile.path(), GridScreens()));
+  Browser& b = desk.browser();
+  ASSERT_TRUE(b.Click("[data-form=\"frmDesktop\"] [data-control=\"cmdScreen\"]"));
+  const std::string grid = "[data-control=\"grdLines\"]";
+  ASSERT_FALSE(b.Find(grid + " td[data-row=\"1\"]").empty());
+  // Whether row `row` is drawn wholly inside the grid's box, below its
+  // heading.
+  auto in_view = [&](int row) {
+    return b.Script("const g = document.querySelector('" + grid + "');"
+                    "const r = g.querySelector('tr[data-row=\"" + std::to_string(row) + "\"]');"
+                    "if (!r) return false;"
+                    "const box = g.getBoundingClientRect(), at = r.getBoundingClientRect();"
+                    "const head = g.querySelector('th').getBoundingClientRect().bottom;"
+                    "return at.top >= head - 1 && at.bottom <= box.top + g.clientTop + g.clientHeight + 1;") ==
+           true;
+  };
+  EXPECT_FALSE(in_view(120));
+  ASSERT_TRUE(b.Click("[data-form=\"frmGridTest\"] [data-control=\"cmdGo\"]"));
+  ASSERT_TRUE(b.Until([&] {
+    return b.Script("const r = document.querySelector('" + grid + " tr.qm-current-row');"
+                    "return r !== null && r.dataset.row === '120';") == true;
+  }));
+  EXPECT_TRUE(b.Until([&] { return in_view(120); }));
+  b.Screenshot("qmdesk_grid_selected_far_down");
+
+  // Scrolled back to the top by hand: the grid's top row follows, and the
+  // redraw that brings leaves the view where the user put it.
+  b.Script("document.querySelector('" + grid + "').scrollTop = 0; return true;");
+  ASSERT_TRUE(b.Until([&] { return !b.Find(grid + " td[data-row=\"1\"]").empty(); }));
+  EXPECT_TRUE(in_view(1));
+  EXPECT_FALSE(in_view(120));
+  desk.Stop();
 }
 
 // Colours and gestures on the page: a negative flag is drawn red; a double
