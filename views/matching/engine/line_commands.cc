@@ -85,6 +85,14 @@ engine::MatchCandidate CandidateOf(const ViewRecord& t) {
   return c;
 }
 
+// The transaction headers' slot; false (with kHeadersMissing posted)
+// without it.
+bool HeadersSlot(Instance& in, QmViewHandle* v) {
+  if (Slot(in, kTransactionSlot, v)) return true;
+  ErrPost(in, kHeadersMissing);
+  return false;
+}
+
 // The bank's transactions of `filter` walked in key order `key`: the
 // filter fixes the key's leading segments, so the walk reads the
 // candidates and nothing else.
@@ -92,10 +100,7 @@ Status Candidates(Instance& in, int key, const std::string& filter,
                   std::vector<engine::MatchCandidate>* out) {
   out->clear();
   QmViewHandle v;
-  if (!Slot(in, kTransactionSlot, &v)) {
-    ErrPost(in, kHeadersMissing);
-    return kNotDone;
-  }
+  if (!HeadersSlot(in, &v)) return kNotDone;
   const ViewRecord t = SubviewRecord(in, kTransactionSlot);
   Status s = SvOrder(v, key);
   if (!Failed(s)) s = SvBrowse(v, filter.c_str(), 1);
@@ -229,10 +234,7 @@ Status ByText(Instance& in, const std::string& text, bool in_run,
               std::vector<engine::MatchCandidate>* out) {
   out->clear();
   QmViewHandle v;
-  if (!Slot(in, kTransactionSlot, &v)) {
-    ErrPost(in, kHeadersMissing);
-    return kNotDone;
-  }
+  if (!HeadersSlot(in, &v)) return kNotDone;
   TextLookup* t = nullptr;
   if (const Status s = OpenTextLookup(in, &t); s != 0) {
     if (s == kNotDone) ErrPost(in, kHeadersMissing);
