@@ -73,6 +73,7 @@
 #include "plain_libpq.h"
 #include "plain_sqlite.h"
 #include "ratio_reporter.h"
+#include "sql_tally.h"
 
 namespace {
 
@@ -233,9 +234,18 @@ std::int64_t TimedCommand(benchmark::State& state, const qm::bench::SavedFile& b
       SelectStatement(on->client, &view, file);
     }
     const std::int64_t read_before = on->on->database().rows_read();
+    // QM_BENCH_SQL_TALLY: the command's statements by kind, printed per
+    // line of QM_IMPORT_BENCH_LINES (the trace slows the run: its time
+    // then means nothing). SQLite only; on a server pg_stat_statements
+    // counts them.
+    std::unique_ptr<qm::bench::SqlTally> tally;
+    if (sqlite3* file = on->on->database().handle(); file != nullptr && std::getenv("QM_BENCH_SQL_TALLY"))
+      tally = std::make_unique<qm::bench::SqlTally>(file);
     state.ResumeTiming();
     Run(view, command);
     state.PauseTiming();
+    if (tally) tally->Print(stderr, command, ImportLines());
+    tally.reset();
     rows = on->on->database().rows_read() - read_before;
     view = View();
     on.reset();

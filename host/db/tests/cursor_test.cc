@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "host/db/range_lookup.h"
 #include "host/db/store_status.h"
 #include "store_fixture.h"
 
@@ -545,6 +546,69 @@ TEST_F(CursorTest, ServerFilterModeReadsAheadInBlocks) {
   EXPECT_EQ(matched, 10);
   EXPECT_EQ(c.fills(), 2);  // 8, then 2: the short block marks the end
   EXPECT_EQ(c.rows_read(), 10);
+}
+
+// Key ranges tried in turn, in one statement: the records of the first
+// range that holds any, in that range's key order (ties of key 1 by rowid:
+// R3 was inserted before R1), as a walk of it would give them.
+TEST_F(CursorTest, RangesTriedInTurnAnswerTheFirstThatHoldsAny) {
+  using V = std::vector<std::string>;
+  const Record b1r1 = Sample("B1", "R1", 0), b1r9 = Sample("B1", "R9", 0),
+               b9 = Sample("B9", "R1", 0), b2 = Sample("B2", "", 0), b3 = Sample("B3", "", 0),
+               from_5th = Sample("B1", "", 0, 20260105), to_10th = Sample("B1", "", 0, 20260110),
+               from_11th = Sample("B1", "", 0, 20260111), to_19th = Sample("B1", "", 0, 20260119);
+  const KeyRange reference{0, 2, b1r1.data()}, missing{0, 2, b1r9.data()},
+      other_bank{0, 2, b9.data()}, dates{1, 1, from_5th.data(), to_10th.data()},
+      no_dates{1, 1, from_11th.data(), to_19th.data()}, bank2{0, 1, b2.data()},
+      bank3{0, 1, b3.data()}, bank9{1, 1, b9.data()};
+  struct Case {
+    const char* what;
+    std::vector<KeyRange> ranges;
+    int which;
+    V records;
+  } cases[] = {
+      {"one range", {reference}, 0, {"B1/R1/1", "B1/R1/2"}},
+      {"an empty range, then a bounded one", {missing, dates}, 1,
+       {"B1/R2/1", "B1/R3/1", "B1/R1/1"}},
+      {"an empty bounded range, then one bank's", {no_dates, bank3}, 1, {"B3/R1/1"}},
+      {"the first holds some: the second is not read", {bank2, reference}, 0, {"B2/R1/1"}},
+      {"three, the last holding some", {missing, no_dates, reference}, 2, {"B1/R1/1", "B1/R1/2"}},
+      {"all empty", {other_bank, bank9}, -1, {}},
+  };
+  RangeLookup lookup(*table_);
+  const int length = SampleDef().record_length;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> records{1, 2, 3};
+    int which = 7;
+    const std::int64_t read_before = db_->rows_read();
+    ASSERT_EQ(lookup.FirstHolding(c.ranges, &records, &which), 0) << db_->last_error();
+    EXPECT_EQ(which, c.which);
+    V names;
+    for (std::size_t at = 0; at < records.size(); at += length)
+      names.push_back(Name(Record(records.begin() + at, records.begin() + at + length)));
+    EXPECT_EQ(names, c.records);
+    EXPECT_EQ(db_->rows_read() - read_before, static_cast<std::int64_t>(c.records.size()));
+  }
+
+  // Inside a transaction the look-up sees the connection's own changes.
+  ASSERT_EQ(db_->Begin(), 0);
+  Insert({Sample("B1", "R1", 3, 20260107)});
+  std::vector<std::uint8_t> records;
+  int which = -1;
+  ASSERT_EQ(lookup.FirstHolding(std::vector<KeyRange>{missing, dates}, &records, &which), 0);
+  EXPECT_EQ(records.size(), 4u * length);
+  ASSERT_EQ(db_->Rollback(), 0);
+
+  // A range the keys cannot have is refused and changes nothing.
+  const std::vector<std::uint8_t> before = records;
+  for (const KeyRange& bad : {KeyRange{2, 0, b1r1.data()}, KeyRange{0, 4, b1r1.data()},
+                              KeyRange{1, 2, from_5th.data(), to_10th.data()}}) {
+    EXPECT_EQ(lookup.FirstHolding(std::vector<KeyRange>{reference, bad}, &records, &which),
+              status::kInvalidValue);
+    EXPECT_EQ(records, before);
+    EXPECT_EQ(which, 1);
+  }
 }
 
 }  // namespace

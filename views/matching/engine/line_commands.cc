@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +27,11 @@
 #include "framework/view_record.h"
 #include "host/core/decimal.h"
 #include "host/core/text.h"
+#include "host/core/bytes.h"
+#include "host/db/database.h"
 #include "host/db/filter.h"
+#include "host/db/range_lookup.h"
+#include "host/db/table.h"
 #include "host/runtime/subview_calls.h"
 #include "host/services/rates.h"
 #include "host/services/session.h"
@@ -78,6 +85,14 @@ engine::MatchCandidate CandidateOf(const ViewRecord& t) {
   return c;
 }
 
+// The transaction headers' slot; false (with kHeadersMissing posted)
+// without it.
+bool HeadersSlot(Instance& in, QmViewHandle* v) {
+  if (Slot(in, kTransactionSlot, v)) return true;
+  ErrPost(in, kHeadersMissing);
+  return false;
+}
+
 // The bank's transactions of `filter` walked in key order `key`: the
 // filter fixes the key's leading segments, so the walk reads the
 // candidates and nothing else.
@@ -85,10 +100,7 @@ Status Candidates(Instance& in, int key, const std::string& filter,
                   std::vector<engine::MatchCandidate>* out) {
   out->clear();
   QmViewHandle v;
-  if (!Slot(in, kTransactionSlot, &v)) {
-    ErrPost(in, kHeadersMissing);
-    return kNotDone;
-  }
+  if (!HeadersSlot(in, &v)) return kNotDone;
   const ViewRecord t = SubviewRecord(in, kTransactionSlot);
   Status s = SvOrder(v, key);
   if (!Failed(s)) s = SvBrowse(v, filter.c_str(), 1);
@@ -97,33 +109,166 @@ Status Candidates(Instance& in, int key, const std::string& filter,
   return 0;
 }
 
-std::string TextConditions(Instance& in, bool in_run) {
-  std::string f;
-  if (!in_run) f += " AND SWPLIN = 0";
-  if (FieldInt16(in, SWUNRECON) == 1) f += " AND RECONCILED = 0";
-  return f;
+// ---- Candidates by text ----
+
+// The transaction headers a line's text is looked up in, read straight
+// from the table through its keys: the reference's candidates (key 0, bank
+// and reference key) and the description's (key 3, bank and the
+// descriptions whose first 12 characters are the line's first 12) in one
+// statement, the second read only when the first holds nothing, where the
+// view's walks cost a statement each. The header view takes no revisions,
+// so the table holds every change the run made to the transactions; the
+// candidates' fields are stored ones, read as the view's Get gives them.
+struct TextLookup {
+  host::db::Database* database = nullptr;
+  std::unique_ptr<host::db::Table> table;
+  std::unique_ptr<host::db::RangeLookup> lookup;
+  const host::db::FieldDef *bank = nullptr, *reference = nullptr, *uniquifier = nullptr,
+                           *date = nullptr, *bank_amount = nullptr, *recon_amount = nullptr,
+                           *matched = nullptr, *zq_status = nullptr, *line_counter = nullptr,
+                           *reconciled = nullptr, *description = nullptr;
+  std::vector<std::uint8_t> by_reference, low, high, rows;
+};
+
+constexpr std::size_t kKeyText = 12;
+
+Status OpenTextLookup(Instance& in, TextLookup** out) {
+  TextLookup& t = FormStateOf<TextLookup>(in);
+  *out = &t;
+  if (t.lookup != nullptr && t.database == DatabaseOf(in)) return 0;
+  t.lookup.reset();
+  t.table.reset();
+  if (DatabaseOf(in) == nullptr) return kNotDone;
+  if (const Status s = DatabaseOf(in)->OpenTable(trans::kTable, &t.table); s != 0)
+    return DbFail(in, s);
+  const host::db::TableDef& def = t.table->def();
+  auto named = [&def](const char* name) -> const host::db::FieldDef* {
+    const int i = def.FieldIndex(name);
+    return i < 0 ? nullptr : &def.fields[static_cast<std::size_t>(i)];
+  };
+  t.bank = named("BANKCODE");
+  t.reference = named("REFERENCE");
+  t.uniquifier = named("UNIQUIFIER");
+  t.date = named("DATE");
+  t.bank_amount = named("BANKAMOUNT");
+  t.recon_amount = named("RECONAMNT");
+  t.matched = named("SWPLIN");
+  t.zq_status = named("ZQIMPSTAT");
+  t.line_counter = named("PLINUNIQ");
+  t.reconciled = named("RECONCILED");
+  t.description = named("TEXTDESC");
+  for (const host::db::FieldDef* f : {t.bank, t.reference, t.uniquifier, t.date, t.bank_amount,
+                                      t.recon_amount, t.matched, t.zq_status, t.line_counter,
+                                      t.reconciled, t.description})
+    if (f == nullptr) {
+      t.table.reset();
+      return kNotDone;
+    }
+  const std::size_t length = static_cast<std::size_t>(def.record_length);
+  t.by_reference.assign(length, 0);
+  t.low.assign(length, 0);
+  t.high.assign(length, 0);
+  t.lookup = std::make_unique<host::db::RangeLookup>(*t.table);
+  t.database = DatabaseOf(in);
+  return 0;
 }
 
-// By reference: key 0, bank and the reference key fixed.
-Status ByReference(Instance& in, const std::string& text, bool in_run,
-                   std::vector<engine::MatchCandidate>* out) {
-  return Candidates(in, 0,
-                    BankIs(in) + " AND REFERENCE = " + FilterQuote(engine::ReferenceKey(text)) +
-                        TextConditions(in, in_run),
-                    out);
+// A text field of a stored record: `text` blank-padded to the field's size
+// (and cut to it), or `fill` past the text.
+void PutStored(std::vector<std::uint8_t>& record, const host::db::FieldDef& f,
+               std::string_view text, char fill = ' ') {
+  std::uint8_t* p = record.data() + f.offset;
+  std::memset(p, static_cast<unsigned char>(fill), static_cast<std::size_t>(f.size));
+  std::memcpy(p, text.data(), std::min(text.size(), static_cast<std::size_t>(f.size)));
 }
 
-// By description: key 3 (bank, description, date), the descriptions
-// whose first 12 characters are the line's first 12 as one range.
-Status ByDescription(Instance& in, const std::string& text, bool in_run,
-                     std::vector<engine::MatchCandidate>* out) {
+// A stored field's value as the view's Get gives it and the record getters
+// read it (view_record.h): texts with zero bytes as blanks, a packed or date
+// field that does not read as zero.
+std::string RawOf(const std::uint8_t* r, const host::db::FieldDef& f) {
+  std::string out(reinterpret_cast<const char*>(r + f.offset), static_cast<std::size_t>(f.size));
+  std::replace(out.begin(), out.end(), '\0', ' ');
+  return out;
+}
+std::int16_t I16Of(const std::uint8_t* r, const host::db::FieldDef& f) {
+  return f.size == 2 ? host::core::LoadAt<std::int16_t>(r + f.offset) : 0;
+}
+std::int32_t I32Of(const std::uint8_t* r, const host::db::FieldDef& f) {
+  if (f.size == 2) return I16Of(r, f);
+  return f.size == 4 ? host::core::LoadAt<std::int32_t>(r + f.offset) : 0;
+}
+Decimal DecOf(const std::uint8_t* r, const host::db::FieldDef& f) {
+  Decimal out;
+  if (f.type != host::core::FieldType::kDecimal ||
+      host::core::PackedRead(r + f.offset, f.size, f.decimals, &out) != 0)
+    return Decimal();
+  return out;
+}
+Date DayOf(const std::uint8_t* r, const host::db::FieldDef& f) {
+  Date out{};
+  if (f.size == 5) host::core::DateRead(r + f.offset, &out);
+  return out;
+}
+
+engine::MatchCandidate CandidateOf(const TextLookup& t, const std::uint8_t* r) {
+  engine::MatchCandidate c;
+  c.reference = RawOf(r, *t.reference);
+  c.uniquifier = I32Of(r, *t.uniquifier);
+  c.date = DayOf(r, *t.date);
+  c.bank_amount = DecOf(r, *t.bank_amount);
+  c.recon_amount = DecOf(r, *t.recon_amount);
+  c.matched = I16Of(r, *t.matched) != 0;
+  c.zq_status = I16Of(r, *t.zq_status);
+  c.line_counter = I32Of(r, *t.line_counter);
+  c.reconciled = I16Of(r, *t.reconciled);
+  c.description = host::core::Trimmed(RawOf(r, *t.description));
+  return c;
+}
+
+// The line's candidates by text in key order, by MATCHFLD: 0 the
+// reference's, 2 the description's; 1 the reference's, else (none left)
+// the description's; 3 the other way round. Outside a run only
+// transactions not yet matched are candidates; with SWUNRECON 1 only
+// unreconciled ones.
+Status ByText(Instance& in, const std::string& text, bool in_run,
+              std::vector<engine::MatchCandidate>* out) {
+  out->clear();
+  QmViewHandle v;
+  if (!HeadersSlot(in, &v)) return kNotDone;
+  TextLookup* t = nullptr;
+  if (const Status s = OpenTextLookup(in, &t); s != 0) {
+    if (s == kNotDone) ErrPost(in, kHeadersMissing);
+    return s;
+  }
+  const std::string bank = FieldText(in, BANKCODE);
+  PutStored(t->by_reference, *t->bank, bank);
+  PutStored(t->by_reference, *t->reference, engine::ReferenceKey(text));
   const std::string low = engine::DescriptionKey(text);
-  std::string high = low;
-  high.resize(60, '\xff');
-  return Candidates(in, 3,
-                    BankIs(in) + " AND TEXTDESC >= " + FilterQuote(low) +
-                        " AND TEXTDESC <= " + FilterQuote(high) + TextConditions(in, in_run),
-                    out);
+  PutStored(t->low, *t->bank, bank);
+  PutStored(t->low, *t->description, low);
+  PutStored(t->high, *t->description, low.substr(0, kKeyText), '\xff');
+  const host::db::KeyRange by_reference{0, 2, t->by_reference.data()},
+      by_description{3, 1, t->low.data(), t->high.data()};
+  const std::int16_t field = FieldInt16(in, MATCHFLD);
+  std::vector<host::db::KeyRange> ranges{field >= 2 ? by_description : by_reference};
+  if (field == 1) ranges.push_back(by_description);
+  if (field == 3) ranges.push_back(by_reference);
+  const bool unreconciled = FieldInt16(in, SWUNRECON) == 1;
+  const std::size_t length = static_cast<std::size_t>(t->table->def().record_length);
+  // A range whose records all fail the conditions leaves the next to try.
+  for (std::size_t from = 0; from < ranges.size() && out->empty();) {
+    int which = -1;
+    const Status s = t->lookup->FirstHolding(std::span(ranges).subspan(from), &t->rows, &which);
+    if (s != 0) return DbFail(in, s);
+    if (which < 0) break;
+    for (std::size_t at = 0; at < t->rows.size(); at += length) {
+      engine::MatchCandidate c = CandidateOf(*t, t->rows.data() + at);
+      if ((in_run || !c.matched) && (!unreconciled || c.reconciled == 0))
+        out->push_back(std::move(c));
+    }
+    from += static_cast<std::size_t>(which) + 1;
+  }
+  return 0;
 }
 
 // The candidates of each amount a run of amount matching has looked up.
@@ -208,14 +353,7 @@ Match MatchImportLine(Instance& in, bool by_amount, AmountSelections* selections
       choice = amounts->Choose(terms);
     }
   } else {
-    const std::int16_t field = FieldInt16(in, MATCHFLD);
-    const bool description_first = field >= 2;
-    m.status = description_first ? ByDescription(in, text, in_run, &candidates)
-                                 : ByReference(in, text, in_run, &candidates);
-    if (!Failed(m.status) && candidates.empty() && field == 1)
-      m.status = ByDescription(in, text, in_run, &candidates);
-    else if (!Failed(m.status) && candidates.empty() && field == 3)
-      m.status = ByReference(in, text, in_run, &candidates);
+    m.status = ByText(in, text, in_run, &candidates);
     text_count = candidates.size();
     if (!Failed(m.status)) choice = engine::ChooseByText(candidates, terms);
   }

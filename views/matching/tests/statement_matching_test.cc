@@ -122,20 +122,23 @@ class StatementMatchingScript : public testing::TestWithParam<const char*> {};
 // quotes: references holding a quote and a backslash matching only
 // themselves; a rule set that lost its OTHER rule importing nothing.
 // rates: lines of a bank in another currency take their exchange rate.
+// text: the candidates of a line's text by each MATCHFLD, one range falling
+// back on the other, in key order.
 TEST_P(StatementMatchingScript, RunsAsExpected) {
   const MatchingCompany company;
   std::string text = PlinFile(std::string(GetParam()) + ".qms");
   if (std::string(GetParam()) == "process") text = PlinFile("lines.qms") + text;
   if (std::string(GetParam()) == "import" || std::string(GetParam()) == "retrieval" ||
       std::string(GetParam()) == "quotes" || std::string(GetParam()) == "rates" ||
-      std::string(GetParam()) == "rules")
+      std::string(GetParam()) == "rules" || std::string(GetParam()) == "text")
     text = PlinFile("format301.qms") + text;
   company.Script(text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Plin, StatementMatchingScript,
                          testing::Values("process", "settings", "user_banks", "banks", "security",
-                                         "import", "retrieval", "quotes", "rates", "rules"));
+                                         "import", "retrieval", "quotes", "rates", "rules",
+                                         "text"));
 
 // A sample statement of views/matching/tests/statement_files/ imported into
 // TDBANK by command 15, with a posted transaction for its first line: its

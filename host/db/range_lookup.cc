@@ -1,0 +1,157 @@
+#include "host/db/range_lookup.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <string>
+#include <unordered_map>
+
+#include "host/db/database.h"
+#include "host/db/store_status.h"
+#include "host/db/table.h"
+#include "record_codec.h"
+#include "sql_names.h"
+#include "statement.h"
+
+namespace host::db {
+
+namespace {
+
+// A range's conditions over its parameters numbered from `first` on:
+// "A" = ?1 AND "B" = ?2, then "C" >= ?3 AND "C" <= ?4 for a bounded one;
+// *next is the number after its last parameter.
+std::string RangeConditions(const TableDef& def, const KeyRange& r, int first, int* next) {
+  const KeyDef& k = def.keys[r.key];
+  std::string out;
+  int n = first;
+  auto add = [&](int segment, const char* op) {
+    if (!out.empty()) out += " AND ";
+    out += Quoted(def.fields[k.segments[segment]].name) + op + "?" + std::to_string(n++);
+  };
+  for (int i = 0; i < r.fixed; ++i) add(i, " = ");
+  if (r.high != nullptr) {
+    add(r.fixed, " >= ");
+    add(r.fixed, " <= ");
+  }
+  *next = n;
+  return out.empty() ? "TRUE" : out;
+}
+
+// Each range's rows, tagged with its index, read only when every range
+// before it holds no row: the test of each is one probe (LIMIT 1), in a
+// subquery that runs once. Each range reads in its key's order and the
+// probe too, which holds a server's planner to that key's index where the
+// statistics of a table just filled say nothing (without the order it may
+// take any index that leads with the same segment and filter the rest).
+// Each range's parameters are bound once and named by number where the
+// probes repeat them.
+std::string LookupSql(const TableDef& def, std::span<const KeyRange> ranges) {
+  const std::string table = Quoted(def.name);
+  std::vector<std::string> conditions;
+  int next = 1;
+  for (const KeyRange& r : ranges) conditions.push_back(RangeConditions(def, r, next, &next));
+  std::string sql;
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    if (i > 0) sql += " UNION ALL ";
+    sql += "SELECT * FROM (SELECT " + std::to_string(i) + ", " + SelectList(def) + " FROM " +
+           table + " WHERE " + conditions[i];
+    for (std::size_t j = 0; j < i; ++j)
+      sql += " AND (SELECT 1 FROM " + table + " WHERE " + conditions[j] + " ORDER BY " +
+             KeyOrder(def, ranges[j].key, false) + " LIMIT 1) IS NULL";
+    sql += " ORDER BY " + KeyOrder(def, ranges[i].key, false) + ") AS r" + std::to_string(i);
+  }
+  return sql;
+}
+
+// The ranges' shape, which the statement's text follows: key, fixed
+// segments and bound of each.
+std::string ShapeCode(std::span<const KeyRange> ranges) {
+  std::string code;
+  for (const KeyRange& r : ranges)
+    code += std::to_string(r.key) + "," + std::to_string(r.fixed) + (r.high ? "b;" : ";");
+  return code;
+}
+
+}  // namespace
+
+struct RangeLookup::Statements {
+  std::unordered_map<std::string, Statement> by_shape;
+};
+
+RangeLookup::RangeLookup(Table& table)
+    : table_(&table), statements_(std::make_unique<Statements>()) {}
+
+RangeLookup::~RangeLookup() = default;
+
+Status RangeLookup::FirstHolding(std::span<const KeyRange> ranges,
+                                 std::vector<std::uint8_t>* records, int* which) {
+  const TableDef& def = table_->def();
+  Database& db = table_->database();
+  if (ranges.empty() || static_cast<int>(ranges.size()) > kMostRanges)
+    return db.Refuse(status::kInvalidValue, "a look-up of " + def.name + " takes 1 to " +
+                                                std::to_string(kMostRanges) + " key ranges");
+  for (const KeyRange& r : ranges) {
+    const int segments =
+        r.key >= 0 && r.key < static_cast<int>(def.keys.size())
+            ? static_cast<int>(def.keys[r.key].segments.size())
+            : -1;
+    if (r.fixed < 0 || r.fixed > segments || (r.high != nullptr && r.fixed == segments) ||
+        r.low == nullptr)
+      return db.Refuse(status::kInvalidValue, "table " + def.name + " has no key " +
+                                                  std::to_string(r.key) + " with " +
+                                                  std::to_string(r.fixed) + " segments");
+  }
+  Statement& stmt = statements_->by_shape[ShapeCode(ranges)];
+  if (!stmt) {
+    if (engine::Result r = stmt.Prepare(db.connection(), LookupSql(def, ranges));
+        r != engine::kOk)
+      return db.Fail(r, "prepare a look-up of " + def.name);
+  }
+  StatementUse use(stmt.get());
+  const RecordCodec codec(def);
+  int index = 1;
+  for (const KeyRange& r : ranges) {
+    const KeyDef& k = def.keys[r.key];
+    Status s = codec.BindKey(use.get(), index, r.key, r.fixed, r.low);
+    index += r.fixed;
+    if (s == status::kOk && r.high != nullptr) {
+      s = codec.Bind(use.get(), index++, k.segments[r.fixed], r.low);
+      if (s == status::kOk) s = codec.Bind(use.get(), index++, k.segments[r.fixed], r.high);
+    }
+    if (s != status::kOk) return db.Refuse(s, "a key value of " + def.name + " cannot be looked up");
+  }
+  const std::size_t length = static_cast<std::size_t>(def.record_length);
+  std::vector<std::uint8_t> rows;
+  std::vector<std::int64_t> rowids;
+  int part = -1;
+  for (;;) {
+    const engine::Result r = use.get()->Step();
+    if (r == engine::kDone) break;
+    if (r != engine::kRow) return db.Fail(r, "read " + def.name);
+    rows.resize(rows.size() + length);
+    if (Status s = codec.Read(use.get(), 2, rows.data() + rows.size() - length); s != status::kOk)
+      return db.Refuse(s, "a record of " + def.name + " cannot be read (damaged table)");
+    rowids.push_back(use.get()->Int64(1));
+    part = static_cast<int>(use.get()->Int64(0));
+  }
+  db.NoteRowsRead(static_cast<std::int64_t>(rowids.size()));
+  // Only the first range that holds any gave rows, in its key order as each
+  // range reads; a compound statement need not keep it, so it is made sure
+  // of here: the key's order, ties by rowid.
+  std::vector<std::size_t> order(rowids.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  if (part >= 0) {
+    const int key = ranges[static_cast<std::size_t>(part)].key;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      const int c = table_->CompareKeys(key, rows.data() + a * length, rows.data() + b * length);
+      return c != 0 ? c < 0 : rowids[a] < rowids[b];
+    });
+  }
+  records->resize(rows.size());
+  for (std::size_t i = 0; i < order.size(); ++i)
+    std::memcpy(records->data() + i * length, rows.data() + order[i] * length, length);
+  *which = part;
+  return status::kOk;
+}
+
+}  // namespace host::db
