@@ -16,7 +16,11 @@ bool ViewServed(std::string_view roto_id) {
 bool SlotView(Instance& in, int slot, QmViewHandle* out) {
   const auto& list = in.def().subviews;
   if (slot < 0 || static_cast<std::size_t>(slot) >= list.size()) return false;
-  if (!ViewServed(list[slot].roto_id)) return false;
+  // The registry only ever gains entries: a slot open on its view found the
+  // view served when it opened, and it still is. Only a closed slot asks
+  // (a registry look-up costs more than the rest of a call on an open slot).
+  if (standalone::SubviewPair(in, slot).instance == 0 && !ViewServed(list[slot].roto_id))
+    return false;
   if (IsError(standalone::SubviewEnsureOpen(in, slot))) return false;
   *out = standalone::SubviewPair(in, slot);
   return out->instance != 0;

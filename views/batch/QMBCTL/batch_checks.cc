@@ -1,6 +1,7 @@
 // QM0009 batch control: who may see a batch, the bank details of a batch and
 // the checks of its fields.
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "QMYPBANK/layout.h"
@@ -56,8 +57,32 @@ constexpr Copied kCopied[] = {
 
 int SizeOf(Instance& in, std::int32_t field) { return FieldOf(in.def(), field).size; }
 
-Status CopyFromBank(Instance& in, QmViewHandle bank_view, std::int32_t own, std::int32_t field) {
-  return SvGet(bank_view, field, in.FieldPtr(own), SizeOf(in, own));
+// Each bank field of `copied` into its own field, in the own field's size:
+// all in one BlkGet, whose gets are the Gets one at a time would make; when
+// the block is refused, one Get each, as a field refused alone leaves its
+// own field as it was and the others are still copied.
+void CopyFromBank(Instance& in, QmViewHandle bank_view, std::span<const Copied> copied) {
+  std::vector<std::int32_t> ids, sizes;
+  ids.reserve(copied.size());
+  sizes.reserve(copied.size());
+  std::size_t length = 0;
+  for (const Copied& c : copied) {
+    ids.push_back(c.bank);
+    sizes.push_back(SizeOf(in, c.own));
+    length += static_cast<std::size_t>(sizes.back());
+  }
+  std::vector<std::uint8_t> values(length);
+  if (!IsError(SvBlkGet(bank_view, static_cast<std::int32_t>(ids.size()), ids.data(),
+                        sizes.data(), values.data()))) {
+    const std::uint8_t* at = values.data();
+    for (std::size_t i = 0; i < copied.size(); ++i) {
+      std::memcpy(in.FieldPtr(copied[i].own), at, static_cast<std::size_t>(sizes[i]));
+      at += sizes[i];
+    }
+    return;
+  }
+  for (std::size_t i = 0; i < copied.size(); ++i)
+    SvGet(bank_view, copied[i].bank, in.FieldPtr(copied[i].own), sizes[i]);
 }
 
 std::string Text(Instance& in, std::int32_t field, const std::uint8_t* value) {
@@ -127,7 +152,7 @@ Status GetBankDetails(Instance& in, bool reread_class_type, bool class_type_chan
     if (s != kSecurityRefused) ErrPost(in, 37320, MessageArg::Text(code));
     return 0;
   }
-  for (const Copied& c : kCopied) CopyFromBank(in, v, c.own, c.bank);
+  CopyFromBank(in, v, kCopied);
   const std::string prefix = framework::ViewRecord(v).Text(bank::kDepNoPref);
   const std::string single = framework::ViewRecord(v).Text(bank::kSrNoPref);
   st.deposit_prefix = prefix.empty() ? "DP" : prefix;
@@ -137,10 +162,12 @@ Status GetBankDetails(Instance& in, bool reread_class_type, bool class_type_chan
     SetFieldInt16(in, kClassType, type == 0 ? 2 : type);
   }
   const bool sales = FieldInt16(in, kClassType) == 1;
+  Copied tax[10];
   for (int i = 0; i < 5; ++i) {
-    CopyFromBank(in, v, kTaxClass1 + i, (sales ? bank::kSaTxClass1 : bank::kPuTxClass1) + i);
-    CopyFromBank(in, v, kTaxIncl1 + i, (sales ? bank::kSaTxIncl1 : bank::kPuTxIncl1) + i);
+    tax[2 * i] = {kTaxClass1 + i, (sales ? bank::kSaTxClass1 : bank::kPuTxClass1) + i};
+    tax[2 * i + 1] = {kTaxIncl1 + i, (sales ? bank::kSaTxIncl1 : bank::kPuTxIncl1) + i};
   }
+  CopyFromBank(in, v, tax);
   host::core::PackedWriteUnscaled(st.security_max, 10, in.FieldPtr(kMaxDebit));
   host::core::PackedWriteUnscaled(st.security_min, 10, in.FieldPtr(kMaxCredit));
   PeriodDate(in, v, kDatePdStrt, bank::kDatePdStrt, code);

@@ -58,39 +58,51 @@ Status Open(Instance& in) {
 
 }  // namespace
 
-void EntryContext(Instance& in, QmViewHandle header) {
+const framework::RecordRead& EntryContext(Instance& in, QmViewHandle header) {
   LineState& st = StateOf(in);
-  st.entry_type = framework::ViewRecord(header).I16(hdr::kEntryType);
-  st.btype = framework::ViewRecord(header).I16(hdr::kBType);
-  st.class_type = framework::ViewRecord(header).I16(hdr::kClassType);
-  st.class_axis = framework::ViewRecord(header).I16(hdr::kClassAxis);
+  framework::RecordRead& h = st.header_read;
+  h.Read(st.fields.Of(header),
+         {hdr::kBatchId, hdr::kEntryNo, hdr::kMiscCode, hdr::kEntryType, hdr::kBType,
+          hdr::kClassType, hdr::kClassAxis, hdr::kSwPosted, hdr::kBankCode, hdr::kBt2GlCurSr,
+          hdr::kTaxAuth1, hdr::kTaxAuth1 + 1, hdr::kTaxAuth1 + 2, hdr::kTaxAuth1 + 3,
+          hdr::kTaxAuth1 + 4});
+  static_assert(kAuthorities == 5, "the read above lists each authority");
+  st.entry_type = h.I16(hdr::kEntryType);
+  st.btype = h.I16(hdr::kBType);
+  st.class_type = h.I16(hdr::kClassType);
+  st.class_axis = h.I16(hdr::kClassAxis);
   if (st.class_type == 0) st.class_type = 1;
   if (st.class_axis == 0) st.class_axis = 1;
-  st.sw_posted = framework::ViewRecord(header).I16(hdr::kSwPosted);
-  st.bank_code = framework::ViewRecord(header).Text(hdr::kBankCode);
-  st.source_currency = framework::ViewRecord(header).Text(hdr::kBt2GlCurSr);
-  for (int n = 0; n < kAuthorities; ++n)
-    st.authorities[n] = framework::ViewRecord(header).Text(hdr::kTaxAuth1 + n);
+  st.sw_posted = h.I16(hdr::kSwPosted);
+  st.bank_code = h.Text(hdr::kBankCode);
+  st.source_currency = h.Text(hdr::kBt2GlCurSr);
+  for (int n = 0; n < kAuthorities; ++n) st.authorities[n] = h.Text(hdr::kTaxAuth1 + n);
   st.batch = BatchOfHeader(header);
+  return h;
 }
 
 void BatchContext(Instance& in) {
   LineState& st = StateOf(in);
   const QmViewHandle b = st.batch;
   if (b.instance == 0) return;
-  st.tax_track = framework::ViewRecord(b).I16(ctl::kSwTaxTrack) != 0;
-  st.acct_trf_clr = framework::ViewRecord(b).Text(ctl::kAcctTrfClr);
-  st.acct_ar_clr = framework::ViewRecord(b).Text(ctl::kAcctArClr);
-  st.acct_ap_clr = framework::ViewRecord(b).Text(ctl::kAcctApClr);
-  st.sw_mcon = framework::ViewRecord(b).I16(ctl::kSwMcon);
-  st.batch_source = framework::ViewRecord(b).I16(ctl::kEntryType);
-  st.batch_type = framework::ViewRecord(b).I16(ctl::kBatchType);
-  st.def_src_code = framework::ViewRecord(b).Text(ctl::kDefSrcCode);
-  st.sw_clr_acct = framework::ViewRecord(b).I16(ctl::kSwClrAcct);
-  st.sw_clr_acc_pj = framework::ViewRecord(b).I16(ctl::kSwClrAccPj);
-  st.acct_bank = framework::ViewRecord(b).Text(ctl::kAcctBank);
-  st.sw_dflt_srce = framework::ViewRecord(b).I16(ctl::kSwDfltSrce);
-  st.def_tax_meth = framework::ViewRecord(b).I16(ctl::kDefTaxMeth);
+  framework::RecordRead& r = st.batch_read;
+  r.Read(st.fields.Of(b),
+         {ctl::kSwTaxTrack, ctl::kAcctTrfClr, ctl::kAcctArClr, ctl::kAcctApClr, ctl::kSwMcon,
+          ctl::kEntryType, ctl::kBatchType, ctl::kDefSrcCode, ctl::kSwClrAcct, ctl::kSwClrAccPj,
+          ctl::kAcctBank, ctl::kSwDfltSrce, ctl::kDefTaxMeth});
+  st.tax_track = r.I16(ctl::kSwTaxTrack) != 0;
+  st.acct_trf_clr = r.Text(ctl::kAcctTrfClr);
+  st.acct_ar_clr = r.Text(ctl::kAcctArClr);
+  st.acct_ap_clr = r.Text(ctl::kAcctApClr);
+  st.sw_mcon = r.I16(ctl::kSwMcon);
+  st.batch_source = r.I16(ctl::kEntryType);
+  st.batch_type = r.I16(ctl::kBatchType);
+  st.def_src_code = r.Text(ctl::kDefSrcCode);
+  st.sw_clr_acct = r.I16(ctl::kSwClrAcct);
+  st.sw_clr_acc_pj = r.I16(ctl::kSwClrAccPj);
+  st.acct_bank = r.Text(ctl::kAcctBank);
+  st.sw_dflt_srce = r.I16(ctl::kSwDfltSrce);
+  st.def_tax_meth = r.I16(ctl::kDefTaxMeth);
 }
 
 std::string ClearingAccount(const LineState& st) {
@@ -125,8 +137,14 @@ Status RecordDefaults(Instance& in) {
   // The kept optional-field setup rows outlive the record: they hold for as
   // long as the stored setup cannot have changed (OptionalSetupKept).
   OptionalSetupKept setup = std::move(st.optional_setup);
+  framework::FieldTables fields = std::move(st.fields);
+  framework::RecordRead header_read = std::move(st.header_read),
+                        batch_read = std::move(st.batch_read);
   st = LineState{};
   st.optional_setup = std::move(setup);
+  st.fields = std::move(fields);
+  st.header_read = std::move(header_read);
+  st.batch_read = std::move(batch_read);
   for (int n = 0; n < kAuthorities; ++n) SetFieldInt16(in, kTaxClass1 + n, 1);
   const QmViewHandle header = HeaderOf(in);
   if (header.instance == 0) {
@@ -135,10 +153,10 @@ Status RecordDefaults(Instance& in) {
     SetFieldText(in, kDetailNo, "0000000200");
     return 0;
   }
-  SetFieldText(in, kBatchId, framework::ViewRecord(header).Text(hdr::kBatchId));
-  SetFieldText(in, kEntryNo, framework::ViewRecord(header).Text(hdr::kEntryNo));
-  SetFieldText(in, kMiscCode, framework::ViewRecord(header).Text(hdr::kMiscCode));
-  EntryContext(in, header);
+  const framework::RecordRead& h = EntryContext(in, header);
+  SetFieldText(in, kBatchId, h.Text(hdr::kBatchId));
+  SetFieldText(in, kEntryNo, h.Text(hdr::kEntryNo));
+  SetFieldText(in, kMiscCode, h.Text(hdr::kMiscCode));
   SetFieldInt16(in, kEntryType, st.entry_type);
   SetFieldText(in, kDetailNo, "0000000000");
   BatchContext(in);

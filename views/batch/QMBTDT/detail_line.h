@@ -179,6 +179,12 @@ struct LineState {
   // functional amount is re-deriving the entry's rate (command 2 off).
   bool putting_class_type = false, rederiving_rate = false;
   OptionalSetupKept optional_setup;  // the default optional fields' setup rows
+  // The fields of the header and batch views the line reads (each view's
+  // asked once) and the lists of those EntryContext and BatchContext read
+  // in one request each, kept across the record defaults as the setup rows
+  // are: the next record reads the same lists' values again.
+  framework::FieldTables fields;
+  framework::RecordRead header_read, batch_read;
 };
 LineState& StateOf(Instance& in);
 
@@ -191,8 +197,10 @@ std::string Functional(const Instance& in);
 void ZeroAmount(Instance& in, std::int32_t field);
 // The entry's context from the composed header (its type, class type and
 // axis, bank, source currency, authorities and batch control) and the
-// batch's context from that batch control, into the instance's state.
-void EntryContext(Instance& in, QmViewHandle header);
+// batch's context from that batch control, into the instance's state, each
+// view's fields read in one request. EntryContext answers the header's
+// fields it read, its batch, entry number and miscellaneous code among them.
+const framework::RecordRead& EntryContext(Instance& in, QmViewHandle header);
 void BatchContext(Instance& in);
 // The line is the allocation line of an A/P or A/R entry.
 bool AllocationLine(Instance& in);

@@ -463,9 +463,9 @@ Status ForEachEntryLine(Instance& in, Status (*step)(Instance&)) {
   // initialised.
   std::string batch = FieldText(in, kBatchId), entry = FieldText(in, kEntryNo);
   if (const QmViewHandle header = HeaderOf(in); header.instance != 0) {
-    batch = framework::ViewRecord(header).Text(hdr::kBatchId);
-    entry = framework::ViewRecord(header).Text(hdr::kEntryNo);
-    EntryContext(in, header);
+    const framework::RecordRead& h = EntryContext(in, header);
+    batch = h.Text(hdr::kBatchId);
+    entry = h.Text(hdr::kEntryNo);
     BatchContext(in);
   }
   const std::string current_batch = FieldText(in, kBatchId),

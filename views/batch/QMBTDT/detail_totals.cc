@@ -42,13 +42,15 @@ inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kDetailNo = 3, kOptFie
 }
 constexpr int kOptFieldSize = 12;
 
-Status PutValueKey(Instance& in, QmViewHandle values, const std::string& field) {
-  Status s = framework::ViewRecord(values).PutText(value_row::kBatchId, FieldText(in, kBatchId));
+Status PutValueKey(Instance& in, const std::string& field) {
+  // The values view with its fields table: each field's shape asked once.
+  const framework::ViewRecord values = framework::ComposedRecord(in, kOptionalValues);
+  Status s = values.PutText(value_row::kBatchId, FieldText(in, kBatchId));
   if (!IsError(s))
-    s = framework::ViewRecord(values).PutText(value_row::kEntryNo, FieldText(in, kEntryNo));
+    s = values.PutText(value_row::kEntryNo, FieldText(in, kEntryNo));
   if (!IsError(s))
-    s = framework::ViewRecord(values).PutText(value_row::kDetailNo, FieldText(in, kDetailNo));
-  if (!IsError(s)) s = framework::ViewRecord(values).PutText(value_row::kOptField, field);
+    s = values.PutText(value_row::kDetailNo, FieldText(in, kDetailNo));
+  if (!IsError(s)) s = values.PutText(value_row::kOptField, field);
   return s;
 }
 
@@ -164,7 +166,7 @@ Status AddDefaultOptionalFields(Instance& in) {
   // have changed since they were read (OptionalSetupKept).
   Status s = AddOptionalDefaults(
       values, setup_view, "LOCATION = 1 AND INITFLAG = 1",
-      [&](const std::string& field) { return PutValueKey(in, values, field); }, value_row::kValue,
+      [&](const std::string& field) { return PutValueKey(in, field); }, value_row::kValue,
       DatabaseOf(in), &StateOf(in).optional_setup);
   // The values view keeps two revision levels: what it wrote for the line
   // joins the line's level, which the line's insert posts.

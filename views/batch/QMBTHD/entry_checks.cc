@@ -48,11 +48,11 @@ std::int16_t Int16(const std::uint8_t* value) { return host::core::LoadAt<std::i
 
 std::string BatchText(Instance& in, std::int32_t field, int size) {
   const QmViewHandle batch = BatchOf(in);
-  return batch.instance == 0 ? std::string() : framework::ViewRecord(batch).Text(field);
+  return batch.instance == 0 ? std::string() : BatchRecord(in).Text(field);
 }
 std::int16_t BatchInt16(Instance& in, std::int32_t field) {
   const QmViewHandle batch = BatchOf(in);
-  return batch.instance == 0 ? 0 : framework::ViewRecord(batch).I16(field);
+  return batch.instance == 0 ? 0 : BatchRecord(in).I16(field);
 }
 
 // A warning that refuses: posted with priority 2, the mirror filled.
@@ -426,12 +426,12 @@ Status EftSwitched(Instance& in) {
 Status EntryNumberChanged(Instance& in) {
   const QmViewHandle batch = BatchOf(in);
   if (batch.instance == 0) return 0;
-  const std::int16_t source = framework::ViewRecord(batch).I16(batch_row::kEntryType);
+  const std::int16_t source = BatchRecord(in).I16(batch_row::kEntryType);
   if (source == kReversals) return 0;
   EntryState& st = StateOf(in);
   st.batch_source = source;
-  SetFieldInt16(in, kBType, framework::ViewRecord(batch).I16(batch_row::kBatchType));
-  const std::string bank_code = framework::ViewRecord(batch).Text(batch_row::kBankCode);
+  SetFieldInt16(in, kBType, BatchRecord(in).I16(batch_row::kBatchType));
+  const std::string bank_code = BatchRecord(in).Text(batch_row::kBankCode);
   if (!bank_code.empty()) SetFieldText(in, kBankCode, bank_code);
   const std::string code = FieldText(in, kMiscCode);
   if (!code.empty()) PayeeLookup(in, code, false);
@@ -451,7 +451,7 @@ Status BankChanged(Instance& in) {
   SetFieldText(in, kChargeCode, "01");
   const bool tax_only =
       in.InMode(kModeValuesAsGiven) ||
-      (batch.instance != 0 && framework::ViewRecord(batch).I16(batch_row::kSwTaxOnly) == 1);
+      (batch.instance != 0 && BatchRecord(in).I16(batch_row::kSwTaxOnly) == 1);
   Status s = 0;
   if (tax_only)
     TaxClassDefaults(in);

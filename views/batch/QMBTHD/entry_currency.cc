@@ -306,14 +306,14 @@ Status MiscCurrencyFollows(Instance& in) {
 void TaxClassDefaults(Instance& in) {
   const QmViewHandle batch = BatchOf(in);
   if (batch.instance == 0) return;
-  const std::int16_t class_type = framework::ViewRecord(batch).I16(batch_row::kClassType);
+  const std::int16_t class_type = BatchRecord(in).I16(batch_row::kClassType);
   if (class_type != 0) SetFieldInt16(in, kClassType, class_type);
   for (int i = 0; i < 5; ++i) {
-    const std::int16_t c = framework::ViewRecord(batch).I16(batch_row::kTaxClass1 + i);
+    const std::int16_t c = BatchRecord(in).I16(batch_row::kTaxClass1 + i);
     if (c != 0) SetFieldInt16(in, kTaxClass1 + i, c);
   }
   if (FieldText(in, kTaxGroup).empty()) {
-    SetFieldText(in, kTaxGroup, framework::ViewRecord(batch).Text(batch_row::kTaxGroup));
+    SetFieldText(in, kTaxGroup, BatchRecord(in).Text(batch_row::kTaxGroup));
     // The entry starts with the bank's group applied; a group the tax
     // services refuse leaves the entry without authorities (its message is
     // posted), to be put again.
@@ -330,9 +330,9 @@ Status BankDefaults(Instance& in) {
                                kMiscBlock + kCurSr})
     SetFieldText(in, f, functional);
   if (FieldText(in, kCodeCurnRc).empty()) SetFieldText(in, kCodeCurnRc, functional);
-  const std::string rate_type = framework::ViewRecord(batch).Text(batch_row::kRateType);
+  const std::string rate_type = BatchRecord(in).Text(batch_row::kRateType);
   if (!rate_type.empty()) SetFieldText(in, kEntryBlock + kRtTyp, rate_type);
-  std::string bank_currency = framework::ViewRecord(batch).Text(batch_row::kBkCurr);
+  std::string bank_currency = BatchRecord(in).Text(batch_row::kBkCurr);
   if (bank_currency.empty()) bank_currency = functional;
   SetFieldText(in, kBkCurr, bank_currency);
   SetFieldText(in, kBankBlock + kCurSr, bank_currency);

@@ -387,7 +387,7 @@ Status DocumentChecks(Instance& in) {
   const std::int16_t type = FieldInt16(in, kEntryType);
   if (type != kApEntry && type != kArEntry) return 0;
   const QmViewHandle batch = BatchOf(in);
-  if (batch.instance != 0 && framework::ViewRecord(batch).I16(batch_row::kStatus) == kPostingBatch)
+  if (batch.instance != 0 && BatchRecord(in).I16(batch_row::kStatus) == kPostingBatch)
     return 0;
   const bool receivable = type == kArEntry;
   const SessionBlock& session = framework::SessionBlockOf(in);

@@ -31,6 +31,7 @@ using framework::SlotView;
 EntryState& StateOf(Instance& in) { return ViewStateOf<EntryState>(in); }
 
 QmViewHandle BatchOf(const Instance& in) { return framework::ComposedPair(in, kBatch); }
+framework::ViewRecord BatchRecord(Instance& in) { return framework::ComposedRecord(in, kBatch); }
 
 namespace {
 
@@ -148,12 +149,12 @@ Status RecordDefaults(Instance& in) {
     SetFieldText(in, kEntryNo, "00001");
     return 0;
   }
-  SetFieldText(in, kBatchId, framework::ViewRecord(batch).Text(batch_row::kBatchId));
+  SetFieldText(in, kBatchId, BatchRecord(in).Text(batch_row::kBatchId));
   const std::int32_t next_entry = RowInt32(batch, batch_row::kNextEntry);
   SetFieldText(in, kEntryNo, Digits(next_entry, kEntryNoSize));
-  SetFieldText(in, kBankCode, framework::ViewRecord(batch).Text(batch_row::kBankCode));
-  st.batch_source = framework::ViewRecord(batch).I16(batch_row::kEntryType);
-  const std::int16_t type = framework::ViewRecord(batch).I16(batch_row::kBatchType);
+  SetFieldText(in, kBankCode, BatchRecord(in).Text(batch_row::kBankCode));
+  st.batch_source = BatchRecord(in).I16(batch_row::kEntryType);
+  const std::int16_t type = BatchRecord(in).I16(batch_row::kBatchType);
   SetFieldInt16(in, kBType, type);
   SetFieldInt32(in, kBatchHandle, batch.library);
   SetFieldInt32(in, kBatchView, static_cast<std::int32_t>(batch.instance));
@@ -190,8 +191,8 @@ Status CalcFields(Instance& in) {
     SetFieldInt32(in, kDetailView, static_cast<std::int32_t>(details.instance));
   }
   if (batch.instance == 0 || StateOf(in).batch_source == kReversals) return 0;
-  SetFieldInt16(in, kBType, framework::ViewRecord(batch).I16(batch_row::kBatchType));
-  const std::string bank_code = framework::ViewRecord(batch).Text(batch_row::kBankCode);
+  SetFieldInt16(in, kBType, BatchRecord(in).I16(batch_row::kBatchType));
+  const std::string bank_code = BatchRecord(in).Text(batch_row::kBankCode);
   if (!bank_code.empty()) SetFieldText(in, kBankCode, bank_code);
   return 0;
 }
@@ -251,7 +252,7 @@ Status Loaded(Instance& in, Status s) {
   host::core::PackedRead(in.FieldPtr(kTotAmount), 10, 3, &st.saved_total);
   st.last_reference = FieldText(in, kReference);
   if (const QmViewHandle batch = BatchOf(in); batch.instance != 0)
-    st.batch_source = framework::ViewRecord(batch).I16(batch_row::kEntryType);
+    st.batch_source = BatchRecord(in).I16(batch_row::kEntryType);
   return s;
 }
 Status ReadOp(Call& c) { return Loaded(c.in(), OpRead(c)); }

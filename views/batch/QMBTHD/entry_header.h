@@ -137,8 +137,11 @@ struct EntryState {
 };
 EntryState& StateOf(Instance& in);
 
-// The composed batch control, or an empty pair.
+// The composed batch control, or an empty pair; BatchRecord is its record,
+// with the fields table the instance keeps for the slot (each field's
+// shape asked once, not at every get and put).
 QmViewHandle BatchOf(const Instance& in);
+framework::ViewRecord BatchRecord(Instance& in);
 
 // entry_totals.cc.
 Status Insert(Instance& in);

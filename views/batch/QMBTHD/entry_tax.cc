@@ -77,7 +77,7 @@ std::string Filter(std::string_view field, std::string_view value) {
 
 bool TracksTax(Instance& in) {
   const QmViewHandle batch = BatchOf(in);
-  return batch.instance != 0 && framework::ViewRecord(batch).I16(batch_row::kSwTaxTrack) != 0;
+  return batch.instance != 0 && BatchRecord(in).I16(batch_row::kSwTaxTrack) != 0;
 }
 
 Status TaxGroup(Instance& in, const std::string& group, bool apply) {

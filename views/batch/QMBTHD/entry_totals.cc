@@ -309,11 +309,13 @@ Status ReleaseStatementLine(Instance& in) {
 }
 
 // The key of the entry's value row of `field`.
-Status PutValueKey(Instance& in, QmViewHandle values, const std::string& field) {
-  Status s = framework::ViewRecord(values).PutText(value_row::kBatchId, FieldText(in, kBatchId));
+Status PutValueKey(Instance& in, const std::string& field) {
+  // The values view with its fields table: each field's shape asked once.
+  const framework::ViewRecord values = framework::ComposedRecord(in, kOptionalValues);
+  Status s = values.PutText(value_row::kBatchId, FieldText(in, kBatchId));
   if (!IsError(s))
-    s = framework::ViewRecord(values).PutText(value_row::kEntryNo, FieldText(in, kEntryNo));
-  if (!IsError(s)) s = framework::ViewRecord(values).PutText(value_row::kOptField, field);
+    s = values.PutText(value_row::kEntryNo, FieldText(in, kEntryNo));
+  if (!IsError(s)) s = values.PutText(value_row::kOptField, field);
   return s;
 }
 
@@ -350,7 +352,7 @@ Status AddDefaultOptionalFields(Instance& in) {
   if (!framework::SlotView(in, kOptionalSetup, &setup_view)) return 0;
   return AddOptionalDefaults(
       values, setup_view, "LOCATION = 0 AND INITFLAG = 1",
-      [&](const std::string& field) { return PutValueKey(in, values, field); }, value_row::kValue,
+      [&](const std::string& field) { return PutValueKey(in, field); }, value_row::kValue,
       DatabaseOf(in), &StateOf(in).optional_setup);
 }
 
