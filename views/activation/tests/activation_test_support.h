@@ -43,14 +43,18 @@ inline std::vector<std::string> Joined(const host::db::TextRows& found) {
   return rows;
 }
 
+// A query the engine refuses fails the test, rather than reading as no
+// rows.
 inline std::vector<std::string> Rows(const std::string& path, const std::string& sql) {
-  return Joined(host::testing::RowsOn(path, sql));
+  std::string error;
+  const auto rows = Joined(host::testing::RowsOn(path, sql, {}, &error));
+  EXPECT_EQ(error, "") << sql;
+  return rows;
 }
 
 // The rows of `sql` as Rows gives them, over a connection the caller keeps
 // open for several queries: on a server a connection reads the company's
-// schema before its first statement. A query the engine refuses fails the
-// test, rather than reading as no rows.
+// schema before its first statement.
 inline std::vector<std::string> Rows(host::db::Database& db, const std::string& sql) {
   host::db::TextRows found;
   EXPECT_EQ(host::db::QueryText(db, sql, {}, &found), 0) << sql << ": " << db.last_error();

@@ -42,7 +42,7 @@ std::vector<std::string> Dictionary(const std::string& path) {
   auto rows = Rows(path, "SELECT 'table ' || name || ' ' || record_length FROM host_tables "
                          "ORDER BY name");
   const auto fields = Rows(path, "SELECT table_name || ' ' || position || ' ' || name || ' ' || "
-                                 "offset || ' ' || size FROM host_fields ORDER BY table_name, "
+                                 "\"offset\" || ' ' || size FROM host_fields ORDER BY table_name, "
                                  "position");
   rows.insert(rows.end(), fields.begin(), fields.end());
   return rows;
