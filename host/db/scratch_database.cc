@@ -46,6 +46,22 @@ bool DatabaseExists(const std::string& name) {
   return r == engine::kRow;
 }
 
+// The statement that makes database `name` a copy of database `source`.
+// From version 15 the server copies block by block through its write-ahead
+// log unless told to copy the files: for a company of two hundred tables
+// that costs it about twice the CPU, and every restore of a crash test's
+// snapshot is such a copy.
+std::string CopyStatement(const std::string& name, const std::string& source) {
+  static const bool file_copy = [] {
+    const std::unique_ptr<engine::Connection> c = ServerConnection();
+    std::unique_ptr<engine::Statement> st;
+    return c->Prepare("SELECT current_setting('server_version_num')::int", &st) == engine::kOk &&
+           st->Step() == engine::kRow && st->Int64(0) >= 150000;
+  }();
+  return "CREATE DATABASE " + name + " TEMPLATE " + source +
+         (file_copy ? " STRATEGY FILE_COPY" : "");
+}
+
 // A database name goes into statements as it stands: letters, digits, "_".
 void CheckName(const std::string& name) {
   if (name.empty() || name.size() > 60 ||
@@ -110,7 +126,7 @@ void ScratchDatabases::CopyOfTemplate(const std::string& uri, const std::string&
   for (const std::string& name : made_) {
     if (WithDatabase(TestServerUri(), name) != uri) continue;
     OnServer("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
-    OnServer("CREATE DATABASE " + name + " TEMPLATE " + template_name);
+    OnServer(CopyStatement(name, template_name));
     return;
   }
   throw std::runtime_error("no test database of this run is " + uri);
@@ -124,7 +140,7 @@ std::string ScratchDatabases::CopyOf(const std::string& uri) {
   const std::string source = uri.substr(path + 1, uri.find('?', path) - path - 1);
   CheckName(source);
   const std::string name = FreshName();
-  OnServer("CREATE DATABASE " + name + " TEMPLATE " + source);
+  OnServer(CopyStatement(name, source));
   made_.push_back(name);
   return name;
 }

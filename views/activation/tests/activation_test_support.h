@@ -32,14 +32,33 @@ inline void Sql(const std::string& path, const std::string& sql) {
   ASSERT_EQ(why, "");
 }
 
-inline std::vector<std::string> Rows(const std::string& path, const std::string& sql) {
+// Each row's values separated by blanks.
+inline std::vector<std::string> Joined(const host::db::TextRows& found) {
   std::vector<std::string> rows;
-  for (const std::vector<std::string>& values : host::testing::RowsOn(path, sql)) {
+  for (const std::vector<std::string>& values : found) {
     std::string row;
     for (std::size_t i = 0; i < values.size(); ++i) row += (i ? " " : "") + values[i];
     rows.push_back(row);
   }
   return rows;
+}
+
+// A query the engine refuses fails the test, rather than reading as no
+// rows.
+inline std::vector<std::string> Rows(const std::string& path, const std::string& sql) {
+  std::string error;
+  const auto rows = Joined(host::testing::RowsOn(path, sql, {}, &error));
+  EXPECT_EQ(error, "") << sql;
+  return rows;
+}
+
+// The rows of `sql` as Rows gives them, over a connection the caller keeps
+// open for several queries: on a server a connection reads the company's
+// schema before its first statement.
+inline std::vector<std::string> Rows(host::db::Database& db, const std::string& sql) {
+  host::db::TextRows found;
+  EXPECT_EQ(host::db::QueryText(db, sql, {}, &found), 0) << sql << ": " << db.last_error();
+  return Joined(found);
 }
 
 // The register as "APP SELECTOR PROGRAM VERSION ACTIVE", in key order.

@@ -157,39 +157,34 @@ class Company {
   // The rows of a query, "a|b|c" each, in order.
   std::vector<std::string> Rows(const std::string& sql,
                                 const std::vector<host::db::SqlValue>& params = {}) const {
-    std::vector<std::string> out;
-    for (const std::vector<std::string>& values : host::testing::RowsOn(path_, sql, params)) {
-      std::string row;
-      for (std::size_t c = 0; c < values.size(); ++c) row += (c > 0 ? "|" : "") + values[c];
-      out.push_back(row);
-    }
-    return out;
-  }
-  // The stored columns of `table`, in their order.
-  std::vector<std::string> Columns(const std::string& table) const {
-    std::unique_ptr<host::db::Database> db;
-    host::db::TableDef stored;
-    std::vector<std::string> names;
-    if (host::db::Database::Open(path_, &db) == 0 && db->DescribeTable(table, &stored) == 0)
-      for (const host::db::FieldDef& field : stored.fields) names.push_back(field.name);
-    EXPECT_FALSE(names.empty()) << table;
-    return names;
+    return Joined(host::testing::RowsOn(path_, sql, params));
   }
   // Everything the clearing may change, in both books (without the audit
   // stamps, which differ from one run to the next), and how many audit rows
-  // the flags wrote.
+  // the flags wrote. One connection reads it all: on a server a connection
+  // reads the company's schema before its first statement.
   std::vector<std::string> Books() const {
     std::vector<std::string> all;
+    std::unique_ptr<host::db::Database> db;
+    EXPECT_EQ(host::db::Database::Open(path_, &db), 0);
+    if (db == nullptr) return all;
+    const auto rows = [&](const std::string& sql) {
+      host::db::TextRows found;
+      EXPECT_EQ(host::db::QueryText(*db, sql, {}, &found), 0) << sql;
+      return Joined(found);
+    };
     for (const char* table : {"BKACCT", "BKTRANH", "BKTRAND", "QMTRHD", "QMTRDT", "QMHSHD",
                               "QMHSDT"}) {
+      host::db::TableDef stored;
+      EXPECT_EQ(db->DescribeTable(table, &stored), 0) << table;
       std::string columns;
-      for (const std::string& c : Columns(table))
-        if (!c.starts_with("AUDT")) columns += (columns.empty() ? "" : ", ") + ("\"" + c + "\"");
-      for (std::string& row :
-           Rows("SELECT " + columns + " FROM \"" + table + "\" ORDER BY 1, 2, 3"))
+      for (const host::db::FieldDef& field : stored.fields)
+        if (!field.name.starts_with("AUDT"))
+          columns += (columns.empty() ? "" : ", ") + ("\"" + field.name + "\"");
+      for (std::string& row : rows("SELECT " + columns + " FROM \"" + table + "\" ORDER BY 1, 2, 3"))
         all.push_back(table + (": " + row));
     }
-    for (std::string& n : Rows("SELECT count(*) FROM \"QMTRAU\"")) all.push_back("QMTRAU " + n);
+    for (std::string& n : rows("SELECT count(*) FROM \"QMTRAU\"")) all.push_back("QMTRAU " + n);
     return all;
   }
   // "serial:RECSTATUS:RECAMOUNT:RECPOSTED" of the cleared Bank Services
@@ -216,6 +211,16 @@ class Company {
   }
 
  private:
+  static std::vector<std::string> Joined(const host::db::TextRows& rows) {
+    std::vector<std::string> out;
+    for (const std::vector<std::string>& values : rows) {
+      std::string row;
+      for (std::size_t c = 0; c < values.size(); ++c) row += (c > 0 ? "|" : "") + values[c];
+      out.push_back(row);
+    }
+    return out;
+  }
+
   host::testing::TempDir dir_{"qm-clearing"};
   // On a server run, a database of the test server (host/testing/company.h).
   std::string path_ = host::testing::CompanyNameFor((dir_ / "company.db").string());
@@ -415,36 +420,45 @@ TEST(ClearingRun, ACancelKeepsWhatWasClearedBeforeIt) {
 // Runs that end before clearing, or fail while clearing: each answers its
 // status and message and leaves both books as they were.
 TEST(ClearingRefusals, LeaveBothBooksAsTheyWere) {
+  // What a case does to the company first, and how it is undone for the
+  // next case (no undo: the company is put back whole).
+  struct Change {
+    std::function<void(const Company&)> apply, undo;
+  };
   // A change by SQL; an update of `column` of `table` refused where `when`
   // holds (empty: always).
   const auto Sql = [](std::string sql) {
-    return [sql](const Company& company) { company.Sql(sql); };
+    return Change{[sql](const Company& company) { company.Sql(sql); }, nullptr};
   };
   const auto Refuse = [](std::string name, std::string table, std::string column,
                          std::string when) {
-    return [=](const Company& company) {
-      EXPECT_EQ(host::testing::RefuseWrites(company.path(), name, table,
-                                            "BEFORE UPDATE OF \"" + column + "\"", when),
-                "");
-    };
+    return Change{[=](const Company& company) {
+                    EXPECT_EQ(host::testing::RefuseWrites(company.path(), name, table,
+                                                          "BEFORE UPDATE OF \"" + column + "\"",
+                                                          when),
+                              "");
+                  },
+                  [=](const Company& company) {
+                    EXPECT_EQ(host::testing::RemoveRefusal(company.path(), name, table), "");
+                  }};
   };
   struct Case {
     const char* name;
     std::string bank, to, command = "1";
-    std::function<void(const Company&)> change = nullptr;  // done to the company first
+    Change change = {};  // done to the company first
     std::int32_t status;
     std::int32_t message;  // 0: none
     std::string text = "";  // MESSAGE afterwards, when given
   };
   const std::vector<Case> cases = {
-      {"another command", "TDBANK", "2026-03-31", "2", nullptr, 0, 0},
-      {"no header in range", "TDBANK", "2026-02-28", "1", nullptr, 0, 0, kNoneText},
+      {"another command", "TDBANK", "2026-03-31", "2", {}, 0, 0},
+      {"no header in range", "TDBANK", "2026-02-28", "1", {}, 0, 0, kNoneText},
       {"reconciliation running", "TDBANK", "2026-03-31", "1",
        Sql(R"(UPDATE "BKACCT" SET "RECRUNDATE" = 20260301 WHERE TRIM("BANK", ' ') = 'TDBANK')"), 0,
        39302},
-      {"to-date outside the calendar", "TDBANK", "2031-01-31", "1", nullptr, 1000, 39301},
-      {"no to-date", "TDBANK", "", "1", nullptr, 1000, 39301},
-      {"bank unknown to Bank Services", "NOBANK", "2026-03-31", "1", nullptr, 1000, 39300},
+      {"to-date outside the calendar", "TDBANK", "2031-01-31", "1", {}, 1000, 39301},
+      {"no to-date", "TDBANK", "", "1", {}, 1000, 39301},
+      {"bank unknown to Bank Services", "NOBANK", "2026-03-31", "1", {}, 1000, 39300},
       {"a Bank Services view missing", "TDBANK", "2026-03-31", "1", Sql(R"(DROP TABLE "BKPROC")"),
        1000, 39309},
       {"the posting fails", "TDBANK", "2026-03-31", "1",
@@ -457,13 +471,25 @@ TEST(ClearingRefusals, LeaveBothBooksAsTheyWere) {
       {"the cash book line refuses its flag", "TDBANK", "2026-03-31", "1",
        Refuse("refuse_flag", "QMTRDT", "CLEARDINBS", R"(NEW."CLEARDINBS" = 1)"), 1000, 0},
   };
+  // One company with a transaction to clear. A case's change is undone
+  // before the next case, or the company put back whole when it has no
+  // undo; the refused runs themselves leave it as it was.
+  Company company;
+  company.Add(std::vector<BankTransaction>{{951, "3.00"}});
+  company.Add(std::vector<CashLine>{
+      {.reference = "KEPT", .amount = "3.00", .intertype = 2, .serial = 951}});
+  const host::testing::CompanySnapshot start(company.path());
+  ASSERT_TRUE(start.clean());
+  const Change* last = nullptr;  // the change of the case before
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Company company;
-    company.Add(std::vector<BankTransaction>{{951, "3.00"}});
-    company.Add(std::vector<CashLine>{
-        {.reference = "KEPT", .amount = "3.00", .intertype = 2, .serial = 951}});
-    if (c.change) c.change(company);
+    if (last != nullptr && last->undo) {
+      last->undo(company);
+    } else if (last != nullptr && last->apply) {
+      start.Restore();
+    }
+    last = &c.change;
+    if (c.change.apply) c.change.apply(company);
     const auto before = company.Books();
     Clearing clearing(company);
     ASSERT_TRUE(Done(clearing.opened));

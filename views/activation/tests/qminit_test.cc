@@ -77,12 +77,21 @@ TEST(QmActivation, ModesThroughTheCommandLine) {
        1, "imported statement lines must be processed",
        {"AP 11 QM 67A 1", "AR 11 QM 67A 1", "BK 11 QM 67A 1", "QM 00 QM 62A 1"}, true},
   };
+  // One company, put back before each case as it was before and after its
+  // first activation.
+  EmptyCompany company;
+  const std::string& path = company.path();
+  const host::testing::CompanySnapshot empty(path);
+  ASSERT_TRUE(empty.clean());
+  ASSERT_EQ(ActivateQm(path).exit, 0);
+  const host::testing::CompanySnapshot activated(path);
+  ASSERT_TRUE(activated.clean());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EmptyCompany company;
-    const std::string& path = company.path();
-    if (c.before != nullptr) {
-      ASSERT_EQ(ActivateQm(path).exit, 0);
+    if (c.before == nullptr) {
+      empty.Restore();
+    } else {
+      activated.Restore();
       Sql(path, c.before);
       if (c.statement_line) InsertRow(path, "QMRIMP");
     }

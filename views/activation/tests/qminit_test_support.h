@@ -3,12 +3,16 @@
 // activation must leave, and a company without the cash book.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "activation_test_support.h"
+#include "host/db/database.h"
 #include "host/testing/company.h"
+#include "host/signon/company_setup.h"
 #include "host/testing/shell.h"
+#include "host/testing/temp_dir.h"
 
 namespace qm::activation::testing {
 
@@ -28,19 +32,24 @@ inline const std::vector<std::string>& TableViews() {
 }
 
 // The company's tables with their fields, keys and key segments, one line
-// each, in order: what the store's dictionary says of them.
+// each, in order: what the store's dictionary says of them. SQL both
+// engines take: names ordered without regard to case (the dictionary's
+// names are ASCII), "offset" quoted as the word it is on a server.
 inline std::vector<std::string> Dictionary(const std::string& path) {
-  auto rows = Rows(path, "SELECT 'table ' || name || ' ' || record_length FROM host_tables "
-                         "ORDER BY name COLLATE NOCASE");
+  std::unique_ptr<host::db::Database> db;
+  EXPECT_EQ(host::db::Database::Open(path, &db), 0) << path;
+  if (db == nullptr) return {};
+  auto rows = Rows(*db, "SELECT 'table ' || name || ' ' || record_length FROM host_tables "
+                        "ORDER BY lower(name)");
   for (const char* sql :
-       {"SELECT 'field ' || table_name || ' ' || position || ' ' || name || ' ' || offset || ' ' "
-        "|| size || ' ' || type || ' ' || decimals FROM host_fields ORDER BY table_name COLLATE "
-        "NOCASE, position",
+       {"SELECT 'field ' || table_name || ' ' || position || ' ' || name || ' ' || \"offset\" || "
+        "' ' || size || ' ' || type || ' ' || decimals FROM host_fields ORDER BY "
+        "lower(table_name), position",
         "SELECT 'key ' || table_name || ' ' || key_no || ' ' || flags FROM host_keys ORDER BY "
-        "table_name COLLATE NOCASE, key_no",
+        "lower(table_name), key_no",
         "SELECT 'segment ' || table_name || ' ' || key_no || ' ' || position || ' ' || field_name "
-        "FROM host_key_segments ORDER BY table_name COLLATE NOCASE, key_no, position"}) {
-    const auto more = Rows(path, sql);
+        "FROM host_key_segments ORDER BY lower(table_name), key_no, position"}) {
+    const auto more = Rows(*db, sql);
     rows.insert(rows.end(), more.begin(), more.end());
   }
   return rows;
@@ -69,16 +78,23 @@ struct EmptyCompany {
 // The dictionary every view's own Create makes in a new company, without
 // the old distribution codes' table, which the activation converts and
 // drops: what a first activation must leave.
+// The store keeps one dictionary on either engine, so a server run takes
+// it from a company file too, which makes the tables in a fraction of the
+// server's time.
 inline const std::vector<std::string>& Expected() {
   static const std::vector<std::string> dictionary = [] {
-    EmptyCompany c;
+    const host::testing::TempDir dir("qm-expected");
+    const std::string file = (dir / "company.db").string();
+    std::string error;
+    EXPECT_EQ(host::signon::NewCompany(file, {}, &error), 0) << error;
+    Sql(file, "DELETE FROM host_register WHERE app_id = 'QM'");
     {
-      auto on = host::testing::SignOnTo(c.path(), "ADMIN");
+      auto on = host::testing::SignOnTo(file, "ADMIN");
       for (const std::string& id : TableViews())
         EXPECT_EQ(on->client.Create(id).status, 0) << id;
       EXPECT_EQ(on->on->database().DropTable("QMDIST"), 0);
     }
-    return Dictionary(c.path());
+    return Dictionary(file);
   }();
   return dictionary;
 }

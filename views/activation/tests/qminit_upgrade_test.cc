@@ -279,13 +279,8 @@ std::vector<std::string> State(const std::string& path) {
   EXPECT_EQ(host::db::Database::Open(path, &db), 0);
   if (db == nullptr) return state;
   const auto collect = [&](const std::string& sql, std::vector<std::string>* out) {
-    host::db::TextRows rows;
-    host::db::QueryText(*db, sql, {}, &rows);
-    for (const std::vector<std::string>& values : rows) {
-      std::string row;
-      for (std::size_t i = 0; i < values.size(); ++i) row += (i ? " " : "") + values[i];
-      out->push_back(row);
-    }
+    const auto rows = Rows(*db, sql);
+    out->insert(out->end(), rows.begin(), rows.end());
   };
   std::vector<std::string> tables;
   collect("SELECT name FROM host_tables WHERE name LIKE 'QM%' ORDER BY name", &tables);

@@ -42,7 +42,7 @@ std::vector<std::string> Dictionary(const std::string& path) {
   auto rows = Rows(path, "SELECT 'table ' || name || ' ' || record_length FROM host_tables "
                          "ORDER BY name");
   const auto fields = Rows(path, "SELECT table_name || ' ' || position || ' ' || name || ' ' || "
-                                 "offset || ' ' || size FROM host_fields ORDER BY table_name, "
+                                 "\"offset\" || ' ' || size FROM host_fields ORDER BY table_name, "
                                  "position");
   rows.insert(rows.end(), fields.begin(), fields.end());
   return rows;
@@ -208,14 +208,23 @@ TEST(YpActivation, ModesThroughTheCommandLine) {
        false},
       {"68A: newer", "68A", false, 1, "newer than 67A", "YP 00 YP 68A 1", false},
   };
+  // One company, put back before each case as it is new or with the EFT
+  // tables and a bank of an earlier activation.
+  host::testing::TestCompany company;
+  const std::string& path = company.path();
+  const host::testing::CompanySnapshot fresh(path);
+  ASSERT_TRUE(fresh.clean());
+  CreateViews(path, {"QM0003", "QM0101", "QM0102", "QM0104", "QM0106", "QM0107"});
+  AddBanks(path, {{"B1", 3, {"", "", "Pay"}}});
+  const host::testing::CompanySnapshot earlier(path);
+  ASSERT_TRUE(earlier.clean());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    host::testing::TestCompany company;
-    const std::string& path = company.path();
-    if (c.version != nullptr) {
-      CreateViews(path, {"QM0003", "QM0101", "QM0102", "QM0104", "QM0106", "QM0107"});
+    if (c.version == nullptr) {
+      fresh.Restore();
+    } else {
+      earlier.Restore();
       SetEntry(path, "YP", c.version, c.active);
-      AddBanks(path, {{"B1", 3, {"", "", "Pay"}}});
       if (c.audit_row) InsertRow(path, "QMYPAUDT", {{"MISCCODE", "M1"}, {"UNIQUIFIER", "11"}});
     }
     const auto dictionary = Dictionary(path);

@@ -321,52 +321,61 @@ TEST(ClearingPurge, HistoryAloneIsPurgedWithItsLinksAndAudit) {
 
 // A bank of 1,000 transactions of three lines, the move killed at many of
 // its writes: the bank's transactions are all open, or all in history with
-// their audit rows and the opening balance raised; the purge likewise.
+// their audit rows and the opening balance raised; the purge likewise. On
+// a server run, where each kill costs a copy of the company and a run on
+// the server, a bank of 50 and a sample of the kill points.
 TEST(ClearingKilled, ABankIsClearedWhollyOrNotAtAll) {
   const ClearingCompany company;
   const std::string& path = company.path();
   const std::int64_t opening = company.Opening();
+  const int bank = host::db::TestServerUri().empty() ? 1000 : 50;
   {
     ClearingCompany::Seeder s(company);
-    for (int u = 1; u <= 1000; ++u) Seed(s, {.uniquifier = u, .details = 3});
+    for (int u = 1; u <= bank; ++u) Seed(s, {.uniquifier = u, .details = 3});
   }
   const host::testing::CompanySnapshot snapshot(path);
   ASSERT_TRUE(snapshot.clean());
   const auto move = [&]() -> bool { return Command(company, 0, ClearTdbank()).ok(); };
+  // Counting runs the move whole: the company is then as the move leaves it.
   const int writes = host::testing::CountWrites(move);
-  ASSERT_GT(writes, 1000);
-  const std::string all_open = "1000|3000|3000|0|0", none_open = "0|0|0|0|0";
-  for (int n : {1, writes / 9, writes / 2, writes - 1}) {
+  ASSERT_GT(writes, bank);
+  const host::testing::CompanySnapshot moved(path);
+  const auto rows = [](int headers, int audits) {
+    const std::string lines = std::to_string(3 * headers);
+    return std::to_string(headers) + "|" + lines + "|" + lines + "|" + std::to_string(audits) +
+           "|0";
+  };
+  const std::string all_open = rows(bank, 0), none_open = rows(0, 0), all_moved = rows(bank, bank);
+  for (int n : host::testing::SampledOnServer(std::vector<int>{1, writes / 9, writes / 2, writes - 1},
+                                              3)) {
     SCOPED_TRACE(n);
     snapshot.Restore();
     host::testing::RunKilledAtWrite(n, move);
     const auto open = company.Texts(kOpenRows);
     ASSERT_EQ(open.size(), 1u);
     if (open[0] == all_open) {
-      EXPECT_EQ(company.Texts(kHistoryRows), std::vector<std::string>{"0|0|0|0|0"});
+      EXPECT_EQ(company.Texts(kHistoryRows), std::vector<std::string>{none_open});
       EXPECT_EQ(company.Opening(), opening);
     } else {
       EXPECT_EQ(open[0], none_open);
-      EXPECT_EQ(company.Texts(kHistoryRows), std::vector<std::string>{"1000|3000|3000|1000|0"});
-      EXPECT_EQ(company.Opening(), opening + 30000000);
+      EXPECT_EQ(company.Texts(kHistoryRows), std::vector<std::string>{all_moved});
+      EXPECT_EQ(company.Opening(), opening + 30000LL * bank);
     }
   }
   // The purge of all that history, killed likewise.
-  snapshot.Restore();
-  ASSERT_TRUE(move());
-  const host::testing::CompanySnapshot moved(path);
+  moved.Restore();
   const auto purge = [&]() -> bool {
     return Command(company, 0, ClearTdbank(false, true, "2026-02-28")).ok();
   };
   const int purge_writes = host::testing::CountWrites(purge);
-  for (int n : {1, purge_writes / 3, purge_writes - 1}) {
+  for (int n : host::testing::SampledOnServer(std::vector<int>{1, purge_writes / 3, purge_writes - 1},
+                                              2)) {
     SCOPED_TRACE(n);
     moved.Restore();
     host::testing::RunKilledAtWrite(n, purge);
     const auto history = company.Texts(kHistoryRows);
     ASSERT_EQ(history.size(), 1u);
-    EXPECT_TRUE(history[0] == "1000|3000|3000|1000|0" || history[0] == "0|0|0|0|0")
-        << history[0];
+    EXPECT_TRUE(history[0] == all_moved || history[0] == none_open) << history[0];
   }
 }
 
