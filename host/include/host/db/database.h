@@ -323,11 +323,6 @@ class Database {
   // KnownAbsent's names, and the hold and reset generation they hold for.
   std::vector<std::string> absent_;
   std::uint64_t absent_hold_ = 0, absent_reset_ = 0;
-  // KeptLayout's layouts by table name as given, and the hold and reset
-  // generation they hold for.
-  void KeepLayout(std::string_view name, const TableDef& stored);
-  std::map<std::string, TableDef, std::less<>> layouts_;
-  std::uint64_t layouts_hold_ = 0, layouts_reset_ = 0;
   // By table name in capitals (SQLite's names ignore case); the map's nodes
   // stay where they are, so Tables keep pointers into it.
   std::unordered_map<std::string, RowWrites> row_writes_;
@@ -339,6 +334,11 @@ class Database {
   std::unordered_map<std::string, int> record_locks_;
   // Prepared's statements by their text, freed with the connection.
   std::map<std::string, std::unique_ptr<engine::Statement>, std::less<>> prepared_;
+  // KeptLayout's layouts by table name as given, and the hold and reset
+  // generation they hold for.
+  void KeepLayout(std::string_view name, const TableDef& stored);
+  std::map<std::string, TableDef, std::less<>> layouts_;
+  std::uint64_t layouts_hold_ = 0, layouts_reset_ = 0;
 };
 
 }  // namespace host::db
