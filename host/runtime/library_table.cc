@@ -29,13 +29,12 @@ Libraries& TheLibraries() {
   return *libraries;
 }
 
-// Caller holds the lock. A library no handle or instance uses any more
-// stays loaded: RTLD_NODELETE keeps its code mapped anyway, and a run that
-// opens and closes the same views again and again (a look-up view per
-// document, a batch view per batch) finds it in by_path instead of asking
-// the loader, whose dlopen of a loaded library walks all its dependencies.
-void DropLocked(Libraries&, const std::shared_ptr<LoadedLibrary>& library) {
-  --library->references;
+// Caller holds the lock.
+void DropLocked(Libraries& l, const std::shared_ptr<LoadedLibrary>& library) {
+  if (--library->references > 0) return;
+  l.by_path.erase(library->entry.path);
+  // RTLD_NODELETE keeps the code mapped; this only ends our use of it.
+  dlclose(library->dl);
 }
 
 // dlopen of the entry's file; caller holds the lock. Null with *reason.
