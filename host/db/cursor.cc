@@ -554,7 +554,11 @@ Status Cursor::Check() {
 
 Status Cursor::Refetch(std::int64_t rowid, std::uint8_t* out, bool* found) {
   const TableDef& def = table_->def_;
-  StatementUse use(table_->statements_->by_rowid.get());
+  TableStatements& st = *table_->statements_;
+  if (engine::Result r = PrepareAtFirstUse(db_->connection(), &st.by_rowid, st.by_rowid_sql);
+      r != engine::kOk)
+    return db_->Fail(r, "prepare the statements of " + def.name);
+  StatementUse use(st.by_rowid.get());
   use.get()->BindInt64(1, rowid);
   const engine::Result r = use.get()->Step();
   if (r != engine::kRow && r != engine::kDone) return db_->Fail(r, "read " + def.name);

@@ -116,6 +116,7 @@ Status Database::DropTable(std::string_view name) {
 }
 
 Status Database::DescribeTable(std::string_view name, TableDef* out) {
+  if (KeptLayout(name, out)) return status::kOk;
   return ReadLayout(*this, name, out);
 }
 
@@ -238,20 +239,43 @@ void Database::MakeStorageIndexes(const TableDef& def) {
 
 Status Database::OpenTable(const TableDef& def, std::unique_ptr<Table>* out, bool exact) {
   TableDef stored;
-  if (Status s = ReadLayout(*this, def.name, &stored); s != status::kOk) return s;
+  const bool kept = KeptLayout(def.name, &stored);
+  if (!kept)
+    if (Status s = ReadLayout(*this, def.name, &stored); s != status::kOk) return s;
   std::string why;
   if (CheckFit(def, stored, exact, &why) != status::kOk) return Refuse(kTableMismatch, why);
   if (!def.indexes.empty()) MakeStorageIndexes(def);
   std::unique_ptr<Table> table(new Table(*this, std::move(stored)));
-  if (Status s = table->Prepare(); s != status::kOk) return s;
+  if (Status s = table->Prepare(/*judge=*/!kept); s != status::kOk) return s;
+  if (!kept) KeepLayout(def.name, table->def());
   *out = std::move(table);
   return status::kOk;
 }
 
 Status Database::OpenTable(std::string_view name, std::unique_ptr<Table>* out) {
   TableDef stored;
-  if (Status s = ReadLayout(*this, name, &stored); s != status::kOk) return s;
+  if (!KeptLayout(name, &stored))
+    if (Status s = ReadLayout(*this, name, &stored); s != status::kOk) return s;
   return OpenTable(stored, out, /*exact=*/true);
+}
+
+bool Database::KeptLayout(std::string_view table, TableDef* out) const {
+  if (layouts_hold_ != hold_serial_ || layouts_reset_ != reset_generation_ || !WriteHeld())
+    return false;
+  const auto it = layouts_.find(table);
+  if (it == layouts_.end()) return false;
+  *out = it->second;
+  return true;
+}
+
+void Database::KeepLayout(std::string_view name, const TableDef& stored) {
+  if (!WriteHeld()) return;
+  if (layouts_hold_ != hold_serial_ || layouts_reset_ != reset_generation_) {
+    layouts_.clear();
+    layouts_hold_ = hold_serial_;
+    layouts_reset_ = reset_generation_;
+  }
+  layouts_.insert_or_assign(std::string(name), stored);
 }
 
 }  // namespace host::db

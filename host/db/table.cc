@@ -32,7 +32,7 @@ Table::Table(Database& db, TableDef def)
 
 Table::~Table() = default;
 
-Status Table::Prepare() {
+Status Table::Prepare(bool judge) {
   const std::string t = Quoted(def_.name);
   std::string cols, sets;
   for (const FieldDef& f : def_.fields) {
@@ -52,8 +52,9 @@ Status Table::Prepare() {
                             db_->connection().dialect().insert_returning;
   statements_->update_sql = "UPDATE " + t + " SET " + sets + by_row;
   statements_->erase_sql = "DELETE FROM " + t + by_row;
-  if (engine::Result r = statements_->by_rowid.Prepare(
-          db_->connection(), "SELECT " + SelectList(def_) + " FROM " + t + by_row);
+  statements_->by_rowid_sql = "SELECT " + SelectList(def_) + " FROM " + t + by_row;
+  if (!judge) return status::kOk;
+  if (engine::Result r = statements_->by_rowid.Prepare(db_->connection(), statements_->by_rowid_sql);
       r != engine::kOk)
     return db_->Fail(r, "prepare the statements of " + def_.name);
   // A server prepares a statement at its first run: the read by rowid is

@@ -56,6 +56,10 @@ struct TableStatements {
   // are only read (a run's look-ups of setup and documents), and a write's
   // text names every field.
   std::string insert_sql, update_sql, erase_sql;
+  // The read by rowid's text: prepared at the open, or at its first use
+  // when an open inside the same write hold has proved the table already
+  // (Database::KeptLayout).
+  std::string by_rowid_sql;
   std::unordered_map<std::uint32_t, Statement> seeks;  // by SeekShape::code
   std::unordered_map<int, Statement> key_exists;       // by key number
 };

@@ -110,6 +110,68 @@ TEST_F(TableTest, ATableTheDatabaseLostIsRefusedAtTheOpen) {
   }
 }
 
+// A table opened again inside the write transaction that opened it takes
+// the layout that open read and proved: its rows read as before, by key
+// and by row. Whatever could have changed the table or the dictionary
+// since (a statement of the connection's own, a drop, a rollback, another
+// session between transactions) sends the next open back to the database,
+// which refuses a table it lost.
+TEST_F(TableTest, ATableOpenedAgainInsideATransactionIsJudgedAfterEveryChange) {
+  const TableDef def = SampleDef();
+  ASSERT_EQ(db_->CreateTable(def), 0) << db_->last_error();
+  const auto opens = [&](std::unique_ptr<Table>* table) {
+    table->reset();
+    return db_->OpenTable(def, table);
+  };
+  ASSERT_EQ(db_->Begin(), 0);
+  ASSERT_EQ(opens(&table_), 0) << db_->last_error();
+  Insert({Sample("B1", "R1", 1, 20260115, 4250)});
+  std::unique_ptr<Table> again;
+  ASSERT_EQ(opens(&again), 0) << db_->last_error();
+  {
+    Cursor c(*again);
+    Record r = Sample("B1", "R1", 1);
+    ASSERT_EQ(c.Read(0, r.data()), 0) << db_->last_error();
+    EXPECT_EQ(r, Sample("B1", "R1", 1, 20260115, 4250));
+    EXPECT_EQ(c.Check(), 0) << db_->last_error();  // read again by its row
+  }
+  again.reset();
+  table_.reset();
+  ASSERT_EQ(ExecuteSql(*db_, "ALTER TABLE \"QMTEST\" DROP COLUMN \"RATE\""), 0)
+      << db_->last_error();
+  EXPECT_NE(opens(&again), 0);
+  EXPECT_NE(db_->last_error().find("QMTEST"), std::string::npos) << db_->last_error();
+  ASSERT_EQ(db_->Rollback(), 0);
+
+  ASSERT_EQ(db_->Begin(), 0);
+  ASSERT_EQ(opens(&again), 0) << db_->last_error();
+  again.reset();
+  ASSERT_EQ(db_->Begin(), 0);
+  ASSERT_EQ(db_->DropTable("QMTEST"), 0) << db_->last_error();
+  EXPECT_EQ(opens(&again), kTableNotFound);
+  ASSERT_EQ(db_->Rollback(), 0);
+  EXPECT_EQ(opens(&again), 0) << db_->last_error();
+  again.reset();
+  ASSERT_EQ(db_->Commit(), 0);
+
+  // Between two transactions another session gives the name another layout.
+  ASSERT_EQ(db_->Begin(), 0);
+  ASSERT_EQ(opens(&again), 0) << db_->last_error();
+  again.reset();
+  ASSERT_EQ(db_->Commit(), 0);
+  {
+    std::unique_ptr<Database> second = OpenDb();
+    ASSERT_EQ(second->DropTable("QMTEST"), 0) << second->last_error();
+    TableDef other = def;
+    other.fields[kRef].size = 10;
+    other.fields[kRef].offset = 12;
+    ASSERT_EQ(second->CreateTable(other), 0) << second->last_error();
+  }
+  ASSERT_EQ(db_->Begin(), 0);
+  EXPECT_EQ(opens(&again), kTableMismatch);
+  ASSERT_EQ(db_->Commit(), 0);
+}
+
 TEST_F(TableTest, DeleteAllAndCount) {
   MakeSample();
   Insert({Sample("B1", "R1", 1), Sample("B1", "R2", 1), Sample("B2", "R1", 1)});

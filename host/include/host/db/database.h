@@ -267,6 +267,12 @@ class Database {
   // at every transaction it writes.) Names as given, case and all.
   bool KnownAbsent(std::string_view table) const;
   void NoteAbsent(std::string_view table);
+  // The stored layout of a table opened inside the present write hold,
+  // under the same rule: with no rollback, dictionary change or other
+  // change that spoils every block since, the dictionary and the schema
+  // still hold what that open read and proved (the table's columns), so a
+  // later open of the name needs neither. False when none is kept.
+  bool KeptLayout(std::string_view table, TableDef* out) const;
   // The records that key-ordered walks (cursors, seeks) have read through
   // this connection: what a search examined, for measurements.
   std::int64_t rows_read() const { return rows_read_; }
@@ -328,6 +334,11 @@ class Database {
   std::unordered_map<std::string, int> record_locks_;
   // Prepared's statements by their text, freed with the connection.
   std::map<std::string, std::unique_ptr<engine::Statement>, std::less<>> prepared_;
+  // KeptLayout's layouts by table name as given, and the hold and reset
+  // generation they hold for.
+  void KeepLayout(std::string_view name, const TableDef& stored);
+  std::map<std::string, TableDef, std::less<>> layouts_;
+  std::uint64_t layouts_hold_ = 0, layouts_reset_ = 0;
 };
 
 }  // namespace host::db

@@ -62,7 +62,10 @@ class Table {
   friend class Database;
   friend class Cursor;
   Table(Database& db, TableDef def);
-  Status Prepare();
+  // The statements' texts; the read by rowid prepared as well when `judge`
+  // (the open proves the stored table has the layout's columns), else at
+  // its first use.
+  Status Prepare(bool judge = true);
 
   Database* db_;
   TableDef def_;
