@@ -28,9 +28,11 @@ std::string Name(const Record& r) {
          std::to_string(GetInt(r, def, kUniq));
 }
 
-// Counts the statements the connection runs while it lives.
+// Counts the statements the connection runs while it lives (on SQLite;
+// on a server `counted` is false and n stays 0).
 struct StatementCount {
   explicit StatementCount(Database& database) : db(database) {
+    if (!counted) return;
     sqlite3_trace_v2(
         db.handle(), SQLITE_TRACE_STMT,
         [](unsigned, void* count, void*, void*) {
@@ -39,8 +41,11 @@ struct StatementCount {
         },
         &n);
   }
-  ~StatementCount() { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); }
+  ~StatementCount() {
+    if (counted) sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+  }
   Database& db;
+  const bool counted = db.handle() != nullptr;
   int n = 0;
 };
 
@@ -744,7 +749,7 @@ TEST_F(RecordCacheTest, LinesUnderParentsPastTheTablesEndNeedNoSearch) {
     Record r = Sample("B1", test.ref, 0);
     const StatementCount count(*db_);
     ASSERT_EQ(cache_->NextLineNumber(r.data(), 1), 0) << db_->last_error();
-    EXPECT_EQ(count.n, test.statements);
+    if (count.counted) EXPECT_EQ(count.n, test.statements);
     EXPECT_EQ(GetInt(r, SampleDef(), kUniq), test.expected);
   }
   ASSERT_EQ(db_->Rollback(), 0);
@@ -759,7 +764,7 @@ TEST_F(RecordCacheTest, LinesUnderParentsPastTheTablesEndNeedNoSearch) {
     Record r = Sample("B1", ref, 0);
     const StatementCount count(*db_);
     ASSERT_EQ(cache_->NextLineNumber(r.data(), 1), 0) << db_->last_error();
-    EXPECT_EQ(count.n, statements);
+    if (count.counted) EXPECT_EQ(count.n, statements);
     EXPECT_EQ(GetInt(r, SampleDef(), kUniq), expected);
   }
   ASSERT_EQ(db_->Rollback(), 0);
