@@ -8,6 +8,7 @@
 #include "host/db/write_observer.h"
 #include "host/services/lock_table.h"
 #include "key_compare.h"
+#include "key_tail.h"
 #include "record_codec.h"
 #include "sql_names.h"
 #include "table_statements.h"
@@ -240,6 +241,25 @@ Status Cursor::Position(int key, bool descending, int fixed, std::uint8_t* recor
     read_stamp_ = last_under_.stamp;
     return status::kOk;
   }
+  // Or one the table's known end of key 0 rules out (KeyTail).
+  if (last_under && key == 0) {
+    bool ruled_out = false;
+    const auto last_of = [&](int shared, bool* found, const std::uint8_t** row) {
+      const Status read = Fill(key, true, shared, record, false, false, false, 1);
+      *found = read == status::kOk && !rowids_.empty();
+      *row = rows_.data();
+      return read;
+    };
+    if (Status s = KeyTailLook(*table_, fixed, record, last_of, &ruled_out); s != status::kOk)
+      return s;
+    if (ruled_out) {
+      block_key_ = -1;
+      block_hold_ = db_->hold_serial();
+      block_stamp_ = db_->StampOf(table_->row_writes());
+      NoteLastUnder(key, fixed, record, false);
+      return db_->Refuse(none, "no records in this range of " + def.name);
+    }
+  }
   const std::vector<std::uint8_t> prefix =
       last_under ? std::vector<std::uint8_t>(record, record + record_length_)
                  : std::vector<std::uint8_t>();
@@ -453,6 +473,7 @@ Status Cursor::Insert(const std::uint8_t* record) {
   NoteWriteFor(WriteKind::kInsert, def.name);
   if (Status s = RecordCodec(def).BindAll(use.get(), 1, record, &field); s != status::kOk)
     return WriteFailed(s, field, "insert into");
+  const bool tail = KeyTailBeforeInsert(*table_);
   // The new row's id: as the insert's row, or from the engine.
   engine::Result r = use.get()->Step();
   std::int64_t rowid = 0;
@@ -466,6 +487,7 @@ Status Cursor::Insert(const std::uint8_t* record) {
   rowid_ = rowid;
   read_hold_ = 0;  // as written, not as read back
   db_->NoteRowWrite(table_->row_writes(), rowid_, false);
+  KeyTailAfterInsert(*table_, tail, record);
   MoveLastUnder(record);
   std::memcpy(current_.data(), record, current_.size());
   has_position_ = on_record_ = true;

@@ -13,6 +13,7 @@
 
 #include "host/db/record_cache.h"
 #include "key_compare.h"
+#include "key_tail.h"
 #include "record_cache_state.h"
 
 namespace host::db {
@@ -45,8 +46,31 @@ Status RecordCache::State::Fill(TableBlock* b, int k, bool descending, int fixed
     b->request.after_rowid = after->pending ? kAfterStored : after->rowid;
   }
   const bool recalled = !after && !bounded && RecallRange(b);
-  if (!recalled)
+  // A search for the last line under a line prefix (a new line's number,
+  // an insert's key check) that the table's known end rules out reads
+  // nothing: the block is empty and complete.
+  bool none = false;
+  if (!recalled && k == 0 && descending && !after && !bounded && !use_where && fixed > 0 &&
+      fixed == Segments(0) - 1)
+    if (Status s = KeyTailLook(*table, fixed, values, [&](int shared, bool* found,
+                                                          const std::uint8_t** row) {
+          SeekRequest wide;
+          wide.descending = true;
+          wide.fixed = shared;
+          wide.values = values;
+          Status read = seek.Read(wide, &b->rows);
+          *found = read == status::kOk && b->rows.size() > 0;
+          *row = b->rows.records.data();
+          return read;
+        }, &none); s != status::kOk)
+      return s;
+  if (none) {
+    b->rows.records.clear();
+    b->rows.rowids.clear();
+    b->rows.complete = true;
+  } else if (!recalled) {
     if (Status s = seek.Read(b->request, &b->rows); s != status::kOk) return s;
+  }
   b->next = 0;
   b->valid = true;
   b->generation = db().write_generation();

@@ -386,6 +386,8 @@ TEST_F(CursorTest, TheLastRecordUnderAPrefixFollowsTheCursorsOwnInserts) {
       {"another prefix", [] {}, "R9", none, "", true},
       {"after the first insert under it", [&] { insert(c, "B1", "R9", 1); }, "R9", "B1/R9/1",
        "B1/R3/1", false},
+      // B1's last record is known (read once for R9, moved on by the inserts).
+      {"a prefix past the last record under B1", [] {}, "RA", none, "", false},
       {"after an insert through another cursor", [&] { insert(other, "B1", "R9", 2); }, "R9",
        "B1/R9/2", "B1/R9/1", true},
       {"after a level that inserted was rolled back",

@@ -28,9 +28,11 @@ std::string Name(const Record& r) {
          std::to_string(GetInt(r, def, kUniq));
 }
 
-// Counts the statements the connection runs while it lives.
+// Counts the statements the connection runs while it lives (on SQLite;
+// on a server `counted` is false and n stays 0).
 struct StatementCount {
   explicit StatementCount(Database& database) : db(database) {
+    if (!counted) return;
     sqlite3_trace_v2(
         db.handle(), SQLITE_TRACE_STMT,
         [](unsigned, void* count, void*, void*) {
@@ -39,8 +41,11 @@ struct StatementCount {
         },
         &n);
   }
-  ~StatementCount() { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); }
+  ~StatementCount() {
+    if (counted) sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+  }
   Database& db;
+  const bool counted = db.handle() != nullptr;
   int n = 0;
 };
 
@@ -689,6 +694,79 @@ TEST_F(RecordCacheTest, LineNumbersInsideAWriteTransactionAreThoseASearchGives) 
   ASSERT_EQ(GetInt(r, SampleDef(), kUniq), 2);
   ASSERT_EQ(other.Insert(r.data()), 0);
   EXPECT_EQ(cache_->Insert(r.data()), kDuplicateKey);
+  ASSERT_EQ(db_->Rollback(), 0);
+}
+
+// Inside a write transaction, lines numbered under parents that follow one
+// another under a shared leading part (B1 here): once the table's last row
+// under that part is known (one read), a parent after it needs no search;
+// every number is the one a search gives, a line stored under a parent
+// already (an orphan's) included, and each change the connection makes
+// that could move the table's end is seen.
+TEST_F(RecordCacheTest, LinesUnderParentsPastTheTablesEndNeedNoSearch) {
+  Cursor other(*table_);
+  const auto rewrite = [&](Record from, Record to) {
+    ASSERT_EQ(other.Read(0, from.data()), 0);
+    ASSERT_EQ(other.Rewrite(to.data()), 0);
+  };
+  struct Case {
+    const char* step;
+    std::function<void()> make;
+    const char* ref;  // numbered under B1
+    int expected, statements;
+  } cases[] = {
+      {"the first search", [] {}, "R4", 1, 1},
+      {"the next parent: the last row under B1 read", [] {}, "R5", 1, 1},
+      {"a parent after it", [] {}, "R6", 1, 0},
+      {"after an insert under it", [&] { ASSERT_EQ(other.Insert(Sample("B1", "R6", 1).data()), 0); },
+       "R7", 1, 0},
+      {"under the line just stored", [] {}, "R6", 2, 1},
+      {"after a delete",
+       [&] {
+         Record r = Sample("B1", "R6", 1);
+         ASSERT_EQ(other.Read(0, r.data()), 0);
+         ASSERT_EQ(other.Delete(), 0);
+       },
+       "R7", 1, 1},
+      {"after a level that inserted was rolled back",
+       [&] {
+         ASSERT_EQ(db_->Begin(), 0);
+         ASSERT_EQ(other.Insert(Sample("B1", "R7", 1).data()), 0);
+         ASSERT_EQ(db_->Rollback(), 0);
+       },
+       "R8", 1, 1},
+      {"past a line stored under a later parent",
+       [&] { ASSERT_EQ(other.Insert(Sample("B1", "R9", 4).data()), 0); }, "RA", 1, 0},
+      {"under that later parent", [] {}, "R9", 5, 1},
+      {"after a rewrite that moved a row under B1",
+       [&] { rewrite(Sample("B2", "R1", 1), Sample("B1", "RB", 1)); }, "RB", 2, 2},
+      {"past it", [] {}, "RC", 1, 0},
+  };
+  ASSERT_EQ(db_->Begin(), 0);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.step);
+    test.make();
+    Record r = Sample("B1", test.ref, 0);
+    const StatementCount count(*db_);
+    ASSERT_EQ(cache_->NextLineNumber(r.data(), 1), 0) << db_->last_error();
+    if (count.counted) EXPECT_EQ(count.n, test.statements);
+    EXPECT_EQ(GetInt(r, SampleDef(), kUniq), test.expected);
+  }
+  ASSERT_EQ(db_->Rollback(), 0);
+  // A parent that the table's last row under B1 sorts after is searched,
+  // and so is the next one (one read of the end in a transaction that
+  // found it of no use); a parent past that row is not.
+  ASSERT_EQ(db_->Begin(), 0);
+  for (const auto& [ref, expected, statements] :
+       {std::tuple{"R1", 2, 1}, std::tuple{"R2", 2, 2}, std::tuple{"R0", 1, 1},
+        std::tuple{"R4", 1, 0}}) {
+    SCOPED_TRACE(ref);
+    Record r = Sample("B1", ref, 0);
+    const StatementCount count(*db_);
+    ASSERT_EQ(cache_->NextLineNumber(r.data(), 1), 0) << db_->last_error();
+    if (count.counted) EXPECT_EQ(count.n, statements);
+    EXPECT_EQ(GetInt(r, SampleDef(), kUniq), expected);
+  }
   ASSERT_EQ(db_->Rollback(), 0);
 }
 

@@ -62,6 +62,7 @@ namespace host::db {
 
 class Table;
 struct KeptRanges;  // the record caches' kept range reads (record_cache_state.h)
+struct KeyTail;     // the end of a key-0 range known in a write hold (key_tail.h)
 
 struct DatabaseOptions {
   // How long a write waits while another connection writes; past it the
@@ -209,6 +210,9 @@ class Database {
     // connection keep for one another (made by the first cache that keeps
     // one; see RecordCache).
     std::shared_ptr<KeptRanges> kept_ranges;
+    // The last row under a leading part of key 0, moved on by the
+    // connection's inserts (KeyTail).
+    std::shared_ptr<KeyTail> key_tail;
   };
   // Where a block was read: the connection's other changes and the table's
   // row writes at that moment.
