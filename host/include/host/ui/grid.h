@@ -352,9 +352,8 @@ class ViewGrid : public Control, public DataSource::Bound {
   // A column's field of the data source's current record ("" for a
   // computed column).
   std::string StoredText(const GridColumn& column) const;
-  // Every column's stored text of the data source's current record: a row.
-  std::vector<std::string> CurrentLine() const;
-  // Reads rows as CurrentLine does, the columns' fields found once.
+  // Reads rows: every column's stored text of the data source's current
+  // record (and its bookmark), the columns' fields found once.
   DataSource::LineReader LineReader() const;
   const std::string& Field(int col) const { return columns_[col - 1].field; }
 
