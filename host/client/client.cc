@@ -345,6 +345,37 @@ Outcome View::Get(const Field& field, std::string* text) {
   return o;
 }
 
+Outcome View::Get(std::span<const Field* const> fields, std::vector<std::string>* texts) {
+  if (!is_open()) return Outcome{status::kInvalidValue, {}, {}, "the view is not open"};
+  block_numbers_.clear();
+  block_sizes_.clear();
+  std::size_t total = 0;
+  for (const Field* f : fields) {
+    const std::size_t size = f->shaped ? f->shape.size : kUnshapedSize;
+    block_numbers_.push_back(f->number);
+    block_sizes_.push_back(static_cast<std::int32_t>(size));
+    total += size;
+  }
+  block_values_.assign(total, 0);
+  QmRequest r{};
+  r.operation = QM_OP_BLK_GET;
+  r.word3 = static_cast<std::int32_t>(fields.size());
+  r.ptr[0] = block_numbers_.data();
+  r.ptr[1] = block_sizes_.data();
+  r.ptr[2] = block_values_.data();
+  Outcome o = Send(r);
+  if (!o.reached() || IsError(o.status)) return o;
+  texts->resize(fields.size());
+  const std::uint8_t* at = block_values_.data();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const Field& f = *fields[i];
+    (*texts)[i] = f.shaped ? core::FieldToText(f.shape, at)
+                           : core::Printable(core::TextGet(at, block_sizes_[i]));
+    at += block_sizes_[i];
+  }
+  return o;
+}
+
 Outcome View::Run(std::int32_t operation) {
   QmRequest r{};
   r.operation = operation;

@@ -381,8 +381,7 @@ PreparedEvent Control::Prepare(std::string_view event) {
   return prepared;
 }
 
-Event& PreparedEvent::Fire(std::initializer_list<Value> args) {
-  event_.args.assign(args);
+Event& PreparedEvent::Run() {
   for (const Handler& handler : run_) control_->RunHandler(handler, event_);
   return event_;
 }

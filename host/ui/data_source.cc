@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "host/core/decimal.h"
 #include "host/core/status.h"
@@ -287,7 +288,11 @@ void DataSource::RemoveBound(Bound* bound) {
 }
 
 void DataSource::ChangedEvents(std::int32_t reason, bool key, const std::string& field) {
-  for (Bound* b : bound_) b->RecordShown();
+  if (quiet_reads_ > 0) {
+    shown_held_ = true;
+  } else {
+    for (Bound* b : bound_) b->RecordShown();
+  }
   if (!fire_events_) return;
   if (key && Get(props::kFireOnKeyChanged).Bool()) Fire(events::kOnKeyChanged, {reason, field, field});
   if (Get(props::kFireOnRecordChanged).Bool()) Fire(events::kOnRecordChanged, {reason, field, field});
@@ -525,7 +530,7 @@ bool DataSource::GoToRecordNumber(std::int32_t lRecordNumber) {
 namespace {
 // A bookmark's text: the order, then each key value as its length in bytes,
 // a colon and the value, so any character of a value survives.
-std::string EncodeBookMark(std::int32_t order, const std::vector<std::string>& values) {
+std::string EncodeBookMark(std::int32_t order, std::span<const std::string> values) {
   std::string text = std::to_string(order) + ";";
   for (const std::string& v : values) text += std::to_string(v.size()) + ":" + v;
   return text;
@@ -973,33 +978,55 @@ DataSource::LineReader DataSource::Reader(const std::vector<std::string>& names)
   return reader;
 }
 
-std::vector<std::string> DataSource::LineReader::Read() const {
+std::vector<std::string> DataSource::LineReader::Read(Value* bookmark) const {
   if (!found_) {
     for (const std::string& name : names_) {
-      fields_.push_back(name.empty() ? nullptr : &ds_->ViewField(name));
+      of_name_.push_back(name.empty() ? -1 : static_cast<int>(fields_.size()));
+      if (!name.empty()) fields_.push_back(&ds_->ViewField(name));
     }
+    key_at_ = fields_.size();
     found_ = true;
   }
-  std::vector<std::string> line(fields_.size());
-  for (std::size_t i = 0; i < fields_.size(); ++i) {
-    if (fields_[i] == nullptr) continue;
-    ds_->Call("Fields", [&] { return ds_->view_.Get(*fields_[i], &line[i]); });
+  if (bookmark != nullptr && !keys_found_) {
+    ds_->RequireActive("RecordBookMark");
+    order_ = ds_->Get(props::kOrder).Int();
+    for (const std::string& f : ds_->KeyFields(order_)) fields_.push_back(&ds_->ViewField(f));
+    keys_found_ = true;
+  }
+  // The key's fields are read only for a bookmark.
+  const std::size_t count = bookmark != nullptr ? fields_.size() : key_at_;
+  if (count > 0) {
+    ds_->Call("Fields", [&] {
+      return ds_->view_.Get(std::span<const client::Field* const>(fields_.data(), count), &texts_);
+    });
+  }
+  std::vector<std::string> line(names_.size());
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    if (of_name_[i] >= 0) line[i] = texts_[static_cast<std::size_t>(of_name_[i])];
+  }
+  if (bookmark != nullptr) {
+    *bookmark = EncodeBookMark(
+        order_, std::span<const std::string>(texts_.data() + key_at_, count - key_at_));
   }
   return line;
 }
 
-Value DataSource::LineReader::BookMark() const {
-  if (!keys_found_) {
-    ds_->RequireActive("RecordBookMark");
-    order_ = ds_->Get(props::kOrder).Int();
-    for (const std::string& f : ds_->KeyFields(order_)) key_fields_.push_back(&ds_->ViewField(f));
-    keys_found_ = true;
+DataSource::QuietReads::QuietReads(DataSource& data_source) : ds_(data_source) {
+  ds_.SetFireEvents(false);
+  ++ds_.quiet_reads_;
+}
+
+DataSource::QuietReads::~QuietReads() {
+  ds_.SetFireEvents(true);
+  if (--ds_.quiet_reads_ > 0 || !ds_.shown_held_) return;
+  ds_.shown_held_ = false;
+  for (Bound* b : ds_.bound_) {
+    try {
+      b->RecordShown();
+    } catch (const UiException&) {
+      // A control that cannot show the record keeps what it showed.
+    }
   }
-  std::vector<std::string> values(key_fields_.size());
-  for (std::size_t i = 0; i < key_fields_.size(); ++i) {
-    ds_->Call("Fields", [&] { return ds_->view_.Get(*key_fields_[i], &values[i]); });
-  }
-  return EncodeBookMark(order_, values);
 }
 
 bool DataSource::Put(std::string_view name_or_number, const Value& value, bool verify) {

@@ -232,14 +232,14 @@ void ViewGrid::ReadLastPage(bool count_now) const {
       count_now ? data_source_->FilterCount(data_source_->Get(props::kBrowseFilter).Text(),
                                             data_source_->Get(props::kOrder).Int())
                 : 0;
-  DataSource::LineReader line;
+  const DataSource::LineReader line = LineReader();
   const auto read = [&] {
-    rows_.push_front(line.Read());
-    bookmarks_.push_front(line.BookMark());
+    Value mark;
+    rows_.push_front(line.Read(&mark));
+    bookmarks_.push_front(std::move(mark));
   };
-  data_source_->SetFireEvents(false);
   try {
-    line = LineReader();
+    const DataSource::QuietReads quiet(*data_source_);
     if (data_source_->GoBottom()) {
       read();
       data_source_->ReadBackFrom(bookmarks_.front(), kMaxSnapshotRows - 1, [&] {
@@ -248,11 +248,9 @@ void ViewGrid::ReadLastPage(bool count_now) const {
       });
     }
   } catch (const UiException&) {
-    data_source_->SetFireEvents(true);
     more_ = false;
     throw;
   }
-  data_source_->SetFireEvents(true);
   // A page cut short by the top of the browse is every record there is;
   // otherwise the count numbers it (never fewer than the rows read, should
   // another user have added records since the count).
@@ -301,15 +299,16 @@ void ViewGrid::LoadTo(int row, bool keep_current, int ahead) const {
   // are the browse as it is now, so a record another user added or
   // removed beyond the rows read shows as the rows go on.
   const long long upto = static_cast<long long>(row) + ahead;
-  data_source_->SetFireEvents(false);
   try {
+    const DataSource::QuietReads quiet(*data_source_);
     const int read = LastRead();
     const DataSource::LineReader line = LineReader();
     bool more = rows_.empty() ? data_source_->GoTop()
                               : data_source_->GoPastBookMark(bookmarks_.back(), read);
     while (more) {
-      rows_.push_back(line.Read());
-      bookmarks_.push_back(line.BookMark());
+      Value mark;
+      rows_.push_back(line.Read(&mark));
+      bookmarks_.push_back(std::move(mark));
       if (static_cast<long long>(LastRead()) >= upto) break;
       more = data_source_->GoNext();
     }
@@ -323,31 +322,24 @@ void ViewGrid::LoadTo(int row, bool keep_current, int ahead) const {
       data_source_->GoToBookMark(selected_mark_);
     }
   } catch (const UiException&) {
-    data_source_->SetFireEvents(true);
     more_ = false;
     throw;
   }
-  data_source_->SetFireEvents(true);
 }
 
 bool ViewGrid::ReadBack(int row, bool keep_current) const {
   if (row >= first_) return true;
   if (rows_.empty()) return false;
-  data_source_->SetFireEvents(false);
-  try {
-    const DataSource::LineReader line = LineReader();
-    data_source_->ReadBackFrom(bookmarks_.front(), first_ - row, [&] {
-      rows_.push_front(line.Read());
-      bookmarks_.push_front(line.BookMark());
-      --first_;
-      return first_ > 1;
-    });
-    if (keep_current && IsRead(row_)) data_source_->GoToBookMark(Mark(row_));
-  } catch (const UiException&) {
-    data_source_->SetFireEvents(true);
-    throw;
-  }
-  data_source_->SetFireEvents(true);
+  const DataSource::QuietReads quiet(*data_source_);
+  const DataSource::LineReader line = LineReader();
+  data_source_->ReadBackFrom(bookmarks_.front(), first_ - row, [&] {
+    Value mark;
+    rows_.push_front(line.Read(&mark));
+    bookmarks_.push_front(std::move(mark));
+    --first_;
+    return first_ > 1;
+  });
+  if (keep_current && IsRead(row_)) data_source_->GoToBookMark(Mark(row_));
   return first_ <= row;
 }
 
@@ -381,6 +373,10 @@ void ViewGrid::Changed(std::string_view property_upper) {
 }
 
 const std::string& ViewGrid::FieldText(int row, int col) const {
+  // A row read answers at once (the screens' cell texts ask for every cell).
+  if (IsRead(row) && col >= 1 && col <= static_cast<int>(columns_.size())) {
+    return Line(row)[col - 1];
+  }
   if (!HasRow(row) || col < 1 || col > static_cast<int>(columns_.size())) {
     Raise(kErrInvalidCall, name());
   }
@@ -417,12 +413,12 @@ std::string ViewGrid::CellText(int row, int col, PreparedEvent& text_event) {
   const bool blank = IsBlankRow(row);
   std::string text = blank || column.decimals < 0 ? stored : WithDecimals(stored, column.decimals);
   if (blank || column.computed) {
-    return text_event.handled() ? text_event.Fire({row, col, std::move(text), column.field}).args[2].Text()
+    return text_event.handled() ? text_event.Fire(row, col, text, column.field).args[2].Text()
                                 : text;
   }
   if (text_event.handled()) {
     // The screen's handler gave the cell its own text.
-    std::string shown = text_event.Fire({row, col, text, column.field}).args[2].Text();
+    std::string shown = text_event.Fire(row, col, text, column.field).args[2].Text();
     if (shown != text) return shown;
   }
   // A number of the field's value list shows as its caption.
@@ -452,7 +448,7 @@ CellFormat ViewGrid::Format(int row, int col) {
 CellFormat ViewGrid::Format(int row, int col, PreparedEvent& format_event) {
   const CellFormat f;
   if (!format_event.handled()) return f;
-  const Event& e = format_event.Fire({row, col, f.bold, f.fore, f.back});
+  const Event& e = format_event.Fire(row, col, f.bold, f.fore, f.back);
   return {e.args[2].Bool(), e.args[3].Int(), e.args[4].Int()};
 }
 
@@ -533,21 +529,18 @@ bool ViewGrid::GoToBookMark(const Value& bookmark) {
   const bool near = (number > LastRead() && number - LastRead() <= kLoadedAhead) ||
                     (number < first_ && first_ - number <= kLoadedAhead);
   if (!near && new_row_ == 0 && typed_row_ == 0) {
-    data_source_->SetFireEvents(false);
     bool found = false;
-    try {
+    {
+      const DataSource::QuietReads quiet(*data_source_);
       found = data_source_->GoToBookMark(bookmark);
       if (found) {
-        rows_.assign(1, CurrentLine());
-        bookmarks_.assign(1, data_source_->RecordBookMark());
+        Value mark;
+        rows_.assign(1, LineReader().Read(&mark));
+        bookmarks_.assign(1, std::move(mark));
         first_ = number;
         more_ = true;
       }
-    } catch (const UiException&) {
-      data_source_->SetFireEvents(true);
-      throw;
     }
-    data_source_->SetFireEvents(true);
     if (!found) return false;
     row_ = 0;
     LoadTo(number - kMaxSnapshotRows + 1, false, 0);
@@ -600,8 +593,6 @@ DataSource::LineReader ViewGrid::LineReader() const {
   for (const GridColumn& c : columns_) names.push_back(c.computed ? std::string() : c.field);
   return data_source_->Reader(names);
 }
-
-std::vector<std::string> ViewGrid::CurrentLine() const { return LineReader().Read(); }
 
 bool ViewGrid::StartEditing(int row, int col) {
   if (!TakesTyping(row, col)) return false;
@@ -670,8 +661,7 @@ bool ViewGrid::SelectRow(int row) {
 
 void ViewGrid::ReadRow(int row) {
   if (data_source_ == nullptr || !data_source_->active() || !IsRead(row)) return;
-  Line(row) = CurrentLine();
-  Mark(row) = data_source_->RecordBookMark();
+  Line(row) = LineReader().Read(&Mark(row));
   if (cell_control_.row() == row) cell_control_.Reset();
 }
 

@@ -495,8 +495,16 @@ class BatchEntryScreen final : public framework::ScreenShell {
   std::vector<std::int32_t> lookups_;
   // The header's name lookups of the payee code (0: not registered).
   std::int32_t misc_cookie_ = 0, bank_cookie_ = 0, vendor_cookie_ = 0, customer_cookie_ = 0;
-  // The detail grid's cell text, typing rule and amount question.
-  std::string CellText(int row, const std::string& field, const std::string& stored);
+  // The detail grid's cell text, typing rule and amount question. A
+  // column's cells are told by their field once per column
+  // (detail_cells_: its field and how its cells show).
+  enum class DetailCell {
+    kStored, kLineNumber, kSourceAmount, kHomeAmount, kQuantity, kOptionalFields, kSwitch
+  };
+  std::vector<std::pair<std::string, DetailCell>> detail_cells_;
+  DetailCell DetailCellAt(int col, const std::string& field);
+  std::string CellText(host::ui::ViewGrid& grid, int row, int col, const std::string& field,
+                       const std::string& stored);
   bool CellTakesTyping(const std::string& field, bool allowed);
   // False keeps the line's amount (the typing is cancelled).
   bool AmountChanging(const std::string& field, std::string* text);

@@ -94,9 +94,9 @@ void BatchEntryScreen::SetupDetailColumns() {
   yes_ = messages().GetMsg(23996);
   no_ = messages().GetMsg(23997);
 
-  grid.On(ui::events::kCellText, [this](ui::Event& e) {
+  grid.On(ui::events::kCellText, [this, &grid](ui::Event& e) {
     if (e.args.size() < 4) return;
-    e.args[2] = CellText(e.args[0].Int(), e.args[3].Text(), e.args[2].Text());
+    e.args[2] = CellText(grid, e.args[0].Int(), e.args[1].Int(), e.args[3].Text(), e.args[2].Text());
   });
   grid.On(ui::events::kCanEdit, [this](ui::Event& e) {
     if (e.args.size() < 4) return;
@@ -181,32 +181,56 @@ void BatchEntryScreen::SetupDetailColumns() {
   });
 }
 
-std::string BatchEntryScreen::CellText(int row, const std::string& field,
-                                       const std::string& stored) {
-  ui::ViewGrid& grid = lines_grid();
-  if (row == grid.blank_row())
-    return Is(field, QM_FIELD(QMBTDT, DETAILNO)) ? std::string() : stored;
-  if (Is(field, QM_FIELD(QMBTDT, DETAILNO))) return std::to_string(row);  // its place in the entry
-  if (Is(field, QM_FIELD(QMBTDT, DEBITAMT)) || Is(field, QM_FIELD(QMBTDT, CREDITAMT)) ||
-      Is(field, QM_FIELD(QMBTDT, TOTTAX)) || Is(field, QM_FIELD(QMBTDT, TCAMTINCTX)) ||
-      Is(field, QM_FIELD(QMBTDT, AMTTAX1))) {
-    return FormatDecimals(stored,
-                          CurrencyDecimals(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR)).Text()));
+BatchEntryScreen::DetailCell BatchEntryScreen::DetailCellAt(int col, const std::string& field) {
+  const auto of = [&] {
+    if (Is(field, QM_FIELD(QMBTDT, DETAILNO))) return DetailCell::kLineNumber;
+    if (Is(field, QM_FIELD(QMBTDT, DEBITAMT)) || Is(field, QM_FIELD(QMBTDT, CREDITAMT)) ||
+        Is(field, QM_FIELD(QMBTDT, TOTTAX)) || Is(field, QM_FIELD(QMBTDT, TCAMTINCTX)) ||
+        Is(field, QM_FIELD(QMBTDT, AMTTAX1))) {
+      return DetailCell::kSourceAmount;
+    }
+    if (Is(field, QM_FIELD(QMBTDT, GLAMOUNT))) return DetailCell::kHomeAmount;
+    if (Is(field, QM_FIELD(QMBTDT, QUANTITY))) return DetailCell::kQuantity;
+    if (Is(field, QM_FIELD(QMBTDT, PROCESSCMD))) return DetailCell::kOptionalFields;
+    if (Is(field, QM_FIELD(QMBTDT, SWJOB)) || Is(field, QM_FIELD(QMBTDT, SWTAXINCL1)))
+      return DetailCell::kSwitch;
+    return DetailCell::kStored;
+  };
+  if (col < 1) return of();
+  if (detail_cells_.size() < static_cast<std::size_t>(col)) detail_cells_.resize(col);
+  auto& [known, cell] = detail_cells_[static_cast<std::size_t>(col) - 1];
+  if (known != field) {
+    known = field;
+    cell = of();
   }
-  if (Is(field, QM_FIELD(QMBTDT, GLAMOUNT))) {
-    return FormatDecimals(stored,
-                          CurrencyDecimals(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURHM)).Text()));
-  }
-  if (Is(field, QM_FIELD(QMBTDT, QUANTITY)))
-    return FormatDecimals(stored, HeaderValue(QM_FIELD(QMBTHD, GLQTYDEC)).Int());
-  if (Is(field, QM_FIELD(QMBTDT, PROCESSCMD))) {
-    // The number of optional-field values stands in the line's VALUES.
-    const int col = grid.ColumnOf(QM_FIELD(QMBTDT, VALUES));
-    const std::string values = col == 0 ? std::string() : grid.FieldText(row, col);
-    return values.empty() || Value(values).Int() > 0 ? yes_ : no_;
-  }
-  if (Is(field, QM_FIELD(QMBTDT, SWJOB)) || Is(field, QM_FIELD(QMBTDT, SWTAXINCL1))) {
-    return Value(stored).Int() != 0 ? yes_ : no_;
+  return cell;
+}
+
+std::string BatchEntryScreen::CellText(ui::ViewGrid& grid, int row, int col,
+                                       const std::string& field, const std::string& stored) {
+  const DetailCell cell = DetailCellAt(col, field);
+  if (grid.IsBlankRow(row)) return cell == DetailCell::kLineNumber ? std::string() : stored;
+  switch (cell) {
+    case DetailCell::kLineNumber:
+      return std::to_string(row);  // its place in the entry
+    case DetailCell::kSourceAmount:
+      return FormatDecimals(stored,
+                            CurrencyDecimals(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR)).Text()));
+    case DetailCell::kHomeAmount:
+      return FormatDecimals(stored,
+                            CurrencyDecimals(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURHM)).Text()));
+    case DetailCell::kQuantity:
+      return FormatDecimals(stored, HeaderValue(QM_FIELD(QMBTHD, GLQTYDEC)).Int());
+    case DetailCell::kOptionalFields: {
+      // The number of optional-field values stands in the line's VALUES.
+      const int values_col = grid.ColumnOf(QM_FIELD(QMBTDT, VALUES));
+      const std::string values = values_col == 0 ? std::string() : grid.FieldText(row, values_col);
+      return values.empty() || Value(values).Int() > 0 ? yes_ : no_;
+    }
+    case DetailCell::kSwitch:
+      return Value(stored).Int() != 0 ? yes_ : no_;
+    case DetailCell::kStored:
+      break;
   }
   return stored;
 }

@@ -103,9 +103,19 @@ class Writer {
  public:
   explicit Writer(std::string* out) : out_(out) {}
 
+  // An ASCII character a JSON string holds as it is.
+  static bool PlainAscii(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
   void Str(std::string_view s) {
     out_->push_back('"');
     for (std::size_t i = 0; i < s.size(); ++i) {
+      // A run of characters written as they are goes in at once.
+      std::size_t plain = i;
+      while (plain < s.size() && PlainAscii(static_cast<unsigned char>(s[plain]))) ++plain;
+      if (plain > i) {
+        out_->append(s.data() + i, plain - i);
+        i = plain - 1;
+        continue;
+      }
       const auto c = static_cast<unsigned char>(s[i]);
       if (c >= 0x80) {
         std::size_t n = Utf8Length(s, i);
@@ -119,10 +129,8 @@ class Writer {
       } else if (c == '"' || c == '\\') {
         out_->push_back('\\');
         out_->push_back(static_cast<char>(c));
-      } else if (c < 0x20) {
-        Control(c);
       } else {
-        out_->push_back(static_cast<char>(c));
+        Control(c);  // below 0x20
       }
     }
     out_->push_back('"');

@@ -73,6 +73,36 @@ TEST_F(ViewClient, PutsAndGetsFieldsByNameOrNumberAsText) {
   EXPECT_EQ(bytes, (std::vector<std::uint8_t>{12, 0}));
 }
 
+// A block of fields read in one request gives each field's text as its own
+// Get does; a field the view cannot read fails the request and leaves the
+// texts as they were.
+TEST_F(ViewClient, SeveralFieldsAreReadInOneRequestAsEachGetReadsThem) {
+  ASSERT_TRUE(view_.Run(QM_OP_INIT).ok());
+  ASSERT_TRUE(view_.Put("BATCHID", "000007").ok());
+  ASSERT_TRUE(view_.Put("VALUE", "héllo").ok());
+  ASSERT_TRUE(view_.Put("LENGTH", "12").ok());
+  std::vector<Field> fields(4);
+  const char* names[] = {"VALUE", "LENGTH", "BATCHID", "ENTRYNO"};
+  std::vector<std::string> each;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    ASSERT_TRUE(view_.FindField(names[i], &fields[i]).ok()) << names[i];
+    ASSERT_TRUE(view_.Get(fields[i], &each.emplace_back()).ok()) << names[i];
+  }
+  const std::vector<const Field*> block = {&fields[0], &fields[1], &fields[2], &fields[3]};
+  std::vector<std::string> texts;
+  const std::uint64_t before = host::client::RequestCount();
+  ASSERT_TRUE(view_.Get(block, &texts).ok());
+  EXPECT_EQ(host::client::RequestCount() - before, 1u);
+  EXPECT_EQ(texts, each);
+  EXPECT_EQ(texts[0], "héllo");
+
+  Field none;
+  ASSERT_TRUE(view_.FindField("0", &none).ok());
+  const std::vector<const Field*> failing = {&fields[0], &none, &fields[2]};
+  EXPECT_FALSE(view_.Get(failing, &texts).ok());
+  EXPECT_EQ(texts, each);
+}
+
 // An error comes back with the messages the view posted for that call, and
 // the next call starts with none.
 TEST_F(ViewClient, StatusAndMessagesComeBackAsData) {

@@ -17,6 +17,7 @@
 #include "host/signon/company_setup.h"
 #include "host/testing/company.h"
 #include "host/db/filter.h"
+#include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
 #include "host/ui/script.h"
 
@@ -1055,6 +1056,27 @@ TEST_F(LineGrid, OpeningAndScrollingReadTheRowsShown) {
   grid_.Refresh();
   EXPECT_EQ(loads().size(), 10000u);
   EXPECT_EQ(grid_.RowCount(), 10000);
+}
+
+// The grid reads its rows without events, and a control bound to the same
+// data source is told once the reads end: it shows the record the data
+// source stands on afterwards (the last row read, or the row selected).
+TEST_F(LineGrid, AControlOnTheGridsDataSourceShowsItsRecordOnceTheRowsAreRead) {
+  auto& code = form_.Make<FieldEditControl>("fecCODE", kNoIndex, nullptr);
+  code.Bind(&lines_, "CODE");
+  const auto shown = [&] { return code.Get(props::kText).Text(); };
+  AddRows(300);
+  EXPECT_EQ(shown(), Code(100));
+  ASSERT_TRUE(grid_.ScrollTo(201));
+  EXPECT_EQ(shown(), Code(300));
+  ASSERT_TRUE(grid_.SelectRow(5));
+  EXPECT_EQ(shown(), Code(5));
+  grid_.RefreshAtEnd();
+  EXPECT_EQ(grid_.current_row(), 300);
+  EXPECT_EQ(shown(), Code(300));
+  ASSERT_TRUE(grid_.ScrollTo(1));
+  EXPECT_EQ(shown(), Code(300));
+  EXPECT_EQ(lines_.FieldValue("CODE").Text(), Code(300));
 }
 
 // The first page shows before the browse is counted: the snapshot carries

@@ -131,6 +131,11 @@ class View {
   Outcome Get(const Field& field, std::string* text);
   // The field's stored bytes (its size; 256 for a field without information).
   Outcome GetBytes(const Field& field, std::vector<std::uint8_t>* bytes);
+  // Several fields' values in their text form, read in one request (the
+  // view's BlkGet): (*texts)[i] is fields[i]'s, as Get gives it. *texts is
+  // set only when the view answered no error; the view stops at the first
+  // field it cannot read.
+  Outcome Get(std::span<const Field* const> fields, std::vector<std::string>* texts);
 
   // An operation that takes nothing but the instance (Init, Read, Insert ...).
   Outcome Run(std::int32_t operation);
@@ -160,6 +165,9 @@ class View {
   bool fields_loaded_ = false;
   std::vector<std::pair<std::string, std::int32_t>> fields_;  // exposed, by name
   std::vector<std::uint8_t> put_value_;  // a Put's converted value, its room kept
+  // A block get's field numbers, sizes and values, their room kept.
+  std::vector<std::int32_t> block_numbers_, block_sizes_;
+  std::vector<std::uint8_t> block_values_;
 };
 
 class Client {

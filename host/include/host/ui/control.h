@@ -150,11 +150,24 @@ class PreparedEvent {
   // back as they were given.
   bool handled() const { return !run_.empty(); }
   // Raises the event with `args`; answers it as the handlers left it (until
-  // the next Fire).
-  Event& Fire(std::initializer_list<Value> args);
+  // the next Fire). The arguments are set in place: their room is kept
+  // from one cell to the next.
+  template <typename... Args>
+  Event& Fire(const Args&... args) {
+    event_.args.resize(sizeof...(Args));
+    std::size_t at = 0;
+    (Set(event_.args[at++], args), ...);
+    return Run();
+  }
 
  private:
   friend class Control;
+  Event& Run();
+  static void Set(Value& to, const std::string& text) { to.SetText(text); }
+  template <typename T>
+  static void Set(Value& to, const T& value) {
+    to = Value(value);
+  }
   Control* control_ = nullptr;
   std::vector<Handler> run_;
   Event event_;

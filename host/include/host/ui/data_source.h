@@ -264,26 +264,44 @@ class DataSource : public Control {
   std::vector<DSField*> BlkGetFields(const std::vector<std::string>& FieldIDs);
   Value FieldValue(std::string_view name_or_number);
   // Reads the current record's texts of several fields (an empty name: an
-  // empty text), the fields found at its first read and kept for every
-  // record it reads while the data source stays open on its view (a grid
-  // reading its rows).
+  // empty text) in one view call, the fields found at its first read and
+  // kept for every record it reads while the data source stays open on its
+  // view (a grid reading its rows).
   class LineReader {
    public:
-    std::vector<std::string> Read() const;
-    // The current record's RecordBookMark (the browse's order as it was at
-    // the reader's first bookmark).
-    Value BookMark() const;
+    // The fields' texts; with `bookmark`, the current record's
+    // RecordBookMark too (the browse's order as it was at the reader's
+    // first bookmark), its key read in the same call.
+    std::vector<std::string> Read(Value* bookmark = nullptr) const;
 
    private:
     friend class DataSource;
     DataSource* ds_ = nullptr;
     std::vector<std::string> names_;
     mutable bool found_ = false, keys_found_ = false;
+    // The fields read (the names' and, once a bookmark was asked for, the
+    // key's after them) and where each name's text comes from (-1: none).
     mutable std::vector<const client::Field*> fields_;
-    mutable std::vector<const client::Field*> key_fields_;
+    mutable std::vector<int> of_name_;
+    mutable std::size_t key_at_ = 0;
     mutable std::int32_t order_ = 0;
+    mutable std::vector<std::string> texts_;
   };
   LineReader Reader(const std::vector<std::string>& names);
+  // Reads that are the data source's own business (a grid reading its
+  // rows): no events while it lasts, and the controls bound to the data
+  // source told once when it ends (if a record was brought in) instead of
+  // at every record read. Events are on again afterwards.
+  class QuietReads {
+   public:
+    explicit QuietReads(DataSource& data_source);
+    ~QuietReads();
+    QuietReads(const QuietReads&) = delete;
+    QuietReads& operator=(const QuietReads&) = delete;
+
+   private:
+    DataSource& ds_;
+  };
   // Put with verification (or without): raises reason 7 with the field.
   // False when a handler cancelled it.
   bool Put(std::string_view name_or_number, const Value& value, bool verify = true);
@@ -435,6 +453,9 @@ class DataSource : public Control {
   std::int32_t fixed_order_ = -1;
   int fixed_segments_ = 0;
   bool fire_events_ = true;
+  // QuietReads in force, and whether a record was shown meanwhile.
+  int quiet_reads_ = 0;
+  bool shown_held_ = false;
 };
 
 }  // namespace host::ui

@@ -223,6 +223,9 @@ class ViewGrid : public Control, public DataSource::Bound {
   int top_row() const { return top_; }
   // The blank row's number; 0 when AllowAdd is off.
   int blank_row() const;
+  // Whether a row is the blank row; a row read is a record's, so asking
+  // for it counts nothing (a screen's cell text asks for every cell).
+  bool IsBlankRow(int row) const;
   // The rows as far as they are known without counting the browse: the
   // row count once it is counted (or the browse read to its end), else the
   // rows read so far; counting() says the count is still to come.
@@ -332,9 +335,6 @@ class ViewGrid : public Control, public DataSource::Bound {
   void Renumber(int by);
   // The browse's count, taken once after a refresh.
   void Count() const;
-  // Whether a row is the blank row; a row read is a record's, so asking
-  // for it counts nothing.
-  bool IsBlankRow(int row) const;
   // Whether the row is a row of the grid (counting only beyond the rows
   // read).
   bool HasRow(int row) const;
@@ -352,9 +352,8 @@ class ViewGrid : public Control, public DataSource::Bound {
   // A column's field of the data source's current record ("" for a
   // computed column).
   std::string StoredText(const GridColumn& column) const;
-  // Every column's stored text of the data source's current record: a row.
-  std::vector<std::string> CurrentLine() const;
-  // Reads rows as CurrentLine does, the columns' fields found once.
+  // Reads rows: every column's stored text of the data source's current
+  // record (and its bookmark), the columns' fields found once.
   DataSource::LineReader LineReader() const;
   const std::string& Field(int col) const { return columns_[col - 1].field; }
 

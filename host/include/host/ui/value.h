@@ -43,6 +43,16 @@ class Value {
 
   bool operator==(const Value& other) const = default;
 
+  // Holds `s` from now on; a text held before keeps its room (an event's
+  // arguments set again for every cell a grid draws).
+  void SetText(std::string_view s) {
+    if (auto* held = std::get_if<std::string>(&v_)) {
+      held->assign(s);
+    } else {
+      v_ = std::string(s);
+    }
+  }
+
  private:
   std::variant<std::monostate, bool, std::int32_t, double, std::string> v_;
 };
