@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 
@@ -25,12 +26,35 @@ std::unique_ptr<engine::Connection> ServerConnection() {
   return c;
 }
 
-// Runs `sql` on the run's server; throws on refusal.
-void OnServer(const std::string& sql) {
+// Runs the statements `sql` in turn on one connection to the run's server
+// (a connection costs the server a process of its own); throws on the first
+// refusal.
+void OnServer(std::initializer_list<std::string> sql) {
   const std::unique_ptr<engine::Connection> c = ServerConnection();
-  std::unique_ptr<engine::Statement> st;
-  if (c->Prepare(sql, &st) != engine::kOk || st->Step() != engine::kDone)
-    throw std::runtime_error("the test server refused " + sql + ": " + c->ErrorMessage());
+  for (const std::string& one : sql) {
+    std::unique_ptr<engine::Statement> st;
+    if (c->Prepare(one, &st) != engine::kOk || st->Step() != engine::kDone)
+      throw std::runtime_error("the test server refused " + one + ": " + c->ErrorMessage());
+  }
+}
+void OnServer(const std::string& sql) { OnServer(std::initializer_list<std::string>{sql}); }
+
+// CREATE DATABASE `name` as a copy of `source` (empty: the server's empty
+// template). From version 15 the server copies block by block through its
+// write-ahead log unless told to copy the files: for a company of two
+// hundred tables the files' copy costs it about 40% less time, and the
+// copy's drop less too. Every restore of a crash test's snapshot is such a
+// copy. The checkpoints around the copy cost the test cluster little: it
+// never syncs (scripts/pg-cluster).
+std::string CreateDatabase(const std::string& name, const std::string& source = "") {
+  static const bool file_copy = [] {
+    const std::unique_ptr<engine::Connection> c = ServerConnection();
+    std::unique_ptr<engine::Statement> st;
+    return c->Prepare("SELECT current_setting('server_version_num')::int", &st) == engine::kOk &&
+           st->Step() == engine::kRow && st->Int64(0) >= 150000;
+  }();
+  return "CREATE DATABASE " + name + (source.empty() ? "" : " TEMPLATE " + source) +
+         (file_copy ? " STRATEGY FILE_COPY" : "");
 }
 
 // Whether the run's server has a database named `name`.
@@ -44,22 +68,6 @@ bool DatabaseExists(const std::string& name) {
   if (r != engine::kRow && r != engine::kDone)
     throw std::runtime_error("the test server cannot list its databases: " + c->ErrorMessage());
   return r == engine::kRow;
-}
-
-// The statement that makes database `name` a copy of database `source`.
-// From version 15 the server copies block by block through its write-ahead
-// log unless told to copy the files: for a company of two hundred tables
-// that costs it about twice the CPU, and every restore of a crash test's
-// snapshot is such a copy.
-std::string CopyStatement(const std::string& name, const std::string& source) {
-  static const bool file_copy = [] {
-    const std::unique_ptr<engine::Connection> c = ServerConnection();
-    std::unique_ptr<engine::Statement> st;
-    return c->Prepare("SELECT current_setting('server_version_num')::int", &st) == engine::kOk &&
-           st->Step() == engine::kRow && st->Int64(0) >= 150000;
-  }();
-  return "CREATE DATABASE " + name + " TEMPLATE " + source +
-         (file_copy ? " STRATEGY FILE_COPY" : "");
 }
 
 // A database name goes into statements as it stands: letters, digits, "_".
@@ -102,21 +110,21 @@ std::string WithDatabase(const std::string& uri, const std::string& name) {
 
 namespace {
 
-// A database name of this process's own, of digits, letters and "_": names
-// go into the statements as they stand. One left by an earlier process of
-// the same id is dropped.
-std::string FreshName() {
+// A new database of a name of this process's own, of digits, letters and
+// "_" (names go into the statements as they stand), made as a copy of
+// `source` (empty: an empty one). One left by an earlier process of the
+// same id is dropped first.
+std::string FreshDatabase(const std::string& source = "") {
   const std::string name = "qm_test_" + std::to_string(getpid()) + "_" +
                            std::to_string(counter.fetch_add(1));
-  OnServer("DROP DATABASE IF EXISTS " + name);
+  OnServer({"DROP DATABASE IF EXISTS " + name, CreateDatabase(name, source)});
   return name;
 }
 
 }  // namespace
 
 std::string ScratchDatabases::NewDatabase() {
-  const std::string name = FreshName();
-  OnServer("CREATE DATABASE " + name);
+  const std::string name = FreshDatabase();
   made_.push_back(name);
   return WithDatabase(TestServerUri(), name);
 }
@@ -125,8 +133,8 @@ void ScratchDatabases::CopyOfTemplate(const std::string& uri, const std::string&
   CheckName(template_name);
   for (const std::string& name : made_) {
     if (WithDatabase(TestServerUri(), name) != uri) continue;
-    OnServer("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
-    OnServer(CopyStatement(name, template_name));
+    OnServer({"DROP DATABASE IF EXISTS " + name + " WITH (FORCE)",
+              CreateDatabase(name, template_name)});
     return;
   }
   throw std::runtime_error("no test database of this run is " + uri);
@@ -139,8 +147,7 @@ std::string ScratchDatabases::CopyOf(const std::string& uri) {
   if (path == std::string::npos) throw std::runtime_error("no database in " + uri);
   const std::string source = uri.substr(path + 1, uri.find('?', path) - path - 1);
   CheckName(source);
-  const std::string name = FreshName();
-  OnServer(CopyStatement(name, source));
+  const std::string name = FreshDatabase(source);
   made_.push_back(name);
   return name;
 }
@@ -150,8 +157,7 @@ bool TemplateDatabase(const std::string& name,
   CheckName(name);
   if (DatabaseExists(name)) return true;
   const std::string part = name + "_part";
-  OnServer("DROP DATABASE IF EXISTS " + part + " WITH (FORCE)");
-  OnServer("CREATE DATABASE " + part);
+  OnServer({"DROP DATABASE IF EXISTS " + part + " WITH (FORCE)", CreateDatabase(part)});
   if (!fill(WithDatabase(TestServerUri(), part))) {
     OnServer("DROP DATABASE IF EXISTS " + part + " WITH (FORCE)");
     return false;
