@@ -20,9 +20,7 @@ using host::core::Decimal;
 
 namespace {
 
-constexpr Status kFailed = 1000;
-constexpr std::int16_t kSelect = 0, kPrepay = 1, kUnapplied = 2, kApplyDocument = 3;
-constexpr std::int16_t kModeAny = 10;
+using namespace ledger_documents;
 constexpr std::int32_t kAdjustmentsFailed = 38020;
 
 // A/P payment header (AP0031), applied line (AP0033), adjustment line
@@ -44,14 +42,6 @@ constexpr std::int32_t kVendor = 5, kDocument = 6, kPayment = 7, kLineType = 8, 
                        kPrepayDocument = 18, kDocType = 19, kDocDate = 20, kJobAmount = 30,
                        kJobDiscount = 31, kSplit = 39;
 }  // namespace tcp
-constexpr std::string_view kMarker = "~DONOTKEEP~";
-
-Status Failed(Instance& in, std::string_view what, Status s) {
-  BatchRunOf(in).ledgers.last_status = s;
-  Diagnostics(in, what, IsError(s) ? s : kFailed);
-  return kFailed;
-}
-
 Date DateOr(const ViewRecord& r, std::string_view field, Date fallback) {
   const Date d = r.Day(field);
   return d == Date{} ? fallback : d;

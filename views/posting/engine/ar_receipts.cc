@@ -24,11 +24,8 @@ using host::core::Decimal;
 
 namespace {
 
-constexpr Status kFailed = 1000;
-constexpr std::int16_t kSelect = 0, kPrepay = 1, kUnapplied = 2, kApplyDocument = 3;
-constexpr std::int16_t kModeAny = 10;
+using namespace ledger_documents;
 constexpr std::int32_t kAdjustmentsFailed = 38021, kRefundFailed = 38023;
-constexpr std::string_view kMarker = "~DONOTKEEP~";
 
 // Receipt header (AR0042), applied line (AR0044), adjustment line (AR0045).
 namespace tcr {
@@ -61,12 +58,6 @@ namespace rfd {
 constexpr std::int32_t kDocument = 4, kPayment = 5, kTransType = 6, kAmount = 20, kJob = 23,
                        kDocDate = 51, kCustomer = 57, kCommand = 59;
 }  // namespace rfd
-
-Status Failed(Instance& in, std::string_view what, Status s) {
-  BatchRunOf(in).ledgers.last_status = s;
-  Diagnostics(in, what, IsError(s) ? s : kFailed);
-  return kFailed;
-}
 
 std::string Text(const ViewRecord& r, std::string_view block, std::string_view field) {
   return r.Text(std::string(block) + std::string(field));

@@ -108,6 +108,12 @@ bool BatchAdjustmentsHeld(Instance& in) {
   return l.batch_adjustments;
 }
 
+Status ledger_documents::Failed(Instance& in, std::string_view what, Status s) {
+  BatchRunOf(in).ledgers.last_status = s;
+  Diagnostics(in, what, IsError(s) ? s : kFailed);
+  return kFailed;
+}
+
 Status LedgerAdjustmentLines(Instance& in, const ViewRecord& sd, int slot, std::int32_t message,
                              std::string_view diagnostic) {
   if (!BatchAdjustmentsHeld(in)) return 0;
