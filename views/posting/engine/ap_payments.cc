@@ -11,6 +11,7 @@
 #include "views/glentries/shared/gl_values.h"
 #include "host/db/filter.h"
 #include "job_cost.h"
+#include "modules/ap_layout.h"
 
 namespace qm::posting {
 
@@ -26,21 +27,37 @@ constexpr std::int32_t kAdjustmentsFailed = 38020;
 // A/P payment header (AP0031), applied line (AP0033), adjustment line
 // (AP0034) and optional field (AP0406) field numbers.
 namespace tcr {
-constexpr std::int32_t kEntry = 3, kCheque = 4, kVendor = 5, kDate = 6, kDescription = 7,
-                       kReference = 8, kAmount = 9, kVendorRate = 11, kVendorRateSet = 12,
-                       kPrepayAmount = 14, kBankRateType = 18, kBankRate = 19, kBankRateSet = 20,
-                       kKind = 21, kDocType = 22, kYear = 24, kPeriod = 25, kVendorRateDate = 26,
-                       kVendorRateType = 27, kBankRateDate = 29, kHomeAmount = 32,
-                       kMatch = 33, kPrinted = 35, kNote = 37, kCleared = 42, kSession = 51,
-                       kBankRateOp = 52, kVendorRateOp = 53, kPrepayDate = 56, kJob = 57,
-                       kPrepayDocument = 61, kOperation = 67, kSource = 74, kDrillType = 75,
-                       kDrillLink = 76, kPrepayHome = 130, kEnteredBy = 152;
+namespace layout = ::host::modules::AP0031;
+constexpr std::int32_t kEntry = layout::CNTENTR, kCheque = layout::IDRMIT,
+                       kVendor = layout::IDVEND, kDate = layout::DATERMIT,
+                       kDescription = layout::TEXTRMIT, kReference = layout::TXTRMITREF,
+                       kAmount = layout::AMTRMIT, kVendorRate = layout::RATEEXCHTC,
+                       kVendorRateSet = layout::SWRATETC, kPrepayAmount = layout::AMTPPAY,
+                       kBankRateType = layout::RATETYPEBC, kBankRate = layout::RATEEXCHBC,
+                       kBankRateSet = layout::SWRATEBC, kKind = layout::RMITTYPE,
+                       kDocType = layout::DOCTYPE, kYear = layout::FISCYR,
+                       kPeriod = layout::FISCPER, kVendorRateDate = layout::RATEDATETC,
+                       kVendorRateType = layout::RATETYPETC, kBankRateDate = layout::RATEDATEBC,
+                       kHomeAmount = layout::AMTRMITHC, kMatch = layout::IDINVCMTCH,
+                       kPrinted = layout::SWPRINTED, kNote = layout::TEXTNOTE,
+                       kCleared = layout::SWCHKCLRD, kSession = layout::CODESESS,
+                       kBankRateOp = layout::RATEOPBC, kVendorRateOp = layout::RATEOPTC,
+                       kPrepayDate = layout::DATEPPAY, kJob = layout::SWJOB,
+                       kPrepayDocument = layout::IDPPAYDOC, kOperation = layout::OPERATION,
+                       kSource = layout::SRCEAPPL, kDrillType = layout::DRILSRCTY,
+                       kDrillLink = layout::DRILDWNLK, kPrepayHome = layout::AMTPPAYHC,
+                       kEnteredBy = layout::ENTEREDBY;
 }  // namespace tcr
 namespace tcp {
-constexpr std::int32_t kVendor = 5, kDocument = 6, kPayment = 7, kLineType = 8, kAmount = 10,
-                       kDiscount = 11, kJobLines = 12, kAdjDescription = 15, kAdjReference = 16,
-                       kPrepayDocument = 18, kDocType = 19, kDocDate = 20, kJobAmount = 30,
-                       kJobDiscount = 31, kSplit = 39;
+namespace layout = ::host::modules::AP0033;
+constexpr std::int32_t kVendor = layout::IDVEND, kDocument = layout::IDINVC,
+                       kPayment = layout::CNTPAYM, kLineType = layout::LINETYPE,
+                       kAmount = layout::AMTPAYM, kDiscount = layout::AMTDISC,
+                       kJobLines = layout::CNTJOBLINE, kAdjDescription = layout::ADJDESC,
+                       kAdjReference = layout::ADJREF, kPrepayDocument = layout::IDPPAYDOC,
+                       kDocType = layout::DOCTYPE, kDocDate = layout::DATEDOC,
+                       kJobAmount = layout::AMTPAYMJC, kJobDiscount = layout::AMTDISCJC,
+                       kSplit = layout::SWSPLIT;
 }  // namespace tcp
 Date DateOr(const ViewRecord& r, std::string_view field, Date fallback) {
   const Date d = r.Day(field);

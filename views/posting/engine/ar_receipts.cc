@@ -15,6 +15,7 @@
 #include "host/services/currency_converter.h"
 #include "host/services/session.h"
 #include "job_cost.h"
+#include "modules/ar_layout.h"
 
 namespace qm::posting {
 
@@ -29,34 +30,59 @@ constexpr std::int32_t kAdjustmentsFailed = 38021, kRefundFailed = 38023;
 
 // Receipt header (AR0042), applied line (AR0044), adjustment line (AR0045).
 namespace tcr {
-constexpr std::int32_t kEntry = 3, kCheque = 4, kCustomer = 5, kDate = 6, kDescription = 7,
-                       kNote = 8, kAmount = 9, kBankAmount = 10, kCustomerRate = 11,
-                       kCustomerRateSet = 12, kBankRateType = 18, kBankRate = 19, kKind = 21,
-                       kDocType = 22, kPrepayDocument = 25, kYear = 31, kPeriod = 32,
-                       kPayor = 33, kCustomerRateDate = 34, kCustomerRateType = 35,
-                       kBankRateDate = 37, kAdjustment = 39, kHomeAmount = 41, kMatch = 42,
-                       kBankRateOp = 44, kCustomerRateOp = 45, kJob = 51, kCommand = 56,
-                       kSource = 57, kDrillApp = 65, kDrillType = 66, kDrillLink = 67,
-                       kHomeAdjustment = 114, kEnteredBy = 128;
+namespace layout = ::host::modules::AR0042;
+constexpr std::int32_t kEntry = layout::CNTITEM, kCheque = layout::IDRMIT,
+                       kCustomer = layout::IDCUST, kDate = layout::DATERMIT,
+                       kDescription = layout::TEXTRMIT, kNote = layout::TXTRMITREF,
+                       kAmount = layout::AMTRMIT, kBankAmount = layout::AMTRMITBC,
+                       kCustomerRate = layout::RATEEXCHTC, kCustomerRateSet = layout::SWRATETC,
+                       kBankRateType = layout::RATETYPEBC, kBankRate = layout::RATEEXCHBC,
+                       kKind = layout::RMITTYPE, kDocType = layout::DOCTYPE,
+                       kPrepayDocument = layout::IDINVCMTCH, kYear = layout::FISCYR,
+                       kPeriod = layout::FISCPER, kPayor = layout::TEXTPAYOR,
+                       kCustomerRateDate = layout::RATEDATETC,
+                       kCustomerRateType = layout::RATETYPETC, kBankRateDate = layout::RATEDATEBC,
+                       kAdjustment = layout::AMTADJENT, kHomeAmount = layout::AMTRMITHC,
+                       kMatch = layout::IDMATCH, kBankRateOp = layout::RATEOPBC,
+                       kCustomerRateOp = layout::RATEOPTC, kJob = layout::SWJOB,
+                       kCommand = layout::PROCESSCMD, kSource = layout::SRCEAPPL,
+                       kDrillApp = layout::DRILLAPP, kDrillType = layout::DRILSRCTY,
+                       kDrillLink = layout::DRILDWNLK, kHomeAdjustment = layout::AMTADJHC,
+                       kEnteredBy = layout::ENTEREDBY;
 }  // namespace tcr
 namespace tcp {
-constexpr std::int32_t kCustomer = 5, kDocument = 6, kPayment = 7, kAmount = 10, kDiscount = 11,
-                       kJobLines = 13, kAdjDescription = 15, kAdjReference = 16,
-                       kPrepayDocument = 18, kDocType = 19, kTransType = 28;
+namespace layout = ::host::modules::AR0044;
+constexpr std::int32_t kCustomer = layout::IDCUST, kDocument = layout::IDINVC,
+                       kPayment = layout::CNTPAYM, kAmount = layout::AMTPAYM,
+                       kDiscount = layout::AMTDISC, kJobLines = layout::CNTJOBLINE,
+                       kAdjDescription = layout::ADJDESC, kAdjReference = layout::ADJREF,
+                       kPrepayDocument = layout::IDPPAYDOC, kDocType = layout::DOCTYPE,
+                       kTransType = layout::TRANSTYPE;
 }  // namespace tcp
 // Refund header (AR0141) and line (AR0142).
 namespace rfh {
-constexpr std::int32_t kNumber = 2, kDescription = 3, kYear = 5, kPeriod = 6, kCustomer = 7,
-                       kReference = 8, kAmount = 10, kCurrency = 11, kRateType = 12,
-                       kRateDate = 13, kRate = 14, kRateOp = 15, kRateSet = 16, kDate = 17,
-                       kBusinessDate = 18, kSource = 22, kMulticurrency = 32, kBank = 36,
-                       kCheque = 39, kBankCurrency = 41, kBankRateType = 42, kBankRateDate = 43,
-                       kBankRate = 44, kBankRateOp = 45, kBankRateSet = 46, kHomeAmount = 49,
-                       kCommand = 61;
+namespace layout = ::host::modules::AR0141;
+constexpr std::int32_t kNumber = layout::CNTITEM, kDescription = layout::TEXTDESC,
+                       kYear = layout::FISCYR, kPeriod = layout::FISCPER,
+                       kCustomer = layout::IDCUST, kReference = layout::IDREF,
+                       kAmount = layout::AMTRFND, kCurrency = layout::CODECURNTC,
+                       kRateType = layout::RATETYPETC, kRateDate = layout::RATEDATETC,
+                       kRate = layout::RATEEXCHTC, kRateOp = layout::RATEOPTC,
+                       kRateSet = layout::SWRATETC, kDate = layout::DATERFND,
+                       kBusinessDate = layout::DATEBUS, kSource = layout::SRCEAPPL,
+                       kMulticurrency = layout::SWMULTICUR, kBank = layout::IDBANK,
+                       kCheque = layout::IDCHECK, kBankCurrency = layout::CODECURNBC,
+                       kBankRateType = layout::RATETYPEBC, kBankRateDate = layout::RATEDATEBC,
+                       kBankRate = layout::RATEEXCHBC, kBankRateOp = layout::RATEOPBC,
+                       kBankRateSet = layout::SWRATEBC, kHomeAmount = layout::AMTRFNDHC,
+                       kCommand = layout::PROCESSCMD;
 }  // namespace rfh
 namespace rfd {
-constexpr std::int32_t kDocument = 4, kPayment = 5, kTransType = 6, kAmount = 20, kJob = 23,
-                       kDocDate = 51, kCustomer = 57, kCommand = 59;
+namespace layout = ::host::modules::AR0142;
+constexpr std::int32_t kDocument = layout::IDINVC, kPayment = layout::CNTPAYM,
+                       kTransType = layout::TRANSTYPE, kAmount = layout::AMTRFND,
+                       kJob = layout::SWJOB, kDocDate = layout::DATEDOC,
+                       kCustomer = layout::IDCUST, kCommand = layout::PROCESSCMD;
 }  // namespace rfd
 
 std::string Text(const ViewRecord& r, std::string_view block, std::string_view field) {

@@ -14,6 +14,7 @@
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "modules/ap_layout.h"
+#include "modules/ar_layout.h"
 #include "opening.h"
 #include "run_steps.h"
 
@@ -34,23 +35,36 @@ constexpr std::int16_t kApEntry = 1, kArEntry = 2, kApplyDocument = 3;
 
 // Field numbers of the ledger batch views.
 namespace apbta {
-constexpr std::int32_t kType = 1, kNumber = 2, kDate = 3, kDescription = 4, kCount = 5,
-                       kTotal = 6, kStatus = 8, kBank = 9, kCurrency = 11, kRateDate = 12,
-                       kRateType = 14, kRate = 15, kRateOp = 29, kRateOverride = 30,
-                       kSource = 31;
+namespace layout = ::host::modules::AP0030;
+constexpr std::int32_t kType = layout::PAYMTYPE, kNumber = layout::CNTBTCH,
+                       kDate = layout::DATEBTCH, kDescription = layout::BATCHDESC,
+                       kCount = layout::CNTENTR, kTotal = layout::AMTENTR,
+                       kStatus = layout::BATCHSTAT, kBank = layout::IDBANK,
+                       kCurrency = layout::CODECURN, kRateDate = layout::RATEDATE,
+                       kRateType = layout::RATETYPE, kRate = layout::RATEEXCHHC,
+                       kRateOp = layout::RATEOP, kRateOverride = layout::SWRATEOVRD,
+                       kSource = layout::SRCEAPPL;
 // The documents add to the batch's record and the run writes the batch
 // (the same mode in AR0041).
 constexpr std::int16_t kModeTotalsHeld = host::modules::AP0030::kModeTotalsHeld;
 }  // namespace apbta
 namespace arbta {
-constexpr std::int32_t kType = 1, kNumber = 2, kDate = 3, kDescription = 4, kCount = 5,
-                       kTotal = 6, kStatus = 8, kBank = 9, kCurrency = 11, kRateDate = 12,
-                       kRateType = 14, kRate = 15, kRateOp = 26, kRateOverride = 27,
-                       kSource = 28;
+namespace layout = ::host::modules::AR0041;
+constexpr std::int32_t kType = layout::CODEPYMTYP, kNumber = layout::CNTBTCH,
+                       kDate = layout::DATEBTCH, kDescription = layout::BATCHDESC,
+                       kCount = layout::CNTENTR, kTotal = layout::AMTENTR,
+                       kStatus = layout::BATCHSTAT, kBank = layout::IDBANK,
+                       kCurrency = layout::CODECURN, kRateDate = layout::RATEDATE,
+                       kRateType = layout::RATETYPE, kRate = layout::RATEEXCHHC,
+                       kRateOp = layout::RATEOP, kRateOverride = layout::SWRATEOVRD,
+                       kSource = layout::SRCEAPPL;
 }  // namespace arbta
 namespace arrfb {
-constexpr std::int32_t kNumber = 1, kDate = 2, kDescription = 3, kSwitch4 = 4, kStatus = 5,
-                       kSessionDate = 11, kSource = 14;
+namespace layout = ::host::modules::AR0140;
+constexpr std::int32_t kNumber = layout::CNTBTCH, kDate = layout::DATEBTCH,
+                       kDescription = layout::BATCHDESC, kSwitch4 = layout::BATCHTYPE,
+                       kStatus = layout::BATCHSTAT, kSessionDate = layout::DATESESS,
+                       kSource = layout::SRCEAPPL;
 }  // namespace arrfb
 
 std::string LeftAligned(std::string_view text, std::size_t width) {
