@@ -54,10 +54,18 @@ constexpr std::int32_t kLineType = layout::LINETYPE, kAmount = layout::AMTDIST,
 }  // namespace artcu
 // The applied line (AP0033 APTCP, AR0044 ARTCP): the split switch and the
 // job-cost amount and discount the split leaves.
-constexpr std::int32_t kSplit = 39, kJobAmount = 30, kJobDiscount = 31;
+namespace aptcp = ::host::modules::AP0033;
+namespace artcp = ::host::modules::AR0044;
+constexpr std::int32_t kSplit = aptcp::SWSPLIT, kJobAmount = aptcp::AMTPAYMJC,
+                       kJobDiscount = aptcp::AMTDISCJC;
+static_assert(artcp::SWSPLIT == kSplit && artcp::AMTPAYMJC == kJobAmount &&
+              artcp::AMTDISCJC == kJobDiscount);
 // The applied line's key (the same numbers in both ledgers), named in the
 // filter of its adjustment lines.
-constexpr std::int32_t kLineKey[] = {1, 2, 3, 4};
+constexpr std::int32_t kLineKey[] = {aptcp::BATCHTYPE, aptcp::CNTBTCH, aptcp::CNTRMIT,
+                                     aptcp::CNTLINE};
+static_assert(artcp::CODEPAYM == kLineKey[0] && artcp::CNTBTCH == kLineKey[1] &&
+              artcp::CNTITEM == kLineKey[2] && artcp::CNTLINE == kLineKey[3]);
 
 // Job-cost transactions (PM0111 PMTRAN).
 namespace pmtran {
