@@ -48,17 +48,7 @@ constexpr std::int32_t kEntry = layout::CNTENTR, kCheque = layout::IDRMIT,
                        kDrillLink = layout::DRILDWNLK, kPrepayHome = layout::AMTPPAYHC,
                        kEnteredBy = layout::ENTEREDBY;
 }  // namespace tcr
-namespace tcp {
-namespace layout = ::host::modules::AP0033;
-constexpr std::int32_t kVendor = layout::IDVEND, kDocument = layout::IDINVC,
-                       kPayment = layout::CNTPAYM, kLineType = layout::LINETYPE,
-                       kAmount = layout::AMTPAYM, kDiscount = layout::AMTDISC,
-                       kJobLines = layout::CNTJOBLINE, kAdjDescription = layout::ADJDESC,
-                       kAdjReference = layout::ADJREF, kPrepayDocument = layout::IDPPAYDOC,
-                       kDocType = layout::DOCTYPE, kDocDate = layout::DATEDOC,
-                       kJobAmount = layout::AMTPAYMJC, kJobDiscount = layout::AMTDISCJC,
-                       kSplit = layout::SWSPLIT;
-}  // namespace tcp
+namespace tcp = ::host::modules::AP0033;
 Date DateOr(const ViewRecord& r, std::string_view field, Date fallback) {
   const Date d = r.Day(field);
   return d == Date{} ? fallback : d;
@@ -136,13 +126,13 @@ Status SelectJobCostLines(Instance& in, const ViewRecord& line, const ViewRecord
   }
   // The cash book's split: the ledger splits nothing itself.
   Chain s;
-  s.PutI16(line, tcp::kSplit, 0).Run(SvProcess, line);
+  s.PutI16(line, tcp::SWSPLIT, 0).Run(SvProcess, line);
   if (IsError(s.status())) return Failed(in, "XApiPostAP", s.status());
   std::int32_t lines = 0;
   if (IsError(ApJobCostLines(in, d, sd, &lines)) || IsError(ApJobCostAdjustments(in, sd)))
     return kFailed;
-  s.PutDec(line, tcp::kJobAmount, sd.Dec("APPLAMOUNT"), true)
-      .PutDec(line, tcp::kJobDiscount, sd.Dec("DISCOUNT"), true);
+  s.PutDec(line, tcp::AMTPAYMJC, sd.Dec("APPLAMOUNT"), true)
+      .PutDec(line, tcp::AMTDISCJC, sd.Dec("DISCOUNT"), true);
   return IsError(s.status()) ? Failed(in, "XApiPostAP", s.status()) : 0;
 }
 
@@ -250,21 +240,21 @@ Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
     const Date document_date = DateOr(sd, "DATEDOC", today);
     s.Run(SvRecordClear, line)
         .Then([&] { return SvRecordInitEx(line.view(), 0); })
-        .PutI16(line, tcp::kLineType, 57, true);
+        .PutI16(line, tcp::LINETYPE, 57, true);
     if (sd.I16("SWJOB") == 1) s.PutI16(p, tcr::kJob, 1, true);
     s.PutDay(p, tcr::kPrepayDate, document_date, true)
-        .PutText(line, tcp::kVendor, vendor, true)
-        .PutText(line, tcp::kPrepayDocument, sd.Raw("DOCNUMBER"))
-        .PutI16(line, tcp::kDocType, static_cast<std::int16_t>(sd.I16("DOCTYPE") + 2), true)
-        .PutDay(line, tcp::kDocDate, document_date, true)
-        .PutDec(line, tcp::kAmount, vendor_amount ? d.Dec("MISCAMOUNT") : sd.Dec("APPLAMOUNT"));
+        .PutText(line, tcp::IDVEND, vendor, true)
+        .PutText(line, tcp::IDPPAYDOC, sd.Raw("DOCNUMBER"))
+        .PutI16(line, tcp::DOCTYPE, static_cast<std::int16_t>(sd.I16("DOCTYPE") + 2), true)
+        .PutDay(line, tcp::DATEDOC, document_date, true)
+        .PutDec(line, tcp::AMTPAYM, vendor_amount ? d.Dec("MISCAMOUNT") : sd.Dec("APPLAMOUNT"));
     if (sd.I16("SWJOB") == 1) {
-      s.PutDec(line, tcp::kJobAmount, sd.Dec("APPLAMOUNT"));
+      s.PutDec(line, tcp::AMTPAYMJC, sd.Dec("APPLAMOUNT"));
       if (IsError(s.status())) return Failed(in, "XApiPostAP", s.status());
       if (JobCostLinesNeeded(in, sd)) {
         std::int32_t lines = 0;
         if (IsError(ApJobCostLines(in, d, sd, &lines))) return kFailed;
-        s.PutDec(line, tcp::kJobLines, Decimal::FromInt(lines + 1));
+        s.PutDec(line, tcp::CNTJOBLINE, Decimal::FromInt(lines + 1));
       }
       if (IsError(PostJrnlSbDtlAdd(in))) return kFailed;
     }
@@ -282,17 +272,17 @@ Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
       s.Run(SvRecordClear, line).Then([&] { return SvRecordInitEx(line.view(), 0); });
       if (!IsError(s.status())) {
         f.Reset(line);
-        f.I16(tcp::kDocType, 1, true)
-            .Text(tcp::kVendor, vendor, true)
-            .Text(tcp::kDocument, document, true)
-            .I16(tcp::kPayment, sd.I16("PAYNUMBER"))
-            .Text(tcp::kDocument, document, true)
-            .Dec(tcp::kAmount, sd.Dec("APPLAMOUNT"))
-            .Dec(tcp::kDiscount, sd.Dec("DISCOUNT"), true)
-            .Text(tcp::kDocument, document, true)
-            .I16(tcp::kDocType, 2, true)
-            .Text(tcp::kAdjReference, sd.Raw("ADJREF"), true)
-            .Text(tcp::kAdjDescription, sd.Raw("ADJDESC"), true);
+        f.I16(tcp::DOCTYPE, 1, true)
+            .Text(tcp::IDVEND, vendor, true)
+            .Text(tcp::IDINVC, document, true)
+            .I16(tcp::CNTPAYM, sd.I16("PAYNUMBER"))
+            .Text(tcp::IDINVC, document, true)
+            .Dec(tcp::AMTPAYM, sd.Dec("APPLAMOUNT"))
+            .Dec(tcp::AMTDISC, sd.Dec("DISCOUNT"), true)
+            .Text(tcp::IDINVC, document, true)
+            .I16(tcp::DOCTYPE, 2, true)
+            .Text(tcp::ADJREF, sd.Raw("ADJREF"), true)
+            .Text(tcp::ADJDESC, sd.Raw("ADJDESC"), true);
         s.Then([&] { return f.Put(); });
       }
       if (IsError(s.status())) return Failed(in, "XApiPostAP", s.status());

@@ -50,15 +50,7 @@ constexpr std::int32_t kEntry = layout::CNTITEM, kCheque = layout::IDRMIT,
                        kDrillLink = layout::DRILDWNLK, kHomeAdjustment = layout::AMTADJHC,
                        kEnteredBy = layout::ENTEREDBY;
 }  // namespace tcr
-namespace tcp {
-namespace layout = ::host::modules::AR0044;
-constexpr std::int32_t kCustomer = layout::IDCUST, kDocument = layout::IDINVC,
-                       kPayment = layout::CNTPAYM, kAmount = layout::AMTPAYM,
-                       kDiscount = layout::AMTDISC, kJobLines = layout::CNTJOBLINE,
-                       kAdjDescription = layout::ADJDESC, kAdjReference = layout::ADJREF,
-                       kPrepayDocument = layout::IDPPAYDOC, kDocType = layout::DOCTYPE,
-                       kTransType = layout::TRANSTYPE;
-}  // namespace tcp
+namespace tcp = ::host::modules::AR0044;
 // Refund header (AR0141) and line (AR0142).
 namespace rfh {
 namespace layout = ::host::modules::AR0141;
@@ -228,16 +220,16 @@ Status ReceiptPost(Instance& in, const ViewRecord& h, const ViewRecord& d) {
       if (!IsError(s.status())) {
         RecordFill& f = RunStateOf(in).fills.ledger_line;
         f.Reset(line);
-        f.I16(tcp::kDocType, 1, true);
+        f.I16(tcp::DOCTYPE, 1, true);
         const std::string customer_of = sd.Raw("IDCUST");
         if (!Trimmed(customer_of).empty())
-          f.Text(tcp::kCustomer, customer_of, true).I16(tcp::kDocType, 1, true);
-        f.Text(tcp::kDocument, sd.Raw("DOCNUMBER"))
-            .I16(tcp::kPayment, sd.I16("PAYNUMBER"))
-            .Dec(tcp::kAmount, sd.Dec("APPLAMOUNT"), true)
-            .Dec(tcp::kDiscount, sd.Dec("DISCOUNT"))
-            .Text(tcp::kAdjReference, sd.Raw("ADJREF"), true)
-            .Text(tcp::kAdjDescription, sd.Raw("ADJDESC"), true);
+          f.Text(tcp::IDCUST, customer_of, true).I16(tcp::DOCTYPE, 1, true);
+        f.Text(tcp::IDINVC, sd.Raw("DOCNUMBER"))
+            .I16(tcp::CNTPAYM, sd.I16("PAYNUMBER"))
+            .Dec(tcp::AMTPAYM, sd.Dec("APPLAMOUNT"), true)
+            .Dec(tcp::AMTDISC, sd.Dec("DISCOUNT"))
+            .Text(tcp::ADJREF, sd.Raw("ADJREF"), true)
+            .Text(tcp::ADJDESC, sd.Raw("ADJDESC"), true);
         s.Then([&] { return f.Put(); });
       }
       if (IsError(s.status())) return Failed(in, "XApiPostAR", s.status());
@@ -253,10 +245,10 @@ Status ReceiptPost(Instance& in, const ViewRecord& h, const ViewRecord& d) {
     const auto type = static_cast<std::int16_t>(sd.I16("DOCTYPE") + 2);
     s.Run(SvRecordClear, line)
         .Then([&] { return SvRecordInitEx(line.view(), 0); })
-        .PutText(line, tcp::kPrepayDocument, sd.Raw("DOCNUMBER"), true)
-        .PutI16(line, tcp::kDocType, type, true)
-        .PutI16(line, tcp::kTransType, type, true)
-        .PutDec(line, tcp::kAmount, sd.Dec("APPLAMOUNT"), true);
+        .PutText(line, tcp::IDPPAYDOC, sd.Raw("DOCNUMBER"), true)
+        .PutI16(line, tcp::DOCTYPE, type, true)
+        .PutI16(line, tcp::TRANSTYPE, type, true)
+        .PutDec(line, tcp::AMTPAYM, sd.Dec("APPLAMOUNT"), true);
     if (sd.I16("SWJOB") == 1) {
       s.PutI16(r, tcr::kJob, 1);
       if (IsError(s.status())) return Failed(in, "XApiPostAR", s.status());
@@ -273,9 +265,9 @@ Status ReceiptPost(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   } else if (mode == kUnapplied) {
     s.Run(SvRecordClear, line)
         .Then([&] { return SvRecordInitEx(line.view(), 0); })
-        .PutI16(line, tcp::kDocType, 1, true)
-        .PutI16(line, tcp::kTransType, 5, true)
-        .PutDec(line, tcp::kAmount, d.Dec("MISCAMOUNT"), true)
+        .PutI16(line, tcp::DOCTYPE, 1, true)
+        .PutI16(line, tcp::TRANSTYPE, 5, true)
+        .PutDec(line, tcp::AMTPAYM, d.Dec("MISCAMOUNT"), true)
         .Run(SvInsert, line);
     if (IsError(s.status())) return Failed(in, "XApiPostAR", s.status());
     if (IsError(journal())) return kFailed;
@@ -288,7 +280,7 @@ Status ReceiptPost(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   if (mode != kPrepay) {
     s.PutI16(r, tcr::kJob, 0);
   } else if (sd.I16("SWJOB") == 1) {
-    s.PutI16(r, tcr::kJob, 1, true).PutI16(line, tcp::kJobLines, 1).Run(SvUpdate, line);
+    s.PutI16(r, tcr::kJob, 1, true).PutI16(line, tcp::CNTJOBLINE, 1).Run(SvUpdate, line);
   }
   if (IsError(s.status())) return Failed(in, "XApiPostAR", s.status());
   // 10. Optional fields, then the receipt.

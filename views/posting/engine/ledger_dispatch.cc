@@ -33,32 +33,11 @@ constexpr std::int32_t kDefaultDescription = 37977, kDocumentRefused = 38018,
 constexpr std::int16_t kReadyToPost = 7;
 constexpr std::int16_t kApEntry = 1, kArEntry = 2, kApplyDocument = 3;
 
-// Field numbers of the ledger batch views.
-namespace apbta {
-namespace layout = ::host::modules::AP0030;
-constexpr std::int32_t kType = layout::PAYMTYPE, kNumber = layout::CNTBTCH,
-                       kDate = layout::DATEBTCH, kDescription = layout::BATCHDESC,
-                       kCount = layout::CNTENTR, kTotal = layout::AMTENTR,
-                       kStatus = layout::BATCHSTAT, kBank = layout::IDBANK,
-                       kCurrency = layout::CODECURN, kRateDate = layout::RATEDATE,
-                       kRateType = layout::RATETYPE, kRate = layout::RATEEXCHHC,
-                       kRateOp = layout::RATEOP, kRateOverride = layout::SWRATEOVRD,
-                       kSource = layout::SRCEAPPL;
-// The documents add to the batch's record and the run writes the batch
-// (the same mode in AR0041).
-constexpr std::int16_t kModeTotalsHeld = host::modules::AP0030::kModeTotalsHeld;
-}  // namespace apbta
-namespace arbta {
-namespace layout = ::host::modules::AR0041;
-constexpr std::int32_t kType = layout::CODEPYMTYP, kNumber = layout::CNTBTCH,
-                       kDate = layout::DATEBTCH, kDescription = layout::BATCHDESC,
-                       kCount = layout::CNTENTR, kTotal = layout::AMTENTR,
-                       kStatus = layout::BATCHSTAT, kBank = layout::IDBANK,
-                       kCurrency = layout::CODECURN, kRateDate = layout::RATEDATE,
-                       kRateType = layout::RATETYPE, kRate = layout::RATEEXCHHC,
-                       kRateOp = layout::RATEOP, kRateOverride = layout::SWRATEOVRD,
-                       kSource = layout::SRCEAPPL;
-}  // namespace arbta
+// The ledger batch views, named by their layouts.
+// apbta::kModeTotalsHeld: the documents add to the batch's record and the
+// run writes the batch (the same mode in AR0041).
+namespace apbta = ::host::modules::AP0030;
+namespace arbta = ::host::modules::AR0041;
 namespace arrfb {
 namespace layout = ::host::modules::AR0140;
 constexpr std::int32_t kNumber = layout::CNTBTCH, kDate = layout::DATEBTCH,
@@ -292,11 +271,11 @@ Status LedgerBatchSetUp(Instance& in, const ViewRecord& h, const ViewRecord& d) 
       s.PutText(batch, arrfb::kSource, "QM").Run(SvInsert, batch);
       kind = "ARRF";
     } else {
-      s.PutText(batch, apbta::kType, type, true)
-          .PutI32(batch, apbta::kNumber, 0)
+      s.PutText(batch, apbta::PAYMTYPE, type, true)
+          .PutI32(batch, apbta::CNTBTCH, 0)
           .Run(SvInit, batch);
-      if (!IsError(s.status())) l.current_batch = NumberText(batch.Dec(apbta::kNumber));
-      s.PutText(batch, ap ? apbta::kSource : arbta::kSource, "QM");
+      if (!IsError(s.status())) l.current_batch = NumberText(batch.Dec(apbta::CNTBTCH));
+      s.PutText(batch, ap ? apbta::SRCEAPPL : arbta::SRCEAPPL, "QM");
       kind = ap ? "PY  " : "CA  ";
     }
     if (IsError(s.status())) return SetUpFailed(in, s.status());
@@ -318,7 +297,7 @@ Status LedgerBatchSetUp(Instance& in, const ViewRecord& h, const ViewRecord& d) 
         .PutText(batch, arrfb::kSource, "QM", true)
         .PutDay(batch, arrfb::kSessionDate, SessionDateOf(in), true);
   } else {
-    s.PutDec(batch, apbta::kNumber, number).PutText(batch, apbta::kType, type, true);
+    s.PutDec(batch, apbta::CNTBTCH, number).PutText(batch, apbta::PAYMTYPE, type, true);
     if (IsError(s.status())) return SetUpFailed(in, s.status());
     // Read, the batch holds the totals its documents add for the run to
     // write once (LedgerBatchTotalsWrite); unread, the document's own read
@@ -328,19 +307,19 @@ Status LedgerBatchSetUp(Instance& in, const ViewRecord& h, const ViewRecord& d) 
       return 0;
     }
     s.Mode(batch, apbta::kModeTotalsHeld);
-    s.PutText(batch, apbta::kDescription, description, true)
-        .PutDay(batch, apbta::kDate, SessionDateOf(in), true)
-        .PutText(batch, apbta::kBank, b.bank.code.substr(0, 8), ap)
-        .PutText(batch, ap ? apbta::kSource : arbta::kSource, "QM");
+    s.PutText(batch, apbta::BATCHDESC, description, true)
+        .PutDay(batch, apbta::DATEBTCH, SessionDateOf(in), true)
+        .PutText(batch, apbta::IDBANK, b.bank.code.substr(0, 8), ap)
+        .PutText(batch, ap ? apbta::SRCEAPPL : arbta::SRCEAPPL, "QM");
     if (ap)
       s.Then([&] {
-        return BatchCurrency(batch, h, apbta::kCurrency, apbta::kRateOverride, apbta::kRateDate,
-                             apbta::kRateType, apbta::kRateOp, apbta::kRate);
+        return BatchCurrency(batch, h, apbta::CODECURN, apbta::SWRATEOVRD, apbta::RATEDATE,
+                             apbta::RATETYPE, apbta::RATEOP, apbta::RATEEXCHHC);
       });
     else
       s.Then([&] {
-        return BatchCurrency(batch, h, arbta::kCurrency, arbta::kRateOverride, arbta::kRateDate,
-                             arbta::kRateType, arbta::kRateOp, arbta::kRate);
+        return BatchCurrency(batch, h, arbta::CODECURN, arbta::SWRATEOVRD, arbta::RATEDATE,
+                             arbta::RATETYPE, arbta::RATEOP, arbta::RATEEXCHHC);
       });
   }
   // Set up as for an earlier entry, the batch is not written again (its
@@ -372,8 +351,8 @@ void HeldTotalsAdd(Instance& in, const ViewRecord& batch, std::string_view kind,
   CreatedBatch* row = CreatedRow(l, kind, NumberOf(l.current_batch));
   if (row == nullptr) return;
   Decimal added;
-  batch.Dec(apbta::kTotal).Sub(total, &added);
-  row->held_count += batch.I32(apbta::kCount) - count;
+  batch.Dec(apbta::AMTENTR).Sub(total, &added);
+  row->held_count += batch.I32(apbta::CNTENTR) - count;
   row->held_amount = SumOf(row->held_amount, added);
 }
 
@@ -388,11 +367,11 @@ Status LedgerBatchTotalsWrite(Instance& in) {
     const ViewRecord batch = SubviewRecord(in, receipts ? kAR0041 : kAP0030);
     Chain s;
     s.Then([&] { return batch.open() ? 0 : vs::kSubviewLoad; })
-        .PutText(batch, apbta::kType, receipts ? "CA" : "PY")
-        .PutDec(batch, apbta::kNumber, Decimal::FromInt(row.number))
+        .PutText(batch, apbta::PAYMTYPE, receipts ? "CA" : "PY")
+        .PutDec(batch, apbta::CNTBTCH, Decimal::FromInt(row.number))
         .Run(SvRead, batch)
-        .PutI32(batch, apbta::kCount, batch.I32(apbta::kCount) + row.held_count)
-        .PutDec(batch, apbta::kTotal, SumOf(batch.Dec(apbta::kTotal), row.held_amount))
+        .PutI32(batch, apbta::CNTENTR, batch.I32(apbta::CNTENTR) + row.held_count)
+        .PutDec(batch, apbta::AMTENTR, SumOf(batch.Dec(apbta::AMTENTR), row.held_amount))
         .Run(SvUpdate, batch);
     if (IsError(s.status())) {
       Diagnostics(in, receipts ? "LedgerBatchTotalsWrite - Update ARBTA"
@@ -459,8 +438,8 @@ Status SubledgerDocumentDispatch(Instance& in, const ViewRecord& h, const ViewRe
   s = LedgerBatchSetUp(in, h, d);
   if (!IsError(s)) {
     const ViewRecord batch = SubviewRecord(in, type == kApEntry ? kAP0030 : kAR0041);
-    const std::int32_t count = batch.I32(apbta::kCount);
-    const Decimal total = batch.Dec(apbta::kTotal);
+    const std::int32_t count = batch.I32(apbta::CNTENTR);
+    const Decimal total = batch.Dec(apbta::AMTENTR);
     if (type == kApEntry)
       s = ApPaymentPost(in, h, d, description, reference);
     else
@@ -492,8 +471,8 @@ Status CheckPostedTotals(Instance& in) {
     Chain s;
     if (!receipts && !payments) s.Then([&] { return vs::kGeneral; });
     s.Then([&] { return batch.open() ? 0 : vs::kSubviewLoad; })
-        .PutText(batch, apbta::kType, receipts ? "CA" : "PY")
-        .PutDec(batch, apbta::kNumber, Decimal::FromInt(row.number))
+        .PutText(batch, apbta::PAYMTYPE, receipts ? "CA" : "PY")
+        .PutDec(batch, apbta::CNTBTCH, Decimal::FromInt(row.number))
         .Run(SvRead, batch);
     if (IsError(s.status())) {
       Diagnostics(in, "XApiCheckPostedTotals", s.status());
@@ -501,10 +480,10 @@ Status CheckPostedTotals(Instance& in) {
       return kFailed;
     }
     const std::string number = std::to_string(row.number);
-    if (batch.I32(apbta::kCount) != row.count) {
+    if (batch.I32(apbta::CNTENTR) != row.count) {
       ErrPost(in, receipts ? 38028 : 38030, MessageArg::Text(number));
       differs = true;
-    } else if (!counts_only && Compare(batch.Dec(apbta::kTotal), row.amount) != 0) {
+    } else if (!counts_only && Compare(batch.Dec(apbta::AMTENTR), row.amount) != 0) {
       ErrPost(in, receipts ? 38029 : 38031, MessageArg::Text(number));
       differs = true;
     }
@@ -545,10 +524,10 @@ Status SubledgerBatchesPost(Instance& in) {
       const ViewRecord batch = SubviewRecord(in, receipts ? kAR0041 : kAP0030);
       const ViewRecord post = SubviewRecord(in, receipts ? kAR0049 : kAP0040);
       const char* type = receipts ? "CA" : "PY";
-      p.PutText(batch, apbta::kType, type, true)
-          .PutDec(batch, apbta::kNumber, number)
+      p.PutText(batch, apbta::PAYMTYPE, type, true)
+          .PutDec(batch, apbta::CNTBTCH, number)
           .Run(SvRead, batch)
-          .PutI16(batch, apbta::kStatus, kReadyToPost)
+          .PutI16(batch, apbta::BATCHSTAT, kReadyToPost)
           .Run(SvUpdate, batch)
           .PutText(post, 1, type)
           .PutI16(post, 2, 0)
