@@ -178,7 +178,6 @@ Status PostJrnlSbDtlPost(Instance& in) {
 Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
                      std::string_view description, std::string_view reference) {
   BatchRun& b = BatchRunOf(in);
-  const RunState& st = RunStateOf(in);
   const ViewRecord p = SubviewRecord(in, kAP0031), line = SubviewRecord(in, kAP0033);
   const ViewRecord sd = LedgerReader(in, kLedgerSubDetails);
   if (!p.open() || !line.open()) return Failed(in, "XApiPostAP", vs::kSubviewLoad);
@@ -306,13 +305,7 @@ Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
           in, {"AP", "SWAP", kAP0500, kAP0406, 4, 4, "XApiPostAPOptionalFields - APTCRO"});
       IsError(o))
     return Failed(in, "XApiPostAP", o);
-  s.Run(SvVerify, p);
-  if (p.Text(tcr::kMatch) == kMarker) s.PutText(p, tcr::kMatch, std::string(22, ' '), true);
-  Decimal link;
-  Decimal::Parse(glentries::GLTDrillDownLink(st.options.npstseqn, b.batch_id, b.entry_no), &link);
-  s.PutText(p, tcr::kSource, "QM")
-      .PutI16(p, tcr::kDrillType, 1)
-      .PutDec(p, tcr::kDrillLink, link);
+  Close(in, s, p, {tcr::kMatch, tcr::kSource, tcr::kDrillType, tcr::kDrillLink});
   // 8. The cheque number and the payment's state, put in instance mode 10
   // ahead of the insert: the header is written once, with its final values
   // (the payment view's insert adds the amount it then holds to the batch).

@@ -147,7 +147,6 @@ Decimal ReceiptAmount(const ViewRecord& d, const Currencies& c) {
 
 Status ReceiptPost(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   BatchRun& b = BatchRunOf(in);
-  const RunState& st = RunStateOf(in);
   const ViewRecord r = SubviewRecord(in, kAR0042), line = SubviewRecord(in, kAR0044);
   const ViewRecord sd = LedgerReader(in, kLedgerSubDetails);
   if (!r.open() || !line.open() || !sd.open()) return Failed(in, "XApiPostAR", vs::kSubviewLoad);
@@ -288,14 +287,8 @@ Status ReceiptPost(Instance& in, const ViewRecord& h, const ViewRecord& d) {
           in, {"AR", "SWAR", kAR0500, kAR0406, 4, 4, "XApiPostAROptionalFields - ARTCRO"});
       IsError(o))
     return Failed(in, "XApiPostAR", o);
-  s.Run(SvVerify, r);
-  if (r.Text(tcr::kMatch) == kMarker) s.PutText(r, tcr::kMatch, std::string(22, ' '), true);
-  Decimal link;
-  Decimal::Parse(glentries::GLTDrillDownLink(st.options.npstseqn, b.batch_id, b.entry_no), &link);
-  s.PutText(r, tcr::kDrillApp, "QM")
-      .PutI16(r, tcr::kDrillType, 1)
-      .PutDec(r, tcr::kDrillLink, link)
-      .Run(SvInsert, r)
+  Close(in, s, r, {tcr::kMatch, tcr::kDrillApp, tcr::kDrillType, tcr::kDrillLink});
+  s.Run(SvInsert, r)
       .Then([&] { return SvPost(SubviewRecord(in, kAR0406).view()); });
   // 11. A bank in a foreign currency, the customer's and the entry's one.
   if (c.bank_home == c.entry_home && c.entry_home == c.customer_home && c.BankForeign() &&

@@ -10,6 +10,7 @@
 #include "framework/message_posting.h"
 #include "framework/messages.h"
 #include "framework/standalone_slots.h"
+#include "views/glentries/shared/gl_transfer.h"
 #include "views/glentries/shared/gl_values.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
@@ -105,6 +106,19 @@ Status ledger_documents::Failed(Instance& in, std::string_view what, Status s) {
   BatchRunOf(in).ledgers.last_status = s;
   Diagnostics(in, what, IsError(s) ? s : kFailed);
   return kFailed;
+}
+
+void ledger_documents::Close(Instance& in, Chain& s, const ViewRecord& document,
+                             const ClosingFields& f) {
+  s.Run(SvVerify, document);
+  if (document.Text(f.match) == kMarker) s.PutText(document, f.match, std::string(22, ' '), true);
+  const BatchRun& b = BatchRunOf(in);
+  Decimal link;
+  Decimal::Parse(
+      glentries::GLTDrillDownLink(RunStateOf(in).options.npstseqn, b.batch_id, b.entry_no), &link);
+  s.PutText(document, f.source, "QM")
+      .PutI16(document, f.drill_type, 1)
+      .PutDec(document, f.drill_link, link);
 }
 
 Status LedgerAdjustmentLines(Instance& in, const ViewRecord& sd, int slot, std::int32_t message,

@@ -73,6 +73,14 @@ inline constexpr std::string_view kMarker = "~DONOTKEEP~";
 // A writer's failure: `s` kept as the run's last status and the diagnostic
 // of `what` posted with `s` (an error) or kFailed; answers kFailed.
 Status Failed(Instance& in, std::string_view what, Status s);
+// A document's fields its last steps put.
+struct ClosingFields {
+  std::int32_t match, source, drill_type, drill_link;
+};
+// A document's last steps on `s`: verified, its match text blanked where the
+// writer left kMarker, and the drill-down to the posted entry ("QM" in
+// `source`, type 1, the entry's link).
+void Close(Instance& in, Chain& s, const ViewRecord& document, const ClosingFields& f);
 }  // namespace ledger_documents
 
 // The keys a run may hold: the 50th distinct key fails its entry.
