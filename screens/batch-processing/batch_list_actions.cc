@@ -6,6 +6,7 @@
 
 #include "QMBCTL/layout.h"
 #include "QMOPTIO/layout.h"
+#include "QMPOST/layout.h"
 #include "screens/framework/field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/names.h"
@@ -16,6 +17,7 @@ namespace screens::batch_processing {
 namespace ui = host::ui;
 namespace QMBCTL = qm::batch::QMBCTL;
 namespace QMOPTIO = qm::setup::QMOPTIO;
+namespace QMPOST = qm::posting::QMPOST;
 using ui::Value;
 
 namespace {
@@ -257,12 +259,12 @@ bool BatchListScreen::RunPosting(std::int16_t post_type, std::int16_t reconcile)
   try {
     if (!post.active()) framework::OpenSource(*this, post, "QM1100");
     const Value bank = Batch(QM_FIELD(QMBCTL, BANKCODE)), number = Batch(QM_FIELD(QMBCTL, BATCHID));
-    post.Put("BANKCODEFR", bank, false);
-    post.Put("BANKCODETO", bank, false);
-    post.Put("BATCHIDFR", number, false);
-    post.Put("BATCHIDTO", number, false);
-    post.Put("SWRECON", Value(reconcile), false);
-    post.Put("POSTTYPE", Value(post_type), false);
+    post.Put(QM_FIELD(QMPOST, BANKCODEFR), bank, false);
+    post.Put(QM_FIELD(QMPOST, BANKCODETO), bank, false);
+    post.Put(QM_FIELD(QMPOST, BATCHIDFR), number, false);
+    post.Put(QM_FIELD(QMPOST, BATCHIDTO), number, false);
+    post.Put(QM_FIELD(QMPOST, SWRECON), Value(reconcile), false);
+    post.Put(QM_FIELD(QMPOST, POSTTYPE), Value(post_type), false);
     post.Process();
     code = post.LastReturnCode();
   } catch (const ui::UiException&) {

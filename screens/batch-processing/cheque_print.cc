@@ -256,40 +256,41 @@ bool ChequeScreen::RunChequePostView(std::int16_t post_type, std::int16_t status
     // the command goes first, then SWGETRANGE (a refused fill is no
     // failure), then the batch's own range, so a ready batch elsewhere is
     // never the one numbered.
-    post.Put("POSTTYPE", Value(post_type), false);
+    post.Put(QM_FIELD(QMPOST, POSTTYPE), Value(post_type), false);
     try {
-      post.Put("SWGETRANGE", Value(0), false);
+      post.Put(QM_FIELD(QMPOST, SWGETRANGE), Value(0), false);
     } catch (const ui::UiException&) {
       errors().Clear();
     }
     TakePending(messages());
     const std::pair<const char*, Value> fields[] = {
-        {"BANKCODEFR", bank},
-        {"BANKCODETO", bank},
-        {"BATCHIDFR", batch},
-        {"BATCHIDTO", batch},
-        {"ENTRYNO", Field("dsQMBTHD", QM_FIELD(QMBTHD, ENTRYNO))},
-        {"SWRECON", Value(0)},
-        {"CHKSTATUS", Value(status)},
-        {"POSTTYPE", Value(post_type)},
-        {"CHKSOURCE", Value(Trimmed(control().Item(kSourceCode).Get(ui::props::kText).Text()))},
-        {"CHKSTARTNO", Value(std::to_string(next_document_))},
+        {QM_FIELD(QMPOST, BANKCODEFR), bank},
+        {QM_FIELD(QMPOST, BANKCODETO), bank},
+        {QM_FIELD(QMPOST, BATCHIDFR), batch},
+        {QM_FIELD(QMPOST, BATCHIDTO), batch},
+        {QM_FIELD(QMPOST, ENTRYNO), Field("dsQMBTHD", QM_FIELD(QMBTHD, ENTRYNO))},
+        {QM_FIELD(QMPOST, SWRECON), Value(0)},
+        {QM_FIELD(QMPOST, CHKSTATUS), Value(status)},
+        {QM_FIELD(QMPOST, POSTTYPE), Value(post_type)},
+        {QM_FIELD(QMPOST, CHKSOURCE),
+         Value(Trimmed(control().Item(kSourceCode).Get(ui::props::kText).Text()))},
+        {QM_FIELD(QMPOST, CHKSTARTNO), Value(std::to_string(next_document_))},
         // The view accepts the numbers up to CHKLASTVAL and voids the rest
         // up to CHKENDNO: one document is the one number.
-        {"CHKENDNO", Value(next_document_)},
-        {"CHKLASTVAL", Value(next_document_)},
-        {"CHKSTYLE", Value(report_style_)},
-        {"CHKLINES", Field("dsQMFORM", QM_FIELD(QMFORM, LINESPPAGE))},
-        {"UNIQUIFIER", Field("dsQMFORM", QM_FIELD(QMFORM, UNIQUIFIER))},
-        {"SWCHKREF", Value(check_only)},
+        {QM_FIELD(QMPOST, CHKENDNO), Value(next_document_)},
+        {QM_FIELD(QMPOST, CHKLASTVAL), Value(next_document_)},
+        {QM_FIELD(QMPOST, CHKSTYLE), Value(report_style_)},
+        {QM_FIELD(QMPOST, CHKLINES), Field("dsQMFORM", QM_FIELD(QMFORM, LINESPPAGE))},
+        {QM_FIELD(QMPOST, UNIQUIFIER), Field("dsQMFORM", QM_FIELD(QMFORM, UNIQUIFIER))},
+        {QM_FIELD(QMPOST, SWCHKREF), Value(check_only)},
     };
     const std::int32_t code = RunPostCommand(post, fields);
-    duplicate_found_ = post.FieldValue("SWPOSTDUP").Int() != 0;
+    duplicate_found_ = post.FieldValue(QM_FIELD(QMPOST, SWPOSTDUP)).Int() != 0;
     messages_shown_ = messages().ShowErrors();
     ok = code == 0;
     if (ok) {
-      const std::int32_t next = static_cast<std::int32_t>(
-          std::strtol(Trimmed(post.FieldValue("CHKSTARTNO").Text()).c_str(), nullptr, 10));
+      const std::int32_t next = static_cast<std::int32_t>(std::strtol(
+          Trimmed(post.FieldValue(QM_FIELD(QMPOST, CHKSTARTNO)).Text()).c_str(), nullptr, 10));
       if (next > 0) next_document_ = next;
     }
   } catch (const ui::UiException&) {

@@ -333,43 +333,44 @@ bool FormRunScreen::Numbering(std::int16_t post_type, std::int16_t status, std::
     Value to(Trimmed(control().Item(kBatches, 1).Get(ui::props::kText).Text()));
     if (single) from = to = Value(align_batch_);
     // The command goes first: a put of SWGETRANGE then fills no range.
-    post.Put("POSTTYPE", Value(post_type), false);
+    post.Put(QM_FIELD(QMPOST, POSTTYPE), Value(post_type), false);
     try {
-      post.Put("SWGETRANGE", Value(single ? 0 : 1), false);
+      post.Put(QM_FIELD(QMPOST, SWGETRANGE), Value(single ? 0 : 1), false);
     } catch (const ui::UiException&) {
       errors().Clear();
     }
     TakePending(messages());
     std::vector<std::pair<const char*, Value>> fields = {
-        {"BANKCODEFR", bank},
-        {"BANKCODETO", bank},
-        {"BATCHIDFR", from},
-        {"BATCHIDTO", to},
-        {"SWRECON", Value(0)},
-        {"POSTTYPE", Value(post_type)},
-        {"CHKSTATUS", Value(status)},
+        {QM_FIELD(QMPOST, BANKCODEFR), bank},
+        {QM_FIELD(QMPOST, BANKCODETO), bank},
+        {QM_FIELD(QMPOST, BATCHIDFR), from},
+        {QM_FIELD(QMPOST, BATCHIDTO), to},
+        {QM_FIELD(QMPOST, SWRECON), Value(0)},
+        {QM_FIELD(QMPOST, POSTTYPE), Value(post_type)},
+        {QM_FIELD(QMPOST, CHKSTATUS), Value(status)},
     };
-    if (single) fields.emplace_back("ENTRYNO", Value(align_entry_));
+    if (single) fields.emplace_back(QM_FIELD(QMPOST, ENTRYNO), Value(align_entry_));
     const std::pair<const char*, Value> rest[] = {
-        {"CHKSOURCE", Value(Trimmed(control().Item(kSourceCode).Get(ui::props::kText).Text()))},
-        {"CHKSTARTNO", Value(std::to_string(start_number_))},
-        {"CHKENDNO", Value(run_last_)},
-        {"CHKLASTVAL", Value(run_last_accepted_)},
-        {"CHKSTYLE", Value(report_style_)},
-        {"CHKLINES",
+        {QM_FIELD(QMPOST, CHKSOURCE),
+         Value(Trimmed(control().Item(kSourceCode).Get(ui::props::kText).Text()))},
+        {QM_FIELD(QMPOST, CHKSTARTNO), Value(std::to_string(start_number_))},
+        {QM_FIELD(QMPOST, CHKENDNO), Value(run_last_)},
+        {QM_FIELD(QMPOST, CHKLASTVAL), Value(run_last_accepted_)},
+        {QM_FIELD(QMPOST, CHKSTYLE), Value(report_style_)},
+        {QM_FIELD(QMPOST, CHKLINES),
          Value(static_cast<std::int16_t>(Whole(Location(QM_FIELD(QMFORM, LINESPPAGE)))))},
-        {"CHKPREFIX", Value(Location(QM_FIELD(QMFORM, PREFIX)))},
-        {"UNIQUIFIER",
+        {QM_FIELD(QMPOST, CHKPREFIX), Value(Location(QM_FIELD(QMFORM, PREFIX)))},
+        {QM_FIELD(QMPOST, UNIQUIFIER),
          Value(static_cast<std::int16_t>(Whole(Location(QM_FIELD(QMFORM, UNIQUIFIER)))))},
-        {"SWCHKREF", Value(check)},
+        {QM_FIELD(QMPOST, SWCHKREF), Value(check)},
         // Cheques come only from unposted batches.
-        {"SWUNPOSTED", Value(mode_ == RunMode::kCheques || unposted() ? 1 : 0)},
+        {QM_FIELD(QMPOST, SWUNPOSTED), Value(mode_ == RunMode::kCheques || unposted() ? 1 : 0)},
     };
     for (const auto& f : rest) fields.push_back(f);
     const std::int32_t code = RunPostCommand(post, fields);
     if (check != 0) {
-      duplicate_ = post.FieldValue("SWPOSTDUP").Int() != 0;
-      documents_ = post.FieldValue("CHKNOLINES").Int();
+      duplicate_ = post.FieldValue(QM_FIELD(QMPOST, SWPOSTDUP)).Int() != 0;
+      documents_ = post.FieldValue(QM_FIELD(QMPOST, CHKNOLINES)).Int();
     }
     messages().ShowErrors();
     ok = code == 0;

@@ -8,6 +8,7 @@
 #include "QMBTHD/layout.h"
 #include "QMBTMS/layout.h"
 #include "QMFORM/layout.h"
+#include "QMPOST/layout.h"
 #include "QMSRCE/layout.h"
 #include "QMTRDT/layout.h"
 #include "QMTRHD/layout.h"
@@ -23,6 +24,7 @@ namespace QMBTDT = qm::batch::QMBTDT;
 namespace QMBTHD = qm::batch::QMBTHD;
 namespace QMBTMS = qm::batch::QMBTMS;
 namespace QMFORM = qm::setup::QMFORM;
+namespace QMPOST = qm::posting::QMPOST;
 namespace QMSRCE = qm::setup::QMSRCE;
 namespace QMTRDT = qm::transactions::QMTRDT;
 namespace QMTRHD = qm::transactions::QMTRHD;

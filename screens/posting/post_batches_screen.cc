@@ -5,6 +5,7 @@
 
 #include "QMBANK/layout.h"
 #include "QMBCTL/layout.h"
+#include "QMPOST/layout.h"
 #include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
@@ -21,6 +22,7 @@ namespace screens::posting {
 namespace ui = host::ui;
 namespace QMBCTL = qm::batch::QMBCTL;
 namespace QMBANK = qm::setup::QMBANK;
+namespace QMPOST = qm::posting::QMPOST;
 using ui::Value;
 
 namespace {
@@ -28,8 +30,8 @@ namespace {
 constexpr char kPostButton[] = "APP_Post_Button";
 constexpr char kBatchRange[] = "fecQMPOST_BATCHRANGE";
 constexpr char kBankRange[] = "fecQMPOST_BANKRANGE";
-constexpr const char* kBatchFields[2] = {"BATCHIDFR", "BATCHIDTO"};
-constexpr const char* kBankFields[2] = {"BANKCODEFR", "BANKCODETO"};
+constexpr const char* kBatchFields[2] = {QM_FIELD(QMPOST, BATCHIDFR), QM_FIELD(QMPOST, BATCHIDTO)};
+constexpr const char* kBankFields[2] = {QM_FIELD(QMPOST, BANKCODEFR), QM_FIELD(QMPOST, BANKCODETO)};
 constexpr int kBatchWidth = 6;
 constexpr char kAdjustmentPrefix[] = "P_QMADJ_";
 constexpr char kAdjustmentCaption[] = "Adjustment Only";
@@ -284,8 +286,8 @@ void PostBatchesScreen::LoadList() {
 }
 
 int PostBatchesScreen::RangeRow() const {
-  const std::string from = posting_->FieldValue("BATCHIDFR").Text();
-  if (from != posting_->FieldValue("BATCHIDTO").Text()) return 0;
+  const std::string from = posting_->FieldValue(QM_FIELD(QMPOST, BATCHIDFR)).Text();
+  if (from != posting_->FieldValue(QM_FIELD(QMPOST, BATCHIDTO)).Text()) return 0;
   for (int r = 1; r <= list_->RowCount(); ++r)
     if (list_->FieldText(r, list_->ColumnOf(QM_FIELD(QMBCTL, BATCHID))) == from) return r;
   return 0;
@@ -395,10 +397,10 @@ void PostBatchesScreen::ScreenStartUp() {
     control().Item("optZero").Set(ui::props::kCaption, std::string(kAdjustmentCaption));
   } else {
     // The view fills the range of ready batches.
-    put("SWGETRANGE", Value(1));
+    put(QM_FIELD(QMPOST, SWGETRANGE), Value(1));
   }
   LoadList();
-  if (!adjustment_mode() && Blank(posting_->FieldValue("BATCHIDFR").Text())) {
+  if (!adjustment_mode() && Blank(posting_->FieldValue(QM_FIELD(QMPOST, BATCHIDFR)).Text())) {
     // The view's own complaint gives way to the plain one.
     messages().ClearErrors();
     if (list_->RowCount() == 0) {
@@ -443,10 +445,11 @@ void PostBatchesScreen::qmDoSave() {
   {
     Hourglass busy(desktop());
     try {
-      posting_->Put("SWLOCKTR", Value(control().Item("chkLock").Get(ui::props::kValue).Int() != 0),
-                    true);
-      posting_->Put("SWRECON", Value(ReconcileSwitch(option, adjustment_mode())), true);
-      posting_->Put("SWADJBATCH", Value(adjustment_mode()), true);
+      posting_->Put(QM_FIELD(QMPOST, SWLOCKTR),
+                    Value(control().Item("chkLock").Get(ui::props::kValue).Int() != 0), true);
+      posting_->Put(QM_FIELD(QMPOST, SWRECON),
+                    Value(ReconcileSwitch(option, adjustment_mode())), true);
+      posting_->Put(QM_FIELD(QMPOST, SWADJBATCH), Value(adjustment_mode()), true);
       posting_->Process();
     } catch (const ui::UiException&) {
       // The view's messages say why; they are shown below.

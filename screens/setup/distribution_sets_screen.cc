@@ -46,12 +46,7 @@ constexpr double kDistButtonTop = kDistFrameTop + kDistFrameHeight + kDistInset;
 constexpr double kDistButtonWidth = 1200, kDistButtonHeight = 360, kDistGap = 120;
 
 // Captions of the screen's language library.
-struct DistColumn {
-  const char* field;
-  std::int32_t caption;     // 0: the fixed caption below
-  const char* fixed;
-};
-constexpr DistColumn kDistColumns[] = {
+constexpr ColumnCaption kDistColumns[] = {
     {QM_FIELD(D, SRCECODE), 1220, nullptr},
     {kSourceDescription, 1221, nullptr},
     {QM_FIELD(D, DFLTDESC), 1222, nullptr},
@@ -174,7 +169,7 @@ void DistributionSetsScreen::BuildGrid(ui::Control& frame) {
   grid_ = &grid;
   grid.Move(frame.Left() + 90, frame.Top() + 240, frame.Width() - 180, frame.Height() - 330);
   std::vector<std::string> fields;
-  for (const DistColumn& c : kDistColumns) fields.push_back(c.field);
+  for (const ColumnCaption& c : kDistColumns) fields.push_back(c.field);
   grid.Bind(lines_, fields);
   grid.Set(ui::props::kAllowAdd, true);
   grid.Column(kSourceDescription).computed = true;
@@ -253,23 +248,17 @@ void DistributionSetsScreen::BuildGrid(ui::Control& frame) {
 
 void DistributionSetsScreen::OpenDataSources() {
   try {
-    if (UISession() == nullptr || company_link() == nullptr) {
-      ui::Raise(91, "OpenDataSources", "Object variable or With block variable not set");
-    }
-    UISession()->RegisterSessionWindow(control().window(), "QMDIST");
-    Busy busy(*this);
-    ActivateSource(*header_);
-    ActivateSource(*lines_);
-    source_type_lookup_ = lines_->RegisterLookup({QM_FIELD(D, SRCECODE)}, QMSRCE::kRotoId, 0,
-                                                 {QM_FIELD(QMSRCE, SRCECODE)},
-                                                 QM_FIELD(QMSRCE, DFTAXTYPE));
-    header_->Compose({lines_});
-    lines_->Compose({header_});
-    for (ui::DataSource* d : {groups_, options_, sources_}) ActivateSource(*d);
-    group_lookups_.Register(*groups_);
+    ActivateSources("QMDIST", {header_, lines_}, [this] {
+      source_type_lookup_ = lines_->RegisterLookup({QM_FIELD(D, SRCECODE)}, QMSRCE::kRotoId, 0,
+                                                   {QM_FIELD(QMSRCE, SRCECODE)},
+                                                   QM_FIELD(QMSRCE, DFTAXTYPE));
+      header_->Compose({lines_});
+      lines_->Compose({header_});
+      for (ui::DataSource* d : {groups_, options_, sources_}) ActivateSource(*d);
+      group_lookups_.Register(*groups_);
+    });
   } catch (...) {
     ResetScreenState();
-    CloseDataSources();
     throw;
   }
 }
@@ -285,17 +274,9 @@ void DistributionSetsScreen::StartUIApp() {
   if (!SharedStart()) return;
   {
     Busy busy(*this);
-    const auto s = screen_resources();
-    for (const DistColumn& c : kDistColumns) {
-      ui::GridColumn& column = grid_->Column(c.field);
-      if (c.caption != 0 && s != nullptr) {
-        column.caption = s->GetResString(c.caption);
-      } else if (c.fixed != nullptr) {
-        column.caption = c.fixed;
-      } else {
-        column.caption = lines_->Field(c.field).description;
-      }
-    }
+    CaptionColumns(*grid_, kDistColumns, [this](ui::GridColumn& column, const char* field) {
+      column.caption = lines_->Field(field).description;
+    });
     for (const char* name : {QM_FIELD(H, DISTCODE), QM_FIELD(H, DISTDESC), QM_FIELD(H, TOTDIST),
                              QM_FIELD(H, TOTPCT)}) {
       control().Item(DistControl(name)).Set(ui::props::kCaption, header_->Field(name).description);

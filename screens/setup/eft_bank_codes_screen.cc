@@ -274,19 +274,10 @@ void EftBankCodesScreen::BuildStatementList(const char* frame_name, const char* 
 // ---- Hooks
 
 void EftBankCodesScreen::OpenDataSources() {
-  try {
-    if (UISession() == nullptr || company_link() == nullptr) {
-      ui::Raise(91, "OpenDataSources", "Object variable or With block variable not set");
-    }
-    UISession()->RegisterSessionWindow(control().window(), "YPBANK");
-    Busy busy(*this);
-    for (ui::DataSource* d : {bank_, settings_, payees_, header_, lines_, search_}) ActivateSource(*d);
+  ActivateSources("YPBANK", {bank_, settings_, payees_, header_, lines_, search_}, [this] {
     header_->Compose({lines_});
     lines_->Compose({header_});
-  } catch (...) {
-    CloseDataSources();
-    throw;
-  }
+  });
 }
 
 void EftBankCodesScreen::InitControlStates() {

@@ -45,12 +45,7 @@ constexpr char kPopupProcessCaption[] = "Process";
 
 // The grid's columns: caption from the screen's library (0: fixed text,
 // or hidden).
-struct LineColumn {
-  const char* field;
-  std::int32_t caption;
-  const char* fixed;
-};
-constexpr LineColumn kLineColumns[] = {
+constexpr ColumnCaption kLineColumns[] = {
     {QM_FIELD(FD, FIELDNAME), 0, nullptr},   {QM_FIELD(FD, FIELDDATA), 1260, nullptr},
     {QM_FIELD(FD, FIELDLEN), 1262, nullptr}, {QM_FIELD(FD, OPTFIELD1), 1261, nullptr},
     {QM_FIELD(FD, OPTFIELD2), 0, "Description in Bank Setup"},
@@ -192,7 +187,7 @@ void EftFormatsScreen::BuildGrid(ui::Control& frame) {
   grid.Move(frame.Left() + 90, frame.Top() + 240 + kFmtRow + 60, frame.Width() - 180,
             frame.Height() - 330 - kFmtRow - 60);
   std::vector<std::string> fields;
-  for (const LineColumn& c : kLineColumns) fields.push_back(c.field);
+  for (const ColumnCaption& c : kLineColumns) fields.push_back(c.field);
   grid.Bind(lines_, fields);
   grid.Set(ui::props::kAllowAdd, true);
   grid.Set(ui::props::kVisible, false);
@@ -241,19 +236,10 @@ void EftFormatsScreen::BuildGrid(ui::Control& frame) {
 // ---- Hooks
 
 void EftFormatsScreen::OpenDataSources() {
-  try {
-    if (UISession() == nullptr || company_link() == nullptr) {
-      ui::Raise(91, "OpenDataSources", "Object variable or With block variable not set");
-    }
-    UISession()->RegisterSessionWindow(control().window(), FH::kTable);
-    Busy busy(*this);
-    for (ui::DataSource* d : {banks_, eft_banks_, header_, lines_}) ActivateSource(*d);
+  ActivateSources(FH::kTable, {banks_, eft_banks_, header_, lines_}, [this] {
     header_->Compose({lines_});
     lines_->Compose({header_});
-  } catch (...) {
-    CloseDataSources();
-    throw;
-  }
+  });
 }
 
 void EftFormatsScreen::InitControlStates() {
@@ -282,17 +268,10 @@ void EftFormatsScreen::StartUIApp() {
       yes_ = s->GetResString(kAppendYes);
       no_ = s->GetResString(kAppendNo);
     }
-    for (const LineColumn& c : kLineColumns) {
-      ui::GridColumn& column = grid_->Column(c.field);
-      if (c.caption != 0 && s != nullptr) {
-        column.caption = s->GetResString(c.caption);
-      } else if (c.fixed != nullptr) {
-        column.caption = c.fixed;
-      } else {
-        column.visible = false;
-        column.width = 0;
-      }
-    }
+    CaptionColumns(*grid_, kLineColumns, [](ui::GridColumn& column, const char*) {
+      column.visible = false;
+      column.width = 0;
+    });
     for (const HeaderControl& c : kHeaderControls) {
       const std::string caption = header_->Field(c.field).description;
       if (c.kind == HeaderKind::kText) {

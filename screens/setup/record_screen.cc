@@ -147,7 +147,8 @@ void RecordScreen::ActivateSource(ui::DataSource& d) {
 }
 
 void RecordScreen::ActivateSources(const std::string& table,
-                                   std::initializer_list<ui::DataSource*> sources) {
+                                   std::initializer_list<ui::DataSource*> sources,
+                                   const std::function<void()>& then) {
   try {
     if (UISession() == nullptr || company_link() == nullptr) {
       ui::Raise(91, "OpenDataSources", "Object variable or With block variable not set");
@@ -155,9 +156,26 @@ void RecordScreen::ActivateSources(const std::string& table,
     UISession()->RegisterSessionWindow(control().window(), table);
     Busy busy(*this);
     for (ui::DataSource* d : sources) ActivateSource(*d);
+    if (then) then();
   } catch (...) {
     CloseDataSources();
     throw;
+  }
+}
+
+void RecordScreen::CaptionColumns(
+    ui::ViewGrid& grid, std::span<const ColumnCaption> columns,
+    const std::function<void(ui::GridColumn&, const char* field)>& otherwise) {
+  const auto s = screen_resources();
+  for (const ColumnCaption& c : columns) {
+    ui::GridColumn& column = grid.Column(c.field);
+    if (c.caption != 0 && s != nullptr) {
+      column.caption = s->GetResString(c.caption);
+    } else if (c.fixed != nullptr) {
+      column.caption = c.fixed;
+    } else {
+      otherwise(column, c.field);
+    }
   }
 }
 

@@ -24,19 +24,30 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/ui/data_source.h"
 #include "host/ui/field_edit.h"
+#include "host/ui/grid.h"
 #include "screens/framework/shell.h"
 
 namespace screens::setup {
 
 inline constexpr char kNewButton[] = "APP_New_Button";
 inline constexpr char kDeleteButton[] = "APP_Delete_Button";
+
+// A line grid's column and its caption: string `caption` of the screen's
+// language library, else the text `fixed`.
+struct ColumnCaption {
+  const char* field;
+  std::int32_t caption;  // 0: the fixed caption
+  const char* fixed;
+};
 
 class RecordScreen : public framework::ScreenShell {
  public:
@@ -116,10 +127,17 @@ class RecordScreen : public framework::ScreenShell {
   // link (unless already active); every field reports its changes.
   void ActivateSource(host::ui::DataSource& ds);
   // OpenDataSources' common part: the session's window registered under
-  // `table`, then each source activated (busy); no session or company link
-  // raises 91. On a failure every source is closed (CloseDataSources) and
-  // the error passed on.
-  void ActivateSources(const std::string& table, std::initializer_list<host::ui::DataSource*> sources);
+  // `table`, then each source activated and `then` run (busy); no session or
+  // company link raises 91. On a failure every source is closed
+  // (CloseDataSources) and the error passed on.
+  void ActivateSources(const std::string& table,
+                       std::initializer_list<host::ui::DataSource*> sources,
+                       const std::function<void()>& then = nullptr);
+  // Captions each of `columns` in `grid`; a column with neither caption is
+  // handed to `otherwise`.
+  void CaptionColumns(
+      host::ui::ViewGrid& grid, std::span<const ColumnCaption> columns,
+      const std::function<void(host::ui::GridColumn&, const char* field)>& otherwise);
   // Shows or hides a control, through its wrapper when it has one.
   void Shown(const std::string& name, bool shown);
   // The Print Setup items hidden (none of the record screens offers it).

@@ -20,10 +20,13 @@
 #include "QMBCTL/layout.h"
 #include "QMBTDT/layout.h"
 #include "QMBTHD/layout.h"
+#include "QMOFD/layout.h"
+#include "QMSRCE/layout.h"
 #include "views/batch/shared/batch_view.h"
 #include "framework/definition.h"
 #include "framework/instance.h"
 #include "host/core/date_time.h"
+#include "modules/tx_layout.h"
 
 namespace qm::batch::adjustments {
 
@@ -136,12 +139,17 @@ void CloseBatchViews(Instance& in);
 
 // Field numbers of the other views the view reads and writes.
 namespace source_row {  // QM0004
-inline constexpr std::int32_t kSrceCode = 1, kSrceDesc = 2, kDfltDesc = 3, kAcctDflt = 4,
-                              kDfComments = 7, kPuTxClass1 = 10, kPuTxIncl1 = 15,
-                              kSaTxClass1 = 20, kSaTxIncl1 = 25;
+namespace layout = qm::setup::QMSRCE;
+inline constexpr std::int32_t kSrceCode = layout::SRCECODE, kSrceDesc = layout::SRCEDESC,
+                              kDfltDesc = layout::DFLTDESC, kAcctDflt = layout::ACCTDFLT,
+                              kDfComments = layout::DFCOMMENTS, kPuTxClass1 = layout::PUTXCLASS1,
+                              kPuTxIncl1 = layout::PUTXINCL1, kSaTxClass1 = layout::SATXCLASS1,
+                              kSaTxIncl1 = layout::SATXINCL1;
 }  // namespace source_row
 namespace group_row {  // TX0003
-inline constexpr std::int32_t kGroupId = 1, kType = 2, kAuthority1 = 5;
+namespace layout = ::host::modules::TX0003;
+inline constexpr std::int32_t kGroupId = layout::GROUPID, kType = layout::TTYPE,
+                              kAuthority1 = layout::AUTHORITY1;
 }  // namespace group_row
 namespace control_row {  // QM0009
 namespace layout = QMBCTL;
@@ -184,9 +192,12 @@ inline constexpr ValueFields kRowValues{3};     // QM0519, QM0520
 inline constexpr ValueFields kLineValues{3};    // QM0403
 inline constexpr ValueFields kEntryValues{2};   // QM0404
 namespace setup_row {  // QM0500
-inline constexpr std::int32_t kLocation = 1, kOptField = 2, kDefVal = 3, kType = 4, kLength = 5,
-                              kDecimals = 6, kAllowNull = 7, kValidate = 8, kInitFlag = 9,
-                              kSwSet = 19;
+namespace layout = qm::setup::QMOFD;
+inline constexpr std::int32_t kLocation = layout::LOCATION, kOptField = layout::OPTFIELD,
+                              kDefVal = layout::DEFVAL, kType = layout::TYPE,
+                              kLength = layout::LENGTH, kDecimals = layout::DECIMALS,
+                              kAllowNull = layout::ALLOWNULL, kValidate = layout::VALIDATE,
+                              kInitFlag = layout::INITFLAG, kSwSet = layout::SWSET;
 }  // namespace setup_row
 
 }  // namespace qm::batch::adjustments

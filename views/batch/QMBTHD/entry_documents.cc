@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "QMBTSD/checked_documents.h"
+#include "QMBTSD/layout.h"
 #include "entry_header.h"
 #include "framework/message_posting.h"
 #include "framework/routines.h"
@@ -58,14 +59,19 @@ constexpr char kLongReference[] =
     "truncated to 9.";
 
 // The header's allocation fields the detail lines roll up.
-constexpr std::int32_t kNoSubDetl = 47, kTotUnappl = 102, kAllocAmt = 106;
+constexpr std::int32_t kNoSubDetl = QMBTHD::NOSUBDETL, kTotUnappl = QMBTHD::TOTUNAPPL,
+                       kAllocAmt = QMBTHD::ALLOCAMT;
 
 // QM0011 fields read here besides those of entry_header.h.
-constexpr std::int32_t kRcptDesc = 16, kLineMiscAmount = 83, kSwAllocate = 32, kSubHandle = 157, kSubView = 158;
+constexpr std::int32_t kRcptDesc = QMBTDT::RCPTDESC, kLineMiscAmount = QMBTDT::MISCAMOUNT,
+                       kSwAllocate = QMBTDT::SWALLOCATE, kSubHandle = 157, kSubView = 158;
 // QM0012 fields.
 namespace row {
-inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kDetailNo = 3, kDocNumber = 4,
-                              kPayNumber = 5, kApplAmount = 8, kIdCust = 11;
+namespace layout = QMBTSD;
+inline constexpr std::int32_t kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
+                              kDetailNo = layout::DETAILNO, kDocNumber = layout::DOCNUMBER,
+                              kPayNumber = layout::PAYNUMBER, kApplAmount = layout::APPLAMOUNT,
+                              kIdCust = layout::IDCUST;
 inline constexpr std::int32_t kByPostedDocument = 3;  // SWPOSTED, DOCNUMBER, IDCUST, ...
 inline constexpr std::int32_t kByEntry = 4;           // BATCHID, ENTRYNO
 }  // namespace row

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "QMBTDT/layout.h"
+#include "QMOPTIO/layout.h"
 #include "views/batch/shared/batch_writes.h"
 #include "entry_header.h"
 #include "framework/session_lines.h"
@@ -35,7 +36,7 @@ framework::ViewRecord BatchRecord(Instance& in) { return framework::ComposedReco
 
 namespace {
 
-constexpr std::int32_t kSwWarnDate = 23;
+constexpr std::int32_t kSwWarnDate = setup::QMOPTIO::SWWARNDATE;
 constexpr std::int32_t kGlQuantities = 19, kGlQuantityDecimals = 20;
 constexpr int kRateSize = 8, kRateDecimals = 7;
 constexpr std::int32_t kRateFields[] = {kBk2GlRate, kBt2GlRate, kMs2GlRate, kRateRc};

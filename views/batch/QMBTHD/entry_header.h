@@ -14,6 +14,7 @@
 #include "QMBCTL/layout.h"
 #include "QMBTDT/layout.h"
 #include "QMBTHD/layout.h"
+#include "QMBTMS/layout.h"
 #include "views/batch/shared/batch_view.h"
 #include "framework/definition.h"
 #include "framework/instance.h"
@@ -106,7 +107,9 @@ inline constexpr std::int32_t kAllocMode = layout::ALLOCMODE, kDebitAmt = layout
 }  // namespace detail
 // The payee row's key and code (QM0014).
 namespace payee_key {
-inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kDetailNo = 3, kMiscCode = 4;
+namespace layout = QMBTMS;
+inline constexpr std::int32_t kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
+                              kDetailNo = layout::DETAILNO, kMiscCode = layout::MISCCODE;
 }  // namespace payee_key
 
 inline constexpr std::int16_t kEftBatch = 2, kReversals = 4, kImported = 2;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "QMBANK/layout.h"
+#include "QMBTMS/layout.h"
 #include "QMMISC/layout.h"
 #include "entry_header.h"
 #include "framework/message_posting.h"
@@ -33,14 +34,24 @@ namespace {
 
 // The payee row's fields (QM0014) the look-ups fill.
 namespace payee {
-inline constexpr std::int32_t kName = 5, kAddress1 = 6, kPostCode = 10, kPhone1 = 11,
-                              kPhone2 = 12, kFax = 13, kContact = 14, kComments = 15,
-                              kSwKeepTot = 16, kAcctRow = 17, kAcctName = 18, kAcctNo = 19,
-                              kCity = 20, kState = 21, kCountry = 22, kEmail = 23, kUrl = 24,
-                              kSwApproved = 25, kBrn = 43, kIdn = 44;
-// The EFT details cleared for another payee: EFTDESC, BANKNAME, ACCOUNT,
-// BRANCH, BANKID, SWIFTCTY, PAYDETL.
-inline constexpr std::int32_t kEftTexts[] = {26, 27, 28, 29, 31, 32, 33};
+namespace layout = QMBTMS;
+inline constexpr std::int32_t kName = layout::NAME, kAddress1 = layout::ADDRESS1,
+                              kAddress2 = layout::ADDRESS2, kAddress3 = layout::ADDRESS3,
+                              kAddress4 = layout::ADDRESS4, kPostCode = layout::POSTCODE,
+                              kPhone1 = layout::PHONE1, kPhone2 = layout::PHONE2,
+                              kFax = layout::FAXNUMBER, kContact = layout::CONTACT,
+                              kComments = layout::COMMENTS, kSwKeepTot = layout::SWKEEPTOT,
+                              kAcctRow = layout::ACCTROW, kAcctName = layout::ACCTNAME,
+                              kAcctNo = layout::ACCTNO, kCity = layout::CITY,
+                              kState = layout::STATE, kCountry = layout::COUNTRY,
+                              kEmail = layout::EMAILADDR, kUrl = layout::URLADDR,
+                              kSwApproved = layout::SWAPPROVED, kBrn = layout::BRN,
+                              kIdn = layout::IDN;
+// The EFT details cleared for another payee.
+inline constexpr std::int32_t kEftTexts[] = {layout::EFTDESC, layout::BANKNAME,
+                                             layout::ACCOUNT, layout::BRANCH,
+                                             layout::BANKID,  layout::SWIFTCTY,
+                                             layout::PAYDETL};
 }  // namespace payee
 
 // One field copied from the code's view into the payee row.
@@ -49,40 +60,52 @@ struct Copy {
 };
 // Miscellaneous codes (QM0005).
 constexpr Copy kFromCode[] = {
-    {2, payee::kName},     {3, payee::kAddress1},     {4, payee::kAddress1 + 1},
-    {5, payee::kAddress1 + 2}, {6, payee::kAddress1 + 3}, {7, payee::kPostCode},
-    {8, payee::kPhone1},   {9, payee::kPhone2},       {10, payee::kFax},
-    {11, payee::kContact}, {12, payee::kComments},    {21, payee::kCity},
-    {22, payee::kState},   {23, payee::kCountry},     {24, payee::kEmail},
-    {25, payee::kUrl},     {26, payee::kBrn},         {27, payee::kIdn},
+    {QMMISC::MISCNAME, payee::kName},    {QMMISC::ADDRESS1, payee::kAddress1},
+    {QMMISC::ADDRESS2, payee::kAddress2}, {QMMISC::ADDRESS3, payee::kAddress3},
+    {QMMISC::ADDRESS4, payee::kAddress4}, {QMMISC::POSTCODE, payee::kPostCode},
+    {QMMISC::PHONE1, payee::kPhone1},    {QMMISC::PHONE2, payee::kPhone2},
+    {QMMISC::FAXNUMBER, payee::kFax},    {QMMISC::CONTACT, payee::kContact},
+    {QMMISC::COMMENTS, payee::kComments}, {QMMISC::CITY, payee::kCity},
+    {QMMISC::STATE, payee::kState},      {QMMISC::COUNTRY, payee::kCountry},
+    {QMMISC::EMAILADDR, payee::kEmail},  {QMMISC::URLADDR, payee::kUrl},
+    {QMMISC::BRN, payee::kBrn},          {QMMISC::IDN, payee::kIdn},
 };
 // Vendors (AP0015).
 constexpr Copy kFromVendor[] = {
-    {10, payee::kName},    {11, payee::kAddress1},    {12, payee::kAddress1 + 1},
-    {13, payee::kAddress1 + 2}, {14, payee::kAddress1 + 3}, {17, payee::kPostCode},
-    {20, payee::kPhone1},  {21, payee::kPhone2},      {19, payee::kContact},
-    {15, payee::kCity},    {16, payee::kState},       {18, payee::kCountry},
-    {122, payee::kEmail},  {123, payee::kUrl},
+    {AP0015::VENDNAME, payee::kName},     {AP0015::TEXTSTRE1, payee::kAddress1},
+    {AP0015::TEXTSTRE2, payee::kAddress2}, {AP0015::TEXTSTRE3, payee::kAddress3},
+    {AP0015::TEXTSTRE4, payee::kAddress4}, {AP0015::CODEPSTL, payee::kPostCode},
+    {AP0015::TEXTPHON1, payee::kPhone1},  {AP0015::TEXTPHON2, payee::kPhone2},
+    {AP0015::NAMECTAC, payee::kContact},  {AP0015::NAMECITY, payee::kCity},
+    {AP0015::CODESTTE, payee::kState},    {AP0015::CODECTRY, payee::kCountry},
+    {AP0015::EMAIL1, payee::kEmail},      {AP0015::WEBSITE, payee::kUrl},
 };
 // Customers (AR0024).
 constexpr Copy kFromCustomer[] = {
-    {14, payee::kName},    {15, payee::kAddress1},    {16, payee::kAddress1 + 1},
-    {17, payee::kAddress1 + 2}, {18, payee::kAddress1 + 3}, {21, payee::kPostCode},
-    {24, payee::kPhone1},  {25, payee::kPhone2},      {23, payee::kContact},
-    {19, payee::kCity},    {20, payee::kState},       {22, payee::kCountry},
-    {129, payee::kEmail},  {130, payee::kUrl},
+    {AR0024::NAMECUST, payee::kName},     {AR0024::TEXTSTRE1, payee::kAddress1},
+    {AR0024::TEXTSTRE2, payee::kAddress2}, {AR0024::TEXTSTRE3, payee::kAddress3},
+    {AR0024::TEXTSTRE4, payee::kAddress4}, {AR0024::CODEPSTL, payee::kPostCode},
+    {AR0024::TEXTPHON1, payee::kPhone1},  {AR0024::TEXTPHON2, payee::kPhone2},
+    {AR0024::NAMECTAC, payee::kContact},  {AR0024::NAMECITY, payee::kCity},
+    {AR0024::CODESTTE, payee::kState},    {AR0024::CODECTRY, payee::kCountry},
+    {AR0024::EMAIL2, payee::kEmail},      {AR0024::WEBSITE, payee::kUrl},
 };
 
 namespace code_row {
-inline constexpr std::int32_t kMiscCode = 1, kMiscName = 2, kDfltDist = 13, kSwKeepTot = 14,
-                              kCurrCode = 18, kRateType = 19, kCommand = 29;
+inline constexpr std::int32_t kMiscCode = QMMISC::MISCCODE, kMiscName = QMMISC::MISCNAME,
+                              kDfltDist = QMMISC::DFLTDIST, kSwKeepTot = QMMISC::SWKEEPTOT,
+                              kCurrCode = QMMISC::CURRCODE, kRateType = QMMISC::RATETYPE,
+                              kCommand = QMMISC::COMMAND;
 }
 namespace vendor {
-inline constexpr std::int32_t kId = 1, kActive = 4, kName = 10, kCurrency = 24, kRateType = 25;
+inline constexpr std::int32_t kId = AP0015::VENDORID, kActive = AP0015::SWACTV,
+                              kName = AP0015::VENDNAME, kCurrency = AP0015::CURNCODE,
+                              kRateType = AP0015::RATETYPE;
 }
 namespace customer {
-inline constexpr std::int32_t kId = 1, kNational = 4, kActive = 5, kName = 14, kCurrency = 32,
-                              kRateType = 37;
+inline constexpr std::int32_t kId = AR0024::IDCUST, kNational = AR0024::IDNATACCT,
+                              kActive = AR0024::SWACTV, kName = AR0024::NAMECUST,
+                              kCurrency = AR0024::CODECURN, kRateType = AR0024::IDRATETYPE;
 }
 
 constexpr int kTextSize = 120;

@@ -25,7 +25,8 @@ using host::core::Decimal;
 namespace {
 
 constexpr int kAmountSize = 10, kAmountDecimals = 3;
-constexpr std::int32_t kTxExclHc = 148, kTxExclBc = 149, kTxExclMc = 150;
+constexpr std::int32_t kTxExclHc = QMBTHD::TXEXCLHC, kTxExclBc = QMBTHD::TXEXCLBC,
+                       kTxExclMc = QMBTHD::TXEXCLMC;
 
 Decimal AmountAt(const std::uint8_t* p) {
   Decimal v;

@@ -23,6 +23,8 @@
 #include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
 #include "views/shared/tax_class_check.h"
+#include "modules/cs_layout.h"
+#include "modules/tx_layout.h"
 
 namespace qm::batch::entry {
 
@@ -31,18 +33,25 @@ using framework::SlotView;
 
 namespace {
 
-namespace group_row {
-inline constexpr std::int32_t kGroupId = 1, kType = 2, kCurrency = 4, kAuthority1 = 5,
-                              kRateType = 27;
+namespace group_row {  // TX0003
+namespace layout = ::host::modules::TX0003;
+inline constexpr std::int32_t kGroupId = layout::GROUPID, kType = layout::TTYPE,
+                              kCurrency = layout::SRCECURN, kAuthority1 = layout::AUTHORITY1,
+                              kRateType = layout::RATETYPE;
 }
 namespace authority_row {  // TX0002
-inline constexpr std::int32_t kCode = 1, kDesc = 2, kIncludable = 7;
+namespace layout = ::host::modules::TX0002;
+inline constexpr std::int32_t kCode = layout::AUTHORITY, kDesc = layout::DESC,
+                              kIncludable = layout::INCLUDABLE;
 }
 namespace rate_row {  // CS0006
-inline constexpr std::int32_t kRateDate = 4, kRate = 5, kDateMatch = 7, kOperation = 8;
+namespace layout = ::host::modules::CS0006;
+inline constexpr std::int32_t kRateDate = layout::RATEDATE, kRate = layout::RATE,
+                              kDateMatch = layout::DATEMATCH, kOperation = layout::RATEOPER;
 }
-constexpr std::int32_t kTaxAuth1 = 68, kTxAu1Desc = 73, kSwTaxIncl1 = 93, kClassAxis = 108,
-                       kAcctRec1 = 137, kAcctExp1 = 142;
+constexpr std::int32_t kTaxAuth1 = QMBTHD::TAXAUTH1, kTxAu1Desc = QMBTHD::TXAU1DESC,
+                       kSwTaxIncl1 = QMBTHD::SWTAXINCL1, kClassAxis = QMBTHD::CLASSAXIS,
+                       kAcctRec1 = QMBTHD::ACCTREC1, kAcctExp1 = QMBTHD::ACCTEXP1;
 constexpr std::int16_t kSales = 1, kPurchases = 2, kHeaderAxis = 1;
 constexpr std::int16_t kClassCount = 10;
 constexpr int kAuthoritySize = 12;

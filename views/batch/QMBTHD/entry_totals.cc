@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "QMBTMS/layout.h"
+#include "QMRIMP/layout.h"
+#include "QMRIMPMM/layout.h"
 #include "views/batch/shared/batch_writes.h"
 #include "entry_header.h"
 #include "framework/message_posting.h"
@@ -35,18 +38,22 @@ namespace {
 constexpr std::int32_t kNoDetailsMessage = 35626, kInactiveBank = 35680, kBlankReference = 35672;
 constexpr std::int16_t kBlankReferenceRefused = 3;
 constexpr std::int16_t kAdjustmentSource = 5;  // the batch control's ENTRYTYPE of adjustments
-constexpr std::int32_t kBatchBankInactive = 79;  // SWINACTIVE of the batch control
+constexpr std::int32_t kBatchBankInactive = QMBCTL::SWINACTIVE;
 constexpr int kAmountSize = 10, kAmountDecimals = 3;
 constexpr std::int32_t kNumberTaken = 35685, kBatchChanged = 35686;
 
 // Imported statement lines (QM0042) and their match groups (QM0070).
 namespace line {
-inline constexpr std::int32_t kBankCode = 1, kCounter = 3, kSwForBatch = 20, kBatchId = 66,
-                              kEntryNo = 67, kMtmUniq = 92;
+namespace layout = qm::matching::QMRIMP;
+inline constexpr std::int32_t kBankCode = layout::BANKCODE, kCounter = layout::COUNTER,
+                              kSwForBatch = layout::SWFORBATCH, kBatchId = layout::BATCHID,
+                              kEntryNo = layout::ENTRYNO, kMtmUniq = layout::MTMUNIQ;
 inline constexpr std::int32_t kByBankAndCounter = 5;
 }  // namespace line
 namespace group {
-inline constexpr std::int32_t kBankCode = 1, kUniquifier = 2, kStatus = 9;
+namespace layout = qm::matching::QMRIMPMM;
+inline constexpr std::int32_t kBankCode = layout::BANKCODE, kUniquifier = layout::UNIQUIFIER,
+                              kStatus = layout::STATUS;
 inline constexpr std::int16_t kReleased = 4;
 }  // namespace group
 
@@ -57,7 +64,9 @@ inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kOptField = 3, kValue 
 constexpr int kOptFieldSize = 12;
 // The payee's account row (QM0014).
 namespace payee_row {
-inline constexpr std::int32_t kAcctRow = 17, kAcctName = 18, kAcctNo = 19;
+namespace layout = QMBTMS;
+inline constexpr std::int32_t kAcctRow = layout::ACCTROW, kAcctName = layout::ACCTNAME,
+                              kAcctNo = layout::ACCTNO;
 }
 
 Decimal Amount(const std::uint8_t* p) {

@@ -16,6 +16,7 @@
 #include "framework/view_record.h"
 #include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
+#include "modules/pm_layout.h"
 
 namespace qm::batch::job {
 
@@ -39,24 +40,39 @@ namespace {
 
 // The PM views' fields the checks put and read.
 namespace contract {
-inline constexpr std::int32_t kUniq = 1, kContract = 2, kFormatted = 6, kCustomer = 7,
-                              kStatus = 28, kAccountSet = 35, kStyle = 69, kMultiCustomer = 358;
+namespace layout = ::host::modules::PM0021;
+inline constexpr std::int32_t kUniq = layout::CTUNIQ, kContract = layout::CONTRACT,
+                              kFormatted = layout::FMTCONTNO, kCustomer = layout::CUSTOMER,
+                              kStatus = layout::STATUS, kAccountSet = layout::IDACCTSET,
+                              kStyle = layout::CONTSTYLE, kMultiCustomer = layout::MULTICUST;
 }
 namespace project {
-inline constexpr std::int32_t kContract = 3, kProject = 4, kType = 12, kRevRec = 13,
-                              kStatus = 17, kBilling = 19, kAccount1 = 28, kAccount2 = 29,
-                              kInvType = 32, kStyle = 351, kCustomer = 416;
+namespace layout = ::host::modules::PM0022;
+inline constexpr std::int32_t kContract = layout::CONTRACT, kProject = layout::PROJECT,
+                              kType = layout::PROJTYPE, kRevRec = layout::REVREC,
+                              kStatus = layout::STATUS, kBilling = layout::BILLTYPE,
+                              kAccount1 = layout::PROJACCT1, kAccount2 = layout::PROJACCT2,
+                              kInvType = layout::INVTYPE, kStyle = layout::PROJSTYLE,
+                              kCustomer = layout::CUSTOMER;
 }
 namespace category {
-inline constexpr std::int32_t kContract = 4, kProject = 5, kCategory = 6, kCostType = 13,
-                              kBillType = 15, kAccount1 = 90, kAccount2 = 91, kAccount3 = 191;
+namespace layout = ::host::modules::PM0039;
+inline constexpr std::int32_t kContract = layout::CONTRACT, kProject = layout::PROJECT,
+                              kCategory = layout::CATEGORY, kCostType = layout::COSTTYPE,
+                              kBillType = layout::BILLTYPE, kAccount1 = layout::COSTACCT,
+                              kAccount2 = layout::COSTACCT2, kAccount3 = layout::BILLACCT;
 }
 namespace resource {
-inline constexpr std::int32_t kContract = 4, kProject = 5, kResource = 11, kCategory = 15,
-                              kUnitCost = 23, kBillRate = 39;
+namespace layout = ::host::modules::PM0121;
+inline constexpr std::int32_t kContract = layout::CONTRACT, kProject = layout::PROJECT,
+                              kResource = layout::RESOURCE, kCategory = layout::CATEGORY,
+                              kUnitCost = layout::UNITCOST, kBillRate = layout::BILLRATE;
 }
 namespace charge {
-inline constexpr std::int32_t kCode = 1, kStatus = 3, kAmount = 7, kItem = 9, kUnit = 10;
+namespace layout = ::host::modules::PM0023;
+inline constexpr std::int32_t kCode = layout::CHARGECODE, kStatus = layout::STATUS,
+                              kAmount = layout::AMOUNT, kItem = layout::ITEMNO,
+                              kUnit = layout::UNITOFMEAS;
 }
 inline constexpr std::int16_t kBillable = 2;
 

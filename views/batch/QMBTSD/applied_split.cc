@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "QMBTPJ/layout.h"
 #include "applied_document.h"
 #include "framework/routines.h"
 #include "host/core/bytes.h"
@@ -13,6 +14,8 @@
 #include "framework/view_record.h"
 #include "host/runtime/subview_calls.h"
 #include "framework/slots.h"
+#include "modules/ap_layout.h"
+#include "modules/ar_layout.h"
 
 namespace qm::batch::applied {
 
@@ -25,14 +28,24 @@ namespace {
 
 // The job-cost sub-detail's fields (QM0016) the split puts and reads.
 namespace job {
-inline constexpr std::int32_t kApplAmount = 7, kDiscount = 8, kProject = 10, kCategory = 11,
-                              kResource = 12, kType = 16, kFmtContNo = 29, kDocLine = 30;
+namespace layout = qm::batch::QMBTPJSD;
+inline constexpr std::int32_t kApplAmount = layout::APPLAMOUNT, kDiscount = layout::DISCOUNT,
+                              kProject = layout::PROJECT, kCategory = layout::CATEGORY,
+                              kResource = layout::RESOURCE, kType = layout::TYPE,
+                              kFmtContNo = layout::FMTCONTNO, kDocLine = layout::DOCLINE;
 }
 // The job lines' fields (AR0200, AP0200): the line number, the contract,
 // project, category and resource, the cost type and the amount due.
 namespace line {
-inline constexpr std::int32_t kLineNo = 3, kContract = 4, kProject = 5, kCategory = 6,
-                              kResource = 7, kType = 9, kArAmountDue = 13, kApAmountDue = 16;
+namespace ar = ::host::modules::AR0200;
+namespace ap = ::host::modules::AP0200;
+// The two ledgers number the fields alike up to the amount due.
+inline constexpr std::int32_t kLineNo = ar::CNTLINE, kContract = ar::CONTRACT,
+                              kProject = ar::PROJECT, kCategory = ar::CATEGORY,
+                              kResource = ar::RESOURCE, kType = ar::COSTCLASS,
+                              kArAmountDue = ar::AMTDUETC, kApAmountDue = ap::AMTDUETC;
+static_assert(ap::CNTLINE == kLineNo && ap::CONTRACT == kContract && ap::PROJECT == kProject &&
+              ap::CATEGORY == kCategory && ap::RESOURCE == kResource && ap::COSTCLASS == kType);
 }
 
 std::string RowDocumentFilter(Instance& in) {

@@ -23,6 +23,7 @@
 #include "QMBTDT/layout.h"
 #include "QMBTHD/layout.h"
 #include "QMBTSD/layout.h"
+#include "QMOPTIO/layout.h"
 #include "framework/view_record.h"
 #include "framework/definition.h"
 #include "framework/instance.h"
@@ -295,7 +296,8 @@ Converted ConvertAtStoredRate(Instance& in, const StoredRate& block, std::string
 
 // Field numbers of the options view QM0001.
 namespace options {
-inline constexpr std::int32_t kNBtchNum = 5, kSwChkDup = 18;
+inline constexpr std::int32_t kNBtchNum = setup::QMOPTIO::NBTCHNUM,
+                              kSwChkDup = setup::QMOPTIO::SWCHKDUP;
 }  // namespace options
 
 }  // namespace qm::batch

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "QMBANK/layout.h"
 #include "host/core/status.h"
 
 namespace qm::glentries {
@@ -13,7 +14,9 @@ inline constexpr host::Status kFailed = 1000;
 
 // QMBANK (QM0003).
 namespace qm_bank {
-inline constexpr std::int32_t kCode = 1, kName = 2, kGlSource = 15;
+namespace layout = qm::setup::QMBANK;
+inline constexpr std::int32_t kCode = layout::BANKCODE, kName = layout::BANKNAME,
+                              kGlSource = layout::GLSOURCE;
 }  // namespace qm_bank
 
 }  // namespace qm::glentries

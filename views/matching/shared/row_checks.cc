@@ -10,6 +10,7 @@
 #include "framework/session_block.h"
 #include "host/services/session.h"
 #include "views/shared/tax_class_check.h"
+#include "modules/tx_layout.h"
 
 namespace qm::matching {
 
@@ -92,7 +93,9 @@ int PayeeChecked(Instance& in, const PayeeSlots& slots, std::int16_t entry_type,
 }
 
 // TX0003: the group, its class type and its first authority.
-constexpr std::int32_t kGroupId = 1, kGroupType = 2, kGroupAuthority1 = 5;
+constexpr std::int32_t kGroupId = ::host::modules::TX0003::GROUPID,
+                       kGroupType = ::host::modules::TX0003::TTYPE,
+                       kGroupAuthority1 = ::host::modules::TX0003::AUTHORITY1;
 constexpr std::int16_t kSales = 1;
 
 Status TaxGroupChecked(Instance& in, int slot, const std::string& group, std::int16_t type,

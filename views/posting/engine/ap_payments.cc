@@ -11,6 +11,7 @@
 #include "views/glentries/shared/gl_values.h"
 #include "host/db/filter.h"
 #include "job_cost.h"
+#include "modules/ap_layout.h"
 
 namespace qm::posting {
 
@@ -20,38 +21,34 @@ using host::core::Decimal;
 
 namespace {
 
-constexpr Status kFailed = 1000;
-constexpr std::int16_t kSelect = 0, kPrepay = 1, kUnapplied = 2, kApplyDocument = 3;
-constexpr std::int16_t kModeAny = 10;
+using namespace ledger_documents;
 constexpr std::int32_t kAdjustmentsFailed = 38020;
 
 // A/P payment header (AP0031), applied line (AP0033), adjustment line
 // (AP0034) and optional field (AP0406) field numbers.
 namespace tcr {
-constexpr std::int32_t kEntry = 3, kCheque = 4, kVendor = 5, kDate = 6, kDescription = 7,
-                       kReference = 8, kAmount = 9, kVendorRate = 11, kVendorRateSet = 12,
-                       kPrepayAmount = 14, kBankRateType = 18, kBankRate = 19, kBankRateSet = 20,
-                       kKind = 21, kDocType = 22, kYear = 24, kPeriod = 25, kVendorRateDate = 26,
-                       kVendorRateType = 27, kBankRateDate = 29, kHomeAmount = 32,
-                       kMatch = 33, kPrinted = 35, kNote = 37, kCleared = 42, kSession = 51,
-                       kBankRateOp = 52, kVendorRateOp = 53, kPrepayDate = 56, kJob = 57,
-                       kPrepayDocument = 61, kOperation = 67, kSource = 74, kDrillType = 75,
-                       kDrillLink = 76, kPrepayHome = 130, kEnteredBy = 152;
+namespace layout = ::host::modules::AP0031;
+constexpr std::int32_t kEntry = layout::CNTENTR, kCheque = layout::IDRMIT,
+                       kVendor = layout::IDVEND, kDate = layout::DATERMIT,
+                       kDescription = layout::TEXTRMIT, kReference = layout::TXTRMITREF,
+                       kAmount = layout::AMTRMIT, kVendorRate = layout::RATEEXCHTC,
+                       kVendorRateSet = layout::SWRATETC, kPrepayAmount = layout::AMTPPAY,
+                       kBankRateType = layout::RATETYPEBC, kBankRate = layout::RATEEXCHBC,
+                       kBankRateSet = layout::SWRATEBC, kKind = layout::RMITTYPE,
+                       kDocType = layout::DOCTYPE, kYear = layout::FISCYR,
+                       kPeriod = layout::FISCPER, kVendorRateDate = layout::RATEDATETC,
+                       kVendorRateType = layout::RATETYPETC, kBankRateDate = layout::RATEDATEBC,
+                       kHomeAmount = layout::AMTRMITHC, kMatch = layout::IDINVCMTCH,
+                       kPrinted = layout::SWPRINTED, kNote = layout::TEXTNOTE,
+                       kCleared = layout::SWCHKCLRD, kSession = layout::CODESESS,
+                       kBankRateOp = layout::RATEOPBC, kVendorRateOp = layout::RATEOPTC,
+                       kPrepayDate = layout::DATEPPAY, kJob = layout::SWJOB,
+                       kPrepayDocument = layout::IDPPAYDOC, kOperation = layout::OPERATION,
+                       kSource = layout::SRCEAPPL, kDrillType = layout::DRILSRCTY,
+                       kDrillLink = layout::DRILDWNLK, kPrepayHome = layout::AMTPPAYHC,
+                       kEnteredBy = layout::ENTEREDBY;
 }  // namespace tcr
-namespace tcp {
-constexpr std::int32_t kVendor = 5, kDocument = 6, kPayment = 7, kLineType = 8, kAmount = 10,
-                       kDiscount = 11, kJobLines = 12, kAdjDescription = 15, kAdjReference = 16,
-                       kPrepayDocument = 18, kDocType = 19, kDocDate = 20, kJobAmount = 30,
-                       kJobDiscount = 31, kSplit = 39;
-}  // namespace tcp
-constexpr std::string_view kMarker = "~DONOTKEEP~";
-
-Status Failed(Instance& in, std::string_view what, Status s) {
-  BatchRunOf(in).ledgers.last_status = s;
-  Diagnostics(in, what, IsError(s) ? s : kFailed);
-  return kFailed;
-}
-
+namespace tcp = ::host::modules::AP0033;
 Date DateOr(const ViewRecord& r, std::string_view field, Date fallback) {
   const Date d = r.Day(field);
   return d == Date{} ? fallback : d;
@@ -129,13 +126,13 @@ Status SelectJobCostLines(Instance& in, const ViewRecord& line, const ViewRecord
   }
   // The cash book's split: the ledger splits nothing itself.
   Chain s;
-  s.PutI16(line, tcp::kSplit, 0).Run(SvProcess, line);
+  s.PutI16(line, tcp::SWSPLIT, 0).Run(SvProcess, line);
   if (IsError(s.status())) return Failed(in, "XApiPostAP", s.status());
   std::int32_t lines = 0;
   if (IsError(ApJobCostLines(in, d, sd, &lines)) || IsError(ApJobCostAdjustments(in, sd)))
     return kFailed;
-  s.PutDec(line, tcp::kJobAmount, sd.Dec("APPLAMOUNT"), true)
-      .PutDec(line, tcp::kJobDiscount, sd.Dec("DISCOUNT"), true);
+  s.PutDec(line, tcp::AMTPAYMJC, sd.Dec("APPLAMOUNT"), true)
+      .PutDec(line, tcp::AMTDISCJC, sd.Dec("DISCOUNT"), true);
   return IsError(s.status()) ? Failed(in, "XApiPostAP", s.status()) : 0;
 }
 
@@ -181,7 +178,6 @@ Status PostJrnlSbDtlPost(Instance& in) {
 Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
                      std::string_view description, std::string_view reference) {
   BatchRun& b = BatchRunOf(in);
-  const RunState& st = RunStateOf(in);
   const ViewRecord p = SubviewRecord(in, kAP0031), line = SubviewRecord(in, kAP0033);
   const ViewRecord sd = LedgerReader(in, kLedgerSubDetails);
   if (!p.open() || !line.open()) return Failed(in, "XApiPostAP", vs::kSubviewLoad);
@@ -243,21 +239,21 @@ Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
     const Date document_date = DateOr(sd, "DATEDOC", today);
     s.Run(SvRecordClear, line)
         .Then([&] { return SvRecordInitEx(line.view(), 0); })
-        .PutI16(line, tcp::kLineType, 57, true);
+        .PutI16(line, tcp::LINETYPE, 57, true);
     if (sd.I16("SWJOB") == 1) s.PutI16(p, tcr::kJob, 1, true);
     s.PutDay(p, tcr::kPrepayDate, document_date, true)
-        .PutText(line, tcp::kVendor, vendor, true)
-        .PutText(line, tcp::kPrepayDocument, sd.Raw("DOCNUMBER"))
-        .PutI16(line, tcp::kDocType, static_cast<std::int16_t>(sd.I16("DOCTYPE") + 2), true)
-        .PutDay(line, tcp::kDocDate, document_date, true)
-        .PutDec(line, tcp::kAmount, vendor_amount ? d.Dec("MISCAMOUNT") : sd.Dec("APPLAMOUNT"));
+        .PutText(line, tcp::IDVEND, vendor, true)
+        .PutText(line, tcp::IDPPAYDOC, sd.Raw("DOCNUMBER"))
+        .PutI16(line, tcp::DOCTYPE, static_cast<std::int16_t>(sd.I16("DOCTYPE") + 2), true)
+        .PutDay(line, tcp::DATEDOC, document_date, true)
+        .PutDec(line, tcp::AMTPAYM, vendor_amount ? d.Dec("MISCAMOUNT") : sd.Dec("APPLAMOUNT"));
     if (sd.I16("SWJOB") == 1) {
-      s.PutDec(line, tcp::kJobAmount, sd.Dec("APPLAMOUNT"));
+      s.PutDec(line, tcp::AMTPAYMJC, sd.Dec("APPLAMOUNT"));
       if (IsError(s.status())) return Failed(in, "XApiPostAP", s.status());
       if (JobCostLinesNeeded(in, sd)) {
         std::int32_t lines = 0;
         if (IsError(ApJobCostLines(in, d, sd, &lines))) return kFailed;
-        s.PutDec(line, tcp::kJobLines, Decimal::FromInt(lines + 1));
+        s.PutDec(line, tcp::CNTJOBLINE, Decimal::FromInt(lines + 1));
       }
       if (IsError(PostJrnlSbDtlAdd(in))) return kFailed;
     }
@@ -275,17 +271,17 @@ Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
       s.Run(SvRecordClear, line).Then([&] { return SvRecordInitEx(line.view(), 0); });
       if (!IsError(s.status())) {
         f.Reset(line);
-        f.I16(tcp::kDocType, 1, true)
-            .Text(tcp::kVendor, vendor, true)
-            .Text(tcp::kDocument, document, true)
-            .I16(tcp::kPayment, sd.I16("PAYNUMBER"))
-            .Text(tcp::kDocument, document, true)
-            .Dec(tcp::kAmount, sd.Dec("APPLAMOUNT"))
-            .Dec(tcp::kDiscount, sd.Dec("DISCOUNT"), true)
-            .Text(tcp::kDocument, document, true)
-            .I16(tcp::kDocType, 2, true)
-            .Text(tcp::kAdjReference, sd.Raw("ADJREF"), true)
-            .Text(tcp::kAdjDescription, sd.Raw("ADJDESC"), true);
+        f.I16(tcp::DOCTYPE, 1, true)
+            .Text(tcp::IDVEND, vendor, true)
+            .Text(tcp::IDINVC, document, true)
+            .I16(tcp::CNTPAYM, sd.I16("PAYNUMBER"))
+            .Text(tcp::IDINVC, document, true)
+            .Dec(tcp::AMTPAYM, sd.Dec("APPLAMOUNT"))
+            .Dec(tcp::AMTDISC, sd.Dec("DISCOUNT"), true)
+            .Text(tcp::IDINVC, document, true)
+            .I16(tcp::DOCTYPE, 2, true)
+            .Text(tcp::ADJREF, sd.Raw("ADJREF"), true)
+            .Text(tcp::ADJDESC, sd.Raw("ADJDESC"), true);
         s.Then([&] { return f.Put(); });
       }
       if (IsError(s.status())) return Failed(in, "XApiPostAP", s.status());
@@ -309,13 +305,7 @@ Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
           in, {"AP", "SWAP", kAP0500, kAP0406, 4, 4, "XApiPostAPOptionalFields - APTCRO"});
       IsError(o))
     return Failed(in, "XApiPostAP", o);
-  s.Run(SvVerify, p);
-  if (p.Text(tcr::kMatch) == kMarker) s.PutText(p, tcr::kMatch, std::string(22, ' '), true);
-  Decimal link;
-  Decimal::Parse(glentries::GLTDrillDownLink(st.options.npstseqn, b.batch_id, b.entry_no), &link);
-  s.PutText(p, tcr::kSource, "QM")
-      .PutI16(p, tcr::kDrillType, 1)
-      .PutDec(p, tcr::kDrillLink, link);
+  Close(in, s, p, {tcr::kMatch, tcr::kSource, tcr::kDrillType, tcr::kDrillLink});
   // 8. The cheque number and the payment's state, put in instance mode 10
   // ahead of the insert: the header is written once, with its final values
   // (the payment view's insert adds the amount it then holds to the batch).

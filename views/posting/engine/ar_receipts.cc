@@ -15,6 +15,7 @@
 #include "host/services/currency_converter.h"
 #include "host/services/session.h"
 #include "job_cost.h"
+#include "modules/ar_layout.h"
 
 namespace qm::posting {
 
@@ -24,49 +25,57 @@ using host::core::Decimal;
 
 namespace {
 
-constexpr Status kFailed = 1000;
-constexpr std::int16_t kSelect = 0, kPrepay = 1, kUnapplied = 2, kApplyDocument = 3;
-constexpr std::int16_t kModeAny = 10;
+using namespace ledger_documents;
 constexpr std::int32_t kAdjustmentsFailed = 38021, kRefundFailed = 38023;
-constexpr std::string_view kMarker = "~DONOTKEEP~";
 
 // Receipt header (AR0042), applied line (AR0044), adjustment line (AR0045).
 namespace tcr {
-constexpr std::int32_t kEntry = 3, kCheque = 4, kCustomer = 5, kDate = 6, kDescription = 7,
-                       kNote = 8, kAmount = 9, kBankAmount = 10, kCustomerRate = 11,
-                       kCustomerRateSet = 12, kBankRateType = 18, kBankRate = 19, kKind = 21,
-                       kDocType = 22, kPrepayDocument = 25, kYear = 31, kPeriod = 32,
-                       kPayor = 33, kCustomerRateDate = 34, kCustomerRateType = 35,
-                       kBankRateDate = 37, kAdjustment = 39, kHomeAmount = 41, kMatch = 42,
-                       kBankRateOp = 44, kCustomerRateOp = 45, kJob = 51, kCommand = 56,
-                       kSource = 57, kDrillApp = 65, kDrillType = 66, kDrillLink = 67,
-                       kHomeAdjustment = 114, kEnteredBy = 128;
+namespace layout = ::host::modules::AR0042;
+constexpr std::int32_t kEntry = layout::CNTITEM, kCheque = layout::IDRMIT,
+                       kCustomer = layout::IDCUST, kDate = layout::DATERMIT,
+                       kDescription = layout::TEXTRMIT, kNote = layout::TXTRMITREF,
+                       kAmount = layout::AMTRMIT, kBankAmount = layout::AMTRMITBC,
+                       kCustomerRate = layout::RATEEXCHTC, kCustomerRateSet = layout::SWRATETC,
+                       kBankRateType = layout::RATETYPEBC, kBankRate = layout::RATEEXCHBC,
+                       kKind = layout::RMITTYPE, kDocType = layout::DOCTYPE,
+                       kPrepayDocument = layout::IDINVCMTCH, kYear = layout::FISCYR,
+                       kPeriod = layout::FISCPER, kPayor = layout::TEXTPAYOR,
+                       kCustomerRateDate = layout::RATEDATETC,
+                       kCustomerRateType = layout::RATETYPETC, kBankRateDate = layout::RATEDATEBC,
+                       kAdjustment = layout::AMTADJENT, kHomeAmount = layout::AMTRMITHC,
+                       kMatch = layout::IDMATCH, kBankRateOp = layout::RATEOPBC,
+                       kCustomerRateOp = layout::RATEOPTC, kJob = layout::SWJOB,
+                       kCommand = layout::PROCESSCMD, kSource = layout::SRCEAPPL,
+                       kDrillApp = layout::DRILLAPP, kDrillType = layout::DRILSRCTY,
+                       kDrillLink = layout::DRILDWNLK, kHomeAdjustment = layout::AMTADJHC,
+                       kEnteredBy = layout::ENTEREDBY;
 }  // namespace tcr
-namespace tcp {
-constexpr std::int32_t kCustomer = 5, kDocument = 6, kPayment = 7, kAmount = 10, kDiscount = 11,
-                       kJobLines = 13, kAdjDescription = 15, kAdjReference = 16,
-                       kPrepayDocument = 18, kDocType = 19, kTransType = 28;
-}  // namespace tcp
+namespace tcp = ::host::modules::AR0044;
 // Refund header (AR0141) and line (AR0142).
 namespace rfh {
-constexpr std::int32_t kNumber = 2, kDescription = 3, kYear = 5, kPeriod = 6, kCustomer = 7,
-                       kReference = 8, kAmount = 10, kCurrency = 11, kRateType = 12,
-                       kRateDate = 13, kRate = 14, kRateOp = 15, kRateSet = 16, kDate = 17,
-                       kBusinessDate = 18, kSource = 22, kMulticurrency = 32, kBank = 36,
-                       kCheque = 39, kBankCurrency = 41, kBankRateType = 42, kBankRateDate = 43,
-                       kBankRate = 44, kBankRateOp = 45, kBankRateSet = 46, kHomeAmount = 49,
-                       kCommand = 61;
+namespace layout = ::host::modules::AR0141;
+constexpr std::int32_t kNumber = layout::CNTITEM, kDescription = layout::TEXTDESC,
+                       kYear = layout::FISCYR, kPeriod = layout::FISCPER,
+                       kCustomer = layout::IDCUST, kReference = layout::IDREF,
+                       kAmount = layout::AMTRFND, kCurrency = layout::CODECURNTC,
+                       kRateType = layout::RATETYPETC, kRateDate = layout::RATEDATETC,
+                       kRate = layout::RATEEXCHTC, kRateOp = layout::RATEOPTC,
+                       kRateSet = layout::SWRATETC, kDate = layout::DATERFND,
+                       kBusinessDate = layout::DATEBUS, kSource = layout::SRCEAPPL,
+                       kMulticurrency = layout::SWMULTICUR, kBank = layout::IDBANK,
+                       kCheque = layout::IDCHECK, kBankCurrency = layout::CODECURNBC,
+                       kBankRateType = layout::RATETYPEBC, kBankRateDate = layout::RATEDATEBC,
+                       kBankRate = layout::RATEEXCHBC, kBankRateOp = layout::RATEOPBC,
+                       kBankRateSet = layout::SWRATEBC, kHomeAmount = layout::AMTRFNDHC,
+                       kCommand = layout::PROCESSCMD;
 }  // namespace rfh
 namespace rfd {
-constexpr std::int32_t kDocument = 4, kPayment = 5, kTransType = 6, kAmount = 20, kJob = 23,
-                       kDocDate = 51, kCustomer = 57, kCommand = 59;
+namespace layout = ::host::modules::AR0142;
+constexpr std::int32_t kDocument = layout::IDINVC, kPayment = layout::CNTPAYM,
+                       kTransType = layout::TRANSTYPE, kAmount = layout::AMTRFND,
+                       kJob = layout::SWJOB, kDocDate = layout::DATEDOC,
+                       kCustomer = layout::IDCUST, kCommand = layout::PROCESSCMD;
 }  // namespace rfd
-
-Status Failed(Instance& in, std::string_view what, Status s) {
-  BatchRunOf(in).ledgers.last_status = s;
-  Diagnostics(in, what, IsError(s) ? s : kFailed);
-  return kFailed;
-}
 
 std::string Text(const ViewRecord& r, std::string_view block, std::string_view field) {
   return r.Text(std::string(block) + std::string(field));
@@ -138,7 +147,6 @@ Decimal ReceiptAmount(const ViewRecord& d, const Currencies& c) {
 
 Status ReceiptPost(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   BatchRun& b = BatchRunOf(in);
-  const RunState& st = RunStateOf(in);
   const ViewRecord r = SubviewRecord(in, kAR0042), line = SubviewRecord(in, kAR0044);
   const ViewRecord sd = LedgerReader(in, kLedgerSubDetails);
   if (!r.open() || !line.open() || !sd.open()) return Failed(in, "XApiPostAR", vs::kSubviewLoad);
@@ -211,16 +219,16 @@ Status ReceiptPost(Instance& in, const ViewRecord& h, const ViewRecord& d) {
       if (!IsError(s.status())) {
         RecordFill& f = RunStateOf(in).fills.ledger_line;
         f.Reset(line);
-        f.I16(tcp::kDocType, 1, true);
+        f.I16(tcp::DOCTYPE, 1, true);
         const std::string customer_of = sd.Raw("IDCUST");
         if (!Trimmed(customer_of).empty())
-          f.Text(tcp::kCustomer, customer_of, true).I16(tcp::kDocType, 1, true);
-        f.Text(tcp::kDocument, sd.Raw("DOCNUMBER"))
-            .I16(tcp::kPayment, sd.I16("PAYNUMBER"))
-            .Dec(tcp::kAmount, sd.Dec("APPLAMOUNT"), true)
-            .Dec(tcp::kDiscount, sd.Dec("DISCOUNT"))
-            .Text(tcp::kAdjReference, sd.Raw("ADJREF"), true)
-            .Text(tcp::kAdjDescription, sd.Raw("ADJDESC"), true);
+          f.Text(tcp::IDCUST, customer_of, true).I16(tcp::DOCTYPE, 1, true);
+        f.Text(tcp::IDINVC, sd.Raw("DOCNUMBER"))
+            .I16(tcp::CNTPAYM, sd.I16("PAYNUMBER"))
+            .Dec(tcp::AMTPAYM, sd.Dec("APPLAMOUNT"), true)
+            .Dec(tcp::AMTDISC, sd.Dec("DISCOUNT"))
+            .Text(tcp::ADJREF, sd.Raw("ADJREF"), true)
+            .Text(tcp::ADJDESC, sd.Raw("ADJDESC"), true);
         s.Then([&] { return f.Put(); });
       }
       if (IsError(s.status())) return Failed(in, "XApiPostAR", s.status());
@@ -236,10 +244,10 @@ Status ReceiptPost(Instance& in, const ViewRecord& h, const ViewRecord& d) {
     const auto type = static_cast<std::int16_t>(sd.I16("DOCTYPE") + 2);
     s.Run(SvRecordClear, line)
         .Then([&] { return SvRecordInitEx(line.view(), 0); })
-        .PutText(line, tcp::kPrepayDocument, sd.Raw("DOCNUMBER"), true)
-        .PutI16(line, tcp::kDocType, type, true)
-        .PutI16(line, tcp::kTransType, type, true)
-        .PutDec(line, tcp::kAmount, sd.Dec("APPLAMOUNT"), true);
+        .PutText(line, tcp::IDPPAYDOC, sd.Raw("DOCNUMBER"), true)
+        .PutI16(line, tcp::DOCTYPE, type, true)
+        .PutI16(line, tcp::TRANSTYPE, type, true)
+        .PutDec(line, tcp::AMTPAYM, sd.Dec("APPLAMOUNT"), true);
     if (sd.I16("SWJOB") == 1) {
       s.PutI16(r, tcr::kJob, 1);
       if (IsError(s.status())) return Failed(in, "XApiPostAR", s.status());
@@ -256,9 +264,9 @@ Status ReceiptPost(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   } else if (mode == kUnapplied) {
     s.Run(SvRecordClear, line)
         .Then([&] { return SvRecordInitEx(line.view(), 0); })
-        .PutI16(line, tcp::kDocType, 1, true)
-        .PutI16(line, tcp::kTransType, 5, true)
-        .PutDec(line, tcp::kAmount, d.Dec("MISCAMOUNT"), true)
+        .PutI16(line, tcp::DOCTYPE, 1, true)
+        .PutI16(line, tcp::TRANSTYPE, 5, true)
+        .PutDec(line, tcp::AMTPAYM, d.Dec("MISCAMOUNT"), true)
         .Run(SvInsert, line);
     if (IsError(s.status())) return Failed(in, "XApiPostAR", s.status());
     if (IsError(journal())) return kFailed;
@@ -271,7 +279,7 @@ Status ReceiptPost(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   if (mode != kPrepay) {
     s.PutI16(r, tcr::kJob, 0);
   } else if (sd.I16("SWJOB") == 1) {
-    s.PutI16(r, tcr::kJob, 1, true).PutI16(line, tcp::kJobLines, 1).Run(SvUpdate, line);
+    s.PutI16(r, tcr::kJob, 1, true).PutI16(line, tcp::CNTJOBLINE, 1).Run(SvUpdate, line);
   }
   if (IsError(s.status())) return Failed(in, "XApiPostAR", s.status());
   // 10. Optional fields, then the receipt.
@@ -279,14 +287,8 @@ Status ReceiptPost(Instance& in, const ViewRecord& h, const ViewRecord& d) {
           in, {"AR", "SWAR", kAR0500, kAR0406, 4, 4, "XApiPostAROptionalFields - ARTCRO"});
       IsError(o))
     return Failed(in, "XApiPostAR", o);
-  s.Run(SvVerify, r);
-  if (r.Text(tcr::kMatch) == kMarker) s.PutText(r, tcr::kMatch, std::string(22, ' '), true);
-  Decimal link;
-  Decimal::Parse(glentries::GLTDrillDownLink(st.options.npstseqn, b.batch_id, b.entry_no), &link);
-  s.PutText(r, tcr::kDrillApp, "QM")
-      .PutI16(r, tcr::kDrillType, 1)
-      .PutDec(r, tcr::kDrillLink, link)
-      .Run(SvInsert, r)
+  Close(in, s, r, {tcr::kMatch, tcr::kDrillApp, tcr::kDrillType, tcr::kDrillLink});
+  s.Run(SvInsert, r)
       .Then([&] { return SvPost(SubviewRecord(in, kAR0406).view()); });
   // 11. A bank in a foreign currency, the customer's and the entry's one.
   if (c.bank_home == c.entry_home && c.entry_home == c.customer_home && c.BankForeign() &&

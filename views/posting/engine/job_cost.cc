@@ -12,6 +12,9 @@
 #include "framework/message_posting.h"
 #include "views/glentries/shared/gl_values.h"
 #include "host/db/filter.h"
+#include "modules/ap_layout.h"
+#include "modules/ar_layout.h"
+#include "modules/pm_layout.h"
 
 namespace qm::posting {
 
@@ -29,26 +32,46 @@ constexpr std::int16_t kJobLine = 51, kJobAdjustment = 81;
 
 // Adjustment and job-cost line views (AP0034 APTCU, AR0045 ARTCU).
 namespace aptcu {
-constexpr std::int32_t kLineType = 6, kAmount = 7, kAccount = 9, kContract = 10, kProject = 11,
-                       kCategory = 12, kResource = 13, kTransaction = 14, kType = 15,
-                       kBillType = 16, kDiscount = 17, kApplied = 18, kItem = 19, kUnit = 20,
-                       kDocLine = 35;
+namespace layout = ::host::modules::AP0034;
+constexpr std::int32_t kLineType = layout::LINETYPE, kAmount = layout::AMTDIST,
+                       kAccount = layout::IDACCT, kContract = layout::CONTRACT,
+                       kProject = layout::PROJECT, kCategory = layout::CATEGORY,
+                       kResource = layout::RESOURCE, kTransaction = layout::TRANSNBR,
+                       kType = layout::COSTCLASS, kBillType = layout::BILLTYPE,
+                       kDiscount = layout::AMTDISC, kApplied = layout::AMTPAYM,
+                       kItem = layout::ITEMNO, kUnit = layout::UNITMEAS,
+                       kDocLine = layout::DOCLINE;
 }  // namespace aptcu
 namespace artcu {
-constexpr std::int32_t kLineType = 6, kAmount = 7, kAccount = 9, kContract = 10, kProject = 11,
-                       kCategory = 12, kResource = 13, kTransaction = 14, kType = 15,
-                       kDiscount = 16, kApplied = 17, kItem = 18, kUnit = 19, kDocLine = 32;
+namespace layout = ::host::modules::AR0045;
+constexpr std::int32_t kLineType = layout::LINETYPE, kAmount = layout::AMTDIST,
+                       kAccount = layout::IDACCT, kContract = layout::CONTRACT,
+                       kProject = layout::PROJECT, kCategory = layout::CATEGORY,
+                       kResource = layout::RESOURCE, kTransaction = layout::TRANSNBR,
+                       kType = layout::COSTCLASS, kDiscount = layout::AMTDISC,
+                       kApplied = layout::AMTPAYM, kItem = layout::ITEMNO,
+                       kUnit = layout::UNITMEAS, kDocLine = layout::DOCLINE;
 }  // namespace artcu
 // The applied line (AP0033 APTCP, AR0044 ARTCP): the split switch and the
 // job-cost amount and discount the split leaves.
-constexpr std::int32_t kSplit = 39, kJobAmount = 30, kJobDiscount = 31;
+namespace aptcp = ::host::modules::AP0033;
+namespace artcp = ::host::modules::AR0044;
+constexpr std::int32_t kSplit = aptcp::SWSPLIT, kJobAmount = aptcp::AMTPAYMJC,
+                       kJobDiscount = aptcp::AMTDISCJC;
+static_assert(artcp::SWSPLIT == kSplit && artcp::AMTPAYMJC == kJobAmount &&
+              artcp::AMTDISCJC == kJobDiscount);
 // The applied line's key (the same numbers in both ledgers), named in the
 // filter of its adjustment lines.
-constexpr std::int32_t kLineKey[] = {1, 2, 3, 4};
+constexpr std::int32_t kLineKey[] = {aptcp::BATCHTYPE, aptcp::CNTBTCH, aptcp::CNTRMIT,
+                                     aptcp::CNTLINE};
+static_assert(artcp::CODEPAYM == kLineKey[0] && artcp::CNTBTCH == kLineKey[1] &&
+              artcp::CNTITEM == kLineKey[2] && artcp::CNTLINE == kLineKey[3]);
 
 // Job-cost transactions (PM0111 PMTRAN).
 namespace pmtran {
-constexpr std::int32_t kNumber = 5, kDocument = 12, kSource = 16, kKind = 17;
+namespace layout = ::host::modules::PM0111;
+constexpr std::int32_t kNumber = layout::TRANSNBR, kDocument = layout::DOCNUM,
+                       kSource = layout::SOURCE, kKind = layout::TRANSKIND;
 }  // namespace pmtran
 
 // The charge (PM0054, lines PM0055) and cost (PM0420, lines PM0422)

@@ -10,10 +10,12 @@
 #include "framework/message_posting.h"
 #include "framework/messages.h"
 #include "framework/standalone_slots.h"
+#include "views/glentries/shared/gl_transfer.h"
 #include "views/glentries/shared/gl_values.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "modules/ap_layout.h"
+#include "modules/ar_layout.h"
 #include "opening.h"
 #include "run_steps.h"
 
@@ -32,25 +34,17 @@ constexpr std::int32_t kDefaultDescription = 37977, kDocumentRefused = 38018,
 constexpr std::int16_t kReadyToPost = 7;
 constexpr std::int16_t kApEntry = 1, kArEntry = 2, kApplyDocument = 3;
 
-// Field numbers of the ledger batch views.
-namespace apbta {
-constexpr std::int32_t kType = 1, kNumber = 2, kDate = 3, kDescription = 4, kCount = 5,
-                       kTotal = 6, kStatus = 8, kBank = 9, kCurrency = 11, kRateDate = 12,
-                       kRateType = 14, kRate = 15, kRateOp = 29, kRateOverride = 30,
-                       kSource = 31;
-// The documents add to the batch's record and the run writes the batch
-// (the same mode in AR0041).
-constexpr std::int16_t kModeTotalsHeld = host::modules::AP0030::kModeTotalsHeld;
-}  // namespace apbta
-namespace arbta {
-constexpr std::int32_t kType = 1, kNumber = 2, kDate = 3, kDescription = 4, kCount = 5,
-                       kTotal = 6, kStatus = 8, kBank = 9, kCurrency = 11, kRateDate = 12,
-                       kRateType = 14, kRate = 15, kRateOp = 26, kRateOverride = 27,
-                       kSource = 28;
-}  // namespace arbta
+// The ledger batch views, named by their layouts.
+// apbta::kModeTotalsHeld: the documents add to the batch's record and the
+// run writes the batch (the same mode in AR0041).
+namespace apbta = ::host::modules::AP0030;
+namespace arbta = ::host::modules::AR0041;
 namespace arrfb {
-constexpr std::int32_t kNumber = 1, kDate = 2, kDescription = 3, kSwitch4 = 4, kStatus = 5,
-                       kSessionDate = 11, kSource = 14;
+namespace layout = ::host::modules::AR0140;
+constexpr std::int32_t kNumber = layout::CNTBTCH, kDate = layout::DATEBTCH,
+                       kDescription = layout::BATCHDESC, kSwitch4 = layout::BATCHTYPE,
+                       kStatus = layout::BATCHSTAT, kSessionDate = layout::DATESESS,
+                       kSource = layout::SRCEAPPL;
 }  // namespace arrfb
 
 std::string LeftAligned(std::string_view text, std::size_t width) {
@@ -106,6 +100,25 @@ bool BatchAdjustmentsHeld(Instance& in) {
     l.adjustments_batch = b.batch_id;
   }
   return l.batch_adjustments;
+}
+
+Status ledger_documents::Failed(Instance& in, std::string_view what, Status s) {
+  BatchRunOf(in).ledgers.last_status = s;
+  Diagnostics(in, what, IsError(s) ? s : kFailed);
+  return kFailed;
+}
+
+void ledger_documents::Close(Instance& in, Chain& s, const ViewRecord& document,
+                             const ClosingFields& f) {
+  s.Run(SvVerify, document);
+  if (document.Text(f.match) == kMarker) s.PutText(document, f.match, std::string(22, ' '), true);
+  const BatchRun& b = BatchRunOf(in);
+  Decimal link;
+  Decimal::Parse(
+      glentries::GLTDrillDownLink(RunStateOf(in).options.npstseqn, b.batch_id, b.entry_no), &link);
+  s.PutText(document, f.source, "QM")
+      .PutI16(document, f.drill_type, 1)
+      .PutDec(document, f.drill_link, link);
 }
 
 Status LedgerAdjustmentLines(Instance& in, const ViewRecord& sd, int slot, std::int32_t message,
@@ -272,11 +285,11 @@ Status LedgerBatchSetUp(Instance& in, const ViewRecord& h, const ViewRecord& d) 
       s.PutText(batch, arrfb::kSource, "QM").Run(SvInsert, batch);
       kind = "ARRF";
     } else {
-      s.PutText(batch, apbta::kType, type, true)
-          .PutI32(batch, apbta::kNumber, 0)
+      s.PutText(batch, apbta::PAYMTYPE, type, true)
+          .PutI32(batch, apbta::CNTBTCH, 0)
           .Run(SvInit, batch);
-      if (!IsError(s.status())) l.current_batch = NumberText(batch.Dec(apbta::kNumber));
-      s.PutText(batch, ap ? apbta::kSource : arbta::kSource, "QM");
+      if (!IsError(s.status())) l.current_batch = NumberText(batch.Dec(apbta::CNTBTCH));
+      s.PutText(batch, ap ? apbta::SRCEAPPL : arbta::SRCEAPPL, "QM");
       kind = ap ? "PY  " : "CA  ";
     }
     if (IsError(s.status())) return SetUpFailed(in, s.status());
@@ -298,7 +311,7 @@ Status LedgerBatchSetUp(Instance& in, const ViewRecord& h, const ViewRecord& d) 
         .PutText(batch, arrfb::kSource, "QM", true)
         .PutDay(batch, arrfb::kSessionDate, SessionDateOf(in), true);
   } else {
-    s.PutDec(batch, apbta::kNumber, number).PutText(batch, apbta::kType, type, true);
+    s.PutDec(batch, apbta::CNTBTCH, number).PutText(batch, apbta::PAYMTYPE, type, true);
     if (IsError(s.status())) return SetUpFailed(in, s.status());
     // Read, the batch holds the totals its documents add for the run to
     // write once (LedgerBatchTotalsWrite); unread, the document's own read
@@ -308,19 +321,19 @@ Status LedgerBatchSetUp(Instance& in, const ViewRecord& h, const ViewRecord& d) 
       return 0;
     }
     s.Mode(batch, apbta::kModeTotalsHeld);
-    s.PutText(batch, apbta::kDescription, description, true)
-        .PutDay(batch, apbta::kDate, SessionDateOf(in), true)
-        .PutText(batch, apbta::kBank, b.bank.code.substr(0, 8), ap)
-        .PutText(batch, ap ? apbta::kSource : arbta::kSource, "QM");
+    s.PutText(batch, apbta::BATCHDESC, description, true)
+        .PutDay(batch, apbta::DATEBTCH, SessionDateOf(in), true)
+        .PutText(batch, apbta::IDBANK, b.bank.code.substr(0, 8), ap)
+        .PutText(batch, ap ? apbta::SRCEAPPL : arbta::SRCEAPPL, "QM");
     if (ap)
       s.Then([&] {
-        return BatchCurrency(batch, h, apbta::kCurrency, apbta::kRateOverride, apbta::kRateDate,
-                             apbta::kRateType, apbta::kRateOp, apbta::kRate);
+        return BatchCurrency(batch, h, apbta::CODECURN, apbta::SWRATEOVRD, apbta::RATEDATE,
+                             apbta::RATETYPE, apbta::RATEOP, apbta::RATEEXCHHC);
       });
     else
       s.Then([&] {
-        return BatchCurrency(batch, h, arbta::kCurrency, arbta::kRateOverride, arbta::kRateDate,
-                             arbta::kRateType, arbta::kRateOp, arbta::kRate);
+        return BatchCurrency(batch, h, arbta::CODECURN, arbta::SWRATEOVRD, arbta::RATEDATE,
+                             arbta::RATETYPE, arbta::RATEOP, arbta::RATEEXCHHC);
       });
   }
   // Set up as for an earlier entry, the batch is not written again (its
@@ -352,8 +365,8 @@ void HeldTotalsAdd(Instance& in, const ViewRecord& batch, std::string_view kind,
   CreatedBatch* row = CreatedRow(l, kind, NumberOf(l.current_batch));
   if (row == nullptr) return;
   Decimal added;
-  batch.Dec(apbta::kTotal).Sub(total, &added);
-  row->held_count += batch.I32(apbta::kCount) - count;
+  batch.Dec(apbta::AMTENTR).Sub(total, &added);
+  row->held_count += batch.I32(apbta::CNTENTR) - count;
   row->held_amount = SumOf(row->held_amount, added);
 }
 
@@ -368,11 +381,11 @@ Status LedgerBatchTotalsWrite(Instance& in) {
     const ViewRecord batch = SubviewRecord(in, receipts ? kAR0041 : kAP0030);
     Chain s;
     s.Then([&] { return batch.open() ? 0 : vs::kSubviewLoad; })
-        .PutText(batch, apbta::kType, receipts ? "CA" : "PY")
-        .PutDec(batch, apbta::kNumber, Decimal::FromInt(row.number))
+        .PutText(batch, apbta::PAYMTYPE, receipts ? "CA" : "PY")
+        .PutDec(batch, apbta::CNTBTCH, Decimal::FromInt(row.number))
         .Run(SvRead, batch)
-        .PutI32(batch, apbta::kCount, batch.I32(apbta::kCount) + row.held_count)
-        .PutDec(batch, apbta::kTotal, SumOf(batch.Dec(apbta::kTotal), row.held_amount))
+        .PutI32(batch, apbta::CNTENTR, batch.I32(apbta::CNTENTR) + row.held_count)
+        .PutDec(batch, apbta::AMTENTR, SumOf(batch.Dec(apbta::AMTENTR), row.held_amount))
         .Run(SvUpdate, batch);
     if (IsError(s.status())) {
       Diagnostics(in, receipts ? "LedgerBatchTotalsWrite - Update ARBTA"
@@ -439,8 +452,8 @@ Status SubledgerDocumentDispatch(Instance& in, const ViewRecord& h, const ViewRe
   s = LedgerBatchSetUp(in, h, d);
   if (!IsError(s)) {
     const ViewRecord batch = SubviewRecord(in, type == kApEntry ? kAP0030 : kAR0041);
-    const std::int32_t count = batch.I32(apbta::kCount);
-    const Decimal total = batch.Dec(apbta::kTotal);
+    const std::int32_t count = batch.I32(apbta::CNTENTR);
+    const Decimal total = batch.Dec(apbta::AMTENTR);
     if (type == kApEntry)
       s = ApPaymentPost(in, h, d, description, reference);
     else
@@ -472,8 +485,8 @@ Status CheckPostedTotals(Instance& in) {
     Chain s;
     if (!receipts && !payments) s.Then([&] { return vs::kGeneral; });
     s.Then([&] { return batch.open() ? 0 : vs::kSubviewLoad; })
-        .PutText(batch, apbta::kType, receipts ? "CA" : "PY")
-        .PutDec(batch, apbta::kNumber, Decimal::FromInt(row.number))
+        .PutText(batch, apbta::PAYMTYPE, receipts ? "CA" : "PY")
+        .PutDec(batch, apbta::CNTBTCH, Decimal::FromInt(row.number))
         .Run(SvRead, batch);
     if (IsError(s.status())) {
       Diagnostics(in, "XApiCheckPostedTotals", s.status());
@@ -481,10 +494,10 @@ Status CheckPostedTotals(Instance& in) {
       return kFailed;
     }
     const std::string number = std::to_string(row.number);
-    if (batch.I32(apbta::kCount) != row.count) {
+    if (batch.I32(apbta::CNTENTR) != row.count) {
       ErrPost(in, receipts ? 38028 : 38030, MessageArg::Text(number));
       differs = true;
-    } else if (!counts_only && Compare(batch.Dec(apbta::kTotal), row.amount) != 0) {
+    } else if (!counts_only && Compare(batch.Dec(apbta::AMTENTR), row.amount) != 0) {
       ErrPost(in, receipts ? 38029 : 38031, MessageArg::Text(number));
       differs = true;
     }
@@ -525,10 +538,10 @@ Status SubledgerBatchesPost(Instance& in) {
       const ViewRecord batch = SubviewRecord(in, receipts ? kAR0041 : kAP0030);
       const ViewRecord post = SubviewRecord(in, receipts ? kAR0049 : kAP0040);
       const char* type = receipts ? "CA" : "PY";
-      p.PutText(batch, apbta::kType, type, true)
-          .PutDec(batch, apbta::kNumber, number)
+      p.PutText(batch, apbta::PAYMTYPE, type, true)
+          .PutDec(batch, apbta::CNTBTCH, number)
           .Run(SvRead, batch)
-          .PutI16(batch, apbta::kStatus, kReadyToPost)
+          .PutI16(batch, apbta::BATCHSTAT, kReadyToPost)
           .Run(SvUpdate, batch)
           .PutText(post, 1, type)
           .PutI16(post, 2, 0)

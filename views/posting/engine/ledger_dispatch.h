@@ -59,6 +59,30 @@ struct LedgerRun {
   Status last_status = 0;     // the status of the writers' last failure
 };
 
+// What the A/P and A/R document writers share (ap_payments.cc,
+// ar_receipts.cc).
+namespace ledger_documents {
+// The status a writer answers for a failure it has reported.
+inline constexpr Status kFailed = 1000;
+// The detail's allocation mode (ALLOCMODE of QM0011).
+inline constexpr std::int16_t kSelect = 0, kPrepay = 1, kUnapplied = 2, kApplyDocument = 3;
+// Instance mode 10 of the ledger views.
+inline constexpr std::int16_t kModeAny = 10;
+// A document's match text while it is written, blanked before it is kept.
+inline constexpr std::string_view kMarker = "~DONOTKEEP~";
+// A writer's failure: `s` kept as the run's last status and the diagnostic
+// of `what` posted with `s` (an error) or kFailed; answers kFailed.
+Status Failed(Instance& in, std::string_view what, Status s);
+// A document's fields its last steps put.
+struct ClosingFields {
+  std::int32_t match, source, drill_type, drill_link;
+};
+// A document's last steps on `s`: verified, its match text blanked where the
+// writer left kMarker, and the drill-down to the posted entry ("QM" in
+// `source`, type 1, the entry's link).
+void Close(Instance& in, Chain& s, const ViewRecord& document, const ClosingFields& f);
+}  // namespace ledger_documents
+
 // The keys a run may hold: the 50th distinct key fails its entry.
 inline constexpr std::size_t kLedgerKeyLimit = 49;
 

@@ -12,6 +12,7 @@
 #include "run.h"
 #include "run_steps.h"
 #include "QMBANK/layout.h"
+#include "QMBCTL/layout.h"
 #include "framework/slots.h"
 #include "host/runtime/subview_calls.h"
 #include "framework/view_record.h"
@@ -30,7 +31,8 @@ constexpr std::int32_t kNoReadyBatch = 38081;
 
 // QM0009 batch control fields and its key ACTIVESW + BATCHID.
 namespace batch_fields {
-constexpr std::int32_t kBatchId = 1, kActiveSw = 3;
+constexpr std::int32_t kBatchId = qm::batch::QMBCTL::BATCHID,
+                       kActiveSw = qm::batch::QMBCTL::ACTIVESW;
 constexpr std::int32_t kKeyActive = 2;
 }  // namespace batch_fields
 

@@ -11,6 +11,9 @@
 
 #include <string_view>
 
+#include "QMACCT/layout.h"
+#include "QMBANK/layout.h"
+#include "QMOPTIO/layout.h"
 #include "host/core/decimal.h"
 #include "posting.h"
 
@@ -18,18 +21,26 @@ namespace qm::posting {
 
 // Field numbers of the setup views the totals write.
 namespace options_fields {
-inline constexpr std::int32_t kOptionId = 1, kTrnsfrGl = 2, kConsolDate = 3, kNPstSeqN = 6,
-                              kGlConsolN = 9, kAppnToBtch = 13, kFrcBtchLst = 15,
-                              kAutoPostAp = 16, kAutoPostAr = 17, kAutoPostGl = 19,
-                              kAutoPostPm = 35;
+namespace layout = qm::setup::QMOPTIO;
+inline constexpr std::int32_t kOptionId = layout::OPTIONID, kTrnsfrGl = layout::TRNSFRGL,
+                              kConsolDate = layout::CONSOLDATE, kNPstSeqN = layout::NPSTSEQN,
+                              kGlConsolN = layout::GLCONSOLN, kAppnToBtch = layout::APPNTOBTCH,
+                              kFrcBtchLst = layout::FRCBTCHLST, kAutoPostAp = layout::AUTOPOSTAP,
+                              kAutoPostAr = layout::AUTOPOSTAR, kAutoPostGl = layout::AUTOPOSTGL,
+                              kAutoPostPm = layout::AUTOPOSTPM;
 }  // namespace options_fields
 namespace bank_fields {
-inline constexpr std::int32_t kBankCode = 1, kBalCurrent = 51, kBalBank = 52, kBalRunOpen = 53,
-                              kBalRunCurr = 54, kBalRunBank = 55, kDateUpdt = 56,
-                              kUniquifier = 90, kPlinMatch = 104, kPlinPrev = 105;
+namespace layout = qm::setup::QMBANK;
+inline constexpr std::int32_t kBankCode = layout::BANKCODE, kBalCurrent = layout::BALCURRENT,
+                              kBalBank = layout::BALBANK, kBalRunOpen = layout::BALRUNOPEN,
+                              kBalRunCurr = layout::BALRUNCURR, kBalRunBank = layout::BALRUNBANK,
+                              kDateUpdt = layout::DATEUPDT, kUniquifier = layout::UNIQUIFIER,
+                              kPlinMatch = layout::PLINMATCH, kPlinPrev = layout::PLINPREV;
 }  // namespace bank_fields
 namespace account_fields {
-inline constexpr std::int32_t kAcctId = 1, kPeriod1 = 21;  // PERIOD1 to PERIOD13: 21 to 33
+namespace layout = qm::setup::QMACCT;
+// PERIOD1 to PERIOD13 follow each other.
+inline constexpr std::int32_t kAcctId = layout::ACCTID, kPeriod1 = layout::PERIOD1;
 }  // namespace account_fields
 
 // Init, OPTIONID "QM01", Read, then the options the run uses into

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "QMBANK/layout.h"
 #include "QMBANKZQ/layout.h"
 #include "framework/instance.h"
 #include "host/runtime/subview_calls.h"
@@ -25,12 +26,16 @@ enum Slot : int { kBankSlot, kSecuritySlot, kOptionsSlot, kNavigationSlot, kHead
 
 // The bank view's fields this view reads and writes (QM0003).
 namespace bank {
-inline constexpr std::int32_t kBankCode = 1, kBankName = 2, kGlSource = 15, kCodeCurn = 21,
-                              kRateType = 22, kBankNoDec = 23, kSwDupCheck = 36,
-                              kSwTaxTrack = 37, kSwBankChrg = 40, kSwPwActive = 42,
-                              kBalBank = 52, kBalRunOpen = 53, kBalRunCurr = 54,
-                              kBalRunBank = 55, kDatePdStrt = 57, kDatePdEnd = 58,
-                              kSwBnkPw = 155, kSwInactive = 157;
+namespace layout = qm::setup::QMBANK;
+inline constexpr std::int32_t kBankCode = layout::BANKCODE, kBankName = layout::BANKNAME,
+                              kGlSource = layout::GLSOURCE, kCodeCurn = layout::CODECURN,
+                              kRateType = layout::RATETYPE, kBankNoDec = layout::BANKNODEC,
+                              kSwDupCheck = layout::SWDUPCHECK, kSwTaxTrack = layout::SWTAXTRACK,
+                              kSwBankChrg = layout::SWBANKCHRG, kSwPwActive = layout::SWPWACTIVE,
+                              kBalBank = layout::BALBANK, kBalRunOpen = layout::BALRUNOPEN,
+                              kBalRunCurr = layout::BALRUNCURR, kBalRunBank = layout::BALRUNBANK,
+                              kDatePdStrt = layout::DATEPDSTRT, kDatePdEnd = layout::DATEPDEND,
+                              kSwBnkPw = layout::SWBNKPW, kSwInactive = layout::SWINACTIVE;
 }  // namespace bank
 
 // The rights, read once at Open, in the order of the fields they fill.

@@ -13,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "QMBANK/layout.h"
 #include "QMMCHQ/layout.h"
+#include "QMRIMP/layout.h"
 #include "QMTRAU/layout.h"
+#include "QMTRZQ/layout.h"
 #include "framework/view_record.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
@@ -26,6 +29,7 @@
 #include "host/core/date_time.h"
 #include "host/services/security.h"
 #include "host/services/session.h"
+#include "modules/cs_layout.h"
 #include "views/transactions/shared/record_view.h"
 #include "framework/slots.h"
 #include "transaction_header.h"
@@ -43,13 +47,18 @@ namespace {
 
 // The bank view's fields this view reads and writes.
 namespace bank {
-inline constexpr std::int32_t kBankCode = 1, kBalOpening = 50, kBalCurrent = 51, kBalBank = 52,
-                              kBalRunOpen = 53, kBalRunCurr = 54, kBalRunBank = 55,
-                              kDatePdStrt = 57, kDatePdEnd = 58, kPlinPrev = 105;
+namespace layout = qm::setup::QMBANK;
+inline constexpr std::int32_t kBankCode = layout::BANKCODE, kBalOpening = layout::BALOPENING,
+                              kBalCurrent = layout::BALCURRENT, kBalBank = layout::BALBANK,
+                              kBalRunOpen = layout::BALRUNOPEN, kBalRunCurr = layout::BALRUNCURR,
+                              kBalRunBank = layout::BALRUNBANK, kDatePdStrt = layout::DATEPDSTRT,
+                              kDatePdEnd = layout::DATEPDEND, kPlinPrev = layout::PLINPREV;
 }
 // The query view's fields (CS0120).
 namespace query {
-inline constexpr std::int32_t kQueryId = 1, kParam1 = 11, kNum1 = 31;
+namespace layout = ::host::modules::CS0120;
+inline constexpr std::int32_t kQueryId = layout::QUERYID, kParam1 = layout::PARAM1,
+                              kNum1 = layout::NUM1;
 }
 constexpr int kQuerySlot = 16;
 
@@ -218,12 +227,17 @@ void ClearLinkFields(Instance& in) {
 // a row linked to statement matching leaves behind: their fields, and the
 // slots they open in.
 namespace line {
-inline constexpr std::int32_t kBankCode = 1, kCounter = 3, kUniquifier = 9, kImpStatus = 10,
-                              kSwForBatch = 20, kSwBtchPost = 65, kSwPostToQm = 68;
+namespace layout = qm::matching::QMRIMP;
+inline constexpr std::int32_t kBankCode = layout::BANKCODE, kCounter = layout::COUNTER,
+                              kUniquifier = layout::UNIQUIFIER, kImpStatus = layout::IMPSTATUS,
+                              kSwForBatch = layout::SWFORBATCH, kSwBtchPost = layout::SWBTCHPOST,
+                              kSwPostToQm = layout::SWPOSTTOQM;
 }
 namespace link {
-inline constexpr std::int32_t kBankCode = 1, kUniquifier = 2, kCounter = 3, kAmount = 6,
-                              kBankAmount = 26;
+namespace layout = qm::matching::QMTRZQ;
+inline constexpr std::int32_t kBankCode = layout::BANKCODE, kUniquifier = layout::UNIQUIFIER,
+                              kCounter = layout::COUNTER, kAmount = layout::AMOUNT,
+                              kBankAmount = layout::BANKAMOUNT;
 }
 constexpr int kLinkSlot = 13, kImportedSlot = 14;
 // ZQIMPSTAT of a row matched by statement matching.
