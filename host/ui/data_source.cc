@@ -1017,8 +1017,10 @@ DataSource::QuietReads::QuietReads(DataSource& data_source) : ds_(data_source) {
 }
 
 DataSource::QuietReads::~QuietReads() {
+  // Only the outermost of nested quiet reads turns the events on again.
+  if (--ds_.quiet_reads_ > 0) return;
   ds_.SetFireEvents(true);
-  if (--ds_.quiet_reads_ > 0 || !ds_.shown_held_) return;
+  if (!ds_.shown_held_) return;
   ds_.shown_held_ = false;
   for (Bound* b : ds_.bound_) {
     try {
