@@ -532,7 +532,11 @@ void Desktop::Publish() {
       }
       if (c->Has(props::kValue)) cs.value = c->Get(props::kValue).Text();
       if (c->Has(props::kToolTipText)) cs.tooltip = c->Get(props::kToolTipText).Text();
-      cs.drag = HasGeometry(c->kind()) && c->Handles(events::kMouseDown);
+      // A grid's presses reach it as cell actions (a right press fires its
+      // MouseDown), so a grid that handles MouseDown is no splitter: dragged
+      // in the page, its clicks would neither take the focus nor type.
+      cs.drag = HasGeometry(c->kind()) && c->Handles(events::kMouseDown) &&
+                dynamic_cast<ViewGrid*>(c) == nullptr;
       if (const Font* font = c->font(); font != nullptr) {
         cs.has_font = true;
         cs.font = *font;

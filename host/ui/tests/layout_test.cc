@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/ui/desktop.h"
+#include "host/ui/grid.h"
 #include "host/ui/layout.h"
 
 namespace {
@@ -196,7 +197,9 @@ TEST_F(Layout, ADragInputRunsTheSplitterToItsFinalPlace) {
   EXPECT_EQ(panel.Top(), 3000);
   ASSERT_FALSE(desktop_.refused().empty());
   EXPECT_EQ(desktop_.refused().back().why, "control is disabled");
-  // The snapshot tells the page which controls take a drag.
+  // The snapshot tells the page which controls take a drag: not a grid
+  // that handles MouseDown for its right-press menu.
+  form_.Make<ViewGrid>("grdRows", kNoIndex, nullptr).On("MouseDown", [](Event&) {});
   desktop_.Publish();
   for (const ControlSnapshot& c : desktop_.snapshot()->controls) {
     EXPECT_EQ(c.drag, c.name == "picSplit") << c.name;
