@@ -377,6 +377,11 @@ void Desktop::Dispatch(Input& input) {
     }
     return;
   }
+  if (popup_ != nullptr && input.kind == Input::Kind::kKey && input.key == kKeyEscape) {
+    popup_ = nullptr;  // the popup closes with nothing chosen
+    chosen_ = nullptr;
+    return;
+  }
   Control* target = nullptr;
   std::string why = Check(input, &target);
   if (!why.empty()) {

@@ -91,6 +91,17 @@ TEST_F(Controls, PopupMenuTakesOnlyItsItemsAndAnswersTheChoice) {
   EXPECT_EQ(desktop_.refused().size(), 2u);
   EXPECT_EQ(desktop_.PopupMenu(popup), nullptr);  // nothing queued: it closes
   EXPECT_EQ(desktop_.open_popup(), nullptr);
+  // Escape closes it with nothing chosen; what comes after goes to the form.
+  int behind = 0;
+  f.Item("cmdBehind").On("Click", [&](Event&) { ++behind; });
+  user_.Key(kKeyEscape);
+  user_.Click("mnuCopy");
+  user_.Click("cmdBehind");
+  EXPECT_EQ(desktop_.PopupMenu(popup), nullptr);
+  EXPECT_EQ(desktop_.open_popup(), nullptr);
+  desktop_.DoEvents();
+  EXPECT_EQ(copied, 1);
+  EXPECT_EQ(behind, 1);
 }
 
 TEST_F(Controls, TabsTreeAndListViewsWithCheckBoxes) {

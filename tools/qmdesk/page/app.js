@@ -1185,14 +1185,34 @@
     return w;
   }
 
+  // A popup menu over a layer that covers the page: a press outside the
+  // menu, or Escape, closes it with nothing chosen (and the press does
+  // nothing else), as a desktop's popup menu does.
   function popup(s) {
     if (!s.popup) return null;
     const menu = s.controls.find((c) => c.name === s.popup);
     if (!menu) return null;
+    const layer = make("div", "qm-popup-layer");
     const e = make("div", "qm-popup");
     e.append(menuList(s.controls, menu.form, menu.name));
-    return e;
+    layer.append(e);
+    const dismiss = () => send(Object.assign(target(menu), { kind: "key", key: 27, shift: 0 }));
+    layer.addEventListener("mousedown", (ev) => {
+      if (ev.target !== layer) return;
+      ev.preventDefault();
+      dismiss();
+    });
+    layer.addEventListener("contextmenu", (ev) => ev.preventDefault());
+    layer.qmDismiss = dismiss;
+    return layer;
   }
+  document.addEventListener("keydown", (ev) => {
+    const layer = root && root.qmExtra && root.qmExtra.querySelector(".qm-popup-layer");
+    if (!layer || ev.key !== "Escape") return;
+    ev.preventDefault();
+    ev.stopPropagation();
+    layer.qmDismiss();
+  }, true);
 
   // A file dialog's folder: its subfolders and the files its chosen filter
   // matches ("*.txt;*.csv"); a click on a file puts it into the path box, a

@@ -892,6 +892,32 @@ TEST(Browser, TheReconciliationDialogsOpenOnAPostedEntry) {
               true);
     ASSERT_TRUE(b.Click(std::string(".qm-popup [data-control=\"") + item + "\"]"));
   };
+  // A click on a cell puts the focus on the grid, so what is typed next is
+  // the grid's (the grid handles MouseDown for its menu: it is no splitter).
+  ASSERT_TRUE(b.Click(grid + " td[data-row=\"1\"][data-col=\"6\"]")) << b.last().dump();
+  EXPECT_TRUE(b.Until([&] {
+    return b.Script("return document.activeElement.dataset.control || '';") == "avlcQMTRHD";
+  }));
+  // The pop-up menu closes with nothing chosen on Escape, and on a press
+  // outside it.
+  const json quoted_first = first;
+  const std::string right_press = "const e = document.querySelector(" + quoted_first.dump() +
+                                  "); if (!e) return false; e.dispatchEvent(new MouseEvent("
+                                  "'contextmenu', {bubbles: true, cancelable: true, button: 2}));"
+                                  " return true;";
+  ASSERT_EQ(b.Script(right_press), true);
+  ASSERT_FALSE(b.Find(".qm-popup [data-control=\"GE_Adjust\"]").empty());
+  ASSERT_EQ(b.Script("document.activeElement.dispatchEvent(new KeyboardEvent('keydown',"
+                     " {key: 'Escape', bubbles: true})); return true;"),
+            true);
+  ASSERT_TRUE(b.Gone(".qm-popup"));
+  ASSERT_EQ(b.Script(right_press), true);
+  ASSERT_FALSE(b.Find(".qm-popup [data-control=\"GE_Adjust\"]").empty());
+  ASSERT_EQ(b.Script("const l = document.querySelector('.qm-popup-layer'); if (!l) return false;"
+                     " l.dispatchEvent(new MouseEvent('mousedown', {bubbles: true, button: 0}));"
+                     " return true;"),
+            true);
+  ASSERT_TRUE(b.Gone(".qm-popup"));
   auto shown_and_closed = [&](const char* form, const char* shot, const char* control) {
     const std::string dialog = std::string("[data-form=\"") + form + "\"] ";
     ASSERT_FALSE(b.Find(dialog + "[data-control=\"" + control + "\"]").empty()) << form;

@@ -233,8 +233,8 @@ class Desktop {
   // The nested loop of a modal form (Form::Show calls it).
   void RunModal(Form& form);
   const std::vector<std::int32_t>& modal_stack() const { return modal_; }
-  // A popup menu: its items take clicks until one is chosen (or nothing is
-  // queued: it closes); answers the item chosen, or null.
+  // A popup menu: its items take clicks until one is chosen, Escape closes
+  // it (or nothing is queued: it closes); answers the item chosen, or null.
   Control* PopupMenu(Control& menu);
   Control* open_popup() const { return popup_; }
 
