@@ -11,7 +11,8 @@
 // Timed, in turn round by round (five rounds, or QM_BENCH_ROUNDS):
 // clearing, Process with PROCESSCMD 1 for TDBANK over March 2026; plain,
 // the rows the clearing left changed written once each in its order, in one
-// SQLite transaction at the company's durability.
+// SQLite transaction at the company's durability. Each clearing round also
+// reports its connection's page cache per receipt (hits, misses, spills).
 //
 // At the end the run prints the median of the rounds' ratios (wall and
 // CPU) and each side's medians.
@@ -147,10 +148,12 @@ void BM_Clearing(benchmark::State& state) {
     View c;
     OpenClearing(on->client, &c);
     const qm::bench::PeakMemory peak;
+    const qm::bench::PageCacheCount cache(on->on->database().handle(), kReceipts);
     state.ResumeTiming();
     Clear(c);
     state.PauseTiming();
     peak.Report(state);
+    cache.Report(state);
     c.Close();
     on.reset();
     state.ResumeTiming();

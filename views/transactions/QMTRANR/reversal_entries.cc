@@ -94,19 +94,38 @@ Status EntryRates(Instance& in, const ViewRecord& t, const ViewRecord& e, const 
   return c.status();
 }
 
+// The entry's lines recalculate their tax once, after the tax fields are
+// put: each put of the class type, the tax group or a tax class asks the
+// composed detail view for a recalculation of all the entry's lines, which
+// a detail view of the system's writes leaves undone.
+class TaxRecalculatedOnce {
+ public:
+  explicit TaxRecalculatedOnce(const ViewRecord& d) : d_(d) { d_.Mode(kModeSystemWriter); }
+  ~TaxRecalculatedOnce() { d_.Mode(0); }
+  TaxRecalculatedOnce(const TaxRecalculatedOnce&) = delete;
+  TaxRecalculatedOnce& operator=(const TaxRecalculatedOnce&) = delete;
+
+ private:
+  const ViewRecord& d_;
+};
+
 // A new entry of the batch for the transaction: its header fields and its
 // payee row.
 Status SetUpEntry(Instance& in, const std::string& receipt) {
   ReversalState& st = StateOf(in);
-  const ViewRecord t = Rec(in, kHeaders), e = Rec(in, kEntries), p = Rec(in, kPayees);
+  const ViewRecord t = Rec(in, kHeaders), e = Rec(in, kEntries), p = Rec(in, kPayees),
+                   d = Rec(in, kDetails);
   Chain c;
   c.Run([](QmViewHandle v) { return SvRecordInitEx(v, 0); }, e);
   if (t.I16(hd::SWDEPBTCH) == 0) c.CopyFrom(e, t, hd::REFERENCE, eh::REFERENCE);
-  c.CopyFrom(e, t, hd::CLASSTYPE, eh::CLASSTYPE);
-  if (t.I16(hd::DATALEVEL) == 1)
-    c.PutText(e, eh::TAXGROUP, st.tax_group);
-  else
-    c.CopyFrom(e, t, hd::TAXGROUP, eh::TAXGROUP);
+  {
+    const TaxRecalculatedOnce once(d);
+    c.CopyFrom(e, t, hd::CLASSTYPE, eh::CLASSTYPE);
+    if (t.I16(hd::DATALEVEL) == 1)
+      c.PutText(e, eh::TAXGROUP, st.tax_group);
+    else
+      c.CopyFrom(e, t, hd::TAXGROUP, eh::TAXGROUP);
+  }
   c.PutDay(e, eh::DATE, st.run.date)
       .PutText(e, eh::PERIOD, st.run.period)
       .PutText(e, eh::FISCYR, st.run.year)
@@ -120,7 +139,11 @@ Status SetUpEntry(Instance& in, const std::string& receipt) {
       .CopyFrom(p, t, hd::MISCCODE, ep::MISCCODE)
       .PutText(p, ep::NAME, payer)
       .Run(SvInsert, p);
-  ForFive(0, [&](std::int32_t i) { c.CopyFrom(e, t, hd::TAXCLASS1 + i, eh::TAXCLASS1 + i); });
+  {
+    const TaxRecalculatedOnce once(d);
+    ForFive(0, [&](std::int32_t i) { c.CopyFrom(e, t, hd::TAXCLASS1 + i, eh::TAXCLASS1 + i); });
+  }
+  c.PutI16(d, ed::PROCESSCMD, 1).Run(SvProcess, d);
   c.CopyFrom(e, t, hd::UNIQUIFIER, eh::REVUNIQ);
   return c.status();
 }
