@@ -43,13 +43,18 @@ inline std::vector<std::string> Joined(const host::db::TextRows& found) {
   return rows;
 }
 
-// A query the engine refuses fails the test, rather than reading as no
-// rows.
-inline std::vector<std::string> Rows(const std::string& path, const std::string& sql) {
+// The rows of `sql` with each value as it is (a byte string's bytes). A
+// query the engine refuses fails the test, rather than reading as no rows.
+inline host::db::TextRows Found(const std::string& path, const std::string& sql,
+                                const std::vector<host::db::SqlValue>& params = {}) {
   std::string error;
-  const auto rows = Joined(host::testing::RowsOn(path, sql, {}, &error));
+  auto rows = host::testing::RowsOn(path, sql, params, &error);
   EXPECT_EQ(error, "") << sql;
   return rows;
+}
+
+inline std::vector<std::string> Rows(const std::string& path, const std::string& sql) {
+  return Joined(Found(path, sql));
 }
 
 // The rows of `sql` as Rows gives them, over a connection the caller keeps
