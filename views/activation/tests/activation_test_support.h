@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "host/db/table_def.h"
 #include "host/runtime/registry.h"
 #include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 
@@ -83,14 +85,15 @@ inline void SetEntry(const std::string& path, const std::string& app, const std:
 // Inserts one row into `table` with plain SQL: every text field blank (its
 // size in blanks), every number 0, but for `values` (field, value: a text
 // blank-padded to the field's size, or a number as written). The values go
-// as parameters, as the store binds them.
+// as parameters, as the store binds them, over the one connection that
+// read the table's layout (on a server each connection costs the server a
+// process and a read of the company's schema).
 inline void InsertRow(const std::string& path, const std::string& table,
                       const std::vector<std::pair<std::string, std::string>>& values = {}) {
   std::unique_ptr<host::db::Database> db;
   ASSERT_EQ(host::db::Database::Open(path, &db), 0) << path;
   host::db::TableDef stored;
   ASSERT_EQ(db->DescribeTable(table, &stored), 0) << table;
-  db.reset();
   std::string columns, marks;
   std::vector<host::db::SqlValue> params;
   for (const host::db::FieldDef& field : stored.fields) {
@@ -110,11 +113,40 @@ inline void InsertRow(const std::string& path, const std::string& table,
     columns += (columns.empty() ? "\"" : ", \"") + field.name + "\"";
     marks += marks.empty() ? "?" : ", ?";
   }
-  ASSERT_EQ(host::testing::ExecuteOn(
-                path, "INSERT INTO \"" + table + "\" (" + columns + ") VALUES (" + marks + ")",
+  ASSERT_EQ(host::db::ExecuteSql(
+                *db, "INSERT INTO \"" + table + "\" (" + columns + ") VALUES (" + marks + ")",
                 params),
-            "");
+            0)
+      << db->last_error();
 }
+
+// A company at an older data version on the run's engine: what `make`
+// puts in a company file for the version, made once per build for each
+// version of `series` and copied (on a server run from a template
+// database of it).
+class OlderCompany {
+ public:
+  // The company file at `path` at `version`: 0, or what failed in *error.
+  using Make = host::Status (*)(const std::string& version, const std::string& path,
+                                std::string* error);
+
+  OlderCompany(const std::string& series, const std::string& version, Make make) {
+    static std::map<std::string, host::testing::TestCompany::Maker> makers;
+    auto& copy = makers[series + "-" + version];
+    if (!copy)
+      copy = host::testing::ProgramTemplated(
+          series + "-" + version, [make, version](const std::string& path, std::string* error) {
+            return make(version, path, error);
+          });
+    std::string error;
+    EXPECT_EQ(copy(name_, &error), 0) << error;
+  }
+  const std::string& path() const { return name_; }
+
+ private:
+  host::testing::TempDir dir_{"qm-old"};
+  std::string name_ = host::testing::CompanyNameFor((dir_ / "company.db").string());
+};
 
 // ---- The entry points, called in this process ----
 

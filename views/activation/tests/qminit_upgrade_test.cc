@@ -34,32 +34,15 @@ using namespace qm::activation::testing;
 
 // A company whose cash book data is at `version`, in that version's
 // layouts, its register entries at that version; the old distribution
-// codes' table there (empty) before "63A". On the run's engine: each
-// version is made once per build as a company file and copied from there
-// (on a server run from a template database of it).
-struct OldCompany {
-  host::testing::TempDir dir{"qm-old"};
-  std::string name = host::testing::CompanyNameFor((dir / "company.db").string());
-  explicit OldCompany(const std::string& version, void (*adjust)(const std::string&) = nullptr) {
-    std::string error;
-    EXPECT_EQ(Maker(version)(name, &error), 0) << error;
-    if (adjust != nullptr) adjust(name);
+// codes' table there (empty) before "63A".
+// Made once per build and copied (OlderCompany).
+struct OldCompany : OlderCompany {
+  explicit OldCompany(const std::string& version, void (*adjust)(const std::string&) = nullptr)
+      : OlderCompany("qm-upgrade", version, Make) {
+    if (adjust != nullptr) adjust(path());
   }
-  const std::string& path() const { return name; }
 
  private:
-  static const host::testing::TestCompany::Maker& Maker(const std::string& version) {
-    static std::map<std::string, host::testing::TestCompany::Maker> makers;
-    auto& maker = makers[version];
-    if (!maker)
-      maker = host::testing::ProgramTemplated(
-          "qm-upgrade-" + version, [version](const std::string& path, std::string* error) {
-            return Make(version, path, error);
-          });
-    return maker;
-  }
-
-  // The company file at `path`: 0, or what failed in *error.
   static host::Status Make(const std::string& version, const std::string& path,
                            std::string* error) {
     if (host::Status s = host::signon::NewCompany(path, {}, error)) return s;

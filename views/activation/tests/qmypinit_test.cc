@@ -93,31 +93,12 @@ void WithoutFields(const std::string& path, const std::string& table, const std:
 // company as `qm company create` makes it, its EFT tables made again as the
 // banks (current, or without the fields of list Y1 at 61A, of Y3 at 56A),
 // the payees in the 6.2 layout (without the fields of Y2 at 56A), the
-// audit and the format tables (but at 61A and 56A). On the run's engine:
-// each version is made once per build as a company file and copied from
-// there (on a server run from a template database of it).
-struct OldCompany {
-  host::testing::TempDir dir{"qm-yp-old"};
-  std::string name = host::testing::CompanyNameFor((dir / "company.db").string());
-  explicit OldCompany(const std::string& version) {
-    std::string error;
-    EXPECT_EQ(Maker(version)(name, &error), 0) << error;
-  }
-  const std::string& path() const { return name; }
+// audit and the format tables (but at 61A and 56A). Made once per
+// build and copied (OlderCompany).
+struct OldCompany : OlderCompany {
+  explicit OldCompany(const std::string& version) : OlderCompany("qm-yp-upgrade", version, Make) {}
 
  private:
-  static const host::testing::TestCompany::Maker& Maker(const std::string& version) {
-    static std::map<std::string, host::testing::TestCompany::Maker> makers;
-    auto& maker = makers[version];
-    if (!maker)
-      maker = host::testing::ProgramTemplated(
-          "qm-yp-upgrade-" + version, [version](const std::string& path, std::string* error) {
-            return Make(version, path, error);
-          });
-    return maker;
-  }
-
-  // The company file at `path`: 0, or what failed in *error.
   static host::Status Make(const std::string& version, const std::string& path,
                            std::string* error) {
     if (host::Status s = host::testing::QmCreated(Qm(), true)(path, error)) return s;
