@@ -120,24 +120,29 @@ inline void InsertRow(const std::string& path, const std::string& table,
       << db->last_error();
 }
 
-// A company at an older data version on the run's engine: what `make`
-// puts in a company file for the version, made once per build for each
-// version of `series` and copied (on a server run from a template
-// database of it).
+// A company at an older data version on the run's engine: what `derive`
+// makes of the copy of a company that `base` (a Templated maker) puts at a
+// path or URI, made once per build for each version of `series` and copied
+// (on a server run derived there from base's copy once and copied from a
+// template database of it: the server copies base's rows once).
 class OlderCompany {
  public:
-  // The company file at `path` at `version`: 0, or what failed in *error.
-  using Make = host::Status (*)(const std::string& version, const std::string& path,
-                                std::string* error);
+  // Brings the company at `path` to `version`: 0, or what failed in *error.
+  using Derive = host::Status (*)(const std::string& version, const std::string& path,
+                                  std::string* error);
 
-  OlderCompany(const std::string& series, const std::string& version, Make make) {
+  OlderCompany(const std::string& series, const host::testing::TestCompany::Maker& base,
+               const std::string& version, Derive derive,
+               const std::vector<std::string>& inputs = {}) {
     static std::map<std::string, host::testing::TestCompany::Maker> makers;
     auto& copy = makers[series + "-" + version];
     if (!copy)
-      copy = host::testing::ProgramTemplated(
-          series + "-" + version, [make, version](const std::string& path, std::string* error) {
-            return make(version, path, error);
-          });
+      copy = host::testing::ProgramDerived(
+          series + "-" + version, base,
+          [derive, version](const std::string& path, std::string* error) {
+            return derive(version, path, error);
+          },
+          inputs);
     std::string error;
     EXPECT_EQ(copy(name_, &error), 0) << error;
   }

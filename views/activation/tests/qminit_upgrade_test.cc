@@ -38,25 +38,38 @@ using namespace qm::activation::testing;
 // Made once per build and copied (OlderCompany).
 struct OldCompany : OlderCompany {
   explicit OldCompany(const std::string& version, void (*adjust)(const std::string&) = nullptr)
-      : OlderCompany("qm-upgrade", version, Make) {
+      : OlderCompany("qm-upgrade", Activated(), version, Derive) {
     if (adjust != nullptr) adjust(path());
   }
 
  private:
-  static host::Status Make(const std::string& version, const std::string& path,
-                           std::string* error) {
-    if (host::Status s = host::signon::NewCompany(path, {}, error)) return s;
+  // A new company whose cash book was activated, made once per build.
+  static const host::testing::TestCompany::Maker& Activated() {
+    static const host::testing::TestCompany::Maker made = host::testing::ProgramTemplated(
+        "qm-upgrade-activated", [](const std::string& path, std::string* error) {
+          if (host::Status s = host::signon::NewCompany(path, {}, error)) return s;
+          std::string why =
+              host::testing::ExecuteOn(path, "DELETE FROM host_register WHERE app_id = 'QM'");
+          if (why.empty()) {
+            const auto r = ActivateQm(path);
+            if (r.exit == 0) return host::Status{0};
+            why = r.output;
+          }
+          *error = why;
+          return host::status::kHostFailure;
+        });
+    return made;
+  }
+
+  static host::Status Derive(const std::string& version, const std::string& path,
+                             std::string* error) {
     const auto failed = [&](const std::string& why) {
       *error = why;
       return host::status::kHostFailure;
     };
-    std::string why = host::testing::ExecuteOn(path, "DELETE FROM host_register WHERE app_id = 'QM'");
-    if (!why.empty()) return failed(why);
-    const auto r = ActivateQm(path);
-    if (r.exit != 0) return failed(r.output);
     {
       auto on = host::testing::SignOnTo(path, "ADMIN");
-      why = MakeOldVersion(on->on->database(), version);
+      const std::string why = MakeOldVersion(on->on->database(), version);
       if (!why.empty()) return failed(why);
       std::vector<const char*> ids;
       if (version < "63A") ids.push_back("QM0033");
@@ -66,7 +79,7 @@ struct OldCompany : OlderCompany {
       for (const char* id : ids)
         if (on->client.Create(id).status != 0) return failed(std::string(id) + " not created");
     }
-    why = host::testing::ExecuteOn(
+    const std::string why = host::testing::ExecuteOn(
         path, "UPDATE host_register SET version = '" + version + "' WHERE program_id = 'QM'");
     return why.empty() ? host::Status{0} : failed(why);
   }

@@ -96,12 +96,20 @@ void WithoutFields(const std::string& path, const std::string& table, const std:
 // audit and the format tables (but at 61A and 56A). Made once per
 // build and copied (OlderCompany).
 struct OldCompany : OlderCompany {
-  explicit OldCompany(const std::string& version) : OlderCompany("qm-yp-upgrade", version, Make) {}
+  explicit OldCompany(const std::string& version)
+      : OlderCompany("qm-yp-upgrade", host::testing::QmCreated(Qm(), true), version, Derive,
+                     {Qm(), SampleDir()}) {}
 
  private:
-  static host::Status Make(const std::string& version, const std::string& path,
-                           std::string* error) {
-    if (host::Status s = host::testing::QmCreated(Qm(), true)(path, error)) return s;
+  // The sample company's files of the build, which the created company is
+  // made of.
+  static std::string SampleDir() {
+    const char* build = std::getenv("QM_BINARY_DIR");
+    return build != nullptr ? std::string(build) + "/sample" : "";
+  }
+
+  static host::Status Derive(const std::string& version, const std::string& path,
+                             std::string* error) {
     {
       auto on = host::testing::SignOnTo(path, "ADMIN");
       for (const std::string& table : kEftTables)
