@@ -121,6 +121,17 @@ std::string FreshDatabase(const std::string& source = "") {
   return name;
 }
 
+// The database `uri` names (its path: between the host part and the
+// query), checked as a name that may go into a statement.
+std::string DatabaseOf(const std::string& uri) {
+  const std::size_t scheme = uri.find("://");
+  const std::size_t path = scheme == std::string::npos ? scheme : uri.find('/', scheme + 3);
+  if (path == std::string::npos) throw std::runtime_error("no database in " + uri);
+  const std::string name = uri.substr(path + 1, uri.find('?', path) - path - 1);
+  CheckName(name);
+  return name;
+}
+
 }  // namespace
 
 std::string ScratchDatabases::NewDatabase() {
@@ -141,13 +152,7 @@ void ScratchDatabases::CopyOfTemplate(const std::string& uri, const std::string&
 }
 
 std::string ScratchDatabases::CopyOf(const std::string& uri) {
-  // The database is the URI's path: between the host part and the query.
-  const std::size_t scheme = uri.find("://");
-  const std::size_t path = scheme == std::string::npos ? scheme : uri.find('/', scheme + 3);
-  if (path == std::string::npos) throw std::runtime_error("no database in " + uri);
-  const std::string source = uri.substr(path + 1, uri.find('?', path) - path - 1);
-  CheckName(source);
-  const std::string name = FreshDatabase(source);
+  const std::string name = FreshDatabase(DatabaseOf(uri));
   made_.push_back(name);
   return name;
 }
@@ -164,6 +169,20 @@ bool TemplateDatabase(const std::string& name,
   }
   OnServer("ALTER DATABASE " + part + " RENAME TO " + name);
   return true;
+}
+
+void TemplateDatabaseOf(const std::string& name, const std::string& uri) {
+  CheckName(name);
+  if (DatabaseExists(name)) return;
+  const std::string source = DatabaseOf(uri);
+  const std::string part = name + "_part";
+  OnServer({"DROP DATABASE IF EXISTS " + part + " WITH (FORCE)", CreateDatabase(part, source)});
+  OnServer("ALTER DATABASE " + part + " RENAME TO " + name);
+}
+
+bool HasTemplateDatabase(const std::string& name) {
+  CheckName(name);
+  return DatabaseExists(name);
 }
 
 std::string ScratchDatabases::CompanyName(const std::string& file) {

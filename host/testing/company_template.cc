@@ -120,30 +120,49 @@ Status ServerCopyOf(const std::string& made, const std::string& path, std::strin
   return 0;
 }
 
-Status CopyOf(const std::string& name, const TestCompany::Maker& make,
-              const std::vector<std::string>& inputs, const std::string& path,
-              std::string* error) {
+// Where the templates of series `name` for `inputs` are kept (false: they
+// are switched off or have no folder): the folder, the series' prefix and
+// the template file of the stamp.
+struct Place {
+  fs::path dir;
+  std::string prefix, file;
+  fs::path made;
+};
+bool PlaceOf(const std::string& name, const std::vector<std::string>& inputs, Place* place) {
   if (const char* off = std::getenv("QM_TEST_COMPANY_TEMPLATES");
       off != nullptr && std::string_view(off) == "off")
-    return MakeCompanyAt(make, path, error);
+    return false;
   const fs::path binary = QM_TEST_BINARY_DIR;
-  const fs::path dir = binary / "test-companies";
+  place->dir = binary / "test-companies";
   std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return MakeCompanyAt(make, path, error);
+  fs::create_directories(place->dir, ec);
+  if (ec) return false;
   // The view libraries the process's registry serves (its files and the
   // ones a test added): a series of its own, so that programs of other
   // registries do not make each other's templates again.
   std::string registry;
   for (const runtime::RegistryEntry& e : runtime::RegistryList())
     registry += e.roto_id + " " + e.path + (e.layer ? " layer;" : ";");
-  const std::string prefix = name + "-" + Hex(Digest(registry), 8);
+  place->prefix = name + "-" + Hex(Digest(registry), 8);
   std::string stamp;
   AddStamp(binary / "lib", &stamp);
   for (const std::string& input : inputs) AddStamp(input, &stamp);
   stamp += ";" + std::to_string(core::SystemClock().Today().ymd);
-  const std::string file = prefix + "-" + Hex(Digest(stamp), 16) + ".db";
-  const fs::path made = dir / file;
+  place->file = place->prefix + "-" + Hex(Digest(stamp), 16) + ".db";
+  place->made = place->dir / place->file;
+  return true;
+}
+
+Status CopyOf(const std::string& name, const TestCompany::Maker& make,
+              const std::vector<std::string>& inputs, const std::string& path,
+              std::string* error) {
+  Place place;
+  if (!PlaceOf(name, inputs, &place)) return MakeCompanyAt(make, path, error);
+  const fs::path& dir = place.dir;
+  const std::string& prefix = place.prefix;
+  const std::string& file = place.file;
+  const fs::path& made = place.made;
+  std::error_code ec;
 
   FileLock lock(dir / (prefix + ".lock"));
   if (!lock.held()) return MakeCompanyAt(make, path, error);
@@ -206,6 +225,35 @@ Status CopyOf(const std::string& name, const TestCompany::Maker& make,
   return 0;
 }
 
+// What `derive` makes of the copy `base` puts at `path` (a server database
+// CompanyNameFor made), kept as a template database of the server: the
+// first time `base` and `derive` run at `path` (under a lock of the series)
+// and the server copies the result; `path` is then made again as a copy of
+// that, which spares the server a copy of every row of the company.
+Status ServerDerivedOf(const std::string& name, const std::vector<std::string>& inputs,
+                       const TestCompany::Maker& base, const TestCompany::Maker& derive,
+                       const std::string& path, std::string* error) {
+  Place place;
+  if (!PlaceOf(name, inputs, &place)) {
+    if (Status s = base(path, error)) return s;
+    return derive(path, error);
+  }
+  const std::string key = "qm_template_" + Hex(Digest(place.made.string() + " derived"), 16);
+  try {
+    FileLock lock(place.dir / (place.prefix + ".server.lock"));
+    if (!db::HasTemplateDatabase(key)) {
+      if (Status s = base(path, error)) return s;
+      if (Status s = derive(path, error)) return s;
+      db::TemplateDatabaseOf(key, path);
+    }
+    ProcessDatabases().CopyOfTemplate(path, key);
+  } catch (const std::exception& e) {
+    if (error != nullptr) *error = e.what();
+    return status::kHostFailure;
+  }
+  return 0;
+}
+
 }  // namespace
 
 TestCompany::Maker Templated(std::string name, TestCompany::Maker make,
@@ -226,6 +274,24 @@ TestCompany::Maker ProgramTemplated(std::string name, TestCompany::Maker make,
   name += "-" + program.filename().string();
   inputs.push_back(program.string());
   return Templated(std::move(name), std::move(make), std::move(inputs));
+}
+
+TestCompany::Maker ProgramDerived(std::string name, TestCompany::Maker base,
+                                  TestCompany::Maker derive, std::vector<std::string> inputs) {
+  const TestCompany::Maker both = [base, derive](const std::string& path, std::string* error) {
+    if (Status s = base(path, error)) return s;
+    return derive(path, error);
+  };
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return both;
+  name += "-" + program.filename().string();
+  inputs.push_back(program.string());
+  const TestCompany::Maker file = Templated(name, both, inputs);
+  return [=](const std::string& path, std::string* error) {
+    if (db::EngineOf(path) != db::CompanyEngine::kPostgres) return file(path, error);
+    return ServerDerivedOf(name, inputs, base, derive, path, error);
+  };
 }
 
 TestCompany::Maker QmCreated(const std::string& qm, bool sample) {

@@ -163,6 +163,26 @@ TEST_F(CompanyTemplate, AProgramsOwnMakerRunsOnceInASeriesOfThatProgram) {
   EXPECT_EQ(Templates(name_ + "-qm_sample_tests").size(), 1u);
 }
 
+// A derived company: the base's copy changed once for the series, every
+// copy then the derived one.
+TEST_F(CompanyTemplate, ADerivedCompanyIsDerivedOnce) {
+  int derived = 0;
+  const auto copy = host::testing::ProgramDerived(
+      name_ + "-derived", Templated(name_ + "-base", Counting("base")),
+      [&derived](const std::string& path, std::string*) -> host::Status {
+        ++derived;
+        std::ofstream(path, std::ios::app) << "+derived";
+        return 0;
+      });
+  std::string error;
+  for (const char* name : {"a.db", "b.db"}) {
+    ASSERT_EQ(copy((dir_ / name).string(), &error), 0) << error;
+    EXPECT_EQ(Text(dir_ / name), "base+derived") << name;
+  }
+  EXPECT_EQ(runs_, 1);
+  EXPECT_EQ(derived, 1);
+}
+
 // Switched off, the maker runs at every call and nothing is kept.
 TEST_F(CompanyTemplate, SwitchedOffTheMakerRunsEachTime) {
   ::setenv("QM_TEST_COMPANY_TEMPLATES", "off", 1);

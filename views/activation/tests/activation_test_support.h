@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "host/db/table_def.h"
 #include "host/runtime/registry.h"
 #include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 
@@ -43,13 +45,18 @@ inline std::vector<std::string> Joined(const host::db::TextRows& found) {
   return rows;
 }
 
-// A query the engine refuses fails the test, rather than reading as no
-// rows.
-inline std::vector<std::string> Rows(const std::string& path, const std::string& sql) {
+// The rows of `sql` with each value as it is (a byte string's bytes). A
+// query the engine refuses fails the test, rather than reading as no rows.
+inline host::db::TextRows Found(const std::string& path, const std::string& sql,
+                                const std::vector<host::db::SqlValue>& params = {}) {
   std::string error;
-  const auto rows = Joined(host::testing::RowsOn(path, sql, {}, &error));
+  auto rows = host::testing::RowsOn(path, sql, params, &error);
   EXPECT_EQ(error, "") << sql;
   return rows;
+}
+
+inline std::vector<std::string> Rows(const std::string& path, const std::string& sql) {
+  return Joined(Found(path, sql));
 }
 
 // The rows of `sql` as Rows gives them, over a connection the caller keeps
@@ -78,14 +85,15 @@ inline void SetEntry(const std::string& path, const std::string& app, const std:
 // Inserts one row into `table` with plain SQL: every text field blank (its
 // size in blanks), every number 0, but for `values` (field, value: a text
 // blank-padded to the field's size, or a number as written). The values go
-// as parameters, as the store binds them.
+// as parameters, as the store binds them, over the one connection that
+// read the table's layout (on a server each connection costs the server a
+// process and a read of the company's schema).
 inline void InsertRow(const std::string& path, const std::string& table,
                       const std::vector<std::pair<std::string, std::string>>& values = {}) {
   std::unique_ptr<host::db::Database> db;
   ASSERT_EQ(host::db::Database::Open(path, &db), 0) << path;
   host::db::TableDef stored;
   ASSERT_EQ(db->DescribeTable(table, &stored), 0) << table;
-  db.reset();
   std::string columns, marks;
   std::vector<host::db::SqlValue> params;
   for (const host::db::FieldDef& field : stored.fields) {
@@ -105,11 +113,45 @@ inline void InsertRow(const std::string& path, const std::string& table,
     columns += (columns.empty() ? "\"" : ", \"") + field.name + "\"";
     marks += marks.empty() ? "?" : ", ?";
   }
-  ASSERT_EQ(host::testing::ExecuteOn(
-                path, "INSERT INTO \"" + table + "\" (" + columns + ") VALUES (" + marks + ")",
+  ASSERT_EQ(host::db::ExecuteSql(
+                *db, "INSERT INTO \"" + table + "\" (" + columns + ") VALUES (" + marks + ")",
                 params),
-            "");
+            0)
+      << db->last_error();
 }
+
+// A company at an older data version on the run's engine: what `derive`
+// makes of the copy of a company that `base` (a Templated maker) puts at a
+// path or URI, made once per build for each version of `series` and copied
+// (on a server run derived there from base's copy once and copied from a
+// template database of it: the server copies base's rows once).
+class OlderCompany {
+ public:
+  // Brings the company at `path` to `version`: 0, or what failed in *error.
+  using Derive = host::Status (*)(const std::string& version, const std::string& path,
+                                  std::string* error);
+
+  OlderCompany(const std::string& series, const host::testing::TestCompany::Maker& base,
+               const std::string& version, Derive derive,
+               const std::vector<std::string>& inputs = {}) {
+    static std::map<std::string, host::testing::TestCompany::Maker> makers;
+    auto& copy = makers[series + "-" + version];
+    if (!copy)
+      copy = host::testing::ProgramDerived(
+          series + "-" + version, base,
+          [derive, version](const std::string& path, std::string* error) {
+            return derive(version, path, error);
+          },
+          inputs);
+    std::string error;
+    EXPECT_EQ(copy(name_, &error), 0) << error;
+  }
+  const std::string& path() const { return name_; }
+
+ private:
+  host::testing::TempDir dir_{"qm-old"};
+  std::string name_ = host::testing::CompanyNameFor((dir_ / "company.db").string());
+};
 
 // ---- The entry points, called in this process ----
 

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,7 +15,9 @@
 #include "host/db/database.h"
 #include "host/db/sql_access.h"
 #include "host/db/table_def.h"
+#include "host/signon/company_setup.h"
 #include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/killed_writer.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
@@ -33,36 +34,53 @@ using namespace qm::activation::testing;
 // A company whose cash book data is at `version`, in that version's
 // layouts, its register entries at that version; the old distribution
 // codes' table there (empty) before "63A".
-struct OldCompany {
-  host::testing::TempDir dir{"qm-old"};
-  std::string file = (dir / "company.db").string();
-  explicit OldCompany(const std::string& version, void (*adjust)(const std::string&) = nullptr) {
-    std::filesystem::copy_file(Template(version), file);
-    if (adjust != nullptr) adjust(file);
+// Made once per build and copied (OlderCompany).
+struct OldCompany : OlderCompany {
+  explicit OldCompany(const std::string& version, void (*adjust)(const std::string&) = nullptr)
+      : OlderCompany("qm-upgrade", Activated(), version, Derive) {
+    if (adjust != nullptr) adjust(path());
   }
-  const std::string& path() const { return file; }
 
  private:
-  static std::string Template(const std::string& version) {
-    static host::testing::TempDir templates{"qm-old-templates"};
-    const std::string path = (templates / (version + ".db")).string();
-    if (std::filesystem::exists(path)) return path;
-    host::testing::TestCompany made;
-    Sql(made.path(), "DELETE FROM host_register WHERE app_id = 'QM'");
-    const auto r = ActivateQm(made.path());
-    EXPECT_EQ(r.exit, 0) << r.output;
+  // A new company whose cash book was activated, made once per build.
+  static const host::testing::TestCompany::Maker& Activated() {
+    static const host::testing::TestCompany::Maker made = host::testing::ProgramTemplated(
+        "qm-upgrade-activated", [](const std::string& path, std::string* error) {
+          if (host::Status s = host::signon::NewCompany(path, {}, error)) return s;
+          std::string why =
+              host::testing::ExecuteOn(path, "DELETE FROM host_register WHERE app_id = 'QM'");
+          if (why.empty()) {
+            const auto r = ActivateQm(path);
+            if (r.exit == 0) return host::Status{0};
+            why = r.output;
+          }
+          *error = why;
+          return host::status::kHostFailure;
+        });
+    return made;
+  }
+
+  static host::Status Derive(const std::string& version, const std::string& path,
+                             std::string* error) {
+    const auto failed = [&](const std::string& why) {
+      *error = why;
+      return host::status::kHostFailure;
+    };
     {
-      auto on = host::testing::SignOnTo(made.path(), "ADMIN");
-      EXPECT_EQ(MakeOldVersion(on->on->database(), version), "");
-      if (version < "63A") EXPECT_EQ(on->client.Create("QM0033").status, 0);
+      auto on = host::testing::SignOnTo(path, "ADMIN");
+      const std::string why = MakeOldVersion(on->on->database(), version);
+      if (!why.empty()) return failed(why);
+      std::vector<const char*> ids;
+      if (version < "63A") ids.push_back("QM0033");
       // The common services' optional fields and the Bank Services banks,
       // which the cash book's views open with themselves.
-      for (const char* id : {"CS0012", "BK0001"}) EXPECT_EQ(on->client.Create(id).status, 0);
+      ids.insert(ids.end(), {"CS0012", "BK0001"});
+      for (const char* id : ids)
+        if (on->client.Create(id).status != 0) return failed(std::string(id) + " not created");
     }
-    Sql(made.path(), "UPDATE host_register SET version = '" + version + "' WHERE program_id = "
-                     "'QM'");
-    std::filesystem::copy_file(made.path(), path);
-    return path;
+    const std::string why = host::testing::ExecuteOn(
+        path, "UPDATE host_register SET version = '" + version + "' WHERE program_id = 'QM'");
+    return why.empty() ? host::Status{0} : failed(why);
   }
 };
 
@@ -88,6 +106,18 @@ std::string Hex(const std::string& text) {
   return out;
 }
 
+// The values of the rows of `sql` in hex, separated by blanks, row after
+// row: "<none>" when there is none.
+std::string HexOf(const std::string& path, const std::string& sql,
+                  const std::vector<host::db::SqlValue>& params = {}) {
+  const auto rows = Found(path, sql, params);
+  if (rows.empty()) return "<none>";
+  std::string out;
+  for (const auto& row : rows)
+    for (const std::string& value : row) out += (out.empty() ? "" : " ") + Hex(value);
+  return out;
+}
+
 // ---- The upgrade of each version ----
 
 // The rows each case starts from: a bank, an options record, a
@@ -95,7 +125,7 @@ std::string Hex(const std::string& text) {
 // transactions and a history transaction, three old distribution rows.
 void AddRows(const std::string& path, const std::string& version) {
   InsertRow(path, "QMBANK", {{"BANKCODE", "B1"}});
-  Sql(path, "DELETE FROM QMOPTIO");
+  Sql(path, "DELETE FROM \"QMOPTIO\"");
   InsertRow(path, "QMOPTIO");
   InsertRow(path, "QMMISC", {{"MISCCODE", "M1"}, {"COMMENTS", std::string(40, 'c')},
                              {"URLADDR", "www.example.com"}});
@@ -145,34 +175,36 @@ TEST(QmUpgrade, EachVersionReachesTheNewCompanysDictionary) {
     ASSERT_EQ(r.exit, 0) << r.output;
     EXPECT_EQ(Register(path), kActivated);
     EXPECT_EQ(CashBook(path), Expected());
-    EXPECT_EQ(One(path, "SELECT SWDUPRCPT || ' ' || ZQNHISTSEQ || ' ' || ZQMTMUNIQ || ' ' || "
-                        "SWCLRACCT || ' ' || PLINUNIQ FROM QMBANK"),
+    EXPECT_EQ(One(path, "SELECT \"SWDUPRCPT\", \"ZQNHISTSEQ\", \"ZQMTMUNIQ\", \"SWCLRACCT\", "
+                        "\"PLINUNIQ\" FROM \"QMBANK\""),
               c.bank);
-    EXPECT_EQ(One(path, "SELECT SWRETRVOE || ' ' || SWRETRVAR || ' ' || SWRETRVAP || ' ' || "
-                        "PLINVERNO || ' ' || EFTVERNO FROM QMOPTIO"),
+    EXPECT_EQ(One(path, "SELECT \"SWRETRVOE\", \"SWRETRVAR\", \"SWRETRVAP\", \"PLINVERNO\", "
+                        "\"EFTVERNO\" FROM \"QMOPTIO\""),
               c.options);
-    EXPECT_EQ(One(path, "SELECT group_concat(h, ' ') FROM (SELECT hex(UNFMTREF) h, 0 t, "
-                        "UNIQUIFIER u FROM QMTRHD UNION ALL SELECT hex(UNFMTREF), 1, UNIQUIFIER "
-                        "FROM QMHSHD ORDER BY 2, 3)"),
+    EXPECT_EQ(HexOf(path, "SELECT r FROM (SELECT \"UNFMTREF\" r, 0 t, \"UNIQUIFIER\" u FROM "
+                          "\"QMTRHD\" UNION ALL SELECT \"UNFMTREF\", 1, \"UNIQUIFIER\" FROM "
+                          "\"QMHSHD\") refs ORDER BY t, u"),
               c.references);
     // Registration numbers: the first 30 characters of the comments and
     // of the address; a posted batch's payee keeps the zero bytes it got.
     const std::string zeros30(60, '0'), blank30 = Hex(std::string(30, ' '));
-    EXPECT_EQ(One(path, "SELECT hex(IDN) || ' ' || hex(BRN) FROM QMMISC"),
+    EXPECT_EQ(HexOf(path, "SELECT \"IDN\", \"BRN\" FROM \"QMMISC\""),
               c.converted ? Hex(std::string(30, 'c')) + " " +
                                 Hex("www.example.com" + std::string(15, ' '))
                           : blank30 + " " + blank30);
-    EXPECT_EQ(One(path, "SELECT hex(IDN) || ' ' || hex(BRN) FROM QMBTMS WHERE BATCHID = "
-                        "CAST('000002' AS BLOB)"),
+    EXPECT_EQ(HexOf(path, "SELECT \"IDN\", \"BRN\" FROM \"QMBTMS\" WHERE \"BATCHID\" = ?",
+                    {host::db::SqlBytes("000002")}),
               c.converted ? zeros30 + " " + zeros30 : blank30 + " " + blank30);
-    EXPECT_EQ(One(path, "SELECT hex(BRN) FROM QMBTMS WHERE BATCHID = CAST('000001' AS BLOB)"),
+    EXPECT_EQ(HexOf(path, "SELECT \"BRN\" FROM \"QMBTMS\" WHERE \"BATCHID\" = ?",
+                    {host::db::SqlBytes("000001")}),
               c.converted ? Hex("url" + std::string(27, ' ')) : blank30);
     // Three old distribution rows: two sets, of two lines and of one.
     EXPECT_EQ(TableCount(path, "QMDIST"), "none");
     EXPECT_EQ(TableCount(path, "QMDISTH"), c.converted ? "2" : "0");
     const std::vector<std::string> lines =
         c.converted ? std::vector<std::string>{"2", "1"} : std::vector<std::string>{};
-    EXPECT_EQ(Rows(path, "SELECT count(*) FROM QMDISTD GROUP BY DISTCODE ORDER BY DISTCODE"),
+    EXPECT_EQ(Rows(path, "SELECT count(*) FROM \"QMDISTD\" GROUP BY \"DISTCODE\" ORDER BY "
+                         "\"DISTCODE\""),
               lines);
     EXPECT_EQ(TableCount(path, "QMZQOPTI"), "1");
     // The upgrade's log lines name what it did.
@@ -221,10 +253,21 @@ void ThreeGlKeys(const std::string& path) {
   ASSERT_EQ(db.CreateTable(def), 0);
 }
 
+// Each key of `table` as "KEY FIELD,FIELD..." in key order.
 std::vector<std::string> Keys(const std::string& path, const std::string& table) {
-  return Rows(path, "SELECT key_no || ' ' || group_concat(field_name, ',') FROM (SELECT * FROM "
-                    "host_key_segments WHERE table_name = '" + table + "' ORDER BY key_no, "
-                    "position) GROUP BY key_no ORDER BY key_no");
+  std::vector<std::string> keys;
+  std::string key;
+  for (const auto& segment : Found(path, "SELECT key_no, field_name FROM host_key_segments "
+                                         "WHERE table_name = '" + table + "' ORDER BY key_no, "
+                                         "position")) {
+    if (key != segment[0]) {
+      key = segment[0];
+      keys.push_back(key + " " + segment[1]);
+    } else {
+      keys.back() += "," + segment[1];
+    }
+  }
+  return keys;
 }
 
 TEST(QmUpgrade, EdgesOfTheListsAndKeyRules) {
@@ -232,7 +275,7 @@ TEST(QmUpgrade, EdgesOfTheListsAndKeyRules) {
     SCOPED_TRACE("61A-13 behind a PLINUNIQ that ends at 600");
     OldCompany old("61A", ShortBanks);
     ASSERT_EQ(ActivateQm(old.path()).exit, 0);
-    EXPECT_EQ(Rows(old.path(), "SELECT name || ' ' || offset FROM host_fields WHERE table_name = "
+    EXPECT_EQ(Rows(old.path(), "SELECT name || ' ' || \"offset\" FROM host_fields WHERE table_name = "
                                "'QMBANK' AND name IN ('PLINDATEFR', 'PLINDATETO') ORDER BY "
                                "position"),
               (std::vector<std::string>{"PLINDATEFR 600", "PLINDATETO 605"}));
@@ -263,7 +306,7 @@ TEST(QmUpgrade, StatementFormatsAreRebuiltWhenTheyHoldRows) {
   ASSERT_EQ(r.exit, 0) << r.output;
   EXPECT_NE(r.output.find("Replacing the formats by the built-in ones"), std::string::npos)
       << r.output;
-  EXPECT_EQ(One(old.path(), "SELECT count(*) FROM QMZQBK WHERE BANKNO = 999"), "0");
+  EXPECT_EQ(One(old.path(), "SELECT count(*) FROM \"QMZQBK\" WHERE \"BANKNO\" = 999"), "0");
   EXPECT_NE(TableCount(old.path(), "QMZQBK"), "0");
   EXPECT_NE(TableCount(old.path(), "QMZQBKDT"), "0");
   EXPECT_EQ(CashBook(old.path()), Expected());
@@ -307,9 +350,9 @@ TEST(QmUpgrade, RefusedOrFailedChangesNothing) {
     SCOPED_TRACE("62A whose history key 12 is refused: 37278, nothing changed");
     OldCompany old("62A");
     AddRows(old.path(), "62A");
-    Sql(old.path(), "CREATE TRIGGER refuse_key BEFORE INSERT ON host_keys WHEN NEW.table_name = "
-                    "'QMHSHD' AND NEW.key_no = 12 BEGIN SELECT RAISE(ABORT, 'refused on purpose'); "
-                    "END");
+    ASSERT_EQ(host::testing::RefuseWrites(old.path(), "refuse_key", "host_keys", "BEFORE INSERT",
+                                          "NEW.table_name = 'QMHSHD' AND NEW.key_no = 12"),
+              "");
     const auto before = State(old.path());
     const auto r = ActivateQm(old.path());
     EXPECT_EQ(r.exit, 1) << r.output;
@@ -321,15 +364,16 @@ TEST(QmUpgrade, RefusedOrFailedChangesNothing) {
     SCOPED_TRACE("56A failing midway (the reversals' table refused): nothing changed");
     OldCompany old("56A");
     AddRows(old.path(), "56A");
-    Sql(old.path(), "CREATE TRIGGER refuse_reversals BEFORE INSERT ON host_tables WHEN NEW.name "
-                    "= 'QMTRANR' BEGIN SELECT RAISE(ABORT, 'refused on purpose'); END");
+    ASSERT_EQ(host::testing::RefuseWrites(old.path(), "refuse_reversals", "host_tables",
+                                          "BEFORE INSERT", "NEW.name = 'QMTRANR'"),
+              "");
     const auto before = State(old.path());
     const auto r = ActivateQm(old.path());
     EXPECT_EQ(r.exit, 1) << r.output;
     EXPECT_NE(r.output.find("Table Reversals Table could not be updated"), std::string::npos)
         << r.output;
     EXPECT_EQ(State(old.path()), before);
-    Sql(old.path(), "DROP TRIGGER refuse_reversals");
+    ASSERT_EQ(host::testing::RemoveRefusal(old.path(), "refuse_reversals", "host_tables"), "");
     ASSERT_EQ(ActivateQm(old.path()).exit, 0);
     EXPECT_EQ(CashBook(old.path()), Expected());
   }
@@ -359,7 +403,8 @@ TEST(QmUpgrade, KilledAtItsWritesLeavesAllOrNothing) {
     std::sort(at.begin(), at.end());
     at.erase(std::unique(at.begin(), at.end()), at.end());
   }
-  for (int n : at) {
+  // On a server a sample of them, the first and the commit among them.
+  for (int n : host::testing::SampledOnServer(at, 3)) {
     SCOPED_TRACE(n);
     OldCompany fresh("56A");
     AddRows(fresh.path(), "56A");

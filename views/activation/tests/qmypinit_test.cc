@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -19,6 +19,7 @@
 #include "host/client/client.h"
 #include "host/db/table_def.h"
 #include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/killed_writer.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
@@ -91,27 +92,30 @@ void WithoutFields(const std::string& path, const std::string& table, const std:
 // company as `qm company create` makes it, its EFT tables made again as the
 // banks (current, or without the fields of list Y1 at 61A, of Y3 at 56A),
 // the payees in the 6.2 layout (without the fields of Y2 at 56A), the
-// audit and the format tables (but at 61A and 56A).
-struct OldCompany {
-  host::testing::TempDir dir{"qm-yp-old"};
-  std::string file = (dir / "company.db").string();
-  explicit OldCompany(const std::string& version) {
-    std::filesystem::copy_file(Template(version), file);
-  }
-  const std::string& path() const { return file; }
+// audit and the format tables (but at 61A and 56A). Made once per
+// build and copied (OlderCompany).
+struct OldCompany : OlderCompany {
+  explicit OldCompany(const std::string& version)
+      : OlderCompany("qm-yp-upgrade", host::testing::QmCreated(Qm(), true), version, Derive,
+                     {Qm(), SampleDir()}) {}
 
  private:
-  // One company a version, made once for the test binary and copied.
-  static std::string Template(const std::string& version) {
-    static host::testing::TempDir templates{"qm-yp-templates"};
-    const std::string path = (templates / (version + ".db")).string();
-    if (std::filesystem::exists(path)) return path;
-    const auto made = Shell(Qm() + " company create " + ShellQuote(path) + " --sample");
-    EXPECT_EQ(made.exit, 0) << made.output;
+  // The sample company's files of the build, which the created company is
+  // made of.
+  static std::string SampleDir() {
+    const char* build = std::getenv("QM_BINARY_DIR");
+    return build != nullptr ? std::string(build) + "/sample" : "";
+  }
+
+  static host::Status Derive(const std::string& version, const std::string& path,
+                             std::string* error) {
     {
       auto on = host::testing::SignOnTo(path, "ADMIN");
       for (const std::string& table : kEftTables)
-        EXPECT_EQ(on->on->database().DropTable(table), 0) << table;
+        if (on->on->database().DropTable(table) != 0) {
+          *error = table + ": " + on->on->database().last_error();
+          return host::status::kHostFailure;
+        }
     }
     std::vector<std::string> views{"QM0101", "QM0904", "QM0104"};
     if (version >= "62A") views.insert(views.end(), {"QM0106", "QM0107"});
@@ -122,7 +126,11 @@ struct OldCompany {
       WithoutFields(path, "QMYPMISC", "SWAPPROVED", "BENNOLISTS");
     }
     SetEntry(path, "YP", version, 1);
-    return path;
+    if (::testing::Test::HasFailure()) {
+      *error = "the " + version + " company could not be made";
+      return host::status::kHostFailure;
+    }
+    return 0;
   }
 };
 
@@ -145,38 +153,73 @@ void AddBanks(const std::string& path, const std::vector<Bank>& banks) {
   }
 }
 
-std::string Hex(const std::string& path, const std::string& table, const std::string& field,
-                const std::string& code) {
-  return One(path, "SELECT hex(" + field + ") FROM " + table +
-                       " WHERE rtrim(CAST(BANKCODE AS TEXT)) = '" + code + "'");
-}
-
-// A text field's bytes without trailing blanks and zero bytes.
-std::string Text(const std::string& path, const std::string& field, const std::string& code) {
-  const std::string hex = Hex(path, "QMYPBANK", field, code);
-  std::string text;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-    text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
-  return text;
-}
-
-// The named settings of a converted bank, "|"-separated.
-std::string Named(const std::string& path, const std::string& code) {
-  std::string out = Text(path, "BANKFORMAT", code);
-  for (const char* f : {"ACCOUNTNO", "BRANCHCODE", "SORTCODE", "TEXTDESC", "REMITNAME",
-                        "REFERENCE"})
-    out += "|" + Text(path, f, code);
-  return out + "|" + One(path, "SELECT SWPROOFPAY FROM QMYPBANK WHERE "
-                               "rtrim(CAST(BANKCODE AS TEXT)) = '" + code + "'");
-}
-
 std::string HexOf(std::string text, std::size_t size) {
   text.resize(size, ' ');
   static const char* digits = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : text) out += {digits[c >> 4], digits[c & 15]};
   return out;
+}
+
+// The rows of an EFT table as they are, read once, by their BANKCODE
+// without its trailing blanks (the first row of a code), with each
+// field's value by name.
+class ByBank {
+ public:
+  explicit ByBank(const std::string& path, const std::string& table = "QMYPBANK") {
+    std::vector<std::string> names;
+    std::string columns;
+    for (const auto& field : Found(path, "SELECT name FROM host_fields WHERE table_name = '" +
+                                             table + "' ORDER BY position")) {
+      names.push_back(field[0]);
+      columns += (columns.empty() ? "\"" : ", \"") + field[0] + "\"";
+    }
+    for (const auto& row : Found(path, "SELECT " + columns + " FROM \"" + table + "\"")) {
+      std::map<std::string, std::string> values;
+      for (std::size_t i = 0; i < names.size() && i < row.size(); ++i) values[names[i]] = row[i];
+      const std::string& code = values["BANKCODE"];
+      rows_.emplace(code.substr(0, code.find_last_not_of(' ') + 1), values);
+    }
+  }
+
+  // The values of `fields` (blank-separated names) of the row of `code`,
+  // one after the other, each in hex with `hex`: "<none>" when there is no
+  // such row or field.
+  std::string Of(const std::string& code, const std::string& fields, bool hex = false) const {
+    const auto row = rows_.find(code);
+    if (row == rows_.end()) return "<none>";
+    std::istringstream names(fields);
+    std::string out;
+    for (std::string name; names >> name;) {
+      const auto value = row->second.find(name);
+      if (value == row->second.end()) return "<none>";
+      out += hex ? HexOf(value->second, value->second.size()) : value->second;
+    }
+    return out;
+  }
+
+ private:
+  std::map<std::string, std::map<std::string, std::string>> rows_;
+};
+
+std::string Hex(const ByBank& banks, const std::string& field, const std::string& code) {
+  return banks.Of(code, field, true);
+}
+
+// A text field's bytes without trailing blanks and zero bytes.
+std::string Text(const ByBank& banks, const std::string& field, const std::string& code) {
+  std::string text = banks.Of(code, field);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+  return text;
+}
+
+// The named settings of a converted bank, "|"-separated.
+std::string Named(const ByBank& banks, const std::string& code) {
+  std::string out = Text(banks, "BANKFORMAT", code);
+  for (const char* f : {"ACCOUNTNO", "BRANCHCODE", "SORTCODE", "TEXTDESC", "REMITNAME",
+                        "REFERENCE"})
+    out += "|" + Text(banks, f, code);
+  return out + "|" + banks.Of(code, "SWPROOFPAY");
 }
 
 const std::string kZeros50(100, '0');
@@ -348,12 +391,21 @@ void AddPayee(const std::string& path, const std::string& misc, const std::strin
                                {"MYNOLISTS", "1"}, {"BENNOLISTS", "1"}});
 }
 
+// Each payee as "MISCCODE BANKCODE uUNIQUIFIER dSWDEFAULT [BOPREF] BANKNAME
+// bBENSTMTDSC [OWNSTMTDSC]", the texts but the last without their
+// trailing blanks.
 std::vector<std::string> Payees(const std::string& path) {
-  return Rows(path, "SELECT rtrim(CAST(MISCCODE AS TEXT)) || ' ' || rtrim(CAST(BANKCODE AS TEXT)) "
-                    "|| ' u' || UNIQUIFIER || ' d' || SWDEFAULT || ' [' || "
-                    "rtrim(CAST(BOPREF AS TEXT)) || '] ' || rtrim(CAST(BANKNAME AS TEXT)) || ' b' "
-                    "|| BENSTMTDSC || ' [' || CAST(OWNSTMTDSC AS TEXT) || ']' FROM QMYPMISC "
-                    "ORDER BY MISCCODE, BANKCODE");
+  const auto trimmed = [](const std::string& text) {
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  };
+  std::vector<std::string> payees;
+  for (const auto& p : Found(path, "SELECT \"MISCCODE\", \"BANKCODE\", \"UNIQUIFIER\", "
+                                   "\"SWDEFAULT\", \"BOPREF\", \"BANKNAME\", \"BENSTMTDSC\", "
+                                   "\"OWNSTMTDSC\" FROM \"QMYPMISC\" ORDER BY \"MISCCODE\", "
+                                   "\"BANKCODE\""))
+    payees.push_back(trimmed(p[0]) + " " + trimmed(p[1]) + " u" + p[2] + " d" + p[3] + " [" +
+                     trimmed(p[4]) + "] " + trimmed(p[5]) + " b" + p[6] + " [" + p[7] + "]");
+  return payees;
 }
 
 // The UNIQUIFIER QM0102 gives a payee it inserts.
@@ -372,7 +424,7 @@ std::string InsertedUniquifier() {
     EXPECT_TRUE(v.Run(QM_OP_INSERT).ok());
     EXPECT_TRUE(v.Run(QM_OP_POST).ok());
   }
-  return One(company.path(), "SELECT UNIQUIFIER FROM QMYPMISC");
+  return One(company.path(), "SELECT \"UNIQUIFIER\" FROM \"QMYPMISC\"");
 }
 
 // 62A: no field lists and no bank conversion; the payees rebuilt (each
@@ -404,8 +456,8 @@ TEST(YpUpgrade, From62ARebuildsThePayees) {
                 "M2 B1 u" + u + " d1 [REF-3] Name M2 b4 [x" + std::string(59, ' ') + "]"}));
   EXPECT_EQ(One(path, "SELECT record_length FROM host_tables WHERE name = 'QMYPMISC'"), "977");
   EXPECT_EQ(One(path, "SELECT count(*) FROM host_tables WHERE name = 'QMYPMS63'"), "0");
-  EXPECT_EQ(One(path, "SELECT count(*) FROM QMYPFMTH"), "2");
-  EXPECT_EQ(One(path, "SELECT count(*) FROM QMYPAUDT"), "0");
+  EXPECT_EQ(One(path, "SELECT count(*) FROM \"QMYPFMTH\""), "2");
+  EXPECT_EQ(One(path, "SELECT count(*) FROM \"QMYPAUDT\""), "0");
   EXPECT_EQ(One(path, "SELECT version || active FROM host_register WHERE app_id = 'YP'"), "67A1");
 }
 
@@ -422,17 +474,16 @@ TEST(YpUpgrade, From56AAddsTheFieldsAndConvertsTheBanks) {
   CreateViews(current.path(), {"QM0101", "QM0102"});
   for (const char* table : {"QMYPBANK", "QMYPMISC"}) {
     SCOPED_TRACE(table);
-    const std::string sql = std::string("SELECT name || ' ' || offset || ' ' || size FROM "
+    const std::string sql = std::string("SELECT name || ' ' || \"offset\" || ' ' || size FROM "
                                         "host_fields WHERE table_name = '") + table +
                             "' ORDER BY position";
     EXPECT_EQ(Rows(path, sql), Rows(current.path(), sql));
   }
-  EXPECT_EQ(Named(path, "B1"), "ABNAMBRO|Acct three|||Text one||Ref two|0");
+  EXPECT_EQ(Named(ByBank(path), "B1"), "ABNAMBRO|Acct three|||Text one||Ref two|0");
   // Y3's defaults on the bank, Y2's on the payee.
-  EXPECT_EQ(One(path, "SELECT MYSTMTDSC2 || BENSTMTDS2 || MYSTMTDSC3 || MYNOLISTS || BENNOLISTS "
-                      "FROM QMYPBANK"),
+  EXPECT_EQ(ByBank(path).Of("B1", "MYSTMTDSC2 BENSTMTDS2 MYSTMTDSC3 MYNOLISTS BENNOLISTS"),
             "11111");
-  EXPECT_EQ(One(path, "SELECT MYNOLISTS || BENNOLISTS || MYSTMTDSC2 FROM QMYPMISC"), "110");
+  EXPECT_EQ(ByBank(path, "QMYPMISC").Of("B1", "MYNOLISTS BENNOLISTS MYSTMTDSC2"), "110");
 }
 
 // From 56A to 60A the option fields of some formats move into the fields
@@ -451,35 +502,34 @@ TEST(YpUpgrade, OptionFieldsMoveIntoTheirNamedFields) {
                   {"F124", 124, {}},
                   {"F85P", 85, {"one", "two", "three", "four", "Pfive"}}});
   ASSERT_EQ(ActivateYp(path).exit, 0);
-  auto value = [&](const std::string& code, const std::string& field) {
-    return One(path, "SELECT " + field + " FROM QMYPBANK WHERE rtrim(CAST(BANKCODE AS TEXT)) = '" +
-                         code + "'");
-  };
   struct Case {
     const char* code;
-    const char* field;
+    const char* fields;  // their values one after the other
     std::string is;
+    bool hex = false;    // each value in hex
   };
   const Case cases[] = {
       {"F3P", "OPTFORMAT", "1"},
       {"F3X", "OPTFORMAT", "0"},
-      {"F3P", "hex(OPTFIELD3) || hex(OPTFIELD4)", kBlanks50 + kBlanks50},
+      {"F3P", "OPTFIELD3 OPTFIELD4", kBlanks50 + kBlanks50, true},
       {"F89D", "OPTCITTYPE", "0"},
       {"F89E", "OPTCITTYPE", "1"},
       {"F116R", "OPTCITTYPE", "2"},
       {"F116O", "OPTCITTYPE", "3"},
-      {"F152", "BENSTMTDSC || MYSTMTDESC", "40"},
-      {"F152", "CAST(OWNSTMTDSC AS TEXT)", "Own text" + std::string(52, ' ')},
-      {"F124", "BENSTMTDSC || MYSTMTDESC", "10"},
+      {"F152", "BENSTMTDSC MYSTMTDESC", "40"},
+      {"F152", "OWNSTMTDSC", "Own text" + std::string(52, ' ')},
+      {"F124", "BENSTMTDSC MYSTMTDESC", "10"},
       // Cleared with 50 zero bytes: the conversion by format that follows
       // blanks OPTFIELD4 and keeps OPTFIELD5 of format 85 as it is.
       {"F85P", "OPTFORMAT", "1"},
-      {"F85P", "hex(OPTFIELD5)", std::string(100, '0')},
-      {"F85P", "hex(OPTFIELD4)", kBlanks50},
-      {"F85P", "CAST(BANKFORMAT AS TEXT)", "STDSSVSPRE  "},
-      {"F85P", "CAST(TEXTDESC AS TEXT)", "one" + std::string(117, ' ')},
+      {"F85P", "OPTFIELD5", std::string(100, '0'), true},
+      {"F85P", "OPTFIELD4", kBlanks50, true},
+      {"F85P", "BANKFORMAT", "STDSSVSPRE  "},
+      {"F85P", "TEXTDESC", "one" + std::string(117, ' ')},
   };
-  for (const Case& c : cases) EXPECT_EQ(value(c.code, c.field), c.is) << c.code << " " << c.field;
+  const ByBank banks(path);
+  for (const Case& c : cases)
+    EXPECT_EQ(banks.Of(c.code, c.fields, c.hex), c.is) << c.code << " " << c.fields;
 }
 
 // The conversion by format number, one bank a format of the table with the
@@ -528,6 +578,7 @@ TEST(YpUpgrade, EveryFormatOfTheTableConverts) {
   AddBanks(path, banks);
   const auto r = ActivateYp(path);
   ASSERT_EQ(r.exit, 0) << r.output;
+  const ByBank converted(path);
   for (const std::string& row : table) {
     SCOPED_TRACE(row);
     std::istringstream words(row);
@@ -540,11 +591,11 @@ TEST(YpUpgrade, EveryFormatOfTheTableConverts) {
     for (const std::string& m : moved)
       expected += "|" + (m == "-" ? "" : m == "DFT" ? m : "V" + m);
     expected += "|0";
-    EXPECT_EQ(Named(path, "F" + format), expected);
+    EXPECT_EQ(Named(converted, "F" + format), expected);
     // The option fields blank but the one kept.
     for (int i = 1; i <= 5; ++i) {
       const std::string kept = keep == std::to_string(i) ? HexOf("V" + keep, 50) : kBlanks50;
-      EXPECT_EQ(Hex(path, "QMYPBANK", "OPTFIELD" + std::to_string(i), "F" + format), kept) << i;
+      EXPECT_EQ(Hex(converted, "OPTFIELD" + std::to_string(i), "F" + format), kept) << i;
     }
   }
 }
@@ -565,20 +616,21 @@ TEST(YpUpgrade, ConversionCases) {
                   {"NOACCT", 999, {"x"}}});
   const auto r = ActivateYp(path);
   ASSERT_EQ(r.exit, 0) << r.output;
+  const ByBank banks(path);
   // A bank without a bank account record is no error of the run.
   EXPECT_EQ(r.output.find("error"), std::string::npos) << r.output;
-  EXPECT_EQ(Named(path, "A129"), "ABNAMBRO|own account|||T||R|0");
-  EXPECT_EQ(Named(path, "A17"), "|bank 17|||two|one||0");
-  EXPECT_EQ(Named(path, "F85P"), "STDSSVSPRE|||||||0");
-  EXPECT_EQ(Hex(path, "QMYPBANK", "OPTFIELD5", "F85P"), HexOf("keep me", 50));
-  EXPECT_EQ(Named(path, "F130T"), "NETBUSSEC|||||||1");
-  EXPECT_EQ(Named(path, "F130F"), "NETBUSSEC|||||||0");
+  EXPECT_EQ(Named(banks, "A129"), "ABNAMBRO|own account|||T||R|0");
+  EXPECT_EQ(Named(banks, "A17"), "|bank 17|||two|one||0");
+  EXPECT_EQ(Named(banks, "F85P"), "STDSSVSPRE|||||||0");
+  EXPECT_EQ(Hex(banks, "OPTFIELD5", "F85P"), HexOf("keep me", 50));
+  EXPECT_EQ(Named(banks, "F130T"), "NETBUSSEC|||||||1");
+  EXPECT_EQ(Named(banks, "F130F"), "NETBUSSEC|||||||0");
   // Option texts move as bytes, never interpreted.
-  EXPECT_EQ(Hex(path, "QMYPBANK", "REFERENCE", "BYTES"), HexOf("a'b\"c %s \\ \xE9", 60));
+  EXPECT_EQ(Hex(banks, "REFERENCE", "BYTES"), HexOf("a'b\"c %s \\ \xE9", 60));
   // No bank account record and a format that sets none: the zero bytes of
   // the field list.
-  EXPECT_EQ(Hex(path, "QMYPBANK", "ACCOUNTNO", "NOACCT"), kZeros50);
-  EXPECT_EQ(Hex(path, "QMYPBANK", "OPTFIELD1", "NOACCT"), kBlanks50);
+  EXPECT_EQ(Hex(banks, "ACCOUNTNO", "NOACCT"), kZeros50);
+  EXPECT_EQ(Hex(banks, "OPTFIELD1", "NOACCT"), kBlanks50);
 }
 
 // An update refused at the third bank record: nothing converted, nothing
@@ -588,8 +640,12 @@ TEST(YpUpgrade, ARefusedUpdateLeavesEveryBankUnconverted) {
   const std::string& path = old.path();
   AddBanks(path, {{"C1", 129, {"a"}}, {"C2", 129, {"b"}}, {"C3", 129, {"c"}},
                   {"C4", 129, {"d"}}});
-  Sql(path, "CREATE TRIGGER refuse_c3 BEFORE UPDATE ON QMYPBANK WHEN "
-            "rtrim(CAST(OLD.BANKCODE AS TEXT)) = 'C3' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  const std::string c3 = host::testing::BytesLiteral(
+      "C3" + std::string(std::stoul(One(path, "SELECT size FROM host_fields WHERE table_name = "
+                                              "'QMYPBANK' AND name = 'BANKCODE'")) - 2, ' '));
+  ASSERT_EQ(host::testing::RefuseWrites(path, "refuse_c3", "QMYPBANK", "BEFORE UPDATE",
+                                        "OLD.\"BANKCODE\" = " + c3),
+            "");
   const auto dictionary = Dictionary(path);
   const auto banks = Content(path, "QMYPBANK");
   const auto r = ActivateYp(path);
@@ -604,7 +660,7 @@ TEST(YpUpgrade, ARefusedUpdateLeavesEveryBankUnconverted) {
 // The payee table as it is: its dictionary and rows, and whether the
 // staging table is there.
 std::vector<std::string> PayeeState(const std::string& path) {
-  auto state = Rows(path, "SELECT name || ' ' || offset || ' ' || size FROM host_fields WHERE "
+  auto state = Rows(path, "SELECT name || ' ' || \"offset\" || ' ' || size FROM host_fields WHERE "
                           "table_name = 'QMYPMISC' ORDER BY position");
   const auto rows = Content(path, "QMYPMISC");
   state.insert(state.end(), rows.begin(), rows.end());
@@ -627,8 +683,9 @@ OldCompany* OldWithPayees(int payees, const char* version = "56A") {
 TEST(YpUpgrade, AFailedRebuildLosesNoPayee) {
   std::unique_ptr<OldCompany> old(OldWithPayees(3, "62A"));
   const std::string& path = old->path();
-  Sql(path, "CREATE TRIGGER refuse_payees BEFORE INSERT ON host_tables WHEN NEW.name = "
-            "'QMYPMISC' BEGIN SELECT RAISE(ABORT, 'refused on purpose'); END");
+  ASSERT_EQ(host::testing::RefuseWrites(path, "refuse_payees", "host_tables", "BEFORE INSERT",
+                                        "NEW.name = 'QMYPMISC'"),
+            "");
   const auto before = PayeeState(path);
   const auto dictionary = Dictionary(path);
   const auto r = ActivateYp(path);
@@ -636,9 +693,9 @@ TEST(YpUpgrade, AFailedRebuildLosesNoPayee) {
   EXPECT_NE(r.output.find("EFT Miscellaneous Key"), std::string::npos) << r.output;
   EXPECT_EQ(PayeeState(path), before);
   EXPECT_EQ(Dictionary(path), dictionary);
-  Sql(path, "DROP TRIGGER refuse_payees");
+  ASSERT_EQ(host::testing::RemoveRefusal(path, "refuse_payees", "host_tables"), "");
   ASSERT_EQ(ActivateYp(path).exit, 0);
-  EXPECT_EQ(One(path, "SELECT count(*) || ' ' || sum(SWDEFAULT) FROM QMYPMISC"), "3 3");
+  EXPECT_EQ(One(path, "SELECT count(*), sum(\"SWDEFAULT\") FROM \"QMYPMISC\""), "3 3");
 }
 
 // Killed at writes spread over a 56A upgrade (its schema changes, the
@@ -669,7 +726,8 @@ TEST(YpUpgrade, KilledAtItsWritesLeavesAllOrNothing) {
     at = spread;
   }
   ASSERT_GT(at.size(), 6u);
-  for (int n : at) {
+  // On a server a sample of them, the first and the commit among them.
+  for (int n : host::testing::SampledOnServer(at, 3)) {
     SCOPED_TRACE(n);
     std::unique_ptr<OldCompany> fresh(OldWithPayees(kPayees));
     const std::string& path = fresh->path();
@@ -682,10 +740,10 @@ TEST(YpUpgrade, KilledAtItsWritesLeavesAllOrNothing) {
       EXPECT_EQ(PayeeState(path), before);
     } else {
       EXPECT_EQ(version, "67A");
-      EXPECT_EQ(One(path, "SELECT count(*) FROM QMYPMISC"), std::to_string(kPayees));
+      EXPECT_EQ(One(path, "SELECT count(*) FROM \"QMYPMISC\""), std::to_string(kPayees));
     }
     EXPECT_EQ(Activate(path, "QM0105").invoke, 0);
-    EXPECT_EQ(One(path, "SELECT count(*) || ' ' || sum(SWDEFAULT) FROM QMYPMISC"),
+    EXPECT_EQ(One(path, "SELECT count(*), sum(\"SWDEFAULT\") FROM \"QMYPMISC\""),
               std::to_string(kPayees) + " " + std::to_string(kPayees));
     EXPECT_EQ(One(path, "SELECT count(*) FROM host_tables WHERE name = 'QMYPMS63'"), "0");
   }

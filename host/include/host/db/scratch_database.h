@@ -96,6 +96,13 @@ std::vector<NoCompany> NoCompanies(ScratchDatabases& databases, const ScratchRol
 // The caller keeps a second maker of the same name out meanwhile. Throws
 // std::runtime_error when the server refuses.
 bool TemplateDatabase(const std::string& name, const std::function<bool(const std::string&)>& fill);
+// The template database `name` made, unless there is one, as a copy of the
+// database of the run's server that `uri` names (which no session may be
+// on), under a name of its own and renamed when whole, as above. Throws
+// std::runtime_error when the server refuses.
+void TemplateDatabaseOf(const std::string& name, const std::string& uri);
+// Whether the run's server has a template database `name`.
+bool HasTemplateDatabase(const std::string& name);
 
 // `uri` with its database (the path after the host part) replaced by `name`.
 std::string WithDatabase(const std::string& uri, const std::string& name);

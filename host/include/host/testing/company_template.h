@@ -50,6 +50,17 @@ TestCompany::Maker Templated(std::string name, TestCompany::Maker make,
 TestCompany::Maker ProgramTemplated(std::string name, TestCompany::Maker make,
                                     std::vector<std::string> inputs = {});
 
+// ProgramTemplated for a company that `derive` makes of the one `base` (a
+// Templated maker) puts at a path or URI, changing it there: on SQLite the
+// template file of base's copy derived; on a server run a template
+// database of the server made once from base's copy (itself copied from
+// base's template database) derived there, so that the server never
+// copies the company's rows again for a derived company. INPUTS should
+// hold base's inputs.
+TestCompany::Maker ProgramDerived(std::string name, TestCompany::Maker base,
+                                  TestCompany::Maker derive,
+                                  std::vector<std::string> inputs = {});
+
 // Templated for the company `qm company create PATH` makes (`sample`: with
 // --sample) by the qm program at `qm`: the fresh company that view scripts
 // run on through the qm program. The program and the sample company's file
