@@ -712,6 +712,91 @@ TEST(DetailLines, DefaultOptionalFieldsFollowASetupChangedInTheTransaction) {
   EXPECT_EQ(db.Commit(), 0);
 }
 
+// A line's Process with command 0 right after its insert completes the
+// line's default optional fields again: a value row deleted in between, or
+// a field the setup made automatic in between, is there after it as the
+// insert alone would have made it; with nothing in between the rows stay
+// as the insert left them.
+TEST(DetailLines, DefaultOptionalFieldsAfterTheInsertFollowWhatChangedSince) {
+  struct Case {
+    const char* what;
+    bool delete_rate, visits_automatic;
+    std::map<std::string, std::string> expected;
+  };
+  const Case cases[] = {
+      {"nothing between", false, false, {{"RATE", "1.50"}}},
+      {"the rate's row deleted", true, false, {{"RATE", "1.50"}}},
+      {"visits made automatic", false, true, {{"RATE", "1.50"}, {"VISITS", "1"}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const SetUpCompany company;
+    Lines lines(company);
+    host::client::View c = lines.Open("QM0009"), h = lines.Open("QM0010"),
+                       d = lines.Open("QM0011"), v = lines.Open("QM0404"),
+                       p = lines.Open("QM0014"), w = lines.Open("QM0403"),
+                       location = lines.Open("QM0501"), setup = lines.Open("QM0500"),
+                       rows = lines.Open("QM0403");
+    Lines::Compose(c, {&h});
+    Lines::Compose(h, {&c, &d, &p, &v});
+    Lines::Compose(d, {&h, nullptr, nullptr, &w});
+    Lines::Compose(w, {&d});
+    Lines::Compose(v, {&h});
+    Lines::Compose(p, {&h});
+    Lines::Compose(location, {&setup});
+    Lines::Compose(setup, {&location});
+    host::db::Database& db = lines.database();
+    ASSERT_EQ(db.Begin(), 0);
+    ASSERT_EQ(Put(c, "BATCHID", "000000"), 0);
+    ASSERT_EQ(c.Run(QM_OP_INIT).status, 0);
+    ASSERT_EQ(h.Run(QM_OP_INIT).status, 0);
+    ASSERT_EQ(d.Run(QM_OP_INIT).status, 0);
+    ASSERT_EQ(Put(d, "SRCECODE", "RC"), 0);
+    ASSERT_EQ(Put(d, "ACCTID", "4000"), 0);
+    ASSERT_EQ(Put(d, "DTLAMOUNT", "100"), 0);
+    ASSERT_EQ(d.Run(QM_OP_INSERT).status, 0);
+    std::string detail;
+    ASSERT_EQ(d.Get("DETAILNO", &detail).status, 0);
+    if (k.delete_rate) {
+      std::string entry;
+      ASSERT_EQ(d.Get("ENTRYNO", &entry).status, 0);
+      ASSERT_EQ(Put(w, "BATCHID", "000001"), 0);
+      ASSERT_EQ(Put(w, "ENTRYNO", entry), 0);
+      ASSERT_EQ(Put(w, "DETAILNO", detail), 0);
+      ASSERT_EQ(Put(w, "OPTFIELD", "RATE"), 0);
+      ASSERT_EQ(w.Run(QM_OP_READ).status, 0);
+      ASSERT_EQ(w.Run(QM_OP_DELETE).status, 0);
+    }
+    if (k.visits_automatic) {
+      ASSERT_EQ(Put(location, "LOCATION", "1"), 0);
+      ASSERT_EQ(location.Run(QM_OP_READ).status, 0);
+      ASSERT_EQ(setup.Run(QM_OP_INIT).status, 0);
+      ASSERT_EQ(Put(setup, "LOCATION", "1"), 0);
+      ASSERT_EQ(Put(setup, "OPTFIELD", "VISITS"), 0);
+      ASSERT_EQ(setup.Run(QM_OP_READ).status, 0);
+      ASSERT_EQ(Put(setup, "INITFLAG", "1"), 0);
+      ASSERT_EQ(setup.Run(QM_OP_UPDATE).status, 0);
+      ASSERT_EQ(location.Run(QM_OP_UPDATE).status, 0);
+      ASSERT_EQ(setup.Run(QM_OP_POST).status, 0);
+    }
+    ASSERT_EQ(Put(d, "PROCESSCMD", "0"), 0);
+    ASSERT_EQ(d.Run(QM_OP_PROCESS).status, 0);
+    ASSERT_EQ(d.Run(QM_OP_POST).status, 0);
+    ASSERT_EQ(w.Run(QM_OP_POST).status, 0);
+    std::map<std::string, std::string> values;
+    const std::string filter = "BATCHID = \"000001\" AND DETAILNO = \"" + detail + "\"";
+    ASSERT_EQ(rows.Browse(filter, true).status, 0);
+    while (rows.Run(QM_OP_FETCH).status == 0) {
+      std::string field, value;
+      rows.Get("OPTFIELD", &field);
+      rows.Get("VALUE", &value);
+      values[field] = value;
+    }
+    EXPECT_EQ(values, k.expected);
+    EXPECT_EQ(db.Commit(), 0);
+  }
+}
+
 // A yes/no switch of a line takes 0 and 1 only: 2, which no script can put,
 // is refused with 37304 naming the field.
 TEST(DetailLines, ACashSwitchOtherThanZeroOrOneIsRefused) {
