@@ -177,8 +177,7 @@ Status AddDefaultOptionalFields(Instance& in) {
   // The values view keeps two revision levels: what it wrote for the line
   // joins the line's level, which the line's insert posts.
   return AddOptionalDefaultsOnce(
-      values, setup_view, "LOCATION = 1 AND INITFLAG = 1",
-      LineKey(in),
+      values, setup_view, "LOCATION = 1 AND INITFLAG = 1", LineKey(in),
       [&](const std::string& field) { return PutValueKey(in, field); }, value_row::kValue,
       DatabaseOf(in), &st.optional_setup, &st.optional_done,
       [&] { return SvRevisionPost(values, 2); });
