@@ -302,7 +302,15 @@ void RecordCache::State::Write(const std::uint8_t* record, bool stored, RecordBy
   if (!in_place) block.valid = false;
 }
 
+void RecordCache::State::Changing() {
+  static std::atomic<std::uint64_t> count{0};
+  changes = ++count;
+}
+
+std::uint64_t RecordCache::changes() const { return state_->changes; }
+
 Status RecordCache::Insert(const std::uint8_t* record) {
+  state_->Changing();
   if (Status s = state_->CheckWrite(record, true); s != status::kOk) return s;
   state_->Write(record, false, {});
   return status::kOk;
@@ -310,6 +318,7 @@ Status RecordCache::Insert(const std::uint8_t* record) {
 
 Status RecordCache::Update(const std::uint8_t* record) {
   State& st = *state_;
+  st.Changing();
   if (Status s = st.CheckWrite(record, false); s != status::kOk) return s;
   RecordBytes original;
   if (Status s = st.Original(record, &original); s != status::kOk) return s;
@@ -319,6 +328,7 @@ Status RecordCache::Update(const std::uint8_t* record) {
 
 Status RecordCache::Delete(const std::uint8_t* record) {
   State& st = *state_;
+  st.Changing();
   bool visible = false;
   if (Status s = st.Visible(record, &visible); s != status::kOk) return s;
   if (!visible)
@@ -345,6 +355,7 @@ Status RecordCache::Delete(const std::uint8_t* record) {
 
 void RecordCache::Cancel(int level) {
   State& st = *state_;
+  st.Changing();
   if (level >= 2 && level > st.levels) return;
   if (level < 2) return st.Discard();
   // Level 2 alone: only its keys change their effective entry, back to

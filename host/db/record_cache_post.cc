@@ -106,6 +106,7 @@ Status WriteLevel(RecordCache::State& st, const RecordCache::Flushed& flushed) {
 
 Status RecordCache::Post(int level, const Flushed& flushed) {
   State& st = *state_;
+  st.Changing();
   if (level == 2 && st.levels == 2) {
     MergeDown(st);
     return status::kOk;
@@ -137,6 +138,7 @@ Status RecordCache::Post(int level, const Flushed& flushed) {
 Status RecordCache::RevisionList(int segments, const std::uint8_t* old_key,
                                  const std::uint8_t* new_key, bool copy, const Listed& listed) {
   State& st = *state_;
+  st.Changing();
   if (segments < 1 || segments > st.Segments(0))
     return st.db().Refuse(status::kInvalidValue, "a parent key of " + std::to_string(segments) +
                                                      " segments does not fit key 0 of " +

@@ -180,6 +180,9 @@ struct RecordCache::State {
   // key 0 nor any guarded key (the entry fact).
   int shared_segments = 0;
   std::uint64_t next_seq = 1;
+  // RecordCache::changes(): taken from a process-wide count at each change.
+  std::uint64_t changes = 0;
+  void Changing();
   // Level 1 images a merge replaced, which level 2's next new entries take:
   // a merge frees none, since freeing one reaches into heap memory level 1
   // has left cold (glibc looks at the neighbouring chunks), at a cost that

@@ -268,6 +268,54 @@ TEST_F(RecordCacheTest, ReadAndExistsSeeThePendingState) {
   EXPECT_EQ(RecordCache::Open(*table_, 3, &three), status::kInvalidValue);
 }
 
+// changes() moves with every step that may change the pending records, in
+// this cache or any other (never back to a number another cache showed),
+// and with none that only reads them.
+TEST_F(RecordCacheTest, ChangesMoveWithEachWriteStepAndNotWithReads) {
+  std::unique_ptr<RecordCache> other = OpenCache(1);
+  EXPECT_EQ(cache_->changes(), 0u);
+  EXPECT_EQ(other->changes(), 0u);
+  struct Step {
+    const char* what;
+    RecordCache* cache;  // the cache whose number moves
+    std::function<void()> run;
+  };
+  const Record from = Sample("B3", "", 0), to = Sample("B4", "", 0);
+  const Step steps[] = {
+      {"insert", cache_.get(), [&] { ASSERT_EQ(cache_->Insert(Sample("B3", "R1", 1).data()), 0); }},
+      {"update", cache_.get(),
+       [&] { ASSERT_EQ(cache_->Update(Sample("B1", "R2", 1, 20260101, 70).data()), 0); }},
+      {"delete", cache_.get(), [&] { ASSERT_EQ(cache_->Delete(Sample("B1", "R3", 1).data()), 0); }},
+      {"merge", cache_.get(), [&] { ASSERT_EQ(cache_->Post(2), 0); }},
+      {"list", cache_.get(),
+       [&] { ASSERT_EQ(cache_->RevisionList(1, from.data(), to.data(), true), 0); }},
+      {"cancel 2", cache_.get(), [&] { cache_->Cancel(2); }},
+      {"another cache", other.get(),
+       [&] { ASSERT_EQ(other->Insert(Sample("B5", "R1", 1).data()), 0); }},
+      {"post", cache_.get(), [&] { ASSERT_EQ(cache_->Post(1), 0); }},
+      {"cancel", cache_.get(), [&] { cache_->Cancel(1); }},
+  };
+  std::vector<std::uint64_t> seen;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    RecordCache* still = step.cache == cache_.get() ? other.get() : cache_.get();
+    const std::uint64_t unmoved = still->changes();
+    step.run();
+    EXPECT_EQ(still->changes(), unmoved);
+    const std::uint64_t now = step.cache->changes();
+    EXPECT_NE(now, 0u);
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), now), seen.end());
+    seen.push_back(now);
+    // Reads leave it.
+    Record r = Sample("B1", "R1", 1);
+    bool found = false;
+    cache_->Read(0, r.data());
+    cache_->Exists(0, r.data(), &found);
+    Walk(*cache_, 0, 0, Sample("", "", 0), false);
+    EXPECT_EQ(step.cache->changes(), now);
+  }
+}
+
 TEST_F(RecordCacheTest, ChangesAreCheckedAgainstWhatIsVisible) {
   MakeChanges(*cache_);
   Record bad = Sample("B3", "R1", 1);

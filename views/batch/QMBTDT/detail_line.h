@@ -179,6 +179,7 @@ struct LineState {
   // functional amount is re-deriving the entry's rate (command 2 off).
   bool putting_class_type = false, rederiving_rate = false;
   OptionalSetupKept optional_setup;  // the default optional fields' setup rows
+  OptionalDefaultsDone optional_done;  // and the record they last completed
   // The fields of the header and batch views the line reads (each view's
   // asked once) and the lists of those EntryContext and BatchContext read
   // in one request each, kept across the record defaults as the setup rows

@@ -155,6 +155,15 @@ Status SetAllocation(Instance& in, QmViewHandle header, std::int32_t parent, std
 
 }  // namespace
 
+namespace {
+
+// The line's key, as the default optional fields' mark holds it.
+std::string LineKey(Instance& in) {
+  return FieldText(in, kBatchId) + '\n' + FieldText(in, kEntryNo) + '\n' + FieldText(in, kDetailNo);
+}
+
+}  // namespace
+
 Status AddDefaultOptionalFields(Instance& in) {
   const QmViewHandle values = framework::ComposedPair(in, kOptionalValues);
   if (values.instance == 0) return 0;
@@ -164,14 +173,14 @@ Status AddDefaultOptionalFields(Instance& in) {
   // header's does: a run that writes many lines opens it once, not once
   // per line; its rows are browsed again unless the stored setup cannot
   // have changed since they were read (OptionalSetupKept).
-  Status s = AddOptionalDefaults(
-      values, setup_view, "LOCATION = 1 AND INITFLAG = 1",
-      [&](const std::string& field) { return PutValueKey(in, field); }, value_row::kValue,
-      DatabaseOf(in), &StateOf(in).optional_setup);
+  LineState& st = StateOf(in);
   // The values view keeps two revision levels: what it wrote for the line
   // joins the line's level, which the line's insert posts.
-  if (!IsError(s)) s = SvRevisionPost(values, 2);
-  return s;
+  return AddOptionalDefaultsOnce(
+      values, setup_view, "LOCATION = 1 AND INITFLAG = 1", LineKey(in),
+      [&](const std::string& field) { return PutValueKey(in, field); }, value_row::kValue,
+      DatabaseOf(in), &st.optional_setup, &st.optional_done,
+      [&] { return SvRevisionPost(values, 2); });
 }
 
 namespace {
@@ -210,7 +219,13 @@ Status InsertRow(Instance& in) {
   // counts as loaded, so its children are posted with it and nothing is
   // refused.
   RecordLoadedMark(in) = true;
-  return VwInsert(in);
+  // The insert posts the values view with the line: the defaults just
+  // completed stay complete (a Process with command 0 next finds them so).
+  const QmViewHandle values = framework::ComposedPair(in, kOptionalValues);
+  const bool defaults_stand = OptionalDefaultsStand(values, LineKey(in), &st.optional_done);
+  const Status inserted = VwInsert(in);
+  if (!IsError(inserted) && defaults_stand) OptionalDefaultsPosted(values, &st.optional_done);
+  return inserted;
 }
 
 }  // namespace

@@ -137,6 +137,7 @@ struct EntryState {
   bool national_account = false;      // the customer heads a national account
   std::string transfer_currency;      // the other bank's currency in a transfer batch
   OptionalSetupKept optional_setup;   // the default optional fields' setup rows
+  OptionalDefaultsDone optional_done;  // and the record they last completed
 };
 EntryState& StateOf(Instance& in);
 

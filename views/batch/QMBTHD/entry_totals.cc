@@ -359,10 +359,12 @@ Status AddDefaultOptionalFields(Instance& in) {
   if (values.instance == 0) return 0;
   QmViewHandle setup_view;
   if (!framework::SlotView(in, kOptionalSetup, &setup_view)) return 0;
-  return AddOptionalDefaults(
+  EntryState& st = StateOf(in);
+  return AddOptionalDefaultsOnce(
       values, setup_view, "LOCATION = 0 AND INITFLAG = 1",
+      FieldText(in, kBatchId) + '\n' + FieldText(in, kEntryNo),
       [&](const std::string& field) { return PutValueKey(in, field); }, value_row::kValue,
-      DatabaseOf(in), &StateOf(in).optional_setup);
+      DatabaseOf(in), &st.optional_setup, &st.optional_done);
 }
 
 namespace {

@@ -95,6 +95,7 @@ Status AddOptionalDefaults(QmViewHandle values, QmViewHandle setup, const char* 
     if (IsError(s)) return s;
     rows.filter = filter;
     rows.known = held;
+    ++rows.reads;
   }
   Status s = 0;
   for (const auto& [field, value] : rows.rows) {
@@ -108,6 +109,34 @@ Status AddOptionalDefaults(QmViewHandle values, QmViewHandle setup, const char* 
     if (IsError(s)) break;
   }
   return IsError(s) ? s : 0;
+}
+
+Status AddOptionalDefaultsOnce(QmViewHandle values, QmViewHandle setup, const char* filter,
+                               std::string_view key,
+                               const std::function<Status(const std::string& field)>& put_key,
+                               std::int32_t value_field, host::db::Database* db,
+                               OptionalSetupKept* kept, OptionalDefaultsDone* done,
+                               const std::function<Status()>& after) {
+  const bool complete = done->setup_reads == kept->reads && SetupStillAsRead(db, kept, filter) &&
+                        OptionalDefaultsStand(values, key, done);
+  done->known = false;
+  Status s = complete ? Status{0}
+                      : AddOptionalDefaults(values, setup, filter, put_key, value_field, db, kept);
+  if (!IsError(s) && after) s = after();
+  if (!IsError(s) && kept->known) {
+    done->key = std::string(key);
+    done->setup_reads = kept->reads;
+    done->known = framework::RowsStampOf(values, &done->values);
+  }
+  return s;
+}
+
+bool OptionalDefaultsStand(QmViewHandle values, std::string_view key, OptionalDefaultsDone* done) {
+  return done->known && done->key == key && framework::RowsStillAsStamped(values, &done->values);
+}
+
+void OptionalDefaultsPosted(QmViewHandle values, OptionalDefaultsDone* done) {
+  done->known = framework::RowsStampOf(values, &done->values);
 }
 
 std::string SessionUser(const Instance& in) {

@@ -163,6 +163,7 @@ struct OptionalSetupKept {
   std::vector<std::pair<std::string, std::string>> rows;
   std::uint64_t hold = 0;
   host::db::Database::WriteStamp stamp;
+  std::uint64_t reads = 0;  // browses of the setup: one more at each
 };
 
 // The default optional fields of a record: for each row of the optional-
@@ -176,6 +177,36 @@ Status AddOptionalDefaults(QmViewHandle values, QmViewHandle setup, const char* 
                            const std::function<Status(const std::string& field)>& put_key,
                            std::int32_t value_field, host::db::Database* db = nullptr,
                            OptionalSetupKept* kept = nullptr);
+
+// Where a record's default optional fields were last completed: the
+// record's key, the setup rows as kept then (their read) and the values
+// view's records then (framework::RowsStamp).
+struct OptionalDefaultsDone {
+  bool known = false;
+  std::string key;
+  std::uint64_t setup_reads = 0;
+  framework::RowsStamp values;
+};
+
+// AddOptionalDefaults for the record of `key` with the setup rows kept in
+// `kept`, then `after` (when given); the pass is left out when `done`
+// shows that the last one completed the same record's rows under the same
+// setup rows and neither the setup nor the values view's records can have
+// changed since: it would find every row and write nothing. A record's
+// Process and its insert each complete its defaults, one after the other.
+Status AddOptionalDefaultsOnce(QmViewHandle values, QmViewHandle setup, const char* filter,
+                               std::string_view key,
+                               const std::function<Status(const std::string& field)>& put_key,
+                               std::int32_t value_field, host::db::Database* db,
+                               OptionalSetupKept* kept, OptionalDefaultsDone* done,
+                               const std::function<Status()>& after = nullptr);
+// Whether the values view's records can have changed since `done` was
+// taken for the record of `key` (the setup rows aside).
+bool OptionalDefaultsStand(QmViewHandle values, std::string_view key, OptionalDefaultsDone* done);
+// After a record's insert, its values view posted with it, when
+// OptionalDefaultsStand held before the insert: the post wrote the
+// pending rows and dropped none, so `done` takes the view's present stamp.
+void OptionalDefaultsPosted(QmViewHandle values, OptionalDefaultsDone* done);
 
 // The session's user ID, and the security right `resource` of that user
 // (false when the host cannot say).

@@ -646,44 +646,54 @@ int Difference(const host::core::Decimal& a, const host::core::Decimal& b) {
   EXPECT_EQ(Difference(Value(view, field), expected), 0) \
       << field << " " << Value(view, field).ToString() << " expected " << (expected).ToString()
 
-// Inside one transaction a line's default optional fields follow the setup
-// as it stands at each insert: a field the detail location makes automatic
-// after one line was written is the next line's (the setup rows the line
-// view keeps between lines go stale with the change).
-TEST(DetailLines, DefaultOptionalFieldsFollowASetupChangedInTheTransaction) {
-  const SetUpCompany company;
-  Lines lines(company);
-  host::client::View c = lines.Open("QM0009"), h = lines.Open("QM0010"),
-                     d = lines.Open("QM0011"), v = lines.Open("QM0404"),
-                     p = lines.Open("QM0014"), w = lines.Open("QM0403"),
-                     location = lines.Open("QM0501"), setup = lines.Open("QM0500"),
-                     rows = lines.Open("QM0403");
-  Lines::Compose(c, {&h});
-  Lines::Compose(h, {&c, &d, &p, &v});
-  Lines::Compose(d, {&h, nullptr, nullptr, &w});
-  Lines::Compose(w, {&d});
-  Lines::Compose(v, {&h});
-  Lines::Compose(p, {&h});
-  Lines::Compose(location, {&setup});
-  Lines::Compose(setup, {&location});
-  host::db::Database& db = lines.database();
-  ASSERT_EQ(db.Begin(), 0);
-  ASSERT_EQ(Put(c, "BATCHID", "000000"), 0);
-  ASSERT_EQ(c.Run(QM_OP_INIT).status, 0);
-  ASSERT_EQ(h.Run(QM_OP_INIT).status, 0);
-  const auto line = [&] {
-    ASSERT_EQ(d.Run(QM_OP_INIT).status, 0);
-    ASSERT_EQ(Put(d, "SRCECODE", "RC"), 0);
-    ASSERT_EQ(Put(d, "ACCTID", "4000"), 0);
-    ASSERT_EQ(Put(d, "DTLAMOUNT", "100"), 0);
-    ASSERT_EQ(d.Run(QM_OP_INSERT).status, 0);
-    ASSERT_EQ(d.Run(QM_OP_POST).status, 0);
-  };
-  // The line's value rows, field by field.
-  const auto values_of = [&](const char* detail) {
+// The batch views composed as the entry screen composes them, the line's
+// optional values with them, and the optional-field setup: a line's
+// default optional fields inside one transaction.
+class OptionalLines {
+ public:
+  explicit OptionalLines(const SetUpCompany& company) : lines_(company) {
+    Lines::Compose(c, {&h});
+    Lines::Compose(h, {&c, &d, &p, &v});
+    Lines::Compose(d, {&h, nullptr, nullptr, &w});
+    Lines::Compose(w, {&d});
+    Lines::Compose(v, {&h});
+    Lines::Compose(p, {&h});
+    Lines::Compose(location, {&setup});
+    Lines::Compose(setup, {&location});
+    EXPECT_EQ(database().Begin(), 0);
+    EXPECT_EQ(Put(c, "BATCHID", "000000"), 0);
+    EXPECT_EQ(c.Run(QM_OP_INIT).status, 0);
+    EXPECT_EQ(h.Run(QM_OP_INIT).status, 0);
+  }
+  host::db::Database& database() const { return lines_.database(); }
+  // A new line of the entry, inserted (its DETAILNO).
+  std::string InsertLine() {
+    std::string detail;
+    EXPECT_EQ(d.Run(QM_OP_INIT).status, 0);
+    EXPECT_EQ(Put(d, "SRCECODE", "RC"), 0);
+    EXPECT_EQ(Put(d, "ACCTID", "4000"), 0);
+    EXPECT_EQ(Put(d, "DTLAMOUNT", "100"), 0);
+    EXPECT_EQ(d.Run(QM_OP_INSERT).status, 0);
+    EXPECT_EQ(d.Get("DETAILNO", &detail).status, 0);
+    return detail;
+  }
+  // VISITS (default 1) becomes one of the detail location's automatic fields.
+  void MakeVisitsAutomatic() {
+    EXPECT_EQ(Put(location, "LOCATION", "1"), 0);
+    EXPECT_EQ(location.Run(QM_OP_READ).status, 0);
+    EXPECT_EQ(setup.Run(QM_OP_INIT).status, 0);
+    EXPECT_EQ(Put(setup, "LOCATION", "1"), 0);
+    EXPECT_EQ(Put(setup, "OPTFIELD", "VISITS"), 0);
+    EXPECT_EQ(setup.Run(QM_OP_READ).status, 0);
+    EXPECT_EQ(Put(setup, "INITFLAG", "1"), 0);
+    EXPECT_EQ(setup.Run(QM_OP_UPDATE).status, 0);
+    EXPECT_EQ(location.Run(QM_OP_UPDATE).status, 0);
+    EXPECT_EQ(setup.Run(QM_OP_POST).status, 0);
+  }
+  // The stored value rows of a line, field by field.
+  std::map<std::string, std::string> ValuesOf(const std::string& detail) {
     std::map<std::string, std::string> values;
-    const std::string filter =
-        std::string("BATCHID = \"000001\" AND DETAILNO = \"") + detail + "\"";
+    const std::string filter = "BATCHID = \"000001\" AND DETAILNO = \"" + detail + "\"";
     EXPECT_EQ(rows.Browse(filter, true).status, 0);
     while (rows.Run(QM_OP_FETCH).status == 0) {
       std::string field, value;
@@ -692,24 +702,77 @@ TEST(DetailLines, DefaultOptionalFieldsFollowASetupChangedInTheTransaction) {
       values[field] = value;
     }
     return values;
-  };
-  line();
-  EXPECT_EQ(values_of("0000000200"), (std::map<std::string, std::string>{{"RATE", "1.50"}}));
-  // VISITS (default 1) becomes one of the detail location's automatic fields.
-  ASSERT_EQ(Put(location, "LOCATION", "1"), 0);
-  ASSERT_EQ(location.Run(QM_OP_READ).status, 0);
-  ASSERT_EQ(setup.Run(QM_OP_INIT).status, 0);
-  ASSERT_EQ(Put(setup, "LOCATION", "1"), 0);
-  ASSERT_EQ(Put(setup, "OPTFIELD", "VISITS"), 0);
-  ASSERT_EQ(setup.Run(QM_OP_READ).status, 0);
-  ASSERT_EQ(Put(setup, "INITFLAG", "1"), 0);
-  ASSERT_EQ(setup.Run(QM_OP_UPDATE).status, 0);
-  ASSERT_EQ(location.Run(QM_OP_UPDATE).status, 0);
-  ASSERT_EQ(setup.Run(QM_OP_POST).status, 0);
-  line();
-  EXPECT_EQ(values_of("0000000400"),
+  }
+
+ private:
+  Lines lines_;
+
+ public:
+  host::client::View c = lines_.Open("QM0009"), h = lines_.Open("QM0010"),
+                     d = lines_.Open("QM0011"), v = lines_.Open("QM0404"),
+                     p = lines_.Open("QM0014"), w = lines_.Open("QM0403"),
+                     location = lines_.Open("QM0501"), setup = lines_.Open("QM0500"),
+                     rows = lines_.Open("QM0403");
+};
+
+// Inside one transaction a line's default optional fields follow the setup
+// as it stands at each insert: a field the detail location makes automatic
+// after one line was written is the next line's (the setup rows the line
+// view keeps between lines go stale with the change).
+TEST(DetailLines, DefaultOptionalFieldsFollowASetupChangedInTheTransaction) {
+  const SetUpCompany company;
+  OptionalLines lines(company);
+  lines.InsertLine();
+  ASSERT_EQ(lines.d.Run(QM_OP_POST).status, 0);
+  EXPECT_EQ(lines.ValuesOf("0000000200"), (std::map<std::string, std::string>{{"RATE", "1.50"}}));
+  lines.MakeVisitsAutomatic();
+  lines.InsertLine();
+  ASSERT_EQ(lines.d.Run(QM_OP_POST).status, 0);
+  EXPECT_EQ(lines.ValuesOf("0000000400"),
             (std::map<std::string, std::string>{{"RATE", "1.50"}, {"VISITS", "1"}}));
-  EXPECT_EQ(db.Commit(), 0);
+  EXPECT_EQ(lines.database().Commit(), 0);
+}
+
+// A line's Process with command 0 right after its insert completes the
+// line's default optional fields again: a value row deleted in between, or
+// a field the setup made automatic in between, is there after it as the
+// insert alone would have made it; with nothing in between the rows stay
+// as the insert left them.
+TEST(DetailLines, DefaultOptionalFieldsAfterTheInsertFollowWhatChangedSince) {
+  struct Case {
+    const char* what;
+    bool delete_rate, visits_automatic;
+    std::map<std::string, std::string> expected;
+  };
+  const Case cases[] = {
+      {"nothing between", false, false, {{"RATE", "1.50"}}},
+      {"the rate's row deleted", true, false, {{"RATE", "1.50"}}},
+      {"visits made automatic", false, true, {{"RATE", "1.50"}, {"VISITS", "1"}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const SetUpCompany company;
+    OptionalLines lines(company);
+    const std::string detail = lines.InsertLine();
+    host::client::View& w = lines.w;
+    if (k.delete_rate) {
+      std::string entry;
+      ASSERT_EQ(lines.d.Get("ENTRYNO", &entry).status, 0);
+      ASSERT_EQ(Put(w, "BATCHID", "000001"), 0);
+      ASSERT_EQ(Put(w, "ENTRYNO", entry), 0);
+      ASSERT_EQ(Put(w, "DETAILNO", detail), 0);
+      ASSERT_EQ(Put(w, "OPTFIELD", "RATE"), 0);
+      ASSERT_EQ(w.Run(QM_OP_READ).status, 0);
+      ASSERT_EQ(w.Run(QM_OP_DELETE).status, 0);
+    }
+    if (k.visits_automatic) lines.MakeVisitsAutomatic();
+    ASSERT_EQ(Put(lines.d, "PROCESSCMD", "0"), 0);
+    ASSERT_EQ(lines.d.Run(QM_OP_PROCESS).status, 0);
+    ASSERT_EQ(lines.d.Run(QM_OP_POST).status, 0);
+    ASSERT_EQ(w.Run(QM_OP_POST).status, 0);
+    EXPECT_EQ(lines.ValuesOf(detail), k.expected);
+    EXPECT_EQ(lines.database().Commit(), 0);
+  }
 }
 
 // A yes/no switch of a line takes 0 and 1 only: 2, which no script can put,

@@ -9,6 +9,7 @@
 #include "framework/browse/browse_walker.h"
 #include "framework/routines.h"
 #include "framework/view_traits.h"
+#include "views/framework/handle_table.h"
 #include "views/framework/instance_access.h"
 
 namespace qm::framework {
@@ -175,6 +176,43 @@ bool NumberFromCache(Instance& in, std::int64_t step, Status* s) {
 Status KeyVisible(Instance& in, const std::uint8_t* record, bool* found) {
   if (!RevisionsTakeSteps(in)) return Own(in).cursor->Exists(0, record, found);
   return Own(in).cache->Exists(0, record, found);
+}
+
+namespace {
+
+// The instance of `view` whose rows a stamp can follow, or null.
+Instance* StampedInstance(QmViewHandle view) {
+  Instance* in = view.instance != 0 ? HandleFind(view.instance) : nullptr;
+  if (in == nullptr || Own(*in).database == nullptr || Own(*in).table == nullptr ||
+      !Own(*in).database->WriteHeld())
+    return nullptr;
+  return in;
+}
+
+}  // namespace
+
+bool RowsStampOf(QmViewHandle view, RowsStamp* out) {
+  Instance* in = StampedInstance(view);
+  if (in == nullptr) return false;
+  host::db::Database& db = *Own(*in).database;
+  out->handle = view.instance;
+  out->cache_steps = RevisionsTakeSteps(*in);
+  out->cache_changes = Own(*in).cache != nullptr ? Own(*in).cache->changes() : 0;
+  out->hold = db.hold_serial();
+  out->table = db.StampOf(Own(*in).table->row_writes());
+  return true;
+}
+
+bool RowsStillAsStamped(QmViewHandle view, RowsStamp* stamp) {
+  Instance* in = view.instance == stamp->handle ? StampedInstance(view) : nullptr;
+  if (in == nullptr) return false;
+  host::db::Database& db = *Own(*in).database;
+  if (RevisionsTakeSteps(*in) != stamp->cache_steps || db.hold_serial() != stamp->hold ||
+      (Own(*in).cache != nullptr ? Own(*in).cache->changes() : 0) != stamp->cache_changes)
+    return false;
+  // Any row write of the table since counts, wherever it fell.
+  return db.StillGood(Own(*in).table->row_writes(), &stamp->table,
+                      [](std::int64_t) { return true; });
 }
 
 Status RecordExists(Instance& in, bool* found) {

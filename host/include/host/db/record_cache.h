@@ -154,6 +154,12 @@ class RecordCache {
   // Whether level `level` holds pending changes; a level beyond the cache's
   // levels asks the innermost one, a level below 1 the outer one.
   bool Dirty(int level) const;
+  // Where the pending records stand: a number that every Insert, Update,
+  // Delete, Post, Cancel and RevisionList called since moved on (numbers
+  // are unique in the process, so two caches never share one but 0, which
+  // means no change ever). An equal number later: no pending record was
+  // added, changed, dropped or written since.
+  std::uint64_t changes() const;
 
   // Moves (or copies) every visible pending record whose first `segments`
   // key 0 segments equal those of *old_key under the new values of those

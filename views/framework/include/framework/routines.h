@@ -193,6 +193,24 @@ bool RevisionsTakeSteps(const Instance& in);
 // its steps, else the table's. Moves no walk.
 Status KeyVisible(Instance& in, const std::uint8_t* record, bool* found);
 
+// Where the records another view shows by key stand: what its reads would
+// find is what they found at the stamp while RowsStillAsStamped holds. The
+// view must be an instance of this process over a table, its connection
+// holding the write lock (no other connection can write the file); then
+// its pending records (the record cache's changes), the cache switch, the
+// table's row writes of the connection, a rollback and the end of the
+// write transaction all count. False from RowsStampOf: no stamp is known.
+struct RowsStamp {
+  std::uint32_t handle = 0;
+  bool cache_steps = false;
+  std::uint64_t cache_changes = 0, hold = 0;
+  host::db::Database::WriteStamp table;
+};
+bool RowsStampOf(QmViewHandle view, RowsStamp* out);
+// True when nothing of the above changed since *stamp was taken (it then
+// takes the present table stamp).
+bool RowsStillAsStamped(QmViewHandle view, RowsStamp* stamp);
+
 // In key order 0: the last segment of key 0 of the new record becomes the
 // view's start value (its traits row's `key_start`: 1 unless the view
 // numbers from another start) in its type: a text the zeros ending in its
