@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "QMBTHDO/layout.h"  // the computed fields
+
 namespace qm::batch::QMBTDTO {
 
 inline constexpr const char* kRotoId = "QM0403";
@@ -22,15 +24,6 @@ inline constexpr std::int32_t DECIMALS = 8;
 inline constexpr std::int32_t ALLOWNULL = 9;
 inline constexpr std::int32_t VALIDATE = 10;
 inline constexpr std::int32_t SWSET = 11;
-inline constexpr std::int32_t VALINDEX = 20;
-inline constexpr std::int32_t VALIFTEXT = 21;
-inline constexpr std::int32_t VALIFMONEY = 22;
-inline constexpr std::int32_t VALIFNUM = 23;
-inline constexpr std::int32_t VALIFLONG = 24;
-inline constexpr std::int32_t VALIFBOOL = 25;
-inline constexpr std::int32_t VALIFDATE = 26;
-inline constexpr std::int32_t VALIFTIME = 27;
-inline constexpr std::int32_t FDESC = 28;
-inline constexpr std::int32_t VDESC = 29;
+using namespace optional_value_computed;
 
 }  // namespace qm::batch::QMBTDTO

@@ -6,6 +6,20 @@
 
 #include <cstdint>
 
+// The computed fields, which every optional-field value view numbers alike.
+namespace qm::batch::optional_value_computed {
+inline constexpr std::int32_t VALINDEX = 20;
+inline constexpr std::int32_t VALIFTEXT = 21;
+inline constexpr std::int32_t VALIFMONEY = 22;
+inline constexpr std::int32_t VALIFNUM = 23;
+inline constexpr std::int32_t VALIFLONG = 24;
+inline constexpr std::int32_t VALIFBOOL = 25;
+inline constexpr std::int32_t VALIFDATE = 26;
+inline constexpr std::int32_t VALIFTIME = 27;
+inline constexpr std::int32_t FDESC = 28;
+inline constexpr std::int32_t VDESC = 29;
+}  // namespace qm::batch::optional_value_computed
+
 namespace qm::batch::QMBTHDO {
 
 inline constexpr const char* kRotoId = "QM0404";
@@ -21,15 +35,6 @@ inline constexpr std::int32_t DECIMALS = 7;
 inline constexpr std::int32_t ALLOWNULL = 8;
 inline constexpr std::int32_t VALIDATE = 9;
 inline constexpr std::int32_t SWSET = 10;
-inline constexpr std::int32_t VALINDEX = 20;
-inline constexpr std::int32_t VALIFTEXT = 21;
-inline constexpr std::int32_t VALIFMONEY = 22;
-inline constexpr std::int32_t VALIFNUM = 23;
-inline constexpr std::int32_t VALIFLONG = 24;
-inline constexpr std::int32_t VALIFBOOL = 25;
-inline constexpr std::int32_t VALIFDATE = 26;
-inline constexpr std::int32_t VALIFTIME = 27;
-inline constexpr std::int32_t FDESC = 28;
-inline constexpr std::int32_t VDESC = 29;
+using namespace optional_value_computed;
 
 }  // namespace qm::batch::QMBTHDO

@@ -5,8 +5,9 @@
 // (QM0011), QM0016 one applied document of a line (QM0012). They number
 // their fields differently, so each view's numbers are gathered from its
 // layout.h into one table (JobFields) and the checks of job_cost_checks.cc
-// work on either through that table: the contract, project, category, resource and charge-code
-// checks against the PM views, and the validators that run them.
+// work on either through that table: the contract, project, category,
+// resource and charge-code checks against the PM views, and the validators
+// that run them.
 //
 // The checks run only with Project and Job Costing active and a
 // job-related parent line (SWJOB 1); elsewhere every value is accepted.
