@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "QMBANK/layout.h"
+#include "QMGLEN/layout.h"
 #include "field_names.h"
 #include "host/core/field_text.h"
 #include "host/core/text.h"
@@ -21,6 +22,7 @@ namespace screens::framework {
 namespace AP0015 = host::modules::AP0015;
 namespace AR0024 = host::modules::AR0024;
 namespace QMBANK = qm::setup::QMBANK;
+namespace QMGLEN = qm::glentries::QMGLEN;
 
 namespace ui = host::ui;
 
@@ -195,7 +197,7 @@ BankFilter BankSecurityFilter(const ScreenServices& services, std::string_view f
     return out;
   }
   if (field->empty()) *field = QM_FIELD(QMBANK, BANKCODE);
-  if (*field == "QMGLBANK") *field = "BANK";
+  if (*field == "QMGLBANK") *field = QM_FIELD(QMGLEN, BANK);  // the G/L entries' bank
   const std::string nothing = Nothing(*field);
   out.bank_filter = Nothing(QM_FIELD(QMBANK, BANKCODE));
   out.filter = nothing;

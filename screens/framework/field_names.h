@@ -6,4 +6,29 @@
 // one the data source, its events and the control names answer to.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #define QM_FIELD(layout, field) (static_cast<void>(layout::field), #field)
+
+// The n-th field of a family the layout numbers from 1 (TAXCLASS1 ...
+// TAXCLASS5, TXAU1DESC ... TXAU5DESC, ENDDATE1 ... ENDDATE13): the stem,
+// the number and the tail, QM_FIELD_N(QMBTHD, TXAU, DESC, n). The family's
+// first field must be in the layout, as QM_FIELD's field must.
+#define QM_FIELD_N(layout, stem, tail, n) \
+  (static_cast<void>(layout::stem##1##tail), ::screens::framework::NumberedField(#stem, n, #tail))
+
+// A family's stem, for a callee that puts the number after it itself:
+// QM_FIELD_STEM(QMZQDF, TAXCLASS) is "TAXCLASS" when TAXCLASS1 is a field.
+#define QM_FIELD_STEM(layout, stem) (static_cast<void>(layout::stem##1), #stem)
+
+namespace screens::framework {
+
+inline std::string NumberedField(std::string_view stem, int n, std::string_view tail) {
+  std::string name(stem);
+  name += std::to_string(n);
+  name += tail;
+  return name;
+}
+
+}  // namespace screens::framework

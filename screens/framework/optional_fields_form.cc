@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include "QMBTHDO/layout.h"
 #include "QMOFD/layout.h"
 #include "field_names.h"
 #include "host/ui/names.h"
 
 namespace screens::framework {
 namespace QMOFD = qm::setup::QMOFD;
+// Every optional-field value view names its code and value alike; the entry
+// header's values (QM0404) stand for them all.
+namespace Values = qm::batch::QMBTHDO;
 
 namespace ui = host::ui;
 
@@ -55,7 +59,7 @@ OptionalFieldsForm::OptionalFieldsForm(ui::Desktop& desktop, const OptionalField
     ShowLocation(0);
   } else if (request.values != nullptr) {
     if (!request.values_filter.empty()) request.values->FilterSelect(request.values_filter, true, 0, 1);
-    grid_->Bind(request.values, {"OPTFIELD", "VALUE"});
+    grid_->Bind(request.values, {QM_FIELD(Values, OPTFIELD), QM_FIELD(Values, VALUE)});
   }
   grid_->Set(ui::props::kReadOnly, request.read_only);
   grid_->Set(ui::props::kAllowAdd, !request.read_only);
@@ -100,7 +104,7 @@ void OptionalFieldsForm::ShowLocation(std::size_t index) {
   form_->Item("lLocation").Set(ui::props::kText, l.caption);
   if (l.values == nullptr) return;
   if (!l.values_filter.empty()) l.values->FilterSelect(l.values_filter, true, 0, 1);
-  grid_->Bind(l.values, {"OPTFIELD", "VALUE"});
+  grid_->Bind(l.values, {QM_FIELD(Values, OPTFIELD), QM_FIELD(Values, VALUE)});
   grid_->Refresh();
 }
 

@@ -1,10 +1,27 @@
 #include "tax_grids.h"
 
+#include "QMBTDT/layout.h"
+#include "QMBTHD/layout.h"
+#include "QMTRDT/layout.h"
+#include "QMTRHD/layout.h"
 #include "host/ui/names.h"
+#include "screens/framework/field_names.h"
 
 namespace screens::framework {
 
 namespace ui = host::ui;
+namespace QMBTHD = qm::batch::QMBTHD;
+namespace QMBTDT = qm::batch::QMBTDT;
+namespace QMTRHD = qm::transactions::QMTRHD;
+namespace QMTRDT = qm::transactions::QMTRDT;
+
+// The tax fields of an entry's header and detail line: the batch entry's
+// (QM0010, QM0011) and the transaction's (QMTRHD, QMTRDT) name them alike,
+// and each family is checked in both layouts.
+#define QM_HEADER_TAX(stem, tail, n) \
+  (static_cast<void>(QMTRHD::stem##1##tail), QM_FIELD_N(QMBTHD, stem, tail, n))
+#define QM_DETAIL_TAX(stem, tail, n) \
+  (static_cast<void>(QMTRDT::stem##1##tail), QM_FIELD_N(QMBTDT, stem, tail, n))
 
 namespace {
 constexpr double kRowHeight = 285, kInset = 120;
@@ -42,12 +59,13 @@ std::vector<TaxGridRow> EntryTaxRows(ui::DataSource& header, const std::string& 
                                      const std::string& reporting_currency) {
   std::vector<TaxGridRow> rows;
   for (int n = 1; n <= kTaxAuthorities; ++n) {
-    const std::string i = std::to_string(n);
-    if (Text(header, "TAXAUTH" + i).empty()) break;
-    rows.push_back({Text(header, "TXAU" + i + "DESC"), Text(header, "TAXCLASS" + i), {},
-                    FormatTaxAmount(header, "BASETAX" + i, currency),
-                    FormatTaxAmount(header, "AMTTAX" + i, currency),
-                    FormatTaxAmount(header, "TXAMT" + i + "RC", reporting_currency)});
+    if (Text(header, QM_HEADER_TAX(TAXAUTH, , n)).empty()) break;
+    rows.push_back({Text(header, QM_HEADER_TAX(TXAU, DESC, n)),
+                    Text(header, QM_HEADER_TAX(TAXCLASS, , n)),
+                    {},
+                    FormatTaxAmount(header, QM_HEADER_TAX(BASETAX, , n), currency),
+                    FormatTaxAmount(header, QM_HEADER_TAX(AMTTAX, , n), currency),
+                    FormatTaxAmount(header, QM_HEADER_TAX(TXAMT, RC, n), reporting_currency)});
   }
   return rows;
 }
@@ -58,13 +76,13 @@ std::vector<TaxGridRow> DetailTaxRows(ui::DataSource& detail, ui::DataSource& he
                                       const std::string& no) {
   std::vector<TaxGridRow> rows;
   for (int n = 1; n <= kTaxAuthorities; ++n) {
-    const std::string i = std::to_string(n);
-    if (Text(header, "TAXAUTH" + i).empty()) break;
-    const bool included = detail.FieldValue("SWTAXINCL" + i).Int() != 0;
-    rows.push_back({Text(header, "TXAU" + i + "DESC"), Text(detail, "TAXCLASS" + i),
-                    included ? yes : no, FormatTaxAmount(detail, "BASETAX" + i, currency),
-                    FormatTaxAmount(detail, "AMTTAX" + i, currency),
-                    FormatTaxAmount(detail, "TXAMT" + i + "RC", reporting_currency)});
+    if (Text(header, QM_HEADER_TAX(TAXAUTH, , n)).empty()) break;
+    const bool included = detail.FieldValue(QM_DETAIL_TAX(SWTAXINCL, , n)).Int() != 0;
+    rows.push_back({Text(header, QM_HEADER_TAX(TXAU, DESC, n)),
+                    Text(detail, QM_DETAIL_TAX(TAXCLASS, , n)), included ? yes : no,
+                    FormatTaxAmount(detail, QM_DETAIL_TAX(BASETAX, , n), currency),
+                    FormatTaxAmount(detail, QM_DETAIL_TAX(AMTTAX, , n), currency),
+                    FormatTaxAmount(detail, QM_DETAIL_TAX(TXAMT, RC, n), reporting_currency)});
   }
   return rows;
 }
@@ -176,3 +194,6 @@ void TaxGrid::EnableColumn(const std::string& key, bool enabled) {
 }
 
 }  // namespace screens::framework
+
+#undef QM_HEADER_TAX
+#undef QM_DETAIL_TAX

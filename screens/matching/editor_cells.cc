@@ -14,6 +14,7 @@
 #include "matching_rules.h"
 #include "modules/gl_layout.h"
 #include "modules/tx_layout.h"
+#include "screens/matching/list_columns.h"
 
 namespace screens::matching {
 
@@ -85,7 +86,7 @@ void EditorCells::LineText(ui::Event& e) {
       e.args[2] = StatementNumberText(stored(QM_FIELD(QMRIMP, STMTNO)));
     } else if (field == QM_FIELD(QMRIMP, FISCYR)) {
       e.args[2] = stored(QM_FIELD(QMRIMP, FISCYR)) + " - " + stored(QM_FIELD(QMRIMP, PERIOD));
-    } else if (field == "TRANSDESC" || field == "ACCTDESC") {
+    } else if (field == kTransactionDescriptionColumn || field == kAccountDescriptionColumn) {
       e.args[2] = RowDescription(row, field);
     } else if (field == QM_FIELD(QMRIMP, PROCESSCMD)) {
       e.args[2] = std::atoi(stored(QM_FIELD(QMRIMP, VALUES)).c_str()) > 0 ? text_yes_ : text_no_;
@@ -151,7 +152,7 @@ void EditorCells::LineFormat(ui::Event& e) {
 }
 
 std::string EditorCells::RowDescription(int row, const std::string& field) {
-  const bool code = field == "TRANSDESC";
+  const bool code = field == kTransactionDescriptionColumn;
   auto stored = [&](const char* f) {
     return TrimBlanks(editor_.lines().FieldText(row, editor_.lines().ColumnOf(f)));
   };

@@ -16,6 +16,7 @@
 #include "host/ui/names.h"
 #include "matching_rules.h"
 #include "modules/gl_layout.h"
+#include "screens/matching/list_columns.h"
 
 namespace screens::matching {
 
@@ -44,7 +45,7 @@ struct Column {
   bool button;
 };
 constexpr Column kLineColumns[] = {
-    {"PLINRFORIG", 1491, "Bank Reference", 1500, true, true, false},
+    {QM_FIELD(QMTRHD, PLINRFORIG), 1491, "Bank Reference", 1500, true, true, false},
     {QM_FIELD(QMRIMPHD, REFERENCE), 1280, "Reference", 1350, true, false, false},
     {QM_FIELD(QMRIMPHD, DATE), 1281, "Date", 1200, true, false, false},
     {QM_FIELD(QMRIMPHD, AMOUNT), 1282, "Import Amt.", 1400, true, false, false},
@@ -64,11 +65,11 @@ constexpr Column kLineColumns[] = {
     {QM_FIELD(QMRIMPHD, TRANSCODE), 1301, "Trans.Code", 1200, true, false, false},
     {QM_FIELD(QMRIMPHD, ENTRYDESC), 1302, "Entry Description", 1800, true, false, false},
     {QM_FIELD(QMRIMPHD, STMTAMOUNT), 1303, "Statement Amount", 1400, false, false, false},
-    {"ACCTDESC", 1304, "Account Description", 1800, true, true, false},
+    {kAccountDescriptionColumn, 1304, "Account Description", 1800, true, true, false},
     {QM_FIELD(QMRIMPHD, DISTCODE), 1305, "Distribution Code", 1500, true, false, false},
     {QM_FIELD(QMRIMPHD, AUTOALLOC), 1306, "Auto Allocate", 1200, true, false, false},
     {QM_FIELD(QMRIMPHD, COMMENTS), 1307, "Comments", 1800, true, false, false},
-    {"TRANSDESC", 1309, "Transaction Description", 1800, true, true, false},
+    {kTransactionDescriptionColumn, 1309, "Transaction Description", 1800, true, true, false},
     {QM_FIELD(QMRIMPHD, PREFIX), 1310, "Prefix", 750, true, false, false},
     {QM_FIELD(QMRIMPHD, MISCCODE), 1317, "Misc.Code", 1300, true, false, false},
     {QM_FIELD(QMRIMPHD, TAXGROUP), 1312, "Tax Group", 1200, false, false, false},
@@ -223,10 +224,10 @@ void HistoryScreen::LineText(ui::Event& e) {
       // The bank's reference as the cash book keeps it (its first 30
       // characters).
       e.args[2] = TrimBlanks(stored(QM_FIELD(QMRIMPHD, REFERENCE)).substr(0, 30));
-    } else if (field == "TRANSDESC") {
+    } else if (field == kTransactionDescriptionColumn) {
       e.args[2] = Description(false, stored(QM_FIELD(QMRIMPHD, BANKNO)),
                               stored(QM_FIELD(QMRIMPHD, TRANSCODE)));
-    } else if (field == "ACCTDESC") {
+    } else if (field == kAccountDescriptionColumn) {
       e.args[2] = Description(true, stored(QM_FIELD(QMRIMPHD, ACCTID)), {});
     } else if (field == QM_FIELD(QMRIMPHD, AMOUNT) || field == QM_FIELD(QMRIMPHD, QMAMOUNT) ||
                field == "fldVariance" || field == QM_FIELD(QMRIMPHD, SHOWSTATUS)) {

@@ -138,7 +138,8 @@ void ImportFormatsScreen::Build() {
       // Positions and lengths are short numbers: the caption takes the room.
       fe.set_label_width(column_width - 1050);
       const std::string field = hf.field;
-      const bool code_range = field.rfind("STARTTRAN", 0) == 0 || field.rfind("ENDTRAN", 0) == 0;
+      const bool code_range = field.rfind(QM_FIELD_STEM(QMZQBK, STARTTRAN), 0) == 0 ||
+                              field.rfind(QM_FIELD_STEM(QMZQBK, ENDTRAN), 0) == 0;
       fe.ShowButtons(code_range, false);
       const int col = static_cast<int>(i) / rows, row = static_cast<int>(i) % rows;
       fe.Move(frame.left + kInset + col * column_width, frame.top + 2 * kInset + row * kRow,

@@ -28,6 +28,7 @@
 #include "modules/gl_layout.h"
 #include "modules/tx_layout.h"
 #include "statement_line_search.h"
+#include "screens/matching/list_columns.h"
 
 namespace screens::matching {
 
@@ -94,12 +95,13 @@ constexpr EditorColumn kLineColumns[] = {
     {QM_FIELD(QMRIMP, PREFIX), 1310, "Prefix", 750, true, true, false, false},
     {QM_FIELD(QMRIMP, NEXTNUMBER), 1300, "Generated No.", 1350, true, true, false, false},
     {QM_FIELD(QMRIMP, TRANSCODE), 1301, "Trans.Code", 1200, true, false, false, false},
-    {"TRANSDESC", 1309, "Transaction Description", 1500, true, false, true, false},
+    {kTransactionDescriptionColumn, 1309, "Transaction Description", 1500, true, false, true,
+     false},
     {QM_FIELD(QMRIMP, ENTRYDESC), 1302, "Entry Description", 1500, true, true, false, false},
     {QM_FIELD(QMRIMP, STMTAMOUNT), 1303, "Statement Amount", 1500, false, false, false, false},
     {QM_FIELD(QMRIMP, SRCECODE), 1289, "Source", 1350, true, true, false, true},
     {QM_FIELD(QMRIMP, ACCTID), 1290, "Account", 1500, true, true, false, false},
-    {"ACCTDESC", 1304, "Account Description", 1500, true, false, true, false},
+    {kAccountDescriptionColumn, 1304, "Account Description", 1500, true, false, true, false},
     {QM_FIELD(QMRIMP, TAXGROUP), 1312, "Tax Group", 1500, false, true, false, true},
     {QM_FIELD(QMRIMP, CLASSTYPE), 1313, "Tax Type", 1500, false, true, false, false},
     {QM_FIELD(QMRIMP, TAXCLASS1), 1343, "Tax Class", 1500, false, true, false, false},

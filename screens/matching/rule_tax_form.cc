@@ -1,6 +1,7 @@
 #include "rule_tax_form.h"
 
-#include "QMBANK/layout.h"
+#include "QMRIMP/layout.h"
+#include "QMZQDF/layout.h"
 #include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"
@@ -9,7 +10,15 @@
 
 namespace screens::matching {
 
-namespace QMBANK = qm::setup::QMBANK;
+namespace QMZQDF = qm::matching::QMZQDF;
+namespace QMRIMP = qm::matching::QMRIMP;
+
+// The rule's tax fields, which a rule (QMZQDF) and an imported line (QMRIMP)
+// name alike: each is checked in both layouts.
+#define QM_RULE_FIELD(field) (static_cast<void>(QMRIMP::field), QM_FIELD(QMZQDF, field))
+#define QM_RULE_FIELD_N(stem, n) \
+  (static_cast<void>(QMRIMP::stem##1), QM_FIELD_N(QMZQDF, stem, , n))
+#define QM_RULE_STEM(stem) (static_cast<void>(QMRIMP::stem##1), QM_FIELD_STEM(QMZQDF, stem))
 
 namespace ui = host::ui;
 namespace tx = host::modules;
@@ -25,9 +34,11 @@ constexpr const char* kFrames[] = {"frameDetailTax", "frameEntryTax"};
 // The rule's tax fields: group, type, and the classes and switches of the
 // five authorities.
 std::vector<std::string> TaxFieldNames() {
-  std::vector<std::string> names = {QM_FIELD(QMBANK, TAXGROUP), QM_FIELD(QMBANK, CLASSTYPE)};
-  for (const char* base : {"TAXCLASS", "SWTAXINCL", "HTAXCLASS"})
-    for (int n = 1; n <= setup::TaxAuthorityGrid::kRows; ++n) names.push_back(base + std::to_string(n));
+  std::vector<std::string> names = {QM_RULE_FIELD(TAXGROUP), QM_RULE_FIELD(CLASSTYPE)};
+  constexpr int kRows = setup::TaxAuthorityGrid::kRows;
+  for (int n = 1; n <= kRows; ++n) names.push_back(QM_RULE_FIELD_N(TAXCLASS, n));
+  for (int n = 1; n <= kRows; ++n) names.push_back(QM_RULE_FIELD_N(SWTAXINCL, n));
+  for (int n = 1; n <= kRows; ++n) names.push_back(QM_RULE_FIELD_N(HTAXCLASS, n));
   return names;
 }
 
@@ -56,10 +67,9 @@ RuleTaxForm::RuleTaxForm(ui::Desktop& desktop, framework::MessageModule& message
     fe.On(ui::events::kChange, [this](ui::Event&) { Refill(); });
     return &fe;
   };
-  box(request.controls + QM_FIELD(QMBANK, TAXGROUP), QM_FIELD(QMBANK, TAXGROUP), kTaxLeft,
-      "Tax Group")
+  box(request.controls + QM_RULE_FIELD(TAXGROUP), QM_RULE_FIELD(TAXGROUP), kTaxLeft, "Tax Group")
       ->ShowButtons(true, false);
-  box(request.controls + QM_FIELD(QMBANK, CLASSTYPE), QM_FIELD(QMBANK, CLASSTYPE), kTaxLeft + 360,
+  box(request.controls + QM_RULE_FIELD(CLASSTYPE), QM_RULE_FIELD(CLASSTYPE), kTaxLeft + 360,
       "Category");
   form_->Add(ui::ControlKind::kLabel, "lblTaxGroupDesc").Move(3900, kTaxLeft + 45, 2580, 255);
 
@@ -75,7 +85,8 @@ RuleTaxForm::RuleTaxForm(ui::Desktop& desktop, framework::MessageModule& message
     grids_[i] = std::make_unique<setup::TaxAuthorityGrid>(
         *form_, &frame, messages_, *rule_, *groups_, kTaxLeft + 240, 1500,
         kTaxWidth - 2 * kTaxLeft - 480, kTaxRow, i == 0 ? "_TAX" : "_Tax_Header", i == 0 ? 2 : 1);
-    grids_[i]->SetFields(i == 0 ? "TAXCLASS" : "HTAXCLASS", i == 0 ? "SWTAXINCL" : "");
+    grids_[i]->SetFields(i == 0 ? QM_RULE_STEM(TAXCLASS) : QM_RULE_STEM(HTAXCLASS),
+                         i == 0 ? QM_RULE_STEM(SWTAXINCL) : "");
     grids_[i]->SetHeadings("Authority", "Tax Class", "Tax Inclusive");
     grids_[i]->StartFinderAtClass(true);
     grids_[i]->Activate();
@@ -144,3 +155,7 @@ void RuleTaxForm::Show(ui::Form* owner) {
 }
 
 }  // namespace screens::matching
+
+#undef QM_RULE_FIELD
+#undef QM_RULE_FIELD_N
+#undef QM_RULE_STEM

@@ -22,6 +22,7 @@
 #include "line_details_form.h"
 #include "rules_names.h"
 #include "rules_templates.h"
+#include "screens/matching/list_columns.h"
 
 namespace screens::matching {
 
@@ -45,8 +46,8 @@ using namespace rules_names;
 namespace {
 
 // Computed columns of the three lists.
-constexpr char kCodeDescription[] = "TRCODEDESC";
-constexpr char kAccountDescription[] = "ACCTDESC";
+constexpr const char* kCodeDescription = kCodeDescriptionColumn;
+constexpr const char* kAccountDescription = kAccountDescriptionColumn;
 
 // The rule row's columns, with the headings of the screen's library
 // (MISCCODE's heading follows the active ledgers).

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "QMGLCO/layout.h"
+#include "QMGLTR/layout.h"
 #include "screens/framework/field_names.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
@@ -15,6 +16,7 @@ namespace screens::posting {
 
 namespace ui = host::ui;
 namespace QMGLCO = qm::glentries::QMGLCO;
+namespace QMGLTR = qm::glentries::QMGLTR;
 using ui::Value;
 
 namespace {
@@ -36,11 +38,11 @@ GLBatchScreen::GLBatchScreen(const framework::ScreenRow& row, ui::Desktop& deskt
   set_design_size(static_cast<float>(kGlWidth), static_cast<float>(kGlHeight));
   f.Move(0, 0, kGlWidth, kGlHeight);
   transfer_ = &f.Make<ui::DataSource>("dsQMGLTR", ui::kNoIndex, nullptr);
-  transfer_->Set(ui::props::kViewID, "QM0091");
+  transfer_->Set(ui::props::kViewID, QMGLTR::kRotoId);
   control_rows_ = &f.Make<ui::DataSource>("dsQMGLCO", ui::kNoIndex, nullptr);
   control_rows_->Set(ui::props::kViewID, QMGLCO::kRotoId);
   auto& sequence = f.Make<ui::FieldEditControl>(kSequence, ui::kNoIndex, nullptr);
-  sequence.Bind(transfer_, "THRPOSTSEQ");
+  sequence.Bind(transfer_, QM_FIELD(QMGLTR, THRPOSTSEQ));
   sequence.ShowButtons(false, false);
   sequence.set_label_width(kGlLabelWidth);
   sequence.Move(kGlLeft, kGlTop, kFieldWidth, 300);
@@ -96,11 +98,12 @@ bool GLBatchScreen::RefreshState() {
     // every row, afterwards those not yet transferred.
     control_rows_->Init();
     if (!control_rows_->GoBottom()) {
-      transfer_->Put("THRPOSTSEQ", Value(0), false);
+      transfer_->Put(QM_FIELD(QMGLTR, THRPOSTSEQ), Value(0), false);
       LockSequence(true);
       return true;
     }
-    transfer_->Put("THRPOSTSEQ", control_rows_->FieldValue(QM_FIELD(QMGLCO, BSEQUENCE)), false);
+    transfer_->Put(QM_FIELD(QMGLTR, THRPOSTSEQ),
+                   control_rows_->FieldValue(QM_FIELD(QMGLCO, BSEQUENCE)), false);
     // What is left to transfer; the selection stays for the next refresh.
     control_rows_->Set(ui::props::kOrder, 0);
     control_rows_->Browse("SWPOSTGL = 0", true);
@@ -120,7 +123,7 @@ void GLBatchScreen::qmDoSave() {
   {
     Hourglass busy(desktop());
     try {
-      transfer_->Put("SWCREATEGL", Value(1), true);
+      transfer_->Put(QM_FIELD(QMGLTR, SWCREATEGL), Value(1), true);
       transfer_->Process();
       status = transfer_->LastReturnCode();
     } catch (const ui::UiException&) {

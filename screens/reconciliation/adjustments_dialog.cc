@@ -62,7 +62,7 @@ constexpr ListColumn kAdjustColumns[] = {
     {QM_FIELD(QMADJ, SWTAXINCL1), 2368, "Tax Inclusive 1", 900},
     {QM_FIELD(QMADJ, SRCECODE), 2369, "Source", 800},
     {QM_FIELD(QMADJ, ACCTID), 2370, "Account", 1100},
-    {"ACCTDESC", 2371, "Account Description", 1800},
+    {kAccountDescriptionColumn, 2371, "Account Description", 1800},
     {QM_FIELD(QMADJ, COMMENTS), 2372, "Comments", 1600},
     {QM_FIELD(QMADJ, PROCESSCMD), 2373, "Optional Fields", 1100},
     {QM_FIELD(QMADJ, STMTAMOUNT), 0, "", 0},
@@ -82,7 +82,7 @@ constexpr const char* kAlwaysHidden[] = {QM_FIELD(QMADJ, TAXGROUP), QM_FIELD(QMA
                                          QM_FIELD(QMADJ, TAXCLASS1), QM_FIELD(QMADJ, SWTAXINCL1),
                                          QM_FIELD(QMADJ, STMTAMOUNT)};
 // Computed by the list: no field of the view stands behind them.
-constexpr const char* kComputed[] = {"fldVariance", "ACCTDESC"};
+constexpr const char* kComputed[] = {"fldVariance", kAccountDescriptionColumn};
 // The cells a double click or the space bar changes.
 constexpr const char* kToggled[] = {QM_FIELD(QMADJ, SWFORBATCH), QM_FIELD(QMADJ, SWTAXINCL1),
                                     QM_FIELD(QMADJ, CLASSTYPE), QM_FIELD(QMADJ, AUTONUMBER)};
@@ -208,7 +208,8 @@ void AdjustmentsDialog::SetupColumns() {
         !OneOf(field, {QM_FIELD(QMADJ, SWFORBATCH), QM_FIELD(QMADJ, SHOWSTATUS),
                        QM_FIELD(QMADJ, REFERENCE), QM_FIELD(QMADJ, AMOUNT), "fldVariance",
                        QM_FIELD(QMADJ, TAXGROUP), QM_FIELD(QMADJ, CLASSTYPE),
-                       QM_FIELD(QMADJ, SWTAXINCL1), "ACCTDESC", QM_FIELD(QMADJ, PROCESSCMD)}) &&
+                       QM_FIELD(QMADJ, SWTAXINCL1), kAccountDescriptionColumn,
+                       QM_FIELD(QMADJ, PROCESSCMD)}) &&
         c.caption != 0;
   }
   g.Column(QM_FIELD(QMADJ, BT2GLRATE)).visible = foreign;

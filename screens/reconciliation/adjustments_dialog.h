@@ -18,6 +18,10 @@ namespace screens::reconciliation {
 
 class ReconciliationScreen;
 
+// The list's computed column of the account's description: a column of the
+// grid, not a field of the adjustments view.
+inline constexpr char kAccountDescriptionColumn[] = "ACCTDESC";
+
 // The dialog's state and handlers; it lives while the dialog is shown.
 class AdjustmentsDialog {
  public:

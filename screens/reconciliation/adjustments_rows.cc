@@ -64,7 +64,7 @@ void AdjustmentsDialog::CellText(ui::Event& e) {
   if (suspended_) return;
   const int row = e.args[0].Int();
   const std::string field = e.args[3].Text();
-  if (field == "ACCTDESC") {
+  if (field == kAccountDescriptionColumn) {
     e.args[2] = AccountDescription(Cell(row, QM_FIELD(QMADJ, ACCTID)));
     return;
   }

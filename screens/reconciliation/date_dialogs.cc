@@ -181,7 +181,7 @@ bool ReconciliationScreen::RunDateDialog(bool history) {
       if (number == session_date.ymd / 10000) {
         const int count = calendar.FieldValue(QM_FIELD(mod::CS0002, PERIODS)).Int();
         for (int n = 1; n <= count; ++n) {
-          if (!(FieldDate(calendar, "ENDDATE" + std::to_string(n)) < bank_.period_end)) {
+          if (!(FieldDate(calendar, QM_FIELD_N(mod::CS0002, ENDDATE, , n)) < bank_.period_end)) {
             Choose(periods, n - 1);
             break;
           }
@@ -226,9 +226,11 @@ bool ReconciliationScreen::RunDateDialog(bool history) {
       for (bool found = calendar.GoTop(); found; found = calendar.GoNext()) {
         if (Trimmed(calendar.FieldValue(QM_FIELD(mod::CS0002, FSCYEAR)).Text()) != year) continue;
         if (index < calendar.FieldValue(QM_FIELD(mod::CS0002, PERIODS)).Int()) {
-          const std::string n = std::to_string(index + 1);
-          pickers[0]->Set(ui::props::kValue, core::DateDisplay(FieldDate(calendar, "BGNDATE" + n)));
-          pickers[1]->Set(ui::props::kValue, core::DateDisplay(FieldDate(calendar, "ENDDATE" + n)));
+          const int n = index + 1;
+          pickers[0]->Set(ui::props::kValue,
+                          core::DateDisplay(FieldDate(calendar, QM_FIELD_N(mod::CS0002, BGNDATE, , n))));
+          pickers[1]->Set(ui::props::kValue,
+                          core::DateDisplay(FieldDate(calendar, QM_FIELD_N(mod::CS0002, ENDDATE, , n))));
         }
         return;
       }

@@ -119,7 +119,7 @@ void EnquiryScreen::CurrentCellFormat(ui::Event& e) {
     const auto negative =
         Negative(DifferenceText(reconciled, RowText(list, row, QM_FIELD(trhd, BANKAMOUNT)), 6));
     e.args[3] = zero ? kBlack : negative.value_or(true) ? kRed : kBlack;
-  } else if (field != "LINENUM") {
+  } else if (field != kEnquiryLineNumber) {
     e.args[2] = false;
   }
 }

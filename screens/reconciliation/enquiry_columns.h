@@ -12,5 +12,8 @@ namespace trhd = qm::transactions::QMTRHD;
 
 inline constexpr const char* kEnquiryStatus = QM_FIELD(trhd, RECONCILED);
 inline constexpr const char* kEnquiryVariance = QM_FIELD(trhd, VARIANCE);
+// A line-number column, which the list's cell format leaves as it is: no
+// field of the transaction header stands behind it.
+inline constexpr char kEnquiryLineNumber[] = "LINENUM";
 
 }  // namespace screens::reconciliation::enquiry_columns

@@ -101,7 +101,7 @@ void ReconciliationScreen::RunTaxDialog() {
       entry.Fill(framework::EntryTaxRows(header, source, reported), differs);
       std::string sum = "0";
       for (int n = 1; n <= framework::kTaxAuthorities; ++n)
-        sum = SumText(sum, header.FieldValue("AMTTAX" + std::to_string(n)).Text(), 6);
+        sum = SumText(sum, header.FieldValue(QM_FIELD_N(QMTRHD, AMTTAX, , n)).Text(), 6);
       total->Set(ui::props::kText, AmountText(sum, bank_decimals_));
       shown.push_back(captions[1]);
       if (differs) {

@@ -3,11 +3,15 @@
 #include <cstdio>
 #include <functional>
 
+#include "QMTRHD/layout.h"
 #include "host/db/filter.h"
 #include "host/report/formula.h"
+#include "screens/framework/field_names.h"
 #include "screens/framework/text_routines.h"
 
 namespace screens::reports {
+
+namespace QMTRHD = qm::transactions::QMTRHD;
 
 namespace {
 
@@ -67,7 +71,7 @@ std::string CashBookFilter(const CashBookChoices& c) {
                   " AND DATE <= " + Ymd(c.date_to) + " AND REFERENCE >= " +
                   q(framework::RightAlign(c.reference_from, kRefBoxWidth)) +
                   " AND REFERENCE <= " + q(framework::RightAlign(c.reference_to, kRefBoxWidth));
-  if (c.use_period) f += " AND " + PeriodCondition(c, {"FISCYR", "PERIOD", q});
+  if (c.use_period) f += " AND " + PeriodCondition(c, {QM_FIELD(QMTRHD, FISCYR), QM_FIELD(QMTRHD, PERIOD), q});
   if (c.reconciliation) f += " AND RECONCILED != 1 AND RECONCILED != 3";
   return f;
 }

@@ -133,8 +133,8 @@ void CashFlowReportScreen::SetParameters(ReportPrinter& printer) {
   NoteParameter("RANGEFROMTO0");
   for (int n = 1; n <= periods; ++n) {
     const std::string i = std::to_string(n);
-    param("PD" + i, " Period " + Text(("DATESTRT" + i).c_str()) + " to " +
-                        Text(("DATEEND" + i).c_str()));
+    param("PD" + i, " Period " + Text(QM_FIELD_N(Flow, DATESTRT, , n).c_str()) + " to " +
+                        Text(QM_FIELD_N(Flow, DATEEND, , n).c_str()));
   }
 }
 

@@ -185,7 +185,7 @@ void EftBankCodesScreen::Build() {
   BindListField(proof, *settings_, QM_FIELD(QMYPBANK, SWPROOFPAY));
   y = kYpFieldsTop + 2 * kYpInset;
   for (int i = 1; i <= 5; ++i) {
-    const std::string n = "OPTFIELD" + std::to_string(i);
+    const std::string n = QM_FIELD_N(QMYPBANK, OPTFIELD, , i);
     field("fecYPBANK_" + n, settings_, n.c_str(), &fields, x2, y, kYpLabel + 3600);
     y += kYpRow;
   }

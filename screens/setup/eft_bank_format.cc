@@ -158,7 +158,7 @@ void EftBankCodesScreen::ApplyBankFormat(bool clear) {
   Busy busy(*this);
   for (const char* field : kMarked) MarkRequired(field, false);
   for (const AskedValue& v : kAskedValues) Label(v.field, v.label);
-  for (int i = 1; i <= 5; ++i) Show(Fec("OPTFIELD" + std::to_string(i)), false);
+  for (int i = 1; i <= 5; ++i) Show(Fec(QM_FIELD_N(QMYPBANK, OPTFIELD, , i)), false);
   Show("fecYPBANK_SWPROOFPAY", false);
   Show("lblSWPROOFPAY", false);
   Show(kIndicator, false);
@@ -247,7 +247,7 @@ void EftBankCodesScreen::ApplyFormatLines() {
         labelled(kItemFields[item - 9]);
       } else if (item >= 15 && item <= 19) {
         if (item == 19 && IndicatorFormat()) continue;
-        const std::string field = "OPTFIELD" + std::to_string(item - 14);
+        const std::string field = QM_FIELD_N(QMYPBANK, OPTFIELD, , item - 14);
         labelled(field);
         Show(Fec(field), true);
       }
@@ -262,7 +262,7 @@ void EftBankCodesScreen::ShowOptionalFields() {
                    control().Item("chkBenOptFields").Get(ui::props::kValue).Int() != 0;
   for (int i = 1; i <= 5; ++i) {
     const bool shown = any && (i <= 3 || !IndicatorFormat());
-    Show(Fec("OPTFIELD" + std::to_string(i)), shown);
+    Show(Fec(QM_FIELD_N(QMYPBANK, OPTFIELD, , i)), shown);
   }
 }
 

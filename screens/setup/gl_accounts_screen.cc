@@ -46,7 +46,9 @@ constexpr char kAcctPeriodLabel[] = "lblPeriod";
 constexpr char kAcctGridHeading[] = "lblPeriodHead";
 // The grid's amount columns: control array, field prefix.
 constexpr std::pair<const char*, const char*> kAcctAmountColumns[3] = {
-    {"fecPeriod", "PERIOD"}, {"fecPrevious", "LYPERIOD"}, {"fecBudget", "BUDGET"}};
+    {"fecPeriod", QM_FIELD_STEM(QMACCT, PERIOD)},
+    {"fecPrevious", QM_FIELD_STEM(QMACCT, LYPERIOD)},
+    {"fecBudget", QM_FIELD_STEM(QMACCT, BUDGET)}};
 // The lists of the account.
 constexpr const char* kAcctListFields[3] = {
     QM_FIELD(QMACCT, ACCTTYPE), QM_FIELD(QMACCT, INCOMETYPE), QM_FIELD(QMACCT, SWACTIVE)};

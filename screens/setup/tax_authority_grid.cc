@@ -2,9 +2,13 @@
 
 #include <utility>
 
+#include "QMBANK/layout.h"
+#include "QMDISTD/layout.h"
+#include "QMSRCE/layout.h"
 #include "host/db/filter.h"
 #include "host/ui/names.h"
 #include "modules/tx_layout.h"
+#include "screens/framework/field_names.h"
 
 namespace screens::setup {
 
@@ -18,6 +22,13 @@ constexpr char kClassCell[] = "fecTaxClass";
 constexpr char kIncludedCell[] = "chkTaxIncl";
 constexpr char kHeadings[] = "lblTaxGridHead";
 std::string Number(std::int32_t n) { return std::to_string(n); }
+
+// The class and included fields of a record the grid names itself: the
+// bank's (QMBANK), the distribution line's (QMDISTD) and the source code's
+// (QMSRCE) sales (SA) and purchases (PU) families, alike in the three.
+#define QM_RECORD_TAX(stem, n)                                                  \
+  (static_cast<void>(qm::setup::QMDISTD::stem##1),                              \
+   static_cast<void>(qm::setup::QMSRCE::stem##1), QM_FIELD_N(qm::setup::QMBANK, stem, , n))
 }  // namespace
 
 TaxAuthorityGrid::TaxAuthorityGrid(ui::Form& form, ui::Control* container,
@@ -50,7 +61,7 @@ TaxAuthorityGrid::TaxAuthorityGrid(ui::Form& form, ui::Control* container,
       ui::Finder& f = c.finder();
       f.ViewID = tx::TX0001::kRotoId;
       f.Filter.clear();
-      f.FilterOn("AUTHORITY", authority_[row - 1]);
+      f.FilterOn(QM_FIELD(tx::TX0001, AUTHORITY), authority_[row - 1]);
       f.Filter += " AND CLASSTYPE = " + Number(class_type_) + " AND CLASSAXIS = " + Number(axis_);
       f.DisplayFieldIDs = {tx::TX0001::CLASS, tx::TX0001::DESC};
       f.ReturnFieldIDs = {tx::TX0001::CLASS};
@@ -126,11 +137,13 @@ void TaxAuthorityGrid::SetFields(std::string class_base, std::string included_ba
 }
 
 std::string TaxAuthorityGrid::ClassField(int row) const {
-  return (named_ ? class_base_ : Prefix() + "TXCLASS") + Number(row);
+  if (named_) return class_base_ + Number(row);
+  return Sales() ? QM_RECORD_TAX(SATXCLASS, row) : QM_RECORD_TAX(PUTXCLASS, row);
 }
 
 std::string TaxAuthorityGrid::IncludedField(int row) const {
-  return (named_ ? included_base_ : Prefix() + "TXINCL") + Number(row);
+  if (named_) return included_base_ + Number(row);
+  return Sales() ? QM_RECORD_TAX(SATXINCL, row) : QM_RECORD_TAX(PUTXINCL, row);
 }
 
 void TaxAuthorityGrid::SetHeadings(const std::string& authority, const std::string& tax_class,
@@ -225,3 +238,5 @@ void TaxAuthorityGrid::IncludedClicked(int row) {
 }
 
 }  // namespace screens::setup
+
+#undef QM_RECORD_TAX

@@ -99,7 +99,7 @@ class TaxAuthorityGrid {
 
  private:
   void IncludedClicked(int row);
-  std::string Prefix() const { return class_type_ == 1 ? "SA" : "PU"; }
+  bool Sales() const { return class_type_ == 1; }  // else purchases
   std::string ClassField(int row) const;
   std::string IncludedField(int row) const;
   bool HasIncluded() const { return !named_ || !included_base_.empty(); }

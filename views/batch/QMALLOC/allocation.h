@@ -32,6 +32,7 @@
 #include <span>
 #include <string>
 
+#include "QMALLOC/layout.h"
 #include "QMBTDT/layout.h"
 #include "QMBTHD/layout.h"
 #include "QMBTSD/layout.h"
@@ -51,11 +52,19 @@ using host::core::Decimal;
 using host::core::DifferenceOf;
 using host::core::SumOf;
 
-// The own fields both views number alike.
+// The own fields both views number alike: the layout's IDs without the roto
+// ID's letters above the number.
+inline constexpr std::int32_t OwnNumber(std::int32_t id) { return id & ~allocation_fields::kOwn; }
 enum Field : std::int32_t {
-  kBatchId = 1, kEntryNo, kDetailNo, kActiveCst, kApplAmount, kDiscount, kAdjRef, kAdjDesc,
-  kAdjAmount, kSwApply, kPendAmount, kPendDisc, kPndAdjAmt, kMiscAmount, kTotApAmt, kTotApDisc,
-  kTotUnappl,
+  kBatchId = OwnNumber(allocation_fields::BATCHID), kEntryNo = OwnNumber(allocation_fields::ENTRYNO),
+  kDetailNo = OwnNumber(allocation_fields::DETAILNO), kActiveCst = OwnNumber(allocation_fields::ACTIVECST),
+  kApplAmount = OwnNumber(allocation_fields::APPLAMOUNT), kDiscount = OwnNumber(allocation_fields::DISCOUNT),
+  kAdjRef = OwnNumber(allocation_fields::ADJREF), kAdjDesc = OwnNumber(allocation_fields::ADJDESC),
+  kAdjAmount = OwnNumber(allocation_fields::ADJAMOUNT), kSwApply = OwnNumber(allocation_fields::SWAPPLY),
+  kPendAmount = OwnNumber(allocation_fields::PENDAMOUNT), kPendDisc = OwnNumber(allocation_fields::PENDDISC),
+  kPndAdjAmt = OwnNumber(allocation_fields::PNDADJAMT), kMiscAmount = OwnNumber(allocation_fields::MISCAMOUNT),
+  kTotApAmt = OwnNumber(allocation_fields::TOTAPAMT), kTotApDisc = OwnNumber(allocation_fields::TOTAPDISC),
+  kTotUnappl = OwnNumber(allocation_fields::TOTUNAPPL),
 };
 
 // SWAPPLY: not applied, applied by this line (it has a sub-detail), applied

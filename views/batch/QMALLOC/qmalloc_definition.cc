@@ -10,9 +10,18 @@ using namespace framework;
 using host::core::FieldType;
 
 enum Own : std::int32_t {
-  kSwPending = 18, kAmtRemain, kPjcSdAmt, kPjcSdDisc, kSwCancel, kPoNumber, kDocNumber, kDocType,
-  kDocDate, kSwJobPp, kAllocMode, kHeaderRvh, kHeaderVw, kDetailRvh, kDetailVw, kSubRvh, kSubVw,
-  kAdjRvh, kAdjVw, kSub2Rvh, kSub2Vw, kObRvh, kObVw, kLast = kObVw,
+  kSwPending = OwnNumber(QMALLOC::SWPENDING), kAmtRemain = OwnNumber(QMALLOC::AMTREMAIN),
+  kPjcSdAmt = OwnNumber(QMALLOC::PJCSDAMT), kPjcSdDisc = OwnNumber(QMALLOC::PJCSDDISC),
+  kSwCancel = OwnNumber(QMALLOC::SWCANCEL), kPoNumber = OwnNumber(QMALLOC::PONUMBER),
+  kDocNumber = OwnNumber(QMALLOC::DOCNUMBER), kDocType = OwnNumber(QMALLOC::DOCTYPE),
+  kDocDate = OwnNumber(QMALLOC::DOCDATE), kSwJobPp = OwnNumber(QMALLOC::SWJOBPP),
+  kAllocMode = OwnNumber(QMALLOC::ALLOCMODE), kHeaderRvh = OwnNumber(QMALLOC::QMBTHDRVH),
+  kHeaderVw = OwnNumber(QMALLOC::QMBTHDVW), kDetailRvh = OwnNumber(QMALLOC::QMBTDTRVH),
+  kDetailVw = OwnNumber(QMALLOC::QMBTDTVW), kSubRvh = OwnNumber(QMALLOC::QMBTSDRVH),
+  kSubVw = OwnNumber(QMALLOC::QMBTSDVW), kAdjRvh = OwnNumber(QMALLOC::QMBTADRVH),
+  kAdjVw = OwnNumber(QMALLOC::QMBTADVW), kSub2Rvh = OwnNumber(QMALLOC::QMBTSDARVH),
+  kSub2Vw = OwnNumber(QMALLOC::QMBTSDAVW), kObRvh = OwnNumber(QMALLOC::QMBTOBRVH),
+  kObVw = OwnNumber(QMALLOC::QMBTOBVW), kLast = kObVw,
 };
 
 constexpr FieldRecord kOwnFields[] = {

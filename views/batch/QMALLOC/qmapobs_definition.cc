@@ -10,10 +10,19 @@ using namespace framework;
 using host::core::FieldType;
 
 enum Own : std::int32_t {
-  kSwNatAcct = 18, kSortIdx, kSwPending, kAmtRemain, kPjcSdAmt, kPjcSdDisc, kSwCancel, kPoNumber,
-  kDocNumber, kDocType, kDocDate, kAllocMode, kSwJobPp, kIdCust, kHeaderRvh, kHeaderVw,
-  kDetailRvh, kDetailVw, kAdjRvh, kAdjVw, kSubRvh, kSubVw, kSub2Rvh, kSub2Vw, kObRvh, kObVw,
-  kLast = kObVw,
+  kSwNatAcct = OwnNumber(QMAPOBS::SWNATACCT), kSortIdx = OwnNumber(QMAPOBS::SORTIDX),
+  kSwPending = OwnNumber(QMAPOBS::SWPENDING), kAmtRemain = OwnNumber(QMAPOBS::AMTREMAIN),
+  kPjcSdAmt = OwnNumber(QMAPOBS::PJCSDAMT), kPjcSdDisc = OwnNumber(QMAPOBS::PJCSDDISC),
+  kSwCancel = OwnNumber(QMAPOBS::SWCANCEL), kPoNumber = OwnNumber(QMAPOBS::PONUMBER),
+  kDocNumber = OwnNumber(QMAPOBS::DOCNUMBER), kDocType = OwnNumber(QMAPOBS::DOCTYPE),
+  kDocDate = OwnNumber(QMAPOBS::DOCDATE), kAllocMode = OwnNumber(QMAPOBS::ALLOCMODE),
+  kSwJobPp = OwnNumber(QMAPOBS::SWJOBPP), kIdCust = OwnNumber(QMAPOBS::IDCUST),
+  kHeaderRvh = OwnNumber(QMAPOBS::QMBTHDRVH), kHeaderVw = OwnNumber(QMAPOBS::QMBTHDVW),
+  kDetailRvh = OwnNumber(QMAPOBS::QMBTDTRVH), kDetailVw = OwnNumber(QMAPOBS::QMBTDTVW),
+  kAdjRvh = OwnNumber(QMAPOBS::QMBTADRVH), kAdjVw = OwnNumber(QMAPOBS::QMBTADVW),
+  kSubRvh = OwnNumber(QMAPOBS::QMBTSDRVH), kSubVw = OwnNumber(QMAPOBS::QMBTSDVW),
+  kSub2Rvh = OwnNumber(QMAPOBS::QMBTSDARVH), kSub2Vw = OwnNumber(QMAPOBS::QMBTSDAVW),
+  kObRvh = OwnNumber(QMAPOBS::QMBTOBRVH), kObVw = OwnNumber(QMAPOBS::QMBTOBVW), kLast = kObVw,
 };
 
 constexpr FieldRecord kOwnFields[] = {

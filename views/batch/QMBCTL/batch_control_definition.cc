@@ -12,9 +12,9 @@ namespace {
 using namespace framework;
 using host::core::FieldType;
 
-constexpr std::int32_t kLastStored = 28;
-constexpr std::int32_t kFirstComputed = 32;
-constexpr std::int32_t kLastField = 80;
+constexpr std::int32_t kLastStored = QMBCTL::EFTPRODATE;
+constexpr std::int32_t kFirstComputed = QMBCTL::BANKNAME;
+constexpr std::int32_t kLastField = QMBCTL::DEFTAXMETH;
 constexpr std::uint16_t kDescriptionBase = 3100;  // 3101 is BATCHID's
 constexpr std::uint32_t kAttrMaintained = 0x10;
 

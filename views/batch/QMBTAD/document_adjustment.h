@@ -38,7 +38,7 @@ enum Field : std::int32_t {
   kHeaderHandle = QMBTAD::QMBTHDRVH, kHeaderView = QMBTAD::QMBTHDVW, kSwFromWeb = QMBTAD::SWFROMWEB,
   kAmtRemain = QMBTAD::AMTREMAIN, kLastField = QMBTAD::AMTREMAIN,
 };
-inline constexpr std::int32_t kFirstComputed = 40;
+inline constexpr std::int32_t kFirstComputed = QMBTAD::QMBTHDRVH;
 
 enum Slot : int {
   kSubDetail = 0, kJobCost = 1, kOwnAccounts = 2, kHeaderSlot = 3, kApDocuments = 4,

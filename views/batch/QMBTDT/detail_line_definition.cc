@@ -12,7 +12,7 @@ namespace {
 using namespace framework;
 using host::core::FieldType;
 
-constexpr std::int32_t kFirstComputed = 154;
+constexpr std::int32_t kFirstComputed = QMBTDT::SWNODEFS;
 constexpr std::uint16_t kDescriptionBase = 12100;  // 12101 is BATCHID's
 
 constexpr FieldRecord kStored[] = {

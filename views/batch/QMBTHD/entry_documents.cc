@@ -64,7 +64,8 @@ constexpr std::int32_t kNoSubDetl = QMBTHD::NOSUBDETL, kTotUnappl = QMBTHD::TOTU
 
 // QM0011 fields read here besides those of entry_header.h.
 constexpr std::int32_t kRcptDesc = QMBTDT::RCPTDESC, kLineMiscAmount = QMBTDT::MISCAMOUNT,
-                       kSwAllocate = QMBTDT::SWALLOCATE, kSubHandle = 157, kSubView = 158;
+                       kSwAllocate = QMBTDT::SWALLOCATE, kSubHandle = QMBTDT::QMBTSDRVH,
+                       kSubView = QMBTDT::QMBTSDVW;
 // QM0012 fields.
 namespace row {
 namespace layout = QMBTSD;

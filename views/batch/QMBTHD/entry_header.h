@@ -60,7 +60,8 @@ inline constexpr int kEntryNoSize = 5, kReferenceSize = 12;
 // The first field of each rate block (eight fields: functional currency,
 // rate type, source currency, rate date, rate, spread, operation, date
 // matching).
-inline constexpr std::int32_t kBankBlock = 18, kEntryBlock = 26, kMiscBlock = 34;
+inline constexpr std::int32_t kBankBlock = QMBTHD::BK2GLCURHM, kEntryBlock = QMBTHD::BT2GLCURHM,
+                              kMiscBlock = QMBTHD::MS2GLCURHM;
 
 // Subview slots, in the order of the subview list (0 to 3 the composed
 // partners).

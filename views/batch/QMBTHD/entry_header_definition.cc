@@ -12,9 +12,9 @@ namespace {
 using namespace framework;
 using host::core::FieldType;
 
-constexpr std::int32_t kLastStored = 164;
-constexpr std::int32_t kFirstComputed = 165;
-constexpr std::int32_t kLastField = 179;
+constexpr std::int32_t kLastStored = QMBTHD::ENTEREDBY;
+constexpr std::int32_t kFirstComputed = QMBTHD::WORKDESC;
+constexpr std::int32_t kLastField = QMBTHD::NOVALTXGRP;
 constexpr std::uint16_t kDescriptionBase = 3300;  // 3301 is BATCHID's
 
 constexpr FieldRecord kStored[] = {

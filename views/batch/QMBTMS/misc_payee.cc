@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 
+#include "QMBTMS/layout.h"
 #include "QMMSCBK/layout.h"
 #include "views/batch/shared/batch_view.h"
 #include "views/batch/shared/batch_writes.h"
@@ -28,9 +29,13 @@ using framework::SlotView;
 using host::core::FieldType;
 
 enum Field : std::int32_t {
-  kBatchId = 1, kEntryNo, kDetailNo, kMiscCode, kName, kSwKeepTot = 16, kAcctRow, kAcctName,
-  kAcctNo, kSwApproved = 25, kEftDesc, kBankName, kAccount, kBranch, kAccType, kBankId,
-  kSwiftCty, kPayDetl, kEiType = 39, kLastField = 44,
+  kBatchId = QMBTMS::BATCHID, kEntryNo = QMBTMS::ENTRYNO, kDetailNo = QMBTMS::DETAILNO,
+  kMiscCode = QMBTMS::MISCCODE, kName = QMBTMS::NAME, kSwKeepTot = QMBTMS::SWKEEPTOT,
+  kAcctRow = QMBTMS::ACCTROW, kAcctName = QMBTMS::ACCTNAME, kAcctNo = QMBTMS::ACCTNO,
+  kSwApproved = QMBTMS::SWAPPROVED, kEftDesc = QMBTMS::EFTDESC, kBankName = QMBTMS::BANKNAME,
+  kAccount = QMBTMS::ACCOUNT, kBranch = QMBTMS::BRANCH, kAccType = QMBTMS::ACCTYPE,
+  kBankId = QMBTMS::BANKID, kSwiftCty = QMBTMS::SWIFTCTY, kPayDetl = QMBTMS::PAYDETL,
+  kEiType = QMBTMS::EITYPE, kLastField = QMBTMS::IDN,
 };
 enum Slot : int { kHeader, kMiscCodes, kEftBank, kCodeBanks, kEftPayees };
 

@@ -3,10 +3,11 @@
 //
 // Both split an amount across Project and Job Costing: QM0015 a detail line
 // (QM0011), QM0016 one applied document of a line (QM0012). They number
-// their fields differently, so each view describes its fields once
-// (JobFields) and the checks of job_cost_checks.cc work on either through
-// that table: the contract, project, category, resource and charge-code
-// checks against the PM views, and the validators that run them.
+// their fields differently, so each view's numbers are gathered from its
+// layout.h into one table (JobFields) and the checks of job_cost_checks.cc
+// work on either through that table: the contract, project, category,
+// resource and charge-code checks against the PM views, and the validators
+// that run them.
 //
 // The checks run only with Project and Job Costing active and a
 // job-related parent line (SWJOB 1); elsewhere every value is accepted.
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <string>
 
+#include "QMBTPJ/layout.h"
 #include "views/batch/shared/batch_view.h"
 #include "framework/definition.h"
 #include "framework/instance.h"
@@ -34,6 +36,24 @@ struct JobFields {
   std::int32_t ct_uniq, cont_style, id_acct_set, inv_type, sw_p_not_tm, sw_billable, proj_type,
       rev_rec, cost_desc, proj_style, sw_lock_grid;
 };
+
+// A view's JobFields taken from its layout.h (QMBTPJ/layout.h): both views
+// name the shared fields alike, so one list serves either namespace.
+#define QM_JOB_FIELDS(L)                                                                          \
+  ::qm::batch::job::JobFields {                                                                   \
+    .batch_id = L::BATCHID, .entry_no = L::ENTRYNO, .detail_no = L::DETAILNO,                     \
+    .sub_det_no = L::SUBDETNO, .appl_amount = L::APPLAMOUNT, .discount = L::DISCOUNT,             \
+    .contract = L::CONTRACT, .project = L::PROJECT, .category = L::CATEGORY,                      \
+    .resource = L::RESOURCE, .charge_code = L::CHARGECODE, .type = L::TYPE,                       \
+    .quantity = L::QUANTITY, .item_no = L::ITEMNO, .unit_of_meas = L::UNITOFMEAS,                 \
+    .unit_cost = L::UNITCOST, .ext_cost = L::EXTCOST, .tot_cost = L::TOTCOST,                     \
+    .tr_acct_id = L::TRACCTID, .wp_acct_id = L::WPACCTID, .bill_type = L::BILLTYPE,               \
+    .bill_rate = L::BILLRATE, .bill_amt = L::BILLAMT, .fmt_cont_no = L::FMTCONTNO,                \
+    .doc_line = L::DOCLINE, .ct_uniq = L::CTUNIQ, .cont_style = L::CONTSTYLE,                     \
+    .id_acct_set = L::IDACCTSET, .inv_type = L::INVTYPE, .sw_p_not_tm = L::SWPNOTTM,              \
+    .sw_billable = L::SWBILLABLE, .proj_type = L::PROJTYPE, .rev_rec = L::REVREC,                 \
+    .cost_desc = L::COSTDESC, .proj_style = L::PROJSTYLE, .sw_lock_grid = L::SWLOCKGRID           \
+  }
 
 // The computed fields both views start their computed block with (QM0016
 // adds APPLYTYPE after them), and the billing-type list.

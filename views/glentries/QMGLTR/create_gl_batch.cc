@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "QMGLTR/layout.h"
 #include "framework/forms/process_form.h"
 #include "framework/message_posting.h"
 #include "framework/meters.h"
@@ -34,7 +35,6 @@ namespace {
 using namespace framework;
 using host::core::FieldType;
 
-enum Field : std::int32_t { SWCREATEGL = 1, THRPOSTSEQ = 2 };
 
 constexpr FieldRecord kStored[] = {{"SWCREATEGL", 0, 2, FieldType::kInt16, 0},
                                    {"THRPOSTSEQ", 2, 4, FieldType::kInt32, 0}};

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "QMGLTR/layout.h"
 #include "framework/resource_locks.h"
 #include "host/db/database.h"
 #include "host/db/process_log_file.h"
@@ -15,6 +18,7 @@
 #include "host/services/session.h"
 #include "modules/sample/testing/company_copies.h"
 #include "host/testing/company.h"
+#include "host/testing/layout_check.h"
 
 namespace qm::glentries {
 namespace {
@@ -32,6 +36,17 @@ TEST(GLTDrillDownLink, LengthsThenSequenceBatchAndEntry) {
                         Case{1, "000001", "00001", "111100001"},
                         Case{1234567, "123456", "99999", "76123456712345699999"}})
     EXPECT_EQ(GLTDrillDownLink(c.sequence, c.batch, c.entry), c.digits) << c.sequence;
+}
+
+// The transfer's two fields as its layout.h numbers them, against the
+// names the running view gives.
+TEST(GLTransferLayout, EveryConstantNamesItsField) {
+  constexpr host::testing::LayoutField kFields[] = {QM_LAYOUT_FIELD(QMGLTR, SWCREATEGL),
+                                                    QM_LAYOUT_FIELD(QMGLTR, THRPOSTSEQ)};
+  ::unsetenv("QM_VIEW_REGISTRY");
+  const host::testing::TestCompany company(SampleCompanyCopy);
+  const auto session = company.SignOn();
+  EXPECT_EQ(host::testing::LayoutMismatches(session->client, kFields), std::vector<std::string>{});
 }
 
 bool Posted(const host::client::Outcome& o, std::int32_t number) {
