@@ -613,5 +613,52 @@ TEST_F(CursorTest, RangesTriedInTurnAnswerTheFirstThatHoldsAny) {
   }
 }
 
+// Many ranges of one shape read in one statement: each range's records in
+// its key order (ties of key 1 by rowid), an empty range none, a range
+// given twice its records twice; ranges of different shapes are refused.
+TEST_F(CursorTest, EachOfManyRangesAnswersEachRangesRecords) {
+  using V = std::vector<std::string>;
+  const Record b1r1 = Sample("B1", "R1", 0), b1r9 = Sample("B1", "R9", 0),
+               b3r1 = Sample("B3", "R1", 0), from_5th = Sample("B1", "", 0, 20260105),
+               to_10th = Sample("B1", "", 0, 20260110), from_11th = Sample("B1", "", 0, 20260111),
+               to_19th = Sample("B1", "", 0, 20260119);
+  const KeyRange reference{0, 2, b1r1.data()}, missing{0, 2, b1r9.data()},
+      other_bank{0, 2, b3r1.data()}, dates{1, 1, from_5th.data(), to_10th.data()},
+      no_dates{1, 1, from_11th.data(), to_19th.data()};
+  struct Case {
+    const char* what;
+    std::vector<KeyRange> ranges;
+    std::vector<V> records;
+  } cases[] = {
+      {"references, one empty, one given twice",
+       {reference, missing, other_bank, reference},
+       {{"B1/R1/1", "B1/R1/2"}, {}, {"B3/R1/1"}, {"B1/R1/1", "B1/R1/2"}}},
+      {"bounded ranges", {no_dates, dates}, {{}, {"B1/R2/1", "B1/R3/1", "B1/R1/1"}}},
+  };
+  RangeLookup lookup(*table_);
+  const int length = SampleDef().record_length;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::vector<std::uint8_t>> records{{1, 2, 3}};
+    const std::int64_t read_before = db_->rows_read();
+    ASSERT_EQ(lookup.EachOf(c.ranges, &records), 0) << db_->last_error();
+    std::vector<V> names;
+    std::int64_t count = 0;
+    for (const std::vector<std::uint8_t>& range : records) {
+      V& of = names.emplace_back();
+      for (std::size_t at = 0; at < range.size(); at += length)
+        of.push_back(Name(Record(range.begin() + at, range.begin() + at + length)));
+      count += static_cast<std::int64_t>(of.size());
+    }
+    EXPECT_EQ(names, c.records);
+    EXPECT_EQ(db_->rows_read() - read_before, count);
+  }
+  const std::vector<std::vector<std::uint8_t>> before{{7}};
+  std::vector<std::vector<std::uint8_t>> records = before;
+  EXPECT_EQ(lookup.EachOf(std::vector<KeyRange>{reference, dates}, &records),
+            status::kInvalidValue);
+  EXPECT_EQ(records, before);
+}
+
 }  // namespace
 }  // namespace host::db::testing
