@@ -63,17 +63,22 @@ std::string LookupSql(const TableDef& def, std::span<const KeyRange> ranges) {
   return sql;
 }
 
-// Each range's rows, tagged with its index, every range read: one arm per
-// range, each in its key's order as LookupSql's arms read.
+// Each of kMostEach ranges' rows, tagged with its index, every range read:
+// one arm per range, each in its key's order as LookupSql's arms read. An
+// arm reads only when its flag (parameters 1 to kMostEach) is 1, a test a
+// statement makes once, so that fewer ranges run the same statement: one
+// statement per shape, which a server plans once for all its runs, where
+// a statement of each count would be planned afresh for its first runs.
 std::string EachSql(const TableDef& def, std::span<const KeyRange> ranges) {
   const std::string table = Quoted(def.name);
   std::string sql;
-  int next = 1;
-  for (std::size_t i = 0; i < ranges.size(); ++i) {
+  int next = RangeLookup::kMostEach + 1;
+  for (int i = 0; i < RangeLookup::kMostEach; ++i) {
     if (i > 0) sql += " UNION ALL ";
     sql += "SELECT * FROM (SELECT " + std::to_string(i) + ", " + SelectList(def) + " FROM " +
-           table + " WHERE " + RangeConditions(def, ranges[i], next, &next) + " ORDER BY " +
-           KeyOrder(def, ranges[i].key, false) + ") AS r" + std::to_string(i);
+           table + " WHERE ?" + std::to_string(i + 1) + " = 1 AND " +
+           RangeConditions(def, ranges.front(), next, &next) + " ORDER BY " +
+           KeyOrder(def, ranges.front().key, false) + ") AS r" + std::to_string(i);
   }
   return sql;
 }
@@ -102,6 +107,7 @@ Status RangeLookup::Run(std::span<const KeyRange> ranges, int most, const std::s
                         std::string (*sql)(const TableDef&, std::span<const KeyRange>),
                         std::vector<std::uint8_t>* rows, std::vector<std::int64_t>* rowids,
                         std::vector<int>* parts) {
+  const bool each = sql == EachSql;
   const TableDef& def = table_->def();
   Database& db = table_->database();
   if (ranges.empty() || static_cast<int>(ranges.size()) > most)
@@ -126,7 +132,13 @@ Status RangeLookup::Run(std::span<const KeyRange> ranges, int most, const std::s
   StatementUse use(stmt.get());
   const RecordCodec codec(def);
   int index = 1;
-  for (const KeyRange& r : ranges) {
+  // EachSql: each arm's flag, then its range; the arms past the ranges
+  // take the last range's values, unread.
+  if (each)
+    for (int i = 0; i < kMostEach; ++i)
+      use.get()->BindInt64(index++, i < static_cast<int>(ranges.size()) ? 1 : 0);
+  for (int n = 0; n < (each ? kMostEach : static_cast<int>(ranges.size())); ++n) {
+    const KeyRange& r = ranges[std::min<std::size_t>(static_cast<std::size_t>(n), ranges.size() - 1)];
     const KeyDef& k = def.keys[r.key];
     Status s = codec.BindKey(use.get(), index, r.key, r.fixed, r.low);
     index += r.fixed;
@@ -196,8 +208,8 @@ Status RangeLookup::EachOf(std::span<const KeyRange> ranges,
   std::vector<std::uint8_t> rows;
   std::vector<std::int64_t> rowids;
   std::vector<int> parts;
-  if (Status s = Run(ranges, kMostEach, "each:" + ShapeCode(ranges), EachSql, &rows, &rowids,
-                     &parts);
+  if (Status s = Run(ranges, kMostEach, "each:" + ShapeCode(ranges.first(1)), EachSql, &rows,
+                     &rowids, &parts);
       s != status::kOk)
     return s;
   // Each range's rows gathered, in the statement's order, then sorted.

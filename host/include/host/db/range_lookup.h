@@ -48,7 +48,7 @@ struct KeyRange {
 class RangeLookup {
  public:
   static constexpr int kMostRanges = 4;
-  static constexpr int kMostEach = 64;
+  static constexpr int kMostEach = 16;
 
   explicit RangeLookup(Table& table);
   ~RangeLookup();
