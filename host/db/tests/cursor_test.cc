@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "host/db/range_lookup.h"
@@ -150,6 +151,46 @@ TEST_F(CursorTest, RewriteAndDeleteMoveThePositionWithTheRecord) {
   ASSERT_EQ(other.Delete(), 0);
   EXPECT_EQ(c.Check(), status::kCursorLost);
   EXPECT_EQ(c.Rewrite(r.data()), status::kCursorLost);
+}
+
+// A rewrite of a row known to hold the record read sets the fields that
+// changed alone. Every set of the sample's fields changed in turn (more
+// sets than a table keeps statements for, so that later ones set every
+// field) reads back whole through another cursor, key fields among them.
+TEST_F(CursorTest, RewritesOfAnySetOfFieldsReadBackWhole) {
+  const TableDef def = SampleDef();
+  const Record base = Sample("B1", "R2", 1, 20260105);
+  Record other = Sample("B7", "R7", 7, 20260307, 777, 1);
+  const double rate = 1.5;
+  std::memcpy(other.data() + def.fields[kRate].offset, &rate, sizeof rate);
+  PutText(other, def, kCode, "XYZ");
+  PutInt(other, def, kInit, 1);
+  Record stored = base;
+  // Half in a transaction (the row known unwritten since the read), half
+  // outside (the row read again before the rewrite).
+  ASSERT_EQ(db_->Begin(), 0);
+  for (int set = 1; set < 1 << def.fields.size(); ++set) {
+    SCOPED_TRACE(set);
+    if (set == 1 << (def.fields.size() - 1)) ASSERT_EQ(db_->Commit(), 0);
+    Cursor c(*table_);
+    Record r = stored;
+    ASSERT_EQ(c.Read(0, r.data()), 0);
+    ASSERT_EQ(r, stored);
+    for (std::size_t i = 0; i < def.fields.size(); ++i) {
+      if ((set >> i & 1) == 0) continue;
+      const FieldDef& f = def.fields[i];
+      const Record& from =
+          std::memcmp(r.data() + f.offset, base.data() + f.offset, f.size) == 0 ? other : base;
+      std::memcpy(r.data() + f.offset, from.data() + f.offset, f.size);
+    }
+    ASSERT_EQ(c.Rewrite(r.data()), 0) << db_->last_error();
+    Cursor again(*table_);
+    Record back = r;
+    ASSERT_EQ(again.Read(0, back.data()), 0);
+    EXPECT_EQ(back, r);
+    stored = r;
+  }
+  EXPECT_EQ(Count(), 6);
 }
 
 // A rewrite or delete writes only over the row as this cursor read it,
