@@ -20,9 +20,10 @@
 // transaction the reads see the connection's own changes, as a cursor's do.
 // A RangeLookup must be destroyed before its Table.
 //
-// EachOf reads many ranges of one shape at once (a statement's lines
+// EachOf reads many ranges of one shape at once (a bank statement's lines
 // looked up ahead of their writes): each range's records, in one statement
-// where a look-up of each costs one of its own.
+// of kMostEach arms, the arms past the ranges given reading nothing, where
+// a look-up of each range costs a statement of its own.
 #pragma once
 
 #include <cstdint>
