@@ -512,18 +512,65 @@ Status Cursor::Rewrite(const std::uint8_t* record) {
   if (!on_record_)
     return db_->Refuse(status::kCursorLost, "no current record of " + def.name + " to rewrite");
   if (Status s = db_->CheckRecordFree(LockName(rowid_)); s != status::kOk) return s;
-  if (Status s = UnchangedSinceRead("rewritten"); s != status::kOk) return s;
+  bool as_stored = false;
+  if (Status s = UnchangedSinceRead("rewritten", &as_stored); s != status::kOk) return s;
+  // With the stored row known to be the current record, only the fields
+  // that differ are set: the engine then leaves alone every index of none
+  // of them (SQLite rewrites each index of a column set, changed or not),
+  // and a server takes their values alone. Otherwise, or with nothing
+  // changed, every field.
+  std::vector<int> changed;
+  if (as_stored)
+    for (int i = 0; i < static_cast<int>(def.fields.size()); ++i) {
+      const FieldDef& f = def.fields[static_cast<std::size_t>(i)];
+      if (std::memcmp(current_.data() + f.offset, record + f.offset,
+                      static_cast<std::size_t>(f.size)) != 0)
+        changed.push_back(i);
+    }
   TableStatements& st = *table_->statements_;
-  if (engine::Result r = PrepareAtFirstUse(db_->connection(), &st.update, st.update_sql);
-      r != engine::kOk)
-    return db_->Fail(r, "prepare the rewrite of " + def.name);
-  StatementUse use(st.update.get());
+  Statement* update = &st.update;
+  if (!changed.empty()) {
+    auto it = st.rewrites.find(changed);
+    if (it == st.rewrites.end() && st.rewrites.size() < TableStatements::kMostRewrites) {
+      std::string sets;
+      for (const int i : changed)
+        sets += (sets.empty() ? "" : ", ") + Quoted(def.fields[static_cast<std::size_t>(i)].name) +
+                " = ?";
+      it = st.rewrites.emplace(changed, Statement()).first;
+      if (engine::Result r = it->second.Prepare(
+              db_->connection(), "UPDATE " + Quoted(def.name) + " SET " + sets + " WHERE " +
+                                     Quoted(kRowIdColumn) + " = ?");
+          r != engine::kOk) {
+        st.rewrites.erase(it);
+        return db_->Fail(r, "prepare the rewrite of " + def.name);
+      }
+    }
+    if (it != st.rewrites.end())
+      update = &it->second;
+    else
+      changed.clear();
+  }
+  if (changed.empty()) {
+    if (engine::Result r = PrepareAtFirstUse(db_->connection(), &st.update, st.update_sql);
+        r != engine::kOk)
+      return db_->Fail(r, "prepare the rewrite of " + def.name);
+  }
+  StatementUse use(update->get());
   int field = 0;
   if (Status s = db_->OpenLevels(); s != status::kOk) return s;
   NoteWriteFor(WriteKind::kRewrite, def.name);
-  if (Status s = RecordCodec(def).BindAll(use.get(), 1, record, &field); s != status::kOk)
-    return WriteFailed(s, field, "rewrite");
-  use.get()->BindInt64(static_cast<int>(def.fields.size()) + 1, rowid_);
+  const RecordCodec codec(def);
+  if (changed.empty()) {
+    if (Status s = codec.BindAll(use.get(), 1, record, &field); s != status::kOk)
+      return WriteFailed(s, field, "rewrite");
+    use.get()->BindInt64(static_cast<int>(def.fields.size()) + 1, rowid_);
+  } else {
+    for (std::size_t k = 0; k < changed.size(); ++k)
+      if (Status s = codec.Bind(use.get(), static_cast<int>(k) + 1, changed[k], record);
+          s != status::kOk)
+        return WriteFailed(s, changed[k], "rewrite");
+    use.get()->BindInt64(static_cast<int>(changed.size()) + 1, rowid_);
+  }
   if (engine::Result r = use.get()->Step(); r != engine::kDone)
     return db_->Fail(r, "rewrite " + def.name);
   if (use.get()->Changes() == 0) {
@@ -546,7 +593,8 @@ Status Cursor::Delete() {
   if (!on_record_)
     return db_->Refuse(status::kCursorLost, "no current record of " + def.name + " to delete");
   if (Status s = db_->CheckRecordFree(LockName(rowid_)); s != status::kOk) return s;
-  if (Status s = UnchangedSinceRead("deleted"); s != status::kOk) return s;
+  bool as_stored = false;
+  if (Status s = UnchangedSinceRead("deleted", &as_stored); s != status::kOk) return s;
   TableStatements& st = *table_->statements_;
   if (engine::Result r = PrepareAtFirstUse(db_->connection(), &st.erase, st.erase_sql);
       r != engine::kOk)
@@ -593,21 +641,33 @@ Status Cursor::Refetch(std::int64_t rowid, std::uint8_t* out, bool* found) {
 
 // The record lock keeps others from writing the record, so a locked record
 // is as it was read; otherwise the stored row must still be the one read.
-Status Cursor::UnchangedSinceRead(const char* action) {
-  if (!lock_name_.empty() && lock_name_ == LockName(rowid_)) return status::kOk;
+Status Cursor::UnchangedSinceRead(const char* action, bool* as_stored) {
+  *as_stored = false;
   // Read inside this same write transaction, and neither this connection
   // nor (holding the write lock) any other has written the row since.
-  if (read_hold_ != 0 && read_hold_ == db_->hold_serial() && db_->WriteHeld()) {
+  const auto not_written = [&] {
+    if (read_hold_ == 0 || read_hold_ != db_->hold_serial() || !db_->WriteHeld()) return false;
     Database::WriteStamp since = read_stamp_;
-    if (db_->StillGood(table_->row_writes(), &since,
-                       [&](std::int64_t rowid) { return rowid == rowid_; }))
-      return status::kOk;
+    return db_->StillGood(table_->row_writes(), &since,
+                          [&](std::int64_t rowid) { return rowid == rowid_; });
+  };
+  if (!lock_name_.empty() && lock_name_ == LockName(rowid_)) {
+    *as_stored = not_written();
+    return status::kOk;
+  }
+  if (not_written()) {
+    *as_stored = true;
+    return status::kOk;
   }
   bool found = false;
   std::vector<std::uint8_t> stored(current_.size());
   if (Status s = Refetch(rowid_, stored.data(), &found); s != status::kOk) return s;
   // A row deleted meanwhile is the statement's to report (122, as before).
-  if (!found || stored == current_) return status::kOk;
+  if (!found) return status::kOk;
+  if (stored == current_) {
+    *as_stored = true;
+    return status::kOk;
+  }
   return db_->Refuse(kRecordChanged, RecordChangedText(table_->def_.name, action));
 }
 

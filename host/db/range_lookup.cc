@@ -63,6 +63,26 @@ std::string LookupSql(const TableDef& def, std::span<const KeyRange> ranges) {
   return sql;
 }
 
+// Each of kMostEach ranges' rows, tagged with its index, every range read:
+// one arm per range, each in its key's order as LookupSql's arms read. An
+// arm reads only when its flag (parameters 1 to kMostEach) is 1, a test a
+// statement makes once, so that fewer ranges run the same statement: one
+// statement per shape, which a server plans once for all its runs, where
+// a statement of each count would be planned afresh for its first runs.
+std::string EachSql(const TableDef& def, std::span<const KeyRange> ranges) {
+  const std::string table = Quoted(def.name);
+  std::string sql;
+  int next = RangeLookup::kMostEach + 1;
+  for (int i = 0; i < RangeLookup::kMostEach; ++i) {
+    if (i > 0) sql += " UNION ALL ";
+    sql += "SELECT * FROM (SELECT " + std::to_string(i) + ", " + SelectList(def) + " FROM " +
+           table + " WHERE ?" + std::to_string(i + 1) + " = 1 AND " +
+           RangeConditions(def, ranges.front(), next, &next) + " ORDER BY " +
+           KeyOrder(def, ranges.front().key, false) + ") AS r" + std::to_string(i);
+  }
+  return sql;
+}
+
 // The ranges' shape, which the statement's text follows: key, fixed
 // segments and bound of each.
 std::string ShapeCode(std::span<const KeyRange> ranges) {
@@ -83,13 +103,16 @@ RangeLookup::RangeLookup(Table& table)
 
 RangeLookup::~RangeLookup() = default;
 
-Status RangeLookup::FirstHolding(std::span<const KeyRange> ranges,
-                                 std::vector<std::uint8_t>* records, int* which) {
+Status RangeLookup::Run(std::span<const KeyRange> ranges, int most, const std::string& shape,
+                        std::string (*sql)(const TableDef&, std::span<const KeyRange>),
+                        std::vector<std::uint8_t>* rows, std::vector<std::int64_t>* rowids,
+                        std::vector<int>* parts) {
+  const bool each = sql == EachSql;
   const TableDef& def = table_->def();
   Database& db = table_->database();
-  if (ranges.empty() || static_cast<int>(ranges.size()) > kMostRanges)
+  if (ranges.empty() || static_cast<int>(ranges.size()) > most)
     return db.Refuse(status::kInvalidValue, "a look-up of " + def.name + " takes 1 to " +
-                                                std::to_string(kMostRanges) + " key ranges");
+                                                std::to_string(most) + " key ranges");
   for (const KeyRange& r : ranges) {
     const int segments =
         r.key >= 0 && r.key < static_cast<int>(def.keys.size())
@@ -101,16 +124,21 @@ Status RangeLookup::FirstHolding(std::span<const KeyRange> ranges,
                                                   std::to_string(r.key) + " with " +
                                                   std::to_string(r.fixed) + " segments");
   }
-  Statement& stmt = statements_->by_shape[ShapeCode(ranges)];
+  Statement& stmt = statements_->by_shape[shape];
   if (!stmt) {
-    if (engine::Result r = stmt.Prepare(db.connection(), LookupSql(def, ranges));
-        r != engine::kOk)
+    if (engine::Result r = stmt.Prepare(db.connection(), sql(def, ranges)); r != engine::kOk)
       return db.Fail(r, "prepare a look-up of " + def.name);
   }
   StatementUse use(stmt.get());
   const RecordCodec codec(def);
   int index = 1;
-  for (const KeyRange& r : ranges) {
+  // EachSql: each arm's flag, then its range; the arms past the ranges
+  // take the last range's values, unread.
+  if (each)
+    for (int i = 0; i < kMostEach; ++i)
+      use.get()->BindInt64(index++, i < static_cast<int>(ranges.size()) ? 1 : 0);
+  for (int n = 0; n < (each ? kMostEach : static_cast<int>(ranges.size())); ++n) {
+    const KeyRange& r = ranges[std::min<std::size_t>(static_cast<std::size_t>(n), ranges.size() - 1)];
     const KeyDef& k = def.keys[r.key];
     Status s = codec.BindKey(use.get(), index, r.key, r.fixed, r.low);
     index += r.fixed;
@@ -121,36 +149,90 @@ Status RangeLookup::FirstHolding(std::span<const KeyRange> ranges,
     if (s != status::kOk) return db.Refuse(s, "a key value of " + def.name + " cannot be looked up");
   }
   const std::size_t length = static_cast<std::size_t>(def.record_length);
-  std::vector<std::uint8_t> rows;
-  std::vector<std::int64_t> rowids;
-  int part = -1;
   for (;;) {
     const engine::Result r = use.get()->Step();
     if (r == engine::kDone) break;
     if (r != engine::kRow) return db.Fail(r, "read " + def.name);
-    rows.resize(rows.size() + length);
-    if (Status s = codec.Read(use.get(), 2, rows.data() + rows.size() - length); s != status::kOk)
+    rows->resize(rows->size() + length);
+    if (Status s = codec.Read(use.get(), 2, rows->data() + rows->size() - length);
+        s != status::kOk)
       return db.Refuse(s, "a record of " + def.name + " cannot be read (damaged table)");
-    rowids.push_back(use.get()->Int64(1));
-    part = static_cast<int>(use.get()->Int64(0));
+    rowids->push_back(use.get()->Int64(1));
+    parts->push_back(static_cast<int>(use.get()->Int64(0)));
   }
-  db.NoteRowsRead(static_cast<std::int64_t>(rowids.size()));
-  // Only the first range that holds any gave rows, in its key order as each
-  // range reads; a compound statement need not keep it, so it is made sure
-  // of here: the key's order, ties by rowid.
-  std::vector<std::size_t> order(rowids.size());
+  db.NoteRowsRead(static_cast<std::int64_t>(rowids->size()));
+  return status::kOk;
+}
+
+// A compound statement need not keep its arms' order: the records are put
+// into it here, the key's order, ties by rowid, as a cursor walks them.
+void RangeLookup::Sorted(int key, const std::uint8_t* records, const std::int64_t* rowids,
+                         std::size_t count, std::uint8_t* out) const {
+  const std::size_t length = static_cast<std::size_t>(table_->def().record_length);
+  std::vector<std::size_t> order(count);
   std::iota(order.begin(), order.end(), std::size_t{0});
-  if (part >= 0) {
-    const int key = ranges[static_cast<std::size_t>(part)].key;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      const int c = table_->CompareKeys(key, rows.data() + a * length, rows.data() + b * length);
-      return c != 0 ? c < 0 : rowids[a] < rowids[b];
-    });
-  }
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const int c = table_->CompareKeys(key, records + a * length, records + b * length);
+    return c != 0 ? c < 0 : rowids[a] < rowids[b];
+  });
+  for (std::size_t i = 0; i < count; ++i)
+    std::memcpy(out + i * length, records + order[i] * length, length);
+}
+
+Status RangeLookup::FirstHolding(std::span<const KeyRange> ranges,
+                                 std::vector<std::uint8_t>* records, int* which) {
+  std::vector<std::uint8_t> rows;
+  std::vector<std::int64_t> rowids;
+  std::vector<int> parts;
+  if (Status s = Run(ranges, kMostRanges, ShapeCode(ranges), LookupSql, &rows, &rowids, &parts);
+      s != status::kOk)
+    return s;
+  // Only the first range that holds any gave rows.
+  const int part = parts.empty() ? -1 : parts.back();
   records->resize(rows.size());
-  for (std::size_t i = 0; i < order.size(); ++i)
-    std::memcpy(records->data() + i * length, rows.data() + order[i] * length, length);
+  if (part >= 0)
+    Sorted(ranges[static_cast<std::size_t>(part)].key, rows.data(), rowids.data(), rowids.size(),
+           records->data());
   *which = part;
+  return status::kOk;
+}
+
+Status RangeLookup::EachOf(std::span<const KeyRange> ranges,
+                           std::vector<std::vector<std::uint8_t>>* records) {
+  Database& db = table_->database();
+  for (const KeyRange& r : ranges)
+    if (r.key != ranges.front().key || r.fixed != ranges.front().fixed ||
+        (r.high == nullptr) != (ranges.front().high == nullptr))
+      return db.Refuse(status::kInvalidValue,
+                       "the ranges of a look-up of " + table_->def().name + " differ in shape");
+  std::vector<std::uint8_t> rows;
+  std::vector<std::int64_t> rowids;
+  std::vector<int> parts;
+  if (Status s = Run(ranges, kMostEach, "each:" + ShapeCode(ranges.first(1)), EachSql, &rows,
+                     &rowids, &parts);
+      s != status::kOk)
+    return s;
+  // Each range's rows gathered, in the statement's order, then sorted.
+  const std::size_t length = static_cast<std::size_t>(table_->def().record_length);
+  std::vector<std::size_t> counts(ranges.size(), 0);
+  for (const int p : parts) ++counts[static_cast<std::size_t>(p)];
+  std::vector<std::vector<std::uint8_t>> gathered(ranges.size());
+  std::vector<std::vector<std::int64_t>> ids(ranges.size());
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    gathered[i].reserve(counts[i] * length);
+    ids[i].reserve(counts[i]);
+  }
+  for (std::size_t n = 0; n < parts.size(); ++n) {
+    const std::size_t p = static_cast<std::size_t>(parts[n]);
+    gathered[p].insert(gathered[p].end(), rows.begin() + n * length,
+                       rows.begin() + (n + 1) * length);
+    ids[p].push_back(rowids[n]);
+  }
+  records->assign(ranges.size(), {});
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    (*records)[i].resize(gathered[i].size());
+    Sorted(ranges[i].key, gathered[i].data(), ids[i].data(), ids[i].size(), (*records)[i].data());
+  }
   return status::kOk;
 }
 

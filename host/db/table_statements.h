@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "host/db/table_def.h"
 #include "statement.h"
@@ -62,6 +64,10 @@ struct TableStatements {
   std::string by_rowid_sql;
   std::unordered_map<std::uint32_t, Statement> seeks;  // by SeekShape::code
   std::unordered_map<int, Statement> key_exists;       // by key number
+  // Rewrites of some fields alone (their indexes), then the rowid; up to
+  // kMostRewrites of them, other sets of fields rewriting every field.
+  static constexpr std::size_t kMostRewrites = 32;
+  std::map<std::vector<int>, Statement> rewrites;
 };
 
 // `stmt` prepared from `sql` unless it is already: the engine's answer.

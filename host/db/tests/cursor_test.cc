@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "host/db/range_lookup.h"
@@ -150,6 +151,46 @@ TEST_F(CursorTest, RewriteAndDeleteMoveThePositionWithTheRecord) {
   ASSERT_EQ(other.Delete(), 0);
   EXPECT_EQ(c.Check(), status::kCursorLost);
   EXPECT_EQ(c.Rewrite(r.data()), status::kCursorLost);
+}
+
+// A rewrite of a row known to hold the record read sets the fields that
+// changed alone. Every set of the sample's fields changed in turn (more
+// sets than a table keeps statements for, so that later ones set every
+// field) reads back whole through another cursor, key fields among them.
+TEST_F(CursorTest, RewritesOfAnySetOfFieldsReadBackWhole) {
+  const TableDef def = SampleDef();
+  const Record base = Sample("B1", "R2", 1, 20260105);
+  Record other = Sample("B7", "R7", 7, 20260307, 777, 1);
+  const double rate = 1.5;
+  std::memcpy(other.data() + def.fields[kRate].offset, &rate, sizeof rate);
+  PutText(other, def, kCode, "XYZ");
+  PutInt(other, def, kInit, 1);
+  Record stored = base;
+  // Half in a transaction (the row known unwritten since the read), half
+  // outside (the row read again before the rewrite).
+  ASSERT_EQ(db_->Begin(), 0);
+  for (int set = 1; set < 1 << def.fields.size(); ++set) {
+    SCOPED_TRACE(set);
+    if (set == 1 << (def.fields.size() - 1)) ASSERT_EQ(db_->Commit(), 0);
+    Cursor c(*table_);
+    Record r = stored;
+    ASSERT_EQ(c.Read(0, r.data()), 0);
+    ASSERT_EQ(r, stored);
+    for (std::size_t i = 0; i < def.fields.size(); ++i) {
+      if ((set >> i & 1) == 0) continue;
+      const FieldDef& f = def.fields[i];
+      const Record& from =
+          std::memcmp(r.data() + f.offset, base.data() + f.offset, f.size) == 0 ? other : base;
+      std::memcpy(r.data() + f.offset, from.data() + f.offset, f.size);
+    }
+    ASSERT_EQ(c.Rewrite(r.data()), 0) << db_->last_error();
+    Cursor again(*table_);
+    Record back = r;
+    ASSERT_EQ(again.Read(0, back.data()), 0);
+    EXPECT_EQ(back, r);
+    stored = r;
+  }
+  EXPECT_EQ(Count(), 6);
 }
 
 // A rewrite or delete writes only over the row as this cursor read it,
@@ -611,6 +652,53 @@ TEST_F(CursorTest, RangesTriedInTurnAnswerTheFirstThatHoldsAny) {
     EXPECT_EQ(records, before);
     EXPECT_EQ(which, 1);
   }
+}
+
+// Many ranges of one shape read in one statement: each range's records in
+// its key order (ties of key 1 by rowid), an empty range none, a range
+// given twice its records twice; ranges of different shapes are refused.
+TEST_F(CursorTest, EachOfManyRangesAnswersEachRangesRecords) {
+  using V = std::vector<std::string>;
+  const Record b1r1 = Sample("B1", "R1", 0), b1r9 = Sample("B1", "R9", 0),
+               b3r1 = Sample("B3", "R1", 0), from_5th = Sample("B1", "", 0, 20260105),
+               to_10th = Sample("B1", "", 0, 20260110), from_11th = Sample("B1", "", 0, 20260111),
+               to_19th = Sample("B1", "", 0, 20260119);
+  const KeyRange reference{0, 2, b1r1.data()}, missing{0, 2, b1r9.data()},
+      other_bank{0, 2, b3r1.data()}, dates{1, 1, from_5th.data(), to_10th.data()},
+      no_dates{1, 1, from_11th.data(), to_19th.data()};
+  struct Case {
+    const char* what;
+    std::vector<KeyRange> ranges;
+    std::vector<V> records;
+  } cases[] = {
+      {"references, one empty, one given twice",
+       {reference, missing, other_bank, reference},
+       {{"B1/R1/1", "B1/R1/2"}, {}, {"B3/R1/1"}, {"B1/R1/1", "B1/R1/2"}}},
+      {"bounded ranges", {no_dates, dates}, {{}, {"B1/R2/1", "B1/R3/1", "B1/R1/1"}}},
+  };
+  RangeLookup lookup(*table_);
+  const int length = SampleDef().record_length;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::vector<std::uint8_t>> records{{1, 2, 3}};
+    const std::int64_t read_before = db_->rows_read();
+    ASSERT_EQ(lookup.EachOf(c.ranges, &records), 0) << db_->last_error();
+    std::vector<V> names;
+    std::int64_t count = 0;
+    for (const std::vector<std::uint8_t>& range : records) {
+      V& of = names.emplace_back();
+      for (std::size_t at = 0; at < range.size(); at += length)
+        of.push_back(Name(Record(range.begin() + at, range.begin() + at + length)));
+      count += static_cast<std::int64_t>(of.size());
+    }
+    EXPECT_EQ(names, c.records);
+    EXPECT_EQ(db_->rows_read() - read_before, count);
+  }
+  const std::vector<std::vector<std::uint8_t>> before{{7}};
+  std::vector<std::vector<std::uint8_t>> records = before;
+  EXPECT_EQ(lookup.EachOf(std::vector<KeyRange>{reference, dates}, &records),
+            status::kInvalidValue);
+  EXPECT_EQ(records, before);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // QM0096 statement matching: the import of a statement file (command 15)
 // and the retrieval of Bank Services' statement entries (command 18). The
-// readers read the whole file by the bank's format before any line is
-// written; each line they give, and each entry retrieved, is then added and
-// matched as command 2 adds one, all in the command's one transaction.
+// readers read the file by the bank's format and hand each line on as they
+// read it; the lines, a block at a time, and each entry retrieved are added
+// and matched as command 2 adds one, all in the command's one transaction.
 #include <string>
 #include <vector>
 
@@ -29,6 +29,8 @@ namespace {
 
 constexpr int kRecordTypeSlot = 27;    // QM0062
 constexpr int kStatementEntrySlot = 33;  // BK0870
+// The lines of a file whose candidates are read ahead together.
+constexpr std::size_t kLinesAhead = 64;
 
 // The stored row's cells by the catalogue's names, as the readers take a
 // catalogue row.
@@ -151,16 +153,34 @@ Status ImportStatementFile(Instance& in) {
   const std::string path = StatementPath(in);
   SetFieldInt32(in, COUNTER, 0);
   SetFieldInt32(in, IMPRECCNT, 0);
-  // Each line is added as it is read, so that memory stays flat in the
-  // file's lines; a file refused after some were added is undone with the
-  // command's transaction.
+  // The lines are added as they are read, a block at a time, so that
+  // memory stays flat in the file's lines; a file refused after some were
+  // added is undone with the command's transaction. Each block's
+  // candidates are read ahead in a statement or two, where each line's
+  // look-up would cost one: on a server a round trip a line fewer.
   Status added = 0;
+  std::vector<st::StatementLine> block;
+  const auto add_block = [&] {
+    std::vector<std::string> texts;
+    for (const st::StatementLine& l : block) {
+      SetFieldText(in, REFERENCE, l.reference);
+      texts.push_back(FieldText(in, REFERENCE));
+    }
+    ReadTextCandidatesAhead(in, texts);
+    for (const st::StatementLine& l : block)
+      if (IsError(added = AddRecordLine(in, l))) break;
+    ForgetTextCandidatesAhead(in);
+    block.clear();
+    return !IsError(added);
+  };
   const st::ReadResult read =
       st::ReadStatementFile(path, format, rows, Options(in, path), [&](const st::StatementLine& l) {
-        added = AddRecordLine(in, l);
-        return !IsError(added);
+        block.push_back(l);
+        return block.size() < kLinesAhead || add_block();
       });
-  if (read.stopped) return added;
+  // The lines read before a refusal are added as they would have been
+  // one by one: a write that fails among them is the answer.
+  if (read.stopped || (!block.empty() && !add_block())) return added;
   const auto counts = [&](std::int32_t message, const MessageArg& warned) {
     MessagePost(in, message, MessageArg::Text(std::to_string(read.lines_read)),
                 MessageArg::Text(std::to_string(read.refused_count)), warned);

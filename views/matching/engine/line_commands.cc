@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "QMBANK/layout.h"
@@ -128,6 +129,11 @@ struct TextLookup {
                            *matched = nullptr, *zq_status = nullptr, *line_counter = nullptr,
                            *reconciled = nullptr, *description = nullptr;
   std::vector<std::uint8_t> by_reference, low, high, rows;
+  // The candidates of the ranges read ahead (ReadTextCandidatesAhead), by
+  // RangeName, every record of each range, kept up to date with the marks
+  // the run makes meanwhile (NoteMarked): nothing else writes the
+  // transaction headers while an import adds its lines.
+  std::unordered_map<std::string, std::vector<engine::MatchCandidate>> ahead;
 };
 
 constexpr std::size_t kKeyText = 12;
@@ -225,11 +231,50 @@ engine::MatchCandidate CandidateOf(const TextLookup& t, const std::uint8_t* r) {
   return c;
 }
 
-// The line's candidates by text in key order, by MATCHFLD: 0 the
+// The ranges a line's text is looked up in, in turn, by MATCHFLD: 0 the
 // reference's, 2 the description's; 1 the reference's, else (none left)
-// the description's; 3 the other way round. Outside a run only
-// transactions not yet matched are candidates; with SWUNRECON 1 only
-// unreconciled ones.
+// the description's; 3 the other way round. True: the description's.
+std::vector<bool> TextRangesOf(Instance& in) {
+  const std::int16_t field = FieldInt16(in, MATCHFLD);
+  std::vector<bool> ranges{field >= 2};
+  if (field == 1) ranges.push_back(true);
+  if (field == 3) ranges.push_back(false);
+  return ranges;
+}
+
+// The key range of `text` into the records `low` and `high` (the bound of a
+// description's), by reference: key 0, bank and reference key; by
+// description: key 3, bank, then the descriptions whose first 12
+// characters are the text's first 12.
+host::db::KeyRange TextRange(const TextLookup& t, bool by_description, const std::string& bank,
+                             const std::string& text, std::vector<std::uint8_t>& low,
+                             std::vector<std::uint8_t>& high) {
+  PutStored(low, *t.bank, bank);
+  if (!by_description) {
+    PutStored(low, *t.reference, engine::ReferenceKey(text));
+    return {0, 2, low.data()};
+  }
+  const std::string key = engine::DescriptionKey(text);
+  PutStored(low, *t.description, key);
+  PutStored(high, *t.description, key.substr(0, kKeyText), '\xff');
+  return {3, 1, low.data(), high.data()};
+}
+
+// A range's name among those read ahead: its key and key values.
+std::string RangeName(bool by_description, const std::string& bank, const std::string& text) {
+  return (by_description ? "D" : "R") + bank + '\n' +
+         (by_description ? engine::DescriptionKey(text) : engine::ReferenceKey(text));
+}
+
+// Outside a run only transactions not yet matched are candidates; with
+// SWUNRECON 1 only unreconciled ones.
+bool Offered(const engine::MatchCandidate& c, bool in_run, bool unreconciled) {
+  return (in_run || !c.matched) && (!unreconciled || c.reconciled == 0);
+}
+
+// The line's candidates by text in key order, from the first of its ranges
+// (TextRangesOf) that offers any: the ranges read ahead from what was kept,
+// the others read from the table, the ranges still to try in one statement.
 Status ByText(Instance& in, const std::string& text, bool in_run,
               std::vector<engine::MatchCandidate>* out) {
   out->clear();
@@ -241,34 +286,52 @@ Status ByText(Instance& in, const std::string& text, bool in_run,
     return s;
   }
   const std::string bank = FieldText(in, BANKCODE);
-  PutStored(t->by_reference, *t->bank, bank);
-  PutStored(t->by_reference, *t->reference, engine::ReferenceKey(text));
-  const std::string low = engine::DescriptionKey(text);
-  PutStored(t->low, *t->bank, bank);
-  PutStored(t->low, *t->description, low);
-  PutStored(t->high, *t->description, low.substr(0, kKeyText), '\xff');
-  const host::db::KeyRange by_reference{0, 2, t->by_reference.data()},
-      by_description{3, 1, t->low.data(), t->high.data()};
-  const std::int16_t field = FieldInt16(in, MATCHFLD);
-  std::vector<host::db::KeyRange> ranges{field >= 2 ? by_description : by_reference};
-  if (field == 1) ranges.push_back(by_description);
-  if (field == 3) ranges.push_back(by_reference);
+  const std::vector<bool> kinds = TextRangesOf(in);
+  std::vector<host::db::KeyRange> ranges;
+  for (const bool by_description : kinds)
+    ranges.push_back(by_description
+                         ? TextRange(*t, true, bank, text, t->low, t->high)
+                         : TextRange(*t, false, bank, text, t->by_reference, t->by_reference));
   const bool unreconciled = FieldInt16(in, SWUNRECON) == 1;
   const std::size_t length = static_cast<std::size_t>(t->table->def().record_length);
   // A range whose records all fail the conditions leaves the next to try.
   for (std::size_t from = 0; from < ranges.size() && out->empty();) {
+    if (!t->ahead.empty()) {
+      const auto kept = t->ahead.find(RangeName(kinds[from], bank, text));
+      if (kept != t->ahead.end()) {
+        for (const engine::MatchCandidate& c : kept->second)
+          if (Offered(c, in_run, unreconciled)) out->push_back(c);
+        ++from;
+        continue;
+      }
+    }
     int which = -1;
     const Status s = t->lookup->FirstHolding(std::span(ranges).subspan(from), &t->rows, &which);
     if (s != 0) return DbFail(in, s);
     if (which < 0) break;
     for (std::size_t at = 0; at < t->rows.size(); at += length) {
       engine::MatchCandidate c = CandidateOf(*t, t->rows.data() + at);
-      if ((in_run || !c.matched) && (!unreconciled || c.reconciled == 0))
-        out->push_back(std::move(c));
+      if (Offered(c, in_run, unreconciled)) out->push_back(std::move(c));
     }
     from += static_cast<std::size_t>(which) + 1;
   }
   return 0;
+}
+
+// A transaction marked (or unmarked) on the rows slot: the candidates read
+// ahead that are it take its new marks.
+void NoteMarked(Instance& in, const ViewRecord& r) {
+  TextLookup& t = FormStateOf<TextLookup>(in);
+  if (t.ahead.empty()) return;
+  const std::string reference = r.Raw(trans::REFERENCE);
+  const std::int32_t uniquifier = r.I32(trans::UNIQUIFIER);
+  for (auto& [name, candidates] : t.ahead)
+    for (engine::MatchCandidate& c : candidates)
+      if (c.uniquifier == uniquifier && c.reference == reference) {
+        c.matched = r.I16(trans::SWPLIN) != 0;
+        c.zq_status = r.I16(trans::ZQIMPSTAT);
+        c.line_counter = r.I32(trans::PLINUNIQ);
+      }
 }
 
 // The candidates of each amount a run of amount matching has looked up.
@@ -319,6 +382,7 @@ Status MarkTransaction(Instance& in, const std::string& reference, std::int32_t 
       .PutI16(r, trans::SWUSED, mark ? 1 : 0)
       .PutI16(r, trans::ZQIMPSTAT, mark ? status : 0)
       .Run(SvUpdate, r);
+  if (!c.failed()) NoteMarked(in, r);
   return c.status();
 }
 
@@ -1055,6 +1119,64 @@ Status ReadLineByKey(Instance& in, int slot, const std::string& bank, const Sele
       .Run(SvRead, r);
   return c.status();
 }
+
+Status ReadTextCandidatesAhead(Instance& in, const std::vector<std::string>& texts) {
+  TextLookup* t = nullptr;
+  if (OpenTextLookup(in, &t) != 0) return 0;
+  t->ahead.clear();
+  const std::string bank = FieldText(in, BANKCODE);
+  const std::vector<bool> kinds = TextRangesOf(in);
+  const bool unreconciled = FieldInt16(in, SWUNRECON) == 1;
+  const std::size_t length = static_cast<std::size_t>(t->table->def().record_length);
+  // The texts whose range `k` is tried: all for the first; for each next
+  // one, those whose range before it offered none (lines of an import are
+  // in a run: every transaction of a range is offered, reconciled ones
+  // only without SWUNRECON).
+  std::vector<const std::string*> trying;
+  for (const std::string& text : texts) trying.push_back(&text);
+  for (std::size_t k = 0; k < kinds.size() && !trying.empty(); ++k) {
+    // Each range not read yet, once.
+    std::vector<std::string> names;
+    std::vector<const std::string*> of;
+    for (const std::string* text : trying) {
+      std::string name = RangeName(kinds[k], bank, *text);
+      if (t->ahead.count(name) == 0 &&
+          std::find(names.begin(), names.end(), name) == names.end()) {
+        names.push_back(std::move(name));
+        of.push_back(text);
+      }
+    }
+    std::vector<std::vector<std::uint8_t>> lows(names.size(), std::vector<std::uint8_t>(length)),
+        highs = lows;
+    std::vector<host::db::KeyRange> ranges;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      ranges.push_back(TextRange(*t, kinds[k], bank, *of[i], lows[i], highs[i]));
+    std::vector<std::vector<std::uint8_t>> records;
+    for (std::size_t from = 0; from < ranges.size(); from += host::db::RangeLookup::kMostEach) {
+      const std::size_t count =
+          std::min<std::size_t>(host::db::RangeLookup::kMostEach, ranges.size() - from);
+      // A look-up that fails leaves its lines to read their own.
+      if (t->lookup->EachOf(std::span(ranges).subspan(from, count), &records) != 0) return 0;
+      for (std::size_t i = 0; i < count; ++i) {
+        std::vector<engine::MatchCandidate>& kept = t->ahead[names[from + i]];
+        for (std::size_t at = 0; at < records[i].size(); at += length)
+          kept.push_back(CandidateOf(*t, records[i].data() + at));
+      }
+    }
+    std::vector<const std::string*> next;
+    for (const std::string* text : trying) {
+      const auto& kept = t->ahead.at(RangeName(kinds[k], bank, *text));
+      if (std::none_of(kept.begin(), kept.end(), [&](const engine::MatchCandidate& c) {
+            return Offered(c, true, unreconciled);
+          }))
+        next.push_back(text);
+    }
+    trying = std::move(next);
+  }
+  return 0;
+}
+
+void ForgetTextCandidatesAhead(Instance& in) { FormStateOf<TextLookup>(in).ahead.clear(); }
 
 Status RunTransacted(Instance& in, Status (*command)(Instance&), bool totals) {
   MatchingState& st = StateOf(in);

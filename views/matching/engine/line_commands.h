@@ -83,6 +83,16 @@ Status SelectLineKeys(Instance& in, int slot, const std::string& filter, int key
 // The bank's line of `k` read into the view on `slot`: the read's status.
 Status ReadLineByKey(Instance& in, int slot, const std::string& bank, const SelectedLine& k);
 
+// The candidates by text of the lines of `texts` (their REFERENCE, in
+// order) read ahead, in a statement or two for them all where each line's
+// own look-up costs one: a line added then takes its candidates from what
+// was read, kept up to date with the marks made meanwhile; a line whose
+// ranges were not read (or a look-up that failed) reads its own. Until
+// ForgetTextCandidatesAhead, only the lines' matching may write the
+// transaction headers. 0.
+Status ReadTextCandidatesAhead(Instance& in, const std::vector<std::string>& texts);
+void ForgetTextCandidatesAhead(Instance& in);
+
 // `command` inside one transaction, with the bank's statement totals when
 // `totals`: committed when it answers 0, 10 or a warning; otherwise rolled
 // back (a cancel posts kRunCancelled, any other failure kRunRolledBack) and

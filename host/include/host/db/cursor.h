@@ -132,7 +132,10 @@ class Cursor {
   Status Step(bool descending, std::uint8_t* record, bool lock);
   Status AcquireLock(std::int64_t rowid);
   Status Refetch(std::int64_t rowid, std::uint8_t* out, bool* found);
-  Status UnchangedSinceRead(const char* action);
+  // 0 when the row may be rewritten or deleted: not changed by another
+  // since this cursor read it (else kRecordChanged). *as_stored: the row is
+  // known to hold the current record.
+  Status UnchangedSinceRead(const char* action, bool* as_stored);
   // Reads by a unique key kept inside the present write hold (KeptRead).
   struct KeptRead;
   KeptRead* FindKept(int key, const std::uint8_t* record);

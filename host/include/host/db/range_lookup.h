@@ -19,11 +19,17 @@
 // (positions, read-ahead blocks, kept reads) stays as it was. Inside a
 // transaction the reads see the connection's own changes, as a cursor's do.
 // A RangeLookup must be destroyed before its Table.
+//
+// EachOf reads many ranges of one shape at once (a bank statement's lines
+// looked up ahead of their writes): each range's records, in one statement
+// of kMostEach arms, the arms past the ranges given reading nothing, where
+// a look-up of each range costs a statement of its own.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "host/core/status.h"
@@ -31,6 +37,7 @@
 namespace host::db {
 
 class Table;
+struct TableDef;
 
 struct KeyRange {
   int key = 0;
@@ -42,6 +49,7 @@ struct KeyRange {
 class RangeLookup {
  public:
   static constexpr int kMostRanges = 4;
+  static constexpr int kMostEach = 16;
 
   explicit RangeLookup(Table& table);
   ~RangeLookup();
@@ -58,8 +66,25 @@ class RangeLookup {
   Status FirstHolding(std::span<const KeyRange> ranges, std::vector<std::uint8_t>* records,
                       int* which);
 
+  // The records of each of `ranges` (1 to kMostEach, all of one key, fixed
+  // segments and bound or none): range i's into (*records)[i], each in its
+  // key order as FirstHolding gives them, none for an empty range. Refusals
+  // and failures as FirstHolding's; on failure *records is as it was.
+  Status EachOf(std::span<const KeyRange> ranges,
+                std::vector<std::vector<std::uint8_t>>* records);
+
  private:
   struct Statements;
+  // The ranges checked, their statement (made from `sql` at its first use)
+  // run: every row's record, rowid and range, in the statement's order.
+  Status Run(std::span<const KeyRange> ranges, int most, const std::string& shape,
+             std::string (*sql)(const TableDef&, std::span<const KeyRange>),
+             std::vector<std::uint8_t>* rows, std::vector<std::int64_t>* rowids,
+             std::vector<int>* parts);
+  // `records` (record_length bytes each, with their rowids) sorted into key
+  // `key`'s order, ties by rowid.
+  void Sorted(int key, const std::uint8_t* records, const std::int64_t* rowids,
+              std::size_t count, std::uint8_t* out) const;
   Table* table_;
   std::unique_ptr<Statements> statements_;
 };
