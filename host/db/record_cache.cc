@@ -80,9 +80,33 @@ Status RecordCache::State::CheckKey(int k, int fixed) {
                                                 std::to_string(fixed) + " segments");
 }
 
+namespace {
+
+// Where `record`'s key 0 values go in `level`: its entry or the next one
+// (end() when none follows). Writes mostly come in key 0 order (a run
+// numbers its lines upwards), so a record past the last entry is told by
+// one compare instead of a search through the level.
+template <typename Level>
+auto LowerBound(Level& level, const std::uint8_t* record) {
+  if (level.empty()) return level.end();
+  const auto last = std::prev(level.end());
+  const int c = level.key_comp().table->CompareKeys(0, last->first.data(), record);
+  if (c < 0) return level.end();
+  return c == 0 ? last : level.lower_bound(record);
+}
+
+// The entry of `level` with `record`'s key 0 values, or end().
+template <typename Level>
+auto FindIn(Level& level, const std::uint8_t* record) {
+  const auto it = LowerBound(level, record);
+  return it != level.end() && !level.key_comp()(record, it->first) ? it : level.end();
+}
+
+}  // namespace
+
 const CacheEntry* RecordCache::State::Effective(const std::uint8_t* record) const {
-  if (auto it = level2.find(record); it != level2.end()) return &it->second.entry;
-  if (auto it = level1.find(record); it != level1.end()) return &it->second;
+  if (auto it = FindIn(level2, record); it != level2.end()) return &it->second.entry;
+  if (auto it = FindIn(level1, record); it != level1.end()) return &it->second;
   return nullptr;
 }
 
@@ -92,10 +116,10 @@ CacheEntry* RecordCache::State::Effective(const std::uint8_t* record) {
 
 CacheEntry* RecordCache::State::Own(const std::uint8_t* record) {
   if (Innermost() == 1) {
-    auto it = level2.find(record);
+    auto it = FindIn(level2, record);
     return it == level2.end() ? nullptr : &it->second.entry;
   }
-  auto it = level1.find(record);
+  auto it = FindIn(level1, record);
   return it == level1.end() ? nullptr : &it->second;
 }
 
@@ -106,8 +130,10 @@ void RecordCache::State::Index(CacheEntry* e) {
     return;
   }
   if (e->deleted) return;
+  // A new pending record most often sorts last in every key (lines numbered
+  // upwards, ties by first change): the hint tells that by one compare.
   for (PendingSet& set : pending)
-    e->indexed.push_back(set.insert(PendingItem{e->image.data(), 1, e->seq}).first);
+    e->indexed.push_back(set.insert(set.end(), PendingItem{e->image.data(), 1, e->seq}));
 }
 
 void RecordCache::State::Unindex(CacheEntry* e) {
@@ -158,24 +184,26 @@ void RecordCache::State::Put(int index, const std::uint8_t* record,
   }
   if (entry) entry->indexed.clear();  // a copy's items are not its own
   if (index == 0) {
-    if (auto it = level1.find(record); it != level1.end()) {
+    const auto at = LowerBound(level1, record);
+    if (at != level1.end() && !level1.key_comp()(record, at->first)) {
       if (entry)
-        it->second = std::move(*entry);
+        at->second = std::move(*entry);
       else
-        level1.erase(it);
+        level1.erase(at);
     } else if (entry) {
-      level1.emplace(RecordBytes(record, record + record_length), std::move(*entry));
+      level1.emplace_hint(at, RecordBytes(record, record + record_length), std::move(*entry));
     }
-  } else if (auto it = level2.find(record); it != level2.end()) {
+  } else if (const auto at = LowerBound(level2, record);
+             at != level2.end() && !level2.key_comp()(record, at->first)) {
     if (entry)
-      it->second.entry = std::move(*entry);
+      at->second.entry = std::move(*entry);
     else
-      level2.erase(it);
+      level2.erase(at);
   } else if (entry) {
-    const auto below = level1.lower_bound(record);
+    const auto below = LowerBound(level1, record);
     const bool shadows = below != level1.end() && !level1.key_comp()(record, below->first);
-    level2.emplace(RecordBytes(record, record + record_length),
-                   UpperEntry{std::move(*entry), below, shadows});
+    level2.emplace_hint(at, RecordBytes(record, record + record_length),
+                        UpperEntry{std::move(*entry), below, shadows});
   }
   Index(Effective(record));
 }

@@ -1,6 +1,9 @@
 #include "host/db/table.h"
 
+#include <cstring>
+
 #include "bind_values.h"
+#include "host/core/field_type.h"
 #include "host/db/database.h"
 #include "host/db/write_observer.h"
 #include "key_compare.h"
@@ -28,7 +31,22 @@ Table::Table(Database& db, TableDef def)
     : db_(&db),
       def_(std::move(def)),
       statements_(std::make_unique<TableStatements>()),
-      row_writes_(&db.RowWritesOf(def_.name)) {}
+      row_writes_(&db.RowWritesOf(def_.name)) {
+  for (const KeyDef& k : def_.keys) {
+    std::vector<KeyRun>& runs = key_runs_.emplace_back();
+    for (int s : k.segments) {
+      const FieldDef& f = def_.fields[s];
+      const bool bytes = f.type == core::FieldType::kText || f.type == core::FieldType::kBytes;
+      // Bytes compared one after the other are one compare of them all.
+      if (bytes && !runs.empty() && runs.back().bytes &&
+          runs.back().offset + runs.back().size == f.offset) {
+        runs.back().size += f.size;
+        continue;
+      }
+      runs.push_back(KeyRun{f.offset, f.size, f.shape(), bytes});
+    }
+  }
+}
 
 Table::~Table() = default;
 
@@ -118,7 +136,13 @@ Status Table::Delete(const SqlClause& where, std::int64_t* deleted) {
 }
 
 int Table::CompareKeys(int key, const std::uint8_t* a, const std::uint8_t* b) const {
-  return CompareKeyValues(def_, key, a, b);
+  // The order CompareKeyValues gives, by the runs worked out at the open.
+  for (const KeyRun& r : key_runs_[static_cast<std::size_t>(key)]) {
+    const int c = r.bytes ? std::memcmp(a + r.offset, b + r.offset, static_cast<std::size_t>(r.size))
+                          : core::FieldCompare(r.shape, a + r.offset, b + r.offset);
+    if (c != 0) return c < 0 ? -1 : 1;
+  }
+  return 0;
 }
 
 }  // namespace host::db

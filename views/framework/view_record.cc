@@ -249,6 +249,12 @@ void RecordRead::Begin(const ViewRecord& from) {
   values_.clear();
 }
 
+void RecordRead::Reserve(std::size_t fields) {
+  ids_.reserve(fields);
+  sizes_.reserve(fields);
+  at_.reserve(fields);
+}
+
 void RecordRead::Add(FieldKey field) {
   const FieldShape f = from_.Shape(field);
   if (f.id == 0 || f.size <= 0) return;
@@ -275,6 +281,8 @@ bool RecordRead::SameList(const ViewRecord& from, const Keys& keys) {
   if (same) return true;
   key_ids_.clear();
   key_names_.clear();
+  key_ids_.reserve(keys.size());
+  key_names_.reserve(keys.size());
   for (const auto& key : keys) {
     const FieldKey k(key);
     key_ids_.push_back(k.id());
@@ -288,6 +296,7 @@ bool RecordRead::SameList(const ViewRecord& from, const Keys& keys) {
 void RecordRead::Read(const ViewRecord& from, std::initializer_list<FieldKey> fields) {
   if (!SameList(from, fields)) {
     Begin(from);
+    Reserve(fields.size());
     for (const FieldKey k : fields) Add(k);
   } else {
     from_ = from;
@@ -298,6 +307,7 @@ void RecordRead::Read(const ViewRecord& from, std::initializer_list<FieldKey> fi
 void RecordRead::Read(const ViewRecord& from, const std::vector<std::string>& names) {
   if (!SameList(from, names)) {
     Begin(from);
+    Reserve(names.size());
     for (const std::string& n : names) Add(n);
   } else {
     from_ = from;

@@ -2,6 +2,8 @@
 // by a translated filter.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "host/db/dictionary.h"
 #include "host/db/filter.h"
 #include "host/db/sql_access.h"
@@ -489,6 +491,54 @@ TEST_F(TableTest, AFilterOfTooManyConditionsIsRefusedAtCompiling) {
   text += " OR UNIQUIFIER = 2";
   EXPECT_EQ(Filter::Compile(text, SampleDef(), &f, &error), status::kInvalidValue);
   EXPECT_NE(error.message.find("at most 32766 conditions"), std::string::npos) << error.message;
+}
+
+// CompareKeys orders records as the table's indexes do, whatever the
+// segments: texts next to each other in the record (compared as one run),
+// in the record's order or not, a date and a packed amount by value, bytes
+// followed by a boolean that lies next to them (by value, not as bytes).
+TEST_F(TableTest, CompareKeysOrdersAsTheTableDoes) {
+  TableDef def = SampleDef();
+  def.keys = {{0, {kBank, kRef, kUniq}},
+              {3, {kBank, kDate}},
+              {3, {kRef, kBank}},
+              {3, {kAmount, kRef}},
+              {3, {kCode, kInit}}};
+  ASSERT_EQ(db_->CreateTable(def), 0) << db_->last_error();
+  ASSERT_EQ(db_->OpenTable(def, &table_), 0) << db_->last_error();
+  std::vector<Record> records;
+  int uniq = 0;
+  for (const char* bank : {"B2", "B1", "B10"})
+    for (const char* ref : {"R2", "R1", "R10"})
+      for (const int date : {20260115, 20251231})
+        for (const std::int64_t amount : {-1000, 1, 0, -1, 250000}) {
+          Record r = Sample(bank, ref, ++uniq, date, amount);
+          const char code[] = {static_cast<char>(uniq % 3 == 0 ? 0xFF : uniq % 5), 'x',
+                               static_cast<char>(uniq % 7)};
+          std::memcpy(r.data() + def.fields[kCode].offset, code, 3);
+          PutInt(r, def, kInit, uniq % 3 == 0 ? 1 : uniq % 3 == 1 ? 256 : -1);
+          records.push_back(r);
+        }
+  Insert(records);
+  for (int key = 0; key < static_cast<int>(def.keys.size()); ++key) {
+    Cursor c(*table_);
+    Record before(def.record_length), at(def.record_length);
+    ASSERT_EQ(c.First(key, 0, before.data()), 0) << key;
+    int walked = 1;
+    while (c.Next(at.data()) == 0) {
+      EXPECT_LE(table_->CompareKeys(key, before.data(), at.data()), 0)
+          << "key " << key << " row " << walked;
+      EXPECT_GE(table_->CompareKeys(key, at.data(), before.data()), 0);
+      before = at;
+      ++walked;
+    }
+    EXPECT_EQ(walked, static_cast<int>(records.size()));
+  }
+  // Ties: equal in the key's segments, whatever else differs.
+  EXPECT_EQ(table_->CompareKeys(1, records[0].data(), records[2].data()), 0);
+  EXPECT_LT(table_->CompareKeys(3, Sample("B1", "R1", 1, 20260115, -1000).data(),
+                                Sample("B1", "R1", 1, 20260115, -1).data()),
+            0);
 }
 
 }  // namespace

@@ -210,15 +210,19 @@ struct AppliedRow {
   Decimal applied;
 };
 
-AppliedRow RowOf(QmViewHandle rows) {
+// The row `rows` holds now, its fields read in one request; `read` keeps
+// the list's shapes and places from row to row.
+AppliedRow RowOf(const framework::ViewRecord& rows, framework::RecordRead* read) {
+  read->Read(rows, {row::kBatchId, row::kEntryNo, row::kDetailNo, row::kDocNumber, row::kIdCust,
+                    row::kPayNumber, row::kApplAmount});
   AppliedRow r;
-  r.batch = framework::ViewRecord(rows).Text(row::kBatchId);
-  r.entry = framework::ViewRecord(rows).Text(row::kEntryNo);
-  r.line = framework::ViewRecord(rows).Text(row::kDetailNo);
-  r.document = framework::ViewRecord(rows).Text(row::kDocNumber);
-  r.payer = framework::ViewRecord(rows).Text(row::kIdCust);
-  r.payment = framework::ViewRecord(rows).I16(row::kPayNumber);
-  r.applied = framework::ViewRecord(rows).Dec(row::kApplAmount);
+  r.batch = read->Text(row::kBatchId);
+  r.entry = read->Text(row::kEntryNo);
+  r.line = read->Text(row::kDetailNo);
+  r.document = read->Text(row::kDocNumber);
+  r.payer = read->Text(row::kIdCust);
+  r.payment = read->I16(row::kPayNumber);
+  r.applied = read->Dec(row::kApplAmount);
   return r;
 }
 
@@ -266,8 +270,10 @@ Status AppliedElsewhere(Instance& in, const AppliedRow& own, std::int16_t type, 
   if (!IsError(s)) s = SvBrowse(others, filter.c_str(), 1);
   if (IsError(s)) return s;
   *sum = Decimal(0, 3);
+  framework::FieldTables tables;
+  framework::RecordRead read;
   while (SvFetch(others) == 0) {
-    const AppliedRow other = RowOf(others);
+    const AppliedRow other = RowOf(tables.Of(others), &read);
     // The row itself (its stored image) is not another row.
     if (other.batch == own.batch && other.entry == own.entry && other.line == own.line) continue;
     if (sum->Add(other.applied, sum) != 0) return vs::kInvalidValue;
@@ -362,7 +368,9 @@ Status CheckAppliedDocuments(Instance& in, bool receivable) {
   // in the revision cache, which a browse does not reach: it is taken as it
   // stands, the stored rows of the line besides it.
   std::vector<AppliedRow> applied;
-  AppliedRow current = RowOf(rows);
+  framework::FieldTables tables;
+  framework::RecordRead read;
+  AppliedRow current = RowOf(tables.Of(rows), &read);
   if (!current.document.empty() && current.batch == FieldText(in, kBatchId) &&
       current.entry == FieldText(in, kEntryNo) && current.line == line)
     applied.push_back(current);
@@ -371,7 +379,7 @@ Status CheckAppliedDocuments(Instance& in, bool receivable) {
   if (!IsError(s)) s = SvOrder(rows, row::kByEntry);
   if (!IsError(s)) s = SvBrowse(rows, filter.c_str(), 1);
   while (!IsError(s) && SvFetch(rows) == 0) {
-    AppliedRow r = RowOf(rows);
+    AppliedRow r = RowOf(tables.Of(rows), &read);
     // An empty line of the screen's grid applies nothing.
     if (r.document.empty() || (!applied.empty() && r.document == current.document &&
                                r.payment == current.payment))

@@ -38,16 +38,21 @@ Status Open(Instance& in) {
 Status RecordDefaults(Instance& in) {
   JobState& st = Fresh(in);
   const JobFields& f = kJobFields;
-  const QmViewHandle row = framework::ComposedPair(in, kParent);
-  if (row.instance != 0) {
-    SetFieldText(in, f.batch_id, framework::ViewRecord(row).Text(applied_row::kBatchId));
-    SetFieldText(in, f.entry_no, framework::ViewRecord(row).Text(applied_row::kEntryNo));
-    SetFieldText(in, f.detail_no, framework::ViewRecord(row).Text(applied_row::kDetailNo));
-    SetFieldText(in, kDocNumber, framework::ViewRecord(row).Text(applied_row::kDocNumber));
-    SetFieldInt16(in, kPayNumber, framework::ViewRecord(row).I16(applied_row::kPayNumber));
-    st.sw_job = framework::ViewRecord(row).I16(applied_row::kSwJob);
-    st.entry_type = framework::ViewRecord(row).I16(applied_row::kEntryType);
-    st.payer = framework::ViewRecord(row).Text(applied_row::kIdCust);
+  const framework::ViewRecord parent = framework::ComposedRecord(in, kParent);
+  if (parent.open()) {
+    // The applied row's fields in one request.
+    framework::RecordRead row;
+    row.Read(parent, {applied_row::kBatchId, applied_row::kEntryNo, applied_row::kDetailNo,
+                      applied_row::kDocNumber, applied_row::kPayNumber, applied_row::kSwJob,
+                      applied_row::kEntryType, applied_row::kIdCust});
+    SetFieldText(in, f.batch_id, row.Text(applied_row::kBatchId));
+    SetFieldText(in, f.entry_no, row.Text(applied_row::kEntryNo));
+    SetFieldText(in, f.detail_no, row.Text(applied_row::kDetailNo));
+    SetFieldText(in, kDocNumber, row.Text(applied_row::kDocNumber));
+    SetFieldInt16(in, kPayNumber, row.I16(applied_row::kPayNumber));
+    st.sw_job = row.I16(applied_row::kSwJob);
+    st.entry_type = row.I16(applied_row::kEntryType);
+    st.payer = row.Text(applied_row::kIdCust);
     // Documents are applied on allocation lines only.
     st.sw_allocate = 1;
   } else {

@@ -107,15 +107,21 @@ Status RecordDefaults(Instance& in) {
   AppliedState& st = StateOf(in);
   st = AppliedState{};
   FillToday(in, kDateDoc);
-  const QmViewHandle line = DetailOf(in);
-  if (line.instance != 0) {
-    SetFieldText(in, kBatchId, framework::ViewRecord(line).Text(detail::kBatchId));
-    SetFieldText(in, kEntryNo, framework::ViewRecord(line).Text(detail::kEntryNo));
-    SetFieldText(in, kDetailNo, framework::ViewRecord(line).Text(detail::kDetailNo));
-    st.alloc_mode = framework::ViewRecord(line).I16(detail::kAllocMode);
-    st.sw_allocate = framework::ViewRecord(line).I16(detail::kSwAllocate);
-    st.line_entry_type = framework::ViewRecord(line).I16(detail::kEntryType);
-    st.header = HandlesIn(line, detail::kHeaderHandle, detail::kHeaderView);
+  const framework::ViewRecord detail_line = framework::ComposedRecord(in, kDetail);
+  if (detail_line.open()) {
+    // The line's fields in one request.
+    framework::RecordRead line;
+    line.Read(detail_line, {detail::kBatchId, detail::kEntryNo, detail::kDetailNo,
+                            detail::kAllocMode, detail::kSwAllocate, detail::kEntryType,
+                            detail::kHeaderHandle, detail::kHeaderView});
+    SetFieldText(in, kBatchId, line.Text(detail::kBatchId));
+    SetFieldText(in, kEntryNo, line.Text(detail::kEntryNo));
+    SetFieldText(in, kDetailNo, line.Text(detail::kDetailNo));
+    st.alloc_mode = line.I16(detail::kAllocMode);
+    st.sw_allocate = line.I16(detail::kSwAllocate);
+    st.line_entry_type = line.I16(detail::kEntryType);
+    st.header = {static_cast<std::uint32_t>(line.I32(detail::kHeaderHandle)),
+                 static_cast<std::uint32_t>(line.I32(detail::kHeaderView))};
     // The list's first value (A/P) would stand for an A/R line's rows.
     if (st.line_entry_type == kApRow || st.line_entry_type == kArRow)
       SetFieldInt16(in, kEntryType, st.line_entry_type);

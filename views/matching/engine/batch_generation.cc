@@ -139,6 +139,14 @@ struct OpenDocument {
   bool summed = false;
 };
 
+// The detail the documents are allocated under, as AppliedSum compares its
+// rows with it: read once for the walk of the documents, which writes
+// nothing.
+struct OwnDetail {
+  std::int16_t entry_type = 0;
+  std::string batch, entry, detail;
+};
+
 // One run of command 6: the record's settings and the current line.
 class Generation {
  public:
@@ -169,7 +177,7 @@ class Generation {
   Status WriteEntryDetail();
   Status CopyOptionalFields(int from_slot, int to_slot, bool detail);
   Status AllocateToOpenDocuments();
-  Status AppliedSum(const std::string& party, OpenDocument* doc);
+  Status AppliedSum(const std::string& party, const OwnDetail& own, OpenDocument* doc);
   Status WriteApplication(const OpenDocument* doc, const std::string& party,
                           const Decimal& amount);
   Decimal OpenDifference();
@@ -187,6 +195,10 @@ class Generation {
   Status kept_ = 0;
   std::string batch_id_;
   batch::CheckedDocuments* checked_ = nullptr;
+  // The fields read of each open document, of each unposted row applied to
+  // it and of each application written, one request a record (their
+  // shapes kept for the run).
+  RecordRead document_read_, search_read_, applied_read_;
 };
 
 std::string Generation::Selection() const {
@@ -532,7 +544,8 @@ Status Generation::CopyOptionalFields(int from_slot, int to_slot, bool detail) {
 // refund line: until it falls below it). Read on the way: what the rows of
 // the document's payment number and of the line's entry type apply, the
 // detail's own rows left out, as the entry's check sums them.
-Status Generation::AppliedSum(const std::string& party, OpenDocument* doc) {
+Status Generation::AppliedSum(const std::string& party, const OwnDetail& own,
+                              OpenDocument* doc) {
   Decimal& sum = doc->applied;
   sum = Decimal(0, 3);
   doc->elsewhere = Decimal(0, 3);
@@ -543,21 +556,21 @@ Status Generation::AppliedSum(const std::string& party, OpenDocument* doc) {
   Status s = SvOrder(search_.view(), 3);
   if (!IsError(s)) s = SvBrowse(search_.view(), filter.c_str(), 1);
   if (IsError(s)) return s;
-  const std::int16_t entry_type = line_.I16(line::IENTRYTYPE);
-  const std::string batch = entry_.Text(eh::BATCHID), entry = entry_.Text(eh::ENTRYNO),
-                    detail = detail_.Text(ed::DETAILNO);
   bool summed = true;
   while (true) {
     if (SvFetch(search_.view()) != 0) {
       doc->summed = summed;
       break;
     }
-    const Decimal applied = search_.Dec(sd::APPLAMOUNT);
+    RecordRead& row = search_read_;
+    row.Read(search_, {sd::APPLAMOUNT, sd::PAYNUMBER, sd::ENTRYTYPE, sd::BATCHID, sd::ENTRYNO,
+                       sd::DETAILNO});
+    const Decimal applied = row.Dec(sd::APPLAMOUNT);
     sum = host::core::SumOf(sum, applied);
-    if (summed && search_.I16(sd::PAYNUMBER) == doc->payment &&
-        search_.I16(sd::ENTRYTYPE) == entry_type &&
-        !(search_.Text(sd::BATCHID) == batch && search_.Text(sd::ENTRYNO) == entry &&
-          search_.Text(sd::DETAILNO) == detail))
+    if (summed && row.I16(sd::PAYNUMBER) == doc->payment &&
+        row.I16(sd::ENTRYTYPE) == own.entry_type &&
+        !(row.Text(sd::BATCHID) == own.batch && row.Text(sd::ENTRYNO) == own.entry &&
+          row.Text(sd::DETAILNO) == own.detail))
       summed = doc->elsewhere.Add(applied, &doc->elsewhere) == 0;
     if (refund_ ? Compare(sum, doc->amount) < 0 : Exceeds(sum, doc->amount)) break;
   }
@@ -586,14 +599,17 @@ Status Generation::WriteApplication(const OpenDocument* doc, const std::string& 
   }
   // The document as read for the row, for the entry's check: only when the
   // row names it as it was read.
-  if (doc != nullptr && doc->summed && checked_ != nullptr &&
-      applied_.Text(sd::DOCNUMBER) == Trimmed(doc->number) &&
-      applied_.Text(sd::IDCUST) == party && applied_.I16(sd::PAYNUMBER) == doc->payment) {
-    checked_->batch = applied_.Text(sd::BATCHID);
-    checked_->entry = applied_.Text(sd::ENTRYNO);
-    checked_->line = applied_.Text(sd::DETAILNO);
-    checked_->rows[{applied_.Text(sd::DOCNUMBER), party, doc->payment}] = batch::CheckedDocument{
-        applied_.I16(sd::ENTRYTYPE), doc->national, applied_.Dec(sd::APPLAMOUNT), doc->amount,
+  if (doc == nullptr || !doc->summed || checked_ == nullptr) return c.status();
+  RecordRead& row = applied_read_;
+  row.Read(applied_, {sd::DOCNUMBER, sd::IDCUST, sd::PAYNUMBER, sd::BATCHID, sd::ENTRYNO,
+                      sd::DETAILNO, sd::ENTRYTYPE, sd::APPLAMOUNT});
+  if (row.Text(sd::DOCNUMBER) == Trimmed(doc->number) && row.Text(sd::IDCUST) == party &&
+      row.I16(sd::PAYNUMBER) == doc->payment) {
+    checked_->batch = row.Text(sd::BATCHID);
+    checked_->entry = row.Text(sd::ENTRYNO);
+    checked_->line = row.Text(sd::DETAILNO);
+    checked_->rows[{row.Text(sd::DOCNUMBER), party, doc->payment}] = batch::CheckedDocument{
+        row.I16(sd::ENTRYTYPE), doc->national, row.Dec(sd::APPLAMOUNT), doc->amount,
         doc->elsewhere};
   }
   return c.status();
@@ -637,20 +653,30 @@ Status Generation::AllocateToOpenDocuments() {
     Status s = SvOrder(docs, key);
     if (!IsError(s)) s = SvBrowse(docs, filter.c_str(), 1);
     const std::string wanted = Upper(reference);
+    const OwnDetail own{entry_type, entry_.Text(eh::BATCHID), entry_.Text(eh::ENTRYNO),
+                        detail_.Text(ed::DETAILNO)};
+    const std::int32_t job_field = receivable ? ar::SWJOB : ap::SWJOB;
     Decimal working = amount;
     while (!IsError(s) && SvFetch(docs) == 0) {
       OpenDocument doc;
-      doc.number = d.Raw(ar::IDINVC);
+      RecordRead& r = document_read_;
+      if (receivable)
+        r.Read(d, {ar::IDINVC, ar::AMTPYMRMTC, ar::CNTPAYM, ar::DATEINVC, ar::TXTTRXTYPE,
+                   job_field, ar::IDNATACCT});
+      else
+        r.Read(d, {ar::IDINVC, ar::AMTPYMRMTC, ar::CNTPAYM, ar::DATEINVC, ar::TXTTRXTYPE,
+                   job_field});
+      doc.number = r.Raw(ar::IDINVC);
       if (mode == 3 && wanted.find(Trimmed(doc.number)) == std::string::npos) continue;
-      doc.amount = d.Dec(ar::AMTPYMRMTC);
-      doc.payment = d.I16(ar::CNTPAYM);
-      if (IsError(AppliedSum(party, &doc))) continue;
+      doc.amount = r.Dec(ar::AMTPYMRMTC);
+      doc.payment = r.I16(ar::CNTPAYM);
+      if (IsError(AppliedSum(party, own, &doc))) continue;
       const int against = Compare(doc.amount, doc.applied);
       if (refund_ ? against >= 0 : against <= 0) continue;
-      if (receivable) doc.national = d.Text(ar::IDNATACCT);
-      doc.date = d.Day(ar::DATEINVC);
-      doc.type = d.I16(ar::TXTTRXTYPE);
-      doc.job = d.I16(receivable ? ar::SWJOB : ap::SWJOB);
+      if (receivable) doc.national = r.Text(ar::IDNATACCT);
+      doc.date = r.Day(ar::DATEINVC);
+      doc.type = r.I16(ar::TXTTRXTYPE);
+      doc.job = r.I16(job_field);
       open.push_back(doc);
       const Decimal remainder = host::core::DifferenceOf(doc.amount, doc.applied);
       const int left = Compare(working, remainder);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "host/core/status.h"
 #include "host/db/database.h"
@@ -71,6 +72,16 @@ class Table {
   TableDef def_;
   std::unique_ptr<TableStatements> statements_;
   Database::RowWrites* row_writes_;
+  // Each key's compare, worked out once from def_: the segments in key
+  // order, where byte-ordered segments (texts, byte strings) that follow
+  // one another in the record compare as one run of bytes.
+  struct KeyRun {
+    int offset = 0;
+    int size = 0;
+    core::FieldShape shape;
+    bool bytes = false;
+  };
+  std::vector<std::vector<KeyRun>> key_runs_;
 };
 
 }  // namespace host::db

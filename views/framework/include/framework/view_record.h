@@ -262,6 +262,8 @@ class RecordRead : public FieldGetters<RecordRead> {
   template <class Keys>
   bool SameList(const ViewRecord& from, const Keys& keys);
   void Begin(const ViewRecord& from);
+  // Room for the lists of `fields` fields, so that Add does not grow them.
+  void Reserve(std::size_t fields);
   void Add(FieldKey field);
   void Finish();
 
