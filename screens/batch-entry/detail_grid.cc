@@ -214,13 +214,11 @@ std::string BatchEntryScreen::CellText(ui::ViewGrid& grid, int row, int col,
     case DetailCell::kLineNumber:
       return std::to_string(row);  // its place in the entry
     case DetailCell::kSourceAmount:
-      return FormatDecimals(stored,
-                            CurrencyDecimals(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR)).Text()));
+      return FormatDecimals(stored, LineDecimalsOf(grid).source);
     case DetailCell::kHomeAmount:
-      return FormatDecimals(stored,
-                            CurrencyDecimals(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURHM)).Text()));
+      return FormatDecimals(stored, LineDecimalsOf(grid).home);
     case DetailCell::kQuantity:
-      return FormatDecimals(stored, HeaderValue(QM_FIELD(QMBTHD, GLQTYDEC)).Int());
+      return FormatDecimals(stored, LineDecimalsOf(grid).quantity);
     case DetailCell::kOptionalFields: {
       // The number of optional-field values stands in the line's VALUES.
       const int values_col = grid.ColumnOf(QM_FIELD(QMBTDT, VALUES));
@@ -233,6 +231,16 @@ std::string BatchEntryScreen::CellText(ui::ViewGrid& grid, int row, int col,
       break;
   }
   return stored;
+}
+
+const BatchEntryScreen::LineDecimals& BatchEntryScreen::LineDecimalsOf(const ui::ViewGrid& grid) {
+  if (line_decimals_.draw != grid.draw() || grid.draw() == 0) {
+    line_decimals_.draw = grid.draw();
+    line_decimals_.source = CurrencyDecimals(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR)).Text());
+    line_decimals_.home = CurrencyDecimals(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURHM)).Text());
+    line_decimals_.quantity = HeaderValue(QM_FIELD(QMBTHD, GLQTYDEC)).Int();
+  }
+  return line_decimals_;
 }
 
 int BatchEntryScreen::CurrencyDecimals(const std::string& code) {
