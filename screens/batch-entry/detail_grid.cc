@@ -96,7 +96,14 @@ void BatchEntryScreen::SetupDetailColumns() {
 
   grid.On(ui::events::kCellText, [this, &grid](ui::Event& e) {
     if (e.args.size() < 4) return;
-    e.args[2] = CellText(grid, e.args[0].Int(), e.args[1].Int(), e.args[3].Text(), e.args[2].Text());
+    const int row = e.args[0].Int(), col = e.args[1].Int();
+    const std::string* field = e.args[3].text_if();
+    const std::string field_text = field != nullptr ? std::string() : e.args[3].Text();
+    if (field == nullptr) field = &field_text;
+    // A column shown as stored keeps the text the grid gave.
+    if (DetailCellAt(col, *field) == DetailCell::kStored) return;
+    const std::string* stored = e.args[2].text_if();
+    e.args[2].SetText(CellText(grid, row, col, *field, stored != nullptr ? *stored : e.args[2].Text()));
   });
   grid.On(ui::events::kCanEdit, [this](ui::Event& e) {
     if (e.args.size() < 4) return;
