@@ -235,48 +235,66 @@ class Writer {
   std::string* out_;
 };
 
-// An object's members, each value written as it comes and the members put
-// in the order of their names when the object is closed.
+// An object's members, each written as it comes; the object's members end
+// in the order of their names when it is closed (those that came in that
+// order stay where they were written).
 class Members {
  public:
+  explicit Members(std::string* out) : out_(out), writer_(out) {}
   // The value of member `key` goes to the writer next.
   Writer& Add(std::string_view key) {
-    if (!entries_.empty()) entries_.back().end = values_.size();
-    entries_.push_back({key, values_.size(), 0});
+    if (entries_.empty()) {
+      start_ = out_->size();
+      out_->push_back('{');
+    } else {
+      entries_.back().end = out_->size();
+      out_->push_back(',');
+    }
+    // Member names are plain letters: written as they are.
+    out_->push_back('"');
+    out_->append(key);
+    out_->append("\":");
+    entries_.push_back({key, out_->size(), 0});
     return writer_;
   }
-  void Close(std::string* out) {
-    if (!entries_.empty()) entries_.back().end = values_.size();
-    std::sort(entries_.begin(), entries_.end(),
-              [](const Entry& a, const Entry& b) { return a.key < b.key; });
-    Writer w(out);
-    out->push_back('{');
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      if (i > 0) out->push_back(',');
-      // Member names are plain letters: written as they are.
-      out->push_back('"');
-      out->append(entries_[i].key);
-      out->append("\":");
-      out->append(values_, entries_[i].begin, entries_[i].end - entries_[i].begin);
+  void Close() {
+    if (entries_.empty()) {
+      out_->append("{}");
+      return;
     }
-    out->push_back('}');
+    entries_.back().end = out_->size();
+    const auto by_name = [](const Entry& a, const Entry& b) { return a.key < b.key; };
+    if (!std::is_sorted(entries_.begin(), entries_.end(), by_name)) {
+      const std::string written = out_->substr(start_);
+      std::stable_sort(entries_.begin(), entries_.end(), by_name);
+      out_->resize(start_);
+      out_->push_back('{');
+      for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (i > 0) out_->push_back(',');
+        out_->push_back('"');
+        out_->append(entries_[i].key);
+        out_->append("\":");
+        out_->append(written, entries_[i].begin - start_, entries_[i].end - entries_[i].begin);
+      }
+    }
+    out_->push_back('}');
     entries_.clear();
-    values_.clear();
   }
 
  private:
   struct Entry {
     std::string_view key;
-    std::size_t begin, end;
+    std::size_t begin, end;  // the value's place in the text
   };
+  std::string* out_;
+  Writer writer_;
   std::vector<Entry> entries_;
-  std::string values_;
-  Writer writer_{&values_};
+  std::size_t start_ = 0;
 };
 
 // The members below are added in the order of their names, which the
 // close keeps (its sort then has nothing to move).
-void FormText(const ui::FormSnapshot& f, Members& m, std::string* out) {
+void FormText(const ui::FormSnapshot& f, Members& m) {
   m.Add("caption").Str(f.caption);
   m.Add("document").Str(f.document);
   m.Add("document_name").Str(f.document_name);
@@ -289,7 +307,7 @@ void FormText(const ui::FormSnapshot& f, Members& m, std::string* out) {
   m.Add("top").Num(f.top);
   m.Add("visible").Bool(f.visible);
   m.Add("width").Num(f.width);
-  m.Close(out);
+  m.Close();
 }
 
 // A grid's cell formats where a cell is not drawn plainly: each such cell
@@ -331,7 +349,7 @@ bool Styled(const ui::ControlSnapshot& c) {
 // A control: a grid carries its columns, cells and rows; a field edit
 // control (buttons without columns) its buttons, style and mask; a report
 // view its headers and cells; a tree or list view its levels.
-void ControlText(const ui::ControlSnapshot& c, Members& m, std::string* out) {
+void ControlText(const ui::ControlSnapshot& c, Members& m) {
   const bool grid = !c.columns.empty();
   const bool edit = !grid && !c.buttons.empty();
   const bool report = !c.headers.empty();
@@ -416,7 +434,7 @@ void ControlText(const ui::ControlSnapshot& c, Members& m, std::string* out) {
   if (grid) m.Add("widths").Array(c.widths);
   if (picker) m.Add("year").Int(c.year);
   if (edit && c.zoom_enabled) m.Add("zoomenabled").Bool(true);
-  m.Close(out);
+  m.Close();
 }
 
 }  // namespace
@@ -425,7 +443,7 @@ std::string SnapshotText(const ui::Snapshot& s, const Question& question) {
   std::string out;
   out.reserve(4096);
   Writer w(&out);
-  Members m;
+  Members m(&out);
   w.Raw("{\"boxes\":[");
   for (std::size_t i = 0; i < s.boxes.size(); ++i) {
     if (i > 0) w.Raw(",");
@@ -434,12 +452,12 @@ std::string SnapshotText(const ui::Snapshot& s, const Question& question) {
   w.Raw("],\"controls\":[");
   for (std::size_t i = 0; i < s.controls.size(); ++i) {
     if (i > 0) w.Raw(",");
-    ControlText(s.controls[i], m, &out);
+    ControlText(s.controls[i], m);
   }
   w.Raw("],\"forms\":[");
   for (std::size_t i = 0; i < s.forms.size(); ++i) {
     if (i > 0) w.Raw(",");
-    FormText(s.forms[i], m, &out);
+    FormText(s.forms[i], m);
   }
   w.Raw("],\"help\":");
   w.Key("count", true).Raw(std::to_string(s.help_pages));
