@@ -260,6 +260,13 @@ bool Control::Has(std::string_view property) const {
   return properties_.find(property) != properties_.end();
 }
 
+bool Control::TryGet(std::string_view property, Value* value) const {
+  auto it = properties_.find(property);
+  if (it == properties_.end()) return false;
+  if (!Computed(it->first, value)) *value = it->second;
+  return true;
+}
+
 void Control::Set(std::string_view property, Value value) {
   const std::string upper = Upper(property);
   auto it = properties_.find(upper);
@@ -297,15 +304,17 @@ void Control::Move(double left, double top, double width) {
 }
 
 bool Control::EffectiveVisible() const {
+  Value visible;
   for (const Control* c = this; c != nullptr; c = c->container_) {
-    if (c->Has(props::kVisible) && !c->Get(props::kVisible).Bool()) return false;
+    if (c->TryGet(props::kVisible, &visible) && !visible.Bool()) return false;
   }
   return form_ == nullptr || form_ == this || form_->shown();
 }
 
 bool Control::EffectiveEnabled() const {
+  Value enabled;
   for (const Control* c = this; c != nullptr; c = c->container_) {
-    if (c->Has(props::kEnabled) && !c->Get(props::kEnabled).Bool()) return false;
+    if (c->TryGet(props::kEnabled, &enabled) && !enabled.Bool()) return false;
   }
   return form_ == nullptr || form_ == this || form_->Get(props::kEnabled).Bool();
 }

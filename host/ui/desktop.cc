@@ -498,8 +498,10 @@ void Desktop::Publish() {
                                         : a->name() + "(" + std::to_string(a->index()) + ")";
     }
     s->forms.push_back(std::move(fs));
-    for (Control* c : f->Controls()) {
-      ControlSnapshot cs;
+    const std::vector<Control*> controls = f->Controls();
+    s->controls.reserve(s->controls.size() + controls.size());
+    for (Control* c : controls) {
+      ControlSnapshot& cs = s->controls.emplace_back();
       cs.form = f->window();
       cs.name = c->name();
       cs.index = c->index();
@@ -529,14 +531,15 @@ void Desktop::Publish() {
       }
       cs.visible = c->EffectiveVisible();
       cs.enabled = c->EffectiveEnabled();
-      if (c->Has(props::kCaption)) cs.caption = c->Get(props::kCaption).Text();
-      if (c->Has(props::kText)) {
-        cs.text = c->Get(props::kText).Text();
-      } else if (c->Has(props::kValue)) {
-        cs.text = c->Get(props::kValue).Text();
+      Value property;
+      if (c->TryGet(props::kCaption, &property)) cs.caption = property.Text();
+      const bool has_text = c->TryGet(props::kText, &property);
+      if (has_text) cs.text = property.Text();
+      if (c->TryGet(props::kValue, &property)) {
+        cs.value = property.Text();
+        if (!has_text) cs.text = cs.value;
       }
-      if (c->Has(props::kValue)) cs.value = c->Get(props::kValue).Text();
-      if (c->Has(props::kToolTipText)) cs.tooltip = c->Get(props::kToolTipText).Text();
+      if (c->TryGet(props::kToolTipText, &property)) cs.tooltip = property.Text();
       // A grid's presses reach it as cell actions (a right press fires its
       // MouseDown), so a grid that handles MouseDown is no splitter: dragged
       // in the page, its clicks would neither take the focus nor type.
@@ -616,7 +619,6 @@ void Desktop::Publish() {
         // A menu item carries its check mark as the one element of `checked`.
         cs.checked = {c->Get(props::kChecked).Bool()};
       }
-      s->controls.push_back(std::move(cs));
     }
   }
   s->modal_stack = modal_;

@@ -402,6 +402,7 @@ std::string WithDecimals(const std::string& text, int decimals) {
 }  // namespace
 
 std::string ViewGrid::CellText(int row, int col) {
+  ++draw_;
   PreparedEvent text_event = Prepare(events::kCellText);
   return CellText(row, col, text_event);
 }
@@ -463,6 +464,7 @@ const std::vector<std::vector<std::string>>& ViewGrid::ShownCells() {
   if (KnownRows() != known) Counted();
   const int last = std::min(KnownRows(), top_ + kMaxSnapshotRows - 1);
   // The cell events' handlers are found once for the cells drawn.
+  ++draw_;
   PreparedEvent text_event = Prepare(events::kCellText);
   PreparedEvent format_event = Prepare(events::kCellFormat);
   for (int r = top_; r <= last; ++r) {

@@ -503,6 +503,15 @@ class BatchEntryScreen final : public framework::ScreenShell {
   };
   std::vector<std::pair<std::string, DetailCell>> detail_cells_;
   DetailCell DetailCellAt(int col, const std::string& field);
+  // The decimals the detail grid's amounts and quantities show, read from
+  // the header once per draw of the grid (the header may change between
+  // draws, never within one).
+  struct LineDecimals {
+    std::uint64_t draw = 0;
+    int source = -1, home = -1, quantity = -1;
+  };
+  LineDecimals line_decimals_;
+  const LineDecimals& LineDecimalsOf(const host::ui::ViewGrid& grid);
   std::string CellText(host::ui::ViewGrid& grid, int row, int col, const std::string& field,
                        const std::string& stored);
   bool CellTakesTyping(const std::string& field, bool allowed);

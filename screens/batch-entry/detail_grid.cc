@@ -96,7 +96,14 @@ void BatchEntryScreen::SetupDetailColumns() {
 
   grid.On(ui::events::kCellText, [this, &grid](ui::Event& e) {
     if (e.args.size() < 4) return;
-    e.args[2] = CellText(grid, e.args[0].Int(), e.args[1].Int(), e.args[3].Text(), e.args[2].Text());
+    const int row = e.args[0].Int(), col = e.args[1].Int();
+    const std::string* field = e.args[3].text_if();
+    const std::string field_text = field != nullptr ? std::string() : e.args[3].Text();
+    if (field == nullptr) field = &field_text;
+    // A column shown as stored keeps the text the grid gave.
+    if (DetailCellAt(col, *field) == DetailCell::kStored) return;
+    const std::string* stored = e.args[2].text_if();
+    e.args[2].SetText(CellText(grid, row, col, *field, stored != nullptr ? *stored : e.args[2].Text()));
   });
   grid.On(ui::events::kCanEdit, [this](ui::Event& e) {
     if (e.args.size() < 4) return;
@@ -214,13 +221,11 @@ std::string BatchEntryScreen::CellText(ui::ViewGrid& grid, int row, int col,
     case DetailCell::kLineNumber:
       return std::to_string(row);  // its place in the entry
     case DetailCell::kSourceAmount:
-      return FormatDecimals(stored,
-                            CurrencyDecimals(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR)).Text()));
+      return FormatDecimals(stored, LineDecimalsOf(grid).source);
     case DetailCell::kHomeAmount:
-      return FormatDecimals(stored,
-                            CurrencyDecimals(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURHM)).Text()));
+      return FormatDecimals(stored, LineDecimalsOf(grid).home);
     case DetailCell::kQuantity:
-      return FormatDecimals(stored, HeaderValue(QM_FIELD(QMBTHD, GLQTYDEC)).Int());
+      return FormatDecimals(stored, LineDecimalsOf(grid).quantity);
     case DetailCell::kOptionalFields: {
       // The number of optional-field values stands in the line's VALUES.
       const int values_col = grid.ColumnOf(QM_FIELD(QMBTDT, VALUES));
@@ -233,6 +238,16 @@ std::string BatchEntryScreen::CellText(ui::ViewGrid& grid, int row, int col,
       break;
   }
   return stored;
+}
+
+const BatchEntryScreen::LineDecimals& BatchEntryScreen::LineDecimalsOf(const ui::ViewGrid& grid) {
+  if (line_decimals_.draw != grid.draw() || grid.draw() == 0) {
+    line_decimals_.draw = grid.draw();
+    line_decimals_.source = CurrencyDecimals(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR)).Text());
+    line_decimals_.home = CurrencyDecimals(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURHM)).Text());
+    line_decimals_.quantity = HeaderValue(QM_FIELD(QMBTHD, GLQTYDEC)).Int();
+  }
+  return line_decimals_;
 }
 
 int BatchEntryScreen::CurrencyDecimals(const std::string& code) {

@@ -140,6 +140,13 @@ class Writer {
   void Null() { out_->append("null"); }
   void Num(double v) {
     if (!std::isfinite(v)) return Null();
+    // A whole number of up to five digits (twips, points) is its digits
+    // and a fraction of 0, as the shortest form below writes it.
+    if (v > -100000 && v < 100000 && v == std::trunc(v) && !(v == 0 && std::signbit(v))) {
+      Int(static_cast<long long>(v));
+      out_->append(".0");
+      return;
+    }
     char buffer[64];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
     std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
@@ -228,97 +235,84 @@ class Writer {
   std::string* out_;
 };
 
-// An object's members, each value written as it comes and the members put
-// in the order of their names when the object is closed.
+// An object's members, each written as it comes; the object's members end
+// in the order of their names when it is closed (those that came in that
+// order stay where they were written).
 class Members {
  public:
+  explicit Members(std::string* out) : out_(out), writer_(out) {}
   // The value of member `key` goes to the writer next.
   Writer& Add(std::string_view key) {
-    if (!entries_.empty()) entries_.back().end = values_.size();
-    entries_.push_back({key, values_.size(), 0});
+    if (entries_.empty()) {
+      start_ = out_->size();
+      out_->push_back('{');
+    } else {
+      entries_.back().end = out_->size();
+      out_->push_back(',');
+    }
+    // Member names are plain letters: written as they are.
+    out_->push_back('"');
+    out_->append(key);
+    out_->append("\":");
+    entries_.push_back({key, out_->size(), 0});
     return writer_;
   }
-  void Close(std::string* out) {
-    if (!entries_.empty()) entries_.back().end = values_.size();
-    std::sort(entries_.begin(), entries_.end(),
-              [](const Entry& a, const Entry& b) { return a.key < b.key; });
-    Writer w(out);
-    out->push_back('{');
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      if (i > 0) out->push_back(',');
-      w.Str(entries_[i].key);
-      out->push_back(':');
-      out->append(values_, entries_[i].begin, entries_[i].end - entries_[i].begin);
+  void Close() {
+    if (entries_.empty()) {
+      out_->append("{}");
+      return;
     }
-    out->push_back('}');
+    entries_.back().end = out_->size();
+    const auto by_name = [](const Entry& a, const Entry& b) { return a.key < b.key; };
+    if (!std::is_sorted(entries_.begin(), entries_.end(), by_name)) {
+      const std::string written = out_->substr(start_);
+      std::stable_sort(entries_.begin(), entries_.end(), by_name);
+      out_->resize(start_);
+      out_->push_back('{');
+      for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (i > 0) out_->push_back(',');
+        out_->push_back('"');
+        out_->append(entries_[i].key);
+        out_->append("\":");
+        out_->append(written, entries_[i].begin - start_, entries_[i].end - entries_[i].begin);
+      }
+    }
+    out_->push_back('}');
     entries_.clear();
-    values_.clear();
   }
 
  private:
   struct Entry {
     std::string_view key;
-    std::size_t begin, end;
+    std::size_t begin, end;  // the value's place in the text
   };
+  std::string* out_;
+  Writer writer_;
   std::vector<Entry> entries_;
-  std::string values_;
-  Writer writer_{&values_};
+  std::size_t start_ = 0;
 };
 
-void FormText(const ui::FormSnapshot& f, Members& m, std::string* out) {
-  m.Add("id").Int(f.id);
-  m.Add("name").Str(f.name);
+// The members below are added in the order of their names, which the
+// close keeps (its sort then has nothing to move).
+void FormText(const ui::FormSnapshot& f, Members& m) {
   m.Add("caption").Str(f.caption);
-  m.Add("visible").Bool(f.visible);
-  m.Add("left").Num(f.left);
-  m.Add("top").Num(f.top);
-  m.Add("width").Num(f.width);
-  m.Add("height").Num(f.height);
-  m.Add("focus").Str(f.focus);
-  m.Add("starting").Bool(f.starting);
   m.Add("document").Str(f.document);
   m.Add("document_name").Str(f.document_name);
-  m.Close(out);
+  m.Add("focus").Str(f.focus);
+  m.Add("height").Num(f.height);
+  m.Add("id").Int(f.id);
+  m.Add("left").Num(f.left);
+  m.Add("name").Str(f.name);
+  m.Add("starting").Bool(f.starting);
+  m.Add("top").Num(f.top);
+  m.Add("visible").Bool(f.visible);
+  m.Add("width").Num(f.width);
+  m.Close();
 }
 
-void GridText(const ui::ControlSnapshot& c, Members& m) {
-  m.Add("columns").Array(c.columns);
-  m.Add("cells").Rows(c.cells);
-  m.Add("captions").Array(c.captions);
-  m.Add("hidden").Array(c.hidden);
-  m.Add("readonly").Array(c.read_only);
-  m.Add("widths").Array(c.widths);
-  m.Add("aligns").Array(c.alignments);
-  m.Add("row").Int(c.row);
-  m.Add("rows").Int(c.rows);
-  if (c.counting) m.Add("counting").Bool(true);
-  m.Add("toprow").Int(c.top_row);
-  m.Add("blank").Int(c.blank_row);
-  if (std::find(c.buttons.begin(), c.buttons.end(), true) != c.buttons.end()) {
-    m.Add("buttons").Array(c.buttons);
-  }
-  if (c.edit_count > 0) {
-    Writer& w = m.Add("edit");
-    w.Key("col", true).Int(c.edit_col);
-    w.Key("count").Int(c.edit_count);
-    w.Key("row").Int(c.edit_row);
-    w.End();
-  }
-  if (c.control_row > 0) {
-    Writer& w = m.Add("control");
-    w.Key("col", true).Int(c.control_col);
-    w.Key("row").Int(c.control_row);
-    w.Key("text").Str(c.control_text);
-    w.End();
-  }
-  // Formats only where a cell is not drawn plainly: each such cell as
-  // [bold, fore, back] (colours 0x00BBGGRR), null for a plain one.
-  bool styled = false;
-  for (const auto& line : c.formats) {
-    for (const ui::CellFormat& f : line) styled = styled || !(f == ui::CellFormat{});
-  }
-  if (!styled) return;
-  Writer& w = m.Add("formats");
+// A grid's cell formats where a cell is not drawn plainly: each such cell
+// as [bold, fore, back] (colours 0x00BBGGRR), null for a plain one.
+void FormatsText(const ui::ControlSnapshot& c, Writer& w) {
   w.Raw("[");
   for (std::size_t r = 0; r < c.formats.size(); ++r) {
     if (r > 0) w.Raw(",");
@@ -343,25 +337,62 @@ void GridText(const ui::ControlSnapshot& c, Members& m) {
   w.Raw("]");
 }
 
-void ControlText(const ui::ControlSnapshot& c, Members& m, std::string* out) {
-  m.Add("form").Int(c.form);
-  m.Add("name").Str(c.name);
-  m.Add("kind").Str(c.kind);
-  m.Add("left").Num(c.left);
-  m.Add("top").Num(c.top);
-  m.Add("width").Num(c.width);
-  m.Add("height").Num(c.height);
-  m.Add("visible").Bool(c.visible);
-  m.Add("enabled").Bool(c.enabled);
+bool Styled(const ui::ControlSnapshot& c) {
+  for (const auto& line : c.formats) {
+    for (const ui::CellFormat& f : line) {
+      if (!(f == ui::CellFormat{})) return true;
+    }
+  }
+  return false;
+}
+
+// A control: a grid carries its columns, cells and rows; a field edit
+// control (buttons without columns) its buttons, style and mask; a report
+// view its headers and cells; a tree or list view its levels.
+void ControlText(const ui::ControlSnapshot& c, Members& m) {
+  const bool grid = !c.columns.empty();
+  const bool edit = !grid && !c.buttons.empty();
+  const bool report = !c.headers.empty();
+  const bool tree = !c.levels.empty();
+  if (grid) {
+    m.Add("aligns").Array(c.alignments);
+    m.Add("blank").Int(c.blank_row);
+    if (std::find(c.buttons.begin(), c.buttons.end(), true) != c.buttons.end()) {
+      m.Add("buttons").Array(c.buttons);
+    }
+  } else if (edit) {
+    m.Add("buttons").Array(c.buttons);  // a field edit control's {finder, New, zoom}
+  }
   m.Add("caption").Str(c.caption);
-  m.Add("text").Str(c.text);
-  m.Add("value").Str(c.value);
+  if (grid) {
+    m.Add("captions").Array(c.captions);
+    m.Add("cells").Rows(c.cells);
+  }
+  if (report) m.Add("cells").Rows(c.cells);
+  if (tree) {
+    m.Add("checkboxes").Bool(c.checkboxes);
+    m.Add("checked").Array(c.checked);
+  }
+  if (c.kind == "Menu" && !c.checked.empty() && c.checked.front()) m.Add("checked").Bool(true);
+  if (grid) m.Add("columns").Array(c.columns);
   m.Add("container").Str(c.container);
-  if (c.index != ui::kNoIndex) m.Add("index").Int(c.index);
-  if (!c.tooltip.empty()) m.Add("tooltip").Str(c.tooltip);
-  if (!c.items.empty()) m.Add("items").Array(c.items);
-  if (c.label_width > 0) m.Add("labelwidth").Num(c.label_width);
-  if (c.kind == "SSTab" || c.kind == "TabStrip") m.Add("selected").Int(c.selected);
+  if (grid && c.control_row > 0) {
+    Writer& w = m.Add("control");
+    w.Key("col", true).Int(c.control_col);
+    w.Key("row").Int(c.control_row);
+    w.Key("text").Str(c.control_text);
+    w.End();
+  }
+  if (grid && c.counting) m.Add("counting").Bool(true);
+  if (c.drag) m.Add("drag").Bool(true);
+  if (grid && c.edit_count > 0) {
+    Writer& w = m.Add("edit");
+    w.Key("col", true).Int(c.edit_col);
+    w.Key("count").Int(c.edit_count);
+    w.Key("row").Int(c.edit_row);
+    w.End();
+  }
+  m.Add("enabled").Bool(c.enabled);
   // The font only where it is not the standard one (most controls).
   if (c.has_font && !(c.font == ui::Font{})) {
     Writer& w = m.Add("font");
@@ -373,31 +404,37 @@ void ControlText(const ui::ControlSnapshot& c, Members& m, std::string* out) {
     w.Key("underline").Bool(c.font.underline);
     w.End();
   }
-  if (!c.columns.empty()) {
-    GridText(c, m);
-  } else if (!c.buttons.empty()) {
-    m.Add("buttons").Array(c.buttons);  // a field edit control's {finder, New, zoom}
-    if (!c.style.empty()) m.Add("style").Str(c.style);
-    if (!c.mask.empty()) m.Add("mask").Str(c.mask);
-    if (c.zoom_enabled) m.Add("zoomenabled").Bool(true);
-  }
-  if (c.drag) m.Add("drag").Bool(true);
-  if (!c.headers.empty()) {
-    m.Add("headers").Array(c.headers);
-    m.Add("cells").Rows(c.cells);
-    m.Add("row").Int(c.row);
-  }
-  if (!c.levels.empty()) {
-    m.Add("levels").Array(c.levels);
-    m.Add("checked").Array(c.checked);
-    m.Add("checkboxes").Bool(c.checkboxes);
-  }
-  if (c.kind == "Menu" && !c.checked.empty() && c.checked.front()) m.Add("checked").Bool(true);
-  if (c.kind == "AccpacPeriodPicker") {
-    m.Add("year").Int(c.year);
-    m.Add("period").Int(c.period);
-  }
-  m.Close(out);
+  m.Add("form").Int(c.form);
+  if (grid && Styled(c)) FormatsText(c, m.Add("formats"));
+  if (report) m.Add("headers").Array(c.headers);
+  m.Add("height").Num(c.height);
+  if (grid) m.Add("hidden").Array(c.hidden);
+  if (c.index != ui::kNoIndex) m.Add("index").Int(c.index);
+  if (!c.items.empty()) m.Add("items").Array(c.items);
+  m.Add("kind").Str(c.kind);
+  if (c.label_width > 0) m.Add("labelwidth").Num(c.label_width);
+  m.Add("left").Num(c.left);
+  if (tree) m.Add("levels").Array(c.levels);
+  if (edit && !c.mask.empty()) m.Add("mask").Str(c.mask);
+  m.Add("name").Str(c.name);
+  const bool picker = c.kind == "AccpacPeriodPicker";
+  if (picker) m.Add("period").Int(c.period);
+  if (grid) m.Add("readonly").Array(c.read_only);
+  if (grid || report) m.Add("row").Int(c.row);
+  if (grid) m.Add("rows").Int(c.rows);
+  if (c.kind == "SSTab" || c.kind == "TabStrip") m.Add("selected").Int(c.selected);
+  if (edit && !c.style.empty()) m.Add("style").Str(c.style);
+  m.Add("text").Str(c.text);
+  if (!c.tooltip.empty()) m.Add("tooltip").Str(c.tooltip);
+  m.Add("top").Num(c.top);
+  if (grid) m.Add("toprow").Int(c.top_row);
+  m.Add("value").Str(c.value);
+  m.Add("visible").Bool(c.visible);
+  m.Add("width").Num(c.width);
+  if (grid) m.Add("widths").Array(c.widths);
+  if (picker) m.Add("year").Int(c.year);
+  if (edit && c.zoom_enabled) m.Add("zoomenabled").Bool(true);
+  m.Close();
 }
 
 }  // namespace
@@ -406,7 +443,7 @@ std::string SnapshotText(const ui::Snapshot& s, const Question& question) {
   std::string out;
   out.reserve(4096);
   Writer w(&out);
-  Members m;
+  Members m(&out);
   w.Raw("{\"boxes\":[");
   for (std::size_t i = 0; i < s.boxes.size(); ++i) {
     if (i > 0) w.Raw(",");
@@ -415,12 +452,12 @@ std::string SnapshotText(const ui::Snapshot& s, const Question& question) {
   w.Raw("],\"controls\":[");
   for (std::size_t i = 0; i < s.controls.size(); ++i) {
     if (i > 0) w.Raw(",");
-    ControlText(s.controls[i], m, &out);
+    ControlText(s.controls[i], m);
   }
   w.Raw("],\"forms\":[");
   for (std::size_t i = 0; i < s.forms.size(); ++i) {
     if (i > 0) w.Raw(",");
-    FormText(s.forms[i], m, &out);
+    FormText(s.forms[i], m);
   }
   w.Raw("],\"help\":");
   w.Key("count", true).Raw(std::to_string(s.help_pages));

@@ -1,8 +1,9 @@
 // The rate controls of Batch Entry through the UI model, on the sample
-// company with a third currency (EUR, with its rates to CAD) and TDBANK
-// made a multicurrency bank: batch 000001 of batch.qms at TDBANK (CAD
-// entries), 000002 at USBANK (USD) without entries, where the entry
-// currency is typed, and 000003 at USBANK, posted.
+// company with a third and a fourth currency (EUR, and JPY without
+// decimals, with their rates to CAD) and TDBANK made a multicurrency bank:
+// batch 000001 of batch.qms at TDBANK (CAD entries), 000002 at USBANK (USD)
+// without entries, where the entry currency is typed, 000003 at USBANK,
+// posted, and 000004 at USBANK with a USD entry and a JPY entry.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "screens/batch-entry/batch_entry_screen.h"
 #include "host/testing/company.h"
 #include "host/ui/field_edit.h"
+#include "host/ui/grid.h"
 
 namespace screens::batch_entry {
 namespace {
@@ -20,6 +22,7 @@ namespace ui = host::ui;
 
 constexpr char kUsBatch[] = "000002";
 constexpr char kPostedUsBatch[] = "000003";
+constexpr char kTwoCurrencyBatch[] = "000004";
 
 void Replace(std::string& text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
@@ -41,10 +44,13 @@ class BatchEntryRates : public test_desk::BatchEntryDesk<BatchEntryRates> {
  public:
   static void MakeCompany(const std::string& company) {
     CreateFromSample(company, [](std::string& sample) {
-      Replace(sample, "USD\tUS Dollar\t2\n", "USD\tUS Dollar\t2\nEUR\tEuro\t2\n");
-      Replace(sample, "CAD\tSP\tUSD\t1\t3\n", "CAD\tSP\tUSD\t1\t3\nCAD\tSP\tEUR\t1\t3\n");
+      Replace(sample, "USD\tUS Dollar\t2\n",
+              "USD\tUS Dollar\t2\nEUR\tEuro\t2\nJPY\tYen\t0\n");
+      Replace(sample, "CAD\tSP\tUSD\t1\t3\n",
+              "CAD\tSP\tUSD\t1\t3\nCAD\tSP\tEUR\t1\t3\nCAD\tSP\tJPY\t1\t3\n");
       Replace(sample, "CAD\tSP\tUSD\t2025-01-01\t1.3500000\t0\n",
-              "CAD\tSP\tUSD\t2025-01-01\t1.3500000\t0\nCAD\tSP\tEUR\t2025-01-01\t1.5000000\t0\n");
+              "CAD\tSP\tUSD\t2025-01-01\t1.3500000\t0\nCAD\tSP\tEUR\t2025-01-01\t1.5000000\t0\n"
+              "CAD\tSP\tJPY\t2025-01-01\t0.0100000\t0\n");
       // TDBANK keeps CAD but takes other currencies too.
       Replace(sample, "(416) 555-0101\t0\tCAD", "(416) 555-0101\t1\tCAD");
     });
@@ -64,6 +70,20 @@ class BatchEntryRates : public test_desk::BatchEntryDesk<BatchEntryRates> {
                       "insert p\ninsert h\nexpect 0\npost d\nput c SWTOPOST 1\nupdate c\n"
                       "expect 0\nopen q QM0095\nput q BATCHIDFR 000003\nput q BATCHIDTO 000003\n"
                       "process q\nexpect 0\n"),
+              "");
+    // 000004: USBANK, a USD entry and a JPY entry of one line each.
+    ASSERT_EQ(RunText(company,
+                      "open c QM0009\nopen h QM0010\nopen d QM0011\nopen p QM0014\n"
+                      "compose c h\ncompose h c d p -\ncompose d h - - -\ncompose p h\n"
+                      "put c BATCHID 000000\ninit c\nput c BANKCODE USBANK\nupdate c\nexpect 0\n"
+                      "init h\nput h REFERENCE 6001\nput h MISCCODE 1000 noverify\n"
+                      "put h BT2GLCURSR USD\nput h TEXTDESC Dollars\ninit d\nput d SRCECODE PY\n"
+                      "put d ACCTID 6100\nput d CREDITAMT 30.5\ninsert d\nexpect 0\ninit p\n"
+                      "insert p\ninsert h\nexpect 0\npost d\n"
+                      "init h\nput h REFERENCE 6002\nput h MISCCODE 1000 noverify\n"
+                      "put h BT2GLCURSR JPY\nput h TEXTDESC Yen\ninit d\nput d SRCECODE PY\n"
+                      "put d ACCTID 6100\nput d CREDITAMT 3050\ninsert d\nexpect 0\ninit p\n"
+                      "insert p\ninsert h\nexpect 0\npost d\n"),
               "");
   }
 
@@ -149,6 +169,37 @@ TEST_F(BatchEntryRates, APostedBatchLeavesOnlyTheZoomButtons) {
   }
   for (const char* c : {"fecQMBTHD_BT2GLRATE_EX", "fecQMBTHD_BK2GLRATE_EX"}) {
     EXPECT_TRUE(s->control().Item(c).Get(ui::props::kEnabled).Bool()) << c;
+  }
+  s->CloseUIApp();
+}
+
+// The detail grid's amounts show the entry currency's decimals, read from
+// the header once per draw: moving to an entry of another currency, the
+// next draw shows the new decimals, in the snapshot's cells and in a cell
+// asked alone.
+TEST_F(BatchEntryRates, TheLinesAmountsFollowTheEntrysCurrency) {
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, std::string("P_QMBCTL") + kTwoCurrencyBatch);
+  ASSERT_NE(s, nullptr);
+  auto& grid = static_cast<ui::ViewGrid&>(s->control().Item("avlcQMBTDT"));
+  const int credit = grid.ColumnOf("CREDITAMT");
+  ASSERT_NE(credit, 0);
+  struct Case {
+    const char* entry;
+    const char* currency;
+    const char* shown;
+  };
+  const Case cases[] = {{"00001", "USD", "30.50"}, {"00002", "JPY", "3050"},
+                        {"00001", "USD", "30.50"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    Type(*s, "fecQMBTHD_ENTRYNO", c.entry);
+    ASSERT_EQ(Trimmed(s->ds("dsQMBTHD").FieldValue("BT2GLCURSR").Text()), c.currency);
+    ASSERT_GE(grid.RowCount(), 1);
+    const auto& cells = grid.ShownCells();
+    ASSERT_FALSE(cells.empty());
+    EXPECT_EQ(cells[0][credit - 1], c.shown);
+    EXPECT_EQ(grid.CellText(1, credit), c.shown);
   }
   s->CloseUIApp();
 }

@@ -195,6 +195,9 @@ class Control {
   Value Get(std::string_view property) const;
   void Set(std::string_view property, Value value);
   bool Has(std::string_view property) const;
+  // Has and Get in one look-up: the property's value as Get answers it, or
+  // false (value untouched) when the control has no such property.
+  bool TryGet(std::string_view property, Value* value) const;
   // The names this control has, in upper case, sorted.
   std::vector<std::string> PropertyNames() const;
 

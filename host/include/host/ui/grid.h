@@ -242,6 +242,11 @@ class ViewGrid : public Control, public DataSource::Bound {
   const std::string& FieldText(int row, int col) const;
   // What a cell shows, after the CellText event.
   std::string CellText(int row, int col);
+  // The draw the CellText events now raised belong to: each drawing of the
+  // rows shown, and each cell's text asked alone, is a draw of its own. A
+  // screen's handler may keep what it read for the cells of one draw (no
+  // input comes between them).
+  std::uint64_t draw() const { return draw_; }
   CellFormat Format(int row, int col);
   // The cells of kMaxSnapshotRows rows from TopRow as they show (the last
   // ones drawn while Redraw is off), and their formats; drawing them makes
@@ -406,6 +411,7 @@ class ViewGrid : public Control, public DataSource::Bound {
   // from the top: the data source is put back on it after each read.
   mutable Value selected_mark_;
   std::vector<std::vector<std::string>> shown_;  // the cells last drawn
+  std::uint64_t draw_ = 0;
   std::vector<std::vector<CellFormat>> shown_formats_;
   int edit_row_ = 0;
   int edit_col_ = 0;

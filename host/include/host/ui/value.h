@@ -34,6 +34,8 @@ class Value {
   // "True" / "False" for booleans, decimal text for numbers (a double
   // without a fraction shows none), the text itself, "" when empty.
   std::string Text() const;
+  // The text held, read in place; null when the value holds no text.
+  const std::string* text_if() const { return std::get_if<std::string>(&v_); }
   // Booleans as -1 (True) and 0; doubles rounded half to even; texts read
   // as numbers (0 when not numeric).
   std::int32_t Int() const;
