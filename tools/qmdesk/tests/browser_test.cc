@@ -508,8 +508,10 @@ TEST(Browser, ARowTheScreenSelectsFarDownIsScrolledIntoView) {
   // Scrolled back to the top by hand: the grid's top row follows, and the
   // redraw that brings leaves the view where the user put it.
   b.Script("document.querySelector('" + grid + "').scrollTop = 0; return true;");
+  // The scroll's redraw can come in more than one snapshot: row 1 is
+  // waited for in view, not only drawn.
   ASSERT_TRUE(b.Until([&] { return !b.Find(grid + " td[data-row=\"1\"]").empty(); }));
-  EXPECT_TRUE(in_view(1));
+  EXPECT_TRUE(b.Until([&] { return in_view(1); }));
   EXPECT_FALSE(in_view(120));
   desk.Stop();
 }
