@@ -797,7 +797,7 @@ TEST(YpOldLayoutViews, TheOldPayeeViewsReadChecksAndNumber) {
     EXPECT_EQ(posted(v.Put("BANKCODE", "NOBANK")), 37350);
     EXPECT_EQ(posted(v.Put("BANKNAME", "")), 37359);
   }
-  EXPECT_EQ(One(path, "SELECT count(*) FROM QMYPAUDT"), "0");
+  EXPECT_EQ(One(path, "SELECT count(*) FROM \"QMYPAUDT\""), "0");
   host::client::View staged;
   ASSERT_TRUE(on->client.Open("QM0914", &staged).ok());
   ASSERT_TRUE(staged.Run(QM_OP_INIT).ok());
