@@ -9,7 +9,7 @@
 // OPTFIELD, the audit fields, VALUE, TYPE, LENGTH, DECIMALS, ALLOWNULL,
 // VALIDATE and SWSET; the parent key takes field numbers 1 to k, OPTFIELD
 // k + 1 ... SWSET k + 8, the computed fields 20 to 29 in every view
-// (layout.h).
+// (QMBTHDO/layout.h).
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,7 @@
 #include "framework/instance.h"
 #include "framework/view_library.h"
 #include "host/core/field_type.h"
-#include "views/optional/layout.h"
+#include "views/batch/QMBTHDO/layout.h"  // the computed fields
 #include "views/optional/shared/optional_fields.h"
 
 namespace qm::optional {
@@ -90,7 +90,8 @@ inline FieldNumbers NumbersOf(const ViewParams& p) {
 }
 
 // The computed fields, the same in all fourteen views: their numbers are the
-// views' layout (layout.h).
+// views' layouts' (stated once, QMBTHDO/layout.h).
+namespace computed_fields = batch::optional_value_computed;
 enum Computed : std::int32_t {
   kValIndex = computed_fields::VALINDEX,
   kValIfText = computed_fields::VALIFTEXT,

@@ -1,12 +1,12 @@
 // QM0403 optional-field values of an entry detail line (table QMBTDTO, composed under
 // QM0011): the field numbers that other views, screens and tests call the view by.
 // Numbers follow the stored fields, skipping the four audit fields behind OPTFIELD; the
-// computed fields are 20 to 29, as in every optional-field value view (views/optional/layout.h).
+// computed fields start at 20, as in every optional-field value view (views/optional).
 #pragma once
 
 #include <cstdint>
 
-#include "views/optional/layout.h"  // the computed fields
+#include "QMBTHDO/layout.h"  // the computed fields
 
 namespace qm::batch::QMBTDTO {
 
@@ -24,6 +24,6 @@ inline constexpr std::int32_t DECIMALS = 8;
 inline constexpr std::int32_t ALLOWNULL = 9;
 inline constexpr std::int32_t VALIDATE = 10;
 inline constexpr std::int32_t SWSET = 11;
-using namespace qm::optional::computed_fields;
+using namespace optional_value_computed;
 
 }  // namespace qm::batch::QMBTDTO

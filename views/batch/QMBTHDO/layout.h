@@ -1,12 +1,24 @@
 // QM0404 optional-field values of an entry header (table QMBTHDO, composed under
 // QM0010): the field numbers that other views, screens and tests call the view by.
 // Numbers follow the stored fields, skipping the four audit fields behind OPTFIELD; the
-// computed fields are 20 to 29, as in every optional-field value view (views/optional/layout.h).
+// computed fields start at 20, as in every optional-field value view (views/optional).
 #pragma once
 
 #include <cstdint>
 
-#include "views/optional/layout.h"  // the computed fields
+// The computed fields, which every optional-field value view numbers alike.
+namespace qm::batch::optional_value_computed {
+inline constexpr std::int32_t VALINDEX = 20;
+inline constexpr std::int32_t VALIFTEXT = 21;
+inline constexpr std::int32_t VALIFMONEY = 22;
+inline constexpr std::int32_t VALIFNUM = 23;
+inline constexpr std::int32_t VALIFLONG = 24;
+inline constexpr std::int32_t VALIFBOOL = 25;
+inline constexpr std::int32_t VALIFDATE = 26;
+inline constexpr std::int32_t VALIFTIME = 27;
+inline constexpr std::int32_t FDESC = 28;
+inline constexpr std::int32_t VDESC = 29;
+}  // namespace qm::batch::optional_value_computed
 
 namespace qm::batch::QMBTHDO {
 
@@ -23,6 +35,6 @@ inline constexpr std::int32_t DECIMALS = 7;
 inline constexpr std::int32_t ALLOWNULL = 8;
 inline constexpr std::int32_t VALIDATE = 9;
 inline constexpr std::int32_t SWSET = 10;
-using namespace qm::optional::computed_fields;
+using namespace optional_value_computed;
 
 }  // namespace qm::batch::QMBTHDO

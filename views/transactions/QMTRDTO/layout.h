@@ -1,13 +1,13 @@
 // QM0513 optional-field values of a transaction detail (table QMTRDTO, composed under
 // QM0019): the field numbers that other views, screens and tests call the view by.
 // Numbers follow the stored fields, skipping the four audit fields behind OPTFIELD; the
-// computed fields are 20 to 29, as in every optional-field value view (views/optional/layout.h).
+// computed fields are 20 to 29, as in every optional-field value view (QMBTHDO/layout.h).
 // Its fields are those of the history detail's values QM0515 too (QMHSDTO/layout.h).
 #pragma once
 
 #include <cstdint>
 
-#include "views/optional/layout.h"  // the computed fields
+#include "views/batch/QMBTHDO/layout.h"  // the computed fields
 
 // The fields the values of a transaction detail and of a history detail (QM0513,
 // QM0515) number alike: the key of the detail (QM0019, QM0024), then the values.
@@ -24,7 +24,7 @@ inline constexpr std::int32_t DECIMALS = 9;
 inline constexpr std::int32_t ALLOWNULL = 10;
 inline constexpr std::int32_t VALIDATE = 11;
 inline constexpr std::int32_t SWSET = 12;
-using namespace qm::optional::computed_fields;
+using namespace qm::batch::optional_value_computed;
 }  // namespace qm::transactions::detail_value_fields
 
 namespace qm::transactions::QMTRDTO {

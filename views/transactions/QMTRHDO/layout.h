@@ -1,13 +1,13 @@
 // QM0514 optional-field values of a transaction header (table QMTRHDO, composed under
 // QM0018): the field numbers that other views, screens and tests call the view by.
 // Numbers follow the stored fields, skipping the four audit fields behind OPTFIELD; the
-// computed fields are 20 to 29, as in every optional-field value view (views/optional/layout.h).
+// computed fields are 20 to 29, as in every optional-field value view (QMBTHDO/layout.h).
 // Its fields are those of the history header's values QM0516 too (QMHSHDO/layout.h).
 #pragma once
 
 #include <cstdint>
 
-#include "views/optional/layout.h"  // the computed fields
+#include "views/batch/QMBTHDO/layout.h"  // the computed fields
 
 // The fields the values of a transaction header and of a history header (QM0514,
 // QM0516) number alike: the key of the header (QM0018, QM0023), then the values.
@@ -23,7 +23,7 @@ inline constexpr std::int32_t DECIMALS = 8;
 inline constexpr std::int32_t ALLOWNULL = 9;
 inline constexpr std::int32_t VALIDATE = 10;
 inline constexpr std::int32_t SWSET = 11;
-using namespace qm::optional::computed_fields;
+using namespace qm::batch::optional_value_computed;
 }  // namespace qm::transactions::header_value_fields
 
 namespace qm::transactions::QMTRHDO {
