@@ -8,7 +8,8 @@
 // row once per process (Library()). A row's record is its parent key, then
 // OPTFIELD, the audit fields, VALUE, TYPE, LENGTH, DECIMALS, ALLOWNULL,
 // VALIDATE and SWSET; the parent key takes field numbers 1 to k, OPTFIELD
-// k + 1 ... SWSET k + 8, the computed fields 20 to 29 in every view.
+// k + 1 ... SWSET k + 8, the computed fields 20 to 29 in every view
+// (QMBTHDO/layout.h).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "framework/instance.h"
 #include "framework/view_library.h"
 #include "host/core/field_type.h"
+#include "views/batch/QMBTHDO/layout.h"  // the computed fields
 #include "views/optional/shared/optional_fields.h"
 
 namespace qm::optional {
@@ -87,18 +89,20 @@ inline FieldNumbers NumbersOf(const ViewParams& p) {
   return {static_cast<std::int32_t>(p.parent_key.size())};
 }
 
-// The computed fields, the same in all fourteen views.
+// The computed fields, the same in all fourteen views: their numbers are the
+// views' layouts' (stated once, QMBTHDO/layout.h).
+namespace computed_fields = batch::optional_value_computed;
 enum Computed : std::int32_t {
-  kValIndex = 20,
-  kValIfText = 21,
-  kValIfMoney = 22,
-  kValIfNum = 23,
-  kValIfLong = 24,
-  kValIfBool = 25,
-  kValIfDate = 26,
-  kValIfTime = 27,
-  kFDesc = 28,
-  kVDesc = 29,
+  kValIndex = computed_fields::VALINDEX,
+  kValIfText = computed_fields::VALIFTEXT,
+  kValIfMoney = computed_fields::VALIFMONEY,
+  kValIfNum = computed_fields::VALIFNUM,
+  kValIfLong = computed_fields::VALIFLONG,
+  kValIfBool = computed_fields::VALIFBOOL,
+  kValIfDate = computed_fields::VALIFDATE,
+  kValIfTime = computed_fields::VALIFTIME,
+  kFDesc = computed_fields::FDESC,
+  kVDesc = computed_fields::VDESC,
 };
 
 // Subview slots.

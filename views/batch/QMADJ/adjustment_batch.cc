@@ -141,19 +141,19 @@ Status CopyValues(Instance& in, int from_slot, QmViewHandle parent, QmViewHandle
   while (!IsError(s)) {
     const Status fetched = SvFetch(from);
     if (fetched != 0) return IsError(fetched) && fetched != 1020 && fetched != 1021 ? fetched : 0;
-    const std::string field = framework::ViewRecord(from).Text(kRowValues.opt_field());
+    const std::string field = framework::ViewRecord(from).Text(kRowValues.opt_field);
     s = SvInit(to);
     if (!IsError(s)) s = PutParentKey(parent, to, to_fields);
-    if (!IsError(s)) s = framework::ViewRecord(to).PutText(to_fields.opt_field(), field);
+    if (!IsError(s)) s = framework::ViewRecord(to).PutText(to_fields.opt_field, field);
     const bool exists = !IsError(s) && SvRead(to) == 0;
     if (!exists && !IsError(s)) {
       s = SvInit(to);
       if (!IsError(s)) s = PutParentKey(parent, to, to_fields);
-      if (!IsError(s)) s = framework::ViewRecord(to).PutText(to_fields.opt_field(), field);
+      if (!IsError(s)) s = framework::ViewRecord(to).PutText(to_fields.opt_field, field);
     }
     if (!IsError(s))
-      s = framework::ViewRecord(to).PutText(to_fields.value(),
-                                            framework::ViewRecord(from).Text(kRowValues.value()));
+      s = framework::ViewRecord(to).PutText(to_fields.value,
+                                            framework::ViewRecord(from).Text(kRowValues.value));
     if (!IsError(s)) s = exists ? SvUpdate(to) : SvInsert(to);
   }
   return s;

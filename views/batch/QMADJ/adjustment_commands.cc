@@ -379,14 +379,13 @@ Status OptionalDefaults(Instance& in) {
         [&](const std::string& field) {
           // The parent's key: bank, reference and counter.
           const framework::ViewRecord row(values);
-          Status p = row.PutText(optional::kValueParentKey, bank);
-          if (!IsError(p)) p = row.PutText(optional::kValueParentKey + 1, reference);
-          if (!IsError(p))
-            p = SvPut(values, optional::kValueParentKey + 2, &counter, sizeof counter, 0);
-          if (!IsError(p)) p = framework::ViewRecord(values).PutText(kRowValues.opt_field(), field);
+          Status p = row.PutText(QMADJHO::BANKCODE, bank);
+          if (!IsError(p)) p = row.PutText(QMADJHO::REFERENCE, reference);
+          if (!IsError(p)) p = SvPut(values, QMADJHO::COUNTER, &counter, sizeof counter, 0);
+          if (!IsError(p)) p = framework::ViewRecord(values).PutText(kRowValues.opt_field, field);
           return p;
         },
-        kRowValues.value());
+        kRowValues.value);
     if (!IsError(s)) s = SvPost(values);
     if (s != 0) break;
   }

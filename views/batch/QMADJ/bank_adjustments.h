@@ -17,9 +17,12 @@
 #include <string>
 
 #include "QMADJ/layout.h"
+#include "QMADJHO/layout.h"
 #include "QMBCTL/layout.h"
 #include "QMBTDT/layout.h"
+#include "QMBTDTO/layout.h"
 #include "QMBTHD/layout.h"
+#include "QMBTHDO/layout.h"
 #include "QMOFD/layout.h"
 #include "QMSRCE/layout.h"
 #include "views/batch/shared/batch_view.h"
@@ -178,19 +181,21 @@ inline constexpr std::int32_t kBatchId = layout::BATCHID, kEntryNo = layout::ENT
                               kTaxClass1 = layout::TAXCLASS1, kSwTaxIncl1 = layout::SWTAXINCL1,
                               kSwNoDefs = layout::SWNODEFS;
 }  // namespace line_row
-// The optional-field value views: the parent's key fields first, then
-// OPTFIELD, VALUE, TYPE, LENGTH, DECIMALS, ALLOWNULL, VALIDATE, SWSET.
+// The optional-field value views an adjustment's values are copied between, numbered by
+// their layouts: the parent's key fields 1 to `keys`, then OPTFIELD and VALUE.
 struct ValueFields {
   std::int32_t keys;
-  constexpr std::int32_t opt_field() const { return keys + 1; }
-  constexpr std::int32_t value() const { return keys + 2; }
-  constexpr std::int32_t type() const { return keys + 3; }
-  constexpr std::int32_t validate() const { return keys + 7; }
-  constexpr std::int32_t sw_set() const { return keys + 8; }
+  std::int32_t opt_field;
+  std::int32_t value;
 };
-inline constexpr ValueFields kRowValues{3};     // QM0519, QM0520
-inline constexpr ValueFields kLineValues{3};    // QM0403
-inline constexpr ValueFields kEntryValues{2};   // QM0404
+inline constexpr ValueFields kRowValues{qm::batch::QMADJHO::COUNTER, qm::batch::QMADJHO::OPTFIELD,
+                                        qm::batch::QMADJHO::VALUE};  // QM0519, QM0520 alike
+inline constexpr ValueFields kLineValues{qm::batch::QMBTDTO::DETAILNO,
+                                         qm::batch::QMBTDTO::OPTFIELD,
+                                         qm::batch::QMBTDTO::VALUE};  // QM0403
+inline constexpr ValueFields kEntryValues{qm::batch::QMBTHDO::ENTRYNO,
+                                          qm::batch::QMBTHDO::OPTFIELD,
+                                          qm::batch::QMBTHDO::VALUE};  // QM0404
 namespace setup_row {  // QM0500
 namespace layout = qm::setup::QMOFD;
 inline constexpr std::int32_t kLocation = layout::LOCATION, kOptField = layout::OPTFIELD,

@@ -1,12 +1,16 @@
 // Every field number the statement catalogue views and the imported-line,
 // group, history and link views and the rules view export (<LIB>/layout.h),
-// checked against the name the running view gives it, on a new (activated) company.
+// checked against the name the running view gives it, on a new (activated) company; the
+// optional-field values of the lines and the rules on the sample company.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "QMRIMP/layout.h"
+#include "QMRIMPDO/layout.h"
+#include "QMRIMPHO/layout.h"
 #include "QMRIMPHH/layout.h"
 #include "QMRIMPHD/layout.h"
 #include "QMRIMPHM/layout.h"
@@ -15,6 +19,8 @@
 #include "QMHSZQ/layout.h"
 #include "QMZQBK/layout.h"
 #include "QMZQDF/layout.h"
+#include "QMZQDFDO/layout.h"
+#include "QMZQDFHO/layout.h"
 #include "QMZQBKDT/layout.h"
 #include "QMZQTC/layout.h"
 #include "modules/sample/testing/company_copies.h"
@@ -151,12 +157,49 @@ constexpr host::testing::LayoutField kCatalogueLayoutFields[] = {
     F(QMZQDF, NEWUNIQUE), F(QMZQDF, COUNTER), F(QMZQDF, NEWPREFIX), F(QMZQDF, NEWNEXTNO),
     F(QMZQDF, QMZQDFHORH), F(QMZQDF, QMZQDFHOVW), F(QMZQDF, QMZQDFDORH), F(QMZQDF, QMZQDFDOVW),
 };
+
+// The optional-field values of the statement lines and the rules: they open on a company
+// with the common optional-field tables, the sample company.
+constexpr host::testing::LayoutField kValueLayoutFields[] = {
+    F(QMRIMPHO, BANKCODE), F(QMRIMPHO, REFERENCE), F(QMRIMPHO, COUNTER), F(QMRIMPHO, OPTFIELD),
+    F(QMRIMPHO, VALUE), F(QMRIMPHO, TYPE), F(QMRIMPHO, LENGTH), F(QMRIMPHO, DECIMALS),
+    F(QMRIMPHO, ALLOWNULL), F(QMRIMPHO, VALIDATE), F(QMRIMPHO, SWSET), F(QMRIMPHO, VALINDEX),
+    F(QMRIMPHO, VALIFTEXT), F(QMRIMPHO, VALIFMONEY), F(QMRIMPHO, VALIFNUM), F(QMRIMPHO, VALIFLONG),
+    F(QMRIMPHO, VALIFBOOL), F(QMRIMPHO, VALIFDATE), F(QMRIMPHO, VALIFTIME), F(QMRIMPHO, FDESC),
+    F(QMRIMPHO, VDESC),
+    F(QMRIMPDO, BANKCODE), F(QMRIMPDO, REFERENCE), F(QMRIMPDO, COUNTER), F(QMRIMPDO, OPTFIELD),
+    F(QMRIMPDO, VALUE), F(QMRIMPDO, TYPE), F(QMRIMPDO, LENGTH), F(QMRIMPDO, DECIMALS),
+    F(QMRIMPDO, ALLOWNULL), F(QMRIMPDO, VALIDATE), F(QMRIMPDO, SWSET), F(QMRIMPDO, VALINDEX),
+    F(QMRIMPDO, VALIFTEXT), F(QMRIMPDO, VALIFMONEY), F(QMRIMPDO, VALIFNUM), F(QMRIMPDO, VALIFLONG),
+    F(QMRIMPDO, VALIFBOOL), F(QMRIMPDO, VALIFDATE), F(QMRIMPDO, VALIFTIME), F(QMRIMPDO, FDESC),
+    F(QMRIMPDO, VDESC),
+    F(QMZQDFHO, DFAULTCODE), F(QMZQDFHO, BANKNO), F(QMZQDFHO, CATEGORY), F(QMZQDFHO, TRANSCODE),
+    F(QMZQDFHO, UNIQUIFIER), F(QMZQDFHO, OPTFIELD), F(QMZQDFHO, VALUE), F(QMZQDFHO, TYPE),
+    F(QMZQDFHO, LENGTH), F(QMZQDFHO, DECIMALS), F(QMZQDFHO, ALLOWNULL), F(QMZQDFHO, VALIDATE),
+    F(QMZQDFHO, SWSET), F(QMZQDFHO, VALINDEX), F(QMZQDFHO, VALIFTEXT), F(QMZQDFHO, VALIFMONEY),
+    F(QMZQDFHO, VALIFNUM), F(QMZQDFHO, VALIFLONG), F(QMZQDFHO, VALIFBOOL), F(QMZQDFHO, VALIFDATE),
+    F(QMZQDFHO, VALIFTIME), F(QMZQDFHO, FDESC), F(QMZQDFHO, VDESC),
+    F(QMZQDFDO, DFAULTCODE), F(QMZQDFDO, BANKNO), F(QMZQDFDO, CATEGORY), F(QMZQDFDO, TRANSCODE),
+    F(QMZQDFDO, UNIQUIFIER), F(QMZQDFDO, OPTFIELD), F(QMZQDFDO, VALUE), F(QMZQDFDO, TYPE),
+    F(QMZQDFDO, LENGTH), F(QMZQDFDO, DECIMALS), F(QMZQDFDO, ALLOWNULL), F(QMZQDFDO, VALIDATE),
+    F(QMZQDFDO, SWSET), F(QMZQDFDO, VALINDEX), F(QMZQDFDO, VALIFTEXT), F(QMZQDFDO, VALIFMONEY),
+    F(QMZQDFDO, VALIFNUM), F(QMZQDFDO, VALIFLONG), F(QMZQDFDO, VALIFBOOL), F(QMZQDFDO, VALIFDATE),
+    F(QMZQDFDO, VALIFTIME), F(QMZQDFDO, FDESC), F(QMZQDFDO, VDESC),
+};
 #undef F
 
 TEST(CatalogueLayouts, EveryConstantNamesItsField) {
   const host::testing::TestCompany company{ActivatedCompanyCopy};
   const auto session = company.SignOn();
   EXPECT_EQ(host::testing::LayoutMismatches(session->client, kCatalogueLayoutFields, false),
+            std::vector<std::string>{});
+}
+
+TEST(CatalogueLayouts, EveryValuesConstantNamesItsField) {
+  ::unsetenv("QM_VIEW_REGISTRY");
+  const host::testing::TestCompany company{SampleCompanyCopy};
+  const auto session = company.SignOn();
+  EXPECT_EQ(host::testing::LayoutMismatches(session->client, kValueLayoutFields),
             std::vector<std::string>{});
 }
 
