@@ -15,6 +15,7 @@
 #include "framework/message_posting.h"
 #include "framework/meters.h"
 #include "framework/routines.h"
+#include "framework/transaction_modes.h"
 #include "views/glentries/shared/gl_values.h"
 #include "host/db/filter.h"
 #include "job_cost.h"
@@ -551,7 +552,9 @@ Status BtchRead(Instance& in) {
     Outcome o = CheckEntry(in, h, c);
     if (o == Outcome::kAccepted) {
       const EntrySnapshot snap = Snapshot(in);
-      if (IsError(TransactionBegin(in))) {
+      // The entry is all or nothing: its writers' own levels stand on its
+      // savepoint, and any of them rolled back refuses or fails the entry.
+      if (IsError(TransactionBeginWhole(in))) {
         Diagnostics(in, "BtchRead - Savepoint", kFailed);
         st.run_failed = true;
         return kFailed;
