@@ -550,6 +550,7 @@ Status BtchRead(Instance& in) {
               !IsError(SvBrowse(payee.view(), EntryFilter(b).c_str(), 1)) &&
               !IsError(SvFetch(payee.view()));
     Outcome o = CheckEntry(in, h, c);
+    bool marked = false;
     if (o == Outcome::kAccepted) {
       const EntrySnapshot snap = Snapshot(in);
       // The entry is all or nothing: its writers' own levels stand on its
@@ -560,7 +561,15 @@ Status BtchRead(Instance& in) {
         return kFailed;
       }
       o = PostEntry(in, h, payee);
+      // An accepted entry is marked inside its own level, on its savepoint:
+      // marked after it, the mark would take a savepoint of its own.
       if (o == Outcome::kAccepted) {
+        marked = true;
+        if (IsError(st.post_type == kCheques ? ChequeEntryMark(in, h) : MarkEntry(in, h))) {
+          TransactionRollback(in);
+          st.run_failed = true;
+          return kFailed;
+        }
         if (IsError(TransactionCommit(in))) o = Fail(in, "BtchRead - Release", kFailed);
       } else if (o == Outcome::kRefused) {
         if (IsError(Restore(in, snap))) o = Fail(in, "BtchRead - Rollback", kFailed);
@@ -579,7 +588,8 @@ Status BtchRead(Instance& in) {
         return kFailed;
       }
     }
-    if (IsError(st.post_type == kCheques ? ChequeEntryMark(in, h) : MarkEntry(in, h))) {
+    if (!marked &&
+        IsError(st.post_type == kCheques ? ChequeEntryMark(in, h) : MarkEntry(in, h))) {
       st.run_failed = true;
       return kFailed;
     }
