@@ -34,6 +34,9 @@
 //       --benchmark_filter='Server|Libpq'     (the server's sides alone)
 //   scripts/pg-cluster stop /tmp/qm-bench.pg
 //
+// QM_BENCH_KEEP=DIR keeps each case's posted company file in DIR
+// (receipts.db, ledger.db), to compare the rows two trees wrote.
+//
 // At the end the run prints the median of the rounds' ratios (wall and
 // CPU) and each side's medians. Any order of the runs works
 // (--benchmark_enable_random_interleaving): the company and the recording
@@ -334,6 +337,14 @@ void BM_PostBatch(benchmark::State& state, Run* r, bool server) {
     state.PauseTiming();
     if (tally) tally->Print(stderr, r->c.ledger ? "ledger run" : "receipts run", kEntries);
     tally.reset();
+    // QM_BENCH_KEEP (a directory): the posted company file, with its log,
+    // kept as receipts.db or ledger.db, to compare what two trees wrote.
+    if (const char* keep = std::getenv("QM_BENCH_KEEP"); keep != nullptr && file != nullptr) {
+      const std::string to = (fs::path(keep) / (r->c.ledger ? "ledger.db" : "receipts.db")).string();
+      for (const char* tail : {"", "-wal"})
+        if (fs::exists(r->company->path() + tail))
+          fs::copy_file(r->company->path() + tail, to + tail, fs::copy_options::overwrite_existing);
+    }
     peak.Report(state);
     if (pages) pages->Report(state);
     run.Close();

@@ -72,9 +72,16 @@ Status Database::Begin() {
     marked_ = 1;
     savepoints_ = 0;
   }
-  // An inner level takes its savepoint at the next change (OpenLevels).
+  // An inner level takes its savepoint at the next change (OpenLevels);
+  // inside a whole level it takes none.
   ++depth_;
-  joined_[depth_] = false;
+  joined_[depth_] = whole_[depth_] = whole_[depth_ - 1];
+  return status::kOk;
+}
+
+Status Database::BeginWhole() {
+  if (const Status s = Begin(); s != status::kOk) return s;
+  whole_[depth_] = depth_ > 1;
   return status::kOk;
 }
 
@@ -127,6 +134,15 @@ Status Database::Rollback() {
 Status Database::EndInner(bool commit) {
   // A joined level that wrote nothing has nothing to undo.
   if (!commit && joined_[depth_] && marked_ == depth_) return RollBackJoined();
+  if (depth_ == doomed_level_) {
+    doomed_level_ = 0;
+    if (commit) {
+      EndInner(false);
+      const Status s = Fail(engine::kError, "commit a nested transaction a level inside it rolled back");
+      EndOuter(false);
+      return s;
+    }
+  }
   if (marked_ == depth_) {
     const int number = mark_[depth_];
     --marked_;
@@ -150,7 +166,25 @@ Status Database::EndInner(bool commit) {
 // that nothing written after this can be committed as though the rest had
 // been kept. Every savepoint is gone with the rollback: the levels left
 // take new ones at the next change. The named locks stay held.
+//
+// A level joined to a whole level above the outermost (BeginWhole) undoes
+// that level instead: the connection goes back to its savepoint, which the
+// joined levels share and which stays open, and the whole level goes on
+// doomed (its commit fails).
 Status Database::RollBackJoined() {
+  int base = depth_;
+  while (joined_[base]) --base;
+  if (base > 1 && whole_[base]) {
+    if (const engine::Result r = SavepointStep(kRollbackTo, mark_[base]); r != engine::kOk) {
+      const Status s = Fail(r, "roll back a nested transaction");
+      EndOuter(false);
+      return s;
+    }
+    --depth_;
+    marked_ = depth_;
+    doomed_level_ = base;
+    return status::kOk;
+  }
   engine::Result r = db_->Rollback();
   if (r == engine::kOk) r = db_->BeginWrite();
   if (r != engine::kOk) {
@@ -160,6 +194,7 @@ Status Database::RollBackJoined() {
   }
   --depth_;
   doomed_ = true;
+  doomed_level_ = 0;
   marked_ = 1;
   savepoints_ = 0;
   return status::kOk;
@@ -177,7 +212,7 @@ Status Database::EndOuter(bool commit) {
     }
   }
   const bool held = depth_ > 0;
-  depth_ = marked_ = savepoints_ = 0;
+  depth_ = marked_ = savepoints_ = doomed_level_ = 0;
   doomed_ = false;
   ++hold_serial_;
   ReleaseDeferredLocks();

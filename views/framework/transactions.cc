@@ -28,10 +28,15 @@ Status End(Instance& in, bool commit) {
   return DbHandBack(in, s);
 }
 
-Status BeginLevel(Instance& in, bool joined) {
+enum class Level { kPlain, kJoined, kWhole };
+
+Status BeginLevel(Instance& in, Level level) {
   if (Own(in).transaction_depth >= kMaxDepth)
     return HostError(in, vs::kTooManyTransactions, "too many nested transactions");
-  const Status s = joined ? Own(in).database->BeginJoined() : Own(in).database->Begin();
+  host::db::Database& db = *Own(in).database;
+  const Status s = level == Level::kJoined  ? db.BeginJoined()
+                   : level == Level::kWhole ? db.BeginWhole()
+                                            : db.Begin();
   if (DbIsError(s)) return DbFail(in, s);
   ++Own(in).transaction_depth;
   return DbHandBack(in, s);
@@ -39,8 +44,9 @@ Status BeginLevel(Instance& in, bool joined) {
 
 }  // namespace
 
-Status TransactionBegin(Instance& in) { return BeginLevel(in, false); }
-Status TransactionBeginJoined(Instance& in) { return BeginLevel(in, true); }
+Status TransactionBegin(Instance& in) { return BeginLevel(in, Level::kPlain); }
+Status TransactionBeginJoined(Instance& in) { return BeginLevel(in, Level::kJoined); }
+Status TransactionBeginWhole(Instance& in) { return BeginLevel(in, Level::kWhole); }
 
 Status ReadSnapshotBegin(Instance& in) {
   if (Own(in).database == nullptr) return 0;

@@ -28,6 +28,23 @@ class TransactionTest : public StoreTest {
     Record r = Sample("B1", ref, 1);
     return c.Read(0, r.data()) == 0;
   }
+  // Counts the savepoints the connection opens into *count, on SQLite (raw
+  // is null on the server); a null count ends the counting.
+  static void CountSavepoints(sqlite3* raw, int* count) {
+    if (raw == nullptr) return;
+    if (count == nullptr) {
+      sqlite3_trace_v2(raw, 0, nullptr, nullptr);
+      return;
+    }
+    sqlite3_trace_v2(
+        raw, SQLITE_TRACE_STMT,
+        [](unsigned, void* counted, void* stmt, void*) {
+          if (std::string_view(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))).starts_with("SAVEPOINT qm_tx"))
+            ++*static_cast<int*>(counted);
+          return 0;
+        },
+        count);
+  }
 };
 
 TEST_F(TransactionTest, InnerRollbackKeepsOuterWork) {
@@ -110,15 +127,7 @@ TEST_F(TransactionTest, EveryLevelUndoesExactlyItsOwnWrites) {
   // alone).
   int savepoints = 0;
   sqlite3* const raw = db_->handle();
-  if (raw)
-    sqlite3_trace_v2(
-        raw, SQLITE_TRACE_STMT,
-        [](unsigned, void* count, void* stmt, void*) {
-          if (std::string_view(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))).starts_with("SAVEPOINT qm_tx"))
-            ++*static_cast<int*>(count);
-          return 0;
-        },
-        &savepoints);
+  CountSavepoints(raw, &savepoints);
   const auto stored = [&] {
     std::set<std::string> refs;
     Cursor c(*table_);
@@ -159,7 +168,7 @@ TEST_F(TransactionTest, EveryLevelUndoesExactlyItsOwnWrites) {
     while (db_->transaction_depth() > 0) ASSERT_EQ(db_->Rollback(), 0);
     ASSERT_EQ(table_->DeleteAll(), 0);
   }
-  if (raw) sqlite3_trace_v2(raw, 0, nullptr, nullptr);
+  CountSavepoints(raw, nullptr);
 }
 
 TEST_F(TransactionTest, NestingLimitsAndStrayEnds) {
@@ -283,6 +292,81 @@ TEST_F(TransactionTest, AJoinedLevelStandsOrFallsWithTheTransactionAroundIt) {
   ASSERT_EQ(db_->Rollback(), 0);
   ASSERT_EQ(db_->Commit(), 0);
   EXPECT_TRUE(Has("STAYS"));
+}
+
+// A whole level (a posted entry) opens one savepoint for every level begun
+// inside it, at any depth; one of them rolled back undoes the whole level at
+// once and leaves it doomed: what it writes afterwards goes with its
+// rollback, and its commit fails and ends every level. A level inside that
+// wrote nothing undoes nothing. Outside a transaction it is a plain level,
+// whose inner levels undo their own writes.
+TEST_F(TransactionTest, AWholeLevelFallsWithAnyLevelInsideIt) {
+  int savepoints = 0;
+  sqlite3* const raw = db_->handle();
+  CountSavepoints(raw, &savepoints);
+  Cursor c(*table_);
+  ASSERT_EQ(db_->Begin(), 0);
+  ASSERT_EQ(c.Insert(Sample("B1", "OUTER", 1).data()), 0);
+  ASSERT_EQ(db_->BeginWhole(), 0);
+  ASSERT_EQ(c.Insert(Sample("B1", "ENTRY", 1).data()), 0);
+  for (int inner : {1, 2, 3}) {
+    for (int n = 0; n < inner; ++n) ASSERT_EQ(db_->Begin(), 0);
+    ASSERT_EQ(c.Insert(Sample("B1", "LINE" + std::to_string(inner), 1).data()), 0);
+    for (int n = 0; n < inner; ++n) ASSERT_EQ(db_->Commit(), 0);
+  }
+  ASSERT_EQ(db_->Commit(), 0);
+  if (raw) EXPECT_EQ(savepoints, 1);
+  EXPECT_EQ(Count(), 5);
+
+  // An inner level rolled back: the whole level is undone at once, the
+  // levels around it stay.
+  ASSERT_EQ(db_->BeginWhole(), 0);
+  ASSERT_EQ(c.Insert(Sample("B1", "REFUSED", 1).data()), 0);
+  ASSERT_EQ(db_->Begin(), 0);
+  ASSERT_EQ(db_->Begin(), 0);
+  ASSERT_EQ(c.Insert(Sample("B1", "FAILED", 1).data()), 0);
+  ASSERT_EQ(db_->Rollback(), 0);
+  EXPECT_EQ(db_->transaction_depth(), 3);
+  EXPECT_FALSE(Has("REFUSED"));
+  EXPECT_FALSE(Has("FAILED"));
+  ASSERT_EQ(db_->Commit(), 0);
+  ASSERT_EQ(c.Insert(Sample("B1", "AFTER", 1).data()), 0);
+  ASSERT_EQ(db_->Rollback(), 0);
+  EXPECT_EQ(db_->transaction_depth(), 1);
+  EXPECT_FALSE(Has("AFTER"));
+  EXPECT_EQ(Count(), 5);
+
+  // A level inside that wrote nothing undoes nothing.
+  ASSERT_EQ(db_->BeginWhole(), 0);
+  ASSERT_EQ(c.Insert(Sample("B1", "KEPT", 1).data()), 0);
+  ASSERT_EQ(db_->Begin(), 0);
+  ASSERT_EQ(db_->Rollback(), 0);
+  ASSERT_EQ(db_->Commit(), 0);
+  ASSERT_EQ(db_->Commit(), 0);
+  EXPECT_EQ(Count(), 6);
+
+  // The commit of a doomed whole level fails and ends every level.
+  ASSERT_EQ(db_->Begin(), 0);
+  ASSERT_EQ(c.Insert(Sample("B1", "LOST", 1).data()), 0);
+  ASSERT_EQ(db_->BeginWhole(), 0);
+  ASSERT_EQ(db_->Begin(), 0);
+  ASSERT_EQ(c.Insert(Sample("B1", "FAILED", 1).data()), 0);
+  ASSERT_EQ(db_->Rollback(), 0);
+  EXPECT_NE(db_->Commit(), 0);
+  EXPECT_EQ(db_->transaction_depth(), 0);
+  EXPECT_FALSE(Has("LOST"));
+  EXPECT_EQ(Count(), 6);
+
+  // Outside a transaction: a plain level.
+  ASSERT_EQ(db_->BeginWhole(), 0);
+  ASSERT_EQ(c.Insert(Sample("B1", "PLAIN", 1).data()), 0);
+  ASSERT_EQ(db_->Begin(), 0);
+  ASSERT_EQ(c.Insert(Sample("B1", "INNER", 1).data()), 0);
+  ASSERT_EQ(db_->Rollback(), 0);
+  EXPECT_TRUE(Has("PLAIN"));
+  ASSERT_EQ(db_->Commit(), 0);
+  EXPECT_EQ(Count(), 7);
+  CountSavepoints(raw, nullptr);
 }
 
 TEST_F(TransactionTest, ClosingWithAnOpenTransactionRollsItBack) {

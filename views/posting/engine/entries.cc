@@ -15,6 +15,7 @@
 #include "framework/message_posting.h"
 #include "framework/meters.h"
 #include "framework/routines.h"
+#include "framework/transaction_modes.h"
 #include "views/glentries/shared/gl_values.h"
 #include "host/db/filter.h"
 #include "job_cost.h"
@@ -549,15 +550,26 @@ Status BtchRead(Instance& in) {
               !IsError(SvBrowse(payee.view(), EntryFilter(b).c_str(), 1)) &&
               !IsError(SvFetch(payee.view()));
     Outcome o = CheckEntry(in, h, c);
+    bool marked = false;
     if (o == Outcome::kAccepted) {
       const EntrySnapshot snap = Snapshot(in);
-      if (IsError(TransactionBegin(in))) {
+      // The entry is all or nothing: its writers' own levels stand on its
+      // savepoint, and any of them rolled back refuses or fails the entry.
+      if (IsError(TransactionBeginWhole(in))) {
         Diagnostics(in, "BtchRead - Savepoint", kFailed);
         st.run_failed = true;
         return kFailed;
       }
       o = PostEntry(in, h, payee);
+      // An accepted entry is marked inside its own level, on its savepoint:
+      // marked after it, the mark would take a savepoint of its own.
       if (o == Outcome::kAccepted) {
+        marked = true;
+        if (IsError(st.post_type == kCheques ? ChequeEntryMark(in, h) : MarkEntry(in, h))) {
+          TransactionRollback(in);
+          st.run_failed = true;
+          return kFailed;
+        }
         if (IsError(TransactionCommit(in))) o = Fail(in, "BtchRead - Release", kFailed);
       } else if (o == Outcome::kRefused) {
         if (IsError(Restore(in, snap))) o = Fail(in, "BtchRead - Rollback", kFailed);
@@ -576,7 +588,8 @@ Status BtchRead(Instance& in) {
         return kFailed;
       }
     }
-    if (IsError(st.post_type == kCheques ? ChequeEntryMark(in, h) : MarkEntry(in, h))) {
+    if (!marked &&
+        IsError(st.post_type == kCheques ? ChequeEntryMark(in, h) : MarkEntry(in, h))) {
       st.run_failed = true;
       return kFailed;
     }

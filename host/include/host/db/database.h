@@ -147,6 +147,15 @@ class Database {
   // the whole transaction, whose outermost commit then rolls back too and
   // fails. At depth 0, Begin.
   Status BeginJoined();
+  // A level that is all or nothing with everything begun inside it: the
+  // levels begun inside it (at any depth) take no savepoints of their own
+  // and stand on this level's, so that a run of many small levels inside
+  // it costs one savepoint. Rolling back one of them rolls this whole
+  // level back at once (to its savepoint) and leaves it doomed: its
+  // rollback then undoes what was written since, its commit rolls it back,
+  // fails and ends every level. Inside such a level already, or at depth
+  // 0, it is Begin.
+  Status BeginWhole();
   Status Commit();
   Status Rollback();
   int transaction_depth() const { return depth_; }
@@ -312,6 +321,11 @@ class Database {
   std::set<std::string> indexed_;  // storage indexes found in the schema
   bool doomed_ = false;   // a joined level rolled back: the commit rolls back
   bool joined_[kMaxTransactionDepth + 2] = {};  // by level (BeginJoined)
+  // By level: the levels begun inside it join it (BeginWhole, and every
+  // level begun inside such a level).
+  bool whole_[kMaxTransactionDepth + 2] = {};
+  // The level (> 1) a level joined to it rolled back: its commit fails.
+  int doomed_level_ = 0;
   // Levels 1 to marked_ have a state to roll back to: level 1 the
   // transaction's start, level d > 1 savepoint mark_[d] (1, 2, ...: open
   // savepoints, innermost last, so marks never fall with the level). The
