@@ -36,12 +36,11 @@ namespace core = host::core;
 using framework::Condition;
 using framework::TextCondition;
 
-namespace {
-
-// The grid's bank condition with the placeholder InsertBankCode fills.
 std::string BankPlaceholderCondition() {
   return Condition(QM_FIELD(QMTRHD, BANKCODE), "=", kBankPlaceholder);
 }
+
+namespace {
 
 // A condition in brackets after AND: " AND (SWMARKED = 1)".
 std::string AndBracketed(const std::string& condition) { return " AND (" + condition + ")"; }
