@@ -2,51 +2,71 @@
 
 #include <cstdlib>
 
-#include "host/db/filter.h"
+#include "QMRIMP/layout.h"
+#include "QMRIMPMM/layout.h"
+#include "QMTRHD/layout.h"
+#include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 
 namespace screens::matching {
 
 namespace {
 
-std::string Quote(std::string_view text) { return host::db::FilterQuote(text); }
-std::string Num(std::int64_t n) { return std::to_string(n); }
+namespace QMRIMP = qm::matching::QMRIMP;
+namespace QMRIMPMM = qm::matching::QMRIMPMM;
+namespace QMTRHD = qm::transactions::QMTRHD;
+using framework::Condition;
+using framework::TextCondition;
 
-constexpr char kMatchedError[] = " AND ((IMPSTATUS = 1) OR (IMPSTATUS = 8 AND SWMTMERROR = 1))";
+// Conditions on the statement lines (QMRIMP).
+std::string ImportStatus(std::string_view op, std::int64_t n) {
+  return Condition(QM_FIELD(QMRIMP, IMPSTATUS), op, n);
+}
+std::string ForBatch(std::int64_t n) { return Condition(QM_FIELD(QMRIMP, SWFORBATCH), "=", n); }
+
+// Matched in error: matched, or many to many with the error flag set.
+std::string MatchedError() {
+  return " AND ((" + ImportStatus("=", 1) + ") OR (" + ImportStatus("=", 8) + " AND " +
+         Condition(QM_FIELD(QMRIMP, SWMTMERROR), "=", 1) + "))";
+}
 
 }  // namespace
 
 std::string StatementLineFilter(const LineSelection& s) {
   // Lines numbered from 2000000 on are never shown.
-  std::string filter = "BANKCODE = " + Quote(s.bank) + " AND COUNTER < 2000000 ";
+  std::string filter = TextCondition(QM_FIELD(QMRIMP, BANKCODE), "=", s.bank) + " AND " +
+                       Condition(QM_FIELD(QMRIMP, COUNTER), "<", 2000000) + " ";
+  const std::string group = Condition(QM_FIELD(QMRIMP, MTMUNIQ), "=", s.group.uniquifier);
   if (s.multiple) {
     if (s.option == kOptionMatchedError) {
-      filter += kMatchedError;
+      filter += MatchedError();
     } else if (s.option == kOptionBatches) {
-      filter += " AND (SWFORBATCH = 2)";
+      filter += " AND (" + ForBatch(2) + ")";
     } else if (s.group_only && s.group.complete()) {
-      filter += " AND (MTMUNIQ = " + Num(s.group.uniquifier) + ")";
+      filter += " AND (" + group + ")";
     } else {
       // The group's lines and the free unmatched ones.
-      filter += " AND (IMPSTATUS = 5 OR IMPSTATUS = 8) AND (MTMUNIQ = " +
-                Num(s.group.uniquifier) + " OR MTMUNIQ = 0)";
+      filter += " AND (" + ImportStatus("=", 5) + " OR " + ImportStatus("=", 8) + ") AND (" +
+                group + " OR " + Condition(QM_FIELD(QMRIMP, MTMUNIQ), "=", 0) + ")";
     }
     return filter;
   }
   switch (s.option) {
     case kOptionAll: break;
-    case kOptionNotPrevReconciled: filter += " AND IMPSTATUS != 4"; break;
-    case kOptionManyToOne: filter += " AND IMPSTATUS = 6"; break;
-    case kOptionBatches: filter += " AND (SWFORBATCH = 2)"; break;
-    case kOptionPostedBatches: filter += " AND (SWFORBATCH = 3)"; break;
-    case kOptionMatchedError: filter += kMatchedError; break;
+    case kOptionNotPrevReconciled: filter += " AND " + ImportStatus("!=", 4); break;
+    case kOptionManyToOne: filter += " AND " + ImportStatus("=", 6); break;
+    case kOptionBatches: filter += " AND (" + ForBatch(2) + ")"; break;
+    case kOptionPostedBatches: filter += " AND (" + ForBatch(3) + ")"; break;
+    case kOptionMatchedError: filter += MatchedError(); break;
     case kOptionCorrect:
     case kOptionMatchedAmount:
     case kOptionMoreThanOne:
     case kOptionPrevReconciled:
-    case kOptionNoMatch: filter += " AND IMPSTATUS = " + Num(s.option - 1); break;
+    case kOptionNoMatch: filter += " AND " + ImportStatus("=", s.option - 1); break;
     default: break;
   }
-  if (!s.category.empty()) filter += " AND CATEGORY = " + Quote(s.category);
+  if (!s.category.empty())
+    filter += " AND " + TextCondition(QM_FIELD(QMRIMP, CATEGORY), "=", s.category);
   return filter;
 }
 
@@ -57,29 +77,46 @@ std::int16_t StatementSortKey(int sort) {
 
 std::string SelectedForBatchFilter(std::string_view bank, std::string_view category,
                                    bool unmatched) {
-  std::string filter = "BANKCODE = " + Quote(bank) + " AND SWFORBATCH = 1";
-  filter += unmatched ? " AND IMPSTATUS = 5" : " AND (IMPSTATUS = 1 OR IMPSTATUS = 8)";
-  if (!category.empty()) filter += " AND CATEGORY = " + Quote(category);
+  std::string filter = TextCondition(QM_FIELD(QMRIMP, BANKCODE), "=", bank) + " AND " + ForBatch(1);
+  filter += unmatched ? " AND " + ImportStatus("=", 5)
+                      : " AND (" + ImportStatus("=", 1) + " OR " + ImportStatus("=", 8) + ")";
+  if (!category.empty())
+    filter += " AND " + TextCondition(QM_FIELD(QMRIMP, CATEGORY), "=", category);
   return filter;
 }
 
 std::string MatchGroupFilter(std::string_view bank, int option) {
-  std::string filter = "BANKCODE = " + Quote(bank);
-  if (option == kOptionNoMatch) filter += " AND ((STATUS != 1) OR NOENTRIES = 0)";
-  if (option == kOptionBatches) filter += " AND STATUS = 2";
-  if (option == kOptionPostedBatches) filter += " AND STATUS = 3";
+  const auto status = [](std::string_view op, std::int64_t n) {
+    return Condition(QM_FIELD(QMRIMPMM, STATUS), op, n);
+  };
+  std::string filter = TextCondition(QM_FIELD(QMRIMPMM, BANKCODE), "=", bank);
+  if (option == kOptionNoMatch)
+    filter += " AND ((" + status("!=", 1) + ") OR " +
+              Condition(QM_FIELD(QMRIMPMM, NOENTRIES), "=", 0) + ")";
+  if (option == kOptionBatches) filter += " AND " + status("=", 2);
+  if (option == kOptionPostedBatches) filter += " AND " + status("=", 3);
   return filter;
 }
 
 CandidateFilter BuildCandidateFilter(const CandidateLine& line, bool by_amount,
                                      bool only_unreconciled, int statement_option) {
+  // Cash book transactions (QMTRHD).
+  const auto is = [](const char* field, std::string_view op, auto value) {
+    return " AND " + Condition(field, op, value);
+  };
+  const char* const reconciled = QM_FIELD(QMTRHD, RECONCILED);
+  const char* const plin = QM_FIELD(QMTRHD, PLINUNIQ);
+  const char* const uniquifier = QM_FIELD(QMTRHD, UNIQUIFIER);
+  const char* const swplin = QM_FIELD(QMTRHD, SWPLIN);
+  const std::string unreconciled = is(reconciled, "=", 0);
   CandidateFilter f;
-  f.text = " BANKCODE = " + Quote(line.bank);
-  const std::string counter = Num(line.counter);
-  const std::string amount = " AND (BANKAMOUNT = " + PlainAmount(line.amount) + ")";
-  const std::string not_reversed =
-      only_unreconciled ? " AND RECONCILED = 0" : " AND RECONCILED != 3";
-  const std::string free_or_line = " AND (SWPLIN = False OR PLINUNIQ = " + counter + ")";
+  f.text = " " + TextCondition(QM_FIELD(QMTRHD, BANKCODE), "=", line.bank);
+  const std::string amount =
+      " AND (" + Condition(QM_FIELD(QMTRHD, BANKAMOUNT), "=", PlainAmount(line.amount)) + ")";
+  const std::string not_reversed = only_unreconciled ? unreconciled : is(reconciled, "!=", 3);
+  const std::string free_or_line = " AND (" + Condition(swplin, "=", "False") + " OR " +
+                                   Condition(plin, "=", line.counter) + ")";
+  const std::string of_line = is(plin, "=", line.counter);
   if (by_amount) {
     f.text += amount + not_reversed;
     f.key = 12;
@@ -88,62 +125,64 @@ CandidateFilter BuildCandidateFilter(const CandidateLine& line, bool by_amount,
   }
   switch (line.import_status) {
     case 0:
-      f.text += " AND PLINUNIQ = " + counter;
+      f.text += of_line;
       f.key = 10;
       break;
     case 1:
       if (line.posted) {
-        f.text += " AND PLINUNIQ = " + counter;
+        f.text += of_line;
         f.key = 10;
       } else {
-        if (only_unreconciled) f.text += " AND (RECONCILED = 0)";
+        if (only_unreconciled) f.text += " AND (" + Condition(reconciled, "=", 0) + ")";
         f.text += free_or_line;
         f.key = 5;
       }
       f.sort = 1;
       break;
     case 2:
-      f.text += " AND PLINUNIQ = " + counter + " AND UNIQUIFIER = " + Num(line.uniquifier);
+      f.text += of_line + is(uniquifier, "=", line.uniquifier);
       f.key = 10;
       break;
     case 3:
-      f.text += amount + (line.posted ? std::string(" AND SWPLIN = True") : not_reversed);
+      f.text += amount + (line.posted ? is(swplin, "=", "True") : not_reversed);
       f.key = 12;
       f.sort = 2;
       break;
     case 4:
-      f.text += " AND UNIQUIFIER = " + Num(line.uniquifier) + " AND PLINUNIQ = " + counter;
+      f.text += is(uniquifier, "=", line.uniquifier) + of_line;
       f.key = 12;
       f.sort = 1;
       break;
     case 5:
-      if (only_unreconciled) f.text += " AND RECONCILED = 0";
+      if (only_unreconciled) f.text += unreconciled;
       f.text += free_or_line;
       f.key = 5;
       f.sort = 1;
       break;
     case 6:
-      f.text += " AND PLINUNIQ = " + counter;
+      f.text += of_line;
       f.key = 10;
       f.sort = 1;
       break;
     case 7:
-      f.text += " AND REFERENCE = " + Quote(line.qm_reference) + " AND UNIQUIFIER = " +
-                Num(line.uniquifier);
+      f.text += " AND " + TextCondition(QM_FIELD(QMTRHD, REFERENCE), "=", line.qm_reference) +
+                is(uniquifier, "=", line.uniquifier);
       f.key = 0;
       f.sort = 1;
       break;
-    case 8:
+    case 8: {
+      const std::string group = Condition(QM_FIELD(QMTRHD, ZQMTMUNIQ), "=", line.group);
       if (statement_option == kOptionBatches || statement_option == kOptionPostedBatches) {
-        if (statement_option == kOptionBatches && only_unreconciled) f.text += " AND RECONCILED = 0";
-        f.text += " AND (SWUSED = 1) AND (ZQMTMUNIQ = " + Num(line.group) + ")";
+        if (statement_option == kOptionBatches && only_unreconciled) f.text += unreconciled;
+        f.text += " AND (" + Condition(QM_FIELD(QMTRHD, SWUSED), "=", 1) + ") AND (" + group + ")";
       } else {
-        if (only_unreconciled) f.text += " AND RECONCILED = 0";
-        f.text += " AND (SWPLIN = False OR ZQMTMUNIQ = " + Num(line.group) + ")";
+        if (only_unreconciled) f.text += unreconciled;
+        f.text += " AND (" + Condition(swplin, "=", "False") + " OR " + group + ")";
       }
       f.key = 5;
       f.sort = 1;
       break;
+    }
     default: break;
   }
   return f;

@@ -4,16 +4,42 @@
 #include <cctype>
 #include <limits>
 
+#include "QMRIMPHD/layout.h"
+#include "QMTRHD/layout.h"
 #include "editor_filters.h"
 #include "hand_matching.h"
-#include "host/db/filter.h"
 #include "matching_rules.h"
+#include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 
 namespace screens::matching {
 
 namespace {
 
-using host::db::FilterQuote;
+namespace QMRIMPHD = qm::matching::QMRIMPHD;
+namespace QMTRHD = qm::transactions::QMTRHD;
+using framework::Condition;
+using framework::TextCondition;
+
+// " AND FIELD op value" on the history's statement lines (QMRIMPHD) and
+// on the transactions (QMTRHD, whose names the history headers share).
+std::string AndLine(const char* field, std::string_view op, std::int64_t n) {
+  return " AND " + Condition(field, op, n);
+}
+
+// The bank's lines of one import: BANKCODE = "..." AND SEQUENCENO = n.
+std::string ImportLines(std::string_view bank, std::int32_t sequence) {
+  return TextCondition(QM_FIELD(QMRIMPHD, BANKCODE), "=", bank) +
+         AndLine(QM_FIELD(QMRIMPHD, SEQUENCENO), "=", sequence);
+}
+
+// The use condition HistoryPlinSQL puts in and ToHistoryHeaders takes out.
+const std::string& UsedEitherWay() {
+  const char* const used = QM_FIELD(QMTRHD, SWUSED);
+  static const std::string text =
+      " AND (" + Condition(used, "=", 1) + " OR " + Condition(used, "=", 0) + ")";
+  return text;
+}
 
 // The leading digits of `text` (blanks before them passed over) as a
 // number no greater than `most`: the digits are read as far as the number
@@ -67,25 +93,27 @@ HistoryScreenKey ParseHistoryScreenKey(std::string_view key) {
 }
 
 std::string HistoryOptionCondition(int option) {
+  const char* const status = QM_FIELD(QMRIMPHD, IMPSTATUS);
   switch (option) {
-    case kHistoryCorrect: return " AND IMPSTATUS = 0";
-    case kHistoryMatchedAmount: return " AND IMPSTATUS = 2";
-    case kHistoryMoreThanOne: return " AND IMPSTATUS = 3";
-    case kHistoryMultiple: return " AND IMPSTATUS = 8";
-    case kHistoryManyToOne: return " AND IMPSTATUS = 6";
-    case kHistoryPostedBatches: return " AND (SWFORBATCH = 3)";
+    case kHistoryCorrect: return AndLine(status, "=", 0);
+    case kHistoryMatchedAmount: return AndLine(status, "=", 2);
+    case kHistoryMoreThanOne: return AndLine(status, "=", 3);
+    case kHistoryMultiple: return AndLine(status, "=", 8);
+    case kHistoryManyToOne: return AndLine(status, "=", 6);
+    case kHistoryPostedBatches:
+      return " AND (" + Condition(QM_FIELD(QMRIMPHD, SWFORBATCH), "=", 3) + ")";
     default: return {};
   }
 }
 
 std::string HistoryLinesFilter(std::string_view bank, std::int32_t sequence, int option,
                                std::int32_t group, std::string_view category) {
-  std::string f = "BANKCODE = " + FilterQuote(bank) + " AND SEQUENCENO = " + std::to_string(sequence);
+  std::string f = ImportLines(bank, sequence);
   if (option == kHistoryMultiple && group != 0)
-    f += " AND MTMUNIQ = " + std::to_string(group);
+    f += AndLine(QM_FIELD(QMRIMPHD, MTMUNIQ), "=", group);
   else
     f += HistoryOptionCondition(option);
-  if (!category.empty()) f += " AND CATEGORY = " + FilterQuote(category);
+  if (!category.empty()) f += " AND " + TextCondition(QM_FIELD(QMRIMPHD, CATEGORY), "=", category);
   return f;
 }
 
@@ -99,47 +127,52 @@ std::int16_t HistoryLinesOrder(int option, int sort) {
 std::string HistoryDetailsFilter(std::string_view bank, std::int32_t sequence,
                                  std::string_view reference, int option,
                                  std::string_view category) {
-  std::string f = "BANKCODE = " + FilterQuote(bank) + " AND SEQUENCENO = " + std::to_string(sequence);
-  if (!reference.empty()) f += " AND REFERENCE = " + FilterQuote(reference);
-  f += " AND COUNTER < 2000000" + HistoryOptionCondition(option);
-  if (!category.empty()) f += " AND CATEGORY = " + FilterQuote(category);
+  std::string f = ImportLines(bank, sequence);
+  if (!reference.empty())
+    f += " AND " + TextCondition(QM_FIELD(QMRIMPHD, REFERENCE), "=", reference);
+  f += AndLine(QM_FIELD(QMRIMPHD, COUNTER), "<", 2000000) + HistoryOptionCondition(option);
+  if (!category.empty()) f += " AND " + TextCondition(QM_FIELD(QMRIMPHD, CATEGORY), "=", category);
   return f;
 }
 
 HistoryTransactionFilter HistoryPlinSQL(const HistoryLine& line) {
   HistoryTransactionFilter f;
-  f.text = " BANKCODE = " + FilterQuote(line.bank);
-  const std::string origin = std::to_string(line.origin);
-  const std::string uniquifier = std::to_string(line.uniquifier);
+  f.text = " " + TextCondition(QM_FIELD(QMTRHD, BANKCODE), "=", line.bank);
+  const char* const origin_field = QM_FIELD(QMTRHD, ZQUNIQORIG);
+  const std::string origin = AndLine(origin_field, "=", line.origin);
+  const std::string uniquifier = AndLine(QM_FIELD(QMTRHD, UNIQUIFIER), "=", line.uniquifier);
   switch (line.import_status) {
     case 0:
     case 1:
     case 6:
-      f.text += " AND ZQUNIQORIG = " + origin;
+      f.text += origin;
       f.order = 14;
       break;
     case 2:
-      f.text += " AND ZQUNIQORIG = " + origin + " AND UNIQUIFIER = " + uniquifier;
+      f.text += origin + uniquifier;
       f.order = 14;
       break;
     case 3:
-      f.text += " AND (BANKAMOUNT = " + PlainAmount(line.amount) + ") AND ZQUNIQORIG = " + origin;
+      f.text += " AND (" + Condition(QM_FIELD(QMTRHD, BANKAMOUNT), "=", PlainAmount(line.amount)) +
+                ")" + origin;
       f.order = 12;
       break;
     case 4:
-      f.text += " AND UNIQUIFIER = " + uniquifier + " AND ZQUNIQORIG = " + origin;
+      f.text += uniquifier + origin;
       f.order = 14;
       break;
     case 5:
-      f.text += " AND (SWPLINORIG = False OR ZQUNIQORIG = " + origin + ")";
+      f.text += " AND (" + Condition(QM_FIELD(QMTRHD, SWPLINORIG), "=", "False") + " OR " +
+                Condition(origin_field, "=", line.origin) + ")";
       f.order = 5;
       break;
     case 7:
-      f.text += " AND REFERENCE = " + FilterQuote(line.qm_reference) + " AND UNIQUIFIER = " + uniquifier;
+      f.text += " AND " + TextCondition(QM_FIELD(QMTRHD, REFERENCE), "=", line.qm_reference) +
+                uniquifier;
       f.order = 0;
       break;
     case 8:
-      f.text += " AND (SWUSED = 1 OR SWUSED = 0) AND ZQMTMUNIQ = " + std::to_string(line.group);
+      f.text += UsedEitherWay() + AndLine(QM_FIELD(QMTRHD, ZQMTMUNIQ), "=", line.group);
       f.order = 13;
       break;
     default:
@@ -157,21 +190,22 @@ HistoryTransactionFilter ToHistoryHeaders(const HistoryTransactionFilter& open) 
     default: break;
   }
   // The use condition, in any letter case.
-  static constexpr std::string_view kUsed = " AND (SWUSED = 1 OR SWUSED = 0)";
+  const std::string& used = UsedEitherWay();
   for (;;) {
     std::string upper = f.text;
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    const std::size_t at = upper.find(kUsed);
+    const std::size_t at = upper.find(used);
     if (at == std::string::npos) break;
-    f.text.erase(at, kUsed.size());
+    f.text.erase(at, used.size());
   }
   return f;
 }
 
 std::string HistoryGroupTransactionsFilter(std::string_view bank, std::int32_t group) {
-  return "(BANKCODE = " + FilterQuote(bank) + ") AND (SWUSED = 1) AND (ZQMTMUNIQ = " +
-         std::to_string(group) + ")";
+  return "(" + TextCondition(QM_FIELD(QMTRHD, BANKCODE), "=", bank) + ") AND (" +
+         Condition(QM_FIELD(QMTRHD, SWUSED), "=", 1) + ") AND (" +
+         Condition(QM_FIELD(QMTRHD, ZQMTMUNIQ), "=", group) + ")";
 }
 
 std::string HistoryBatchCell(std::string_view batch, std::string_view entry) {

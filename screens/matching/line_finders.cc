@@ -17,6 +17,7 @@
 #include "QMZQDF/layout.h"
 #include "editor_filters.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "hand_matching.h"
 #include "history_filters.h"
 #include "host/db/filter.h"
@@ -51,19 +52,27 @@ using ui::Value;
 
 std::string DetailsLineFilter(std::string_view bank, std::string_view reference, int option,
                               std::string_view category) {
-  std::string f = "BANKCODE = " + host::db::FilterQuote(bank);
-  if (!reference.empty()) f += " AND REFERENCE = " + host::db::FilterQuote(reference);
-  f += " AND COUNTER > 0";
+  using framework::Condition;
+  using framework::TextCondition;
+  const auto status = [](std::string_view op, std::int64_t n) {
+    return Condition(QM_FIELD(QMRIMP, IMPSTATUS), op, n);
+  };
+  const auto for_batch = [](std::int64_t n) {
+    return " AND " + Condition(QM_FIELD(QMRIMP, SWFORBATCH), "=", n);
+  };
+  std::string f = TextCondition(QM_FIELD(QMRIMP, BANKCODE), "=", bank);
+  if (!reference.empty()) f += " AND " + TextCondition(QM_FIELD(QMRIMP, REFERENCE), "=", reference);
+  f += " AND " + Condition(QM_FIELD(QMRIMP, COUNTER), ">", 0);
   switch (option) {
     case 0: break;
-    case 7: f += " AND IMPSTATUS != 4"; break;
-    case 8: f += " AND IMPSTATUS = 6"; break;
-    case 9: f += " AND (IMPSTATUS = 7 OR IMPSTATUS = 5)"; break;
-    case 10: f += " AND SWFORBATCH = 2"; break;
-    case 11: f += " AND SWFORBATCH = 3"; break;
-    default: f += " AND IMPSTATUS = " + std::to_string(option - 1); break;
+    case 7: f += " AND " + status("!=", 4); break;
+    case 8: f += " AND " + status("=", 6); break;
+    case 9: f += " AND (" + status("=", 7) + " OR " + status("=", 5) + ")"; break;
+    case 10: f += for_batch(2); break;
+    case 11: f += for_batch(3); break;
+    default: f += " AND " + status("=", option - 1); break;
   }
-  if (!category.empty()) f += " AND CATEGORY = " + host::db::FilterQuote(category);
+  if (!category.empty()) f += " AND " + TextCondition(QM_FIELD(QMRIMP, CATEGORY), "=", category);
   return f;
 }
 

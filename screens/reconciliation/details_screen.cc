@@ -12,6 +12,7 @@
 #include "QMTRDT/layout.h"
 #include "QMTRHD/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "grid_filter.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
@@ -113,14 +114,17 @@ DetailsTarget ParseDetailsKey(std::string_view key) {
 }
 
 std::string DetailsHeaderFilter(const DetailsTarget& t) {
-  std::string filter = "BANKCODE = " + host::db::FilterQuote(t.bank);
+  using framework::TextCondition;
+  std::string filter = TextCondition(QM_FIELD(QMTRHD, BANKCODE), "=", t.bank);
   if (!t.batch.empty()) {
-    return filter + " AND BATCHID = " + host::db::FilterQuote(t.batch) +
-           " AND ENTRYNO = " + host::db::FilterQuote(t.entry);
+    return filter + " AND " + TextCondition(QM_FIELD(QMTRHD, BATCHID), "=", t.batch) + " AND " +
+           TextCondition(QM_FIELD(QMTRHD, ENTRYNO), "=", t.entry);
   }
-  filter += " AND (REFERENCE = " + host::db::FilterQuote(t.reference) +
-            " OR REFERENCE = " + host::db::FilterQuote(RightAligned(t.reference, kReferenceWidth)) + ")";
-  if (!t.uniquifier.empty()) filter += " AND UNIQUIFIER = " + host::db::FilterQuote(t.uniquifier);
+  const char* const reference = QM_FIELD(QMTRHD, REFERENCE);
+  filter += " AND (" + TextCondition(reference, "=", t.reference) + " OR " +
+            TextCondition(reference, "=", RightAligned(t.reference, kReferenceWidth)) + ")";
+  if (!t.uniquifier.empty())
+    filter += " AND " + TextCondition(QM_FIELD(QMTRHD, UNIQUIFIER), "=", t.uniquifier);
   return filter;
 }
 

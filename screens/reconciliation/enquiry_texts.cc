@@ -42,7 +42,7 @@ EnquiryKey ParseEnquiryKey(std::string_view key) {
 std::optional<EnquiryFilter> BuildEnquiryFilter(std::string_view bank_code, int field, int op,
                                                 std::string_view value) {
   EnquiryFilter filter;
-  filter.text = InsertBankCode(std::string("BANKCODE = ") + kBankPlaceholder, bank_code);
+  filter.text = InsertBankCode(BankPlaceholderCondition(), bank_code);
   // An empty reference narrows nothing: every row of the bank, in the
   // order the rows had.
   if (field == kSearchReference && Trimmed(value).empty()) return filter;

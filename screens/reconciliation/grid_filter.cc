@@ -14,6 +14,7 @@
 #include "QMTRJC/layout.h"
 #include "QMTRSD/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/core/decimal.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
@@ -32,8 +33,17 @@ namespace QMTRJC = qm::transactions::QMTRJC;
 namespace QMTRSD = qm::transactions::QMTRSD;
 
 namespace core = host::core;
+using framework::Condition;
+using framework::TextCondition;
+
+std::string BankPlaceholderCondition() {
+  return Condition(QM_FIELD(QMTRHD, BANKCODE), "=", kBankPlaceholder);
+}
 
 namespace {
+
+// A condition in brackets after AND: " AND (SWMARKED = 1)".
+std::string AndBracketed(const std::string& condition) { return " AND (" + condition + ")"; }
 
 constexpr std::size_t kCodeWidth = 12;
 
@@ -52,7 +62,9 @@ std::string Render(const core::Decimal& amount, int decimals) {
 }  // namespace
 
 std::string DateRangeFilter(core::Date from, core::Date to) {
-  return " DATE >= " + core::DateDigits(from) + " AND DATE <= " + core::DateDigits(to);
+  const char* const date = QM_FIELD(QMTRHD, DATE);
+  return " " + Condition(date, ">=", core::DateDigits(from)) + " AND " +
+         Condition(date, "<=", core::DateDigits(to));
 }
 
 std::string ModeDateCondition(std::int16_t view_mode, core::Date from, core::Date to) {
@@ -61,9 +73,12 @@ std::string ModeDateCondition(std::int16_t view_mode, core::Date from, core::Dat
     case kCashBook:
     case kHistory:
       return " AND " + DateRangeFilter(from, to);
-    case kBankStatement:
-      return " AND ((" + DateRangeFilter(kEarliest, to) + "  AND RECONCILED != 1) OR (" +
-             DateRangeFilter(from, to) + "  AND RECONCILED != 3))";
+    case kBankStatement: {
+      const char* const reconciled = QM_FIELD(QMTRHD, RECONCILED);
+      return " AND ((" + DateRangeFilter(kEarliest, to) + "  AND " +
+             Condition(reconciled, "!=", 1) + ") OR (" + DateRangeFilter(from, to) + "  AND " +
+             Condition(reconciled, "!=", 3) + "))";
+    }
     default:
       return {};
   }
@@ -76,10 +91,10 @@ DisplayedRange ShownRange(const BankState& bank) {
 
 std::string BuildGridFilter(const BankState& bank, bool marked_only) {
   const DisplayedRange range = ShownRange(bank);
-  std::string text = std::string("BANKCODE = ") + kBankPlaceholder +
-                     ModeDateCondition(bank.view_mode, range.from, range.to);
+  std::string text =
+      BankPlaceholderCondition() + ModeDateCondition(bank.view_mode, range.from, range.to);
   if (marked_only && (bank.view_mode == kCashBook || bank.view_mode == kBankStatement))
-    text += " AND (SWMARKED = 1)";
+    text += AndBracketed(Condition(QM_FIELD(QMTRHD, SWMARKED), "=", 1));
   return text;
 }
 
@@ -89,7 +104,7 @@ std::string QueryConditions(const QueryChoices& c, BetweenOrder order, bool* nar
     bool first = true;
     for (int i = 0; i < count; ++i) {
       if (!ticks[i]) continue;
-      text += std::string(first ? " AND (" : " OR ") + field + " = " + std::to_string(i);
+      text += std::string(first ? " AND (" : " OR ") + Condition(field, "=", i);
       first = false;
     }
     if (!first) {
@@ -102,32 +117,36 @@ std::string QueryConditions(const QueryChoices& c, BetweenOrder order, bool* nar
   // Transaction types: all three together, else only the first ticked. The
   // views store a true switch as 1.
   const auto& t = c.transaction_type;
+  const std::string cheque = Condition(QM_FIELD(QMTRHD, SWCHQPRN), "=", 1);
+  const std::string deposit = Condition(QM_FIELD(QMTRHD, SWDEPBTCH), "=", 1);
+  const std::string batch = Condition(QM_FIELD(QMTRHD, BATCHTYPE), "=", 1);
   if (t[0] && t[1] && t[2]) {
-    text += " AND (SWCHQPRN = 1 OR SWDEPBTCH = 1 OR BATCHTYPE = 1) ";
+    text += AndBracketed(cheque + " OR " + deposit + " OR " + batch) + " ";
   } else if (t[0]) {
-    text += " AND (SWCHQPRN = 1) ";
+    text += AndBracketed(cheque) + " ";
   } else if (t[1]) {
-    text += " AND (SWDEPBTCH = 1) ";
+    text += AndBracketed(deposit) + " ";
   } else if (t[2]) {
-    text += " AND (BATCHTYPE = 1) ";
+    text += AndBracketed(batch) + " ";
   }
   if (t[0] || t[1] || t[2]) *narrows = true;
   if (c.amount) {
     *narrows = true;
-    static const char* const kOperators[] = {"= ", ">= ", "<= "};
+    static const char* const kOperators[] = {"=", ">=", "<="};
+    const char* const bank_amount = QM_FIELD(QMTRHD, BANKAMOUNT);
     const auto a = Amount(c.amount_from), b = Amount(c.amount_to);
     const core::Decimal zero;
     const core::Decimal first = a.value_or(zero), second = b.value_or(zero);
     if (c.amount_operator >= 0 && c.amount_operator < kBetween) {
-      text += std::string(" AND (BANKAMOUNT ") + kOperators[c.amount_operator] +
-              first.ToString() + ")";
+      text += AndBracketed(Condition(bank_amount, kOperators[c.amount_operator], first.ToString()));
     } else {
       core::Decimal low = first, high = second;
       const bool swap = order == BetweenOrder::kLowerFirst
                             ? high < low
                             : low.Sign() < 0 && high.Sign() < 0 && high < low;
       if (swap) std::swap(low, high);
-      text += " AND (BANKAMOUNT >= " + low.ToString() + " AND BANKAMOUNT <= " + high.ToString() + ")";
+      text += AndBracketed(Condition(bank_amount, ">=", low.ToString()) + " AND " +
+                           Condition(bank_amount, "<=", high.ToString()));
     }
   }
   return text;
@@ -145,8 +164,7 @@ QueryFilter BuildQueryFilter(const BankState& bank, const QueryChoices& choices)
   const DisplayedRange shown = ShownRange(bank);
   const core::Date from = choices.date_range ? choices.from : shown.from;
   const core::Date to = choices.date_range ? choices.to : shown.to;
-  out.text = std::string("BANKCODE = ") + kBankPlaceholder +
-             ModeDateCondition(bank.view_mode, from, to) +
+  out.text = BankPlaceholderCondition() + ModeDateCondition(bank.view_mode, from, to) +
              QueryConditions(choices, BetweenOrder::kSwapBothNegative, &out.narrows);
   return out;
 }
@@ -165,9 +183,10 @@ std::string ReferenceRangeFilter(const BankState& bank, std::string_view start,
                                  std::string_view end) {
   if (end < start) std::swap(start, end);
   std::string filter = BuildGridFilter(bank, false);
-  const std::size_t after_bank = std::string_view("BANKCODE = ").size() + std::size(kBankPlaceholder) - 1;
-  filter.insert(after_bank, " AND REFERENCE >= " + host::db::FilterQuote(start) +
-                                " AND REFERENCE <= " + host::db::FilterQuote(end));
+  const char* const reference = QM_FIELD(QMTRHD, REFERENCE);
+  filter.insert(BankPlaceholderCondition().size(),
+                " AND " + TextCondition(reference, ">=", start) + " AND " +
+                    TextCondition(reference, "<=", end));
   return filter;
 }
 
@@ -182,7 +201,7 @@ std::string PostingLockName(std::string_view bank_code) {
 }
 
 std::optional<SearchCondition> QuickSearchCondition(int field, int op, std::string_view value) {
-  static const char* const kOperators[] = {" = ", " >= ", " <= "};
+  static const char* const kOperators[] = {"=", ">=", "<="};
   const bool contains = op == kContains;
   if (op < kEquals || op > kContains) return std::nullopt;
   const std::string trimmed = Trimmed(value);
@@ -190,34 +209,35 @@ std::optional<SearchCondition> QuickSearchCondition(int field, int op, std::stri
     case kSearchReference: {
       if (trimmed.empty()) return std::nullopt;
       if (contains)
-        return SearchCondition{" AND REFERENCE LIKE " + host::db::FilterQuote("%" + trimmed + "%"), 0};
+        return SearchCondition{
+            " AND " + TextCondition(QM_FIELD(QMTRHD, REFERENCE), "LIKE", "%" + trimmed + "%"), 0};
       // References are stored right-aligned in 12.
       std::string aligned = trimmed.substr(0, kCodeWidth);
       aligned.insert(0, kCodeWidth - aligned.size(), ' ');
-      return SearchCondition{std::string(" AND REFERENCE") + kOperators[op] +
-                                 host::db::FilterQuote(aligned),
-                             0};
+      return SearchCondition{
+          " AND " + TextCondition(QM_FIELD(QMTRHD, REFERENCE), kOperators[op], aligned), 0};
     }
     case kSearchDate: {
       core::Date date;
       if (contains || trimmed.empty() || core::DateParse(trimmed, &date) != 0 || date.IsEmpty())
         return std::nullopt;
-      return SearchCondition{std::string(" AND (DATE") + kOperators[op] +
-                                 core::DateDigits(date) + ")",
-                             2};
+      return SearchCondition{
+          AndBracketed(Condition(QM_FIELD(QMTRHD, DATE), kOperators[op], core::DateDigits(date))),
+          2};
     }
     case kSearchDescription:
       if (contains)
-        return SearchCondition{" AND (TEXTDESC LIKE " + host::db::FilterQuote("%" + trimmed + "%") + ")", 3};
-      return SearchCondition{std::string(" AND (TEXTDESC") + kOperators[op] +
-                                 host::db::FilterQuote(value) + ")",
-                             3};
+        return SearchCondition{
+            AndBracketed(TextCondition(QM_FIELD(QMTRHD, TEXTDESC), "LIKE", "%" + trimmed + "%")),
+            3};
+      return SearchCondition{
+          AndBracketed(TextCondition(QM_FIELD(QMTRHD, TEXTDESC), kOperators[op], value)), 3};
     case kSearchAmount: {
       const auto amount = contains ? std::nullopt : Amount(trimmed);
       if (!amount) return std::nullopt;
-      return SearchCondition{std::string(" AND (BANKAMOUNT") + kOperators[op] +
-                                 amount->ToString() + ")",
-                             4};
+      return SearchCondition{
+          AndBracketed(Condition(QM_FIELD(QMTRHD, BANKAMOUNT), kOperators[op], amount->ToString())),
+          4};
     }
     default:
       return std::nullopt;
@@ -235,7 +255,9 @@ std::vector<std::string> SplitList(std::string_view list) {
   return items;
 }
 
-std::string Trimmed(std::string_view text) { return std::string(host::core::TrimBlanksBothEnds(text)); }
+std::string Trimmed(std::string_view text) {
+  return std::string(host::core::TrimBlanksBothEnds(text));
+}
 
 std::string UpperCased(std::string_view text) {
   std::string out(text);

@@ -39,6 +39,8 @@ struct BankState {
 
 // Stands for the bank code in a filter until the filter is applied.
 inline constexpr char kBankPlaceholder[] = "$$$$$$$$$BNK";
+// The bank's condition with the placeholder: BANKCODE = $$$$$$$$$BNK.
+std::string BankPlaceholderCondition();
 
 // " DATE >= yyyymmdd AND DATE <= yyyymmdd" (both ends included).
 std::string DateRangeFilter(host::core::Date from, host::core::Date to);
