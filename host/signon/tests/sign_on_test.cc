@@ -18,6 +18,7 @@
 #include "host/services/session.h"
 #include "host/signon/company_setup.h"
 #include "host/signon/messages_dir.h"
+#include "host/testing/company.h"
 #include "host/testing/killed_writer.h"
 #include "host/testing/temp_dir.h"
 
@@ -30,6 +31,20 @@ class SignOnTest : public ::testing::Test {
  protected:
 
   std::string Path(const char* name = "company.db") const { return (dir_ / name).string(); }
+
+  // A new company of `setup` where the run's companies are (CompanyNameFor:
+  // the file at Path() on SQLite, a database of the test server on a server
+  // run, copied there whole from the file NewCompany builds): its name.
+  std::string NewCompanyOfTheRun(const CompanySetup& setup = {}) const {
+    const std::string name = ::host::testing::CompanyNameFor(Path());
+    std::string error;
+    EXPECT_EQ(::host::testing::MakeCompanyAt(
+                  [&](const std::string& path, std::string* e) { return NewCompany(path, setup, e); },
+                  name, &error),
+              0)
+        << error;
+    return name;
+  }
 
   SignOnOptions Options(const std::string& path) const {
     SignOnOptions o;
@@ -46,11 +61,12 @@ TEST_F(SignOnTest, NewCompanySignsOnAdminWithItsProfile) {
   CompanySetup setup;
   setup.name = "Sample Inc.";
   setup.currency = "CAD";
-  ASSERT_EQ(NewCompany(Path(), setup), 0);
+  const std::string company = NewCompanyOfTheRun(setup);
+  ASSERT_FALSE(HasFailure());
 
   std::unique_ptr<SignOn> on;
   std::string error;
-  ASSERT_EQ(SignOn::Open(Options(Path()), &on, &error), 0) << error;
+  ASSERT_EQ(SignOn::Open(Options(company), &on, &error), 0) << error;
   services::Session& session = on->session();
   EXPECT_EQ(session.user_id(), "ADMIN");
   EXPECT_EQ(session.company_id(), "SAMINC");
@@ -111,18 +127,20 @@ TEST_F(SignOnTest, NewCompanyLeavesWhatIsThereAlone) {
 }
 
 TEST_F(SignOnTest, RefusesWhatCannotSignOn) {
-  ASSERT_EQ(NewCompany(Path(), {}), 0);
-  ASSERT_EQ(db::CreateCompany(Path("empty.db")), 0);
+  const std::string company = NewCompanyOfTheRun();
+  ASSERT_FALSE(HasFailure());
+  const std::string empty = ::host::testing::CompanyNameFor(Path("empty.db"));
+  ASSERT_EQ(db::CreateCompany(empty), 0);
   struct Case {
     std::string company, user, messages;
     Status status;
     const char* says;
   } cases[] = {
       {Path("missing.db"), "ADMIN", QM_MESSAGES_DIR, status::kHostFailure, "missing.db"},
-      {Path("empty.db"), "ADMIN", QM_MESSAGES_DIR, status::kNotFound, "no profile"},
-      {Path(), "NOBODY", QM_MESSAGES_DIR, status::kNotFound, "'NOBODY' is not a user"},
-      {Path(), "TOOLONGID", QM_MESSAGES_DIR, status::kInvalidValue, "TOOLONGID"},
-      {Path(), "ADMIN", Path("nowhere"), status::kHostFailure, "message catalogue"},
+      {empty, "ADMIN", QM_MESSAGES_DIR, status::kNotFound, "no profile"},
+      {company, "NOBODY", QM_MESSAGES_DIR, status::kNotFound, "'NOBODY' is not a user"},
+      {company, "TOOLONGID", QM_MESSAGES_DIR, status::kInvalidValue, "TOOLONGID"},
+      {company, "ADMIN", Path("nowhere"), status::kHostFailure, "message catalogue"},
   };
   for (const Case& c : cases) {
     SignOnOptions o = Options(c.company);
