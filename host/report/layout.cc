@@ -575,7 +575,9 @@ class Printer {
       params.insert(params.end(), more.params.begin(), more.params.end());
     }
     if (in_.bank_restricted && !l_.bank_field.empty()) {
-      // Only the banks the user may see, whatever the formula; none: no rows.
+      // Only the banks the user may see, whatever the formula; none: no rows
+      // (FALSE, a condition every engine takes; a bare 0 is not one on a
+      // server).
       db::FieldDef bank = Def(l_.bank_field);
       std::string list;
       for (const std::string& b : in_.banks) {
@@ -586,7 +588,7 @@ class Printer {
         params.emplace_back(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
       }
       cond += (cond.empty() ? "" : " AND ") +
-              (list.empty() ? std::string("0") : Column(l_.bank_field) + " IN (" + list + ")");
+              (list.empty() ? std::string("FALSE") : Column(l_.bank_field) + " IN (" + list + ")");
     }
     if (!cond.empty()) sql += " WHERE " + cond;
     std::vector<std::string> order;

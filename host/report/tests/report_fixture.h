@@ -15,6 +15,7 @@
 #include "host/db/database.h"
 #include "host/db/sql_access.h"
 #include "host/db/table_def.h"
+#include "host/testing/company.h"
 #include "host/testing/temp_dir.h"
 
 namespace host::report::testing {
@@ -73,7 +74,9 @@ inline db::TableDef Registers() {
                    2);
 }
 
-// A company in a temporary folder holding the tables above.
+// A company holding the tables above: a file in a temporary folder, or on a
+// server run a database of the test server (CompanyNameFor); the printed
+// files go to the folder either way.
 class ReportCompany {
  public:
   ReportCompany() {
@@ -130,7 +133,7 @@ class ReportCompany {
  private:
   host::testing::TempDir dir_{"qm-report"};
   std::string folder_ = dir_.path().string();
-  std::string path_ = folder_ + "/company.db";
+  std::string path_ = host::testing::CompanyNameFor(folder_ + "/company.db");
   std::unique_ptr<db::Database> db_;
   std::map<std::string, db::TableDef> defs_;
 };
