@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/meter/meter.h"
@@ -482,7 +484,15 @@ TEST(CashFlowProjection, ASecondComputeIsRefusedWhileOneRuns) {
   int status = 0;
   ::waitpid(child, &status, 0);
   EXPECT_EQ(Rows(on->client, 2), before) << "the killed compute wrote nothing";
-  EXPECT_TRUE(Good(RunCommand(projection, kMarchApril, "1")));
+  // The killed compute's lock goes with its session. On a server that is
+  // once the server has seen the connection close, a moment after the kill:
+  // until then the next compute is refused as running.
+  Outcome again = RunCommand(projection, kMarchApril, "1");
+  for (int i = 0; i < 100 && !Good(again) && Posted(again, 33519); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    again = RunCommand(projection, kMarchApril, "1");
+  }
+  EXPECT_TRUE(Good(again)) << Lines(again);
 }
 
 // A compute killed at any of its writes leaves the previous projection
