@@ -23,37 +23,35 @@ namespace {
 
 using host::db::FilterField;
 
-struct PartnerField {
-  std::string name;
-  FilterField field;
-};
-
 std::string TrimmedField(const char* text, std::size_t size) {
   return host::core::Trimmed(std::string_view(text, strnlen(text, size)));
 }
 
-// The partner's exposed fields with their shapes, as its FieldByIndex and
-// FieldInfo give them.
-std::vector<PartnerField> PartnerFields(const LayerState& st) {
-  std::vector<PartnerField> out;
-  for (std::int32_t i = 1; i <= st.fields; ++i) {
-    char name[kFieldNameSize] = {};
-    std::int32_t id = 0;
-    std::int16_t info[4] = {};
-    if (IsError(SvFieldByIndex(st.partner, i, name, &id)) || IsError(SvFieldInfo(st.partner, id, info)))
-      continue;
-    if (!host::core::FieldTypeValid(info[0]) || info[1] <= 0) continue;
-    FilterField f;
-    f.id = id;
-    f.shape = {static_cast<host::core::FieldType>(info[0]), info[1], info[2]};
-    out.push_back({TrimmedField(name, sizeof name), f});
+// The partner's exposed fields by index, names and IDs as its FieldByIndex
+// gives them, read at the first filter and kept while the partner is open
+// (its field count is read once at the open: the list is fixed with it).
+const std::vector<LayerState::PartnerName>& PartnerNames(LayerState& st) {
+  if (!st.partner_names_read) {
+    st.partner_names.clear();
+    for (std::int32_t i = 1; i <= st.fields; ++i) {
+      char name[kFieldNameSize] = {};
+      std::int32_t id = 0;
+      if (IsError(SvFieldByIndex(st.partner, i, name, &id))) continue;
+      st.partner_names.push_back({TrimmedField(name, sizeof name), id});
+    }
+    st.partner_names_read = true;
   }
-  return out;
+  return st.partner_names;
 }
 
-host::db::FilterLookup Lookup(const Instance& in, std::vector<PartnerField> partner) {
+// A field the filter names: the layer's own first, then the partner's of
+// that name, its shape asked of the partner at the compile (a FieldInfo hook
+// may shape a field by the record it holds); a partner field whose shape
+// cannot be filtered on is passed over as if it were not there.
+host::db::FilterLookup Lookup(Instance& in) {
   const LayerLibrary* layer = Own(in).layer->layer;
-  return [layer, partner = std::move(partner)](std::string_view name, FilterField* out) {
+  LayerState* st = &LayerOf(in);
+  return [layer, st](std::string_view name, FilterField* out) {
     const ViewDefinition& d = layer->view.definition;
     for (std::int32_t f : d.exposed) {
       if (!FieldDefined(d, f) || name != FieldOf(d, f).name) continue;
@@ -61,11 +59,15 @@ host::db::FilterLookup Lookup(const Instance& in, std::vector<PartnerField> part
       out->shape = FieldOf(d, f).shape();
       return true;
     }
-    for (const PartnerField& p : partner)
-      if (name == p.name) {
-        *out = p.field;
-        return true;
-      }
+    for (const LayerState::PartnerName& p : PartnerNames(*st)) {
+      if (name != p.name) continue;
+      std::int16_t info[4] = {};
+      if (IsError(SvFieldInfo(st->partner, p.id, info))) continue;
+      if (!host::core::FieldTypeValid(info[0]) || info[1] <= 0) continue;
+      out->id = p.id;
+      out->shape = {static_cast<host::core::FieldType>(info[0]), info[1], info[2]};
+      return true;
+    }
     return false;
   };
 }
@@ -139,9 +141,15 @@ bool LayerFilterNamesOwn(const LayerLibrary& layer, const host::db::Filter& f) {
 
 Status LayerFilterCompile(Instance& in, std::string_view text, host::db::Filter* filter,
                           host::db::FilterLookup* lookup) {
-  *lookup = Lookup(in, PartnerFields(LayerOf(in)));
+  *lookup = Lookup(in);
+  // The layer's texts come from a few patterns with new values each time (a
+  // document's line looked up by its numbers): each pattern compiles once.
+  // The names are asked again at each compile, as the partner may shape a
+  // field by its record.
+  LayerState& st = LayerOf(in);
+  if (st.shapes == nullptr) st.shapes = std::make_unique<host::db::FilterShapes>(true);
   host::db::FilterError error;
-  const Status compiled = host::db::Filter::Compile(text, *lookup, filter, &error);
+  const Status compiled = st.shapes->Compile(text, *lookup, filter, &error);
   if (host::FilterSucceeded(compiled)) return 0;
   PostHostError(SessionOf(in), std::string(in.constants().source_name) +
                                    ": the filter cannot be used: " + error.message);

@@ -37,6 +37,17 @@ struct LayerState {
   std::int32_t fields = 0;        // P, the partner's exposed fields
   std::int32_t keys = 0;          // K
   std::vector<std::int32_t> key0; // segments of the partner's key 0
+  // The partner's exposed fields by index (name, ID), read at the first
+  // filter the layer compiles.
+  struct PartnerName {
+    std::string name;
+    std::int32_t id = 0;
+  };
+  std::vector<PartnerName> partner_names;
+  bool partner_names_read = false;
+  // The filters compiled over the layer's and the partner's fields, kept by
+  // the shape of their text.
+  std::unique_ptr<host::db::FilterShapes> shapes;
   std::int32_t order = 0;
   // Pseudo fields the layer keeps as well as the partner.
   std::int16_t revision_cache = 1;

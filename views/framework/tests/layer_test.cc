@@ -189,6 +189,31 @@ TEST_F(LayerTest, ABrowseStartsAtItsFirstRowWhereverThePartnerStands) {
   EXPECT_EQ(rows("BATCHID <= \"B\""), (std::vector<std::string>{"A", "B"}));
 }
 
+// Texts of one pattern with new values each time, on one layer instance:
+// each browse finds the rows of its own values, the partner's part and the
+// layer's own condition alike.
+TEST_F(LayerTest, EachBrowseOfOnePatternTakesItsOwnValues) {
+  InsertRows({{"A", 5}, {"B", 150}, {"C", 50}, {"D", 300}});
+  const QmViewHandle v = OpenLayer();
+  const auto rows = [&](const std::string& filter) {
+    QmRequest b{};
+    b.operation = QM_OP_BROWSE;
+    b.ptr[0] = const_cast<char*>(filter.c_str());
+    b.word4 = 1;
+    EXPECT_EQ(Send(v, b), 0) << filter;
+    std::vector<std::string> out;
+    while (Do(v, QM_OP_FETCH) == 0) out.push_back(GetText(v, kLayerBatchId, 6));
+    return out;
+  };
+  using Rows = std::vector<std::string>;
+  EXPECT_EQ(rows("BATCHID = \"C\""), Rows{"C"});
+  EXPECT_EQ(rows("BATCHID = \"A\""), Rows{"A"});
+  EXPECT_EQ(rows("BATCHID = \"E\""), Rows{});
+  EXPECT_EQ(rows("BATCHID >= \"B\" AND QTYCLASS = 1"), (Rows{"B", "D"}));
+  EXPECT_EQ(rows("BATCHID >= \"C\" AND QTYCLASS = 0"), Rows{"C"});
+  EXPECT_EQ(rows("BATCHID >= \"A\" AND QTYCLASS = 1"), (Rows{"B", "D"}));
+}
+
 TEST_F(LayerTest, ListenersHearOwnAndRelayedEvents) {
   const QmViewHandle v = OpenLayer();
   TextRecorder rec;

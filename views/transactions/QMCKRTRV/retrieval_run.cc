@@ -95,6 +95,8 @@ struct Run {
   // The last bank found a cash book bank: read again only when a document
   // of another bank comes.
   std::string bank_found;
+  // The Bank Services line's fields, read in one request a document.
+  RecordRead transaction_read;
 };
 
 Run& RunOf(Instance& in) { return ViewStateOf<Run>(in); }
@@ -224,7 +226,7 @@ bool Document(Instance& in, Source src, const std::string& bank, bool* first, St
                RowOf(bank, r.ledger, src.batch, src.entry, kCodeNoTransaction, nullptr));
     return !r.engine.stop;
   }
-  const Transaction t = ReadTransaction(Rec(in, kBankDetails));
+  const Transaction t = ReadTransaction(Rec(in, kBankDetails), &r.transaction_read);
   if (!Qualifies(r, t)) return true;
   src.kind = r.ledger == "AP" ? kPayment : t.type == 1 ? kRefund : kReceipt;
   // The source entry's rate, for a bank of another currency.

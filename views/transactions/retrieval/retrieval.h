@@ -75,6 +75,9 @@ struct Transaction {
   Decimal batch, entry, packed, amount, rate, spread;
 };
 Transaction ReadTransaction(const ViewRecord& line);
+// The same in one request: `read` keeps the list's shapes between lines of
+// the same view (one per run).
+Transaction ReadTransaction(const ViewRecord& line, framework::RecordRead* read);
 
 // The ledger document a line belongs to.
 struct Source {

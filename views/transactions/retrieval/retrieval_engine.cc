@@ -322,7 +322,11 @@ std::string Digits(const Decimal& d) {
   return whole.ToString();
 }
 
-Transaction ReadTransaction(const ViewRecord& r) {
+namespace {
+
+// The fields of a Bank Services line the engine reads, in the order read.
+template <class Getters>
+Transaction TransactionOf(const Getters& r) {
   Transaction t;
   t.bank = Trimmed(r.Text(bk::BANK));
   t.serial = r.I32(bk::SERIAL);
@@ -351,6 +355,19 @@ Transaction ReadTransaction(const ViewRecord& r) {
   t.payor_text = r.Text(bk::TEXTPAYOR);
   t.payee_name = r.Text(bk::PAYEENAME);
   return t;
+}
+
+}  // namespace
+
+Transaction ReadTransaction(const ViewRecord& r) { return TransactionOf(r); }
+
+Transaction ReadTransaction(const ViewRecord& r, RecordRead* read) {
+  read->Read(r, {bk::BANK, bk::SERIAL, bk::LINE, bk::SRCEAPP, bk::STATUS, bk::TRANSTYPE,
+                 bk::REFERENCE, bk::DATEREMIT, bk::DATEFISC, bk::BTCHNBR, bk::ENTRYNBR,
+                 bk::SRCENUMBER, bk::SRCEDOCNUM, bk::PAYORID, bk::SRCEAMT, bk::RATETYPE,
+                 bk::SRCECURN, bk::RATEDATE, bk::RATE, bk::RATESPREAD, bk::RATEOP,
+                 bk::PAYEECODE, bk::TEXTDESC, bk::COMMENT, bk::TEXTPAYOR, bk::PAYEENAME});
+  return TransactionOf(*read);
 }
 
 bool UnpackSource(const Decimal& packed, std::string* batch, std::string* entry) {
