@@ -55,12 +55,7 @@ namespace {
 
 using namespace framework;
 using namespace integrity;
-using host::core::Compare;
 using host::core::Date;
-using host::core::Decimal;
-using host::core::SumOf;
-using host::db::FilterQuote;
-using host::core::Trimmed;
 
 namespace opt = activation::QMINTCHK;
 namespace bk = setup::QMBANK;

@@ -37,12 +37,6 @@ namespace {
 
 using namespace framework;
 using namespace integrity;
-using host::core::Compare;
-using host::core::Decimal;
-using host::core::DifferenceOf;
-using host::core::SumOf;
-using host::db::FilterQuote;
-using host::core::Trimmed;
 
 namespace bk = setup::QMBANK;
 namespace ln = matching::QMRIMP;

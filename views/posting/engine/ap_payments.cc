@@ -16,8 +16,6 @@
 namespace qm::posting {
 
 using namespace framework;
-using host::core::Date;
-using host::core::Decimal;
 
 namespace {
 

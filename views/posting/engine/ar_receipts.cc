@@ -20,8 +20,6 @@
 namespace qm::posting {
 
 using namespace framework;
-using host::core::Date;
-using host::core::Decimal;
 
 namespace {
 
