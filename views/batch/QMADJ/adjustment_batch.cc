@@ -176,7 +176,7 @@ Status Fail(Instance& in, Failure* f, const std::string& reference, const char* 
 Status NewBatch(Instance& in, Failure* f) {
   const QmViewHandle control = Pair(in, kBatchControl);
   Status s = SvInit(control);
-  if (!IsError(s)) s = Copy(in, control, control_row::kBankCode, kBankCode);
+  if (!IsError(s)) s = Copy(in, control, control_row::BANKCODE, kBankCode);
   // The batch control gives a new batch the bank in NEWBANK, else the
   // user's default bank: the record, BANKCODE with it, is blanked first.
   if (!IsError(s)) s = Copy(in, control, batch::QMBCTL::NEWBANK, kBankCode);
@@ -195,56 +195,56 @@ Status NewEntry(Instance& in, bool unreconcile, Failure* f) {
   const std::string reference = !qm_ref.empty() ? qm_ref : FieldText(in, kReference).substr(0, 12);
   const std::int16_t entry_type = FieldInt16(in, kIEntryType);
   const std::int16_t adjustments = kAdjustmentsSource;
-  Status s = SvPut(control, control_row::kEntryType, &adjustments, sizeof adjustments, 0);
+  Status s = SvPut(control, control_row::ENTRYTYPE, &adjustments, sizeof adjustments, 0);
   // The entry.
   if (!IsError(s)) s = SvRecordInitEx(header, 0);
   if (!IsError(s))
-    s = framework::ViewRecord(header).PutText(entry_row::kReference,
+    s = framework::ViewRecord(header).PutText(entry_row::REFERENCE,
                                               reference.substr(0, entry_type == 1 ? 9 : 12));
   if (!IsError(s) && entry_type == 0) {
-    s = Copy(in, header, entry_row::kClassType, kClassType);
-    if (!IsError(s)) s = Copy(in, header, entry_row::kTaxGroup, kTaxGroup);
+    s = Copy(in, header, entry_row::CLASSTYPE, kClassType);
+    if (!IsError(s)) s = Copy(in, header, entry_row::TAXGROUP, kTaxGroup);
     for (int i = 0; i < 5 && !IsError(s); ++i)
-      s = Copy(in, header, entry_row::kTaxClass1 + i, kHTaxClass1 + i);
+      s = Copy(in, header, entry_row::TAXCLASS1 + i, kHTaxClass1 + i);
   }
-  if (!IsError(s)) s = Copy(in, header, entry_row::kDate, kDate);
+  if (!IsError(s)) s = Copy(in, header, entry_row::DATE, kDate);
   // A row without a period keeps the one its date gave the entry.
   if (!IsError(s) && !FieldText(in, kPeriod).empty())
-    s = Copy(in, header, entry_row::kPeriod, kPeriod);
+    s = Copy(in, header, entry_row::PERIOD, kPeriod);
   if (!IsError(s) && !FieldText(in, kFiscYr).empty())
-    s = Copy(in, header, entry_row::kFiscYr, kFiscYr);
-  if (!IsError(s)) s = Copy(in, header, entry_row::kEntryType, kIEntryType);
+    s = Copy(in, header, entry_row::FISCYR, kFiscYr);
+  if (!IsError(s)) s = Copy(in, header, entry_row::ENTRYTYPE, kIEntryType);
   if (!IsError(s) && !FieldText(in, kMiscCode).empty())
-    s = Copy(in, header, entry_row::kMiscCode, kMiscCode, true);
+    s = Copy(in, header, entry_row::MISCCODE, kMiscCode, true);
   std::string description = FieldText(in, kEntryDesc);
   if (description.empty()) description = FieldText(in, kAcctIdUf);
   if (description.empty()) description = FieldText(in, kReference);
-  if (!IsError(s)) s = framework::ViewRecord(header).PutText(entry_row::kTextDesc, description);
-  if (!IsError(s)) s = Copy(in, header, entry_row::kPlinCnter, kCounter);
+  if (!IsError(s)) s = framework::ViewRecord(header).PutText(entry_row::TEXTDESC, description);
+  if (!IsError(s)) s = Copy(in, header, entry_row::PLINCNTER, kCounter);
   for (int i = 0; i < kRateBlock && !IsError(s); ++i)
-    s = Copy(in, header, entry_row::kBt2GlCurHm + i, kBt2GlCurHm + i);
-  if (!IsError(s)) s = Copy(in, header, entry_row::kRevUniq, kUniquifier);
+    s = Copy(in, header, entry_row::BT2GLCURHM + i, kBt2GlCurHm + i);
+  if (!IsError(s)) s = Copy(in, header, entry_row::REVUNIQ, kUniquifier);
   if (IsError(s)) return Fail(in, f, reference, "Header", s);
   // The detail line, the payee and the sub-detail start empty.
   for (const int slot : {kDetail, kPayee, kSubDetail})
     if (!IsError(s)) s = SvRecordInitEx(Pair(in, slot), 0);
   const std::int16_t no_defaults = 1;
-  if (!IsError(s)) s = SvPut(detail, line_row::kSwNoDefs, &no_defaults, sizeof no_defaults, 0);
+  if (!IsError(s)) s = SvPut(detail, line_row::SWNODEFS, &no_defaults, sizeof no_defaults, 0);
   if (!IsError(s) && !FieldText(in, kSrceCode).empty())
-    s = Copy(in, detail, line_row::kSrceCode, kSrceCode, true);
+    s = Copy(in, detail, line_row::SRCECODE, kSrceCode, true);
   if (!IsError(s) && !FieldText(in, kAcctId).empty())
-    s = Copy(in, detail, line_row::kAcctId, kAcctId, true);
-  if (!IsError(s)) s = framework::ViewRecord(detail).PutText(line_row::kTextDesc, description);
+    s = Copy(in, detail, line_row::ACCTID, kAcctId, true);
+  if (!IsError(s)) s = framework::ViewRecord(detail).PutText(line_row::TEXTDESC, description);
   for (int i = 0; i < 5 && !IsError(s); ++i) {
-    s = Copy(in, detail, line_row::kTaxClass1 + i, kTaxClass1 + i);
-    if (!IsError(s)) s = Copy(in, detail, line_row::kSwTaxIncl1 + i, kSwTaxIncl1 + i);
+    s = Copy(in, detail, line_row::TAXCLASS1 + i, kTaxClass1 + i);
+    if (!IsError(s)) s = Copy(in, detail, line_row::SWTAXINCL1 + i, kSwTaxIncl1 + i);
   }
   Decimal amount = Amount(in, kTotImp);
   if (!unreconcile) Amount(in, kAmount).Sub(Amount(in, kQmAmount), &amount);
-  if (!IsError(s)) s = framework::ViewRecord(detail).PutDec(line_row::kDtlAmount, amount, true);
+  if (!IsError(s)) s = framework::ViewRecord(detail).PutDec(line_row::DTLAMOUNT, amount, true);
   std::string comments = FieldText(in, kComments);
   if (comments.empty()) comments = (qm_ref + " - " + FieldText(in, kReference)).substr(0, 60);
-  if (!IsError(s)) s = framework::ViewRecord(detail).PutText(line_row::kComments, comments);
+  if (!IsError(s)) s = framework::ViewRecord(detail).PutText(line_row::COMMENTS, comments);
   // The line's insert gives it the setup's automatic fields; the row's
   // values then replace or join them, posted with the line.
   if (!IsError(s)) s = SvInsert(detail);
@@ -260,8 +260,8 @@ Status NewEntry(Instance& in, bool unreconcile, Failure* f) {
   s = SvPost(detail);
   if (IsError(s)) return Fail(in, f, reference, "Detail", s);
   const std::int16_t ready = 1;
-  s = framework::ViewRecord(control).PutText(control_row::kTextDesc, "Adjustment Batch");
-  if (!IsError(s)) s = SvPut(control, control_row::kSwToPost, &ready, sizeof ready, 0);
+  s = framework::ViewRecord(control).PutText(control_row::TEXTDESC, "Adjustment Batch");
+  if (!IsError(s)) s = SvPut(control, control_row::SWTOPOST, &ready, sizeof ready, 0);
   if (!IsError(s)) s = SvUpdate(control);
   if (IsError(s)) return Fail(in, f, reference, "Error inserting Batch Control.", s);
   return 0;
@@ -273,10 +273,10 @@ Status MarkRow(Instance& in, QmViewHandle rows, Failure* f) {
   const QmViewHandle header = Pair(in, kEntryHeader);
   const std::int16_t generated = kGenerated;
   Status s = framework::ViewRecord(rows).PutText(
-      kBatchId, framework::ViewRecord(header).Text(entry_row::kBatchId));
+      kBatchId, framework::ViewRecord(header).Text(entry_row::BATCHID));
   if (!IsError(s))
     s = framework::ViewRecord(rows).PutText(
-        kEntryNo, framework::ViewRecord(header).Text(entry_row::kEntryNo));
+        kEntryNo, framework::ViewRecord(header).Text(entry_row::ENTRYNO));
   if (!IsError(s)) s = SvPut(rows, kSwForBatch, &generated, sizeof generated, 0);
   if (!IsError(s)) s = SvUpdate(rows);
   if (IsError(s))
@@ -375,7 +375,7 @@ Status GenerateBatch(Instance& in) {
       if (s != 0 && (IsError(s) || s == 9004)) {
         TransactionRollback(in);
       } else {
-        if (!picked.empty()) made = framework::ViewRecord(Pair(in, kEntryHeader)).Text(entry_row::kBatchId);
+        if (!picked.empty()) made = framework::ViewRecord(Pair(in, kEntryHeader)).Text(entry_row::BATCHID);
         const Status committed = TransactionCommit(in);
         if (IsError(committed)) {
           ErrPost(in, kMsgFailed, MessageArg::Text("n/a"),

@@ -305,12 +305,12 @@ Status ClearBank(Instance& in) {
   for (const std::string& id : batches) {
     if (IsError(s)) break;
     if (IsError(SvInit(control)) ||
-        IsError(framework::ViewRecord(control).PutText(control_row::kBatchId, id)) ||
+        IsError(framework::ViewRecord(control).PutText(control_row::BATCHID, id)) ||
         SvRead(control) != 0)
       continue;
-    const std::int16_t status = framework::ViewRecord(control).I16(control_row::kStatus);
+    const std::int16_t status = framework::ViewRecord(control).I16(control_row::STATUS);
     if (status != 0 && status != 1) continue;
-    s = framework::ViewRecord(control).PutI16(control_row::kProcessCmd, 1);  // delete the batch
+    s = framework::ViewRecord(control).PutI16(control_row::PROCESSCMD, 1);  // delete the batch
     if (!IsError(s)) s = SvProcess(control);
   }
   if (!IsError(s)) {

@@ -67,7 +67,7 @@ Status ReadBank(Instance& in, const std::string& code, QmViewHandle* v) {
     ErrPost(in, 38235, MessageArg::Text("QM0003"));
     return vs::kGeneral;
   }
-  Status s = framework::ViewRecord(*v).PutText(bank::kBankCode, code);
+  Status s = framework::ViewRecord(*v).PutText(bank::BANKCODE, code);
   // A bank the user may not use reads as 9001: refused as a missing one.
   if (!IsError(s)) s = SvRead(*v);
   if (s != 0) {
@@ -112,15 +112,15 @@ int ValidBank(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (NoChecks(in)) return 1;
   QmViewHandle v;
   if (IsError(ReadBank(in, code, &v))) return 0;
-  TracksTaxOf(in).on = framework::ViewRecord(v).I16(bank::kSwTaxTrack) != 0;
-  SetFieldText(in, kBt2GlCurSr, framework::ViewRecord(v).Text(bank::kCodeCurn));
-  SetFieldText(in, kBt2GlRtTyp, framework::ViewRecord(v).Text(bank::kRateType));
+  TracksTaxOf(in).on = framework::ViewRecord(v).I16(bank::SWTAXTRACK) != 0;
+  SetFieldText(in, kBt2GlCurSr, framework::ViewRecord(v).Text(bank::CODECURN));
+  SetFieldText(in, kBt2GlRtTyp, framework::ViewRecord(v).Text(bank::RATETYPE));
   if (FieldText(in, kTaxGroup).empty()) {
-    SetFieldText(in, kTaxGroup, framework::ViewRecord(v).Text(bank::kTaxGroup));
-    const std::int16_t type = framework::ViewRecord(v).I16(bank::kClassType);
+    SetFieldText(in, kTaxGroup, framework::ViewRecord(v).Text(bank::TAXGROUP));
+    const std::int16_t type = framework::ViewRecord(v).I16(bank::CLASSTYPE);
     SetFieldInt16(in, kClassType, type);
     // A sales bank gives its sales classes, any other its purchase classes.
-    const std::int32_t first = type == kSales ? bank::kSaTxClass1 : bank::kPuTxClass1;
+    const std::int32_t first = type == kSales ? bank::SATXCLASS1 : bank::PUTXCLASS1;
     for (int i = 0; i < 5; ++i)
       SetFieldInt16(in, kHTaxClass1 + i, framework::ViewRecord(v).I16(first + i));
   }
@@ -185,18 +185,18 @@ Status TaxGroupCheck(Instance& in, const std::string& group) {
   }
   const std::int16_t type = FieldInt16(in, kClassType);
   Status s = SvInit(v);
-  if (!IsError(s)) s = framework::ViewRecord(v).PutText(group_row::kGroupId, group);
-  if (!IsError(s)) s = framework::ViewRecord(v).PutI16(group_row::kType, type);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(group_row::GROUPID, group);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutI16(group_row::TTYPE, type);
   if (IsError(s) || SvRead(v) != 0) {
     ErrPost(in, type == kSales ? kMsgSalesGroup : kMsgPurchasesGroup, MessageArg::Text(group));
     return vs::kGeneral;
   }
-  if (framework::ViewRecord(v).Text(group_row::kAuthority1).empty()) {
+  if (framework::ViewRecord(v).Text(group_row::AUTHORITY1).empty()) {
     ErrPost(in, kMsgNoAuthority, MessageArg::Text(group));
     return vs::kGeneral;
   }
   for (int i = 0; i < 5; ++i) {
-    const std::string authority = framework::ViewRecord(v).Text(group_row::kAuthority1 + i);
+    const std::string authority = framework::ViewRecord(v).Text(group_row::AUTHORITY1 + i);
     if (authority.empty()) break;
     SetFieldText(in, kTaxAuth1 + i, authority);
   }
@@ -269,25 +269,25 @@ Status SourceCodeDefaults(Instance& in) {
   if (code.empty()) return 0;
   QmViewHandle v;
   Status s = framework::SlotView(in, kSourceCodes, &v) ? 0 : vs::kGeneral;
-  if (!IsError(s)) s = framework::ViewRecord(v).PutText(source_row::kSrceCode, code);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(source_row::SRCECODE, code);
   if (!IsError(s)) s = SvRead(v) == 0 ? 0 : vs::kGeneral;
   if (IsError(s)) return vs::kGeneral;
-  const std::string description = framework::ViewRecord(v).Text(source_row::kDfltDesc);
+  const std::string description = framework::ViewRecord(v).Text(source_row::DFLTDESC);
   if (!description.empty() && FieldText(in, kEntryDesc).empty())
     SetFieldText(in, kEntryDesc, description);
   const bool sales = FieldInt16(in, kClassType) == kSales;
   for (int i = 0; i < 5; ++i) {
     SetFieldInt16(in, kTaxClass1 + i,
                   framework::ViewRecord(v).I16(
-                      (sales ? source_row::kSaTxClass1 : source_row::kPuTxClass1) + i));
+                      (sales ? source_row::SATXCLASS1 : source_row::PUTXCLASS1) + i));
     SetFieldInt16(in, kSwTaxIncl1 + i,
                   framework::ViewRecord(v).I16(
-                      (sales ? source_row::kSaTxIncl1 : source_row::kPuTxIncl1) + i));
+                      (sales ? source_row::SATXINCL1 : source_row::PUTXINCL1) + i));
   }
-  const std::string account = framework::ViewRecord(v).Text(source_row::kAcctDflt);
+  const std::string account = framework::ViewRecord(v).Text(source_row::ACCTDFLT);
   if (FieldText(in, kDistCode).empty() && FieldInt16(in, kIEntryType) == 0 && !account.empty())
     SetFieldText(in, kAcctId, account);
-  const std::string comments = framework::ViewRecord(v).Text(source_row::kDfComments);
+  const std::string comments = framework::ViewRecord(v).Text(source_row::DFCOMMENTS);
   if (!comments.empty()) SetFieldText(in, kComments, comments);
   return 0;
 }
@@ -299,14 +299,14 @@ Status BankChanged(Instance& in) {
   AdjustmentsState& st = StateOf(in);
   QmViewHandle v;
   if (!framework::SlotView(in, kBanks, &v)) return vs::kSubviewLoad;
-  Status s = framework::ViewRecord(v).PutText(bank::kBankCode, code);
+  Status s = framework::ViewRecord(v).PutText(bank::BANKCODE, code);
   if (!IsError(s)) s = SvRead(v);
   if (s != 0) return s;
-  st.bank_tax_group = framework::ViewRecord(v).Text(bank::kTaxGroup);
+  st.bank_tax_group = framework::ViewRecord(v).Text(bank::TAXGROUP);
   std::uint8_t date[5] = {};
-  st.period_known = SvGet(v, bank::kDatePdStrt, date, 5) == 0 &&
+  st.period_known = SvGet(v, bank::DATEPDSTRT, date, 5) == 0 &&
                     host::core::DateRead(date, &st.period_start) == 0 &&
-                    SvGet(v, bank::kDatePdEnd, date, 5) == 0 &&
+                    SvGet(v, bank::DATEPDEND, date, 5) == 0 &&
                     host::core::DateRead(date, &st.period_end) == 0;
   return 0;
 }
@@ -370,7 +370,7 @@ Status UpdateVarianceInBank(Instance& in) {
   StoredDifference(in, &old_difference);
   const Decimal change = statement_line::VarianceChange(in, old_difference);
   if (change.IsZero()) return 0;
-  Status s = framework::ViewRecord(v).PutText(bank::kBankCode, FieldText(in, kBankCode));
+  Status s = framework::ViewRecord(v).PutText(bank::BANKCODE, FieldText(in, kBankCode));
   if (!IsError(s)) s = SvRead(v);
   if (s != 0) {
     framework::SessionTrace(in, "UpdateVarianceInBank: Cannot locate bank.");

@@ -41,18 +41,18 @@ struct Copied {
   std::int32_t own, bank;
 };
 constexpr Copied kCopied[] = {
-    {kBankName, bank::kBankName},     {kCntNextDep, bank::kCntNextDep},
-    {kDepNoPref, bank::kDepNoPref},   {kSwTaxTrack, bank::kSwTaxTrack},
-    {kTaxGroup, bank::kTaxGroup},     {kRateType, bank::kRateType},
-    {kSwCashAcct, bank::kSwCashAcct}, {kSwAutAlloc, bank::kSwAutAlloc},
-    {kSwInclDisc, bank::kSwInclDisc}, {kAcctTrfClr, bank::kAcctTrfClr},
-    {kAcctCshClr, bank::kAcctCshClr}, {kAcctArClr, bank::kAcctArClr},
-    {kAcctApClr, bank::kAcctApClr},   {kAcctPrClr, bank::kAcctPrClr},
-    {kAcctJcClr, bank::kAcctJcClr},   {kBkCurr, bank::kCodeCurn},
-    {kSwDupCheck, bank::kSwDupCheck}, {kDefSrcCode, bank::kRvSource},
-    {kSwClrAcct, bank::kSwClrAcct},   {kSwClrAccPj, bank::kSwClrAccPj},
-    {kAcctBank, bank::kAcctId},       {kSwDfltSrce, bank::kSwDfltSrce},
-    {kSwInactive, bank::kSwInactive}, {kDefTaxMeth, bank::kDefTaxMeth},
+    {kBankName, bank::BANKNAME},     {kCntNextDep, bank::CNTNEXTDEP},
+    {kDepNoPref, bank::DEPNOPREF},   {kSwTaxTrack, bank::SWTAXTRACK},
+    {kTaxGroup, bank::TAXGROUP},     {kRateType, bank::RATETYPE},
+    {kSwCashAcct, bank::SWCASHACCT}, {kSwAutAlloc, bank::SWAUTALLOC},
+    {kSwInclDisc, bank::SWINCLDISC}, {kAcctTrfClr, bank::ACCTTRFCLR},
+    {kAcctCshClr, bank::ACCTCSHCLR}, {kAcctArClr, bank::ACCTARCLR},
+    {kAcctApClr, bank::ACCTAPCLR},   {kAcctPrClr, bank::ACCTPRCLR},
+    {kAcctJcClr, bank::ACCTJCCLR},   {kBkCurr, bank::CODECURN},
+    {kSwDupCheck, bank::SWDUPCHECK}, {kDefSrcCode, bank::RVSOURCE},
+    {kSwClrAcct, bank::SWCLRACCT},   {kSwClrAccPj, bank::SWCLRACCPJ},
+    {kAcctBank, bank::ACCTID},       {kSwDfltSrce, bank::SWDFLTSRCE},
+    {kSwInactive, bank::SWINACTIVE}, {kDefTaxMeth, bank::DEFTAXMETH},
 };
 
 int SizeOf(Instance& in, std::int32_t field) { return FieldOf(in.def(), field).size; }
@@ -129,7 +129,7 @@ bool MulticurrencyBank(Instance& in, std::string_view code) {
 Status ReadBankQuietly(QmViewHandle v, std::string_view code) {
   const std::int16_t internal = setup::QMBNKSEC::kModeBankInternal, none = 0;
   Status s = SvPut(v, kFieldMode, &internal, sizeof internal, 0);
-  if (!IsError(s)) s = framework::ViewRecord(v).PutText(bank::kBankCode, code);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(bank::BANKCODE, code);
   if (!IsError(s)) s = SvRead(v);
   SvPut(v, kFieldMode, &none, sizeof none, 0);
   return s;
@@ -153,25 +153,25 @@ Status GetBankDetails(Instance& in, bool reread_class_type, bool class_type_chan
     return 0;
   }
   CopyFromBank(in, v, kCopied);
-  const std::string prefix = framework::ViewRecord(v).Text(bank::kDepNoPref);
-  const std::string single = framework::ViewRecord(v).Text(bank::kSrNoPref);
+  const std::string prefix = framework::ViewRecord(v).Text(bank::DEPNOPREF);
+  const std::string single = framework::ViewRecord(v).Text(bank::SRNOPREF);
   st.deposit_prefix = prefix.empty() ? "DP" : prefix;
   st.single_ref_prefix = single.empty() ? "SR" : single;
   if (reread_class_type) {
-    const std::int16_t type = framework::ViewRecord(v).I16(bank::kClassType);
+    const std::int16_t type = framework::ViewRecord(v).I16(bank::CLASSTYPE);
     SetFieldInt16(in, kClassType, type == 0 ? 2 : type);
   }
   const bool sales = FieldInt16(in, kClassType) == 1;
   Copied tax[10];
   for (int i = 0; i < 5; ++i) {
-    tax[2 * i] = {kTaxClass1 + i, (sales ? bank::kSaTxClass1 : bank::kPuTxClass1) + i};
-    tax[2 * i + 1] = {kTaxIncl1 + i, (sales ? bank::kSaTxIncl1 : bank::kPuTxIncl1) + i};
+    tax[2 * i] = {kTaxClass1 + i, (sales ? bank::SATXCLASS1 : bank::PUTXCLASS1) + i};
+    tax[2 * i + 1] = {kTaxIncl1 + i, (sales ? bank::SATXINCL1 : bank::PUTXINCL1) + i};
   }
   CopyFromBank(in, v, tax);
   host::core::PackedWriteUnscaled(st.security_max, 10, in.FieldPtr(kMaxDebit));
   host::core::PackedWriteUnscaled(st.security_min, 10, in.FieldPtr(kMaxCredit));
-  PeriodDate(in, v, kDatePdStrt, bank::kDatePdStrt, code);
-  PeriodDate(in, v, kDatePdEnd, bank::kDatePdEnd, code);
+  PeriodDate(in, v, kDatePdStrt, bank::DATEPDSTRT, code);
+  PeriodDate(in, v, kDatePdEnd, bank::DATEPDEND, code);
   SetFieldInt16(
       in, kSwMcon,
       framework::SessionBlockOf(in).multicurrency != 0 && MulticurrencyBank(in, code) ? 1 : 0);
@@ -181,7 +181,7 @@ Status GetBankDetails(Instance& in, bool reread_class_type, bool class_type_chan
   }
   SetFieldInt16(in, kSwTaxOnly, class_type_change ? 1 : 0);
   return framework::ViewRecord(framework::ComposedPair(in, kEntries))
-      .PutText(header::kBankCode, code);
+      .PutText(header::BANKCODE, code);
 }
 
 Status BankAccess(Instance& in, std::string_view code) {
@@ -195,9 +195,9 @@ Status BankAccess(Instance& in, std::string_view code) {
   if (!framework::SlotView(in, kAccessBank, &v)) return vs::kSubviewLoad;
   const std::int16_t internal = setup::QMBNKSEC::kModeBankInternal;
   SvPut(v, kFieldMode, &internal, sizeof internal, 0);
-  Status s = framework::ViewRecord(v).PutText(bank::kBankCode, code);
+  Status s = framework::ViewRecord(v).PutText(bank::BANKCODE, code);
   if (!IsError(s)) s = SvRead(v);
-  const bool password = !IsError(s) && framework::ViewRecord(v).I16(bank::kSwPwActive) != 0;
+  const bool password = !IsError(s) && framework::ViewRecord(v).I16(bank::SWPWACTIVE) != 0;
   const std::int16_t none = 0;
   SvPut(v, kFieldMode, &none, sizeof none, 0);
   if (IsError(s)) return kRowMissing;
@@ -253,7 +253,7 @@ int ValidBank(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (!framework::SlotView(in, kBank, &v))
     return Refuse(in, &kMirror, vs::kSubviewLoad, kRoutine, 37363, {code});
   const Status s = ReadBankQuietly(v, code);
-  const bool inactive = !IsError(s) && framework::ViewRecord(v).I16(bank::kSwInactive) != 0;
+  const bool inactive = !IsError(s) && framework::ViewRecord(v).I16(bank::SWINACTIVE) != 0;
   if (s == 9001) return Refuse(in, &kMirror, 9001, kRoutine, 37364, {SessionUser(in), code});
   if (IsError(s)) return Refuse(in, &kMirror, s, kRoutine, 37363, {code});
   if (inactive) return Refuse(in, nullptr, 0, kRoutine, 35680, {code});
@@ -262,13 +262,13 @@ int ValidBank(Instance& in, std::int32_t field, const std::uint8_t* value) {
   const QmViewHandle header = framework::ComposedPair(in, kEntries);
   if (header.instance != 0 && code != FieldText(in, kBankCode)) {
     const std::int16_t on = 1, off = 0;
-    SvPut(header, header::kNoValTxGrp, &on, sizeof on, 1);
-    framework::ViewRecord(header).PutText(header::kTaxGroup, "");
-    SvPut(header, header::kNoValTxGrp, &off, sizeof off, 1);
+    SvPut(header, header::NOVALTXGRP, &on, sizeof on, 1);
+    framework::ViewRecord(header).PutText(header::TAXGROUP, "");
+    SvPut(header, header::NOVALTXGRP, &off, sizeof off, 1);
     if (framework::SessionBlockOf(in).app_yp != 0 && FieldInt16(in, kBatchType) == kEftBatch &&
-        framework::ViewRecord(header).I16(header::kSwEft) == 1) {
-      SvPut(header, header::kSwEft, &off, sizeof off, 1);
-      SvPut(header, header::kSwEft, &on, sizeof on, 1);
+        framework::ViewRecord(header).I16(header::SWEFT) == 1) {
+      SvPut(header, header::SWEFT, &off, sizeof off, 1);
+      SvPut(header, header::SWEFT, &on, sizeof on, 1);
     }
   }
   if (framework::SessionBlockOf(in).app_yp != 0 && FieldInt16(in, kBatchType) == kEftBatch &&
@@ -360,13 +360,13 @@ void BlankRefFound(Instance& in) {
   }
   const std::string filter = "BATCHID = " + host::db::FilterQuote(FieldText(in, kBatchId));
   SvInit(v);
-  framework::ViewRecord(v).PutText(header::kBatchId, FieldText(in, kBatchId));
-  framework::ViewRecord(v).PutText(header::kEntryNo, "00001");
+  framework::ViewRecord(v).PutText(header::BATCHID, FieldText(in, kBatchId));
+  framework::ViewRecord(v).PutText(header::ENTRYNO, "00001");
   if (!IsError(SvBrowse(v, filter.c_str(), 1))) {
     while (SvFetch(v) == 0) {
-      if (framework::ViewRecord(v).I16(header::kSwCheque) == 1 &&
-          framework::ViewRecord(v).Text(header::kReference).empty()) {
-        WarningPost(in, 35572, MessageArg::Text(framework::ViewRecord(v).Text(header::kEntryNo)));
+      if (framework::ViewRecord(v).I16(header::SWCHEQUE) == 1 &&
+          framework::ViewRecord(v).Text(header::REFERENCE).empty()) {
+        WarningPost(in, 35572, MessageArg::Text(framework::ViewRecord(v).Text(header::ENTRYNO)));
         break;
       }
     }

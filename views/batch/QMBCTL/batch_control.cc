@@ -49,7 +49,7 @@ std::string DefaultBankForUser(Instance& in) {
   std::string code;
   if (!IsError(SvPut(v, setup::QMBANK::PROCESSCMD, &command, sizeof command, 0)) &&
       !IsError(SvProcess(v)))
-    code = framework::ViewRecord(v).Text(bank::kBankCode);
+    code = framework::ViewRecord(v).Text(bank::BANKCODE);
   return code;
 }
 
@@ -90,7 +90,7 @@ Status Open(Instance& in) {
   if (framework::SlotView(in, kOptions, &options) && !IsError(SvInit(options)) &&
       !IsError(SvRead(options)))
     st.blank_ref_warning =
-        framework::ViewRecord(options).I16(options::kSwChkDup) == kBlankRefWarning;
+        framework::ViewRecord(options).I16(options::SWCHKDUP) == kBlankRefWarning;
   else
     ErrPost(in, 37306, MessageArg::Text("QMOPTIO"));
   return s;
@@ -108,9 +108,9 @@ Status CalcFields(Instance& in) {
 // close), and its next deposit number.
 Status NextDeposit(Instance& in, QmViewHandle* v, std::int32_t* next) {
   if (!framework::SlotView(in, kBank, v)) return vs::kSubviewLoad;
-  Status s = framework::ViewRecord(*v).PutText(bank::kBankCode, FieldText(in, kBankCode));
+  Status s = framework::ViewRecord(*v).PutText(bank::BANKCODE, FieldText(in, kBankCode));
   if (!IsError(s)) s = SvRead(*v);
-  if (!IsError(s)) s = SvGet(*v, bank::kCntNextDep, next, sizeof *next);
+  if (!IsError(s)) s = SvGet(*v, bank::CNTNEXTDEP, next, sizeof *next);
   return s;
 }
 
@@ -162,7 +162,7 @@ Status RaiseDepositNumber(Instance& in) {
   Status s = NextDeposit(in, &v, &next);
   if (!IsError(s) && FieldText(in, kDepNo) == Digits(next, kDepositDigits)) {
     const std::int32_t raised = next + 1;
-    s = SvPut(v, bank::kCntNextDep, &raised, sizeof raised, 1);
+    s = SvPut(v, bank::CNTNEXTDEP, &raised, sizeof raised, 1);
     if (!IsError(s)) s = SvUpdate(v);
     if (!IsError(s)) s = SvPost(v);
   }
@@ -181,12 +181,12 @@ Status EftDefaultsAgain(Instance& in) {
   const bool meter = MeterOpen(in, 1530) != 0;
   const std::string filter = "BATCHID = " + host::db::FilterQuote(FieldText(in, kBatchId));
   const std::int16_t on = 1;
-  if (!IsError(framework::ViewRecord(header).PutText(header::kBatchId, FieldText(in, kBatchId))) &&
-      !IsError(framework::ViewRecord(header).PutText(header::kEntryNo, "00001")) &&
+  if (!IsError(framework::ViewRecord(header).PutText(header::BATCHID, FieldText(in, kBatchId))) &&
+      !IsError(framework::ViewRecord(header).PutText(header::ENTRYNO, "00001")) &&
       !IsError(SvBrowse(header, filter.c_str(), 1))) {
     while (SvFetch(header) == 0) {
-      if (meter) MeterText(in, 11671, framework::ViewRecord(header).Text(header::kMiscCode));
-      SvPut(header, header::kSwEft, &on, sizeof on, 1);
+      if (meter) MeterText(in, 11671, framework::ViewRecord(header).Text(header::MISCCODE));
+      SvPut(header, header::SWEFT, &on, sizeof on, 1);
     }
   }
   if (meter) MeterClose(in);

@@ -82,7 +82,7 @@ Status DeleteEntries(Instance& in, const std::string& id, const std::string& fil
   if (header.instance == 0) return 0;
   for (;;) {
     s = SvInit(header);
-    if (!IsError(s)) s = framework::ViewRecord(header).PutText(header::kBatchId, id);
+    if (!IsError(s)) s = framework::ViewRecord(header).PutText(header::BATCHID, id);
     if (!IsError(s)) s = SvOrder(header, 0);
     if (!IsError(s)) s = SvBrowse(header, filter.c_str(), 1);
     if (IsError(s)) return s;

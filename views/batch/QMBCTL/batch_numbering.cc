@@ -41,9 +41,9 @@ Status NextBatchNumber(Instance& in, std::int32_t* number) {
           return r;
         }
         std::int32_t n = 0;
-        r = SvGet(options, options::kNBtchNum, &n, sizeof n);
+        r = SvGet(options, options::NBTCHNUM, &n, sizeof n);
         const std::int32_t next = n + 1;
-        if (!IsError(r)) r = SvPut(options, options::kNBtchNum, &next, sizeof next, 1);
+        if (!IsError(r)) r = SvPut(options, options::NBTCHNUM, &next, sizeof next, 1);
         if (!IsError(r)) r = SvUpdate(options);
         if (!IsError(r)) r = SvPost(options);
         if (!IsError(r)) *number = n;
@@ -63,10 +63,10 @@ Status NumberPast(Instance& in, std::int32_t number) {
     Status r = SvInit(options);
     if (!IsError(r)) r = SvRead(options);
     std::int32_t n = 0;
-    if (!IsError(r)) r = SvGet(options, options::kNBtchNum, &n, sizeof n);
+    if (!IsError(r)) r = SvGet(options, options::NBTCHNUM, &n, sizeof n);
     if (IsError(r) || n > number) return r;
     const std::int32_t next = number + 1;
-    r = SvPut(options, options::kNBtchNum, &next, sizeof next, 1);
+    r = SvPut(options, options::NBTCHNUM, &next, sizeof next, 1);
     if (!IsError(r)) r = SvUpdate(options);
     if (!IsError(r)) r = SvPost(options);
     return r;

@@ -96,7 +96,7 @@ int ValidAcctId(Instance& in, std::int32_t field, const std::uint8_t* value) {
   // Without the entry header's handles the entry currency is not known: the
   // account's currencies are then not checked.
   const std::string currency =
-      header.instance != 0 ? framework::ViewRecord(header).Text(header_amounts::kBt2GlCurSr) : "";
+      header.instance != 0 ? framework::ViewRecord(header).Text(header::BT2GLCURSR) : "";
   if (account.empty()) return Refuse(in, -1, kAccountBlank, {"", ""});
   const auto& block = framework::SessionBlockOf(in);
   const std::string functional = host::core::TextGet(

@@ -32,7 +32,7 @@ AdjustmentState& StateOf(Instance& in) { return ViewStateOf<AdjustmentState>(in)
 
 std::int16_t EntryType(Instance& in) {
   const QmViewHandle header = StateOf(in).header;
-  return header.instance != 0 ? framework::ViewRecord(header).I16(header_amounts::kEntryType) : 0;
+  return header.instance != 0 ? framework::ViewRecord(header).I16(header::ENTRYTYPE) : 0;
 }
 
 namespace {
@@ -120,16 +120,16 @@ Status RecordDefaults(Instance& in) {
   if (row.open()) {
     // The document's fields in one read, their shapes kept for the slot.
     RecordRead& doc = st.document;
-    doc.Read(row, {applied_row::kBatchId, applied_row::kEntryNo, applied_row::kDetailNo,
-                   applied_row::kDocNumber, applied_row::kPayNumber, applied_row::kSwJob,
-                   applied_row::kDocType});
-    SetFieldText(in, kBatchId, doc.Text(applied_row::kBatchId));
-    SetFieldText(in, kEntryNo, doc.Text(applied_row::kEntryNo));
-    SetFieldText(in, kDetailNo, doc.Text(applied_row::kDetailNo));
-    SetFieldText(in, kDocNumber, doc.Text(applied_row::kDocNumber));
-    SetFieldInt16(in, kPayNumber, doc.I16(applied_row::kPayNumber));
-    st.job = doc.I16(applied_row::kSwJob);
-    st.doc_type = doc.I16(applied_row::kDocType);
+    doc.Read(row, {applied_row::BATCHID, applied_row::ENTRYNO, applied_row::DETAILNO,
+                   applied_row::DOCNUMBER, applied_row::PAYNUMBER, applied_row::SWJOB,
+                   applied_row::DOCTYPE});
+    SetFieldText(in, kBatchId, doc.Text(applied_row::BATCHID));
+    SetFieldText(in, kEntryNo, doc.Text(applied_row::ENTRYNO));
+    SetFieldText(in, kDetailNo, doc.Text(applied_row::DETAILNO));
+    SetFieldText(in, kDocNumber, doc.Text(applied_row::DOCNUMBER));
+    SetFieldInt16(in, kPayNumber, doc.I16(applied_row::PAYNUMBER));
+    st.job = doc.I16(applied_row::SWJOB);
+    st.doc_type = doc.I16(applied_row::DOCTYPE);
   } else {
     SetFieldText(in, kBatchId, "000000");
     SetFieldText(in, kEntryNo, "00000");

@@ -94,7 +94,7 @@ constexpr std::int32_t kKey0[] = {kBatchId,  kEntryNo,   kDetailNo, kDocNumber,
 constexpr KeyEntry kKeys[] = {{12455, 0, kKey0}};
 
 // The row's amount into the document's adjustment total.
-constexpr RollupPair kRollups[] = {{kDistAmount, applied_row::kAdjAmount}};
+constexpr RollupPair kRollups[] = {{kDistAmount, applied_row::ADJAMOUNT}};
 
 constexpr SubviewEntry Sub(const char* roto_id) { return {roto_id, 0, 0, 0, 0}; }
 constexpr SubviewEntry kSubviews[] = {

@@ -50,7 +50,7 @@ Decimal ValueAmount(Instance& in, std::int32_t field, const std::uint8_t* value)
 std::string AmountText(Instance& in, const Decimal& amount) {
   std::int16_t decimals = 2;
   if (const QmViewHandle header = HeaderOf(in); header.instance != 0) {
-    SvGet(header, hdr::kBtchNoDec, &decimals, sizeof decimals);
+    SvGet(header, hdr::BTCHNODEC, &decimals, sizeof decimals);
   }
   Decimal rounded;
   if (amount.Rescale(decimals, &rounded) != 0) rounded = amount;

@@ -147,7 +147,7 @@ int ValidTotUnappl(Instance& in, std::int32_t field, const std::uint8_t* value) 
   if (!unapplied.IsZero()) {
     const QmViewHandle header = HeaderOf(in);
     const std::string reference =
-        header.instance != 0 ? framework::ViewRecord(header).Text(hdr::kReference) : "";
+        header.instance != 0 ? framework::ViewRecord(header).Text(hdr::REFERENCE) : "";
     return Refuse(in, nullptr, 0, "", kProjectLinesExist, {reference});
   }
   const std::string& source = StateOf(in).source_currency;

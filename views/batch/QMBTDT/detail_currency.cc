@@ -146,9 +146,9 @@ bool CurrenciesOf(Instance& in, EntryCurrencies* c) {
     Trace(in, "CalculateMCValue in QMBTDT: vwQMBTHD is null.");
     return false;
   }
-  c->date = HeaderDate(c->header, hdr::kDate);
-  c->source = framework::ViewRecord(c->header).Text(hdr::kBt2GlCurSr);
-  c->functional = framework::ViewRecord(c->header).Text(hdr::kMs2GlCurHm);
+  c->date = HeaderDate(c->header, hdr::DATE);
+  c->source = framework::ViewRecord(c->header).Text(hdr::BT2GLCURSR);
+  c->functional = framework::ViewRecord(c->header).Text(hdr::MS2GLCURHM);
   if (c->functional.empty()) c->functional = Functional(in);
   return true;
 }
@@ -186,10 +186,10 @@ Status CalculateMCValue(Instance& in, std::int32_t field, bool reporting) {
   const std::string& functional = entry.functional;
   if (reporting) {
     if (t.reporting == 0) return 0;
-    const std::string currency = framework::ViewRecord(header).Text(hdr::kCodeCurnRc);
+    const std::string currency = framework::ViewRecord(header).Text(hdr::CODECURNRC);
     if (currency == source || currency.empty()) return SetAmount(in, t.reporting, v);
-    RateBlock block = Block(header, hdr::kBt2GlCurSr, hdr::kRateTypeRc, hdr::kRateRc,
-                            HeaderDate(header, hdr::kRateDateRc));
+    RateBlock block = Block(header, hdr::BT2GLCURSR, hdr::RATETYPERC, hdr::RATERC,
+                            HeaderDate(header, hdr::RATEDATERC));
     Decimal r;
     const Converted c = ConvertAtStoredRate(in, block, currency, v, true, &r);
     if (c == Converted::kOverflow) return Overflow(in, v);
@@ -200,14 +200,14 @@ Status CalculateMCValue(Instance& in, std::int32_t field, bool reporting) {
   // the line's amounts as they were.
   Decimal h = v;
   if (source != functional) {
-    const RateBlock block = Block(header, hdr::kBt2GlCurSr, hdr::kBt2GlRtTyp, hdr::kBt2GlRate, date);
+    const RateBlock block = Block(header, hdr::BT2GLCURSR, hdr::BT2GLRTTYP, hdr::BT2GLRATE, date);
     const Converted c = ConvertAtStoredRate(in, block, functional, v, true, &h);
     if (c == Converted::kOverflow) return Overflow(in, v);
     if (c != Converted::kDone) return 0;
   }
   if (t.functional != 0) s = SetAmount(in, t.functional, h);
   if (t.bank == 0 || IsError(s)) return s;
-  const RateBlock bank = Block(header, hdr::kBk2GlCurSr, hdr::kBk2GlRtTyp, hdr::kBk2GlRate, date);
+  const RateBlock bank = Block(header, hdr::BK2GLCURSR, hdr::BK2GLRTTYP, hdr::BK2GLRATE, date);
   Decimal b = h;
   if (bank.currency == source) {
     b = v;
@@ -217,7 +217,7 @@ Status CalculateMCValue(Instance& in, std::int32_t field, bool reporting) {
   }
   s = SetAmount(in, t.bank, b);
   if (IsError(s)) return s;
-  const RateBlock payee = Block(header, hdr::kMs2GlCurSr, hdr::kMs2GlRtTyp, hdr::kMs2GlRate, date);
+  const RateBlock payee = Block(header, hdr::MS2GLCURSR, hdr::MS2GLRTTYP, hdr::MS2GLRATE, date);
   Decimal p = h;
   if (payee.currency == source) {
     p = v;
@@ -227,7 +227,7 @@ Status CalculateMCValue(Instance& in, std::int32_t field, bool reporting) {
   }
   if (!IsAmount(field)) return SetAmount(in, t.payee, p);
   std::int16_t decimals = 2;
-  SvGet(header, hdr::kMiscNoDec, &decimals, sizeof decimals);
+  SvGet(header, hdr::MISCNODEC, &decimals, sizeof decimals);
   p.Round(decimals, &p);
   PayeeAmount(in, p);
   AllocationAmounts(in);
@@ -289,7 +289,7 @@ Status AmountsFromPayee(Instance& in) {
   const host::core::Date date = entry.date;
   const std::string& source = entry.source;
   const std::string& functional = entry.functional;
-  const RateBlock payee = Block(header, hdr::kMs2GlCurSr, hdr::kMs2GlRtTyp, hdr::kMs2GlRate, date);
+  const RateBlock payee = Block(header, hdr::MS2GLCURSR, hdr::MS2GLRTTYP, hdr::MS2GLRATE, date);
   Decimal h = m;
   if (payee.currency != functional &&
       ConvertAtStoredRate(in, payee, functional, m, true, &h) != Converted::kDone)
@@ -298,7 +298,7 @@ Status AmountsFromPayee(Instance& in) {
   if (source == payee.currency) {
     o = m;
   } else if (source != functional) {
-    const RateBlock block = Block(header, hdr::kBt2GlCurSr, hdr::kBt2GlRtTyp, hdr::kBt2GlRate, date);
+    const RateBlock block = Block(header, hdr::BT2GLCURSR, hdr::BT2GLRTTYP, hdr::BT2GLRATE, date);
     if (ConvertAtStoredRate(in, block, functional, h, false, &o) != Converted::kDone) return 0;
   }
   set_source(o);
@@ -312,17 +312,17 @@ Status RederiveEntryRate(Instance& in, const Decimal& old_functional) {
       FieldInt16(in, kSwIgnore) == 1)
     return 0;
   const framework::ViewRecord h(header);
-  const Decimal total = h.Dec(hdr::kTotAmount);
+  const Decimal total = h.Dec(hdr::TOTAMOUNT);
   if (total.IsZero()) return 0;
   Decimal functional;
-  h.Dec(hdr::kFuncAmount).Sub(old_functional, &functional);
+  h.Dec(hdr::FUNCAMOUNT).Sub(old_functional, &functional);
   functional.Add(Amount(in, kGlAmount), &functional);
   // The rate that turns the entry's total into the new functional total,
   // by the operation of the entry's rate table (source currency into the
   // functional currency, the entry's rate type and date).
   const host::services::Session* session = framework::SessionOf(in);
-  const std::string source = h.Text(hdr::kBt2GlCurSr), home = h.Text(hdr::kBt2GlCurHm);
-  const host::core::Date date = HeaderDate(header, hdr::kDate);
+  const std::string source = h.Text(hdr::BT2GLCURSR), home = h.Text(hdr::BT2GLCURHM);
+  const host::core::Date date = HeaderDate(header, hdr::DATE);
   host::services::CurrencyConverter converter;
   if (session == nullptr ||
       host::services::CurrencyConverter::Create(*session, source, home, date, &converter) != 0) {
@@ -333,7 +333,7 @@ Status RederiveEntryRate(Instance& in, const Decimal& old_functional) {
   // multiplies.
   host::services::FoundRate table;
   if (source != home &&
-      host::services::LookupRate(session->data(), home, h.Text(hdr::kBt2GlRtTyp), source, date,
+      host::services::LookupRate(session->data(), home, h.Text(hdr::BT2GLRTTYP), source, date,
                                  &table) != 0) {
     Trace(in, "Rate information not properly set.");
     return vs::kGeneral;
@@ -344,9 +344,9 @@ Status RederiveEntryRate(Instance& in, const Decimal& old_functional) {
     return vs::kGeneral;
   }
   st.rederiving_rate = true;
-  Status s = h.PutText(hdr::kChargeCode, "99");
-  if (!IsError(s)) s = h.PutDec(hdr::kFuncAmount, functional, false);
-  if (!IsError(s)) s = h.PutDec(hdr::kBt2GlRate, rate, false);
+  Status s = h.PutText(hdr::CHARGECODE, "99");
+  if (!IsError(s)) s = h.PutDec(hdr::FUNCAMOUNT, functional, false);
+  if (!IsError(s)) s = h.PutDec(hdr::BT2GLRATE, rate, false);
   st.rederiving_rate = false;
   return s;
 }

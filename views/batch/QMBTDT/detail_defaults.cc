@@ -83,13 +83,13 @@ Status GetSrceDefaults(Instance& in, const std::string& code, bool check_only) {
   const QmViewHandle header = HeaderOf(in);
   const std::int16_t tax_type = framework::ViewRecord(v).I16(src::DFTAXTYPE);
   std::int32_t details = 0;
-  if (header.instance != 0) SvGet(header, hdr::kNoDetails, &details, sizeof details);
+  if (header.instance != 0) SvGet(header, hdr::NODETAILS, &details, sizeof details);
   // The first line of a G/L entry sets the entry's class type.
   if (st.tax_track && FieldInt16(in, kEntryType) == kGlEntry && details < 1 && tax_type > 0 &&
       header.instance != 0) {
     st.class_type = tax_type;
     st.putting_class_type = true;
-    SvPut(header, hdr::kClassType, &tax_type, sizeof tax_type, 1);
+    SvPut(header, hdr::CLASSTYPE, &tax_type, sizeof tax_type, 1);
     st.putting_class_type = false;
   }
   if (const std::string d = framework::ViewRecord(v).Text(src::DFLTDESC); !d.empty())
@@ -128,10 +128,10 @@ Status GetSrceDefaults(Instance& in, const std::string& code, bool check_only) {
       return vs::kSubviewLoad;
     }
     const bool batch_classes =
-        tax_type == 0 && framework::ViewRecord(st.batch).Text(ctl::kTaxGroup) ==
-                             framework::ViewRecord(header).Text(hdr::kTaxGroup);
+        tax_type == 0 && framework::ViewRecord(st.batch).Text(ctl::TAXGROUP) ==
+                             framework::ViewRecord(header).Text(hdr::TAXGROUP);
     if (batch_classes)
-      ClassesFrom(in, st.batch, ctl::kTaxClass1, ctl::kTaxIncl1);
+      ClassesFrom(in, st.batch, ctl::TAXCLASS1, ctl::TAXINCL1);
     else
       SourceClasses(in, v);
   }

@@ -62,21 +62,21 @@ const framework::RecordRead& EntryContext(Instance& in, QmViewHandle header) {
   LineState& st = StateOf(in);
   framework::RecordRead& h = st.header_read;
   h.Read(st.fields.Of(header),
-         {hdr::kBatchId, hdr::kEntryNo, hdr::kMiscCode, hdr::kEntryType, hdr::kBType,
-          hdr::kClassType, hdr::kClassAxis, hdr::kSwPosted, hdr::kBankCode, hdr::kBt2GlCurSr,
-          hdr::kTaxAuth1, hdr::kTaxAuth1 + 1, hdr::kTaxAuth1 + 2, hdr::kTaxAuth1 + 3,
-          hdr::kTaxAuth1 + 4});
+         {hdr::BATCHID, hdr::ENTRYNO, hdr::MISCCODE, hdr::ENTRYTYPE, hdr::BTYPE,
+          hdr::CLASSTYPE, hdr::CLASSAXIS, hdr::SWPOSTED, hdr::BANKCODE, hdr::BT2GLCURSR,
+          hdr::TAXAUTH1, hdr::TAXAUTH1 + 1, hdr::TAXAUTH1 + 2, hdr::TAXAUTH1 + 3,
+          hdr::TAXAUTH1 + 4});
   static_assert(kAuthorities == 5, "the read above lists each authority");
-  st.entry_type = h.I16(hdr::kEntryType);
-  st.btype = h.I16(hdr::kBType);
-  st.class_type = h.I16(hdr::kClassType);
-  st.class_axis = h.I16(hdr::kClassAxis);
+  st.entry_type = h.I16(hdr::ENTRYTYPE);
+  st.btype = h.I16(hdr::BTYPE);
+  st.class_type = h.I16(hdr::CLASSTYPE);
+  st.class_axis = h.I16(hdr::CLASSAXIS);
   if (st.class_type == 0) st.class_type = 1;
   if (st.class_axis == 0) st.class_axis = 1;
-  st.sw_posted = h.I16(hdr::kSwPosted);
-  st.bank_code = h.Text(hdr::kBankCode);
-  st.source_currency = h.Text(hdr::kBt2GlCurSr);
-  for (int n = 0; n < kAuthorities; ++n) st.authorities[n] = h.Text(hdr::kTaxAuth1 + n);
+  st.sw_posted = h.I16(hdr::SWPOSTED);
+  st.bank_code = h.Text(hdr::BANKCODE);
+  st.source_currency = h.Text(hdr::BT2GLCURSR);
+  for (int n = 0; n < kAuthorities; ++n) st.authorities[n] = h.Text(hdr::TAXAUTH1 + n);
   st.batch = BatchOfHeader(header);
   return h;
 }
@@ -87,22 +87,22 @@ void BatchContext(Instance& in) {
   if (b.instance == 0) return;
   framework::RecordRead& r = st.batch_read;
   r.Read(st.fields.Of(b),
-         {ctl::kSwTaxTrack, ctl::kAcctTrfClr, ctl::kAcctArClr, ctl::kAcctApClr, ctl::kSwMcon,
-          ctl::kEntryType, ctl::kBatchType, ctl::kDefSrcCode, ctl::kSwClrAcct, ctl::kSwClrAccPj,
-          ctl::kAcctBank, ctl::kSwDfltSrce, ctl::kDefTaxMeth});
-  st.tax_track = r.I16(ctl::kSwTaxTrack) != 0;
-  st.acct_trf_clr = r.Text(ctl::kAcctTrfClr);
-  st.acct_ar_clr = r.Text(ctl::kAcctArClr);
-  st.acct_ap_clr = r.Text(ctl::kAcctApClr);
-  st.sw_mcon = r.I16(ctl::kSwMcon);
-  st.batch_source = r.I16(ctl::kEntryType);
-  st.batch_type = r.I16(ctl::kBatchType);
-  st.def_src_code = r.Text(ctl::kDefSrcCode);
-  st.sw_clr_acct = r.I16(ctl::kSwClrAcct);
-  st.sw_clr_acc_pj = r.I16(ctl::kSwClrAccPj);
-  st.acct_bank = r.Text(ctl::kAcctBank);
-  st.sw_dflt_srce = r.I16(ctl::kSwDfltSrce);
-  st.def_tax_meth = r.I16(ctl::kDefTaxMeth);
+         {ctl::SWTAXTRACK, ctl::ACCTTRFCLR, ctl::ACCTARCLR, ctl::ACCTAPCLR, ctl::SWMCON,
+          ctl::ENTRYTYPE, ctl::BATCHTYPE, ctl::DEFSRCCODE, ctl::SWCLRACCT, ctl::SWCLRACCPJ,
+          ctl::ACCTBANK, ctl::SWDFLTSRCE, ctl::DEFTAXMETH});
+  st.tax_track = r.I16(ctl::SWTAXTRACK) != 0;
+  st.acct_trf_clr = r.Text(ctl::ACCTTRFCLR);
+  st.acct_ar_clr = r.Text(ctl::ACCTARCLR);
+  st.acct_ap_clr = r.Text(ctl::ACCTAPCLR);
+  st.sw_mcon = r.I16(ctl::SWMCON);
+  st.batch_source = r.I16(ctl::ENTRYTYPE);
+  st.batch_type = r.I16(ctl::BATCHTYPE);
+  st.def_src_code = r.Text(ctl::DEFSRCCODE);
+  st.sw_clr_acct = r.I16(ctl::SWCLRACCT);
+  st.sw_clr_acc_pj = r.I16(ctl::SWCLRACCPJ);
+  st.acct_bank = r.Text(ctl::ACCTBANK);
+  st.sw_dflt_srce = r.I16(ctl::SWDFLTSRCE);
+  st.def_tax_meth = r.I16(ctl::DEFTAXMETH);
 }
 
 std::string ClearingAccount(const LineState& st) {
@@ -154,9 +154,9 @@ Status RecordDefaults(Instance& in) {
     return 0;
   }
   const framework::RecordRead& h = EntryContext(in, header);
-  SetFieldText(in, kBatchId, h.Text(hdr::kBatchId));
-  SetFieldText(in, kEntryNo, h.Text(hdr::kEntryNo));
-  SetFieldText(in, kMiscCode, h.Text(hdr::kMiscCode));
+  SetFieldText(in, kBatchId, h.Text(hdr::BATCHID));
+  SetFieldText(in, kEntryNo, h.Text(hdr::ENTRYNO));
+  SetFieldText(in, kMiscCode, h.Text(hdr::MISCCODE));
   SetFieldInt16(in, kEntryType, st.entry_type);
   SetFieldText(in, kDetailNo, "0000000000");
   BatchContext(in);
@@ -173,7 +173,7 @@ Status RecordDefaults(Instance& in) {
     if (IsError(s)) return s;
   }
   std::int32_t details = 0;
-  SvGet(header, hdr::kNoDetails, &details, sizeof details);
+  SvGet(header, hdr::NODETAILS, &details, sizeof details);
   if (details < 1 && (st.entry_type == kApEntry || st.entry_type == kArEntry)) {
     SetFieldInt16(in, kSwAllocate, 1);
     const std::string account = ClearingAccount(st);
@@ -206,7 +206,7 @@ const Presentation* PresentationHook(Instance& in, std::int32_t field) {
   const Presentation* p = in.def().fields[field].presentation;
   if (field != kAllocMode) return p;
   const QmViewHandle header = HeaderOf(in);
-  return header.instance != 0 && framework::ViewRecord(header).I16(hdr::kEntryType) == kApEntry
+  return header.instance != 0 && framework::ViewRecord(header).I16(hdr::ENTRYTYPE) == kApEntry
              ? &kApList
              : p;
 }

@@ -83,53 +83,10 @@ enum Slot : int {
 };
 
 // The entry header's fields (QM0010) the view reads and puts.
-namespace hdr {
-namespace layout = QMBTHD;
-inline constexpr std::int32_t kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
-                              kEntryType = layout::ENTRYTYPE, kReference = layout::REFERENCE,
-                              kDate = layout::DATE, kMiscCode = layout::MISCCODE,
-                              kChargeCode = layout::CHARGECODE, kNoDetails = layout::NODETAILS,
-                              kTotAmount = layout::TOTAMOUNT, kTotTax = layout::TOTTAX,
-                              kBk2GlRtTyp = layout::BK2GLRTTYP, kBk2GlCurSr = layout::BK2GLCURSR,
-                              kBk2GlRate = layout::BK2GLRATE, kBt2GlCurHm = layout::BT2GLCURHM,
-                              kBt2GlRtTyp = layout::BT2GLRTTYP, kBt2GlCurSr = layout::BT2GLCURSR,
-                              kBt2GlRate = layout::BT2GLRATE, kMs2GlCurHm = layout::MS2GLCURHM,
-                              kMs2GlRtTyp = layout::MS2GLRTTYP, kMs2GlCurSr = layout::MS2GLCURSR,
-                              kMs2GlRate = layout::MS2GLRATE, kBtchNoDec = layout::BTCHNODEC,
-                              kMiscNoDec = layout::MISCNODEC, kTaxGroup = layout::TAXGROUP,
-                              kNoSubDetl = layout::NOSUBDETL, kApplAmount = layout::APPLAMOUNT,
-                              kApplDisc = layout::APPLDISC, kFuncAmount = layout::FUNCAMOUNT,
-                              kHdrDebit = layout::HDRDEBIT, kHdrCredit = layout::HDRCREDIT,
-                              kTaxAuth1 = layout::TAXAUTH1, kTxAu1Desc = layout::TXAU1DESC,
-                              kTaxClass1 = layout::TAXCLASS1, kBaseTax1 = layout::BASETAX1,
-                              kAmtTax1 = layout::AMTTAX1, kBankCode = layout::BANKCODE,
-                              kSwPosted = layout::SWPOSTED, kTotUnappl = layout::TOTUNAPPL,
-                              kAllocMode = layout::ALLOCMODE, kAllocAmt = layout::ALLOCAMT,
-                              kClassType = layout::CLASSTYPE, kClassAxis = layout::CLASSAXIS,
-                              kRateRc = layout::RATERC, kRateTypeRc = layout::RATETYPERC,
-                              kRateDateRc = layout::RATEDATERC, kCodeCurnRc = layout::CODECURNRC,
-                              kTxAmt1Rc = layout::TXAMT1RC, kTxTotRc = layout::TXTOTRC,
-                              kTxAllRc = layout::TXALLRC, kTxExpRc = layout::TXEXPRC,
-                              kTxRecRc = layout::TXRECRC, kAmtRecTax = layout::AMTRECTAX,
-                              kAmtExpTax = layout::AMTEXPTAX, kTxBse1Hc = layout::TXBSE1HC,
-                              kTxAmt1Hc = layout::TXAMT1HC, kAcctRec1 = layout::ACCTREC1,
-                              kAcctExp1 = layout::ACCTEXP1, kTxExclTc = layout::TXEXCLTC,
-                              kTxInclTc = layout::TXINCLTC, kBType = layout::BTYPE,
-                              kBatchHandle = layout::QMBCTLRVH, kBatchView = layout::QMBCTLVW;
-}  // namespace hdr
+namespace hdr = QMBTHD;
 
 // The batch control's fields (QM0009) the view reads.
-namespace ctl {
-namespace layout = QMBCTL;
-inline constexpr std::int32_t kBatchType = layout::BATCHTYPE, kEntryType = layout::ENTRYTYPE,
-                              kSwTaxTrack = layout::SWTAXTRACK, kTaxGroup = layout::TAXGROUP,
-                              kAcctTrfClr = layout::ACCTTRFCLR, kAcctArClr = layout::ACCTARCLR,
-                              kAcctApClr = layout::ACCTAPCLR, kSwMcon = layout::SWMCON,
-                              kTaxClass1 = layout::TAXCLASS1, kTaxIncl1 = layout::TAXINCL1,
-                              kDefSrcCode = layout::DEFSRCCODE, kSwClrAcct = layout::SWCLRACCT,
-                              kSwClrAccPj = layout::SWCLRACCPJ, kAcctBank = layout::ACCTBANK,
-                              kSwDfltSrce = layout::SWDFLTSRCE, kDefTaxMeth = layout::DEFTAXMETH;
-}  // namespace ctl
+namespace ctl = QMBCTL;
 
 // Batch sources (the batch control's ENTRYTYPE) the rules treat apart.
 inline constexpr std::int16_t kRetrieved = 1, kReversals = 4, kAdjustments = 5,

@@ -170,7 +170,7 @@ Status RunCalculation(Instance& in, std::vector<LineTaxResult>* results) {
   framework::SlotView(in, kTaxRates, &rate_table);
   if (!framework::SlotView(in, kTaxCalculation, &calc)) return vs::kSubviewLoad;
   std::int16_t decimals = 2;
-  SvGet(header, hdr::kBtchNoDec, &decimals, sizeof decimals);
+  SvGet(header, hdr::BTCHNODEC, &decimals, sizeof decimals);
   Status s = SvCancel(calc);
   if (IsError(s)) {
     ErrPost(in, kCancelFailed);
@@ -204,7 +204,7 @@ Status RunCalculation(Instance& in, std::vector<LineTaxResult>* results) {
     if (st.batch_source == kReversals) {
       rate = Amount(in, kRateTax1 + n);  // a reversal keeps the rates it was entered with
     } else if (!entered) {
-      s = TableRate(in, rate_table, n, framework::ViewRecord(header).I16(hdr::kTaxClass1 + n),
+      s = TableRate(in, rate_table, n, framework::ViewRecord(header).I16(hdr::TAXCLASS1 + n),
                     &rate);
       if (IsError(s)) return s;
     } else if (const Decimal base = Amount(in, kBaseTax1 + n); !base.IsZero()) {
@@ -305,12 +305,12 @@ Status CalcLineTax(Instance& in) {
   }
   const QmViewHandle header = HeaderOf(in);
   if (header.instance == 0) return vs::kSubviewLoad;
-  const std::string group_code = framework::ViewRecord(header).Text(hdr::kTaxGroup);
+  const std::string group_code = framework::ViewRecord(header).Text(hdr::TAXGROUP);
   if (group_code.empty()) {
     ErrPost(in, kBlankGroup);
     return vs::kGeneral;
   }
-  st.class_type = framework::ViewRecord(header).I16(hdr::kClassType);
+  st.class_type = framework::ViewRecord(header).I16(hdr::CLASSTYPE);
   if (st.class_type == 0) st.class_type = 1;
   framework::SlotView(in, kTaxGroups, &v);
   Status s = LoadGroup(in, v, group_code);
@@ -321,7 +321,7 @@ Status CalcLineTax(Instance& in) {
     return s;
   }
   std::int16_t decimals = 2;
-  SvGet(header, hdr::kBtchNoDec, &decimals, sizeof decimals);
+  SvGet(header, hdr::BTCHNODEC, &decimals, sizeof decimals);
   const bool entered = method == kTaxEntered || method == kTaxOnly;
   Decimal total(0, kAmountDecimals), included(0, kAmountDecimals), excluded(0, kAmountDecimals),
       allocated(0, kAmountDecimals);
@@ -337,8 +337,8 @@ Status CalcLineTax(Instance& in) {
     SetAmount(in, kBaseTax1 + n, r.base);
     last = KeepStatus(last, CalculateMCValue(in, kBaseTax1 + n));
     SetAmount(in, kRateTax1 + n, r.rate);
-    framework::ViewRecord(header).PutText(hdr::kTxAu1Desc + n, a.description);
-    framework::ViewRecord(header).PutText(hdr::kAcctRec1 + n, a.recoverable_account);
+    framework::ViewRecord(header).PutText(hdr::TXAU1DESC + n, a.description);
+    framework::ViewRecord(header).PutText(hdr::ACCTREC1 + n, a.recoverable_account);
     last = KeepStatus(last, CalculateMCValue(in, kTxAmt1Rc + n, true));
     const Decimal line_tax = Amount(in, kAmtTax1 + n);
     if (FieldInt16(in, kSwTaxIncl1 + n) == 1)
@@ -367,7 +367,7 @@ Status CalcLineTax(Instance& in) {
       SetAmount(in, kAmtTaxExp1 + n, a.recoverable ? rest : t);
       last = KeepStatus(last, CalculateMCValue(in, kAmtTaxExp1 + n));
       last = KeepStatus(last, CalculateMCValue(in, kTxExp1Rc + n, true));
-      framework::ViewRecord(header).PutText(hdr::kAcctExp1 + n, a.expense_account);
+      framework::ViewRecord(header).PutText(hdr::ACCTEXP1 + n, a.expense_account);
     }
     if (!a.recoverable && !a.expensed) {
       allocated.Add(t, &allocated);
@@ -464,8 +464,8 @@ Status ForEachEntryLine(Instance& in, Status (*step)(Instance&)) {
   std::string batch = FieldText(in, kBatchId), entry = FieldText(in, kEntryNo);
   if (const QmViewHandle header = HeaderOf(in); header.instance != 0) {
     const framework::RecordRead& h = EntryContext(in, header);
-    batch = h.Text(hdr::kBatchId);
-    entry = h.Text(hdr::kEntryNo);
+    batch = h.Text(hdr::BATCHID);
+    entry = h.Text(hdr::ENTRYNO);
     BatchContext(in);
   }
   const std::string current_batch = FieldText(in, kBatchId),
@@ -522,12 +522,12 @@ Status ReCalcAllTax(Instance& in) {
     return vs::kGeneral;
   }
   std::int32_t batch_instance = 0;
-  SvGet(header, hdr::kBatchView, &batch_instance, sizeof batch_instance);
+  SvGet(header, hdr::QMBCTLVW, &batch_instance, sizeof batch_instance);
   if (batch_instance == 0) {
     framework::SessionTrace(in, "ERROR: ReCalcAllTax - QMBCTL view is NULL");
     ErrPost(in, kNoBatchToRecalculate,
-            MessageArg::Text(framework::ViewRecord(header).Text(hdr::kEntryNo)),
-            MessageArg::Text(framework::ViewRecord(header).Text(hdr::kBatchId)));
+            MessageArg::Text(framework::ViewRecord(header).Text(hdr::ENTRYNO)),
+            MessageArg::Text(framework::ViewRecord(header).Text(hdr::BATCHID)));
     return vs::kGeneral;
   }
   return ForEachEntryLine(in, [](Instance& line) -> Status {

@@ -63,8 +63,8 @@ Status RecoverableAccounts(Instance& in) {
   const std::string account = FieldText(in, kAcctId);
   Status s = 0;
   for (int n = 0; n < kAcctRecs && !IsError(s); ++n)
-    if (framework::ViewRecord(header).Text(hdr::kAcctRec1 + n).empty())
-      s = framework::ViewRecord(header).PutText(hdr::kAcctRec1 + n, account);
+    if (framework::ViewRecord(header).Text(hdr::ACCTREC1 + n).empty())
+      s = framework::ViewRecord(header).PutText(hdr::ACCTREC1 + n, account);
   return s;
 }
 
@@ -110,8 +110,8 @@ Status AddToHeader(QmViewHandle header, std::int32_t field, const Decimal& chang
 // a credit takes from it.
 Status MoveSide(QmViewHandle header, bool credit, const Decimal& change) {
   if (change.IsZero()) return 0;
-  Status s = AddToHeader(header, credit ? hdr::kHdrCredit : hdr::kHdrDebit, change);
-  if (!IsError(s)) s = AddToHeader(header, hdr::kTotAmount, credit ? change.Negate() : change);
+  Status s = AddToHeader(header, credit ? hdr::HDRCREDIT : hdr::HDRDEBIT, change);
+  if (!IsError(s)) s = AddToHeader(header, hdr::TOTAMOUNT, credit ? change.Negate() : change);
   return s;
 }
 
@@ -122,13 +122,13 @@ Status ExclTaxToHeader(QmViewHandle header, bool credit, int sign, const Decimal
   if (x.IsZero()) return 0;
   if (!credit) {
     const Decimal change = sign > 0 ? x : x.Negate();
-    Status s = AddToHeader(header, hdr::kHdrDebit, change);
-    if (!IsError(s)) s = AddToHeader(header, hdr::kTotAmount, change);
+    Status s = AddToHeader(header, hdr::HDRDEBIT, change);
+    if (!IsError(s)) s = AddToHeader(header, hdr::TOTAMOUNT, change);
     return s;
   }
   const Decimal a = sign > 0 ? x.Abs() : x.Abs().Negate();
-  Status s = AddToHeader(header, hdr::kHdrCredit, a);
-  if (!IsError(s)) s = AddToHeader(header, hdr::kTotAmount, x.Sign() < 0 ? a.Negate() : a);
+  Status s = AddToHeader(header, hdr::HDRCREDIT, a);
+  if (!IsError(s)) s = AddToHeader(header, hdr::TOTAMOUNT, x.Sign() < 0 ? a.Negate() : a);
   return s;
 }
 
@@ -201,7 +201,7 @@ Status InsertRow(Instance& in) {
       const QmViewHandle header = HeaderOf(in);
       ErrPost(
           in, kTaxOnlySplit,
-          MessageArg::Text(header.instance != 0 ? framework::ViewRecord(header).Text(hdr::kTaxGroup)
+          MessageArg::Text(header.instance != 0 ? framework::ViewRecord(header).Text(hdr::TAXGROUP)
                                                 : std::string()));
       return vs::kGeneral;
     }
@@ -273,10 +273,10 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
       // a step is undone, which comes with the opposite operation).
       if (operation == QM_OP_UPDATE) return 0;
       std::int32_t count = 0;
-      const Status s = SvGet(header, hdr::kNoDetails, &count, sizeof count);
+      const Status s = SvGet(header, hdr::NODETAILS, &count, sizeof count);
       if (IsError(s)) return s;
       count += operation == QM_OP_INSERT ? 1 : -1;
-      return SvPut(header, hdr::kNoDetails, &count, sizeof count, 0);
+      return SvPut(header, hdr::NODETAILS, &count, sizeof count, 0);
     }
     case kDebitAmt:
     case kCreditAmt:

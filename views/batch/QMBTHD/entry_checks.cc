@@ -86,12 +86,12 @@ FirstDetail FirstDetailOf(Instance& in) {
   if (IsError(SvBrowse(details, "", 1)) || SvFetch(details) != 0) return d;
   std::uint8_t debit[10], credit[10];
   Decimal dr, cr;
-  if (!IsError(SvGet(details, detail::kDebitAmt, debit, sizeof debit)) &&
-      !IsError(SvGet(details, detail::kCreditAmt, credit, sizeof credit)) &&
+  if (!IsError(SvGet(details, detail::DEBITAMT, debit, sizeof debit)) &&
+      !IsError(SvGet(details, detail::CREDITAMT, credit, sizeof credit)) &&
       host::core::PackedRead(debit, 10, 3, &dr) == 0 &&
       host::core::PackedRead(credit, 10, 3, &cr) == 0)
     d.receipt = !cr.IsZero() && dr.IsZero();
-  d.alloc_mode = framework::ViewRecord(details).I16(detail::kAllocMode);
+  d.alloc_mode = framework::ViewRecord(details).I16(detail::ALLOCMODE);
   d.found = true;
   return d;
 }
@@ -143,7 +143,7 @@ bool EntryWithReference(Instance& in, const std::string& reference, const std::s
 int DuplicateReference(Instance& in, const std::string& reference, std::string* batch) {
   const EntryState& st = StateOf(in);
   const std::string bank_code = FieldText(in, kBankCode);
-  const bool bank_searches = BatchInt16(in, batch_row::kSwDupCheck) == 0;
+  const bool bank_searches = BatchInt16(in, batch_row::SWDUPCHECK) == 0;
   if (bank_searches) {
     // Transactions keep their references right-aligned in 12 characters.
     std::string aligned = reference;
@@ -177,10 +177,10 @@ int ValidEntryType(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (details.instance == 0) return 1;
   std::int16_t type = 0;
   std::memcpy(&type, value, sizeof type);
-  SvPut(details, detail::kEntryType, &type, sizeof type, 1);
+  SvPut(details, detail::ENTRYTYPE, &type, sizeof type, 1);
   if ((type == kApEntry || type == kArEntry) && FieldInt32(in, kNoDetails) <= 1) {
     const std::int16_t on = 1;
-    SvPut(details, detail::kSwAllocate, &on, sizeof on, 1);
+    SvPut(details, detail::SWALLOCATE, &on, sizeof on, 1);
   }
   return 1;
 }
@@ -199,7 +199,7 @@ int ValidReference(Instance& in, std::int32_t field, const std::uint8_t* value) 
   const EntryState& st = StateOf(in);
   if (st.dup_check == 0) return 1;
   const std::int16_t source = st.batch_source;
-  if (BatchInt16(in, batch_row::kSingleRef) != 0 || BatchInt16(in, batch_row::kSwPrintDep) != 0 ||
+  if (BatchInt16(in, batch_row::SINGLEREF) != 0 || BatchInt16(in, batch_row::SWPRINTDEP) != 0 ||
       source == kReversals || source == kAdjustments || source == kPairlineAdjustments ||
       FieldInt16(in, kSwCheque) == 1)
     return 1;
@@ -262,9 +262,9 @@ int ValidDate(Instance& in, std::int32_t, const std::uint8_t* value) {
   const QmViewHandle batch = BatchOf(in);
   if (batch.instance == 0) return 1;
   std::uint8_t bytes[5];
-  const bool has_start = !IsError(SvGet(batch, batch_row::kDatePdStrt, bytes, 5)) &&
+  const bool has_start = !IsError(SvGet(batch, batch_row::DATEPDSTRT, bytes, 5)) &&
                          host::core::DateRead(bytes, &start) == 0 && !start.IsEmpty();
-  const bool has_end = !IsError(SvGet(batch, batch_row::kDatePdEnd, bytes, 5)) &&
+  const bool has_end = !IsError(SvGet(batch, batch_row::DATEPDEND, bytes, 5)) &&
                        host::core::DateRead(bytes, &end) == 0 && !end.IsEmpty();
   if ((has_start && date < start) || (has_end && end < date))
     WarningPost(in, 35600, MessageArg::Text(FieldText(in, kBankCode)));
@@ -315,7 +315,7 @@ int ValidTotal(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (ChecksOff(in) || BatchOf(in).instance == 0) return 1;
   Decimal total;
   if (host::core::PackedRead(value, 10, 3, &total) != 0) return 1;
-  if (BatchInt16(in, batch_row::kSwPrintDep) == 1 && BatchInt16(in, batch_row::kSingleRef) == 0 &&
+  if (BatchInt16(in, batch_row::SWPRINTDEP) == 1 && BatchInt16(in, batch_row::SINGLEREF) == 0 &&
       total.Sign() < 0)
     return Refuse(in, &kMirror, kRefused, "ValidNoDetails", 35629);
   if (framework::SessionBlockOf(in).app_yp != 0 && FieldInt16(in, kBType) == kEftBatch &&
@@ -352,10 +352,10 @@ bool PayeeRowRead(Instance& in) {
   const QmViewHandle payee = framework::ComposedPair(in, kPayee);
   if (payee.instance == 0) return false;
   return !IsError(
-             framework::ViewRecord(payee).PutText(payee_key::kBatchId, FieldText(in, kBatchId))) &&
+             framework::ViewRecord(payee).PutText(payee_key::BATCHID, FieldText(in, kBatchId))) &&
          !IsError(
-             framework::ViewRecord(payee).PutText(payee_key::kEntryNo, FieldText(in, kEntryNo))) &&
-         !IsError(framework::ViewRecord(payee).PutText(payee_key::kDetailNo, "0000000200")) &&
+             framework::ViewRecord(payee).PutText(payee_key::ENTRYNO, FieldText(in, kEntryNo))) &&
+         !IsError(framework::ViewRecord(payee).PutText(payee_key::DETAILNO, "0000000200")) &&
          SvRead(payee) == 0;
 }
 
@@ -364,7 +364,7 @@ bool PayeeRowRead(Instance& in) {
 Status EntryTypeChanged(Instance& in) {
   const QmViewHandle payee = framework::ComposedPair(in, kPayee);
   if (PayeeRowRead(in) &&
-      framework::ViewRecord(payee).Text(payee_key::kMiscCode) == FieldText(in, kMiscCode)) {
+      framework::ViewRecord(payee).Text(payee_key::MISCCODE) == FieldText(in, kMiscCode)) {
     Status s = SvDelete(payee);
     if (!IsError(s)) s = SvInit(payee);
     if (IsError(s)) return s;
@@ -426,12 +426,12 @@ Status EftSwitched(Instance& in) {
 Status EntryNumberChanged(Instance& in) {
   const QmViewHandle batch = BatchOf(in);
   if (batch.instance == 0) return 0;
-  const std::int16_t source = BatchRecord(in).I16(batch_row::kEntryType);
+  const std::int16_t source = BatchRecord(in).I16(batch_row::ENTRYTYPE);
   if (source == kReversals) return 0;
   EntryState& st = StateOf(in);
   st.batch_source = source;
-  SetFieldInt16(in, kBType, BatchRecord(in).I16(batch_row::kBatchType));
-  const std::string bank_code = BatchRecord(in).Text(batch_row::kBankCode);
+  SetFieldInt16(in, kBType, BatchRecord(in).I16(batch_row::BATCHTYPE));
+  const std::string bank_code = BatchRecord(in).Text(batch_row::BANKCODE);
   if (!bank_code.empty()) SetFieldText(in, kBankCode, bank_code);
   const std::string code = FieldText(in, kMiscCode);
   if (!code.empty()) PayeeLookup(in, code, false);
@@ -451,7 +451,7 @@ Status BankChanged(Instance& in) {
   SetFieldText(in, kChargeCode, "01");
   const bool tax_only =
       in.InMode(kModeValuesAsGiven) ||
-      (batch.instance != 0 && BatchRecord(in).I16(batch_row::kSwTaxOnly) == 1);
+      (batch.instance != 0 && BatchRecord(in).I16(batch_row::SWTAXONLY) == 1);
   Status s = 0;
   if (tax_only)
     TaxClassDefaults(in);
@@ -544,9 +544,9 @@ Status AmountLimits(Instance& in) {
   const QmViewHandle batch = BatchOf(in);
   std::uint8_t bytes[10];
   Decimal m, x, a;
-  if (IsError(SvGet(batch, batch_row::kMaxCredit, bytes, 10)) ||
+  if (IsError(SvGet(batch, batch_row::MAXCREDIT, bytes, 10)) ||
       host::core::PackedRead(bytes, 10, 3, &m) != 0 ||
-      IsError(SvGet(batch, batch_row::kMaxDebit, bytes, 10)) ||
+      IsError(SvGet(batch, batch_row::MAXDEBIT, bytes, 10)) ||
       host::core::PackedRead(bytes, 10, 3, &x) != 0 ||
       host::core::PackedRead(in.FieldPtr(kFuncAmount), 10, 3, &a) != 0)
     return 0;

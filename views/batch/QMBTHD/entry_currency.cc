@@ -199,7 +199,7 @@ int ValidCurr(Instance& in, std::int32_t field, const std::uint8_t* value) {
   const ViewRecord control(batch);
   const std::string functional = Functional(in), bank = FieldText(in, kBk2GlCurSr),
                     misc = FieldText(in, kMs2GlCurSr);
-  if (control.I16(batch_row::kSwMcon) == 1) {
+  if (control.I16(batch_row::SWMCON) == 1) {
     const std::int16_t type = FieldInt16(in, kEntryType);
     if (type != 1 && type != 2) return 1;
     if (bank != functional && code != misc && code != bank)
@@ -211,7 +211,7 @@ int ValidCurr(Instance& in, std::int32_t field, const std::uint8_t* value) {
                   {code, FieldText(in, kBankCode)});
   }
   constexpr std::int16_t kTransferred = 8;
-  if (control.I16(batch_row::kEntryType) == kTransferred || code == functional) return 1;
+  if (control.I16(batch_row::ENTRYTYPE) == kTransferred || code == functional) return 1;
   return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35645,
                 {code, FieldText(in, kBankCode), functional});
 }
@@ -270,7 +270,7 @@ Status MiscCurrencyFollows(Instance& in) {
   if (FieldInt16(in, kBType) == kTransferBatch && !StateOf(in).transfer_currency.empty())
     currency = StateOf(in).transfer_currency;
   const bool multicurrency_bank =
-      BatchOf(in).instance != 0 && framework::ViewRecord(BatchOf(in)).I16(batch_row::kSwMcon) == 1;
+      BatchOf(in).instance != 0 && framework::ViewRecord(BatchOf(in)).I16(batch_row::SWMCON) == 1;
   if (code_blank) {
     SetFieldText(in, kMiscBlock + kCurSr, functional);
     SetFieldText(in, kMiscBlock + kCurHm, functional);
@@ -306,14 +306,14 @@ Status MiscCurrencyFollows(Instance& in) {
 void TaxClassDefaults(Instance& in) {
   const QmViewHandle batch = BatchOf(in);
   if (batch.instance == 0) return;
-  const std::int16_t class_type = BatchRecord(in).I16(batch_row::kClassType);
+  const std::int16_t class_type = BatchRecord(in).I16(batch_row::CLASSTYPE);
   if (class_type != 0) SetFieldInt16(in, kClassType, class_type);
   for (int i = 0; i < 5; ++i) {
-    const std::int16_t c = BatchRecord(in).I16(batch_row::kTaxClass1 + i);
+    const std::int16_t c = BatchRecord(in).I16(batch_row::TAXCLASS1 + i);
     if (c != 0) SetFieldInt16(in, kTaxClass1 + i, c);
   }
   if (FieldText(in, kTaxGroup).empty()) {
-    SetFieldText(in, kTaxGroup, BatchRecord(in).Text(batch_row::kTaxGroup));
+    SetFieldText(in, kTaxGroup, BatchRecord(in).Text(batch_row::TAXGROUP));
     // The entry starts with the bank's group applied; a group the tax
     // services refuse leaves the entry without authorities (its message is
     // posted), to be put again.
@@ -330,9 +330,9 @@ Status BankDefaults(Instance& in) {
                                kMiscBlock + kCurSr})
     SetFieldText(in, f, functional);
   if (FieldText(in, kCodeCurnRc).empty()) SetFieldText(in, kCodeCurnRc, functional);
-  const std::string rate_type = BatchRecord(in).Text(batch_row::kRateType);
+  const std::string rate_type = BatchRecord(in).Text(batch_row::RATETYPE);
   if (!rate_type.empty()) SetFieldText(in, kEntryBlock + kRtTyp, rate_type);
-  std::string bank_currency = BatchRecord(in).Text(batch_row::kBkCurr);
+  std::string bank_currency = BatchRecord(in).Text(batch_row::BKCURR);
   if (bank_currency.empty()) bank_currency = functional;
   SetFieldText(in, kBkCurr, bank_currency);
   SetFieldText(in, kBankBlock + kCurSr, bank_currency);

@@ -68,11 +68,7 @@ constexpr std::int32_t kRcptDesc = QMBTDT::RCPTDESC, kLineMiscAmount = QMBTDT::M
                        kSubView = QMBTDT::QMBTSDVW;
 // QM0012 fields.
 namespace row {
-namespace layout = QMBTSD;
-inline constexpr std::int32_t kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
-                              kDetailNo = layout::DETAILNO, kDocNumber = layout::DOCNUMBER,
-                              kPayNumber = layout::PAYNUMBER, kApplAmount = layout::APPLAMOUNT,
-                              kIdCust = layout::IDCUST;
+using namespace QMBTSD;
 inline constexpr std::int32_t kByPostedDocument = 3;  // SWPOSTED, DOCNUMBER, IDCUST, ...
 inline constexpr std::int32_t kByEntry = 4;           // BATCHID, ENTRYNO
 }  // namespace row
@@ -117,8 +113,8 @@ bool ToAllocationLine(Instance& in) {
 // The allocation line is a receipt: a credit without a debit.
 bool AllocationReceipt(Instance& in) {
   const QmViewHandle details = framework::ComposedPair(in, kDetails);
-  return ToAllocationLine(in) && !framework::ViewRecord(details).Dec(detail::kCreditAmt).IsZero() &&
-         framework::ViewRecord(details).Dec(detail::kDebitAmt).IsZero();
+  return ToAllocationLine(in) && !framework::ViewRecord(details).Dec(detail::CREDITAMT).IsZero() &&
+         framework::ViewRecord(details).Dec(detail::DEBITAMT).IsZero();
 }
 
 // More is applied than the allocation line's payee amount: the unapplied
@@ -213,16 +209,16 @@ struct AppliedRow {
 // The row `rows` holds now, its fields read in one request; `read` keeps
 // the list's shapes and places from row to row.
 AppliedRow RowOf(const framework::ViewRecord& rows, framework::RecordRead* read) {
-  read->Read(rows, {row::kBatchId, row::kEntryNo, row::kDetailNo, row::kDocNumber, row::kIdCust,
-                    row::kPayNumber, row::kApplAmount});
+  read->Read(rows, {row::BATCHID, row::ENTRYNO, row::DETAILNO, row::DOCNUMBER, row::IDCUST,
+                    row::PAYNUMBER, row::APPLAMOUNT});
   AppliedRow r;
-  r.batch = read->Text(row::kBatchId);
-  r.entry = read->Text(row::kEntryNo);
-  r.line = read->Text(row::kDetailNo);
-  r.document = read->Text(row::kDocNumber);
-  r.payer = read->Text(row::kIdCust);
-  r.payment = read->I16(row::kPayNumber);
-  r.applied = read->Dec(row::kApplAmount);
+  r.batch = read->Text(row::BATCHID);
+  r.entry = read->Text(row::ENTRYNO);
+  r.line = read->Text(row::DETAILNO);
+  r.document = read->Text(row::DOCNUMBER);
+  r.payer = read->Text(row::IDCUST);
+  r.payment = read->I16(row::PAYNUMBER);
+  r.applied = read->Dec(row::APPLAMOUNT);
   return r;
 }
 
@@ -345,11 +341,11 @@ Status CheckRow(Instance& in, const AppliedRow& r, bool receivable) {
 
 Status ReadRow(QmViewHandle rows, const AppliedRow& r) {
   Status s = SvInit(rows);
-  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(row::kBatchId, r.batch);
-  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(row::kEntryNo, r.entry);
-  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(row::kDetailNo, r.line);
-  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(row::kDocNumber, r.document);
-  if (!IsError(s)) s = framework::ViewRecord(rows).PutI16(row::kPayNumber, r.payment);
+  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(row::BATCHID, r.batch);
+  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(row::ENTRYNO, r.entry);
+  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(row::DETAILNO, r.line);
+  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(row::DOCNUMBER, r.document);
+  if (!IsError(s)) s = framework::ViewRecord(rows).PutI16(row::PAYNUMBER, r.payment);
   return IsError(s) ? s : SvRead(rows);
 }
 
@@ -363,7 +359,7 @@ Status CheckAppliedDocuments(Instance& in, bool receivable) {
     // document has nothing to check.
     return FieldInt32(in, kNoSubDetl) == 0 ? 0 : Refuse(in, kLinesUnavailable);
   }
-  const std::string line = framework::ViewRecord(details).Text(detail::kDetailNo);
+  const std::string line = framework::ViewRecord(details).Text(detail::DETAILNO);
   // The row on the screen (the view's current record) may still be pending
   // in the revision cache, which a browse does not reach: it is taken as it
   // stands, the stored rows of the line besides it.
@@ -402,7 +398,7 @@ Status DocumentChecks(Instance& in) {
   const std::int16_t type = FieldInt16(in, kEntryType);
   if (type != kApEntry && type != kArEntry) return 0;
   const QmViewHandle batch = BatchOf(in);
-  if (batch.instance != 0 && BatchRecord(in).I16(batch_row::kStatus) == kPostingBatch)
+  if (batch.instance != 0 && BatchRecord(in).I16(batch_row::STATUS) == kPostingBatch)
     return 0;
   const bool receivable = type == kArEntry;
   const SessionBlock& session = framework::SessionBlockOf(in);

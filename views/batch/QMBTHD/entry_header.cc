@@ -58,7 +58,7 @@ Status Open(Instance& in) {
   st = EntryState{};
   QmViewHandle v;
   if (framework::SlotView(in, kOptions, &v) && !IsError(SvInit(v)) && !IsError(SvRead(v))) {
-    st.dup_check = framework::ViewRecord(v).I16(options::kSwChkDup);
+    st.dup_check = framework::ViewRecord(v).I16(options::SWCHKDUP);
     st.date_warning = framework::ViewRecord(v).I16(kSwWarnDate);
   }
   standalone::SubviewClose(in, kOptions);
@@ -150,12 +150,12 @@ Status RecordDefaults(Instance& in) {
     SetFieldText(in, kEntryNo, "00001");
     return 0;
   }
-  SetFieldText(in, kBatchId, BatchRecord(in).Text(batch_row::kBatchId));
-  const std::int32_t next_entry = RowInt32(batch, batch_row::kNextEntry);
+  SetFieldText(in, kBatchId, BatchRecord(in).Text(batch_row::BATCHID));
+  const std::int32_t next_entry = RowInt32(batch, batch_row::NEXTENTRY);
   SetFieldText(in, kEntryNo, Digits(next_entry, kEntryNoSize));
-  SetFieldText(in, kBankCode, BatchRecord(in).Text(batch_row::kBankCode));
-  st.batch_source = BatchRecord(in).I16(batch_row::kEntryType);
-  const std::int16_t type = BatchRecord(in).I16(batch_row::kBatchType);
+  SetFieldText(in, kBankCode, BatchRecord(in).Text(batch_row::BANKCODE));
+  st.batch_source = BatchRecord(in).I16(batch_row::ENTRYTYPE);
+  const std::int16_t type = BatchRecord(in).I16(batch_row::BATCHTYPE);
   SetFieldInt16(in, kBType, type);
   SetFieldInt32(in, kBatchHandle, batch.library);
   SetFieldInt32(in, kBatchView, static_cast<std::int32_t>(batch.instance));
@@ -192,8 +192,8 @@ Status CalcFields(Instance& in) {
     SetFieldInt32(in, kDetailView, static_cast<std::int32_t>(details.instance));
   }
   if (batch.instance == 0 || StateOf(in).batch_source == kReversals) return 0;
-  SetFieldInt16(in, kBType, BatchRecord(in).I16(batch_row::kBatchType));
-  const std::string bank_code = BatchRecord(in).Text(batch_row::kBankCode);
+  SetFieldInt16(in, kBType, BatchRecord(in).I16(batch_row::BATCHTYPE));
+  const std::string bank_code = BatchRecord(in).Text(batch_row::BANKCODE);
   if (!bank_code.empty()) SetFieldText(in, kBankCode, bank_code);
   return 0;
 }
@@ -253,7 +253,7 @@ Status Loaded(Instance& in, Status s) {
   host::core::PackedRead(in.FieldPtr(kTotAmount), 10, 3, &st.saved_total);
   st.last_reference = FieldText(in, kReference);
   if (const QmViewHandle batch = BatchOf(in); batch.instance != 0)
-    st.batch_source = BatchRecord(in).I16(batch_row::kEntryType);
+    st.batch_source = BatchRecord(in).I16(batch_row::ENTRYTYPE);
   return s;
 }
 Status ReadOp(Call& c) { return Loaded(c.in(), OpRead(c)); }

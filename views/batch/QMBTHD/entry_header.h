@@ -74,44 +74,12 @@ enum Slot : int {
 };
 
 // The batch control's fields the view reads and keeps up to date.
-namespace batch_row {
-namespace layout = QMBCTL;
-inline constexpr std::int32_t kBatchId = layout::BATCHID, kBankCode = layout::BANKCODE,
-                              kBatchType = layout::BATCHTYPE, kEntryType = layout::ENTRYTYPE,
-                              kStatus = layout::STATUS, kTotDebit = layout::TOTDEBIT,
-                              kTotCredit = layout::TOTCREDIT, kCntEntry = layout::CNTENTRY,
-                              kNextEntry = layout::NEXTENTRY, kNoEftEntry = layout::NOEFTENTRY,
-                              kSrceLedger = layout::SRCELEDGER, kSwPrintDep = layout::SWPRINTDEP,
-                              kSingleRef = layout::SINGLEREF, kTaxGroup = layout::TAXGROUP,
-                              kRateType = layout::RATETYPE, kDatePdStrt = layout::DATEPDSTRT,
-                              kDatePdEnd = layout::DATEPDEND, kBkCurr = layout::BKCURR,
-                              kClassType = layout::CLASSTYPE, kSwDupCheck = layout::SWDUPCHECK,
-                              kTaxClass1 = layout::TAXCLASS1, kMaxDebit = layout::MAXDEBIT,
-                              kMaxCredit = layout::MAXCREDIT, kSwMcon = layout::SWMCON,
-                              kSwTaxTrack = layout::SWTAXTRACK, kSwTaxOnly = layout::SWTAXONLY;
-}  // namespace batch_row
+namespace batch_row = QMBCTL;
 
 // The detail view's fields the header reads (QM0011).
-namespace detail {
-namespace layout = QMBTDT;
-inline constexpr std::int32_t kAllocMode = layout::ALLOCMODE, kDebitAmt = layout::DEBITAMT,
-                              kCreditAmt = layout::CREDITAMT, kProcessCmd = layout::PROCESSCMD,
-                              kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
-                              kDetailNo = layout::DETAILNO, kDtlAmount = layout::DTLAMOUNT,
-                              kMiscAmount = layout::MISCAMOUNT, kGlAmount = layout::GLAMOUNT,
-                              kBkAmount = layout::BKAMOUNT, kSwIgnore = layout::SWIGNORE,
-                              kSrceCode = layout::SRCECODE, kTextDesc = layout::TEXTDESC,
-                              kAcctId = layout::ACCTID, kComments = layout::COMMENTS,
-                              kMiscCode = layout::MISCCODE, kSwAllocate = layout::SWALLOCATE,
-                              kEntryType = layout::ENTRYTYPE, kTaxClass1 = layout::TAXCLASS1,
-                              kSwTaxIncl1 = layout::SWTAXINCL1, kSwNoDefs = layout::SWNODEFS;
-}  // namespace detail
+namespace detail = QMBTDT;
 // The payee row's key and code (QM0014).
-namespace payee_key {
-namespace layout = QMBTMS;
-inline constexpr std::int32_t kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
-                              kDetailNo = layout::DETAILNO, kMiscCode = layout::MISCCODE;
-}  // namespace payee_key
+namespace payee_key = QMBTMS;
 
 inline constexpr std::int16_t kEftBatch = 2, kReversals = 4, kImported = 2;
 inline constexpr std::int16_t kTransferBatch = 1;

@@ -33,22 +33,9 @@ using framework::SlotView;
 
 namespace {
 
-namespace group_row {  // TX0003
-namespace layout = ::host::modules::TX0003;
-inline constexpr std::int32_t kGroupId = layout::GROUPID, kType = layout::TTYPE,
-                              kCurrency = layout::SRCECURN, kAuthority1 = layout::AUTHORITY1,
-                              kRateType = layout::RATETYPE;
-}
-namespace authority_row {  // TX0002
-namespace layout = ::host::modules::TX0002;
-inline constexpr std::int32_t kCode = layout::AUTHORITY, kDesc = layout::DESC,
-                              kIncludable = layout::INCLUDABLE;
-}
-namespace rate_row {  // CS0006
-namespace layout = ::host::modules::CS0006;
-inline constexpr std::int32_t kRateDate = layout::RATEDATE, kRate = layout::RATE,
-                              kDateMatch = layout::DATEMATCH, kOperation = layout::RATEOPER;
-}
+namespace group_row = ::host::modules::TX0003;  // TX0003
+namespace authority_row = ::host::modules::TX0002;  // TX0002
+namespace rate_row = ::host::modules::CS0006;  // CS0006
 constexpr std::int32_t kTaxAuth1 = QMBTHD::TAXAUTH1, kTxAu1Desc = QMBTHD::TXAU1DESC,
                        kSwTaxIncl1 = QMBTHD::SWTAXINCL1, kClassAxis = QMBTHD::CLASSAXIS,
                        kAcctRec1 = QMBTHD::ACCTREC1, kAcctExp1 = QMBTHD::ACCTEXP1;
@@ -74,7 +61,7 @@ bool ClassOfAuthority(Instance& in, const std::string& authority, std::int16_t t
 // Reads the authority into the TX0002 slot; false when it cannot be read.
 bool ReadAuthority(Instance& in, const std::string& authority, QmViewHandle* v) {
   return framework::SlotView(in, kTaxAuthorities, v) && !IsError(SvInit(*v)) &&
-         !IsError(framework::ViewRecord(*v).PutText(authority_row::kCode, authority)) &&
+         !IsError(framework::ViewRecord(*v).PutText(authority_row::AUTHORITY, authority)) &&
          SvRead(*v) == 0;
 }
 
@@ -86,7 +73,7 @@ std::string Filter(std::string_view field, std::string_view value) {
 
 bool TracksTax(Instance& in) {
   const QmViewHandle batch = BatchOf(in);
-  return batch.instance != 0 && BatchRecord(in).I16(batch_row::kSwTaxTrack) != 0;
+  return batch.instance != 0 && BatchRecord(in).I16(batch_row::SWTAXTRACK) != 0;
 }
 
 Status TaxGroup(Instance& in, const std::string& group, bool apply) {
@@ -105,24 +92,24 @@ Status TaxGroup(Instance& in, const std::string& group, bool apply) {
   }
   const std::int16_t type = FieldInt16(in, kClassType);
   Status s = SvInit(v);
-  if (!IsError(s)) s = framework::ViewRecord(v).PutText(group_row::kGroupId, group);
-  if (!IsError(s)) s = framework::ViewRecord(v).PutI16(group_row::kType, type);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(group_row::GROUPID, group);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutI16(group_row::TTYPE, type);
   if (IsError(s) || SvRead(v) != 0) {
     ErrPost(in, type == kSales ? 37381 : 37382, MessageArg::Text(group));
     return vs::kGeneral;
   }
   if (!apply) return 0;
   ClearAuthorities(in);
-  SetFieldText(in, kCodeCurnRc, framework::ViewRecord(v).Text(group_row::kCurrency));
-  SetFieldText(in, kRateTypeRc, framework::ViewRecord(v).Text(group_row::kRateType));
+  SetFieldText(in, kCodeCurnRc, framework::ViewRecord(v).Text(group_row::SRCECURN));
+  SetFieldText(in, kRateTypeRc, framework::ViewRecord(v).Text(group_row::RATETYPE));
   for (int i = 0; i < 5; ++i) {
-    const std::string authority = framework::ViewRecord(v).Text(group_row::kAuthority1 + i);
+    const std::string authority = framework::ViewRecord(v).Text(group_row::AUTHORITY1 + i);
     if (authority.empty()) break;
     SetFieldText(in, kTaxAuth1 + i, authority);
     QmViewHandle authorities;
     if (ReadAuthority(in, authority, &authorities))
       SetFieldText(in, kTxAu1Desc + i,
-                   framework::ViewRecord(authorities).Text(authority_row::kDesc));
+                   framework::ViewRecord(authorities).Text(authority_row::DESC));
     // The reporting rate follows the group's currency; a rate not found
     // leaves the group applied.
     if (i == 0) TaxReportingRate(in);
@@ -159,7 +146,7 @@ void ResetTaxDetails(Instance& in) {
     }
     QmViewHandle v;
     if (FieldInt16(in, kSwTaxIncl1 + i) != 0 && ReadAuthority(in, authority, &v) &&
-        framework::ViewRecord(v).I16(authority_row::kIncludable) == 0) {
+        framework::ViewRecord(v).I16(authority_row::INCLUDABLE) == 0) {
       ErrPost(in, 35659, MessageArg::Text(authority));
       SetFieldInt16(in, kSwTaxIncl1 + i, 0);
     }
@@ -198,7 +185,7 @@ Status TaxReportingRate(Instance& in) {
                             Filter("RATETYPE", FieldText(in, kRateTypeRc));
   std::int16_t matching = 1;
   if (!IsError(SvBrowse(v, table.c_str(), 1)) && SvFetch(v) == 0)
-    matching = framework::ViewRecord(v).I16(rate_row::kDateMatch);
+    matching = framework::ViewRecord(v).I16(rate_row::DATEMATCH);
   host::core::Date date;
   host::core::DateRead(in.FieldPtr(kRateDateRc), &date);
   const std::string day = Digits(date.year(), 4) + Digits(date.month(), 2) + Digits(date.day(), 2);
@@ -206,11 +193,11 @@ Status TaxReportingRate(Instance& in) {
   const std::string dated = table + " AND RATEDATE" + op + host::db::FilterQuote(day);
   if (!IsError(SvBrowse(v, dated.c_str(), matching == 3 ? 0 : 1)) && SvFetch(v) == 0) {
     std::uint8_t rate[8], when[5];
-    SvGet(v, rate_row::kRate, rate, sizeof rate);
-    SvGet(v, rate_row::kRateDate, when, sizeof when);
+    SvGet(v, rate_row::RATE, rate, sizeof rate);
+    SvGet(v, rate_row::RATEDATE, when, sizeof when);
     std::copy_n(rate, sizeof rate, in.FieldPtr(kRateRc));
     std::copy_n(when, sizeof when, in.FieldPtr(kRateDateRc));
-    SetFieldInt16(in, kRateOpRc, framework::ViewRecord(v).I16(rate_row::kOperation));
+    SetFieldInt16(in, kRateOpRc, framework::ViewRecord(v).I16(rate_row::RATEOPER));
     return 0;
   }
   host::core::PackedWriteUnscaled(10'000'000, 8, in.FieldPtr(kRateRc));  // 1.0000000
@@ -227,7 +214,7 @@ Status RecalculateDetails(Instance& in, std::int16_t command) {
     framework::SessionTrace(in, "Batch Detail not composed with batch Header.");
     return vs::kGeneral;
   }
-  Status s = framework::ViewRecord(details).PutI16(detail::kProcessCmd, command);
+  Status s = framework::ViewRecord(details).PutI16(detail::PROCESSCMD, command);
   if (!IsError(s)) s = SvProcess(details);
   return s;
 }
@@ -246,7 +233,7 @@ Status TaxFieldChanged(Instance& in, std::int32_t field) {
       const QmViewHandle batch = BatchOf(in);
       if (batch.instance != 0) {
         const std::int16_t type = FieldInt16(in, kClassType);
-        const Status s = SvPut(batch, batch_row::kClassType, &type, sizeof type, 0);
+        const Status s = SvPut(batch, batch_row::CLASSTYPE, &type, sizeof type, 0);
         if (IsError(s)) return s;
       }
       return RecalculateDetails(in, kAllTax);

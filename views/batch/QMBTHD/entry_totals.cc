@@ -44,16 +44,11 @@ constexpr std::int32_t kNumberTaken = 35685, kBatchChanged = 35686;
 
 // Imported statement lines (QM0042) and their match groups (QM0070).
 namespace line {
-namespace layout = qm::matching::QMRIMP;
-inline constexpr std::int32_t kBankCode = layout::BANKCODE, kCounter = layout::COUNTER,
-                              kSwForBatch = layout::SWFORBATCH, kBatchId = layout::BATCHID,
-                              kEntryNo = layout::ENTRYNO, kMtmUniq = layout::MTMUNIQ;
+using namespace qm::matching::QMRIMP;
 inline constexpr std::int32_t kByBankAndCounter = 5;
 }  // namespace line
 namespace group {
-namespace layout = qm::matching::QMRIMPMM;
-inline constexpr std::int32_t kBankCode = layout::BANKCODE, kUniquifier = layout::UNIQUIFIER,
-                              kStatus = layout::STATUS;
+using namespace qm::matching::QMRIMPMM;
 inline constexpr std::int16_t kReleased = 4;
 }  // namespace group
 
@@ -63,11 +58,7 @@ inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kOptField = 3, kValue 
 }
 constexpr int kOptFieldSize = 12;
 // The payee's account row (QM0014).
-namespace payee_row {
-namespace layout = QMBTMS;
-inline constexpr std::int32_t kAcctRow = layout::ACCTROW, kAcctName = layout::ACCTNAME,
-                              kAcctNo = layout::ACCTNO;
-}
+namespace payee_row = QMBTMS;
 
 Decimal Amount(const std::uint8_t* p) {
   Decimal d;
@@ -92,7 +83,7 @@ Status PutBatchAmount(QmViewHandle batch, std::int32_t field, const Decimal& val
 // Adds `amount` to the batch's totals (`sign` 1), or takes it out (-1).
 Status MoveTotals(QmViewHandle batch, const Decimal& amount, int sign) {
   if (amount.IsZero()) return 0;
-  const std::int32_t field = amount.Sign() > 0 ? batch_row::kTotDebit : batch_row::kTotCredit;
+  const std::int32_t field = amount.Sign() > 0 ? batch_row::TOTDEBIT : batch_row::TOTCREDIT;
   Decimal total;
   Status s = BatchAmount(batch, field, &total);
   if (IsError(s)) return s;
@@ -104,8 +95,8 @@ Status MoveTotals(QmViewHandle batch, const Decimal& amount, int sign) {
 // The EFT entry count follows the entry count in an EFT batch.
 Status SetEftCount(Instance& in, QmViewHandle batch) {
   std::int32_t count = 0;
-  if (FieldInt16(in, kBType) == kEftBatch) SvGet(batch, batch_row::kCntEntry, &count, sizeof count);
-  return SvPut(batch, batch_row::kNoEftEntry, &count, sizeof count, 0);
+  if (FieldInt16(in, kBType) == kEftBatch) SvGet(batch, batch_row::CNTENTRY, &count, sizeof count);
+  return SvPut(batch, batch_row::NOEFTENTRY, &count, sizeof count, 0);
 }
 
 // The batch row written after a save, unless the run that fills the batch
@@ -242,14 +233,14 @@ Status Saved(Instance& in, bool inserting, Status (*save)(Instance&, bool whole)
 // the entry and not only shown.
 Status CompletePayeeAccount(Instance& in) {
   const QmViewHandle payee = framework::ComposedPair(in, kPayee);
-  if (payee.instance == 0 || !framework::ViewRecord(payee).Text(payee_row::kAcctName).empty() ||
-      !framework::ViewRecord(payee).Text(payee_row::kAcctNo).empty())
+  if (payee.instance == 0 || !framework::ViewRecord(payee).Text(payee_row::ACCTNAME).empty() ||
+      !framework::ViewRecord(payee).Text(payee_row::ACCTNO).empty())
     return 0;
   std::int32_t row = 0;
-  Status s = SvGet(payee, payee_row::kAcctRow, &row, sizeof row);
-  if (!IsError(s)) s = SvPut(payee, payee_row::kAcctRow, &row, sizeof row, 1);
-  if (IsError(s) || (framework::ViewRecord(payee).Text(payee_row::kAcctName).empty() &&
-                     framework::ViewRecord(payee).Text(payee_row::kAcctNo).empty()))
+  Status s = SvGet(payee, payee_row::ACCTROW, &row, sizeof row);
+  if (!IsError(s)) s = SvPut(payee, payee_row::ACCTROW, &row, sizeof row, 1);
+  if (IsError(s) || (framework::ViewRecord(payee).Text(payee_row::ACCTNAME).empty() &&
+                     framework::ViewRecord(payee).Text(payee_row::ACCTNO).empty()))
     return s;
   std::int32_t exists = 0;
   s = SvExists(payee, &exists);
@@ -281,7 +272,7 @@ Status ReleaseStatementLine(Instance& in) {
   // the entry's to free.
   const QmViewHandle batch = BatchOf(in);
   if (batch.instance != 0 &&
-      framework::ViewRecord(batch).I16(batch_row::kEntryType) == kAdjustmentSource)
+      framework::ViewRecord(batch).I16(batch_row::ENTRYTYPE) == kAdjustmentSource)
     return 0;
   // Without a library for the statement lines there is no line to free.
   if (!framework::ViewServed(in.def().subviews[kStatementLines].roto_id)) return 0;
@@ -289,28 +280,28 @@ Status ReleaseStatementLine(Instance& in) {
   QmViewHandle lines;
   if (!framework::SlotView(in, kStatementLines, &lines)) return vs::kSubviewLoad;
   Status s = SvOrder(lines, line::kByBankAndCounter);
-  if (!IsError(s)) s = framework::ViewRecord(lines).PutText(line::kBankCode, bank_code);
-  if (!IsError(s)) s = SvPut(lines, line::kCounter, &counter, sizeof counter, 0);
+  if (!IsError(s)) s = framework::ViewRecord(lines).PutText(line::BANKCODE, bank_code);
+  if (!IsError(s)) s = SvPut(lines, line::COUNTER, &counter, sizeof counter, 0);
   if (!IsError(s) && SvRead(lines) != 0) {
     standalone::SubviewClose(in, kStatementLines);
     return 0;  // the line is gone: nothing to free
   }
   const std::int16_t for_batch = 1;
   std::int32_t group_id = 0;
-  if (!IsError(s)) s = SvPut(lines, line::kSwForBatch, &for_batch, sizeof for_batch, 0);
-  if (!IsError(s)) s = framework::ViewRecord(lines).PutText(line::kBatchId, "000000");
-  if (!IsError(s)) s = framework::ViewRecord(lines).PutText(line::kEntryNo, "00000");
-  if (!IsError(s)) s = SvGet(lines, line::kMtmUniq, &group_id, sizeof group_id);
+  if (!IsError(s)) s = SvPut(lines, line::SWFORBATCH, &for_batch, sizeof for_batch, 0);
+  if (!IsError(s)) s = framework::ViewRecord(lines).PutText(line::BATCHID, "000000");
+  if (!IsError(s)) s = framework::ViewRecord(lines).PutText(line::ENTRYNO, "00000");
+  if (!IsError(s)) s = SvGet(lines, line::MTMUNIQ, &group_id, sizeof group_id);
   if (!IsError(s)) s = SvUpdate(lines);
   standalone::SubviewClose(in, kStatementLines);
   if (IsError(s) || group_id == 0) return s;
   QmViewHandle groups;
   if (!framework::SlotView(in, kMatchGroups, &groups)) return vs::kSubviewLoad;
   const std::int16_t released = group::kReleased;
-  s = framework::ViewRecord(groups).PutText(group::kBankCode, bank_code);
-  if (!IsError(s)) s = SvPut(groups, group::kUniquifier, &group_id, sizeof group_id, 0);
+  s = framework::ViewRecord(groups).PutText(group::BANKCODE, bank_code);
+  if (!IsError(s)) s = SvPut(groups, group::UNIQUIFIER, &group_id, sizeof group_id, 0);
   if (!IsError(s)) s = SvRead(groups);
-  if (!IsError(s)) s = SvPut(groups, group::kStatus, &released, sizeof released, 0);
+  if (!IsError(s)) s = SvPut(groups, group::STATUS, &released, sizeof released, 0);
   if (!IsError(s)) s = SvUpdate(groups);
   if (!IsError(s)) s = SvPost(groups);
   standalone::SubviewClose(in, kMatchGroups);
@@ -389,7 +380,7 @@ Status InsertSaved(Instance& in, bool whole) {
   const QmViewHandle batch = BatchOf(in);
   if (batch.instance != 0 && in.InMode(kModeValuesAsGiven) && st.batch_source == 0) {
     const std::int16_t imported = kImported;
-    SvPut(batch, batch_row::kEntryType, &imported, sizeof imported, 0);
+    SvPut(batch, batch_row::ENTRYTYPE, &imported, sizeof imported, 0);
     st.batch_source = kImported;
   }
   return Merge(s, SaveTotals(in, false));
@@ -463,13 +454,13 @@ Status Rollup(Instance& in, std::int32_t, std::int32_t operation, std::int32_t o
   const int step = new_value == in.FieldPtr(own_field) ? 1 : -1;
   const int entries = (operation == QM_OP_INSERT ? 1 : -1) * step;
   std::int32_t count = 0, next = 0;
-  Status s = SvGet(batch, batch_row::kCntEntry, &count, sizeof count);
-  if (!IsError(s)) s = SvGet(batch, batch_row::kNextEntry, &next, sizeof next);
+  Status s = SvGet(batch, batch_row::CNTENTRY, &count, sizeof count);
+  if (!IsError(s)) s = SvGet(batch, batch_row::NEXTENTRY, &next, sizeof next);
   if (IsError(s)) return s;
   count += entries;
   if (operation == QM_OP_INSERT) next += step;
-  s = SvPut(batch, batch_row::kCntEntry, &count, sizeof count, 0);
-  if (!IsError(s)) s = SvPut(batch, batch_row::kNextEntry, &next, sizeof next, 0);
+  s = SvPut(batch, batch_row::CNTENTRY, &count, sizeof count, 0);
+  if (!IsError(s)) s = SvPut(batch, batch_row::NEXTENTRY, &next, sizeof next, 0);
   return s;
 }
 

@@ -111,17 +111,17 @@ Status RecordDefaults(Instance& in) {
   if (detail_line.open()) {
     // The line's fields in one request.
     framework::RecordRead line;
-    line.Read(detail_line, {detail::kBatchId, detail::kEntryNo, detail::kDetailNo,
-                            detail::kAllocMode, detail::kSwAllocate, detail::kEntryType,
-                            detail::kHeaderHandle, detail::kHeaderView});
-    SetFieldText(in, kBatchId, line.Text(detail::kBatchId));
-    SetFieldText(in, kEntryNo, line.Text(detail::kEntryNo));
-    SetFieldText(in, kDetailNo, line.Text(detail::kDetailNo));
-    st.alloc_mode = line.I16(detail::kAllocMode);
-    st.sw_allocate = line.I16(detail::kSwAllocate);
-    st.line_entry_type = line.I16(detail::kEntryType);
-    st.header = {static_cast<std::uint32_t>(line.I32(detail::kHeaderHandle)),
-                 static_cast<std::uint32_t>(line.I32(detail::kHeaderView))};
+    line.Read(detail_line, {detail::BATCHID, detail::ENTRYNO, detail::DETAILNO,
+                            detail::ALLOCMODE, detail::SWALLOCATE, detail::ENTRYTYPE,
+                            detail::QMBTHDRVH, detail::QMBTHDVW});
+    SetFieldText(in, kBatchId, line.Text(detail::BATCHID));
+    SetFieldText(in, kEntryNo, line.Text(detail::ENTRYNO));
+    SetFieldText(in, kDetailNo, line.Text(detail::DETAILNO));
+    st.alloc_mode = line.I16(detail::ALLOCMODE);
+    st.sw_allocate = line.I16(detail::SWALLOCATE);
+    st.line_entry_type = line.I16(detail::ENTRYTYPE);
+    st.header = {static_cast<std::uint32_t>(line.I32(detail::QMBTHDRVH)),
+                 static_cast<std::uint32_t>(line.I32(detail::QMBTHDVW))};
     // The list's first value (A/P) would stand for an A/R line's rows.
     if (st.line_entry_type == kApRow || st.line_entry_type == kArRow)
       SetFieldInt16(in, kEntryType, st.line_entry_type);
@@ -266,7 +266,7 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
   const Decimal change = Change(operation, old_value, new_value);
   Status s = AddToLine(line, parent_field, change);
   if (!IsError(s) && own_field == kApplAmount)
-    s = AddToLine(line, detail::kTotUnappl, change.Negate());
+    s = AddToLine(line, detail::TOTUNAPPL, change.Negate());
   return s;
 }
 

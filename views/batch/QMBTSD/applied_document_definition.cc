@@ -104,9 +104,9 @@ constexpr KeyEntry kKeys[] = {
 // The row's amounts into the detail line; the roll-up hook moves the
 // line's unapplied amount with APPLAMOUNT and counts the rows by SUBDETNO.
 constexpr RollupPair kRollups[] = {
-    {kApplAmount, detail::kTotApplAmt}, {kDiscount, detail::kTotApplDsc},
-    {kSubDetNo, detail::kNoSubDetl},    {kPjcSdAmt, detail::kPjcAmt},
-    {kPjcSdDisc, detail::kPjcDisc},
+    {kApplAmount, detail::TOTAPPLAMT}, {kDiscount, detail::TOTAPPLDSC},
+    {kSubDetNo, detail::NOSUBDETL},    {kPjcSdAmt, detail::PJCAMT},
+    {kPjcSdDisc, detail::PJCDISC},
 };
 
 constexpr SubviewEntry Sub(const char* roto_id, std::uint32_t flags = 0) {

@@ -27,13 +27,7 @@ using host::core::SumOf;
 namespace {
 
 // The job-cost sub-detail's fields (QM0016) the split puts and reads.
-namespace job {
-namespace layout = qm::batch::QMBTPJSD;
-inline constexpr std::int32_t kApplAmount = layout::APPLAMOUNT, kDiscount = layout::DISCOUNT,
-                              kProject = layout::PROJECT, kCategory = layout::CATEGORY,
-                              kResource = layout::RESOURCE, kType = layout::TYPE,
-                              kFmtContNo = layout::FMTCONTNO, kDocLine = layout::DOCLINE;
-}
+namespace job = qm::batch::QMBTPJSD;
 // The job lines' fields (AR0200, AP0200): the line number, the contract,
 // project, category and resource, the cost type and the amount due.
 namespace line {
@@ -77,19 +71,19 @@ Decimal Round(const Decimal& d, int decimals) {
 Status PutJobLine(QmViewHandle jc, const JobLine& l, const Decimal& amount,
                   const Decimal& discount) {
   Status s = SvRecordInitEx(jc, 0);
-  if (!IsError(s)) s = framework::ViewRecord(jc).PutDec(job::kApplAmount, amount, true);
-  if (!IsError(s)) s = framework::ViewRecord(jc).PutDec(job::kDiscount, discount, true);
-  if (!IsError(s)) s = framework::ViewRecord(jc).PutI16(job::kType, l.type);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutDec(job::APPLAMOUNT, amount, true);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutDec(job::DISCOUNT, discount, true);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutI16(job::TYPE, l.type);
   if (!IsError(s)) {
     std::uint8_t text[16];
     std::fill(std::begin(text), std::end(text), ' ');
     std::copy(l.contract.begin(), l.contract.begin() + std::min<std::size_t>(16, l.contract.size()), text);
-    s = SvPut(jc, job::kFmtContNo, text, 16, 1);
+    s = SvPut(jc, job::FMTCONTNO, text, 16, 1);
   }
-  if (!IsError(s)) s = framework::ViewRecord(jc).PutText(job::kProject, l.project);
-  if (!IsError(s)) s = framework::ViewRecord(jc).PutText(job::kCategory, l.category);
-  if (!IsError(s)) s = framework::ViewRecord(jc).PutText(job::kResource, l.resource);
-  if (!IsError(s)) s = SvPut(jc, job::kDocLine, l.line_no, 3, 0);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutText(job::PROJECT, l.project);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutText(job::CATEGORY, l.category);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutText(job::RESOURCE, l.resource);
+  if (!IsError(s)) s = SvPut(jc, job::DOCLINE, l.line_no, 3, 0);
   if (!IsError(s)) s = SvInsert(jc);
   return s;
 }
@@ -101,25 +95,25 @@ Status PutJobLine(QmViewHandle jc, const JobLine& l, const Decimal& amount,
 Status TakeExcess(Instance& in, QmViewHandle jc, Decimal x) {
   Status s = SvRead(jc);
   if (IsError(s)) return s;
-  Decimal last = framework::ViewRecord(jc).Dec(job::kApplAmount);
+  Decimal last = framework::ViewRecord(jc).Dec(job::APPLAMOUNT);
   if (Compare(x.Abs(), last.Abs()) <= 0) {
     // The put before the update (as two arguments of one call their order
     // would be the compiler's).
-    s = framework::ViewRecord(jc).PutDec(job::kApplAmount, DifferenceOf(last, x), false);
+    s = framework::ViewRecord(jc).PutDec(job::APPLAMOUNT, DifferenceOf(last, x), false);
     return IsError(s) ? s : SvUpdate(jc);
   }
   s = SvInit(jc);
   if (!IsError(s)) s = SvBrowse(jc, RowDocumentFilter(in).c_str(), 1);
   while (!IsError(s) && SvFetch(jc) == 0) {
-    const Decimal a = framework::ViewRecord(jc).Dec(job::kApplAmount);
+    const Decimal a = framework::ViewRecord(jc).Dec(job::APPLAMOUNT);
     if (a.IsZero()) continue;
     if (Compare(a.Abs(), x.Abs()) <= 0) {
-      s = framework::ViewRecord(jc).PutDec(job::kApplAmount, Decimal(0, 3), false);
+      s = framework::ViewRecord(jc).PutDec(job::APPLAMOUNT, Decimal(0, 3), false);
       if (!IsError(s)) s = SvUpdate(jc);
       x = DifferenceOf(x, a);
       continue;
     }
-    s = framework::ViewRecord(jc).PutDec(job::kApplAmount, DifferenceOf(a, x), false);
+    s = framework::ViewRecord(jc).PutDec(job::APPLAMOUNT, DifferenceOf(a, x), false);
     return IsError(s) ? s : SvUpdate(jc);
   }
   return s;
@@ -132,8 +126,8 @@ Status SplitTotals(Instance& in, QmViewHandle jc) {
   Status s = SvInit(jc);
   if (!IsError(s)) s = SvBrowse(jc, RowDocumentFilter(in).c_str(), 1);
   while (!IsError(s) && SvFetch(jc) == 0) {
-    amounts = SumOf(amounts, framework::ViewRecord(jc).Dec(job::kApplAmount));
-    discounts = SumOf(discounts, framework::ViewRecord(jc).Dec(job::kDiscount));
+    amounts = SumOf(amounts, framework::ViewRecord(jc).Dec(job::APPLAMOUNT));
+    discounts = SumOf(discounts, framework::ViewRecord(jc).Dec(job::DISCOUNT));
   }
   if (IsError(s)) return s;
   SetAmount(in, kPjcSdAmt, amounts);
@@ -172,7 +166,7 @@ Status SplitToProjects(Instance& in) {
   SetFieldInt16(in, kEntryType, st.line_entry_type);
   int decimals = 2;
   if (st.header.instance != 0)
-    decimals = framework::ViewRecord(st.header).I16(header_amounts::kBtchNoDec);
+    decimals = framework::ViewRecord(st.header).I16(header::BTCHNODEC);
 
   // The document's job lines with an amount still due.
   const bool receivable = RowEntryType(in) == kArRow;
@@ -252,7 +246,7 @@ Status SplitToProjects(Instance& in) {
         s = SvRead(jc);
         if (!IsError(s))
           s = framework::ViewRecord(jc).PutDec(
-              job::kApplAmount, SumOf(framework::ViewRecord(jc).Dec(job::kApplAmount), difference),
+              job::APPLAMOUNT, SumOf(framework::ViewRecord(jc).Dec(job::APPLAMOUNT), difference),
               false);
         if (!IsError(s)) s = SvUpdate(jc);
       } else {
@@ -262,8 +256,8 @@ Status SplitToProjects(Instance& in) {
     if (!IsError(s) && !(discount_shares == discount)) {
       s = SvRead(jc);
       if (!IsError(s))
-        s = framework::ViewRecord(jc).PutDec(job::kDiscount,
-                                             SumOf(framework::ViewRecord(jc).Dec(job::kDiscount),
+        s = framework::ViewRecord(jc).PutDec(job::DISCOUNT,
+                                             SumOf(framework::ViewRecord(jc).Dec(job::DISCOUNT),
                                                    DifferenceOf(discount, discount_shares)),
                                              false);
       if (!IsError(s)) s = SvUpdate(jc);
