@@ -36,33 +36,8 @@ namespace qm::batch::adjustments {
 using framework::Instance;
 using framework::Status;
 
-// The fields by the names the view's own code uses; each number is layout.h's.
-enum Field : std::int32_t {
-  kBankCode = QMADJ::BANKCODE, kReference = QMADJ::REFERENCE, kCounter = QMADJ::COUNTER,
-  kDate = QMADJ::DATE, kAmount = QMADJ::AMOUNT, kQmRef = QMADJ::QMREF, kQmAmount = QMADJ::QMAMOUNT,
-  kStatus = QMADJ::STATUS, kUniquifier = QMADJ::UNIQUIFIER, kImpStatus = QMADJ::IMPSTATUS,
-  kPrevStatus = QMADJ::PREVSTATUS, kEntryType = QMADJ::ENTRYTYPE, kStmtNo = QMADJ::STMTNO,
-  kPrevRecAmt = QMADJ::PREVRECAMT, kSrceCode = QMADJ::SRCECODE, kAcctId = QMADJ::ACCTID,
-  kAcctIdUf = QMADJ::ACCTIDUF, kTaxCode = QMADJ::TAXCODE, kTaxType = QMADJ::TAXTYPE,
-  kSwForBatch = QMADJ::SWFORBATCH, kTotImp = QMADJ::TOTIMP, kTotMatch = QMADJ::TOTMATCH,
-  kTotPrev = QMADJ::TOTPREV, kShowStatus = QMADJ::SHOWSTATUS, kImportDesc = QMADJ::IMPORTDESC,
-  kDfaultCode = QMADJ::DFAULTCODE, kBankNo = QMADJ::BANKNO, kCategory = QMADJ::CATEGORY,
-  kTransCode = QMADJ::TRANSCODE, kDfaultUniq = QMADJ::DFAULTUNIQ, kDfaultDesc = QMADJ::DFAULTDESC,
-  kFormatDesc = QMADJ::FORMATDESC, kCategDesc = QMADJ::CATEGDESC, kEntryDesc = QMADJ::ENTRYDESC,
-  kComparDesc = QMADJ::COMPARDESC, kComparMeth = QMADJ::COMPARMETH, kIEntryType = QMADJ::IENTRYTYPE,
-  kDistCode = QMADJ::DISTCODE, kMiscCode = QMADJ::MISCCODE, kAutoAlloc = QMADJ::AUTOALLOC,
-  kComments = QMADJ::COMMENTS, kAutoNumber = QMADJ::AUTONUMBER, kPrefix = QMADJ::PREFIX,
-  kNextNumber = QMADJ::NEXTNUMBER, kStmtAmount = QMADJ::STMTAMOUNT, kTaxAuth1 = QMADJ::TAXAUTH1,
-  kTaxClass1 = QMADJ::TAXCLASS1, kSwTaxIncl1 = QMADJ::SWTAXINCL1, kAllocCount = QMADJ::ALLOCCOUNT,
-  kTaxGroup = QMADJ::TAXGROUP, kClassType = QMADJ::CLASSTYPE, kClassAxis = QMADJ::CLASSAXIS,
-  kSwBtchPost = QMADJ::SWBTCHPOST, kBatchId = QMADJ::BATCHID, kEntryNo = QMADJ::ENTRYNO,
-  kSwPostToCb = QMADJ::SWPOSTTOCB, kValues = QMADJ::VALUES, kProcessCmd = QMADJ::PROCESSCMD,
-  kBt2GlCurHm = QMADJ::BT2GLCURHM, kBt2GlRtTyp = QMADJ::BT2GLRTTYP, kBt2GlCurSr = QMADJ::BT2GLCURSR,
-  kBt2GlDate = QMADJ::BT2GLDATE, kBt2GlRate = QMADJ::BT2GLRATE, kBt2GlSprd = QMADJ::BT2GLSPRD,
-  kBt2GlOp = QMADJ::BT2GLOP, kBt2GlDtMth = QMADJ::BT2GLDTMTH, kHTaxClass1 = QMADJ::HTAXCLASS1,
-  kPeriod = QMADJ::PERIOD, kFiscYr = QMADJ::FISCYR, kSwUnrecon = QMADJ::SWUNRECON,
-  kImpRecCnt = QMADJ::IMPRECCNT, kInvalidRec = QMADJ::INVALIDREC, kLastField = QMADJ::INVALIDREC,
-};
+// The view names its own fields as its layout does.
+using namespace QMADJ;
 inline constexpr int kReferenceSize = 60, kCodeSize = 12, kOptionalReferenceSize = 30;
 inline constexpr int kRateBlock = 8;  // BT2GLCURHM to BT2GLDTMTH
 

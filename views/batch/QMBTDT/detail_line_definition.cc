@@ -231,51 +231,51 @@ constexpr CheckedRange kChecked[] = {
 };
 
 // The rates, whose flags word holds 0x10 too.
-constexpr std::array<FieldEntry, kLastField + 1> MakeFields() {
-  auto f = BatchFieldTable<kLastField>({kDescriptionBase, 3, kLastStored, kFirstComputed},
+constexpr std::array<FieldEntry, SWIGNORE + 1> MakeFields() {
+  auto f = BatchFieldTable<SWIGNORE>({kDescriptionBase, 3, RVDETAILNO, kFirstComputed},
                                        kPresented, kMaintained, kChecked);
-  for (std::int32_t n = kRateTax1; n < kRateTax1 + kAuthorities; ++n) f[n].flags = kAttrMaintained;
+  for (std::int32_t n = RATETAX1; n < RATETAX1 + kAuthorities; ++n) f[n].flags = kAttrMaintained;
   return f;
 }
-constexpr std::array<FieldEntry, kLastField + 1> kFields = MakeFields();
+constexpr std::array<FieldEntry, SWIGNORE + 1> kFields = MakeFields();
 
-constexpr auto kExposed = FieldsOneTo<kLastField>();
+constexpr auto kExposed = FieldsOneTo<SWIGNORE>();
 
-constexpr std::int32_t kKey0[] = {kBatchId, kEntryNo, kDetailNo};
-constexpr std::int32_t kKey1[] = {kAllocMode, kEntryType, 16};  // RCPTDESC
+constexpr std::int32_t kKey0[] = {BATCHID, ENTRYNO, DETAILNO};
+constexpr std::int32_t kKey1[] = {ALLOCMODE, ENTRYTYPE, 16};  // RCPTDESC
 constexpr KeyEntry kKeys[] = {{12051, 0, kKey0}, {12052, 3, kKey1}};
 
 // The line's amounts into the entry header. The roll-up hook
 // (detail_totals.cc) treats the count, the two sides and the allocation
 // line's fields apart; the others are sums.
 constexpr RollupPair kRollups[] = {
-    {kMiscBkLine, hdr::NODETAILS}, {kDebitAmt, hdr::HDRDEBIT}, {kCreditAmt, hdr::HDRCREDIT},
-    {kTotTax, hdr::TOTTAX}, {kNoSubDetl, hdr::NOSUBDETL}, {kTotApplAmt, hdr::APPLAMOUNT},
-    {kTotApplDsc, hdr::APPLDISC}, {kTotUnappl, hdr::TOTUNAPPL}, {kAllocMode, hdr::ALLOCMODE},
-    {kDtlAmount, hdr::ALLOCAMT},
-    {kAmtTax1, hdr::AMTTAX1}, {kAmtTax1 + 1, hdr::AMTTAX1 + 1}, {kAmtTax1 + 2, hdr::AMTTAX1 + 2},
-    {kAmtTax1 + 3, hdr::AMTTAX1 + 3}, {kAmtTax1 + 4, hdr::AMTTAX1 + 4},
-    {kBaseTax1, hdr::BASETAX1}, {kBaseTax1 + 1, hdr::BASETAX1 + 1}, {kBaseTax1 + 2, hdr::BASETAX1 + 2},
-    {kBaseTax1 + 3, hdr::BASETAX1 + 3}, {kBaseTax1 + 4, hdr::BASETAX1 + 4},
-    {kAmtTaxRec1, hdr::AMTRECTAX}, {kAmtTaxRec1 + 1, hdr::AMTRECTAX}, {kAmtTaxRec1 + 2, hdr::AMTRECTAX},
-    {kAmtTaxRec1 + 3, hdr::AMTRECTAX}, {kAmtTaxRec1 + 4, hdr::AMTRECTAX},
-    {kTxAmt1Rc, hdr::TXAMT1RC}, {kTxAmt1Rc + 1, hdr::TXAMT1RC + 1}, {kTxAmt1Rc + 2, hdr::TXAMT1RC + 2},
-    {kTxAmt1Rc + 3, hdr::TXAMT1RC + 3}, {kTxAmt1Rc + 4, hdr::TXAMT1RC + 4},
-    {kTxTotRc, hdr::TXTOTRC}, {kTxAllRc, hdr::TXALLRC},
-    {kTxExp1Rc, hdr::TXEXPRC}, {kTxExp1Rc + 1, hdr::TXEXPRC}, {kTxExp1Rc + 2, hdr::TXEXPRC},
-    {kTxExp1Rc + 3, hdr::TXEXPRC}, {kTxExp1Rc + 4, hdr::TXEXPRC},
-    {kTxRec1Rc, hdr::TXRECRC}, {kTxRec1Rc + 1, hdr::TXRECRC}, {kTxRec1Rc + 2, hdr::TXRECRC},
-    {kTxRec1Rc + 3, hdr::TXRECRC}, {kTxRec1Rc + 4, hdr::TXRECRC},
-    {kAmtTaxExp1, hdr::AMTEXPTAX}, {kAmtTaxExp1 + 1, hdr::AMTEXPTAX}, {kAmtTaxExp1 + 2, hdr::AMTEXPTAX},
-    {kAmtTaxExp1 + 3, hdr::AMTEXPTAX}, {kAmtTaxExp1 + 4, hdr::AMTEXPTAX},
-    {kTxBse1Hc, hdr::TXBSE1HC}, {kTxBse1Hc + 1, hdr::TXBSE1HC + 1}, {kTxBse1Hc + 2, hdr::TXBSE1HC + 2},
-    {kTxBse1Hc + 3, hdr::TXBSE1HC + 3}, {kTxBse1Hc + 4, hdr::TXBSE1HC + 4},
-    {kGlTaxAmt1, hdr::TXAMT1HC}, {kGlTaxAmt1 + 1, hdr::TXAMT1HC + 1}, {kGlTaxAmt1 + 2, hdr::TXAMT1HC + 2},
-    {kGlTaxAmt1 + 3, hdr::TXAMT1HC + 3}, {kGlTaxAmt1 + 4, hdr::TXAMT1HC + 4},
-    {kTxExclTc, hdr::TXEXCLTC}, {kTxExclHc, hdr::TXEXCLTC + 1}, {kTxExclBc, hdr::TXEXCLTC + 2},
-    {kTxExclMc, hdr::TXEXCLTC + 3},
-    {kTcAmtIncTx, hdr::TXINCLTC}, {kGlAmtIncTx, hdr::TXINCLTC + 1}, {kBkAmtIncTx, hdr::TXINCLTC + 2},
-    {kMsAmtIncTx, hdr::TXINCLTC + 3},
+    {MISCBKLINE, hdr::NODETAILS}, {DEBITAMT, hdr::HDRDEBIT}, {CREDITAMT, hdr::HDRCREDIT},
+    {TOTTAX, hdr::TOTTAX}, {NOSUBDETL, hdr::NOSUBDETL}, {TOTAPPLAMT, hdr::APPLAMOUNT},
+    {TOTAPPLDSC, hdr::APPLDISC}, {TOTUNAPPL, hdr::TOTUNAPPL}, {ALLOCMODE, hdr::ALLOCMODE},
+    {DTLAMOUNT, hdr::ALLOCAMT},
+    {AMTTAX1, hdr::AMTTAX1}, {AMTTAX1 + 1, hdr::AMTTAX1 + 1}, {AMTTAX1 + 2, hdr::AMTTAX1 + 2},
+    {AMTTAX1 + 3, hdr::AMTTAX1 + 3}, {AMTTAX1 + 4, hdr::AMTTAX1 + 4},
+    {BASETAX1, hdr::BASETAX1}, {BASETAX1 + 1, hdr::BASETAX1 + 1}, {BASETAX1 + 2, hdr::BASETAX1 + 2},
+    {BASETAX1 + 3, hdr::BASETAX1 + 3}, {BASETAX1 + 4, hdr::BASETAX1 + 4},
+    {AMTTAXREC1, hdr::AMTRECTAX}, {AMTTAXREC1 + 1, hdr::AMTRECTAX}, {AMTTAXREC1 + 2, hdr::AMTRECTAX},
+    {AMTTAXREC1 + 3, hdr::AMTRECTAX}, {AMTTAXREC1 + 4, hdr::AMTRECTAX},
+    {TXAMT1RC, hdr::TXAMT1RC}, {TXAMT1RC + 1, hdr::TXAMT1RC + 1}, {TXAMT1RC + 2, hdr::TXAMT1RC + 2},
+    {TXAMT1RC + 3, hdr::TXAMT1RC + 3}, {TXAMT1RC + 4, hdr::TXAMT1RC + 4},
+    {TXTOTRC, hdr::TXTOTRC}, {TXALLRC, hdr::TXALLRC},
+    {TXEXP1RC, hdr::TXEXPRC}, {TXEXP1RC + 1, hdr::TXEXPRC}, {TXEXP1RC + 2, hdr::TXEXPRC},
+    {TXEXP1RC + 3, hdr::TXEXPRC}, {TXEXP1RC + 4, hdr::TXEXPRC},
+    {TXREC1RC, hdr::TXRECRC}, {TXREC1RC + 1, hdr::TXRECRC}, {TXREC1RC + 2, hdr::TXRECRC},
+    {TXREC1RC + 3, hdr::TXRECRC}, {TXREC1RC + 4, hdr::TXRECRC},
+    {AMTTAXEXP1, hdr::AMTEXPTAX}, {AMTTAXEXP1 + 1, hdr::AMTEXPTAX}, {AMTTAXEXP1 + 2, hdr::AMTEXPTAX},
+    {AMTTAXEXP1 + 3, hdr::AMTEXPTAX}, {AMTTAXEXP1 + 4, hdr::AMTEXPTAX},
+    {TXBSE1HC, hdr::TXBSE1HC}, {TXBSE1HC + 1, hdr::TXBSE1HC + 1}, {TXBSE1HC + 2, hdr::TXBSE1HC + 2},
+    {TXBSE1HC + 3, hdr::TXBSE1HC + 3}, {TXBSE1HC + 4, hdr::TXBSE1HC + 4},
+    {GLTAXAMT1, hdr::TXAMT1HC}, {GLTAXAMT1 + 1, hdr::TXAMT1HC + 1}, {GLTAXAMT1 + 2, hdr::TXAMT1HC + 2},
+    {GLTAXAMT1 + 3, hdr::TXAMT1HC + 3}, {GLTAXAMT1 + 4, hdr::TXAMT1HC + 4},
+    {TXEXCLTC, hdr::TXEXCLTC}, {TXEXCLHC, hdr::TXEXCLTC + 1}, {TXEXCLBC, hdr::TXEXCLTC + 2},
+    {TXEXCLMC, hdr::TXEXCLTC + 3},
+    {TCAMTINCTX, hdr::TXINCLTC}, {GLAMTINCTX, hdr::TXINCLTC + 1}, {BKAMTINCTX, hdr::TXINCLTC + 2},
+    {MSAMTINCTX, hdr::TXINCLTC + 3},
 };
 
 constexpr SubviewEntry Sub(const char* roto_id) { return {roto_id, 0, 0, 0, 0}; }

@@ -35,7 +35,7 @@ constexpr int kAuthorities = 5;
 Status AddLine(Instance& in, QmViewHandle lines, QmViewHandle details) {
   const ViewRecord line(lines), row(details);
   Status s = SvRecordInitEx(details, 0);
-  std::int16_t entry_type = FieldInt16(in, kEntryType);
+  std::int16_t entry_type = FieldInt16(in, ENTRYTYPE);
   const std::int16_t on = 1;
   if (!IsError(s)) s = SvPut(details, detail::ENTRYTYPE, &entry_type, sizeof entry_type, 1);
   if (!IsError(s)) s = row.PutText(detail::SRCECODE, line.Text(QMDISTD::SRCECODE));
@@ -43,7 +43,7 @@ Status AddLine(Instance& in, QmViewHandle lines, QmViewHandle details) {
   if (!IsError(s)) s = row.PutText(detail::TEXTDESC, line.Text(QMDISTD::DFLTDESC));
   if (!IsError(s)) s = row.PutText(detail::ACCTID, line.Text(QMDISTD::ACCTDFLT));
   if (!IsError(s) && TracksTax(in)) {
-    const bool purchases = FieldInt16(in, kClassType) == 2;
+    const bool purchases = FieldInt16(in, CLASSTYPE) == 2;
     const std::int32_t classes = purchases ? QMDISTD::PUTXCLASS1 : QMDISTD::SATXCLASS1;
     const std::int32_t included = purchases ? QMDISTD::PUTXINCL1 : QMDISTD::SATXINCL1;
     for (int n = 0; n < kAuthorities && !IsError(s); ++n) {
@@ -67,7 +67,7 @@ Status AddLine(Instance& in, QmViewHandle lines, QmViewHandle details) {
 }  // namespace
 
 Status ExpandDistribution(Instance& in) {
-  const std::string code = FieldText(in, kDistCode);
+  const std::string code = FieldText(in, DISTCODE);
   const QmViewHandle details = framework::ComposedPair(in, kDetails);
   if (in.InMode(kModeValuesAsGiven) || ChecksOff(in) || code.empty() || details.instance == 0)
     return 0;

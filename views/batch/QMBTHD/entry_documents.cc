@@ -133,7 +133,7 @@ bool OverApplied(Instance& in) {
 // currency needs the Bank Services bank to carry that currency (a single-
 // currency company carries only its own).
 bool BankCarriesEntryCurrency(Instance& in) {
-  const std::string entry = FieldText(in, kBt2GlCurSr), bank = FieldText(in, kBk2GlCurSr);
+  const std::string entry = FieldText(in, BT2GLCURSR), bank = FieldText(in, BK2GLCURSR);
   const auto& home = framework::SessionBlockOf(in).home_currency;
   if (framework::SessionBlockOf(in).multicurrency == 0 || entry == bank ||
       bank != host::core::TextGet(reinterpret_cast<const std::uint8_t*>(home.data()), home.size()))
@@ -144,8 +144,8 @@ bool BankCarriesEntryCurrency(Instance& in) {
 // Allocation outside the totals (mode 3): the entry and payee currencies
 // agree, something is applied and nothing is applied beyond the amount.
 Status OutsideTotals(Instance& in, std::int32_t mismatch) {
-  if (FieldText(in, kBt2GlCurSr) != FieldText(in, kMs2GlCurSr)) return Refuse(in, mismatch);
-  if (Amount(in, kApplAmount).IsZero()) return Refuse(in, kApplyNothing);
+  if (FieldText(in, BT2GLCURSR) != FieldText(in, MS2GLCURSR)) return Refuse(in, mismatch);
+  if (Amount(in, APPLAMOUNT).IsZero()) return Refuse(in, kApplyNothing);
   if (OverApplied(in))
     return Refuse(in, kOverApplied, MessageArg::Text(FirstReceiptDescription(in)));
   return 0;
@@ -154,17 +154,17 @@ Status OutsideTotals(Instance& in, std::int32_t mismatch) {
 Status PayablesAllocation(Instance& in) {
   const std::int32_t rows = FieldInt32(in, kNoSubDetl);
   if (Amount(in, kAllocAmt).IsZero() && rows == 0) return Refuse(in, kNoAllocation);
-  switch (FieldInt16(in, kAllocMode)) {
+  switch (FieldInt16(in, ALLOCMODE)) {
     case 0:
-      if ((Amount(in, kApplAmount).IsZero() && rows == 0) || !Amount(in, kTotUnappl).IsZero())
+      if ((Amount(in, APPLAMOUNT).IsZero() && rows == 0) || !Amount(in, kTotUnappl).IsZero())
         return Refuse(in, kApNotApplied);
-      if (Amount(in, kApplAmount).Sign() < 0) {
+      if (Amount(in, APPLAMOUNT).Sign() < 0) {
         PostText(in, host::services::kPriorityError, kNegativePayment);
         return vs::kGeneral;
       }
       return 0;
     case kAllocAll:
-      SetAmount(in, kApplAmount, Amount(in, kAllocAmt));
+      SetAmount(in, APPLAMOUNT, Amount(in, kAllocAmt));
       return rows == 0 ? Refuse(in, kApNotApplied) : 0;
     case kAllocationOutsideTotals:
       return OutsideTotals(in, kApCurrencyMismatch);
@@ -175,21 +175,21 @@ Status PayablesAllocation(Instance& in) {
 
 Status ReceivablesAllocation(Instance& in) {
   const std::int32_t rows = FieldInt32(in, kNoSubDetl);
-  if (Amount(in, kAllocAmt).IsZero() && Amount(in, kTotAmount).IsZero() && rows == 0)
+  if (Amount(in, kAllocAmt).IsZero() && Amount(in, TOTAMOUNT).IsZero() && rows == 0)
     return Refuse(in, kArNothing);
   const bool receipt = AllocationReceipt(in);
   if (receipt && !BankCarriesEntryCurrency(in))
-    return Refuse(in, kBankLacksCurrency, MessageArg::Text(FieldText(in, kBt2GlCurSr)),
-                  MessageArg::Text(FieldText(in, kBankCode)));
-  switch (FieldInt16(in, kAllocMode)) {
+    return Refuse(in, kBankLacksCurrency, MessageArg::Text(FieldText(in, BT2GLCURSR)),
+                  MessageArg::Text(FieldText(in, BANKCODE)));
+  switch (FieldInt16(in, ALLOCMODE)) {
     case 0: {
-      if (Amount(in, kApplAmount).IsZero() && !receipt) return Refuse(in, kArNotApplied);
-      if (receipt && FieldText(in, kReference).size() > kChequeDigits)
+      if (Amount(in, APPLAMOUNT).IsZero() && !receipt) return Refuse(in, kArNotApplied);
+      if (receipt && FieldText(in, REFERENCE).size() > kChequeDigits)
         PostText(in, host::services::kPriorityWarning, kLongReference);
       return OverApplied(in) ? Refuse(in, kArNotFullyApplied) : 0;
     }
     case kAllocAll:
-      if (Amount(in, kApplAmount) != Amount(in, kAllocAmt))
+      if (Amount(in, APPLAMOUNT) != Amount(in, kAllocAmt))
         return Refuse(in, kArAllocationDiffers);
       return rows == 0 ? Refuse(in, kArNotFullyApplied) : 0;
     case kAllocationOutsideTotals:
@@ -234,7 +234,7 @@ Status Outstanding(Instance& in, const AppliedRow& r, bool receivable, Decimal* 
   }
   const bool national = receivable && StateOf(in).national_account;
   const char* payer_field = national ? "IDNATACCT" : receivable ? "IDCUST" : "IDVEND";
-  const std::string payer = national ? FieldText(in, kMiscCode) : r.payer;
+  const std::string payer = national ? FieldText(in, MISCCODE) : r.payer;
   // A national account's document is its member customer's (the row's
   // IDCUST): named too, it is the one document of that number, found by a
   // seek of key 11 rather than a walk of the account's unpaid documents.
@@ -301,7 +301,7 @@ const CheckedDocument* CheckedFor(Instance& in, const AppliedRow& r, bool receiv
       d->applied != r.applied)
     return nullptr;
   if (receivable && StateOf(in).national_account &&
-      (r.payer.empty() || d->national != FieldText(in, kMiscCode)))
+      (r.payer.empty() || d->national != FieldText(in, MISCCODE)))
     return nullptr;
   return d;
 }
@@ -367,8 +367,8 @@ Status CheckAppliedDocuments(Instance& in, bool receivable) {
   framework::FieldTables tables;
   framework::RecordRead read;
   AppliedRow current = RowOf(tables.Of(rows), &read);
-  if (!current.document.empty() && current.batch == FieldText(in, kBatchId) &&
-      current.entry == FieldText(in, kEntryNo) && current.line == line)
+  if (!current.document.empty() && current.batch == FieldText(in, BATCHID) &&
+      current.entry == FieldText(in, ENTRYNO) && current.line == line)
     applied.push_back(current);
   const std::string filter = EntryFilter(in) + " AND DETAILNO = " + FilterQuote(line);
   Status s = SvInit(rows);
@@ -395,7 +395,7 @@ Status CheckAppliedDocuments(Instance& in, bool receivable) {
 }  // namespace
 
 Status DocumentChecks(Instance& in) {
-  const std::int16_t type = FieldInt16(in, kEntryType);
+  const std::int16_t type = FieldInt16(in, ENTRYTYPE);
   if (type != kApEntry && type != kArEntry) return 0;
   const QmViewHandle batch = BatchOf(in);
   if (batch.instance != 0 && BatchRecord(in).I16(batch_row::STATUS) == kPostingBatch)
@@ -406,7 +406,7 @@ Status DocumentChecks(Instance& in) {
   if ((receivable ? session.app_ar : session.app_ap) == 0) return 0;
   Status s = receivable ? ReceivablesAllocation(in) : PayablesAllocation(in);
   if (IsError(s) || ChecksOff(in)) return s;
-  const std::int16_t mode = FieldInt16(in, kAllocMode);
+  const std::int16_t mode = FieldInt16(in, ALLOCMODE);
   if (mode == kAllocAll || mode == kAllocToPay) return 0;
   return CheckAppliedDocuments(in, receivable);
 }
@@ -416,7 +416,7 @@ Status BankCurrencyRead(Instance& in, const std::string& currency) {
   if (!framework::SlotView(in, kBankCurrencies, &currencies)) return vs::kSubviewLoad;
   namespace BK0002 = host::modules::BK0002;
   const ViewRecord rates(currencies);
-  Status s = rates.PutText(BK0002::BANK, FieldText(in, kBankCode));
+  Status s = rates.PutText(BK0002::BANK, FieldText(in, BANKCODE));
   if (!IsError(s)) s = rates.PutText(BK0002::CURN, currency);
   return IsError(s) ? s : SvRead(currencies);
 }

@@ -80,12 +80,7 @@ constexpr Copy kFromCustomer[] = {
     {AR0024::EMAIL2, payee::EMAILADDR},      {AR0024::WEBSITE, payee::URLADDR},
 };
 
-namespace code_row {
-inline constexpr std::int32_t kMiscCode = QMMISC::MISCCODE, kMiscName = QMMISC::MISCNAME,
-                              kDfltDist = QMMISC::DFLTDIST, kSwKeepTot = QMMISC::SWKEEPTOT,
-                              kCurrCode = QMMISC::CURRCODE, kRateType = QMMISC::RATETYPE,
-                              kCommand = QMMISC::COMMAND;
-}
+namespace code_row = QMMISC;
 namespace vendor {
 inline constexpr std::int32_t kId = AP0015::VENDORID, kActive = AP0015::SWACTV,
                               kName = AP0015::VENDNAME, kCurrency = AP0015::CURNCODE,
@@ -123,9 +118,9 @@ Status ReadCode(Instance& in, int slot, std::int32_t key, const std::string& cod
 // The entry's payee row, read into the payee view when it exists.
 bool PayeeRow(Instance& in, QmViewHandle payee) {
   return !IsError(
-             framework::ViewRecord(payee).PutText(payee_key::BATCHID, FieldText(in, kBatchId))) &&
+             framework::ViewRecord(payee).PutText(payee_key::BATCHID, FieldText(in, BATCHID))) &&
          !IsError(
-             framework::ViewRecord(payee).PutText(payee_key::ENTRYNO, FieldText(in, kEntryNo))) &&
+             framework::ViewRecord(payee).PutText(payee_key::ENTRYNO, FieldText(in, ENTRYNO))) &&
          !IsError(framework::ViewRecord(payee).PutText(payee_key::DETAILNO, "0000000200")) &&
          SvRead(payee) == 0;
 }
@@ -144,7 +139,7 @@ Status FillPayee(Instance& in, const std::string& code, const Found& f) {
   }
   if (!IsError(s) && !f.clear_account)
     s = framework::ViewRecord(payee).PutI16(
-        payee::SWKEEPTOT, framework::ViewRecord(f.view).I16(code_row::kSwKeepTot));
+        payee::SWKEEPTOT, framework::ViewRecord(f.view).I16(code_row::SWKEEPTOT));
   if (!IsError(s) && f.clear_account) {
     s = framework::ViewRecord(payee).PutText(payee::ACCTNAME, "");
     if (!IsError(s)) s = framework::ViewRecord(payee).PutText(payee::ACCTNO, "");
@@ -167,17 +162,17 @@ bool PayeeHasCode(Instance& in, const std::string& code) {
   const QmViewHandle payee = framework::ComposedPair(in, kPayee);
   if (payee.instance == 0) return false;
   const bool holds_entry =
-      framework::ViewRecord(payee).Text(payee_key::BATCHID) == FieldText(in, kBatchId) &&
-      framework::ViewRecord(payee).Text(payee_key::ENTRYNO) == FieldText(in, kEntryNo);
+      framework::ViewRecord(payee).Text(payee_key::BATCHID) == FieldText(in, BATCHID) &&
+      framework::ViewRecord(payee).Text(payee_key::ENTRYNO) == FieldText(in, ENTRYNO);
   if (!holds_entry && !PayeeRow(in, payee)) return false;
   return framework::ViewRecord(payee).Text(payee_key::MISCCODE) == code;
 }
 
 // Takes what the look-up found into the entry (validation form).
 Status TakeFound(Instance& in, const std::string& code, const Found& f, bool describe) {
-  if (describe) SetFieldText(in, kTextDesc, f.name);
-  SetFieldText(in, kMsCurr, f.currency);
-  if (!f.rate_type.empty()) SetFieldText(in, kBt2GlRtTyp, f.rate_type);
+  if (describe) SetFieldText(in, TEXTDESC, f.name);
+  SetFieldText(in, MSCURR, f.currency);
+  if (!f.rate_type.empty()) SetFieldText(in, BT2GLRTTYP, f.rate_type);
   return FillPayee(in, code, f);
 }
 
@@ -185,17 +180,17 @@ Status TakeFound(Instance& in, const std::string& code, const Found& f, bool des
 // customer of that number becomes a new miscellaneous code (the code view
 // fills it from the ledgers).
 Status MissingCode(Instance& in, const std::string& code, QmViewHandle codes) {
-  if (FieldText(in, kTextDesc).empty()) SetFieldText(in, kTextDesc, "Not Found");
+  if (FieldText(in, TEXTDESC).empty()) SetFieldText(in, TEXTDESC, "Not Found");
   const SessionBlock& sb = framework::SessionBlockOf(in);
-  SetFieldText(in, kMsCurr, std::string(sb.home_currency.data(), sb.home_currency.size()));
+  SetFieldText(in, MSCURR, std::string(sb.home_currency.data(), sb.home_currency.size()));
   QmViewHandle v;
   const bool vendor = sb.app_ap != 0 && ReadCode(in, kVendors, AP0015::VENDORID, code, &v) == 0;
   const bool customer =
       !vendor && sb.app_ar != 0 && ReadCode(in, kCustomers, AR0024::IDCUST, code, &v) == 0;
   if (!vendor && !customer) return kNothingFound;
   Status s = SvInit(codes);
-  if (!IsError(s)) s = framework::ViewRecord(codes).PutI16(code_row::kCommand, 0);
-  if (!IsError(s)) s = framework::ViewRecord(codes).PutText(code_row::kMiscCode, code);
+  if (!IsError(s)) s = framework::ViewRecord(codes).PutI16(code_row::COMMAND, 0);
+  if (!IsError(s)) s = framework::ViewRecord(codes).PutText(code_row::MISCCODE, code);
   if (!IsError(s)) s = SvInsert(codes);
   if (!IsError(s)) s = SvPost(codes);
   return IsError(s) ? s : ReadStatus(SvRead(codes));
@@ -210,18 +205,18 @@ Status CodeLookup(Instance& in, const std::string& code, bool validation) {
   if (s == kNothingFound) return 0;  // neither a code nor a vendor or customer
   if (IsError(s)) return s;
   if (!validation) {
-    SetFieldText(in, kMsCurr, framework::ViewRecord(v).Text(code_row::kCurrCode));
+    SetFieldText(in, MSCURR, framework::ViewRecord(v).Text(code_row::CURRCODE));
     return 0;
   }
-  if (PayeeHasCode(in, code) && !FieldText(in, kTextDesc).empty()) return 0;
+  if (PayeeHasCode(in, code) && !FieldText(in, TEXTDESC).empty()) return 0;
   Found f{v,
           kFromCode,
-          framework::ViewRecord(v).Text(code_row::kMiscName),
-          framework::ViewRecord(v).Text(code_row::kCurrCode),
-          framework::ViewRecord(v).Text(code_row::kRateType),
+          framework::ViewRecord(v).Text(code_row::MISCNAME),
+          framework::ViewRecord(v).Text(code_row::CURRCODE),
+          framework::ViewRecord(v).Text(code_row::RATETYPE),
           false};
-  if (FieldText(in, kDistCode).empty()) {
-    SetFieldText(in, kDistCode, framework::ViewRecord(v).Text(code_row::kDfltDist));
+  if (FieldText(in, DISTCODE).empty()) {
+    SetFieldText(in, DISTCODE, framework::ViewRecord(v).Text(code_row::DFLTDIST));
     const Status s = ExpandDistribution(in);
     if (IsError(s)) return s;
   }
@@ -262,7 +257,7 @@ Status LedgerLookup(Instance& in, const Ledger& l, const std::string& code, bool
   const std::string national = l.national != 0 ? framework::ViewRecord(v).Text(l.national) : "";
   if (l.national != 0) StateOf(in).national_account = national == code;
   if (!validation) {
-    SetFieldText(in, kMsCurr, framework::ViewRecord(v).Text(l.currency));
+    SetFieldText(in, MSCURR, framework::ViewRecord(v).Text(l.currency));
     return 0;
   }
   if (framework::ViewRecord(v).I16(l.active) == 0) {
@@ -270,8 +265,8 @@ Status LedgerLookup(Instance& in, const Ledger& l, const std::string& code, bool
     return vs::kGeneral;
   }
   if (PayeeHasCode(in, code)) return 0;
-  if (l.national != 0) SetFieldText(in, kAcctNat, national);
-  const bool describe = code != FieldText(in, kMiscCode) || FieldText(in, kTextDesc).empty();
+  if (l.national != 0) SetFieldText(in, ACCTNAT, national);
+  const bool describe = code != FieldText(in, MISCCODE) || FieldText(in, TEXTDESC).empty();
   Found f{v,
           l.copies,
           framework::ViewRecord(v).Text(l.name),
@@ -285,7 +280,7 @@ Status LedgerLookup(Instance& in, const Ledger& l, const std::string& code, bool
 // own bank (35602).
 Status TransferBank(Instance& in, const std::string& code, bool validation) {
   if (ChecksOff(in)) return 0;
-  const std::string own = FieldText(in, kBankCode);
+  const std::string own = FieldText(in, BANKCODE);
   if (code == own && !code.empty()) {
     ErrPost(in, 35602, MessageArg::Text(code));
     return vs::kGeneral;
@@ -296,12 +291,12 @@ Status TransferBank(Instance& in, const std::string& code, bool validation) {
     return vs::kGeneral;
   }
   if (validation) return 0;
-  if (FieldText(in, kTextDesc).empty()) {
+  if (FieldText(in, TEXTDESC).empty()) {
     char text[61] = {};
     MessageFormat(in, 35632, own, code, "", text, 60);
-    SetFieldText(in, kTextDesc, std::string_view(text, 60));
+    SetFieldText(in, TEXTDESC, std::string_view(text, 60));
   }
-  SetFieldText(in, kMsCurr, FieldText(in, kBkCurr));
+  SetFieldText(in, MSCURR, FieldText(in, BKCURR));
   StateOf(in).transfer_currency = framework::ViewRecord(v).Text(bank::CODECURN);
   return 0;
 }
@@ -309,8 +304,8 @@ Status TransferBank(Instance& in, const std::string& code, bool validation) {
 }  // namespace
 
 Status PayeeLookup(Instance& in, const std::string& code, bool validation) {
-  if (FieldInt16(in, kBType) == kTransferBatch) return TransferBank(in, code, validation);
-  switch (FieldInt16(in, kEntryType)) {
+  if (FieldInt16(in, BTYPE) == kTransferBatch) return TransferBank(in, code, validation);
+  switch (FieldInt16(in, ENTRYTYPE)) {
     case kApEntry:
       return LedgerLookup(in, kVendorLedger, code, validation);
     case kArEntry:
@@ -331,8 +326,8 @@ int ValidMisc(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (ChecksOff(in) || StateOf(in).batch_source == kReversals) return 1;
   constexpr std::string_view kRoutine = "ValidMisc";
   const std::string code = host::core::TextGet(value, FieldOf(in.def(), field).size);
-  const std::int16_t type = FieldInt16(in, kEntryType);
-  if (FieldInt16(in, kBType) != kTransferBatch && code.empty()) {
+  const std::int16_t type = FieldInt16(in, ENTRYTYPE);
+  if (FieldInt16(in, BTYPE) != kTransferBatch && code.empty()) {
     if (type == kApEntry) return Refuse(in, nullptr, 0, kRoutine, 35642);
     if (type == kArEntry) return Refuse(in, nullptr, 0, kRoutine, 35643);
     return 1;

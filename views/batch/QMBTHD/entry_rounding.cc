@@ -66,8 +66,8 @@ Status RoundIntoLastLine(Instance& in) {
   const auto& home = framework::SessionBlockOf(in).home_currency;
   const std::string functional(home.data(), home.size());
   if (details.instance == 0 || framework::SessionBlockOf(in).multicurrency == 0 ||
-      FieldText(in, kChargeCode) == "99" ||
-      (FieldText(in, kBk2GlCurSr) == functional && FieldText(in, kBt2GlCurSr) == functional))
+      FieldText(in, CHARGECODE) == "99" ||
+      (FieldText(in, BK2GLCURSR) == functional && FieldText(in, BT2GLCURSR) == functional))
     return 0;
   Decimal bank, gl, misc;
   std::string last;
@@ -79,13 +79,13 @@ Status RoundIntoLastLine(Instance& in) {
     last = framework::ViewRecord(details).Text(detail::DETAILNO);
   }
   if (IsError(s) || last.empty()) return s;
-  const Decimal bank_diff = Minus(Minus(Own(in, kBankAmount), Own(in, kTxExclBc)), bank);
-  const Decimal gl_diff = Minus(Minus(Own(in, kFuncAmount), Own(in, kTxExclHc)), gl);
-  const Decimal misc_diff = Minus(Minus(Own(in, kMiscAmount), Own(in, kTxExclMc)), misc);
+  const Decimal bank_diff = Minus(Minus(Own(in, BANKAMOUNT), Own(in, kTxExclBc)), bank);
+  const Decimal gl_diff = Minus(Minus(Own(in, FUNCAMOUNT), Own(in, kTxExclHc)), gl);
+  const Decimal misc_diff = Minus(Minus(Own(in, MISCAMOUNT), Own(in, kTxExclMc)), misc);
   if (bank_diff.IsZero() && gl_diff.IsZero() && misc_diff.IsZero()) return 0;
-  s = framework::ViewRecord(details).PutText(detail::BATCHID, FieldText(in, kBatchId));
+  s = framework::ViewRecord(details).PutText(detail::BATCHID, FieldText(in, BATCHID));
   if (!IsError(s))
-    s = framework::ViewRecord(details).PutText(detail::ENTRYNO, FieldText(in, kEntryNo));
+    s = framework::ViewRecord(details).PutText(detail::ENTRYNO, FieldText(in, ENTRYNO));
   if (!IsError(s)) s = framework::ViewRecord(details).PutText(detail::DETAILNO, last);
   if (!IsError(s)) s = SvRead(details);
   if (!IsError(s) && !bank_diff.IsZero())

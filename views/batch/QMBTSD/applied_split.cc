@@ -43,9 +43,9 @@ static_assert(ap::CNTLINE == kLineNo && ap::CONTRACT == kContract && ap::PROJECT
 }
 
 std::string RowDocumentFilter(Instance& in) {
-  return DocumentFilter(FieldText(in, kBatchId), FieldText(in, kEntryNo),
-                        FieldText(in, kDetailNo), FieldText(in, kDocNumber),
-                        FieldInt16(in, kPayNumber));
+  return DocumentFilter(FieldText(in, BATCHID), FieldText(in, ENTRYNO),
+                        FieldText(in, DETAILNO), FieldText(in, DOCNUMBER),
+                        FieldInt16(in, PAYNUMBER));
 }
 
 Status PutMode(QmViewHandle view, std::int16_t mode) {
@@ -130,12 +130,12 @@ Status SplitTotals(Instance& in, QmViewHandle jc) {
     discounts = SumOf(discounts, framework::ViewRecord(jc).Dec(job::DISCOUNT));
   }
   if (IsError(s)) return s;
-  SetAmount(in, kPjcSdAmt, amounts);
-  SetAmount(in, kPjcSdDisc, discounts);
+  SetAmount(in, PJCSDAMT, amounts);
+  SetAmount(in, PJCSDDISC, discounts);
   // What the lines leave of the applied amount and discount is what is not
   // yet split: nothing once the split took all of it.
-  SetAmount(in, kPjcUnapAmt, DifferenceOf(Amount(in, kApplAmount), amounts));
-  SetAmount(in, kPjcUnapDsc, DifferenceOf(Amount(in, kDiscount), discounts));
+  SetAmount(in, PJCUNAPAMT, DifferenceOf(Amount(in, APPLAMOUNT), amounts));
+  SetAmount(in, PJCUNAPDSC, DifferenceOf(Amount(in, DISCOUNT), discounts));
   return 0;
 }
 
@@ -149,21 +149,21 @@ Status RemoveProjectSplit(Instance& in) {
   if (const QmViewHandle adj = framework::ComposedPair(in, kAdjustments);
       adj.instance != 0 && !IsError(s))
     s = DeleteRows(adj, filter);
-  SetAmount(in, kPjcSdAmt, Decimal(0, 3));
-  SetAmount(in, kPjcUnapAmt, Decimal(0, 3));
-  SetAmount(in, kPjcUnapDsc, Decimal(0, 3));
+  SetAmount(in, PJCSDAMT, Decimal(0, 3));
+  SetAmount(in, PJCUNAPAMT, Decimal(0, 3));
+  SetAmount(in, PJCUNAPDSC, Decimal(0, 3));
   return s;
 }
 
 Status SplitToProjects(Instance& in) {
   if (in.InMode(kModeSystemWriter)) return 0;
   const AppliedState& st = StateOf(in);
-  const Decimal applied = Amount(in, kApplAmount), discount = Amount(in, kDiscount);
-  SetAmount(in, kPjcUnapAmt, applied);
-  SetAmount(in, kPjcUnapDsc, discount);
+  const Decimal applied = Amount(in, APPLAMOUNT), discount = Amount(in, DISCOUNT);
+  SetAmount(in, PJCUNAPAMT, applied);
+  SetAmount(in, PJCUNAPDSC, discount);
   const QmViewHandle jc = framework::ComposedPair(in, kJobCost);
   if ((st.alloc_mode != kAllocNone && st.alloc_mode != kAllocAll) || jc.instance == 0) return 0;
-  SetFieldInt16(in, kEntryType, st.line_entry_type);
+  SetFieldInt16(in, ENTRYTYPE, st.line_entry_type);
   int decimals = 2;
   if (st.header.instance != 0)
     decimals = framework::ViewRecord(st.header).I16(header::BTCHNODEC);
@@ -174,8 +174,8 @@ Status SplitToProjects(Instance& in) {
   if (!framework::SlotView(in, receivable ? kArJobLines : kApJobLines, &lines_view)) return 1000;
   using host::db::FilterQuote;
   const std::string filter = std::string("(") + (receivable ? "IDCUST" : "IDVEND") + " = " +
-                             FilterQuote(FieldText(in, kIdCust)) + ") AND (IDINVC = " +
-                             FilterQuote(FieldText(in, kDocNumber)) + ") AND (AMTDUETC != 0)";
+                             FilterQuote(FieldText(in, IDCUST)) + ") AND (IDINVC = " +
+                             FilterQuote(FieldText(in, DOCNUMBER)) + ") AND (AMTDUETC != 0)";
   std::vector<JobLine> lines;
   Decimal total(0, 3);
   int positive = 0, other = 0;
@@ -200,7 +200,7 @@ Status SplitToProjects(Instance& in) {
   Decimal rest = applied, rest_discount = discount, shares(0, 3), discount_shares(0, 3);
   for (std::size_t i = 0; i < lines.size() && !IsError(s); ++i) {
     const JobLine& l = lines[i];
-    if (i > 0 && l.due == applied) SetFieldInt16(in, kApplyMeth, 0);
+    if (i > 0 && l.due == applied) SetFieldInt16(in, APPLYMETH, 0);
     Decimal amount(0, 3), share_discount(0, 3);
     if (positive == other) {
       if (l.due.Sign() <= 0) {
@@ -211,7 +211,7 @@ Status SplitToProjects(Instance& in) {
         amount = DifferenceOf(l.due, DifferenceOf(total, applied));
         share_discount = discount;
       }
-    } else if (FieldInt16(in, kApplyMeth) != 0) {
+    } else if (FieldInt16(in, APPLYMETH) != 0) {
       amount = Compare(l.due, rest) < 0 ? l.due : rest;
       rest = DifferenceOf(rest, amount);
       share_discount = rest_discount;
@@ -239,7 +239,7 @@ Status SplitToProjects(Instance& in) {
   }
 
   // The proportional shares are rounded: the last line takes the difference.
-  if (!IsError(s) && !shares.IsZero() && FieldInt16(in, kApplyMeth) == 0) {
+  if (!IsError(s) && !shares.IsZero() && FieldInt16(in, APPLYMETH) == 0) {
     if (!(shares == applied)) {
       const Decimal difference = DifferenceOf(applied, shares);
       if (difference.Sign() > 0 ? applied.Sign() > 0 : applied.Sign() < 0) {
