@@ -459,20 +459,7 @@ bool ChequeScreen::SelectForms(bool receipts) {
 
 void ChequeScreen::ReadBank() {
   ui::DataSource& bank = ds("dsQMBANK");
-  bool found = false;
-  try {
-    bank.Put(QM_FIELD(QMBANK, BANKCODE), Field("dsQMBCTL", QM_FIELD(QMBCTL, BANKCODE)), false);
-    found = bank.Read();
-  } catch (const ui::UiException&) {
-    errors().Clear();
-  }
-  if (!found) {
-    try {
-      bank.Init();
-    } catch (const ui::UiException&) {
-      errors().Clear();
-    }
-    messages().ShowErrors();
+  if (!ReadBankRecord(bank, Field("dsQMBCTL", QM_FIELD(QMBCTL, BANKCODE)))) {
     messages().ShowErrorMsg("", kNoBank);
     return;
   }

@@ -106,6 +106,26 @@ void FormPrintScreen::NoteBankPassword(ui::DataSource& bank) {
   password_required_ = asked;
 }
 
+bool FormPrintScreen::ReadBankRecord(ui::DataSource& bank, const Value& code,
+                                     ui::DataSource* also) {
+  bool found = false;
+  try {
+    bank.Put(QM_FIELD(QMBANK, BANKCODE), code, false);
+    found = bank.Read();
+  } catch (const ui::UiException&) {
+    errors().Clear();
+  }
+  if (found) return true;
+  try {
+    bank.Init();
+    if (also != nullptr) also->Init();
+  } catch (const ui::UiException&) {
+    errors().Clear();
+  }
+  messages().ShowErrors();
+  return false;
+}
+
 std::int32_t FormPrintScreen::RunPostCommand(
     ui::DataSource& post, std::span<const std::pair<const char*, Value>> fields) {
   for (const auto& [field, value] : fields) post.Put(field, value, false);

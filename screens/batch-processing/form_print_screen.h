@@ -75,6 +75,11 @@ class FormPrintScreen : public framework::ScreenShell {
   // Whether `bank` (a read bank record) asks for its password: only that is
   // kept, the bank view checks the password itself.
   void NoteBankPassword(host::ui::DataSource& bank);
+  // The bank `code` read into `bank`: true when found. A refused put or read
+  // counts as not found; then `bank` (and `also`, when given) is initialised
+  // and the errors the views posted are shown.
+  bool ReadBankRecord(host::ui::DataSource& bank, const host::ui::Value& code,
+                      host::ui::DataSource* also = nullptr);
   // The posting view's command: `fields` put (unverified), then Process; the
   // view's return code (-1 when it failed without one).
   std::int32_t RunPostCommand(host::ui::DataSource& post,

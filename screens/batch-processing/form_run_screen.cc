@@ -320,21 +320,7 @@ bool FormRunScreen::ReadBank(const std::string& code) {
   loaded_bank_.clear();
   password_required_ = false;
   ui::DataSource& main_bank = ds("dsQMBANK_MAIN");
-  bool found = false;
-  try {
-    main_bank.Put(QM_FIELD(QMBANK, BANKCODE), Value(code), false);
-    found = main_bank.Read();
-  } catch (const ui::UiException&) {
-    errors().Clear();
-  }
-  if (!found) {
-    try {
-      main_bank.Init();
-      ds("dsQMBANK").Init();
-    } catch (const ui::UiException&) {
-      errors().Clear();
-    }
-    messages().ShowErrors();
+  if (!ReadBankRecord(main_bank, Value(code), &ds("dsQMBANK"))) {
     desktop().mouse_pointer = pointer;
     return false;
   }

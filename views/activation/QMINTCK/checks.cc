@@ -54,19 +54,8 @@ namespace qm::activation::QMINTCK {
 namespace {
 
 using namespace framework;
-using host::core::Compare;
+using namespace integrity;
 using host::core::Date;
-using host::core::Decimal;
-using host::core::SumOf;
-using host::db::FilterQuote;
-using integrity::kDetail;
-using integrity::kError;
-using integrity::kFailed;
-using integrity::kFailure;
-using integrity::kSection;
-using integrity::Number;
-using host::core::Trimmed;
-using integrity::Zero6;
 
 namespace opt = activation::QMINTCHK;
 namespace bk = setup::QMBANK;

@@ -36,17 +36,7 @@ namespace qm::activation::ZQINTCK {
 namespace {
 
 using namespace framework;
-using host::core::Compare;
-using host::core::Decimal;
-using host::core::DifferenceOf;
-using host::core::SumOf;
-using host::db::FilterQuote;
-using integrity::kDetail;
-using integrity::kError;
-using integrity::kFailed;
-using integrity::Number;
-using host::core::Trimmed;
-using integrity::Zero6;
+using namespace integrity;
 
 namespace bk = setup::QMBANK;
 namespace ln = matching::QMRIMP;

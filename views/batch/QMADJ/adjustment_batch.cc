@@ -89,15 +89,15 @@ Status PickedRows(Instance& in, std::vector<Picked>* rows_out) {
   QmViewHandle rows;
   if (!framework::SlotView(in, kRows, &rows)) return vs::kGeneral;
   const std::string filter =
-      "BANKCODE = " + FilterQuote(FieldText(in, kBankCode)) + " AND SWFORBATCH = 1";
+      "BANKCODE = " + FilterQuote(FieldText(in, BANKCODE)) + " AND SWFORBATCH = 1";
   Status s = SvOrder(rows, 0);
   if (!IsError(s)) s = SvBrowse(rows, filter.c_str(), 1);
   while (!IsError(s)) {
     const Status fetched = SvFetch(rows);
     if (fetched != 0) return IsError(fetched) && fetched != 1020 && fetched != 1021 ? fetched : 0;
     Picked p;
-    p.reference = framework::ViewRecord(rows).Text(kReference);
-    SvGet(rows, kCounter, &p.counter, sizeof p.counter);
+    p.reference = framework::ViewRecord(rows).Text(REFERENCE);
+    SvGet(rows, COUNTER, &p.counter, sizeof p.counter);
     rows_out->push_back(std::move(p));
   }
   return s;
@@ -105,12 +105,12 @@ Status PickedRows(Instance& in, std::vector<Picked>* rows_out) {
 
 // Reads the row into the rows instance and copies it into the own record.
 Status LoadRow(Instance& in, QmViewHandle rows, const std::string& bank, const Picked& p) {
-  Status s = framework::ViewRecord(rows).PutText(kBankCode, bank);
-  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(kReference, p.reference);
-  if (!IsError(s)) s = SvPut(rows, kCounter, &p.counter, sizeof p.counter, 0);
+  Status s = framework::ViewRecord(rows).PutText(BANKCODE, bank);
+  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(REFERENCE, p.reference);
+  if (!IsError(s)) s = SvPut(rows, COUNTER, &p.counter, sizeof p.counter, 0);
   if (!IsError(s)) s = SvRead(rows);
   if (s != 0) return IsError(s) ? s : vs::kGeneral;
-  for (std::int32_t f = 1; f <= kLastField; ++f)
+  for (std::int32_t f = 1; f <= INVALIDREC; ++f)
     SvGet(rows, f, in.FieldPtr(f), FieldOf(in.def(), f).size);
   return 0;
 }
@@ -134,9 +134,9 @@ Status CopyValues(Instance& in, int from_slot, QmViewHandle parent, QmViewHandle
   QmViewHandle from;
   if (!framework::SlotView(in, from_slot, &from)) return 0;  // no value view: the row has none
   const std::string filter =
-      "BANKCODE = " + FilterQuote(FieldText(in, kBankCode)) + " AND REFERENCE = " +
-      FilterQuote(FieldText(in, kReference).substr(0, kOptionalReferenceSize)) +
-      " AND COUNTER = " + std::to_string(FieldInt32(in, kCounter));
+      "BANKCODE = " + FilterQuote(FieldText(in, BANKCODE)) + " AND REFERENCE = " +
+      FilterQuote(FieldText(in, REFERENCE).substr(0, kOptionalReferenceSize)) +
+      " AND COUNTER = " + std::to_string(FieldInt32(in, COUNTER));
   Status s = SvBrowse(from, filter.c_str(), 1);
   while (!IsError(s)) {
     const Status fetched = SvFetch(from);
@@ -176,10 +176,10 @@ Status Fail(Instance& in, Failure* f, const std::string& reference, const char* 
 Status NewBatch(Instance& in, Failure* f) {
   const QmViewHandle control = Pair(in, kBatchControl);
   Status s = SvInit(control);
-  if (!IsError(s)) s = Copy(in, control, control_row::kBankCode, kBankCode);
+  if (!IsError(s)) s = Copy(in, control, control_row::BANKCODE, BANKCODE);
   // The batch control gives a new batch the bank in NEWBANK, else the
   // user's default bank: the record, BANKCODE with it, is blanked first.
-  if (!IsError(s)) s = Copy(in, control, batch::QMBCTL::NEWBANK, kBankCode);
+  if (!IsError(s)) s = Copy(in, control, batch::QMBCTL::NEWBANK, BANKCODE);
   if (!IsError(s)) s = SvRecordInitEx(control, 1);
   if (IsError(s)) return Fail(in, f, "n/a", "Failed Batch Generate", s);
   return SetMode(control, 0);
@@ -191,60 +191,60 @@ Status NewBatch(Instance& in, Failure* f) {
 Status NewEntry(Instance& in, bool unreconcile, Failure* f) {
   const QmViewHandle control = Pair(in, kBatchControl), header = Pair(in, kEntryHeader),
                      detail = Pair(in, kDetail);
-  const std::string qm_ref = FieldText(in, kQmRef);
-  const std::string reference = !qm_ref.empty() ? qm_ref : FieldText(in, kReference).substr(0, 12);
-  const std::int16_t entry_type = FieldInt16(in, kIEntryType);
+  const std::string qm_ref = FieldText(in, QMREF);
+  const std::string reference = !qm_ref.empty() ? qm_ref : FieldText(in, REFERENCE).substr(0, 12);
+  const std::int16_t entry_type = FieldInt16(in, IENTRYTYPE);
   const std::int16_t adjustments = kAdjustmentsSource;
-  Status s = SvPut(control, control_row::kEntryType, &adjustments, sizeof adjustments, 0);
+  Status s = SvPut(control, control_row::ENTRYTYPE, &adjustments, sizeof adjustments, 0);
   // The entry.
   if (!IsError(s)) s = SvRecordInitEx(header, 0);
   if (!IsError(s))
-    s = framework::ViewRecord(header).PutText(entry_row::kReference,
+    s = framework::ViewRecord(header).PutText(entry_row::REFERENCE,
                                               reference.substr(0, entry_type == 1 ? 9 : 12));
   if (!IsError(s) && entry_type == 0) {
-    s = Copy(in, header, entry_row::kClassType, kClassType);
-    if (!IsError(s)) s = Copy(in, header, entry_row::kTaxGroup, kTaxGroup);
+    s = Copy(in, header, entry_row::CLASSTYPE, CLASSTYPE);
+    if (!IsError(s)) s = Copy(in, header, entry_row::TAXGROUP, TAXGROUP);
     for (int i = 0; i < 5 && !IsError(s); ++i)
-      s = Copy(in, header, entry_row::kTaxClass1 + i, kHTaxClass1 + i);
+      s = Copy(in, header, entry_row::TAXCLASS1 + i, HTAXCLASS1 + i);
   }
-  if (!IsError(s)) s = Copy(in, header, entry_row::kDate, kDate);
+  if (!IsError(s)) s = Copy(in, header, entry_row::DATE, DATE);
   // A row without a period keeps the one its date gave the entry.
-  if (!IsError(s) && !FieldText(in, kPeriod).empty())
-    s = Copy(in, header, entry_row::kPeriod, kPeriod);
-  if (!IsError(s) && !FieldText(in, kFiscYr).empty())
-    s = Copy(in, header, entry_row::kFiscYr, kFiscYr);
-  if (!IsError(s)) s = Copy(in, header, entry_row::kEntryType, kIEntryType);
-  if (!IsError(s) && !FieldText(in, kMiscCode).empty())
-    s = Copy(in, header, entry_row::kMiscCode, kMiscCode, true);
-  std::string description = FieldText(in, kEntryDesc);
-  if (description.empty()) description = FieldText(in, kAcctIdUf);
-  if (description.empty()) description = FieldText(in, kReference);
-  if (!IsError(s)) s = framework::ViewRecord(header).PutText(entry_row::kTextDesc, description);
-  if (!IsError(s)) s = Copy(in, header, entry_row::kPlinCnter, kCounter);
+  if (!IsError(s) && !FieldText(in, PERIOD).empty())
+    s = Copy(in, header, entry_row::PERIOD, PERIOD);
+  if (!IsError(s) && !FieldText(in, FISCYR).empty())
+    s = Copy(in, header, entry_row::FISCYR, FISCYR);
+  if (!IsError(s)) s = Copy(in, header, entry_row::ENTRYTYPE, IENTRYTYPE);
+  if (!IsError(s) && !FieldText(in, MISCCODE).empty())
+    s = Copy(in, header, entry_row::MISCCODE, MISCCODE, true);
+  std::string description = FieldText(in, ENTRYDESC);
+  if (description.empty()) description = FieldText(in, ACCTIDUF);
+  if (description.empty()) description = FieldText(in, REFERENCE);
+  if (!IsError(s)) s = framework::ViewRecord(header).PutText(entry_row::TEXTDESC, description);
+  if (!IsError(s)) s = Copy(in, header, entry_row::PLINCNTER, COUNTER);
   for (int i = 0; i < kRateBlock && !IsError(s); ++i)
-    s = Copy(in, header, entry_row::kBt2GlCurHm + i, kBt2GlCurHm + i);
-  if (!IsError(s)) s = Copy(in, header, entry_row::kRevUniq, kUniquifier);
+    s = Copy(in, header, entry_row::BT2GLCURHM + i, BT2GLCURHM + i);
+  if (!IsError(s)) s = Copy(in, header, entry_row::REVUNIQ, UNIQUIFIER);
   if (IsError(s)) return Fail(in, f, reference, "Header", s);
   // The detail line, the payee and the sub-detail start empty.
   for (const int slot : {kDetail, kPayee, kSubDetail})
     if (!IsError(s)) s = SvRecordInitEx(Pair(in, slot), 0);
   const std::int16_t no_defaults = 1;
-  if (!IsError(s)) s = SvPut(detail, line_row::kSwNoDefs, &no_defaults, sizeof no_defaults, 0);
-  if (!IsError(s) && !FieldText(in, kSrceCode).empty())
-    s = Copy(in, detail, line_row::kSrceCode, kSrceCode, true);
-  if (!IsError(s) && !FieldText(in, kAcctId).empty())
-    s = Copy(in, detail, line_row::kAcctId, kAcctId, true);
-  if (!IsError(s)) s = framework::ViewRecord(detail).PutText(line_row::kTextDesc, description);
+  if (!IsError(s)) s = SvPut(detail, line_row::SWNODEFS, &no_defaults, sizeof no_defaults, 0);
+  if (!IsError(s) && !FieldText(in, SRCECODE).empty())
+    s = Copy(in, detail, line_row::SRCECODE, SRCECODE, true);
+  if (!IsError(s) && !FieldText(in, ACCTID).empty())
+    s = Copy(in, detail, line_row::ACCTID, ACCTID, true);
+  if (!IsError(s)) s = framework::ViewRecord(detail).PutText(line_row::TEXTDESC, description);
   for (int i = 0; i < 5 && !IsError(s); ++i) {
-    s = Copy(in, detail, line_row::kTaxClass1 + i, kTaxClass1 + i);
-    if (!IsError(s)) s = Copy(in, detail, line_row::kSwTaxIncl1 + i, kSwTaxIncl1 + i);
+    s = Copy(in, detail, line_row::TAXCLASS1 + i, TAXCLASS1 + i);
+    if (!IsError(s)) s = Copy(in, detail, line_row::SWTAXINCL1 + i, SWTAXINCL1 + i);
   }
-  Decimal amount = Amount(in, kTotImp);
-  if (!unreconcile) Amount(in, kAmount).Sub(Amount(in, kQmAmount), &amount);
-  if (!IsError(s)) s = framework::ViewRecord(detail).PutDec(line_row::kDtlAmount, amount, true);
-  std::string comments = FieldText(in, kComments);
-  if (comments.empty()) comments = (qm_ref + " - " + FieldText(in, kReference)).substr(0, 60);
-  if (!IsError(s)) s = framework::ViewRecord(detail).PutText(line_row::kComments, comments);
+  Decimal amount = Amount(in, TOTIMP);
+  if (!unreconcile) Amount(in, AMOUNT).Sub(Amount(in, QMAMOUNT), &amount);
+  if (!IsError(s)) s = framework::ViewRecord(detail).PutDec(line_row::DTLAMOUNT, amount, true);
+  std::string comments = FieldText(in, COMMENTS);
+  if (comments.empty()) comments = (qm_ref + " - " + FieldText(in, REFERENCE)).substr(0, 60);
+  if (!IsError(s)) s = framework::ViewRecord(detail).PutText(line_row::COMMENTS, comments);
   // The line's insert gives it the setup's automatic fields; the row's
   // values then replace or join them, posted with the line.
   if (!IsError(s)) s = SvInsert(detail);
@@ -260,8 +260,8 @@ Status NewEntry(Instance& in, bool unreconcile, Failure* f) {
   s = SvPost(detail);
   if (IsError(s)) return Fail(in, f, reference, "Detail", s);
   const std::int16_t ready = 1;
-  s = framework::ViewRecord(control).PutText(control_row::kTextDesc, "Adjustment Batch");
-  if (!IsError(s)) s = SvPut(control, control_row::kSwToPost, &ready, sizeof ready, 0);
+  s = framework::ViewRecord(control).PutText(control_row::TEXTDESC, "Adjustment Batch");
+  if (!IsError(s)) s = SvPut(control, control_row::SWTOPOST, &ready, sizeof ready, 0);
   if (!IsError(s)) s = SvUpdate(control);
   if (IsError(s)) return Fail(in, f, reference, "Error inserting Batch Control.", s);
   return 0;
@@ -273,14 +273,14 @@ Status MarkRow(Instance& in, QmViewHandle rows, Failure* f) {
   const QmViewHandle header = Pair(in, kEntryHeader);
   const std::int16_t generated = kGenerated;
   Status s = framework::ViewRecord(rows).PutText(
-      kBatchId, framework::ViewRecord(header).Text(entry_row::kBatchId));
+      BATCHID, framework::ViewRecord(header).Text(entry_row::BATCHID));
   if (!IsError(s))
     s = framework::ViewRecord(rows).PutText(
-        kEntryNo, framework::ViewRecord(header).Text(entry_row::kEntryNo));
-  if (!IsError(s)) s = SvPut(rows, kSwForBatch, &generated, sizeof generated, 0);
+        ENTRYNO, framework::ViewRecord(header).Text(entry_row::ENTRYNO));
+  if (!IsError(s)) s = SvPut(rows, SWFORBATCH, &generated, sizeof generated, 0);
   if (!IsError(s)) s = SvUpdate(rows);
   if (IsError(s))
-    return Fail(in, f, FieldText(in, kQmRef), "Error Updating Adjustments Import with Batch ID.",
+    return Fail(in, f, FieldText(in, QMREF), "Error Updating Adjustments Import with Batch ID.",
                 s);
   return s;
 }
@@ -289,7 +289,7 @@ Status MarkRow(Instance& in, QmViewHandle rows, Failure* f) {
 Status GenerateRows(Instance& in, const std::vector<Picked>& picked, bool unreconcile) {
   QmViewHandle rows;
   if (!framework::SlotView(in, kRows, &rows)) return vs::kGeneral;
-  const std::string bank = FieldText(in, kBankCode);
+  const std::string bank = FieldText(in, BANKCODE);
   Failure f;
   Status s = 0;
   for (std::size_t i = 0; i < picked.size(); ++i) {
@@ -301,7 +301,7 @@ Status GenerateRows(Instance& in, const std::vector<Picked>& picked, bool unreco
     }
     s = NewEntry(in, unreconcile, &f);
     if (IsError(s)) return s;
-    if (MeterText(in, kMsgStep, FieldText(in, kQmRef)) == 1) return 9004;
+    if (MeterText(in, kMsgStep, FieldText(in, QMREF)) == 1) return 9004;
     s = MarkRow(in, rows, &f);
     if (IsError(s)) return s;
   }
@@ -340,11 +340,11 @@ Status GenerateBatch(Instance& in) {
   AdjustmentsState& st = StateOf(in);
   const auto refuse = [&](Status code) -> Status {
     if (!st.web) return code;
-    SetFieldInt32(in, kInvalidRec, code);
+    SetFieldInt32(in, INVALIDREC, code);
     return 0;
   };
   QmViewHandle bank;
-  Status s = ReadBank(in, FieldText(in, kBankCode), &bank);
+  Status s = ReadBank(in, FieldText(in, BANKCODE), &bank);
   if (IsError(s)) return s;
   if (!UserGranted(in, kAdjustRight)) {
     ErrPost(in, kMsgRightsRefused);
@@ -358,7 +358,7 @@ Status GenerateBatch(Instance& in) {
     ResourceUnlock(in, kMarkerAdjustments.name);
     return s;
   }
-  const bool unreconcile = FieldInt16(in, kSwUnrecon) != 0;
+  const bool unreconcile = FieldInt16(in, SWUNRECON) != 0;
   const std::vector<std::uint8_t> caller = RecordImageOf(in);
   std::vector<Picked> picked;
   std::string made;  // the new batch's number
@@ -375,7 +375,7 @@ Status GenerateBatch(Instance& in) {
       if (s != 0 && (IsError(s) || s == 9004)) {
         TransactionRollback(in);
       } else {
-        if (!picked.empty()) made = framework::ViewRecord(Pair(in, kEntryHeader)).Text(entry_row::kBatchId);
+        if (!picked.empty()) made = framework::ViewRecord(Pair(in, kEntryHeader)).Text(entry_row::BATCHID);
         const Status committed = TransactionCommit(in);
         if (IsError(committed)) {
           ErrPost(in, kMsgFailed, MessageArg::Text("n/a"),
@@ -388,7 +388,7 @@ Status GenerateBatch(Instance& in) {
   CloseBatchViews(in);
   RecordImageOf(in) = caller;
   // The caller finds the batch made in BATCHID ("000000" as put: none).
-  if (s == 0 && !made.empty()) SetFieldText(in, kBatchId, made);
+  if (s == 0 && !made.empty()) SetFieldText(in, BATCHID, made);
   ResourceUnlock(in, kMarkerAdjustments.name);
   MeterClose(in);
   if (IsError(s) && s != 9004) return vs::kGeneral;

@@ -57,8 +57,8 @@ Status CollectRows(Instance& in, const std::string& filter, std::vector<RowKey>*
     const Status fetched = SvFetch(rows);
     if (fetched != 0) return EndOfRows(fetched) || !IsError(fetched) ? 0 : fetched;
     RowKey key;
-    key.reference = framework::ViewRecord(rows).Text(kReference);
-    SvGet(rows, kCounter, &key.counter, sizeof key.counter);
+    key.reference = framework::ViewRecord(rows).Text(REFERENCE);
+    SvGet(rows, COUNTER, &key.counter, sizeof key.counter);
     keys->push_back(std::move(key));
   }
   return s;
@@ -66,9 +66,9 @@ Status CollectRows(Instance& in, const std::string& filter, std::vector<RowKey>*
 
 // Reads the bank's row of `key` into the rows instance.
 Status ReadRow(Instance& in, QmViewHandle rows, const RowKey& key) {
-  Status s = framework::ViewRecord(rows).PutText(kBankCode, FieldText(in, kBankCode));
-  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(kReference, key.reference);
-  if (!IsError(s)) s = SvPut(rows, kCounter, &key.counter, sizeof key.counter, 0);
+  Status s = framework::ViewRecord(rows).PutText(BANKCODE, FieldText(in, BANKCODE));
+  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(REFERENCE, key.reference);
+  if (!IsError(s)) s = SvPut(rows, COUNTER, &key.counter, sizeof key.counter, 0);
   if (!IsError(s)) s = SvRead(rows);
   return s == 0 ? 0 : (IsError(s) ? s : vs::kGeneral);
 }
@@ -101,7 +101,7 @@ Status UpdateRows(Instance& in, const std::string& filter, Change change) {
 // it does not exist or the user may not use it.
 Status CommandBank(Instance& in) {
   QmViewHandle v;
-  return ReadBank(in, FieldText(in, kBankCode), &v);
+  return ReadBank(in, FieldText(in, BANKCODE), &v);
 }
 
 // ---- Load ----
@@ -115,16 +115,16 @@ struct Loaded {
 Status LoadedRows(Instance& in, Loaded* loaded) {
   QmViewHandle rows;
   if (!framework::SlotView(in, kRows, &rows)) return vs::kGeneral;
-  const std::string filter = "BANKCODE = " + FilterQuote(FieldText(in, kBankCode));
+  const std::string filter = "BANKCODE = " + FilterQuote(FieldText(in, BANKCODE));
   Status s = SvOrder(rows, 0);
   if (!IsError(s)) s = SvBrowse(rows, filter.c_str(), 1);
   while (!IsError(s)) {
     const Status fetched = SvFetch(rows);
     if (fetched != 0) return EndOfRows(fetched) || !IsError(fetched) ? 0 : fetched;
     std::int32_t counter = 0, uniquifier = 0;
-    SvGet(rows, kCounter, &counter, sizeof counter);
-    SvGet(rows, kUniquifier, &uniquifier, sizeof uniquifier);
-    const std::string reference = framework::ViewRecord(rows).Text(kReference);
+    SvGet(rows, COUNTER, &counter, sizeof counter);
+    SvGet(rows, UNIQUIFIER, &uniquifier, sizeof uniquifier);
+    const std::string reference = framework::ViewRecord(rows).Text(REFERENCE);
     loaded->transactions.emplace(reference.substr(0, 12), uniquifier);
     loaded->last_counter = std::max(loaded->last_counter, counter);
   }
@@ -134,15 +134,15 @@ Status LoadedRows(Instance& in, Loaded* loaded) {
 // The transaction headers' filter of the load (values quoted).
 std::string LoadFilter(Instance& in) {
   const AdjustmentsState& st = StateOf(in);
-  std::string f = "BANKCODE = " + FilterQuote(FieldText(in, kBankCode));
-  if (FieldInt16(in, kSwUnrecon) == 0) {
+  std::string f = "BANKCODE = " + FilterQuote(FieldText(in, BANKCODE));
+  if (FieldInt16(in, SWUNRECON) == 0) {
     f += " AND RECONCILED = 2";
-  } else if (FieldInt16(in, kSwForBatch) != 0) {
+  } else if (FieldInt16(in, SWFORBATCH) != 0) {
     f += " AND RECONCILED = 0 AND SWMARKED != 0";
   } else {
     f += " AND RECONCILED = 0 AND REFERENCE = " +
-         FilterQuote(FieldText(in, kReference).substr(0, 12)) +
-         " AND UNIQUIFIER = " + std::to_string(FieldInt32(in, kCounter));
+         FilterQuote(FieldText(in, REFERENCE).substr(0, 12)) +
+         " AND UNIQUIFIER = " + std::to_string(FieldInt32(in, COUNTER));
   }
   return f + " AND DATE >= " + DateValue(st.period_start, st.period_known) +
          " AND DATE <= " + DateValue(st.period_end, st.period_known);
@@ -157,55 +157,55 @@ void CopyField(Instance& in, QmViewHandle tx, std::int32_t from, std::int32_t to
 // tax and rates.
 void RowFromTransaction(Instance& in, QmViewHandle tx, std::int32_t counter,
                         const std::string& bank_tax_group) {
-  CopyField(in, tx, tr::BANKCODE, kBankCode);
+  CopyField(in, tx, tr::BANKCODE, BANKCODE);
   const std::string reference = framework::ViewRecord(tx).Text(tr::REFERENCE);
-  SetFieldText(in, kReference, reference);
-  SetFieldText(in, kQmRef, reference);
-  SetFieldInt32(in, kCounter, counter);
-  CopyField(in, tx, tr::UNIQUIFIER, kUniquifier);
-  CopyField(in, tx, tr::DATE, kDate);
-  CopyField(in, tx, tr::PERIOD, kPeriod);
-  CopyField(in, tx, tr::FISCYR, kFiscYr);
-  CopyField(in, tx, tr::RECONAMNT, kAmount);
-  CopyField(in, tx, tr::BANKAMOUNT, kQmAmount);
-  SetFieldInt16(in, kImpStatus, 1);
-  if (framework::ViewRecord(tx).I16(tr::BATCHTYPE) != 1) CopyField(in, tx, tr::MISCCODE, kMiscCode);
-  CopyField(in, tx, tr::COMMENTS, kComments);
-  CopyField(in, tx, tr::TEXTDESC, kEntryDesc);
+  SetFieldText(in, REFERENCE, reference);
+  SetFieldText(in, QMREF, reference);
+  SetFieldInt32(in, COUNTER, counter);
+  CopyField(in, tx, tr::UNIQUIFIER, UNIQUIFIER);
+  CopyField(in, tx, tr::DATE, DATE);
+  CopyField(in, tx, tr::PERIOD, PERIOD);
+  CopyField(in, tx, tr::FISCYR, FISCYR);
+  CopyField(in, tx, tr::RECONAMNT, AMOUNT);
+  CopyField(in, tx, tr::BANKAMOUNT, QMAMOUNT);
+  SetFieldInt16(in, IMPSTATUS, 1);
+  if (framework::ViewRecord(tx).I16(tr::BATCHTYPE) != 1) CopyField(in, tx, tr::MISCCODE, MISCCODE);
+  CopyField(in, tx, tr::COMMENTS, COMMENTS);
+  CopyField(in, tx, tr::TEXTDESC, ENTRYDESC);
   for (int i = 0; i < 5; ++i) {
-    CopyField(in, tx, tr::TAXAUTH1 + i, kTaxAuth1 + i);
-    CopyField(in, tx, tr::TAXCLASS1 + i, kHTaxClass1 + i);
-    CopyField(in, tx, tr::SWTAXINCL1 + i, kSwTaxIncl1 + i);
+    CopyField(in, tx, tr::TAXAUTH1 + i, TAXAUTH1 + i);
+    CopyField(in, tx, tr::TAXCLASS1 + i, HTAXCLASS1 + i);
+    CopyField(in, tx, tr::SWTAXINCL1 + i, SWTAXINCL1 + i);
   }
-  CopyField(in, tx, tr::TAXGROUP, kTaxGroup);
-  if (framework::ViewRecord(tx).I16(tr::DATALEVEL) == 1 && FieldText(in, kTaxGroup).empty())
-    SetFieldText(in, kTaxGroup, bank_tax_group);
-  CopyField(in, tx, tr::CLASSTYPE, kClassType);
-  CopyField(in, tx, tr::CLASSAXIS, kClassAxis);
-  for (int i = 0; i < kRateBlock; ++i) CopyField(in, tx, tr::BT2GLCURHM + i, kBt2GlCurHm + i);
-  SetFieldInt16(in, kSwForBatch, kPicked);
-  SetFieldText(in, kTransCode, "DEFAULTCODE");
+  CopyField(in, tx, tr::TAXGROUP, TAXGROUP);
+  if (framework::ViewRecord(tx).I16(tr::DATALEVEL) == 1 && FieldText(in, TAXGROUP).empty())
+    SetFieldText(in, TAXGROUP, bank_tax_group);
+  CopyField(in, tx, tr::CLASSTYPE, CLASSTYPE);
+  CopyField(in, tx, tr::CLASSAXIS, CLASSAXIS);
+  for (int i = 0; i < kRateBlock; ++i) CopyField(in, tx, tr::BT2GLCURHM + i, BT2GLCURHM + i);
+  SetFieldInt16(in, SWFORBATCH, kPicked);
+  SetFieldText(in, TRANSCODE, "DEFAULTCODE");
 }
 
 // A foreign-currency row whose copied rate is zero or not the rate table's
 // takes the table's rate, spread, operation and date matching.
 void RowRate(Instance& in) {
-  const std::string home = FieldText(in, kBt2GlCurHm), source = FieldText(in, kBt2GlCurSr);
+  const std::string home = FieldText(in, BT2GLCURHM), source = FieldText(in, BT2GLCURSR);
   host::services::Session* session = SessionOf(in);
   host::core::Date date;
   if (home == source || session == nullptr ||
-      host::core::DateRead(in.FieldPtr(kBt2GlDate), &date) != 0)
+      host::core::DateRead(in.FieldPtr(BT2GLDATE), &date) != 0)
     return;
   host::services::FoundRate found;
-  if (host::services::LookupRate(session->data(), home, FieldText(in, kBt2GlRtTyp), source, date,
+  if (host::services::LookupRate(session->data(), home, FieldText(in, BT2GLRTTYP), source, date,
                                  &found) != 0)
     return;
-  const Decimal rate = Amount(in, kBt2GlRate);
+  const Decimal rate = Amount(in, BT2GLRATE);
   if (!rate.IsZero() && rate == found.rate) return;
-  SetAmount(in, kBt2GlRate, found.rate);
-  SetAmount(in, kBt2GlSprd, found.spread);
-  SetFieldInt16(in, kBt2GlOp, static_cast<std::int16_t>(found.operation));
-  SetFieldInt16(in, kBt2GlDtMth, static_cast<std::int16_t>(found.matching));
+  SetAmount(in, BT2GLRATE, found.rate);
+  SetAmount(in, BT2GLSPRD, found.spread);
+  SetFieldInt16(in, BT2GLOP, static_cast<std::int16_t>(found.operation));
+  SetFieldInt16(in, BT2GLDTMTH, static_cast<std::int16_t>(found.matching));
 }
 
 // Inserts one row per transaction the filter selects (transactions of
@@ -244,7 +244,7 @@ Status LoadTransactions(Instance& in, QmViewHandle tx, std::int32_t* last) {
     if (IsError(s)) return vs::kGeneral;
     std::string step = std::to_string(counter);
     step.insert(0, step.size() < 9 ? 9 - step.size() : 0, ' ');
-    if (MeterText(in, kMsgRowStep, step + " - " + FieldText(in, kReference)) == 1) return 9004;
+    if (MeterText(in, kMsgRowStep, step + " - " + FieldText(in, REFERENCE)) == 1) return 9004;
     *last = counter;
   }
 }
@@ -268,7 +268,7 @@ Status LoadRows(Instance& in) {
     return vs::kGeneral;
   }
   const std::vector<std::uint8_t> caller = RecordImageOf(in);
-  std::int32_t last = FieldInt32(in, kImpRecCnt);
+  std::int32_t last = FieldInt32(in, IMPRECCNT);
   s = TransactionBegin(in);
   if (!IsError(s)) {
     s = LoadTransactions(in, tx, &last);
@@ -276,7 +276,7 @@ Status LoadRows(Instance& in) {
     else s = TransactionCommit(in);
   }
   RecordImageOf(in) = caller;
-  if (s == 0) SetFieldInt32(in, kImpRecCnt, last);
+  if (s == 0) SetFieldInt32(in, IMPRECCNT, last);
   standalone::SubviewClose(in, kTransactions);
   MeterClose(in);
   return s;
@@ -290,7 +290,7 @@ Status ClearBank(Instance& in) {
   s = MeterOrRefuse(in, kMsgClearCaption);
   if (IsError(s)) return s;
   std::vector<RowKey> keys;
-  s = CollectRows(in, "BANKCODE = " + FilterQuote(FieldText(in, kBankCode)), &keys);
+  s = CollectRows(in, "BANKCODE = " + FilterQuote(FieldText(in, BANKCODE)), &keys);
   QmViewHandle rows, control;
   if (!IsError(s) &&
       (!framework::SlotView(in, kRows, &rows) || !framework::SlotView(in, kBatchControl, &control)))
@@ -299,18 +299,18 @@ Status ClearBank(Instance& in) {
   for (const RowKey& key : keys) {
     if (IsError(s)) break;
     s = ReadRow(in, rows, key);
-    if (!IsError(s) && framework::ViewRecord(rows).I16(kSwForBatch) == kGenerated)
-      batches.insert(framework::ViewRecord(rows).Text(kBatchId));
+    if (!IsError(s) && framework::ViewRecord(rows).I16(SWFORBATCH) == kGenerated)
+      batches.insert(framework::ViewRecord(rows).Text(BATCHID));
   }
   for (const std::string& id : batches) {
     if (IsError(s)) break;
     if (IsError(SvInit(control)) ||
-        IsError(framework::ViewRecord(control).PutText(control_row::kBatchId, id)) ||
+        IsError(framework::ViewRecord(control).PutText(control_row::BATCHID, id)) ||
         SvRead(control) != 0)
       continue;
-    const std::int16_t status = framework::ViewRecord(control).I16(control_row::kStatus);
+    const std::int16_t status = framework::ViewRecord(control).I16(control_row::STATUS);
     if (status != 0 && status != 1) continue;
-    s = framework::ViewRecord(control).PutI16(control_row::kProcessCmd, 1);  // delete the batch
+    s = framework::ViewRecord(control).PutI16(control_row::PROCESSCMD, 1);  // delete the batch
     if (!IsError(s)) s = SvProcess(control);
   }
   if (!IsError(s)) {
@@ -342,7 +342,7 @@ Status SelectAll(Instance& in, bool select) {
   return UpdateRows(in, PeriodFilter(in, "SWFORBATCH = " + std::to_string(from)),
                     [&](QmViewHandle rows, bool* write) {
                       *write = true;
-                      return framework::ViewRecord(rows).PutI16(kSwForBatch, to);
+                      return framework::ViewRecord(rows).PutI16(SWFORBATCH, to);
                     });
 }
 
@@ -351,12 +351,12 @@ Status SelectAll(Instance& in, bool select) {
 Status ReverseAmounts(Instance& in) {
   Status s = CommandBank(in);
   if (IsError(s)) return s;
-  const bool reverse = FieldInt16(in, kSwForBatch) != 0;
+  const bool reverse = FieldInt16(in, SWFORBATCH) != 0;
   return UpdateRows(in, PeriodFilter(in, ""), [&](QmViewHandle rows, bool* write) {
     *write = true;
     const Decimal amount =
-        reverse ? framework::ViewRecord(rows).Dec(kQmAmount).Negate() : Decimal(0, 3);
-    return framework::ViewRecord(rows).PutDec(kTotImp, amount, false);
+        reverse ? framework::ViewRecord(rows).Dec(QMAMOUNT).Negate() : Decimal(0, 3);
+    return framework::ViewRecord(rows).PutDec(TOTIMP, amount, false);
   });
 }
 
@@ -366,9 +366,9 @@ Status ReverseAmounts(Instance& in) {
 Status OptionalDefaults(Instance& in) {
   QmViewHandle setup_view;
   if (!framework::SlotView(in, kOptionalSetup, &setup_view)) return 100;
-  const std::string bank = FieldText(in, kBankCode);
-  const std::string reference = FieldText(in, kReference).substr(0, kOptionalReferenceSize);
-  const std::int32_t counter = FieldInt32(in, kCounter);
+  const std::string bank = FieldText(in, BANKCODE);
+  const std::string reference = FieldText(in, REFERENCE).substr(0, kOptionalReferenceSize);
+  const std::int32_t counter = FieldInt32(in, COUNTER);
   Status s = 0;
   for (const auto& [slot, filter] : {std::pair{kDetailValues, "LOCATION = 1 AND INITFLAG = 1"},
                                      std::pair{kHeaderValues, "LOCATION = 0 AND INITFLAG = 1"}}) {

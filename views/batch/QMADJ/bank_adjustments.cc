@@ -67,7 +67,7 @@ Status ReadBank(Instance& in, const std::string& code, QmViewHandle* v) {
     ErrPost(in, 38235, MessageArg::Text("QM0003"));
     return vs::kGeneral;
   }
-  Status s = framework::ViewRecord(*v).PutText(bank::kBankCode, code);
+  Status s = framework::ViewRecord(*v).PutText(bank::BANKCODE, code);
   // A bank the user may not use reads as 9001: refused as a missing one.
   if (!IsError(s)) s = SvRead(*v);
   if (s != 0) {
@@ -83,7 +83,7 @@ std::string DateValue(const host::core::Date& d, bool known) {
 
 std::string PeriodFilter(Instance& in, const std::string& extra) {
   const AdjustmentsState& st = StateOf(in);
-  std::string f = "BANKCODE = " + host::db::FilterQuote(FieldText(in, kBankCode)) +
+  std::string f = "BANKCODE = " + host::db::FilterQuote(FieldText(in, BANKCODE)) +
                   " AND DATE >= " + DateValue(st.period_start, st.period_known) +
                   " AND DATE <= " + DateValue(st.period_end, st.period_known);
   if (!extra.empty()) f += " AND " + extra;
@@ -112,17 +112,17 @@ int ValidBank(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (NoChecks(in)) return 1;
   QmViewHandle v;
   if (IsError(ReadBank(in, code, &v))) return 0;
-  TracksTaxOf(in).on = framework::ViewRecord(v).I16(bank::kSwTaxTrack) != 0;
-  SetFieldText(in, kBt2GlCurSr, framework::ViewRecord(v).Text(bank::kCodeCurn));
-  SetFieldText(in, kBt2GlRtTyp, framework::ViewRecord(v).Text(bank::kRateType));
-  if (FieldText(in, kTaxGroup).empty()) {
-    SetFieldText(in, kTaxGroup, framework::ViewRecord(v).Text(bank::kTaxGroup));
-    const std::int16_t type = framework::ViewRecord(v).I16(bank::kClassType);
-    SetFieldInt16(in, kClassType, type);
+  TracksTaxOf(in).on = framework::ViewRecord(v).I16(bank::SWTAXTRACK) != 0;
+  SetFieldText(in, BT2GLCURSR, framework::ViewRecord(v).Text(bank::CODECURN));
+  SetFieldText(in, BT2GLRTTYP, framework::ViewRecord(v).Text(bank::RATETYPE));
+  if (FieldText(in, TAXGROUP).empty()) {
+    SetFieldText(in, TAXGROUP, framework::ViewRecord(v).Text(bank::TAXGROUP));
+    const std::int16_t type = framework::ViewRecord(v).I16(bank::CLASSTYPE);
+    SetFieldInt16(in, CLASSTYPE, type);
     // A sales bank gives its sales classes, any other its purchase classes.
-    const std::int32_t first = type == kSales ? bank::kSaTxClass1 : bank::kPuTxClass1;
+    const std::int32_t first = type == kSales ? bank::SATXCLASS1 : bank::PUTXCLASS1;
     for (int i = 0; i < 5; ++i)
-      SetFieldInt16(in, kHTaxClass1 + i, framework::ViewRecord(v).I16(first + i));
+      SetFieldInt16(in, HTAXCLASS1 + i, framework::ViewRecord(v).I16(first + i));
   }
   return 1;
 }
@@ -135,10 +135,10 @@ int ValidSourceCode(Instance& in, std::int32_t field, const std::uint8_t* value)
 
 int ValidAccount(Instance& in, std::int32_t field, const std::uint8_t* value) {
   const std::string account = ValueText(in, field, value);
-  if (NoRules(in) || FieldInt16(in, kIEntryType) != 0 || !FieldText(in, kDistCode).empty() ||
+  if (NoRules(in) || FieldInt16(in, IENTRYTYPE) != 0 || !FieldText(in, DISTCODE).empty() ||
       account.empty())
     return 1;
-  const std::string currency = FieldText(in, kBt2GlCurSr);
+  const std::string currency = FieldText(in, BT2GLCURSR);
   const SessionBlock& sb = framework::SessionBlockOf(in);
   setup::AccountCheckRequest request;
   request.account = account;
@@ -153,12 +153,12 @@ int ValidAccount(Instance& in, std::int32_t field, const std::uint8_t* value) {
 // TAXCLASS3 to 5 (items, axis 2) and HTAXCLASS2, 4, 5 (the entry, axis 1)
 // against the authority beside them, while the bank tracks tax.
 int ValidTaxClass(Instance& in, std::int32_t field, const std::uint8_t* value) {
-  if (NoRules(in) || !TracksTaxOf(in).on || FieldInt16(in, kIEntryType) != 0) return 1;
-  const bool header = field >= kHTaxClass1;
-  const int index = header ? field - kHTaxClass1 : field - kTaxClass1;
-  const std::string authority = FieldText(in, kTaxAuth1 + index);
+  if (NoRules(in) || !TracksTaxOf(in).on || FieldInt16(in, IENTRYTYPE) != 0) return 1;
+  const bool header = field >= HTAXCLASS1;
+  const int index = header ? field - HTAXCLASS1 : field - TAXCLASS1;
+  const std::string authority = FieldText(in, TAXAUTH1 + index);
   if (authority.empty()) return 1;
-  return setup::CheckTaxClass(in, kTaxClasses, authority, FieldInt16(in, kClassType),
+  return setup::CheckTaxClass(in, kTaxClasses, authority, FieldInt16(in, CLASSTYPE),
                               ValueInt16(value), header ? kHeaderAxis : kItemAxis);
 }
 
@@ -183,22 +183,22 @@ Status TaxGroupCheck(Instance& in, const std::string& group) {
     ErrPost(in, kMsgNoGroupView);
     return vs::kGeneral;
   }
-  const std::int16_t type = FieldInt16(in, kClassType);
+  const std::int16_t type = FieldInt16(in, CLASSTYPE);
   Status s = SvInit(v);
-  if (!IsError(s)) s = framework::ViewRecord(v).PutText(group_row::kGroupId, group);
-  if (!IsError(s)) s = framework::ViewRecord(v).PutI16(group_row::kType, type);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(group_row::GROUPID, group);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutI16(group_row::TTYPE, type);
   if (IsError(s) || SvRead(v) != 0) {
     ErrPost(in, type == kSales ? kMsgSalesGroup : kMsgPurchasesGroup, MessageArg::Text(group));
     return vs::kGeneral;
   }
-  if (framework::ViewRecord(v).Text(group_row::kAuthority1).empty()) {
+  if (framework::ViewRecord(v).Text(group_row::AUTHORITY1).empty()) {
     ErrPost(in, kMsgNoAuthority, MessageArg::Text(group));
     return vs::kGeneral;
   }
   for (int i = 0; i < 5; ++i) {
-    const std::string authority = framework::ViewRecord(v).Text(group_row::kAuthority1 + i);
+    const std::string authority = framework::ViewRecord(v).Text(group_row::AUTHORITY1 + i);
     if (authority.empty()) break;
-    SetFieldText(in, kTaxAuth1 + i, authority);
+    SetFieldText(in, TAXAUTH1 + i, authority);
   }
   return 0;
 }
@@ -218,8 +218,8 @@ int ValidBatchState(Instance& in, std::int32_t field, const std::uint8_t* value)
   const std::int16_t to = ValueInt16(value);
   if (NoChecks(in) || FieldInt16(in, field) != kGenerated || (to != kNotPicked && to != kPicked))
     return 1;
-  ErrPost(in, kMsgGenerated, MessageArg::Text(FieldText(in, kReference)),
-          MessageArg::Text(FieldText(in, kBatchId)));
+  ErrPost(in, kMsgGenerated, MessageArg::Text(FieldText(in, REFERENCE)),
+          MessageArg::Text(FieldText(in, BATCHID)));
   return 0;
 }
 
@@ -238,26 +238,26 @@ Status Open(Instance& in) {
 Status FiscalPeriod(Instance& in) {
   host::services::Session* s = SessionOf(in);
   host::core::Date date;
-  if (s == nullptr || host::core::DateRead(in.FieldPtr(kDate), &date) != 0) return 0;
+  if (s == nullptr || host::core::DateRead(in.FieldPtr(DATE), &date) != 0) return 0;
   return statement_line::SetFiscalPeriod(in, date);
 }
 
 Status RecordDefaults(Instance& in) {
-  framework::SetFieldSessionDate(in, kDate);
-  framework::SetFieldSessionDate(in, kBt2GlDate);
+  framework::SetFieldSessionDate(in, DATE);
+  framework::SetFieldSessionDate(in, BT2GLDATE);
   const Status s = FiscalPeriod(in);
   if (IsError(s)) return s;
-  SetFieldInt32(in, kCounter, 10);
-  SetFieldInt16(in, kImpStatus, 5);
-  SetFieldInt16(in, kPrevStatus, 1);
-  SetFieldText(in, kNextNumber, "00000001");
-  SetFieldInt16(in, kBankNo, 1);
+  SetFieldInt32(in, COUNTER, 10);
+  SetFieldInt16(in, IMPSTATUS, 5);
+  SetFieldInt16(in, PREVSTATUS, 1);
+  SetFieldText(in, NEXTNUMBER, "00000001");
+  SetFieldInt16(in, BANKNO, 1);
   for (int i = 0; i < 5; ++i) {
-    SetFieldInt16(in, kTaxClass1 + i, 1);
-    SetFieldInt16(in, kHTaxClass1 + i, 1);
+    SetFieldInt16(in, TAXCLASS1 + i, 1);
+    SetFieldInt16(in, HTAXCLASS1 + i, 1);
   }
-  SetFieldText(in, kBatchId, "000000");
-  SetFieldText(in, kEntryNo, "00000");
+  SetFieldText(in, BATCHID, "000000");
+  SetFieldText(in, ENTRYNO, "00000");
   statement_line::SetRateDefaults(in);
   return 0;
 }
@@ -265,76 +265,76 @@ Status RecordDefaults(Instance& in) {
 // The source code's defaults: description, tax classes of the row's class
 // type, account and comments.
 Status SourceCodeDefaults(Instance& in) {
-  const std::string code = FieldText(in, kSrceCode);
+  const std::string code = FieldText(in, SRCECODE);
   if (code.empty()) return 0;
   QmViewHandle v;
   Status s = framework::SlotView(in, kSourceCodes, &v) ? 0 : vs::kGeneral;
-  if (!IsError(s)) s = framework::ViewRecord(v).PutText(source_row::kSrceCode, code);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(source_row::SRCECODE, code);
   if (!IsError(s)) s = SvRead(v) == 0 ? 0 : vs::kGeneral;
   if (IsError(s)) return vs::kGeneral;
-  const std::string description = framework::ViewRecord(v).Text(source_row::kDfltDesc);
-  if (!description.empty() && FieldText(in, kEntryDesc).empty())
-    SetFieldText(in, kEntryDesc, description);
-  const bool sales = FieldInt16(in, kClassType) == kSales;
+  const std::string description = framework::ViewRecord(v).Text(source_row::DFLTDESC);
+  if (!description.empty() && FieldText(in, ENTRYDESC).empty())
+    SetFieldText(in, ENTRYDESC, description);
+  const bool sales = FieldInt16(in, CLASSTYPE) == kSales;
   for (int i = 0; i < 5; ++i) {
-    SetFieldInt16(in, kTaxClass1 + i,
+    SetFieldInt16(in, TAXCLASS1 + i,
                   framework::ViewRecord(v).I16(
-                      (sales ? source_row::kSaTxClass1 : source_row::kPuTxClass1) + i));
-    SetFieldInt16(in, kSwTaxIncl1 + i,
+                      (sales ? source_row::SATXCLASS1 : source_row::PUTXCLASS1) + i));
+    SetFieldInt16(in, SWTAXINCL1 + i,
                   framework::ViewRecord(v).I16(
-                      (sales ? source_row::kSaTxIncl1 : source_row::kPuTxIncl1) + i));
+                      (sales ? source_row::SATXINCL1 : source_row::PUTXINCL1) + i));
   }
-  const std::string account = framework::ViewRecord(v).Text(source_row::kAcctDflt);
-  if (FieldText(in, kDistCode).empty() && FieldInt16(in, kIEntryType) == 0 && !account.empty())
-    SetFieldText(in, kAcctId, account);
-  const std::string comments = framework::ViewRecord(v).Text(source_row::kDfComments);
-  if (!comments.empty()) SetFieldText(in, kComments, comments);
+  const std::string account = framework::ViewRecord(v).Text(source_row::ACCTDFLT);
+  if (FieldText(in, DISTCODE).empty() && FieldInt16(in, IENTRYTYPE) == 0 && !account.empty())
+    SetFieldText(in, ACCTID, account);
+  const std::string comments = framework::ViewRecord(v).Text(source_row::DFCOMMENTS);
+  if (!comments.empty()) SetFieldText(in, COMMENTS, comments);
   return 0;
 }
 
 // The period dates and tax group of the bank put, for the browse filters.
 Status BankChanged(Instance& in) {
-  const std::string code = FieldText(in, kBankCode);
+  const std::string code = FieldText(in, BANKCODE);
   if (code.empty()) return 0;
   AdjustmentsState& st = StateOf(in);
   QmViewHandle v;
   if (!framework::SlotView(in, kBanks, &v)) return vs::kSubviewLoad;
-  Status s = framework::ViewRecord(v).PutText(bank::kBankCode, code);
+  Status s = framework::ViewRecord(v).PutText(bank::BANKCODE, code);
   if (!IsError(s)) s = SvRead(v);
   if (s != 0) return s;
-  st.bank_tax_group = framework::ViewRecord(v).Text(bank::kTaxGroup);
+  st.bank_tax_group = framework::ViewRecord(v).Text(bank::TAXGROUP);
   std::uint8_t date[5] = {};
-  st.period_known = SvGet(v, bank::kDatePdStrt, date, 5) == 0 &&
+  st.period_known = SvGet(v, bank::DATEPDSTRT, date, 5) == 0 &&
                     host::core::DateRead(date, &st.period_start) == 0 &&
-                    SvGet(v, bank::kDatePdEnd, date, 5) == 0 &&
+                    SvGet(v, bank::DATEPDEND, date, 5) == 0 &&
                     host::core::DateRead(date, &st.period_end) == 0;
   return 0;
 }
 
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
   AdjustmentsState& st = StateOf(in);
-  if (field == kDfaultDesc && FieldText(in, kDfaultDesc).starts_with("FROMWEB")) st.web = true;
+  if (field == DFAULTDESC && FieldText(in, DFAULTDESC).starts_with("FROMWEB")) st.web = true;
   if (NoRules(in)) return 0;
   switch (field) {
-    case kBankCode:
+    case BANKCODE:
       return BankChanged(in);
-    case kDate:
+    case DATE:
       if (in.InMode(kModeSystemWriter)) return 0;
       return FiscalPeriod(in);
-    case kSrceCode:
-      return FieldInt16(in, kProcessCmd) == 2 ? 0 : SourceCodeDefaults(in);
-    case kIEntryType:
+    case SRCECODE:
+      return FieldInt16(in, PROCESSCMD) == 2 ? 0 : SourceCodeDefaults(in);
+    case IENTRYTYPE:
       statement_line::EntryTypeChanged(in);
       return 0;
-    case kDistCode:
-      if (FieldText(in, kDistCode).empty()) SetFieldText(in, kAcctId, "");
+    case DISTCODE:
+      if (FieldText(in, DISTCODE).empty()) SetFieldText(in, ACCTID, "");
       return 0;
-    case kTaxGroup: {
-      const std::string group = FieldText(in, kTaxGroup);
+    case TAXGROUP: {
+      const std::string group = FieldText(in, TAXGROUP);
       if (!TracksTaxOf(in).on || group.empty()) return 0;
       return TaxGroupCheck(in, group);
     }
-    case kPeriod:
+    case PERIOD:
       statement_line::PeriodChanged(in);
       return 0;
     default:
@@ -347,12 +347,12 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
 bool StoredDifference(Instance& in, Decimal* difference) {
   QmViewHandle rows;
   if (!framework::SlotView(in, kRows, &rows)) return false;
-  Status s = SvPut(rows, kBankCode, in.FieldPtr(kBankCode), kCodeSize, 0);
-  if (!IsError(s)) s = SvPut(rows, kReference, in.FieldPtr(kReference), kReferenceSize, 0);
-  if (!IsError(s)) s = SvPut(rows, kCounter, in.FieldPtr(kCounter), 4, 0);
-  if (IsError(s) || SvRead(rows) != 0 || framework::ViewRecord(rows).I16(kImpStatus) != 1)
+  Status s = SvPut(rows, BANKCODE, in.FieldPtr(BANKCODE), kCodeSize, 0);
+  if (!IsError(s)) s = SvPut(rows, REFERENCE, in.FieldPtr(REFERENCE), kReferenceSize, 0);
+  if (!IsError(s)) s = SvPut(rows, COUNTER, in.FieldPtr(COUNTER), 4, 0);
+  if (IsError(s) || SvRead(rows) != 0 || framework::ViewRecord(rows).I16(IMPSTATUS) != 1)
     return false;
-  framework::ViewRecord(rows).Dec(kAmount).Sub(framework::ViewRecord(rows).Dec(kQmAmount),
+  framework::ViewRecord(rows).Dec(AMOUNT).Sub(framework::ViewRecord(rows).Dec(QMAMOUNT),
                                                difference);
   return true;
 }
@@ -370,7 +370,7 @@ Status UpdateVarianceInBank(Instance& in) {
   StoredDifference(in, &old_difference);
   const Decimal change = statement_line::VarianceChange(in, old_difference);
   if (change.IsZero()) return 0;
-  Status s = framework::ViewRecord(v).PutText(bank::kBankCode, FieldText(in, kBankCode));
+  Status s = framework::ViewRecord(v).PutText(bank::BANKCODE, FieldText(in, BANKCODE));
   if (!IsError(s)) s = SvRead(v);
   if (s != 0) {
     framework::SessionTrace(in, "UpdateVarianceInBank: Cannot locate bank.");
@@ -387,7 +387,7 @@ Status Update(Instance& in) {
 }
 
 Status Process(Instance& in) {
-  switch (FieldInt16(in, kProcessCmd)) {
+  switch (FieldInt16(in, PROCESSCMD)) {
     case 1: return LoadRows(in);
     case 2: return ClearBank(in);
     case 3: return SelectAll(in, true);

@@ -36,33 +36,8 @@ namespace qm::batch::adjustments {
 using framework::Instance;
 using framework::Status;
 
-// The fields by the names the view's own code uses; each number is layout.h's.
-enum Field : std::int32_t {
-  kBankCode = QMADJ::BANKCODE, kReference = QMADJ::REFERENCE, kCounter = QMADJ::COUNTER,
-  kDate = QMADJ::DATE, kAmount = QMADJ::AMOUNT, kQmRef = QMADJ::QMREF, kQmAmount = QMADJ::QMAMOUNT,
-  kStatus = QMADJ::STATUS, kUniquifier = QMADJ::UNIQUIFIER, kImpStatus = QMADJ::IMPSTATUS,
-  kPrevStatus = QMADJ::PREVSTATUS, kEntryType = QMADJ::ENTRYTYPE, kStmtNo = QMADJ::STMTNO,
-  kPrevRecAmt = QMADJ::PREVRECAMT, kSrceCode = QMADJ::SRCECODE, kAcctId = QMADJ::ACCTID,
-  kAcctIdUf = QMADJ::ACCTIDUF, kTaxCode = QMADJ::TAXCODE, kTaxType = QMADJ::TAXTYPE,
-  kSwForBatch = QMADJ::SWFORBATCH, kTotImp = QMADJ::TOTIMP, kTotMatch = QMADJ::TOTMATCH,
-  kTotPrev = QMADJ::TOTPREV, kShowStatus = QMADJ::SHOWSTATUS, kImportDesc = QMADJ::IMPORTDESC,
-  kDfaultCode = QMADJ::DFAULTCODE, kBankNo = QMADJ::BANKNO, kCategory = QMADJ::CATEGORY,
-  kTransCode = QMADJ::TRANSCODE, kDfaultUniq = QMADJ::DFAULTUNIQ, kDfaultDesc = QMADJ::DFAULTDESC,
-  kFormatDesc = QMADJ::FORMATDESC, kCategDesc = QMADJ::CATEGDESC, kEntryDesc = QMADJ::ENTRYDESC,
-  kComparDesc = QMADJ::COMPARDESC, kComparMeth = QMADJ::COMPARMETH, kIEntryType = QMADJ::IENTRYTYPE,
-  kDistCode = QMADJ::DISTCODE, kMiscCode = QMADJ::MISCCODE, kAutoAlloc = QMADJ::AUTOALLOC,
-  kComments = QMADJ::COMMENTS, kAutoNumber = QMADJ::AUTONUMBER, kPrefix = QMADJ::PREFIX,
-  kNextNumber = QMADJ::NEXTNUMBER, kStmtAmount = QMADJ::STMTAMOUNT, kTaxAuth1 = QMADJ::TAXAUTH1,
-  kTaxClass1 = QMADJ::TAXCLASS1, kSwTaxIncl1 = QMADJ::SWTAXINCL1, kAllocCount = QMADJ::ALLOCCOUNT,
-  kTaxGroup = QMADJ::TAXGROUP, kClassType = QMADJ::CLASSTYPE, kClassAxis = QMADJ::CLASSAXIS,
-  kSwBtchPost = QMADJ::SWBTCHPOST, kBatchId = QMADJ::BATCHID, kEntryNo = QMADJ::ENTRYNO,
-  kSwPostToCb = QMADJ::SWPOSTTOCB, kValues = QMADJ::VALUES, kProcessCmd = QMADJ::PROCESSCMD,
-  kBt2GlCurHm = QMADJ::BT2GLCURHM, kBt2GlRtTyp = QMADJ::BT2GLRTTYP, kBt2GlCurSr = QMADJ::BT2GLCURSR,
-  kBt2GlDate = QMADJ::BT2GLDATE, kBt2GlRate = QMADJ::BT2GLRATE, kBt2GlSprd = QMADJ::BT2GLSPRD,
-  kBt2GlOp = QMADJ::BT2GLOP, kBt2GlDtMth = QMADJ::BT2GLDTMTH, kHTaxClass1 = QMADJ::HTAXCLASS1,
-  kPeriod = QMADJ::PERIOD, kFiscYr = QMADJ::FISCYR, kSwUnrecon = QMADJ::SWUNRECON,
-  kImpRecCnt = QMADJ::IMPRECCNT, kInvalidRec = QMADJ::INVALIDREC, kLastField = QMADJ::INVALIDREC,
-};
+// The view names its own fields as its layout does.
+using namespace QMADJ;
 inline constexpr int kReferenceSize = 60, kCodeSize = 12, kOptionalReferenceSize = 30;
 inline constexpr int kRateBlock = 8;  // BT2GLCURHM to BT2GLDTMTH
 
@@ -141,46 +116,11 @@ Status OpenBatchViews(Instance& in, bool announce);
 void CloseBatchViews(Instance& in);
 
 // Field numbers of the other views the view reads and writes.
-namespace source_row {  // QM0004
-namespace layout = qm::setup::QMSRCE;
-inline constexpr std::int32_t kSrceCode = layout::SRCECODE, kSrceDesc = layout::SRCEDESC,
-                              kDfltDesc = layout::DFLTDESC, kAcctDflt = layout::ACCTDFLT,
-                              kDfComments = layout::DFCOMMENTS, kPuTxClass1 = layout::PUTXCLASS1,
-                              kPuTxIncl1 = layout::PUTXINCL1, kSaTxClass1 = layout::SATXCLASS1,
-                              kSaTxIncl1 = layout::SATXINCL1;
-}  // namespace source_row
-namespace group_row {  // TX0003
-namespace layout = ::host::modules::TX0003;
-inline constexpr std::int32_t kGroupId = layout::GROUPID, kType = layout::TTYPE,
-                              kAuthority1 = layout::AUTHORITY1;
-}  // namespace group_row
-namespace control_row {  // QM0009
-namespace layout = QMBCTL;
-inline constexpr std::int32_t kBatchId = layout::BATCHID, kBankCode = layout::BANKCODE,
-                              kTextDesc = layout::TEXTDESC, kEntryType = layout::ENTRYTYPE,
-                              kStatus = layout::STATUS, kSwToPost = layout::SWTOPOST,
-                              kProcessCmd = layout::PROCESSCMD;
-}  // namespace control_row
-namespace entry_row {  // QM0010
-namespace layout = QMBTHD;
-inline constexpr std::int32_t kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
-                              kEntryType = layout::ENTRYTYPE, kReference = layout::REFERENCE,
-                              kPeriod = layout::PERIOD, kDate = layout::DATE,
-                              kMiscCode = layout::MISCCODE, kTextDesc = layout::TEXTDESC,
-                              kBt2GlCurHm = layout::BT2GLCURHM, kTaxGroup = layout::TAXGROUP,
-                              kFiscYr = layout::FISCYR, kTaxClass1 = layout::TAXCLASS1,
-                              kClassType = layout::CLASSTYPE, kPlinCnter = layout::PLINCNTER,
-                              kRevUniq = layout::REVUNIQ;
-}  // namespace entry_row
-namespace line_row {  // QM0011
-namespace layout = QMBTDT;
-inline constexpr std::int32_t kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
-                              kDetailNo = layout::DETAILNO, kSrceCode = layout::SRCECODE,
-                              kTextDesc = layout::TEXTDESC, kAcctId = layout::ACCTID,
-                              kDtlAmount = layout::DTLAMOUNT, kComments = layout::COMMENTS,
-                              kTaxClass1 = layout::TAXCLASS1, kSwTaxIncl1 = layout::SWTAXINCL1,
-                              kSwNoDefs = layout::SWNODEFS;
-}  // namespace line_row
+namespace source_row = qm::setup::QMSRCE;  // QM0004
+namespace group_row = ::host::modules::TX0003;  // TX0003
+namespace control_row = QMBCTL;  // QM0009
+namespace entry_row = QMBTHD;  // QM0010
+namespace line_row = QMBTDT;  // QM0011
 // The optional-field value views an adjustment's values are copied between, numbered by
 // their layouts: the parent's key fields 1 to `keys`, then OPTFIELD and VALUE.
 struct ValueFields {
@@ -196,13 +136,6 @@ inline constexpr ValueFields kLineValues{qm::batch::QMBTDTO::DETAILNO,
 inline constexpr ValueFields kEntryValues{qm::batch::QMBTHDO::ENTRYNO,
                                           qm::batch::QMBTHDO::OPTFIELD,
                                           qm::batch::QMBTHDO::VALUE};  // QM0404
-namespace setup_row {  // QM0500
-namespace layout = qm::setup::QMOFD;
-inline constexpr std::int32_t kLocation = layout::LOCATION, kOptField = layout::OPTFIELD,
-                              kDefVal = layout::DEFVAL, kType = layout::TYPE,
-                              kLength = layout::LENGTH, kDecimals = layout::DECIMALS,
-                              kAllowNull = layout::ALLOWNULL, kValidate = layout::VALIDATE,
-                              kInitFlag = layout::INITFLAG, kSwSet = layout::SWSET;
-}  // namespace setup_row
+namespace setup_row = qm::setup::QMOFD;  // QM0500
 
 }  // namespace qm::batch::adjustments

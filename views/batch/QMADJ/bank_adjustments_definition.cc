@@ -91,49 +91,49 @@ constexpr Presentation kCodeMask = Mask(13681);
 constexpr Presentation kAccountMask = Mask(13682);
 
 constexpr PresentedRange kPresented[] = {
-    {{kBankCode, kBankCode}, &kCodeMask},
-    {{kStatus, kStatus}, &kStatusList},
-    {{kImpStatus, kPrevStatus}, &kMatchList},
-    {{kSrceCode, kSrceCode}, &kCodeMask},
-    {{kAcctId, kAcctId}, &kAccountMask},
-    {{kTaxType, kTaxType}, &kTaxTypeList},
-    {{kSwForBatch, kSwForBatch}, &kBatchStateList},
-    {{kIEntryType, kIEntryType}, &kEntryTypeList},
-    {{kDistCode, kMiscCode}, &kCodeMask},
-    {{kSwTaxIncl1, kSwTaxIncl1 + 4}, &kYesNoList},
-    {{kTaxGroup, kTaxGroup}, &kCodeMask},
-    {{kClassType, kClassType}, &kClassTypeList},
-    {{kClassAxis, kClassAxis}, &kAxisList},
-    {{kSwBtchPost, kSwBtchPost}, &kYesNoList},
-    {{kSwPostToCb, kSwPostToCb}, &kPostToList},
-    {{kProcessCmd, kProcessCmd}, &kCommandList},
-    {{kBt2GlDtMth, kBt2GlDtMth}, &kMatchingList},
+    {{BANKCODE, BANKCODE}, &kCodeMask},
+    {{STATUS, STATUS}, &kStatusList},
+    {{IMPSTATUS, PREVSTATUS}, &kMatchList},
+    {{SRCECODE, SRCECODE}, &kCodeMask},
+    {{ACCTID, ACCTID}, &kAccountMask},
+    {{TAXTYPE, TAXTYPE}, &kTaxTypeList},
+    {{SWFORBATCH, SWFORBATCH}, &kBatchStateList},
+    {{IENTRYTYPE, IENTRYTYPE}, &kEntryTypeList},
+    {{DISTCODE, MISCCODE}, &kCodeMask},
+    {{SWTAXINCL1, SWTAXINCL1 + 4}, &kYesNoList},
+    {{TAXGROUP, TAXGROUP}, &kCodeMask},
+    {{CLASSTYPE, CLASSTYPE}, &kClassTypeList},
+    {{CLASSAXIS, CLASSAXIS}, &kAxisList},
+    {{SWBTCHPOST, SWBTCHPOST}, &kYesNoList},
+    {{SWPOSTTOCB, SWPOSTTOCB}, &kPostToList},
+    {{PROCESSCMD, PROCESSCMD}, &kCommandList},
+    {{BT2GLDTMTH, BT2GLDTMTH}, &kMatchingList},
 };
 // The read-only flag: fields the view keeps itself.
 constexpr FieldRange kMaintained[] = {
-    {kStatus, kStatus}, {kSwBtchPost, kSwBtchPost}, {kBatchId, kProcessCmd},
-    {kImpRecCnt, kInvalidRec},
+    {STATUS, STATUS}, {SWBTCHPOST, SWBTCHPOST}, {BATCHID, PROCESSCMD},
+    {IMPRECCNT, INVALIDREC},
 };
 constexpr CheckedRange kChecked[] = {
-    {{kBankCode, kBankCode}, ValidBank},
-    {{kSrceCode, kSrceCode}, ValidSourceCode},
-    {{kAcctId, kAcctId}, ValidAccount},
-    {{kSwForBatch, kSwForBatch}, ValidBatchState},
-    {{kTaxClass1 + 2, kTaxClass1 + 4}, ValidTaxClass},
-    {{kHTaxClass1 + 1, kHTaxClass1 + 1}, ValidTaxClass},
-    {{kHTaxClass1 + 3, kHTaxClass1 + 4}, ValidTaxClass},
-    {{kSwBtchPost, kSwBtchPost}, ValidSwitch},
-    {{kSwUnrecon, kSwUnrecon}, ValidSwitch},
-    {{kTaxGroup, kTaxGroup}, ValidTaxGroup},
+    {{BANKCODE, BANKCODE}, ValidBank},
+    {{SRCECODE, SRCECODE}, ValidSourceCode},
+    {{ACCTID, ACCTID}, ValidAccount},
+    {{SWFORBATCH, SWFORBATCH}, ValidBatchState},
+    {{TAXCLASS1 + 2, TAXCLASS1 + 4}, ValidTaxClass},
+    {{HTAXCLASS1 + 1, HTAXCLASS1 + 1}, ValidTaxClass},
+    {{HTAXCLASS1 + 3, HTAXCLASS1 + 4}, ValidTaxClass},
+    {{SWBTCHPOST, SWBTCHPOST}, ValidSwitch},
+    {{SWUNRECON, SWUNRECON}, ValidSwitch},
+    {{TAXGROUP, TAXGROUP}, ValidTaxGroup},
 };
 
 // No computed block: the first computed number lies past the last field.
-constexpr auto kFields = BatchFieldTable<kLastField>(
-    {kDescriptionBase, 3, kLastField, kLastField + 1}, kPresented, kMaintained, kChecked);
-constexpr auto kExposed = FieldsOneTo<kLastField>();
+constexpr auto kFields = BatchFieldTable<INVALIDREC>(
+    {kDescriptionBase, 3, INVALIDREC, INVALIDREC + 1}, kPresented, kMaintained, kChecked);
+constexpr auto kExposed = FieldsOneTo<INVALIDREC>();
 
-constexpr std::int32_t kKey0[] = {kBankCode, kReference, kCounter};
-constexpr std::int32_t kKey1[] = {kBankCode, kCounter};
+constexpr std::int32_t kKey0[] = {BANKCODE, REFERENCE, COUNTER};
+constexpr std::int32_t kKey1[] = {BANKCODE, COUNTER};
 constexpr KeyEntry kKeys[] = {{13691, 0, kKey0}, {13692, 3, kKey1}};
 
 constexpr SubviewEntry Sub(const char* roto_id) { return {roto_id, 0, 0, 0, 0}; }

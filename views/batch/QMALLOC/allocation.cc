@@ -112,21 +112,21 @@ Status RecordInit(Instance& in) {
 void CopyDocument(Instance& in) {
   AllocationState& st = StateOf(in);
   const QmViewHandle doc = LayerPartner(in);
-  st.national_payer = framework::ViewRecord(doc).Text(document::kNationalAccount);
+  st.national_payer = framework::ViewRecord(doc).Text(document::IDNATACCT);
   st.doc_payer = framework::ViewRecord(doc).Text(document::kPayer);
-  st.document = framework::ViewRecord(doc).Text(document::kDocument);
-  st.payment = framework::ViewRecord(doc).I16(document::kPayment);
-  st.doc_type = framework::ViewRecord(doc).I16(document::kType);
-  st.doc_date = ViewDate(doc, document::kDate);
-  st.due_date = ViewDate(doc, document::kDueDate);
-  st.discount_date = ViewDate(doc, document::kDiscountDate);
-  st.amount_due = framework::ViewRecord(doc).Dec(document::kAmountDue);
-  st.discount_available = framework::ViewRecord(doc).Dec(document::kDiscountAvailable);
-  st.skip = framework::ViewRecord(doc).I16(document::kSkip) != 0;
-  st.job = framework::ViewRecord(doc).I16(document::kJob) != 0;
+  st.document = framework::ViewRecord(doc).Text(document::IDINVC);
+  st.payment = framework::ViewRecord(doc).I16(document::CNTPAYM);
+  st.doc_type = framework::ViewRecord(doc).I16(document::TXTTRXTYPE);
+  st.doc_date = ViewDate(doc, document::DATEINVC);
+  st.due_date = ViewDate(doc, document::DATEDUE);
+  st.discount_date = ViewDate(doc, document::DATEDISC);
+  st.amount_due = framework::ViewRecord(doc).Dec(document::AMTDUE);
+  st.discount_available = framework::ViewRecord(doc).Dec(document::AMTDISC);
+  st.skip = framework::ViewRecord(doc).I16(document::SWSKIP) != 0;
+  st.job = framework::ViewRecord(doc).I16(document::SWJOB) != 0;
   // A document without a date is dated today.
   if (kShape.payables && st.doc_date.IsEmpty()) st.doc_date = SessionDate(in);
-  SetFieldText(in, kShape.po_number, framework::ViewRecord(doc).Text(document::kPoNumber));
+  SetFieldText(in, kShape.po_number, framework::ViewRecord(doc).Text(document::PONUMBER));
   SetFieldText(in, kShape.doc_number, st.document);
   SetFieldInt16(in, kShape.doc_type, st.doc_type);
   SetDate(in, kShape.doc_date, st.doc_date);
@@ -155,11 +155,11 @@ Status OtherApplications(Instance& in) {
   Decimal applied = Zero(), discount = Zero(), adjusted = Zero();
   bool any = false;
   while (SvFetch(st.other_sub) == 0) {
-    if (framework::ViewRecord(st.other_sub).I16(applied_row::kEntryType) != kShape.entry_type)
+    if (framework::ViewRecord(st.other_sub).I16(applied_row::ENTRYTYPE) != kShape.entry_type)
       continue;
-    applied = SumOf(applied, framework::ViewRecord(st.other_sub).Dec(sub::kApplAmount));
-    discount = SumOf(discount, framework::ViewRecord(st.other_sub).Dec(sub::kDiscount));
-    adjusted = SumOf(adjusted, framework::ViewRecord(st.other_sub).Dec(applied_row::kAdjAmount));
+    applied = SumOf(applied, framework::ViewRecord(st.other_sub).Dec(sub::APPLAMOUNT));
+    discount = SumOf(discount, framework::ViewRecord(st.other_sub).Dec(sub::DISCOUNT));
+    adjusted = SumOf(adjusted, framework::ViewRecord(st.other_sub).Dec(applied_row::ADJAMOUNT));
     any = true;
   }
   SetAmount(in, kPendAmount, applied);
@@ -175,13 +175,13 @@ Status OwnApplication(Instance& in) {
   if (st.sub.instance == 0) return 0;
   if (SubDetailRead(in) != 0) return 0;
   const QmViewHandle sd = st.sub;
-  SetAmount(in, kApplAmount, framework::ViewRecord(sd).Dec(sub::kApplAmount));
-  SetAmount(in, kDiscount, framework::ViewRecord(sd).Dec(sub::kDiscount));
-  SetFieldText(in, kAdjRef, framework::ViewRecord(sd).Text(sub::kAdjRef));
-  SetFieldText(in, kAdjDesc, framework::ViewRecord(sd).Text(sub::kAdjDesc));
-  SetAmount(in, kAdjAmount, framework::ViewRecord(sd).Dec(applied_row::kAdjAmount));
-  SetAmount(in, kShape.pjc_sd_amt, framework::ViewRecord(sd).Dec(applied_row::kPjcSdAmt));
-  SetAmount(in, kShape.pjc_sd_disc, framework::ViewRecord(sd).Dec(applied_row::kPjcSdDisc));
+  SetAmount(in, kApplAmount, framework::ViewRecord(sd).Dec(sub::APPLAMOUNT));
+  SetAmount(in, kDiscount, framework::ViewRecord(sd).Dec(sub::DISCOUNT));
+  SetFieldText(in, kAdjRef, framework::ViewRecord(sd).Text(sub::ADJREF));
+  SetFieldText(in, kAdjDesc, framework::ViewRecord(sd).Text(sub::ADJDESC));
+  SetAmount(in, kAdjAmount, framework::ViewRecord(sd).Dec(applied_row::ADJAMOUNT));
+  SetAmount(in, kShape.pjc_sd_amt, framework::ViewRecord(sd).Dec(applied_row::PJCSDAMT));
+  SetAmount(in, kShape.pjc_sd_disc, framework::ViewRecord(sd).Dec(applied_row::PJCSDDISC));
   SetFieldInt16(in, kSwApply, kApplied);
   return 0;
 }
@@ -204,8 +204,8 @@ Status RowLoad(Instance& in) {
   if (Status s = OwnApplication(in); IsError(s)) return s;
   SetAmount(in, kShape.amt_remain, RemainingOf(in, false));
   if (FieldInt16(in, kSwApply) == kApplied) {
-    framework::ViewRecord(st.sub).PutDec(sub::kAmtRemain, Amount(in, kShape.amt_remain), false);
-    framework::ViewRecord(st.sub).PutDec(sub::kPndAdjAmt, Amount(in, kPndAdjAmt), false);
+    framework::ViewRecord(st.sub).PutDec(sub::AMTREMAIN, Amount(in, kShape.amt_remain), false);
+    framework::ViewRecord(st.sub).PutDec(sub::PNDADJAMT, Amount(in, kPndAdjAmt), false);
   }
   st.previous_applied = Amount(in, kApplAmount);
   st.previous_discount = Amount(in, kDiscount);
@@ -224,11 +224,11 @@ Status Get(Instance& in, std::int32_t field, void* buffer, std::int32_t size) {
 // A zero-entry line's unapplied amount, in the row and the line, ends 0.
 void ClearUnapplied(Instance& in) {
   SetAmount(in, kTotUnappl, Zero());
-  framework::ViewRecord(StateOf(in).detail).PutDec(detail::kTotUnappl, Zero(), false);
+  framework::ViewRecord(StateOf(in).detail).PutDec(detail::TOTUNAPPL, Zero(), false);
 }
 
 bool ZeroEntry(Instance& in) {
-  return framework::ViewRecord(StateOf(in).detail).I16(line::kSwZeroEnt) == 1;
+  return framework::ViewRecord(StateOf(in).detail).I16(line::SWZEROENT) == 1;
 }
 
 Status ApplAmountPut(Instance& in) {
@@ -246,7 +246,7 @@ Status ApplAmountPut(Instance& in) {
   SetFieldInt16(in, kSwApply, Amount(in, kApplAmount).IsZero() ? kNotApplied : kApplied);
   if (Status s = MaintainSubDetail(in); IsError(s)) return s;
   if (ZeroEntry(in) && !applied.IsZero()) {
-    const Decimal misc = framework::ViewRecord(st.detail).Dec(detail::kMiscAmount);
+    const Decimal misc = framework::ViewRecord(st.detail).Dec(detail::MISCAMOUNT);
     if (Status s = LineMiscAmount(
             in, SumOf(DifferenceOf(misc, st.previous_applied), Amount(in, kApplAmount)));
         IsError(s))
@@ -270,7 +270,7 @@ Status SwApplyPut(Instance& in, std::int16_t value) {
       SetAmount(in, kShape.amt_remain, RemainingOf(in, true));
     }
     if (zero_entry) {
-      const Decimal applied = framework::ViewRecord(st.detail).Dec(detail::kTotApplAmt);
+      const Decimal applied = framework::ViewRecord(st.detail).Dec(detail::TOTAPPLAMT);
       if (applied.Sign() < 0)
         if (Status s = LineMiscAmount(in, applied); IsError(s)) return s;
       ClearUnapplied(in);
@@ -285,8 +285,8 @@ Status SwApplyPut(Instance& in, std::int16_t value) {
   SetAmount(in, kShape.amt_remain, RemainingOf(in, true));
   if (Status s = MaintainSubDetail(in); IsError(s)) return s;
   if (zero_entry) {
-    const Decimal misc = framework::ViewRecord(st.detail).Dec(detail::kMiscAmount);
-    const bool nothing_applied = framework::ViewRecord(st.detail).Dec(detail::kTotApplAmt).IsZero();
+    const Decimal misc = framework::ViewRecord(st.detail).Dec(detail::MISCAMOUNT);
+    const bool nothing_applied = framework::ViewRecord(st.detail).Dec(detail::TOTAPPLAMT).IsZero();
     if (Status s = LineMiscAmount(in, nothing_applied ? Zero() : DifferenceOf(misc, removed));
         IsError(s))
       return s;
@@ -296,7 +296,7 @@ Status SwApplyPut(Instance& in, std::int16_t value) {
 }
 
 std::int16_t LineAllocationMode(Instance& in) {
-  return framework::ViewRecord(StateOf(in).detail).I16(detail::kAllocMode);
+  return framework::ViewRecord(StateOf(in).detail).I16(detail::ALLOCMODE);
 }
 
 // The put hook. An error answers the put, which then puts the row back as
@@ -355,16 +355,16 @@ bool OppositeSigns(const Decimal& a, const Decimal& b) {
 Status SubDetailRead(Instance& in) {
   AllocationState& st = StateOf(in);
   const QmViewHandle sd = st.sub;
-  Status s = framework::ViewRecord(sd).PutText(applied_row::kBatchId, st.batch);
-  if (!IsError(s)) s = framework::ViewRecord(sd).PutText(applied_row::kEntryNo, st.entry);
-  if (!IsError(s)) s = framework::ViewRecord(sd).PutText(applied_row::kDetailNo, st.detail_no);
-  if (!IsError(s)) s = framework::ViewRecord(sd).PutText(applied_row::kDocNumber, st.document);
-  if (!IsError(s)) s = framework::ViewRecord(sd).PutI16(applied_row::kPayNumber, st.payment);
+  Status s = framework::ViewRecord(sd).PutText(applied_row::BATCHID, st.batch);
+  if (!IsError(s)) s = framework::ViewRecord(sd).PutText(applied_row::ENTRYNO, st.entry);
+  if (!IsError(s)) s = framework::ViewRecord(sd).PutText(applied_row::DETAILNO, st.detail_no);
+  if (!IsError(s)) s = framework::ViewRecord(sd).PutText(applied_row::DOCNUMBER, st.document);
+  if (!IsError(s)) s = framework::ViewRecord(sd).PutI16(applied_row::PAYNUMBER, st.payment);
   if (IsError(s)) return s;
   s = SvRead(sd);
   if (s != 0) return s;
-  if (framework::ViewRecord(sd).Text(applied_row::kDocNumber) != st.document ||
-      framework::ViewRecord(sd).I16(applied_row::kPayNumber) != st.payment) {
+  if (framework::ViewRecord(sd).Text(applied_row::DOCNUMBER) != st.document ||
+      framework::ViewRecord(sd).I16(applied_row::PAYNUMBER) != st.payment) {
     host::runtime::Trace("Incorrect record found", SessionIdOf(in));
     return kRowMissing;
   }
@@ -381,14 +381,14 @@ int ValidApplAmount(Instance& in, std::int32_t, const std::uint8_t* value) {
   const std::string document = st.document;
   if (OppositeSigns(applied, st.amount_due))
     return Refuse(in, nullptr, 0, "ValidApplAmount", 37906, {document});
-  const bool refund = framework::ViewRecord(st.detail).I16(line::kSwRefund) == 1;
+  const bool refund = framework::ViewRecord(st.detail).I16(line::SWREFUND) == 1;
   if (!refund && OpenOf(in).Abs() < applied.Abs())
     return Refuse(in, nullptr, 0, "ValidApplAmount", 37907, {document});
   if (refund || LineAllocationMode(in) != 0) return 1;
   // The line's room: its amount less what it applies to other documents.
   const Decimal room = DifferenceOf(
-      framework::ViewRecord(st.detail).Dec(detail::kMiscAmount),
-      DifferenceOf(framework::ViewRecord(st.detail).Dec(detail::kTotApplAmt), previous));
+      framework::ViewRecord(st.detail).Dec(detail::MISCAMOUNT),
+      DifferenceOf(framework::ViewRecord(st.detail).Dec(detail::TOTAPPLAMT), previous));
   const bool over = ZeroEntry(in) && applied.Sign() < 0 && room.Sign() < 0
                         ? room.Abs() < applied.Abs()
                         : room < applied;

@@ -97,43 +97,24 @@ extern const framework::LayerLibrary kLayer;
 
 // Field numbers of the partner (the open documents, modules/qm/qm0017.cc).
 namespace document {
-namespace layout = host::modules::QM0017;
+using namespace host::modules::QM0017;
 inline constexpr std::int32_t kPayer = 2;  // IDVEND or IDCUST: no name of its own in the layout
-inline constexpr std::int32_t kNationalAccount = layout::IDNATACCT, kDocument = layout::IDINVC,
-                              kPayment = layout::CNTPAYM, kType = layout::TXTTRXTYPE,
-                              kDate = layout::DATEINVC, kDueDate = layout::DATEDUE,
-                              kDiscountDate = layout::DATEDISC, kAmountDue = layout::AMTDUE,
-                              kDiscountAvailable = layout::AMTDISC, kSkip = layout::SWSKIP,
-                              kJob = layout::SWJOB, kPoNumber = layout::PONUMBER;
 }  // namespace document
 
 // Field numbers of the detail line (QM0011) the views read and put beside
 // those of batch_view.h.
 namespace line {
-namespace layout = QMBTDT;
-inline constexpr std::int32_t kDtlAmount = layout::DTLAMOUNT, kRcptDesc = layout::RCPTDESC,
-                              kProcessCmd = layout::PROCESSCMD, kSwRefund = layout::SWREFUND,
-                              kSwZeroEnt = layout::SWZEROENT, kSwAutAlloc = layout::SWAUTALLOC,
-                              kSwInclDisc = layout::SWINCLDISC;
+using namespace QMBTDT;
 // Its command that recomputes the amounts from the payee amount.
 inline constexpr std::int16_t kAmountsFromPayee = 5;
 }  // namespace line
 
 // Field numbers of the entry header (QM0010): its date.
-namespace entry {
-namespace layout = QMBTHD;
-inline constexpr std::int32_t kDate = layout::DATE;
-}  // namespace entry
+namespace entry = QMBTHD;
 
 // Field numbers of the applied documents (QM0012) beside batch_view.h's.
 namespace sub {
-namespace layout = QMBTSD;
-inline constexpr std::int32_t kSubDetNo = layout::SUBDETNO, kApplAmount = layout::APPLAMOUNT,
-                              kDiscount = layout::DISCOUNT, kDateDoc = layout::DATEDOC,
-                              kPoNumber = layout::PONUMBER, kNatCustId = layout::NATCUSTID,
-                              kAdjRef = layout::ADJREF, kAdjDesc = layout::ADJDESC,
-                              kSwPosted = layout::SWPOSTED, kAmtRemain = layout::AMTREMAIN,
-                              kPndAdjAmt = layout::PNDADJAMT;
+using namespace QMBTSD;
 inline constexpr int kOtherEntriesKey = 3;  // SWPOSTED, DOCNUMBER, IDCUST, BATCHID ...
 }  // namespace sub
 

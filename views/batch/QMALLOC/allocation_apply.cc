@@ -41,32 +41,32 @@ Status InsertSubDetail(Instance& in) {
   const auto put = [&](auto step) {
     if (!IsError(s)) s = step();
   };
-  put([&] { return framework::ViewRecord(sd).PutText(sub::kSubDetNo, "000001"); });
-  put([&] { return framework::ViewRecord(sd).PutText(applied_row::kDocNumber, st.document); });
-  put([&] { return framework::ViewRecord(sd).PutI16(applied_row::kPayNumber, st.payment); });
-  put([&] { return framework::ViewRecord(sd).PutI16(applied_row::kDocType, st.doc_type); });
-  put([&] { return PutDate(sd, sub::kDateDoc, st.doc_date); });
-  put([&] { return framework::ViewRecord(sd).PutText(applied_row::kIdCust, st.doc_payer); });
-  put([&] { return framework::ViewRecord(sd).PutText(sub::kNatCustId, st.national_payer); });
+  put([&] { return framework::ViewRecord(sd).PutText(sub::SUBDETNO, "000001"); });
+  put([&] { return framework::ViewRecord(sd).PutText(applied_row::DOCNUMBER, st.document); });
+  put([&] { return framework::ViewRecord(sd).PutI16(applied_row::PAYNUMBER, st.payment); });
+  put([&] { return framework::ViewRecord(sd).PutI16(applied_row::DOCTYPE, st.doc_type); });
+  put([&] { return PutDate(sd, sub::DATEDOC, st.doc_date); });
+  put([&] { return framework::ViewRecord(sd).PutText(applied_row::IDCUST, st.doc_payer); });
+  put([&] { return framework::ViewRecord(sd).PutText(sub::NATCUSTID, st.national_payer); });
   put([&] {
-    return framework::ViewRecord(sd).PutText(sub::kPoNumber, FieldText(in, kShape.po_number));
+    return framework::ViewRecord(sd).PutText(sub::PONUMBER, FieldText(in, kShape.po_number));
   });
-  put([&] { return framework::ViewRecord(sd).PutText(sub::kAdjRef, FieldText(in, kAdjRef)); });
-  put([&] { return framework::ViewRecord(sd).PutText(sub::kAdjDesc, ""); });
-  put([&] { return framework::ViewRecord(sd).PutDec(applied_row::kAdjAmount, Zero(), false); });
+  put([&] { return framework::ViewRecord(sd).PutText(sub::ADJREF, FieldText(in, kAdjRef)); });
+  put([&] { return framework::ViewRecord(sd).PutText(sub::ADJDESC, ""); });
+  put([&] { return framework::ViewRecord(sd).PutDec(applied_row::ADJAMOUNT, Zero(), false); });
   put([&] {
-    return framework::ViewRecord(sd).PutDec(sub::kApplAmount, Amount(in, kApplAmount), false);
-  });
-  put([&] {
-    return framework::ViewRecord(sd).PutDec(sub::kDiscount, Amount(in, kDiscount), false);
-  });
-  put([&] { return framework::ViewRecord(sd).PutI16(applied_row::kSwJob, st.job ? 1 : 0); });
-  put([&] { return framework::ViewRecord(sd).PutI16(applied_row::kEntryType, kShape.entry_type); });
-  put([&] {
-    return framework::ViewRecord(sd).PutDec(sub::kAmtRemain, Amount(in, kShape.amt_remain), false);
+    return framework::ViewRecord(sd).PutDec(sub::APPLAMOUNT, Amount(in, kApplAmount), false);
   });
   put([&] {
-    return framework::ViewRecord(sd).PutDec(sub::kPndAdjAmt, Amount(in, kPndAdjAmt), false);
+    return framework::ViewRecord(sd).PutDec(sub::DISCOUNT, Amount(in, kDiscount), false);
+  });
+  put([&] { return framework::ViewRecord(sd).PutI16(applied_row::SWJOB, st.job ? 1 : 0); });
+  put([&] { return framework::ViewRecord(sd).PutI16(applied_row::ENTRYTYPE, kShape.entry_type); });
+  put([&] {
+    return framework::ViewRecord(sd).PutDec(sub::AMTREMAIN, Amount(in, kShape.amt_remain), false);
+  });
+  put([&] {
+    return framework::ViewRecord(sd).PutDec(sub::PNDADJAMT, Amount(in, kPndAdjAmt), false);
   });
   put([&] { return SvInsert(sd); });
   return s;
@@ -75,26 +75,26 @@ Status InsertSubDetail(Instance& in) {
 // The row's amounts, adjustment and what remains into the sub-detail read.
 Status UpdateSubDetail(Instance& in, bool adjustment) {
   const QmViewHandle sd = StateOf(in).sub;
-  Status s = framework::ViewRecord(sd).PutDec(sub::kApplAmount, Amount(in, kApplAmount), false);
+  Status s = framework::ViewRecord(sd).PutDec(sub::APPLAMOUNT, Amount(in, kApplAmount), false);
   const auto put = [&](auto step) {
     if (!IsError(s)) s = step();
   };
   put([&] {
-    return framework::ViewRecord(sd).PutDec(sub::kDiscount, Amount(in, kDiscount), false);
+    return framework::ViewRecord(sd).PutDec(sub::DISCOUNT, Amount(in, kDiscount), false);
   });
   if (adjustment) {
     put([&] {
-      return framework::ViewRecord(sd).PutDec(applied_row::kAdjAmount, Amount(in, kAdjAmount),
+      return framework::ViewRecord(sd).PutDec(applied_row::ADJAMOUNT, Amount(in, kAdjAmount),
                                               false);
     });
-    put([&] { return framework::ViewRecord(sd).PutText(sub::kAdjRef, FieldText(in, kAdjRef)); });
-    put([&] { return framework::ViewRecord(sd).PutText(sub::kAdjDesc, FieldText(in, kAdjDesc)); });
+    put([&] { return framework::ViewRecord(sd).PutText(sub::ADJREF, FieldText(in, kAdjRef)); });
+    put([&] { return framework::ViewRecord(sd).PutText(sub::ADJDESC, FieldText(in, kAdjDesc)); });
   }
   put([&] {
-    return framework::ViewRecord(sd).PutDec(sub::kAmtRemain, Amount(in, kShape.amt_remain), false);
+    return framework::ViewRecord(sd).PutDec(sub::AMTREMAIN, Amount(in, kShape.amt_remain), false);
   });
   put([&] {
-    return framework::ViewRecord(sd).PutDec(sub::kPndAdjAmt, Amount(in, kPndAdjAmt), false);
+    return framework::ViewRecord(sd).PutDec(sub::PNDADJAMT, Amount(in, kPndAdjAmt), false);
   });
   put([&] { return SvUpdate(sd); });
   return s;
@@ -106,11 +106,11 @@ Status PostSubDetails(Instance& in) { return SvRevisionPost(StateOf(in).sub, 2);
 
 Status LineMiscAmount(Instance& in, const Decimal& value) {
   const QmViewHandle line = StateOf(in).detail;
-  Status s = framework::ViewRecord(line).PutDec(detail::kMiscAmount, value, false);
+  Status s = framework::ViewRecord(line).PutDec(detail::MISCAMOUNT, value, false);
   if (!IsError(s))
-    s = framework::ViewRecord(line).PutI16(line::kProcessCmd, line::kAmountsFromPayee);
+    s = framework::ViewRecord(line).PutI16(line::PROCESSCMD, line::kAmountsFromPayee);
   if (!IsError(s)) s = SvProcess(line);
-  framework::ViewRecord(line).PutI16(line::kProcessCmd, 0);
+  framework::ViewRecord(line).PutI16(line::PROCESSCMD, 0);
   return s;
 }
 
@@ -123,29 +123,29 @@ bool AutoApply(Instance& in) {
     return false;
   }
   // The discount of the terms, when the entry is dated within them.
-  const host::core::Date entry_date = ViewDate(st.header, entry::kDate);
+  const host::core::Date entry_date = ViewDate(st.header, entry::DATE);
   host::core::DateWrite(entry_date, in.FieldPtr(kShape.doc_date));
   const QmViewHandle line = st.detail;
-  const bool terms = framework::ViewRecord(line).I16(line::kSwAutAlloc) == 0 ||
-                     framework::ViewRecord(line).I16(line::kSwInclDisc) == 1;
+  const bool terms = framework::ViewRecord(line).I16(line::SWAUTALLOC) == 0 ||
+                     framework::ViewRecord(line).I16(line::SWINCLDISC) == 1;
   Decimal discount = terms && !st.discount_date.IsEmpty() && st.discount_date >= entry_date
                          ? st.discount_available
                          : Zero();
-  const Decimal unapplied = framework::ViewRecord(line).Dec(detail::kTotUnappl);
+  const Decimal unapplied = framework::ViewRecord(line).Dec(detail::TOTUNAPPL);
   if (!discount.IsZero() && !unapplied.IsZero() && unapplied < DifferenceOf(due, discount))
     discount = Zero();
   Decimal amount =
       DifferenceOf(DifferenceOf(DifferenceOf(due, Amount(in, kPendDisc)), pending), discount);
   amount = DifferenceOf(amount, Amount(in, kPndAdjAmt).Abs());
   // Within what the line has left to apply.
-  const bool zero_entry = framework::ViewRecord(line).I16(line::kSwZeroEnt) == 1;
-  const bool refund = framework::ViewRecord(line).I16(line::kSwRefund) == 1;
-  const Decimal misc = framework::ViewRecord(line).Dec(detail::kMiscAmount);
+  const bool zero_entry = framework::ViewRecord(line).I16(line::SWZEROENT) == 1;
+  const bool refund = framework::ViewRecord(line).I16(line::SWREFUND) == 1;
+  const Decimal misc = framework::ViewRecord(line).Dec(detail::MISCAMOUNT);
   if (zero_entry && misc.Sign() < 0 && SumOf(amount, misc).Sign() >= 0) {
     amount = misc.Negate();
   } else {
     const Decimal room =
-        SumOf(DifferenceOf(misc, framework::ViewRecord(line).Dec(detail::kTotApplAmt)),
+        SumOf(DifferenceOf(misc, framework::ViewRecord(line).Dec(detail::TOTAPPLAMT)),
               Amount(in, kApplAmount));
     if (refund ? amount < room : room < amount) amount = room;
   }
@@ -163,7 +163,7 @@ bool AutoApply(Instance& in) {
                        SessionIdOf(in));
   if (zero_entry) {
     SetAmount(in, kMiscAmount, amount);
-    LineMiscAmount(in, SumOf(framework::ViewRecord(line).Dec(detail::kMiscAmount), amount));
+    LineMiscAmount(in, SumOf(framework::ViewRecord(line).Dec(detail::MISCAMOUNT), amount));
   }
   return true;
 }
@@ -187,8 +187,8 @@ Status MaintainSubDetail(Instance& in) {
     MoveTotals(in, applied, discount, Zero(), Zero());
     return 0;
   }
-  const Decimal was_applied = framework::ViewRecord(sd).Dec(sub::kApplAmount);
-  const Decimal was_discount = framework::ViewRecord(sd).Dec(sub::kDiscount);
+  const Decimal was_applied = framework::ViewRecord(sd).Dec(sub::APPLAMOUNT);
+  const Decimal was_discount = framework::ViewRecord(sd).Dec(sub::DISCOUNT);
   if (!applied.IsZero() || !discount.IsZero()) {
     SetAmount(in, kShape.amt_remain, RemainingOf(in, false));
     const bool adjustment = !Amount(in, kAdjAmount).IsZero();

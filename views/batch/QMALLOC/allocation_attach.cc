@@ -71,14 +71,14 @@ Status Attach(Instance& in) {
   st.adjustments = PairIn(in, kShape.adj_rvh, kShape.adj_vw);
   st.total_applied = st.total_discount = st.total_unapplied = Zero();
   if (Status s = OpenScanViews(in); IsError(s)) return s;
-  st.batch = framework::ViewRecord(st.detail).Text(detail::kBatchId);
-  st.entry = framework::ViewRecord(st.detail).Text(detail::kEntryNo);
-  st.detail_no = framework::ViewRecord(st.detail).Text(detail::kDetailNo);
-  st.payer = framework::ViewRecord(st.header).Text(header::kMiscCode);
+  st.batch = framework::ViewRecord(st.detail).Text(detail::BATCHID);
+  st.entry = framework::ViewRecord(st.detail).Text(detail::ENTRYNO);
+  st.detail_no = framework::ViewRecord(st.detail).Text(detail::DETAILNO);
+  st.payer = framework::ViewRecord(st.header).Text(header::MISCCODE);
   if (st.detail_no == "0000000000") {
     // A line not numbered yet is the entry's first.
     st.detail_no = kFirstLine;
-    if (Status s = framework::ViewRecord(st.detail).PutText(detail::kDetailNo, kFirstLine);
+    if (Status s = framework::ViewRecord(st.detail).PutText(detail::DETAILNO, kFirstLine);
         IsError(s))
       return s;
     SvRead(st.detail);

@@ -69,17 +69,17 @@ Decimal AppliedByOtherLines(Instance& in, const std::string& number) {
       IsError(SvBrowse(st.other_detail, lines.c_str(), 1)))
     return total;
   while (SvFetch(st.other_detail) == 0) {
-    const std::string batch = framework::ViewRecord(st.other_detail).Text(detail::kBatchId);
-    const std::string entry = framework::ViewRecord(st.other_detail).Text(detail::kEntryNo);
+    const std::string batch = framework::ViewRecord(st.other_detail).Text(detail::BATCHID);
+    const std::string entry = framework::ViewRecord(st.other_detail).Text(detail::ENTRYNO);
     if (batch == st.batch && entry == st.entry &&
-        framework::ViewRecord(st.other_detail).Text(detail::kDetailNo) == st.detail_no)
+        framework::ViewRecord(st.other_detail).Text(detail::DETAILNO) == st.detail_no)
       continue;
     const std::string rows = "BATCHID = " + FilterQuote(batch) + " AND ENTRYNO = " +
                              FilterQuote(entry) + " AND SWPOSTED = 0";
     if (IsError(SvOrder(st.other_sub, 0)) || IsError(SvBrowse(st.other_sub, rows.c_str(), 1)))
       continue;
     while (SvFetch(st.other_sub) == 0)
-      total = SumOf(total, framework::ViewRecord(st.other_sub).Dec(sub::kApplAmount));
+      total = SumOf(total, framework::ViewRecord(st.other_sub).Dec(sub::APPLAMOUNT));
   }
   return total;
 }
@@ -133,19 +133,19 @@ Status AllocationModeChanged(Instance& in, std::int16_t mode) {
   // of the running totals as their rows go.
   Decimal applied = Zero(), discount = Zero();
   Status s = WalkLineRows(in, [&] {
-    applied = SumOf(applied, framework::ViewRecord(sd).Dec(sub::kApplAmount));
-    discount = SumOf(discount, framework::ViewRecord(sd).Dec(sub::kDiscount));
+    applied = SumOf(applied, framework::ViewRecord(sd).Dec(sub::APPLAMOUNT));
+    discount = SumOf(discount, framework::ViewRecord(sd).Dec(sub::DISCOUNT));
     return SvDelete(sd);
   });
   if (IsError(s)) return s;
   st.total_applied = DifferenceOf(st.total_applied, applied);
   st.total_discount = DifferenceOf(st.total_discount, discount);
   st.total_unapplied = SumOf(st.total_unapplied, applied);
-  if (Status s = framework::ViewRecord(line).PutI16(detail::kAllocMode, mode); IsError(s)) return s;
+  if (Status s = framework::ViewRecord(line).PutI16(detail::ALLOCMODE, mode); IsError(s)) return s;
   if (FieldInt16(in, kShape.sw_cancel) == 1)
     if (Status s = PostSubDetails(in); IsError(s)) return s;
   if (Status s = framework::ViewRecord(line).PutDec(
-          detail::kTotUnappl, framework::ViewRecord(line).Dec(detail::kMiscAmount), false);
+          detail::TOTUNAPPL, framework::ViewRecord(line).Dec(detail::MISCAMOUNT), false);
       IsError(s))
     return s;
   if (mode != kOneDocument) return 0;
@@ -153,27 +153,27 @@ Status AllocationModeChanged(Instance& in, std::int16_t mode) {
   // whole amount of the line.
   const std::uint8_t* date = nullptr;
   std::uint8_t header_date[host::core::kDateTimeSize] = {};
-  if (!IsError(SvGet(st.header, entry::kDate, header_date, sizeof header_date))) date = header_date;
+  if (!IsError(SvGet(st.header, entry::DATE, header_date, sizeof header_date))) date = header_date;
   s = SvInit(sd);
   const auto put = [&](auto step) {
     if (!IsError(s)) s = step();
   };
-  const Decimal amount = framework::ViewRecord(line).Dec(detail::kMiscAmount);
+  const Decimal amount = framework::ViewRecord(line).Dec(detail::MISCAMOUNT);
   put([&] {
-    return framework::ViewRecord(sd).PutText(applied_row::kDocNumber,
+    return framework::ViewRecord(sd).PutText(applied_row::DOCNUMBER,
                                              FieldText(in, kShape.doc_number));
   });
-  put([&] { return framework::ViewRecord(sd).PutText(sub::kSubDetNo, "000001"); });
-  put([&] { return framework::ViewRecord(sd).PutText(applied_row::kIdCust, st.payer); });
+  put([&] { return framework::ViewRecord(sd).PutText(sub::SUBDETNO, "000001"); });
+  put([&] { return framework::ViewRecord(sd).PutText(applied_row::IDCUST, st.payer); });
   put([&] {
-    return framework::ViewRecord(sd).PutI16(applied_row::kDocType, FieldInt16(in, kShape.doc_type));
+    return framework::ViewRecord(sd).PutI16(applied_row::DOCTYPE, FieldInt16(in, kShape.doc_type));
   });
-  put([&] { return framework::ViewRecord(sd).PutDec(sub::kApplAmount, amount, false); });
-  put([&] { return date != nullptr ? SvPut(sd, sub::kDateDoc, date, sizeof header_date, 0) : 0; });
+  put([&] { return framework::ViewRecord(sd).PutDec(sub::APPLAMOUNT, amount, false); });
+  put([&] { return date != nullptr ? SvPut(sd, sub::DATEDOC, date, sizeof header_date, 0) : 0; });
   put([&] {
-    return framework::ViewRecord(sd).PutI16(applied_row::kSwJob, FieldInt16(in, kShape.sw_job_pp));
+    return framework::ViewRecord(sd).PutI16(applied_row::SWJOB, FieldInt16(in, kShape.sw_job_pp));
   });
-  put([&] { return framework::ViewRecord(sd).PutI16(applied_row::kEntryType, kShape.entry_type); });
+  put([&] { return framework::ViewRecord(sd).PutI16(applied_row::ENTRYTYPE, kShape.entry_type); });
   put([&] { return SvInsert(sd); });
   if (IsError(s)) return s;
   if (date != nullptr) std::memcpy(in.FieldPtr(kShape.doc_date), date, sizeof header_date);
@@ -192,10 +192,10 @@ Status ReplaceOneDocument(Instance& in) {
   Status s = WalkLineRows(in, [&] {
     if (found) return Status{0};
     found = true;
-    applied = framework::ViewRecord(sd).Dec(sub::kApplAmount);
-    discount = framework::ViewRecord(sd).Dec(sub::kDiscount);
-    payer = framework::ViewRecord(sd).Text(applied_row::kIdCust);
-    national = framework::ViewRecord(sd).Text(sub::kNatCustId);
+    applied = framework::ViewRecord(sd).Dec(sub::APPLAMOUNT);
+    discount = framework::ViewRecord(sd).Dec(sub::DISCOUNT);
+    payer = framework::ViewRecord(sd).Text(applied_row::IDCUST);
+    national = framework::ViewRecord(sd).Text(sub::NATCUSTID);
     return SvDelete(sd);
   });
   if (IsError(s)) return s;
@@ -206,22 +206,22 @@ Status ReplaceOneDocument(Instance& in) {
     if (!IsError(s)) s = step();
   };
   put([&] {
-    return framework::ViewRecord(sd).PutText(applied_row::kDocNumber,
+    return framework::ViewRecord(sd).PutText(applied_row::DOCNUMBER,
                                              FieldText(in, kShape.doc_number));
   });
-  put([&] { return framework::ViewRecord(sd).PutText(sub::kSubDetNo, "000001"); });
-  put([&] { return framework::ViewRecord(sd).PutText(applied_row::kIdCust, payer); });
-  put([&] { return framework::ViewRecord(sd).PutText(sub::kNatCustId, national); });
+  put([&] { return framework::ViewRecord(sd).PutText(sub::SUBDETNO, "000001"); });
+  put([&] { return framework::ViewRecord(sd).PutText(applied_row::IDCUST, payer); });
+  put([&] { return framework::ViewRecord(sd).PutText(sub::NATCUSTID, national); });
   put([&] {
-    return framework::ViewRecord(sd).PutI16(applied_row::kDocType, FieldInt16(in, kShape.doc_type));
+    return framework::ViewRecord(sd).PutI16(applied_row::DOCTYPE, FieldInt16(in, kShape.doc_type));
   });
-  put([&] { return SvPut(sd, sub::kDateDoc, in.FieldPtr(kShape.doc_date), host::core::kDateTimeSize, 0); });
+  put([&] { return SvPut(sd, sub::DATEDOC, in.FieldPtr(kShape.doc_date), host::core::kDateTimeSize, 0); });
   put([&] {
-    return framework::ViewRecord(sd).PutI16(applied_row::kSwJob, FieldInt16(in, kShape.sw_job_pp));
+    return framework::ViewRecord(sd).PutI16(applied_row::SWJOB, FieldInt16(in, kShape.sw_job_pp));
   });
-  put([&] { return framework::ViewRecord(sd).PutDec(sub::kApplAmount, applied, false); });
-  put([&] { return framework::ViewRecord(sd).PutDec(sub::kDiscount, discount, false); });
-  put([&] { return framework::ViewRecord(sd).PutI16(applied_row::kEntryType, kShape.entry_type); });
+  put([&] { return framework::ViewRecord(sd).PutDec(sub::APPLAMOUNT, applied, false); });
+  put([&] { return framework::ViewRecord(sd).PutDec(sub::DISCOUNT, discount, false); });
+  put([&] { return framework::ViewRecord(sd).PutI16(applied_row::ENTRYTYPE, kShape.entry_type); });
   put([&] { return SvInsert(sd); });
   return s;
 }
@@ -230,7 +230,7 @@ int ValidAgainstNumber(Instance& in, std::int32_t, const std::uint8_t* value) {
   AllocationState& st = StateOf(in);
   if (!st.active || st.detail.instance == 0 || in.InMode(kModeNoValidation) ||
       in.InMode(kModeNoChecks) || in.InMode(kModeSystemWriter) ||
-      framework::ViewRecord(st.detail).I16(detail::kAllocMode) != kAgainstNumber)
+      framework::ViewRecord(st.detail).I16(detail::ALLOCMODE) != kAgainstNumber)
     return 1;
   const std::string number = host::core::TextGet(value, 22);
   Opened documents(in, "QM0017");
@@ -256,7 +256,7 @@ int ValidAgainstNumber(Instance& in, std::int32_t, const std::uint8_t* value) {
                 MessageArg::Text(AmountText(amount)));
   }
   // The line pays or receives that amount: a payment's line is a credit.
-  framework::ViewRecord(st.detail).PutDec(line::kDtlAmount,
+  framework::ViewRecord(st.detail).PutDec(line::DTLAMOUNT,
                                           kShape.payables ? amount.Negate() : amount, false);
   return 1;
 }

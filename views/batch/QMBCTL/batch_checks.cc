@@ -41,18 +41,18 @@ struct Copied {
   std::int32_t own, bank;
 };
 constexpr Copied kCopied[] = {
-    {kBankName, bank::kBankName},     {kCntNextDep, bank::kCntNextDep},
-    {kDepNoPref, bank::kDepNoPref},   {kSwTaxTrack, bank::kSwTaxTrack},
-    {kTaxGroup, bank::kTaxGroup},     {kRateType, bank::kRateType},
-    {kSwCashAcct, bank::kSwCashAcct}, {kSwAutAlloc, bank::kSwAutAlloc},
-    {kSwInclDisc, bank::kSwInclDisc}, {kAcctTrfClr, bank::kAcctTrfClr},
-    {kAcctCshClr, bank::kAcctCshClr}, {kAcctArClr, bank::kAcctArClr},
-    {kAcctApClr, bank::kAcctApClr},   {kAcctPrClr, bank::kAcctPrClr},
-    {kAcctJcClr, bank::kAcctJcClr},   {kBkCurr, bank::kCodeCurn},
-    {kSwDupCheck, bank::kSwDupCheck}, {kDefSrcCode, bank::kRvSource},
-    {kSwClrAcct, bank::kSwClrAcct},   {kSwClrAccPj, bank::kSwClrAccPj},
-    {kAcctBank, bank::kAcctId},       {kSwDfltSrce, bank::kSwDfltSrce},
-    {kSwInactive, bank::kSwInactive}, {kDefTaxMeth, bank::kDefTaxMeth},
+    {BANKNAME, bank::BANKNAME},     {CNTNEXTDEP, bank::CNTNEXTDEP},
+    {DEPNOPREF, bank::DEPNOPREF},   {SWTAXTRACK, bank::SWTAXTRACK},
+    {TAXGROUP, bank::TAXGROUP},     {RATETYPE, bank::RATETYPE},
+    {SWCASHACCT, bank::SWCASHACCT}, {SWAUTALLOC, bank::SWAUTALLOC},
+    {SWINCLDISC, bank::SWINCLDISC}, {ACCTTRFCLR, bank::ACCTTRFCLR},
+    {ACCTCSHCLR, bank::ACCTCSHCLR}, {ACCTARCLR, bank::ACCTARCLR},
+    {ACCTAPCLR, bank::ACCTAPCLR},   {ACCTPRCLR, bank::ACCTPRCLR},
+    {ACCTJCCLR, bank::ACCTJCCLR},   {BKCURR, bank::CODECURN},
+    {SWDUPCHECK, bank::SWDUPCHECK}, {DEFSRCCODE, bank::RVSOURCE},
+    {SWCLRACCT, bank::SWCLRACCT},   {SWCLRACCPJ, bank::SWCLRACCPJ},
+    {ACCTBANK, bank::ACCTID},       {SWDFLTSRCE, bank::SWDFLTSRCE},
+    {SWINACTIVE, bank::SWINACTIVE}, {DEFTAXMETH, bank::DEFTAXMETH},
 };
 
 int SizeOf(Instance& in, std::int32_t field) { return FieldOf(in.def(), field).size; }
@@ -129,7 +129,7 @@ bool MulticurrencyBank(Instance& in, std::string_view code) {
 Status ReadBankQuietly(QmViewHandle v, std::string_view code) {
   const std::int16_t internal = setup::QMBNKSEC::kModeBankInternal, none = 0;
   Status s = SvPut(v, kFieldMode, &internal, sizeof internal, 0);
-  if (!IsError(s)) s = framework::ViewRecord(v).PutText(bank::kBankCode, code);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(bank::BANKCODE, code);
   if (!IsError(s)) s = SvRead(v);
   SvPut(v, kFieldMode, &none, sizeof none, 0);
   return s;
@@ -138,7 +138,7 @@ Status ReadBankQuietly(QmViewHandle v, std::string_view code) {
 }  // namespace
 
 Status GetBankDetails(Instance& in, bool reread_class_type, bool class_type_change) {
-  const std::string code = FieldText(in, kBankCode);
+  const std::string code = FieldText(in, BANKCODE);
   if (code.empty() || ChecksOff(in)) return 0;
   ControlState& st = StateOf(in);
   // The user's amount limits shown with the batch are those of its bank:
@@ -153,35 +153,35 @@ Status GetBankDetails(Instance& in, bool reread_class_type, bool class_type_chan
     return 0;
   }
   CopyFromBank(in, v, kCopied);
-  const std::string prefix = framework::ViewRecord(v).Text(bank::kDepNoPref);
-  const std::string single = framework::ViewRecord(v).Text(bank::kSrNoPref);
+  const std::string prefix = framework::ViewRecord(v).Text(bank::DEPNOPREF);
+  const std::string single = framework::ViewRecord(v).Text(bank::SRNOPREF);
   st.deposit_prefix = prefix.empty() ? "DP" : prefix;
   st.single_ref_prefix = single.empty() ? "SR" : single;
   if (reread_class_type) {
-    const std::int16_t type = framework::ViewRecord(v).I16(bank::kClassType);
-    SetFieldInt16(in, kClassType, type == 0 ? 2 : type);
+    const std::int16_t type = framework::ViewRecord(v).I16(bank::CLASSTYPE);
+    SetFieldInt16(in, CLASSTYPE, type == 0 ? 2 : type);
   }
-  const bool sales = FieldInt16(in, kClassType) == 1;
+  const bool sales = FieldInt16(in, CLASSTYPE) == 1;
   Copied tax[10];
   for (int i = 0; i < 5; ++i) {
-    tax[2 * i] = {kTaxClass1 + i, (sales ? bank::kSaTxClass1 : bank::kPuTxClass1) + i};
-    tax[2 * i + 1] = {kTaxIncl1 + i, (sales ? bank::kSaTxIncl1 : bank::kPuTxIncl1) + i};
+    tax[2 * i] = {TAXCLASS1 + i, (sales ? bank::SATXCLASS1 : bank::PUTXCLASS1) + i};
+    tax[2 * i + 1] = {TAXINCL1 + i, (sales ? bank::SATXINCL1 : bank::PUTXINCL1) + i};
   }
   CopyFromBank(in, v, tax);
-  host::core::PackedWriteUnscaled(st.security_max, 10, in.FieldPtr(kMaxDebit));
-  host::core::PackedWriteUnscaled(st.security_min, 10, in.FieldPtr(kMaxCredit));
-  PeriodDate(in, v, kDatePdStrt, bank::kDatePdStrt, code);
-  PeriodDate(in, v, kDatePdEnd, bank::kDatePdEnd, code);
+  host::core::PackedWriteUnscaled(st.security_max, 10, in.FieldPtr(MAXDEBIT));
+  host::core::PackedWriteUnscaled(st.security_min, 10, in.FieldPtr(MAXCREDIT));
+  PeriodDate(in, v, DATEPDSTRT, bank::DATEPDSTRT, code);
+  PeriodDate(in, v, DATEPDEND, bank::DATEPDEND, code);
   SetFieldInt16(
-      in, kSwMcon,
+      in, SWMCON,
       framework::SessionBlockOf(in).multicurrency != 0 && MulticurrencyBank(in, code) ? 1 : 0);
   if (!HeaderComposed(in)) {
     framework::SessionTrace(in, "GetBankDetails - QMBTHD is Null");
     return 0;
   }
-  SetFieldInt16(in, kSwTaxOnly, class_type_change ? 1 : 0);
+  SetFieldInt16(in, SWTAXONLY, class_type_change ? 1 : 0);
   return framework::ViewRecord(framework::ComposedPair(in, kEntries))
-      .PutText(header::kBankCode, code);
+      .PutText(header::BANKCODE, code);
 }
 
 Status BankAccess(Instance& in, std::string_view code) {
@@ -195,9 +195,9 @@ Status BankAccess(Instance& in, std::string_view code) {
   if (!framework::SlotView(in, kAccessBank, &v)) return vs::kSubviewLoad;
   const std::int16_t internal = setup::QMBNKSEC::kModeBankInternal;
   SvPut(v, kFieldMode, &internal, sizeof internal, 0);
-  Status s = framework::ViewRecord(v).PutText(bank::kBankCode, code);
+  Status s = framework::ViewRecord(v).PutText(bank::BANKCODE, code);
   if (!IsError(s)) s = SvRead(v);
-  const bool password = !IsError(s) && framework::ViewRecord(v).I16(bank::kSwPwActive) != 0;
+  const bool password = !IsError(s) && framework::ViewRecord(v).I16(bank::SWPWACTIVE) != 0;
   const std::int16_t none = 0;
   SvPut(v, kFieldMode, &none, sizeof none, 0);
   if (IsError(s)) return kRowMissing;
@@ -216,13 +216,13 @@ Status BankAccess(Instance& in, std::string_view code) {
 Status ReadAccess(Instance& in) {
   if (in.InMode(kModeBankDetailsOnly)) return GetBankDetails(in, true, false);
   if (ChecksOff(in)) return 0;
-  const std::string owner = FieldText(in, kUserId);
+  const std::string owner = FieldText(in, USERID);
   const std::string user = SessionUser(in);
   if (!StateOf(in).sees_all_batches && !owner.empty() && owner != user) {
     ErrPost(in, 35554, MessageArg::Text(user));
     return 9003;
   }
-  const std::string code = FieldText(in, kBankCode);
+  const std::string code = FieldText(in, BANKCODE);
   if (IsError(BankAccess(in, code))) return 9001;
   return code.empty() ? 0 : GetBankDetails(in, true, false);
 }
@@ -230,10 +230,10 @@ Status ReadAccess(Instance& in) {
 bool FetchVisible(Instance& in) {
   if (ChecksOff(in)) return true;
   ControlState& st = StateOf(in);
-  const std::string owner = FieldText(in, kUserId);
+  const std::string owner = FieldText(in, USERID);
   if (!st.sees_all_batches && !owner.empty() && owner != SessionUser(in)) return false;
   if (in.InMode(kModeRunFetch)) return true;
-  const std::string code = FieldText(in, kBankCode);
+  const std::string code = FieldText(in, BANKCODE);
   if (code != st.checked_bank || st.checked_bank.empty()) {
     st.checked_bank = code;
     st.checked_bank_passed = !IsError(BankAccess(in, code));
@@ -253,25 +253,25 @@ int ValidBank(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (!framework::SlotView(in, kBank, &v))
     return Refuse(in, &kMirror, vs::kSubviewLoad, kRoutine, 37363, {code});
   const Status s = ReadBankQuietly(v, code);
-  const bool inactive = !IsError(s) && framework::ViewRecord(v).I16(bank::kSwInactive) != 0;
+  const bool inactive = !IsError(s) && framework::ViewRecord(v).I16(bank::SWINACTIVE) != 0;
   if (s == 9001) return Refuse(in, &kMirror, 9001, kRoutine, 37364, {SessionUser(in), code});
   if (IsError(s)) return Refuse(in, &kMirror, s, kRoutine, 37363, {code});
   if (inactive) return Refuse(in, nullptr, 0, kRoutine, 35680, {code});
   // Another bank: the composed entry's tax group is the old bank's, and an
   // EFT entry takes the new bank's EFT defaults again.
   const QmViewHandle header = framework::ComposedPair(in, kEntries);
-  if (header.instance != 0 && code != FieldText(in, kBankCode)) {
+  if (header.instance != 0 && code != FieldText(in, BANKCODE)) {
     const std::int16_t on = 1, off = 0;
-    SvPut(header, header::kNoValTxGrp, &on, sizeof on, 1);
-    framework::ViewRecord(header).PutText(header::kTaxGroup, "");
-    SvPut(header, header::kNoValTxGrp, &off, sizeof off, 1);
-    if (framework::SessionBlockOf(in).app_yp != 0 && FieldInt16(in, kBatchType) == kEftBatch &&
-        framework::ViewRecord(header).I16(header::kSwEft) == 1) {
-      SvPut(header, header::kSwEft, &off, sizeof off, 1);
-      SvPut(header, header::kSwEft, &on, sizeof on, 1);
+    SvPut(header, header::NOVALTXGRP, &on, sizeof on, 1);
+    framework::ViewRecord(header).PutText(header::TAXGROUP, "");
+    SvPut(header, header::NOVALTXGRP, &off, sizeof off, 1);
+    if (framework::SessionBlockOf(in).app_yp != 0 && FieldInt16(in, BATCHTYPE) == kEftBatch &&
+        framework::ViewRecord(header).I16(header::SWEFT) == 1) {
+      SvPut(header, header::SWEFT, &off, sizeof off, 1);
+      SvPut(header, header::SWEFT, &on, sizeof on, 1);
     }
   }
-  if (framework::SessionBlockOf(in).app_yp != 0 && FieldInt16(in, kBatchType) == kEftBatch &&
+  if (framework::SessionBlockOf(in).app_yp != 0 && FieldInt16(in, BATCHTYPE) == kEftBatch &&
       !in.InMode(kModeNoChecks)) {
     QmViewHandle eft;
     Status e = framework::SlotView(in, kEftBank, &eft)
@@ -289,9 +289,9 @@ int ValidBatchType(Instance& in, std::int32_t field, const std::uint8_t* value) 
   constexpr std::string_view kRoutine = "ValidBatchType";
   if (Int16(value) == kEftBatch) {
     host::core::Decimal debit;
-    host::core::PackedRead(in.FieldPtr(kTotDebit), 10, 3, &debit);
+    host::core::PackedRead(in.FieldPtr(TOTDEBIT), 10, 3, &debit);
     if (!debit.IsZero()) return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35567);
-    const std::string code = FieldText(in, kBankCode);
+    const std::string code = FieldText(in, BANKCODE);
     QmViewHandle eft;
     Status e = framework::SlotView(in, kEftBank, &eft)
                    ? framework::ViewRecord(eft).PutText(QMYPBANK::BANKCODE, code)
@@ -300,7 +300,7 @@ int ValidBatchType(Instance& in, std::int32_t field, const std::uint8_t* value) 
     standalone::SubviewClose(in, kEftBank);
     if (IsError(e)) return Refuse(in, nullptr, 0, kRoutine, 37350, {code});
   }
-  if (FieldInt32(in, kCntEntry) > 0) StateOf(in).eft_defaults_due = true;
+  if (FieldInt32(in, CNTENTRY) > 0) StateOf(in).eft_defaults_due = true;
   (void)field;
   return 1;
 }
@@ -309,7 +309,7 @@ int ValidStatusList(Instance& in, std::int32_t field, const std::uint8_t* value)
   if (ChecksOff(in)) return 1;
   constexpr std::string_view kRoutine = "ValidStatusList";
   const std::int16_t to = Int16(value);
-  const std::int16_t from = FieldInt16(in, kStatus);
+  const std::int16_t from = FieldInt16(in, STATUS);
   if (to < 0 || to > 7) {
     const std::string description = [&] {
       char text[61] = {};
@@ -331,21 +331,21 @@ int ValidStatusList(Instance& in, std::int32_t field, const std::uint8_t* value)
 int ValidDep(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (Int16(value) == 0 || ChecksOff(in)) return 1;
   constexpr std::string_view kRoutine = "ValidDep";
-  const std::int16_t status = FieldInt16(in, kStatus);
+  const std::int16_t status = FieldInt16(in, STATUS);
   if (status != kOpen && status != kPrinted)
-    return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35560, {FieldText(in, kBatchId)});
+    return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35560, {FieldText(in, BATCHID)});
   host::core::Decimal credit;
-  host::core::PackedRead(in.FieldPtr(kTotCredit), 10, 3, &credit);
-  if (Int16(value) == 1 && FieldInt16(in, kSingleRef) == 0 && !credit.IsZero())
+  host::core::PackedRead(in.FieldPtr(TOTCREDIT), 10, 3, &credit);
+  if (Int16(value) == 1 && FieldInt16(in, SINGLEREF) == 0 && !credit.IsZero())
     return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35561);
   return 1;
 }
 
 int ValidSingleRef(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (Int16(value) == 0 || ChecksOff(in)) return 1;
-  const std::int16_t status = FieldInt16(in, kStatus);
+  const std::int16_t status = FieldInt16(in, STATUS);
   if (status != kOpen && status != kPrinted)
-    return Refuse(in, &kMirror, vs::kGeneral, "ValidSingleRef", 35560, {FieldText(in, kBatchId)});
+    return Refuse(in, &kMirror, vs::kGeneral, "ValidSingleRef", 35560, {FieldText(in, BATCHID)});
   return 1;
 }
 
@@ -358,15 +358,15 @@ void BlankRefFound(Instance& in) {
     framework::SessionTrace(in, "BlankRefFound - QMBTHD is Null");
     return;
   }
-  const std::string filter = "BATCHID = " + host::db::FilterQuote(FieldText(in, kBatchId));
+  const std::string filter = "BATCHID = " + host::db::FilterQuote(FieldText(in, BATCHID));
   SvInit(v);
-  framework::ViewRecord(v).PutText(header::kBatchId, FieldText(in, kBatchId));
-  framework::ViewRecord(v).PutText(header::kEntryNo, "00001");
+  framework::ViewRecord(v).PutText(header::BATCHID, FieldText(in, BATCHID));
+  framework::ViewRecord(v).PutText(header::ENTRYNO, "00001");
   if (!IsError(SvBrowse(v, filter.c_str(), 1))) {
     while (SvFetch(v) == 0) {
-      if (framework::ViewRecord(v).I16(header::kSwCheque) == 1 &&
-          framework::ViewRecord(v).Text(header::kReference).empty()) {
-        WarningPost(in, 35572, MessageArg::Text(framework::ViewRecord(v).Text(header::kEntryNo)));
+      if (framework::ViewRecord(v).I16(header::SWCHEQUE) == 1 &&
+          framework::ViewRecord(v).Text(header::REFERENCE).empty()) {
+        WarningPost(in, 35572, MessageArg::Text(framework::ViewRecord(v).Text(header::ENTRYNO)));
         break;
       }
     }
@@ -377,19 +377,19 @@ void BlankRefFound(Instance& in) {
 }  // namespace
 
 int ValidPost(Instance& in, std::int32_t, const std::uint8_t* value) {
-  if (Int16(value) == 0 || ChecksOff(in) || FieldInt16(in, kEntryType) == kReversals) return 1;
+  if (Int16(value) == 0 || ChecksOff(in) || FieldInt16(in, ENTRYTYPE) == kReversals) return 1;
   constexpr std::string_view kRoutine = "ValidPost";
-  const std::string id = FieldText(in, kBatchId);
+  const std::string id = FieldText(in, BATCHID);
   if (ResourceTest(in, id) != 0) return Refuse(in, nullptr, 0, kRoutine, 35566, {id});
-  if (FieldText(in, kActiveSw) == "I")
+  if (FieldText(in, ACTIVESW) == "I")
     return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35560, {id});
-  if (FieldInt32(in, kCntEntry) == 0) {
-    SetFieldInt32(in, kNextEntry, 1);
+  if (FieldInt32(in, CNTENTRY) == 0) {
+    SetFieldInt32(in, NEXTENTRY, 1);
     return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35555, {id});
   }
   if (!UserHasRight(in, "QMTOPOST"))
     return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35556, {SessionUser(in)});
-  switch (FieldInt16(in, kStatus)) {
+  switch (FieldInt16(in, STATUS)) {
     case kDeleted: return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35557, {id});
     case kPosted: return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35558, {id});
     case kPostingInProgress: return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35559, {id});

@@ -49,7 +49,7 @@ std::string DefaultBankForUser(Instance& in) {
   std::string code;
   if (!IsError(SvPut(v, setup::QMBANK::PROCESSCMD, &command, sizeof command, 0)) &&
       !IsError(SvProcess(v)))
-    code = framework::ViewRecord(v).Text(bank::kBankCode);
+    code = framework::ViewRecord(v).Text(bank::BANKCODE);
   return code;
 }
 
@@ -90,7 +90,7 @@ Status Open(Instance& in) {
   if (framework::SlotView(in, kOptions, &options) && !IsError(SvInit(options)) &&
       !IsError(SvRead(options)))
     st.blank_ref_warning =
-        framework::ViewRecord(options).I16(options::kSwChkDup) == kBlankRefWarning;
+        framework::ViewRecord(options).I16(options::SWCHKDUP) == kBlankRefWarning;
   else
     ErrPost(in, 37306, MessageArg::Text("QMOPTIO"));
   return s;
@@ -98,9 +98,9 @@ Status Open(Instance& in) {
 
 Status CalcFields(Instance& in) {
   const ControlState& st = StateOf(in);
-  SetFieldInt16(in, kSwApAdj, st.ap_adjustments ? 1 : 0);
-  SetFieldInt16(in, kSwArAdj, st.ar_adjustments ? 1 : 0);
-  SetFieldText(in, kNewBank, st.new_bank);
+  SetFieldInt16(in, SWAPADJ, st.ap_adjustments ? 1 : 0);
+  SetFieldInt16(in, SWARADJ, st.ar_adjustments ? 1 : 0);
+  SetFieldText(in, NEWBANK, st.new_bank);
   return 0;
 }
 
@@ -108,9 +108,9 @@ Status CalcFields(Instance& in) {
 // close), and its next deposit number.
 Status NextDeposit(Instance& in, QmViewHandle* v, std::int32_t* next) {
   if (!framework::SlotView(in, kBank, v)) return vs::kSubviewLoad;
-  Status s = framework::ViewRecord(*v).PutText(bank::kBankCode, FieldText(in, kBankCode));
+  Status s = framework::ViewRecord(*v).PutText(bank::BANKCODE, FieldText(in, BANKCODE));
   if (!IsError(s)) s = SvRead(*v);
-  if (!IsError(s)) s = SvGet(*v, bank::kCntNextDep, next, sizeof *next);
+  if (!IsError(s)) s = SvGet(*v, bank::CNTNEXTDEP, next, sizeof *next);
   return s;
 }
 
@@ -118,35 +118,35 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
   if (ChecksOff(in)) return 0;
   ControlState& st = StateOf(in);
   switch (field) {
-    case kBankCode:
-      if (FieldText(in, kBankCode) == kAllTildes) return 0;
+    case BANKCODE:
+      if (FieldText(in, BANKCODE) == kAllTildes) return 0;
       return GetBankDetails(in, true, false);
-    case kSwPrintDep: {
-      if (FieldInt16(in, kSingleRef) == 1) return 0;
-      if (FieldInt16(in, kSwPrintDep) != 1) {
-        SetFieldText(in, kDepNo, "");
+    case SWPRINTDEP: {
+      if (FieldInt16(in, SINGLEREF) == 1) return 0;
+      if (FieldInt16(in, SWPRINTDEP) != 1) {
+        SetFieldText(in, DEPNO, "");
         return 0;
       }
-      if (!FieldText(in, kDepNo).empty()) return 0;
+      if (!FieldText(in, DEPNO).empty()) return 0;
       QmViewHandle v;
       std::int32_t next = 0;
       const Status s = NextDeposit(in, &v, &next);
       if (IsError(s)) return vs::kGeneral;
-      SetFieldText(in, kDepNo, Digits(next, kDepositDigits));
+      SetFieldText(in, DEPNO, Digits(next, kDepositDigits));
       return 0;
     }
-    case kSingleRef:
-      if (FieldInt16(in, kSingleRef) == 1) {
-        SetFieldText(in, kDepPref, st.single_ref_prefix);
-        SetFieldText(in, kDepNo, FieldText(in, kBatchId));
+    case SINGLEREF:
+      if (FieldInt16(in, SINGLEREF) == 1) {
+        SetFieldText(in, DEPPREF, st.single_ref_prefix);
+        SetFieldText(in, DEPNO, FieldText(in, BATCHID));
       } else {
-        SetFieldText(in, kDepPref, st.deposit_prefix);
+        SetFieldText(in, DEPPREF, st.deposit_prefix);
       }
       return 0;
-    case kNewBank:
-      st.new_bank = FieldText(in, kNewBank);
+    case NEWBANK:
+      st.new_bank = FieldText(in, NEWBANK);
       return 0;
-    case kClassType:
+    case CLASSTYPE:
       return GetBankDetails(in, false, true);
     default:
       return 0;
@@ -156,13 +156,13 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
 // The bank's next deposit number moves on once, when the batch that took it
 // is saved with it.
 Status RaiseDepositNumber(Instance& in) {
-  if (FieldInt16(in, kSwPrintDep) != 1 || FieldInt16(in, kSingleRef) != 0) return 0;
+  if (FieldInt16(in, SWPRINTDEP) != 1 || FieldInt16(in, SINGLEREF) != 0) return 0;
   QmViewHandle v;
   std::int32_t next = 0;
   Status s = NextDeposit(in, &v, &next);
-  if (!IsError(s) && FieldText(in, kDepNo) == Digits(next, kDepositDigits)) {
+  if (!IsError(s) && FieldText(in, DEPNO) == Digits(next, kDepositDigits)) {
     const std::int32_t raised = next + 1;
-    s = SvPut(v, bank::kCntNextDep, &raised, sizeof raised, 1);
+    s = SvPut(v, bank::CNTNEXTDEP, &raised, sizeof raised, 1);
     if (!IsError(s)) s = SvUpdate(v);
     if (!IsError(s)) s = SvPost(v);
   }
@@ -173,20 +173,20 @@ Status EftDefaultsAgain(Instance& in) {
   ControlState& st = StateOf(in);
   const QmViewHandle header = framework::ComposedPair(in, kEntries);
   if (!st.eft_defaults_due || framework::SessionBlockOf(in).app_yp == 0 ||
-      FieldInt16(in, kBatchType) != kEftBatch || header.instance == 0)
+      FieldInt16(in, BATCHTYPE) != kEftBatch || header.instance == 0)
     return 0;
   st.eft_defaults_due = false;
   // The meter only shows the progress: the entries take their defaults
   // also where no meter can be shown.
   const bool meter = MeterOpen(in, 1530) != 0;
-  const std::string filter = "BATCHID = " + host::db::FilterQuote(FieldText(in, kBatchId));
+  const std::string filter = "BATCHID = " + host::db::FilterQuote(FieldText(in, BATCHID));
   const std::int16_t on = 1;
-  if (!IsError(framework::ViewRecord(header).PutText(header::kBatchId, FieldText(in, kBatchId))) &&
-      !IsError(framework::ViewRecord(header).PutText(header::kEntryNo, "00001")) &&
+  if (!IsError(framework::ViewRecord(header).PutText(header::BATCHID, FieldText(in, BATCHID))) &&
+      !IsError(framework::ViewRecord(header).PutText(header::ENTRYNO, "00001")) &&
       !IsError(SvBrowse(header, filter.c_str(), 1))) {
     while (SvFetch(header) == 0) {
-      if (meter) MeterText(in, 11671, framework::ViewRecord(header).Text(header::kMiscCode));
-      SvPut(header, header::kSwEft, &on, sizeof on, 1);
+      if (meter) MeterText(in, 11671, framework::ViewRecord(header).Text(header::MISCCODE));
+      SvPut(header, header::SWEFT, &on, sizeof on, 1);
     }
   }
   if (meter) MeterClose(in);
@@ -196,9 +196,9 @@ Status EftDefaultsAgain(Instance& in) {
 Status Update(Instance& in) {
   // An import's rows (a caller's transaction) never change a closed batch,
   // nor one that another session holds: its status would reopen it.
-  if (const Status g = BatchRowTakesWrites(in, FieldText(in, kBatchId)); IsError(g)) return g;
+  if (const Status g = BatchRowTakesWrites(in, FieldText(in, BATCHID)); IsError(g)) return g;
   if (host::services::Session* session = SessionOf(in))
-    host::core::DateWrite(session->date(), in.FieldPtr(kDateEdited));
+    host::core::DateWrite(session->date(), in.FieldPtr(DATEEDITED));
   if (!ChecksOff(in)) {
     const Status s = RaiseDepositNumber(in);
     if (IsError(s)) return s;
@@ -208,10 +208,10 @@ Status Update(Instance& in) {
 }
 
 Status Process(Instance& in) {
-  const std::string id = FieldText(in, kBatchId);
-  switch (FieldInt16(in, kProcessCmd)) {
+  const std::string id = FieldText(in, BATCHID);
+  switch (FieldInt16(in, PROCESSCMD)) {
     case 1: {
-      const std::int16_t status = FieldInt16(in, kStatus);
+      const std::int16_t status = FieldInt16(in, STATUS);
       return status == kOpen || status == kPrinted ? DeleteBatch(in) : 0;
     }
     case 2:

@@ -22,34 +22,8 @@ namespace qm::batch::control {
 using framework::Instance;
 using framework::Status;
 
-// The fields by the names the view's own code uses; each number is layout.h's.
-enum Field : std::int32_t {
-  kBatchId = QMBCTL::BATCHID, kBankCode = QMBCTL::BANKCODE, kActiveSw = QMBCTL::ACTIVESW,
-  kTextDesc = QMBCTL::TEXTDESC, kSrceLedger = QMBCTL::SRCELEDGER, kDateCreate = QMBCTL::DATECREATE,
-  kDateEdited = QMBCTL::DATEEDITED, kBatchType = QMBCTL::BATCHTYPE, kEntryType = QMBCTL::ENTRYTYPE,
-  kStatus = QMBCTL::STATUS, kPostSeq = QMBCTL::POSTSEQ, kTotDebit = QMBCTL::TOTDEBIT,
-  kTotCredit = QMBCTL::TOTCREDIT, kCntEntry = QMBCTL::CNTENTRY, kNextEntry = QMBCTL::NEXTENTRY,
-  kCntError = QMBCTL::CNTERROR, kBtchDec = QMBCTL::BTCHDEC, kSwPrintDep = QMBCTL::SWPRINTDEP,
-  kDepNo = QMBCTL::DEPNO, kDepPref = QMBCTL::DEPPREF, kSwMultLock = QMBCTL::SWMULTLOCK,
-  kDatePost = QMBCTL::DATEPOST, kSwToPost = QMBCTL::SWTOPOST, kAdjAmount = QMBCTL::ADJAMOUNT,
-  kUserId = QMBCTL::USERID, kSingleRef = QMBCTL::SINGLEREF, kNoEftEntry = QMBCTL::NOEFTENTRY,
-  kEftProDate = QMBCTL::EFTPRODATE, kBankName = QMBCTL::BANKNAME, kCntNextDep = QMBCTL::CNTNEXTDEP,
-  kDepNoPref = QMBCTL::DEPNOPREF, kSwTaxTrack = QMBCTL::SWTAXTRACK, kTaxGroup = QMBCTL::TAXGROUP,
-  kRateType = QMBCTL::RATETYPE, kTaxDesc = QMBCTL::TAXDESC, kSwCashAcct = QMBCTL::SWCASHACCT,
-  kSwAutAlloc = QMBCTL::SWAUTALLOC, kSwInclDisc = QMBCTL::SWINCLDISC,
-  kDatePdStrt = QMBCTL::DATEPDSTRT, kDatePdEnd = QMBCTL::DATEPDEND,
-  kAcctTrfClr = QMBCTL::ACCTTRFCLR, kAcctCshClr = QMBCTL::ACCTCSHCLR,
-  kAcctArClr = QMBCTL::ACCTARCLR, kAcctApClr = QMBCTL::ACCTAPCLR, kAcctPrClr = QMBCTL::ACCTPRCLR,
-  kAcctJcClr = QMBCTL::ACCTJCCLR, kBkCurr = QMBCTL::BKCURR, kSwMcon = QMBCTL::SWMCON,
-  kNewBank = QMBCTL::NEWBANK, kClassType = QMBCTL::CLASSTYPE, kSwApAdj = QMBCTL::SWAPADJ,
-  kSwArAdj = QMBCTL::SWARADJ, kQmErrNum = QMBCTL::QMERRNUM, kQmErrDesc = QMBCTL::QMERRDESC,
-  kQmErrFunc = QMBCTL::QMERRFUNC, kSwDupCheck = QMBCTL::SWDUPCHECK, kTaxClass1 = QMBCTL::TAXCLASS1,
-  kTaxIncl1 = QMBCTL::TAXINCL1, kMaxDebit = QMBCTL::MAXDEBIT, kMaxCredit = QMBCTL::MAXCREDIT,
-  kDefSrcCode = QMBCTL::DEFSRCCODE, kSwClrAcct = QMBCTL::SWCLRACCT,
-  kSwClrAccPj = QMBCTL::SWCLRACCPJ, kAcctBank = QMBCTL::ACCTBANK, kSwTaxOnly = QMBCTL::SWTAXONLY,
-  kSwDfltSrce = QMBCTL::SWDFLTSRCE, kProcessCmd = QMBCTL::PROCESSCMD,
-  kSwInactive = QMBCTL::SWINACTIVE, kDefTaxMeth = QMBCTL::DEFTAXMETH,
-};
+// The view names its own fields as its layout does.
+using namespace QMBCTL;
 inline constexpr int kBatchIdSize = 6;
 
 // Subview slots, in the order of the subview list.

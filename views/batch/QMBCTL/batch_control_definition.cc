@@ -117,17 +117,17 @@ struct Described {
 };
 // Fields 1, 3, 5, 9 and 17 carry a check that accepts every value.
 constexpr Described kDescribed[] = {
-    {kBatchId, &kBatchMask, AcceptAll},      {kBankCode, &kBankMask, ValidBank},
-    {kActiveSw, nullptr, AcceptAll},         {kSrceLedger, &kLedgerMask, AcceptAll},
-    {kBatchType, &kBatchTypeList, ValidBatchType}, {kEntryType, &kSourceList, AcceptAll},
-    {kStatus, &kStatusList, ValidStatusList}, {kBtchDec, &kDecimalList, AcceptAll},
-    {kSwPrintDep, &kYesNoList, ValidDep},    {kDepNo, &kDepositMask, nullptr},
-    {kDepPref, &kPrefixMask, nullptr},       {kSwToPost, &kYesNoList, ValidPost},
-    {kSingleRef, &kYesNoList, ValidSingleRef}, {kProcessCmd, &kCommandList, nullptr},
+    {BATCHID, &kBatchMask, AcceptAll},      {BANKCODE, &kBankMask, ValidBank},
+    {ACTIVESW, nullptr, AcceptAll},         {SRCELEDGER, &kLedgerMask, AcceptAll},
+    {BATCHTYPE, &kBatchTypeList, ValidBatchType}, {ENTRYTYPE, &kSourceList, AcceptAll},
+    {STATUS, &kStatusList, ValidStatusList}, {BTCHDEC, &kDecimalList, AcceptAll},
+    {SWPRINTDEP, &kYesNoList, ValidDep},    {DEPNO, &kDepositMask, nullptr},
+    {DEPPREF, &kPrefixMask, nullptr},       {SWTOPOST, &kYesNoList, ValidPost},
+    {SINGLEREF, &kYesNoList, ValidSingleRef}, {PROCESSCMD, &kCommandList, nullptr},
 };
 // The fields the view maintains itself (attribute 0x10).
-constexpr std::int32_t kMaintained[] = {kPostSeq, kTotDebit, kTotCredit, kCntEntry, kNextEntry,
-                                        kBtchDec, kNoEftEntry, kMaxDebit, kMaxCredit};
+constexpr std::int32_t kMaintained[] = {POSTSEQ, TOTDEBIT, TOTCREDIT, CNTENTRY, NEXTENTRY,
+                                        BTCHDEC, NOEFTENTRY, MAXDEBIT, MAXCREDIT};
 
 constexpr std::array<FieldEntry, kLastField + 1> MakeFields() {
   std::array<FieldEntry, kLastField + 1> f{};
@@ -165,13 +165,13 @@ constexpr std::array<std::int32_t, kExposedCount> MakeExposed() {
 }
 constexpr std::array<std::int32_t, kExposedCount> kExposed = MakeExposed();
 
-constexpr std::int32_t kKey0[] = {kBatchId};
-constexpr std::int32_t kKey1[] = {kBankCode, kBatchId};
-constexpr std::int32_t kKey2[] = {kActiveSw, kBatchId};
-constexpr std::int32_t kKey3[] = {kSwPrintDep, kActiveSw, kBankCode, kBatchId};
-constexpr std::int32_t kKey4[] = {kSingleRef, kActiveSw, kBankCode, kBatchId};
-constexpr std::int32_t kKey5[] = {kActiveSw, kBatchId, kBankCode};
-constexpr std::int32_t kKey6[] = {kBatchId, kBankCode};
+constexpr std::int32_t kKey0[] = {BATCHID};
+constexpr std::int32_t kKey1[] = {BANKCODE, BATCHID};
+constexpr std::int32_t kKey2[] = {ACTIVESW, BATCHID};
+constexpr std::int32_t kKey3[] = {SWPRINTDEP, ACTIVESW, BANKCODE, BATCHID};
+constexpr std::int32_t kKey4[] = {SINGLEREF, ACTIVESW, BANKCODE, BATCHID};
+constexpr std::int32_t kKey5[] = {ACTIVESW, BATCHID, BANKCODE};
+constexpr std::int32_t kKey6[] = {BATCHID, BANKCODE};
 constexpr KeyEntry kKeys[] = {
     {3271, 0, kKey0}, {3272, 3, kKey1}, {3273, 3, kKey2}, {3274, 3, kKey3},
     {3275, 3, kKey4}, {3276, 3, kKey5}, {3277, 3, kKey6},
@@ -188,7 +188,7 @@ constexpr SubviewEntry kSubviews[] = {
 }  // namespace
 
 const Presentation* BatchTypePresentation(Instance& in, std::int32_t field) {
-  if (field == kBatchType && !StateOf(in).eft_offered) return &kBatchTypeListWithoutEft;
+  if (field == BATCHTYPE && !StateOf(in).eft_offered) return &kBatchTypeListWithoutEft;
   return FieldDefined(in.def(), field) ? in.def().fields[field].presentation : nullptr;
 }
 
@@ -201,6 +201,6 @@ const LibraryConstants kConstants{
     "QM0009", "qmbctl", "67A", host::core::Date{20240101}, 3100, 3100, 31, 15, 1040,
     {1, kSlotNone, kSlotNone, kSlotNone, kSlotNone}};
 
-const ErrorMirror kMirror{kQmErrNum, kQmErrDesc, kQmErrFunc};
+const ErrorMirror kMirror{QMERRNUM, QMERRDESC, QMERRFUNC};
 
 }  // namespace qm::batch::control

@@ -82,7 +82,7 @@ Status DeleteEntries(Instance& in, const std::string& id, const std::string& fil
   if (header.instance == 0) return 0;
   for (;;) {
     s = SvInit(header);
-    if (!IsError(s)) s = framework::ViewRecord(header).PutText(header::kBatchId, id);
+    if (!IsError(s)) s = framework::ViewRecord(header).PutText(header::BATCHID, id);
     if (!IsError(s)) s = SvOrder(header, 0);
     if (!IsError(s)) s = SvBrowse(header, filter.c_str(), 1);
     if (IsError(s)) return s;
@@ -103,8 +103,8 @@ Status MarkDeleted(Instance& in) {
   const std::int16_t writer = kModeSystemWriter, normal = 0, deleted = kDeleted;
   Status s = SvPut(control, kFieldMode, &writer, sizeof writer, 0);
   if (!IsError(s)) s = SvOrder(control, 0);
-  if (!IsError(s)) s = framework::ViewRecord(control).PutText(kActiveSw, "I");
-  if (!IsError(s)) s = SvPut(control, kStatus, &deleted, sizeof deleted, 0);
+  if (!IsError(s)) s = framework::ViewRecord(control).PutText(ACTIVESW, "I");
+  if (!IsError(s)) s = SvPut(control, STATUS, &deleted, sizeof deleted, 0);
   if (!IsError(s)) s = SvUpdate(control);
   SvPut(control, kFieldMode, &normal, sizeof normal, 0);
   if (!IsError(s)) s = SvUpdate(control);
@@ -114,7 +114,7 @@ Status MarkDeleted(Instance& in) {
 }  // namespace
 
 Status DeleteBatch(Instance& in) {
-  const std::string id = FieldText(in, kBatchId);
+  const std::string id = FieldText(in, BATCHID);
   // A batch that another session holds (its entry screen, posting) is
   // refused at once rather than deleted under it.
   if (ResourceLock(in, id) != 0) {
@@ -134,7 +134,7 @@ Status DeleteBatch(Instance& in) {
     ResourceUnlock(in, id);
     return s;
   }
-  const std::int16_t kept_status = FieldInt16(in, kStatus);
+  const std::int16_t kept_status = FieldInt16(in, STATUS);
   const std::string filter = "BATCHID = " + host::db::FilterQuote(id);
   const char* failed_step = nullptr;
   s = TransactionBegin(in);
@@ -153,8 +153,8 @@ Status DeleteBatch(Instance& in) {
   }
   if (failed_step != nullptr) ErrPost(in, 35570, MessageArg::Text(failed_step));
   if (InTransaction(in)) TransactionRollback(in);
-  SetFieldText(in, kActiveSw, "A");
-  SetFieldInt16(in, kStatus, kept_status);
+  SetFieldText(in, ACTIVESW, "A");
+  SetFieldInt16(in, STATUS, kept_status);
   sw.deleting = false;
   CloseSet(in);
   VwUpdate(in);

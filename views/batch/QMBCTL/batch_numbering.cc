@@ -41,9 +41,9 @@ Status NextBatchNumber(Instance& in, std::int32_t* number) {
           return r;
         }
         std::int32_t n = 0;
-        r = SvGet(options, options::kNBtchNum, &n, sizeof n);
+        r = SvGet(options, options::NBTCHNUM, &n, sizeof n);
         const std::int32_t next = n + 1;
-        if (!IsError(r)) r = SvPut(options, options::kNBtchNum, &next, sizeof next, 1);
+        if (!IsError(r)) r = SvPut(options, options::NBTCHNUM, &next, sizeof next, 1);
         if (!IsError(r)) r = SvUpdate(options);
         if (!IsError(r)) r = SvPost(options);
         if (!IsError(r)) *number = n;
@@ -63,10 +63,10 @@ Status NumberPast(Instance& in, std::int32_t number) {
     Status r = SvInit(options);
     if (!IsError(r)) r = SvRead(options);
     std::int32_t n = 0;
-    if (!IsError(r)) r = SvGet(options, options::kNBtchNum, &n, sizeof n);
+    if (!IsError(r)) r = SvGet(options, options::NBTCHNUM, &n, sizeof n);
     if (IsError(r) || n > number) return r;
     const std::int32_t next = number + 1;
-    r = SvPut(options, options::kNBtchNum, &next, sizeof next, 1);
+    r = SvPut(options, options::NBTCHNUM, &next, sizeof next, 1);
     if (!IsError(r)) r = SvUpdate(options);
     if (!IsError(r)) r = SvPost(options);
     return r;
@@ -78,10 +78,10 @@ Status Generate(Instance& in) {
   const Status s = NextBatchNumber(in, &n);
   if (IsError(s)) return s;
   const std::string id = Digits(n, kBatchIdSize);
-  SetFieldText(in, kBatchId, id);
+  SetFieldText(in, BATCHID, id);
   char text[30];
   MessageFormat(in, kBatchDescription, id, "", "", text, sizeof text);
-  std::memcpy(in.FieldPtr(kTextDesc), text, sizeof text);
+  std::memcpy(in.FieldPtr(TEXTDESC), text, sizeof text);
   return s;
 }
 
@@ -90,7 +90,7 @@ Status Generate(Instance& in) {
 Status Insert(Instance& in) {
   const Status s = VwInsert(in);
   if (IsError(s) || in.InMode(kModeSystemWriter)) return s;
-  const std::string id = FieldText(in, kBatchId);
+  const std::string id = FieldText(in, BATCHID);
   const bool digits =
       !id.empty() && id.find_first_not_of("0123456789") == std::string::npos;
   return digits ? Merge(s, NumberPast(in, std::stoi(id))) : s;
@@ -99,17 +99,17 @@ Status Insert(Instance& in) {
 Status RecordDefaults(Instance& in) {
   ControlState& st = StateOf(in);
   const SessionBlock& sb = framework::SessionBlockOf(in);
-  SetFieldText(in, kBatchId, "000001");
-  framework::SetFieldSessionDate(in, kDateCreate);
-  framework::SetFieldSessionDate(in, kDateEdited);
-  framework::SetFieldSessionDate(in, kEftProDate);
-  SetFieldText(in, kBankCode, !st.new_bank.empty() ? st.new_bank : st.default_bank);
-  SetFieldText(in, kActiveSw, "A");
-  SetFieldText(in, kSrceLedger, "QM");
-  SetFieldText(in, kUserId, SessionUser(in));
-  SetFieldInt32(in, kNextEntry, 1);
+  SetFieldText(in, BATCHID, "000001");
+  framework::SetFieldSessionDate(in, DATECREATE);
+  framework::SetFieldSessionDate(in, DATEEDITED);
+  framework::SetFieldSessionDate(in, EFTPRODATE);
+  SetFieldText(in, BANKCODE, !st.new_bank.empty() ? st.new_bank : st.default_bank);
+  SetFieldText(in, ACTIVESW, "A");
+  SetFieldText(in, SRCELEDGER, "QM");
+  SetFieldText(in, USERID, SessionUser(in));
+  SetFieldInt32(in, NEXTENTRY, 1);
   // The yes/no lists start with Yes: the switches are set to No here.
-  for (const std::int32_t f : {kSwPrintDep, kSingleRef, kSwToPost, kProcessCmd})
+  for (const std::int32_t f : {SWPRINTDEP, SINGLEREF, SWTOPOST, PROCESSCMD})
     SetFieldInt16(in, f, 0);
   st.security_min = st.security_max = 0;
   st.security_bank.clear();
@@ -121,10 +121,10 @@ Status RecordDefaults(Instance& in) {
         s != nullptr && s->data().FindCurrency(home, &currency) == 0)
       decimals = static_cast<std::int16_t>(currency.decimals);
   }
-  SetFieldInt16(in, kBtchDec, decimals);
+  SetFieldInt16(in, BTCHDEC, decimals);
   // The bank details of the bank the new batch takes.
   Status s = GetBankDetails(in, true, false);
-  SetFieldText(in, kDepPref, st.deposit_prefix);
+  SetFieldText(in, DEPPREF, st.deposit_prefix);
   return IsError(s) ? 0 : s;
 }
 
@@ -132,7 +132,7 @@ Status BatchInit(Instance& in, int mode) {
   if ((mode & 0x30) == 0x10) return 0;
   bool generate = false;
   switch (mode & 3) {
-    case 1: generate = ZeroKey(in, kBatchId); break;
+    case 1: generate = ZeroKey(in, BATCHID); break;
     case 2:
     case 3: generate = true; break;
     default: break;
@@ -143,7 +143,7 @@ Status BatchInit(Instance& in, int mode) {
   const Status number = Generate(in);
   if (IsError(number)) {
     // No number: the record keeps the default key and nothing is written.
-    SetFieldText(in, kBatchId, "000001");
+    SetFieldText(in, BATCHID, "000001");
     return number;
   }
   CleanRecord(in);

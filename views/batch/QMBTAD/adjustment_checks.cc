@@ -96,7 +96,7 @@ int ValidAcctId(Instance& in, std::int32_t field, const std::uint8_t* value) {
   // Without the entry header's handles the entry currency is not known: the
   // account's currencies are then not checked.
   const std::string currency =
-      header.instance != 0 ? framework::ViewRecord(header).Text(header_amounts::kBt2GlCurSr) : "";
+      header.instance != 0 ? framework::ViewRecord(header).Text(header::BT2GLCURSR) : "";
   if (account.empty()) return Refuse(in, -1, kAccountBlank, {"", ""});
   const auto& block = framework::SessionBlockOf(in);
   const std::string functional = host::core::TextGet(
@@ -133,9 +133,9 @@ int ValidContract(Instance& in, std::int32_t field, const std::uint8_t* value) {
   standalone::SubviewClose(in, kContracts);
   if (customer.empty()) return Refuse(in, -1, kNoCustomer, {typed});
   if (status != kOpenStatus)
-    return Refuse(in, -1, kContractStatus, {FieldText(in, kContract), StatusName(in, status)});
-  SetFieldText(in, kFmtContNo, formatted);
-  SetFieldText(in, kContract, unformatted);
+    return Refuse(in, -1, kContractStatus, {FieldText(in, CONTRACT), StatusName(in, status)});
+  SetFieldText(in, FMTCONTNO, formatted);
+  SetFieldText(in, CONTRACT, unformatted);
   return 1;
 }
 
@@ -143,7 +143,7 @@ int ValidProject(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (!ProjectChecks(in)) return 1;
   const std::string project = Text(in, field, value);
   if (project.empty()) return 0;
-  const std::string contract = FieldText(in, kContract);
+  const std::string contract = FieldText(in, CONTRACT);
   QmViewHandle v;
   bool missing = false;
   if (!ReadPm(in, kProjects, 2, {{pm::PM0022::CONTRACT, contract}, {pm::PM0022::PROJECT, project}},
@@ -155,10 +155,10 @@ int ValidProject(Instance& in, std::int32_t field, const std::uint8_t* value) {
   standalone::SubviewClose(in, kProjects);
   if (status != kOpenStatus)
     return Refuse(in, -1, kProjectStatus, {contract, StatusName(in, status)});
-  const std::string before = FieldText(in, kProject);
+  const std::string before = FieldText(in, PROJECT);
   if (!before.empty() && before != project) {
-    SetFieldText(in, kCategory, "");
-    SetFieldText(in, kResource, "");
+    SetFieldText(in, CATEGORY, "");
+    SetFieldText(in, RESOURCE, "");
   }
   return 1;
 }
@@ -167,7 +167,7 @@ int ValidCategory(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (!ProjectChecks(in)) return 1;
   const std::string category = Text(in, field, value);
   if (category.empty()) return 1;
-  const std::string contract = FieldText(in, kContract), project = FieldText(in, kProject);
+  const std::string contract = FieldText(in, CONTRACT), project = FieldText(in, PROJECT);
   QmViewHandle v;
   bool missing = false;
   if (!ReadPm(in, kCategories, 2,
@@ -177,8 +177,8 @@ int ValidCategory(Instance& in, std::int32_t field, const std::uint8_t* value) {
               &v, &missing))
     return missing ? Refuse(in, kCategories, kCategoryMissing, {contract, project, category}) : 0;
   standalone::SubviewClose(in, kCategories);
-  const std::string before = FieldText(in, kCategory);
-  if (!before.empty() && before != category) SetFieldText(in, kResource, "");
+  const std::string before = FieldText(in, CATEGORY);
+  if (!before.empty() && before != category) SetFieldText(in, RESOURCE, "");
   return 1;
 }
 
@@ -187,11 +187,11 @@ int ValidResource(Instance& in, std::int32_t field, const std::uint8_t* value) {
   const std::string resource = Text(in, field, value);
   const AdjustmentState& st = StateOf(in);
   if (resource.empty() || st.contract_style == 2) return 1;
-  const std::string project = FieldText(in, kProject), category = FieldText(in, kCategory);
+  const std::string project = FieldText(in, PROJECT), category = FieldText(in, CATEGORY);
   QmViewHandle v;
   bool missing = false;
   if (ReadPm(in, kResources, 3,
-             {{4, FieldText(in, kContract)}, {5, project}, {15, category}, {11, resource}}, &v,
+             {{4, FieldText(in, CONTRACT)}, {5, project}, {15, category}, {11, resource}}, &v,
              &missing)) {
     standalone::SubviewClose(in, kResources);
     return 1;

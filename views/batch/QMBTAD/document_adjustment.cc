@@ -32,7 +32,7 @@ AdjustmentState& StateOf(Instance& in) { return ViewStateOf<AdjustmentState>(in)
 
 std::int16_t EntryType(Instance& in) {
   const QmViewHandle header = StateOf(in).header;
-  return header.instance != 0 ? framework::ViewRecord(header).I16(header_amounts::kEntryType) : 0;
+  return header.instance != 0 ? framework::ViewRecord(header).I16(header::ENTRYTYPE) : 0;
 }
 
 namespace {
@@ -52,7 +52,7 @@ Decimal ValueAmount(const std::uint8_t* value) {
 
 void SetRemaining(Instance& in, const Decimal& r) {
   StateOf(in).remaining = r;
-  SetAmount(in, kAmtRemain, r);
+  SetAmount(in, AMTREMAIN, r);
 }
 
 // A payment's adjustment of anything but an invoice or debit note (document
@@ -81,7 +81,7 @@ int ValidDistAmount(Instance& in, std::int32_t, const std::uint8_t* value) {
   const bool takes = (type == kApEntry && v.Sign() < 0) || (type == kArEntry && v.Sign() > 0);
   const Decimal kept = st.remaining;
   Decimal r = st.remaining;
-  const Decimal stored = Amount(in, kDistAmount);
+  const Decimal stored = Amount(in, DISTAMOUNT);
   if (!stored.IsZero()) {
     r.Add(stored.Abs(), &r);
   } else if (r.IsZero() && takes) {
@@ -110,41 +110,41 @@ Status Open(Instance& in) {
 Status RecordDefaults(Instance& in) {
   AdjustmentState& st = StateOf(in);
   if (host::services::Session* s = SessionOf(in))
-    host::core::DateWrite(s->date(), in.FieldPtr(kDateBill));
-  SetFieldInt16(in, kCostClass, 1);
-  SetFieldInt16(in, kBillType, 1);
+    host::core::DateWrite(s->date(), in.FieldPtr(DATEBILL));
+  SetFieldInt16(in, COSTCLASS, 1);
+  SetFieldInt16(in, BILLTYPE, 1);
   st.job = 0;
-  SetAmount(in, kDocLine, Decimal(1, 0));
-  SetFieldText(in, kSeqNo, "000000");
+  SetAmount(in, DOCLINE, Decimal(1, 0));
+  SetFieldText(in, SEQNO, "000000");
   const ViewRecord row = framework::ComposedRecord(in, kSubDetail);
   if (row.open()) {
     // The document's fields in one read, their shapes kept for the slot.
     RecordRead& doc = st.document;
-    doc.Read(row, {applied_row::kBatchId, applied_row::kEntryNo, applied_row::kDetailNo,
-                   applied_row::kDocNumber, applied_row::kPayNumber, applied_row::kSwJob,
-                   applied_row::kDocType});
-    SetFieldText(in, kBatchId, doc.Text(applied_row::kBatchId));
-    SetFieldText(in, kEntryNo, doc.Text(applied_row::kEntryNo));
-    SetFieldText(in, kDetailNo, doc.Text(applied_row::kDetailNo));
-    SetFieldText(in, kDocNumber, doc.Text(applied_row::kDocNumber));
-    SetFieldInt16(in, kPayNumber, doc.I16(applied_row::kPayNumber));
-    st.job = doc.I16(applied_row::kSwJob);
-    st.doc_type = doc.I16(applied_row::kDocType);
+    doc.Read(row, {applied_row::BATCHID, applied_row::ENTRYNO, applied_row::DETAILNO,
+                   applied_row::DOCNUMBER, applied_row::PAYNUMBER, applied_row::SWJOB,
+                   applied_row::DOCTYPE});
+    SetFieldText(in, BATCHID, doc.Text(applied_row::BATCHID));
+    SetFieldText(in, ENTRYNO, doc.Text(applied_row::ENTRYNO));
+    SetFieldText(in, DETAILNO, doc.Text(applied_row::DETAILNO));
+    SetFieldText(in, DOCNUMBER, doc.Text(applied_row::DOCNUMBER));
+    SetFieldInt16(in, PAYNUMBER, doc.I16(applied_row::PAYNUMBER));
+    st.job = doc.I16(applied_row::SWJOB);
+    st.doc_type = doc.I16(applied_row::DOCTYPE);
   } else {
-    SetFieldText(in, kBatchId, "000000");
-    SetFieldText(in, kEntryNo, "00000");
-    SetFieldText(in, kDetailNo, "0000000000");
-    SetFieldInt16(in, kPayNumber, 0);
+    SetFieldText(in, BATCHID, "000000");
+    SetFieldText(in, ENTRYNO, "00000");
+    SetFieldText(in, DETAILNO, "0000000000");
+    SetFieldInt16(in, PAYNUMBER, 0);
   }
   // The computed remaining amount shows the instance's.
-  SetAmount(in, kAmtRemain, st.remaining);
+  SetAmount(in, AMTREMAIN, st.remaining);
   return 0;
 }
 
 // A payment's adjustment typed positive is stored negative (before the
 // amount check, which then sees the amount as it will be stored).
 Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t size, bool verify) {
-  if (field != kDistAmount || buffer == nullptr || size != 10 || AmountCheckOff(in) ||
+  if (field != DISTAMOUNT || buffer == nullptr || size != 10 || AmountCheckOff(in) ||
       !NegatesPositive(in))
     return VwPut(in, field, buffer, size, verify);
   Decimal v(0, 3);
@@ -157,14 +157,14 @@ Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t si
 }
 
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
-  if (field == kAmtRemain) StateOf(in).remaining = Amount(in, kAmtRemain);
+  if (field == AMTREMAIN) StateOf(in).remaining = Amount(in, AMTREMAIN);
   return 0;
 }
 
 Status Process(Instance& in) {
   if (!in.InMode(kModeValuesAsGiven))
-    StateOf(in).header = {static_cast<std::uint32_t>(FieldInt32(in, kHeaderHandle)),
-                          static_cast<std::uint32_t>(FieldInt32(in, kHeaderView))};
+    StateOf(in).header = {static_cast<std::uint32_t>(FieldInt32(in, QMBTHDRVH)),
+                          static_cast<std::uint32_t>(FieldInt32(in, QMBTHDVW))};
   return 0;
 }
 
@@ -195,7 +195,7 @@ Status Insert(Instance& in) {
   st.inserting = true;
   DocumentAdjusting(in);
   Status s = 0;
-  if (ZeroKey(in, kSeqNo)) s = NumberLastSegment(in, kSeqNo, kSeqStep);
+  if (ZeroKey(in, SEQNO)) s = NumberLastSegment(in, SEQNO, kSeqStep);
   if (!IsError(s)) s = VwInsert(in);
   st.inserting = false;
   if (s != 0) return s;  // an error or a warning, answered as it is
@@ -215,8 +215,8 @@ Status Update(Instance& in) {
 // A deleted row gives its amount back to what remains.
 Status Remove(Instance& in) {
   if (const Status g = RecordBatchTakesWrites(in); IsError(g)) return g;
-  const Decimal amount = Amount(in, kDistAmount);
-  const bool from_web = FieldInt16(in, kSwFromWeb) != 0;
+  const Decimal amount = Amount(in, DISTAMOUNT);
+  const bool from_web = FieldInt16(in, SWFROMWEB) != 0;
   const Status s = VwDelete(in);
   if (IsError(s)) return s;
   if (from_web) PostOwnLevel(in);

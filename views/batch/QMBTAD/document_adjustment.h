@@ -24,20 +24,8 @@ namespace qm::batch::adjustment {
 using framework::Instance;
 using framework::Status;
 
-// The fields by the names the view's own code uses; each number is layout.h's.
-enum Field : std::int32_t {
-  kBatchId = QMBTAD::BATCHID, kEntryNo = QMBTAD::ENTRYNO, kDetailNo = QMBTAD::DETAILNO,
-  kDocNumber = QMBTAD::DOCNUMBER, kPayNumber = QMBTAD::PAYNUMBER, kTransType = QMBTAD::TRANSTYPE,
-  kSeqNo = QMBTAD::SEQNO, kDistCode = QMBTAD::DISTCODE, kDistAmount = QMBTAD::DISTAMOUNT,
-  kAcctId = QMBTAD::ACCTID, kAcctIdUf = QMBTAD::ACCTIDUF, kContract = QMBTAD::CONTRACT,
-  kProject = QMBTAD::PROJECT, kCategory = QMBTAD::CATEGORY, kResource = QMBTAD::RESOURCE,
-  kCostClass = QMBTAD::COSTCLASS, kBillType = QMBTAD::BILLTYPE, kItemNo = QMBTAD::ITEMNO,
-  kUnitOfMeas = QMBTAD::UNITOFMEAS, kQuantity = QMBTAD::QUANTITY, kCost = QMBTAD::COST,
-  kDateBill = QMBTAD::DATEBILL, kBillRate = QMBTAD::BILLRATE, kBillCur = QMBTAD::BILLCUR,
-  kFmtContNo = QMBTAD::FMTCONTNO, kDocLine = QMBTAD::DOCLINE, kLastStored = QMBTAD::DOCLINE,
-  kHeaderHandle = QMBTAD::QMBTHDRVH, kHeaderView = QMBTAD::QMBTHDVW, kSwFromWeb = QMBTAD::SWFROMWEB,
-  kAmtRemain = QMBTAD::AMTREMAIN, kLastField = QMBTAD::AMTREMAIN,
-};
+// The view names its own fields as its layout does.
+using namespace QMBTAD;
 inline constexpr std::int32_t kFirstComputed = QMBTAD::QMBTHDRVH;
 
 enum Slot : int {

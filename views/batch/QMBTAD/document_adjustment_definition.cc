@@ -85,16 +85,16 @@ constexpr CheckedRange kChecked[] = {
 };
 
 constexpr auto kFields =
-    BatchFieldTable<kLastField>({kDescriptionBase, 7, kLastStored, kFirstComputed}, kPresented,
+    BatchFieldTable<AMTREMAIN>({kDescriptionBase, 7, DOCLINE, kFirstComputed}, kPresented,
                                 kMaintained, kChecked);
-constexpr auto kExposed = FieldsAroundGap<kLastStored, kFirstComputed, kLastField>();
+constexpr auto kExposed = FieldsAroundGap<DOCLINE, kFirstComputed, AMTREMAIN>();
 
-constexpr std::int32_t kKey0[] = {kBatchId,  kEntryNo,   kDetailNo, kDocNumber,
-                                  kPayNumber, kTransType, kSeqNo};
+constexpr std::int32_t kKey0[] = {BATCHID,  ENTRYNO,   DETAILNO, DOCNUMBER,
+                                  PAYNUMBER, TRANSTYPE, SEQNO};
 constexpr KeyEntry kKeys[] = {{12455, 0, kKey0}};
 
 // The row's amount into the document's adjustment total.
-constexpr RollupPair kRollups[] = {{kDistAmount, applied_row::kAdjAmount}};
+constexpr RollupPair kRollups[] = {{DISTAMOUNT, applied_row::ADJAMOUNT}};
 
 constexpr SubviewEntry Sub(const char* roto_id) { return {roto_id, 0, 0, 0, 0}; }
 constexpr SubviewEntry kSubviews[] = {

@@ -20,7 +20,7 @@ namespace qm::batch::line {
 
 using namespace framework;
 
-const ErrorMirror kMirror{kQmErrNum, kQmErrDesc, kQmErrFunc};
+const ErrorMirror kMirror{QMERRNUM, QMERRDESC, QMERRFUNC};
 
 namespace {
 
@@ -50,7 +50,7 @@ Decimal ValueAmount(Instance& in, std::int32_t field, const std::uint8_t* value)
 std::string AmountText(Instance& in, const Decimal& amount) {
   std::int16_t decimals = 2;
   if (const QmViewHandle header = HeaderOf(in); header.instance != 0) {
-    SvGet(header, hdr::kBtchNoDec, &decimals, sizeof decimals);
+    SvGet(header, hdr::BTCHNODEC, &decimals, sizeof decimals);
   }
   Decimal rounded;
   if (amount.Rescale(decimals, &rounded) != 0) rounded = amount;
@@ -92,7 +92,7 @@ int ValidSwCash(Instance& in, std::int32_t field, const std::uint8_t* value) {
 // to the former payee and are deleted first.
 int ValidMiscCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
   const std::string code = ValueText(in, field, value);
-  if (Off(in) || code.empty() || code == FieldText(in, kMiscCode)) return 1;
+  if (Off(in) || code.empty() || code == FieldText(in, MISCCODE)) return 1;
   DeleteSubDetails(in);
   return 1;
 }
@@ -100,7 +100,7 @@ int ValidMiscCode(Instance& in, std::int32_t field, const std::uint8_t* value) {
 int ValidBaseTax(Instance& in, std::int32_t field, const std::uint8_t* value) {
   const Decimal base = ValueAmount(in, field, value);
   if (Off(in) || !StateOf(in).tax_track || base.IsZero()) return 1;
-  const Decimal amount = Amount(in, kDtlAmount);
+  const Decimal amount = Amount(in, DTLAMOUNT);
   if (amount.IsZero()) return Refuse(in, nullptr, 0, "", kZeroAmountTax);
   if (amount.Sign() > 0 && base.Sign() < 0) return Refuse(in, nullptr, 0, "", kBaseNegative);
   if (amount.Sign() < 0 && base.Sign() > 0) return Refuse(in, nullptr, 0, "", kBasePositive);
@@ -109,14 +109,14 @@ int ValidBaseTax(Instance& in, std::int32_t field, const std::uint8_t* value) {
 
 int ValidAmtTax(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (Off(in) || !StateOf(in).tax_track || ValueAmount(in, field, value).IsZero()) return 1;
-  if (Amount(in, kDtlAmount).IsZero()) return Refuse(in, nullptr, 0, "", kZeroAmountTax);
+  if (Amount(in, DTLAMOUNT).IsZero()) return Refuse(in, nullptr, 0, "", kZeroAmountTax);
   return 1;
 }
 
 // The allocation line of an A/P or A/R entry carries no tax: its classes
 // and switches are set back by the field-change rule.
 int ValidTaxClass(Instance& in, std::int32_t field, const std::uint8_t* value) {
-  const int n = field - kTaxClass1;
+  const int n = field - TAXCLASS1;
   const LineState& st = StateOf(in);
   if (TaxClassChecksOff(in) || !st.tax_track || (n > 0 && st.authorities[n].empty()) ||
       AllocationLine(in))
@@ -129,7 +129,7 @@ int ValidTaxClass(Instance& in, std::int32_t field, const std::uint8_t* value) {
 }
 
 int ValidTaxIncl(Instance& in, std::int32_t field, const std::uint8_t* value) {
-  const int n = field - kSwTaxIncl1;
+  const int n = field - SWTAXINCL1;
   const LineState& st = StateOf(in);
   if (TaxClassChecksOff(in) || !st.tax_track || host::core::LoadAt<std::int16_t>(value) == 0 ||
       st.authorities[n].empty() || AllocationLine(in))
@@ -140,8 +140,8 @@ int ValidTaxIncl(Instance& in, std::int32_t field, const std::uint8_t* value) {
 Status SaveTaxChecks(Instance& in) {
   const LineState& st = StateOf(in);
   if (st.no_tax_checks || !st.tax_track) return 0;
-  const Decimal amount = Amount(in, kDtlAmount), tax = Amount(in, kTotTax);
-  const std::int16_t method = FieldInt16(in, kSwManlTx);
+  const Decimal amount = Amount(in, DTLAMOUNT), tax = Amount(in, TOTTAX);
+  const std::int16_t method = FieldInt16(in, SWMANLTX);
   Decimal difference;
   amount.Sub(tax, &difference);
   if (method == kTaxOnly && !difference.IsZero()) {
@@ -149,7 +149,7 @@ Status SaveTaxChecks(Instance& in) {
     return vs::kGeneral;
   }
   const bool system = in.InMode(kModeValuesAsGiven) || ChecksOff(in);
-  if (method == kTaxEntered && !Amount(in, kTcAmtIncTx).IsZero() && !system) {
+  if (method == kTaxEntered && !Amount(in, TCAMTINCTX).IsZero() && !system) {
     const Decimal sign = Decimal::FromInt(amount.Sign() < 0 ? -1 : 1);
     Decimal signed_tax, signed_amount;
     tax.Mul(sign, &signed_tax);

@@ -34,9 +34,9 @@ bool ProjectCosting(const Instance& in) { return framework::SessionBlockOf(in).a
 
 // The amount less the taxes included in it: what a project line splits.
 Decimal NetOfIncludedTax(Instance& in) {
-  Decimal net = Amount(in, kDtlAmount);
+  Decimal net = Amount(in, DTLAMOUNT);
   for (int n = 0; n < kAuthorities; ++n)
-    if (FieldInt16(in, kSwTaxIncl1 + n) != 0) net.Sub(Amount(in, kAmtTax1 + n), &net);
+    if (FieldInt16(in, SWTAXINCL1 + n) != 0) net.Sub(Amount(in, AMTTAX1 + n), &net);
   return net;
 }
 
@@ -50,7 +50,7 @@ Status PutMode(QmViewHandle view, std::int16_t mode) {
 // nothing rolls up twice).
 Status SettleFunctional(Instance& in, QmViewHandle jc, const Decimal& costs,
                         const std::string& last) {
-  const Decimal functional = Amount(in, kGlAmount);
+  const Decimal functional = Amount(in, GLAMOUNT);
   Decimal difference;
   functional.Abs().Sub(costs, &difference);
   if (difference.IsZero() || last.empty()) return 0;
@@ -71,14 +71,14 @@ Status SettleFunctional(Instance& in, QmViewHandle jc, const Decimal& costs,
 
 std::string LineFilter(Instance& in) {
   using host::db::FilterQuote;
-  return "BATCHID = " + FilterQuote(FieldText(in, kBatchId)) +
-         " AND ENTRYNO = " + FilterQuote(FieldText(in, kEntryNo)) +
-         " AND DETAILNO = " + FilterQuote(FieldText(in, kDetailNo));
+  return "BATCHID = " + FilterQuote(FieldText(in, BATCHID)) +
+         " AND ENTRYNO = " + FilterQuote(FieldText(in, ENTRYNO)) +
+         " AND DETAILNO = " + FilterQuote(FieldText(in, DETAILNO));
 }
 
 Status DeleteSubDetails(Instance& in) {
   const QmViewHandle sub = framework::ComposedPair(in, kSubDetails);
-  const std::int16_t type = FieldInt16(in, kEntryType);
+  const std::int16_t type = FieldInt16(in, ENTRYTYPE);
   if (sub.instance == 0 || (type != kApEntry && type != kArEntry) || StateOf(in).sw_posted == 1)
     return 0;
   const std::string filter = LineFilter(in);
@@ -90,7 +90,7 @@ Status DeleteSubDetails(Instance& in) {
          !IsError(s = SvBrowse(sub, filter.c_str(), 1)) && SvFetch(sub) == 0) {
     s = SvDelete(sub);
     if (IsError(s)) break;
-    if (FieldInt16(in, kAllocMode) == 1) SetFieldInt32(in, kNoSubDetl, 0);
+    if (FieldInt16(in, ALLOCMODE) == 1) SetFieldInt32(in, NOSUBDETL, 0);
     // A line not yet saved has nothing stored to update.
     if (ExistsMark(in) && IsError(s = Update(in))) break;
   }
@@ -103,29 +103,29 @@ Status ProjectLine(Instance& in) {
   const LineState& st = StateOf(in);
   const bool import = in.InMode(kModeValuesAsGiven);
   Status s = 0;
-  if (FieldInt16(in, kSwJob) != 1) {
+  if (FieldInt16(in, SWJOB) != 1) {
     if (const QmViewHandle jc = framework::ComposedPair(in, kJobCost); jc.instance != 0 && !import)
       s = DeleteRows(jc, LineFilter(in));
-    SetAmount(in, kTotUnappl, NetOfIncludedTax(in));
+    SetAmount(in, TOTUNAPPL, NetOfIncludedTax(in));
     return s;
   }
-  SetAmount(in, kTotUnappl, NetOfIncludedTax(in));
+  SetAmount(in, TOTUNAPPL, NetOfIncludedTax(in));
   if (import) return 0;
   // A reversal distributes nothing again; otherwise what the line's
   // job-cost lines already took is not left to distribute.
   if (st.batch_source == kReversals) {
-    ZeroAmount(in, kTotUnappl);
+    ZeroAmount(in, TOTUNAPPL);
     return 0;
   }
   Decimal unapplied;
-  Amount(in, kTotUnappl).Sub(Amount(in, kPjcCost), &unapplied);
-  SetAmount(in, kTotUnappl, unapplied);
+  Amount(in, TOTUNAPPL).Sub(Amount(in, PJCCOST), &unapplied);
+  SetAmount(in, TOTUNAPPL, unapplied);
   return ExistsMark(in) ? Update(in) : 0;
 }
 
 int ValidTotUnappl(Instance& in, std::int32_t field, const std::uint8_t* value) {
   const QmViewHandle jc = framework::ComposedPair(in, kJobCost);
-  if (FieldInt16(in, kSwJob) != 1 || jc.instance == 0 || !ProjectCosting(in)) return 1;
+  if (FieldInt16(in, SWJOB) != 1 || jc.instance == 0 || !ProjectCosting(in)) return 1;
   const FieldRecord& f = FieldOf(in.def(), field);
   auto* writable = const_cast<std::uint8_t*>(value);
   if (in.InMode(kModeValuesAsGiven) || in.InMode(kModeSystemWriter) ||
@@ -147,7 +147,7 @@ int ValidTotUnappl(Instance& in, std::int32_t field, const std::uint8_t* value) 
   if (!unapplied.IsZero()) {
     const QmViewHandle header = HeaderOf(in);
     const std::string reference =
-        header.instance != 0 ? framework::ViewRecord(header).Text(hdr::kReference) : "";
+        header.instance != 0 ? framework::ViewRecord(header).Text(hdr::REFERENCE) : "";
     return Refuse(in, nullptr, 0, "", kProjectLinesExist, {reference});
   }
   const std::string& source = StateOf(in).source_currency;

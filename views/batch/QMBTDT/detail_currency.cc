@@ -38,25 +38,25 @@ bool Between(std::int32_t f, std::int32_t first, int count) {
 
 Targets TargetsOf(std::int32_t f) {
   const int n5 = kAuthorities;
-  if (f == kDtlAmount || f == kDebitAmt || f == kCreditAmt)
-    return {kDtlAmount, kGlAmount, kBkAmount, kMiscAmount, 0};
-  if (Between(f, kAmtTax1, n5)) {
-    const int n = f - kAmtTax1;
-    return {f, kGlTaxAmt1 + n, kBkTaxAmt1 + n, kMiscTax1 + n, 0};
+  if (f == DTLAMOUNT || f == DEBITAMT || f == CREDITAMT)
+    return {DTLAMOUNT, GLAMOUNT, BKAMOUNT, MISCAMOUNT, 0};
+  if (Between(f, AMTTAX1, n5)) {
+    const int n = f - AMTTAX1;
+    return {f, GLTAXAMT1 + n, BKTAXAMT1 + n, MISCTAX1 + n, 0};
   }
-  if (f == kTcAmtIncTx) return {f, kGlAmtIncTx, kBkAmtIncTx, kMsAmtIncTx, 0};
-  if (f == kTxExclTc) return {f, kTxExclHc, kTxExclBc, kTxExclMc, 0};
-  if (Between(f, kBaseTax1, n5)) return {f, kTxBse1Hc + (f - kBaseTax1), 0, 0, 0};
-  if (Between(f, kAmtTaxRec1, n5)) return {f, kTxRec1Hc + (f - kAmtTaxRec1), 0, 0, 0};
-  if (Between(f, kAmtTaxExp1, n5)) return {f, kTxExp1Hc + (f - kAmtTaxExp1), 0, 0, 0};
-  if (f == kAmtTaxToBe) return {f, kTxAllHc, 0, 0, 0};
-  if (Between(f, kTxAll1Tc, n5)) return {f, kTxAll1Hc + (f - kTxAll1Tc), 0, 0, 0};
+  if (f == TCAMTINCTX) return {f, GLAMTINCTX, BKAMTINCTX, MSAMTINCTX, 0};
+  if (f == TXEXCLTC) return {f, TXEXCLHC, TXEXCLBC, TXEXCLMC, 0};
+  if (Between(f, BASETAX1, n5)) return {f, TXBSE1HC + (f - BASETAX1), 0, 0, 0};
+  if (Between(f, AMTTAXREC1, n5)) return {f, TXREC1HC + (f - AMTTAXREC1), 0, 0, 0};
+  if (Between(f, AMTTAXEXP1, n5)) return {f, TXEXP1HC + (f - AMTTAXEXP1), 0, 0, 0};
+  if (f == AMTTAXTOBE) return {f, TXALLHC, 0, 0, 0};
+  if (Between(f, TXALL1TC, n5)) return {f, TXALL1HC + (f - TXALL1TC), 0, 0, 0};
   // The reporting fields, by the number CalculateMCValue is given.
-  if (Between(f, kTxAmt1Rc, n5)) return {kAmtTax1 + (f - kTxAmt1Rc), 0, 0, 0, f};
-  if (f == kTxTotRc) return {kTotTax, 0, 0, 0, f};
-  if (f == kTxAllRc) return {kAmtTaxToBe, 0, 0, 0, f};
-  if (Between(f, kTxExp1Rc, n5)) return {kAmtTaxExp1 + (f - kTxExp1Rc), 0, 0, 0, f};
-  if (Between(f, kTxRec1Rc, n5)) return {kAmtTaxRec1 + (f - kTxRec1Rc), 0, 0, 0, f};
+  if (Between(f, TXAMT1RC, n5)) return {AMTTAX1 + (f - TXAMT1RC), 0, 0, 0, f};
+  if (f == TXTOTRC) return {TOTTAX, 0, 0, 0, f};
+  if (f == TXALLRC) return {AMTTAXTOBE, 0, 0, 0, f};
+  if (Between(f, TXEXP1RC, n5)) return {AMTTAXEXP1 + (f - TXEXP1RC), 0, 0, 0, f};
+  if (Between(f, TXREC1RC, n5)) return {AMTTAXREC1 + (f - TXREC1RC), 0, 0, 0, f};
   return {0, 0, 0, 0, 0};
 }
 
@@ -111,26 +111,26 @@ Status BackFromFunctional(Instance& in, const RateBlock& block, const std::strin
 // whose applied total is negative.
 void PayeeAmount(Instance& in, const Decimal& p) {
   bool keep = StateOf(in).keep_sign;
-  if (FieldInt16(in, kSwZeroEnt) != 0) {
-    const std::int16_t type = FieldInt16(in, kEntryType);
+  if (FieldInt16(in, SWZEROENT) != 0) {
+    const std::int16_t type = FieldInt16(in, ENTRYTYPE);
     keep = keep || (type == kArEntry && p.Sign() < 0) ||
-           (type == kApEntry && Amount(in, kTotApplAmt).Sign() < 0);
+           (type == kApEntry && Amount(in, TOTAPPLAMT).Sign() < 0);
   }
-  SetAmount(in, kMiscAmount, keep ? p : p.Abs());
+  SetAmount(in, MISCAMOUNT, keep ? p : p.Abs());
 }
 
 // The allocation line's unapplied amount follows its payee amount.
 void AllocationAmounts(Instance& in) {
-  if (FieldInt16(in, kSwAllocate) != 1) return;
-  const Decimal misc = Amount(in, kMiscAmount);
-  if (FieldInt16(in, kAllocMode) == 1) {
-    ZeroAmount(in, kTotUnappl);
-    SetAmount(in, kTotApplAmt, misc);
+  if (FieldInt16(in, SWALLOCATE) != 1) return;
+  const Decimal misc = Amount(in, MISCAMOUNT);
+  if (FieldInt16(in, ALLOCMODE) == 1) {
+    ZeroAmount(in, TOTUNAPPL);
+    SetAmount(in, TOTAPPLAMT, misc);
     return;
   }
   Decimal unapplied;
-  misc.Sub(Amount(in, kTotApplAmt), &unapplied);
-  SetAmount(in, kTotUnappl, unapplied);
+  misc.Sub(Amount(in, TOTAPPLAMT), &unapplied);
+  SetAmount(in, TOTUNAPPL, unapplied);
 }
 
 // The entry header with the entry's rate date, source and functional
@@ -146,20 +146,20 @@ bool CurrenciesOf(Instance& in, EntryCurrencies* c) {
     Trace(in, "CalculateMCValue in QMBTDT: vwQMBTHD is null.");
     return false;
   }
-  c->date = HeaderDate(c->header, hdr::kDate);
-  c->source = framework::ViewRecord(c->header).Text(hdr::kBt2GlCurSr);
-  c->functional = framework::ViewRecord(c->header).Text(hdr::kMs2GlCurHm);
+  c->date = HeaderDate(c->header, hdr::DATE);
+  c->source = framework::ViewRecord(c->header).Text(hdr::BT2GLCURSR);
+  c->functional = framework::ViewRecord(c->header).Text(hdr::MS2GLCURHM);
   if (c->functional.empty()) c->functional = Functional(in);
   return true;
 }
 
-bool IsAmount(std::int32_t f) { return f == kDtlAmount || f == kDebitAmt || f == kCreditAmt; }
+bool IsAmount(std::int32_t f) { return f == DTLAMOUNT || f == DEBITAMT || f == CREDITAMT; }
 
 }  // namespace
 
 Status CalculateMCValue(Instance& in, std::int32_t field, bool reporting) {
-  if (Amount(in, kDtlAmount).IsZero()) {
-    for (const std::int32_t f : {kGlAmount, kBkAmount, kMiscAmount, kTotUnappl}) ZeroAmount(in, f);
+  if (Amount(in, DTLAMOUNT).IsZero()) {
+    for (const std::int32_t f : {GLAMOUNT, BKAMOUNT, MISCAMOUNT, TOTUNAPPL}) ZeroAmount(in, f);
     return 0;
   }
   const Targets t = TargetsOf(field);
@@ -169,8 +169,8 @@ Status CalculateMCValue(Instance& in, std::int32_t field, bool reporting) {
   if (!Multicurrency(in)) {
     if (IsAmount(field)) {
       PayeeAmount(in, v);
-      s = SetAmount(in, kGlAmount, v);
-      s = Merge(s, SetAmount(in, kBkAmount, v));
+      s = SetAmount(in, GLAMOUNT, v);
+      s = Merge(s, SetAmount(in, BKAMOUNT, v));
       AllocationAmounts(in);
       return s;
     }
@@ -186,10 +186,10 @@ Status CalculateMCValue(Instance& in, std::int32_t field, bool reporting) {
   const std::string& functional = entry.functional;
   if (reporting) {
     if (t.reporting == 0) return 0;
-    const std::string currency = framework::ViewRecord(header).Text(hdr::kCodeCurnRc);
+    const std::string currency = framework::ViewRecord(header).Text(hdr::CODECURNRC);
     if (currency == source || currency.empty()) return SetAmount(in, t.reporting, v);
-    RateBlock block = Block(header, hdr::kBt2GlCurSr, hdr::kRateTypeRc, hdr::kRateRc,
-                            HeaderDate(header, hdr::kRateDateRc));
+    RateBlock block = Block(header, hdr::BT2GLCURSR, hdr::RATETYPERC, hdr::RATERC,
+                            HeaderDate(header, hdr::RATEDATERC));
     Decimal r;
     const Converted c = ConvertAtStoredRate(in, block, currency, v, true, &r);
     if (c == Converted::kOverflow) return Overflow(in, v);
@@ -200,14 +200,14 @@ Status CalculateMCValue(Instance& in, std::int32_t field, bool reporting) {
   // the line's amounts as they were.
   Decimal h = v;
   if (source != functional) {
-    const RateBlock block = Block(header, hdr::kBt2GlCurSr, hdr::kBt2GlRtTyp, hdr::kBt2GlRate, date);
+    const RateBlock block = Block(header, hdr::BT2GLCURSR, hdr::BT2GLRTTYP, hdr::BT2GLRATE, date);
     const Converted c = ConvertAtStoredRate(in, block, functional, v, true, &h);
     if (c == Converted::kOverflow) return Overflow(in, v);
     if (c != Converted::kDone) return 0;
   }
   if (t.functional != 0) s = SetAmount(in, t.functional, h);
   if (t.bank == 0 || IsError(s)) return s;
-  const RateBlock bank = Block(header, hdr::kBk2GlCurSr, hdr::kBk2GlRtTyp, hdr::kBk2GlRate, date);
+  const RateBlock bank = Block(header, hdr::BK2GLCURSR, hdr::BK2GLRTTYP, hdr::BK2GLRATE, date);
   Decimal b = h;
   if (bank.currency == source) {
     b = v;
@@ -217,7 +217,7 @@ Status CalculateMCValue(Instance& in, std::int32_t field, bool reporting) {
   }
   s = SetAmount(in, t.bank, b);
   if (IsError(s)) return s;
-  const RateBlock payee = Block(header, hdr::kMs2GlCurSr, hdr::kMs2GlRtTyp, hdr::kMs2GlRate, date);
+  const RateBlock payee = Block(header, hdr::MS2GLCURSR, hdr::MS2GLRTTYP, hdr::MS2GLRATE, date);
   Decimal p = h;
   if (payee.currency == source) {
     p = v;
@@ -227,7 +227,7 @@ Status CalculateMCValue(Instance& in, std::int32_t field, bool reporting) {
   }
   if (!IsAmount(field)) return SetAmount(in, t.payee, p);
   std::int16_t decimals = 2;
-  SvGet(header, hdr::kMiscNoDec, &decimals, sizeof decimals);
+  SvGet(header, hdr::MISCNODEC, &decimals, sizeof decimals);
   p.Round(decimals, &p);
   PayeeAmount(in, p);
   AllocationAmounts(in);
@@ -241,12 +241,12 @@ Status RecalculateEntryCurrency(Instance& in) {
     // amounts: they go first.
     if (AllocationLine(line)) DeleteSubDetails(line);
     static constexpr std::int32_t kOrder[] = {
-        kDtlAmount,     kAmtTax1,       kAmtTax1 + 1,   kAmtTax1 + 2,   kAmtTax1 + 3,
-        kAmtTax1 + 4,   kBaseTax1,      kBaseTax1 + 1,  kBaseTax1 + 2,  kBaseTax1 + 3,
-        kBaseTax1 + 4,  kAmtTaxRec1,    kAmtTaxRec1 + 1, kAmtTaxRec1 + 2, kAmtTaxRec1 + 3,
-        kAmtTaxRec1 + 4, kAmtTaxToBe,   kAmtTaxExp1,    kAmtTaxExp1 + 1, kAmtTaxExp1 + 2,
-        kAmtTaxExp1 + 3, kAmtTaxExp1 + 4, kTxAll1Tc,    kTxAll1Tc + 1,  kTxAll1Tc + 2,
-        kTxAll1Tc + 3,  kTxAll1Tc + 4,  kTxExclTc,      kTcAmtIncTx};
+        DTLAMOUNT,     AMTTAX1,       AMTTAX1 + 1,   AMTTAX1 + 2,   AMTTAX1 + 3,
+        AMTTAX1 + 4,   BASETAX1,      BASETAX1 + 1,  BASETAX1 + 2,  BASETAX1 + 3,
+        BASETAX1 + 4,  AMTTAXREC1,    AMTTAXREC1 + 1, AMTTAXREC1 + 2, AMTTAXREC1 + 3,
+        AMTTAXREC1 + 4, AMTTAXTOBE,   AMTTAXEXP1,    AMTTAXEXP1 + 1, AMTTAXEXP1 + 2,
+        AMTTAXEXP1 + 3, AMTTAXEXP1 + 4, TXALL1TC,    TXALL1TC + 1,  TXALL1TC + 2,
+        TXALL1TC + 3,  TXALL1TC + 4,  TXEXCLTC,      TCAMTINCTX};
     Status s = 0;
     for (const std::int32_t f : kOrder)
       if (!Amount(line, f).IsZero()) s = CalculateMCValue(line, f);
@@ -256,31 +256,31 @@ Status RecalculateEntryCurrency(Instance& in) {
 }
 
 Status AmountsFromPayee(Instance& in) {
-  const std::int16_t type = FieldInt16(in, kEntryType);
+  const std::int16_t type = FieldInt16(in, ENTRYTYPE);
   if (type != kApEntry && type != kArEntry) return 0;
-  const bool zero_entry = FieldInt16(in, kSwZeroEnt) == 1;
-  const Decimal m = Amount(in, kMiscAmount);
+  const bool zero_entry = FieldInt16(in, SWZEROENT) == 1;
+  const Decimal m = Amount(in, MISCAMOUNT);
   if (m.IsZero()) {
-    for (const std::int32_t f : {kCreditAmt, kDebitAmt, kDtlAmount, kBkAmount, kGlAmount})
+    for (const std::int32_t f : {CREDITAMT, DEBITAMT, DTLAMOUNT, BKAMOUNT, GLAMOUNT})
       ZeroAmount(in, f);
-    if (!zero_entry) ZeroAmount(in, kTotApplAmt);
+    if (!zero_entry) ZeroAmount(in, TOTAPPLAMT);
     return 0;
   }
   // The source amount o of payee amount m: an A/P line pays (a credit), an
   // A/R line receives (a debit).
   const auto set_source = [&](const Decimal& o) {
-    SetAmount(in, kDtlAmount, o);
+    SetAmount(in, DTLAMOUNT, o);
     if (type == kApEntry) {
-      SetAmount(in, kCreditAmt, o);
-      if (!(zero_entry && o.Sign() < 0)) SetAmount(in, kDtlAmount, o.Negate());
+      SetAmount(in, CREDITAMT, o);
+      if (!(zero_entry && o.Sign() < 0)) SetAmount(in, DTLAMOUNT, o.Negate());
     } else {
-      SetAmount(in, kDebitAmt, o);
+      SetAmount(in, DEBITAMT, o);
     }
   };
   if (!Multicurrency(in)) {
     set_source(m);
-    SetAmount(in, kGlAmount, Amount(in, kDtlAmount));
-    SetAmount(in, kBkAmount, Amount(in, kDtlAmount));
+    SetAmount(in, GLAMOUNT, Amount(in, DTLAMOUNT));
+    SetAmount(in, BKAMOUNT, Amount(in, DTLAMOUNT));
     return 0;
   }
   EntryCurrencies entry;
@@ -289,7 +289,7 @@ Status AmountsFromPayee(Instance& in) {
   const host::core::Date date = entry.date;
   const std::string& source = entry.source;
   const std::string& functional = entry.functional;
-  const RateBlock payee = Block(header, hdr::kMs2GlCurSr, hdr::kMs2GlRtTyp, hdr::kMs2GlRate, date);
+  const RateBlock payee = Block(header, hdr::MS2GLCURSR, hdr::MS2GLRTTYP, hdr::MS2GLRATE, date);
   Decimal h = m;
   if (payee.currency != functional &&
       ConvertAtStoredRate(in, payee, functional, m, true, &h) != Converted::kDone)
@@ -298,31 +298,31 @@ Status AmountsFromPayee(Instance& in) {
   if (source == payee.currency) {
     o = m;
   } else if (source != functional) {
-    const RateBlock block = Block(header, hdr::kBt2GlCurSr, hdr::kBt2GlRtTyp, hdr::kBt2GlRate, date);
+    const RateBlock block = Block(header, hdr::BT2GLCURSR, hdr::BT2GLRTTYP, hdr::BT2GLRATE, date);
     if (ConvertAtStoredRate(in, block, functional, h, false, &o) != Converted::kDone) return 0;
   }
   set_source(o);
-  return CalculateMCValue(in, kDtlAmount);
+  return CalculateMCValue(in, DTLAMOUNT);
 }
 
 Status RederiveEntryRate(Instance& in, const Decimal& old_functional) {
   LineState& st = StateOf(in);
   const QmViewHandle header = HeaderOf(in);
-  if (header.instance == 0 || FieldInt16(in, kEntryType) != kGlEntry ||
-      FieldInt16(in, kSwIgnore) == 1)
+  if (header.instance == 0 || FieldInt16(in, ENTRYTYPE) != kGlEntry ||
+      FieldInt16(in, SWIGNORE) == 1)
     return 0;
   const framework::ViewRecord h(header);
-  const Decimal total = h.Dec(hdr::kTotAmount);
+  const Decimal total = h.Dec(hdr::TOTAMOUNT);
   if (total.IsZero()) return 0;
   Decimal functional;
-  h.Dec(hdr::kFuncAmount).Sub(old_functional, &functional);
-  functional.Add(Amount(in, kGlAmount), &functional);
+  h.Dec(hdr::FUNCAMOUNT).Sub(old_functional, &functional);
+  functional.Add(Amount(in, GLAMOUNT), &functional);
   // The rate that turns the entry's total into the new functional total,
   // by the operation of the entry's rate table (source currency into the
   // functional currency, the entry's rate type and date).
   const host::services::Session* session = framework::SessionOf(in);
-  const std::string source = h.Text(hdr::kBt2GlCurSr), home = h.Text(hdr::kBt2GlCurHm);
-  const host::core::Date date = HeaderDate(header, hdr::kDate);
+  const std::string source = h.Text(hdr::BT2GLCURSR), home = h.Text(hdr::BT2GLCURHM);
+  const host::core::Date date = HeaderDate(header, hdr::DATE);
   host::services::CurrencyConverter converter;
   if (session == nullptr ||
       host::services::CurrencyConverter::Create(*session, source, home, date, &converter) != 0) {
@@ -333,7 +333,7 @@ Status RederiveEntryRate(Instance& in, const Decimal& old_functional) {
   // multiplies.
   host::services::FoundRate table;
   if (source != home &&
-      host::services::LookupRate(session->data(), home, h.Text(hdr::kBt2GlRtTyp), source, date,
+      host::services::LookupRate(session->data(), home, h.Text(hdr::BT2GLRTTYP), source, date,
                                  &table) != 0) {
     Trace(in, "Rate information not properly set.");
     return vs::kGeneral;
@@ -344,9 +344,9 @@ Status RederiveEntryRate(Instance& in, const Decimal& old_functional) {
     return vs::kGeneral;
   }
   st.rederiving_rate = true;
-  Status s = h.PutText(hdr::kChargeCode, "99");
-  if (!IsError(s)) s = h.PutDec(hdr::kFuncAmount, functional, false);
-  if (!IsError(s)) s = h.PutDec(hdr::kBt2GlRate, rate, false);
+  Status s = h.PutText(hdr::CHARGECODE, "99");
+  if (!IsError(s)) s = h.PutDec(hdr::FUNCAMOUNT, functional, false);
+  if (!IsError(s)) s = h.PutDec(hdr::BT2GLRATE, rate, false);
   st.rederiving_rate = false;
   return s;
 }

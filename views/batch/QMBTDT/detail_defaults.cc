@@ -32,8 +32,8 @@ constexpr setup::AccountCheckSlots kAccountSlots{kGlAccounts, kGlCurrencies, kGl
 // purchases or sales columns, or from the batch's own.
 void ClassesFrom(Instance& in, QmViewHandle view, std::int32_t class1, std::int32_t incl1) {
   for (int n = 0; n < kAuthorities; ++n) {
-    SetFieldInt16(in, kTaxClass1 + n, framework::ViewRecord(view).I16(class1 + n));
-    SetFieldInt16(in, kSwTaxIncl1 + n, framework::ViewRecord(view).I16(incl1 + n));
+    SetFieldInt16(in, TAXCLASS1 + n, framework::ViewRecord(view).I16(class1 + n));
+    SetFieldInt16(in, SWTAXINCL1 + n, framework::ViewRecord(view).I16(incl1 + n));
   }
 }
 
@@ -56,10 +56,10 @@ int ValidAcctId(Instance& in, const std::string& account) {
       Multicurrency(in) && !currency.empty() && currency != Functional(in);
   setup::AccountFound found;
   const int valid = setup::ValidGLAccount(in, kAccountSlots, request, &found);
-  SetFieldText(in, kAcctDesc, found.description);
-  SetFieldText(in, kAcctIdUf, account);
-  SetFieldInt16(in, kAcctQtySw, found.quantities);
-  if (in.InMode(kModeValuesAsGiven) && found.quantities == 0) ZeroAmount(in, kQuantity);
+  SetFieldText(in, ACCTDESC, found.description);
+  SetFieldText(in, ACCTIDUF, account);
+  SetFieldInt16(in, ACCTQTYSW, found.quantities);
+  if (in.InMode(kModeValuesAsGiven) && found.quantities == 0) ZeroAmount(in, QUANTITY);
   if (valid == 0)
     ErrorMirrorSet(in, kMirror, vs::kGeneral, "ValidAcctID", setup::kMsgAccountMissing, {account});
   return valid;
@@ -83,21 +83,21 @@ Status GetSrceDefaults(Instance& in, const std::string& code, bool check_only) {
   const QmViewHandle header = HeaderOf(in);
   const std::int16_t tax_type = framework::ViewRecord(v).I16(src::DFTAXTYPE);
   std::int32_t details = 0;
-  if (header.instance != 0) SvGet(header, hdr::kNoDetails, &details, sizeof details);
+  if (header.instance != 0) SvGet(header, hdr::NODETAILS, &details, sizeof details);
   // The first line of a G/L entry sets the entry's class type.
-  if (st.tax_track && FieldInt16(in, kEntryType) == kGlEntry && details < 1 && tax_type > 0 &&
+  if (st.tax_track && FieldInt16(in, ENTRYTYPE) == kGlEntry && details < 1 && tax_type > 0 &&
       header.instance != 0) {
     st.class_type = tax_type;
     st.putting_class_type = true;
-    SvPut(header, hdr::kClassType, &tax_type, sizeof tax_type, 1);
+    SvPut(header, hdr::CLASSTYPE, &tax_type, sizeof tax_type, 1);
     st.putting_class_type = false;
   }
   if (const std::string d = framework::ViewRecord(v).Text(src::DFLTDESC); !d.empty())
-    SetFieldText(in, kTextDesc, d);
+    SetFieldText(in, TEXTDESC, d);
   if (header.instance == 0) return vs::kSubviewLoad;
   if (st.btype == kTransferBatch) {
-    if (FieldText(in, kAcctId).empty() && !st.acct_trf_clr.empty()) {
-      SetFieldText(in, kAcctId, st.acct_trf_clr);
+    if (FieldText(in, ACCTID).empty() && !st.acct_trf_clr.empty()) {
+      SetFieldText(in, ACCTID, st.acct_trf_clr);
       ValidAcctId(in, st.acct_trf_clr);
     }
     if (st.tax_track) SourceClasses(in, v);
@@ -106,21 +106,21 @@ Status GetSrceDefaults(Instance& in, const std::string& code, bool check_only) {
   // The allocation line keeps the clearing account it must carry.
   const std::string account = framework::ViewRecord(v).Text(src::ACCTDFLT);
   if (!account.empty() && !AllocationLine(in)) {
-    SetFieldText(in, kAcctId, account);
+    SetFieldText(in, ACCTID, account);
     st.default_account = account;
     if (st.batch_source != kRetrieved) ValidAcctId(in, account);
   }
   s = 0;
   const Decimal amount = framework::ViewRecord(v).Dec(src::DFAMOUNT);
   if (!amount.IsZero()) {
-    SetAmount(in, kDtlAmount, amount);
+    SetAmount(in, DTLAMOUNT, amount);
     const bool credit = amount.Sign() < 0;
-    SetAmount(in, credit ? kCreditAmt : kDebitAmt, amount.Abs());
-    ZeroAmount(in, credit ? kDebitAmt : kCreditAmt);
-    s = CalculateMCValue(in, credit ? kCreditAmt : kDebitAmt);
+    SetAmount(in, credit ? CREDITAMT : DEBITAMT, amount.Abs());
+    ZeroAmount(in, credit ? DEBITAMT : CREDITAMT);
+    s = CalculateMCValue(in, credit ? CREDITAMT : DEBITAMT);
   }
   if (const std::string c = framework::ViewRecord(v).Text(src::DFCOMMENTS); !c.empty())
-    SetFieldText(in, kComments, c);
+    SetFieldText(in, COMMENTS, c);
   if (!st.tax_track || AllocationLine(in)) return s;
   if (st.batch_source != kRetrieved) {
     if (tax_type == 0 && st.batch.instance == 0) {
@@ -128,14 +128,14 @@ Status GetSrceDefaults(Instance& in, const std::string& code, bool check_only) {
       return vs::kSubviewLoad;
     }
     const bool batch_classes =
-        tax_type == 0 && framework::ViewRecord(st.batch).Text(ctl::kTaxGroup) ==
-                             framework::ViewRecord(header).Text(hdr::kTaxGroup);
+        tax_type == 0 && framework::ViewRecord(st.batch).Text(ctl::TAXGROUP) ==
+                             framework::ViewRecord(header).Text(hdr::TAXGROUP);
     if (batch_classes)
-      ClassesFrom(in, st.batch, ctl::kTaxClass1, ctl::kTaxIncl1);
+      ClassesFrom(in, st.batch, ctl::TAXCLASS1, ctl::TAXINCL1);
     else
       SourceClasses(in, v);
   }
-  if (!amount.IsZero() || !Amount(in, kDtlAmount).IsZero()) s = Merge(s, TaxStep(in));
+  if (!amount.IsZero() || !Amount(in, DTLAMOUNT).IsZero()) s = Merge(s, TaxStep(in));
   return s;
 }
 
@@ -147,7 +147,7 @@ Status DefaultSourceCode(Instance& in) {
     ErrPost(in, kDefaultCodeInvalid, MessageArg::Text(code));
     return 0;
   }
-  SetFieldText(in, kSrceCode, code);
+  SetFieldText(in, SRCECODE, code);
   return GetSrceDefaults(in, code, false);
 }
 

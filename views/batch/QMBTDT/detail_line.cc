@@ -42,8 +42,8 @@ void ZeroAmount(Instance& in, std::int32_t field) {
 }
 
 bool AllocationLine(Instance& in) {
-  const std::int16_t type = FieldInt16(in, kEntryType);
-  return FieldInt16(in, kSwAllocate) == 1 && (type == kApEntry || type == kArEntry);
+  const std::int16_t type = FieldInt16(in, ENTRYTYPE);
+  return FieldInt16(in, SWALLOCATE) == 1 && (type == kApEntry || type == kArEntry);
 }
 
 namespace {
@@ -62,21 +62,21 @@ const framework::RecordRead& EntryContext(Instance& in, QmViewHandle header) {
   LineState& st = StateOf(in);
   framework::RecordRead& h = st.header_read;
   h.Read(st.fields.Of(header),
-         {hdr::kBatchId, hdr::kEntryNo, hdr::kMiscCode, hdr::kEntryType, hdr::kBType,
-          hdr::kClassType, hdr::kClassAxis, hdr::kSwPosted, hdr::kBankCode, hdr::kBt2GlCurSr,
-          hdr::kTaxAuth1, hdr::kTaxAuth1 + 1, hdr::kTaxAuth1 + 2, hdr::kTaxAuth1 + 3,
-          hdr::kTaxAuth1 + 4});
+         {hdr::BATCHID, hdr::ENTRYNO, hdr::MISCCODE, hdr::ENTRYTYPE, hdr::BTYPE,
+          hdr::CLASSTYPE, hdr::CLASSAXIS, hdr::SWPOSTED, hdr::BANKCODE, hdr::BT2GLCURSR,
+          hdr::TAXAUTH1, hdr::TAXAUTH1 + 1, hdr::TAXAUTH1 + 2, hdr::TAXAUTH1 + 3,
+          hdr::TAXAUTH1 + 4});
   static_assert(kAuthorities == 5, "the read above lists each authority");
-  st.entry_type = h.I16(hdr::kEntryType);
-  st.btype = h.I16(hdr::kBType);
-  st.class_type = h.I16(hdr::kClassType);
-  st.class_axis = h.I16(hdr::kClassAxis);
+  st.entry_type = h.I16(hdr::ENTRYTYPE);
+  st.btype = h.I16(hdr::BTYPE);
+  st.class_type = h.I16(hdr::CLASSTYPE);
+  st.class_axis = h.I16(hdr::CLASSAXIS);
   if (st.class_type == 0) st.class_type = 1;
   if (st.class_axis == 0) st.class_axis = 1;
-  st.sw_posted = h.I16(hdr::kSwPosted);
-  st.bank_code = h.Text(hdr::kBankCode);
-  st.source_currency = h.Text(hdr::kBt2GlCurSr);
-  for (int n = 0; n < kAuthorities; ++n) st.authorities[n] = h.Text(hdr::kTaxAuth1 + n);
+  st.sw_posted = h.I16(hdr::SWPOSTED);
+  st.bank_code = h.Text(hdr::BANKCODE);
+  st.source_currency = h.Text(hdr::BT2GLCURSR);
+  for (int n = 0; n < kAuthorities; ++n) st.authorities[n] = h.Text(hdr::TAXAUTH1 + n);
   st.batch = BatchOfHeader(header);
   return h;
 }
@@ -87,22 +87,22 @@ void BatchContext(Instance& in) {
   if (b.instance == 0) return;
   framework::RecordRead& r = st.batch_read;
   r.Read(st.fields.Of(b),
-         {ctl::kSwTaxTrack, ctl::kAcctTrfClr, ctl::kAcctArClr, ctl::kAcctApClr, ctl::kSwMcon,
-          ctl::kEntryType, ctl::kBatchType, ctl::kDefSrcCode, ctl::kSwClrAcct, ctl::kSwClrAccPj,
-          ctl::kAcctBank, ctl::kSwDfltSrce, ctl::kDefTaxMeth});
-  st.tax_track = r.I16(ctl::kSwTaxTrack) != 0;
-  st.acct_trf_clr = r.Text(ctl::kAcctTrfClr);
-  st.acct_ar_clr = r.Text(ctl::kAcctArClr);
-  st.acct_ap_clr = r.Text(ctl::kAcctApClr);
-  st.sw_mcon = r.I16(ctl::kSwMcon);
-  st.batch_source = r.I16(ctl::kEntryType);
-  st.batch_type = r.I16(ctl::kBatchType);
-  st.def_src_code = r.Text(ctl::kDefSrcCode);
-  st.sw_clr_acct = r.I16(ctl::kSwClrAcct);
-  st.sw_clr_acc_pj = r.I16(ctl::kSwClrAccPj);
-  st.acct_bank = r.Text(ctl::kAcctBank);
-  st.sw_dflt_srce = r.I16(ctl::kSwDfltSrce);
-  st.def_tax_meth = r.I16(ctl::kDefTaxMeth);
+         {ctl::SWTAXTRACK, ctl::ACCTTRFCLR, ctl::ACCTARCLR, ctl::ACCTAPCLR, ctl::SWMCON,
+          ctl::ENTRYTYPE, ctl::BATCHTYPE, ctl::DEFSRCCODE, ctl::SWCLRACCT, ctl::SWCLRACCPJ,
+          ctl::ACCTBANK, ctl::SWDFLTSRCE, ctl::DEFTAXMETH});
+  st.tax_track = r.I16(ctl::SWTAXTRACK) != 0;
+  st.acct_trf_clr = r.Text(ctl::ACCTTRFCLR);
+  st.acct_ar_clr = r.Text(ctl::ACCTARCLR);
+  st.acct_ap_clr = r.Text(ctl::ACCTAPCLR);
+  st.sw_mcon = r.I16(ctl::SWMCON);
+  st.batch_source = r.I16(ctl::ENTRYTYPE);
+  st.batch_type = r.I16(ctl::BATCHTYPE);
+  st.def_src_code = r.Text(ctl::DEFSRCCODE);
+  st.sw_clr_acct = r.I16(ctl::SWCLRACCT);
+  st.sw_clr_acc_pj = r.I16(ctl::SWCLRACCPJ);
+  st.acct_bank = r.Text(ctl::ACCTBANK);
+  st.sw_dflt_srce = r.I16(ctl::SWDFLTSRCE);
+  st.def_tax_meth = r.I16(ctl::DEFTAXMETH);
 }
 
 std::string ClearingAccount(const LineState& st) {
@@ -121,11 +121,11 @@ Status NumberLine(Instance& in) {
   std::int64_t number = 0;
   if (CursorOf(in) != nullptr && CursorOf(in)->Last(0, 2, last.data()) == 0) {
     // A line number that is no number (written by hand) counts as none.
-    const FieldRecord& f = FieldOf(in.def(), kDetailNo);
+    const FieldRecord& f = FieldOf(in.def(), DETAILNO);
     const char* digits = reinterpret_cast<const char*>(last.data() + f.offset);
     if (std::from_chars(digits, digits + f.size, number).ec != std::errc()) number = 0;
   }
-  SetFieldText(in, kDetailNo, Digits(number + kLineStep, 10));
+  SetFieldText(in, DETAILNO, Digits(number + kLineStep, 10));
   return 0;
 }
 
@@ -145,27 +145,27 @@ Status RecordDefaults(Instance& in) {
   st.fields = std::move(fields);
   st.header_read = std::move(header_read);
   st.batch_read = std::move(batch_read);
-  for (int n = 0; n < kAuthorities; ++n) SetFieldInt16(in, kTaxClass1 + n, 1);
+  for (int n = 0; n < kAuthorities; ++n) SetFieldInt16(in, TAXCLASS1 + n, 1);
   const QmViewHandle header = HeaderOf(in);
   if (header.instance == 0) {
-    SetFieldText(in, kBatchId, "000001");
-    SetFieldText(in, kEntryNo, "00001");
-    SetFieldText(in, kDetailNo, "0000000200");
+    SetFieldText(in, BATCHID, "000001");
+    SetFieldText(in, ENTRYNO, "00001");
+    SetFieldText(in, DETAILNO, "0000000200");
     return 0;
   }
   const framework::RecordRead& h = EntryContext(in, header);
-  SetFieldText(in, kBatchId, h.Text(hdr::kBatchId));
-  SetFieldText(in, kEntryNo, h.Text(hdr::kEntryNo));
-  SetFieldText(in, kMiscCode, h.Text(hdr::kMiscCode));
-  SetFieldInt16(in, kEntryType, st.entry_type);
-  SetFieldText(in, kDetailNo, "0000000000");
+  SetFieldText(in, BATCHID, h.Text(hdr::BATCHID));
+  SetFieldText(in, ENTRYNO, h.Text(hdr::ENTRYNO));
+  SetFieldText(in, MISCCODE, h.Text(hdr::MISCCODE));
+  SetFieldInt16(in, ENTRYTYPE, st.entry_type);
+  SetFieldText(in, DETAILNO, "0000000000");
   BatchContext(in);
-  if (st.tax_track) SetFieldInt16(in, kSwManlTx, st.def_tax_meth);
-  SetFieldInt32(in, kHeaderHandle, static_cast<std::int32_t>(header.library));
-  SetFieldInt32(in, kHeaderView, static_cast<std::int32_t>(header.instance));
+  if (st.tax_track) SetFieldInt16(in, SWMANLTX, st.def_tax_meth);
+  SetFieldInt32(in, QMBTHDRVH, static_cast<std::int32_t>(header.library));
+  SetFieldInt32(in, QMBTHDVW, static_cast<std::int32_t>(header.instance));
   if (const QmViewHandle sub = framework::ComposedPair(in, kSubDetails); sub.instance != 0) {
-    SetFieldInt32(in, kSubHandle, static_cast<std::int32_t>(sub.library));
-    SetFieldInt32(in, kSubView, static_cast<std::int32_t>(sub.instance));
+    SetFieldInt32(in, QMBTSDRVH, static_cast<std::int32_t>(sub.library));
+    SetFieldInt32(in, QMBTSDVW, static_cast<std::int32_t>(sub.instance));
     SvInit(sub);
   }
   if (NumberingMode(InitModeOf(in))) {
@@ -173,11 +173,11 @@ Status RecordDefaults(Instance& in) {
     if (IsError(s)) return s;
   }
   std::int32_t details = 0;
-  SvGet(header, hdr::kNoDetails, &details, sizeof details);
+  SvGet(header, hdr::NODETAILS, &details, sizeof details);
   if (details < 1 && (st.entry_type == kApEntry || st.entry_type == kArEntry)) {
-    SetFieldInt16(in, kSwAllocate, 1);
+    SetFieldInt16(in, SWALLOCATE, 1);
     const std::string account = ClearingAccount(st);
-    SetFieldText(in, kAcctId, account);
+    SetFieldText(in, ACCTID, account);
     if (!account.empty() && !ChecksOff(in)) ValidAcctId(in, account);
   }
   return 0;
@@ -187,13 +187,13 @@ Status RecordDefaults(Instance& in) {
 // they are, so that a line read with no amount shows what it stored.
 Status CalcFields(Instance& in) {
   if (in.InMode(kModeNoCalcFields) || in.InMode(kModeSystemWriter)) return 0;
-  const Decimal amount = Amount(in, kDtlAmount);
+  const Decimal amount = Amount(in, DTLAMOUNT);
   if (amount.Sign() > 0) {
-    SetAmount(in, kDebitAmt, amount);
-    ZeroAmount(in, kCreditAmt);
+    SetAmount(in, DEBITAMT, amount);
+    ZeroAmount(in, CREDITAMT);
   } else if (amount.Sign() < 0) {
-    SetAmount(in, kCreditAmt, amount.Abs());
-    ZeroAmount(in, kDebitAmt);
+    SetAmount(in, CREDITAMT, amount.Abs());
+    ZeroAmount(in, DEBITAMT);
   }
   return 0;
 }
@@ -204,9 +204,9 @@ const Presentation* PresentationHook(Instance& in, std::int32_t field) {
   static constexpr std::uint16_t kApStrings[] = {12010, 12011, 12013};
   static constexpr Presentation kApList{'L', 3, 0, nullptr, kApModes, kApStrings};
   const Presentation* p = in.def().fields[field].presentation;
-  if (field != kAllocMode) return p;
+  if (field != ALLOCMODE) return p;
   const QmViewHandle header = HeaderOf(in);
-  return header.instance != 0 && framework::ViewRecord(header).I16(hdr::kEntryType) == kApEntry
+  return header.instance != 0 && framework::ViewRecord(header).I16(hdr::ENTRYTYPE) == kApEntry
              ? &kApList
              : p;
 }
@@ -218,7 +218,7 @@ bool AmountTaxed(Instance& in) {
   const std::int16_t src = st.batch_source;
   const bool reviewed = src == kRetrieved || src == kAdjustments || src == kPairlineAdjustments ||
                         src == kTransferred;
-  if (FieldInt16(in, kEntryType) == kGlEntry) return !reviewed && src != kReversals;
+  if (FieldInt16(in, ENTRYTYPE) == kGlEntry) return !reviewed && src != kReversals;
   return !AllocationLine(in) && !reviewed;
 }
 
@@ -227,27 +227,27 @@ bool AmountTaxed(Instance& in) {
 Status AmountChanged(Instance& in, std::int32_t field) {
   LineState& st = StateOf(in);
   Decimal amount = Amount(in, field);
-  if (field == kDtlAmount) {
-    SetFieldInt16(in, kSwManlTx, kTaxCalculated);
+  if (field == DTLAMOUNT) {
+    SetFieldInt16(in, SWMANLTX, kTaxCalculated);
     if (amount.Sign() < 0) {
-      SetAmount(in, kCreditAmt, amount.Abs());
-      ZeroAmount(in, kDebitAmt);
-      st.keep_sign = FieldInt16(in, kEntryType) == kArEntry;
+      SetAmount(in, CREDITAMT, amount.Abs());
+      ZeroAmount(in, DEBITAMT);
+      st.keep_sign = FieldInt16(in, ENTRYTYPE) == kArEntry;
     } else {
-      SetAmount(in, kDebitAmt, amount);
-      ZeroAmount(in, kCreditAmt);
+      SetAmount(in, DEBITAMT, amount);
+      ZeroAmount(in, CREDITAMT);
     }
   } else {
-    SetFieldInt16(in, kSwManlTx, st.def_tax_meth);
+    SetFieldInt16(in, SWMANLTX, st.def_tax_meth);
     amount = amount.Abs();
     SetAmount(in, field, amount);
-    const bool credit = field == kCreditAmt;
-    st.keep_sign = credit && FieldInt16(in, kEntryType) == kArEntry;
-    SetAmount(in, kDtlAmount, credit ? amount.Negate() : amount);
-    ZeroAmount(in, credit ? kDebitAmt : kCreditAmt);
+    const bool credit = field == CREDITAMT;
+    st.keep_sign = credit && FieldInt16(in, ENTRYTYPE) == kArEntry;
+    SetAmount(in, DTLAMOUNT, credit ? amount.Negate() : amount);
+    ZeroAmount(in, credit ? DEBITAMT : CREDITAMT);
   }
   Status s = CalculateMCValue(in, field);
-  const bool taxed = field == kDtlAmount ? AmountTaxed(in) : st.tax_track && !AllocationLine(in);
+  const bool taxed = field == DTLAMOUNT ? AmountTaxed(in) : st.tax_track && !AllocationLine(in);
   if (!IsError(s) && taxed) s = TaxStep(in);
   return s;
 }
@@ -259,54 +259,54 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
   LineState& st = StateOf(in);
   const bool import = in.InMode(kModeValuesAsGiven);
   switch (field) {
-    case kSrceCode:
-      return GetSrceDefaults(in, FieldText(in, kSrceCode), false);
-    case kAcctId:
+    case SRCECODE:
+      return GetSrceDefaults(in, FieldText(in, SRCECODE), false);
+    case ACCTID:
       if (import) {
-        if (!AllocationLine(in) && FieldText(in, kAcctId).empty())
-          SetFieldText(in, kAcctId, st.default_account);
+        if (!AllocationLine(in) && FieldText(in, ACCTID).empty())
+          SetFieldText(in, ACCTID, st.default_account);
         return 0;
       }
-      if (FieldInt16(in, kSwAllocate) == 1) {
+      if (FieldInt16(in, SWALLOCATE) == 1) {
         // The allocation line keeps its clearing account: the put fails.
-        SetFieldText(in, kAcctId, st.previous_account);
+        SetFieldText(in, ACCTID, st.previous_account);
         return vs::kGeneral;
       }
-      if (FieldInt16(in, kAcctQtySw) == 0) ZeroAmount(in, kQuantity);
+      if (FieldInt16(in, ACCTQTYSW) == 0) ZeroAmount(in, QUANTITY);
       return 0;
-    case kQuantity:
-      if (!import && FieldInt16(in, kAcctQtySw) == 0) ZeroAmount(in, kQuantity);
+    case QUANTITY:
+      if (!import && FieldInt16(in, ACCTQTYSW) == 0) ZeroAmount(in, QUANTITY);
       return 0;
-    case kDtlAmount:
-    case kDebitAmt:
-    case kCreditAmt:
+    case DTLAMOUNT:
+    case DEBITAMT:
+    case CREDITAMT:
       return AmountChanged(in, field);
-    case kMiscCode:
-      return CalculateMCValue(in, kDtlAmount);
-    case kSwJob:
+    case MISCCODE:
+      return CalculateMCValue(in, DTLAMOUNT);
+    case SWJOB:
       return ProjectLine(in);
-    case kSwManlTx:
-      return FieldInt16(in, kSwManlTx) == kTaxOnly ? TaxOnlyStep(in) : 0;
-    case kGlAmount:
+    case SWMANLTX:
+      return FieldInt16(in, SWMANLTX) == kTaxOnly ? TaxOnlyStep(in) : 0;
+    case GLAMOUNT:
       return 0;  // re-derived by the put hook, which knows the previous amount
-    case kSwNoDefs:
-      st.no_defaults = FieldInt16(in, kSwNoDefs) == 1;
+    case SWNODEFS:
+      st.no_defaults = FieldInt16(in, SWNODEFS) == 1;
       return 0;
-    case kSwNoTaxVal:
-      st.no_tax_checks = FieldInt16(in, kSwNoTaxVal) != 0;
+    case SWNOTAXVAL:
+      st.no_tax_checks = FieldInt16(in, SWNOTAXVAL) != 0;
       return 0;
     default:
       break;
   }
-  if (field >= kTaxClass1 && field < kSwTaxIncl1 + kAuthorities) {
-    const int n = (field - kTaxClass1) % kAuthorities;
+  if (field >= TAXCLASS1 && field < SWTAXINCL1 + kAuthorities) {
+    const int n = (field - TAXCLASS1) % kAuthorities;
     if (AllocationLine(in)) {
       // The allocation line carries no tax: class 1, nothing included.
-      SetFieldInt16(in, field, field < kSwTaxIncl1 ? 1 : 0);
+      SetFieldInt16(in, field, field < SWTAXINCL1 ? 1 : 0);
       return 0;
     }
     if (st.tax_track && !st.authorities[n].empty() && !AllocationLine(in) &&
-        FieldInt16(in, kSwManlTx) != kTaxOnly)
+        FieldInt16(in, SWMANLTX) != kTaxOnly)
       return TaxStep(in);
   }
   return 0;
@@ -315,8 +315,8 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
 // A put of GLAMOUNT re-derives the entry's rate from the functional amount
 // (the previous amount is needed, so this runs around the template's put).
 Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t size, bool verify) {
-  if (field == kAcctId) StateOf(in).previous_account = FieldText(in, kAcctId);
-  if (field == kDtlAmount || field == kDebitAmt || field == kCreditAmt) {
+  if (field == ACCTID) StateOf(in).previous_account = FieldText(in, ACCTID);
+  if (field == DTLAMOUNT || field == DEBITAMT || field == CREDITAMT) {
     // An amount refused by its currencies or tax leaves the line as it was
     // before the put (the view's Put keeps a value its rules refused).
     const std::vector<std::uint8_t> stored = RecordImageOf(in), computed = RecordImageOf(in, 1);
@@ -327,15 +327,15 @@ Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t si
     }
     return s;
   }
-  if (field != kGlAmount) return VwPut(in, field, buffer, size, verify);
-  const Decimal before = Amount(in, kGlAmount);
+  if (field != GLAMOUNT) return VwPut(in, field, buffer, size, verify);
+  const Decimal before = Amount(in, GLAMOUNT);
   Status s = VwPut(in, field, buffer, size, verify);
   if (IsError(s) || ChecksOff(in) || in.InMode(kModeValuesAsGiven)) return s;
   return Merge(s, RederiveEntryRate(in, before));
 }
 
 Status Process(Instance& in) {
-  switch (FieldInt16(in, kProcessCmd)) {
+  switch (FieldInt16(in, PROCESSCMD)) {
     case 0:
       AddDefaultOptionalFields(in);
       return 0;
@@ -347,9 +347,9 @@ Status Process(Instance& in) {
       return RecalculateEntryReporting(in);
     case 4:
       if (!StateOf(in).tax_track) return 0;
-      if (FieldInt16(in, kSwManlTx) == kTaxOnly) {
+      if (FieldInt16(in, SWMANLTX) == kTaxOnly) {
         const Status s = CalcLineTax(in);
-        for (std::int32_t f = kTxExclTc; f <= kTxExclMc; ++f) ZeroAmount(in, f);
+        for (std::int32_t f = TXEXCLTC; f <= TXEXCLMC; ++f) ZeroAmount(in, f);
         return s;
       }
       return TaxStep(in);
@@ -368,10 +368,10 @@ Status Process(Instance& in) {
 Status Verify(Instance& in) {
   constexpr std::int16_t kModeProjectLines = 2;
   const QmViewHandle values = framework::ComposedPair(in, kOptionalValues);
-  if (values.instance != 0 && !(in.InMode(kModeProjectLines) && FieldInt16(in, kSwJob) == 1)) {
-    const std::string filter = "BATCHID = " + host::db::FilterQuote(FieldText(in, kBatchId)) +
-                               " AND ENTRYNO = " + host::db::FilterQuote(FieldText(in, kEntryNo)) +
-                               " AND DETAILNO = " + host::db::FilterQuote(FieldText(in, kDetailNo));
+  if (values.instance != 0 && !(in.InMode(kModeProjectLines) && FieldInt16(in, SWJOB) == 1)) {
+    const std::string filter = "BATCHID = " + host::db::FilterQuote(FieldText(in, BATCHID)) +
+                               " AND ENTRYNO = " + host::db::FilterQuote(FieldText(in, ENTRYNO)) +
+                               " AND DETAILNO = " + host::db::FilterQuote(FieldText(in, DETAILNO));
     Status s = SvBrowse(values, filter.c_str(), 1);
     while (!IsError(s) && SvFetch(values) == 0) s = SvVerify(values);
     if (IsError(s)) return s;

@@ -35,38 +35,9 @@ using framework::Instance;
 using framework::Status;
 using host::core::Decimal;
 
-// The field numbers the view's own code uses. Fields of five authorities
-// are the first of five in a row (authority n is the first + n - 1).
-// The fields by the names the view's own code uses; each number is layout.h's.
-enum Field : std::int32_t {
-  kBatchId = QMBTDT::BATCHID, kEntryNo = QMBTDT::ENTRYNO, kDetailNo = QMBTDT::DETAILNO,
-  kSrceCode = QMBTDT::SRCECODE, kTextDesc = QMBTDT::TEXTDESC, kAcctId = QMBTDT::ACCTID,
-  kTaxCode = QMBTDT::TAXCODE, kTaxType = QMBTDT::TAXTYPE, kTaxPercnt = QMBTDT::TAXPERCNT,
-  kTaxAmount = QMBTDT::TAXAMOUNT, kDtlAmount = QMBTDT::DTLAMOUNT, kQuantity = QMBTDT::QUANTITY,
-  kComments = QMBTDT::COMMENTS, kSwCash = QMBTDT::SWCASH, kMiscCode = QMBTDT::MISCCODE,
-  kMiscBkLine = QMBTDT::MISCBKLINE, kAcctIdUf = QMBTDT::ACCTIDUF, kAllocMode = QMBTDT::ALLOCMODE,
-  kAcctDesc = QMBTDT::ACCTDESC, kAcctQtySw = QMBTDT::ACCTQTYSW, kSwJob = QMBTDT::SWJOB,
-  kDebitAmt = QMBTDT::DEBITAMT, kCreditAmt = QMBTDT::CREDITAMT, kSwAllocate = QMBTDT::SWALLOCATE,
-  kEntryType = QMBTDT::ENTRYTYPE, kTotTax = QMBTDT::TOTTAX, kSwManlTx = QMBTDT::SWMANLTX,
-  kBaseTax1 = QMBTDT::BASETAX1, kTaxClass1 = QMBTDT::TAXCLASS1, kSwTaxIncl1 = QMBTDT::SWTAXINCL1,
-  kRateTax1 = QMBTDT::RATETAX1, kAmtTax1 = QMBTDT::AMTTAX1, kMiscTax1 = QMBTDT::MISCTAX1,
-  kGlTaxAmt1 = QMBTDT::GLTAXAMT1, kBkTaxAmt1 = QMBTDT::BKTAXAMT1, kTcAmtIncTx = QMBTDT::TCAMTINCTX,
-  kGlAmtIncTx = QMBTDT::GLAMTINCTX, kBkAmtIncTx = QMBTDT::BKAMTINCTX,
-  kMsAmtIncTx = QMBTDT::MSAMTINCTX, kMiscAmount = QMBTDT::MISCAMOUNT, kGlAmount = QMBTDT::GLAMOUNT,
-  kBkAmount = QMBTDT::BKAMOUNT, kTotApplAmt = QMBTDT::TOTAPPLAMT, kTotApplDsc = QMBTDT::TOTAPPLDSC,
-  kTotUnappl = QMBTDT::TOTUNAPPL, kPjcCost = QMBTDT::PJCCOST, kNoSubDetl = QMBTDT::NOSUBDETL,
-  kValues = QMBTDT::VALUES, kProcessCmd = QMBTDT::PROCESSCMD, kAmtTaxRec1 = QMBTDT::AMTTAXREC1,
-  kAmtTaxExp1 = QMBTDT::AMTTAXEXP1, kAmtTaxToBe = QMBTDT::AMTTAXTOBE, kTxAmt1Rc = QMBTDT::TXAMT1RC,
-  kTxTotRc = QMBTDT::TXTOTRC, kTxAllRc = QMBTDT::TXALLRC, kTxExp1Rc = QMBTDT::TXEXP1RC,
-  kTxRec1Rc = QMBTDT::TXREC1RC, kTxBse1Hc = QMBTDT::TXBSE1HC, kTxRec1Hc = QMBTDT::TXREC1HC,
-  kTxExp1Hc = QMBTDT::TXEXP1HC, kTxAllHc = QMBTDT::TXALLHC, kTxAll1Hc = QMBTDT::TXALL1HC,
-  kTxAll1Tc = QMBTDT::TXALL1TC, kTxExclTc = QMBTDT::TXEXCLTC, kTxExclHc = QMBTDT::TXEXCLHC,
-  kTxExclBc = QMBTDT::TXEXCLBC, kTxExclMc = QMBTDT::TXEXCLMC, kLastStored = QMBTDT::RVDETAILNO,
-  kSwNoDefs = QMBTDT::SWNODEFS, kHeaderHandle = QMBTDT::QMBTHDRVH, kHeaderView = QMBTDT::QMBTHDVW,
-  kSubHandle = QMBTDT::QMBTSDRVH, kSubView = QMBTDT::QMBTSDVW, kQmErrNum = QMBTDT::QMERRNUM,
-  kQmErrDesc = QMBTDT::QMERRDESC, kQmErrFunc = QMBTDT::QMERRFUNC, kSwNoTaxVal = QMBTDT::SWNOTAXVAL,
-  kSwZeroEnt = QMBTDT::SWZEROENT, kSwIgnore = QMBTDT::SWIGNORE, kLastField = QMBTDT::SWIGNORE,
-};
+// The view names its own fields as its layout does. Fields of five
+// authorities are the first of five in a row (authority n is the first + n - 1).
+using namespace QMBTDT;
 inline constexpr int kAuthorities = 5;
 inline constexpr int kAmountSize = 10, kAmountDecimals = 3;
 inline constexpr int kRateSize = 8, kRateDecimals = 5;
@@ -83,53 +54,10 @@ enum Slot : int {
 };
 
 // The entry header's fields (QM0010) the view reads and puts.
-namespace hdr {
-namespace layout = QMBTHD;
-inline constexpr std::int32_t kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
-                              kEntryType = layout::ENTRYTYPE, kReference = layout::REFERENCE,
-                              kDate = layout::DATE, kMiscCode = layout::MISCCODE,
-                              kChargeCode = layout::CHARGECODE, kNoDetails = layout::NODETAILS,
-                              kTotAmount = layout::TOTAMOUNT, kTotTax = layout::TOTTAX,
-                              kBk2GlRtTyp = layout::BK2GLRTTYP, kBk2GlCurSr = layout::BK2GLCURSR,
-                              kBk2GlRate = layout::BK2GLRATE, kBt2GlCurHm = layout::BT2GLCURHM,
-                              kBt2GlRtTyp = layout::BT2GLRTTYP, kBt2GlCurSr = layout::BT2GLCURSR,
-                              kBt2GlRate = layout::BT2GLRATE, kMs2GlCurHm = layout::MS2GLCURHM,
-                              kMs2GlRtTyp = layout::MS2GLRTTYP, kMs2GlCurSr = layout::MS2GLCURSR,
-                              kMs2GlRate = layout::MS2GLRATE, kBtchNoDec = layout::BTCHNODEC,
-                              kMiscNoDec = layout::MISCNODEC, kTaxGroup = layout::TAXGROUP,
-                              kNoSubDetl = layout::NOSUBDETL, kApplAmount = layout::APPLAMOUNT,
-                              kApplDisc = layout::APPLDISC, kFuncAmount = layout::FUNCAMOUNT,
-                              kHdrDebit = layout::HDRDEBIT, kHdrCredit = layout::HDRCREDIT,
-                              kTaxAuth1 = layout::TAXAUTH1, kTxAu1Desc = layout::TXAU1DESC,
-                              kTaxClass1 = layout::TAXCLASS1, kBaseTax1 = layout::BASETAX1,
-                              kAmtTax1 = layout::AMTTAX1, kBankCode = layout::BANKCODE,
-                              kSwPosted = layout::SWPOSTED, kTotUnappl = layout::TOTUNAPPL,
-                              kAllocMode = layout::ALLOCMODE, kAllocAmt = layout::ALLOCAMT,
-                              kClassType = layout::CLASSTYPE, kClassAxis = layout::CLASSAXIS,
-                              kRateRc = layout::RATERC, kRateTypeRc = layout::RATETYPERC,
-                              kRateDateRc = layout::RATEDATERC, kCodeCurnRc = layout::CODECURNRC,
-                              kTxAmt1Rc = layout::TXAMT1RC, kTxTotRc = layout::TXTOTRC,
-                              kTxAllRc = layout::TXALLRC, kTxExpRc = layout::TXEXPRC,
-                              kTxRecRc = layout::TXRECRC, kAmtRecTax = layout::AMTRECTAX,
-                              kAmtExpTax = layout::AMTEXPTAX, kTxBse1Hc = layout::TXBSE1HC,
-                              kTxAmt1Hc = layout::TXAMT1HC, kAcctRec1 = layout::ACCTREC1,
-                              kAcctExp1 = layout::ACCTEXP1, kTxExclTc = layout::TXEXCLTC,
-                              kTxInclTc = layout::TXINCLTC, kBType = layout::BTYPE,
-                              kBatchHandle = layout::QMBCTLRVH, kBatchView = layout::QMBCTLVW;
-}  // namespace hdr
+namespace hdr = QMBTHD;
 
 // The batch control's fields (QM0009) the view reads.
-namespace ctl {
-namespace layout = QMBCTL;
-inline constexpr std::int32_t kBatchType = layout::BATCHTYPE, kEntryType = layout::ENTRYTYPE,
-                              kSwTaxTrack = layout::SWTAXTRACK, kTaxGroup = layout::TAXGROUP,
-                              kAcctTrfClr = layout::ACCTTRFCLR, kAcctArClr = layout::ACCTARCLR,
-                              kAcctApClr = layout::ACCTAPCLR, kSwMcon = layout::SWMCON,
-                              kTaxClass1 = layout::TAXCLASS1, kTaxIncl1 = layout::TAXINCL1,
-                              kDefSrcCode = layout::DEFSRCCODE, kSwClrAcct = layout::SWCLRACCT,
-                              kSwClrAccPj = layout::SWCLRACCPJ, kAcctBank = layout::ACCTBANK,
-                              kSwDfltSrce = layout::SWDFLTSRCE, kDefTaxMeth = layout::DEFTAXMETH;
-}  // namespace ctl
+namespace ctl = QMBCTL;
 
 // Batch sources (the batch control's ENTRYTYPE) the rules treat apart.
 inline constexpr std::int16_t kRetrieved = 1, kReversals = 4, kAdjustments = 5,

@@ -231,51 +231,51 @@ constexpr CheckedRange kChecked[] = {
 };
 
 // The rates, whose flags word holds 0x10 too.
-constexpr std::array<FieldEntry, kLastField + 1> MakeFields() {
-  auto f = BatchFieldTable<kLastField>({kDescriptionBase, 3, kLastStored, kFirstComputed},
+constexpr std::array<FieldEntry, SWIGNORE + 1> MakeFields() {
+  auto f = BatchFieldTable<SWIGNORE>({kDescriptionBase, 3, RVDETAILNO, kFirstComputed},
                                        kPresented, kMaintained, kChecked);
-  for (std::int32_t n = kRateTax1; n < kRateTax1 + kAuthorities; ++n) f[n].flags = kAttrMaintained;
+  for (std::int32_t n = RATETAX1; n < RATETAX1 + kAuthorities; ++n) f[n].flags = kAttrMaintained;
   return f;
 }
-constexpr std::array<FieldEntry, kLastField + 1> kFields = MakeFields();
+constexpr std::array<FieldEntry, SWIGNORE + 1> kFields = MakeFields();
 
-constexpr auto kExposed = FieldsOneTo<kLastField>();
+constexpr auto kExposed = FieldsOneTo<SWIGNORE>();
 
-constexpr std::int32_t kKey0[] = {kBatchId, kEntryNo, kDetailNo};
-constexpr std::int32_t kKey1[] = {kAllocMode, kEntryType, 16};  // RCPTDESC
+constexpr std::int32_t kKey0[] = {BATCHID, ENTRYNO, DETAILNO};
+constexpr std::int32_t kKey1[] = {ALLOCMODE, ENTRYTYPE, 16};  // RCPTDESC
 constexpr KeyEntry kKeys[] = {{12051, 0, kKey0}, {12052, 3, kKey1}};
 
 // The line's amounts into the entry header. The roll-up hook
 // (detail_totals.cc) treats the count, the two sides and the allocation
 // line's fields apart; the others are sums.
 constexpr RollupPair kRollups[] = {
-    {kMiscBkLine, hdr::kNoDetails}, {kDebitAmt, hdr::kHdrDebit}, {kCreditAmt, hdr::kHdrCredit},
-    {kTotTax, hdr::kTotTax}, {kNoSubDetl, hdr::kNoSubDetl}, {kTotApplAmt, hdr::kApplAmount},
-    {kTotApplDsc, hdr::kApplDisc}, {kTotUnappl, hdr::kTotUnappl}, {kAllocMode, hdr::kAllocMode},
-    {kDtlAmount, hdr::kAllocAmt},
-    {kAmtTax1, hdr::kAmtTax1}, {kAmtTax1 + 1, hdr::kAmtTax1 + 1}, {kAmtTax1 + 2, hdr::kAmtTax1 + 2},
-    {kAmtTax1 + 3, hdr::kAmtTax1 + 3}, {kAmtTax1 + 4, hdr::kAmtTax1 + 4},
-    {kBaseTax1, hdr::kBaseTax1}, {kBaseTax1 + 1, hdr::kBaseTax1 + 1}, {kBaseTax1 + 2, hdr::kBaseTax1 + 2},
-    {kBaseTax1 + 3, hdr::kBaseTax1 + 3}, {kBaseTax1 + 4, hdr::kBaseTax1 + 4},
-    {kAmtTaxRec1, hdr::kAmtRecTax}, {kAmtTaxRec1 + 1, hdr::kAmtRecTax}, {kAmtTaxRec1 + 2, hdr::kAmtRecTax},
-    {kAmtTaxRec1 + 3, hdr::kAmtRecTax}, {kAmtTaxRec1 + 4, hdr::kAmtRecTax},
-    {kTxAmt1Rc, hdr::kTxAmt1Rc}, {kTxAmt1Rc + 1, hdr::kTxAmt1Rc + 1}, {kTxAmt1Rc + 2, hdr::kTxAmt1Rc + 2},
-    {kTxAmt1Rc + 3, hdr::kTxAmt1Rc + 3}, {kTxAmt1Rc + 4, hdr::kTxAmt1Rc + 4},
-    {kTxTotRc, hdr::kTxTotRc}, {kTxAllRc, hdr::kTxAllRc},
-    {kTxExp1Rc, hdr::kTxExpRc}, {kTxExp1Rc + 1, hdr::kTxExpRc}, {kTxExp1Rc + 2, hdr::kTxExpRc},
-    {kTxExp1Rc + 3, hdr::kTxExpRc}, {kTxExp1Rc + 4, hdr::kTxExpRc},
-    {kTxRec1Rc, hdr::kTxRecRc}, {kTxRec1Rc + 1, hdr::kTxRecRc}, {kTxRec1Rc + 2, hdr::kTxRecRc},
-    {kTxRec1Rc + 3, hdr::kTxRecRc}, {kTxRec1Rc + 4, hdr::kTxRecRc},
-    {kAmtTaxExp1, hdr::kAmtExpTax}, {kAmtTaxExp1 + 1, hdr::kAmtExpTax}, {kAmtTaxExp1 + 2, hdr::kAmtExpTax},
-    {kAmtTaxExp1 + 3, hdr::kAmtExpTax}, {kAmtTaxExp1 + 4, hdr::kAmtExpTax},
-    {kTxBse1Hc, hdr::kTxBse1Hc}, {kTxBse1Hc + 1, hdr::kTxBse1Hc + 1}, {kTxBse1Hc + 2, hdr::kTxBse1Hc + 2},
-    {kTxBse1Hc + 3, hdr::kTxBse1Hc + 3}, {kTxBse1Hc + 4, hdr::kTxBse1Hc + 4},
-    {kGlTaxAmt1, hdr::kTxAmt1Hc}, {kGlTaxAmt1 + 1, hdr::kTxAmt1Hc + 1}, {kGlTaxAmt1 + 2, hdr::kTxAmt1Hc + 2},
-    {kGlTaxAmt1 + 3, hdr::kTxAmt1Hc + 3}, {kGlTaxAmt1 + 4, hdr::kTxAmt1Hc + 4},
-    {kTxExclTc, hdr::kTxExclTc}, {kTxExclHc, hdr::kTxExclTc + 1}, {kTxExclBc, hdr::kTxExclTc + 2},
-    {kTxExclMc, hdr::kTxExclTc + 3},
-    {kTcAmtIncTx, hdr::kTxInclTc}, {kGlAmtIncTx, hdr::kTxInclTc + 1}, {kBkAmtIncTx, hdr::kTxInclTc + 2},
-    {kMsAmtIncTx, hdr::kTxInclTc + 3},
+    {MISCBKLINE, hdr::NODETAILS}, {DEBITAMT, hdr::HDRDEBIT}, {CREDITAMT, hdr::HDRCREDIT},
+    {TOTTAX, hdr::TOTTAX}, {NOSUBDETL, hdr::NOSUBDETL}, {TOTAPPLAMT, hdr::APPLAMOUNT},
+    {TOTAPPLDSC, hdr::APPLDISC}, {TOTUNAPPL, hdr::TOTUNAPPL}, {ALLOCMODE, hdr::ALLOCMODE},
+    {DTLAMOUNT, hdr::ALLOCAMT},
+    {AMTTAX1, hdr::AMTTAX1}, {AMTTAX1 + 1, hdr::AMTTAX1 + 1}, {AMTTAX1 + 2, hdr::AMTTAX1 + 2},
+    {AMTTAX1 + 3, hdr::AMTTAX1 + 3}, {AMTTAX1 + 4, hdr::AMTTAX1 + 4},
+    {BASETAX1, hdr::BASETAX1}, {BASETAX1 + 1, hdr::BASETAX1 + 1}, {BASETAX1 + 2, hdr::BASETAX1 + 2},
+    {BASETAX1 + 3, hdr::BASETAX1 + 3}, {BASETAX1 + 4, hdr::BASETAX1 + 4},
+    {AMTTAXREC1, hdr::AMTRECTAX}, {AMTTAXREC1 + 1, hdr::AMTRECTAX}, {AMTTAXREC1 + 2, hdr::AMTRECTAX},
+    {AMTTAXREC1 + 3, hdr::AMTRECTAX}, {AMTTAXREC1 + 4, hdr::AMTRECTAX},
+    {TXAMT1RC, hdr::TXAMT1RC}, {TXAMT1RC + 1, hdr::TXAMT1RC + 1}, {TXAMT1RC + 2, hdr::TXAMT1RC + 2},
+    {TXAMT1RC + 3, hdr::TXAMT1RC + 3}, {TXAMT1RC + 4, hdr::TXAMT1RC + 4},
+    {TXTOTRC, hdr::TXTOTRC}, {TXALLRC, hdr::TXALLRC},
+    {TXEXP1RC, hdr::TXEXPRC}, {TXEXP1RC + 1, hdr::TXEXPRC}, {TXEXP1RC + 2, hdr::TXEXPRC},
+    {TXEXP1RC + 3, hdr::TXEXPRC}, {TXEXP1RC + 4, hdr::TXEXPRC},
+    {TXREC1RC, hdr::TXRECRC}, {TXREC1RC + 1, hdr::TXRECRC}, {TXREC1RC + 2, hdr::TXRECRC},
+    {TXREC1RC + 3, hdr::TXRECRC}, {TXREC1RC + 4, hdr::TXRECRC},
+    {AMTTAXEXP1, hdr::AMTEXPTAX}, {AMTTAXEXP1 + 1, hdr::AMTEXPTAX}, {AMTTAXEXP1 + 2, hdr::AMTEXPTAX},
+    {AMTTAXEXP1 + 3, hdr::AMTEXPTAX}, {AMTTAXEXP1 + 4, hdr::AMTEXPTAX},
+    {TXBSE1HC, hdr::TXBSE1HC}, {TXBSE1HC + 1, hdr::TXBSE1HC + 1}, {TXBSE1HC + 2, hdr::TXBSE1HC + 2},
+    {TXBSE1HC + 3, hdr::TXBSE1HC + 3}, {TXBSE1HC + 4, hdr::TXBSE1HC + 4},
+    {GLTAXAMT1, hdr::TXAMT1HC}, {GLTAXAMT1 + 1, hdr::TXAMT1HC + 1}, {GLTAXAMT1 + 2, hdr::TXAMT1HC + 2},
+    {GLTAXAMT1 + 3, hdr::TXAMT1HC + 3}, {GLTAXAMT1 + 4, hdr::TXAMT1HC + 4},
+    {TXEXCLTC, hdr::TXEXCLTC}, {TXEXCLHC, hdr::TXEXCLTC + 1}, {TXEXCLBC, hdr::TXEXCLTC + 2},
+    {TXEXCLMC, hdr::TXEXCLTC + 3},
+    {TCAMTINCTX, hdr::TXINCLTC}, {GLAMTINCTX, hdr::TXINCLTC + 1}, {BKAMTINCTX, hdr::TXINCLTC + 2},
+    {MSAMTINCTX, hdr::TXINCLTC + 3},
 };
 
 constexpr SubviewEntry Sub(const char* roto_id) { return {roto_id, 0, 0, 0, 0}; }

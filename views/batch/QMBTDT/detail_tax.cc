@@ -66,7 +66,7 @@ void CloseTaxViews(Instance& in) {
 // The rate of a line field as stored: 1.00000 after its tax was cleared.
 void RatesToOne(Instance& in) {
   for (int n = 0; n < kAuthorities; ++n)
-    host::core::PackedWriteUnscaled(100000, kRateFieldSize, in.FieldPtr(kRateTax1 + n));
+    host::core::PackedWriteUnscaled(100000, kRateFieldSize, in.FieldPtr(RATETAX1 + n));
 }
 
 void ZeroRange(Instance& in, std::int32_t first, std::int32_t last) {
@@ -144,7 +144,7 @@ Status TableRate(Instance& in, QmViewHandle v, int n, std::int16_t buyer_class, 
     ErrPost(in, kNoRate, MessageArg::Text(st.tax[n].code));
     return vs::kGeneral;
   }
-  const std::int16_t item_class = FieldInt16(in, kTaxClass1 + n);
+  const std::int16_t item_class = FieldInt16(in, TAXCLASS1 + n);
   if (item_class < 1 || item_class > 10) {
     ErrPost(in, kNoRate, MessageArg::Text(st.tax[n].code));
     return vs::kGeneral;
@@ -170,7 +170,7 @@ Status RunCalculation(Instance& in, std::vector<LineTaxResult>* results) {
   framework::SlotView(in, kTaxRates, &rate_table);
   if (!framework::SlotView(in, kTaxCalculation, &calc)) return vs::kSubviewLoad;
   std::int16_t decimals = 2;
-  SvGet(header, hdr::kBtchNoDec, &decimals, sizeof decimals);
+  SvGet(header, hdr::BTCHNODEC, &decimals, sizeof decimals);
   Status s = SvCancel(calc);
   if (IsError(s)) {
     ErrPost(in, kCancelFailed);
@@ -194,7 +194,7 @@ Status RunCalculation(Instance& in, std::vector<LineTaxResult>* results) {
   if (!IsError(s)) s = PutInt16(calc, calc::LINES, 1);
   if (!IsError(s)) s = SvInit(calc);
   if (IsError(s)) return s;
-  const std::int16_t method = FieldInt16(in, kSwManlTx);
+  const std::int16_t method = FieldInt16(in, SWMANLTX);
   const bool entered = method == kTaxEntered || method == kTaxOnly;
   int included = 0;
   for (int n = 0; n < st.tax_count; ++n) {
@@ -202,19 +202,19 @@ Status RunCalculation(Instance& in, std::vector<LineTaxResult>* results) {
     Decimal rate;
     bool put_rate = true;
     if (st.batch_source == kReversals) {
-      rate = Amount(in, kRateTax1 + n);  // a reversal keeps the rates it was entered with
+      rate = Amount(in, RATETAX1 + n);  // a reversal keeps the rates it was entered with
     } else if (!entered) {
-      s = TableRate(in, rate_table, n, framework::ViewRecord(header).I16(hdr::kTaxClass1 + n),
+      s = TableRate(in, rate_table, n, framework::ViewRecord(header).I16(hdr::TAXCLASS1 + n),
                     &rate);
       if (IsError(s)) return s;
-    } else if (const Decimal base = Amount(in, kBaseTax1 + n); !base.IsZero()) {
+    } else if (const Decimal base = Amount(in, BASETAX1 + n); !base.IsZero()) {
       Decimal tax;
-      Amount(in, kAmtTax1 + n).Mul(kHundred, &tax);
+      Amount(in, AMTTAX1 + n).Mul(kHundred, &tax);
       tax.Div(base, kRateFieldDecimals, &rate);
     } else {
       put_rate = false;
     }
-    const std::int16_t incl = FieldInt16(in, kSwTaxIncl1 + n) == 1 ? 1 : 0;
+    const std::int16_t incl = FieldInt16(in, SWTAXINCL1 + n) == 1 ? 1 : 0;
     included += incl;
     s = PutInt16(calc, calc::LINE, 1);
     if (!IsError(s)) s = framework::ViewRecord(calc).PutText(calc::LINEAUTH, a.code);
@@ -230,7 +230,7 @@ Status RunCalculation(Instance& in, std::vector<LineTaxResult>* results) {
     }
   }
   const std::int16_t mode = included == 0 ? 1 : included == st.tax_count ? 3 : 2;
-  Decimal b = Amount(in, kDtlAmount);
+  Decimal b = Amount(in, DTLAMOUNT);
   const bool negative = b.Sign() < 0;
   b = b.Abs();
   s = framework::ViewRecord(calc).PutDec(calc::AMOUNT, b, false);
@@ -248,8 +248,8 @@ Status RunCalculation(Instance& in, std::vector<LineTaxResult>* results) {
     LineTaxResult& r = (*results)[n];
     r.rate = framework::ViewRecord(calc).Dec(calc::TAXRATE);
     if (entered) {
-      r.tax = Amount(in, kAmtTax1 + n);
-      r.base = Amount(in, kBaseTax1 + n);
+      r.tax = Amount(in, AMTTAX1 + n);
+      r.base = Amount(in, BASETAX1 + n);
     } else {
       r.tax = framework::ViewRecord(calc).Dec(calc::TAXAMOUNT);
       r.base = framework::ViewRecord(calc).Dec(calc::TAXBASE);
@@ -267,35 +267,35 @@ Status KeepStatus(Status last, Status s) { return IsError(s) ? s : last; }
 }  // namespace
 
 void ClearLineTax(Instance& in) {
-  ZeroRange(in, kBaseTax1, kBaseTax1 + kAuthorities - 1);
+  ZeroRange(in, BASETAX1, BASETAX1 + kAuthorities - 1);
   RatesToOne(in);
-  for (const std::int32_t f : {kTaxPercnt, kTaxAmount, kTotTax, kAmtTaxToBe}) ZeroAmount(in, f);
-  ZeroRange(in, kAmtTax1, kMsAmtIncTx);
-  ZeroRange(in, kAmtTaxRec1, kTxExclMc);
+  for (const std::int32_t f : {TAXPERCNT, TAXAMOUNT, TOTTAX, AMTTAXTOBE}) ZeroAmount(in, f);
+  ZeroRange(in, AMTTAX1, MSAMTINCTX);
+  ZeroRange(in, AMTTAXREC1, TXEXCLMC);
 }
 
 void ResetLineTax(Instance& in) {
-  SetFieldText(in, kTaxCode, "01");
-  SetFieldInt16(in, kTaxType, 0);
+  SetFieldText(in, TAXCODE, "01");
+  SetFieldInt16(in, TAXTYPE, 0);
   RatesToOne(in);
-  ZeroRange(in, kBaseTax1, kBaseTax1 + kAuthorities - 1);
-  for (const std::int32_t f : {kTaxPercnt, kTaxAmount, kTotTax, kAmtTaxToBe}) ZeroAmount(in, f);
-  ZeroRange(in, kAmtTax1, kMsAmtIncTx);
-  ZeroRange(in, kAmtTaxRec1, kAmtTaxExp1 + kAuthorities - 1);
-  ZeroRange(in, kTxAmt1Rc, kTxTotRc);
-  ZeroRange(in, kTxExp1Rc, kTxExp1Hc + kAuthorities - 1);
+  ZeroRange(in, BASETAX1, BASETAX1 + kAuthorities - 1);
+  for (const std::int32_t f : {TAXPERCNT, TAXAMOUNT, TOTTAX, AMTTAXTOBE}) ZeroAmount(in, f);
+  ZeroRange(in, AMTTAX1, MSAMTINCTX);
+  ZeroRange(in, AMTTAXREC1, AMTTAXEXP1 + kAuthorities - 1);
+  ZeroRange(in, TXAMT1RC, TXTOTRC);
+  ZeroRange(in, TXEXP1RC, TXEXP1HC + kAuthorities - 1);
 }
 
 Status CalcLineTax(Instance& in) {
   LineState& st = StateOf(in);
-  const Decimal amount = Amount(in, kDtlAmount);
+  const Decimal amount = Amount(in, DTLAMOUNT);
   if (amount.IsZero()) {
-    if (!Amount(in, kAmtTax1).IsZero()) ClearLineTax(in);
+    if (!Amount(in, AMTTAX1).IsZero()) ClearLineTax(in);
     return 0;
   }
-  if (FieldInt16(in, kSwAllocate) == 1) return 0;
-  const std::int16_t method = FieldInt16(in, kSwManlTx);
-  if (st.batch_source != kReversals && method != kTaxEntered && Amount(in, kAmtTax1).IsZero())
+  if (FieldInt16(in, SWALLOCATE) == 1) return 0;
+  const std::int16_t method = FieldInt16(in, SWMANLTX);
+  if (st.batch_source != kReversals && method != kTaxEntered && Amount(in, AMTTAX1).IsZero())
     ClearLineTax(in);
   QmViewHandle v;
   if (!framework::SlotView(in, kTaxGroups, &v) || !framework::SlotView(in, kTaxAuthorities, &v) ||
@@ -305,12 +305,12 @@ Status CalcLineTax(Instance& in) {
   }
   const QmViewHandle header = HeaderOf(in);
   if (header.instance == 0) return vs::kSubviewLoad;
-  const std::string group_code = framework::ViewRecord(header).Text(hdr::kTaxGroup);
+  const std::string group_code = framework::ViewRecord(header).Text(hdr::TAXGROUP);
   if (group_code.empty()) {
     ErrPost(in, kBlankGroup);
     return vs::kGeneral;
   }
-  st.class_type = framework::ViewRecord(header).I16(hdr::kClassType);
+  st.class_type = framework::ViewRecord(header).I16(hdr::CLASSTYPE);
   if (st.class_type == 0) st.class_type = 1;
   framework::SlotView(in, kTaxGroups, &v);
   Status s = LoadGroup(in, v, group_code);
@@ -321,7 +321,7 @@ Status CalcLineTax(Instance& in) {
     return s;
   }
   std::int16_t decimals = 2;
-  SvGet(header, hdr::kBtchNoDec, &decimals, sizeof decimals);
+  SvGet(header, hdr::BTCHNODEC, &decimals, sizeof decimals);
   const bool entered = method == kTaxEntered || method == kTaxOnly;
   Decimal total(0, kAmountDecimals), included(0, kAmountDecimals), excluded(0, kAmountDecimals),
       allocated(0, kAmountDecimals);
@@ -332,16 +332,16 @@ Status CalcLineTax(Instance& in) {
     const LineTaxResult& r = results[n];
     const Decimal t = r.tax;
     total.Add(t, &total);
-    if (!entered || !Amount(in, kBaseTax1 + n).IsZero()) SetAmount(in, kAmtTax1 + n, t);
-    last = KeepStatus(last, CalculateMCValue(in, kAmtTax1 + n));
-    SetAmount(in, kBaseTax1 + n, r.base);
-    last = KeepStatus(last, CalculateMCValue(in, kBaseTax1 + n));
-    SetAmount(in, kRateTax1 + n, r.rate);
-    framework::ViewRecord(header).PutText(hdr::kTxAu1Desc + n, a.description);
-    framework::ViewRecord(header).PutText(hdr::kAcctRec1 + n, a.recoverable_account);
-    last = KeepStatus(last, CalculateMCValue(in, kTxAmt1Rc + n, true));
-    const Decimal line_tax = Amount(in, kAmtTax1 + n);
-    if (FieldInt16(in, kSwTaxIncl1 + n) == 1)
+    if (!entered || !Amount(in, BASETAX1 + n).IsZero()) SetAmount(in, AMTTAX1 + n, t);
+    last = KeepStatus(last, CalculateMCValue(in, AMTTAX1 + n));
+    SetAmount(in, BASETAX1 + n, r.base);
+    last = KeepStatus(last, CalculateMCValue(in, BASETAX1 + n));
+    SetAmount(in, RATETAX1 + n, r.rate);
+    framework::ViewRecord(header).PutText(hdr::TXAU1DESC + n, a.description);
+    framework::ViewRecord(header).PutText(hdr::ACCTREC1 + n, a.recoverable_account);
+    last = KeepStatus(last, CalculateMCValue(in, TXAMT1RC + n, true));
+    const Decimal line_tax = Amount(in, AMTTAX1 + n);
+    if (FieldInt16(in, SWTAXINCL1 + n) == 1)
       included.Add(line_tax, &included);
     else
       excluded.Add(line_tax, &excluded);
@@ -351,45 +351,45 @@ Status CalcLineTax(Instance& in) {
       t.Mul(a.recoverable_rate, &recoverable);
       recoverable.Div(kHundred, kAmountDecimals, &recoverable);
       recoverable.Round(decimals, &recoverable);
-      SetAmount(in, kAmtTaxRec1 + n, recoverable);
-      last = KeepStatus(last, CalculateMCValue(in, kAmtTaxRec1 + n));
-      last = KeepStatus(last, CalculateMCValue(in, kTxRec1Rc + n, true));
+      SetAmount(in, AMTTAXREC1 + n, recoverable);
+      last = KeepStatus(last, CalculateMCValue(in, AMTTAXREC1 + n));
+      last = KeepStatus(last, CalculateMCValue(in, TXREC1RC + n, true));
       t.Sub(recoverable, &rest);
       if (!a.expensed) {
         rest.Round(decimals, &rest);
-        SetAmount(in, kTxAll1Tc + n, rest);
-        last = KeepStatus(last, CalculateMCValue(in, kTxAll1Tc + n));
+        SetAmount(in, TXALL1TC + n, rest);
+        last = KeepStatus(last, CalculateMCValue(in, TXALL1TC + n));
         allocated.Add(rest, &allocated);
         any_allocated = true;
       }
     }
     if (a.expensed) {
-      SetAmount(in, kAmtTaxExp1 + n, a.recoverable ? rest : t);
-      last = KeepStatus(last, CalculateMCValue(in, kAmtTaxExp1 + n));
-      last = KeepStatus(last, CalculateMCValue(in, kTxExp1Rc + n, true));
-      framework::ViewRecord(header).PutText(hdr::kAcctExp1 + n, a.expense_account);
+      SetAmount(in, AMTTAXEXP1 + n, a.recoverable ? rest : t);
+      last = KeepStatus(last, CalculateMCValue(in, AMTTAXEXP1 + n));
+      last = KeepStatus(last, CalculateMCValue(in, TXEXP1RC + n, true));
+      framework::ViewRecord(header).PutText(hdr::ACCTEXP1 + n, a.expense_account);
     }
     if (!a.recoverable && !a.expensed) {
       allocated.Add(t, &allocated);
       any_allocated = true;
-      SetAmount(in, kTxAll1Tc + n, t);
-      last = KeepStatus(last, CalculateMCValue(in, kTxAll1Tc + n));
+      SetAmount(in, TXALL1TC + n, t);
+      last = KeepStatus(last, CalculateMCValue(in, TXALL1TC + n));
     }
   }
-  if (method != kTaxOnly || !total.IsZero()) SetAmount(in, kTotTax, total);
-  last = KeepStatus(last, CalculateMCValue(in, kTxTotRc, true));
-  SetAmount(in, kTcAmtIncTx, included);
-  last = KeepStatus(last, CalculateMCValue(in, kTcAmtIncTx));
+  if (method != kTaxOnly || !total.IsZero()) SetAmount(in, TOTTAX, total);
+  last = KeepStatus(last, CalculateMCValue(in, TXTOTRC, true));
+  SetAmount(in, TCAMTINCTX, included);
+  last = KeepStatus(last, CalculateMCValue(in, TCAMTINCTX));
   if (any_allocated) {
-    SetAmount(in, kAmtTaxToBe, allocated);
-    last = KeepStatus(last, CalculateMCValue(in, kAmtTaxToBe));
-    last = KeepStatus(last, CalculateMCValue(in, kTxAllRc, true));
+    SetAmount(in, AMTTAXTOBE, allocated);
+    last = KeepStatus(last, CalculateMCValue(in, AMTTAXTOBE));
+    last = KeepStatus(last, CalculateMCValue(in, TXALLRC, true));
   }
   if (excluded.IsZero()) {
-    ZeroRange(in, kTxExclTc, kTxExclMc);
+    ZeroRange(in, TXEXCLTC, TXEXCLMC);
   } else {
-    SetAmount(in, kTxExclTc, excluded);
-    last = KeepStatus(last, CalculateMCValue(in, kTxExclTc));
+    SetAmount(in, TXEXCLTC, excluded);
+    last = KeepStatus(last, CalculateMCValue(in, TXEXCLTC));
   }
   return last;
 }
@@ -400,11 +400,11 @@ Status TaxStep(Instance& in) { return CalcLineTax(in); }
 // authority's tax, and none of it comes on top of the amount.
 Status TaxOnlyStep(Instance& in) {
   if (!StateOf(in).authorities[1].empty()) return 0;
-  const Decimal amount = Amount(in, kDtlAmount);
-  SetAmount(in, kAmtTax1, amount);
-  SetAmount(in, kTotTax, amount);
+  const Decimal amount = Amount(in, DTLAMOUNT);
+  SetAmount(in, AMTTAX1, amount);
+  SetAmount(in, TOTTAX, amount);
   const Status s = CalcLineTax(in);
-  ZeroRange(in, kTxExclTc, kTxExclMc);
+  ZeroRange(in, TXEXCLTC, TXEXCLMC);
   return s;
 }
 
@@ -461,15 +461,15 @@ Status ForEachEntryLine(Instance& in, Status (*step)(Instance&)) {
   // must be its own even when the current line is another entry's. Its
   // context (authorities, class type) may have changed since the line was
   // initialised.
-  std::string batch = FieldText(in, kBatchId), entry = FieldText(in, kEntryNo);
+  std::string batch = FieldText(in, BATCHID), entry = FieldText(in, ENTRYNO);
   if (const QmViewHandle header = HeaderOf(in); header.instance != 0) {
     const framework::RecordRead& h = EntryContext(in, header);
-    batch = h.Text(hdr::kBatchId);
-    entry = h.Text(hdr::kEntryNo);
+    batch = h.Text(hdr::BATCHID);
+    entry = h.Text(hdr::ENTRYNO);
     BatchContext(in);
   }
-  const std::string current_batch = FieldText(in, kBatchId),
-                    current_entry = FieldText(in, kEntryNo), current = FieldText(in, kDetailNo);
+  const std::string current_batch = FieldText(in, BATCHID),
+                    current_entry = FieldText(in, ENTRYNO), current = FieldText(in, DETAILNO);
   const bool existed = ExistsMark(in);
   const std::vector<std::uint8_t> stored = RecordImageOf(in), computed = RecordImageOf(in, 1),
                                   rollup = RollupImageOf(in);
@@ -483,12 +483,12 @@ Status ForEachEntryLine(Instance& in, Status (*step)(Instance&)) {
   std::vector<std::string> lines;
   Status s = RunOwn(in, browse);
   QmRequest fetch = OwnRequest(QM_OP_FETCH);
-  while (!IsError(s) && RunOwn(in, fetch) == 0) lines.push_back(FieldText(in, kDetailNo));
+  while (!IsError(s) && RunOwn(in, fetch) == 0) lines.push_back(FieldText(in, DETAILNO));
   Status last = 0;
   for (const std::string& line : lines) {
-    SetFieldText(in, kBatchId, batch);
-    SetFieldText(in, kEntryNo, entry);
-    SetFieldText(in, kDetailNo, line);
+    SetFieldText(in, BATCHID, batch);
+    SetFieldText(in, ENTRYNO, entry);
+    SetFieldText(in, DETAILNO, line);
     QmRequest read = OwnRequest(QM_OP_READ);
     if (RunOwn(in, read) != 0) continue;
     last = step(in);
@@ -498,9 +498,9 @@ Status ForEachEntryLine(Instance& in, Status (*step)(Instance&)) {
   }
   // Back on the line the command was given on.
   if (existed) {
-    SetFieldText(in, kBatchId, current_batch);
-    SetFieldText(in, kEntryNo, current_entry);
-    SetFieldText(in, kDetailNo, current);
+    SetFieldText(in, BATCHID, current_batch);
+    SetFieldText(in, ENTRYNO, current_entry);
+    SetFieldText(in, DETAILNO, current);
     QmRequest read = OwnRequest(QM_OP_READ);
     RunOwn(in, read);
   } else {
@@ -522,12 +522,12 @@ Status ReCalcAllTax(Instance& in) {
     return vs::kGeneral;
   }
   std::int32_t batch_instance = 0;
-  SvGet(header, hdr::kBatchView, &batch_instance, sizeof batch_instance);
+  SvGet(header, hdr::QMBCTLVW, &batch_instance, sizeof batch_instance);
   if (batch_instance == 0) {
     framework::SessionTrace(in, "ERROR: ReCalcAllTax - QMBCTL view is NULL");
     ErrPost(in, kNoBatchToRecalculate,
-            MessageArg::Text(framework::ViewRecord(header).Text(hdr::kEntryNo)),
-            MessageArg::Text(framework::ViewRecord(header).Text(hdr::kBatchId)));
+            MessageArg::Text(framework::ViewRecord(header).Text(hdr::ENTRYNO)),
+            MessageArg::Text(framework::ViewRecord(header).Text(hdr::BATCHID)));
     return vs::kGeneral;
   }
   return ForEachEntryLine(in, [](Instance& line) -> Status {
@@ -536,14 +536,14 @@ Status ReCalcAllTax(Instance& in) {
     if (!ls.tax_track) return 0;
     for (int n = 0; n < kAuthorities; ++n) {
       if (ls.authorities[n].empty()) continue;
-      if (CheckTaxClass(line, n, FieldInt16(line, kTaxClass1 + n), false) == 0)
+      if (CheckTaxClass(line, n, FieldInt16(line, TAXCLASS1 + n), false) == 0)
         for (std::int16_t c = 1; c <= 10; ++c)
           if (CheckTaxClass(line, n, c, false) == 1) {
-            SetFieldInt16(line, kTaxClass1 + n, c);
+            SetFieldInt16(line, TAXCLASS1 + n, c);
             break;
           }
-      if (FieldInt16(line, kSwTaxIncl1 + n) == 1 && CheckTaxInclSw(line, n) == 0)
-        SetFieldInt16(line, kSwTaxIncl1 + n, 0);
+      if (FieldInt16(line, SWTAXINCL1 + n) == 1 && CheckTaxInclSw(line, n) == 0)
+        SetFieldInt16(line, SWTAXINCL1 + n, 0);
     }
     return TaxStep(line);
   });
@@ -552,11 +552,11 @@ Status ReCalcAllTax(Instance& in) {
 Status RecalculateEntryReporting(Instance& in) {
   if (in.InMode(kModeSystemWriter) || !StateOf(in).tax_track) return 0;
   ForEachEntryLine(in, [](Instance& line) -> Status {
-    for (const std::int32_t first : {kTxAmt1Rc, kTxRec1Rc, kTxExp1Rc})
+    for (const std::int32_t first : {TXAMT1RC, TXREC1RC, TXEXP1RC})
       for (int n = 0; n < kAuthorities; ++n)
         if (!Amount(line, first + n).IsZero()) CalculateMCValue(line, first + n, true);
-    CalculateMCValue(line, kTxTotRc, true);
-    CalculateMCValue(line, kTxAllRc, true);
+    CalculateMCValue(line, TXTOTRC, true);
+    CalculateMCValue(line, TXALLRC, true);
     return 0;
   });
   return 0;

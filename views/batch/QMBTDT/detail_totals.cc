@@ -15,6 +15,7 @@
 #include <string>
 
 #include "views/batch/shared/batch_writes.h"
+#include "QMBTDTO/layout.h"
 #include "detail_line.h"
 #include "framework/message_posting.h"
 #include "framework/messages.h"
@@ -36,21 +37,18 @@ constexpr std::int32_t kWrongClearingAccount = 35662, kTaxOnlySplit = 35675;
 constexpr int kAcctRecs = 5;
 
 // The line's optional-field values (QM0403).
-namespace value_row {
-inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kDetailNo = 3, kOptField = 4,
-                              kValue = 5;
-}
+namespace value_row = QMBTDTO;
 constexpr int kOptFieldSize = 12;
 
 Status PutValueKey(Instance& in, const std::string& field) {
   // The values view with its fields table: each field's shape asked once.
   const framework::ViewRecord values = framework::ComposedRecord(in, kOptionalValues);
-  Status s = values.PutText(value_row::kBatchId, FieldText(in, kBatchId));
+  Status s = values.PutText(value_row::BATCHID, FieldText(in, BATCHID));
   if (!IsError(s))
-    s = values.PutText(value_row::kEntryNo, FieldText(in, kEntryNo));
+    s = values.PutText(value_row::ENTRYNO, FieldText(in, ENTRYNO));
   if (!IsError(s))
-    s = values.PutText(value_row::kDetailNo, FieldText(in, kDetailNo));
-  if (!IsError(s)) s = values.PutText(value_row::kOptField, field);
+    s = values.PutText(value_row::DETAILNO, FieldText(in, DETAILNO));
+  if (!IsError(s)) s = values.PutText(value_row::OPTFIELD, field);
   return s;
 }
 
@@ -60,11 +58,11 @@ Status RecoverableAccounts(Instance& in) {
   const LineState& st = StateOf(in);
   const QmViewHandle header = HeaderOf(in);
   if (!st.tax_track || st.class_type == kSalesClassType || header.instance == 0) return 0;
-  const std::string account = FieldText(in, kAcctId);
+  const std::string account = FieldText(in, ACCTID);
   Status s = 0;
   for (int n = 0; n < kAcctRecs && !IsError(s); ++n)
-    if (framework::ViewRecord(header).Text(hdr::kAcctRec1 + n).empty())
-      s = framework::ViewRecord(header).PutText(hdr::kAcctRec1 + n, account);
+    if (framework::ViewRecord(header).Text(hdr::ACCTREC1 + n).empty())
+      s = framework::ViewRecord(header).PutText(hdr::ACCTREC1 + n, account);
   return s;
 }
 
@@ -110,8 +108,8 @@ Status AddToHeader(QmViewHandle header, std::int32_t field, const Decimal& chang
 // a credit takes from it.
 Status MoveSide(QmViewHandle header, bool credit, const Decimal& change) {
   if (change.IsZero()) return 0;
-  Status s = AddToHeader(header, credit ? hdr::kHdrCredit : hdr::kHdrDebit, change);
-  if (!IsError(s)) s = AddToHeader(header, hdr::kTotAmount, credit ? change.Negate() : change);
+  Status s = AddToHeader(header, credit ? hdr::HDRCREDIT : hdr::HDRDEBIT, change);
+  if (!IsError(s)) s = AddToHeader(header, hdr::TOTAMOUNT, credit ? change.Negate() : change);
   return s;
 }
 
@@ -122,34 +120,34 @@ Status ExclTaxToHeader(QmViewHandle header, bool credit, int sign, const Decimal
   if (x.IsZero()) return 0;
   if (!credit) {
     const Decimal change = sign > 0 ? x : x.Negate();
-    Status s = AddToHeader(header, hdr::kHdrDebit, change);
-    if (!IsError(s)) s = AddToHeader(header, hdr::kTotAmount, change);
+    Status s = AddToHeader(header, hdr::HDRDEBIT, change);
+    if (!IsError(s)) s = AddToHeader(header, hdr::TOTAMOUNT, change);
     return s;
   }
   const Decimal a = sign > 0 ? x.Abs() : x.Abs().Negate();
-  Status s = AddToHeader(header, hdr::kHdrCredit, a);
-  if (!IsError(s)) s = AddToHeader(header, hdr::kTotAmount, x.Sign() < 0 ? a.Negate() : a);
+  Status s = AddToHeader(header, hdr::HDRCREDIT, a);
+  if (!IsError(s)) s = AddToHeader(header, hdr::TOTAMOUNT, x.Sign() < 0 ? a.Negate() : a);
   return s;
 }
 
 // The side of a line image: credit when its CREDITAMT is not zero.
 bool CreditSide(Instance& in, const std::uint8_t* image_of_tax) {
-  const bool current = image_of_tax == in.FieldPtr(kTxExclTc);
-  const std::uint8_t* credit = current ? in.FieldPtr(kCreditAmt) : Saved(in, kCreditAmt);
+  const bool current = image_of_tax == in.FieldPtr(TXEXCLTC);
+  const std::uint8_t* credit = current ? in.FieldPtr(CREDITAMT) : Saved(in, CREDITAMT);
   return !AmountAt(credit).IsZero();
 }
 
 // The six fields that describe the entry's allocation line are not sums:
 // the allocation line sets them.
 bool AllocationPair(std::int32_t own) {
-  return own == kNoSubDetl || own == kTotApplAmt || own == kTotApplDsc || own == kTotUnappl ||
-         own == kAllocMode || own == kDtlAmount;
+  return own == NOSUBDETL || own == TOTAPPLAMT || own == TOTAPPLDSC || own == TOTUNAPPL ||
+         own == ALLOCMODE || own == DTLAMOUNT;
 }
 
 Status SetAllocation(Instance& in, QmViewHandle header, std::int32_t parent, std::int32_t own) {
-  if (FieldInt16(in, kSwAllocate) != 1) return 0;
-  if (own == kDtlAmount)
-    return framework::ViewRecord(header).PutDec(parent, Amount(in, kMiscAmount).Abs(), false);
+  if (FieldInt16(in, SWALLOCATE) != 1) return 0;
+  if (own == DTLAMOUNT)
+    return framework::ViewRecord(header).PutDec(parent, Amount(in, MISCAMOUNT).Abs(), false);
   return SvPut(header, parent, in.FieldPtr(own), FieldOf(in.def(), own).size, 0);
 }
 
@@ -159,7 +157,7 @@ namespace {
 
 // The line's key, as the default optional fields' mark holds it.
 std::string LineKey(Instance& in) {
-  return FieldText(in, kBatchId) + '\n' + FieldText(in, kEntryNo) + '\n' + FieldText(in, kDetailNo);
+  return FieldText(in, BATCHID) + '\n' + FieldText(in, ENTRYNO) + '\n' + FieldText(in, DETAILNO);
 }
 
 }  // namespace
@@ -178,7 +176,7 @@ Status AddDefaultOptionalFields(Instance& in) {
   // joins the line's level, which the line's insert posts.
   return AddOptionalDefaultsOnce(
       values, setup_view, "LOCATION = 1 AND INITFLAG = 1", LineKey(in),
-      [&](const std::string& field) { return PutValueKey(in, field); }, value_row::kValue,
+      [&](const std::string& field) { return PutValueKey(in, field); }, value_row::VALUE,
       DatabaseOf(in), &st.optional_setup, &st.optional_done,
       [&] { return SvRevisionPost(values, 2); });
 }
@@ -188,27 +186,27 @@ namespace {
 Status InsertRow(Instance& in) {
   LineState& st = StateOf(in);
   if (!in.InMode(kModeSystemWriter)) {
-    if (AllocationLine(in) && FieldText(in, kAcctId) != ClearingAccount(st)) {
+    if (AllocationLine(in) && FieldText(in, ACCTID) != ClearingAccount(st)) {
       ErrPost(in, kWrongClearingAccount,
-              MessageArg::Text(FieldInt16(in, kEntryType) == kApEntry ? "Accounts Payable"
+              MessageArg::Text(FieldInt16(in, ENTRYTYPE) == kApEntry ? "Accounts Payable"
                                                                       : "Accounts Receivable"));
       return vs::kGeneral;
     }
     if (IsError(SaveTaxChecks(in))) return vs::kGeneral;
   }
-  if (in.InMode(kModeValuesAsGiven) && FieldInt16(in, kSwManlTx) == kTaxOnly) {
+  if (in.InMode(kModeValuesAsGiven) && FieldInt16(in, SWMANLTX) == kTaxOnly) {
     if (!st.authorities[1].empty()) {
       const QmViewHandle header = HeaderOf(in);
       ErrPost(
           in, kTaxOnlySplit,
-          MessageArg::Text(header.instance != 0 ? framework::ViewRecord(header).Text(hdr::kTaxGroup)
+          MessageArg::Text(header.instance != 0 ? framework::ViewRecord(header).Text(hdr::TAXGROUP)
                                                 : std::string()));
       return vs::kGeneral;
     }
     const Status t = TaxOnlyStep(in);
     if (IsError(t)) return t;
   }
-  SetFieldInt16(in, kProcessCmd, 0);
+  SetFieldInt16(in, PROCESSCMD, 0);
   AddDefaultOptionalFields(in);
   const Status s = RecoverableAccounts(in);
   if (IsError(s)) return s;
@@ -268,20 +266,20 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
   const QmViewHandle header = HeaderOf(in);
   if (header.instance == 0) return 0;
   switch (own_field) {
-    case kMiscBkLine: {
+    case MISCBKLINE: {
       // The line count: one more on insert, one fewer on delete (also when
       // a step is undone, which comes with the opposite operation).
       if (operation == QM_OP_UPDATE) return 0;
       std::int32_t count = 0;
-      const Status s = SvGet(header, hdr::kNoDetails, &count, sizeof count);
+      const Status s = SvGet(header, hdr::NODETAILS, &count, sizeof count);
       if (IsError(s)) return s;
       count += operation == QM_OP_INSERT ? 1 : -1;
-      return SvPut(header, hdr::kNoDetails, &count, sizeof count, 0);
+      return SvPut(header, hdr::NODETAILS, &count, sizeof count, 0);
     }
-    case kDebitAmt:
-    case kCreditAmt:
-      return MoveSide(header, own_field == kCreditAmt, Change(operation, old_value, new_value));
-    case kTxExclTc: {
+    case DEBITAMT:
+    case CREDITAMT:
+      return MoveSide(header, own_field == CREDITAMT, Change(operation, old_value, new_value));
+    case TXEXCLTC: {
       Status s = AddToHeader(header, parent_field, Change(operation, old_value, new_value));
       if (!IsError(s) && operation != QM_OP_INSERT)
         s = ExclTaxToHeader(header, CreditSide(in, old_value), -1, AmountAt(old_value));

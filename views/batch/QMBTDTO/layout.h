@@ -16,14 +16,7 @@ inline constexpr const char* kTable = "QMBTDTO";
 inline constexpr std::int32_t BATCHID = 1;
 inline constexpr std::int32_t ENTRYNO = 2;
 inline constexpr std::int32_t DETAILNO = 3;
-inline constexpr std::int32_t OPTFIELD = 4;
-inline constexpr std::int32_t VALUE = 5;
-inline constexpr std::int32_t TYPE = 6;
-inline constexpr std::int32_t LENGTH = 7;
-inline constexpr std::int32_t DECIMALS = 8;
-inline constexpr std::int32_t ALLOWNULL = 9;
-inline constexpr std::int32_t VALIDATE = 10;
-inline constexpr std::int32_t SWSET = 11;
+using enum optional_value_stored<DETAILNO>::Field;
 using namespace optional_value_computed;
 
 }  // namespace qm::batch::QMBTDTO

@@ -26,10 +26,10 @@ struct CardField {
   std::int32_t field;
   char letter;
 };
-constexpr CardField kCardFields[] = {{kCcNumber, 'N'}, {kXCcNumber, 'X'}};
+constexpr CardField kCardFields[] = {{CCNUMBER, 'N'}, {XCCNUMBER, 'X'}};
 
 std::string RowKey(Instance& in, char letter) {
-  return FieldText(in, kBatchId) + FieldText(in, kEntryNo) + letter;
+  return FieldText(in, BATCHID) + FieldText(in, ENTRYNO) + letter;
 }
 
 // The field's value without trailing blanks and zero bytes.

@@ -35,7 +35,7 @@ using namespace framework;
 using framework::SlotView;
 using host::core::Decimal;
 
-const ErrorMirror kMirror{kQmErrNum, kQmErrDesc, kQmErrFunc};
+const ErrorMirror kMirror{QMERRNUM, QMERRDESC, QMERRFUNC};
 
 namespace {
 
@@ -86,12 +86,12 @@ FirstDetail FirstDetailOf(Instance& in) {
   if (IsError(SvBrowse(details, "", 1)) || SvFetch(details) != 0) return d;
   std::uint8_t debit[10], credit[10];
   Decimal dr, cr;
-  if (!IsError(SvGet(details, detail::kDebitAmt, debit, sizeof debit)) &&
-      !IsError(SvGet(details, detail::kCreditAmt, credit, sizeof credit)) &&
+  if (!IsError(SvGet(details, detail::DEBITAMT, debit, sizeof debit)) &&
+      !IsError(SvGet(details, detail::CREDITAMT, credit, sizeof credit)) &&
       host::core::PackedRead(debit, 10, 3, &dr) == 0 &&
       host::core::PackedRead(credit, 10, 3, &cr) == 0)
     d.receipt = !cr.IsZero() && dr.IsZero();
-  d.alloc_mode = framework::ViewRecord(details).I16(detail::kAllocMode);
+  d.alloc_mode = framework::ViewRecord(details).I16(detail::ALLOCMODE);
   d.found = true;
   return d;
 }
@@ -127,12 +127,12 @@ std::string KeyFilter(std::string_view first, std::string_view first_value,
 // batch it is in goes to *batch.
 bool EntryWithReference(Instance& in, const std::string& reference, const std::string& bank_code,
                         std::string* batch) {
-  const std::string own_batch = FieldText(in, kBatchId), own_entry = FieldText(in, kEntryNo);
+  const std::string own_batch = FieldText(in, BATCHID), own_entry = FieldText(in, ENTRYNO);
   const std::string filter =
       KeyFilter("REFERENCE", reference, "BANKCODE", bank_code) + " AND SWPOSTED = 0";
   return SearchRows(in, kOtherEntries, 1, filter, [&](QmViewHandle v) {
-    const std::string id = framework::ViewRecord(v).Text(kBatchId);
-    if (id == own_batch && framework::ViewRecord(v).Text(kEntryNo) == own_entry) return false;
+    const std::string id = framework::ViewRecord(v).Text(BATCHID);
+    if (id == own_batch && framework::ViewRecord(v).Text(ENTRYNO) == own_entry) return false;
     *batch = id;
     return true;
   });
@@ -142,8 +142,8 @@ bool EntryWithReference(Instance& in, const std::string& reference, const std::s
 
 int DuplicateReference(Instance& in, const std::string& reference, std::string* batch) {
   const EntryState& st = StateOf(in);
-  const std::string bank_code = FieldText(in, kBankCode);
-  const bool bank_searches = BatchInt16(in, batch_row::kSwDupCheck) == 0;
+  const std::string bank_code = FieldText(in, BANKCODE);
+  const bool bank_searches = BatchInt16(in, batch_row::SWDUPCHECK) == 0;
   if (bank_searches) {
     // Transactions keep their references right-aligned in 12 characters.
     std::string aligned = reference;
@@ -154,8 +154,8 @@ int DuplicateReference(Instance& in, const std::string& reference, std::string* 
       return 2;
     if (EntryWithReference(in, reference, bank_code, batch)) return 1;
   }
-  if (FieldInt16(in, kBType) == kTransferBatch && !FieldText(in, kMiscCode).empty() &&
-      EntryWithReference(in, reference, FieldText(in, kMiscCode), batch))
+  if (FieldInt16(in, BTYPE) == kTransferBatch && !FieldText(in, MISCCODE).empty() &&
+      EntryWithReference(in, reference, FieldText(in, MISCCODE), batch))
     return 1;
   if (bank_searches &&
       SearchRows(in, kHistory, 7, KeyFilter("BANKCODE", bank_code, "REFERENCE", reference),
@@ -177,10 +177,10 @@ int ValidEntryType(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (details.instance == 0) return 1;
   std::int16_t type = 0;
   std::memcpy(&type, value, sizeof type);
-  SvPut(details, detail::kEntryType, &type, sizeof type, 1);
-  if ((type == kApEntry || type == kArEntry) && FieldInt32(in, kNoDetails) <= 1) {
+  SvPut(details, detail::ENTRYTYPE, &type, sizeof type, 1);
+  if ((type == kApEntry || type == kArEntry) && FieldInt32(in, NODETAILS) <= 1) {
     const std::int16_t on = 1;
-    SvPut(details, detail::kSwAllocate, &on, sizeof on, 1);
+    SvPut(details, detail::SWALLOCATE, &on, sizeof on, 1);
   }
   return 1;
 }
@@ -191,7 +191,7 @@ int ValidReference(Instance& in, std::int32_t field, const std::uint8_t* value) 
   std::string reference = Text(in, field, value);
   reference.erase(0, reference.find_first_not_of(' '));
   if (reference.empty()) return 1;
-  const std::int16_t type = FieldInt16(in, kEntryType);
+  const std::int16_t type = FieldInt16(in, ENTRYTYPE);
   if (type == kApEntry && !NumericReference(reference))
     return RefuseWithWarning(in, kRoutine, 35641, {reference});
   if (type == kArEntry && !NumericReference(reference) && FirstDetailOf(in).receipt)
@@ -199,21 +199,21 @@ int ValidReference(Instance& in, std::int32_t field, const std::uint8_t* value) 
   const EntryState& st = StateOf(in);
   if (st.dup_check == 0) return 1;
   const std::int16_t source = st.batch_source;
-  if (BatchInt16(in, batch_row::kSingleRef) != 0 || BatchInt16(in, batch_row::kSwPrintDep) != 0 ||
+  if (BatchInt16(in, batch_row::SINGLEREF) != 0 || BatchInt16(in, batch_row::SWPRINTDEP) != 0 ||
       source == kReversals || source == kAdjustments || source == kPairlineAdjustments ||
-      FieldInt16(in, kSwCheque) == 1)
+      FieldInt16(in, SWCHEQUE) == 1)
     return 1;
   std::string batch;
   const int found = DuplicateReference(in, reference, &batch);
   if (found == 0) return 1;
-  const std::string bank_code = FieldText(in, kBankCode);
+  const std::string bank_code = FieldText(in, BANKCODE);
   MessageArg args[3];
   std::int32_t message = 0;
-  if (found == 1 && FieldInt16(in, kBType) == kTransferBatch) {
+  if (found == 1 && FieldInt16(in, BTYPE) == kTransferBatch) {
     message = 35649;
     args[0] = MessageArg::Text(reference);
     args[1] = MessageArg::Text(batch);
-    args[2] = MessageArg::Text(FieldText(in, kMiscCode));
+    args[2] = MessageArg::Text(FieldText(in, MISCCODE));
   } else {
     message = found == 1 ? 35606 : found == 2 ? 35607 : 35608;
     args[0] = MessageArg::Text(reference);
@@ -229,7 +229,7 @@ int ValidReference(Instance& in, std::int32_t field, const std::uint8_t* value) 
 }
 
 int ValidTextDesc(Instance& in, std::int32_t field, const std::uint8_t* value) {
-  if (FieldInt16(in, kSwCheque) == 1 && Text(in, field, value).empty())
+  if (FieldInt16(in, SWCHEQUE) == 1 && Text(in, field, value).empty())
     return Refuse(in, nullptr, 0, "", 35673);
   return 1;
 }
@@ -262,12 +262,12 @@ int ValidDate(Instance& in, std::int32_t, const std::uint8_t* value) {
   const QmViewHandle batch = BatchOf(in);
   if (batch.instance == 0) return 1;
   std::uint8_t bytes[5];
-  const bool has_start = !IsError(SvGet(batch, batch_row::kDatePdStrt, bytes, 5)) &&
+  const bool has_start = !IsError(SvGet(batch, batch_row::DATEPDSTRT, bytes, 5)) &&
                          host::core::DateRead(bytes, &start) == 0 && !start.IsEmpty();
-  const bool has_end = !IsError(SvGet(batch, batch_row::kDatePdEnd, bytes, 5)) &&
+  const bool has_end = !IsError(SvGet(batch, batch_row::DATEPDEND, bytes, 5)) &&
                        host::core::DateRead(bytes, &end) == 0 && !end.IsEmpty();
   if ((has_start && date < start) || (has_end && end < date))
-    WarningPost(in, 35600, MessageArg::Text(FieldText(in, kBankCode)));
+    WarningPost(in, 35600, MessageArg::Text(FieldText(in, BANKCODE)));
   return 1;
 }
 
@@ -275,7 +275,7 @@ int ValidPeriod(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (ChecksOff(in)) return 1;
   constexpr std::string_view kRoutine = "ValidPeriod";
   const std::string text = Text(in, field, value);
-  const std::string year_text = FieldText(in, kFiscYr);
+  const std::string year_text = FieldText(in, FISCYR);
   const host::services::Session* s = SessionOf(in);
   int period = 0, year = 0, count = 0;
   try {
@@ -315,10 +315,10 @@ int ValidTotal(Instance& in, std::int32_t, const std::uint8_t* value) {
   if (ChecksOff(in) || BatchOf(in).instance == 0) return 1;
   Decimal total;
   if (host::core::PackedRead(value, 10, 3, &total) != 0) return 1;
-  if (BatchInt16(in, batch_row::kSwPrintDep) == 1 && BatchInt16(in, batch_row::kSingleRef) == 0 &&
+  if (BatchInt16(in, batch_row::SWPRINTDEP) == 1 && BatchInt16(in, batch_row::SINGLEREF) == 0 &&
       total.Sign() < 0)
     return Refuse(in, &kMirror, kRefused, "ValidNoDetails", 35629);
-  if (framework::SessionBlockOf(in).app_yp != 0 && FieldInt16(in, kBType) == kEftBatch &&
+  if (framework::SessionBlockOf(in).app_yp != 0 && FieldInt16(in, BTYPE) == kEftBatch &&
       total.Sign() > 0)
     return Refuse(in, &kMirror, kRefused, "ValidNoDetails", 35648);
   return 1;
@@ -352,10 +352,10 @@ bool PayeeRowRead(Instance& in) {
   const QmViewHandle payee = framework::ComposedPair(in, kPayee);
   if (payee.instance == 0) return false;
   return !IsError(
-             framework::ViewRecord(payee).PutText(payee_key::kBatchId, FieldText(in, kBatchId))) &&
+             framework::ViewRecord(payee).PutText(payee_key::BATCHID, FieldText(in, BATCHID))) &&
          !IsError(
-             framework::ViewRecord(payee).PutText(payee_key::kEntryNo, FieldText(in, kEntryNo))) &&
-         !IsError(framework::ViewRecord(payee).PutText(payee_key::kDetailNo, "0000000200")) &&
+             framework::ViewRecord(payee).PutText(payee_key::ENTRYNO, FieldText(in, ENTRYNO))) &&
+         !IsError(framework::ViewRecord(payee).PutText(payee_key::DETAILNO, "0000000200")) &&
          SvRead(payee) == 0;
 }
 
@@ -364,16 +364,16 @@ bool PayeeRowRead(Instance& in) {
 Status EntryTypeChanged(Instance& in) {
   const QmViewHandle payee = framework::ComposedPair(in, kPayee);
   if (PayeeRowRead(in) &&
-      framework::ViewRecord(payee).Text(payee_key::kMiscCode) == FieldText(in, kMiscCode)) {
+      framework::ViewRecord(payee).Text(payee_key::MISCCODE) == FieldText(in, MISCCODE)) {
     Status s = SvDelete(payee);
     if (!IsError(s)) s = SvInit(payee);
     if (IsError(s)) return s;
   }
-  SetFieldText(in, kMiscCode, "");
+  SetFieldText(in, MISCCODE, "");
   StateOf(in).national_account = false;
-  const std::int16_t type = FieldInt16(in, kEntryType);
-  if (type == kApEntry) SetFieldInt16(in, kClassType, 2);
-  if (type == kArEntry) SetFieldInt16(in, kClassType, 1);
+  const std::int16_t type = FieldInt16(in, ENTRYTYPE);
+  if (type == kApEntry) SetFieldInt16(in, CLASSTYPE, 2);
+  if (type == kArEntry) SetFieldInt16(in, CLASSTYPE, 1);
   return 0;
 }
 
@@ -381,23 +381,23 @@ Status EntryTypeChanged(Instance& in) {
 // batch and entry; other entries keep none (a retrieved batch keeps what it
 // was given).
 void CustomerChequeNumber(Instance& in) {
-  const std::int16_t type = FieldInt16(in, kEntryType);
+  const std::int16_t type = FieldInt16(in, ENTRYTYPE);
   if (type == kArEntry) {
-    if (!FieldText(in, kCustChqNo).empty()) return;
-    const std::string reference = FieldText(in, kReference);
+    if (!FieldText(in, CUSTCHQNO).empty()) return;
+    const std::string reference = FieldText(in, REFERENCE);
     SetFieldText(
-        in, kCustChqNo,
-        !reference.empty() ? reference : FieldText(in, kBatchId) + " - " + FieldText(in, kEntryNo));
+        in, CUSTCHQNO,
+        !reference.empty() ? reference : FieldText(in, BATCHID) + " - " + FieldText(in, ENTRYNO));
     return;
   }
-  if (StateOf(in).batch_source != kRetrieved) SetFieldText(in, kCustChqNo, "");
+  if (StateOf(in).batch_source != kRetrieved) SetFieldText(in, CUSTCHQNO, "");
 }
 
 // The fiscal period and year of DATE; 35644 when the calendar has none.
 Status FiscalPeriod(Instance& in) {
   host::services::Session* s = SessionOf(in);
   host::core::Date date;
-  if (s == nullptr || host::core::DateRead(in.FieldPtr(kDate), &date) != 0) return 0;
+  if (s == nullptr || host::core::DateRead(in.FieldPtr(DATE), &date) != 0) return 0;
   host::services::FiscalPeriodRef period;
   if (host::services::PeriodOfDate(*s, date, &period) != 0) {
     const std::string text = Digits(date.day(), 2) + "/" + Digits(date.month(), 2) + "/" +
@@ -405,8 +405,8 @@ Status FiscalPeriod(Instance& in) {
     ErrPost(in, 35644, MessageArg::Text(text));
     return vs::kGeneral;
   }
-  SetFieldText(in, kPeriod, Digits(period.period, 2));
-  SetFieldText(in, kFiscYr, Digits(period.year, 4));
+  SetFieldText(in, PERIOD, Digits(period.period, 2));
+  SetFieldText(in, FISCYR, Digits(period.year, 4));
   return 0;
 }
 
@@ -426,14 +426,14 @@ Status EftSwitched(Instance& in) {
 Status EntryNumberChanged(Instance& in) {
   const QmViewHandle batch = BatchOf(in);
   if (batch.instance == 0) return 0;
-  const std::int16_t source = BatchRecord(in).I16(batch_row::kEntryType);
+  const std::int16_t source = BatchRecord(in).I16(batch_row::ENTRYTYPE);
   if (source == kReversals) return 0;
   EntryState& st = StateOf(in);
   st.batch_source = source;
-  SetFieldInt16(in, kBType, BatchRecord(in).I16(batch_row::kBatchType));
-  const std::string bank_code = BatchRecord(in).Text(batch_row::kBankCode);
-  if (!bank_code.empty()) SetFieldText(in, kBankCode, bank_code);
-  const std::string code = FieldText(in, kMiscCode);
+  SetFieldInt16(in, BTYPE, BatchRecord(in).I16(batch_row::BATCHTYPE));
+  const std::string bank_code = BatchRecord(in).Text(batch_row::BANKCODE);
+  if (!bank_code.empty()) SetFieldText(in, BANKCODE, bank_code);
+  const std::string code = FieldText(in, MISCCODE);
   if (!code.empty()) PayeeLookup(in, code, false);
   return 0;
 }
@@ -448,10 +448,10 @@ Status EntryNumberChanged(Instance& in) {
 Status BankChanged(Instance& in) {
   const QmViewHandle batch = BatchOf(in);
   if (ClosedAsHeld(batch)) return 0;
-  SetFieldText(in, kChargeCode, "01");
+  SetFieldText(in, CHARGECODE, "01");
   const bool tax_only =
       in.InMode(kModeValuesAsGiven) ||
-      (batch.instance != 0 && BatchRecord(in).I16(batch_row::kSwTaxOnly) == 1);
+      (batch.instance != 0 && BatchRecord(in).I16(batch_row::SWTAXONLY) == 1);
   Status s = 0;
   if (tax_only)
     TaxClassDefaults(in);
@@ -459,7 +459,7 @@ Status BankChanged(Instance& in) {
     s = BankDefaults(in);
   StateOf(in).last_reference.clear();
   if (IsError(s)) return vs::kGeneral;
-  if (FieldInt32(in, kNoDetails) <= 0) return 0;
+  if (FieldInt32(in, NODETAILS) <= 0) return 0;
   ResetTaxDetails(in);
   return RecalculateDetails(in, 1);
 }
@@ -469,61 +469,61 @@ Status BankChanged(Instance& in) {
 Status EntryFieldChanged(Instance& in, std::int32_t field) {
   if (in.InMode(kModeNoChecks) || in.InMode(kModeSystemWriter)) return 0;
   switch (field) {
-    case kEntryType:
+    case ENTRYTYPE:
       return EntryTypeChanged(in);
-    case kReference: {
-      std::string reference = FieldText(in, kReference);
+    case REFERENCE: {
+      std::string reference = FieldText(in, REFERENCE);
       const std::size_t first = reference.find_first_not_of(' ');
-      SetFieldText(in, kReference, first == std::string::npos ? "" : reference.substr(first));
+      SetFieldText(in, REFERENCE, first == std::string::npos ? "" : reference.substr(first));
       return 0;
     }
-    case kPeriod: {
-      const std::string text = FieldText(in, kPeriod);
+    case PERIOD: {
+      const std::string text = FieldText(in, PERIOD);
       int period = 0;
       try {
         period = std::stoi(text);
       } catch (...) {
         return 0;
       }
-      SetFieldText(in, kPeriod, Digits(period, 2));
+      SetFieldText(in, PERIOD, Digits(period, 2));
       return 0;
     }
-    case kDate: {
+    case DATE: {
       host::core::Date date;
-      if (host::core::DateRead(in.FieldPtr(kDate), &date) != 0 || !host::core::DateValid(date) ||
+      if (host::core::DateRead(in.FieldPtr(DATE), &date) != 0 || !host::core::DateValid(date) ||
           date.IsEmpty())
-        host::core::DateWrite(framework::SessionBlockOf(in).session_date, in.FieldPtr(kDate));
-      SetFieldText(in, kChargeCode, "01");
+        host::core::DateWrite(framework::SessionBlockOf(in).session_date, in.FieldPtr(DATE));
+      SetFieldText(in, CHARGECODE, "01");
       if (in.InMode(kModeNoValidation)) return 0;
       const Status s = FiscalPeriod(in);
       if (IsError(s)) return s;
       return RatesFollowDate(in);
     }
-    case kCustChqNo:
+    case CUSTCHQNO:
       CustomerChequeNumber(in);
       return 0;
-    case kMiscCode: {
+    case MISCCODE: {
       if (StateOf(in).batch_source == kReversals) return 0;
-      const std::string code = FieldText(in, kMiscCode);
+      const std::string code = FieldText(in, MISCCODE);
       Status s = 0;
-      if (FieldInt16(in, kBType) == kTransferBatch) {
-        SetFieldText(in, kTextDesc, "");
+      if (FieldInt16(in, BTYPE) == kTransferBatch) {
+        SetFieldText(in, TEXTDESC, "");
         s = PayeeLookup(in, code, false);
-      } else if (!code.empty() || FieldInt16(in, kEntryType) != 0) {
+      } else if (!code.empty() || FieldInt16(in, ENTRYTYPE) != 0) {
         s = PayeeLookup(in, code, false);
       }
       if (IsError(s) && !in.InMode(kModeNoValidation)) return s;
       return MiscCurrencyFollows(in);
     }
-    case kTotAmount:
+    case TOTAMOUNT:
       return RecomputeAmounts(in);
-    case kDistCode:
+    case DISTCODE:
       return ExpandDistribution(in);
-    case kSwEft:
+    case SWEFT:
       return EftSwitched(in);
-    case kEntryNo:
+    case ENTRYNO:
       return EntryNumberChanged(in);
-    case kBankCode:
+    case BANKCODE:
       return BankChanged(in);
     default:
       return TaxFieldChanged(in, field);
@@ -544,11 +544,11 @@ Status AmountLimits(Instance& in) {
   const QmViewHandle batch = BatchOf(in);
   std::uint8_t bytes[10];
   Decimal m, x, a;
-  if (IsError(SvGet(batch, batch_row::kMaxCredit, bytes, 10)) ||
+  if (IsError(SvGet(batch, batch_row::MAXCREDIT, bytes, 10)) ||
       host::core::PackedRead(bytes, 10, 3, &m) != 0 ||
-      IsError(SvGet(batch, batch_row::kMaxDebit, bytes, 10)) ||
+      IsError(SvGet(batch, batch_row::MAXDEBIT, bytes, 10)) ||
       host::core::PackedRead(bytes, 10, 3, &x) != 0 ||
-      host::core::PackedRead(in.FieldPtr(kFuncAmount), 10, 3, &a) != 0)
+      host::core::PackedRead(in.FieldPtr(FUNCAMOUNT), 10, 3, &a) != 0)
     return 0;
   const bool mixed = m.Sign() < 0 && x.Sign() > 0;
   std::int32_t message = 0;
@@ -567,7 +567,7 @@ Status AmountLimits(Instance& in) {
   if (message == 0) return 0;
   const Decimal& limit = message == 35671 ? x : m;
   ErrPost(in, message, MessageArg::Text(a.ToString()), MessageArg::Text(limit.ToString()),
-          MessageArg::Text(FieldText(in, kBankCode)));
+          MessageArg::Text(FieldText(in, BANKCODE)));
   return vs::kGeneral;
 }
 
@@ -575,11 +575,11 @@ Status AmountLimits(Instance& in) {
 // is not saved.
 Status EftAmount(Instance& in) {
   if (ChecksOff(in) || framework::SessionBlockOf(in).app_yp == 0 ||
-      FieldInt16(in, kBType) != kEftBatch)
+      FieldInt16(in, BTYPE) != kEftBatch)
     return 0;
   Decimal total;
-  host::core::PackedRead(in.FieldPtr(kTotAmount), 10, 3, &total);
-  if (FieldInt16(in, kSwEft) != 1 || total.Sign() <= 0) return 0;
+  host::core::PackedRead(in.FieldPtr(TOTAMOUNT), 10, 3, &total);
+  if (FieldInt16(in, SWEFT) != 1 || total.Sign() <= 0) return 0;
   ErrPost(in, 35648);
   ErrorMirrorSet(in, kMirror, kRefused, "ValidateEFTAmount", 35648);
   return vs::kGeneral;

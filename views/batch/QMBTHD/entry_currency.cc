@@ -193,14 +193,14 @@ int ValidCurr(Instance& in, std::int32_t field, const std::uint8_t* value) {
   host::services::Currency found;
   if (s == nullptr || s->data().FindCurrency(code, &found) != 0)
     return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 37307, {code});
-  if (field != kBt2GlCurSr || Verifying(in)) return 1;
+  if (field != BT2GLCURSR || Verifying(in)) return 1;
   const QmViewHandle batch = BatchOf(in);
   if (batch.instance == 0) return 1;
   const ViewRecord control(batch);
-  const std::string functional = Functional(in), bank = FieldText(in, kBk2GlCurSr),
-                    misc = FieldText(in, kMs2GlCurSr);
-  if (control.I16(batch_row::kSwMcon) == 1) {
-    const std::int16_t type = FieldInt16(in, kEntryType);
+  const std::string functional = Functional(in), bank = FieldText(in, BK2GLCURSR),
+                    misc = FieldText(in, MS2GLCURSR);
+  if (control.I16(batch_row::SWMCON) == 1) {
+    const std::int16_t type = FieldInt16(in, ENTRYTYPE);
     if (type != 1 && type != 2) return 1;
     if (bank != functional && code != misc && code != bank)
       return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35627, {code});
@@ -208,26 +208,26 @@ int ValidCurr(Instance& in, std::int32_t field, const std::uint8_t* value) {
     const Status read = BankCurrencyRead(in, code);
     if (read == 0) return 1;
     return Refuse(in, &kMirror, IsError(read) ? read : vs::kGeneral, kRoutine, 35628,
-                  {code, FieldText(in, kBankCode)});
+                  {code, FieldText(in, BANKCODE)});
   }
   constexpr std::int16_t kTransferred = 8;
-  if (control.I16(batch_row::kEntryType) == kTransferred || code == functional) return 1;
+  if (control.I16(batch_row::ENTRYTYPE) == kTransferred || code == functional) return 1;
   return Refuse(in, &kMirror, vs::kGeneral, kRoutine, 35645,
-                {code, FieldText(in, kBankCode), functional});
+                {code, FieldText(in, BANKCODE), functional});
 }
 
 Status RecomputeAmounts(Instance& in) {
-  const Decimal total = EntryAmount(in, kTotAmount);
+  const Decimal total = EntryAmount(in, TOTAMOUNT);
   if (total.IsZero()) {
-    for (const std::int32_t f : {kFuncAmount, kBankAmount, kMiscAmount, kBtchAmount})
+    for (const std::int32_t f : {FUNCAMOUNT, BANKAMOUNT, MISCAMOUNT, BTCHAMOUNT})
       SetEntryAmount(in, f, Decimal(0, kAmountPlaces));
     return 0;
   }
-  if (FieldText(in, kChargeCode) == "99") return 0;
+  if (FieldText(in, CHARGECODE) == "99") return 0;
   // The total is an amount of the same size as the four: it fits them.
-  SetEntryAmount(in, kBtchAmount, total);
+  SetEntryAmount(in, BTCHAMOUNT, total);
   if (!Multicurrency(in)) {
-    for (const std::int32_t f : {kFuncAmount, kBankAmount, kMiscAmount}) SetEntryAmount(in, f, total);
+    for (const std::int32_t f : {FUNCAMOUNT, BANKAMOUNT, MISCAMOUNT}) SetEntryAmount(in, f, total);
     return 0;
   }
   const std::string functional = Functional(in);
@@ -239,7 +239,7 @@ Status RecomputeAmounts(Instance& in) {
     const Status s = Convert(in, kEntryBlock, total, true, &func);
     if (IsError(s)) return s;
   }
-  if (const Status s = SetEntryAmount(in, kFuncAmount, func); IsError(s)) return s;
+  if (const Status s = SetEntryAmount(in, FUNCAMOUNT, func); IsError(s)) return s;
   if (bank_currency == functional) {
     bank = func;
   } else if (bank_currency == entry_currency) {
@@ -248,7 +248,7 @@ Status RecomputeAmounts(Instance& in) {
     const Status s = Convert(in, kBankBlock, func, false, &bank);
     if (IsError(s)) return s;
   }
-  if (const Status s = SetEntryAmount(in, kBankAmount, bank); IsError(s)) return s;
+  if (const Status s = SetEntryAmount(in, BANKAMOUNT, bank); IsError(s)) return s;
   if (misc_currency == functional) {
     misc = func;
   } else if (misc_currency == bank_currency) {
@@ -257,27 +257,27 @@ Status RecomputeAmounts(Instance& in) {
     misc = total;
   } else {
     Status s = Convert(in, kMiscBlock, func, false, &misc);
-    if (!IsError(s) && misc.Round(FieldInt16(in, kMiscNoDec), &misc) != 0) s = vs::kGeneral;
+    if (!IsError(s) && misc.Round(FieldInt16(in, MISCNODEC), &misc) != 0) s = vs::kGeneral;
     if (IsError(s)) return s;
   }
-  return SetEntryAmount(in, kMiscAmount, misc);
+  return SetEntryAmount(in, MISCAMOUNT, misc);
 }
 
 Status MiscCurrencyFollows(Instance& in) {
   const std::string functional = Functional(in);
-  const bool code_blank = FieldText(in, kMiscCode).empty();
-  std::string currency = FieldText(in, kMsCurr);
-  if (FieldInt16(in, kBType) == kTransferBatch && !StateOf(in).transfer_currency.empty())
+  const bool code_blank = FieldText(in, MISCCODE).empty();
+  std::string currency = FieldText(in, MSCURR);
+  if (FieldInt16(in, BTYPE) == kTransferBatch && !StateOf(in).transfer_currency.empty())
     currency = StateOf(in).transfer_currency;
   const bool multicurrency_bank =
-      BatchOf(in).instance != 0 && framework::ViewRecord(BatchOf(in)).I16(batch_row::kSwMcon) == 1;
+      BatchOf(in).instance != 0 && framework::ViewRecord(BatchOf(in)).I16(batch_row::SWMCON) == 1;
   if (code_blank) {
     SetFieldText(in, kMiscBlock + kCurSr, functional);
     SetFieldText(in, kMiscBlock + kCurHm, functional);
     SetFieldText(in, kMiscBlock + kRtTyp,
                  std::string(framework::SessionBlockOf(in).rate_type.data(),
                              framework::SessionBlockOf(in).rate_type.size()));
-    std::copy_n(in.FieldPtr(kDate), 5, in.FieldPtr(kMiscBlock + kRtDate));
+    std::copy_n(in.FieldPtr(DATE), 5, in.FieldPtr(kMiscBlock + kRtDate));
     SetFieldInt16(in, kMiscBlock + kOp, 1);
     SetFieldInt16(in, kMiscBlock + kDtMth, 1);
     SetBlockRate(in, kMiscBlock + kRate, kOne);
@@ -286,18 +286,18 @@ Status MiscCurrencyFollows(Instance& in) {
   if (currency.empty()) return 0;
   if (multicurrency_bank && Multicurrency(in) && currency != FieldText(in, kEntryBlock + kCurSr)) {
     SetFieldText(in, kEntryBlock + kCurSr, currency);
-    SetFieldInt16(in, kBtchNoDec, DecimalsOf(in, currency));
+    SetFieldInt16(in, BTCHNODEC, DecimalsOf(in, currency));
   }
   if (currency == FieldText(in, kMiscBlock + kCurSr)) return 0;
   SetFieldText(in, kMiscBlock + kCurSr, currency);
-  SetFieldInt16(in, kMiscNoDec, DecimalsOf(in, currency));
+  SetFieldInt16(in, MISCNODEC, DecimalsOf(in, currency));
   Typed(in, kMiscBlock) = false;
   if (currency == FieldText(in, kEntryBlock + kCurSr)) {
     CopyBlock(in, kEntryBlock, kMiscBlock);
   } else if (currency == FieldText(in, kBankBlock + kCurSr)) {
     CopyBlock(in, kBankBlock, kMiscBlock);
   } else {
-    SetBlock(in, kMiscBlock, FieldText(in, kMiscBlock + kRtTyp), DateOf(in, kDate));
+    SetBlock(in, kMiscBlock, FieldText(in, kMiscBlock + kRtTyp), DateOf(in, DATE));
     if (multicurrency_bank) CopyBlock(in, kMiscBlock, kEntryBlock);
   }
   return RecomputeAmounts(in);
@@ -306,18 +306,18 @@ Status MiscCurrencyFollows(Instance& in) {
 void TaxClassDefaults(Instance& in) {
   const QmViewHandle batch = BatchOf(in);
   if (batch.instance == 0) return;
-  const std::int16_t class_type = BatchRecord(in).I16(batch_row::kClassType);
-  if (class_type != 0) SetFieldInt16(in, kClassType, class_type);
+  const std::int16_t class_type = BatchRecord(in).I16(batch_row::CLASSTYPE);
+  if (class_type != 0) SetFieldInt16(in, CLASSTYPE, class_type);
   for (int i = 0; i < 5; ++i) {
-    const std::int16_t c = BatchRecord(in).I16(batch_row::kTaxClass1 + i);
-    if (c != 0) SetFieldInt16(in, kTaxClass1 + i, c);
+    const std::int16_t c = BatchRecord(in).I16(batch_row::TAXCLASS1 + i);
+    if (c != 0) SetFieldInt16(in, TAXCLASS1 + i, c);
   }
-  if (FieldText(in, kTaxGroup).empty()) {
-    SetFieldText(in, kTaxGroup, BatchRecord(in).Text(batch_row::kTaxGroup));
+  if (FieldText(in, TAXGROUP).empty()) {
+    SetFieldText(in, TAXGROUP, BatchRecord(in).Text(batch_row::TAXGROUP));
     // The entry starts with the bank's group applied; a group the tax
     // services refuse leaves the entry without authorities (its message is
     // posted), to be put again.
-    TaxGroup(in, FieldText(in, kTaxGroup), true);
+    TaxGroup(in, FieldText(in, TAXGROUP), true);
   }
 }
 
@@ -329,20 +329,20 @@ Status BankDefaults(Instance& in) {
   for (const std::int32_t f : {kBankBlock + kCurHm, kEntryBlock + kCurHm, kMiscBlock + kCurHm,
                                kMiscBlock + kCurSr})
     SetFieldText(in, f, functional);
-  if (FieldText(in, kCodeCurnRc).empty()) SetFieldText(in, kCodeCurnRc, functional);
-  const std::string rate_type = BatchRecord(in).Text(batch_row::kRateType);
+  if (FieldText(in, CODECURNRC).empty()) SetFieldText(in, CODECURNRC, functional);
+  const std::string rate_type = BatchRecord(in).Text(batch_row::RATETYPE);
   if (!rate_type.empty()) SetFieldText(in, kEntryBlock + kRtTyp, rate_type);
-  std::string bank_currency = BatchRecord(in).Text(batch_row::kBkCurr);
+  std::string bank_currency = BatchRecord(in).Text(batch_row::BKCURR);
   if (bank_currency.empty()) bank_currency = functional;
-  SetFieldText(in, kBkCurr, bank_currency);
+  SetFieldText(in, BKCURR, bank_currency);
   SetFieldText(in, kBankBlock + kCurSr, bank_currency);
   if (FieldText(in, kEntryBlock + kCurSr).empty())
     SetFieldText(in, kEntryBlock + kCurSr, bank_currency);
   TaxClassDefaults(in);
-  SetFieldInt16(in, kBtchNoDec, DecimalsOf(in, bank_currency));
+  SetFieldInt16(in, BTCHNODEC, DecimalsOf(in, bank_currency));
   if (Multicurrency(in) && !in.InMode(kModeValuesAsGiven)) {
     const std::string type = FieldText(in, kEntryBlock + kRtTyp);
-    const host::core::Date date = DateOf(in, kDate);
+    const host::core::Date date = DateOf(in, DATE);
     if (SetBlock(in, kBankBlock, type, date, false)) {
       // The entry block becomes the bank block, currency and rate too.
       if (StateOf(in).batch_source != kRetrieved) {
@@ -354,7 +354,7 @@ Status BankDefaults(Instance& in) {
       SetBlockRate(in, kEntryBlock + kRate, kOne);
     }
   }
-  if (FieldText(in, kMiscCode).empty()) {
+  if (FieldText(in, MISCCODE).empty()) {
     for (std::int32_t o = kRtTyp; o <= kDtMth; ++o) {
       if (o == kCurSr) continue;
       const int size = FieldOf(in.def(), kEntryBlock + o).size;
@@ -374,14 +374,14 @@ Status RatesFollowDate(Instance& in) {
     return 0;
   const host::services::Session* s = SessionOf(in);
   host::services::FoundRate found;
-  const host::core::Date date = DateOf(in, kDate);
+  const host::core::Date date = DateOf(in, DATE);
   if (s == nullptr ||
       host::services::LookupRate(s->data(), Functional(in), FieldText(in, kEntryBlock + kRtTyp),
                                  FieldText(in, kEntryBlock + kCurSr), date, &found) != 0 ||
       found.rate == BlockRate(in, kEntryBlock + kRate))
     return 0;
-  const std::int16_t type = FieldInt16(in, kEntryType);
-  if ((type == kApEntry || type == kArEntry) && !EntryAmount(in, kApplAmount).IsZero())
+  const std::int16_t type = FieldInt16(in, ENTRYTYPE);
+  if ((type == kApEntry || type == kArEntry) && !EntryAmount(in, APPLAMOUNT).IsZero())
     WarningPost(in, 35668);
   SetBlock(in, kEntryBlock, FieldText(in, kEntryBlock + kRtTyp), date);
   CopyToOthers(in, kEntryBlock);
@@ -426,46 +426,46 @@ Status RateFieldChanged(Instance& in, std::int32_t field) {
   const std::string functional = Functional(in);
   const bool entry_functional = FieldText(in, kEntryBlock + kCurSr) == functional;
   if (in.InMode(kModeValuesAsGiven) && entry_functional &&
-      (field == kBt2GlRtTyp || field == kBt2GlDate || field == kBt2GlCurSr))
+      (field == BT2GLRTTYP || field == BT2GLDATE || field == BT2GLCURSR))
     return 0;
   switch (field) {
-    case kBt2GlCurSr: {
+    case BT2GLCURSR: {
       Typed(in, kEntryBlock) = false;
-      SetFieldText(in, kChargeCode, "01");
+      SetFieldText(in, CHARGECODE, "01");
       const std::string currency = FieldText(in, kEntryBlock + kCurSr);
-      SetFieldInt16(in, kBtchNoDec, DecimalsOf(in, currency));
+      SetFieldInt16(in, BTCHNODEC, DecimalsOf(in, currency));
       if (currency == FieldText(in, kMiscBlock + kCurSr))
         CopyBlock(in, kMiscBlock, kEntryBlock);
       else if (currency == FieldText(in, kBankBlock + kCurSr))
         CopyBlock(in, kBankBlock, kEntryBlock);
       else
-        SetBlock(in, kEntryBlock, FieldText(in, kEntryBlock + kRtTyp), DateOf(in, kDate));
+        SetBlock(in, kEntryBlock, FieldText(in, kEntryBlock + kRtTyp), DateOf(in, DATE));
       return RecomputeAmounts(in);
     }
-    case kBt2GlRtTyp:
-    case kBt2GlDate:
-      SetFieldText(in, kChargeCode, "01");
+    case BT2GLRTTYP:
+    case BT2GLDATE:
+      SetFieldText(in, CHARGECODE, "01");
       SetBlock(in, kEntryBlock, FieldText(in, kEntryBlock + kRtTyp),
-               field == kBt2GlDate ? DateOf(in, kBt2GlDate) : DateOf(in, kDate));
+               field == BT2GLDATE ? DateOf(in, BT2GLDATE) : DateOf(in, DATE));
       CopyToOthers(in, kEntryBlock);
       return RecomputeAmounts(in);
-    case kBk2GlRtTyp:
-    case kBk2GlDate:
+    case BK2GLRTTYP:
+    case BK2GLDATE:
       SetBlock(in, kBankBlock, FieldText(in, kBankBlock + kRtTyp),
-               field == kBk2GlDate ? DateOf(in, kBk2GlDate) : DateOf(in, kDate), false);
+               field == BK2GLDATE ? DateOf(in, BK2GLDATE) : DateOf(in, DATE), false);
       CopyToOthers(in, kBankBlock);
       return 0;
-    case kMs2GlRtTyp:
-    case kMs2GlDate:
+    case MS2GLRTTYP:
+    case MS2GLDATE:
       SetBlock(in, kMiscBlock, FieldText(in, kMiscBlock + kRtTyp),
-               field == kMs2GlDate ? DateOf(in, kMs2GlDate) : DateOf(in, kMs2GlDate));
+               field == MS2GLDATE ? DateOf(in, MS2GLDATE) : DateOf(in, MS2GLDATE));
       CopyToOthers(in, kMiscBlock);
       return RecomputeAmounts(in);
-    case kBk2GlRate: {
+    case BK2GLRATE: {
       RatePut(in, kBankBlock);
       Status s = 0;
       if (FieldText(in, kBankBlock + kCurSr) == functional) {
-        SetBlockRate(in, kBk2GlRate, kOne);
+        SetBlockRate(in, BK2GLRATE, kOne);
         return 0;
       }
       if (FieldText(in, kBankBlock + kCurSr) != FieldText(in, kEntryBlock + kCurSr)) {
@@ -475,10 +475,10 @@ Status RateFieldChanged(Instance& in, std::int32_t field) {
       SpreadTest(in, kBankBlock);
       return s;
     }
-    case kBt2GlRate: {
+    case BT2GLRATE: {
       RatePut(in, kEntryBlock);
       if (entry_functional) {
-        SetBlockRate(in, kBt2GlRate, kOne);
+        SetBlockRate(in, BT2GLRATE, kOne);
         return 0;
       }
       CopyToOthers(in, kEntryBlock);
@@ -486,7 +486,7 @@ Status RateFieldChanged(Instance& in, std::int32_t field) {
       SpreadTest(in, kEntryBlock);
       return s;
     }
-    case kMs2GlRate: {
+    case MS2GLRATE: {
       RatePut(in, kMiscBlock);
       const Status s = RecomputeAmounts(in);
       SpreadTest(in, kMiscBlock);

@@ -35,31 +35,31 @@ constexpr int kAuthorities = 5;
 Status AddLine(Instance& in, QmViewHandle lines, QmViewHandle details) {
   const ViewRecord line(lines), row(details);
   Status s = SvRecordInitEx(details, 0);
-  std::int16_t entry_type = FieldInt16(in, kEntryType);
+  std::int16_t entry_type = FieldInt16(in, ENTRYTYPE);
   const std::int16_t on = 1;
-  if (!IsError(s)) s = SvPut(details, detail::kEntryType, &entry_type, sizeof entry_type, 1);
-  if (!IsError(s)) s = row.PutText(detail::kSrceCode, line.Text(QMDISTD::SRCECODE));
-  if (!IsError(s)) s = SvPut(details, detail::kSwNoDefs, &on, sizeof on, 1);
-  if (!IsError(s)) s = row.PutText(detail::kTextDesc, line.Text(QMDISTD::DFLTDESC));
-  if (!IsError(s)) s = row.PutText(detail::kAcctId, line.Text(QMDISTD::ACCTDFLT));
+  if (!IsError(s)) s = SvPut(details, detail::ENTRYTYPE, &entry_type, sizeof entry_type, 1);
+  if (!IsError(s)) s = row.PutText(detail::SRCECODE, line.Text(QMDISTD::SRCECODE));
+  if (!IsError(s)) s = SvPut(details, detail::SWNODEFS, &on, sizeof on, 1);
+  if (!IsError(s)) s = row.PutText(detail::TEXTDESC, line.Text(QMDISTD::DFLTDESC));
+  if (!IsError(s)) s = row.PutText(detail::ACCTID, line.Text(QMDISTD::ACCTDFLT));
   if (!IsError(s) && TracksTax(in)) {
-    const bool purchases = FieldInt16(in, kClassType) == 2;
+    const bool purchases = FieldInt16(in, CLASSTYPE) == 2;
     const std::int32_t classes = purchases ? QMDISTD::PUTXCLASS1 : QMDISTD::SATXCLASS1;
     const std::int32_t included = purchases ? QMDISTD::PUTXINCL1 : QMDISTD::SATXINCL1;
     for (int n = 0; n < kAuthorities && !IsError(s); ++n) {
       std::int16_t value = line.I16(classes + n);
-      s = SvPut(details, detail::kTaxClass1 + n, &value, sizeof value, 1);
+      s = SvPut(details, detail::TAXCLASS1 + n, &value, sizeof value, 1);
       value = line.I16(included + n);
-      if (!IsError(s)) s = SvPut(details, detail::kSwTaxIncl1 + n, &value, sizeof value, 1);
+      if (!IsError(s)) s = SvPut(details, detail::SWTAXINCL1 + n, &value, sizeof value, 1);
     }
   }
   // A positive amount is a debit, a negative one a credit.
   if (!IsError(s)) {
     const bool credit = line.Dec(QMDISTD::DFAMOUNT).Sign() < 0;
-    s = row.CopyFrom(line, QMDISTD::DFAMOUNT, credit ? detail::kCreditAmt : detail::kDebitAmt,
+    s = row.CopyFrom(line, QMDISTD::DFAMOUNT, credit ? detail::CREDITAMT : detail::DEBITAMT,
                      true);
   }
-  if (!IsError(s)) s = row.PutText(detail::kComments, line.Text(QMDISTD::DFCOMMENTS));
+  if (!IsError(s)) s = row.PutText(detail::COMMENTS, line.Text(QMDISTD::DFCOMMENTS));
   if (!IsError(s)) s = SvInsert(details);
   return s;
 }
@@ -67,7 +67,7 @@ Status AddLine(Instance& in, QmViewHandle lines, QmViewHandle details) {
 }  // namespace
 
 Status ExpandDistribution(Instance& in) {
-  const std::string code = FieldText(in, kDistCode);
+  const std::string code = FieldText(in, DISTCODE);
   const QmViewHandle details = framework::ComposedPair(in, kDetails);
   if (in.InMode(kModeValuesAsGiven) || ChecksOff(in) || code.empty() || details.instance == 0)
     return 0;
@@ -82,7 +82,7 @@ Status ExpandDistribution(Instance& in) {
   if (!IsError(s)) s = SvBrowse(lines, filter.c_str(), 1);
   while (!IsError(s) && SvFetch(lines) == 0) s = AddLine(in, lines, details);
   const std::int16_t off = 0;
-  SvPut(details, detail::kSwNoDefs, &off, sizeof off, 0);
+  SvPut(details, detail::SWNODEFS, &off, sizeof off, 0);
   return s;
 }
 

@@ -68,11 +68,7 @@ constexpr std::int32_t kRcptDesc = QMBTDT::RCPTDESC, kLineMiscAmount = QMBTDT::M
                        kSubView = QMBTDT::QMBTSDVW;
 // QM0012 fields.
 namespace row {
-namespace layout = QMBTSD;
-inline constexpr std::int32_t kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
-                              kDetailNo = layout::DETAILNO, kDocNumber = layout::DOCNUMBER,
-                              kPayNumber = layout::PAYNUMBER, kApplAmount = layout::APPLAMOUNT,
-                              kIdCust = layout::IDCUST;
+using namespace QMBTSD;
 inline constexpr std::int32_t kByPostedDocument = 3;  // SWPOSTED, DOCNUMBER, IDCUST, ...
 inline constexpr std::int32_t kByEntry = 4;           // BATCHID, ENTRYNO
 }  // namespace row
@@ -117,8 +113,8 @@ bool ToAllocationLine(Instance& in) {
 // The allocation line is a receipt: a credit without a debit.
 bool AllocationReceipt(Instance& in) {
   const QmViewHandle details = framework::ComposedPair(in, kDetails);
-  return ToAllocationLine(in) && !framework::ViewRecord(details).Dec(detail::kCreditAmt).IsZero() &&
-         framework::ViewRecord(details).Dec(detail::kDebitAmt).IsZero();
+  return ToAllocationLine(in) && !framework::ViewRecord(details).Dec(detail::CREDITAMT).IsZero() &&
+         framework::ViewRecord(details).Dec(detail::DEBITAMT).IsZero();
 }
 
 // More is applied than the allocation line's payee amount: the unapplied
@@ -137,7 +133,7 @@ bool OverApplied(Instance& in) {
 // currency needs the Bank Services bank to carry that currency (a single-
 // currency company carries only its own).
 bool BankCarriesEntryCurrency(Instance& in) {
-  const std::string entry = FieldText(in, kBt2GlCurSr), bank = FieldText(in, kBk2GlCurSr);
+  const std::string entry = FieldText(in, BT2GLCURSR), bank = FieldText(in, BK2GLCURSR);
   const auto& home = framework::SessionBlockOf(in).home_currency;
   if (framework::SessionBlockOf(in).multicurrency == 0 || entry == bank ||
       bank != host::core::TextGet(reinterpret_cast<const std::uint8_t*>(home.data()), home.size()))
@@ -148,8 +144,8 @@ bool BankCarriesEntryCurrency(Instance& in) {
 // Allocation outside the totals (mode 3): the entry and payee currencies
 // agree, something is applied and nothing is applied beyond the amount.
 Status OutsideTotals(Instance& in, std::int32_t mismatch) {
-  if (FieldText(in, kBt2GlCurSr) != FieldText(in, kMs2GlCurSr)) return Refuse(in, mismatch);
-  if (Amount(in, kApplAmount).IsZero()) return Refuse(in, kApplyNothing);
+  if (FieldText(in, BT2GLCURSR) != FieldText(in, MS2GLCURSR)) return Refuse(in, mismatch);
+  if (Amount(in, APPLAMOUNT).IsZero()) return Refuse(in, kApplyNothing);
   if (OverApplied(in))
     return Refuse(in, kOverApplied, MessageArg::Text(FirstReceiptDescription(in)));
   return 0;
@@ -158,17 +154,17 @@ Status OutsideTotals(Instance& in, std::int32_t mismatch) {
 Status PayablesAllocation(Instance& in) {
   const std::int32_t rows = FieldInt32(in, kNoSubDetl);
   if (Amount(in, kAllocAmt).IsZero() && rows == 0) return Refuse(in, kNoAllocation);
-  switch (FieldInt16(in, kAllocMode)) {
+  switch (FieldInt16(in, ALLOCMODE)) {
     case 0:
-      if ((Amount(in, kApplAmount).IsZero() && rows == 0) || !Amount(in, kTotUnappl).IsZero())
+      if ((Amount(in, APPLAMOUNT).IsZero() && rows == 0) || !Amount(in, kTotUnappl).IsZero())
         return Refuse(in, kApNotApplied);
-      if (Amount(in, kApplAmount).Sign() < 0) {
+      if (Amount(in, APPLAMOUNT).Sign() < 0) {
         PostText(in, host::services::kPriorityError, kNegativePayment);
         return vs::kGeneral;
       }
       return 0;
     case kAllocAll:
-      SetAmount(in, kApplAmount, Amount(in, kAllocAmt));
+      SetAmount(in, APPLAMOUNT, Amount(in, kAllocAmt));
       return rows == 0 ? Refuse(in, kApNotApplied) : 0;
     case kAllocationOutsideTotals:
       return OutsideTotals(in, kApCurrencyMismatch);
@@ -179,21 +175,21 @@ Status PayablesAllocation(Instance& in) {
 
 Status ReceivablesAllocation(Instance& in) {
   const std::int32_t rows = FieldInt32(in, kNoSubDetl);
-  if (Amount(in, kAllocAmt).IsZero() && Amount(in, kTotAmount).IsZero() && rows == 0)
+  if (Amount(in, kAllocAmt).IsZero() && Amount(in, TOTAMOUNT).IsZero() && rows == 0)
     return Refuse(in, kArNothing);
   const bool receipt = AllocationReceipt(in);
   if (receipt && !BankCarriesEntryCurrency(in))
-    return Refuse(in, kBankLacksCurrency, MessageArg::Text(FieldText(in, kBt2GlCurSr)),
-                  MessageArg::Text(FieldText(in, kBankCode)));
-  switch (FieldInt16(in, kAllocMode)) {
+    return Refuse(in, kBankLacksCurrency, MessageArg::Text(FieldText(in, BT2GLCURSR)),
+                  MessageArg::Text(FieldText(in, BANKCODE)));
+  switch (FieldInt16(in, ALLOCMODE)) {
     case 0: {
-      if (Amount(in, kApplAmount).IsZero() && !receipt) return Refuse(in, kArNotApplied);
-      if (receipt && FieldText(in, kReference).size() > kChequeDigits)
+      if (Amount(in, APPLAMOUNT).IsZero() && !receipt) return Refuse(in, kArNotApplied);
+      if (receipt && FieldText(in, REFERENCE).size() > kChequeDigits)
         PostText(in, host::services::kPriorityWarning, kLongReference);
       return OverApplied(in) ? Refuse(in, kArNotFullyApplied) : 0;
     }
     case kAllocAll:
-      if (Amount(in, kApplAmount) != Amount(in, kAllocAmt))
+      if (Amount(in, APPLAMOUNT) != Amount(in, kAllocAmt))
         return Refuse(in, kArAllocationDiffers);
       return rows == 0 ? Refuse(in, kArNotFullyApplied) : 0;
     case kAllocationOutsideTotals:
@@ -213,16 +209,16 @@ struct AppliedRow {
 // The row `rows` holds now, its fields read in one request; `read` keeps
 // the list's shapes and places from row to row.
 AppliedRow RowOf(const framework::ViewRecord& rows, framework::RecordRead* read) {
-  read->Read(rows, {row::kBatchId, row::kEntryNo, row::kDetailNo, row::kDocNumber, row::kIdCust,
-                    row::kPayNumber, row::kApplAmount});
+  read->Read(rows, {row::BATCHID, row::ENTRYNO, row::DETAILNO, row::DOCNUMBER, row::IDCUST,
+                    row::PAYNUMBER, row::APPLAMOUNT});
   AppliedRow r;
-  r.batch = read->Text(row::kBatchId);
-  r.entry = read->Text(row::kEntryNo);
-  r.line = read->Text(row::kDetailNo);
-  r.document = read->Text(row::kDocNumber);
-  r.payer = read->Text(row::kIdCust);
-  r.payment = read->I16(row::kPayNumber);
-  r.applied = read->Dec(row::kApplAmount);
+  r.batch = read->Text(row::BATCHID);
+  r.entry = read->Text(row::ENTRYNO);
+  r.line = read->Text(row::DETAILNO);
+  r.document = read->Text(row::DOCNUMBER);
+  r.payer = read->Text(row::IDCUST);
+  r.payment = read->I16(row::PAYNUMBER);
+  r.applied = read->Dec(row::APPLAMOUNT);
   return r;
 }
 
@@ -238,7 +234,7 @@ Status Outstanding(Instance& in, const AppliedRow& r, bool receivable, Decimal* 
   }
   const bool national = receivable && StateOf(in).national_account;
   const char* payer_field = national ? "IDNATACCT" : receivable ? "IDCUST" : "IDVEND";
-  const std::string payer = national ? FieldText(in, kMiscCode) : r.payer;
+  const std::string payer = national ? FieldText(in, MISCCODE) : r.payer;
   // A national account's document is its member customer's (the row's
   // IDCUST): named too, it is the one document of that number, found by a
   // seek of key 11 rather than a walk of the account's unpaid documents.
@@ -305,7 +301,7 @@ const CheckedDocument* CheckedFor(Instance& in, const AppliedRow& r, bool receiv
       d->applied != r.applied)
     return nullptr;
   if (receivable && StateOf(in).national_account &&
-      (r.payer.empty() || d->national != FieldText(in, kMiscCode)))
+      (r.payer.empty() || d->national != FieldText(in, MISCCODE)))
     return nullptr;
   return d;
 }
@@ -345,11 +341,11 @@ Status CheckRow(Instance& in, const AppliedRow& r, bool receivable) {
 
 Status ReadRow(QmViewHandle rows, const AppliedRow& r) {
   Status s = SvInit(rows);
-  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(row::kBatchId, r.batch);
-  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(row::kEntryNo, r.entry);
-  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(row::kDetailNo, r.line);
-  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(row::kDocNumber, r.document);
-  if (!IsError(s)) s = framework::ViewRecord(rows).PutI16(row::kPayNumber, r.payment);
+  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(row::BATCHID, r.batch);
+  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(row::ENTRYNO, r.entry);
+  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(row::DETAILNO, r.line);
+  if (!IsError(s)) s = framework::ViewRecord(rows).PutText(row::DOCNUMBER, r.document);
+  if (!IsError(s)) s = framework::ViewRecord(rows).PutI16(row::PAYNUMBER, r.payment);
   return IsError(s) ? s : SvRead(rows);
 }
 
@@ -363,7 +359,7 @@ Status CheckAppliedDocuments(Instance& in, bool receivable) {
     // document has nothing to check.
     return FieldInt32(in, kNoSubDetl) == 0 ? 0 : Refuse(in, kLinesUnavailable);
   }
-  const std::string line = framework::ViewRecord(details).Text(detail::kDetailNo);
+  const std::string line = framework::ViewRecord(details).Text(detail::DETAILNO);
   // The row on the screen (the view's current record) may still be pending
   // in the revision cache, which a browse does not reach: it is taken as it
   // stands, the stored rows of the line besides it.
@@ -371,8 +367,8 @@ Status CheckAppliedDocuments(Instance& in, bool receivable) {
   framework::FieldTables tables;
   framework::RecordRead read;
   AppliedRow current = RowOf(tables.Of(rows), &read);
-  if (!current.document.empty() && current.batch == FieldText(in, kBatchId) &&
-      current.entry == FieldText(in, kEntryNo) && current.line == line)
+  if (!current.document.empty() && current.batch == FieldText(in, BATCHID) &&
+      current.entry == FieldText(in, ENTRYNO) && current.line == line)
     applied.push_back(current);
   const std::string filter = EntryFilter(in) + " AND DETAILNO = " + FilterQuote(line);
   Status s = SvInit(rows);
@@ -399,10 +395,10 @@ Status CheckAppliedDocuments(Instance& in, bool receivable) {
 }  // namespace
 
 Status DocumentChecks(Instance& in) {
-  const std::int16_t type = FieldInt16(in, kEntryType);
+  const std::int16_t type = FieldInt16(in, ENTRYTYPE);
   if (type != kApEntry && type != kArEntry) return 0;
   const QmViewHandle batch = BatchOf(in);
-  if (batch.instance != 0 && BatchRecord(in).I16(batch_row::kStatus) == kPostingBatch)
+  if (batch.instance != 0 && BatchRecord(in).I16(batch_row::STATUS) == kPostingBatch)
     return 0;
   const bool receivable = type == kArEntry;
   const SessionBlock& session = framework::SessionBlockOf(in);
@@ -410,7 +406,7 @@ Status DocumentChecks(Instance& in) {
   if ((receivable ? session.app_ar : session.app_ap) == 0) return 0;
   Status s = receivable ? ReceivablesAllocation(in) : PayablesAllocation(in);
   if (IsError(s) || ChecksOff(in)) return s;
-  const std::int16_t mode = FieldInt16(in, kAllocMode);
+  const std::int16_t mode = FieldInt16(in, ALLOCMODE);
   if (mode == kAllocAll || mode == kAllocToPay) return 0;
   return CheckAppliedDocuments(in, receivable);
 }
@@ -420,7 +416,7 @@ Status BankCurrencyRead(Instance& in, const std::string& currency) {
   if (!framework::SlotView(in, kBankCurrencies, &currencies)) return vs::kSubviewLoad;
   namespace BK0002 = host::modules::BK0002;
   const ViewRecord rates(currencies);
-  Status s = rates.PutText(BK0002::BANK, FieldText(in, kBankCode));
+  Status s = rates.PutText(BK0002::BANK, FieldText(in, BANKCODE));
   if (!IsError(s)) s = rates.PutText(BK0002::CURN, currency);
   return IsError(s) ? s : SvRead(currencies);
 }

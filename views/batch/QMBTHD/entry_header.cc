@@ -39,11 +39,11 @@ namespace {
 constexpr std::int32_t kSwWarnDate = setup::QMOPTIO::SWWARNDATE;
 constexpr std::int32_t kGlQuantities = 19, kGlQuantityDecimals = 20;
 constexpr int kRateSize = 8, kRateDecimals = 7;
-constexpr std::int32_t kRateFields[] = {kBk2GlRate, kBt2GlRate, kMs2GlRate, kRateRc};
-constexpr std::int32_t kRateDates[] = {kBk2GlDate, kBt2GlDate, kMs2GlDate, kRateDateRc};
-constexpr std::int32_t kRateTypes[] = {kBk2GlRtTyp, kBt2GlRtTyp, kMs2GlRtTyp, kRateTypeRc};
-constexpr std::int32_t kRateOperations[] = {kBk2GlOp, kBt2GlOp, kMs2GlOp, kRateOpRc,
-                                            kBk2GlDtMth, kBt2GlDtMth, kMs2GlDtMth};
+constexpr std::int32_t kRateFields[] = {BK2GLRATE, BT2GLRATE, MS2GLRATE, RATERC};
+constexpr std::int32_t kRateDates[] = {BK2GLDATE, BT2GLDATE, MS2GLDATE, RATEDATERC};
+constexpr std::int32_t kRateTypes[] = {BK2GLRTTYP, BT2GLRTTYP, MS2GLRTTYP, RATETYPERC};
+constexpr std::int32_t kRateOperations[] = {BK2GLOP, BT2GLOP, MS2GLOP, RATEOPRC,
+                                            BK2GLDTMTH, BT2GLDTMTH, MS2GLDTMTH};
 
 std::int32_t RowInt32(QmViewHandle view, std::int32_t field) {
   std::int32_t value = 0;
@@ -58,7 +58,7 @@ Status Open(Instance& in) {
   st = EntryState{};
   QmViewHandle v;
   if (framework::SlotView(in, kOptions, &v) && !IsError(SvInit(v)) && !IsError(SvRead(v))) {
-    st.dup_check = framework::ViewRecord(v).I16(options::kSwChkDup);
+    st.dup_check = framework::ViewRecord(v).I16(options::SWCHKDUP);
     st.date_warning = framework::ViewRecord(v).I16(kSwWarnDate);
   }
   standalone::SubviewClose(in, kOptions);
@@ -116,51 +116,51 @@ void SetDecimal(Instance& in, std::int32_t field, host::core::Int128 unscaled) {
 Status RecordDefaults(Instance& in) {
   EntryState& st = StateOf(in);
   const SessionBlock& sb = framework::SessionBlockOf(in);
-  SetFieldText(in, kBatchId, "000000");
-  SetFieldText(in, kEntryNo, "00000");
+  SetFieldText(in, BATCHID, "000000");
+  SetFieldText(in, ENTRYNO, "00000");
   host::core::Date date = st.last_date;
   if (date.IsEmpty() || !host::core::DateValid(date)) date = sb.session_date;
   for (const std::int32_t f : kRateDates) host::core::DateWrite(date, in.FieldPtr(f));
-  host::core::DateWrite(date, in.FieldPtr(kDate));
+  host::core::DateWrite(date, in.FieldPtr(DATE));
   if (host::services::Session* session = SessionOf(in)) {
     host::services::FiscalPeriodRef period;
     const Status p = host::services::PeriodOfDate(*session, date, &period);
     if (p != 0) return p;
-    SetFieldText(in, kPeriod, Digits(period.period, 2));
-    SetFieldText(in, kFiscYr, Digits(period.year, 4));
+    SetFieldText(in, PERIOD, Digits(period.period, 2));
+    SetFieldText(in, FISCYR, Digits(period.year, 4));
   }
   const std::string rate_type(sb.rate_type.data(), sb.rate_type.size());
   for (const std::int32_t f : kRateTypes) SetFieldText(in, f, rate_type);
-  SetFieldText(in, kChargeCode, "01");
-  SetFieldText(in, kEnteredBy, SessionUser(in));
+  SetFieldText(in, CHARGECODE, "01");
+  SetFieldText(in, ENTEREDBY, SessionUser(in));
   st.batch_source = 0;
   for (const std::int32_t f : kRateOperations) SetFieldInt16(in, f, 1);
-  SetFieldInt16(in, kBtchNoDec, 2);
-  SetFieldInt16(in, kMiscNoDec, 2);
-  for (int i = 0; i < 5; ++i) SetFieldInt16(in, kTaxClass1 + i, 1);
+  SetFieldInt16(in, BTCHNODEC, 2);
+  SetFieldInt16(in, MISCNODEC, 2);
+  for (int i = 0; i < 5; ++i) SetFieldInt16(in, TAXCLASS1 + i, 1);
   for (int i = 0; i < 5; ++i) SetFieldInt16(in, 93 + i, 0);  // SWTAXINCL1 to 5: No
   ResetTaxDetails(in);
   for (const std::int32_t f : kRateFields) SetDecimal(in, f, 10'000'000);  // 1.0000000
-  SetFieldInt16(in, kSwGlQty, st.gl_quantities);
-  SetFieldInt16(in, kGlQtyDec, st.gl_quantity_decimals);
-  SetFieldInt16(in, kProcessCmd, kInitProcessCmd);
+  SetFieldInt16(in, SWGLQTY, st.gl_quantities);
+  SetFieldInt16(in, GLQTYDEC, st.gl_quantity_decimals);
+  SetFieldInt16(in, PROCESSCMD, kInitProcessCmd);
   const QmViewHandle batch = BatchOf(in);
   if (batch.instance == 0) {
-    SetFieldText(in, kBatchId, "000001");
-    SetFieldText(in, kEntryNo, "00001");
+    SetFieldText(in, BATCHID, "000001");
+    SetFieldText(in, ENTRYNO, "00001");
     return 0;
   }
-  SetFieldText(in, kBatchId, BatchRecord(in).Text(batch_row::kBatchId));
-  const std::int32_t next_entry = RowInt32(batch, batch_row::kNextEntry);
-  SetFieldText(in, kEntryNo, Digits(next_entry, kEntryNoSize));
-  SetFieldText(in, kBankCode, BatchRecord(in).Text(batch_row::kBankCode));
-  st.batch_source = BatchRecord(in).I16(batch_row::kEntryType);
-  const std::int16_t type = BatchRecord(in).I16(batch_row::kBatchType);
-  SetFieldInt16(in, kBType, type);
-  SetFieldInt32(in, kBatchHandle, batch.library);
-  SetFieldInt32(in, kBatchView, static_cast<std::int32_t>(batch.instance));
-  SetFieldText(in, kReference, NextReference(st.last_reference, next_entry));
-  if (type == kEftBatch) SetFieldInt16(in, kSwEft, 1);
+  SetFieldText(in, BATCHID, BatchRecord(in).Text(batch_row::BATCHID));
+  const std::int32_t next_entry = RowInt32(batch, batch_row::NEXTENTRY);
+  SetFieldText(in, ENTRYNO, Digits(next_entry, kEntryNoSize));
+  SetFieldText(in, BANKCODE, BatchRecord(in).Text(batch_row::BANKCODE));
+  st.batch_source = BatchRecord(in).I16(batch_row::ENTRYTYPE);
+  const std::int16_t type = BatchRecord(in).I16(batch_row::BATCHTYPE);
+  SetFieldInt16(in, BTYPE, type);
+  SetFieldInt32(in, QMBCTLRVH, batch.library);
+  SetFieldInt32(in, QMBCTLVW, static_cast<std::int32_t>(batch.instance));
+  SetFieldText(in, REFERENCE, NextReference(st.last_reference, next_entry));
+  if (type == kEftBatch) SetFieldInt16(in, SWEFT, 1);
   st.rate_typed[0] = st.rate_typed[1] = st.rate_typed[2] = false;
   if (!ChecksOff(in)) {
     const Status b = BankDefaults(in);
@@ -170,8 +170,8 @@ Status RecordDefaults(Instance& in) {
   if (details.instance != 0) {
     SvInit(details);
     framework::ViewRecord(details).PutText(QMBTDT::DETAILNO, "0000000000");
-    SetFieldInt32(in, kDetailHandle, details.library);
-    SetFieldInt32(in, kDetailView, static_cast<std::int32_t>(details.instance));
+    SetFieldInt32(in, QMBTDTRVH, details.library);
+    SetFieldInt32(in, QMBTDTVW, static_cast<std::int32_t>(details.instance));
   }
   if (framework::ComposedPair(in, kPayee).instance != 0)
     SvInit(framework::ComposedPair(in, kPayee));
@@ -184,25 +184,25 @@ Status RecordDefaults(Instance& in) {
 Status CalcFields(Instance& in) {
   const QmViewHandle batch = BatchOf(in);
   if (batch.instance != 0) {
-    SetFieldInt32(in, kBatchHandle, batch.library);
-    SetFieldInt32(in, kBatchView, static_cast<std::int32_t>(batch.instance));
+    SetFieldInt32(in, QMBCTLRVH, batch.library);
+    SetFieldInt32(in, QMBCTLVW, static_cast<std::int32_t>(batch.instance));
   }
   if (const QmViewHandle details = framework::ComposedPair(in, kDetails); details.instance != 0) {
-    SetFieldInt32(in, kDetailHandle, details.library);
-    SetFieldInt32(in, kDetailView, static_cast<std::int32_t>(details.instance));
+    SetFieldInt32(in, QMBTDTRVH, details.library);
+    SetFieldInt32(in, QMBTDTVW, static_cast<std::int32_t>(details.instance));
   }
   if (batch.instance == 0 || StateOf(in).batch_source == kReversals) return 0;
-  SetFieldInt16(in, kBType, BatchRecord(in).I16(batch_row::kBatchType));
-  const std::string bank_code = BatchRecord(in).Text(batch_row::kBankCode);
-  if (!bank_code.empty()) SetFieldText(in, kBankCode, bank_code);
+  SetFieldInt16(in, BTYPE, BatchRecord(in).I16(batch_row::BATCHTYPE));
+  const std::string bank_code = BatchRecord(in).Text(batch_row::BANKCODE);
+  if (!bank_code.empty()) SetFieldText(in, BANKCODE, bank_code);
   return 0;
 }
 
 // The rate fields whose put moves the rate blocks.
 bool RateField(std::int32_t field) {
   switch (field) {
-    case kBk2GlRtTyp: case kBk2GlDate: case kBk2GlRate: case kBt2GlRtTyp: case kBt2GlCurSr:
-    case kBt2GlDate: case kBt2GlRate: case kMs2GlRtTyp: case kMs2GlDate: case kMs2GlRate:
+    case BK2GLRTTYP: case BK2GLDATE: case BK2GLRATE: case BT2GLRTTYP: case BT2GLCURSR:
+    case BT2GLDATE: case BT2GLRATE: case MS2GLRTTYP: case MS2GLDATE: case MS2GLRATE:
       return true;
     default:
       return false;
@@ -214,17 +214,17 @@ Status Rules(Instance& in, std::int32_t field);
 // A date taken is the next entry's default; a refused one is not.
 Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::int32_t) {
   const Status s = Rules(in, field);
-  if (field == kDate && !IsError(s)) host::core::DateRead(in.FieldPtr(kDate), &StateOf(in).last_date);
+  if (field == DATE && !IsError(s)) host::core::DateRead(in.FieldPtr(DATE), &StateOf(in).last_date);
   return s;
 }
 
 Status Rules(Instance& in, std::int32_t field) {
   if (in.InMode(kModeNoChecks) || in.InMode(kModeSystemWriter)) return 0;
-  if (field == kBatchId) {
+  if (field == BATCHID) {
     // Another batch: the entry starts again (record clear), in the batch put.
-    const std::string batch = FieldText(in, kBatchId);
+    const std::string batch = FieldText(in, BATCHID);
     const Status s = RecordInit(in, 8);
-    SetFieldText(in, kBatchId, batch);
+    SetFieldText(in, BATCHID, batch);
     return s;
   }
   if (RateField(field)) return RateFieldChanged(in, field);
@@ -232,7 +232,7 @@ Status Rules(Instance& in, std::int32_t field) {
 }
 
 Status Process(Instance& in) {
-  switch (FieldInt16(in, kProcessCmd)) {
+  switch (FieldInt16(in, PROCESSCMD)) {
     case 0:
       return AddDefaultOptionalFields(in);
     case kNumberTakenCommand:
@@ -250,10 +250,10 @@ Status Loaded(Instance& in, Status s) {
   if (IsError(s)) return s;
   RevealCards(in);
   EntryState& st = StateOf(in);
-  host::core::PackedRead(in.FieldPtr(kTotAmount), 10, 3, &st.saved_total);
-  st.last_reference = FieldText(in, kReference);
+  host::core::PackedRead(in.FieldPtr(TOTAMOUNT), 10, 3, &st.saved_total);
+  st.last_reference = FieldText(in, REFERENCE);
   if (const QmViewHandle batch = BatchOf(in); batch.instance != 0)
-    st.batch_source = BatchRecord(in).I16(batch_row::kEntryType);
+    st.batch_source = BatchRecord(in).I16(batch_row::ENTRYTYPE);
   return s;
 }
 Status ReadOp(Call& c) { return Loaded(c.in(), OpRead(c)); }

@@ -26,36 +26,8 @@ namespace qm::batch::entry {
 using framework::Instance;
 using framework::Status;
 
-// The field numbers the view's own code uses.
-// The fields by the names the view's own code uses; each number is layout.h's.
-enum Field : std::int32_t {
-  kBatchId = QMBTHD::BATCHID, kEntryNo = QMBTHD::ENTRYNO, kEntryType = QMBTHD::ENTRYTYPE,
-  kReference = QMBTHD::REFERENCE, kPeriod = QMBTHD::PERIOD, kDate = QMBTHD::DATE,
-  kSwChqPrn = QMBTHD::SWCHQPRN, kMiscCode = QMBTHD::MISCCODE, kChargeCode = QMBTHD::CHARGECODE,
-  kNoDetails = QMBTHD::NODETAILS, kTotAmount = QMBTHD::TOTAMOUNT, kBk2GlRtTyp = QMBTHD::BK2GLRTTYP,
-  kBk2GlDate = QMBTHD::BK2GLDATE, kBk2GlRate = QMBTHD::BK2GLRATE, kBk2GlOp = QMBTHD::BK2GLOP,
-  kBk2GlDtMth = QMBTHD::BK2GLDTMTH, kBt2GlRtTyp = QMBTHD::BT2GLRTTYP,
-  kBt2GlDate = QMBTHD::BT2GLDATE, kBt2GlRate = QMBTHD::BT2GLRATE, kBt2GlOp = QMBTHD::BT2GLOP,
-  kBt2GlDtMth = QMBTHD::BT2GLDTMTH, kMs2GlRtTyp = QMBTHD::MS2GLRTTYP,
-  kMs2GlDate = QMBTHD::MS2GLDATE, kMs2GlRate = QMBTHD::MS2GLRATE, kMs2GlOp = QMBTHD::MS2GLOP,
-  kMs2GlDtMth = QMBTHD::MS2GLDTMTH, kBtchNoDec = QMBTHD::BTCHNODEC, kMiscNoDec = QMBTHD::MISCNODEC,
-  kFiscYr = QMBTHD::FISCYR, kTaxClass1 = QMBTHD::TAXCLASS1, kBankCode = QMBTHD::BANKCODE,
-  kSwPosted = QMBTHD::SWPOSTED, kValues = QMBTHD::VALUES, kProcessCmd = QMBTHD::PROCESSCMD,
-  kAllocMode = QMBTHD::ALLOCMODE, kPlinCnter = QMBTHD::PLINCNTER, kTextDesc = QMBTHD::TEXTDESC,
-  kDistCode = QMBTHD::DISTCODE, kBk2GlCurSr = QMBTHD::BK2GLCURSR, kBt2GlCurSr = QMBTHD::BT2GLCURSR,
-  kMs2GlCurSr = QMBTHD::MS2GLCURSR, kSwCash = QMBTHD::SWCASH, kTaxGroup = QMBTHD::TAXGROUP,
-  kCustChqNo = QMBTHD::CUSTCHQNO, kApplAmount = QMBTHD::APPLAMOUNT, kSwInterCo = QMBTHD::SWINTERCO,
-  kCcNumber = QMBTHD::CCNUMBER, kXCcNumber = QMBTHD::XCCNUMBER, kBankAmount = QMBTHD::BANKAMOUNT,
-  kBtchAmount = QMBTHD::BTCHAMOUNT, kMiscAmount = QMBTHD::MISCAMOUNT,
-  kFuncAmount = QMBTHD::FUNCAMOUNT, kAcctNat = QMBTHD::ACCTNAT, kClassType = QMBTHD::CLASSTYPE,
-  kCodeCurnRc = QMBTHD::CODECURNRC, kMsCurr = QMBTHD::MSCURR, kBkCurr = QMBTHD::BKCURR,
-  kRateRc = QMBTHD::RATERC, kRateTypeRc = QMBTHD::RATETYPERC, kRateOpRc = QMBTHD::RATEOPRC,
-  kRateDateRc = QMBTHD::RATEDATERC, kSwCheque = QMBTHD::SWCHEQUE, kSwEft = QMBTHD::SWEFT,
-  kEnteredBy = QMBTHD::ENTEREDBY, kBType = QMBTHD::BTYPE, kSwGlQty = QMBTHD::SWGLQTY,
-  kGlQtyDec = QMBTHD::GLQTYDEC, kBatchHandle = QMBTHD::QMBCTLRVH, kBatchView = QMBTHD::QMBCTLVW,
-  kDetailHandle = QMBTHD::QMBTDTRVH, kDetailView = QMBTHD::QMBTDTVW, kQmErrNum = QMBTHD::QMERRNUM,
-  kQmErrDesc = QMBTHD::QMERRDESC, kQmErrFunc = QMBTHD::QMERRFUNC, kNoValTxGrp = QMBTHD::NOVALTXGRP,
-};
+// The view names its own fields as its layout does.
+using namespace QMBTHD;
 inline constexpr int kEntryNoSize = 5, kReferenceSize = 12;
 // The first field of each rate block (eight fields: functional currency,
 // rate type, source currency, rate date, rate, spread, operation, date
@@ -74,44 +46,12 @@ enum Slot : int {
 };
 
 // The batch control's fields the view reads and keeps up to date.
-namespace batch_row {
-namespace layout = QMBCTL;
-inline constexpr std::int32_t kBatchId = layout::BATCHID, kBankCode = layout::BANKCODE,
-                              kBatchType = layout::BATCHTYPE, kEntryType = layout::ENTRYTYPE,
-                              kStatus = layout::STATUS, kTotDebit = layout::TOTDEBIT,
-                              kTotCredit = layout::TOTCREDIT, kCntEntry = layout::CNTENTRY,
-                              kNextEntry = layout::NEXTENTRY, kNoEftEntry = layout::NOEFTENTRY,
-                              kSrceLedger = layout::SRCELEDGER, kSwPrintDep = layout::SWPRINTDEP,
-                              kSingleRef = layout::SINGLEREF, kTaxGroup = layout::TAXGROUP,
-                              kRateType = layout::RATETYPE, kDatePdStrt = layout::DATEPDSTRT,
-                              kDatePdEnd = layout::DATEPDEND, kBkCurr = layout::BKCURR,
-                              kClassType = layout::CLASSTYPE, kSwDupCheck = layout::SWDUPCHECK,
-                              kTaxClass1 = layout::TAXCLASS1, kMaxDebit = layout::MAXDEBIT,
-                              kMaxCredit = layout::MAXCREDIT, kSwMcon = layout::SWMCON,
-                              kSwTaxTrack = layout::SWTAXTRACK, kSwTaxOnly = layout::SWTAXONLY;
-}  // namespace batch_row
+namespace batch_row = QMBCTL;
 
 // The detail view's fields the header reads (QM0011).
-namespace detail {
-namespace layout = QMBTDT;
-inline constexpr std::int32_t kAllocMode = layout::ALLOCMODE, kDebitAmt = layout::DEBITAMT,
-                              kCreditAmt = layout::CREDITAMT, kProcessCmd = layout::PROCESSCMD,
-                              kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
-                              kDetailNo = layout::DETAILNO, kDtlAmount = layout::DTLAMOUNT,
-                              kMiscAmount = layout::MISCAMOUNT, kGlAmount = layout::GLAMOUNT,
-                              kBkAmount = layout::BKAMOUNT, kSwIgnore = layout::SWIGNORE,
-                              kSrceCode = layout::SRCECODE, kTextDesc = layout::TEXTDESC,
-                              kAcctId = layout::ACCTID, kComments = layout::COMMENTS,
-                              kMiscCode = layout::MISCCODE, kSwAllocate = layout::SWALLOCATE,
-                              kEntryType = layout::ENTRYTYPE, kTaxClass1 = layout::TAXCLASS1,
-                              kSwTaxIncl1 = layout::SWTAXINCL1, kSwNoDefs = layout::SWNODEFS;
-}  // namespace detail
+namespace detail = QMBTDT;
 // The payee row's key and code (QM0014).
-namespace payee_key {
-namespace layout = QMBTMS;
-inline constexpr std::int32_t kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
-                              kDetailNo = layout::DETAILNO, kMiscCode = layout::MISCCODE;
-}  // namespace payee_key
+namespace payee_key = QMBTMS;
 
 inline constexpr std::int16_t kEftBatch = 2, kReversals = 4, kImported = 2;
 inline constexpr std::int16_t kTransferBatch = 1;

@@ -264,12 +264,12 @@ constexpr auto kFields = BatchFieldTable<kLastField>({kDescriptionBase, 2, kLast
 
 constexpr auto kExposed = FieldsOneTo<kLastField>();
 
-constexpr std::int32_t kKey0[] = {kBatchId, kEntryNo};
-constexpr std::int32_t kKey1[] = {kReference, kBankCode, kSwPosted};
+constexpr std::int32_t kKey0[] = {BATCHID, ENTRYNO};
+constexpr std::int32_t kKey1[] = {REFERENCE, BANKCODE, SWPOSTED};
 constexpr KeyEntry kKeys[] = {{3551, 0, kKey0}, {3552, 3, kKey1}};
 
 // The entry count rolled into the batch (the roll-up hook counts entries).
-constexpr RollupPair kRollups[] = {{kNoDetails, batch_row::kCntEntry}};
+constexpr RollupPair kRollups[] = {{NODETAILS, batch_row::CNTENTRY}};
 
 constexpr SubviewEntry Sub(const char* roto_id) { return {roto_id, 0, 0, 0, 0}; }
 constexpr SubviewEntry kSubviews[] = {

@@ -34,19 +34,8 @@ namespace {
 
 // The payee row's fields (QM0014) the look-ups fill.
 namespace payee {
+using namespace QMBTMS;
 namespace layout = QMBTMS;
-inline constexpr std::int32_t kName = layout::NAME, kAddress1 = layout::ADDRESS1,
-                              kAddress2 = layout::ADDRESS2, kAddress3 = layout::ADDRESS3,
-                              kAddress4 = layout::ADDRESS4, kPostCode = layout::POSTCODE,
-                              kPhone1 = layout::PHONE1, kPhone2 = layout::PHONE2,
-                              kFax = layout::FAXNUMBER, kContact = layout::CONTACT,
-                              kComments = layout::COMMENTS, kSwKeepTot = layout::SWKEEPTOT,
-                              kAcctRow = layout::ACCTROW, kAcctName = layout::ACCTNAME,
-                              kAcctNo = layout::ACCTNO, kCity = layout::CITY,
-                              kState = layout::STATE, kCountry = layout::COUNTRY,
-                              kEmail = layout::EMAILADDR, kUrl = layout::URLADDR,
-                              kSwApproved = layout::SWAPPROVED, kBrn = layout::BRN,
-                              kIdn = layout::IDN;
 // The EFT details cleared for another payee.
 inline constexpr std::int32_t kEftTexts[] = {layout::EFTDESC, layout::BANKNAME,
                                              layout::ACCOUNT, layout::BRANCH,
@@ -60,43 +49,38 @@ struct Copy {
 };
 // Miscellaneous codes (QM0005).
 constexpr Copy kFromCode[] = {
-    {QMMISC::MISCNAME, payee::kName},    {QMMISC::ADDRESS1, payee::kAddress1},
-    {QMMISC::ADDRESS2, payee::kAddress2}, {QMMISC::ADDRESS3, payee::kAddress3},
-    {QMMISC::ADDRESS4, payee::kAddress4}, {QMMISC::POSTCODE, payee::kPostCode},
-    {QMMISC::PHONE1, payee::kPhone1},    {QMMISC::PHONE2, payee::kPhone2},
-    {QMMISC::FAXNUMBER, payee::kFax},    {QMMISC::CONTACT, payee::kContact},
-    {QMMISC::COMMENTS, payee::kComments}, {QMMISC::CITY, payee::kCity},
-    {QMMISC::STATE, payee::kState},      {QMMISC::COUNTRY, payee::kCountry},
-    {QMMISC::EMAILADDR, payee::kEmail},  {QMMISC::URLADDR, payee::kUrl},
-    {QMMISC::BRN, payee::kBrn},          {QMMISC::IDN, payee::kIdn},
+    {QMMISC::MISCNAME, payee::NAME},    {QMMISC::ADDRESS1, payee::ADDRESS1},
+    {QMMISC::ADDRESS2, payee::ADDRESS2}, {QMMISC::ADDRESS3, payee::ADDRESS3},
+    {QMMISC::ADDRESS4, payee::ADDRESS4}, {QMMISC::POSTCODE, payee::POSTCODE},
+    {QMMISC::PHONE1, payee::PHONE1},    {QMMISC::PHONE2, payee::PHONE2},
+    {QMMISC::FAXNUMBER, payee::FAXNUMBER},    {QMMISC::CONTACT, payee::CONTACT},
+    {QMMISC::COMMENTS, payee::COMMENTS}, {QMMISC::CITY, payee::CITY},
+    {QMMISC::STATE, payee::STATE},      {QMMISC::COUNTRY, payee::COUNTRY},
+    {QMMISC::EMAILADDR, payee::EMAILADDR},  {QMMISC::URLADDR, payee::URLADDR},
+    {QMMISC::BRN, payee::BRN},          {QMMISC::IDN, payee::IDN},
 };
 // Vendors (AP0015).
 constexpr Copy kFromVendor[] = {
-    {AP0015::VENDNAME, payee::kName},     {AP0015::TEXTSTRE1, payee::kAddress1},
-    {AP0015::TEXTSTRE2, payee::kAddress2}, {AP0015::TEXTSTRE3, payee::kAddress3},
-    {AP0015::TEXTSTRE4, payee::kAddress4}, {AP0015::CODEPSTL, payee::kPostCode},
-    {AP0015::TEXTPHON1, payee::kPhone1},  {AP0015::TEXTPHON2, payee::kPhone2},
-    {AP0015::NAMECTAC, payee::kContact},  {AP0015::NAMECITY, payee::kCity},
-    {AP0015::CODESTTE, payee::kState},    {AP0015::CODECTRY, payee::kCountry},
-    {AP0015::EMAIL1, payee::kEmail},      {AP0015::WEBSITE, payee::kUrl},
+    {AP0015::VENDNAME, payee::NAME},     {AP0015::TEXTSTRE1, payee::ADDRESS1},
+    {AP0015::TEXTSTRE2, payee::ADDRESS2}, {AP0015::TEXTSTRE3, payee::ADDRESS3},
+    {AP0015::TEXTSTRE4, payee::ADDRESS4}, {AP0015::CODEPSTL, payee::POSTCODE},
+    {AP0015::TEXTPHON1, payee::PHONE1},  {AP0015::TEXTPHON2, payee::PHONE2},
+    {AP0015::NAMECTAC, payee::CONTACT},  {AP0015::NAMECITY, payee::CITY},
+    {AP0015::CODESTTE, payee::STATE},    {AP0015::CODECTRY, payee::COUNTRY},
+    {AP0015::EMAIL1, payee::EMAILADDR},      {AP0015::WEBSITE, payee::URLADDR},
 };
 // Customers (AR0024).
 constexpr Copy kFromCustomer[] = {
-    {AR0024::NAMECUST, payee::kName},     {AR0024::TEXTSTRE1, payee::kAddress1},
-    {AR0024::TEXTSTRE2, payee::kAddress2}, {AR0024::TEXTSTRE3, payee::kAddress3},
-    {AR0024::TEXTSTRE4, payee::kAddress4}, {AR0024::CODEPSTL, payee::kPostCode},
-    {AR0024::TEXTPHON1, payee::kPhone1},  {AR0024::TEXTPHON2, payee::kPhone2},
-    {AR0024::NAMECTAC, payee::kContact},  {AR0024::NAMECITY, payee::kCity},
-    {AR0024::CODESTTE, payee::kState},    {AR0024::CODECTRY, payee::kCountry},
-    {AR0024::EMAIL2, payee::kEmail},      {AR0024::WEBSITE, payee::kUrl},
+    {AR0024::NAMECUST, payee::NAME},     {AR0024::TEXTSTRE1, payee::ADDRESS1},
+    {AR0024::TEXTSTRE2, payee::ADDRESS2}, {AR0024::TEXTSTRE3, payee::ADDRESS3},
+    {AR0024::TEXTSTRE4, payee::ADDRESS4}, {AR0024::CODEPSTL, payee::POSTCODE},
+    {AR0024::TEXTPHON1, payee::PHONE1},  {AR0024::TEXTPHON2, payee::PHONE2},
+    {AR0024::NAMECTAC, payee::CONTACT},  {AR0024::NAMECITY, payee::CITY},
+    {AR0024::CODESTTE, payee::STATE},    {AR0024::CODECTRY, payee::COUNTRY},
+    {AR0024::EMAIL2, payee::EMAILADDR},      {AR0024::WEBSITE, payee::URLADDR},
 };
 
-namespace code_row {
-inline constexpr std::int32_t kMiscCode = QMMISC::MISCCODE, kMiscName = QMMISC::MISCNAME,
-                              kDfltDist = QMMISC::DFLTDIST, kSwKeepTot = QMMISC::SWKEEPTOT,
-                              kCurrCode = QMMISC::CURRCODE, kRateType = QMMISC::RATETYPE,
-                              kCommand = QMMISC::COMMAND;
-}
+namespace code_row = QMMISC;
 namespace vendor {
 inline constexpr std::int32_t kId = AP0015::VENDORID, kActive = AP0015::SWACTV,
                               kName = AP0015::VENDNAME, kCurrency = AP0015::CURNCODE,
@@ -134,10 +118,10 @@ Status ReadCode(Instance& in, int slot, std::int32_t key, const std::string& cod
 // The entry's payee row, read into the payee view when it exists.
 bool PayeeRow(Instance& in, QmViewHandle payee) {
   return !IsError(
-             framework::ViewRecord(payee).PutText(payee_key::kBatchId, FieldText(in, kBatchId))) &&
+             framework::ViewRecord(payee).PutText(payee_key::BATCHID, FieldText(in, BATCHID))) &&
          !IsError(
-             framework::ViewRecord(payee).PutText(payee_key::kEntryNo, FieldText(in, kEntryNo))) &&
-         !IsError(framework::ViewRecord(payee).PutText(payee_key::kDetailNo, "0000000200")) &&
+             framework::ViewRecord(payee).PutText(payee_key::ENTRYNO, FieldText(in, ENTRYNO))) &&
+         !IsError(framework::ViewRecord(payee).PutText(payee_key::DETAILNO, "0000000200")) &&
          SvRead(payee) == 0;
 }
 
@@ -148,23 +132,23 @@ Status FillPayee(Instance& in, const std::string& code, const Found& f) {
   if (payee.instance == 0) return 0;
   const bool exists = PayeeRow(in, payee);
   Status s = exists ? 0 : SvInit(payee);
-  if (!IsError(s)) s = framework::ViewRecord(payee).PutText(payee_key::kMiscCode, code);
+  if (!IsError(s)) s = framework::ViewRecord(payee).PutText(payee_key::MISCCODE, code);
   for (const Copy& c : f.copies) {
     if (IsError(s)) break;
     s = framework::ViewRecord(payee).PutText(c.to, framework::ViewRecord(f.view).Text(c.from));
   }
   if (!IsError(s) && !f.clear_account)
     s = framework::ViewRecord(payee).PutI16(
-        payee::kSwKeepTot, framework::ViewRecord(f.view).I16(code_row::kSwKeepTot));
+        payee::SWKEEPTOT, framework::ViewRecord(f.view).I16(code_row::SWKEEPTOT));
   if (!IsError(s) && f.clear_account) {
-    s = framework::ViewRecord(payee).PutText(payee::kAcctName, "");
-    if (!IsError(s)) s = framework::ViewRecord(payee).PutText(payee::kAcctNo, "");
+    s = framework::ViewRecord(payee).PutText(payee::ACCTNAME, "");
+    if (!IsError(s)) s = framework::ViewRecord(payee).PutText(payee::ACCTNO, "");
   } else if (!IsError(s)) {
     std::int32_t row = 0;
-    s = SvGet(payee, payee::kAcctRow, &row, sizeof row);
-    if (!IsError(s)) s = SvPut(payee, payee::kAcctRow, &row, sizeof row, 1);
+    s = SvGet(payee, payee::ACCTROW, &row, sizeof row);
+    if (!IsError(s)) s = SvPut(payee, payee::ACCTROW, &row, sizeof row, 1);
   }
-  if (!IsError(s)) s = framework::ViewRecord(payee).PutI16(payee::kSwApproved, 0);
+  if (!IsError(s)) s = framework::ViewRecord(payee).PutI16(payee::SWAPPROVED, 0);
   for (const std::int32_t t : payee::kEftTexts)
     if (!IsError(s)) s = framework::ViewRecord(payee).PutText(t, "");
   if (IsError(s)) return s;
@@ -178,17 +162,17 @@ bool PayeeHasCode(Instance& in, const std::string& code) {
   const QmViewHandle payee = framework::ComposedPair(in, kPayee);
   if (payee.instance == 0) return false;
   const bool holds_entry =
-      framework::ViewRecord(payee).Text(payee_key::kBatchId) == FieldText(in, kBatchId) &&
-      framework::ViewRecord(payee).Text(payee_key::kEntryNo) == FieldText(in, kEntryNo);
+      framework::ViewRecord(payee).Text(payee_key::BATCHID) == FieldText(in, BATCHID) &&
+      framework::ViewRecord(payee).Text(payee_key::ENTRYNO) == FieldText(in, ENTRYNO);
   if (!holds_entry && !PayeeRow(in, payee)) return false;
-  return framework::ViewRecord(payee).Text(payee_key::kMiscCode) == code;
+  return framework::ViewRecord(payee).Text(payee_key::MISCCODE) == code;
 }
 
 // Takes what the look-up found into the entry (validation form).
 Status TakeFound(Instance& in, const std::string& code, const Found& f, bool describe) {
-  if (describe) SetFieldText(in, kTextDesc, f.name);
-  SetFieldText(in, kMsCurr, f.currency);
-  if (!f.rate_type.empty()) SetFieldText(in, kBt2GlRtTyp, f.rate_type);
+  if (describe) SetFieldText(in, TEXTDESC, f.name);
+  SetFieldText(in, MSCURR, f.currency);
+  if (!f.rate_type.empty()) SetFieldText(in, BT2GLRTTYP, f.rate_type);
   return FillPayee(in, code, f);
 }
 
@@ -196,17 +180,17 @@ Status TakeFound(Instance& in, const std::string& code, const Found& f, bool des
 // customer of that number becomes a new miscellaneous code (the code view
 // fills it from the ledgers).
 Status MissingCode(Instance& in, const std::string& code, QmViewHandle codes) {
-  if (FieldText(in, kTextDesc).empty()) SetFieldText(in, kTextDesc, "Not Found");
+  if (FieldText(in, TEXTDESC).empty()) SetFieldText(in, TEXTDESC, "Not Found");
   const SessionBlock& sb = framework::SessionBlockOf(in);
-  SetFieldText(in, kMsCurr, std::string(sb.home_currency.data(), sb.home_currency.size()));
+  SetFieldText(in, MSCURR, std::string(sb.home_currency.data(), sb.home_currency.size()));
   QmViewHandle v;
   const bool vendor = sb.app_ap != 0 && ReadCode(in, kVendors, AP0015::VENDORID, code, &v) == 0;
   const bool customer =
       !vendor && sb.app_ar != 0 && ReadCode(in, kCustomers, AR0024::IDCUST, code, &v) == 0;
   if (!vendor && !customer) return kNothingFound;
   Status s = SvInit(codes);
-  if (!IsError(s)) s = framework::ViewRecord(codes).PutI16(code_row::kCommand, 0);
-  if (!IsError(s)) s = framework::ViewRecord(codes).PutText(code_row::kMiscCode, code);
+  if (!IsError(s)) s = framework::ViewRecord(codes).PutI16(code_row::COMMAND, 0);
+  if (!IsError(s)) s = framework::ViewRecord(codes).PutText(code_row::MISCCODE, code);
   if (!IsError(s)) s = SvInsert(codes);
   if (!IsError(s)) s = SvPost(codes);
   return IsError(s) ? s : ReadStatus(SvRead(codes));
@@ -221,18 +205,18 @@ Status CodeLookup(Instance& in, const std::string& code, bool validation) {
   if (s == kNothingFound) return 0;  // neither a code nor a vendor or customer
   if (IsError(s)) return s;
   if (!validation) {
-    SetFieldText(in, kMsCurr, framework::ViewRecord(v).Text(code_row::kCurrCode));
+    SetFieldText(in, MSCURR, framework::ViewRecord(v).Text(code_row::CURRCODE));
     return 0;
   }
-  if (PayeeHasCode(in, code) && !FieldText(in, kTextDesc).empty()) return 0;
+  if (PayeeHasCode(in, code) && !FieldText(in, TEXTDESC).empty()) return 0;
   Found f{v,
           kFromCode,
-          framework::ViewRecord(v).Text(code_row::kMiscName),
-          framework::ViewRecord(v).Text(code_row::kCurrCode),
-          framework::ViewRecord(v).Text(code_row::kRateType),
+          framework::ViewRecord(v).Text(code_row::MISCNAME),
+          framework::ViewRecord(v).Text(code_row::CURRCODE),
+          framework::ViewRecord(v).Text(code_row::RATETYPE),
           false};
-  if (FieldText(in, kDistCode).empty()) {
-    SetFieldText(in, kDistCode, framework::ViewRecord(v).Text(code_row::kDfltDist));
+  if (FieldText(in, DISTCODE).empty()) {
+    SetFieldText(in, DISTCODE, framework::ViewRecord(v).Text(code_row::DFLTDIST));
     const Status s = ExpandDistribution(in);
     if (IsError(s)) return s;
   }
@@ -273,7 +257,7 @@ Status LedgerLookup(Instance& in, const Ledger& l, const std::string& code, bool
   const std::string national = l.national != 0 ? framework::ViewRecord(v).Text(l.national) : "";
   if (l.national != 0) StateOf(in).national_account = national == code;
   if (!validation) {
-    SetFieldText(in, kMsCurr, framework::ViewRecord(v).Text(l.currency));
+    SetFieldText(in, MSCURR, framework::ViewRecord(v).Text(l.currency));
     return 0;
   }
   if (framework::ViewRecord(v).I16(l.active) == 0) {
@@ -281,8 +265,8 @@ Status LedgerLookup(Instance& in, const Ledger& l, const std::string& code, bool
     return vs::kGeneral;
   }
   if (PayeeHasCode(in, code)) return 0;
-  if (l.national != 0) SetFieldText(in, kAcctNat, national);
-  const bool describe = code != FieldText(in, kMiscCode) || FieldText(in, kTextDesc).empty();
+  if (l.national != 0) SetFieldText(in, ACCTNAT, national);
+  const bool describe = code != FieldText(in, MISCCODE) || FieldText(in, TEXTDESC).empty();
   Found f{v,
           l.copies,
           framework::ViewRecord(v).Text(l.name),
@@ -296,7 +280,7 @@ Status LedgerLookup(Instance& in, const Ledger& l, const std::string& code, bool
 // own bank (35602).
 Status TransferBank(Instance& in, const std::string& code, bool validation) {
   if (ChecksOff(in)) return 0;
-  const std::string own = FieldText(in, kBankCode);
+  const std::string own = FieldText(in, BANKCODE);
   if (code == own && !code.empty()) {
     ErrPost(in, 35602, MessageArg::Text(code));
     return vs::kGeneral;
@@ -307,21 +291,21 @@ Status TransferBank(Instance& in, const std::string& code, bool validation) {
     return vs::kGeneral;
   }
   if (validation) return 0;
-  if (FieldText(in, kTextDesc).empty()) {
+  if (FieldText(in, TEXTDESC).empty()) {
     char text[61] = {};
     MessageFormat(in, 35632, own, code, "", text, 60);
-    SetFieldText(in, kTextDesc, std::string_view(text, 60));
+    SetFieldText(in, TEXTDESC, std::string_view(text, 60));
   }
-  SetFieldText(in, kMsCurr, FieldText(in, kBkCurr));
-  StateOf(in).transfer_currency = framework::ViewRecord(v).Text(bank::kCodeCurn);
+  SetFieldText(in, MSCURR, FieldText(in, BKCURR));
+  StateOf(in).transfer_currency = framework::ViewRecord(v).Text(bank::CODECURN);
   return 0;
 }
 
 }  // namespace
 
 Status PayeeLookup(Instance& in, const std::string& code, bool validation) {
-  if (FieldInt16(in, kBType) == kTransferBatch) return TransferBank(in, code, validation);
-  switch (FieldInt16(in, kEntryType)) {
+  if (FieldInt16(in, BTYPE) == kTransferBatch) return TransferBank(in, code, validation);
+  switch (FieldInt16(in, ENTRYTYPE)) {
     case kApEntry:
       return LedgerLookup(in, kVendorLedger, code, validation);
     case kArEntry:
@@ -331,7 +315,7 @@ Status PayeeLookup(Instance& in, const std::string& code, bool validation) {
   }
   if (code.empty()) return 0;
   if (StateOf(in).batch_source == kRetrieved) {
-    const std::string ledger = framework::ViewRecord(BatchOf(in)).Text(batch_row::kSrceLedger);
+    const std::string ledger = framework::ViewRecord(BatchOf(in)).Text(batch_row::SRCELEDGER);
     if (ledger == "AP") return LedgerLookup(in, kVendorLedger, code, validation);
     if (ledger == "AR") return LedgerLookup(in, kCustomerLedger, code, validation);
   }
@@ -342,8 +326,8 @@ int ValidMisc(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (ChecksOff(in) || StateOf(in).batch_source == kReversals) return 1;
   constexpr std::string_view kRoutine = "ValidMisc";
   const std::string code = host::core::TextGet(value, FieldOf(in.def(), field).size);
-  const std::int16_t type = FieldInt16(in, kEntryType);
-  if (FieldInt16(in, kBType) != kTransferBatch && code.empty()) {
+  const std::int16_t type = FieldInt16(in, ENTRYTYPE);
+  if (FieldInt16(in, BTYPE) != kTransferBatch && code.empty()) {
     if (type == kApEntry) return Refuse(in, nullptr, 0, kRoutine, 35642);
     if (type == kArEntry) return Refuse(in, nullptr, 0, kRoutine, 35643);
     return 1;
@@ -356,7 +340,7 @@ int ValidMisc(Instance& in, std::int32_t field, const std::uint8_t* value) {
   }
   // The line on screen is for the same payee.
   const QmViewHandle details = framework::ComposedPair(in, kDetails);
-  if (details.instance != 0) framework::ViewRecord(details).PutText(detail::kMiscCode, code);
+  if (details.instance != 0) framework::ViewRecord(details).PutText(detail::MISCCODE, code);
   return 1;
 }
 

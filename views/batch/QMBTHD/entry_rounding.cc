@@ -48,7 +48,7 @@ Status PutAmount(QmViewHandle v, std::int32_t field, const Decimal& value) {
 // signed payee amount.
 Decimal Signed(QmViewHandle v, std::int32_t field) {
   const Decimal value = Of(v, field);
-  return Of(v, detail::kDtlAmount).Sign() < 0 ? value.Negate() : value;
+  return Of(v, detail::DTLAMOUNT).Sign() < 0 ? value.Negate() : value;
 }
 Decimal Plus(const Decimal& a, const Decimal& b) {
   Decimal r;
@@ -66,41 +66,41 @@ Status RoundIntoLastLine(Instance& in) {
   const auto& home = framework::SessionBlockOf(in).home_currency;
   const std::string functional(home.data(), home.size());
   if (details.instance == 0 || framework::SessionBlockOf(in).multicurrency == 0 ||
-      FieldText(in, kChargeCode) == "99" ||
-      (FieldText(in, kBk2GlCurSr) == functional && FieldText(in, kBt2GlCurSr) == functional))
+      FieldText(in, CHARGECODE) == "99" ||
+      (FieldText(in, BK2GLCURSR) == functional && FieldText(in, BT2GLCURSR) == functional))
     return 0;
   Decimal bank, gl, misc;
   std::string last;
   Status s = SvBrowse(details, EntryFilter(in).c_str(), 1);
   while (!IsError(s) && SvFetch(details) == 0) {
-    bank = Plus(bank, Of(details, detail::kBkAmount));
-    gl = Plus(gl, Of(details, detail::kGlAmount));
-    misc = Plus(misc, Signed(details, detail::kMiscAmount));
-    last = framework::ViewRecord(details).Text(detail::kDetailNo);
+    bank = Plus(bank, Of(details, detail::BKAMOUNT));
+    gl = Plus(gl, Of(details, detail::GLAMOUNT));
+    misc = Plus(misc, Signed(details, detail::MISCAMOUNT));
+    last = framework::ViewRecord(details).Text(detail::DETAILNO);
   }
   if (IsError(s) || last.empty()) return s;
-  const Decimal bank_diff = Minus(Minus(Own(in, kBankAmount), Own(in, kTxExclBc)), bank);
-  const Decimal gl_diff = Minus(Minus(Own(in, kFuncAmount), Own(in, kTxExclHc)), gl);
-  const Decimal misc_diff = Minus(Minus(Own(in, kMiscAmount), Own(in, kTxExclMc)), misc);
+  const Decimal bank_diff = Minus(Minus(Own(in, BANKAMOUNT), Own(in, kTxExclBc)), bank);
+  const Decimal gl_diff = Minus(Minus(Own(in, FUNCAMOUNT), Own(in, kTxExclHc)), gl);
+  const Decimal misc_diff = Minus(Minus(Own(in, MISCAMOUNT), Own(in, kTxExclMc)), misc);
   if (bank_diff.IsZero() && gl_diff.IsZero() && misc_diff.IsZero()) return 0;
-  s = framework::ViewRecord(details).PutText(detail::kBatchId, FieldText(in, kBatchId));
+  s = framework::ViewRecord(details).PutText(detail::BATCHID, FieldText(in, BATCHID));
   if (!IsError(s))
-    s = framework::ViewRecord(details).PutText(detail::kEntryNo, FieldText(in, kEntryNo));
-  if (!IsError(s)) s = framework::ViewRecord(details).PutText(detail::kDetailNo, last);
+    s = framework::ViewRecord(details).PutText(detail::ENTRYNO, FieldText(in, ENTRYNO));
+  if (!IsError(s)) s = framework::ViewRecord(details).PutText(detail::DETAILNO, last);
   if (!IsError(s)) s = SvRead(details);
   if (!IsError(s) && !bank_diff.IsZero())
-    s = PutAmount(details, detail::kBkAmount, Plus(Of(details, detail::kBkAmount), bank_diff));
+    s = PutAmount(details, detail::BKAMOUNT, Plus(Of(details, detail::BKAMOUNT), bank_diff));
   if (!IsError(s) && !gl_diff.IsZero()) {
     // The line's own functional amount, not a new entry rate.
     const std::int16_t on = 1, off = 0;
-    s = SvPut(details, detail::kSwIgnore, &on, sizeof on, 0);
+    s = SvPut(details, detail::SWIGNORE, &on, sizeof on, 0);
     if (!IsError(s))
-      s = PutAmount(details, detail::kGlAmount, Plus(Of(details, detail::kGlAmount), gl_diff));
-    SvPut(details, detail::kSwIgnore, &off, sizeof off, 0);
+      s = PutAmount(details, detail::GLAMOUNT, Plus(Of(details, detail::GLAMOUNT), gl_diff));
+    SvPut(details, detail::SWIGNORE, &off, sizeof off, 0);
   }
   if (!IsError(s) && !misc_diff.IsZero())
-    s = PutAmount(details, detail::kMiscAmount,
-                  Plus(Signed(details, detail::kMiscAmount), misc_diff).Abs());
+    s = PutAmount(details, detail::MISCAMOUNT,
+                  Plus(Signed(details, detail::MISCAMOUNT), misc_diff).Abs());
   if (!IsError(s)) s = SvUpdate(details);
   return s;
 }

@@ -33,22 +33,9 @@ using framework::SlotView;
 
 namespace {
 
-namespace group_row {  // TX0003
-namespace layout = ::host::modules::TX0003;
-inline constexpr std::int32_t kGroupId = layout::GROUPID, kType = layout::TTYPE,
-                              kCurrency = layout::SRCECURN, kAuthority1 = layout::AUTHORITY1,
-                              kRateType = layout::RATETYPE;
-}
-namespace authority_row {  // TX0002
-namespace layout = ::host::modules::TX0002;
-inline constexpr std::int32_t kCode = layout::AUTHORITY, kDesc = layout::DESC,
-                              kIncludable = layout::INCLUDABLE;
-}
-namespace rate_row {  // CS0006
-namespace layout = ::host::modules::CS0006;
-inline constexpr std::int32_t kRateDate = layout::RATEDATE, kRate = layout::RATE,
-                              kDateMatch = layout::DATEMATCH, kOperation = layout::RATEOPER;
-}
+namespace group_row = ::host::modules::TX0003;  // TX0003
+namespace authority_row = ::host::modules::TX0002;  // TX0002
+namespace rate_row = ::host::modules::CS0006;  // CS0006
 constexpr std::int32_t kTaxAuth1 = QMBTHD::TAXAUTH1, kTxAu1Desc = QMBTHD::TXAU1DESC,
                        kSwTaxIncl1 = QMBTHD::SWTAXINCL1, kClassAxis = QMBTHD::CLASSAXIS,
                        kAcctRec1 = QMBTHD::ACCTREC1, kAcctExp1 = QMBTHD::ACCTEXP1;
@@ -67,14 +54,14 @@ void ClearAuthorities(Instance& in) {
 // class type, asked without a message.
 bool ClassOfAuthority(Instance& in, const std::string& authority, std::int16_t tax_class) {
   if (tax_class < 1 || tax_class > kClassCount) return false;
-  return setup::CheckTaxClass(in, kTaxClasses, authority, FieldInt16(in, kClassType), tax_class,
+  return setup::CheckTaxClass(in, kTaxClasses, authority, FieldInt16(in, CLASSTYPE), tax_class,
                               kHeaderAxis, false) == 1;
 }
 
 // Reads the authority into the TX0002 slot; false when it cannot be read.
 bool ReadAuthority(Instance& in, const std::string& authority, QmViewHandle* v) {
   return framework::SlotView(in, kTaxAuthorities, v) && !IsError(SvInit(*v)) &&
-         !IsError(framework::ViewRecord(*v).PutText(authority_row::kCode, authority)) &&
+         !IsError(framework::ViewRecord(*v).PutText(authority_row::AUTHORITY, authority)) &&
          SvRead(*v) == 0;
 }
 
@@ -86,7 +73,7 @@ std::string Filter(std::string_view field, std::string_view value) {
 
 bool TracksTax(Instance& in) {
   const QmViewHandle batch = BatchOf(in);
-  return batch.instance != 0 && BatchRecord(in).I16(batch_row::kSwTaxTrack) != 0;
+  return batch.instance != 0 && BatchRecord(in).I16(batch_row::SWTAXTRACK) != 0;
 }
 
 Status TaxGroup(Instance& in, const std::string& group, bool apply) {
@@ -103,26 +90,26 @@ Status TaxGroup(Instance& in, const std::string& group, bool apply) {
     ErrPost(in, 37373);
     return vs::kGeneral;
   }
-  const std::int16_t type = FieldInt16(in, kClassType);
+  const std::int16_t type = FieldInt16(in, CLASSTYPE);
   Status s = SvInit(v);
-  if (!IsError(s)) s = framework::ViewRecord(v).PutText(group_row::kGroupId, group);
-  if (!IsError(s)) s = framework::ViewRecord(v).PutI16(group_row::kType, type);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(group_row::GROUPID, group);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutI16(group_row::TTYPE, type);
   if (IsError(s) || SvRead(v) != 0) {
     ErrPost(in, type == kSales ? 37381 : 37382, MessageArg::Text(group));
     return vs::kGeneral;
   }
   if (!apply) return 0;
   ClearAuthorities(in);
-  SetFieldText(in, kCodeCurnRc, framework::ViewRecord(v).Text(group_row::kCurrency));
-  SetFieldText(in, kRateTypeRc, framework::ViewRecord(v).Text(group_row::kRateType));
+  SetFieldText(in, CODECURNRC, framework::ViewRecord(v).Text(group_row::SRCECURN));
+  SetFieldText(in, RATETYPERC, framework::ViewRecord(v).Text(group_row::RATETYPE));
   for (int i = 0; i < 5; ++i) {
-    const std::string authority = framework::ViewRecord(v).Text(group_row::kAuthority1 + i);
+    const std::string authority = framework::ViewRecord(v).Text(group_row::AUTHORITY1 + i);
     if (authority.empty()) break;
     SetFieldText(in, kTaxAuth1 + i, authority);
     QmViewHandle authorities;
     if (ReadAuthority(in, authority, &authorities))
       SetFieldText(in, kTxAu1Desc + i,
-                   framework::ViewRecord(authorities).Text(authority_row::kDesc));
+                   framework::ViewRecord(authorities).Text(authority_row::DESC));
     // The reporting rate follows the group's currency; a rate not found
     // leaves the group applied.
     if (i == 0) TaxReportingRate(in);
@@ -135,7 +122,7 @@ Status TaxGroup(Instance& in, const std::string& group, bool apply) {
 }
 
 int ValidTaxGroup(Instance& in, std::int32_t field, const std::uint8_t* value) {
-  if (ChecksOff(in) || !TracksTax(in) || FieldInt16(in, kBType) == kTransferBatch) return 1;
+  if (ChecksOff(in) || !TracksTax(in) || FieldInt16(in, BTYPE) == kTransferBatch) return 1;
   const std::string group = host::core::TextGet(value, FieldOf(in.def(), field).size);
   return IsError(TaxGroup(in, group, false)) ? 0 : 1;
 }
@@ -150,16 +137,16 @@ void ResetTaxDetails(Instance& in) {
   for (int i = 0; i < 5; ++i) {
     const std::string authority = FieldText(in, kTaxAuth1 + i);
     if (authority.empty()) continue;
-    if (!ClassOfAuthority(in, authority, FieldInt16(in, kTaxClass1 + i))) {
+    if (!ClassOfAuthority(in, authority, FieldInt16(in, TAXCLASS1 + i))) {
       for (std::int16_t c = 1; c <= kClassCount; ++c)
         if (ClassOfAuthority(in, authority, c)) {
-          SetFieldInt16(in, kTaxClass1 + i, c);
+          SetFieldInt16(in, TAXCLASS1 + i, c);
           break;
         }
     }
     QmViewHandle v;
     if (FieldInt16(in, kSwTaxIncl1 + i) != 0 && ReadAuthority(in, authority, &v) &&
-        framework::ViewRecord(v).I16(authority_row::kIncludable) == 0) {
+        framework::ViewRecord(v).I16(authority_row::INCLUDABLE) == 0) {
       ErrPost(in, 35659, MessageArg::Text(authority));
       SetFieldInt16(in, kSwTaxIncl1 + i, 0);
     }
@@ -168,7 +155,7 @@ void ResetTaxDetails(Instance& in) {
 
 int ValidTaxClass(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (ChecksOff(in) || !TracksTax(in)) return 1;
-  const std::string authority = FieldText(in, kTaxAuth1 + (field - kTaxClass1));
+  const std::string authority = FieldText(in, kTaxAuth1 + (field - TAXCLASS1));
   if (authority.empty()) return 1;
   const std::int16_t tax_class = host::core::LoadAt<std::int16_t>(value);
   if (tax_class < 1 || tax_class > kClassCount)
@@ -177,16 +164,16 @@ int ValidTaxClass(Instance& in, std::int32_t field, const std::uint8_t* value) {
     return 1;
   // A purchase: an A/P entry, or a general entry that pays out.
   host::core::Decimal total;
-  host::core::PackedRead(in.FieldPtr(kTotAmount), 10, 3, &total);
-  const std::int16_t type = FieldInt16(in, kEntryType);
+  host::core::PackedRead(in.FieldPtr(TOTAMOUNT), 10, 3, &total);
+  const std::int16_t type = FieldInt16(in, ENTRYTYPE);
   const bool purchase = type == kApEntry || (type == 0 && total.Sign() < 0);
   return Refuse(in, &kMirror, vs::kGeneral, "ValidTaxClass", purchase ? 37395 : 37396,
                 {Digits(tax_class, 2), authority});
 }
 
 Status TaxReportingRate(Instance& in) {
-  const std::string currency = FieldText(in, kBt2GlCurSr);
-  const std::string reporting = FieldText(in, kCodeCurnRc);
+  const std::string currency = FieldText(in, BT2GLCURSR);
+  const std::string reporting = FieldText(in, CODECURNRC);
   if (!TracksTax(in) || currency.empty() || reporting == currency) return 0;
   QmViewHandle v;
   if (!framework::SlotView(in, kCurrencyRates, &v)) {
@@ -195,25 +182,25 @@ Status TaxReportingRate(Instance& in) {
   }
   const std::string table = Filter("HOMECUR", reporting) + " AND " +
                             Filter("SOURCECUR", currency) + " AND " +
-                            Filter("RATETYPE", FieldText(in, kRateTypeRc));
+                            Filter("RATETYPE", FieldText(in, RATETYPERC));
   std::int16_t matching = 1;
   if (!IsError(SvBrowse(v, table.c_str(), 1)) && SvFetch(v) == 0)
-    matching = framework::ViewRecord(v).I16(rate_row::kDateMatch);
+    matching = framework::ViewRecord(v).I16(rate_row::DATEMATCH);
   host::core::Date date;
-  host::core::DateRead(in.FieldPtr(kRateDateRc), &date);
+  host::core::DateRead(in.FieldPtr(RATEDATERC), &date);
   const std::string day = Digits(date.year(), 4) + Digits(date.month(), 2) + Digits(date.day(), 2);
   const char* op = matching == 2 ? " >= " : matching == 3 ? " <= " : " = ";
   const std::string dated = table + " AND RATEDATE" + op + host::db::FilterQuote(day);
   if (!IsError(SvBrowse(v, dated.c_str(), matching == 3 ? 0 : 1)) && SvFetch(v) == 0) {
     std::uint8_t rate[8], when[5];
-    SvGet(v, rate_row::kRate, rate, sizeof rate);
-    SvGet(v, rate_row::kRateDate, when, sizeof when);
-    std::copy_n(rate, sizeof rate, in.FieldPtr(kRateRc));
-    std::copy_n(when, sizeof when, in.FieldPtr(kRateDateRc));
-    SetFieldInt16(in, kRateOpRc, framework::ViewRecord(v).I16(rate_row::kOperation));
+    SvGet(v, rate_row::RATE, rate, sizeof rate);
+    SvGet(v, rate_row::RATEDATE, when, sizeof when);
+    std::copy_n(rate, sizeof rate, in.FieldPtr(RATERC));
+    std::copy_n(when, sizeof when, in.FieldPtr(RATEDATERC));
+    SetFieldInt16(in, RATEOPRC, framework::ViewRecord(v).I16(rate_row::RATEOPER));
     return 0;
   }
-  host::core::PackedWriteUnscaled(10'000'000, 8, in.FieldPtr(kRateRc));  // 1.0000000
+  host::core::PackedWriteUnscaled(10'000'000, 8, in.FieldPtr(RATERC));  // 1.0000000
   return 0;
 }
 
@@ -221,13 +208,13 @@ Status RecalculateDetails(Instance& in, std::int16_t command) {
   const QmViewHandle details = framework::ComposedPair(in, kDetails);
   if (details.instance == 0) {
     // An entry without lines has nothing to recalculate.
-    if (FieldInt32(in, kNoDetails) <= 0 ||
+    if (FieldInt32(in, NODETAILS) <= 0 ||
         !framework::ViewServed(in.def().subviews[kDetails].roto_id))
       return 0;
     framework::SessionTrace(in, "Batch Detail not composed with batch Header.");
     return vs::kGeneral;
   }
-  Status s = framework::ViewRecord(details).PutI16(detail::kProcessCmd, command);
+  Status s = framework::ViewRecord(details).PutI16(detail::PROCESSCMD, command);
   if (!IsError(s)) s = SvProcess(details);
   return s;
 }
@@ -235,32 +222,32 @@ Status RecalculateDetails(Instance& in, std::int16_t command) {
 Status TaxFieldChanged(Instance& in, std::int32_t field) {
   constexpr std::int16_t kAllTax = 1, kReportingAmounts = 3;
   switch (field) {
-    case kTaxGroup:
+    case TAXGROUP:
       ResetTaxDetails(in);
-      if (FieldInt16(in, kNoValTxGrp) != 1 && IsError(TaxGroup(in, FieldText(in, kTaxGroup), true)))
+      if (FieldInt16(in, NOVALTXGRP) != 1 && IsError(TaxGroup(in, FieldText(in, TAXGROUP), true)))
         return vs::kGeneral;
       return RecalculateDetails(in, kAllTax);
-    case kClassType: {
+    case CLASSTYPE: {
       ResetTaxDetails(in);
-      if (IsError(TaxGroup(in, FieldText(in, kTaxGroup), true))) return vs::kGeneral;
+      if (IsError(TaxGroup(in, FieldText(in, TAXGROUP), true))) return vs::kGeneral;
       const QmViewHandle batch = BatchOf(in);
       if (batch.instance != 0) {
-        const std::int16_t type = FieldInt16(in, kClassType);
-        const Status s = SvPut(batch, batch_row::kClassType, &type, sizeof type, 0);
+        const std::int16_t type = FieldInt16(in, CLASSTYPE);
+        const Status s = SvPut(batch, batch_row::CLASSTYPE, &type, sizeof type, 0);
         if (IsError(s)) return s;
       }
       return RecalculateDetails(in, kAllTax);
     }
-    case kRateTypeRc:
-    case kRateDateRc:
+    case RATETYPERC:
+    case RATEDATERC:
       if (IsError(TaxReportingRate(in))) return vs::kGeneral;
       return RecalculateDetails(in, kReportingAmounts);
-    case kRateRc:
+    case RATERC:
       return RecalculateDetails(in, kReportingAmounts);
     default:
       // TAXCLASS1 to TAXCLASS5: the lines follow a class of an authority.
-      if (field >= kTaxClass1 && field < kTaxClass1 + 5 &&
-          !FieldText(in, kTaxAuth1 + (field - kTaxClass1)).empty())
+      if (field >= TAXCLASS1 && field < TAXCLASS1 + 5 &&
+          !FieldText(in, kTaxAuth1 + (field - TAXCLASS1)).empty())
         return RecalculateDetails(in, kAllTax);
       return 0;
   }

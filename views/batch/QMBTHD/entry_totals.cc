@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "QMBTHDO/layout.h"
 #include "QMBTMS/layout.h"
 #include "QMRIMP/layout.h"
 #include "QMRIMPMM/layout.h"
@@ -44,30 +45,19 @@ constexpr std::int32_t kNumberTaken = 35685, kBatchChanged = 35686;
 
 // Imported statement lines (QM0042) and their match groups (QM0070).
 namespace line {
-namespace layout = qm::matching::QMRIMP;
-inline constexpr std::int32_t kBankCode = layout::BANKCODE, kCounter = layout::COUNTER,
-                              kSwForBatch = layout::SWFORBATCH, kBatchId = layout::BATCHID,
-                              kEntryNo = layout::ENTRYNO, kMtmUniq = layout::MTMUNIQ;
+using namespace qm::matching::QMRIMP;
 inline constexpr std::int32_t kByBankAndCounter = 5;
 }  // namespace line
 namespace group {
-namespace layout = qm::matching::QMRIMPMM;
-inline constexpr std::int32_t kBankCode = layout::BANKCODE, kUniquifier = layout::UNIQUIFIER,
-                              kStatus = layout::STATUS;
+using namespace qm::matching::QMRIMPMM;
 inline constexpr std::int16_t kReleased = 4;
 }  // namespace group
 
 // The entry's optional-field values (QM0404).
-namespace value_row {
-inline constexpr std::int32_t kBatchId = 1, kEntryNo = 2, kOptField = 3, kValue = 4;
-}
+namespace value_row = QMBTHDO;
 constexpr int kOptFieldSize = 12;
 // The payee's account row (QM0014).
-namespace payee_row {
-namespace layout = QMBTMS;
-inline constexpr std::int32_t kAcctRow = layout::ACCTROW, kAcctName = layout::ACCTNAME,
-                              kAcctNo = layout::ACCTNO;
-}
+namespace payee_row = QMBTMS;
 
 Decimal Amount(const std::uint8_t* p) {
   Decimal d;
@@ -92,7 +82,7 @@ Status PutBatchAmount(QmViewHandle batch, std::int32_t field, const Decimal& val
 // Adds `amount` to the batch's totals (`sign` 1), or takes it out (-1).
 Status MoveTotals(QmViewHandle batch, const Decimal& amount, int sign) {
   if (amount.IsZero()) return 0;
-  const std::int32_t field = amount.Sign() > 0 ? batch_row::kTotDebit : batch_row::kTotCredit;
+  const std::int32_t field = amount.Sign() > 0 ? batch_row::TOTDEBIT : batch_row::TOTCREDIT;
   Decimal total;
   Status s = BatchAmount(batch, field, &total);
   if (IsError(s)) return s;
@@ -104,15 +94,15 @@ Status MoveTotals(QmViewHandle batch, const Decimal& amount, int sign) {
 // The EFT entry count follows the entry count in an EFT batch.
 Status SetEftCount(Instance& in, QmViewHandle batch) {
   std::int32_t count = 0;
-  if (FieldInt16(in, kBType) == kEftBatch) SvGet(batch, batch_row::kCntEntry, &count, sizeof count);
-  return SvPut(batch, batch_row::kNoEftEntry, &count, sizeof count, 0);
+  if (FieldInt16(in, BTYPE) == kEftBatch) SvGet(batch, batch_row::CNTENTRY, &count, sizeof count);
+  return SvPut(batch, batch_row::NOEFTENTRY, &count, sizeof count, 0);
 }
 
 // The batch row written after a save, unless the run that fills the batch
 // holds it (framework::BatchRowHeld): that run writes it once, when its
 // entries are written.
 Status WriteBatchRow(Instance& in, QmViewHandle batch) {
-  if (framework::BatchRowHeldByRun(in, FieldText(in, kBatchId))) return 0;
+  if (framework::BatchRowHeldByRun(in, FieldText(in, BATCHID))) return 0;
   return SvUpdate(batch);
 }
 
@@ -122,11 +112,11 @@ Status SaveTotals(Instance& in, bool take_saved_out) {
   EntryState& st = StateOf(in);
   const QmViewHandle batch = BatchOf(in);
   if (batch.instance == 0) return 0;
-  if (FieldInt16(in, kAllocMode) == kAllocationOutsideTotals) {
+  if (FieldInt16(in, ALLOCMODE) == kAllocationOutsideTotals) {
     st.saved_total = Decimal(0, kAmountDecimals);
     return WriteBatchRow(in, batch);
   }
-  const Decimal total = Amount(in.FieldPtr(kTotAmount));
+  const Decimal total = Amount(in.FieldPtr(TOTAMOUNT));
   Status s = take_saved_out ? MoveTotals(batch, st.saved_total, -1) : 0;
   if (!IsError(s)) s = MoveTotals(batch, total, 1);
   if (!IsError(s)) s = SetEftCount(in, batch);
@@ -139,17 +129,17 @@ Status SaveTotals(Instance& in, bool take_saved_out) {
 // bank inactive, a blank reference where the options want one.
 Status SaveRefused(Instance& in, bool details_checked) {
   if (ChecksOff(in)) return 0;
-  if (details_checked && FieldInt32(in, kNoDetails) <= 0) {
+  if (details_checked && FieldInt32(in, NODETAILS) <= 0) {
     ErrPost(in, kNoDetailsMessage);
     return vs::kGeneral;
   }
   const QmViewHandle batch = BatchOf(in);
   if (batch.instance != 0 && framework::ViewRecord(batch).I16(kBatchBankInactive) != 0) {
-    ErrPost(in, kInactiveBank, MessageArg::Text(FieldText(in, kBankCode)));
+    ErrPost(in, kInactiveBank, MessageArg::Text(FieldText(in, BANKCODE)));
     return vs::kGeneral;
   }
-  if (FieldText(in, kReference).empty() && StateOf(in).dup_check == kBlankReferenceRefused &&
-      FieldInt16(in, kSwCheque) == 0) {
+  if (FieldText(in, REFERENCE).empty() && StateOf(in).dup_check == kBlankReferenceRefused &&
+      FieldInt16(in, SWCHEQUE) == 0) {
     ErrPost(in, kBlankReference);
     return vs::kGeneral;
   }
@@ -191,8 +181,8 @@ void RefreshBatch(Instance& in) {
 // partners given up (never written into the other's entry) and the batch
 // read again, so that the next Init takes the next free number.
 Status NumberTakenRefused(Instance& in) {
-  ErrPost(in, kNumberTaken, MessageArg::Text(FieldText(in, kEntryNo)),
-          MessageArg::Text(FieldText(in, kBatchId)));
+  ErrPost(in, kNumberTaken, MessageArg::Text(FieldText(in, ENTRYNO)),
+          MessageArg::Text(FieldText(in, BATCHID)));
   DiscardPartners(in);
   RefreshBatch(in);
   return vs::kGeneral;
@@ -207,7 +197,7 @@ Status NumberTakenRefused(Instance& in) {
 // not asked; the run's rollback covers it.
 Status Saved(Instance& in, bool inserting, Status (*save)(Instance&, bool whole)) {
   if (SystemWrite(in)) return save(in, false);
-  const std::string batch_id = FieldText(in, kBatchId), entry_no = FieldText(in, kEntryNo);
+  const std::string batch_id = FieldText(in, BATCHID), entry_no = FieldText(in, ENTRYNO);
   StoredBatch stored;
   Status s = BatchTakesWrites(in, batch_id, entry_no, &stored);
   if (IsError(s)) {
@@ -216,7 +206,7 @@ Status Saved(Instance& in, bool inserting, Status (*save)(Instance&, bool whole)
     if (inserting && Closed(stored)) DiscardPartners(in);
     return s;
   }
-  if (!inserting && FieldInt16(in, kSwPosted) == 1) {
+  if (!inserting && FieldInt16(in, SWPOSTED) == 1) {
     ErrPost(in, 35683, MessageArg::Text(batch_id), MessageArg::Text("Posted"),
             MessageArg::Text(entry_no));
     return vs::kGeneral;
@@ -242,14 +232,14 @@ Status Saved(Instance& in, bool inserting, Status (*save)(Instance&, bool whole)
 // the entry and not only shown.
 Status CompletePayeeAccount(Instance& in) {
   const QmViewHandle payee = framework::ComposedPair(in, kPayee);
-  if (payee.instance == 0 || !framework::ViewRecord(payee).Text(payee_row::kAcctName).empty() ||
-      !framework::ViewRecord(payee).Text(payee_row::kAcctNo).empty())
+  if (payee.instance == 0 || !framework::ViewRecord(payee).Text(payee_row::ACCTNAME).empty() ||
+      !framework::ViewRecord(payee).Text(payee_row::ACCTNO).empty())
     return 0;
   std::int32_t row = 0;
-  Status s = SvGet(payee, payee_row::kAcctRow, &row, sizeof row);
-  if (!IsError(s)) s = SvPut(payee, payee_row::kAcctRow, &row, sizeof row, 1);
-  if (IsError(s) || (framework::ViewRecord(payee).Text(payee_row::kAcctName).empty() &&
-                     framework::ViewRecord(payee).Text(payee_row::kAcctNo).empty()))
+  Status s = SvGet(payee, payee_row::ACCTROW, &row, sizeof row);
+  if (!IsError(s)) s = SvPut(payee, payee_row::ACCTROW, &row, sizeof row, 1);
+  if (IsError(s) || (framework::ViewRecord(payee).Text(payee_row::ACCTNAME).empty() &&
+                     framework::ViewRecord(payee).Text(payee_row::ACCTNO).empty()))
     return s;
   std::int32_t exists = 0;
   s = SvExists(payee, &exists);
@@ -274,43 +264,43 @@ Status VerifyPartners(Instance& in) {
 // The statement line the entry was generated from is free for a batch
 // again; its match group, when it has one, goes back to released.
 Status ReleaseStatementLine(Instance& in) {
-  const std::int32_t counter = FieldInt32(in, kPlinCnter);
+  const std::int32_t counter = FieldInt32(in, PLINCNTER);
   if (counter < 1) return 0;
   // An entry of an adjustment batch carries the counter of its bank
   // adjustment row, not of a statement line: no line of that number is
   // the entry's to free.
   const QmViewHandle batch = BatchOf(in);
   if (batch.instance != 0 &&
-      framework::ViewRecord(batch).I16(batch_row::kEntryType) == kAdjustmentSource)
+      framework::ViewRecord(batch).I16(batch_row::ENTRYTYPE) == kAdjustmentSource)
     return 0;
   // Without a library for the statement lines there is no line to free.
   if (!framework::ViewServed(in.def().subviews[kStatementLines].roto_id)) return 0;
-  const std::string bank_code = FieldText(in, kBankCode);
+  const std::string bank_code = FieldText(in, BANKCODE);
   QmViewHandle lines;
   if (!framework::SlotView(in, kStatementLines, &lines)) return vs::kSubviewLoad;
   Status s = SvOrder(lines, line::kByBankAndCounter);
-  if (!IsError(s)) s = framework::ViewRecord(lines).PutText(line::kBankCode, bank_code);
-  if (!IsError(s)) s = SvPut(lines, line::kCounter, &counter, sizeof counter, 0);
+  if (!IsError(s)) s = framework::ViewRecord(lines).PutText(line::BANKCODE, bank_code);
+  if (!IsError(s)) s = SvPut(lines, line::COUNTER, &counter, sizeof counter, 0);
   if (!IsError(s) && SvRead(lines) != 0) {
     standalone::SubviewClose(in, kStatementLines);
     return 0;  // the line is gone: nothing to free
   }
   const std::int16_t for_batch = 1;
   std::int32_t group_id = 0;
-  if (!IsError(s)) s = SvPut(lines, line::kSwForBatch, &for_batch, sizeof for_batch, 0);
-  if (!IsError(s)) s = framework::ViewRecord(lines).PutText(line::kBatchId, "000000");
-  if (!IsError(s)) s = framework::ViewRecord(lines).PutText(line::kEntryNo, "00000");
-  if (!IsError(s)) s = SvGet(lines, line::kMtmUniq, &group_id, sizeof group_id);
+  if (!IsError(s)) s = SvPut(lines, line::SWFORBATCH, &for_batch, sizeof for_batch, 0);
+  if (!IsError(s)) s = framework::ViewRecord(lines).PutText(line::BATCHID, "000000");
+  if (!IsError(s)) s = framework::ViewRecord(lines).PutText(line::ENTRYNO, "00000");
+  if (!IsError(s)) s = SvGet(lines, line::MTMUNIQ, &group_id, sizeof group_id);
   if (!IsError(s)) s = SvUpdate(lines);
   standalone::SubviewClose(in, kStatementLines);
   if (IsError(s) || group_id == 0) return s;
   QmViewHandle groups;
   if (!framework::SlotView(in, kMatchGroups, &groups)) return vs::kSubviewLoad;
   const std::int16_t released = group::kReleased;
-  s = framework::ViewRecord(groups).PutText(group::kBankCode, bank_code);
-  if (!IsError(s)) s = SvPut(groups, group::kUniquifier, &group_id, sizeof group_id, 0);
+  s = framework::ViewRecord(groups).PutText(group::BANKCODE, bank_code);
+  if (!IsError(s)) s = SvPut(groups, group::UNIQUIFIER, &group_id, sizeof group_id, 0);
   if (!IsError(s)) s = SvRead(groups);
-  if (!IsError(s)) s = SvPut(groups, group::kStatus, &released, sizeof released, 0);
+  if (!IsError(s)) s = SvPut(groups, group::STATUS, &released, sizeof released, 0);
   if (!IsError(s)) s = SvUpdate(groups);
   if (!IsError(s)) s = SvPost(groups);
   standalone::SubviewClose(in, kMatchGroups);
@@ -321,10 +311,10 @@ Status ReleaseStatementLine(Instance& in) {
 Status PutValueKey(Instance& in, const std::string& field) {
   // The values view with its fields table: each field's shape asked once.
   const framework::ViewRecord values = framework::ComposedRecord(in, kOptionalValues);
-  Status s = values.PutText(value_row::kBatchId, FieldText(in, kBatchId));
+  Status s = values.PutText(value_row::BATCHID, FieldText(in, BATCHID));
   if (!IsError(s))
-    s = values.PutText(value_row::kEntryNo, FieldText(in, kEntryNo));
-  if (!IsError(s)) s = values.PutText(value_row::kOptField, field);
+    s = values.PutText(value_row::ENTRYNO, FieldText(in, ENTRYNO));
+  if (!IsError(s)) s = values.PutText(value_row::OPTFIELD, field);
   return s;
 }
 
@@ -341,16 +331,16 @@ Status WriteSealed(Instance& in, Status (*write)(Instance&)) {
 }  // namespace
 
 std::string EntryFilter(Instance& in) {
-  return "BATCHID = " + host::db::FilterQuote(FieldText(in, kBatchId)) +
-         " AND ENTRYNO = " + host::db::FilterQuote(FieldText(in, kEntryNo));
+  return "BATCHID = " + host::db::FilterQuote(FieldText(in, BATCHID)) +
+         " AND ENTRYNO = " + host::db::FilterQuote(FieldText(in, ENTRYNO));
 }
 
 Status NumberTakenCheck(Instance& in) {
   if (ExistsMark(in) || SystemWrite(in)) return 0;
   StoredBatch stored;
-  const Status s = ReadStoredBatch(in, FieldText(in, kBatchId), &stored);
+  const Status s = ReadStoredBatch(in, FieldText(in, BATCHID), &stored);
   if (IsError(s)) return s;
-  return EntryNumberTaken(BatchOf(in), FieldText(in, kEntryNo), stored) ? NumberTakenRefused(in)
+  return EntryNumberTaken(BatchOf(in), FieldText(in, ENTRYNO), stored) ? NumberTakenRefused(in)
                                                                         : 0;
 }
 
@@ -362,8 +352,8 @@ Status AddDefaultOptionalFields(Instance& in) {
   EntryState& st = StateOf(in);
   return AddOptionalDefaultsOnce(
       values, setup_view, "LOCATION = 0 AND INITFLAG = 1",
-      FieldText(in, kBatchId) + '\n' + FieldText(in, kEntryNo),
-      [&](const std::string& field) { return PutValueKey(in, field); }, value_row::kValue,
+      FieldText(in, BATCHID) + '\n' + FieldText(in, ENTRYNO),
+      [&](const std::string& field) { return PutValueKey(in, field); }, value_row::VALUE,
       DatabaseOf(in), &st.optional_setup, &st.optional_done);
 }
 
@@ -375,7 +365,7 @@ Status InsertSaved(Instance& in, bool whole) {
   if (!IsError(s)) s = DocumentChecks(in);
   if (!IsError(s)) s = AmountLimits(in);
   if (IsError(s)) return s;
-  SetFieldInt16(in, kProcessCmd, 0);
+  SetFieldInt16(in, PROCESSCMD, 0);
   s = AddDefaultOptionalFields(in);
   if (!IsError(s)) s = VerifyPartners(in);
   if (!IsError(s)) s = CompletePayeeAccount(in);
@@ -385,18 +375,18 @@ Status InsertSaved(Instance& in, bool whole) {
   s = Merge(s, PostPartners(in, whole));
   if (IsError(s)) return s;
   EntryState& st = StateOf(in);
-  st.last_reference = FieldText(in, kReference);
+  st.last_reference = FieldText(in, REFERENCE);
   const QmViewHandle batch = BatchOf(in);
   if (batch.instance != 0 && in.InMode(kModeValuesAsGiven) && st.batch_source == 0) {
     const std::int16_t imported = kImported;
-    SvPut(batch, batch_row::kEntryType, &imported, sizeof imported, 0);
+    SvPut(batch, batch_row::ENTRYTYPE, &imported, sizeof imported, 0);
     st.batch_source = kImported;
   }
   return Merge(s, SaveTotals(in, false));
 }
 
 Status UpdateSaved(Instance& in, bool whole) {
-  const bool posted = FieldInt16(in, kSwPosted) == 1;
+  const bool posted = FieldInt16(in, SWPOSTED) == 1;
   Status s = SaveRefused(in, !posted);
   if (!IsError(s) && !posted) s = DocumentChecks(in);
   if (!IsError(s)) s = EftAmount(in);
@@ -408,8 +398,8 @@ Status UpdateSaved(Instance& in, bool whole) {
   s = WriteSealed(in, VwUpdate);
   if (IsError(s)) return s;
   s = Merge(s, PostPartners(in, whole));
-  if (IsError(s) || posted || FieldInt16(in, kSwChqPrn) == 1) return s;
-  StateOf(in).last_reference = FieldText(in, kReference);
+  if (IsError(s) || posted || FieldInt16(in, SWCHQPRN) == 1) return s;
+  StateOf(in).last_reference = FieldText(in, REFERENCE);
   return Merge(s, SaveTotals(in, true));
 }
 
@@ -444,7 +434,7 @@ Status RemoveSaved(Instance& in, bool) {
 
 Status Insert(Instance& in) {
   // A posted entry is not inserted again.
-  if (FieldInt16(in, kSwPosted) == 1) return 0;
+  if (FieldInt16(in, SWPOSTED) == 1) return 0;
   return Saved(in, true, InsertSaved);
 }
 Status Update(Instance& in) { return Saved(in, false, UpdateSaved); }
@@ -463,13 +453,13 @@ Status Rollup(Instance& in, std::int32_t, std::int32_t operation, std::int32_t o
   const int step = new_value == in.FieldPtr(own_field) ? 1 : -1;
   const int entries = (operation == QM_OP_INSERT ? 1 : -1) * step;
   std::int32_t count = 0, next = 0;
-  Status s = SvGet(batch, batch_row::kCntEntry, &count, sizeof count);
-  if (!IsError(s)) s = SvGet(batch, batch_row::kNextEntry, &next, sizeof next);
+  Status s = SvGet(batch, batch_row::CNTENTRY, &count, sizeof count);
+  if (!IsError(s)) s = SvGet(batch, batch_row::NEXTENTRY, &next, sizeof next);
   if (IsError(s)) return s;
   count += entries;
   if (operation == QM_OP_INSERT) next += step;
-  s = SvPut(batch, batch_row::kCntEntry, &count, sizeof count, 0);
-  if (!IsError(s)) s = SvPut(batch, batch_row::kNextEntry, &next, sizeof next, 0);
+  s = SvPut(batch, batch_row::CNTENTRY, &count, sizeof count, 0);
+  if (!IsError(s)) s = SvPut(batch, batch_row::NEXTENTRY, &next, sizeof next, 0);
   return s;
 }
 

@@ -20,6 +20,25 @@ inline constexpr std::int32_t FDESC = 28;
 inline constexpr std::int32_t VDESC = 29;
 }  // namespace qm::batch::optional_value_computed
 
+// The stored fields, which every optional-field value view numbers alike after the
+// key of its parent record: the view names the key's last field, and these follow
+// it (`using enum optional_value_stored<LAST>::Field`).
+namespace qm::batch {
+template <std::int32_t LastKeyField>
+struct optional_value_stored {
+  enum Field : std::int32_t {
+    OPTFIELD = LastKeyField + 1,
+    VALUE,
+    TYPE,
+    LENGTH,
+    DECIMALS,
+    ALLOWNULL,
+    VALIDATE,
+    SWSET,
+  };
+};
+}  // namespace qm::batch
+
 namespace qm::batch::QMBTHDO {
 
 inline constexpr const char* kRotoId = "QM0404";
@@ -27,14 +46,7 @@ inline constexpr const char* kTable = "QMBTHDO";
 
 inline constexpr std::int32_t BATCHID = 1;
 inline constexpr std::int32_t ENTRYNO = 2;
-inline constexpr std::int32_t OPTFIELD = 3;
-inline constexpr std::int32_t VALUE = 4;
-inline constexpr std::int32_t TYPE = 5;
-inline constexpr std::int32_t LENGTH = 6;
-inline constexpr std::int32_t DECIMALS = 7;
-inline constexpr std::int32_t ALLOWNULL = 8;
-inline constexpr std::int32_t VALIDATE = 9;
-inline constexpr std::int32_t SWSET = 10;
+using enum optional_value_stored<ENTRYNO>::Field;
 using namespace optional_value_computed;
 
 }  // namespace qm::batch::QMBTHDO

@@ -106,9 +106,9 @@ void FromHeader(Instance& in) {
   const QmViewHandle header = framework::ComposedPair(in, kHeader);
   if (header.instance == 0) return;
   PayeeState& st = StateOf(in);
-  st.bank_code = framework::ViewRecord(header).Text(header::kBankCode);
-  st.eft = framework::ViewRecord(header).I16(header::kSwEft);
-  st.batch_type = framework::ViewRecord(header).I16(header::kBType);
+  st.bank_code = framework::ViewRecord(header).Text(header::BANKCODE);
+  st.eft = framework::ViewRecord(header).I16(header::SWEFT);
+  st.batch_type = framework::ViewRecord(header).I16(header::BTYPE);
 }
 
 // ---- Field checks ----
@@ -189,7 +189,7 @@ Status ReadEftBank(Instance& in) {
   PayeeState& st = StateOf(in);
   QmViewHandle v;
   Status s = framework::SlotView(in, kEftBank, &v) ? 0 : vs::kSubviewLoad;
-  if (!IsError(s)) s = framework::ViewRecord(v).PutText(bank::kBankCode, st.bank_code);
+  if (!IsError(s)) s = framework::ViewRecord(v).PutText(bank::BANKCODE, st.bank_code);
   if (!IsError(s)) s = SvRead(v);
   if (!IsError(s)) st.bank_format = framework::ViewRecord(v).Text(kEftBankFormat);
   if (IsError(s)) ErrPost(in, 37350, MessageArg::Text(st.bank_code));
@@ -202,9 +202,9 @@ Status RecordDefaults(Instance& in) {
   const QmViewHandle header = framework::ComposedPair(in, kHeader);
   Status s = 0;
   if (header.instance != 0) {
-    SetFieldText(in, kBatchId, framework::ViewRecord(header).Text(header::kBatchId));
-    SetFieldText(in, kEntryNo, framework::ViewRecord(header).Text(header::kEntryNo));
-    SetFieldText(in, kMiscCode, framework::ViewRecord(header).Text(header::kMiscCode));
+    SetFieldText(in, kBatchId, framework::ViewRecord(header).Text(header::BATCHID));
+    SetFieldText(in, kEntryNo, framework::ViewRecord(header).Text(header::ENTRYNO));
+    SetFieldText(in, kMiscCode, framework::ViewRecord(header).Text(header::MISCCODE));
     FromHeader(in);
     if (st.batch_type == kEftBatch) s = ReadEftBank(in);
   } else {

@@ -39,41 +39,11 @@ std::string ValueText(Instance& in, std::int32_t field, const std::uint8_t* valu
 namespace {
 
 // The PM views' fields the checks put and read.
-namespace contract {
-namespace layout = ::host::modules::PM0021;
-inline constexpr std::int32_t kUniq = layout::CTUNIQ, kContract = layout::CONTRACT,
-                              kFormatted = layout::FMTCONTNO, kCustomer = layout::CUSTOMER,
-                              kStatus = layout::STATUS, kAccountSet = layout::IDACCTSET,
-                              kStyle = layout::CONTSTYLE, kMultiCustomer = layout::MULTICUST;
-}
-namespace project {
-namespace layout = ::host::modules::PM0022;
-inline constexpr std::int32_t kContract = layout::CONTRACT, kProject = layout::PROJECT,
-                              kType = layout::PROJTYPE, kRevRec = layout::REVREC,
-                              kStatus = layout::STATUS, kBilling = layout::BILLTYPE,
-                              kAccount1 = layout::PROJACCT1, kAccount2 = layout::PROJACCT2,
-                              kInvType = layout::INVTYPE, kStyle = layout::PROJSTYLE,
-                              kCustomer = layout::CUSTOMER;
-}
-namespace category {
-namespace layout = ::host::modules::PM0039;
-inline constexpr std::int32_t kContract = layout::CONTRACT, kProject = layout::PROJECT,
-                              kCategory = layout::CATEGORY, kCostType = layout::COSTTYPE,
-                              kBillType = layout::BILLTYPE, kAccount1 = layout::COSTACCT,
-                              kAccount2 = layout::COSTACCT2, kAccount3 = layout::BILLACCT;
-}
-namespace resource {
-namespace layout = ::host::modules::PM0121;
-inline constexpr std::int32_t kContract = layout::CONTRACT, kProject = layout::PROJECT,
-                              kResource = layout::RESOURCE, kCategory = layout::CATEGORY,
-                              kUnitCost = layout::UNITCOST, kBillRate = layout::BILLRATE;
-}
-namespace charge {
-namespace layout = ::host::modules::PM0023;
-inline constexpr std::int32_t kCode = layout::CHARGECODE, kStatus = layout::STATUS,
-                              kAmount = layout::AMOUNT, kItem = layout::ITEMNO,
-                              kUnit = layout::UNITOFMEAS;
-}
+namespace contract = ::host::modules::PM0021;
+namespace project = ::host::modules::PM0022;
+namespace category = ::host::modules::PM0039;
+namespace resource = ::host::modules::PM0121;
+namespace charge = ::host::modules::PM0023;
 inline constexpr std::int16_t kBillable = 2;
 
 constexpr std::int32_t kContractMissing = 37323, kProjectMissing = 37325,
@@ -157,18 +127,18 @@ Status ContractCheck(Instance& in, const std::string& typed) {
   JobState& st = StateOf(in);
   const JobFields& f = *st.fields;
   QmViewHandle v;
-  const Status r = ReadPm(in, kContracts, 1, {{contract::kContract, typed, 16}}, &v);
+  const Status r = ReadPm(in, kContracts, 1, {{contract::CONTRACT, typed, 16}}, &v);
   if (r == kMissingView) return r;
   if (r != 0) return Refused(in, kContracts, r == kRowMissing ? kRefused : r, kContractMissing, {typed});
-  const std::string unformatted = framework::ViewRecord(v).Text(contract::kContract);
+  const std::string unformatted = framework::ViewRecord(v).Text(contract::CONTRACT);
   SetFieldText(in, f.contract, unformatted);
-  SetFieldText(in, f.fmt_cont_no, framework::ViewRecord(v).Text(contract::kFormatted));
-  SetFieldInt16(in, f.cont_style, framework::ViewRecord(v).I16(contract::kStyle));
-  SetAmount(in, f.ct_uniq, framework::ViewRecord(v).Dec(contract::kUniq));
-  SetFieldText(in, f.id_acct_set, framework::ViewRecord(v).Text(contract::kAccountSet));
-  st.contract_customer = framework::ViewRecord(v).Text(contract::kCustomer);
-  const std::int16_t status = framework::ViewRecord(v).I16(contract::kStatus);
-  const bool multi = framework::ViewRecord(v).I16(contract::kMultiCustomer) != 0;
+  SetFieldText(in, f.fmt_cont_no, framework::ViewRecord(v).Text(contract::FMTCONTNO));
+  SetFieldInt16(in, f.cont_style, framework::ViewRecord(v).I16(contract::CONTSTYLE));
+  SetAmount(in, f.ct_uniq, framework::ViewRecord(v).Dec(contract::CTUNIQ));
+  SetFieldText(in, f.id_acct_set, framework::ViewRecord(v).Text(contract::IDACCTSET));
+  st.contract_customer = framework::ViewRecord(v).Text(contract::CUSTOMER);
+  const std::int16_t status = framework::ViewRecord(v).I16(contract::STATUS);
+  const bool multi = framework::ViewRecord(v).I16(contract::MULTICUST) != 0;
   Done(in, kContracts);
   if (in.InMode(kModeValuesAsGiven)) return 0;
   if (AllocatedReceipt(st) && !multi && st.contract_customer != st.payer)
@@ -188,26 +158,26 @@ Status ProjectCheck(Instance& in, const std::string& value) {
   SetFieldInt16(in, f.sw_lock_grid, 0);
   QmViewHandle v;
   const Status r = ReadPm(in, kProjects, 2,
-                          {{project::kContract, FieldText(in, f.contract), 16},
-                           {project::kProject, value, 16}},
+                          {{project::CONTRACT, FieldText(in, f.contract), 16},
+                           {project::PROJECT, value, 16}},
                           &v);
   if (r == kMissingView) return r;
   if (r != 0) return Refused(in, kProjects, r == kRowMissing ? kRefused : r, kProjectMissing, {value});
-  st.project_accounts = {framework::ViewRecord(v).Text(project::kAccount1),
-                         framework::ViewRecord(v).Text(project::kAccount2)};
-  SetFieldInt16(in, f.proj_style, framework::ViewRecord(v).I16(project::kStyle));
+  st.project_accounts = {framework::ViewRecord(v).Text(project::PROJACCT1),
+                         framework::ViewRecord(v).Text(project::PROJACCT2)};
+  SetFieldInt16(in, f.proj_style, framework::ViewRecord(v).I16(project::PROJSTYLE));
   if (in.InMode(kModeValuesAsGiven)) {
     Done(in, kProjects);
     return 0;
   }
-  const std::int16_t type = framework::ViewRecord(v).I16(project::kType);
-  const std::int16_t rev_rec = framework::ViewRecord(v).I16(project::kRevRec);
-  const std::int16_t status = framework::ViewRecord(v).I16(project::kStatus);
-  const bool billable = framework::ViewRecord(v).I16(project::kBilling) == kBillable;
-  const std::string customer = framework::ViewRecord(v).Text(project::kCustomer);
+  const std::int16_t type = framework::ViewRecord(v).I16(project::PROJTYPE);
+  const std::int16_t rev_rec = framework::ViewRecord(v).I16(project::REVREC);
+  const std::int16_t status = framework::ViewRecord(v).I16(project::STATUS);
+  const bool billable = framework::ViewRecord(v).I16(project::BILLTYPE) == kBillable;
+  const std::string customer = framework::ViewRecord(v).Text(project::CUSTOMER);
   SetFieldInt16(in, f.proj_type, type);
   SetFieldInt16(in, f.rev_rec, rev_rec);
-  SetFieldInt16(in, f.inv_type, framework::ViewRecord(v).I16(project::kInvType));
+  SetFieldInt16(in, f.inv_type, framework::ViewRecord(v).I16(project::INVTYPE));
   Done(in, kProjects);
   st.project_billable = billable;
   // Fixed-price projects recognised by completion or cost and cost-plus
@@ -246,28 +216,28 @@ Status CategoryCheck(Instance& in, const std::string& value) {
   const std::string contract_text = FieldText(in, f.contract);
   const std::string project_text = FieldText(in, f.project);
   const Status r = ReadPm(in, kCategories, 2,
-                          {{category::kContract, contract_text, 16},
-                           {category::kProject, project_text, 16},
-                           {category::kCategory, value, 16}},
+                          {{category::CONTRACT, contract_text, 16},
+                           {category::PROJECT, project_text, 16},
+                           {category::CATEGORY, value, 16}},
                           &v);
   if (r == kMissingView) return r;
   if (r != 0)
     return Refused(in, kCategories, r == kRowMissing ? kRefused : r, kCategoryMissing,
                    {contract_text, project_text, value});
-  const std::int16_t cost_type = framework::ViewRecord(v).I16(category::kCostType);
+  const std::int16_t cost_type = framework::ViewRecord(v).I16(category::COSTTYPE);
   SetFieldInt16(in, f.type, cost_type);
   CostTypeName(in, cost_type);
   if (!in.InMode(kModeValuesAsGiven)) {
-    std::int16_t bill_type = framework::ViewRecord(v).I16(category::kBillType);
+    std::int16_t bill_type = framework::ViewRecord(v).I16(category::BILLTYPE);
     if (FieldInt16(in, f.sw_billable) == 0) bill_type = 1;
     SetFieldInt16(in, f.bill_type, bill_type);
     if (bill_type != kBillable) {
       Zero(in, f.bill_rate);
       Zero(in, f.bill_amt);
     }
-    st.category_accounts = {framework::ViewRecord(v).Text(category::kAccount1),
-                            framework::ViewRecord(v).Text(category::kAccount2),
-                            framework::ViewRecord(v).Text(category::kAccount3)};
+    st.category_accounts = {framework::ViewRecord(v).Text(category::COSTACCT),
+                            framework::ViewRecord(v).Text(category::COSTACCT2),
+                            framework::ViewRecord(v).Text(category::BILLACCT)};
   }
   Done(in, kCategories);
   return 0;
@@ -284,10 +254,10 @@ Status ResourceCheck(Instance& in, const std::string& value) {
   const std::string project_text = FieldText(in, f.project);
   const std::string category_text = FieldText(in, f.category);
   const Status r = ReadPm(in, kResources, 3,
-                          {{resource::kContract, FieldText(in, f.contract), 16},
-                           {resource::kProject, project_text, 16},
-                           {resource::kCategory, category_text, 16},
-                           {resource::kResource, value, 24}},
+                          {{resource::CONTRACT, FieldText(in, f.contract), 16},
+                           {resource::PROJECT, project_text, 16},
+                           {resource::CATEGORY, category_text, 16},
+                           {resource::RESOURCE, value, 24}},
                           &v);
   if (r == kMissingView) return r;
   if (r != 0)
@@ -295,9 +265,9 @@ Status ResourceCheck(Instance& in, const std::string& value) {
                    {project_text, category_text, value});
   if (!in.InMode(kModeValuesAsGiven) && !AllocatedReceipt(st)) {
     if (Amount(in, f.unit_cost).IsZero())
-      SetAmount(in, f.unit_cost, framework::ViewRecord(v).Dec(resource::kUnitCost));
+      SetAmount(in, f.unit_cost, framework::ViewRecord(v).Dec(resource::UNITCOST));
     if (Amount(in, f.bill_rate).IsZero())
-      SetAmount(in, f.bill_rate, framework::ViewRecord(v).Dec(resource::kBillRate));
+      SetAmount(in, f.bill_rate, framework::ViewRecord(v).Dec(resource::BILLRATE));
   }
   Done(in, kResources);
   return 0;
@@ -307,21 +277,21 @@ Status ChargeCodeCheck(Instance& in, const std::string& code) {
   const JobState& st = StateOf(in);
   const JobFields& f = *st.fields;
   QmViewHandle v;
-  const Status r = ReadPm(in, kChargeCodes, 0, {{charge::kCode, code, 16}}, &v);
+  const Status r = ReadPm(in, kChargeCodes, 0, {{charge::CHARGECODE, code, 16}}, &v);
   if (r == kMissingView) return r;
   if (r != 0) return Refused(in, kChargeCodes, r == kRowMissing ? kRefused : r, kChargeMissing, {code});
-  if (framework::ViewRecord(v).I16(charge::kStatus) != 0)
+  if (framework::ViewRecord(v).I16(charge::STATUS) != 0)
     return Refused(in, kChargeCodes, kRefused, kChargeInactive, {code});
-  SetFieldText(in, f.item_no, framework::ViewRecord(v).Text(charge::kItem));
-  SetFieldText(in, f.unit_of_meas, framework::ViewRecord(v).Text(charge::kUnit));
-  const Decimal amount = framework::ViewRecord(v).Dec(charge::kAmount);
+  SetFieldText(in, f.item_no, framework::ViewRecord(v).Text(charge::ITEMNO));
+  SetFieldText(in, f.unit_of_meas, framework::ViewRecord(v).Text(charge::UNITOFMEAS));
+  const Decimal amount = framework::ViewRecord(v).Dec(charge::AMOUNT);
   Done(in, kChargeCodes);
   if (st.entry_type != kEntryAp && st.sw_allocate == 0 && st.contract_customer.empty())
     return Refused(in, -1, kRefused, kNoCustomer, {FieldText(in, f.contract)});
   if (FieldInt16(in, f.sw_billable) == 1 && Amount(in, f.bill_amt).IsZero()) {
     const QmViewHandle line = framework::ComposedPair(in, kParent);
     const bool negative =
-        line.instance != 0 && framework::ViewRecord(line).Dec(detail::kMiscAmount).Sign() < 0;
+        line.instance != 0 && framework::ViewRecord(line).Dec(detail::MISCAMOUNT).Sign() < 0;
     SetAmount(in, f.bill_amt, negative ? amount.Negate() : amount);
   }
   return 0;

@@ -62,25 +62,25 @@ Decimal Zero3() { return Decimal(0, 3); }
 void BankClearingAccount(Instance& in, const std::string& code) {
   QmViewHandle v;
   if (code.empty() || !framework::SlotView(in, kBanks, &v)) return;
-  if (!IsError(SvInit(v)) && !IsError(framework::ViewRecord(v).PutText(bank::kBankCode, code)) &&
-      SvRead(v) == 0 && framework::ViewRecord(v).I16(bank::kSwClrAccPj) == 1)
-    StateOf(in).job_cost_clearing = framework::ViewRecord(v).Text(bank::kAcctJcClr);
+  if (!IsError(SvInit(v)) && !IsError(framework::ViewRecord(v).PutText(bank::BANKCODE, code)) &&
+      SvRead(v) == 0 && framework::ViewRecord(v).I16(bank::SWCLRACCPJ) == 1)
+    StateOf(in).job_cost_clearing = framework::ViewRecord(v).Text(bank::ACCTJCCLR);
 }
 
 Status RecordDefaults(Instance& in) {
   JobState& st = Fresh(in);
   const QmViewHandle line = framework::ComposedPair(in, kParent);
   if (line.instance != 0) {
-    SetFieldText(in, F().batch_id, framework::ViewRecord(line).Text(detail::kBatchId));
-    SetFieldText(in, F().entry_no, framework::ViewRecord(line).Text(detail::kEntryNo));
-    SetFieldText(in, F().detail_no, framework::ViewRecord(line).Text(detail::kDetailNo));
-    st.entry_type = framework::ViewRecord(line).I16(detail::kEntryType);
-    st.payer = framework::ViewRecord(line).Text(detail::kMiscCode);
-    st.sw_job = framework::ViewRecord(line).I16(detail::kSwJob);
-    st.sw_allocate = framework::ViewRecord(line).I16(detail::kSwAllocate);
-    st.header = HandlesIn(line, detail::kHeaderHandle, detail::kHeaderView);
+    SetFieldText(in, F().batch_id, framework::ViewRecord(line).Text(detail::BATCHID));
+    SetFieldText(in, F().entry_no, framework::ViewRecord(line).Text(detail::ENTRYNO));
+    SetFieldText(in, F().detail_no, framework::ViewRecord(line).Text(detail::DETAILNO));
+    st.entry_type = framework::ViewRecord(line).I16(detail::ENTRYTYPE);
+    st.payer = framework::ViewRecord(line).Text(detail::MISCCODE);
+    st.sw_job = framework::ViewRecord(line).I16(detail::SWJOB);
+    st.sw_allocate = framework::ViewRecord(line).I16(detail::SWALLOCATE);
+    st.header = HandlesIn(line, detail::QMBTHDRVH, detail::QMBTHDVW);
     if (st.header.instance != 0) {
-      const std::int16_t d = framework::ViewRecord(st.header).I16(header_amounts::kBtchNoDec);
+      const std::int16_t d = framework::ViewRecord(st.header).I16(header::BTCHNODEC);
       if (d > 0) st.decimals = d;
       BankClearingAccount(in, framework::ViewRecord(st.header).Text(kHeaderBank));
     }
@@ -275,7 +275,7 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
   if (in.InMode(kModeSystemWriter)) return 0;
   const QmViewHandle line = framework::ComposedPair(in, kParent);
   if (line.instance == 0) return 0;
-  const std::int32_t opposite = own_field == F().ext_cost ? detail::kTotUnappl : 0;
+  const std::int32_t opposite = own_field == F().ext_cost ? detail::TOTUNAPPL : 0;
   return RollDecimal(line, parent_field, opposite, operation, old_value, new_value);
 }
 

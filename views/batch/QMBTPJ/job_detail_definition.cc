@@ -86,9 +86,9 @@ constexpr KeyEntry kKeys[] = {{12560, 0, kKey0}};
 // The line's cost, billing and quantity into the detail line (the roll-up
 // hook moves the line's unapplied amount against the cost).
 constexpr RollupPair kRollups[] = {
-    {kJobFields.ext_cost, detail::kPjcCost},
-    {kJobFields.bill_amt, detail::kPjcAmt},
-    {kJobFields.quantity, detail::kPjcDisc},
+    {kJobFields.ext_cost, detail::PJCCOST},
+    {kJobFields.bill_amt, detail::PJCAMT},
+    {kJobFields.quantity, detail::PJCDISC},
 };
 
 constexpr SubviewEntry Sub(const char* roto_id) { return {roto_id, 0, 0, 0, 0}; }

@@ -42,17 +42,17 @@ Status RecordDefaults(Instance& in) {
   if (parent.open()) {
     // The applied row's fields in one request.
     framework::RecordRead row;
-    row.Read(parent, {applied_row::kBatchId, applied_row::kEntryNo, applied_row::kDetailNo,
-                      applied_row::kDocNumber, applied_row::kPayNumber, applied_row::kSwJob,
-                      applied_row::kEntryType, applied_row::kIdCust});
-    SetFieldText(in, f.batch_id, row.Text(applied_row::kBatchId));
-    SetFieldText(in, f.entry_no, row.Text(applied_row::kEntryNo));
-    SetFieldText(in, f.detail_no, row.Text(applied_row::kDetailNo));
-    SetFieldText(in, kDocNumber, row.Text(applied_row::kDocNumber));
-    SetFieldInt16(in, kPayNumber, row.I16(applied_row::kPayNumber));
-    st.sw_job = row.I16(applied_row::kSwJob);
-    st.entry_type = row.I16(applied_row::kEntryType);
-    st.payer = row.Text(applied_row::kIdCust);
+    row.Read(parent, {applied_row::BATCHID, applied_row::ENTRYNO, applied_row::DETAILNO,
+                      applied_row::DOCNUMBER, applied_row::PAYNUMBER, applied_row::SWJOB,
+                      applied_row::ENTRYTYPE, applied_row::IDCUST});
+    SetFieldText(in, f.batch_id, row.Text(applied_row::BATCHID));
+    SetFieldText(in, f.entry_no, row.Text(applied_row::ENTRYNO));
+    SetFieldText(in, f.detail_no, row.Text(applied_row::DETAILNO));
+    SetFieldText(in, kDocNumber, row.Text(applied_row::DOCNUMBER));
+    SetFieldInt16(in, kPayNumber, row.I16(applied_row::PAYNUMBER));
+    st.sw_job = row.I16(applied_row::SWJOB);
+    st.entry_type = row.I16(applied_row::ENTRYTYPE);
+    st.payer = row.Text(applied_row::IDCUST);
     // Documents are applied on allocation lines only.
     st.sw_allocate = 1;
   } else {
@@ -106,7 +106,7 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
   const QmViewHandle row = framework::ComposedPair(in, kParent);
   if (row.instance == 0) return 0;
   const std::int32_t opposite =
-      own_field == kJobFields.appl_amount ? applied_row::kPjcUnapAmt : applied_row::kPjcUnapDsc;
+      own_field == kJobFields.appl_amount ? applied_row::PJCUNAPAMT : applied_row::PJCUNAPDSC;
   return RollDecimal(row, parent_field, opposite, operation, old_value, new_value);
 }
 

@@ -79,8 +79,8 @@ constexpr KeyEntry kKeys[] = {{12660, 0, kKey0}};
 // The line's shares into the applied document (the roll-up hook moves the
 // amounts not yet split the other way).
 constexpr RollupPair kRollups[] = {
-    {kJobFields.appl_amount, applied_row::kPjcSdAmt},
-    {kJobFields.discount, applied_row::kPjcSdDisc},
+    {kJobFields.appl_amount, applied_row::PJCSDAMT},
+    {kJobFields.discount, applied_row::PJCSDDISC},
 };
 
 constexpr SubviewEntry Sub(const char* roto_id) { return {roto_id, 0, 0, 0, 0}; }

@@ -30,11 +30,11 @@ AppliedState& StateOf(Instance& in) { return ViewStateOf<AppliedState>(in); }
 QmViewHandle DetailOf(const Instance& in) { return framework::ComposedPair(in, kDetail); }
 
 std::int16_t RowEntryType(Instance& in) {
-  const std::int16_t own = FieldInt16(in, kEntryType);
+  const std::int16_t own = FieldInt16(in, ENTRYTYPE);
   return own == kApRow || own == kArRow ? own : StateOf(in).line_entry_type;
 }
 
-bool JobRow(Instance& in) { return FieldInt16(in, kSwJob) == 1; }
+bool JobRow(Instance& in) { return FieldInt16(in, SWJOB) == 1; }
 
 namespace {
 
@@ -52,7 +52,7 @@ bool ProjectsInstalled(const Instance& in) { return framework::SessionBlockOf(in
 
 // Messages 35705 to 35708 name the document and the refused field.
 int RefuseField(Instance& in, std::int32_t message, std::int32_t field) {
-  ErrPost(in, message, MessageArg::Text(FieldText(in, kDocNumber)),
+  ErrPost(in, message, MessageArg::Text(FieldText(in, DOCNUMBER)),
           MessageArg::Text(FieldOf(in.def(), field).name));
   return 0;
 }
@@ -73,8 +73,8 @@ int ValidPjcUnapAmt(Instance& in, std::int32_t field, const std::uint8_t* value)
   const bool zero = ValueAmount(value).IsZero();
   if (st.alloc_mode == kAllocNone) return zero ? 1 : RefuseField(in, kUnapAmtRefused, field);
   if (st.alloc_mode != kAllocAll) return 1;
-  if (in.InMode(kModeValuesAsGiven)) SetAmount(in, kPjcSdAmt, Amount(in, kApplAmount));
-  return zero || Amount(in, kPjcSdAmt).IsZero() ? 1 : RefuseField(in, kUnapAmtRefused, field);
+  if (in.InMode(kModeValuesAsGiven)) SetAmount(in, PJCSDAMT, Amount(in, APPLAMOUNT));
+  return zero || Amount(in, PJCSDAMT).IsZero() ? 1 : RefuseField(in, kUnapAmtRefused, field);
 }
 
 int ValidPjcUnapDsc(Instance& in, std::int32_t field, const std::uint8_t* value) {
@@ -106,47 +106,47 @@ void FillToday(Instance& in, std::int32_t field) {
 Status RecordDefaults(Instance& in) {
   AppliedState& st = StateOf(in);
   st = AppliedState{};
-  FillToday(in, kDateDoc);
+  FillToday(in, DATEDOC);
   const framework::ViewRecord detail_line = framework::ComposedRecord(in, kDetail);
   if (detail_line.open()) {
     // The line's fields in one request.
     framework::RecordRead line;
-    line.Read(detail_line, {detail::kBatchId, detail::kEntryNo, detail::kDetailNo,
-                            detail::kAllocMode, detail::kSwAllocate, detail::kEntryType,
-                            detail::kHeaderHandle, detail::kHeaderView});
-    SetFieldText(in, kBatchId, line.Text(detail::kBatchId));
-    SetFieldText(in, kEntryNo, line.Text(detail::kEntryNo));
-    SetFieldText(in, kDetailNo, line.Text(detail::kDetailNo));
-    st.alloc_mode = line.I16(detail::kAllocMode);
-    st.sw_allocate = line.I16(detail::kSwAllocate);
-    st.line_entry_type = line.I16(detail::kEntryType);
-    st.header = {static_cast<std::uint32_t>(line.I32(detail::kHeaderHandle)),
-                 static_cast<std::uint32_t>(line.I32(detail::kHeaderView))};
+    line.Read(detail_line, {detail::BATCHID, detail::ENTRYNO, detail::DETAILNO,
+                            detail::ALLOCMODE, detail::SWALLOCATE, detail::ENTRYTYPE,
+                            detail::QMBTHDRVH, detail::QMBTHDVW});
+    SetFieldText(in, BATCHID, line.Text(detail::BATCHID));
+    SetFieldText(in, ENTRYNO, line.Text(detail::ENTRYNO));
+    SetFieldText(in, DETAILNO, line.Text(detail::DETAILNO));
+    st.alloc_mode = line.I16(detail::ALLOCMODE);
+    st.sw_allocate = line.I16(detail::SWALLOCATE);
+    st.line_entry_type = line.I16(detail::ENTRYTYPE);
+    st.header = {static_cast<std::uint32_t>(line.I32(detail::QMBTHDRVH)),
+                 static_cast<std::uint32_t>(line.I32(detail::QMBTHDVW))};
     // The list's first value (A/P) would stand for an A/R line's rows.
     if (st.line_entry_type == kApRow || st.line_entry_type == kArRow)
-      SetFieldInt16(in, kEntryType, st.line_entry_type);
+      SetFieldInt16(in, ENTRYTYPE, st.line_entry_type);
   } else {
-    SetFieldText(in, kBatchId, "000000");
-    SetFieldText(in, kEntryNo, "00000");
-    SetFieldText(in, kDetailNo, "0000000000");
+    SetFieldText(in, BATCHID, "000000");
+    SetFieldText(in, ENTRYNO, "00000");
+    SetFieldText(in, DETAILNO, "0000000000");
   }
   // The parent link keeps every key segment but the last: a new row starts
   // without the document of the row before it.
-  SetFieldText(in, kDocNumber, "");
-  SetFieldText(in, kSubDetNo, "000001");
-  SetFieldInt16(in, kPayNumber, 1);
+  SetFieldText(in, DOCNUMBER, "");
+  SetFieldText(in, SUBDETNO, "000001");
+  SetFieldInt16(in, PAYNUMBER, 1);
   // Set, not left to the lists: the job switch lists 1 ("yes") first.
-  SetFieldInt16(in, kDocType, 0);
-  SetFieldInt16(in, kSwJob, 0);
-  SetFieldInt16(in, kSwPosted, 0);
-  SetFieldInt16(in, kSelectFrom, 1);
+  SetFieldInt16(in, DOCTYPE, 0);
+  SetFieldInt16(in, SWJOB, 0);
+  SetFieldInt16(in, SWPOSTED, 0);
+  SetFieldInt16(in, SELECTFROM, 1);
   // The children start again under the new row's key.
   for (int slot : {kAdjustments, kJobCost})
     if (const QmViewHandle child = framework::ComposedPair(in, slot); child.instance != 0)
       SvInit(child);
   if (const QmViewHandle adj = framework::ComposedPair(in, kAdjustments); adj.instance != 0) {
-    SetFieldInt32(in, kAdjHandle, static_cast<std::int32_t>(adj.library));
-    SetFieldInt32(in, kAdjView, static_cast<std::int32_t>(adj.instance));
+    SetFieldInt32(in, QMBTADRVH, static_cast<std::int32_t>(adj.library));
+    SetFieldInt32(in, QMBTADVW, static_cast<std::int32_t>(adj.instance));
   }
   return 0;
 }
@@ -158,18 +158,18 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
     return 0;
   const AppliedState& st = StateOf(in);
   switch (field) {
-    case kApplAmount:
-    case kDiscount: {
+    case APPLAMOUNT:
+    case DISCOUNT: {
       if (!JobRow(in) || st.sw_allocate != 1) return 0;
       const Status s = RemoveProjectSplit(in);
-      SetAmount(in, kPjcSdAmt, Decimal(0, 3));
-      SetAmount(in, kPjcSdDisc, Decimal(0, 3));
+      SetAmount(in, PJCSDAMT, Decimal(0, 3));
+      SetAmount(in, PJCSDDISC, Decimal(0, 3));
       return IsError(s) ? s : 0;
     }
-    case kSwJob:
+    case SWJOB:
       if (JobRow(in) && st.alloc_mode == kAllocAll) {
-        SetAmount(in, kPjcUnapAmt, Amount(in, kApplAmount));
-        SetAmount(in, kPjcUnapDsc, Amount(in, kDiscount));
+        SetAmount(in, PJCUNAPAMT, Amount(in, APPLAMOUNT));
+        SetAmount(in, PJCUNAPDSC, Amount(in, DISCOUNT));
       }
       return 0;
     default:
@@ -180,8 +180,8 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
 // A job-related row of a line that allocates everything but has nothing
 // split to projects is no longer job related.
 Status Verify(Instance& in) {
-  if (JobRow(in) && StateOf(in).alloc_mode == kAllocAll && Amount(in, kPjcSdAmt).IsZero()) {
-    SetFieldInt16(in, kSwJob, 0);
+  if (JobRow(in) && StateOf(in).alloc_mode == kAllocAll && Amount(in, PJCSDAMT).IsZero()) {
+    SetFieldInt16(in, SWJOB, 0);
     const Status s = RemoveProjectSplit(in);
     if (IsError(s)) return s;
   }
@@ -199,9 +199,9 @@ Status Update(Instance& in) {
   const QmViewHandle adj = framework::ComposedPair(in, kAdjustments);
   if (adj.instance != 0) {
     const Status s = DeleteRows(
-        adj, DocumentFilter(FieldText(in, kBatchId), FieldText(in, kEntryNo),
-                            FieldText(in, kDetailNo), FieldText(in, kDocNumber),
-                            FieldInt16(in, kPayNumber)) +
+        adj, DocumentFilter(FieldText(in, BATCHID), FieldText(in, ENTRYNO),
+                            FieldText(in, DETAILNO), FieldText(in, DOCNUMBER),
+                            FieldInt16(in, PAYNUMBER)) +
                  " AND DISTAMOUNT = 0");
     if (IsError(s)) return s;
   }
@@ -219,7 +219,7 @@ Status Remove(Instance& in) {
 
 Status Process(Instance& in) {
   if (!JobRow(in) || StateOf(in).sw_allocate != 1) return 0;
-  switch (FieldInt16(in, kProcessCmd)) {
+  switch (FieldInt16(in, PROCESSCMD)) {
     case 0:
       RemoveProjectSplit(in);
       return 0;
@@ -255,7 +255,7 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
   if (in.InMode(kModeSystemWriter)) return 0;
   const QmViewHandle line = DetailOf(in);
   if (line.instance == 0) return 0;
-  if (own_field == kSubDetNo) {
+  if (own_field == SUBDETNO) {
     if (operation == QM_OP_UPDATE) return 0;
     std::int32_t count = 0;
     const Status s = SvGet(line, parent_field, &count, sizeof count);
@@ -265,8 +265,8 @@ Status Rollup(Instance& in, std::int32_t parent_field, std::int32_t operation,
   }
   const Decimal change = Change(operation, old_value, new_value);
   Status s = AddToLine(line, parent_field, change);
-  if (!IsError(s) && own_field == kApplAmount)
-    s = AddToLine(line, detail::kTotUnappl, change.Negate());
+  if (!IsError(s) && own_field == APPLAMOUNT)
+    s = AddToLine(line, detail::TOTUNAPPL, change.Negate());
   return s;
 }
 
@@ -285,9 +285,9 @@ Status FindOpenDocument(Instance& in, std::int16_t* job, bool* unavailable) {
   using host::db::FilterQuote;
   const std::string filter = std::string("(SWPAID = 0) AND (") +
                              (receivable ? "IDCUST" : "IDVEND") + " = " +
-                             FilterQuote(FieldText(in, kIdCust)) +
-                             ") AND (IDINVC = " + FilterQuote(FieldText(in, kDocNumber)) +
-                             ") AND (CNTPAYM = " + std::to_string(FieldInt16(in, kPayNumber)) +
+                             FilterQuote(FieldText(in, IDCUST)) +
+                             ") AND (IDINVC = " + FilterQuote(FieldText(in, DOCNUMBER)) +
+                             ") AND (CNTPAYM = " + std::to_string(FieldInt16(in, PAYNUMBER)) +
                              ")";
   Status s = SvOrder(documents, receivable ? kArUnpaidKey : kApUnpaidKey);
   if (!IsError(s)) s = SvBrowse(documents, filter.c_str(), 1);
@@ -317,12 +317,12 @@ bool DocumentCheck(Instance& in, Status* s) {
   AppliedState& st = StateOf(in);
   *s = 0;
   if (st.alloc_mode == kAllocToPay) return false;
-  const Decimal applied = Amount(in, kApplAmount);
+  const Decimal applied = Amount(in, APPLAMOUNT);
   // The empty row has no document to check. The level is still posted:
   // answering 0 without posting it would drop the other rows' pending
   // changes (and a stored empty row's own) while telling the caller they
   // were taken.
-  if (FieldText(in, kDocNumber).empty() && applied.IsZero()) {
+  if (FieldText(in, DOCNUMBER).empty() && applied.IsZero()) {
     *s = DiscardEmptyRow(in);
     return IsError(*s);
   }
@@ -339,8 +339,8 @@ bool DocumentCheck(Instance& in, Status* s) {
       return true;
     }
     if (found == kRowMissing) {
-      ErrPost(in, kDocumentNotOpen, MessageArg::Text(FieldText(in, kDocNumber)),
-              MessageArg::Text(FieldText(in, kIdCust)));
+      ErrPost(in, kDocumentNotOpen, MessageArg::Text(FieldText(in, DOCNUMBER)),
+              MessageArg::Text(FieldText(in, IDCUST)));
       *s = kDocumentRefused;
       return true;
     }
@@ -348,14 +348,14 @@ bool DocumentCheck(Instance& in, Status* s) {
       *s = found;
       return true;
     }
-    SetFieldInt16(in, kSwJob, job);
+    SetFieldInt16(in, SWJOB, job);
   }
   if (JobRow(in)) {
-    Decimal unapplied = Amount(in, kPjcUnapAmt), discount = Amount(in, kPjcUnapDsc);
+    Decimal unapplied = Amount(in, PJCUNAPAMT), discount = Amount(in, PJCUNAPDSC);
     unapplied.Add(applied, &unapplied);
-    discount.Add(Amount(in, kDiscount), &discount);
-    SetAmount(in, kPjcUnapAmt, unapplied);
-    SetAmount(in, kPjcUnapDsc, discount);
+    discount.Add(Amount(in, DISCOUNT), &discount);
+    SetAmount(in, PJCUNAPAMT, unapplied);
+    SetAmount(in, PJCUNAPDSC, discount);
   }
   if (st.alloc_mode == kAllocAll && !in.InMode(kModeValuesAsGiven)) st.project_check_done = true;
   return false;

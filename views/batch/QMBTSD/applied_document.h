@@ -22,21 +22,8 @@ namespace qm::batch::applied {
 using framework::Instance;
 using framework::Status;
 
-// The fields by the names the view's own code uses; each number is layout.h's.
-enum Field : std::int32_t {
-  kBatchId = QMBTSD::BATCHID, kEntryNo = QMBTSD::ENTRYNO, kDetailNo = QMBTSD::DETAILNO,
-  kDocNumber = QMBTSD::DOCNUMBER, kPayNumber = QMBTSD::PAYNUMBER, kSubDetNo = QMBTSD::SUBDETNO,
-  kDocType = QMBTSD::DOCTYPE, kApplAmount = QMBTSD::APPLAMOUNT, kDiscount = QMBTSD::DISCOUNT,
-  kDateDoc = QMBTSD::DATEDOC, kIdCust = QMBTSD::IDCUST, kPoNumber = QMBTSD::PONUMBER,
-  kNatCustId = QMBTSD::NATCUSTID, kAdjRef = QMBTSD::ADJREF, kAdjDesc = QMBTSD::ADJDESC,
-  kAdjAmount = QMBTSD::ADJAMOUNT, kSwJob = QMBTSD::SWJOB, kSwPosted = QMBTSD::SWPOSTED,
-  kPjcSdAmt = QMBTSD::PJCSDAMT, kPjcSdDisc = QMBTSD::PJCSDDISC, kEntryType = QMBTSD::ENTRYTYPE,
-  kProcessCmd = QMBTSD::PROCESSCMD, kPjcUnapAmt = QMBTSD::PJCUNAPAMT,
-  kPjcUnapDsc = QMBTSD::PJCUNAPDSC, kLastStored = QMBTSD::PJCUNAPDSC,
-  kAdjHandle = QMBTSD::QMBTADRVH, kAdjView = QMBTSD::QMBTADVW, kAmtRemain = QMBTSD::AMTREMAIN,
-  kApplyMeth = QMBTSD::APPLYMETH, kPndAdjAmt = QMBTSD::PNDADJAMT, kSelectFrom = QMBTSD::SELECTFROM,
-  kLastField = QMBTSD::SELECTFROM,
-};
+// The view names its own fields as its layout does.
+using namespace QMBTSD;
 inline constexpr std::int32_t kFirstComputed = 40;
 
 // Subview slots, in the order of the subview list: 0 to 2 the composed

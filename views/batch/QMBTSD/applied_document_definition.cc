@@ -89,14 +89,14 @@ constexpr CheckedRange kChecked[] = {
 };
 
 constexpr auto kFields =
-    BatchFieldTable<kLastField>({kDescriptionBase, 5, kLastStored, kFirstComputed}, kPresented, kMaintained, kChecked);
-constexpr auto kExposed = FieldsAroundGap<kLastStored, kFirstComputed, kLastField>();
+    BatchFieldTable<SELECTFROM>({kDescriptionBase, 5, PJCUNAPDSC, kFirstComputed}, kPresented, kMaintained, kChecked);
+constexpr auto kExposed = FieldsAroundGap<PJCUNAPDSC, kFirstComputed, SELECTFROM>();
 
-constexpr std::int32_t kKey0[] = {kBatchId, kEntryNo, kDetailNo, kDocNumber, kPayNumber};
-constexpr std::int32_t kKey1[] = {kBatchId, kEntryNo, kIdCust, kDocNumber, kPayNumber};
-constexpr std::int32_t kKey2[] = {kDocNumber, kPayNumber, kIdCust, kBatchId, kEntryNo};
-constexpr std::int32_t kKey3[] = {kSwPosted, kDocNumber, kIdCust, kBatchId, kEntryNo, kPayNumber};
-constexpr std::int32_t kKey4[] = {kBatchId, kEntryNo};
+constexpr std::int32_t kKey0[] = {BATCHID, ENTRYNO, DETAILNO, DOCNUMBER, PAYNUMBER};
+constexpr std::int32_t kKey1[] = {BATCHID, ENTRYNO, IDCUST, DOCNUMBER, PAYNUMBER};
+constexpr std::int32_t kKey2[] = {DOCNUMBER, PAYNUMBER, IDCUST, BATCHID, ENTRYNO};
+constexpr std::int32_t kKey3[] = {SWPOSTED, DOCNUMBER, IDCUST, BATCHID, ENTRYNO, PAYNUMBER};
+constexpr std::int32_t kKey4[] = {BATCHID, ENTRYNO};
 constexpr KeyEntry kKeys[] = {
     {12351, 0, kKey0}, {12352, 0, kKey1}, {12353, 3, kKey2}, {12354, 2, kKey3}, {12355, 3, kKey4},
 };
@@ -104,9 +104,9 @@ constexpr KeyEntry kKeys[] = {
 // The row's amounts into the detail line; the roll-up hook moves the
 // line's unapplied amount with APPLAMOUNT and counts the rows by SUBDETNO.
 constexpr RollupPair kRollups[] = {
-    {kApplAmount, detail::kTotApplAmt}, {kDiscount, detail::kTotApplDsc},
-    {kSubDetNo, detail::kNoSubDetl},    {kPjcSdAmt, detail::kPjcAmt},
-    {kPjcSdDisc, detail::kPjcDisc},
+    {APPLAMOUNT, detail::TOTAPPLAMT}, {DISCOUNT, detail::TOTAPPLDSC},
+    {SUBDETNO, detail::NOSUBDETL},    {PJCSDAMT, detail::PJCAMT},
+    {PJCSDDISC, detail::PJCDISC},
 };
 
 constexpr SubviewEntry Sub(const char* roto_id, std::uint32_t flags = 0) {

@@ -27,13 +27,7 @@ using host::core::SumOf;
 namespace {
 
 // The job-cost sub-detail's fields (QM0016) the split puts and reads.
-namespace job {
-namespace layout = qm::batch::QMBTPJSD;
-inline constexpr std::int32_t kApplAmount = layout::APPLAMOUNT, kDiscount = layout::DISCOUNT,
-                              kProject = layout::PROJECT, kCategory = layout::CATEGORY,
-                              kResource = layout::RESOURCE, kType = layout::TYPE,
-                              kFmtContNo = layout::FMTCONTNO, kDocLine = layout::DOCLINE;
-}
+namespace job = qm::batch::QMBTPJSD;
 // The job lines' fields (AR0200, AP0200): the line number, the contract,
 // project, category and resource, the cost type and the amount due.
 namespace line {
@@ -49,9 +43,9 @@ static_assert(ap::CNTLINE == kLineNo && ap::CONTRACT == kContract && ap::PROJECT
 }
 
 std::string RowDocumentFilter(Instance& in) {
-  return DocumentFilter(FieldText(in, kBatchId), FieldText(in, kEntryNo),
-                        FieldText(in, kDetailNo), FieldText(in, kDocNumber),
-                        FieldInt16(in, kPayNumber));
+  return DocumentFilter(FieldText(in, BATCHID), FieldText(in, ENTRYNO),
+                        FieldText(in, DETAILNO), FieldText(in, DOCNUMBER),
+                        FieldInt16(in, PAYNUMBER));
 }
 
 Status PutMode(QmViewHandle view, std::int16_t mode) {
@@ -77,19 +71,19 @@ Decimal Round(const Decimal& d, int decimals) {
 Status PutJobLine(QmViewHandle jc, const JobLine& l, const Decimal& amount,
                   const Decimal& discount) {
   Status s = SvRecordInitEx(jc, 0);
-  if (!IsError(s)) s = framework::ViewRecord(jc).PutDec(job::kApplAmount, amount, true);
-  if (!IsError(s)) s = framework::ViewRecord(jc).PutDec(job::kDiscount, discount, true);
-  if (!IsError(s)) s = framework::ViewRecord(jc).PutI16(job::kType, l.type);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutDec(job::APPLAMOUNT, amount, true);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutDec(job::DISCOUNT, discount, true);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutI16(job::TYPE, l.type);
   if (!IsError(s)) {
     std::uint8_t text[16];
     std::fill(std::begin(text), std::end(text), ' ');
     std::copy(l.contract.begin(), l.contract.begin() + std::min<std::size_t>(16, l.contract.size()), text);
-    s = SvPut(jc, job::kFmtContNo, text, 16, 1);
+    s = SvPut(jc, job::FMTCONTNO, text, 16, 1);
   }
-  if (!IsError(s)) s = framework::ViewRecord(jc).PutText(job::kProject, l.project);
-  if (!IsError(s)) s = framework::ViewRecord(jc).PutText(job::kCategory, l.category);
-  if (!IsError(s)) s = framework::ViewRecord(jc).PutText(job::kResource, l.resource);
-  if (!IsError(s)) s = SvPut(jc, job::kDocLine, l.line_no, 3, 0);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutText(job::PROJECT, l.project);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutText(job::CATEGORY, l.category);
+  if (!IsError(s)) s = framework::ViewRecord(jc).PutText(job::RESOURCE, l.resource);
+  if (!IsError(s)) s = SvPut(jc, job::DOCLINE, l.line_no, 3, 0);
   if (!IsError(s)) s = SvInsert(jc);
   return s;
 }
@@ -101,25 +95,25 @@ Status PutJobLine(QmViewHandle jc, const JobLine& l, const Decimal& amount,
 Status TakeExcess(Instance& in, QmViewHandle jc, Decimal x) {
   Status s = SvRead(jc);
   if (IsError(s)) return s;
-  Decimal last = framework::ViewRecord(jc).Dec(job::kApplAmount);
+  Decimal last = framework::ViewRecord(jc).Dec(job::APPLAMOUNT);
   if (Compare(x.Abs(), last.Abs()) <= 0) {
     // The put before the update (as two arguments of one call their order
     // would be the compiler's).
-    s = framework::ViewRecord(jc).PutDec(job::kApplAmount, DifferenceOf(last, x), false);
+    s = framework::ViewRecord(jc).PutDec(job::APPLAMOUNT, DifferenceOf(last, x), false);
     return IsError(s) ? s : SvUpdate(jc);
   }
   s = SvInit(jc);
   if (!IsError(s)) s = SvBrowse(jc, RowDocumentFilter(in).c_str(), 1);
   while (!IsError(s) && SvFetch(jc) == 0) {
-    const Decimal a = framework::ViewRecord(jc).Dec(job::kApplAmount);
+    const Decimal a = framework::ViewRecord(jc).Dec(job::APPLAMOUNT);
     if (a.IsZero()) continue;
     if (Compare(a.Abs(), x.Abs()) <= 0) {
-      s = framework::ViewRecord(jc).PutDec(job::kApplAmount, Decimal(0, 3), false);
+      s = framework::ViewRecord(jc).PutDec(job::APPLAMOUNT, Decimal(0, 3), false);
       if (!IsError(s)) s = SvUpdate(jc);
       x = DifferenceOf(x, a);
       continue;
     }
-    s = framework::ViewRecord(jc).PutDec(job::kApplAmount, DifferenceOf(a, x), false);
+    s = framework::ViewRecord(jc).PutDec(job::APPLAMOUNT, DifferenceOf(a, x), false);
     return IsError(s) ? s : SvUpdate(jc);
   }
   return s;
@@ -132,16 +126,16 @@ Status SplitTotals(Instance& in, QmViewHandle jc) {
   Status s = SvInit(jc);
   if (!IsError(s)) s = SvBrowse(jc, RowDocumentFilter(in).c_str(), 1);
   while (!IsError(s) && SvFetch(jc) == 0) {
-    amounts = SumOf(amounts, framework::ViewRecord(jc).Dec(job::kApplAmount));
-    discounts = SumOf(discounts, framework::ViewRecord(jc).Dec(job::kDiscount));
+    amounts = SumOf(amounts, framework::ViewRecord(jc).Dec(job::APPLAMOUNT));
+    discounts = SumOf(discounts, framework::ViewRecord(jc).Dec(job::DISCOUNT));
   }
   if (IsError(s)) return s;
-  SetAmount(in, kPjcSdAmt, amounts);
-  SetAmount(in, kPjcSdDisc, discounts);
+  SetAmount(in, PJCSDAMT, amounts);
+  SetAmount(in, PJCSDDISC, discounts);
   // What the lines leave of the applied amount and discount is what is not
   // yet split: nothing once the split took all of it.
-  SetAmount(in, kPjcUnapAmt, DifferenceOf(Amount(in, kApplAmount), amounts));
-  SetAmount(in, kPjcUnapDsc, DifferenceOf(Amount(in, kDiscount), discounts));
+  SetAmount(in, PJCUNAPAMT, DifferenceOf(Amount(in, APPLAMOUNT), amounts));
+  SetAmount(in, PJCUNAPDSC, DifferenceOf(Amount(in, DISCOUNT), discounts));
   return 0;
 }
 
@@ -155,24 +149,24 @@ Status RemoveProjectSplit(Instance& in) {
   if (const QmViewHandle adj = framework::ComposedPair(in, kAdjustments);
       adj.instance != 0 && !IsError(s))
     s = DeleteRows(adj, filter);
-  SetAmount(in, kPjcSdAmt, Decimal(0, 3));
-  SetAmount(in, kPjcUnapAmt, Decimal(0, 3));
-  SetAmount(in, kPjcUnapDsc, Decimal(0, 3));
+  SetAmount(in, PJCSDAMT, Decimal(0, 3));
+  SetAmount(in, PJCUNAPAMT, Decimal(0, 3));
+  SetAmount(in, PJCUNAPDSC, Decimal(0, 3));
   return s;
 }
 
 Status SplitToProjects(Instance& in) {
   if (in.InMode(kModeSystemWriter)) return 0;
   const AppliedState& st = StateOf(in);
-  const Decimal applied = Amount(in, kApplAmount), discount = Amount(in, kDiscount);
-  SetAmount(in, kPjcUnapAmt, applied);
-  SetAmount(in, kPjcUnapDsc, discount);
+  const Decimal applied = Amount(in, APPLAMOUNT), discount = Amount(in, DISCOUNT);
+  SetAmount(in, PJCUNAPAMT, applied);
+  SetAmount(in, PJCUNAPDSC, discount);
   const QmViewHandle jc = framework::ComposedPair(in, kJobCost);
   if ((st.alloc_mode != kAllocNone && st.alloc_mode != kAllocAll) || jc.instance == 0) return 0;
-  SetFieldInt16(in, kEntryType, st.line_entry_type);
+  SetFieldInt16(in, ENTRYTYPE, st.line_entry_type);
   int decimals = 2;
   if (st.header.instance != 0)
-    decimals = framework::ViewRecord(st.header).I16(header_amounts::kBtchNoDec);
+    decimals = framework::ViewRecord(st.header).I16(header::BTCHNODEC);
 
   // The document's job lines with an amount still due.
   const bool receivable = RowEntryType(in) == kArRow;
@@ -180,8 +174,8 @@ Status SplitToProjects(Instance& in) {
   if (!framework::SlotView(in, receivable ? kArJobLines : kApJobLines, &lines_view)) return 1000;
   using host::db::FilterQuote;
   const std::string filter = std::string("(") + (receivable ? "IDCUST" : "IDVEND") + " = " +
-                             FilterQuote(FieldText(in, kIdCust)) + ") AND (IDINVC = " +
-                             FilterQuote(FieldText(in, kDocNumber)) + ") AND (AMTDUETC != 0)";
+                             FilterQuote(FieldText(in, IDCUST)) + ") AND (IDINVC = " +
+                             FilterQuote(FieldText(in, DOCNUMBER)) + ") AND (AMTDUETC != 0)";
   std::vector<JobLine> lines;
   Decimal total(0, 3);
   int positive = 0, other = 0;
@@ -206,7 +200,7 @@ Status SplitToProjects(Instance& in) {
   Decimal rest = applied, rest_discount = discount, shares(0, 3), discount_shares(0, 3);
   for (std::size_t i = 0; i < lines.size() && !IsError(s); ++i) {
     const JobLine& l = lines[i];
-    if (i > 0 && l.due == applied) SetFieldInt16(in, kApplyMeth, 0);
+    if (i > 0 && l.due == applied) SetFieldInt16(in, APPLYMETH, 0);
     Decimal amount(0, 3), share_discount(0, 3);
     if (positive == other) {
       if (l.due.Sign() <= 0) {
@@ -217,7 +211,7 @@ Status SplitToProjects(Instance& in) {
         amount = DifferenceOf(l.due, DifferenceOf(total, applied));
         share_discount = discount;
       }
-    } else if (FieldInt16(in, kApplyMeth) != 0) {
+    } else if (FieldInt16(in, APPLYMETH) != 0) {
       amount = Compare(l.due, rest) < 0 ? l.due : rest;
       rest = DifferenceOf(rest, amount);
       share_discount = rest_discount;
@@ -245,14 +239,14 @@ Status SplitToProjects(Instance& in) {
   }
 
   // The proportional shares are rounded: the last line takes the difference.
-  if (!IsError(s) && !shares.IsZero() && FieldInt16(in, kApplyMeth) == 0) {
+  if (!IsError(s) && !shares.IsZero() && FieldInt16(in, APPLYMETH) == 0) {
     if (!(shares == applied)) {
       const Decimal difference = DifferenceOf(applied, shares);
       if (difference.Sign() > 0 ? applied.Sign() > 0 : applied.Sign() < 0) {
         s = SvRead(jc);
         if (!IsError(s))
           s = framework::ViewRecord(jc).PutDec(
-              job::kApplAmount, SumOf(framework::ViewRecord(jc).Dec(job::kApplAmount), difference),
+              job::APPLAMOUNT, SumOf(framework::ViewRecord(jc).Dec(job::APPLAMOUNT), difference),
               false);
         if (!IsError(s)) s = SvUpdate(jc);
       } else {
@@ -262,8 +256,8 @@ Status SplitToProjects(Instance& in) {
     if (!IsError(s) && !(discount_shares == discount)) {
       s = SvRead(jc);
       if (!IsError(s))
-        s = framework::ViewRecord(jc).PutDec(job::kDiscount,
-                                             SumOf(framework::ViewRecord(jc).Dec(job::kDiscount),
+        s = framework::ViewRecord(jc).PutDec(job::DISCOUNT,
+                                             SumOf(framework::ViewRecord(jc).Dec(job::DISCOUNT),
                                                    DifferenceOf(discount, discount_shares)),
                                              false);
       if (!IsError(s)) s = SvUpdate(jc);

@@ -213,77 +213,25 @@ void OptionalDefaultsPosted(QmViewHandle values, OptionalDefaultsDone* done);
 std::string SessionUser(const Instance& in);
 bool UserHasRight(const Instance& in, std::string_view resource);
 
-// Field numbers of other views, under the names the batch views call them
-// by; each number is the owning view's layout.h (`layout` in each namespace).
+// Other views' layouts under the short names the batch views call them by:
+// a field is named as its layout.h names it (header::BATCHID).
 //
-// Field numbers of the bank view QM0003 that the batch views read.
+// The bank view QM0003, which the batch views read.
 namespace bank {
-namespace layout = setup::QMBANK;
-inline constexpr std::int32_t kBankCode = layout::BANKCODE, kBankName = layout::BANKNAME,
-                              kRvSource = layout::RVSOURCE, kCntNextDep = layout::CNTNEXTDEP,
-                              kDepNoPref = layout::DEPNOPREF, kCodeCurn = layout::CODECURN,
-                              kRateType = layout::RATETYPE, kSwDupCheck = layout::SWDUPCHECK,
-                              kSwTaxTrack = layout::SWTAXTRACK, kTaxGroup = layout::TAXGROUP,
-                              kSwPwActive = layout::SWPWACTIVE, kSwCashAcct = layout::SWCASHACCT,
-                              kSwAutAlloc = layout::SWAUTALLOC, kSwInclDisc = layout::SWINCLDISC,
-                              kDatePdStrt = layout::DATEPDSTRT, kDatePdEnd = layout::DATEPDEND,
-                              kAcctId = layout::ACCTID, kAcctTrfClr = layout::ACCTTRFCLR,
-                              kAcctCshClr = layout::ACCTCSHCLR, kAcctArClr = layout::ACCTARCLR,
-                              kAcctApClr = layout::ACCTAPCLR, kAcctJcClr = layout::ACCTJCCLR,
-                              kAcctPrClr = layout::ACCTPRCLR, kSrNoPref = layout::SRNOPREF,
-                              kClassType = layout::CLASSTYPE, kPuTxClass1 = layout::PUTXCLASS1,
-                              kPuTxIncl1 = layout::PUTXINCL1, kSaTxClass1 = layout::SATXCLASS1,
-                              kSaTxIncl1 = layout::SATXINCL1, kSwClrAcct = layout::SWCLRACCT,
-                              kSwClrAccPj = layout::SWCLRACCPJ, kSwDfltSrce = layout::SWDFLTSRCE,
-                              kDefTaxMeth = layout::DEFTAXMETH, kSwInactive = layout::SWINACTIVE;
+using namespace setup::QMBANK;
 inline constexpr int kCodeSize = 12;
 }  // namespace bank
 
-// Field numbers of the entry header view QM0010 that the other batch views
-// read and put.
-namespace header {
-namespace layout = QMBTHD;
-inline constexpr std::int32_t kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
-                              kReference = layout::REFERENCE, kMiscCode = layout::MISCCODE,
-                              kTaxGroup = layout::TAXGROUP, kBankCode = layout::BANKCODE,
-                              kSwCheque = layout::SWCHEQUE, kSwEft = layout::SWEFT,
-                              kBType = layout::BTYPE, kNoValTxGrp = layout::NOVALTXGRP;
-}  // namespace header
+// The entry header view QM0010, which the other batch views read and put.
+namespace header = QMBTHD;
 
-// Field numbers of the detail line view QM0011 that its children (applied
-// documents, job-cost lines) read and roll their amounts into.
-namespace detail {
-namespace layout = QMBTDT;
-inline constexpr std::int32_t kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
-                              kDetailNo = layout::DETAILNO, kMiscCode = layout::MISCCODE,
-                              kAllocMode = layout::ALLOCMODE, kSwJob = layout::SWJOB,
-                              kSwAllocate = layout::SWALLOCATE, kPjcAmt = layout::PJCAMT,
-                              kPjcDisc = layout::PJCDISC, kEntryType = layout::ENTRYTYPE,
-                              kMiscAmount = layout::MISCAMOUNT, kTotApplAmt = layout::TOTAPPLAMT,
-                              kTotApplDsc = layout::TOTAPPLDSC, kTotUnappl = layout::TOTUNAPPL,
-                              kPjcCost = layout::PJCCOST, kNoSubDetl = layout::NOSUBDETL,
-                              kHeaderHandle = layout::QMBTHDRVH, kHeaderView = layout::QMBTHDVW;
-}  // namespace detail
+// The detail line view QM0011, which its children (applied documents, job-cost
+// lines) read and roll their amounts into.
+namespace detail = QMBTDT;
 
-// Field numbers of the applied-document view QM0012 that its children
-// (document adjustments, job-cost sub-details) read and roll into.
-namespace applied_row {
-namespace layout = QMBTSD;
-inline constexpr std::int32_t kBatchId = layout::BATCHID, kEntryNo = layout::ENTRYNO,
-                              kDetailNo = layout::DETAILNO, kDocNumber = layout::DOCNUMBER,
-                              kPayNumber = layout::PAYNUMBER, kDocType = layout::DOCTYPE,
-                              kIdCust = layout::IDCUST, kAdjAmount = layout::ADJAMOUNT,
-                              kSwJob = layout::SWJOB, kPjcSdAmt = layout::PJCSDAMT,
-                              kPjcSdDisc = layout::PJCSDDISC, kEntryType = layout::ENTRYTYPE,
-                              kPjcUnapAmt = layout::PJCUNAPAMT, kPjcUnapDsc = layout::PJCUNAPDSC;
-}  // namespace applied_row
-
-// The entry's decimals (BTCHNODEC) and currency fields of QM0010.
-namespace header_amounts {
-namespace layout = QMBTHD;
-inline constexpr std::int32_t kEntryType = layout::ENTRYTYPE, kBt2GlCurSr = layout::BT2GLCURSR,
-                              kBtchNoDec = layout::BTCHNODEC;
-}  // namespace header_amounts
+// The applied-document view QM0012, which its children (document adjustments,
+// job-cost sub-details) read and roll into.
+namespace applied_row = QMBTSD;
 
 // A decimal field of the own record (another view's through
 // framework::ViewRecord). SetAmount is framework::SetFieldDecimal: a value
@@ -325,10 +273,7 @@ Converted ConvertAtStoredRate(Instance& in, const StoredRate& block, std::string
                               const host::core::Decimal& amount, bool to_functional,
                               host::core::Decimal* out);
 
-// Field numbers of the options view QM0001.
-namespace options {
-inline constexpr std::int32_t kNBtchNum = setup::QMOPTIO::NBTCHNUM,
-                              kSwChkDup = setup::QMOPTIO::SWCHKDUP;
-}  // namespace options
+// The options view QM0001.
+namespace options = setup::QMOPTIO;
 
 }  // namespace qm::batch

@@ -17,14 +17,7 @@ inline constexpr std::int32_t BANKNO = 2;
 inline constexpr std::int32_t CATEGORY = 3;
 inline constexpr std::int32_t TRANSCODE = 4;
 inline constexpr std::int32_t UNIQUIFIER = 5;
-inline constexpr std::int32_t OPTFIELD = 6;
-inline constexpr std::int32_t VALUE = 7;
-inline constexpr std::int32_t TYPE = 8;
-inline constexpr std::int32_t LENGTH = 9;
-inline constexpr std::int32_t DECIMALS = 10;
-inline constexpr std::int32_t ALLOWNULL = 11;
-inline constexpr std::int32_t VALIDATE = 12;
-inline constexpr std::int32_t SWSET = 13;
+using enum qm::batch::optional_value_stored<UNIQUIFIER>::Field;
 using namespace qm::batch::optional_value_computed;
 }  // namespace qm::matching::rule_value_fields
 

@@ -16,8 +16,6 @@
 namespace qm::posting {
 
 using namespace framework;
-using host::core::Date;
-using host::core::Decimal;
 
 namespace {
 
@@ -52,15 +50,6 @@ namespace tcp = ::host::modules::AP0033;
 Date DateOr(const ViewRecord& r, std::string_view field, Date fallback) {
   const Date d = r.Day(field);
   return d == Date{} ? fallback : d;
-}
-
-// The payment's texts by the bank's choices (SENDAPDESC, SENDAPPAY).
-std::string PaymentText(Instance& in, std::string_view choice_field) {
-  BatchRun& b = BatchRunOf(in);
-  const ViewRecord bank = SubviewRecord(in, kBank);
-  glentries::GLTextSource source{&b.gl_entry, &b.gl_detail, b.bank.code,
-                                 RunStateOf(in).options.npstseqn};
-  return glentries::GLTextCompose(bank.I16(choice_field), false, 60, "AP", source);
 }
 
 // The reference right-aligned and zero-filled to 12 (the cheque number).
@@ -108,12 +97,6 @@ Status RateBlocks(Instance& in, const ViewRecord& p, const ViewRecord& h, const 
         .PutDay(p, tcr::kBankRateDate, h.Day("BT2GLDATE"), true)
         .PutDec(p, tcr::kBankRate, h.Dec("BT2GLRATE"), true);
   return s.status();
-}
-
-// A job-related applied document with Project and Job Costing active: its
-// line carries the document's job-cost lines.
-bool JobCostLinesNeeded(Instance& in, const ViewRecord& sd) {
-  return JobCostActive(in) && sd.I16("SWJOB") == 1;
 }
 
 // The job-cost lines of the applied line of a Select payment: the cash
@@ -193,11 +176,11 @@ Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
       .Then([&] { return SvRecordInitEx(p.view(), 0); })
       .PutText(p, tcr::kVendor, vendor)
       .PutDay(p, tcr::kDate, h.Day("DATE"), true)
-      .PutText(p, tcr::kDescription, PaymentText(in, "SENDAPDESC"), true)
+      .PutText(p, tcr::kDescription, BankChoiceText(in, "SENDAPDESC", "AP"), true)
       .Mode(p, kModeAny)
       .PutText(p, tcr::kYear, h.Raw("FISCYR"), true)
       .PutText(p, tcr::kPeriod, h.Raw("PERIOD"), true)
-      .PutText(p, tcr::kReference, PaymentText(in, "SENDAPPAY"), true)
+      .PutText(p, tcr::kReference, BankChoiceText(in, "SENDAPPAY", "AP"), true)
       .Mode(p, 0)
       .PutText(p, tcr::kEnteredBy, h.Raw("ENTEREDBY"));
   // 2. The kind of payment.

@@ -20,8 +20,6 @@
 namespace qm::posting {
 
 using namespace framework;
-using host::core::Date;
-using host::core::Decimal;
 
 namespace {
 
@@ -79,21 +77,6 @@ constexpr std::int32_t kDocument = layout::IDINVC, kPayment = layout::CNTPAYM,
 
 std::string Text(const ViewRecord& r, std::string_view block, std::string_view field) {
   return r.Text(std::string(block) + std::string(field));
-}
-
-// The receipt's texts by the bank's choices (SENDARDESC, SENDARPAY).
-std::string ReceiptText(Instance& in, std::string_view choice_field) {
-  BatchRun& b = BatchRunOf(in);
-  const ViewRecord bank = SubviewRecord(in, kBank);
-  glentries::GLTextSource source{&b.gl_entry, &b.gl_detail, b.bank.code,
-                                 RunStateOf(in).options.npstseqn};
-  return glentries::GLTextCompose(bank.I16(choice_field), false, 60, "AR", source);
-}
-
-// A job-related applied document with Project and Job Costing active: its
-// line carries the document's job-cost lines.
-bool JobCostLinesNeeded(Instance& in, const ViewRecord& sd) {
-  return JobCostActive(in) && sd.I16("SWJOB") == 1;
 }
 
 // The receipt's rates: the customer's rate block when the customer's
@@ -178,12 +161,12 @@ Status ReceiptPost(Instance& in, const ViewRecord& h, const ViewRecord& d) {
             mode == kApplyDocument ? d.Raw("ACCTTAXUF").substr(0, 24) : h.Raw("CUSTCHQNO"), true);
   if (!IsError(s.status()) && IsError(r.PutDay(tcr::kDate, h.Day("DATE"), true)))
     s.PutDay(r, tcr::kDate, h.Day("DATE"));
-  s.PutText(r, tcr::kDescription, ReceiptText(in, "SENDARDESC"), true)
+  s.PutText(r, tcr::kDescription, BankChoiceText(in, "SENDARDESC", "AR"), true)
       .Mode(r, kModeAny)
       .PutText(r, tcr::kYear, h.Raw("FISCYR"), true)
       .PutText(r, tcr::kPeriod, h.Raw("PERIOD"), true)
       .Mode(r, 0)
-      .PutText(r, tcr::kPayor, ReceiptText(in, "SENDARPAY"), true)
+      .PutText(r, tcr::kPayor, BankChoiceText(in, "SENDARPAY", "AR"), true)
       .PutText(r, tcr::kEnteredBy, h.Raw("ENTEREDBY"));
   // 4 and 5. Rates, the note naming the entry.
   s.Then([&] { return ReceiptRates(r, h, c); });
@@ -354,7 +337,8 @@ Status RefundPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
   s.Run(SvRecordClear, f)
       .PutI32(f, 1, 0)
       .Then([&] { return SvRecordInitEx(f.view(), 0); })
-      .PutText(f, rfh::kDescription, RefundDescription(ReceiptText(in, "SENDARDESC")), true)
+      .PutText(f, rfh::kDescription,
+               RefundDescription(BankChoiceText(in, "SENDARDESC", "AR")), true)
       .PutText(f, rfh::kCustomer, customer, true)
       .PutI16(f, rfh::kCommand, 0)
       .Run(SvProcess, f)

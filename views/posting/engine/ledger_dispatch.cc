@@ -14,6 +14,7 @@
 #include "views/glentries/shared/gl_values.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
+#include "job_cost.h"
 #include "modules/ap_layout.h"
 #include "modules/ar_layout.h"
 #include "opening.h"
@@ -106,6 +107,19 @@ Status ledger_documents::Failed(Instance& in, std::string_view what, Status s) {
   BatchRunOf(in).ledgers.last_status = s;
   Diagnostics(in, what, IsError(s) ? s : kFailed);
   return kFailed;
+}
+
+std::string ledger_documents::BankChoiceText(Instance& in, std::string_view choice_field,
+                                             std::string_view ledger) {
+  BatchRun& b = BatchRunOf(in);
+  const ViewRecord bank = SubviewRecord(in, kBank);
+  glentries::GLTextSource source{&b.gl_entry, &b.gl_detail, b.bank.code,
+                                 RunStateOf(in).options.npstseqn};
+  return glentries::GLTextCompose(bank.I16(choice_field), false, 60, ledger, source);
+}
+
+bool ledger_documents::JobCostLinesNeeded(Instance& in, const ViewRecord& sd) {
+  return JobCostActive(in) && sd.I16("SWJOB") == 1;
 }
 
 void ledger_documents::Close(Instance& in, Chain& s, const ViewRecord& document,

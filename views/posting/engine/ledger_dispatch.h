@@ -81,6 +81,12 @@ struct ClosingFields {
 // writer left kMarker, and the drill-down to the posted entry ("QM" in
 // `source`, type 1, the entry's link).
 void Close(Instance& in, Chain& s, const ViewRecord& document, const ClosingFields& f);
+// A document's text by the bank's choice in `choice_field` (SENDAPDESC,
+// SENDAPPAY, SENDARDESC, SENDARPAY), composed for `ledger` ("AP", "AR").
+std::string BankChoiceText(Instance& in, std::string_view choice_field, std::string_view ledger);
+// A job-related applied document with Project and Job Costing active: its
+// line carries the document's job-cost lines.
+bool JobCostLinesNeeded(Instance& in, const ViewRecord& sd);
 }  // namespace ledger_documents
 
 // The keys a run may hold: the 50th distinct key fails its entry.

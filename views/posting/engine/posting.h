@@ -28,6 +28,7 @@
 #include "framework/standalone_slots.h"
 #include "framework/status_rules.h"
 #include "framework/view_record.h"
+#include "host/core/date_time.h"
 #include "host/core/decimal.h"
 #include "host/core/text.h"
 #include "host/runtime/request.h"
@@ -44,6 +45,8 @@ using framework::ViewRecord;
 using framework::standalone::SubviewPair;
 // The former name of another view's record here.
 using host::core::Fixed;
+using host::core::Date;
+using host::core::Decimal;
 using host::core::DifferenceOf;
 using host::core::SumOf;
 using host::core::Trimmed;

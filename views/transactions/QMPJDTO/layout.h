@@ -16,14 +16,7 @@ inline constexpr const char* kTable = "QMPJDTO";
 inline constexpr std::int32_t POSTSEQ = 1;
 inline constexpr std::int32_t POSTENTRY = 2;
 inline constexpr std::int32_t POSTDETAIL = 3;
-inline constexpr std::int32_t OPTFIELD = 4;
-inline constexpr std::int32_t VALUE = 5;
-inline constexpr std::int32_t TYPE = 6;
-inline constexpr std::int32_t LENGTH = 7;
-inline constexpr std::int32_t DECIMALS = 8;
-inline constexpr std::int32_t ALLOWNULL = 9;
-inline constexpr std::int32_t VALIDATE = 10;
-inline constexpr std::int32_t SWSET = 11;
+using enum qm::batch::optional_value_stored<POSTDETAIL>::Field;
 using namespace qm::batch::optional_value_computed;
 
 }  // namespace qm::transactions::QMPJDTO

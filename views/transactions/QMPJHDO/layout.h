@@ -15,14 +15,7 @@ inline constexpr const char* kTable = "QMPJHDO";
 
 inline constexpr std::int32_t POSTSEQ = 1;
 inline constexpr std::int32_t POSTENTRY = 2;
-inline constexpr std::int32_t OPTFIELD = 3;
-inline constexpr std::int32_t VALUE = 4;
-inline constexpr std::int32_t TYPE = 5;
-inline constexpr std::int32_t LENGTH = 6;
-inline constexpr std::int32_t DECIMALS = 7;
-inline constexpr std::int32_t ALLOWNULL = 8;
-inline constexpr std::int32_t VALIDATE = 9;
-inline constexpr std::int32_t SWSET = 10;
+using enum qm::batch::optional_value_stored<POSTENTRY>::Field;
 using namespace qm::batch::optional_value_computed;
 
 }  // namespace qm::transactions::QMPJHDO

@@ -16,14 +16,7 @@ inline constexpr std::int32_t BANKCODE = 1;
 inline constexpr std::int32_t REFERENCE = 2;
 inline constexpr std::int32_t UNIQUIFIER = 3;
 inline constexpr std::int32_t DETAILNO = 4;
-inline constexpr std::int32_t OPTFIELD = 5;
-inline constexpr std::int32_t VALUE = 6;
-inline constexpr std::int32_t TYPE = 7;
-inline constexpr std::int32_t LENGTH = 8;
-inline constexpr std::int32_t DECIMALS = 9;
-inline constexpr std::int32_t ALLOWNULL = 10;
-inline constexpr std::int32_t VALIDATE = 11;
-inline constexpr std::int32_t SWSET = 12;
+using enum qm::batch::optional_value_stored<DETAILNO>::Field;
 using namespace qm::batch::optional_value_computed;
 }  // namespace qm::transactions::detail_value_fields
 

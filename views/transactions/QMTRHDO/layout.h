@@ -15,14 +15,7 @@ namespace qm::transactions::header_value_fields {
 inline constexpr std::int32_t BANKCODE = 1;
 inline constexpr std::int32_t REFERENCE = 2;
 inline constexpr std::int32_t UNIQUIFIER = 3;
-inline constexpr std::int32_t OPTFIELD = 4;
-inline constexpr std::int32_t VALUE = 5;
-inline constexpr std::int32_t TYPE = 6;
-inline constexpr std::int32_t LENGTH = 7;
-inline constexpr std::int32_t DECIMALS = 8;
-inline constexpr std::int32_t ALLOWNULL = 9;
-inline constexpr std::int32_t VALIDATE = 10;
-inline constexpr std::int32_t SWSET = 11;
+using enum qm::batch::optional_value_stored<UNIQUIFIER>::Field;
 using namespace qm::batch::optional_value_computed;
 }  // namespace qm::transactions::header_value_fields
 

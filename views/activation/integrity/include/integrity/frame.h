@@ -23,11 +23,20 @@
 #include "framework/system_run.h"
 #include "framework/view_record.h"
 #include "host/core/decimal.h"
+#include "host/core/text.h"
+#include "host/db/filter.h"
 
 namespace qm::activation::integrity {
 
 using framework::Instance;
 using framework::Status;
+// The host's names both checks count, compare and filter with.
+using host::core::Compare;
+using host::core::Decimal;
+using host::core::DifferenceOf;
+using host::core::SumOf;
+using host::core::Trimmed;
+using host::db::FilterQuote;
 
 inline constexpr std::int16_t kSection = 55, kDetail = 99, kError = 3, kFailure = 0;
 inline constexpr Status kFailed = 1000;
