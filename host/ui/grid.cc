@@ -816,12 +816,10 @@ void ViewGrid::DeleteRow(int row) {
   LoadTo(row);
   if (!IsRead(row)) return;
   if (row == new_row_) {
-    // The new record was never inserted: only its row goes.
-    rows_.erase(rows_.begin() + (row - first_));
-    bookmarks_.erase(bookmarks_.begin() + (row - first_));
-    new_row_ = 0;
-    row_ = 0;
-    Counted();
+    // The new record was never inserted: its row goes, and the rows are
+    // read again, so the data source lets go of what was typed into it (a
+    // save that follows would otherwise write it over a stored line).
+    Refresh();
     return;
   }
   if (!SelectRow(row)) return;

@@ -190,12 +190,11 @@ bool BatchEntryScreen::CreateBatch() {
 
 void BatchEntryScreen::BatchChanged() {
   ui::DataSource& batch = ds("dsQMBCTL");
-  std::string typed = host::core::Trimmed(BatchValue(QM_FIELD(QMBCTL, BATCHID)).Text());
+  const std::string as_typed = host::core::Trimmed(BatchValue(QM_FIELD(QMBCTL, BATCHID)).Text());
   // A number typed short ("1") names the batch it pads to ("000001").
-  const std::size_t width = std::char_traits<char>::length(kNoBatch);
-  if (!typed.empty() && typed.size() < width &&
-      std::all_of(typed.begin(), typed.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
-    typed = framework::ZeroPad(typed, static_cast<int>(width));
+  std::string typed = framework::PaddedNumberKey(
+      as_typed, static_cast<int>(std::char_traits<char>::length(kNoBatch)));
+  if (typed != as_typed) {
     const bool loading = gb_.Loading;
     gb_.Loading = true;
     try {

@@ -8,6 +8,7 @@
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
+#include "screens/framework/text_routines.h"
 
 namespace screens::batch_entry {
 
@@ -158,7 +159,22 @@ void BatchEntryScreen::EntryNumberChanged() {
   if (messages().SuppressMessages || gb_.BatchOpening) return;
   ui::DataSource& header = ds("dsQMBTHD");
   if (!header.active()) return;
-  const std::string number = HeaderValue(QM_FIELD(QMBTHD, ENTRYNO)).Text();
+  std::string number = HeaderValue(QM_FIELD(QMBTHD, ENTRYNO)).Text();
+  // A number typed short ("1") names the entry it pads to ("00001"), as the
+  // batch number does.
+  const std::string typed = host::core::Trimmed(number);
+  if (const std::string padded = framework::PaddedNumberKey(
+          typed, header.Field(QM_FIELD(QMBTHD, ENTRYNO)).size);
+      padded != typed) {
+    SuspendLineEvents();
+    try {
+      header.Put(QM_FIELD(QMBTHD, ENTRYNO), Value(padded), false);
+      number = HeaderValue(QM_FIELD(QMBTHD, ENTRYNO)).Text();
+    } catch (...) {
+      errors().Clear();
+    }
+    ResumeLineEvents();
+  }
   if (!gb_.CurrentEntryNo.empty() && number == gb_.CurrentEntryNo) return;
   if (AskSaveChanges()) return;  // the header keeps the number typed
   gb_.CurrentEntryNo = number;

@@ -44,6 +44,9 @@ void BatchEntryScreen::HeaderRecordChanged(std::int32_t reason, const std::strin
     }
     ResumeLineEvents();
     SetReferenceMask("%-12c");
+    // The picker shows the new entry's year and period, which the view
+    // takes from the entry's date.
+    ShowPeriod();
     return;
   }
   if (gb_.LineEventsSuspended) return;
@@ -79,6 +82,8 @@ void BatchEntryScreen::HeaderRecordChanged(std::int32_t reason, const std::strin
     ShowPayeeName();
   } else if (name == QM_FIELD(QMBTHD, DATE)) {
     gb_.EntryDate = HeaderValue(QM_FIELD(QMBTHD, DATE)).Text();
+    // A new date moves the entry's year and period with it.
+    ShowPeriod();
   } else if (name == QM_FIELD(QMBTHD, SWCHEQUE)) {
     const bool cheque = HeaderValue(QM_FIELD(QMBTHD, SWCHEQUE)).Int() != 0;
     Enable("fecQMBTHD_REFERENCE", !cheque);

@@ -66,6 +66,14 @@ std::string ZeroPad(std::string_view text, int width) {
   return r;
 }
 
+std::string PaddedNumberKey(std::string_view typed, int width) {
+  const bool digits = !typed.empty() && std::all_of(typed.begin(), typed.end(), [](unsigned char c) {
+    return std::isdigit(c) != 0;
+  });
+  if (!digits || typed.size() >= static_cast<std::size_t>(width)) return std::string(typed);
+  return ZeroPad(typed, width);
+}
+
 std::string PadNumber12(std::string_view prefix, std::string_view number) {
   const std::string p(host::core::TrimBlanksBothEnds(prefix));
   if (p.empty()) return RightAlign(number, 12);

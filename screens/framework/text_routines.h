@@ -27,6 +27,9 @@ namespace screens::framework {
 std::string RightAlign(std::string_view text, int width);
 // RightAlign, then every blank of the field becomes "0".
 std::string ZeroPad(std::string_view text, int width);
+// A key of `width` digits typed short ("1"): the key it pads to ("000001").
+// Any other text (blank, full width, not all digits) is given back as it is.
+std::string PaddedNumberKey(std::string_view typed, int width);
 // The prefix (trimmed) followed by the number zero-padded to 12 characters
 // in all; without a prefix the number right-aligned in 12.
 std::string PadNumber12(std::string_view prefix, std::string_view number);

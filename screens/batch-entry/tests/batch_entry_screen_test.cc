@@ -565,6 +565,50 @@ TEST_F(BatchEntry, AReceiptIsTypedSavedEditedAndDeleted) {
   s->CloseUIApp();
 }
 
+// The Year/Period picker shows the entry's own fiscal year and period: a
+// new entry's (from its date) on a screen just opened, and a new date's.
+TEST_F(BatchEntry, TheYearAndPeriodFollowTheEntrysDate) {
+  const std::string batch = NewBatch();
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, "P_QMBCTL" + batch);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->state().EntryMode, kNewEntry);
+  ui::DataSource& header = s->ds("dsQMBTHD");
+  ui::Control& picker = s->control().Item("fecQMBTHD_YEARPERIOD");
+  const std::int64_t year = header.FieldValue("FISCYR").Int();
+  ASSERT_GT(year, 0);
+  EXPECT_EQ(picker.Get("Year").Int(), year);
+  EXPECT_EQ(picker.Get("Period").Int(), header.FieldValue("PERIOD").Int());
+
+  Type(*s, "fecQMBTHD_DATE", std::to_string(year) + "-03-15");
+  ASSERT_EQ(header.FieldValue("PERIOD").Int(), 3);
+  EXPECT_EQ(picker.Get("Year").Int(), year);
+  EXPECT_EQ(picker.Get("Period").Int(), 3);
+  s->CloseUIApp();
+}
+
+// An entry number typed without its leading zeros ("1") shows that entry,
+// as "00001" does.
+TEST_F(BatchEntry, AnEntryNumberTypedWithoutItsZerosShowsThatEntry) {
+  const std::string batch = NewBatch();
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = Open(d, "P_QMBCTL" + batch);
+  ASSERT_NE(s, nullptr);
+  Type(*s, "fecQMBTHD_MISCCODE", "1000");
+  Type(*s, "fecQMBTHD_TEXTDESC", "First entry");
+  TypeLine(*s, {{"SRCECODE", "RC"}, {"ACCTID", "4000"}, {"DEBITAMT", "10"}});
+  Click(*s, framework::kSaveButton);
+  ASSERT_TRUE(s->state().EntrySaved);
+  Press(*s, "fecQMBTHD_ENTRYNO", ui::kButtonNew);
+  ASSERT_EQ(s->state().EntryMode, kNewEntry);
+  ASSERT_EQ(Text(*s, "fecQMBTHD_ENTRYNO"), "00002");
+  Type(*s, "fecQMBTHD_ENTRYNO", "1");
+  EXPECT_EQ(Text(*s, "fecQMBTHD_ENTRYNO"), "00001");
+  EXPECT_EQ(Trimmed(Text(*s, "fecQMBTHD_TEXTDESC")), "First entry");
+  EXPECT_EQ(s->state().EntryMode, kSavedEntry);
+  s->CloseUIApp();
+}
+
 // Leaving an entry with unsaved work asks first: 20408 with its number for
 // a new entry, 20409 for a saved one. Yes saves and moves on, No drops the
 // work and moves on, Cancel stays; a save that fails after Yes stays too.

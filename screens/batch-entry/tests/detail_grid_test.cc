@@ -338,6 +338,44 @@ TEST_F(BatchEntryLines, RefusedTypingAndARefusedLineAreShown) {
   s->CloseUIApp();
 }
 
+// A line typed into the blank row and deleted before it was stored is gone
+// whole: the entry saves with the lines stored before it, after a save
+// refused for the half-typed line. The blank-source refusal names the field.
+TEST_F(BatchEntryLines, AHalfTypedLineDeletedIsNotSavedWithTheEntry) {
+  const std::string batch = NewBatch();
+  Desk d = SignOn("ADMIN");
+  BatchEntryScreen* s = OpenBatch(d, batch);
+  ASSERT_NE(s, nullptr);
+  Type(*s, "fecQMBTHD_MISCCODE", "1000");
+  StoreLine(*s, {{"SRCECODE", "RC"}, {"ACCTID", "4000"}, {"DEBITAMT", "100"}});
+  ui::ViewGrid& grid = Grid(*s);
+  const int blank = grid.blank_row();
+  TypeLine(*s, {{"ACCTID", "4000"}, {"DEBITAMT", "5"}});
+  ASSERT_EQ(grid.new_row(), blank);
+  std::size_t boxes = user_.boxes_asked().size();
+  std::size_t errors = user_.errors_shown().size();
+  Click(*s, framework::kSaveButton);
+  EXPECT_FALSE(s->state().EntrySaved);
+  EXPECT_TRUE(Has(Shown(boxes, errors), "A source code is required (field 4)."))
+      << ::testing::PrintToString(Shown(boxes, errors));
+
+  ClickCell(*s, blank, "ACCTID");
+  user_.Key(ui::kKeyDelete, 0, "avlcQMBTDT", s->control().window());
+  desktop_.DoEvents();
+  EXPECT_EQ(grid.new_row(), 0);
+  EXPECT_EQ(grid.RowCount(), 2);  // the stored line and the blank row
+  boxes = user_.boxes_asked().size();
+  errors = user_.errors_shown().size();
+  Click(*s, framework::kSaveButton);
+  EXPECT_EQ(Shown(boxes, errors), std::vector<std::string>{});
+  EXPECT_TRUE(s->state().EntrySaved);
+  const auto stored = StoredLines(batch, "00001", {"SRCECODE", "DEBITAMT"});
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(Trimmed(stored[0].at("SRCECODE")), "RC");
+  EXPECT_EQ(ui::Value(stored[0].at("DEBITAMT")).Number(), 100.0);
+  s->CloseUIApp();
+}
+
 // 26816 on a job line's amount: Yes keeps the old amount and the job flag,
 // No takes the new amount and clears the flag.
 TEST_F(BatchEntryLines, ChangingAJobLinesAmountAsksFirst) {

@@ -1887,6 +1887,11 @@ TEST(ScreenHelpers, TextAndPathRoutines) {
   EXPECT_TRUE(IsBlank(Value()));
   EXPECT_FALSE(IsBlank(Value("  ")));
   EXPECT_EQ(ZeroPad("1 2", 5), "00102");
+  for (const auto& [typed, key] : std::vector<std::pair<const char*, const char*>>{
+           {"1", "00001"}, {"0042", "00042"}, {"00001", "00001"}, {"123456", "123456"},
+           {"", ""}, {"1A", "1A"}, {"A", "A"}}) {
+    EXPECT_EQ(PaddedNumberKey(typed, 5), key) << typed;
+  }
   EXPECT_EQ(RightAlign("  toolong ", 4), "tool");
   EXPECT_EQ(PadNumber12("CHQ", "45"), "CHQ000000045");
   EXPECT_EQ(PadNumber12("", "45"), "          45");

@@ -98,6 +98,16 @@ TEST_F(Reconciliation, LaunchKeysTypingNavigationAndTheEmptiedField) {
     EXPECT_FALSE(Usable(*s, c)) << c;
   }
   EXPECT_EQ(s->control().Item("lblBFAmt").Get("Caption").Text(), bf);
+  // Typed in small letters: the bank and its rows, as in capitals.
+  const int rows = [&] {
+    Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
+    return s->grid().RowCount();
+  }();
+  Type(*s, "fecQMBANK_BANKCODE", "");
+  Type(*s, "fecQMBANK_BANKCODE", "savings");
+  EXPECT_EQ(s->last_bank(), "SAVINGS");
+  EXPECT_EQ(s->grid().RowCount(), rows);
+  EXPECT_EQ(s->control().Item("lblBFAmt").Get("Caption").Text(), bf);
   // Navigation: first, next, last, and next on the last bank stays.
   const std::pair<int, const char*> moves[] = {{0, "ABCDEFGHIJKL"}, {2, "CHEQUE"}, {3, "TDBANK"},
                                                {2, "TDBANK"}, {1, "SAVINGS"}};

@@ -1280,11 +1280,34 @@
 
   // The question's box, made once for each question: a redraw keeps it and
   // its focus.
+  // When it is answered, the keyboard focus goes back to where it was when
+  // the box came up (the cell editor it was in gone, to that editor's grid),
+  // as a desktop's message box gives it back; not where the user has since
+  // put it elsewhere.
   let shownQuestion = null;
+  function giveFocusBack(before) {
+    if (!before) return;
+    const active = document.activeElement;
+    if (active && active !== document.body && active.isConnected && !active.closest(".qm-overlay")) return;
+    const back = before.element.isConnected ? before.element : before.control;
+    if (!back || !back.isConnected) return;
+    const target = back.matches("input, select, textarea, button, [tabindex]") ? back
+      : back.querySelector("input:not([hidden]), select:not([hidden])");
+    if (target && !target.disabled) target.focus({ preventScroll: true });
+  }
   function question(s) {
     const q = s.question;
-    if (!q) { shownQuestion = null; return null; }
+    if (!q) {
+      if (shownQuestion) giveFocusBack(shownQuestion.before);
+      shownQuestion = null;
+      return null;
+    }
     if (shownQuestion && shownQuestion.number === q.number) return shownQuestion.overlay;
+    const active = document.activeElement;
+    const before = shownQuestion ? shownQuestion.before
+      : active && active !== document.body && !active.closest(".qm-overlay")
+        ? { element: active, control: active.closest(".qm-grid") || active.closest("[data-control]") }
+        : null;
     const overlay = make("div", "qm-overlay");
     const box = make("div", "qm-box");
     box.dataset.question = q.kind;
@@ -1341,7 +1364,7 @@
       box.append(buttons);
     }
     boxKeys(box, buttons);
-    shownQuestion = { number: q.number, overlay: overlay, fresh: true };
+    shownQuestion = { number: q.number, overlay: overlay, fresh: true, before: before };
     return overlay;
   }
 

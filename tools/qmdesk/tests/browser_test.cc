@@ -384,6 +384,11 @@ TEST(Browser, OptionsOpenedFromTheDesktopListAreSavedAndAnUnknownBankShowsTheErr
   b.Screenshot("qmdesk_unknown_bank");
   ASSERT_TRUE(b.Click("[data-answer=\"close\"]"));
   EXPECT_TRUE(b.Gone("[data-question=\"errors\"]"));
+  // The keyboard focus is back in the field the box came up over.
+  EXPECT_TRUE(b.Until([&] {
+    return b.Script("const a = document.activeElement; return !!a && !!a.closest('" + screen +
+                    "[data-control=\"DEFBANK\"]');") == true;
+  })) << b.Script("const a = document.activeElement; return a ? a.outerHTML.slice(0, 200) : '';");
   desk.Stop();
 
   // The options record read through the runtime.

@@ -64,7 +64,12 @@ int AcceptAll(Instance&, std::int32_t, const std::uint8_t*) { return 1; }
 int ValidSrce(Instance& in, std::int32_t field, const std::uint8_t* value) {
   if (Off(in)) return 1;
   const std::string code = ValueText(in, field, value);
-  if (code.empty()) return Refuse(in, &kMirror, vs::kGeneral, "ValidSrce", kBlankSource, {code});
+  // The message's second argument names the refused field by its number,
+  // as the options view's does for its source codes.
+  if (code.empty()) {
+    return Refuse(in, &kMirror, vs::kGeneral, "ValidSrce", kBlankSource,
+                  {code, std::to_string(field)});
+  }
   QmViewHandle v;
   const Status s = ReadSourceCode(in, code, &v);
   if (s == vs::kSubviewLoad) return 0;  // the open has posted why

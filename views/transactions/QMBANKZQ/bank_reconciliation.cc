@@ -169,13 +169,21 @@ void ReleaseBank(Instance& in, std::string_view trace) {
 // copies its fields.
 Status GetBank(Instance& in) {
   BankReconState& st = StateOf(in);
-  const std::string code = FieldText(in, BANKCODE);
+  std::string code = FieldText(in, BANKCODE);
   if (code.empty()) return 0;
   QmViewHandle b;
   const Status read = ReadBank(in, code, &b);
   if (IsError(read)) {
     Trace(in, "Error retrieving bank details. ");
     return read;
+  }
+  // The bank as the bank view holds it: a code typed in small letters names
+  // the same bank, and the record, the lock and every filter on the bank's
+  // transactions must name it as it is stored.
+  if (const std::string stored = ViewRecord(b).Text(bank::kBankCode);
+      !stored.empty() && stored != code) {
+    SetFieldText(in, BANKCODE, stored);
+    code = stored;
   }
   Trace(in, "GetBank");
   Trace(in, st.locked_bank);
