@@ -130,10 +130,10 @@ void BatchEntryScreen::SetUpFinder(const std::string& name) {
                  " AND RATETYPE != " + FilterQuote("");
       f.ReturnFieldIDs = {CS5::RATETYPE};
     } else if (name == "fecQMBTHD_BT2GLRATE" || name == "fecQMBTHD_BK2GLRATE") {
-      const std::string block = name.substr(10, 4);  // "BT2G" or "BK2G"
-      const Value home = HeaderValue((block + "LCURHM").c_str());
-      const Value type = HeaderValue((block + "LRTTYP").c_str());
-      const Value source = HeaderValue((block + "LCURSR").c_str());
+      const std::string block = name.substr(10, 5);  // kEntryRateBlock or kBankRateBlock
+      const Value home = HeaderValue((block + QM_RATE_FIELD(CURHM)).c_str());
+      const Value type = HeaderValue((block + QM_RATE_FIELD(RTTYP)).c_str());
+      const Value source = HeaderValue((block + QM_RATE_FIELD(CURSR)).c_str());
       f.ViewID = CS6::kRotoId;
       f.Filter = "(HOMECUR = " + FilterQuote(home.Text()) + ") AND (RATETYPE = " +
                  FilterQuote(type.Text()) + ") AND (SOURCECUR = " + FilterQuote(source.Text()) +
@@ -141,7 +141,7 @@ void BatchEntryScreen::SetUpFinder(const std::string& name) {
       f.DisplayFieldIDs = {CS6::RATEDATE, CS6::RATE};
       f.ReturnFieldIDs = {CS6::RATE};
       f.InitKeyType = kStartAtKey;
-      f.InitKeyValue = {home, type, source, HeaderValue((block + "LDATE").c_str())};
+      f.InitKeyValue = {home, type, source, HeaderValue((block + QM_RATE_FIELD(DATE)).c_str())};
     } else if (name == "fecQMBTHD_TAXGROUP") {
       f.ViewID = TX::kRotoId;
       f.DisplayFieldIDs = {TX::GROUPID, TX::TTYPE, 3};
