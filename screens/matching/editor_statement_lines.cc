@@ -15,6 +15,7 @@
 #include "host/ui/names.h"
 #include "matching_rules.h"
 #include "matching_texts.h"
+#include "rules_templates.h"
 
 namespace screens::matching {
 
@@ -34,11 +35,7 @@ constexpr char kNoGroupText[] = "First create a Multiple Match ID before display
 }  // namespace
 
 std::string MatchingEditor::CategoryRowsFilter() const {
-  // Two blanks before the first two operators, as the filter has always had.
-  return std::string(QM_FIELD(QMZQDF, DFAULTCODE)) + "  = " +
-         host::db::FilterQuote(state().RulesTemplate) + " AND " + QM_FIELD(QMZQDF, BANKNO) +
-         "  = " + std::to_string(state().StatementFormatNo) + " AND " +
-         TextCondition(QM_FIELD(QMZQDF, TRANSCODE), "=", "DEFAULTCODE");
+  return matching::CategoryRowsFilter(state().RulesTemplate, state().StatementFormatNo);
 }
 
 int MatchingEditor::option() const { return std::max(0, ListIndex("lOptions")); }

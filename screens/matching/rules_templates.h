@@ -38,5 +38,8 @@ inline constexpr char kFirstNumber[] = "00000001";
 // The rows of a template, each code and category through FilterQuote.
 std::string TemplateFilter(std::string_view code);
 std::string CategoryFilter(std::string_view code, std::int16_t format, std::string_view category);
+// The rows of a template and statement format that name its categories
+// (transaction code DEFAULTCODE), as the category finders list them.
+std::string CategoryRowsFilter(std::string_view code, std::int64_t format);
 
 }  // namespace screens::matching
