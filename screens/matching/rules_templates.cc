@@ -82,14 +82,25 @@ std::string TemplateFilter(std::string_view code) {
 
 std::string CategoryFilter(std::string_view code, std::int16_t format, std::string_view category) {
   return TemplateFilter(code) + " AND " + Condition(QM_FIELD(QMZQDF, BANKNO), "=", format) +
-         " AND " + TextCondition(QM_FIELD(QMZQDF, CATEGORY), "=", category);
+         AndCategory("=", category);
+}
+
+std::string AndCategoryRows() {
+  return " AND " + TextCondition(QM_FIELD(QMZQDF, TRANSCODE), "=", rules_names::kDefaultCode);
+}
+
+std::string AndRuleRows() {
+  return " AND " + TextCondition(QM_FIELD(QMZQDF, TRANSCODE), "!=", rules_names::kDefaultCode);
+}
+
+std::string AndCategory(std::string_view op, std::string_view category) {
+  return " AND " + TextCondition(QM_FIELD(QMZQDF, CATEGORY), op, category);
 }
 
 std::string CategoryRowsFilter(std::string_view code, std::int64_t format) {
   // Two blanks before the first two operators, as the finders have always had.
   return std::string(QM_FIELD(QMZQDF, DFAULTCODE)) + "  = " + host::db::FilterQuote(code) +
-         " AND " + QM_FIELD(QMZQDF, BANKNO) + "  = " + std::to_string(format) + " AND " +
-         TextCondition(QM_FIELD(QMZQDF, TRANSCODE), "=", rules_names::kDefaultCode);
+         " AND " + QM_FIELD(QMZQDF, BANKNO) + "  = " + std::to_string(format) + AndCategoryRows();
 }
 
 }  // namespace screens::matching

@@ -41,5 +41,11 @@ std::string CategoryFilter(std::string_view code, std::int16_t format, std::stri
 // The rows of a template and statement format that name its categories
 // (transaction code DEFAULTCODE), as the category finders list them.
 std::string CategoryRowsFilter(std::string_view code, std::int64_t format);
+// " AND TRANSCODE = "DEFAULTCODE"": only the rows that name a category (a
+// template's own row is its row in OTHER); AndRuleRows: only the rules.
+std::string AndCategoryRows();
+std::string AndRuleRows();
+// " AND CATEGORY op "category"".
+std::string AndCategory(std::string_view op, std::string_view category);
 
 }  // namespace screens::matching
