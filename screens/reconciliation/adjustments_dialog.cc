@@ -25,6 +25,7 @@
 #include "modules/gl_layout.h"
 #include "modules/tx_layout.h"
 #include "screens/framework/optional_fields_form.h"
+#include "screens/framework/tax_grids.h"
 #include "reconciliation_screen.h"
 
 namespace screens::reconciliation {
@@ -36,7 +37,6 @@ namespace QMBCTL = qm::batch::QMBCTL;
 namespace QMTRHD = qm::transactions::QMTRHD;
 namespace core = host::core;
 namespace mod = host::modules;
-using framework::Condition;
 using framework::TextCondition;
 using ui::Value;
 
@@ -425,10 +425,8 @@ bool AdjustmentsDialog::Run() {
     const int row = list_->current_row();
     ui::Finder& finder = list_->Column(QM_FIELD(QMADJ, TAXCLASS1)).finder;
     finder.ViewID = mod::TX0001::kRotoId;
-    finder.Filter =
-        TextCondition(QM_FIELD(mod::TX0001, AUTHORITY), "=", Cell(row, QM_FIELD(QMADJ, TAXAUTH1))) +
-        " AND " + Condition(QM_FIELD(mod::TX0001, CLASSAXIS), "=", 1) + " AND " +
-        Condition(QM_FIELD(mod::TX0001, CLASSTYPE), "=", CellInt(row, QM_FIELD(QMADJ, CLASSTYPE)));
+    finder.Filter = framework::TaxClassFinderFilter(Cell(row, QM_FIELD(QMADJ, TAXAUTH1)),
+                                                    CellInt(row, QM_FIELD(QMADJ, CLASSTYPE)));
     finder.DisplayFieldIDs = {4, 5, 6};
     finder.InitKeyType = 3;
     finder.InitKeyValue = {Value(Cell(row, QM_FIELD(QMADJ, TAXAUTH1))),

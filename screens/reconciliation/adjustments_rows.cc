@@ -10,9 +10,7 @@
 
 #include "QMADJ/layout.h"
 #include "dialog_texts.h"
-#include "QMADJHO/layout.h"
 #include "screens/framework/field_names.h"
-#include "screens/framework/filter_texts.h"
 #include "host/db/filter.h"
 #include "host/ui/names.h"
 #include "modules/gl_layout.h"
@@ -25,7 +23,6 @@ namespace screens::reconciliation {
 
 namespace ui = host::ui;
 namespace QMADJ = qm::batch::QMADJ;
-namespace QMADJHO = qm::batch::QMADJHO;
 using ui::Value;
 
 std::string AdjustmentsDialog::Cell(int row, const char* field) const {
@@ -186,17 +183,10 @@ void AdjustmentsDialog::OptionalFields(int row) {
   }
   if (s_.messages().ErrorCount() > 0) s_.messages().ShowErrors();
   optional_changed_ = false;
-  // The values of the row's header and details, which share its key.
-  using framework::Condition;
-  using framework::TextCondition;
-  const std::string filter =
-      TextCondition(QM_FIELD(QMADJHO, BANKCODE), "=",
-                    adj_->FieldValue(QM_FIELD(QMADJ, BANKCODE)).Text()) +
-      " AND " +
-      TextCondition(QM_FIELD(QMADJHO, REFERENCE), "=",
-                    adj_->FieldValue(QM_FIELD(QMADJ, REFERENCE)).Text()) +
-      " AND " +
-      Condition(QM_FIELD(QMADJHO, COUNTER), "=", adj_->FieldValue(QM_FIELD(QMADJ, COUNTER)).Int());
+  const std::string filter = framework::StatementLineValuesFilter(
+      adj_->FieldValue(QM_FIELD(QMADJ, BANKCODE)).Text(),
+      adj_->FieldValue(QM_FIELD(QMADJ, REFERENCE)).Text(),
+      adj_->FieldValue(QM_FIELD(QMADJ, COUNTER)).Int());
   framework::OptionalFieldsRequest request;
   request.program = s_.row().program_id;
   request.session = &s_.UISession()->session();
