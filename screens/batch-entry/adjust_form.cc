@@ -8,6 +8,7 @@
 #include "apply_form.h"
 #include "batch_entry_screen.h"
 #include "batch_layouts.h"
+#include "screens/framework/filter_texts.h"
 #include "form_steps.h"
 #include "host/services/session.h"
 #include "host/ui/field_edit.h"
@@ -73,8 +74,9 @@ void ApplyAmountsForm::Adjust() {
       form.PostedAdjQuery = posted_->Get(ui::props::kBrowseFilter).Text() + " AND " +
                             ui::FilterEquals(QM_FIELD(QMBTSD, DOCNUMBER),
                                              Text(posted_, QM_FIELD(QMBTSD, DOCNUMBER))) +
-                            " AND PAYNUMBER = " +
-                            std::to_string(posted_->FieldValue(QM_FIELD(QMBTSD, PAYNUMBER)).Int());
+                            " AND " +
+                            framework::Condition(QM_FIELD(QMBTSD, PAYNUMBER), "=",
+                                                 posted_->FieldValue(QM_FIELD(QMBTSD, PAYNUMBER)).Int());
     }
     form.MoveToGrid();
     form.LoadingBatch = false;

@@ -8,6 +8,7 @@
 #include "apply_form.h"
 #include "batch_entry_screen.h"
 #include "batch_layouts.h"
+#include "screens/framework/filter_texts.h"
 #include "form_steps.h"
 #include "host/core/decimal.h"
 #include "host/core/text.h"
@@ -375,7 +376,7 @@ void ApplyAmountsForm::StartingValueFinder(ui::Event& e) {
   } else {
     f.Filter = ui::FilterEquals(QM_FIELD(QMALLOC, IDCUST), payer);
   }
-  f.Filter += " AND SWPAID = 0";
+  f.Filter += " AND " + framework::Condition(QM_FIELD(QMALLOC, SWPAID), "=", 0);
   // The order's field first, then the document, its payment and dates.
   constexpr std::int32_t leading[7] = {2, 18, 5, 17, 24, 16, 27};
   const std::int32_t first = leading[std::clamp(order, 0, 6)];

@@ -10,6 +10,7 @@
 #include "host/core/decimal.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
+#include "screens/framework/filter_texts.h"
 #include "modules/ap_layout.h"
 #include "modules/ar_layout.h"
 
@@ -17,6 +18,7 @@ namespace screens::batch_entry {
 
 namespace AP0025 = host::modules::AP0025;
 namespace AR0036 = host::modules::AR0036;
+using framework::Condition;
 
 namespace {
 
@@ -62,18 +64,22 @@ StartingField StartingFieldOf(std::int32_t order, bool payables) {
 }
 
 std::optional<DocumentSelection> SelectDocuments(const SelectionFacts& f) {
+  // The A/R list (QMALLOC) and the A/P list (QMAPOBS) name the fields
+  // they share alike.
   DocumentSelection s;
   const std::string customer = Trimmed(f.start_customer);
+  const std::string unpaid = " AND " + Condition(QM_FIELD(QMALLOC, SWPAID), "=", 0);
   if (f.payables) {
-    s.filter = "IDVEND = " + QuoteTyped(f.payer) + " AND SWPAID = 0";
+    s.filter = Condition(QM_FIELD(QMAPOBS, IDVEND), "=", QuoteTyped(f.payer)) + unpaid;
     s.key = 9;
   } else if (f.national) {
-    s.filter = "IDNATACCT = " + QuoteTyped(f.payer);
-    if (!customer.empty()) s.filter += " AND IDCUST >= " + QuoteTyped(customer);
-    s.filter += " AND SWPAID = 0";
+    s.filter = Condition(QM_FIELD(QMALLOC, IDNATACCT), "=", QuoteTyped(f.payer));
+    if (!customer.empty())
+      s.filter += " AND " + Condition(QM_FIELD(QMALLOC, IDCUST), ">=", QuoteTyped(customer));
+    s.filter += unpaid;
     s.key = 11;
   } else {
-    s.filter = "IDCUST = " + QuoteTyped(f.payer) + " AND SWPAID = 0";
+    s.filter = Condition(QM_FIELD(QMALLOC, IDCUST), "=", QuoteTyped(f.payer)) + unpaid;
     s.key = 10;
   }
   const std::int32_t order = f.order >= 0 && f.order < OrderCount(f.payables) ? f.order : 0;
@@ -88,7 +94,7 @@ std::optional<DocumentSelection> SelectDocuments(const SelectionFacts& f) {
       if (!text.empty()) {
         host::core::Decimal amount;
         if (host::core::Decimal::Parse(text, &amount) != 0) return std::nullopt;
-        s.filter += " AND AMTPYMRMTC >= " + amount.ToString();
+        s.filter += " AND " + Condition(QM_FIELD(QMALLOC, AMTPYMRMTC), ">=", amount.ToString());
       }
       break;
     }
@@ -100,14 +106,18 @@ std::optional<DocumentSelection> SelectDocuments(const SelectionFacts& f) {
   }
   if (const std::int32_t key = kOrderKeys[order][f.payables ? 0 : 1]; key >= 0) s.key = key;
   if (order == 6) s.key = f.national ? 11 : 10;
+  const auto type = [](const char* op, int n) {
+    return Condition(QM_FIELD(QMALLOC, TXTTRXTYPE), op, n);
+  };
   if (f.show >= 1 && f.show <= 3) {
-    s.filter += " AND TXTTRXTYPE = " + std::to_string(f.show);
+    s.filter += " AND " + type("=", f.show);
   } else if (f.mode == 3) {
-    s.filter += " AND (TXTTRXTYPE = 1 OR TXTTRXTYPE = 2 OR TXTTRXTYPE = 4)";
+    s.filter += " AND (" + type("=", 1) + " OR " + type("=", 2) + " OR " + type("=", 4) + ")";
   }
   if (f.refund && !f.payables) {
-    if (f.national) s.filter += " AND IDCUST = " + QuoteTyped(f.payer);
-    s.filter += " AND (TXTTRXTYPE != 1 AND TXTTRXTYPE != 2)";
+    if (f.national)
+      s.filter += " AND " + Condition(QM_FIELD(QMALLOC, IDCUST), "=", QuoteTyped(f.payer));
+    s.filter += " AND (" + type("!=", 1) + " AND " + type("!=", 2) + ")";
   }
   return s;
 }
@@ -134,8 +144,11 @@ std::string PostedTypeCode(std::int32_t doc_type) {
 }
 
 PrepayFinderSetup PrepayFinderFor(const PrepayFacts& f) {
+  // The A/P documents (AP0025) and the A/R ones (AR0036) name SWPAID alike.
   PrepayFinderSetup s;
-  const std::string unpaid = " AND SWPAID = 0";
+  const std::string unpaid = " AND " + Condition(QM_FIELD(AP0025, SWPAID), "=", 0);
+  const auto ap_type = [](int n) { return Condition(QM_FIELD(AP0025, TXTTRXTYPE), "=", n); };
+  const auto ar_type = [](int n) { return Condition(QM_FIELD(AR0036, TRXTYPETXT), "=", n); };
   if (f.mode == 1 && f.payables) {
     if (f.doc_type == 1 && f.po_active && f.select_from == 0) {
       s = {"PO0620", {16, 35, 15, 41, 42, 12, 37},
@@ -144,15 +157,16 @@ PrepayFinderSetup PrepayFinderFor(const PrepayFacts& f) {
       s.view = AP0025::kRotoId;
       s.display = f.doc_type == 1 ? std::vector<std::int32_t>{5, 2, 3, 4, 5, 6, 24, 30}
                                   : std::vector<std::int32_t>{9, 2, 3, 4, 5, 6, 24, 30};
-      s.filter = "IDVEND = " + QuoteTyped(f.payer) + " AND (TXTTRXTYPE = 1 OR TXTTRXTYPE = 2) " + unpaid;
+      s.filter = Condition(QM_FIELD(AP0025, IDVEND), "=", QuoteTyped(f.payer)) + " AND (" +
+                 ap_type(1) + " OR " + ap_type(2) + ") " + unpaid;
       s.returned = 2;
     }
   } else if (f.mode == 1) {
     s.view = AR0036::kRotoId;
-    s.filter = "IDCUST = " + QuoteTyped(f.line_code);
+    s.filter = Condition(QM_FIELD(AR0036, IDCUST), "=", QuoteTyped(f.line_code));
     if (f.national && !Trimmed(f.start_customer).empty())
-      s.filter += " AND IDNATACCT = " + QuoteTyped(f.start_customer);
-    s.filter += " AND (TRXTYPETXT = 1 OR TRXTYPETXT = 2)" + unpaid;
+      s.filter += " AND " + Condition(QM_FIELD(AR0036, IDNATACCT), "=", QuoteTyped(f.start_customer));
+    s.filter += " AND (" + ar_type(1) + " OR " + ar_type(2) + ")" + unpaid;
     switch (f.doc_type) {
       case 1:
         s.display = f.national ? std::vector<std::int32_t>{5, 2, 1, 3, 4, 6, 10, 45}
@@ -172,19 +186,21 @@ PrepayFinderSetup PrepayFinderFor(const PrepayFacts& f) {
   } else if (f.mode == 3 && f.payables) {
     s = {AP0025::kRotoId,
          {2, 3, 4, 5, 6, 9, 24, 30},
-         "IDVEND = " + QuoteTyped(f.payer) + " AND (TXTTRXTYPE = 3 OR TXTTRXTYPE = 10) AND (SWPAID = 0)",
+         Condition(QM_FIELD(AP0025, IDVEND), "=", QuoteTyped(f.payer)) + " AND (" + ap_type(3) +
+             " OR " + ap_type(10) + ") AND (" + Condition(QM_FIELD(AP0025, SWPAID), "=", 0) + ")",
          2};
   } else if (f.mode == 3) {
-    const std::string tail = unpaid +
-                             " AND (TRXTYPETXT = 3 OR TRXTYPETXT = 5 OR TRXTYPETXT = 10 OR "
-                             "TRXTYPETXT = 11)";
+    const std::string tail = unpaid + " AND (" + ar_type(3) + " OR " + ar_type(5) + " OR " +
+                             ar_type(10) + " OR " + ar_type(11) + ")";
     if (f.national) {
       s = {AR0036::kRotoId,
            {2, 1, 3, 4, 5, 6, 10, 45},
-           "IDNATACCT = " + QuoteTyped(f.line_code) + " AND IDCUST = " + QuoteTyped(f.payer) + tail,
+           Condition(QM_FIELD(AR0036, IDNATACCT), "=", QuoteTyped(f.line_code)) + " AND " +
+               Condition(QM_FIELD(AR0036, IDCUST), "=", QuoteTyped(f.payer)) + tail,
            2};
     } else {
-      s = {AR0036::kRotoId, {2, 3, 4, 5, 6, 10, 45}, "IDCUST = " + QuoteTyped(f.payer) + tail, 2};
+      s = {AR0036::kRotoId, {2, 3, 4, 5, 6, 10, 45},
+           Condition(QM_FIELD(AR0036, IDCUST), "=", QuoteTyped(f.payer)) + tail, 2};
     }
   }
   return s;

@@ -65,7 +65,7 @@ void BatchEntryScreen::BatchNumberButton(std::int32_t kind, ui::Event& e) {
     try {
       ui::Finder& f =
           static_cast<ui::FieldEditControl&>(control().Item("fecQMBCTL_BATCHID")).finder();
-      f.Filter = "ACTIVESW = " + host::db::FilterQuote("A");
+      f.Filter = ActiveBatchesFilter();
     } catch (...) {
       errors().Clear();
     }

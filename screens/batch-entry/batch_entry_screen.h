@@ -62,6 +62,10 @@ std::string Trimmed(const std::string& text);
 std::string QuoteTyped(const std::string& value);
 // The browse of a batch's entries (the batch number quoted).
 std::string EntriesFilter(const std::string& batch);
+// The rows of one entry: its lines, or its values.
+std::string EntryRowsFilter(const std::string& batch, const std::string& entry);
+// The batch finder's filter: only active batches.
+std::string ActiveBatchesFilter();
 
 // What the Print button does once an entry is shown or saved.
 enum class PrintButton { kEnable, kLeave, kDisable };

@@ -140,7 +140,8 @@ void BatchEntryScreen::PrepareCurrencyFinder() {
     finder.DisplayFieldIDs = {BK::CURN};
     finder.ReturnFieldIDs = {BK::CURN};
     finder.InitKeyValue = {Value(gb_.BankCode), HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR))};
-    finder.Filter = "BANK  = " + host::db::FilterQuote(gb_.BankCode);
+    // Two blanks before the operator, as the finder has always had.
+    finder.Filter = std::string(QM_FIELD(BK, BANK)) + "  = " + host::db::FilterQuote(gb_.BankCode);
   } else {
     namespace CS = host::modules::CS0003;
     finder.ViewID = CS::kRotoId;

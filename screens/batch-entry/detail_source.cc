@@ -154,9 +154,10 @@ void BatchEntryScreen::DetailRecordChanged(std::int32_t reason, const std::strin
         TryStep([&] { d.Update(); });
         read_row();
         if (!gb_.BatchViewOnly && !gb_.BatchReadyToPost) Enable(kSaveButton, true);
-      } else if (OfSet(field, "AMTTAX") || OfSet(field, "BASETAX")) {
+      } else if (OfSet(field, QM_FIELD_STEM(QMBTDT, AMTTAX)) || OfSet(field, QM_FIELD_STEM(QMBTDT, BASETAX))) {
         TryStep([&] { CalculateLineTax(); });
-      } else if (OfSet(field, "SWTAXINCL") || OfSet(field, "TAXCLASS")) {
+      } else if (OfSet(field, QM_FIELD_STEM(QMBTDT, SWTAXINCL)) ||
+                 OfSet(field, QM_FIELD_STEM(QMBTDT, TAXCLASS))) {
         if (field == QM_FIELD(QMBTDT, SWTAXINCL1) || field == QM_FIELD(QMBTDT, TAXCLASS1))
           TryStep([&] { RefreshTaxTotals(); });
       } else if (field == QM_FIELD(QMBTDT, SWMANLTX)) {

@@ -5,6 +5,7 @@
 #include "batch_layouts.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
+#include "screens/framework/filter_texts.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
@@ -358,8 +359,17 @@ std::string BatchEntryScreen::CaughtText() {
 std::string QuoteTyped(const std::string& value) { return host::db::FilterQuote(Trimmed(value)); }
 
 std::string EntriesFilter(const std::string& batch) {
-  return "BATCHID = " + host::db::FilterQuote(batch) + " AND ENTRYNO > " +
-         host::db::FilterQuote("00000");
+  return framework::TextCondition(QM_FIELD(QMBTHD, BATCHID), "=", batch) + " AND " +
+         framework::TextCondition(QM_FIELD(QMBTHD, ENTRYNO), ">", "00000");
+}
+
+std::string EntryRowsFilter(const std::string& batch, const std::string& entry) {
+  return framework::TextCondition(QM_FIELD(QMBTDT, BATCHID), "=", batch) + " AND " +
+         framework::TextCondition(QM_FIELD(QMBTDT, ENTRYNO), "=", entry);
+}
+
+std::string ActiveBatchesFilter() {
+  return framework::TextCondition(QM_FIELD(QMBCTL, ACTIVESW), "=", "A");
 }
 
 std::string Trimmed(const std::string& text) { return std::string(host::core::TrimBlanksBothEnds(text)); }

@@ -5,6 +5,7 @@
 #include "batch_layouts.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
+#include "screens/framework/filter_texts.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
@@ -208,9 +209,8 @@ bool BatchEntryScreen::AskSaveChanges() {
 }
 
 bool BatchEntryScreen::RequeryDetails() {
-  const std::string filter =
-      "BATCHID = " + host::db::FilterQuote(BatchValue(QM_FIELD(QMBCTL, BATCHID)).Text()) +
-      " AND ENTRYNO = " + host::db::FilterQuote(HeaderValue(QM_FIELD(QMBTHD, ENTRYNO)).Text());
+  const std::string filter = EntryRowsFilter(BatchValue(QM_FIELD(QMBCTL, BATCHID)).Text(),
+                                             HeaderValue(QM_FIELD(QMBTHD, ENTRYNO)).Text());
   // The guard holds the line reactions off while the lines change; it is
   // cleared whatever the query answers.
   line_guard_ = true;
@@ -266,15 +266,19 @@ void BatchEntryScreen::DeleteEntry() {
       // batch's entries are the browse again.
       gb_.EntryMode = kNoEntryInEdit;
       gb_.CurrentEntryNo.clear();
-      const std::string batch = host::db::FilterQuote(BatchValue(QM_FIELD(QMBCTL, BATCHID)).Text());
-      const std::string entry = host::db::FilterQuote(number);
+      const std::string batch =
+          framework::TextCondition(QM_FIELD(QMBTHD, BATCHID), "=",
+                                   BatchValue(QM_FIELD(QMBCTL, BATCHID)).Text());
+      const auto entry = [&](const char* op) {
+        return " AND " + framework::TextCondition(QM_FIELD(QMBTHD, ENTRYNO), op, number);
+      };
       bool moved = false;
       SuspendLineEvents();
       try {
-        header.FilterSelect("BATCHID = " + batch + " AND ENTRYNO > " + entry, true, 0, 1);
+        header.FilterSelect(batch + entry(">"), true, 0, 1);
         moved = header.FilterFetch(false);
         if (!moved) {
-          header.FilterSelect("BATCHID = " + batch + " AND ENTRYNO < " + entry, false, 0, 1);
+          header.FilterSelect(batch + entry("<"), false, 0, 1);
           moved = header.FilterFetch(false) &&
                   std::stoi("0" + HeaderValue(QM_FIELD(QMBTHD, ENTRYNO)).Text()) > 0;
         }

@@ -157,7 +157,9 @@ bool BatchEntryScreen::RequiredOptionalField(ui::DataSource& values, std::int32_
   ui::DataSource* setup = gb_.OptFieldSetupDS;
   if (setup == nullptr || !setup->active()) return false;
   try {
-    const std::string field = values.FieldValue("OPTFIELD").Text();
+    const std::string field =
+        values.FieldValue(location == 0 ? QM_FIELD(QMBTHDO, OPTFIELD) : QM_FIELD(QMBTDTO, OPTFIELD))
+            .Text();
     setup->Init();
     setup->Put(QM_FIELD(QMOFD, LOCATION), Value(location), false);
     setup->Put(QM_FIELD(QMOFD, OPTFIELD), Value(field), false);

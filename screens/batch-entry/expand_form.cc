@@ -108,9 +108,9 @@ bool ExpandForm::OnlyEftTabEditable() const {
 }
 
 bool ExpandForm::RatesAsOpened() const {
-  return HeaderText(rate_block_ + "RTTYP") == opened_rate_type_ &&
-         HeaderText(rate_block_ + QM_FIELD(QMBTHD, DATE)) == opened_rate_date_ &&
-         HeaderText(rate_block_ + "RATE") == opened_rate_;
+  return HeaderText(rate_block_ + QM_RATE_FIELD(RTTYP)) == opened_rate_type_ &&
+         HeaderText(rate_block_ + QM_RATE_FIELD(DATE)) == opened_rate_date_ &&
+         HeaderText(rate_block_ + QM_RATE_FIELD(RATE)) == opened_rate_;
 }
 
 std::string ExpandForm::StringOf(std::int32_t number) const {

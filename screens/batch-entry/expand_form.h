@@ -64,9 +64,10 @@ class ExpandForm {
     const char* suffix;
     std::int32_t tab_caption, panel_caption;
   };
-  static constexpr RateRow kRateRows[] = {{"CURHM", 1365, 1589}, {"RTTYP", 1275, 1275},
-                                          {"CURSR", 1367, 1214}, {QM_FIELD(QMBTHD, DATE), 1368, 1368},
-                                          {"RATE", 1369, 1369},  {"SPRD", 0, 0}};
+  static constexpr RateRow kRateRows[] = {
+      {QM_RATE_FIELD(CURHM), 1365, 1589}, {QM_RATE_FIELD(RTTYP), 1275, 1275},
+      {QM_RATE_FIELD(CURSR), 1367, 1214}, {QM_RATE_FIELD(DATE), 1368, 1368},
+      {QM_RATE_FIELD(RATE), 1369, 1369},  {QM_RATE_FIELD(SPRD), 0, 0}};
   // The Rates tab's controls end so; the rate panel's are named by role.
   static constexpr char kTabSuffix[] = "_MD";
   static constexpr char kPanelSuffix[] = "_MC";
@@ -133,7 +134,7 @@ class ExpandForm {
   bool tab_shown_rates_ = false;
   bool tab_shown_eft_ = false;
   bool eft_frame_enabled_ = true;
-  std::string rate_block_;  // "BT2GL", "BK2GL" or "MS2GL" in mode 2
+  std::string rate_block_;  // a rate block (kEntryRateBlock ...) in mode 2
   // Mode 2: the rate type, rate date and rate shown when the form opened.
   // Closing with all three as they were keeps nothing (the typing was put
   // back), whatever was typed between.

@@ -140,19 +140,19 @@ void ExpandForm::BuildPayeeTabs() {
     ui::Control& frame = Frame(kFrames[kRatesTab], kFrameTop, kFrameHeight);
     double y = kFrameTop + 300;
     for (const RateRow& r : kRateRows) {
-      const std::string field = std::string("MS2GL") + r.suffix;
+      const std::string field = std::string(kPayeeRateBlock) + r.suffix;
       const std::string name = "fecQMBTHD_" + field + kTabSuffix;
       auto& fe = Field(name, &frame, inner, y, kColumnWidth);
       fe.Bind(header_, field);
-      if (std::string(r.suffix) == QM_FIELD(QMBTHD, DATE)) {
+      if (std::string(r.suffix) == QM_RATE_FIELD(DATE)) {
         fe.ShowButtons(true, false);
         fe.On(ui::events::kButtonClick,
-              [this, name](ui::Event& e) { RateDateFinder(e, name, "MS2GL"); });
+              [this, name](ui::Event& e) { RateDateFinder(e, name, kPayeeRateBlock); });
       }
       fe.On(ui::events::kChange, [this](ui::Event&) {
         if (loading_) return;
         changed_ = true;
-        RateChanged("MS2GL", kTabSuffix);
+        RateChanged(kPayeeRateBlock, kTabSuffix);
       });
       form_->Add(ui::ControlKind::kLabel, std::string("lbl") + r.suffix + kTabSuffix,
                  ui::kNoIndex, &frame)
@@ -210,7 +210,7 @@ void ExpandForm::BuildRatePanel() {
   for (const RateRow& r : kRateRows) {
     const std::string name = std::string("fecRate") + r.suffix + kPanelSuffix;
     auto& fe = Field(name, &panel, left, y, width);
-    if (std::string(r.suffix) == QM_FIELD(QMBTHD, DATE)) {
+    if (std::string(r.suffix) == QM_RATE_FIELD(DATE)) {
       fe.ShowButtons(true, false);
       fe.On(ui::events::kButtonClick,
             [this, name](ui::Event& e) { RateDateFinder(e, name, rate_block_); });
@@ -263,7 +263,7 @@ void ExpandForm::SetCaptions() {
   }
   for (const RateRow& r : kRateRows) {
     if (r.tab_caption == 0) continue;
-    form_->Item(std::string("fecQMBTHD_MS2GL") + r.suffix + kTabSuffix)
+    form_->Item(std::string("fecQMBTHD_") + kPayeeRateBlock + r.suffix + kTabSuffix)
         .Set(ui::props::kCaption, StringOf(r.tab_caption));
     form_->Item(std::string("fecRate") + r.suffix + kPanelSuffix)
         .Set(ui::props::kCaption, StringOf(r.panel_caption));

@@ -71,13 +71,13 @@ void ExpandForm::SetupPayeeRates() {
   const std::string home = HeaderText(QM_FIELD(QMBTHD, MS2GLCURHM));
   tab_shown_rates_ = multicurrency && !payee.empty() && payee != home;
   if (!tab_shown_rates_) return;
-  ShowRateDescriptions("MS2GL", kTabSuffix);
+  ShowRateDescriptions(kPayeeRateBlock, kTabSuffix);
   // The payee's own rate is typed only for a currency of its own: neither
   // the bank's, the entry's nor the functional one.
   const bool own = payee != HeaderText(QM_FIELD(QMBTHD, BK2GLCURSR)) &&
                    payee != HeaderText(QM_FIELD(QMBTHD, BT2GLCURSR)) && payee != home;
-  for (const char* f : {"RTTYP", QM_FIELD(QMBTHD, DATE), "RATE"}) {
-    Enable(std::string("fecQMBTHD_MS2GL") + f + kTabSuffix, own && !ReadOnly());
+  for (const char* f : {QM_RATE_FIELD(RTTYP), QM_RATE_FIELD(DATE), QM_RATE_FIELD(RATE)}) {
+    Enable(std::string("fecQMBTHD_") + kPayeeRateBlock + f + kTabSuffix, own && !ReadOnly());
   }
   SetShown(std::string("fecQMBTHD_MS2GLSPRD") + kTabSuffix,
            own && header_->FieldValue(QM_FIELD(QMBTHD, MS2GLSPRD)).Number() != 0);

@@ -25,8 +25,8 @@ constexpr double kPanelExtraHeight = 365, kPanelExtraWidth = 55;
 constexpr std::int32_t kBankAmountLabel = 21213, kSourceAmountLabel = 21215;
 // The amount beside the functional amount, by rate block.
 std::string BlockAmount(const std::string& block) {
-  if (block == "BT2GL") return QM_FIELD(QMBTHD, BTCHAMOUNT);
-  return block == "MS2GL" ? QM_FIELD(QMBTHD, MISCAMOUNT) : QM_FIELD(QMBTHD, BANKAMOUNT);
+  if (block == kEntryRateBlock) return QM_FIELD(QMBTHD, BTCHAMOUNT);
+  return block == kPayeeRateBlock ? QM_FIELD(QMBTHD, MISCAMOUNT) : QM_FIELD(QMBTHD, BANKAMOUNT);
 }
 
 // Cell n (from 1) of a text list; "" outside it.
@@ -41,8 +41,8 @@ void ExpandForm::RateDateFinder(ui::Event& e, const std::string& control,
   if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder || block.empty()) return;
   // The rates of the block's currencies and rate type, from its own date.
   ui::Finder& f = static_cast<ui::FieldEditControl&>(form_->Item(control)).finder();
-  const std::string home = HeaderText(block + "CURHM"), type = HeaderText(block + "RTTYP"),
-                    source = HeaderText(block + "CURSR");
+  const std::string home = HeaderText(block + QM_RATE_FIELD(CURHM)), type = HeaderText(block + QM_RATE_FIELD(RTTYP)),
+                    source = HeaderText(block + QM_RATE_FIELD(CURSR));
   f.ViewID = CS::CS0006::kRotoId;
   f.Filter = "(" + ui::FilterEquals(QM_FIELD(CS::CS0006, HOMECUR), home) + ") AND (" +
              ui::FilterEquals(QM_FIELD(CS::CS0006, RATETYPE), type) + ") AND (" +
@@ -51,7 +51,7 @@ void ExpandForm::RateDateFinder(ui::Event& e, const std::string& control,
   f.ReturnFieldIDs = {CS::CS0006::RATEDATE};
   f.InitKeyType = 1;
   f.InitKeyValue = {Value(home), Value(type), Value(source),
-                    header_->FieldValue(block + QM_FIELD(QMBTHD, DATE))};
+                    header_->FieldValue(block + QM_RATE_FIELD(DATE))};
 }
 void ExpandForm::SetupRateDetails() {
   form_->Set(ui::props::kCaption, gb_.SubformCaption);
@@ -62,7 +62,9 @@ void ExpandForm::SetupRateDetails() {
   const bool transfer =
       gb_.BatchDS != nullptr && gb_.BatchDS->active() &&
       gb_.BatchDS->FieldValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int() == kTransferBatch;
-  rate_block_ = gb_.RateSet == kEntryRateSet ? "BT2GL" : transfer ? "MS2GL" : "BK2GL";
+  rate_block_ = gb_.RateSet == kEntryRateSet ? kEntryRateBlock
+                 : transfer                     ? kPayeeRateBlock
+                                                : kBankRateBlock;
   for (const RateRow& r : kRateRows) {
     static_cast<ui::FieldEditControl&>(form_->Item(std::string("fecRate") + r.suffix + kPanelSuffix))
         .Bind(header_, rate_block_ + r.suffix);
@@ -70,13 +72,13 @@ void ExpandForm::SetupRateDetails() {
   auto& functional = static_cast<ui::FieldEditControl&>(
       form_->Item(std::string("fecFUNCAMOUNT") + kPanelSuffix));
   functional.Bind(header_, QM_FIELD(QMBTHD, FUNCAMOUNT));
-  functional.SetDecimals(CurrencyDecimals(rate_block_ + "CURHM"));
+  functional.SetDecimals(CurrencyDecimals(rate_block_ + QM_RATE_FIELD(CURHM)));
   auto& amount =
       static_cast<ui::FieldEditControl&>(form_->Item(std::string("fecAMOUNT") + kPanelSuffix));
   const bool entry_block = gb_.RateSet == kEntryRateSet;
   if (!entry_block) {
     amount.Bind(header_, BlockAmount(rate_block_));
-    amount.SetDecimals(CurrencyDecimals(rate_block_ + "CURSR"));
+    amount.SetDecimals(CurrencyDecimals(rate_block_ + QM_RATE_FIELD(CURSR)));
   }
   SetShown(std::string("fecAMOUNT") + kPanelSuffix, !entry_block);
   SetShown(std::string("lblAMOUNT") + kPanelSuffix, !entry_block);
@@ -86,20 +88,20 @@ void ExpandForm::SetupRateDetails() {
   ShowRateDescriptions(rate_block_, kPanelSuffix);
   // An entry in its home currency has no rate to type: in a transfer batch
   // the transfer bank's block decides, in the others the entry's.
-  const std::string decides = transfer ? "MS2GL" : "BT2GL";
-  const bool locked = HeaderText(decides + "CURSR") == HeaderText(decides + "CURHM");
+  const std::string decides = transfer ? kPayeeRateBlock : kEntryRateBlock;
+  const bool locked = HeaderText(decides + QM_RATE_FIELD(CURSR)) == HeaderText(decides + QM_RATE_FIELD(CURHM));
   const bool editable = !locked && !ReadOnly();
   Enable(std::string("fecRateRTTYP") + kPanelSuffix, editable);
   Enable(std::string("fecRateDATE") + kPanelSuffix, editable);
   Enable(std::string("fecRateRATE") + kPanelSuffix, editable);
   form_->Item(std::string("fecRateRATE") + kPanelSuffix).Set(ui::props::kLocked, locked);
   SetShown(std::string("fecRateSPRD") + kPanelSuffix,
-           header_->FieldValue(rate_block_ + "SPRD").Number() != 0);
+           header_->FieldValue(rate_block_ + QM_RATE_FIELD(SPRD)).Number() != 0);
   Enable(std::string("fecRateSPRD") + kPanelSuffix, editable);
   form_->Item("cmdRatesClose").Set(ui::props::kCancel, true);
-  opened_rate_type_ = HeaderText(rate_block_ + "RTTYP");
-  opened_rate_date_ = HeaderText(rate_block_ + QM_FIELD(QMBTHD, DATE));
-  opened_rate_ = HeaderText(rate_block_ + "RATE");
+  opened_rate_type_ = HeaderText(rate_block_ + QM_RATE_FIELD(RTTYP));
+  opened_rate_date_ = HeaderText(rate_block_ + QM_RATE_FIELD(DATE));
+  opened_rate_ = HeaderText(rate_block_ + QM_RATE_FIELD(RATE));
 }
 
 std::string ExpandForm::Lookup(const char* view, const std::vector<std::string>& source,
@@ -129,15 +131,15 @@ void ExpandForm::ShowRateDescriptions(const std::string& block, const char* suff
   const auto label = [&](const char* role, const std::string& text) {
     form_->Item(std::string("lbl") + role + suffix).Set(ui::props::kCaption, text);
   };
-  label("CURHM", Lookup(CS::CS0003::kRotoId, {block + "CURHM"}, {n(CS::CS0003::CURID)},
+  label(QM_RATE_FIELD(CURHM), Lookup(CS::CS0003::kRotoId, {block + QM_RATE_FIELD(CURHM)}, {n(CS::CS0003::CURID)},
                         currency_name));
-  label("CURSR", Lookup(CS::CS0003::kRotoId, {block + "CURSR"}, {n(CS::CS0003::CURID)},
+  label(QM_RATE_FIELD(CURSR), Lookup(CS::CS0003::kRotoId, {block + QM_RATE_FIELD(CURSR)}, {n(CS::CS0003::CURID)},
                         currency_name));
-  label("RTTYP", Lookup(CS::CS0004::kRotoId, {block + "RTTYP"}, {n(CS::CS0004::RATETYPE)},
+  label(QM_RATE_FIELD(RTTYP), Lookup(CS::CS0004::kRotoId, {block + QM_RATE_FIELD(RTTYP)}, {n(CS::CS0004::RATETYPE)},
                         n(CS::CS0004::DESC)));
-  label(QM_FIELD(QMBTHD, DATE),
-        Cell(date_match_texts_, header_->FieldValue(block + "DTMTH").Int()));
-  label("RATE", Cell(operator_texts_, header_->FieldValue(block + "OP").Int()));
+  label(QM_RATE_FIELD(DATE),
+        Cell(date_match_texts_, header_->FieldValue(block + QM_RATE_FIELD(DTMTH)).Int()));
+  label(QM_RATE_FIELD(RATE), Cell(operator_texts_, header_->FieldValue(block + QM_RATE_FIELD(OP)).Int()));
 }
 
 void ExpandForm::RateChanged(const std::string& block, const char* suffix) {

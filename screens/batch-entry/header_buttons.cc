@@ -20,6 +20,7 @@
 #include "modules/ar_layout.h"
 #include "modules/cs_layout.h"
 #include "modules/tx_layout.h"
+#include "screens/framework/filter_texts.h"
 #include "screens/framework/system_manager.h"
 
 namespace screens::batch_entry {
@@ -27,6 +28,7 @@ namespace screens::batch_entry {
 namespace QMOPTIO = qm::setup::QMOPTIO;
 
 namespace ui = host::ui;
+using framework::TextCondition;
 using host::db::FilterQuote;
 using ui::Value;
 
@@ -110,8 +112,8 @@ void BatchEntryScreen::SetUpFinder(const std::string& name) {
     ui::Finder& f = static_cast<ui::FieldEditControl&>(control().Item(name)).finder();
     const std::string bank = BatchValue(QM_FIELD(QMBCTL, BANKCODE)).Text();
     if (name == "fecQMBTHD_ENTRYNO") {
-      f.Filter = "BATCHID = " + FilterQuote(control().Item("fecQMBCTL_BATCHID")
-                                                .Get(ui::props::kText).Text());
+      f.Filter = TextCondition(QM_FIELD(QMBTHD, BATCHID), "=",
+                               control().Item("fecQMBCTL_BATCHID").Get(ui::props::kText).Text());
       f.InitKeyType = kStartOfFilter;
     } else if (name == "fecQMBTHD_REFERENCE") {
       // The references the bank has used: its posted transactions, keyed
@@ -120,28 +122,28 @@ void BatchEntryScreen::SetUpFinder(const std::string& name) {
       f.ViewID = History::kRotoId;
       f.DisplayFieldIDs = {History::REFERENCE, History::DATE, History::TEXTDESC};
       f.ReturnFieldIDs = {History::REFERENCE};
-      f.Filter = "BANKCODE = " + FilterQuote(bank);
+      f.Filter = TextCondition(QM_FIELD(History, BANKCODE), "=", bank);
       f.InitKeyType = kStartAtKey;
       f.InitKeyValue = {HeaderValue(QM_FIELD(QMBTHD, BANKCODE)),
                         Value(RightAlignValue(HeaderValue(QM_FIELD(QMBTHD, REFERENCE)), 0, 12))};
     } else if (name == "fecQMBTHD_BT2GLRTTYP") {
       f.ViewID = CS5::kRotoId;
-      f.Filter = "HOMECUR = " + FilterQuote(main().company().functional_currency) +
-                 " AND RATETYPE != " + FilterQuote("");
+      f.Filter = TextCondition(QM_FIELD(CS5, HOMECUR), "=", main().company().functional_currency) +
+                 " AND " + TextCondition(QM_FIELD(CS5, RATETYPE), "!=", "");
       f.ReturnFieldIDs = {CS5::RATETYPE};
     } else if (name == "fecQMBTHD_BT2GLRATE" || name == "fecQMBTHD_BK2GLRATE") {
-      const std::string block = name.substr(10, 4);  // "BT2G" or "BK2G"
-      const Value home = HeaderValue((block + "LCURHM").c_str());
-      const Value type = HeaderValue((block + "LRTTYP").c_str());
-      const Value source = HeaderValue((block + "LCURSR").c_str());
+      const std::string block = name.substr(10, 5);  // kEntryRateBlock or kBankRateBlock
+      const Value home = HeaderValue((block + QM_RATE_FIELD(CURHM)).c_str());
+      const Value type = HeaderValue((block + QM_RATE_FIELD(RTTYP)).c_str());
+      const Value source = HeaderValue((block + QM_RATE_FIELD(CURSR)).c_str());
       f.ViewID = CS6::kRotoId;
-      f.Filter = "(HOMECUR = " + FilterQuote(home.Text()) + ") AND (RATETYPE = " +
-                 FilterQuote(type.Text()) + ") AND (SOURCECUR = " + FilterQuote(source.Text()) +
-                 ")";
+      f.Filter = "(" + TextCondition(QM_FIELD(CS6, HOMECUR), "=", home.Text()) + ") AND (" +
+                 TextCondition(QM_FIELD(CS6, RATETYPE), "=", type.Text()) + ") AND (" +
+                 TextCondition(QM_FIELD(CS6, SOURCECUR), "=", source.Text()) + ")";
       f.DisplayFieldIDs = {CS6::RATEDATE, CS6::RATE};
       f.ReturnFieldIDs = {CS6::RATE};
       f.InitKeyType = kStartAtKey;
-      f.InitKeyValue = {home, type, source, HeaderValue((block + "LDATE").c_str())};
+      f.InitKeyValue = {home, type, source, HeaderValue((block + QM_RATE_FIELD(DATE)).c_str())};
     } else if (name == "fecQMBTHD_TAXGROUP") {
       f.ViewID = TX::kRotoId;
       f.DisplayFieldIDs = {TX::GROUPID, TX::TTYPE, 3};
@@ -161,7 +163,7 @@ void BatchEntryScreen::SetUpFinder(const std::string& name) {
       f.ViewID = Rules::kRotoId;
       f.Order = category ? Rules::kKeyCategory : Rules::kKeyCode;
       f.ReturnFieldIDs = {category ? Rules::CATEGORY : Rules::TRANSCODE};
-      f.Filter = "DFAULTCODE = " + FilterQuote(bank);
+      f.Filter = TextCondition(QM_FIELD(Rules, DFAULTCODE), "=", bank);
       f.InitKeyType = kStartAtKey;
       f.InitKeyValue = {Value(bank), HeaderValue(name.substr(10).c_str())};
     } else if (name == "fecQMBTHD_BT2GLCURSR") {
@@ -186,7 +188,11 @@ void BatchEntryScreen::SetUpPayeeFinder() {
   f.ViewID = list.view;
   f.DisplayFieldIDs = list.display;
   if (list.other_banks) {
-    f.Filter = "(BANKCODE != " + FilterQuote(BatchValue(QM_FIELD(QMBCTL, BANKCODE)).Text()) + ")";
+    // Only a transfer's list (the banks) leaves a bank out.
+    f.Filter = "(" +
+               TextCondition(QM_FIELD(qm::setup::QMBANK, BANKCODE), "!=",
+                             BatchValue(QM_FIELD(QMBCTL, BANKCODE)).Text()) +
+               ")";
   }
   // A saved EFT payment whose payee is in error opens without a start.
   if (list.view == host::modules::AP0015::kRotoId && batch_type == kEftBatch &&

@@ -3,6 +3,7 @@
 #include "batch_entry_screen.h"
 #include "batch_layouts.h"
 #include "host/db/filter.h"
+#include "screens/framework/filter_texts.h"
 #include "modules/ap_layout.h"
 #include "modules/ar_layout.h"
 #include "modules/pm_layout.h"
@@ -15,6 +16,7 @@ namespace PM0021 = host::modules::PM0021;
 namespace PM0022 = host::modules::PM0022;
 namespace PM0039 = host::modules::PM0039;
 namespace PM0121 = host::modules::PM0121;
+using framework::Condition;
 
 namespace {
 
@@ -36,8 +38,11 @@ const StyledResource kStyled[] = {
 
 JobFinder JobFinderFor(const std::string& column, const JobLineFacts& line) {
   JobFinder f;
-  const std::string contract = "CONTRACT = " + QuoteTyped(line.contract);
-  const std::string project = contract + " AND PROJECT = " + QuoteTyped(line.project);
+  // The project (PM0022), category (PM0039) and resource (PM0121) lists
+  // name CONTRACT and PROJECT alike.
+  const std::string contract = Condition(QM_FIELD(PM0121, CONTRACT), "=", QuoteTyped(line.contract));
+  const std::string project =
+      contract + " AND " + Condition(QM_FIELD(PM0121, PROJECT), "=", QuoteTyped(line.project));
   if (column == QM_FIELD(QMBTPJSD, CONTRACT) || column == QM_FIELD(QMBTPJSD, FMTCONTNO)) {
     f = {PM0021::kRotoId,
          1,
@@ -50,7 +55,9 @@ JobFinder JobFinderFor(const std::string& column, const JobLineFacts& line) {
     f = {PM0039::kRotoId, 2, project, {6, 11, 12, 13, 15, 32, 41}, 6};
   } else if (column == QM_FIELD(QMBTPJSD, RESOURCE)) {
     if (line.contract_style != 2) {
-      f = {PM0121::kRotoId, 3, project + " AND CATEGORY = " + QuoteTyped(line.category), {11, 16}, 11};
+      f = {PM0121::kRotoId, 3,
+           project + " AND " + Condition(QM_FIELD(PM0121, CATEGORY), "=", QuoteTyped(line.category)),
+           {11, 16}, 11};
     } else {
       f = {"PM0028", 0, "", {1, 2, 3}, 1};
       for (const StyledResource& r : kStyled) {
@@ -63,18 +70,23 @@ JobFinder JobFinderFor(const std::string& column, const JobLineFacts& line) {
 
 JobFinder JobAdjustmentFinderFor(const std::string& column, const JobAdjustmentFacts& facts) {
   if (column == QM_FIELD(QMBTPJSD, DOCLINE)) {
-    const std::string document = " AND IDINVC = " + QuoteTyped(facts.document);
+    // No blank before the payer's "=", as the finders have always had.
+    const std::string document = QuoteTyped(facts.document), payer = "= " + QuoteTyped(facts.payer);
     if (facts.payables)
       return {AP0200::kRotoId,
               0,
-              "IDVEND= " + QuoteTyped(facts.payer) + document,
+              QM_FIELD(AP0200, IDVEND) + payer + " AND " +
+                  Condition(QM_FIELD(AP0200, IDINVC), "=", document),
               {3, 4, 5, 6, 7, 8, 12, 21, 22, 23, 19},
               3};
-    return {
-        AR0200::kRotoId, 0, "IDCUST= " + QuoteTyped(facts.payer) + document, {3, 4, 5, 6, 7, 16, 18, 20}, 3};
+    return {AR0200::kRotoId, 0,
+            QM_FIELD(AR0200, IDCUST) + payer + " AND " +
+                Condition(QM_FIELD(AR0200, IDINVC), "=", document),
+            {3, 4, 5, 6, 7, 16, 18, 20}, 3};
   }
   JobFinder f = JobFinderFor(column, facts.line);
-  const std::string customer = "CUSTOMER = " + QuoteTyped(facts.payer);
+  // The contract (PM0021) and project (PM0022) lists name CUSTOMER alike.
+  const std::string customer = Condition(QM_FIELD(PM0022, CUSTOMER), "=", QuoteTyped(facts.payer));
   if (column == QM_FIELD(QMBTPJSD, FMTCONTNO) && !facts.payables) {
     f.filter = customer;
   } else if (column == QM_FIELD(QMBTPJSD, PROJECT) && !facts.payables) {

@@ -12,6 +12,7 @@
 #include "apply_form.h"
 #include "batch_entry_screen.h"
 #include "batch_layouts.h"
+#include "screens/framework/filter_texts.h"
 #include "form_steps.h"
 #include "host/services/session.h"
 #include "host/ui/field_edit.h"
@@ -354,7 +355,7 @@ void JobForm::FillGrid() {
                                  " AND " +
                                  ui::FilterEquals(QM_FIELD(QMBTPJSD, DOCNUMBER),
                                                   FieldTextOf(sd, QM_FIELD(QMBTSD, DOCNUMBER))) +
-                                 " AND PAYNUMBER = 1";
+                                 " AND " + framework::Condition(QM_FIELD(QMBTPJSD, PAYNUMBER), "=", 1);
       posted_->Browse(filter, true);
       posted_->GoTop();
     } else {

@@ -93,7 +93,7 @@ void BatchEntryScreen::ApplyLaunchKey() {
     // (inactive) batch from its own read.
     ui::Finder& batches =
         static_cast<ui::FieldEditControl&>(control().Item("fecQMBCTL_BATCHID")).finder();
-    batches.Filter = "ACTIVESW = " + host::db::FilterQuote("A");
+    batches.Filter = ActiveBatchesFilter();
     batches.Order = 2;
   });
 

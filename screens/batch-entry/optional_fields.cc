@@ -4,6 +4,7 @@
 #include "batch_entry_screen.h"
 #include "batch_layouts.h"
 #include "host/db/filter.h"
+#include "screens/framework/filter_texts.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
@@ -19,13 +20,13 @@ void BatchEntryScreen::ShowOptionalFields(bool line) {
   framework::OptionalFieldsRequest request;
   request.values = &ds(line ? "dsQMBTDTO" : "dsQMBTHDO");
   request.location = line ? 1 : 0;
-  request.values_filter =
-      "BATCHID = " + host::db::FilterQuote(BatchValue(QM_FIELD(QMBCTL, BATCHID)).Text()) +
-      " AND ENTRYNO = " + host::db::FilterQuote(HeaderValue(QM_FIELD(QMBTHD, ENTRYNO)).Text());
+  request.values_filter = EntryRowsFilter(BatchValue(QM_FIELD(QMBCTL, BATCHID)).Text(),
+                                          HeaderValue(QM_FIELD(QMBTHD, ENTRYNO)).Text());
   if (line) {
     request.values_filter +=
-        " AND DETAILNO = " +
-        host::db::FilterQuote(ds("dsQMBTDT").FieldValue(QM_FIELD(QMBTDT, DETAILNO)).Text());
+        " AND " + framework::TextCondition(
+                      QM_FIELD(QMBTDTO, DETAILNO), "=",
+                      ds("dsQMBTDT").FieldValue(QM_FIELD(QMBTDT, DETAILNO)).Text());
   }
   // Posted, locked by another user or Ready To Post: looked at only.
   request.read_only = gb_.BatchViewOnly || gb_.BatchReadyToPost || gb_.BatchLockNotHeld ||

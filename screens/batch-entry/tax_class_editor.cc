@@ -2,14 +2,17 @@
 
 #include "host/db/filter.h"
 #include "modules/tx_layout.h"
+#include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 
 namespace screens::batch_entry {
 
 std::string TaxClassFilter(const std::string& authority, std::int16_t class_type,
                            std::int16_t axis) {
-  return "AUTHORITY = " + host::db::FilterQuote(authority) +
-         " AND CLASSTYPE = " + std::to_string(class_type) +
-         " AND CLASSAXIS = " + std::to_string(axis);
+  namespace TX0001 = host::modules::TX0001;
+  return framework::TextCondition(QM_FIELD(TX0001, AUTHORITY), "=", authority) + " AND " +
+         framework::Condition(QM_FIELD(TX0001, CLASSTYPE), "=", class_type) + " AND " +
+         framework::Condition(QM_FIELD(TX0001, CLASSAXIS), "=", axis);
 }
 
 bool TaxClassCellEditor::Open(int column, const std::string& cell_text) {

@@ -161,7 +161,7 @@ void BatchEntryScreen::RunTaxForm() {
   // The entry's class of an authority.
   entry.OnEdit([&](const std::string& key, int row, const std::string& typed) {
     if (key != "Class") return;
-    const std::string name = "TAXCLASS" + std::to_string(row);
+    const std::string name = QM_FIELD_N(QMBTHD, TAXCLASS, , row);
     if (typed != field(header, name)) {
       gb_.TaxClassChanged = true;
       bool put = false;
@@ -180,9 +180,9 @@ void BatchEntryScreen::RunTaxForm() {
   });
   // The line's class, or with manual tax its base or amount.
   lines.OnEdit([&](const std::string& key, int row, const std::string& typed) {
-    const std::string n = std::to_string(row);
-    const std::string name = key == "Class" ? "TAXCLASS" + n : key == "Base" ? "BASETAX" + n
-                                                                              : "AMTTAX" + n;
+    const std::string name = key == "Class"  ? QM_FIELD_N(QMBTDT, TAXCLASS, , row)
+                             : key == "Base" ? QM_FIELD_N(QMBTDT, BASETAX, , row)
+                                             : QM_FIELD_N(QMBTDT, AMTTAX, , row);
     bool refused = false;
     if (key == "Class") {
       if (typed != field(detail, name)) {
@@ -211,7 +211,7 @@ void BatchEntryScreen::RunTaxForm() {
   // The line's included switch (not with manual tax 2).
   lines.OnClick([&](const std::string& key, int row) {
     if (key != "Included" || read_only || manual_on() == 2) return;
-    const std::string name = "SWTAXINCL" + std::to_string(row);
+    const std::string name = QM_FIELD_N(QMBTDT, SWTAXINCL, , row);
     bool put = false;
     try {
       put = detail.Put(name, Value(detail.FieldValue(name).Int() == 0 ? 1 : 0));
@@ -244,7 +244,7 @@ void BatchEntryScreen::RunTaxForm() {
             static_cast<std::int16_t>(header.FieldValue(QM_FIELD(QMBTHD, CLASSTYPE)).Int());
         const auto header_axis =
             static_cast<std::int16_t>(header.FieldValue(QM_FIELD(QMBTHD, CLASSAXIS)).Int());
-        editor.PrepareFinder(finder, field(header, "TAXAUTH" + std::to_string(row)), type,
+        editor.PrepareFinder(finder, field(header, QM_FIELD_N(QMBTHD, TAXAUTH, , row)), type,
                              header_axis, axis);
         if (header.client() == nullptr ||
             !finder.Show(desktop(), *header.client(), finder.ViewID)) {

@@ -8,6 +8,7 @@
 #include "QMOPTIO/layout.h"
 #include "QMPOST/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/db/filter.h"
 #include "host/ui/names.h"
 #include "screens/framework/screen_sources.h"
@@ -45,8 +46,9 @@ bool Blank(const std::string& text) { return host::core::Trimmed(text).empty(); 
 std::int32_t BatchListScreen::LookUpStatus() {
   ui::DataSource& search = ds("dsQMBCTLSearch");
   try {
-    search.FilterSelect(
-        "BATCHID = " + host::db::FilterQuote(Batch(QM_FIELD(QMBCTL, BATCHID)).Text()), true, 0, 1);
+    search.FilterSelect(framework::TextCondition(QM_FIELD(QMBCTL, BATCHID), "=",
+                                                 Batch(QM_FIELD(QMBCTL, BATCHID)).Text()),
+                        true, 0, 1);
     if (!search.FilterFetch(false)) return -1;
     return search.FieldValue(QM_FIELD(QMBCTL, STATUS)).Int();
   } catch (const ui::UiException&) {
@@ -60,7 +62,8 @@ bool BatchListScreen::HasEntries(const std::string& batch) {
   bool found = false;
   try {
     if (!headers.active()) framework::OpenSource(*this, headers, "QM1100");
-    headers.FilterSelect("BATCHID = " + host::db::FilterQuote(batch), true, 0, 1);
+    headers.FilterSelect(
+        framework::TextCondition(QM_FIELD(qm::batch::QMBTHD, BATCHID), "=", batch), true, 0, 1);
     found = headers.FilterFetch(false);
     headers.Set(ui::props::kActive, false);
   } catch (const ui::UiException&) {

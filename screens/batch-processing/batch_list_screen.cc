@@ -14,6 +14,7 @@
 #include "QMBTHD/layout.h"
 #include "QMOPTIO/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
@@ -32,13 +33,13 @@ using ui::Value;
 
 
 ListFilter BatchListFilter(bool show_inactive, bool bank_only, std::string_view bank) {
-  const std::string bank_part = "BANKCODE = " + host::db::FilterQuote(bank);
-  if (show_inactive) {
-    return bank_only ? ListFilter{"BATCHID > \"\" AND " + bank_part, 6}
-                     : ListFilter{"BATCHID > \"\"", 0};
-  }
-  return bank_only ? ListFilter{"ACTIVESW = \"A\" AND BATCHID > \"\" AND " + bank_part, 5}
-                   : ListFilter{"ACTIVESW = \"A\" AND BATCHID > \"\"", 2};
+  using framework::TextCondition;
+  const std::string bank_part = TextCondition(QM_FIELD(QMBCTL, BANKCODE), "=", bank);
+  const std::string any = TextCondition(QM_FIELD(QMBCTL, BATCHID), ">", "");
+  if (show_inactive)
+    return bank_only ? ListFilter{any + " AND " + bank_part, 6} : ListFilter{any, 0};
+  const std::string active = TextCondition(QM_FIELD(QMBCTL, ACTIVESW), "=", "A") + " AND " + any;
+  return bank_only ? ListFilter{active + " AND " + bank_part, 5} : ListFilter{active, 2};
 }
 
 bool ToggleDeposit(std::int32_t deposit, std::int32_t single_reference, std::int32_t* new_deposit) {

@@ -10,6 +10,7 @@
 #include "form_views.h"
 #include "screens/framework/defaults.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/db/filter.h"
 #include "host/report/formula.h"
 #include "host/report/report.h"
@@ -400,8 +401,8 @@ bool ChequeScreen::LoadEntry() {
   if (!key_.given) return false;
   try {
     ui::DataSource& batch = ds("dsQMBCTL");
-    batch.FilterSelect("BATCHID = " + host::db::FilterQuote(key_.batch) + " AND ACTIVESW = " +
-                           host::db::FilterQuote("A"),
+    batch.FilterSelect(framework::TextCondition(QM_FIELD(QMBCTL, BATCHID), "=", key_.batch) +
+                           " AND " + framework::TextCondition(QM_FIELD(QMBCTL, ACTIVESW), "=", "A"),
                        true, 2, 1);
     if (batch.FilterFetch(false))
       deposit_allowed_ = batch.FieldValue(QM_FIELD(QMBCTL, SWPRINTDEP)).Int() != 0;
@@ -440,8 +441,9 @@ bool ChequeScreen::SelectForms(bool receipts) {
     ui::DataSource& forms = ds("dsQMFORM");
     forms.Set(ui::props::kOrder, 0);
     forms.Browse(
-        "BANKCODE = " + host::db::FilterQuote(Trim("dsQMBCTL", QM_FIELD(QMBCTL, BANKCODE))) +
-            " AND RECORDTYPE = " + host::db::FilterQuote(receipts ? "R" : "C"),
+        framework::TextCondition(QM_FIELD(QMFORM, BANKCODE), "=",
+                                 Trim("dsQMBCTL", QM_FIELD(QMBCTL, BANKCODE))) +
+            " AND " + framework::TextCondition(QM_FIELD(QMFORM, RECORDTYPE), "=", receipts ? "R" : "C"),
         true);
     forms_->Set(ui::props::kRedraw, false);
     forms_->Refresh();

@@ -7,6 +7,7 @@
 #include "form_views.h"
 #include "cheque_screen.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "form_list.h"
 #include "form_run_screen.h"
 #include "host/db/filter.h"
@@ -420,12 +421,16 @@ bool FormRunScreen::FindAlignmentEntry() {
   const std::string from = Trimmed(control().Item(kBatches, 0).Get(ui::props::kText).Text());
   const std::string to = Trimmed(control().Item(kBatches, 1).Get(ui::props::kText).Text());
   const bool cheques = mode_ == RunMode::kCheques;
-  std::string batches = "BATCHID >= " + host::db::FilterQuote(from) + " AND BATCHID <= " +
-                        host::db::FilterQuote(to) + " AND BANKCODE = " +
-                        host::db::FilterQuote(loaded_bank_) + " AND ACTIVESW = " +
-                        host::db::FilterQuote("A") + " AND SWTOPOST != 0";
-  if (cheques) batches += " AND SWPRINTDEP = 0";
-  const std::string entries = std::string("SWCHQPRN = 0 AND TOTAMOUNT ") + (cheques ? "< 0" : "> 0");
+  using framework::Condition;
+  using framework::TextCondition;
+  std::string batches = TextCondition(QM_FIELD(QMBCTL, BATCHID), ">=", from) + " AND " +
+                        TextCondition(QM_FIELD(QMBCTL, BATCHID), "<=", to) + " AND " +
+                        TextCondition(QM_FIELD(QMBCTL, BANKCODE), "=", loaded_bank_) + " AND " +
+                        TextCondition(QM_FIELD(QMBCTL, ACTIVESW), "=", "A") + " AND " +
+                        Condition(QM_FIELD(QMBCTL, SWTOPOST), "!=", 0);
+  if (cheques) batches += " AND " + Condition(QM_FIELD(QMBCTL, SWPRINTDEP), "=", 0);
+  const std::string entries = Condition(QM_FIELD(QMBTHD, SWCHQPRN), "=", 0) + " AND " +
+                              Condition(QM_FIELD(QMBTHD, TOTAMOUNT), cheques ? "<" : ">", 0);
   try {
     ui::DataSource& control_ds = ds("dsQMBCTL");
     ui::DataSource& header = ds("dsQMBTHD");

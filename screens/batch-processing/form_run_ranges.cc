@@ -7,6 +7,7 @@
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 
 namespace screens::batch_processing {
 
@@ -18,7 +19,8 @@ constexpr std::int32_t kNoSuchRecord = 21603;
 }  // namespace
 
 TransactionFinderView TransactionFinder(RunMode mode, bool by_detail, std::string_view bank) {
-  const std::string b = "BANKCODE = " + host::db::FilterQuote(Trimmed(bank));
+  // The receipts' details (QMTRDT) name BANKCODE as the headers do.
+  const std::string b = framework::TextCondition(QM_FIELD(QMTRHD, BANKCODE), "=", Trimmed(bank));
   if (mode == RunMode::kReceipts && by_detail)
     return {
         QMTRDT::kRotoId,
@@ -32,7 +34,7 @@ TransactionFinderView TransactionFinder(RunMode mode, bool by_detail, std::strin
         QM_FIELD(QMTRHD, REFERENCE),
         {QMTRHD::REFERENCE, QMTRHD::TEXTDESC, QMTRHD::DATE, QMTRHD::MISCCODE, QMTRHD::BANKAMOUNT},
         QMTRHD::REFERENCE,
-        b + " AND SWDEPBTCH = 1"};
+        b + " AND " + framework::Condition(QM_FIELD(QMTRHD, SWDEPBTCH), "=", 1)};
   return {QMTRHD::kRotoId,
           QM_FIELD(QMTRHD, REFERENCE),
           {QMTRHD::UNFMTREF, QMTRHD::TEXTDESC, QMTRHD::DATE, QMTRHD::MISCCODE, QMTRHD::BANKAMOUNT},
@@ -41,9 +43,12 @@ TransactionFinderView TransactionFinder(RunMode mode, bool by_detail, std::strin
 }
 
 std::string BatchFinderFilter(RunMode mode, std::string_view bank) {
-  const std::string active = "ACTIVESW = " + host::db::FilterQuote("A") +
-                             " AND BANKCODE = " + host::db::FilterQuote(Trimmed(bank));
-  return mode == RunMode::kDeposits ? "SWPRINTDEP = 1 AND " + active : active;
+  const std::string active = framework::TextCondition(QM_FIELD(QMBCTL, ACTIVESW), "=", "A") +
+                             " AND " +
+                             framework::TextCondition(QM_FIELD(QMBCTL, BANKCODE), "=", Trimmed(bank));
+  return mode == RunMode::kDeposits
+             ? framework::Condition(QM_FIELD(QMBCTL, SWPRINTDEP), "=", 1) + " AND " + active
+             : active;
 }
 
 // A range bound typed: the batch or transaction it names is read (the

@@ -8,6 +8,7 @@
 #include "form_views.h"
 #include "screens/framework/defaults.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "form_list.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
@@ -66,9 +67,10 @@ constexpr ButtonRow kButtonRow{kLeft, kLeft + kInner, 6960, 1200, 360, 90};
 }  // namespace
 
 std::string FormLocationFilter(RunMode mode, std::string_view bank) {
-  std::string f = "BANKCODE = " + host::db::FilterQuote(Trimmed(bank));
-  if (mode == RunMode::kCheques) f += " AND RECORDTYPE = " + host::db::FilterQuote("C");
-  if (mode == RunMode::kReceipts) f += " AND RECORDTYPE = " + host::db::FilterQuote("R");
+  using framework::TextCondition;
+  std::string f = TextCondition(QM_FIELD(QMFORM, BANKCODE), "=", Trimmed(bank));
+  if (mode == RunMode::kCheques) f += " AND " + TextCondition(QM_FIELD(QMFORM, RECORDTYPE), "=", "C");
+  if (mode == RunMode::kReceipts) f += " AND " + TextCondition(QM_FIELD(QMFORM, RECORDTYPE), "=", "R");
   return f;
 }
 

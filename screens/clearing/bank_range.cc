@@ -6,6 +6,7 @@
 #include "QMBANK/layout.h"
 #include "QMCLRE/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/services/error_list.h"
@@ -42,8 +43,9 @@ bool BankCommand(ui::DataSource& clearing, const std::string& bank, std::int32_t
 }  // namespace
 
 std::string BankRangeFilter(std::string_view from, std::string_view to) {
-  return "(BANKCODE >= " + host::db::FilterQuote(Trimmed(std::string(from))) +
-         " AND BANKCODE <= " + host::db::FilterQuote(Trimmed(std::string(to))) + ")";
+  const char* const bank = QM_FIELD(QMBANK, BANKCODE);
+  return "(" + framework::TextCondition(bank, ">=", Trimmed(std::string(from))) + " AND " +
+         framework::TextCondition(bank, "<=", Trimmed(std::string(to))) + ")";
 }
 
 bool SameRange(std::string_view from, std::string_view to, std::string_view last_from,

@@ -77,7 +77,7 @@ void ClearScreen::LastBatch() {
     if (on) {
       ui::DataSource& batches = ds("dsQMBCTL");
       batches.Init();
-      batches.Browse("STATUS = 2 OR STATUS = 3", true);
+      batches.Browse(clear_parts::ClearableBatchesFilter(), true);
       if (batches.GoBottom()) {
         clearing.Put(QM_FIELD(QMCLRE, THRBATCHID), batches.FieldValue(QM_FIELD(QMBCTL, BATCHID)),
                      true);

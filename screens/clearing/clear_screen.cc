@@ -203,10 +203,11 @@ void ClearScreen::BuildAuditLists(ui::Control& tabs) {
             static_cast<ui::FieldEditControl&>(control().Item(Fec(field))).finder();
         if (field == QM_FIELD(QMCLRE, THRBATCHID)) {
           finder.ViewID = QMBCTL::kRotoId;
-          finder.Filter = "STATUS = 2 OR STATUS = 3";
+          finder.Filter = clear_parts::ClearableBatchesFilter();
         } else {
           finder.ViewID = field == QM_FIELD(QMCLRE, THRPJNLSEQ) ? QMPJHD::kRotoId : QMPERR::kRotoId;
-          finder.Filter = "POSTENTRY = 1";
+          // One row per sequence; the error list (QMPERR) names POSTENTRY alike.
+          finder.Filter = framework::Condition(QM_FIELD(QMPJHD, POSTENTRY), "=", 1);
         }
       });
     }

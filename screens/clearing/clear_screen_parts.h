@@ -6,8 +6,10 @@
 #include <string>
 
 #include "QMBANK/layout.h"
+#include "QMBCTL/layout.h"
 #include "QMCLRE/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 
 namespace screens::clearing {
 namespace QMBANK = qm::setup::QMBANK;
@@ -52,6 +54,12 @@ inline constexpr AuditRow kAuditRows[] = {
 };
 inline constexpr const char* kRegisterSwitches[] = {
     QM_FIELD(QMCLRE, CLEARCHQ), QM_FIELD(QMCLRE, CLEARRCPT), QM_FIELD(QMCLRE, CLEARRTRV)};
+
+// The batches the batch list clears through: those of status 2 or 3.
+inline std::string ClearableBatchesFilter() {
+  const char* const status = QM_FIELD(qm::batch::QMBCTL, STATUS);
+  return framework::Condition(status, "=", 2) + " OR " + framework::Condition(status, "=", 3);
+}
 
 inline std::string Fec(const std::string& field) { return "fecQMCLRE_" + field; }
 // The reset switches have their own names.

@@ -22,6 +22,14 @@
 // QM_FIELD_STEM(QMZQDF, TAXCLASS) is "TAXCLASS" when TAXCLASS1 is a field.
 #define QM_FIELD_STEM(layout, stem) (static_cast<void>(layout::stem##1), #stem)
 
+// A field's name split after a block's prefix, for a name a screen puts
+// together from a block it chooses at run time: the entry header's rate
+// blocks BK2GL, BT2GL and MS2GL each have CURHM, RTTYP, ... RATE.
+// QM_FIELD_TAIL(QMBTHD, BT2GL, RATE) is "RATE" and QM_FIELD_HEAD(QMBTHD,
+// BT2GL, RATE) is "BT2GL", each when BT2GLRATE is in the layout.
+#define QM_FIELD_TAIL(layout, head, tail) (static_cast<void>(layout::head##tail), #tail)
+#define QM_FIELD_HEAD(layout, head, tail) (static_cast<void>(layout::head##tail), #head)
+
 namespace screens::framework {
 
 inline std::string NumberedField(std::string_view stem, int n, std::string_view tail) {

@@ -4,7 +4,9 @@
 
 #include "QMBTHDO/layout.h"
 #include "QMOFD/layout.h"
+#include "QMRIMPHO/layout.h"
 #include "field_names.h"
+#include "filter_texts.h"
 #include "host/ui/names.h"
 
 namespace screens::framework {
@@ -14,6 +16,14 @@ namespace QMOFD = qm::setup::QMOFD;
 namespace Values = qm::batch::QMBTHDO;
 
 namespace ui = host::ui;
+
+std::string StatementLineValuesFilter(std::string_view bank, std::string_view reference,
+                                      std::int64_t counter) {
+  namespace QMRIMPHO = qm::matching::QMRIMPHO;
+  return TextCondition(QM_FIELD(QMRIMPHO, BANKCODE), "=", bank) + " AND " +
+         TextCondition(QM_FIELD(QMRIMPHO, REFERENCE), "=", reference) + " AND " +
+         Condition(QM_FIELD(QMRIMPHO, COUNTER), "=", counter);
+}
 
 namespace {
 // The grid's margins and the Close button's place, in twips.

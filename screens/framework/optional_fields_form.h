@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/ui/data_source.h"
@@ -21,6 +22,11 @@ class Session;
 }
 
 namespace screens::framework {
+
+// The filter of a statement line's optional-field values (and a bank
+// adjustment's, which share the line's key): bank, reference and counter.
+std::string StatementLineValuesFilter(std::string_view bank, std::string_view reference,
+                                      std::int64_t counter);
 
 // One level of a record whose optional fields stand at several levels (a
 // rules template's category: its batch header and batch detail values).

@@ -5,6 +5,8 @@
 #include "QMTRDT/layout.h"
 #include "QMTRHD/layout.h"
 #include "host/ui/names.h"
+#include "modules/tx_layout.h"
+#include "screens/framework/filter_texts.h"
 #include "screens/framework/field_names.h"
 
 namespace screens::framework {
@@ -14,6 +16,7 @@ namespace QMBTHD = qm::batch::QMBTHD;
 namespace QMBTDT = qm::batch::QMBTDT;
 namespace QMTRHD = qm::transactions::QMTRHD;
 namespace QMTRDT = qm::transactions::QMTRDT;
+namespace TX0001 = host::modules::TX0001;
 
 // The tax fields of an entry's header and detail line: the batch entry's
 // (QM0010, QM0011) and the transaction's (QMTRHD, QMTRDT) name them alike,
@@ -191,6 +194,12 @@ ui::FieldEditControl& TaxGrid::EditCell(const std::string& key, int row) {
 void TaxGrid::EnableColumn(const std::string& key, bool enabled) {
   if (!Editable(key)) return;
   for (int r = 1; r <= kTaxAuthorities; ++r) EditCell(key, r).Set(ui::props::kEnabled, enabled);
+}
+
+std::string TaxClassFinderFilter(std::string_view authority, std::int64_t class_type) {
+  return TextCondition(QM_FIELD(TX0001, AUTHORITY), "=", authority) + " AND " +
+         Condition(QM_FIELD(TX0001, CLASSAXIS), "=", 1) + " AND " +
+         Condition(QM_FIELD(TX0001, CLASSTYPE), "=", class_type);
 }
 
 }  // namespace screens::framework

@@ -16,8 +16,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/ui/data_source.h"
@@ -38,6 +40,10 @@ struct TaxGridRow {
 // when it cannot be formatted).
 std::string FormatTaxAmount(host::ui::DataSource& record, const std::string& field,
                             const std::string& currency);
+
+// The filter of a tax class finder (TX0001): the classes of an authority
+// and a class type on class axis 1.
+std::string TaxClassFinderFilter(std::string_view authority, std::int64_t class_type);
 // The entry tax rows of a header record: authorities 1 to 5 up to the first
 // blank one, with the entry's class of each (where the record has one). Amounts in `currency`, the reporting amounts in
 // `reporting_currency`.

@@ -6,6 +6,7 @@
 #include "QMZQBK/layout.h"
 #include "QMZQTC/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/ui/names.h"
 
 namespace screens::matching {
@@ -179,7 +180,8 @@ void BankFormatsScreen::mnuFile_Export() {
 
 void BankFormatsScreen::SelectRows() {
   std::string filter = std::string(kBankNo) + " > 0";
-  if (region_.has_value()) filter += " AND GROUP = " + std::to_string(*region_);
+  if (region_.has_value())
+    filter += " AND " + framework::Condition(QM_FIELD(QMZQBK, GROUP), "=", *region_);
   sources_.formats->Browse(filter, true);
   grid_->Refresh();
   sources_.formats->GoTop();

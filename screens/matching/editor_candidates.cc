@@ -10,6 +10,7 @@
 #include "QMRIMPMM/layout.h"
 #include "QMTRHD/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/db/filter.h"
 #include "host/ui/names.h"
 #include "matching_rules.h"
@@ -23,6 +24,8 @@ namespace QMTRHD = qm::transactions::QMTRHD;
 
 namespace ui = host::ui;
 using ui::Value;
+using framework::Condition;
+using framework::TextCondition;
 
 CandidateLine MatchingEditor::CurrentLine() const {
   CandidateLine line;
@@ -204,8 +207,9 @@ void MatchingEditor::NarrowLines(const std::string& filter, std::int16_t key, bo
 
 void MatchingEditor::ShowLinesWithAmount() {
   const std::string amount = PlainAmount(PickedField(QM_FIELD(QMTRHD, BANKAMOUNT)));
-  NarrowLines("BANKCODE = " + host::db::FilterQuote(state().BankCode) +
-                  " AND COUNTER < 2000000  AND AMOUNT = " + amount,
+  NarrowLines(TextCondition(QM_FIELD(QMRIMP, BANKCODE), "=", state().BankCode) + " AND " +
+                  Condition(QM_FIELD(QMRIMP, COUNTER), "<", 2000000) + "  AND " +
+                  Condition(QM_FIELD(QMRIMP, AMOUNT), "=", amount),
               7, false);
 }
 
@@ -239,20 +243,23 @@ void MatchingEditor::TransactionZoom() {
 
 std::int32_t MatchingEditor::SelectGroupCandidates(bool free_too) {
   const std::int32_t group = current_group();
-  std::string filter = "(BANKCODE = " + host::db::FilterQuote(state().BankCode) + ")";
+  const auto used = [](int n) { return Condition(QM_FIELD(QMTRHD, SWUSED), "=", n); };
+  const std::string in_group = Condition(QM_FIELD(QMTRHD, ZQMTMUNIQ), "=", group);
+  std::string filter = "(" + TextCondition(QM_FIELD(QMTRHD, BANKCODE), "=", state().BankCode) + ")";
   try {
     const std::int16_t status =
         static_cast<std::int16_t>(groups_source_->FieldValue(QM_FIELD(QMRIMPMM, STATUS)).Int());
-    if (status != 1 && Ticked("chkOnlyReconciled")) filter += " AND (RECONCILED = 0)";
+    if (status != 1 && Ticked("chkOnlyReconciled")) filter += " AND (" + Condition(QM_FIELD(QMTRHD, RECONCILED), "=", 0) + ")";
     const bool empty = groups_source_->FieldValue(QM_FIELD(QMRIMPMM, NOENTRIES)).Int() == 0;
     const bool differ =
         AmountUnits(groups_source_->FieldValue(QM_FIELD(QMRIMPMM, BKAMOUNT)).Text()) !=
         AmountUnits(groups_source_->FieldValue(QM_FIELD(QMRIMPMM, QMAMOUNT)).Text());
     if (empty || differ || free_too)
-      filter += " AND (SWUSED = 0 or SWUSED = 1) AND ((ZQMTMUNIQ = " + std::to_string(group) +
-                ") OR (ZQMTMUNIQ = 0 AND SWPLIN = 0))";
+      filter += " AND (" + used(0) + " or " + used(1) + ") AND ((" + in_group + ") OR (" +
+                Condition(QM_FIELD(QMTRHD, ZQMTMUNIQ), "=", 0) + " AND " +
+                Condition(QM_FIELD(QMTRHD, SWPLIN), "=", 0) + "))";
     else
-      filter += " AND (SWUSED = 1) AND (ZQMTMUNIQ = " + std::to_string(group) + ")";
+      filter += " AND (" + used(1) + ") AND (" + in_group + ")";
     trhd_->Init();
     transaction_key_ = 13;
     candidate_count_ = trhd_->FilterCount(filter, 13);

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "QMBANK/layout.h"
+#include "QMRIMP/layout.h"
 #include "QMTRHD/layout.h"
 #include "editor_filters.h"
 #include "screens/reconciliation/enquiry_texts.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/db/filter.h"
 #include "host/ui/desktop.h"
 #include "matching_editor.h"
@@ -18,10 +20,13 @@
 namespace screens::matching {
 
 namespace QMBANK = qm::setup::QMBANK;
+namespace QMRIMP = qm::matching::QMRIMP;
 namespace QMTRHD = qm::transactions::QMTRHD;
 
 namespace ui = host::ui;
 using ui::Value;
+using framework::Condition;
+using framework::TextCondition;
 
 namespace {
 
@@ -44,9 +49,10 @@ MatchingState& EditorCommands::state() const { return screen_.state(); }
 // reconcile: posting the reconciliation before the batch leaves them out.
 // The user is told to post the batch first and posts now only on Yes.
 bool EditorCommands::PostDespiteUnpostedBatches() {
-  std::string filter = "BANKCODE = " + host::db::FilterQuote(state().BankCode) + " AND SWFORBATCH = 2";
+  std::string filter = TextCondition(QM_FIELD(QMRIMP, BANKCODE), "=", state().BankCode) +
+                       " AND " + Condition(QM_FIELD(QMRIMP, SWFORBATCH), "=", 2);
   const std::string category = TrimBlanks(editor_.category());
-  if (!category.empty()) filter += " AND CATEGORY = " + host::db::FilterQuote(category);
+  if (!category.empty()) filter += " AND " + TextCondition(QM_FIELD(QMRIMP, CATEGORY), "=", category);
   std::int32_t waiting = 0;
   try {
     waiting = editor_.line_search().FilterCount(filter, 0);

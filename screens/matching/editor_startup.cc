@@ -8,11 +8,13 @@
 #include "QMACCT/layout.h"
 #include "QMBANK/layout.h"
 #include "QMRIMP/layout.h"
+#include "QMRIMPMM/layout.h"
 #include "QMZQBK/layout.h"
 #include "QMZQDF/layout.h"
 #include "editor_cells.h"
 #include "editor_layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/db/filter.h"
 #include "host/ui/names.h"
 #include "matching_rules.h"
@@ -23,6 +25,7 @@ namespace screens::matching {
 namespace QMACCT = qm::setup::QMACCT;
 namespace QMBANK = qm::setup::QMBANK;
 namespace QMRIMP = qm::matching::QMRIMP;
+namespace QMRIMPMM = qm::matching::QMRIMPMM;
 namespace QMZQBK = qm::matching::QMZQBK;
 namespace QMZQDF = qm::matching::QMZQDF;
 
@@ -127,7 +130,8 @@ bool MatchingEditor::OpenDataSources() {
     zqopt_->GoTop();
     open(groups_source_);
     notify(groups_source_);
-    groups_source_->Browse("BANKCODE = " + host::db::FilterQuote(state().BankCode), true);
+    groups_source_->Browse(
+        framework::TextCondition(QM_FIELD(QMRIMPMM, BANKCODE), "=", state().BankCode), true);
     return true;
   } catch (const ui::UiException&) {
     return false;

@@ -10,10 +10,12 @@
 #include "QMZQDF/layout.h"
 #include "editor_cells.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/db/filter.h"
 #include "host/ui/names.h"
 #include "matching_rules.h"
 #include "matching_texts.h"
+#include "rules_templates.h"
 
 namespace screens::matching {
 
@@ -23,6 +25,8 @@ namespace QMZQDF = qm::matching::QMZQDF;
 
 namespace ui = host::ui;
 using ui::Value;
+using framework::Condition;
+using framework::TextCondition;
 
 namespace {
 
@@ -31,9 +35,7 @@ constexpr char kNoGroupText[] = "First create a Multiple Match ID before display
 }  // namespace
 
 std::string MatchingEditor::CategoryRowsFilter() const {
-  return "DFAULTCODE  = " + host::db::FilterQuote(state().RulesTemplate) +
-         " AND BANKNO  = " + std::to_string(state().StatementFormatNo) +
-         " AND TRANSCODE = " + host::db::FilterQuote("DEFAULTCODE");
+  return matching::CategoryRowsFilter(state().RulesTemplate, state().StatementFormatNo);
 }
 
 int MatchingEditor::option() const { return std::max(0, ListIndex("lOptions")); }
@@ -192,7 +194,8 @@ void MatchingEditor::ApplyCategoryFilter() {
   try {
     if (!known) {
       // The template's row of the category, whatever its uniquifier.
-      zqdf_->FilterSelect(CategoryRowsFilter() + " AND CATEGORY = " + host::db::FilterQuote(typed),
+      zqdf_->FilterSelect(CategoryRowsFilter() + " AND " +
+                              TextCondition(QM_FIELD(QMZQDF, CATEGORY), "=", typed),
                           true, 0, 1);
       known = zqdf_->FilterFetch(false);
     }

@@ -11,6 +11,7 @@
 #include "QMZQBK/layout.h"
 #include "editor_filters.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "hand_matching.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
@@ -19,6 +20,7 @@
 #include "host/ui/names.h"
 #include "matching_rules.h"
 #include "history_parts.h"
+#include "rules_templates.h"
 
 namespace screens::matching {
 
@@ -29,6 +31,8 @@ namespace QMZQBK = qm::matching::QMZQBK;
 
 namespace ui = host::ui;
 using host::db::FilterQuote;
+using framework::Condition;
+using framework::TextCondition;
 using ui::Value;
 using namespace history_parts;
 
@@ -78,10 +82,7 @@ void HistoryScreen::SetupHistoryScreen() {
   loading_ = true;
   setting_up_ = false;
   try {
-    zqdf_->FilterSelect("DFAULTCODE  = " + FilterQuote(rules_template_) + " AND BANKNO  = " +
-                            std::to_string(bank_number_) + " AND TRANSCODE = " +
-                            FilterQuote("DEFAULTCODE"),
-                        true, 0, 2);
+    zqdf_->FilterSelect(CategoryRowsFilter(rules_template_, bank_number_), true, 0, 2);
   } catch (const ui::UiException&) {
     messages().ClearErrors();
   }
@@ -128,17 +129,20 @@ bool HistoryScreen::LoadBankAndSequence() {
   std::int32_t wanted = key_sequence_ > 0 ? key_sequence_ : 0;
   try {
     if (for_transaction_) {
-      search_->FilterSelect("BANKCODE = " + FilterQuote(bank_code_) +
-                                " AND ORIGCOUNT > 0 AND UNIQUIFIER = " +
-                                std::to_string(transaction_uniquifier_),
+      search_->FilterSelect(TextCondition(QM_FIELD(QMRIMPHD, BANKCODE), "=", bank_code_) +
+                                " AND " + Condition(QM_FIELD(QMRIMPHD, ORIGCOUNT), ">", 0) +
+                                " AND " +
+                                Condition(QM_FIELD(QMRIMPHD, UNIQUIFIER), "=",
+                                          transaction_uniquifier_),
                             true, 6, 1);
       if (search_->FilterFetch(false))
         wanted = search_->FieldValue(QM_FIELD(QMRIMPHD, SEQUENCENO)).Int();
     }
     bool found = false;
-    const std::string bank_filter = "BANKCODE = " + FilterQuote(bank_code_);
+    const std::string bank_filter = TextCondition(QM_FIELD(QMRIMPHH, BANKCODE), "=", bank_code_);
     if (wanted > 0) {
-      header_->FilterSelect(bank_filter + " AND SEQUENCENO = " + std::to_string(wanted), true, 0, 1);
+      header_->FilterSelect(
+          bank_filter + " AND " + Condition(QM_FIELD(QMRIMPHH, SEQUENCENO), "=", wanted), true, 0, 1);
       found = header_->FilterFetch(false);
     } else {
       // No import named: the bank's latest.
@@ -325,14 +329,17 @@ void HistoryScreen::StepSequence(int how) {
   SetListIndex("lOptions", 0);
   loading_ = true;
   const std::int32_t current = sequence();
-  const std::string bank = "BANKCODE = " + FilterQuote(bank_code_);
+  const std::string bank = TextCondition(QM_FIELD(QMRIMPHH, BANKCODE), "=", bank_code_);
+  const auto sequence_is = [&](const char* op) {
+    return bank + " AND " + Condition(QM_FIELD(QMRIMPHH, SEQUENCENO), op, current);
+  };
   bool moved = false;
   try {
     // Every move stays among the screen bank's imports.
     switch (how) {
       case 0: header_->FilterSelect(bank, true, 0, 1); break;
-      case 1: header_->FilterSelect(bank + " AND SEQUENCENO < " + std::to_string(current), false, 0, 1); break;
-      case 2: header_->FilterSelect(bank + " AND SEQUENCENO > " + std::to_string(current), true, 0, 1); break;
+      case 1: header_->FilterSelect(sequence_is("<"), false, 0, 1); break;
+      case 2: header_->FilterSelect(sequence_is(">"), true, 0, 1); break;
       default: header_->FilterSelect(bank, false, 0, 1); break;
     }
     moved = header_->FilterFetch(false);

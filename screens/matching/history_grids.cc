@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "QMHSHD/layout.h"
 #include "QMRIMPHD/layout.h"
 #include "QMRIMPHM/layout.h"
 #include "QMTRHD/layout.h"
 #include "editor_filters.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "hand_matching.h"
 #include "history_parts.h"
 #include "history_screen.h"
@@ -21,6 +23,7 @@
 namespace screens::matching {
 
 namespace GL0001 = host::modules::GL0001;
+namespace QMHSHD = qm::transactions::QMHSHD;
 namespace QMRIMPHD = qm::matching::QMRIMPHD;
 namespace QMRIMPHM = qm::matching::QMRIMPHM;
 namespace QMTRHD = qm::transactions::QMTRHD;
@@ -447,8 +450,8 @@ std::int32_t HistoryScreen::SelectGroupTransactions() {
       return transaction_count_;
     // A group whose transactions were all cleared: from the history headers.
     if (group != 0 &&
-        SelectInto(true, {"BANKCODE = " + FilterQuote(bank_code_) + " AND ZQMTMUNIQ = " +
-                              std::to_string(group),
+        SelectInto(true, {framework::TextCondition(QM_FIELD(QMHSHD, BANKCODE), "=", bank_code_) +
+                              " AND " + framework::Condition(QM_FIELD(QMHSHD, ZQMTMUNIQ), "=", group),
                           12}) > 0)
       return transaction_count_;
   } catch (const ui::UiException& e) {

@@ -10,6 +10,7 @@
 #include "QMZQDF/layout.h"
 #include "editor_filters.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "hand_matching.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
@@ -136,9 +137,10 @@ void HistoryScreen::ShowGroupLayout() {
   setting_up_ = true;
   try {
     groups_source_->Set(ui::props::kOrder, 0);
-    groups_source_->Browse("BANKCODE = " + FilterQuote(bank_code_) + " AND SEQUENCENO = " +
-                               std::to_string(sequence()),
-                           true);
+    groups_source_->Browse(
+        framework::TextCondition(QM_FIELD(QMRIMPHM, BANKCODE), "=", bank_code_) + " AND " +
+            framework::Condition(QM_FIELD(QMRIMPHM, SEQUENCENO), "=", sequence()),
+        true);
     groups_->Refresh();
     if (!groups_->Empty()) {
       groups_->SelectRow(1);

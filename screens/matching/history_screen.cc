@@ -15,6 +15,7 @@
 #include "QMZQTC/layout.h"
 #include "editor_filters.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "hand_matching.h"
 #include "history_parts.h"
 #include "host/core/text.h"
@@ -23,6 +24,7 @@
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "matching_rules.h"
+#include "rules_templates.h"
 #include "modules/gl_layout.h"
 
 namespace screens::matching {
@@ -221,7 +223,7 @@ void HistoryScreen::Wire() {
     if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
     auto& c = static_cast<ui::FieldEditControl&>(control().Item("fecQMRIMPHH_SEQUENCE"));
     c.finder().ViewID = QMRIMPHH::kRotoId;
-    c.finder().Filter = "BANKCODE = " + FilterQuote(bank_code_);
+    c.finder().Filter = framework::TextCondition(QM_FIELD(QMRIMPHH, BANKCODE), "=", bank_code_);
     c.finder().InitKeyType = 3;
     c.finder().InitKeyValue = {Value(bank_code_), Value(sequence())};
   });
@@ -234,8 +236,7 @@ void HistoryScreen::Wire() {
     if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
     ui::Finder& finder = static_cast<ui::FieldEditControl&>(control().Item("fecQMZQDF_CATEGORY")).finder();
     finder.ViewID = QMZQDF::kRotoId;
-    finder.Filter = "DFAULTCODE  = " + FilterQuote(rules_template_) + " AND BANKNO  = " +
-                    std::to_string(bank_number_) + " AND TRANSCODE = " + FilterQuote("DEFAULTCODE");
+    finder.Filter = CategoryRowsFilter(rules_template_, bank_number_);
   });
   zqdf_->On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
     if (setting_up_ || e.args.empty()) return;
@@ -250,8 +251,9 @@ void HistoryScreen::Wire() {
     finder.Order = 0;
     finder.DisplayFieldIDs = {4, 93, 5, 91, 6, 11, 13, 14, 26};
     finder.ReturnFieldIDs = {4};
-    finder.Filter = "BANKCODE  = " + FilterQuote(bank_code_) + " AND SEQUENCENO = " +
-                    std::to_string(sequence());
+    // Two blanks before the first operator, as the finder has always had.
+    finder.Filter = std::string(QM_FIELD(QMRIMPHD, BANKCODE)) + "  = " + FilterQuote(bank_code_) +
+                    " AND " + framework::Condition(QM_FIELD(QMRIMPHD, SEQUENCENO), "=", sequence());
     finder.InitKeyType = 3;
     finder.InitKeyValue = {Value(bank_code_), Value(sequence()),
                            Value(LineInt(QM_FIELD(QMRIMPHD, COUNTER)))};

@@ -9,6 +9,7 @@
 #include "QMZQBKDT/layout.h"
 #include "QMZQTC/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/core/mask.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/layout.h"
@@ -453,7 +454,9 @@ void ImportFormatsScreen::ChooseFormat() {
 void ImportFormatsScreen::LoadFormat() {
   loading_ = true;
   try {
-    sources_.details->Browse(FormatFilter(current_) + " AND CNTBANK > 0", true);
+    sources_.details->Browse(
+        FormatFilter(current_) + " AND " + framework::Condition(QM_FIELD(QMZQBKDT, CNTBANK), ">", 0),
+        true);
     sources_.details->GoTop();
   } catch (const ui::UiException&) {
     messages().ClearErrors();

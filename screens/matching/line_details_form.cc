@@ -16,6 +16,7 @@
 #include "QMZQTC/layout.h"
 #include "editor_filters.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "hand_matching.h"
 #include "history_filters.h"
 #include "host/db/filter.h"
@@ -401,7 +402,7 @@ void LineDetailsForm::BeforeFinder(const std::string& field, ui::Event& e) {
     } else if (field == QM_FIELD(QMRIMP, QMREF)) {
       // The cash book transactions of the editor's bank.
       finder.ViewID = QMTRHD::kRotoId;
-      finder.Filter = "BANKCODE = " + host::db::FilterQuote(context_.bank);
+      finder.Filter = framework::TextCondition(QM_FIELD(QMTRHD, BANKCODE), "=", context_.bank);
     } else if (!LineDefaultsFinder(field, *context_.line, context_.rules_template,
                                    context_.general_ledger, finder)) {
       e.args[1] = 1;  // no finder on this field

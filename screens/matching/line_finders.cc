@@ -31,6 +31,8 @@
 #include "modules/ar_layout.h"
 #include "modules/gl_layout.h"
 #include "modules/tx_layout.h"
+#include "rules_templates.h"
+#include "screens/framework/tax_grids.h"
 #include "statement_matching_screen.h"
 
 namespace screens::matching {
@@ -101,8 +103,7 @@ bool LineDefaultsFinder(std::string_view field, ui::DataSource& line, std::strin
   if (field == QM_FIELD(QMRIMP, CATEGORY)) {
     // The rule set's category rows, from the current category.
     finder.ViewID = QMZQDF::kRotoId;
-    finder.Filter = "DFAULTCODE = " + host::db::FilterQuote(rules_template) +
-                    " AND TRANSCODE = " + host::db::FilterQuote("DEFAULTCODE");
+    finder.Filter = TemplateFilter(rules_template) + AndCategoryRows();
     finder.Order = 1;
     finder.InitKeyType = 3;
     finder.InitKeyValue = {Value(std::string(rules_template)),
@@ -132,9 +133,8 @@ bool LineDefaultsFinder(std::string_view field, ui::DataSource& line, std::strin
   } else if (field == QM_FIELD(QMRIMP, TAXCLASS1)) {
     // The entry's classes of the line's first authority and class type.
     finder.ViewID = TX0001::kRotoId;
-    finder.Filter = "AUTHORITY = " + host::db::FilterQuote(text(QM_FIELD(QMRIMP, TAXAUTH1))) +
-                    " AND CLASSAXIS = 1 AND CLASSTYPE = " +
-                    std::to_string(line.FieldValue(QM_FIELD(QMRIMP, CLASSTYPE)).Int());
+    finder.Filter = framework::TaxClassFinderFilter(
+        text(QM_FIELD(QMRIMP, TAXAUTH1)), line.FieldValue(QM_FIELD(QMRIMP, CLASSTYPE)).Int());
     finder.DisplayFieldIDs = {4, 5, 6};
     finder.InitKeyType = 3;
     finder.InitKeyValue = {

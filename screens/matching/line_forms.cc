@@ -102,12 +102,10 @@ void ShowLineOptionalFields(StatementMatchingScreen& screen, ui::DataSource& lin
                             ui::DataSource& header, ui::DataSource& detail, bool read_only,
                             ui::Form* owner) {
   // The values of this line: its key, each text quoted.
-  const std::string filter =
-      "BANKCODE = " +
-      host::db::FilterQuote(TrimBlanks(line.FieldValue(QM_FIELD(QMRIMP, BANKCODE)).Text())) +
-      " AND REFERENCE = " +
-      host::db::FilterQuote(TrimBlanks(line.FieldValue(QM_FIELD(QMRIMP, REFERENCE)).Text())) +
-      " AND COUNTER = " + std::to_string(line.FieldValue(QM_FIELD(QMRIMP, COUNTER)).Int());
+  const std::string filter = framework::StatementLineValuesFilter(
+      TrimBlanks(line.FieldValue(QM_FIELD(QMRIMP, BANKCODE)).Text()),
+      TrimBlanks(line.FieldValue(QM_FIELD(QMRIMP, REFERENCE)).Text()),
+      line.FieldValue(QM_FIELD(QMRIMP, COUNTER)).Int());
   framework::OptionalFieldsRequest request;
   request.program = "QM6200";
   request.session = &screen.UISession()->session();

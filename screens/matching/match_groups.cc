@@ -12,6 +12,7 @@
 #include "QMRIMPMM/layout.h"
 #include "QMTRHD/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "hand_matching.h"
 #include "host/db/filter.h"
 #include "host/ui/names.h"
@@ -140,8 +141,10 @@ void MatchingEditor::MoveGroupVarianceFlag(bool mode, bool clear) {
     std::string key_reference;
   };
   std::vector<GroupLine> members;
-  rimp_mtm_->FilterSelect("BANKCODE =  " + host::db::FilterQuote(state().BankCode) +
-                              " AND MTMUNIQ = " + std::to_string(group),
+  // Two blanks after the first operator, as the selection has always had.
+  rimp_mtm_->FilterSelect(std::string(QM_FIELD(QMRIMP, BANKCODE)) + " =  " +
+                              host::db::FilterQuote(state().BankCode) + " AND " +
+                              framework::Condition(QM_FIELD(QMRIMP, MTMUNIQ), "=", group),
                           true, 11, 1);
   while (rimp_mtm_->FilterFetch(false))
     members.push_back({rimp_mtm_->FieldValue(QM_FIELD(QMRIMP, COUNTER)).Int(),

@@ -9,6 +9,8 @@
 #include "host/report/formula.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
+#include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "screens/framework/screen_messages.h"
 
 namespace screens::matching {
@@ -155,7 +157,8 @@ void MatchingReportScreen::DoPrint() {
     messages().ShowErrorMsg("The bank [" + bank + "] is not a bank of the company.");
     return;
   }
-  if (!AskBankPasswordsWhere(*banks_, "BANKCODE = " + host::db::FilterQuote(bank))) return;
+  if (!AskBankPasswordsWhere(*banks_, framework::TextCondition(QM_FIELD(Bank, BANKCODE), "=", bank)))
+    return;
   const bool import = key_.sequence > 0 && bank == key_.bank;
   const std::string table = import ? "QMRIMPHD" : "QMRIMP";
   PrintReport(import ? kImport : kOpenLines, [&](ReportPrinter& printer) {

@@ -12,6 +12,7 @@
 #include "QMTRHD/layout.h"
 #include "editor_filters.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "hand_matching.h"
 #include "host/db/filter.h"
 #include "host/ui/desktop.h"
@@ -31,6 +32,8 @@ namespace QMTRHD = qm::transactions::QMTRHD;
 
 namespace ui = host::ui;
 using ui::Value;
+using framework::Condition;
+using framework::TextCondition;
 
 namespace {
 
@@ -212,16 +215,19 @@ bool MultipleMatchesForm::Totals(std::int64_t* bank, std::int64_t* book) const {
 }
 
 std::string MultipleMatchesForm::LineFilter() const {
-  return "BANKCODE = " + host::db::FilterQuote(bank_) +
-         (history() ? " AND SEQUENCENO = " + std::to_string(sequence_) : std::string()) +
-         " AND MTMUNIQ = " + std::to_string(CurrentMTMUniquifier);
+  // The history's lines (QMRIMPHD) name BANKCODE and MTMUNIQ as QMRIMP does.
+  return TextCondition(QM_FIELD(QMRIMP, BANKCODE), "=", bank_) +
+         (history() ? " AND " + Condition(QM_FIELD(QMRIMPHD, SEQUENCENO), "=", sequence_)
+                    : std::string()) +
+         " AND " + Condition(QM_FIELD(QMRIMP, MTMUNIQ), "=", CurrentMTMUniquifier);
 }
 
 std::string MultipleMatchesForm::TransactionFilter() const {
   // The history's group lists its transactions whatever their use flag.
-  return "(BANKCODE = " + host::db::FilterQuote(bank_) +
-         (history() ? ") AND (SWUSED = 0 OR SWUSED = 1)" : ") AND (SWUSED = 1)") +
-         " AND (ZQMTMUNIQ = " + std::to_string(CurrentMTMUniquifier) + ")";
+  const auto used = [](int n) { return Condition(QM_FIELD(QMTRHD, SWUSED), "=", n); };
+  return "(" + TextCondition(QM_FIELD(QMTRHD, BANKCODE), "=", bank_) +
+         (history() ? ") AND (" + used(0) + " OR " + used(1) + ")" : ") AND (" + used(1) + ")") +
+         " AND (" + Condition(QM_FIELD(QMTRHD, ZQMTMUNIQ), "=", CurrentMTMUniquifier) + ")";
 }
 
 void MultipleMatchesForm::FetchMTM(bool allow_scrolling) {
@@ -253,8 +259,8 @@ void MultipleMatchesForm::FetchMTM(bool allow_scrolling) {
       // Every transaction of the group was cleared: the history headers.
       BindTransactions(true);
       hshd_->Set(ui::props::kOrder, 12);
-      hshd_->Browse("BANKCODE = " + host::db::FilterQuote(bank_) + " AND ZQMTMUNIQ = " +
-                        std::to_string(CurrentMTMUniquifier),
+      hshd_->Browse(TextCondition(QM_FIELD(QMHSHD, BANKCODE), "=", bank_) + " AND " +
+                        Condition(QM_FIELD(QMHSHD, ZQMTMUNIQ), "=", CurrentMTMUniquifier),
                     true);
       transactions_->Refresh();
     }
@@ -432,8 +438,8 @@ void MultipleMatchesForm::Wire() {
   lines_->On(ui::events::kBeforeFinder, [this](ui::Event& e) {
     if (e.args[4].Text() != QM_FIELD(QMRIMP, QMREF)) return;
     ui::Finder& finder = lines_->Column(QM_FIELD(QMRIMP, QMREF)).finder;
-    e.args[2] = " BANKCODE = " + host::db::FilterQuote(bank_) +
-                " AND ZQMTMUNIQ = " + std::to_string(CurrentMTMUniquifier);
+    e.args[2] = " " + TextCondition(QM_FIELD(QMTRHD, BANKCODE), "=", bank_) + " AND " +
+                Condition(QM_FIELD(QMTRHD, ZQMTMUNIQ), "=", CurrentMTMUniquifier);
     finder.Order = 13;
     finder.DisplayFieldIDs = {2, 4, 5, 16};
     finder.ReturnFieldIDs = {2};
@@ -500,7 +506,7 @@ void MultipleMatchesForm::Wire() {
   f.Item("fecQMRIMPMM_UNIQUIFIER").On(ui::events::kButtonClick, [this](ui::Event& e) {
     if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
     auto& c = dynamic_cast<ui::FieldEditControl&>(form_->Item("fecQMRIMPMM_UNIQUIFIER"));
-    c.finder().Filter = "(BANKCODE = " + host::db::FilterQuote(bank_) + ")";
+    c.finder().Filter = "(" + TextCondition(QM_FIELD(QMRIMPMM, BANKCODE), "=", bank_) + ")";
     c.finder().InitKeyType = 3;
     c.finder().InitKeyValue = {groups_->FieldValue(QM_FIELD(QMRIMPMM, BANKCODE)),
                                groups_->FieldValue(QM_FIELD(QMRIMPMM, UNIQUIFIER))};

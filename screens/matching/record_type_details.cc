@@ -8,6 +8,7 @@
 #include "QMZQBKDT/layout.h"
 #include "catalogue.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "import_formats_parts.h"
@@ -130,8 +131,9 @@ void RecordTypeDetails::Build(std::int16_t format, const std::string& counter) {
   // The row the dialog shows, read through the list's data source.
   loading_ = true;
   try {
-    details_.Browse(FormatFilter(format) + " AND CNTBANK = " +
-                        std::to_string(std::atoll(counter.c_str())),
+    details_.Browse(FormatFilter(format) + " AND " +
+                        framework::Condition(QM_FIELD(QMZQBKDT, CNTBANK), "=",
+                                             std::atoll(counter.c_str())),
                     true);
     details_.GoTop();
   } catch (const ui::UiException&) {

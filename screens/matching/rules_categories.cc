@@ -80,9 +80,7 @@ void RulesScreen::SelectCategory() {
 bool RulesScreen::AddCategory() {
   const std::string category = Typed(kCategoryBox);
   const std::int32_t count =
-      codes_->FilterCount(CategoryFilter(template_code_, Format(), category) +
-                              " AND TRANSCODE = " + FilterQuote(kDefaultCode),
-                          0);
+      codes_->FilterCount(CategoryFilter(template_code_, Format(), category) + AndCategoryRows(), 0);
   if (count > 0) return true;
   if (messages().AskYesNo("Do you want to create a new Category [" + category + "]?", "",
                           0) != ui::kAnswerYes) {
@@ -113,7 +111,7 @@ void RulesScreen::FillRulesGrid() {
   grid_->Column(QM_FIELD(QMZQDF, COMPARMETH)).visible = !other;
   grid_->Column(QM_FIELD(QMZQDF, TRANSCODE)).visible = !other;
   std::string filter = CategoryFilter(template_code_, Format(), category_);
-  if (!other) filter += " AND TRANSCODE != " + FilterQuote(kDefaultCode);
+  if (!other) filter += AndRuleRows();
   try {
     Guarded([&] {
       codes_->Browse(filter, true);
@@ -262,7 +260,7 @@ bool RulesScreen::DeleteRuleRows(bool whole_template) {
   const int pointer = desktop().mouse_pointer;
   desktop().mouse_pointer = ui::kPointerHourglass;
   std::string filter = TemplateFilter(template_code_);
-  if (!whole_template) filter += " AND CATEGORY = " + FilterQuote(Typed(kCategoryBox));
+  if (!whole_template) filter += AndCategory("=", Typed(kCategoryBox));
   bool done = false;
   Guarded([&] {
     try {

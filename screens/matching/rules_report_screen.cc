@@ -5,12 +5,14 @@
 #include "QMBANK/layout.h"
 #include "QMZQDF/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/report/formula.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "matching_rules.h"
+#include "rules_templates.h"
 
 namespace screens::matching {
 
@@ -29,7 +31,6 @@ constexpr char kReportCategory[] = "{QMZQDF.CATEGORY}";
 constexpr char kReportTemplate[] = "{QMZQDF.DFAULTCODE}";
 constexpr char kDefaultTemplate[] = "NETBANK";
 // The template's own row, and each category's, are the rows of this code.
-constexpr char kCategoryRowCode[] = "DEFAULTCODE";
 constexpr char kTemplateCategory[] = "OTHER";
 constexpr std::size_t kCategoryLength = 12;
 constexpr std::size_t kCodeLength = 12;  // DFAULTCODE
@@ -93,8 +94,8 @@ void RulesReportScreen::Build() {
   code.On(ui::events::kButtonClick, [this](ui::Event& e) {
     if (e.args.empty() || e.args[0].Int() != ui::kButtonFinder) return;
     ui::Finder& finder = static_cast<ui::FieldEditControl&>(control().Item(kTemplateBox)).finder();
-    finder.Filter = "CATEGORY = " + host::db::FilterQuote(kTemplateCategory) +
-                    " AND TRANSCODE = " + host::db::FilterQuote(kCategoryRowCode);
+    finder.Filter =
+        framework::TextCondition(QM_FIELD(QMZQDF, CATEGORY), "=", kTemplateCategory) + AndCategoryRows();
   });
   auto& format = f.Make<ui::FieldEditControl>(kFormatBox, ui::kNoIndex, nullptr);
   format.Bind(rules_, FieldId(rule::FORMATDESC));
@@ -265,9 +266,7 @@ void RulesReportScreen::CategoryFinder(int index, ui::Event& e) {
   finder.Order = 1;
   finder.InitKeyType = 1;
   finder.InitKeyValue = {Value(code), box.Get(ui::props::kText)};
-  finder.Filter = "DFAULTCODE  = " + host::db::FilterQuote(code) + " AND BANKNO  = " +
-                  std::to_string(rules_->FieldValue(FieldId(rule::BANKNO)).Int()) +
-                  " AND TRANSCODE = " + host::db::FilterQuote(kCategoryRowCode);
+  finder.Filter = CategoryRowsFilter(code, rules_->FieldValue(FieldId(rule::BANKNO)).Int());
   RangeFinder(e, box, *rules_, rule::kRotoId, FieldId(rule::CATEGORY),
               {rule::CATEGORY, rule::CATEGDESC});
 }

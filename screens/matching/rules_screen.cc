@@ -13,6 +13,7 @@
 #include "QMZQTC/layout.h"
 #include "catalogue.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "screens/framework/format_reload.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
@@ -140,8 +141,8 @@ void RulesScreen::Build() {
     if (e.args[0].Int() == ui::kButtonFinder) {
       // One row per template: its own row in OTHER.
       static_cast<ui::FieldEditControl&>(control().Item(kCodeBox)).finder().Filter =
-          "DFAULTCODE >= " + FilterQuote("") + " AND CATEGORY = " + FilterQuote(kOther) +
-          " AND TRANSCODE = " + FilterQuote(kDefaultCode);
+          framework::TextCondition(QM_FIELD(QMZQDF, DFAULTCODE), ">=", "") +
+          AndCategory("=", kOther) + AndCategoryRows();
     } else if (e.args[0].Int() == ui::kButtonNew) {
       if (e.args.size() > 1) e.args[1] = 1;
       NewTemplate();
@@ -204,7 +205,7 @@ void RulesScreen::Build() {
     if (e.args.empty()) return;
     if (e.args[0].Int() == ui::kButtonFinder) {
       static_cast<ui::FieldEditControl&>(control().Item(kCategoryBox)).finder().Filter =
-          TemplateFilter(template_code_) + " AND TRANSCODE = " + FilterQuote(kDefaultCode);
+          TemplateFilter(template_code_) + AndCategoryRows();
     } else if (e.args[0].Int() == ui::kButtonNew) {
       if (e.args.size() > 1) e.args[1] = 1;
       if (ConfirmPendingChanges() == 2) return;

@@ -9,6 +9,7 @@
 #include "QMZQOPTI/layout.h"
 #include "catalogue.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
@@ -172,9 +173,8 @@ void RulesScreen::CategoryFinder(bool from_side) {
   const std::string other =
       Trimmed((from_side ? to_ : from_)->FieldValue(QM_FIELD(QMZQDF, CATEGORY)).Text());
   auto& box = static_cast<ui::FieldEditControl&>(control().Item(from_side ? kFromBox : kToBox));
-  box.finder().Filter = TemplateFilter(template_code_) + " AND CATEGORY != " + FilterQuote(kOther) +
-                        " AND CATEGORY != " + FilterQuote(other) +
-                        " AND TRANSCODE = " + FilterQuote(kDefaultCode);
+  box.finder().Filter = TemplateFilter(template_code_) + AndCategory("!=", kOther) +
+                        AndCategory("!=", other) + AndCategoryRows();
 }
 
 void RulesScreen::FillCategoryList(bool from_side) {
@@ -187,9 +187,7 @@ void RulesScreen::FillCategoryList(bool from_side) {
     Guarded([&] {
       list.Column(QM_FIELD(QMZQDF, COMPARDESC)).visible = true;
       list.Column(QM_FIELD(QMZQDF, COMPARMETH)).visible = true;
-      ds.Browse(CategoryFilter(template_code_, Format(), category) +
-                    " AND TRANSCODE != " + FilterQuote(kDefaultCode),
-                true);
+      ds.Browse(CategoryFilter(template_code_, Format(), category) + AndRuleRows(), true);
       list.Refresh();
       remembered = category;
     });
@@ -387,7 +385,8 @@ bool RulesScreen::RunReset(bool reset_to_one, std::string* error) {
                                    QM_FIELD(QMZQDF, UNIQUIFIER)}),
                       Trimmed(rows.FieldValue(QM_FIELD(QMZQDF, PREFIX)).Text())});
     }
-    const std::string bank = FilterQuote(reset_bank_);
+    const std::string in_bank =
+        framework::TextCondition(QM_FIELD(QMTRHD, BANKCODE), "=", reset_bank_);
     int index = 0;
     for (const NumberedRow& r : numbered) {
       if (before_reset_row && !before_reset_row(index)) throw RunStopped{};
@@ -398,8 +397,9 @@ bool RulesScreen::RunReset(bool reset_to_one, std::string* error) {
       } else {
         // The highest reference below the bound: the first row of a
         // descending browse of the bank under it.
-        transactions_->Browse("BANKCODE = " + bank + " AND REFERENCE < " +
-                                  FilterQuote(ReferenceBound(r.prefix)),
+        transactions_->Browse(in_bank + " AND " +
+                                  framework::TextCondition(QM_FIELD(QMTRHD, REFERENCE), "<",
+                                                           ReferenceBound(r.prefix)),
                               false);
         if (transactions_->Fetch())
           next = NextNumberAfter(transactions_->FieldValue(QM_FIELD(QMTRHD, REFERENCE)).Text(),
@@ -451,11 +451,9 @@ void RulesScreen::ShowOptionalFields() {
   }
   messages().ClearErrors();
   const std::string filter =
-      "DFAULTCODE = " +
-      FilterQuote(Trimmed(header_->FieldValue(QM_FIELD(QMZQDF, DFAULTCODE)).Text())) +
-      " AND BANKNO = " + std::to_string(Format()) + " AND CATEGORY = " +
-      FilterQuote(Trimmed(header_->FieldValue(QM_FIELD(QMZQDF, CATEGORY)).Text())) +
-      " AND TRANSCODE = " + FilterQuote(kDefaultCode);
+      CategoryFilter(Trimmed(header_->FieldValue(QM_FIELD(QMZQDF, DFAULTCODE)).Text()), Format(),
+                     Trimmed(header_->FieldValue(QM_FIELD(QMZQDF, CATEGORY)).Text())) +
+      AndCategoryRows();
   framework::OptionalFieldsRequest request;
   request.program = row().program_id;
   request.session = &UISession()->session();

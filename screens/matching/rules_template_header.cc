@@ -50,9 +50,7 @@ void RulesScreen::LoadTemplate() {
   bool found = false;
   Guarded([&] {
     header_->Init();
-    header_->Browse(TemplateFilter(typed) + " AND CATEGORY = " + FilterQuote(kOther) +
-                        " AND TRANSCODE = " + FilterQuote(kDefaultCode),
-                    true);
+    header_->Browse(TemplateFilter(typed) + AndCategory("=", kOther) + AndCategoryRows(), true);
     found = header_->Fetch();
     if (!found) {
       header_->Init();

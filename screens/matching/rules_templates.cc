@@ -4,8 +4,12 @@
 #include <cctype>
 #include <cstdio>
 
+#include "QMZQDF/layout.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
+#include "rules_names.h"
+#include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 
 namespace screens::matching {
 
@@ -68,13 +72,35 @@ std::optional<std::string> NextNumberAfter(std::string_view reference, std::stri
   return std::string(text);
 }
 
+namespace QMZQDF = qm::matching::QMZQDF;
+using framework::Condition;
+using framework::TextCondition;
+
 std::string TemplateFilter(std::string_view code) {
-  return "DFAULTCODE = " + host::db::FilterQuote(std::string(code));
+  return TextCondition(QM_FIELD(QMZQDF, DFAULTCODE), "=", code);
 }
 
 std::string CategoryFilter(std::string_view code, std::int16_t format, std::string_view category) {
-  return TemplateFilter(code) + " AND BANKNO = " + std::to_string(format) +
-         " AND CATEGORY = " + host::db::FilterQuote(std::string(category));
+  return TemplateFilter(code) + " AND " + Condition(QM_FIELD(QMZQDF, BANKNO), "=", format) +
+         AndCategory("=", category);
+}
+
+std::string AndCategoryRows() {
+  return " AND " + TextCondition(QM_FIELD(QMZQDF, TRANSCODE), "=", rules_names::kDefaultCode);
+}
+
+std::string AndRuleRows() {
+  return " AND " + TextCondition(QM_FIELD(QMZQDF, TRANSCODE), "!=", rules_names::kDefaultCode);
+}
+
+std::string AndCategory(std::string_view op, std::string_view category) {
+  return " AND " + TextCondition(QM_FIELD(QMZQDF, CATEGORY), op, category);
+}
+
+std::string CategoryRowsFilter(std::string_view code, std::int64_t format) {
+  // Two blanks before the first two operators, as the finders have always had.
+  return std::string(QM_FIELD(QMZQDF, DFAULTCODE)) + "  = " + host::db::FilterQuote(code) +
+         " AND " + QM_FIELD(QMZQDF, BANKNO) + "  = " + std::to_string(format) + AndCategoryRows();
 }
 
 }  // namespace screens::matching

@@ -38,5 +38,14 @@ inline constexpr char kFirstNumber[] = "00000001";
 // The rows of a template, each code and category through FilterQuote.
 std::string TemplateFilter(std::string_view code);
 std::string CategoryFilter(std::string_view code, std::int16_t format, std::string_view category);
+// The rows of a template and statement format that name its categories
+// (transaction code DEFAULTCODE), as the category finders list them.
+std::string CategoryRowsFilter(std::string_view code, std::int64_t format);
+// " AND TRANSCODE = "DEFAULTCODE"": only the rows that name a category (a
+// template's own row is its row in OTHER); AndRuleRows: only the rules.
+std::string AndCategoryRows();
+std::string AndRuleRows();
+// " AND CATEGORY op "category"".
+std::string AndCategory(std::string_view op, std::string_view category);
 
 }  // namespace screens::matching

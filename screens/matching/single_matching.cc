@@ -8,6 +8,7 @@
 #include "QMRIMP/layout.h"
 #include "QMTRHD/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "hand_matching.h"
 #include "host/db/filter.h"
 #include "host/ui/names.h"
@@ -117,8 +118,8 @@ void MatchingEditor::TransactionClick(int row, const std::string& field) {
 
 void MatchingEditor::ShowLineOfTransaction(std::int32_t counter) {
   // The statement grid narrowed to the line that holds the transaction.
-  NarrowLines("BANKCODE = " + host::db::FilterQuote(state().BankCode) +
-                  " AND COUNTER = " + std::to_string(counter),
+  NarrowLines(framework::TextCondition(QM_FIELD(QMRIMP, BANKCODE), "=", state().BankCode) +
+                  " AND " + framework::Condition(QM_FIELD(QMRIMP, COUNTER), "=", counter),
               5, true);
 }
 

@@ -8,8 +8,10 @@
 #include "QMRIMP/layout.h"
 #include "QMRIMPMM/layout.h"
 #include "QMTRHD/layout.h"
+#include "QMZQDF/layout.h"
 #include "QMZQOPTI/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "hand_matching.h"
 #include "line_details_form.h"
 #include "host/db/filter.h"
@@ -27,9 +29,12 @@ namespace QMRIMP = qm::matching::QMRIMP;
 namespace QMRIMPMM = qm::matching::QMRIMPMM;
 namespace QMTRHD = qm::transactions::QMTRHD;
 namespace QMZQOPTI = qm::matching::QMZQOPTI;
+namespace QMZQDF = qm::matching::QMZQDF;
 
 namespace ui = host::ui;
 using ui::Value;
+using framework::Condition;
+using framework::TextCondition;
 
 namespace {
 
@@ -102,7 +107,7 @@ void MatchingEditor::LineFinder(ui::Event& e) {
   if (e.args.size() < 5) return;
   const std::string field = e.args[4].Text();
   ui::Finder& finder = lines_->Column(field).finder;
-  const std::string bank = host::db::FilterQuote(state().BankCode);
+  const std::string in_bank = TextCondition(QM_FIELD(QMTRHD, BANKCODE), "=", state().BankCode);
   try {
     if (LineDefaultsFinder(field, *rimp_, state().RulesTemplate, screen_.main().applications().gl,
                            finder)) {
@@ -117,16 +122,16 @@ void MatchingEditor::LineFinder(ui::Event& e) {
           e.args[3] = true;
           return;
         }
-        e.args[2] = "BANKCODE = " + bank;
+        e.args[2] = in_bank;
       } else if (opt == kOptionMatchedError && group != 0) {
-        e.args[2] = " BANKCODE = " + bank + " AND ZQMTMUNIQ = " + std::to_string(group);
+        e.args[2] = " " + in_bank + " AND " + Condition(QM_FIELD(QMTRHD, ZQMTMUNIQ), "=", group);
         finder.Order = 13;
         finder.DisplayFieldIDs = {2, 4, 5, 16};
         finder.ReturnFieldIDs = {2};
         finder.InitKeyType = 1;
         finder.InitKeyValue = {Value(TrimBlanks(LineField(QM_FIELD(QMRIMP, QMREF))))};
       } else {
-        e.args[2] = "BANKCODE = " + bank;
+        e.args[2] = in_bank;
       }
     } else if (field == QM_FIELD(QMRIMP, TRANSCODE)) {
       if (TrimBlanks(LineField(QM_FIELD(QMRIMP, TRANSCODE))) == "DEFAULTCODE") {
@@ -134,7 +139,7 @@ void MatchingEditor::LineFinder(ui::Event& e) {
         return;
       }
       finder.DisplayFieldIDs = {2, 3};
-      e.args[2] = "BANKNO = " + std::to_string(state().StatementFormatNo);
+      e.args[2] = Condition(QM_FIELD(QMZQDF, BANKNO), "=", state().StatementFormatNo);
     }
   } catch (const ui::UiException&) {
     messages().ClearErrors();
@@ -283,8 +288,8 @@ void MatchingEditor::LineEdited(ui::Event& e) {
       transaction_key_ = 0;
       trhd_->Init();
       trhd_->Set(ui::props::kOrder, transaction_key_);
-      trhd_->Browse(" BANKCODE = " + host::db::FilterQuote(state().BankCode) +
-                        " AND REFERENCE = " + host::db::FilterQuote(typed),
+      trhd_->Browse(" " + TextCondition(QM_FIELD(QMTRHD, BANKCODE), "=", state().BankCode) +
+                        " AND " + TextCondition(QM_FIELD(QMTRHD, REFERENCE), "=", typed),
                     ListIndex("lOrder_QMTRHD") <= 0);
       transactions_->Refresh();
       if (transactions_->Empty()) {
@@ -341,9 +346,10 @@ void MatchingEditor::LineChanging(ui::Event& e) {
         return;
       }
       trhd_search_->Set(ui::props::kOrder, 13);
-      trhd_search_->FilterSelect("(BANKCODE = " + host::db::FilterQuote(state().BankCode) +
-                                     ") AND (SWUSED = 1) AND (ZQMTMUNIQ = " +
-                                     std::to_string(group) + ")",
+      trhd_search_->FilterSelect(
+          "(" + TextCondition(QM_FIELD(QMTRHD, BANKCODE), "=", state().BankCode) + ") AND (" +
+              Condition(QM_FIELD(QMTRHD, SWUSED), "=", 1) + ") AND (" +
+              Condition(QM_FIELD(QMTRHD, ZQMTMUNIQ), "=", group) + ")",
                                  true, 13, 1);
       bool found = false;
       while (!found && trhd_search_->FilterFetch(false))

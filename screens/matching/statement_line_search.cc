@@ -5,6 +5,7 @@
 
 #include "QMRIMP/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/db/filter.h"
 #include "host/ui/desktop.h"
 #include "matching_editor.h"
@@ -15,6 +16,8 @@ namespace QMRIMP = qm::matching::QMRIMP;
 
 namespace ui = host::ui;
 using ui::Value;
+using framework::Condition;
+using framework::TextCondition;
 
 StatementLineSearch::StatementLineSearch(MatchingEditor& editor) : editor_(editor) {}
 
@@ -27,7 +30,8 @@ void StatementLineSearch::Search() {
   finder.ReturnFieldIDs = {1, 2, 3};
   finder.Order = 0;
   finder.Filter =
-      "BANKCODE  = " + host::db::FilterQuote(bank) + (editor_.multiple() ? " AND IMPSTATUS = 5" : "");
+      std::string(QM_FIELD(QMRIMP, BANKCODE)) + "  = " + host::db::FilterQuote(bank) +
+      (editor_.multiple() ? " AND " + Condition(QM_FIELD(QMRIMP, IMPSTATUS), "=", 5) : "");
   if (!editor_.lines().Empty()) {
     finder.InitKeyType = 3;
     finder.InitKeyValue = {Value(bank), Value(editor_.LineField(QM_FIELD(QMRIMP, REFERENCE))),
@@ -65,7 +69,9 @@ void StatementLineSearch::Search() {
     // (another option or category) narrows the grid to it.
     if (!editor_.GoToLine(counter))
       editor_.NarrowLines(
-          "BANKCODE = " + host::db::FilterQuote(bank) + " AND COUNTER = " + std::to_string(counter), 5, true);
+          TextCondition(QM_FIELD(QMRIMP, BANKCODE), "=", bank) + " AND " +
+              Condition(QM_FIELD(QMRIMP, COUNTER), "=", counter),
+          5, true);
   } catch (const ui::UiException&) {
     editor_.messages().ClearErrors();
   }

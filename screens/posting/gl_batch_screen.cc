@@ -5,6 +5,7 @@
 #include "QMGLCO/layout.h"
 #include "QMGLTR/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
@@ -106,7 +107,7 @@ bool GLBatchScreen::RefreshState() {
                    control_rows_->FieldValue(QM_FIELD(QMGLCO, BSEQUENCE)), false);
     // What is left to transfer; the selection stays for the next refresh.
     control_rows_->Set(ui::props::kOrder, 0);
-    control_rows_->Browse("SWPOSTGL = 0", true);
+    control_rows_->Browse(framework::Condition(QM_FIELD(QMGLCO, SWPOSTGL), "=", 0), true);
     LockSequence(!control_rows_->GoTop());
   } catch (const ui::UiException& e) {
     errors().Clear();

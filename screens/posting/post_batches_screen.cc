@@ -7,6 +7,7 @@
 #include "QMBCTL/layout.h"
 #include "QMPOST/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
@@ -38,7 +39,10 @@ constexpr char kAdjustmentCaption[] = "Adjustment Only";
 constexpr char kNoBatches[] = "No batches found to post.";
 constexpr char kBatchList[] = "avlcQMBCTL";
 // The active batches the list shows, newest last.
-constexpr char kActiveBatches[] = "ACTIVESW = \"A\" AND BATCHID > \"\"";
+std::string ActiveBatches() {
+  return framework::TextCondition(QM_FIELD(QMBCTL, ACTIVESW), "=", "A") + " AND " +
+         framework::TextCondition(QM_FIELD(QMBCTL, BATCHID), ">", "");
+}
 constexpr std::int32_t kActiveOrder = 2;
 constexpr std::int32_t kNotReady = 21341, kReadyToPost = 21344, kYes = 21310, kNo = 21311;
 constexpr std::int32_t kRefused = 1140;
@@ -277,7 +281,7 @@ void PostBatchesScreen::LoadList() {
     list_->SetColumnDecimals(list_->ColumnOf(amount), decimals);
   try {
     batches_->Set(ui::props::kOrder, kActiveOrder);
-    batches_->Browse(kActiveBatches, true);
+    batches_->Browse(ActiveBatches(), true);
     list_->Refresh();
   } catch (const ui::UiException&) {
     errors().Clear();

@@ -10,6 +10,7 @@
 #include "QMPJHD/layout.h"
 #include "screens/framework/defaults.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/core/text.h"
 #include "host/report/report.h"
 #include "host/ui/field_edit.h"
@@ -158,7 +159,10 @@ void PostingJournalScreen::Build() {
                   const Choice& c = ChoiceOf(errors_chosen());
                   auto& box = static_cast<ui::FieldEditControl&>(control().Item(kRange, i));
                   // One row per posting sequence.
-                  box.finder().Filter = "POSTSEQ > 0 AND POSTENTRY = 1";
+                  // The error list (QMPERR) names the two as the journal does.
+                  box.finder().Filter =
+                      framework::Condition(QM_FIELD(QMPJHD, POSTSEQ), ">", 0) + " AND " +
+                      framework::Condition(QM_FIELD(QMPJHD, POSTENTRY), "=", 1);
                   RangeFinder(e, box, errors_chosen() ? *errors_ : *journal_, c.view, kPostSequence,
                               c.columns);
                 });

@@ -19,11 +19,13 @@
 #include "adjustments_dialog.h"
 #include "dialog_texts.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/db/filter.h"
 #include "host/ui/names.h"
 #include "modules/gl_layout.h"
 #include "modules/tx_layout.h"
 #include "screens/framework/optional_fields_form.h"
+#include "screens/framework/tax_grids.h"
 #include "reconciliation_screen.h"
 
 namespace screens::reconciliation {
@@ -35,6 +37,7 @@ namespace QMBCTL = qm::batch::QMBCTL;
 namespace QMTRHD = qm::transactions::QMTRHD;
 namespace core = host::core;
 namespace mod = host::modules;
+using framework::TextCondition;
 using ui::Value;
 
 namespace {
@@ -273,8 +276,8 @@ bool AdjustmentsDialog::Load() {
 // The bank's rows of its period, in key order.
 void AdjustmentsDialog::SelectRows() {
   const BankState& bank = s_.bank();
-  const std::string filter = "BANKCODE = " + host::db::FilterQuote(bank.bank_code) + " AND" +
-                             DateRangeFilter(bank.period_start, bank.period_end);
+  const std::string filter = TextCondition(QM_FIELD(QMADJ, BANKCODE), "=", bank.bank_code) +
+                             " AND" + DateRangeFilter(bank.period_start, bank.period_end);
   list_->Set(ui::props::kRedraw, false);
   try {
     adj_->Set(ui::props::kOrder, 0);
@@ -322,7 +325,7 @@ bool AdjustmentsDialog::Closing() {
   suspended_ = true;
   bool unposted = false;
   try {
-    search_->Browse("BANKCODE = " + host::db::FilterQuote(s_.bank().bank_code), true);
+    search_->Browse(TextCondition(QM_FIELD(QMADJ, BANKCODE), "=", s_.bank().bank_code), true);
     while (search_->Fetch()) {
       const int chosen = search_->FieldValue(QM_FIELD(QMADJ, SWFORBATCH)).Int();
       if (chosen == 3) result_ = true;
@@ -422,9 +425,8 @@ bool AdjustmentsDialog::Run() {
     const int row = list_->current_row();
     ui::Finder& finder = list_->Column(QM_FIELD(QMADJ, TAXCLASS1)).finder;
     finder.ViewID = mod::TX0001::kRotoId;
-    finder.Filter = "AUTHORITY = " + host::db::FilterQuote(Cell(row, QM_FIELD(QMADJ, TAXAUTH1))) +
-                    " AND CLASSAXIS = 1 AND CLASSTYPE = " +
-                    std::to_string(CellInt(row, QM_FIELD(QMADJ, CLASSTYPE)));
+    finder.Filter = framework::TaxClassFinderFilter(Cell(row, QM_FIELD(QMADJ, TAXAUTH1)),
+                                                    CellInt(row, QM_FIELD(QMADJ, CLASSTYPE)));
     finder.DisplayFieldIDs = {4, 5, 6};
     finder.InitKeyType = 3;
     finder.InitKeyValue = {Value(Cell(row, QM_FIELD(QMADJ, TAXAUTH1))),

@@ -183,11 +183,10 @@ void AdjustmentsDialog::OptionalFields(int row) {
   }
   if (s_.messages().ErrorCount() > 0) s_.messages().ShowErrors();
   optional_changed_ = false;
-  const std::string filter =
-      "BANKCODE = " + host::db::FilterQuote(adj_->FieldValue(QM_FIELD(QMADJ, BANKCODE)).Text()) +
-      " AND REFERENCE = " +
-      host::db::FilterQuote(adj_->FieldValue(QM_FIELD(QMADJ, REFERENCE)).Text()) +
-      " AND COUNTER = " + std::to_string(adj_->FieldValue(QM_FIELD(QMADJ, COUNTER)).Int());
+  const std::string filter = framework::StatementLineValuesFilter(
+      adj_->FieldValue(QM_FIELD(QMADJ, BANKCODE)).Text(),
+      adj_->FieldValue(QM_FIELD(QMADJ, REFERENCE)).Text(),
+      adj_->FieldValue(QM_FIELD(QMADJ, COUNTER)).Int());
   framework::OptionalFieldsRequest request;
   request.program = s_.row().program_id;
   request.session = &s_.UISession()->session();

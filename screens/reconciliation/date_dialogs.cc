@@ -9,6 +9,7 @@
 #include "QMTRHD/layout.h"
 #include "screens/framework/defaults.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/db/filter.h"
 #include "host/ui/grid.h"
 #include "host/ui/names.h"
@@ -89,8 +90,9 @@ bool ReconciliationScreen::OpenOnUnreconciled() {
     BindSearchSource();
     ui::DataSource& search = ds("dsQMTRHD_Search");
     search.Set(ui::props::kOrder, kUnreconciledByDate);
-    const std::string open = "BANKCODE = " + host::db::FilterQuote(Trimmed(bank_.bank_code)) +
-                             " AND RECONCILED = 0";
+    const std::string open =
+        framework::TextCondition(QM_FIELD(QMTRHD, BANKCODE), "=", Trimmed(bank_.bank_code)) +
+        " AND " + framework::Condition(QM_FIELD(QMTRHD, RECONCILED), "=", 0);
     search.Browse(open, true);
     for (bool more = search.GoTop(); more && first.IsEmpty(); more = search.GoNext()) {
       first = FieldDate(search, QM_FIELD(QMTRHD, DATE));

@@ -247,10 +247,12 @@ bool DetailsScreen::ShowTransaction() {
     ShowValue("Status", status >= 0 && status <= 4 ? Text(1230 + status, kStates[status])
                                                    : std::to_string(status));
     ShowValue("ReconDate", status == 0 ? std::string() : text(QM_FIELD(QMTRHD, DATERECON)));
+    using framework::TextCondition;
     const std::string lines_filter =
-        "BANKCODE = " + host::db::FilterQuote(field(QM_FIELD(QMTRHD, BANKCODE)).Text()) +
-        " AND REFERENCE = " + host::db::FilterQuote(field(QM_FIELD(QMTRHD, REFERENCE)).Text()) +
-        " AND UNIQUIFIER = " + host::db::FilterQuote(text(QM_FIELD(QMTRHD, UNIQUIFIER)));
+        TextCondition(QM_FIELD(QMTRDT, BANKCODE), "=", field(QM_FIELD(QMTRHD, BANKCODE)).Text()) +
+        " AND " +
+        TextCondition(QM_FIELD(QMTRDT, REFERENCE), "=", field(QM_FIELD(QMTRHD, REFERENCE)).Text()) +
+        " AND " + TextCondition(QM_FIELD(QMTRDT, UNIQUIFIER), "=", text(QM_FIELD(QMTRHD, UNIQUIFIER)));
     details.Browse(lines_filter, true);
     // Amounts with the two decimals of the header's amount.
     for (const char* amount : {QM_FIELD(QMTRDT, TAXAMOUNT), QM_FIELD(QMTRDT, AMOUNT)})

@@ -7,6 +7,7 @@
 #include "QMBANKZQ/layout.h"
 #include "QMTRHD/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/ui/names.h"
 #include "reconciliation_screen.h"
 
@@ -148,7 +149,8 @@ void ReconciliationScreen::ShowMarked() {
   ui::ViewGrid& g = grid();
   g.Set(ui::props::kRedraw, false);
   try {
-    grid_filter_ = ds("dsQMTRHD").Get(ui::props::kBrowseFilter).Text() + " AND SWMARKED = 1";
+    grid_filter_ = ds("dsQMTRHD").Get(ui::props::kBrowseFilter).Text() + " AND " +
+                   framework::Condition(QM_FIELD(QMTRHD, SWMARKED), "=", 1);
     ApplyGridFilter(grid_filter_);
   } catch (const ui::UiException&) {
     errors().Clear();

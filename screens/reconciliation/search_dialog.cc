@@ -11,6 +11,7 @@
 #include "QMHSHD/layout.h"
 #include "QMTRHD/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
@@ -402,8 +403,8 @@ bool ReconciliationScreen::RunSearchDialog() {
     };
     try {
       mark.Set(ui::props::kOrder, kReferenceKey);
-      browsed = "BANKCODE = " + host::db::FilterQuote(bank_.bank_code) +
-                " AND REFERENCE = " + host::db::FilterQuote(reference);
+      browsed = framework::TextCondition(QM_FIELD(QMTRHD, BANKCODE), "=", bank_.bank_code) +
+                " AND " + framework::TextCondition(QM_FIELD(QMTRHD, REFERENCE), "=", reference);
       mark.Browse(browsed, true);
       bool any = false;
       for (bool found = mark.GoTop(); found; found = mark.GoNext()) {
@@ -441,8 +442,11 @@ bool ReconciliationScreen::RunSearchDialog() {
       nothing_found();
       return;
     }
+    const auto marked = [](int n) {
+      return framework::Condition(QM_FIELD(QMTRHD, SWMARKED), "=", n);
+    };
     const std::string filter = InsertBankCode(BuildGridFilter(bank_, false), bank_.bank_code) +
-                               condition->text + " AND (SWMARKED = 0 OR SWMARKED = 1)";
+                               condition->text + " AND (" + marked(0) + " OR " + marked(1) + ")";
     bool found = false;
     try {
       mark.Set(ui::props::kOrder, condition->order);

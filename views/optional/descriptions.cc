@@ -39,7 +39,7 @@ host::Status PutValueKey(Instance& in, bool verify) {
   QmViewHandle pair{};
   host::Status s = PutTypeCSOPTFD(in, &pair);
   if (IsError(s)) return s;
-  if (s = SvPut(pair, host::modules::CS0012::OPTFIELD, in.FieldPtr(n.opt_field()), kCodeSize,
+  if (s = SvPut(pair, host::modules::CS0012::OPTFIELD, in.FieldPtr(n.opt_field), kCodeSize,
                 verify);
       IsError(s))
     return s;
@@ -72,12 +72,12 @@ host::Status CacheValueDescription(Instance& in, const std::string& code, const 
 
 host::Status FieldDescription(Instance& in, std::string* out) {
   const FieldNumbers n = NumbersOf(ParamsOf(in));
-  const std::string code = Padded(in.FieldPtr(n.opt_field()), kCodeSize);
+  const std::string code = Padded(in.FieldPtr(n.opt_field), kCodeSize);
   out->assign(kValueSize, ' ');
   if (BlankText(code)) return 0;
   if (host::Status s = LocationCacheLoad(in); IsError(s)) return s;
   LocationCache& c = CacheOf(in);
-  const int row = FindSetupRow(c, in.FieldPtr(n.opt_field()));
+  const int row = FindSetupRow(c, in.FieldPtr(n.opt_field));
   if (row < 0) return 0;
   FieldDescriptions& d = c.descriptions[row];
   if (!d.field) {
@@ -106,15 +106,15 @@ host::Status FieldDescription(Instance& in, std::string* out) {
 host::Status ValueDescription(Instance& in, std::string* out) {
   const ViewParams& p = ParamsOf(in);
   const FieldNumbers n = NumbersOf(p);
-  const std::string code = Padded(in.FieldPtr(n.opt_field()), kCodeSize);
-  const std::string value = Padded(in.FieldPtr(n.value()), kValueSize);
+  const std::string code = Padded(in.FieldPtr(n.opt_field), kCodeSize);
+  const std::string value = Padded(in.FieldPtr(n.value), kValueSize);
   out->assign(kValueSize, ' ');
-  const std::int16_t type = FieldInt16(in, n.type());
-  if (BlankText(code) || (p.generation == Generation::kA && FieldInt16(in, n.sw_set()) == 0) ||
+  const std::int16_t type = FieldInt16(in, n.type);
+  if (BlankText(code) || (p.generation == Generation::kA && FieldInt16(in, n.sw_set) == 0) ||
       ((type == kTypeText || type == kTypeDate) && BlankText(value)))
     return 0;
   if (host::Status s = LocationCacheLoad(in); IsError(s)) return s;
-  if (FindSetupRow(CacheOf(in), in.FieldPtr(n.opt_field())) < 0) return 0;
+  if (FindSetupRow(CacheOf(in), in.FieldPtr(n.opt_field)) < 0) return 0;
   if (const std::string* known = CachedValueDescription(in, code, value)) {
     *out = *known;
     return 0;

@@ -7,9 +7,10 @@
 // naming its row (optional_values.cmake); its ViewLibrary is made from that
 // row once per process (Library()). A row's record is its parent key, then
 // OPTFIELD, the audit fields, VALUE, TYPE, LENGTH, DECIMALS, ALLOWNULL,
-// VALIDATE and SWSET; the parent key takes field numbers 1 to k, OPTFIELD
-// k + 1 ... SWSET k + 8, the computed fields 20 to 29 in every view
-// (QMBTHDO/layout.h).
+// VALIDATE and SWSET; the parent key takes field numbers 1 to k and the
+// fields after it the numbers of the view's layout.h (the table checks
+// that they follow the key in that order), the computed fields 20 to 29 in
+// every view (optional_value_computed, QMBTHDO/layout.h).
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,13 @@ struct KeyField {
   std::uint16_t size;
 };
 
+// Field numbers of a view: its parent key is fields 1 to k, the stored
+// fields after it are numbered by the view's layout (optional_values_table.cc).
+struct FieldNumbers {
+  std::int32_t k;
+  std::int32_t opt_field, value, type, length, decimals, allow_null, validate, sw_set;
+};
+
 // The hook generation: A keeps SWSET as a value-set switch, B does not.
 enum class Generation { kA, kB };
 
@@ -43,6 +51,7 @@ struct ViewParams {
   const char* source_name;
   const char* parent;       // the composed parent's roto ID
   std::span<const KeyField> parent_key;
+  FieldNumbers numbers;
   std::int16_t location;    // 0 header level, 1 detail level
   std::int32_t values_field;  // the parent's row counter
   std::uint16_t descriptions; // description string of field n = this + n
@@ -73,21 +82,7 @@ const ViewParams& ParamsOf(const Instance& in);
 using WriteGuard = Status (*)(Instance& in);
 void SetBatchEntryGuard(WriteGuard guard);
 
-// Field numbers of a view whose parent key has `k` fields.
-struct FieldNumbers {
-  std::int32_t k;
-  std::int32_t opt_field() const { return k + 1; }
-  std::int32_t value() const { return k + 2; }
-  std::int32_t type() const { return k + 3; }
-  std::int32_t length() const { return k + 4; }
-  std::int32_t decimals() const { return k + 5; }
-  std::int32_t allow_null() const { return k + 6; }
-  std::int32_t validate() const { return k + 7; }
-  std::int32_t sw_set() const { return k + 8; }
-};
-inline FieldNumbers NumbersOf(const ViewParams& p) {
-  return {static_cast<std::int32_t>(p.parent_key.size())};
-}
+inline FieldNumbers NumbersOf(const ViewParams& p) { return p.numbers; }
 
 // The computed fields, the same in all fourteen views: their numbers are the
 // views' layouts' (stated once, QMBTHDO/layout.h).

@@ -26,7 +26,7 @@ void Post(Instance& in, std::int32_t number, const MessageArg& a = {}, const Mes
   framework::PostMessage(framework::SessionOf(in), number, a, b);
 }
 
-std::int16_t TypeOf(Instance& in) { return FieldInt16(in, NumbersOf(ParamsOf(in)).type()); }
+std::int16_t TypeOf(Instance& in) { return FieldInt16(in, NumbersOf(ParamsOf(in)).type); }
 std::int16_t Int16Of(const std::uint8_t* value) { return host::core::LoadAt<std::int16_t>(value); }
 
 }  // namespace

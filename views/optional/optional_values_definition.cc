@@ -96,20 +96,20 @@ std::unique_ptr<Tables> Build(const ViewParams& p) {
     stored(f.name, f.size, f.type, number++, mask, mask != nullptr ? AlwaysValid : nullptr, 0, 0);
   }
   const std::uint32_t always = framework::kFieldAlwaysValidate;
-  stored("OPTFIELD", 12, FieldType::kText, n.opt_field(), &kCodeMask, OptFieldValid, 0, 0);
+  stored("OPTFIELD", 12, FieldType::kText, n.opt_field, &kCodeMask, OptFieldValid, 0, 0);
   stored("AUDTDATE", 5, FieldType::kDate, 0, nullptr, nullptr, 0, 0);
   stored("AUDTTIME", 5, FieldType::kTime, 0, nullptr, nullptr, 0, 0);
   stored("AUDTUSER", 8, FieldType::kText, 0, nullptr, nullptr, 0, 0);
   stored("AUDTORG", 6, FieldType::kText, 0, nullptr, nullptr, 0, 0);
-  stored("VALUE", 60, FieldType::kText, n.value(), nullptr, nullptr, 0, kAttrValue);
-  stored("TYPE", 2, FieldType::kInt16, n.type(), &kTypeList, nullptr, always, kAttrShape);
-  stored("LENGTH", 2, FieldType::kInt16, n.length(), nullptr, LengthValid, always, kAttrShape);
-  stored("DECIMALS", 2, FieldType::kInt16, n.decimals(), nullptr, DecimalsValid, always,
+  stored("VALUE", 60, FieldType::kText, n.value, nullptr, nullptr, 0, kAttrValue);
+  stored("TYPE", 2, FieldType::kInt16, n.type, &kTypeList, nullptr, always, kAttrShape);
+  stored("LENGTH", 2, FieldType::kInt16, n.length, nullptr, LengthValid, always, kAttrShape);
+  stored("DECIMALS", 2, FieldType::kInt16, n.decimals, nullptr, DecimalsValid, always,
          kAttrShape);
-  stored("ALLOWNULL", 2, FieldType::kBool, n.allow_null(), &kBoolList, AllowNullValid, always,
+  stored("ALLOWNULL", 2, FieldType::kBool, n.allow_null, &kBoolList, AllowNullValid, always,
          kAttrShape);
-  stored("VALIDATE", 2, FieldType::kBool, n.validate(), &kBoolList, nullptr, 0, kAttrShape);
-  stored("SWSET", 2, FieldType::kInt16, n.sw_set(), &kSetList, nullptr, 0, 0);
+  stored("VALIDATE", 2, FieldType::kBool, n.validate, &kBoolList, nullptr, 0, kAttrShape);
+  stored("SWSET", 2, FieldType::kInt16, n.sw_set, &kSetList, nullptr, 0, 0);
   while (static_cast<std::int32_t>(t->fields.size()) < kValIndex)
     t->fields.push_back({0, -1, 0, nullptr, nullptr, 0, 0});
   for (std::int32_t f = kValIndex; f <= kVDesc; ++f) {
@@ -117,12 +117,12 @@ std::unique_ptr<Tables> Build(const ViewParams& p) {
     t->fields.push_back({desc(f), 1, f - kValIndex, nullptr,
                          f == kValIfBool ? &kBoolList : nullptr, 0, attributes});
   }
-  for (std::int32_t f = 1; f <= n.sw_set(); ++f) t->exposed.push_back(f);
+  for (std::int32_t f = 1; f <= n.sw_set; ++f) t->exposed.push_back(f);
   for (std::int32_t f = kValIndex; f <= kVDesc; ++f) t->exposed.push_back(f);
 
   for (std::int32_t f = 1; f <= n.k; ++f) t->key0.push_back(f);
-  t->key0.push_back(n.opt_field());
-  t->key1.push_back(n.opt_field());
+  t->key0.push_back(n.opt_field);
+  t->key1.push_back(n.opt_field);
   for (std::int32_t f = 1; f <= n.k; ++f) t->key1.push_back(f);
   t->keys = {{p.key_names[0], 0, t->key0}, {p.key_names[1], 0, t->key1}};
 
@@ -131,7 +131,7 @@ std::unique_ptr<Tables> Build(const ViewParams& p) {
                  {"CS0011", 0x40, 0, 0, 0},
                  {"QM0501", 0x40, 0, 0, 0},
                  {"QM0500", 0x40, 0, 0, 0}};
-  t->link_fields = {n.opt_field(), n.value()};
+  t->link_fields = {n.opt_field, n.value};
   t->links = {{t->link_fields}};
   t->rollups = {{kValIfLong, p.values_field}};
 

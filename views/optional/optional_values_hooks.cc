@@ -78,11 +78,11 @@ Status RecordInit(Instance& in) {
   if (!p.record_defaults) {
     // These views set no defaults: a new record has TYPE 0, not the first
     // value of the TYPE list that the template's list defaults give it.
-    SetInt16Field(in, n.type(), 0);
+    SetInt16Field(in, n.type, 0);
     return 0;
   }
-  SetInt16Field(in, n.type(), kTypeText);
-  SetInt16Field(in, n.length(), kValueSize);
+  SetInt16Field(in, n.type, kTypeText);
+  SetInt16Field(in, n.length, kValueSize);
   return 0;
 }
 
@@ -100,7 +100,7 @@ Status FieldInfo(Instance& in, std::int32_t field, FieldInfoOut* out) {
   const Status s = framework::VwFieldInfo(in, field, out);
   if (field == kValIfNum && out != nullptr && !IsError(s))
     out->decimals = FieldInt32(in, kValIndex) == kValIfNum
-                        ? FieldInt16(in, NumbersOf(ParamsOf(in)).decimals())
+                        ? FieldInt16(in, NumbersOf(ParamsOf(in)).decimals)
                         : 0;
   return s;
 }
@@ -140,8 +140,8 @@ Status PutTyped(Instance& in, std::int32_t field, const void* buffer, std::int32
 Status PutValue(Instance& in, const void* buffer, std::int32_t size, bool verify) {
   const FieldNumbers n = NumbersOf(ParamsOf(in));
   const bool a = GenerationA(in);
-  const std::int16_t sw_set = FieldInt16(in, n.sw_set());
-  if (a) SetInt16Field(in, n.sw_set(), 1);
+  const std::int16_t sw_set = FieldInt16(in, n.sw_set);
+  if (a) SetInt16Field(in, n.sw_set, 1);
   InstanceState& state = StateOf(in);
   const bool value_put = state.value_put;
   state.value_put = true;
@@ -153,7 +153,7 @@ Status PutValue(Instance& in, const void* buffer, std::int32_t size, bool verify
     s = PutTyped(in, CalculateTypeFieldIndex(in), typed.data(),
                  static_cast<std::int32_t>(typed.size()), verify);
   StateOf(in).value_put = value_put;
-  if (IsError(s) && a) SetInt16Field(in, n.sw_set(), sw_set);
+  if (IsError(s) && a) SetInt16Field(in, n.sw_set, sw_set);
   return s;
 }
 
@@ -162,10 +162,10 @@ Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t si
   const FieldNumbers n = NumbersOf(ParamsOf(in));
   if (in.InMode(framework::kModeSystemWriter)) {
     const Status s = framework::VwPut(in, field, buffer, size, verify);
-    if (GenerationA(in) && field == n.sw_set() && !IsError(s)) SetInt16Field(in, n.sw_set(), 1);
+    if (GenerationA(in) && field == n.sw_set && !IsError(s)) SetInt16Field(in, n.sw_set, 1);
     return s;
   }
-  if (field == n.value()) return PutValue(in, buffer, size, verify);
+  if (field == n.value) return PutValue(in, buffer, size, verify);
   if (field >= kValIfText && field <= kValIfTime) return PutTyped(in, field, buffer, size, verify);
   return framework::VwPut(in, field, buffer, size, verify);
 }
@@ -175,8 +175,8 @@ Status Put(Instance& in, std::int32_t field, const void* buffer, std::int32_t si
 Status BlkPut(Instance& in, std::int32_t count, const std::int32_t* fields,
               const std::int32_t* sizes, const std::uint8_t* buffer, bool verify) {
   const FieldNumbers n = NumbersOf(ParamsOf(in));
-  const std::int32_t order[] = {n.opt_field(), n.type(),     n.length(), n.decimals(),
-                                n.allow_null(), n.validate(), n.value()};
+  const std::int32_t order[] = {n.opt_field, n.type,     n.length, n.decimals,
+                                n.allow_null, n.validate, n.value};
   std::vector<std::int32_t> offsets(count > 0 ? count : 0);
   for (std::int32_t i = 0, at = 0; i < count; at += sizes[i], ++i) offsets[i] = at;
   std::vector<std::int32_t> taken;
@@ -205,20 +205,20 @@ Status OptFieldChanged(Instance& in) {
   const bool a = GenerationA(in);
   if (Status s = LocationCacheLoad(in); IsError(s)) return s;
   const LocationCache& c = CacheOf(in);
-  const int row = FindSetupRow(c, in.FieldPtr(n.opt_field()));
+  const int row = FindSetupRow(c, in.FieldPtr(n.opt_field));
   const bool verify = StateOf(in).verify;
   if (row < 0) {
     if (!verify && !in.InMode(framework::kModeValuesAsGiven)) {
-      SetInt16Field(in, n.type(), kTypeText);
-      SetInt16Field(in, n.length(), kValueSize);
-      SetInt16Field(in, n.decimals(), 0);
-      SetInt16Field(in, n.allow_null(), 0);
-      SetInt16Field(in, n.validate(), 0);
-      if (a) SetInt16Field(in, n.sw_set(), 1);
+      SetInt16Field(in, n.type, kTypeText);
+      SetInt16Field(in, n.length, kValueSize);
+      SetInt16Field(in, n.decimals, 0);
+      SetInt16Field(in, n.allow_null, 0);
+      SetInt16Field(in, n.validate, 0);
+      if (a) SetInt16Field(in, n.sw_set, 1);
       CalculateTypeFieldIndex(in);
       return 0;
     }
-    if (verify || !BlankBytes(in.FieldPtr(n.opt_field()), kCodeSize)) {
+    if (verify || !BlankBytes(in.FieldPtr(n.opt_field), kCodeSize)) {
       framework::PostMessage(framework::SessionOf(in), 39004, MessageArg::Text(CodeOf(in)),
                              LocationArg(in));
       return kRecordNotFound;
@@ -227,15 +227,15 @@ Status OptFieldChanged(Instance& in) {
     return framework::vs::kGeneral;
   }
   const SetupRow& r = c.rows[row];
-  SetInt16Field(in, n.type(), r.type);
-  SetInt16Field(in, n.length(), r.length);
-  SetInt16Field(in, n.decimals(), r.decimals);
-  SetInt16Field(in, n.allow_null(), r.allow_null);
-  SetInt16Field(in, n.validate(), r.validate);
-  if (a) SetInt16Field(in, n.sw_set(), r.sw_set);
+  SetInt16Field(in, n.type, r.type);
+  SetInt16Field(in, n.length, r.length);
+  SetInt16Field(in, n.decimals, r.decimals);
+  SetInt16Field(in, n.allow_null, r.allow_null);
+  SetInt16Field(in, n.validate, r.validate);
+  if (a) SetInt16Field(in, n.sw_set, r.sw_set);
   CalculateTypeFieldIndex(in);
-  std::memcpy(in.FieldPtr(n.value()), r.defval.data(), kValueSize);
-  AttributesOf(in, n.value()) |= framework::kAttrChanged;
+  std::memcpy(in.FieldPtr(n.value), r.defval.data(), kValueSize);
+  AttributesOf(in, n.value) |= framework::kAttrChanged;
   ValueToTyped(in);  // a default CS0012 refuses leaves the typed field blank
   return 0;
 }
@@ -245,12 +245,12 @@ Status OptFieldChanged(Instance& in) {
 Status SwSetChanged(Instance& in) {
   const FieldNumbers n = NumbersOf(ParamsOf(in));
   BlankTypedFields(in, 0);
-  std::memset(in.FieldPtr(n.value()), ' ', kValueSize);
-  if (FieldInt16(in, n.sw_set()) != 1) return 0;
+  std::memset(in.FieldPtr(n.value), ' ', kValueSize);
+  if (FieldInt16(in, n.sw_set) != 1) return 0;
   std::string text;
   if (Status s = ValueToText(in, &text); IsError(s)) return s;
-  std::memcpy(in.FieldPtr(n.value()), text.data(), kValueSize);
-  AttributesOf(in, n.value()) |= framework::kAttrChanged;
+  std::memcpy(in.FieldPtr(n.value), text.data(), kValueSize);
+  AttributesOf(in, n.value) |= framework::kAttrChanged;
   AttributesOf(in, CalculateTypeFieldIndex(in)) |= framework::kAttrChanged;
   return 0;
 }
@@ -261,24 +261,24 @@ Status FieldChanged(Instance& in, std::int32_t field, const std::uint8_t*, std::
   const std::int32_t op = OperationOf(in);
   if (!PutChanged(in) || in.InMode(framework::kModeSystemWriter) ||
       (op != QM_OP_PUT && op != QM_OP_BLK_PUT)) {
-    if (a && field == n.value() &&
+    if (a && field == n.value &&
         (!PutChanged(in) || in.InMode(framework::kModeSystemWriter)))
-      SetInt16Field(in, n.sw_set(), 1);
+      SetInt16Field(in, n.sw_set, 1);
     return 0;
   }
-  if (field == n.opt_field()) return OptFieldChanged(in);
-  if (field == n.value()) {
+  if (field == n.opt_field) return OptFieldChanged(in);
+  if (field == n.value) {
     const Status s = ValueToTyped(in);
-    if (a && !IsError(s)) SetInt16Field(in, n.sw_set(), 1);
+    if (a && !IsError(s)) SetInt16Field(in, n.sw_set, 1);
     return s;
   }
-  if (field == n.type()) {
-    const std::int16_t type = FieldInt16(in, n.type());
-    SetInt16Field(in, n.length(), type == kTypeText ? kValueSize : 0);
-    SetInt16Field(in, n.decimals(), type == kTypeAmount ? 3 : 0);
+  if (field == n.type) {
+    const std::int16_t type = FieldInt16(in, n.type);
+    SetInt16Field(in, n.length, type == kTypeText ? kValueSize : 0);
+    SetInt16Field(in, n.decimals, type == kTypeAmount ? 3 : 0);
     return CalculateTypeFieldIndex(in) == 0 ? framework::vs::kGeneral : 0;
   }
-  if (a && field == n.sw_set()) return SwSetChanged(in);
+  if (a && field == n.sw_set) return SwSetChanged(in);
   return 0;
 }
 
@@ -320,7 +320,7 @@ Status Insert(Instance& in) {
   if (const Status g = BatchGuard(in); IsError(g)) return g;
   if (GenerationA(in)) {
     if (Status s = framework::VwVerify(in, true); IsError(s)) return s;
-    const std::int32_t sw_set = NumbersOf(ParamsOf(in)).sw_set();
+    const std::int32_t sw_set = NumbersOf(ParamsOf(in)).sw_set;
     if (FieldInt16(in, sw_set) == kSwSetThird) SetInt16Field(in, sw_set, 0);
   }
   return framework::VwInsert(in);
@@ -359,8 +359,8 @@ Status PutChecked(Instance& in, std::int32_t field, const void* buffer, std::int
 // definition's presentation.
 const framework::Presentation* PresentationOf(Instance& in, std::int32_t field) {
   const FieldNumbers n = NumbersOf(ParamsOf(in));
-  if ((field == n.value() || field == kValIfText) && FieldInt16(in, n.type()) == kTypeText)
-    return framework::TextLengthMask(FieldInt16(in, n.length()));
+  if ((field == n.value || field == kValIfText) && FieldInt16(in, n.type) == kTypeText)
+    return framework::TextLengthMask(FieldInt16(in, n.length));
   return in.def().fields[field].presentation;
 }
 

@@ -37,22 +37,22 @@ Status ReadCSOPTFD(Instance& in) {
   const ViewParams& p = ParamsOf(in);
   const FieldNumbers n = NumbersOf(p);
   host::services::Session* session = framework::SessionOf(in);
-  if (in.InMode(framework::kModeSystemWriter) || BlankBytes(in.FieldPtr(n.opt_field()), kCodeSize))
+  if (in.InMode(framework::kModeSystemWriter) || BlankBytes(in.FieldPtr(n.opt_field), kCodeSize))
     return 0;
   if (p.generation == Generation::kA) {
-    const std::int16_t sw_set = FieldInt16(in, n.sw_set());
+    const std::int16_t sw_set = FieldInt16(in, n.sw_set);
     if (sw_set == kSwSetThird) return 0;
     if (sw_set == 0) {
       framework::PostMessage(session, 39025, LocationArg(in), MessageArg::Text(CodeOf(in)));
       return framework::vs::kGeneral;
     }
   }
-  if (FieldInt16(in, n.validate()) == 0) return 0;
-  const std::int16_t type = FieldInt16(in, n.type());
-  const bool empty = type == kTypeText   ? BlankBytes(in.FieldPtr(n.value()), kValueSize)
+  if (FieldInt16(in, n.validate) == 0) return 0;
+  const std::int16_t type = FieldInt16(in, n.type);
+  const bool empty = type == kTypeText   ? BlankBytes(in.FieldPtr(n.value), kValueSize)
                      : type == kTypeDate ? FieldBlankAs(in, kValIfDate)
                                          : false;
-  if (FieldInt16(in, n.allow_null()) != 0) {
+  if (FieldInt16(in, n.allow_null) != 0) {
     if (type != kTypeText && type != kTypeDate) {
       InternalError(in, __LINE__,
                     std::string(p.table) + ": ReadCSOPTFD allow null set on unexpected field type.");
@@ -64,7 +64,7 @@ Status ReadCSOPTFD(Instance& in) {
                            LocationArg(in));
     return framework::vs::kGeneral;
   }
-  const std::string value(reinterpret_cast<const char*>(in.FieldPtr(n.value())), kValueSize);
+  const std::string value(reinterpret_cast<const char*>(in.FieldPtr(n.value)), kValueSize);
   if (LocationCacheLoad(in) == 0 && CachedValueDescription(in, CodeOf(in), value) != nullptr) return 0;
   if (Status s = PutValueKey(in, false); IsError(s)) return s;
   const QmViewHandle pair = framework::ComposedPair(in, kSlotValues);

@@ -21,7 +21,7 @@ void SetInt16Field(Instance& in, std::int32_t field, std::int16_t value) {
 
 ValueFields FieldsOf(Instance& in) {
   const FieldNumbers n = NumbersOf(ParamsOf(in));
-  return {n.type(),  n.length(),  n.decimals(), n.value(),
+  return {n.type,  n.length,  n.decimals, n.value,
           kValIndex, kValIfText, &StateOf(in).conversions};
 }
 
@@ -58,7 +58,7 @@ host::Status TypedToValue(Instance& in, const void* buffer, std::int32_t size, b
   host::Status s = ValuesPair(in, &pair);
   if (!IsError(s)) s = TypedValueToText(in, FieldsOf(in), pair, buffer, size, &text);
   if (IsError(s)) return s;
-  return framework::VwPut(in, NumbersOf(ParamsOf(in)).value(), text.data(), kValueSize, verify);
+  return framework::VwPut(in, NumbersOf(ParamsOf(in)).value, text.data(), kValueSize, verify);
 }
 
 host::Status ValueToText(Instance& in, std::string* text) {
@@ -72,7 +72,7 @@ bool BlankBytes(const std::uint8_t* p, int size) {
 }
 
 std::string CodeOf(Instance& in) {
-  return std::string(reinterpret_cast<const char*>(in.FieldPtr(NumbersOf(ParamsOf(in)).opt_field())),
+  return std::string(reinterpret_cast<const char*>(in.FieldPtr(NumbersOf(ParamsOf(in)).opt_field)),
                      kCodeSize);
 }
 
