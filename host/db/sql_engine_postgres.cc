@@ -20,7 +20,9 @@
 //   as a statement of its own, committed at once.
 // - Inside a transaction every statement but a plain read runs under a
 //   savepoint of its own and fails alone (a duplicate key does not abort
-//   the transaction), as on SQLite. The savepoint and its release (or the
+//   the transaction), as on SQLite; where a savepoint of the store's waits
+//   to go just before it, that one serves (a failure rolls back to it,
+//   which undoes the statement alone). The savepoint and its release (or the
 //   BEGIN, write lock and COMMIT of a write of its own) travel with the
 //   statement in one round trip (pipeline mode), which is what a write costs
 //   on a server. The store's own savepoints (nested transactions) and
@@ -281,9 +283,13 @@ class PostgresStatement final : public Statement {
   Result Describe() override;
  private:
   // Runs the statement with its values, `before` and `after` (statements
-  // without parameters) around it in the same round trip.
+  // without parameters) around it in the same round trip. `guarded`: under
+  // a savepoint that a failure rolls back to (guard_): the store's own
+  // savepoint when it waits to go just before the statement (nothing ran
+  // under it yet, so rolling back to it undoes the statement alone), else
+  // one of the statement's own, released after it.
   Result Run(const std::vector<const char*>& before = {},
-             const std::vector<const char*>& after = {});
+             const std::vector<const char*>& after = {}, bool guarded = false);
 
   PostgresConnection* conn_;
   std::string sql_;
@@ -297,6 +303,7 @@ class PostgresStatement final : public Statement {
   mutable std::vector<std::vector<std::uint8_t>> decoded_;
   mutable PGresult* described_ = nullptr;
   bool unprepared_ = false;  // the last run failed at its prepare
+  std::string guard_;        // the savepoint of a guarded run ("": qm_statement)
 };
 
 class PostgresConnection final : public Connection {
@@ -511,6 +518,22 @@ class PostgresConnection final : public Connection {
     *out = mine;
     return kOk;
   }
+  // The store's savepoint that waits to go last before the next statement
+  // ("" when none does).
+  std::string UnsentSavepoint() const {
+    constexpr std::string_view kVerb = "SAVEPOINT ";
+    if (pending_.empty() || pending_.back().compare(0, kVerb.size(), kVerb) != 0) return "";
+    return pending_.back().substr(kVerb.size());
+  }
+  // Puts the transaction back where it was before the failed statement
+  // that ran under `guard` (UnsentSavepoint's, or "" for qm_statement);
+  // the store's savepoint stays open, as it would after a failure under it.
+  void UndoGuarded(const std::string& guard) {
+    if (guard.empty()) return UndoStatement();
+    const std::string reason = error_;
+    Simple("ROLLBACK TO SAVEPOINT " + guard);
+    error_ = reason;
+  }
   // Keeps `reason` as the last failure's (past the statements that undid it).
   void KeepError(const std::string& reason) { error_ = reason; }
   // Puts the transaction back where it was before the failed statement.
@@ -604,7 +627,7 @@ PostgresStatement::~PostgresStatement() {
 }
 
 Result PostgresStatement::Run(const std::vector<const char*>& before,
-                              const std::vector<const char*>& after) {
+                              const std::vector<const char*>& after, bool guarded) {
   std::vector<Oid> types(values_.size());
   std::vector<const char*> values(values_.size());
   std::vector<int> lengths(values_.size()), formats(values_.size());
@@ -642,12 +665,19 @@ Result PostgresStatement::Run(const std::vector<const char*>& before,
     }
     found = prepared_.emplace(types, std::move(name)).first;
   }
+  // Decided once the statement is prepared: a prepare sends what waits.
+  static const std::vector<const char*> kOwnBefore{"SAVEPOINT qm_statement"},
+      kOwnAfter{"RELEASE SAVEPOINT qm_statement"};
+  if (guarded) guard_ = conn_->UnsentSavepoint();
+  const bool own = guarded && guard_.empty();
+  const std::vector<const char*>& first = own ? kOwnBefore : before;
+  const std::vector<const char*>& last = own ? kOwnAfter : after;
   const Result r =
-      before.empty() && after.empty()
+      first.empty() && last.empty()
           ? conn_->Plain(found->second.c_str(), static_cast<int>(values.size()), values.data(),
                          lengths.data(), formats.data(), &result_)
-          : conn_->Pipelined(before, found->second.c_str(), static_cast<int>(values.size()),
-                             values.data(), lengths.data(), formats.data(), after, &result_);
+          : conn_->Pipelined(first, found->second.c_str(), static_cast<int>(values.size()),
+                             values.data(), lengths.data(), formats.data(), last, &result_);
   if (r != kOk) return r;
   const char* tuples = PQcmdTuples(result_);
   changes_ = tuples && *tuples ? std::strtoll(tuples, nullptr, 10) : 0;
@@ -662,10 +692,9 @@ Result PostgresStatement::Step() {
     if (kind_ != Kind::kWrite || (!conn_->in_transaction() && !conn_->write_lock())) {
       if (Result r = Run(); r != kOk) return r;
     } else if (conn_->in_transaction()) {
-      if (Result r = Run({"SAVEPOINT qm_statement"}, {"RELEASE SAVEPOINT qm_statement"});
-          r != kOk) {
+      if (Result r = Run({}, {}, true); r != kOk) {
         // A statement the server refused to prepare never opened its savepoint.
-        if (r != kLost && !unprepared_) conn_->UndoStatement();
+        if (r != kLost && !unprepared_) conn_->UndoGuarded(guard_);
         return r;
       }
     } else {
