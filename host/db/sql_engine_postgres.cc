@@ -74,7 +74,8 @@ constexpr Dialect kPostgresDialect{
     "JOIN pg_namespace n ON n.oid = i.relnamespace "
     "CROSS JOIN LATERAL unnest(x.indkey) WITH ORDINALITY AS k(attnum, ord) "
     "JOIN pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = k.attnum "
-    "WHERE n.nspname = current_schema() AND i.relname = ? ORDER BY k.ord"};
+    "WHERE n.nspname = current_schema() AND i.relname = ? ORDER BY k.ord",
+    true};
 
 // The write lock's advisory keys ("QMCB", 1).
 constexpr const char* kTakeWriteLock = "SELECT pg_advisory_xact_lock(1364018242, 1)";
