@@ -491,11 +491,9 @@ class PostgresConnection final : public Connection {
     before.insert(before.end(), first.begin(), first.end());
     if (PQenterPipelineMode(conn_) != 1) return LostOr(kError);
     bool sent = true;
-    for (const char* q : before)
-      sent = sent && PQsendQueryParams(conn_, q, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    for (const char* q : before) sent = sent && SendBare(q);
     sent = sent && PQsendQueryPrepared(conn_, name, n, values, lengths, formats, 0);
-    for (const char* q : after)
-      sent = sent && PQsendQueryParams(conn_, q, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    for (const char* q : after) sent = sent && SendBare(q);
     sent = sent && PQpipelineSync(conn_);
     Result r = sent ? kOk : LostOr(kError);
     PGresult* mine = nullptr;
@@ -535,6 +533,35 @@ class PostgresConnection final : public Connection {
     Simple("ROLLBACK TO SAVEPOINT " + guard);
     error_ = reason;
   }
+  // Prepares the savepoint statements that go in a write's round trip (the
+  // statement's own and the store's levels'), once for the session: each
+  // is then sent by name, where its text would be parsed at every write.
+  Result PrepareControls() {
+    std::vector<std::string> texts{"SAVEPOINT qm_statement", "RELEASE SAVEPOINT qm_statement"};
+    for (int level = 2; level <= kPreparedLevels; ++level) {
+      texts.push_back("SAVEPOINT qm_tx" + std::to_string(level));
+      texts.push_back("RELEASE SAVEPOINT qm_tx" + std::to_string(level));
+    }
+    // In one round trip.
+    if (PQenterPipelineMode(conn_) != 1) return LostOr(kError);
+    bool sent = true;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      sent = sent && PQsendPrepare(conn_, ("qm_c" + std::to_string(i)).c_str(), texts[i].c_str(),
+                                   0, nullptr);
+    sent = sent && PQpipelineSync(conn_);
+    Result r = sent ? kOk : LostOr(kError);
+    for (std::size_t i = 0; sent && i < texts.size(); ++i)
+      while (PGresult* res = PQgetResult(conn_)) {
+        if (r == kOk) r = Check(res);
+        PQclear(res);
+      }
+    if (sent) PQclear(PQgetResult(conn_));  // the sync
+    PQexitPipelineMode(conn_);
+    if (r != kOk) return r;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      controls_.emplace(texts[i], "qm_c" + std::to_string(i));
+    return kOk;
+  }
   // Keeps `reason` as the last failure's (past the statements that undid it).
   void KeepError(const std::string& reason) { error_ = reason; }
   // Puts the transaction back where it was before the failed statement.
@@ -559,6 +586,13 @@ class PostgresConnection final : public Connection {
     error_ = "the connection to the company database was lost";
     return kLost;
   }
+  // Queues `text` (no parameters) in the pipeline: by name when it is one
+  // of PrepareControls' statements.
+  bool SendBare(const char* text) {
+    if (const auto found = controls_.find(text); found != controls_.end())
+      return PQsendQueryPrepared(conn_, found->second.c_str(), 0, nullptr, nullptr, nullptr, 0);
+    return PQsendQueryParams(conn_, text, 0, nullptr, nullptr, nullptr, nullptr, 0);
+  }
   // COMMIT of a transaction in error answers ROLLBACK, which is a failure.
   Result CommitChecked() {
     if (Lost()) return LostNow();
@@ -580,6 +614,9 @@ class PostgresConnection final : public Connection {
   std::uint64_t statements_ = 0;
   std::string error_;
   std::vector<std::string> pending_;  // savepoint statements not yet sent (Control)
+  // The levels whose savepoint statements PrepareControls prepares.
+  static constexpr int kPreparedLevels = 8;
+  std::map<std::string, std::string, std::less<>> controls_;  // text -> prepared name
 };
 
 const PGresult* PostgresStatement::Described() const {
@@ -735,7 +772,9 @@ Result OpenPostgres(const std::string& uri, const Options& options,
       "SET lock_timeout = " + std::to_string(options.busy_timeout.count()) +
       "; SET client_min_messages = warning; SET bytea_output = hex" +
       (options.read_only ? "; SET default_transaction_read_only = on" : "");
-  if (Result r = connection->Simple(settings); r != kOk) {
+  Result r = connection->Simple(settings);
+  if (r == kOk) r = connection->PrepareControls();
+  if (r != kOk) {
     *error = "cannot open the company database " + name + ": " + connection->ErrorMessage();
     return r;
   }
