@@ -17,16 +17,18 @@ namespace host::db {
 
 namespace {
 
-// A range's conditions over its parameters numbered from `first` on:
-// "A" = ?1 AND "B" = ?2, then "C" >= ?3 AND "C" <= ?4 for a bounded one;
-// *next is the number after its last parameter.
-std::string RangeConditions(const TableDef& def, const KeyRange& r, int first, int* next) {
+// A range's conditions over its values numbered from `first` on, each
+// value named by `value(n)`: "A" = ?1 AND "B" = ?2, then "C" >= ?3 AND
+// "C" <= ?4 for a bounded one; *next is the number after its last value.
+template <typename Value>
+std::string RangeConditions(const TableDef& def, const KeyRange& r, int first, int* next,
+                            Value value) {
   const KeyDef& k = def.keys[r.key];
   std::string out;
   int n = first;
   auto add = [&](int segment, const char* op) {
     if (!out.empty()) out += " AND ";
-    out += Quoted(def.fields[k.segments[segment]].name) + op + "?" + std::to_string(n++);
+    out += Quoted(def.fields[k.segments[segment]].name) + op + value(n++);
   };
   for (int i = 0; i < r.fixed; ++i) add(i, " = ");
   if (r.high != nullptr) {
@@ -35,6 +37,12 @@ std::string RangeConditions(const TableDef& def, const KeyRange& r, int first, i
   }
   *next = n;
   return out.empty() ? "TRUE" : out;
+}
+
+std::string Parameter(int n) { return "?" + std::to_string(n); }
+
+std::string RangeConditions(const TableDef& def, const KeyRange& r, int first, int* next) {
+  return RangeConditions(def, r, first, next, Parameter);
 }
 
 // Each range's rows, tagged with its index, read only when every range
@@ -63,17 +71,17 @@ std::string LookupSql(const TableDef& def, std::span<const KeyRange> ranges) {
   return sql;
 }
 
-// Each of kMostEach ranges' rows, tagged with its index, every range read:
+// Each of `most` ranges' rows, tagged with its index, every range read:
 // one arm per range, each in its key's order as LookupSql's arms read. An
-// arm reads only when its flag (parameters 1 to kMostEach) is 1, a test a
+// arm reads only when its flag (parameters 1 to `most`) is 1, a test a
 // statement makes once, so that fewer ranges run the same statement: one
 // statement per shape, which a server plans once for all its runs, where
 // a statement of each count would be planned afresh for its first runs.
-std::string EachSql(const TableDef& def, std::span<const KeyRange> ranges) {
+std::string EachSql(const TableDef& def, std::span<const KeyRange> ranges, int most) {
   const std::string table = Quoted(def.name);
   std::string sql;
-  int next = RangeLookup::kMostEach + 1;
-  for (int i = 0; i < RangeLookup::kMostEach; ++i) {
+  int next = most + 1;
+  for (int i = 0; i < most; ++i) {
     if (i > 0) sql += " UNION ALL ";
     sql += "SELECT * FROM (SELECT " + std::to_string(i) + ", " + SelectList(def) + " FROM " +
            table + " WHERE ?" + std::to_string(i + 1) + " = 1 AND " +
@@ -81,6 +89,35 @@ std::string EachSql(const TableDef& def, std::span<const KeyRange> ranges) {
            KeyOrder(def, ranges.front().key, false) + ") AS r" + std::to_string(i);
   }
   return sql;
+}
+
+// The same parameters as EachSql's, on an engine that joins laterally: the
+// ranges as the rows of a VALUES list (index, flag, values), each row's
+// range read by one subquery in its key's order. The server plans one
+// index scan, run again for each row, where the arms would cost a plan and
+// an executor of their own each.
+std::string EachJoinedSql(const TableDef& def, std::span<const KeyRange> ranges, int most) {
+  int values = 0;
+  RangeConditions(def, ranges.front(), 1, &values);
+  --values;  // the values of one range
+  std::string rows;
+  int next = most + 1;
+  for (int i = 0; i < most; ++i) {
+    rows += std::string(i > 0 ? ", " : "") + "(" + std::to_string(i) + ", ?" +
+            std::to_string(i + 1);
+    for (int v = 0; v < values; ++v) rows += ", ?" + std::to_string(next++);
+    rows += ")";
+  }
+  std::string columns = "qm_i, qm_f";
+  for (int v = 1; v <= values; ++v) columns += ", qm_" + std::to_string(v);
+  int unused = 0;
+  return "SELECT qm_v.qm_i, r.* FROM (VALUES " + rows + ") AS qm_v(" + columns +
+         ") CROSS JOIN LATERAL (SELECT " + SelectList(def) + " FROM " + Quoted(def.name) +
+         " WHERE " +
+         RangeConditions(def, ranges.front(), 1, &unused,
+                         [](int n) { return "qm_v.qm_" + std::to_string(n); }) +
+         " ORDER BY " + KeyOrder(def, ranges.front().key, false) +
+         ") AS r WHERE qm_v.qm_f = 1";
 }
 
 // The ranges' shape, which the statement's text follows: key, fixed
@@ -103,11 +140,14 @@ RangeLookup::RangeLookup(Table& table)
 
 RangeLookup::~RangeLookup() = default;
 
-Status RangeLookup::Run(std::span<const KeyRange> ranges, int most, const std::string& shape,
-                        std::string (*sql)(const TableDef&, std::span<const KeyRange>),
+int RangeLookup::MostEach() const {
+  return table_->database().connection().dialect().lateral ? kMostEachJoined : kMostEach;
+}
+
+Status RangeLookup::Run(std::span<const KeyRange> ranges, int most, bool each,
+                        const std::string& shape,
                         std::vector<std::uint8_t>* rows, std::vector<std::int64_t>* rowids,
                         std::vector<int>* parts) {
-  const bool each = sql == EachSql;
   const TableDef& def = table_->def();
   Database& db = table_->database();
   if (ranges.empty() || static_cast<int>(ranges.size()) > most)
@@ -126,7 +166,10 @@ Status RangeLookup::Run(std::span<const KeyRange> ranges, int most, const std::s
   }
   Statement& stmt = statements_->by_shape[shape];
   if (!stmt) {
-    if (engine::Result r = stmt.Prepare(db.connection(), sql(def, ranges)); r != engine::kOk)
+    const std::string sql = !each ? LookupSql(def, ranges)
+                            : db.connection().dialect().lateral ? EachJoinedSql(def, ranges, most)
+                                                                : EachSql(def, ranges, most);
+    if (engine::Result r = stmt.Prepare(db.connection(), sql); r != engine::kOk)
       return db.Fail(r, "prepare a look-up of " + def.name);
   }
   StatementUse use(stmt.get());
@@ -135,9 +178,9 @@ Status RangeLookup::Run(std::span<const KeyRange> ranges, int most, const std::s
   // EachSql: each arm's flag, then its range; the arms past the ranges
   // take the last range's values, unread.
   if (each)
-    for (int i = 0; i < kMostEach; ++i)
+    for (int i = 0; i < most; ++i)
       use.get()->BindInt64(index++, i < static_cast<int>(ranges.size()) ? 1 : 0);
-  for (int n = 0; n < (each ? kMostEach : static_cast<int>(ranges.size())); ++n) {
+  for (int n = 0; n < (each ? most : static_cast<int>(ranges.size())); ++n) {
     const KeyRange& r = ranges[std::min<std::size_t>(static_cast<std::size_t>(n), ranges.size() - 1)];
     const KeyDef& k = def.keys[r.key];
     Status s = codec.BindKey(use.get(), index, r.key, r.fixed, r.low);
@@ -184,7 +227,7 @@ Status RangeLookup::FirstHolding(std::span<const KeyRange> ranges,
   std::vector<std::uint8_t> rows;
   std::vector<std::int64_t> rowids;
   std::vector<int> parts;
-  if (Status s = Run(ranges, kMostRanges, ShapeCode(ranges), LookupSql, &rows, &rowids, &parts);
+  if (Status s = Run(ranges, kMostRanges, false, ShapeCode(ranges), &rows, &rowids, &parts);
       s != status::kOk)
     return s;
   // Only the first range that holds any gave rows.
@@ -208,7 +251,7 @@ Status RangeLookup::EachOf(std::span<const KeyRange> ranges,
   std::vector<std::uint8_t> rows;
   std::vector<std::int64_t> rowids;
   std::vector<int> parts;
-  if (Status s = Run(ranges, kMostEach, "each:" + ShapeCode(ranges.first(1)), EachSql, &rows,
+  if (Status s = Run(ranges, MostEach(), true, "each:" + ShapeCode(ranges.first(1)), &rows,
                      &rowids, &parts);
       s != status::kOk)
     return s;

@@ -135,6 +135,9 @@ struct Dialect {
   // A statement that answers the column names of the index named by its one
   // parameter, in the index's order: no row when the schema holds none.
   const char* index_columns = nullptr;
+  // Whether a subquery in FROM may name the columns of the items before it
+  // (CROSS JOIN LATERAL).
+  bool lateral = false;
 };
 
 struct Options {

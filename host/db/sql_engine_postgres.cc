@@ -20,7 +20,9 @@
 //   as a statement of its own, committed at once.
 // - Inside a transaction every statement but a plain read runs under a
 //   savepoint of its own and fails alone (a duplicate key does not abort
-//   the transaction), as on SQLite. The savepoint and its release (or the
+//   the transaction), as on SQLite; where a savepoint of the store's waits
+//   to go just before it, that one serves (a failure rolls back to it,
+//   which undoes the statement alone). The savepoint and its release (or the
 //   BEGIN, write lock and COMMIT of a write of its own) travel with the
 //   statement in one round trip (pipeline mode), which is what a write costs
 //   on a server. The store's own savepoints (nested transactions) and
@@ -72,7 +74,8 @@ constexpr Dialect kPostgresDialect{
     "JOIN pg_namespace n ON n.oid = i.relnamespace "
     "CROSS JOIN LATERAL unnest(x.indkey) WITH ORDINALITY AS k(attnum, ord) "
     "JOIN pg_attribute a ON a.attrelid = x.indrelid AND a.attnum = k.attnum "
-    "WHERE n.nspname = current_schema() AND i.relname = ? ORDER BY k.ord"};
+    "WHERE n.nspname = current_schema() AND i.relname = ? ORDER BY k.ord",
+    true};
 
 // The write lock's advisory keys ("QMCB", 1).
 constexpr const char* kTakeWriteLock = "SELECT pg_advisory_xact_lock(1364018242, 1)";
@@ -281,9 +284,13 @@ class PostgresStatement final : public Statement {
   Result Describe() override;
  private:
   // Runs the statement with its values, `before` and `after` (statements
-  // without parameters) around it in the same round trip.
+  // without parameters) around it in the same round trip. `guarded`: under
+  // a savepoint that a failure rolls back to (guard_): the store's own
+  // savepoint when it waits to go just before the statement (nothing ran
+  // under it yet, so rolling back to it undoes the statement alone), else
+  // one of the statement's own, released after it.
   Result Run(const std::vector<const char*>& before = {},
-             const std::vector<const char*>& after = {});
+             const std::vector<const char*>& after = {}, bool guarded = false);
 
   PostgresConnection* conn_;
   std::string sql_;
@@ -297,6 +304,7 @@ class PostgresStatement final : public Statement {
   mutable std::vector<std::vector<std::uint8_t>> decoded_;
   mutable PGresult* described_ = nullptr;
   bool unprepared_ = false;  // the last run failed at its prepare
+  std::string guard_;        // the savepoint of a guarded run ("": qm_statement)
 };
 
 class PostgresConnection final : public Connection {
@@ -483,11 +491,9 @@ class PostgresConnection final : public Connection {
     before.insert(before.end(), first.begin(), first.end());
     if (PQenterPipelineMode(conn_) != 1) return LostOr(kError);
     bool sent = true;
-    for (const char* q : before)
-      sent = sent && PQsendQueryParams(conn_, q, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    for (const char* q : before) sent = sent && SendBare(q);
     sent = sent && PQsendQueryPrepared(conn_, name, n, values, lengths, formats, 0);
-    for (const char* q : after)
-      sent = sent && PQsendQueryParams(conn_, q, 0, nullptr, nullptr, nullptr, nullptr, 0);
+    for (const char* q : after) sent = sent && SendBare(q);
     sent = sent && PQpipelineSync(conn_);
     Result r = sent ? kOk : LostOr(kError);
     PGresult* mine = nullptr;
@@ -509,6 +515,51 @@ class PostgresConnection final : public Connection {
       return r;
     }
     *out = mine;
+    return kOk;
+  }
+  // The store's savepoint that waits to go last before the next statement
+  // ("" when none does).
+  std::string UnsentSavepoint() const {
+    constexpr std::string_view kVerb = "SAVEPOINT ";
+    if (pending_.empty() || pending_.back().compare(0, kVerb.size(), kVerb) != 0) return "";
+    return pending_.back().substr(kVerb.size());
+  }
+  // Puts the transaction back where it was before the failed statement
+  // that ran under `guard` (UnsentSavepoint's, or "" for qm_statement);
+  // the store's savepoint stays open, as it would after a failure under it.
+  void UndoGuarded(const std::string& guard) {
+    if (guard.empty()) return UndoStatement();
+    const std::string reason = error_;
+    Simple("ROLLBACK TO SAVEPOINT " + guard);
+    error_ = reason;
+  }
+  // Prepares the savepoint statements that go in a write's round trip (the
+  // statement's own and the store's levels'), once for the session: each
+  // is then sent by name, where its text would be parsed at every write.
+  Result PrepareControls() {
+    std::vector<std::string> texts{"SAVEPOINT qm_statement", "RELEASE SAVEPOINT qm_statement"};
+    for (int level = 2; level <= kPreparedLevels; ++level) {
+      texts.push_back("SAVEPOINT qm_tx" + std::to_string(level));
+      texts.push_back("RELEASE SAVEPOINT qm_tx" + std::to_string(level));
+    }
+    // In one round trip.
+    if (PQenterPipelineMode(conn_) != 1) return LostOr(kError);
+    bool sent = true;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      sent = sent && PQsendPrepare(conn_, ("qm_c" + std::to_string(i)).c_str(), texts[i].c_str(),
+                                   0, nullptr);
+    sent = sent && PQpipelineSync(conn_);
+    Result r = sent ? kOk : LostOr(kError);
+    for (std::size_t i = 0; sent && i < texts.size(); ++i)
+      while (PGresult* res = PQgetResult(conn_)) {
+        if (r == kOk) r = Check(res);
+        PQclear(res);
+      }
+    if (sent) PQclear(PQgetResult(conn_));  // the sync
+    PQexitPipelineMode(conn_);
+    if (r != kOk) return r;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      controls_.emplace(texts[i], "qm_c" + std::to_string(i));
     return kOk;
   }
   // Keeps `reason` as the last failure's (past the statements that undid it).
@@ -535,6 +586,13 @@ class PostgresConnection final : public Connection {
     error_ = "the connection to the company database was lost";
     return kLost;
   }
+  // Queues `text` (no parameters) in the pipeline: by name when it is one
+  // of PrepareControls' statements.
+  bool SendBare(const char* text) {
+    if (const auto found = controls_.find(text); found != controls_.end())
+      return PQsendQueryPrepared(conn_, found->second.c_str(), 0, nullptr, nullptr, nullptr, 0);
+    return PQsendQueryParams(conn_, text, 0, nullptr, nullptr, nullptr, nullptr, 0);
+  }
   // COMMIT of a transaction in error answers ROLLBACK, which is a failure.
   Result CommitChecked() {
     if (Lost()) return LostNow();
@@ -556,6 +614,9 @@ class PostgresConnection final : public Connection {
   std::uint64_t statements_ = 0;
   std::string error_;
   std::vector<std::string> pending_;  // savepoint statements not yet sent (Control)
+  // The levels whose savepoint statements PrepareControls prepares.
+  static constexpr int kPreparedLevels = 8;
+  std::map<std::string, std::string, std::less<>> controls_;  // text -> prepared name
 };
 
 const PGresult* PostgresStatement::Described() const {
@@ -604,7 +665,7 @@ PostgresStatement::~PostgresStatement() {
 }
 
 Result PostgresStatement::Run(const std::vector<const char*>& before,
-                              const std::vector<const char*>& after) {
+                              const std::vector<const char*>& after, bool guarded) {
   std::vector<Oid> types(values_.size());
   std::vector<const char*> values(values_.size());
   std::vector<int> lengths(values_.size()), formats(values_.size());
@@ -642,12 +703,19 @@ Result PostgresStatement::Run(const std::vector<const char*>& before,
     }
     found = prepared_.emplace(types, std::move(name)).first;
   }
+  // Decided once the statement is prepared: a prepare sends what waits.
+  static const std::vector<const char*> kOwnBefore{"SAVEPOINT qm_statement"},
+      kOwnAfter{"RELEASE SAVEPOINT qm_statement"};
+  if (guarded) guard_ = conn_->UnsentSavepoint();
+  const bool own = guarded && guard_.empty();
+  const std::vector<const char*>& first = own ? kOwnBefore : before;
+  const std::vector<const char*>& last = own ? kOwnAfter : after;
   const Result r =
-      before.empty() && after.empty()
+      first.empty() && last.empty()
           ? conn_->Plain(found->second.c_str(), static_cast<int>(values.size()), values.data(),
                          lengths.data(), formats.data(), &result_)
-          : conn_->Pipelined(before, found->second.c_str(), static_cast<int>(values.size()),
-                             values.data(), lengths.data(), formats.data(), after, &result_);
+          : conn_->Pipelined(first, found->second.c_str(), static_cast<int>(values.size()),
+                             values.data(), lengths.data(), formats.data(), last, &result_);
   if (r != kOk) return r;
   const char* tuples = PQcmdTuples(result_);
   changes_ = tuples && *tuples ? std::strtoll(tuples, nullptr, 10) : 0;
@@ -662,10 +730,9 @@ Result PostgresStatement::Step() {
     if (kind_ != Kind::kWrite || (!conn_->in_transaction() && !conn_->write_lock())) {
       if (Result r = Run(); r != kOk) return r;
     } else if (conn_->in_transaction()) {
-      if (Result r = Run({"SAVEPOINT qm_statement"}, {"RELEASE SAVEPOINT qm_statement"});
-          r != kOk) {
+      if (Result r = Run({}, {}, true); r != kOk) {
         // A statement the server refused to prepare never opened its savepoint.
-        if (r != kLost && !unprepared_) conn_->UndoStatement();
+        if (r != kLost && !unprepared_) conn_->UndoGuarded(guard_);
         return r;
       }
     } else {
@@ -705,7 +772,9 @@ Result OpenPostgres(const std::string& uri, const Options& options,
       "SET lock_timeout = " + std::to_string(options.busy_timeout.count()) +
       "; SET client_min_messages = warning; SET bytea_output = hex" +
       (options.read_only ? "; SET default_transaction_read_only = on" : "");
-  if (Result r = connection->Simple(settings); r != kOk) {
+  Result r = connection->Simple(settings);
+  if (r == kOk) r = connection->PrepareControls();
+  if (r != kOk) {
     *error = "cannot open the company database " + name + ": " + connection->ErrorMessage();
     return r;
   }

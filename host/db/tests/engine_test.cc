@@ -175,6 +175,32 @@ TEST_F(EngineTest, SavepointsRollBackTheirOwnWorkOnly) {
   ASSERT_EQ(db_->Rollback(), engine::kOk);
   EXPECT_FALSE(db_->InTransaction());
   EXPECT_EQ(Count(*db_), 2);
+
+  // A level's first statement fails alone: the level stays open, holds
+  // what follows and can still be rolled back to, one level or two deep.
+  ASSERT_EQ(db_->BeginWrite(), engine::kOk);
+  ASSERT_EQ(db_->Savepoint("qm_tx2"), engine::kOk);
+  EXPECT_EQ(Insert(*db_, {'a'}, 5), engine::kUnique);
+  ASSERT_EQ(Insert(*db_, {'d'}, 6), engine::kDone) << db_->ErrorMessage();
+  ASSERT_EQ(db_->RollbackTo("qm_tx2"), engine::kOk) << db_->ErrorMessage();
+  ASSERT_EQ(Insert(*db_, {'e'}, 7), engine::kDone) << db_->ErrorMessage();
+  ASSERT_EQ(db_->Release("qm_tx2"), engine::kOk);
+  ASSERT_EQ(db_->Savepoint("qm_tx2"), engine::kOk);
+  ASSERT_EQ(db_->Savepoint("qm_tx3"), engine::kOk);
+  EXPECT_EQ(Insert(*db_, {'e'}, 8), engine::kUnique);
+  ASSERT_EQ(db_->Release("qm_tx3"), engine::kOk);
+  ASSERT_EQ(Insert(*db_, {'f'}, 9), engine::kDone) << db_->ErrorMessage();
+  ASSERT_EQ(db_->Savepoint("qm_tx3"), engine::kOk);
+  EXPECT_EQ(Insert(*db_, {'f'}, 10), engine::kUnique);
+  ASSERT_EQ(db_->RollbackTo("qm_tx2"), engine::kOk) << db_->ErrorMessage();
+  ASSERT_EQ(Insert(*db_, {'g'}, 11), engine::kDone) << db_->ErrorMessage();
+  ASSERT_EQ(db_->Release("qm_tx2"), engine::kOk);
+  ASSERT_EQ(db_->Commit(), engine::kOk) << db_->ErrorMessage();
+  std::unique_ptr<Statement> st;
+  ASSERT_EQ(db_->Prepare("SELECT n FROM t ORDER BY k", &st), engine::kOk);
+  std::vector<std::int64_t> kept;
+  while (st->Step() == engine::kRow) kept.push_back(st->Int64(0));
+  EXPECT_EQ(kept, (std::vector<std::int64_t>{1, 3, 7, 11}));
 }
 
 TEST_F(EngineTest, OneWriterAtATime) {

@@ -1152,9 +1152,9 @@ Status ReadTextCandidatesAhead(Instance& in, const std::vector<std::string>& tex
     for (std::size_t i = 0; i < names.size(); ++i)
       ranges.push_back(TextRange(*t, kinds[k], bank, *of[i], lows[i], highs[i]));
     std::vector<std::vector<std::uint8_t>> records;
-    for (std::size_t from = 0; from < ranges.size(); from += host::db::RangeLookup::kMostEach) {
-      const std::size_t count =
-          std::min<std::size_t>(host::db::RangeLookup::kMostEach, ranges.size() - from);
+    const std::size_t most = static_cast<std::size_t>(t->lookup->MostEach());
+    for (std::size_t from = 0; from < ranges.size(); from += most) {
+      const std::size_t count = std::min(most, ranges.size() - from);
       // A look-up that fails leaves its lines to read their own.
       if (t->lookup->EachOf(std::span(ranges).subspan(from, count), &records) != 0) return 0;
       for (std::size_t i = 0; i < count; ++i) {

@@ -22,8 +22,10 @@
 //
 // EachOf reads many ranges of one shape at once (a bank statement's lines
 // looked up ahead of their writes): each range's records, in one statement
-// of kMostEach arms, the arms past the ranges given reading nothing, where
-// a look-up of each range costs a statement of its own.
+// where a look-up of each range costs a statement of its own. On SQLite
+// the statement has kMostEach arms, the arms past the ranges given reading
+// nothing; on a server the ranges are the rows of a list joined to one
+// subquery of the table (kMostEachJoined of them).
 #pragma once
 
 #include <cstdint>
@@ -50,6 +52,7 @@ class RangeLookup {
  public:
   static constexpr int kMostRanges = 4;
   static constexpr int kMostEach = 16;
+  static constexpr int kMostEachJoined = 64;
 
   explicit RangeLookup(Table& table);
   ~RangeLookup();
@@ -66,7 +69,10 @@ class RangeLookup {
   Status FirstHolding(std::span<const KeyRange> ranges, std::vector<std::uint8_t>* records,
                       int* which);
 
-  // The records of each of `ranges` (1 to kMostEach, all of one key, fixed
+  // The most ranges EachOf takes on this lookup's engine.
+  int MostEach() const;
+
+  // The records of each of `ranges` (1 to MostEach(), all of one key, fixed
   // segments and bound or none): range i's into (*records)[i], each in its
   // key order as FirstHolding gives them, none for an empty range. Refusals
   // and failures as FirstHolding's; on failure *records is as it was.
@@ -77,8 +83,8 @@ class RangeLookup {
   struct Statements;
   // The ranges checked, their statement (made from `sql` at its first use)
   // run: every row's record, rowid and range, in the statement's order.
-  Status Run(std::span<const KeyRange> ranges, int most, const std::string& shape,
-             std::string (*sql)(const TableDef&, std::span<const KeyRange>),
+  // `each`: EachOf's statement for `most` ranges, else FirstHolding's.
+  Status Run(std::span<const KeyRange> ranges, int most, bool each, const std::string& shape,
              std::vector<std::uint8_t>* rows, std::vector<std::int64_t>* rowids,
              std::vector<int>* parts);
   // `records` (record_length bytes each, with their rowids) sorted into key
