@@ -134,7 +134,7 @@ Outcome Client::Collect(Status status) const {
     // A view may have cleared the list itself: then the call posted what is there.
     const std::size_t from = mark_ <= posted.size() ? mark_ : 0;
     o.messages.assign(posted.begin() + static_cast<std::ptrdiff_t>(from), posted.end());
-  } else {
+  } else if (!posted.empty()) {  // most calls post nothing
     o.messages = posted;
     session_.errors().Clear();
   }

@@ -125,6 +125,23 @@ bool BytesFromText(const FieldShape& f, std::string_view text, std::uint8_t* p,
 bool FieldFromText(const FieldShape& f, std::string_view text, std::vector<std::uint8_t>* out,
                    std::string* error) {
   if (f.size <= 0 || f.size > 65535) return Refuse(error, "a field of no size");
+  if (f.type == FieldType::kText) {
+    // ASCII is its own Windows-1252: most texts go in as they are, straight
+    // into *out (TextPut writes every byte of the field); *out stays as it
+    // was when the text does not fit.
+    std::string converted;
+    std::string_view bytes = text;
+    if (!IsAscii(text)) {
+      if (Utf8ToCp1252(text, &converted) != 0) return Refuse(error, "not valid UTF-8");
+      bytes = converted;
+    }
+    if (bytes.size() > static_cast<std::size_t>(f.size))
+      return Refuse(error, std::to_string(bytes.size()) + " characters for a field of " +
+                               std::to_string(f.size));
+    out->resize(static_cast<std::size_t>(f.size));
+    TextPut(bytes, out->data(), f.size);
+    return true;
+  }
   // Built on the stack for the sizes records hold (else on the heap), then
   // copied into *out, whose room a caller may keep from call to call; *out
   // stays as it was when the text does not fit.
@@ -139,21 +156,6 @@ bool FieldFromText(const FieldShape& f, std::string_view text, std::vector<std::
   FieldBlank(f, v.data());
   bool ok = false;
   switch (f.type) {
-    case FieldType::kText: {
-      // ASCII is its own Windows-1252: most texts go in as they are.
-      std::string converted;
-      std::string_view bytes = text;
-      if (!IsAscii(text)) {
-        if (Utf8ToCp1252(text, &converted) != 0) return Refuse(error, "not valid UTF-8");
-        bytes = converted;
-      }
-      if (bytes.size() > v.size())
-        return Refuse(error, std::to_string(bytes.size()) + " characters for a field of " +
-                                 std::to_string(f.size));
-      TextPut(bytes, v.data(), f.size);
-      ok = true;
-      break;
-    }
     case FieldType::kBytes:
       ok = BytesFromText(f, text, v.data(), error);
       break;

@@ -95,8 +95,11 @@ bool Mask::ApplyRun(const Item& run, char* slice, std::size_t width) {
   const std::size_t to = run.left ? 0 : width - length;
   std::memmove(slice + to, slice + first, length);
   if (upper)
-    for (std::size_t i = to; i < to + length; ++i)
-      slice[i] = static_cast<char>(UpperCase1252(static_cast<std::uint8_t>(slice[i])));
+    for (std::size_t i = to; i < to + length; ++i) {
+      // ASCII here, the other bytes through the code page's table.
+      const auto c = static_cast<std::uint8_t>(slice[i]);
+      slice[i] = static_cast<char>(c >= 0x80 ? UpperCase1252(c) : c >= 'a' && c <= 'z' ? c - 0x20 : c);
+    }
   const char pad = length != 0 && !run.left && run.zero_fill ? '0' : ' ';
   if (run.left)
     std::memset(slice + length, ' ', width - length);

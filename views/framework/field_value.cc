@@ -18,10 +18,13 @@ bool ConvertForPut(const FieldRecord& f, const void* value, int size, std::uint8
   switch (f.type) {
     case FieldType::kText: {
       const void* zero = std::memchr(v, 0, size);
-      const int n = zero != nullptr ? static_cast<int>(static_cast<const std::uint8_t*>(zero) - v)
-                                    : size;
-      host::core::TextPut({reinterpret_cast<const char*>(v), static_cast<std::size_t>(n)}, temp,
-                          f.size);
+      // The text up to its first NUL, cut to the field and padded with
+      // blanks (TextPut's result, without scanning the bytes again).
+      const int n = std::min<int>(
+          zero != nullptr ? static_cast<int>(static_cast<const std::uint8_t*>(zero) - v) : size,
+          f.size);
+      if (n > 0) std::memcpy(temp, v, static_cast<std::size_t>(n));
+      if (f.size > n) std::memset(temp + n, ' ', static_cast<std::size_t>(f.size - n));
       return true;
     }
     case FieldType::kDecimal: {

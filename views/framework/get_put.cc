@@ -30,7 +30,8 @@ namespace {
 // field's validation routine, the link put, a parent-link change, a push
 // into the subview, and a field-changed hook that may act (a short one,
 // Hooks::field_changed_short, does nothing for a Put that stored no change;
-// an inert one, Hooks::field_changed_inert, changes nothing at all). An
+// an inert one, Hooks::field_changed_inert, changes nothing at all, nor one
+// for the fields other than Hooks::field_changed_acts_on). An
 // image copied after the field was stored gets the field's old bytes back,
 // so that every image holds the record as the Put found it.
 class PutUndo {
@@ -272,7 +273,7 @@ Status VwPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t 
     s = Merge(s, StoreChanged(in, field, f, held, temp.data(), link_done, plain, undo));
   const Hooks& hooks = in.hooks();
   if (!IsError(s) && hooks.field_changed != nullptr) {
-    if (undo && !hooks.FieldChangedIsInert() &&
+    if (undo && !hooks.FieldChangedIsInertFor(field) &&
         (Own(in).request.changed || !hooks.FieldChangedIsShort()))
       undo->Take(in);
     s = Merge(s, HandBack(QM_OP_PUT, hooks.field_changed(in, field, temp.data(), f.size)));

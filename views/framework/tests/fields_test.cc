@@ -186,9 +186,9 @@ class FieldsHereTest : public SupportTest {
 
 // A refused Put leaves the whole record and its state as the Put found
 // them, whether the hook that refuses is marked inert (the Put keeps only
-// the field's old bytes) or not (it keeps the whole record), for a value
-// new to the field and for the value it holds; an accepted one keeps its
-// value.
+// the field's old bytes), marked as acting on another field only (inert for
+// this one) or not marked (it keeps the whole record), for a value new to
+// the field and for the value it holds; an accepted one keeps its value.
 TEST_F(FieldsHereTest, RefusedPutLeavesTheRecordAsItFoundIt) {
   static const Hooks kInert = [] {
     Hooks h = tv::kLibrary.hooks;
@@ -201,10 +201,20 @@ TEST_F(FieldsHereTest, RefusedPutLeavesTheRecordAsItFoundIt) {
     return h;
   }();
   static const ViewLibrary kInertLibrary{tv::kLibrary.definition, tv::kLibrary.constants, kInert};
+  static const Hooks kActingElsewhere = [] {
+    Hooks h = tv::kLibrary.hooks;
+    h.field_changed = RefuseUnchanged;
+    h.field_changed_acts_on = tv::kValue;
+    return h;
+  }();
   static const ViewLibrary kActingLibrary{tv::kLibrary.definition, tv::kLibrary.constants,
                                           kActing};
-  for (const ViewLibrary* library : {&kInertLibrary, &kActingLibrary}) {
-    SCOPED_TRACE(library == &kInertLibrary ? "inert hook" : "hook that may act");
+  static const ViewLibrary kElsewhereLibrary{tv::kLibrary.definition, tv::kLibrary.constants,
+                                             kActingElsewhere};
+  for (const ViewLibrary* library : {&kInertLibrary, &kActingLibrary, &kElsewhereLibrary}) {
+    SCOPED_TRACE(library == &kInertLibrary    ? "inert hook"
+                 : library == &kActingLibrary ? "hook that may act"
+                                              : "hook acting on another field");
     Instance& in = OpenHere(*library);
     // A fresh record (nothing changed, not dirty), then one with a value.
     for (const char* held : {"", "BEFORE"}) {

@@ -122,6 +122,14 @@ struct Hooks {
   bool FieldChangedIsInert() const {
     return field_changed != nullptr && field_changed == field_changed_inert;
   }
+  // The one field whose Puts field_changed may change the record for; for a
+  // Put of any other field it changes nothing (it may still refuse), and the
+  // Put keeps its undo as for an inert hook. Default -1: any field.
+  std::int32_t field_changed_acts_on = -1;
+  // Whether field_changed changes nothing in the record for a Put of `field`.
+  bool FieldChangedIsInertFor(std::int32_t field) const {
+    return FieldChangedIsInert() || (field_changed_acts_on >= 0 && field != field_changed_acts_on);
+  }
   // One roll-up pair after Insert (15), Update (16), Delete (17) and their
   // undo. Default: VwRollup.
   Status (*rollup)(Instance& in, std::int32_t parent_field, std::int32_t operation,

@@ -83,6 +83,7 @@ Hooks TestViewHooks() {
   Hooks h;
   h.open = Open;
   h.field_changed = FieldChanged;
+  h.field_changed_acts_on = kVDesc;  // every other field: FieldChanged answers 0
   h.verify = Verify;
   h.calc_fields = CalcFields;
   return h;
