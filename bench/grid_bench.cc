@@ -1027,36 +1027,29 @@ void RegisterEntrySizes(int rounds) {
                    wanted);
       };
     };
-    qm::bench::RegisterRounds(
-        "BM_EntryOpen/" + n,
-        [lines](benchmark::State& state) {
-          EntryScreen s(LinesCompany(lines));
-          for (auto _ : state) {
-            s.Open();
-            benchmark::DoNotOptimize(s.Served());
-            state.PauseTiming();
-            s.Close();
-            state.ResumeTiming();
-          }
-        },
-        "BM_EntryFirstPage/" + n, client(kStep), rounds);
-    // Opened again on a desktop that opened and closed it once before: the
-    // session's connections are the ones the closed screen gave back.
-    qm::bench::RegisterRounds(
-        "BM_EntryReopen/" + n,
-        [lines](benchmark::State& state) {
-          EntryScreen s(LinesCompany(lines));
+    // Its openings: the first on a new desktop, or (`again`) one on a
+    // desktop that opened and closed it once before, whose session's
+    // connections are those the closed screen gave back.
+    const auto opening = [lines](bool again) {
+      return [lines, again](benchmark::State& state) {
+        EntryScreen s(LinesCompany(lines));
+        if (again) {
           s.Open();
           s.Close();
-          for (auto _ : state) {
-            s.Open();
-            benchmark::DoNotOptimize(s.Served());
-            state.PauseTiming();
-            s.Close();
-            state.ResumeTiming();
-          }
-        },
-        "BM_EntryFirstPage/" + n + "/again", client(kStep), rounds);
+        }
+        for (auto _ : state) {
+          s.Open();
+          benchmark::DoNotOptimize(s.Served());
+          state.PauseTiming();
+          s.Close();
+          state.ResumeTiming();
+        }
+      };
+    };
+    qm::bench::RegisterRounds("BM_EntryOpen/" + n, opening(false), "BM_EntryFirstPage/" + n,
+                              client(kStep), rounds);
+    qm::bench::RegisterRounds("BM_EntryReopen/" + n, opening(true),
+                              "BM_EntryFirstPage/" + n + "/again", client(kStep), rounds);
     qm::bench::RegisterRounds(
         "BM_EntryScroll/" + n,
         [lines](benchmark::State& state) {
