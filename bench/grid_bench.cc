@@ -46,7 +46,9 @@
 // Batch Entry's detail grid on the same entry of 10,000 lines:
 // - opening the entry: the screen opened on the batch and entry (the lines
 //   query, ScanEntryLines) and its first snapshot served with the screen's
-//   cell texts;
+//   cell texts; the first opening on a new desktop, and an opening after
+//   the screen was opened and closed once there (its session's connections
+//   are those the closed one gave back);
 // - scrolling to the last line as the other grids scroll;
 // - the client: the entry's lines and the grid's shown columns read.
 // The matching editor's statement grid over 10,000 imported lines (a
@@ -1025,19 +1027,29 @@ void RegisterEntrySizes(int rounds) {
                    wanted);
       };
     };
-    qm::bench::RegisterRounds(
-        "BM_EntryOpen/" + n,
-        [lines](benchmark::State& state) {
-          EntryScreen s(LinesCompany(lines));
-          for (auto _ : state) {
-            s.Open();
-            benchmark::DoNotOptimize(s.Served());
-            state.PauseTiming();
-            s.Close();
-            state.ResumeTiming();
-          }
-        },
-        "BM_EntryFirstPage/" + n, client(kStep), rounds);
+    // Its openings: the first on a new desktop, or (`again`) one on a
+    // desktop that opened and closed it once before, whose session's
+    // connections are those the closed screen gave back.
+    const auto opening = [lines](bool again) {
+      return [lines, again](benchmark::State& state) {
+        EntryScreen s(LinesCompany(lines));
+        if (again) {
+          s.Open();
+          s.Close();
+        }
+        for (auto _ : state) {
+          s.Open();
+          benchmark::DoNotOptimize(s.Served());
+          state.PauseTiming();
+          s.Close();
+          state.ResumeTiming();
+        }
+      };
+    };
+    qm::bench::RegisterRounds("BM_EntryOpen/" + n, opening(false), "BM_EntryFirstPage/" + n,
+                              client(kStep), rounds);
+    qm::bench::RegisterRounds("BM_EntryReopen/" + n, opening(true),
+                              "BM_EntryFirstPage/" + n + "/again", client(kStep), rounds);
     qm::bench::RegisterRounds(
         "BM_EntryScroll/" + n,
         [lines](benchmark::State& state) {
@@ -1232,6 +1244,10 @@ int main(int argc, char** argv) {
         "BM_EntryFirstPage/10000", rounds},
        {"Batch Entry open 100000 / client first page", "BM_EntryOpen/100000",
         "BM_EntryFirstPage/100000", rounds},
+       {"Batch Entry reopen 10000 / client first page", "BM_EntryReopen/10000",
+        "BM_EntryFirstPage/10000/again", rounds},
+       {"Batch Entry reopen 100000 / client first page", "BM_EntryReopen/100000",
+        "BM_EntryFirstPage/100000/again", rounds},
        {"Batch Entry scroll 10000 / client all lines", "BM_EntryScroll/10000",
         "BM_EntryAll/10000", rounds},
        {"Batch Entry scroll 100000 / client all lines", "BM_EntryScroll/100000",

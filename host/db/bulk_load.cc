@@ -11,6 +11,7 @@ namespace host::db {
 // its own configuration, so on PostgreSQL they do nothing.
 void HoldLoadInCache(Database& db, int megabytes) {
   if (db.connection().engine() != CompanyEngine::kSqlite) return;
+  db.KeepNoConnection();
   // A negative cache_size counts KiB.
   db.connection().Execute("PRAGMA cache_size = -" + std::to_string(megabytes * 1024));
 }

@@ -10,6 +10,7 @@
 #include "host/db/filter_sqlite.h"
 #include "host/db/server_locks.h"
 #include "host/services/lock_table.h"
+#include "kept_connections.h"
 #include "sql_engine.h"
 
 namespace host::db {
@@ -46,21 +47,28 @@ Status Database::Open(const std::string& path, std::unique_ptr<Database>* out,
   engine::Options how;
   how.busy_timeout = options.busy_timeout;
   how.durable = options.durable;
+  // A file's connection that a closed Database of the process gave back
+  // (kept_connections.h) has had its set-up and schema read already.
+  const std::string key = server ? std::string() : KeptConnectionKey(real, how);
   std::unique_ptr<engine::Connection> connection;
+  PreparedStatements prepared;
+  const bool reused = !server && TakeKeptConnection(key, real, &connection, &prepared);
   std::string why;
-  if (const engine::Result r = engine::Connection::Open(real, how, &connection, &why);
-      r != engine::kOk)
-    return OpenFailed(error, r == engine::kDamaged
-                                 ? name + ": the company database is damaged (" + why + ")"
-                                 : why);
+  if (!reused)
+    if (const engine::Result r = engine::Connection::Open(real, how, &connection, &why);
+        r != engine::kOk)
+      return OpenFailed(error, r == engine::kDamaged
+                                   ? name + ": the company database is damaged (" + why + ")"
+                                   : why);
   engine::Connection& c = *connection;
   std::unique_ptr<Database> db(new Database(real, std::move(connection)));
-  sqlite3* handle = db->handle();
+  db->prepared_ = std::move(prepared);
+  sqlite3* handle = reused ? nullptr : db->handle();
   // journal_mode is kept in the file (set at creation); synchronous FULL
   // makes every outer commit durable before it returns. Reading the
   // dictionary tells a damaged file early.
   engine::Result r = engine::kOk;
-  if (!server) {
+  if (!server && !reused) {
     const std::string setup = std::string("PRAGMA synchronous = ") +
                               (options.durable ? "FULL" : "OFF") +
                               "; PRAGMA trusted_schema = OFF; SELECT count(*) FROM host_tables;";
@@ -90,6 +98,10 @@ Status Database::Open(const std::string& path, std::unique_ptr<Database>* out,
       return OpenFailed(error, why);
     db->locks_ = db->own_locks_.get();
   }
+  if (!server) {
+    db->kept_key_ = key;
+    NoteDatabaseOpened(key);
+  }
   *out = std::move(db);
   return status::kOk;
 }
@@ -99,10 +111,17 @@ Database::~Database() {
     db_->Rollback();
     if (locks_) locks_->EndHold();
   }
-  prepared_.clear();
   // A borrowed owner outlives us: give back what this connection took.
   if (locks_ && !own_locks_)
     for (const auto& [name, holders] : record_locks_) locks_->UnlockNow(name);
+  if (!kept_key_.empty()) {
+    if (!keep_connection_) {
+      prepared_.clear();
+      db_.reset();
+    }
+    GiveBackConnection(kept_key_, path_, std::move(db_), std::move(prepared_));
+  }
+  prepared_.clear();
 }
 
 Status Database::Fail(engine::Result r, std::string_view what) {

@@ -189,6 +189,11 @@ class Connection {
   // connection (for the SQLite engine's own set-up: functions, pragmas);
   // null on PostgreSQL.
   virtual void* NativeHandle() const { return nullptr; }
+  // Whether the connection may serve another session of the process: no
+  // transaction open and no statement under way; every statement's
+  // parameters are then cleared, so none points into what its last user
+  // bound. PostgreSQL connections are never handed on (false).
+  virtual bool ReadyForReuse() { return false; }
 
   // The reason of the last failure, as the engine gave it (no password: the
   // engines never put the connection string in a message).

@@ -181,6 +181,14 @@ class SqliteConnection final : public Connection {
   }
   std::int64_t LastInsertId() const override { return sqlite3_last_insert_rowid(db_); }
   void* NativeHandle() const override { return db_; }
+  bool ReadyForReuse() override {
+    if (!sqlite3_get_autocommit(db_)) return false;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s))
+      if (sqlite3_stmt_busy(s)) return false;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr); s; s = sqlite3_next_stmt(db_, s))
+      sqlite3_clear_bindings(s);
+    return true;
+  }
   std::string ErrorMessage() const override {
     return error_.empty() ? sqlite3_errmsg(db_) : error_;
   }

@@ -1,6 +1,13 @@
 #include "host/signon/sign_on.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "host/db/company.h"
 #include "host/db/company_address.h"
@@ -23,15 +30,60 @@ Status Fail(Status s, std::string* error, std::string text) {
   return s;
 }
 
+// What a catalogue directory holds: each file's name, inode, size and
+// change time, in name order; empty when it cannot be listed.
+std::vector<std::string> CatalogueStamp(const std::string& directory) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> stamp;
+  std::error_code ec;
+  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
+    struct stat st;
+    if (::stat(it->path().c_str(), &st) != 0) return {};
+    stamp.push_back(it->path().filename().string() + ' ' + std::to_string(st.st_ino) + ' ' +
+                    std::to_string(st.st_size) + ' ' + std::to_string(st.st_mtim.tv_sec) + '.' +
+                    std::to_string(st.st_mtim.tv_nsec));
+  }
+  if (ec) return {};
+  std::sort(stamp.begin(), stamp.end());
+  return stamp;
+}
+
+// The catalogue read last from each directory, with the stamp it was read
+// at: a sign-on shares it (it is never changed once read) while the
+// directory's files stay as they were, and reads them again once one
+// changed.
+struct ReadCatalogue {
+  std::vector<std::string> stamp;
+  std::shared_ptr<const services::MessageCatalogue> catalogue;
+};
+std::mutex catalogues_mutex;
+std::map<std::string, ReadCatalogue>& ReadCatalogues() {
+  static auto* read = new std::map<std::string, ReadCatalogue>();
+  return *read;
+}
+
 Status LoadCatalogue(const SignOnOptions& options,
                      std::shared_ptr<const services::MessageCatalogue>* out, std::string* error) {
   std::string directory = options.messages;
   if (directory.empty())
     if (FindMessagesDirectory(&directory, error) != 0) return status::kHostFailure;
+  std::vector<std::string> stamp = CatalogueStamp(directory);
+  if (!stamp.empty()) {
+    std::lock_guard<std::mutex> lock(catalogues_mutex);
+    auto it = ReadCatalogues().find(directory);
+    if (it != ReadCatalogues().end() && it->second.stamp == stamp) {
+      *out = it->second.catalogue;
+      return status::kOk;
+    }
+  }
   auto catalogue = std::make_shared<services::MessageCatalogue>();
   std::string why;
   if (services::MessageCatalogue::LoadDirectory(directory, catalogue.get(), &why) != 0)
     return Fail(status::kHostFailure, error, "message catalogue: " + why);
+  if (!stamp.empty()) {
+    std::lock_guard<std::mutex> lock(catalogues_mutex);
+    ReadCatalogues()[directory] = {std::move(stamp), catalogue};
+  }
   *out = std::move(catalogue);
   return status::kOk;
 }

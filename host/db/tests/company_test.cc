@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "host/db/company_schema.h"
 #include "host/db/app_register.h"
 #include "host/db/company_address.h"
+#include "host/db/sql_engine.h"
 #include "host/db/store_status.h"
 #include "host/testing/killed_writer.h"
 #include "store_fixture.h"
@@ -359,6 +361,111 @@ TEST_F(CompanyTest, ApplicationRegister) {
   EXPECT_EQ(all[0].app_id, "BK");
   ASSERT_EQ(RegisterRemove(*db_, "BK", "11", "QM"), 0);
   EXPECT_EQ(RegisterRemove(*db_, "BK", "11", "QM"), status::kNotFound);
+}
+
+// A Database closed while another of the process is open on the company
+// gives its connection to the next one (the schema SQLite read stays
+// read); nothing of the session that used it before goes with it.
+class KeptConnectionTest : public StoreTest {
+ protected:
+  // Runs `change` on a Database of a child process of its own.
+  static void InAnotherProcess(const std::string& path,
+                               const std::function<bool(Database&)>& change) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::unique_ptr<Database> db;
+      DatabaseOptions o;
+      o.durable = false;
+      ::_exit(Database::Open(path, &db, nullptr, o) == 0 && change(*db) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+};
+
+TEST_F(KeptConnectionTest, TheNextDatabaseGetsNoTransactionLockOrRecordOfTheLast) {
+  MakeSample();
+  Insert({Sample("B1", "KEPT", 1, 20260115, 100)});
+  const TableDef def = SampleDef();
+  sqlite3* handle = nullptr;
+  {
+    std::unique_ptr<Database> a = OpenDb();
+    handle = a->handle();
+    std::unique_ptr<Table> t;
+    ASSERT_EQ(a->OpenTable(def, &t), 0);
+    Cursor c(*t);
+    Record r = Sample("B1", "KEPT", 1);
+    ASSERT_EQ(c.Read(0, r.data(), true), 0);  // read, cached and locked
+    ASSERT_EQ(a->Begin(), 0);
+    ASSERT_EQ(c.Insert(Sample("B2", "PENDING", 1).data()), 0);
+    ASSERT_EQ(a->LockRecord("QMTEST named"), 0);
+    // Closed with its transaction open, the record and the name locked.
+  }
+  // Another session changes the record read.
+  {
+    Cursor c(*table_);
+    Record r = Sample("B1", "KEPT", 1);
+    ASSERT_EQ(c.Read(0, r.data(), true), 0) << "the lock went with its session";
+    PutInt(r, def, kAmount, 200);
+    ASSERT_EQ(c.Rewrite(r.data()), 0);
+  }
+  EXPECT_EQ(db_->LockRecord("QMTEST named"), 0);
+  db_->UnlockRecord("QMTEST named");
+
+  std::unique_ptr<Database> b = OpenDb();
+  ASSERT_EQ(b->handle(), handle) << "the connection was not kept";
+  EXPECT_EQ(b->transaction_depth(), 0);
+  EXPECT_FALSE(b->connection().InTransaction());
+  std::unique_ptr<Table> t;
+  ASSERT_EQ(b->OpenTable(def, &t), 0);
+  std::int64_t n = 0;
+  ASSERT_EQ(t->Count(&n), 0);
+  EXPECT_EQ(n, 1) << "the insert of the transaction left open stayed";
+  Cursor c(*t);
+  Record r = Sample("B1", "KEPT", 1);
+  ASSERT_EQ(c.Read(0, r.data()), 0);
+  EXPECT_EQ(GetInt(r, def, kAmount), 200);
+  // Its own locks and transactions work as a new connection's.
+  ASSERT_EQ(b->LockRecord("QMTEST named"), 0);
+  EXPECT_EQ(db_->LockRecord("QMTEST named"), status::kLockBusy);
+  EXPECT_EQ(b->Begin(), 0);
+  EXPECT_EQ(b->Commit(), 0);
+}
+
+TEST_F(KeptConnectionTest, WhatAnotherProcessChangesInTheSchemaIsSeen) {
+  std::unique_ptr<Database> a = OpenDb();
+  sqlite3* handle = a->handle();
+  a.reset();
+  // A table made and the layout version raised elsewhere: the kept
+  // connection sees the table, and an open is refused as one of a file made
+  // by a newer program.
+  InAnotherProcess(path_, [](Database& db) { return db.CreateTable(SampleDef()) == 0; });
+  a = OpenDb();
+  ASSERT_EQ(a->handle(), handle) << "the connection was not kept";
+  std::unique_ptr<Table> t;
+  EXPECT_EQ(a->OpenTable(SampleDef(), &t), 0) << a->last_error();
+  t.reset();
+  a.reset();
+  InAnotherProcess(path_, [](Database& db) {
+    return db.connection().Execute("PRAGMA user_version = " +
+                                   std::to_string(kCompanySchemaVersion + 1)) == engine::kOk;
+  });
+  std::unique_ptr<Database> newer;
+  std::string error;
+  EXPECT_NE(Database::Open(path_, &newer, &error), 0);
+  EXPECT_NE(error.find("newer"), std::string::npos) << error;
+}
+
+TEST_F(KeptConnectionTest, TheLastDatabaseClosedClosesTheKeptOnes) {
+  std::unique_ptr<Database> a = OpenDb();
+  a.reset();  // kept: db_ is open
+  table_.reset();
+  db_.reset();
+  // SQLite's last connection of the file takes its log back into it.
+  EXPECT_FALSE(fs::exists(path_ + "-wal"));
+  EXPECT_FALSE(fs::exists(path_ + "-shm"));
 }
 
 }  // namespace

@@ -96,6 +96,29 @@ TEST_F(SignOnTest, NewCompanySignsOnAdminWithItsProfile) {
   EXPECT_EQ(runtime::LinkFind(handle, &link), runtime::kBadHandle);
 }
 
+// Sign-ons share the catalogue read from a directory while its files stay
+// as they were; a file changed since is read again.
+TEST_F(SignOnTest, ACatalogueFileChangedSinceTheLastSignOnIsReadAgain) {
+  const std::string company = NewCompanyOfTheRun();
+  ASSERT_FALSE(HasFailure());
+  const fs::path messages = dir_ / "messages";
+  fs::create_directory(messages);
+  fs::copy_file(fs::path(QM_MESSAGES_DIR) / "QM.ENG.txt", messages / "QM.ENG.txt");
+  SignOnOptions o = Options(company);
+  o.messages = messages.string();
+  const auto text714 = [&](std::string* error) {
+    std::unique_ptr<SignOn> on;
+    if (SignOn::Open(o, &on, error) != 0) return std::string("(no sign-on)");
+    return on->session().errors().Format("QM", 714);
+  };
+  std::string error;
+  EXPECT_EQ(text714(&error), "Batch Detail Optional Field Values") << error;
+  std::ofstream(messages / "QM.ENG.txt") << "714\tChanged since\n";
+  EXPECT_EQ(text714(&error), "Changed since") << error;
+  std::ofstream(messages / "QM.ENG.txt") << "714\tChanged since\n714\tTwice\n";
+  EXPECT_EQ(text714(&error), "(no sign-on)") << "a catalogue that no longer reads was taken";
+}
+
 TEST_F(SignOnTest, NewCompanyRefusesASetupAndCreatesNothing) {
   struct Case {
     const char* what;

@@ -299,6 +299,10 @@ class Database {
   // until the connection closes): for statements of fixed text that run
   // often. The engine's answer; *out is null on failure.
   engine::Result Prepared(std::string_view sql, engine::Statement** out);
+  // The connection is closed with the Database, never handed to the next
+  // Database of the process on the file: for a connection whose settings
+  // were changed (a bulk load's cache).
+  void KeepNoConnection() { keep_connection_ = false; }
 
  private:
   Database(std::string path, std::unique_ptr<engine::Connection> db);
@@ -357,6 +361,10 @@ class Database {
   void KeepLayout(std::string_view name, const TableDef& stored);
   std::map<std::string, TableDef, std::less<>> layouts_;
   std::uint64_t layouts_hold_ = 0, layouts_reset_ = 0;
+  // The file's key among the kept connections (kept_connections.h); empty
+  // on a server, whose connections are never handed on.
+  std::string kept_key_;
+  bool keep_connection_ = true;
 };
 
 }  // namespace host::db
