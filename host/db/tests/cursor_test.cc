@@ -591,6 +591,61 @@ TEST_F(CursorTest, ServerFilterModeReadsAheadInBlocks) {
   EXPECT_EQ(c.rows_read(), 10);
 }
 
+// A walk that ends with its range stops after the range's last record in
+// either direction, without reading the record past it; a record written
+// outside the range lets the walk run on through the whole key order.
+TEST_F(CursorTest, ARangeWalkEndsWithItsRangeUnlessARecordLeavesIt) {
+  using V = std::vector<std::string>;
+  struct Case {
+    int fixed;
+    bool descending;
+    V walked;
+  } cases[] = {
+      {1, false, {"B1/R1/1", "B1/R1/2", "B1/R2/1", "B1/R3/1"}},
+      {1, true, {"B1/R3/1", "B1/R2/1", "B1/R1/2", "B1/R1/1"}},
+      {2, false, {"B1/R1/1", "B1/R1/2"}},
+      {2, true, {"B1/R1/2", "B1/R1/1"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE("fixed " + std::to_string(k.fixed) + (k.descending ? " down" : " up"));
+    Cursor c(*table_);
+    Record r = Sample("B1", "R1", 0);
+    V seen;
+    Status s = k.descending ? c.LastInRange(0, k.fixed, r.data()) : c.FirstInRange(0, k.fixed, r.data());
+    while (s == 0) {
+      seen.push_back(Name(r));
+      s = k.descending ? c.Previous(r.data()) : c.Next(r.data());
+    }
+    EXPECT_EQ(s, status::kEndOfFetch);
+    EXPECT_EQ(seen, k.walked);
+    EXPECT_EQ(c.rows_read(), static_cast<std::int64_t>(k.walked.size()));
+  }
+  // Nothing in the range: the end at once.
+  Cursor none(*table_);
+  Record b0 = Sample("B0", "", 0);
+  EXPECT_EQ(none.FirstInRange(0, 1, b0.data()), status::kEndOfFetch);
+
+  // The first record of B1 moved to B15: the walk goes on from it, through
+  // B2 and B3.
+  Cursor c(*table_);
+  Record r = Sample("B1", "", 0);
+  ASSERT_EQ(c.FirstInRange(0, 1, r.data()), 0);
+  PutText(r, SampleDef(), kBank, "B15");
+  ASSERT_EQ(c.Rewrite(r.data()), 0);
+  V after;
+  while (c.Next(r.data()) == 0) after.push_back(Name(r));
+  EXPECT_EQ(after, (V{"B2/R1/1", "B3/R1/1"}));
+  // A rewrite inside the range keeps the walk to it.
+  r = Sample("B1", "", 0);
+  ASSERT_EQ(c.FirstInRange(0, 1, r.data()), 0);
+  EXPECT_EQ(Name(r), "B1/R1/2");
+  PutInt(r, SampleDef(), kDate, 20260301);
+  ASSERT_EQ(c.Rewrite(r.data()), 0);
+  V inside;
+  while (c.Next(r.data()) == 0) inside.push_back(Name(r));
+  EXPECT_EQ(inside, (V{"B1/R2/1", "B1/R3/1"}));
+}
+
 // Key ranges tried in turn, in one statement: the records of the first
 // range that holds any, in that range's key order (ties of key 1 by rowid:
 // R3 was inserted before R1), as a walk of it would give them.
