@@ -647,6 +647,15 @@ Status Cursor::Check() {
   return db_->Refuse(status::kCursorLost, "no current record of " + table_->def_.name);
 }
 
+const std::uint8_t* Cursor::StoredAsRead() const {
+  if (!on_record_ || read_hold_ == 0 || read_hold_ != db_->hold_serial() || !db_->WriteHeld())
+    return nullptr;
+  Database::WriteStamp since = read_stamp_;
+  const bool unwritten = db_->StillGood(table_->row_writes(), &since,
+                                        [&](std::int64_t rowid) { return rowid == rowid_; });
+  return unwritten ? current_.data() : nullptr;
+}
+
 Status Cursor::Refetch(std::int64_t rowid, std::uint8_t* out, bool* found) {
   const TableDef& def = table_->def_;
   TableStatements& st = *table_->statements_;

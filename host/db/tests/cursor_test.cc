@@ -454,6 +454,41 @@ TEST_F(CursorTest, TheLastRecordUnderAPrefixFollowsTheCursorsOwnInserts) {
   ASSERT_EQ(db_->Rollback(), 0);
 }
 
+// The record read stands for the stored row only inside the write hold it
+// was read in and until a write of that row: by another cursor of the
+// connection, or by this one (written, not read back).
+TEST_F(CursorTest, TheRecordAsReadIsTheStoredRowOnlyUntilItsRowIsWritten) {
+  Cursor c(*table_), other(*table_);
+  Record r = Sample("B1", "R2", 1);
+  ASSERT_EQ(c.Read(0, r.data()), 0);
+  EXPECT_EQ(c.StoredAsRead(), nullptr);  // read outside a write transaction
+  ASSERT_EQ(db_->Begin(), 0);
+  r = Sample("B1", "R2", 1);
+  ASSERT_EQ(c.Read(0, r.data()), 0);
+  ASSERT_NE(c.StoredAsRead(), nullptr);
+  EXPECT_EQ(Record(c.StoredAsRead(), c.StoredAsRead() + r.size()), r);
+  // Another row written: this one still holds.
+  Record elsewhere = Sample("B3", "R1", 1);
+  ASSERT_EQ(other.Read(0, elsewhere.data()), 0);
+  PutInt(elsewhere, SampleDef(), kAmount, 5);
+  ASSERT_EQ(other.Rewrite(elsewhere.data()), 0);
+  EXPECT_NE(c.StoredAsRead(), nullptr);
+  // This row written through the other cursor: only a read can tell.
+  Record same = Sample("B1", "R2", 1);
+  ASSERT_EQ(other.Read(0, same.data()), 0);
+  PutInt(same, SampleDef(), kAmount, 7);
+  ASSERT_EQ(other.Rewrite(same.data()), 0);
+  EXPECT_EQ(c.StoredAsRead(), nullptr);
+  // Read again, then written through this cursor.
+  ASSERT_EQ(c.Read(0, r.data()), 0);
+  ASSERT_NE(c.StoredAsRead(), nullptr);
+  EXPECT_EQ(GetInt(Record(c.StoredAsRead(), c.StoredAsRead() + r.size()), SampleDef(), kAmount), 7);
+  PutInt(r, SampleDef(), kAmount, 9);
+  ASSERT_EQ(c.Rewrite(r.data()), 0);
+  EXPECT_EQ(c.StoredAsRead(), nullptr);
+  ASSERT_EQ(db_->Commit(), 0);
+}
+
 TEST_F(CursorTest, ReadsKeptInsideAWriteTransactionAnswerAsTheTableWould) {
   Cursor c(*table_), other(*table_);
   const auto read = [&](const char* bank, const char* ref) -> std::string {

@@ -107,6 +107,12 @@ class Cursor {
   Status Delete();
   // 0 when the cursor stands on a record that still exists, else 122.
   Status Check();
+  // The record the cursor stands on as it last read it, when that is
+  // provably the stored row now: read inside the present write hold (no
+  // other connection can write meanwhile) and no write of the row since by
+  // this connection. Null otherwise (a row written since, or read outside
+  // the hold), when only a fresh read can tell.
+  const std::uint8_t* StoredAsRead() const;
   // Releases the record lock this cursor holds (0 also when it holds none).
   Status Unlock();
 
