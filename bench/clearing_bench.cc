@@ -12,7 +12,8 @@
 // clearing, Process with PROCESSCMD 1 for TDBANK over March 2026; plain,
 // the rows the clearing left changed written once each in its order, in one
 // SQLite transaction at the company's durability. Each clearing round also
-// reports its connection's page cache per receipt (hits, misses, spills).
+// reports its connection's page cache per receipt (hits, misses, spills);
+// QM_BENCH_SQL_TALLY=1 prints its statements by kind.
 //
 // At the end the run prints the median of the rounds' ratios (wall and
 // CPU) and each side's medians.
@@ -37,6 +38,7 @@
 #include "company_sql.h"
 #include "ratio_reporter.h"
 #include "recorded_writes.h"
+#include "sql_tally.h"
 
 namespace {
 
@@ -149,9 +151,16 @@ void BM_Clearing(benchmark::State& state) {
     OpenClearing(on->client, &c);
     const qm::bench::PeakMemory peak;
     const qm::bench::PageCacheCount cache(on->on->database().handle(), kReceipts);
+    // QM_BENCH_SQL_TALLY: the clearing's statements by kind, printed (the
+    // trace slows the run: its time then means nothing).
+    std::unique_ptr<qm::bench::SqlTally> tally;
+    if (std::getenv("QM_BENCH_SQL_TALLY"))
+      tally = std::make_unique<qm::bench::SqlTally>(on->on->database().handle());
     state.ResumeTiming();
     Clear(c);
     state.PauseTiming();
+    if (tally) tally->Print(stderr, "clearing", kReceipts);
+    tally.reset();
     peak.Report(state);
     cache.Report(state);
     c.Close();

@@ -181,7 +181,7 @@ Status Cursor::Take(std::uint8_t* record, bool lock, bool* took) {
 }
 
 Status Cursor::Position(int key, bool descending, int fixed, std::uint8_t* record, bool lock,
-                        bool use_where, Status none, bool bounded) {
+                        bool use_where, Status none, bool bounded, bool in_range) {
   const TableDef& def = table_->def_;
   if (key < 0 || key >= static_cast<int>(def.keys.size()) || fixed < 0 ||
       fixed > static_cast<int>(def.keys[key].segments.size()) ||
@@ -206,6 +206,7 @@ Status Cursor::Position(int key, bool descending, int fixed, std::uint8_t* recor
       block_key_ = -1;  // a next step reads on from the record, as after a read
       adaptive_size_ = 0;
       walk_fixed_ = 0;
+      range_walk_ = false;
       return status::kOk;
     }
   }
@@ -221,6 +222,7 @@ Status Cursor::Position(int key, bool descending, int fixed, std::uint8_t* recor
     read_stamp_ = m->stamp;
     adaptive_size_ = 0;
     walk_fixed_ = 0;
+    range_walk_ = false;
     return status::kOk;
   }
   // The last record under a prefix of a unique key, searched for again.
@@ -231,6 +233,7 @@ Status Cursor::Position(int key, bool descending, int fixed, std::uint8_t* recor
     block_key_ = -1;
     adaptive_size_ = 0;
     walk_fixed_ = 0;
+    range_walk_ = false;
     if (!last_under_.found) return db_->Refuse(none, "no records in this range of " + def.name);
     std::memcpy(current_.data(), last_under_.last.data(), current_.size());
     std::memcpy(record, current_.data(), current_.size());
@@ -272,7 +275,8 @@ Status Cursor::Position(int key, bool descending, int fixed, std::uint8_t* recor
     if (Status s = Take(record, lock, &took); s != status::kOk) return s;
     if (took) {
       adaptive_size_ = 0;
-      walk_fixed_ = use_where ? fixed : 0;
+      walk_fixed_ = use_where || in_range ? fixed : 0;
+      range_walk_ = in_range;
       if (keepable) Keep(key, current_.data(), true);
       if (last_under) NoteLastUnder(key, fixed, prefix.data(), true);
       return status::kOk;
@@ -404,7 +408,7 @@ Status Cursor::Step(bool descending, std::uint8_t* record, bool lock) {
     }
     // In server-filter mode the segments that First or Last fixed hold for
     // the whole walk, as they do in the query the walk stands for.
-    const int fixed = where_.text.empty() ? 0 : walk_fixed_;
+    const int fixed = where_.text.empty() && !range_walk_ ? 0 : walk_fixed_;
     if (Status s = Fill(key_, descending, fixed, current_.data(), true, false, true, limit);
         s != status::kOk)
       return s;
@@ -424,6 +428,24 @@ Status Cursor::First(int key, int fixed, std::uint8_t* record, bool lock, bool b
 
 Status Cursor::Last(int key, int fixed, std::uint8_t* record, bool lock, bool bounded) {
   return Position(key, true, fixed, record, lock, true, status::kEndOfFetch, bounded);
+}
+
+Status Cursor::FirstInRange(int key, int fixed, std::uint8_t* record, bool lock) {
+  return Position(key, false, fixed, record, lock, true, status::kEndOfFetch, false, true);
+}
+
+Status Cursor::LastInRange(int key, int fixed, std::uint8_t* record, bool lock) {
+  return Position(key, true, fixed, record, lock, true, status::kEndOfFetch, false, true);
+}
+
+// After a write that makes `record` current: a range walk whose record now
+// lies outside its range runs on through the whole key order.
+void Cursor::LeaveRangeFor(const std::uint8_t* record) {
+  if (range_walk_ &&
+      CompareKeyPrefix(table_->def_, key_, walk_fixed_, current_.data(), record) != 0) {
+    range_walk_ = false;
+    if (where_.text.empty()) walk_fixed_ = 0;
+  }
 }
 
 Status Cursor::Next(std::uint8_t* record, bool lock) { return Step(false, record, lock); }
@@ -489,6 +511,7 @@ Status Cursor::Insert(const std::uint8_t* record) {
   db_->NoteRowWrite(table_->row_writes(), rowid_, false);
   KeyTailAfterInsert(*table_, tail, record);
   MoveLastUnder(record);
+  LeaveRangeFor(record);
   std::memcpy(current_.data(), record, current_.size());
   has_position_ = on_record_ = true;
   return status::kOk;
@@ -505,6 +528,7 @@ void Cursor::Place(const std::uint8_t* record, std::int64_t rowid, std::uint64_t
   block_key_ = -1;  // a next step reads on from the record, as after a read
   adaptive_size_ = 0;
   walk_fixed_ = 0;
+  range_walk_ = false;
 }
 
 Status Cursor::Rewrite(const std::uint8_t* record) {
@@ -583,6 +607,7 @@ Status Cursor::Rewrite(const std::uint8_t* record) {
     if (CompareKeyValues(def, static_cast<int>(k), current_.data(), record) != 0)
       moved |= k < 32 ? std::uint32_t{1} << k : ~std::uint32_t{0};
   db_->NoteRowWriteMoving(table_->row_writes(), rowid_, moved);
+  LeaveRangeFor(record);
   std::memcpy(current_.data(), record, current_.size());
   read_hold_ = 0;  // as written, not as read back
   return status::kOk;
@@ -620,6 +645,15 @@ Status Cursor::Check() {
   if (found) return status::kOk;
   on_record_ = false;
   return db_->Refuse(status::kCursorLost, "no current record of " + table_->def_.name);
+}
+
+const std::uint8_t* Cursor::StoredAsRead() const {
+  if (!on_record_ || read_hold_ == 0 || read_hold_ != db_->hold_serial() || !db_->WriteHeld())
+    return nullptr;
+  Database::WriteStamp since = read_stamp_;
+  const bool unwritten = db_->StillGood(table_->row_writes(), &since,
+                                        [&](std::int64_t rowid) { return rowid == rowid_; });
+  return unwritten ? current_.data() : nullptr;
 }
 
 Status Cursor::Refetch(std::int64_t rowid, std::uint8_t* out, bool* found) {
@@ -693,6 +727,7 @@ std::string Cursor::LockName(std::int64_t rowid) const {
 void Cursor::SetWhere(SqlClause where) {
   where_ = std::move(where);
   walk_fixed_ = 0;
+  range_walk_ = false;
   where_statements_->seeks.clear();
   block_key_ = -1;
 }

@@ -142,6 +142,17 @@ Status StoredKeyEnsure(Instance& in, int key) {
   return s;
 }
 
+const std::uint8_t* StoredRecordAsRead(const Instance& in) {
+  if (RevisionsTakeSteps(in) || Own(in).cursor == nullptr || Own(in).table == nullptr ||
+      !Own(in).exists || !Own(in).positioned)
+    return nullptr;
+  const std::uint8_t* stored = Own(in).cursor->StoredAsRead();
+  if (stored == nullptr ||
+      Own(in).table->CompareKeys(0, stored, Own(in).blocks[0].current.data()) != 0)
+    return nullptr;
+  return stored;
+}
+
 void OpenFieldState(Instance& in, int block_count) {
   const ViewDefinition& d = in.def();
   Own(in).blocks.resize(static_cast<std::size_t>(block_count));

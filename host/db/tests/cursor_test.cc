@@ -454,6 +454,41 @@ TEST_F(CursorTest, TheLastRecordUnderAPrefixFollowsTheCursorsOwnInserts) {
   ASSERT_EQ(db_->Rollback(), 0);
 }
 
+// The record read stands for the stored row only inside the write hold it
+// was read in and until a write of that row: by another cursor of the
+// connection, or by this one (written, not read back).
+TEST_F(CursorTest, TheRecordAsReadIsTheStoredRowOnlyUntilItsRowIsWritten) {
+  Cursor c(*table_), other(*table_);
+  Record r = Sample("B1", "R2", 1);
+  ASSERT_EQ(c.Read(0, r.data()), 0);
+  EXPECT_EQ(c.StoredAsRead(), nullptr);  // read outside a write transaction
+  ASSERT_EQ(db_->Begin(), 0);
+  r = Sample("B1", "R2", 1);
+  ASSERT_EQ(c.Read(0, r.data()), 0);
+  ASSERT_NE(c.StoredAsRead(), nullptr);
+  EXPECT_EQ(Record(c.StoredAsRead(), c.StoredAsRead() + r.size()), r);
+  // Another row written: this one still holds.
+  Record elsewhere = Sample("B3", "R1", 1);
+  ASSERT_EQ(other.Read(0, elsewhere.data()), 0);
+  PutInt(elsewhere, SampleDef(), kAmount, 5);
+  ASSERT_EQ(other.Rewrite(elsewhere.data()), 0);
+  EXPECT_NE(c.StoredAsRead(), nullptr);
+  // This row written through the other cursor: only a read can tell.
+  Record same = Sample("B1", "R2", 1);
+  ASSERT_EQ(other.Read(0, same.data()), 0);
+  PutInt(same, SampleDef(), kAmount, 7);
+  ASSERT_EQ(other.Rewrite(same.data()), 0);
+  EXPECT_EQ(c.StoredAsRead(), nullptr);
+  // Read again, then written through this cursor.
+  ASSERT_EQ(c.Read(0, r.data()), 0);
+  ASSERT_NE(c.StoredAsRead(), nullptr);
+  EXPECT_EQ(GetInt(Record(c.StoredAsRead(), c.StoredAsRead() + r.size()), SampleDef(), kAmount), 7);
+  PutInt(r, SampleDef(), kAmount, 9);
+  ASSERT_EQ(c.Rewrite(r.data()), 0);
+  EXPECT_EQ(c.StoredAsRead(), nullptr);
+  ASSERT_EQ(db_->Commit(), 0);
+}
+
 TEST_F(CursorTest, ReadsKeptInsideAWriteTransactionAnswerAsTheTableWould) {
   Cursor c(*table_), other(*table_);
   const auto read = [&](const char* bank, const char* ref) -> std::string {
@@ -589,6 +624,61 @@ TEST_F(CursorTest, ServerFilterModeReadsAheadInBlocks) {
   EXPECT_EQ(matched, 10);
   EXPECT_EQ(c.fills(), 2);  // 8, then 2: the short block marks the end
   EXPECT_EQ(c.rows_read(), 10);
+}
+
+// A walk that ends with its range stops after the range's last record in
+// either direction, without reading the record past it; a record written
+// outside the range lets the walk run on through the whole key order.
+TEST_F(CursorTest, ARangeWalkEndsWithItsRangeUnlessARecordLeavesIt) {
+  using V = std::vector<std::string>;
+  struct Case {
+    int fixed;
+    bool descending;
+    V walked;
+  } cases[] = {
+      {1, false, {"B1/R1/1", "B1/R1/2", "B1/R2/1", "B1/R3/1"}},
+      {1, true, {"B1/R3/1", "B1/R2/1", "B1/R1/2", "B1/R1/1"}},
+      {2, false, {"B1/R1/1", "B1/R1/2"}},
+      {2, true, {"B1/R1/2", "B1/R1/1"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE("fixed " + std::to_string(k.fixed) + (k.descending ? " down" : " up"));
+    Cursor c(*table_);
+    Record r = Sample("B1", "R1", 0);
+    V seen;
+    Status s = k.descending ? c.LastInRange(0, k.fixed, r.data()) : c.FirstInRange(0, k.fixed, r.data());
+    while (s == 0) {
+      seen.push_back(Name(r));
+      s = k.descending ? c.Previous(r.data()) : c.Next(r.data());
+    }
+    EXPECT_EQ(s, status::kEndOfFetch);
+    EXPECT_EQ(seen, k.walked);
+    EXPECT_EQ(c.rows_read(), static_cast<std::int64_t>(k.walked.size()));
+  }
+  // Nothing in the range: the end at once.
+  Cursor none(*table_);
+  Record b0 = Sample("B0", "", 0);
+  EXPECT_EQ(none.FirstInRange(0, 1, b0.data()), status::kEndOfFetch);
+
+  // The first record of B1 moved to B15: the walk goes on from it, through
+  // B2 and B3.
+  Cursor c(*table_);
+  Record r = Sample("B1", "", 0);
+  ASSERT_EQ(c.FirstInRange(0, 1, r.data()), 0);
+  PutText(r, SampleDef(), kBank, "B15");
+  ASSERT_EQ(c.Rewrite(r.data()), 0);
+  V after;
+  while (c.Next(r.data()) == 0) after.push_back(Name(r));
+  EXPECT_EQ(after, (V{"B2/R1/1", "B3/R1/1"}));
+  // A rewrite inside the range keeps the walk to it.
+  r = Sample("B1", "", 0);
+  ASSERT_EQ(c.FirstInRange(0, 1, r.data()), 0);
+  EXPECT_EQ(Name(r), "B1/R1/2");
+  PutInt(r, SampleDef(), kDate, 20260301);
+  ASSERT_EQ(c.Rewrite(r.data()), 0);
+  V inside;
+  while (c.Next(r.data()) == 0) inside.push_back(Name(r));
+  EXPECT_EQ(inside, (V{"B1/R2/1", "B1/R3/1"}));
 }
 
 // Key ranges tried in turn, in one statement: the records of the first

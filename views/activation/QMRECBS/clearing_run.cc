@@ -217,6 +217,9 @@ struct HeaderKey {
   // and the sign of its reconciled amount (a line's amount unless it is).
   bool deposit;
   int sign;
+  // The run flagged the header cleared in Bank Services (it then leaves the
+  // selection).
+  bool flagged = false;
 };
 
 class Run {
@@ -233,7 +236,7 @@ class Run {
   bool Start(Status* answer);
   Status Pass(int pass, Status* selection);
   // Answers kFailed for a clearing failure; *cancelled at the meter's cancel.
-  Status Header(int pass, const HeaderKey& key, bool* cancelled);
+  Status Header(int pass, HeaderKey& key, bool* cancelled);
   Status Line(int pass, std::int32_t number);
   Status ClearTransaction(std::int32_t serial, Decimal amount);
   bool FindSerial(const std::string& reference, Date date, const Decimal& amount,
@@ -262,7 +265,10 @@ class Run {
   // One run's state.
   std::int32_t cleared_ = 0;
   Decimal deposits_, withdrawals_;
-  bool pending_flag_ = false, deposit_batch_ = false, cancelled_ = false;
+  bool pending_flag_ = false, deposit_batch_ = false, cancelled_ = false, flagged_ = false;
+  // The selection, as the payments' pass found it.
+  std::vector<HeaderKey> keys_;
+  bool selected_ = false;
   // The header being cleared.
   std::string reference_;  // as stored (12)
   std::int32_t details_ = 0;
@@ -369,24 +375,31 @@ bool Run::Start(Status* answer) {
 }
 
 // The transactions of the range, in key order, collected before any is
-// changed: the flag written on a header takes it out of the selection.
+// changed: the flag written on a header takes it out of the selection. The
+// receipts' pass takes the payments' selection without those the payments'
+// pass flagged: the run holds the company's write lock, and it writes
+// nothing else of a header that the selection looks at.
 Status Run::Pass(int pass, Status* selection) {
-  const ViewRecord headers = Slot(layout_.header_slot);
-  std::string filter = "BANKCODE = " + FilterQuote(bank_) + " AND DATE >= " +
-                       DateFilter(from_) + " AND DATE <= " + DateFilter(to_) +
-                       " AND RECONCILED = 1 AND CLEARDINBS != 1";
-  std::vector<HeaderKey> keys;
-  Status s = ::SvInit(headers.view());
-  if (!IsError(s)) s = ::SvOrder(headers.view(), 0);
-  if (!IsError(s)) s = ::SvBrowse(headers.view(), filter.c_str(), 1);
-  while (!IsError(s) && ::SvFetch(headers.view()) == 0)
-    keys.push_back({headers.Raw(layout_.reference), headers.I32(layout_.uniquifier),
-                    headers.I16(layout_.deposit) != 0, headers.Dec(layout_.recon_amount).Sign()});
-  *selection = IsError(s) ? s : 0;
-  if (IsError(s)) return 0;
-  for (const HeaderKey& key : keys) {
+  if (!selected_) {
+    const ViewRecord headers = Slot(layout_.header_slot);
+    std::string filter = "BANKCODE = " + FilterQuote(bank_) + " AND DATE >= " +
+                         DateFilter(from_) + " AND DATE <= " + DateFilter(to_) +
+                         " AND RECONCILED = 1 AND CLEARDINBS != 1";
+    Status s = ::SvInit(headers.view());
+    if (!IsError(s)) s = ::SvOrder(headers.view(), 0);
+    if (!IsError(s)) s = ::SvBrowse(headers.view(), filter.c_str(), 1);
+    while (!IsError(s) && ::SvFetch(headers.view()) == 0)
+      keys_.push_back({headers.Raw(layout_.reference), headers.I32(layout_.uniquifier),
+                       headers.I16(layout_.deposit) != 0,
+                       headers.Dec(layout_.recon_amount).Sign()});
+    *selection = IsError(s) ? s : 0;
+    if (IsError(s)) return 0;
+    selected_ = true;
+  }
+  for (HeaderKey& key : keys_) {
+    if (key.flagged) continue;
     bool cancelled = false;
-    s = Header(pass, key, &cancelled);
+    const Status s = Header(pass, key, &cancelled);
     if (IsError(s)) return s;
     if (cancelled) {
       SetFieldInt16(in_, SWCANCLED, 1);
@@ -397,7 +410,7 @@ Status Run::Pass(int pass, Status* selection) {
   return 0;
 }
 
-Status Run::Header(int pass, const HeaderKey& key, bool* cancelled) {
+Status Run::Header(int pass, HeaderKey& key, bool* cancelled) {
   const auto shown = [&](const std::string& reference) {
     const std::string detail =
         std::string(pass == 1 ? "Cheque Number: " : "Receipt Number: ") + " " +
@@ -426,9 +439,11 @@ Status Run::Header(int pass, const HeaderKey& key, bool* cancelled) {
   reference_ = header.Raw(layout_.reference);
   details_ = header.I32(layout_.details);
   if (!shown(reference_)) return 0;
-  for (std::int32_t n = 1; n <= details_; ++n)
-    if (Status s = Line(pass, n); IsError(s)) return s;
-  return 0;
+  flagged_ = false;
+  Status s = 0;
+  for (std::int32_t n = 1; n <= details_ && !IsError(s); ++n) s = Line(pass, n);
+  key.flagged = flagged_;
+  return IsError(s) ? s : 0;
 }
 
 Status Run::Line(int pass, std::int32_t number) {
@@ -640,7 +655,10 @@ Status Run::FlagLine() {
   else
     c.PutI16(header, layout_.cleared, 1);
   c.Run(::SvUpdate, header);
-  if (!c.failed()) return 0;
+  if (!c.failed()) {
+    flagged_ = true;
+    return 0;
+  }
   SessionTrace(in_, "ClearInBankServices - UpdateClearedFlag: Error updating Cleared in Bank "
                     "Services field: " + host::core::Trimmed(reference_) + ". Bank: " +
                     host::core::Trimmed(bank_) + ".");

@@ -25,6 +25,12 @@ class CursorWalker final : public BrowseWalker {
   Status LastFromBound(int key, int fixed, std::uint8_t* record, bool lock) override {
     return Own(in_).cursor->Last(key, fixed, record, lock, true);
   }
+  Status FirstInRange(int key, int fixed, std::uint8_t* record, bool lock) override {
+    return Own(in_).cursor->FirstInRange(key, fixed, record, lock);
+  }
+  Status LastInRange(int key, int fixed, std::uint8_t* record, bool lock) override {
+    return Own(in_).cursor->LastInRange(key, fixed, record, lock);
+  }
   Status Next(std::uint8_t* record, bool lock) override {
     return Own(in_).cursor->Next(record, lock);
   }

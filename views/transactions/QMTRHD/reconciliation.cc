@@ -143,6 +143,14 @@ Status ReadStoredRow(Instance& in, QmViewHandle* out) {
 // that is not stored (never was, or was cleared meanwhile) cannot be
 // changed: 36003 says which one.
 Status UnchangedSinceRead(Instance& in) {
+  // Read in this write hold and not written since: the row as read is the
+  // stored one, and its counter answers without reading it again.
+  if (const std::uint8_t* stored = StoredRecordAsRead(in);
+      stored != nullptr && in.def().fields[NEXTAUDCNT].block == 0) {
+    std::int32_t counter = 0;
+    std::memcpy(&counter, stored + FieldOf(in.def(), NEXTAUDCNT).offset, sizeof counter);
+    if (counter == FieldInt32(in, NEXTAUDCNT)) return 0;
+  }
   QmViewHandle row{0, 0};
   std::int32_t stored = 0;
   Status s = ReadStoredRow(in, &row);

@@ -86,6 +86,13 @@ class Cursor {
   // instead of walking up to it.
   Status First(int key, int fixed, std::uint8_t* record, bool lock = false, bool bounded = false);
   Status Last(int key, int fixed, std::uint8_t* record, bool lock = false, bool bounded = false);
+  // First and Last for a walk that ends with its range: Next and Previous
+  // stay among the records whose first `fixed` segments equal those of
+  // *record, and answer 121 past them without reading the record after the
+  // range. A write that leaves the cursor on a record outside the range
+  // lets the walk run on through the whole key order, as after First.
+  Status FirstInRange(int key, int fixed, std::uint8_t* record, bool lock = false);
+  Status LastInRange(int key, int fixed, std::uint8_t* record, bool lock = false);
   // The record after (before) the current position in the current key.
   Status Next(std::uint8_t* record, bool lock = false);
   Status Previous(std::uint8_t* record, bool lock = false);
@@ -100,6 +107,12 @@ class Cursor {
   Status Delete();
   // 0 when the cursor stands on a record that still exists, else 122.
   Status Check();
+  // The record the cursor stands on as it last read it, when that is
+  // provably the stored row now: read inside the present write hold (no
+  // other connection can write meanwhile) and no write of the row since by
+  // this connection. Null otherwise (a row written since, or read outside
+  // the hold), when only a fresh read can tell.
+  const std::uint8_t* StoredAsRead() const;
   // Releases the record lock this cursor holds (0 also when it holds none).
   Status Unlock();
 
@@ -128,7 +141,7 @@ class Cursor {
   Status FillPart(const SeekShape& shape, const std::uint8_t* values, bool use_where, int limit);
   Status Take(std::uint8_t* record, bool lock, bool* took);
   Status Position(int key, bool descending, int fixed, std::uint8_t* record, bool lock,
-                  bool use_where, Status none, bool bounded = false);
+                  bool use_where, Status none, bool bounded = false, bool in_range = false);
   Status Step(bool descending, std::uint8_t* record, bool lock);
   Status AcquireLock(std::int64_t rowid);
   Status Refetch(std::int64_t rowid, std::uint8_t* out, bool* found);
@@ -148,6 +161,7 @@ class Cursor {
   // rewrite of the current record, since a rewrite elsewhere may change
   // which rows its filter takes.
   bool BlockGood();
+  void LeaveRangeFor(const std::uint8_t* record);
 
   Table* table_;
   Database* db_;
@@ -178,6 +192,9 @@ class Cursor {
   Database::WriteStamp read_stamp_;
   int adaptive_size_ = 0;
   int walk_fixed_ = 0;  // segments First or Last fixed for a filtered walk
+  // The walk ends with the walk_fixed_ segments First or Last fixed
+  // (FirstInRange, LastInRange), with or without a condition.
+  bool range_walk_ = false;
 
   // The last reads by a unique key inside a write hold, found or not: the
   // same read again, in the same hold and with no row write of the table

@@ -53,6 +53,12 @@ bool TableExists(const Instance& in, std::string_view name);
 // when the table does not exist (opening it says so); else the store's
 // status, with its last error posted.
 Status StoredKeyEnsure(Instance& in, int key);
+// The instance's record as it was read from its table (the stored layout,
+// block 0), when that is provably the stored row now: read through the
+// table's cursor inside the present write hold, the cursor still on it, and
+// the row not written since (host::db::Cursor::StoredAsRead). Null when
+// only a fresh read can tell (a view walking its record cache among them).
+const std::uint8_t* StoredRecordAsRead(const Instance& in);
 // Checks a permission bit of the Permissions mask: 0, or message 32708 with
 // the name string and 1060.
 Status PermissionCheck(Instance& in, std::int32_t bit, std::int32_t name_string);
