@@ -117,9 +117,9 @@ bool LineDefaultsFinder(std::string_view field, ui::DataSource& line, std::strin
                                             : std::vector<std::int32_t>{1, 2, 3, 4};
     finder.ReturnFieldIDs = {1};
   } else if (field == QM_FIELD(QMRIMP, DISTCODE)) {
-    // One row per distribution set.
+    // The distribution sets' own view holds one row per set: no filter
+    // (it has no UNIQUIFIER, and a filter on one is refused).
     finder.ViewID = QMDISTH::kRotoId;
-    finder.Filter = "UNIQUIFIER = 1";
     finder.DisplayFieldIDs = {1, 3};
     finder.ReturnFieldIDs = {1};
   } else if (field == QM_FIELD(QMRIMP, MISCCODE)) {

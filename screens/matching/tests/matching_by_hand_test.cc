@@ -753,7 +753,7 @@ TEST_F(MatchingByHand, TheDetailsFormFindersFollowTheLine) {
         {"1001", "fecQMRIMP_MISCCODE", "QM0005", ""},
         {"1002", "fecQMRIMP_MISCCODE", "AP0015", ""},
         {"Bank charge", "fecQMRIMP_MISCCODE", "AR0024", ""},
-        {"1001", "fecQMRIMP_DISTCODE", "QM0067", "UNIQUIFIER = 1"},
+        {"1001", "fecQMRIMP_DISTCODE", "QM0067", ""},
         {"1001", "fecQMRIMP_REFERENCE", "QM0042", "BANKCODE = \"TDBANK\" AND COUNTER > 0"},
     };
     for (const Case& c : cases) {
@@ -778,6 +778,13 @@ TEST_F(MatchingByHand, TheDetailsFormFindersFollowTheLine) {
       EXPECT_EQ(finder_shown, "frmFinder");
       EXPECT_EQ(view, c.view);
       EXPECT_EQ(filter, c.filter);
+      // The finder's filter is one its view takes.
+      std::string quoted;
+      for (const char ch : filter) {
+        if (ch == '"' || ch == '\\') quoted += '\\';
+        quoted += ch;
+      }
+      Script("open v " + view + "\nbrowse v \"" + quoted + "\"\nexpect 0\n");
     }
   });
 }
