@@ -99,7 +99,14 @@ void CompanySnapshot::Restore() const {
 
 Status MakeCompanyAt(const TestCompany::Maker& make, const std::string& name,
                      std::string* error) {
-  if (db::EngineOf(name) != db::CompanyEngine::kPostgres) return make(name, error);
+  if (db::EngineOf(name) != db::CompanyEngine::kPostgres || make.target<ServerMaker>() != nullptr)
+    return make(name, error);
+  try {
+    ProcessDatabases().MakeEmpty(name);
+  } catch (const std::exception& e) {
+    if (error != nullptr) *error = e.what();
+    return status::kHostFailure;
+  }
   const TempDir dir("qm-company-file");
   const std::string file = (dir / "company.db").string();
   if (Status s = make(file, error)) return s;
@@ -117,7 +124,19 @@ TestCompany::TestCompany(const signon::CompanySetup& setup)
         return signon::NewCompany(path, setup, error);
       }) {}
 
-TestCompany::TestCompany(const Maker& make) : path_(CompanyNameFor((dir_ / "company.db").string())) {
+// CompanyNameFor for a company that `make` puts there: on a server run a
+// ServerMaker's database is only reserved, since the maker makes it whole
+// as a copy (an empty one made first would be dropped again at once).
+namespace {
+std::string NameFor(const TestCompany::Maker& make, const std::string& file) {
+  if (db::TestServerUri().empty() || make.target<ServerMaker>() == nullptr)
+    return CompanyNameFor(file);
+  return ProcessDatabases().ReservedDatabase();
+}
+}  // namespace
+
+TestCompany::TestCompany(const Maker& make)
+    : path_(NameFor(make, (dir_ / "company.db").string())) {
   std::string error;
   if (MakeCompanyAt(make, path_, &error) != 0)
     throw std::runtime_error("cannot make the test company: " + error);
