@@ -167,7 +167,8 @@ class TestCompany {
   // as a file first and copied to its database whole; path() is then the
   // database's URI.
   //
-  // A new company of `setup` (signon::NewCompany): ADMIN, application QM.
+  // A new company of `setup` (signon::NewCompany): ADMIN, application QM;
+  // on a server run a copy of a template database made once of it.
   explicit TestCompany(const signon::CompanySetup& setup = {});
   // The company that `make` puts at the path it is given (the sample
   // company's loader, for one).
