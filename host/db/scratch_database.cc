@@ -110,13 +110,17 @@ std::string WithDatabase(const std::string& uri, const std::string& name) {
 
 namespace {
 
-// A new database of a name of this process's own, of digits, letters and
-// "_" (names go into the statements as they stand), made as a copy of
+// A database name of this process's own, of digits, letters and "_"
+// (names go into the statements as they stand).
+std::string FreshName() {
+  return "qm_test_" + std::to_string(getpid()) + "_" + std::to_string(counter.fetch_add(1));
+}
+
+// A new database of a name of this process's own, made as a copy of
 // `source` (empty: an empty one). One left by an earlier process of the
 // same id is dropped first.
 std::string FreshDatabase(const std::string& source = "") {
-  const std::string name = "qm_test_" + std::to_string(getpid()) + "_" +
-                           std::to_string(counter.fetch_add(1));
+  const std::string name = FreshName();
   OnServer({"DROP DATABASE IF EXISTS " + name, CreateDatabase(name, source)});
   return name;
 }
@@ -140,15 +144,39 @@ std::string ScratchDatabases::NewDatabase() {
   return WithDatabase(TestServerUri(), name);
 }
 
+std::string ScratchDatabases::ReservedDatabase() {
+  const std::string name = FreshName();
+  made_.push_back(name);
+  reserved_.push_back(name);
+  return WithDatabase(TestServerUri(), name);
+}
+
+namespace {
+
+// The name of the database of `made` that `uri` names; throws when none.
+const std::string& MadeHere(const std::vector<std::string>& made, const std::string& uri) {
+  for (const std::string& name : made)
+    if (WithDatabase(TestServerUri(), name) == uri) return name;
+  throw std::runtime_error("no test database of this run is " + uri);
+}
+
+}  // namespace
+
+void ScratchDatabases::MakeEmpty(const std::string& uri) {
+  const auto reserved = std::find_if(reserved_.begin(), reserved_.end(), [&](const std::string& name) {
+    return WithDatabase(TestServerUri(), name) == uri;
+  });
+  if (reserved == reserved_.end()) return;
+  OnServer({"DROP DATABASE IF EXISTS " + *reserved, CreateDatabase(*reserved)});
+  reserved_.erase(reserved);
+}
+
 void ScratchDatabases::CopyOfTemplate(const std::string& uri, const std::string& template_name) {
   CheckName(template_name);
-  for (const std::string& name : made_) {
-    if (WithDatabase(TestServerUri(), name) != uri) continue;
-    OnServer({"DROP DATABASE IF EXISTS " + name + " WITH (FORCE)",
-              CreateDatabase(name, template_name)});
-    return;
-  }
-  throw std::runtime_error("no test database of this run is " + uri);
+  const std::string& name = MadeHere(made_, uri);
+  OnServer({"DROP DATABASE IF EXISTS " + name + " WITH (FORCE)",
+            CreateDatabase(name, template_name)});
+  reserved_.erase(std::remove(reserved_.begin(), reserved_.end(), name), reserved_.end());
 }
 
 std::string ScratchDatabases::CopyOf(const std::string& uri) {

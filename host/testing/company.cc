@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
@@ -19,6 +20,7 @@
 #include "host/db/process_log_file.h"
 #include "host/db/scratch_database.h"
 #include "host/db/sql_access.h"
+#include "host/testing/company_template.h"
 #include "server_databases.h"
 
 namespace host::testing {
@@ -99,7 +101,14 @@ void CompanySnapshot::Restore() const {
 
 Status MakeCompanyAt(const TestCompany::Maker& make, const std::string& name,
                      std::string* error) {
-  if (db::EngineOf(name) != db::CompanyEngine::kPostgres) return make(name, error);
+  if (db::EngineOf(name) != db::CompanyEngine::kPostgres || make.target<ServerMaker>() != nullptr)
+    return make(name, error);
+  try {
+    ProcessDatabases().MakeEmpty(name);
+  } catch (const std::exception& e) {
+    if (error != nullptr) *error = e.what();
+    return status::kHostFailure;
+  }
   const TempDir dir("qm-company-file");
   const std::string file = (dir / "company.db").string();
   if (Status s = make(file, error)) return s;
@@ -112,12 +121,39 @@ Status CopyToServer(const std::string& file, const std::string& uri, std::string
   return CopyProcessLog(file, uri, error);
 }
 
-TestCompany::TestCompany(const signon::CompanySetup& setup)
-    : TestCompany([&setup](const std::string& path, std::string* error) {
-        return signon::NewCompany(path, setup, error);
-      }) {}
+namespace {
 
-TestCompany::TestCompany(const Maker& make) : path_(CompanyNameFor((dir_ / "company.db").string())) {
+// A new company of `setup`: at a path made there; on a server run a copy of
+// a template database made once of it, since a new company's tables copied
+// across cost the server far more than a copy of its database.
+TestCompany::Maker NewCompanyOf(const signon::CompanySetup& setup) {
+  const TestCompany::Maker make = [setup](const std::string& path, std::string* error) {
+    return signon::NewCompany(path, setup, error);
+  };
+  if (db::TestServerUri().empty()) return make;
+  const std::string fields = setup.id + '\n' + setup.name + '\n' + setup.currency + '\n' +
+                             std::to_string(setup.currency_decimals) +
+                             (setup.cash_book_entry ? "\nQM" : "");
+  return ProgramTemplated("new-company-" + std::to_string(std::hash<std::string>()(fields)), make);
+}
+
+}  // namespace
+
+TestCompany::TestCompany(const signon::CompanySetup& setup) : TestCompany(NewCompanyOf(setup)) {}
+
+// CompanyNameFor for a company that `make` puts there: on a server run a
+// ServerMaker's database is only reserved, since the maker makes it whole
+// as a copy (an empty one made first would be dropped again at once).
+namespace {
+std::string NameFor(const TestCompany::Maker& make, const std::string& file) {
+  if (db::TestServerUri().empty() || make.target<ServerMaker>() == nullptr)
+    return CompanyNameFor(file);
+  return ProcessDatabases().ReservedDatabase();
+}
+}  // namespace
+
+TestCompany::TestCompany(const Maker& make)
+    : path_(NameFor(make, (dir_ / "company.db").string())) {
   std::string error;
   if (MakeCompanyAt(make, path_, &error) != 0)
     throw std::runtime_error("cannot make the test company: " + error);

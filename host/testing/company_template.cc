@@ -258,10 +258,10 @@ Status ServerDerivedOf(const std::string& name, const std::vector<std::string>& 
 
 TestCompany::Maker Templated(std::string name, TestCompany::Maker make,
                              std::vector<std::string> inputs) {
-  return [name = std::move(name), make = std::move(make), inputs = std::move(inputs)](
-             const std::string& path, std::string* error) {
+  return ServerMaker{[name = std::move(name), make = std::move(make),
+                      inputs = std::move(inputs)](const std::string& path, std::string* error) {
     return CopyOf(name, make, inputs, path, error);
-  };
+  }};
 }
 
 TestCompany::Maker ProgramTemplated(std::string name, TestCompany::Maker make,
@@ -288,10 +288,10 @@ TestCompany::Maker ProgramDerived(std::string name, TestCompany::Maker base,
   name += "-" + program.filename().string();
   inputs.push_back(program.string());
   const TestCompany::Maker file = Templated(name, both, inputs);
-  return [=](const std::string& path, std::string* error) {
+  return ServerMaker{[=](const std::string& path, std::string* error) {
     if (db::EngineOf(path) != db::CompanyEngine::kPostgres) return file(path, error);
     return ServerDerivedOf(name, inputs, base, derive, path, error);
-  };
+  }};
 }
 
 TestCompany::Maker QmCreated(const std::string& qm, bool sample) {

@@ -25,6 +25,7 @@
 #include "host/services/session.h"
 #include "host/signon/sign_on.h"
 #include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/killed_writer.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
@@ -402,45 +403,84 @@ TEST_F(OneView, AnImportKilledAtAnyWriteLeavesAllOrNothing) {
   }
 }
 
+// The sample company's script `name` (modules/sample) run on the company at
+// `path` as ADMIN on 2 March 2026; 0, or its output in *error.
+host::Status RunSampleScript(const std::string& path, const std::string& name,
+                             std::string* error) {
+  const auto r = Shell(ShellQuote(QM_PROGRAM) + " run " +
+                       ShellQuote(std::string(QM_SOURCE_DIR) + "/modules/sample/" + name) +
+                       " --company " + ShellQuote(path) + " --user ADMIN --date 2026-03-02");
+  if (r.exit == 0) return 0;
+  *error = name + ": " + r.output;
+  return host::status::kHostFailure;
+}
+
 // Two sample companies made through qm (every view library of the shipped
-// registry: the sample company creates all their tables), one with the
-// sample batch, whose lines were made without optional fields: the detail
-// view would give each imported line the company's defaults, which the
-// import drops again. The test registry OneView adds names other views
+// registry: the sample company creates all their tables), set up, one with
+// the sample batch, whose lines were made without optional fields: the
+// detail view would give each imported line the company's defaults, which
+// the import drops again. Both are made once per build and copied
+// (host/testing/company_template.h; on a server run a copy of a template
+// database there). The test registry OneView adds names other views
 // QM0009 in this process: run these tests apart from OneView (ctest does).
 class Batches : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new host::testing::TempDir("qm-impexp");
-    MakeCompany(Pristine(), false);
-    MakeCompany(Source(), true);
+    pristine_ = new std::string(NewCopy(PristineCopy(), *dir_ / "pristine.db"));
+    source_ = new std::string(NewCopy(SourceCopy(), *dir_ / "source.db"));
   }
   static void TearDownTestSuite() {
+    delete pristine_;
+    delete source_;
     delete dir_;
     dir_ = nullptr;
   }
-  static std::string Pristine() { return (*dir_ / "pristine.db").string(); }
-  static std::string Source() { return (*dir_ / "source.db").string(); }
+  static const std::string& Pristine() { return *pristine_; }
+  static const std::string& Source() { return *source_; }
 
-  static void MakeCompany(const std::string& path, bool with_batch) {
-    const std::string qm = ShellQuote(QM_PROGRAM);
-    auto r = Shell(qm + " company create " + ShellQuote(path) + " --sample");
-    ASSERT_EQ(r.exit, 0) << r.output;
-    std::vector<std::string> scripts = {"setup.qms"};
-    if (with_batch) scripts.push_back("batch.qms");
-    for (const std::string& s : scripts) {
-      r = Shell(qm + " run " + ShellQuote(std::string(QM_SOURCE_DIR) + "/modules/sample/" + s) +
-                " --company " + ShellQuote(path) + " --user ADMIN --date 2026-03-02");
-      ASSERT_EQ(r.exit, 0) << s << ": " << r.output;
-    }
+  static std::vector<std::string> Inputs() {
+    return {QM_PROGRAM, std::string(QM_SOURCE_DIR) + "/modules/sample"};
+  }
+  static const host::testing::TestCompany::Maker& PristineCopy() {
+    static const host::testing::TestCompany::Maker copy = host::testing::ProgramTemplated(
+        "impexp-pristine",
+        [](const std::string& path, std::string* error) {
+          const auto r = Shell(ShellQuote(QM_PROGRAM) + " company create " + ShellQuote(path) +
+                               " --sample");
+          if (r.exit != 0) {
+            *error = r.output;
+            return host::Status{host::status::kHostFailure};
+          }
+          return RunSampleScript(path, "setup.qms", error);
+        },
+        Inputs());
+    return copy;
+  }
+  static const host::testing::TestCompany::Maker& SourceCopy() {
+    static const host::testing::TestCompany::Maker copy = host::testing::ProgramDerived(
+        "impexp-source", PristineCopy(),
+        [](const std::string& path, std::string* error) {
+          return RunSampleScript(path, "batch.qms", error);
+        },
+        Inputs());
+    return copy;
+  }
+  // A new company that `copy` puts at `file` (on a server run in a database
+  // of the test server instead).
+  static std::string NewCopy(const host::testing::TestCompany::Maker& copy, const fs::path& file) {
+    const std::string path = host::testing::CompanyNameFor(file.string());
+    std::string error;
+    EXPECT_EQ(copy(path, &error), 0) << error;
+    return path;
+  }
+  // A new copy that `copy` makes, in the test's own folder.
+  std::string Copy(const host::testing::TestCompany::Maker& copy, const std::string& stem) {
+    return NewCopy(copy, work_ / (stem + std::to_string(++copies_) + ".db"));
   }
 
   // A copy of the company without the batch, for one test to import into.
-  std::string Target() {
-    const std::string path = (work_ / "target.db").string();
-    fs::copy_file(Pristine(), path, fs::copy_options::overwrite_existing);
-    return path;
-  }
+  std::string Target() { return Copy(PristineCopy(), "target"); }
 
   static void AddViews(ImportExport& io, bool import) {
     for (const ViewRow& v : kBatchViews) {
@@ -483,10 +523,15 @@ class Batches : public ::testing::Test {
   }
 
   host::testing::TempDir work_{"qm-impexp-run"};
+  int copies_ = 0;
   static host::testing::TempDir* dir_;
+  static std::string* pristine_;
+  static std::string* source_;
 };
 
 host::testing::TempDir* Batches::dir_ = nullptr;
+std::string* Batches::pristine_ = nullptr;
+std::string* Batches::source_ = nullptr;
 
 TEST_F(Batches, RoundTripGivesEveryRowOfTheBatch) {
   const std::string file = Exported();
@@ -565,8 +610,7 @@ TEST_F(Batches, RefusedFilesLeaveEveryTableAsItWas) {
 }
 
 TEST_F(Batches, TextsWithSeparatorsQuotesAndLineFeedsComeBackByteForByte) {
-  const std::string source = (work_ / "texts.db").string();
-  fs::copy_file(Source(), source);
+  const std::string source = Copy(SourceCopy(), "texts");
   {
     auto on = SignOnAt(source, "ADMIN");
     host::client::View batch;
@@ -709,8 +753,7 @@ TEST_F(Batches, AnImportIntoAClosedBatchIsRefusedWhole) {
   };
   for (const Closing& closing : closings) {
     SCOPED_TRACE(closing.name);
-    const std::string target = (work_ / "closed.db").string();
-    fs::copy_file(Source(), target, fs::copy_options::overwrite_existing);
+    const std::string target = Copy(SourceCopy(), "closed");
     RunScriptText(target, closing.script, work_.path());
     const Tables before = TablesOf(target);
     const std::string after = closing.exported_after ? ReadFile(Exported(target)) : "";
@@ -767,8 +810,7 @@ pid_t HoldBatchInAnotherProcess(const std::string& path) {
 // While another process holds the batch's lock the import is refused
 // whole, naming the batch; once that process is gone it goes through.
 TEST_F(Batches, AnImportWhileAnotherProcessHoldsTheBatchIsRefused) {
-  const std::string target = (work_ / "held.db").string();
-  fs::copy_file(Source(), target);
+  const std::string target = Copy(SourceCopy(), "held");
   const std::string file = (work_ / "held.txt").string();
   std::ofstream(file, std::ios::binary) << WithValue(ReadFile(Exported()), "QM0011", 0,
                                                      "DTLAMOUNT", "999");

@@ -1,6 +1,8 @@
 #include "company_copies.h"
 
+#include <filesystem>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "host/testing/company_template.h"
@@ -18,16 +20,10 @@ std::vector<std::string> Inputs() {
 
 }  // namespace
 
-host::Status SampleCompanyCopy(const std::string& path, std::string* error) {
-  static const host::testing::TestCompany::Maker copy =
-      host::testing::Templated("sample", MakeSampleCompany, Inputs());
-  return copy(path, error);
-}
+const host::testing::TestCompany::Maker SampleCompanyCopy =
+    host::testing::Templated("sample", MakeSampleCompany, Inputs());
 
-host::Status ActivatedCompanyCopy(const std::string& path, std::string* error) {
-  static const host::testing::TestCompany::Maker copy = ActivatedCompanyCopyOf({});
-  return copy(path, error);
-}
+const host::testing::TestCompany::Maker ActivatedCompanyCopy = ActivatedCompanyCopyOf({});
 
 host::testing::TestCompany::Maker ActivatedCompanyCopyOf(const host::signon::CompanySetup& setup) {
   const std::string name = "activated-" + setup.id + "-" + setup.currency +
@@ -51,4 +47,11 @@ host::Status MakeSetUpSample(const std::string& qm, const std::string& path, std
   if (run.exit == 0) return 0;
   *error = run.output;
   return host::status::kHostFailure;
+}
+
+host::testing::TestCompany::Maker SetUpSampleCopy(const std::string& qm, std::string name) {
+  return host::testing::ProgramTemplated(
+      std::move(name),
+      [qm](const std::string& path, std::string* error) { return MakeSetUpSample(qm, path, error); },
+      {qm, std::filesystem::path(QM_SAMPLE_SETUP_SCRIPT).parent_path().string()});
 }

@@ -17,9 +17,11 @@
 #include "host/signon/company_setup.h"
 #include "host/testing/company.h"
 
-host::Status SampleCompanyCopy(const std::string& path, std::string* error);
+// Both are templated makers (host::testing::Templated): on a server run a
+// TestCompany of one is a copy of a template database of the server.
+extern const host::testing::TestCompany::Maker SampleCompanyCopy;
 
-host::Status ActivatedCompanyCopy(const std::string& path, std::string* error);
+extern const host::testing::TestCompany::Maker ActivatedCompanyCopy;
 
 // An activated company of `setup`'s profile (company ID, name, currency).
 host::testing::TestCompany::Maker ActivatedCompanyCopyOf(const host::signon::CompanySetup& setup);
@@ -30,3 +32,8 @@ host::testing::TestCompany::Maker ActivatedCompanyCopyOf(const host::signon::Com
 // USBANK). 0, or the program's output in *error. A maker to be templated
 // by the fixture that starts from it.
 host::Status MakeSetUpSample(const std::string& qm, const std::string& path, std::string* error);
+
+// MakeSetUpSample by the qm program at `qm`, templated for the calling test
+// program under the series `name` (host::testing::ProgramTemplated; the
+// program and modules/sample are its inputs).
+host::testing::TestCompany::Maker SetUpSampleCopy(const std::string& qm, std::string name);

@@ -2,7 +2,8 @@
 // the maker runs once for a stamp, every copy is the company it made, a
 // changed input makes a new template in place of the old one, a maker
 // that fails keeps nothing, and switched off every call makes its own; the
-// process log the maker left comes with each copy.
+// process log the maker left comes with each copy; test companies of one
+// maker are each a copy of their own, on a server run too.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@
 #include "host/core/status.h"
 #include "host/db/process_log_file.h"
 #include "host/services/lock_table.h"
+#include "host/signon/company_setup.h"
+#include "host/testing/company.h"
 #include "host/testing/company_template.h"
 #include "host/testing/temp_dir.h"
 
@@ -181,6 +184,37 @@ TEST_F(CompanyTemplate, ADerivedCompanyIsDerivedOnce) {
   }
   EXPECT_EQ(runs_, 1);
   EXPECT_EQ(derived, 1);
+}
+
+// Test companies of one templated maker: the maker runs once, and each
+// company is its own, on a server run a copy of the template database the
+// server keeps: a table one of them gains is in no other, nor in a copy
+// made after it. Switched off, the maker runs for each company (on a server
+// into an empty database made for it then).
+TEST_F(CompanyTemplate, EachTestCompanyIsACopyOfItsOwn) {
+  const auto copy = Templated(name_, [this](const std::string& path, std::string* error) {
+    ++runs_;
+    return host::signon::NewCompany(path, {}, error);
+  });
+  const std::string count = R"(SELECT COUNT(*) FROM "host_register")";
+  const host::testing::TestCompany a(copy), b(copy);
+  ASSERT_EQ(host::testing::ExecuteOn(a.path(), R"(CREATE TABLE "leak_check" ("n" INTEGER))"), "");
+  ASSERT_EQ(host::testing::ExecuteOn(a.path(), R"(INSERT INTO "leak_check" VALUES (1))"), "");
+  const host::testing::TestCompany c(copy);
+  for (const host::testing::TestCompany* other : {&b, &c}) {
+    std::string error;
+    EXPECT_TRUE(host::testing::RowsOn(other->path(), R"(SELECT "n" FROM "leak_check")", {}, &error)
+                    .empty());
+    EXPECT_NE(error, "");
+    EXPECT_EQ(host::testing::RowsOn(other->path(), count), host::testing::RowsOn(a.path(), count));
+  }
+  EXPECT_EQ(runs_, 1);
+  ::setenv("QM_TEST_COMPANY_TEMPLATES", "off", 1);
+  const host::testing::TestCompany d(copy);
+  ::unsetenv("QM_TEST_COMPANY_TEMPLATES");
+  EXPECT_EQ(runs_, 2);
+  EXPECT_EQ(host::testing::RowsOn(d.path(), count), host::testing::RowsOn(a.path(), count));
+  EXPECT_NE(d.path(), a.path());
 }
 
 // Switched off, the maker runs at every call and nothing is kept.

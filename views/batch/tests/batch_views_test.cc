@@ -1810,10 +1810,8 @@ std::string StoredBatch(const SetUpCompany& company) {
   std::string out;
   for (const char* sql :
        {R"(SELECT "STATUS", "CNTENTRY", "NEXTENTRY", "TOTDEBIT", "TOTCREDIT" FROM "QMBCTL")",
-        R"(SELECT CAST("ENTRYNO" AS TEXT), "TOTAMOUNT", "NODETAILS", "SWPOSTED" FROM "QMBTHD"
-           ORDER BY 1)",
-        R"(SELECT CAST("ENTRYNO" AS TEXT), CAST("DETAILNO" AS TEXT), "DTLAMOUNT" FROM "QMBTDT"
-           ORDER BY 1, 2)",
+        R"(SELECT "ENTRYNO", "TOTAMOUNT", "NODETAILS", "SWPOSTED" FROM "QMBTHD" ORDER BY 1)",
+        R"(SELECT "ENTRYNO", "DETAILNO", "DTLAMOUNT" FROM "QMBTDT" ORDER BY 1, 2)",
         R"(SELECT COUNT(*), SUM("BANKAMOUNT") FROM "QMTRHD")",
         R"(SELECT COUNT(*) FROM "QMTRDT")"}) {
     std::unique_ptr<host::db::Query> q;

@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "host/testing/company.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
+#include "modules/sample/testing/company_copies.h"
 
 namespace qm::matching {
 namespace {
@@ -23,17 +25,16 @@ namespace {
 using host::testing::Shell;
 using host::testing::ShellQuote;
 
-// The sample company, set up, in a directory of its own.
+// The sample company, set up, in a directory of its own (on a server run in
+// a database of the test server); made once per build and copied, as the
+// matching suites' company is.
 class SampleCompany {
  public:
   SampleCompany() {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
-    const auto made = Shell(qm_ + " company create " + company_ + " --sample");
-    EXPECT_EQ(made.exit, 0) << made.output;
-    const auto setup =
-        Run(ShellQuote(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms"));
-    EXPECT_EQ(setup.exit, 0) << setup.output;
+    std::string error;
+    EXPECT_EQ(SetUpSampleCopy(QM_PROGRAM, "matching-sample")(path_, &error), 0) << error;
   }
 
   // Runs a script file (its path quoted) as ADMIN.
@@ -73,7 +74,8 @@ class SampleCompany {
 
   host::testing::TempDir dir_{"qm-statement-lines"};
   std::string qm_ = ShellQuote(QM_PROGRAM);
-  std::string company_ = ShellQuote((dir_ / "company.db").string());
+  std::string path_ = host::testing::CompanyNameFor((dir_ / "company.db").string());
+  std::string company_ = ShellQuote(path_);
 };
 
 class StatementLines : public testing::TestWithParam<const char*> {};

@@ -44,6 +44,7 @@
 #include "host/testing/server_company.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
+#include "modules/sample/testing/company_copies.h"
 
 namespace qm::matching {
 namespace {
@@ -64,21 +65,8 @@ class MatchingCompany {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
     // Made once per build and copied (host/testing/company_template.h).
-    const std::string sample = std::string(QM_SOURCE_DIR) + "/modules/sample";
-    const auto make = [this, &sample](const std::string& path, std::string* error) {
-      auto run = Shell(qm_ + " company create " + ShellQuote(path) + " --sample");
-      if (run.exit == 0)
-        run = Shell(qm_ + " run " + ShellQuote(sample + "/setup.qms") + " --company " +
-                    ShellQuote(path) + " --user ADMIN --date 2026-03-02");
-      if (run.exit == 0) return host::Status{0};
-      *error = run.output;
-      return host::Status{host::status::kHostFailure};
-    };
     std::string error;
-    EXPECT_EQ(host::testing::ProgramTemplated("matching-sample", make, {QM_PROGRAM, sample})(
-                  path_, &error),
-              0)
-        << error;
+    EXPECT_EQ(SetUpSampleCopy(QM_PROGRAM, "matching-sample")(path_, &error), 0) << error;
     set_up_ = false;
   }
   const std::string& path() const { return path_; }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
 
@@ -17,16 +19,18 @@ using host::testing::ShellQuote;
 
 std::string Seeding(const std::string& name) { return std::string(QM_SEEDING_DIR) + "/" + name; }
 
-// Runs `script` on a fresh company with QM_STATEMENT_CATALOGUE set to
-// `catalogue`, on 1 March 2024.
+// Runs `script` on a fresh company (the one qm company create makes, made
+// once per build and copied; on a server run in a database of the test
+// server) with QM_STATEMENT_CATALOGUE set to `catalogue`, on 1 March 2024.
 host::testing::ShellResult RunWithCatalogue(const std::string& catalogue,
                                             const std::string& script) {
   ::unsetenv("QM_COMPANY");
   host::testing::TempDir dir("qm-statement-catalogue");
-  const std::string company = (dir / "company.db").string();
+  const std::string company = host::testing::CompanyNameFor((dir / "company.db").string());
   const std::string qm = ShellQuote(QM_PROGRAM);
-  const auto made = Shell(qm + " company create " + ShellQuote(company));
-  if (made.exit != 0) return made;
+  static const host::testing::TestCompany::Maker fresh = host::testing::QmCreated(QM_PROGRAM);
+  std::string error;
+  if (fresh(company, &error) != 0) return {1, error};
   return Shell("QM_STATEMENT_CATALOGUE=" + ShellQuote(catalogue) + " " + qm + " run " +
                ShellQuote(script) + " --company " + ShellQuote(company) + " --date 2024-03-01");
 }

@@ -2,7 +2,7 @@
 // show: the password verifier (what BANKPW keeps and how a typed password
 // is checked against it), the rules of bank visibility and of the amount
 // limits as tables, the row a bank security script leaves in the company
-// database (read with SQLite itself: the verifier, never the password), the
+// database (read by SQL: the verifier, never the password), the
 // options checks in the instance modes that switch them off, and a default
 // bank hidden from a user (scripts run as ADMIN, then as CLERK).
 #include <gtest/gtest.h>
@@ -251,7 +251,7 @@ std::vector<std::uint8_t> StoredPassword(const std::string& db) {
   std::unique_ptr<host::db::Database> h;
   host::db::QueryValue value;
   if (host::db::Database::Open(db, &h) == 0 &&
-      host::db::QueryFirstValue(*h, "SELECT BANKPW FROM QMBNKSEC", {}, &value) == 0) {
+      host::db::QueryFirstValue(*h, R"(SELECT "BANKPW" FROM "QMBNKSEC")", {}, &value) == 0) {
     if (const auto* bytes = std::get_if<std::vector<std::uint8_t>>(&value)) out = *bytes;
     if (const auto* text = std::get_if<std::string>(&value)) out.assign(text->begin(), text->end());
   }

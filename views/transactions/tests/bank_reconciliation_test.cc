@@ -23,6 +23,7 @@
 #include "host/testing/killed_writer.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
+#include "modules/sample/testing/company_copies.h"
 
 namespace qm::transactions {
 namespace {
@@ -33,15 +34,15 @@ using host::testing::ShellQuote;
 constexpr const char* kDate = " --date 2026-03-02";
 
 // A sample company set up by modules/sample/setup.qms, in a private
-// directory, dated 2 March 2026.
+// directory, dated 2 March 2026; made once per build and copied (on a
+// server run a copy of a template database there).
 class SetUpCompany {
  public:
   SetUpCompany() {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
-    const auto made = Shell(qm_ + " company create " + ShellQuote(path_) + " --sample");
-    EXPECT_EQ(made.exit, 0) << made.output;
-    Run(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms");
+    std::string error;
+    EXPECT_EQ(SetUpSampleCopy(QM_PROGRAM, "transactions-sample")(path_, &error), 0) << error;
   }
   const std::string& path() const { return path_; }
 

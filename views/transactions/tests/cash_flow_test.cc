@@ -19,9 +19,11 @@
 #include "host/meter/scripted_meter.h"
 #include "host/services/session.h"
 #include "host/testing/company.h"
+#include "host/testing/company_template.h"
 #include "host/testing/killed_writer.h"
 #include "host/testing/shell.h"
 #include "host/testing/temp_dir.h"
+#include "modules/sample/testing/company_copies.h"
 
 namespace qm::transactions::cashflow {
 namespace {
@@ -40,38 +42,56 @@ bool Posted(const Outcome& o, std::int32_t number) {
   return false;
 }
 
+// ADMIN signed on to the company at `path` with meters that open (the
+// compute needs one), unless `meters` are given.
+std::unique_ptr<host::testing::SignedOn> AdminOn(const std::string& path,
+                                                 host::meter::MeterFactory meters = {}) {
+  if (!meters)
+    meters = host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>());
+  return host::testing::SignOnTo(path, "ADMIN", true, std::move(meters));
+}
+
+// TDBANK (CAD) and USBANK at a current balance of 1,000.00 each, TDBANK
+// the one bank selected, in the set-up sample company at `path`.
+host::Status SelectTdBank(const std::string& path, std::string* error) {
+  auto on = AdminOn(path);
+  View bank;
+  bool done = Good(on->client.Open("QM0003", &bank)) && Good(bank.Put("999999997", "10"));
+  EXPECT_TRUE(done);
+  for (const char* code : {"TDBANK", "USBANK"}) {
+    const bool updated = done && Good(bank.Put("BANKCODE", code)) && Good(bank.Run(QM_OP_READ)) &&
+                         Good(bank.Put("SWCASHACCT", code[0] == 'T' ? "1" : "0")) &&
+                         Good(bank.Put("BALCURRENT", "1000.00")) && Good(bank.Run(QM_OP_UPDATE));
+    EXPECT_TRUE(updated) << code;
+    done = done && updated;
+  }
+  const bool posted = Good(bank.Run(QM_OP_POST));
+  EXPECT_TRUE(posted);
+  if (done && posted) return 0;
+  *error = "the banks of the cash-flow company could not be set";
+  return host::status::kHostFailure;
+}
+
 // The sample company set up by modules/sample/setup.qms in a directory of
-// its own; TDBANK (CAD) holds a current balance of 1,000.00 and is the one
-// bank selected.
+// its own (on a server run a database of the test server); TDBANK (CAD)
+// holds a current balance of 1,000.00 and is the one bank selected. Made
+// once per build and copied (host/testing/company_template.h).
 class CashFlowCompany {
  public:
   CashFlowCompany() {
     ::unsetenv("QM_COMPANY");
     ::unsetenv("QM_VIEW_REGISTRY");
-    const std::string qm = ShellQuote(QM_PROGRAM);
-    const auto made = host::testing::Shell(qm + " company create " + ShellQuote(path_) + " --sample");
-    EXPECT_EQ(made.exit, 0) << made.output;
-    const auto setup = host::testing::Shell(
-        qm + " run " + ShellQuote(std::string(QM_SOURCE_DIR) + "/modules/sample/setup.qms") +
-        " --company " + ShellQuote(path_) + " --date 2026-03-02 --user ADMIN");
-    EXPECT_EQ(setup.exit, 0) << setup.output;
-    auto on = SignOn();
-    View bank;
-    EXPECT_TRUE(Good(on->client.Open("QM0003", &bank)) && Good(bank.Put("999999997", "10")));
-    for (const char* code : {"TDBANK", "USBANK"})
-      EXPECT_TRUE(Good(bank.Put("BANKCODE", code)) && Good(bank.Run(QM_OP_READ)) &&
-                  Good(bank.Put("SWCASHACCT", code[0] == 'T' ? "1" : "0")) &&
-                  Good(bank.Put("BALCURRENT", "1000.00")) && Good(bank.Run(QM_OP_UPDATE)))
-          << code;
-    EXPECT_TRUE(Good(bank.Run(QM_OP_POST)));
+    static const host::testing::TestCompany::Maker copy = host::testing::ProgramDerived(
+        "cash-flow", SetUpSampleCopy(QM_PROGRAM, "transactions-sample"), SelectTdBank,
+        {QM_PROGRAM, std::string(QM_SOURCE_DIR) + "/modules/sample"});
+    std::string error;
+    EXPECT_EQ(copy(path_, &error), 0) << error;
   }
   const std::string& path() const { return path_; }
 
   // ADMIN signed on with meters that open (the compute needs one).
   std::unique_ptr<host::testing::SignedOn> SignOn(host::meter::MeterFactory meters = {}) const {
-    if (!meters)
-      meters = host::meter::ScriptedMeterFactory(std::make_shared<host::meter::MeterScript>());
-    return host::testing::SignOnTo(path_, "ADMIN", true, std::move(meters));
+    return AdminOn(path_, std::move(meters));
   }
 
  private:

@@ -36,6 +36,15 @@ class ScratchDatabases {
   std::string CompanyName(const std::string& file);
   // A new empty database's URI on the run's server (which must be set).
   std::string NewDatabase();
+  // The URI of a database of the run's server that is not made yet, kept
+  // with the ones made here: CopyOfTemplate makes it as a copy, MakeEmpty
+  // as an empty one. A company put there whole as a template's copy spares
+  // the server an empty database made and dropped first.
+  std::string ReservedDatabase();
+  // Makes the database `uri` names, reserved by ReservedDatabase, empty;
+  // nothing when it is made already or is none of these. Throws
+  // std::runtime_error when the server refuses.
+  void MakeEmpty(const std::string& uri);
   // Makes the database `uri` names (one made here) again, as a copy of the
   // template database `template_name` (TemplateDatabase, CopyOf). A session
   // still on it is ended: a killed process's, which the server has not seen
@@ -51,6 +60,7 @@ class ScratchDatabases {
 
  private:
   std::vector<std::string> made_;
+  std::vector<std::string> reserved_;  // of made_, not made on the server yet
 };
 
 // A login role of its own on the run's server that has no rights beyond

@@ -162,11 +162,13 @@ class TestCompany {
   // Puts a company at `path` (0) or answers why not.
   using Maker = std::function<Status(const std::string& path, std::string* error)>;
 
-  // Both put the company where CompanyNameFor says: on a server run it is
-  // made as a file first (every Maker writes company files) and copied to
-  // its database whole (MakeCompanyAt); path() is then the database's URI.
+  // Both put the company where CompanyNameFor says (MakeCompanyAt): on a
+  // server run a ServerMaker's straight into its database, any other made
+  // as a file first and copied to its database whole; path() is then the
+  // database's URI.
   //
-  // A new company of `setup` (signon::NewCompany): ADMIN, application QM.
+  // A new company of `setup` (signon::NewCompany): ADMIN, application QM;
+  // on a server run a copy of a template database made once of it.
   explicit TestCompany(const signon::CompanySetup& setup = {});
   // The company that `make` puts at the path it is given (the sample
   // company's loader, for one).
@@ -184,11 +186,23 @@ class TestCompany {
   std::string path_;
 };
 
+// A Maker that puts its company at the URI of an empty database of the
+// run's server itself, as well as at a path: a template's copy
+// (company_template.h), which the server makes as a copy of a template
+// database of its own. MakeCompanyAt hands it the URI.
+struct ServerMaker {
+  TestCompany::Maker make;
+  Status operator()(const std::string& path, std::string* error) const {
+    return make(path, error);
+  }
+};
+
 // Puts the company that `make` puts at a path at `name`: at a path, `make`
-// itself; at the URI of an empty database on a server, `make` makes it in a
-// file of a private folder, which is then copied across whole
-// (host::db::CopyCompany), the entries of its process log with it (a maker
-// that ran a posting left some). 0, or why not in *error.
+// itself; at the URI of an empty database on a server, a ServerMaker
+// itself, and any other `make` makes it in a file of a private folder,
+// which is then copied across whole (host::db::CopyCompany), the entries of
+// its process log with it (a maker that ran a posting left some). 0, or why
+// not in *error.
 Status MakeCompanyAt(const TestCompany::Maker& make, const std::string& name,
                      std::string* error);
 

@@ -26,7 +26,10 @@
 //   a posting the maker ran left its entries there) is kept with the
 //   template and copied with it; the lock table file is not.
 // - At the URI of an empty database on a server (CompanyNameFor on a server
-//   run) the company is the template's copy copied across (MakeCompanyAt).
+//   run) the company is a copy of a template database the server keeps of
+//   the template (made once for the server's life, CREATE DATABASE ...
+//   TEMPLATE for each copy), not its tables copied across one by one. The
+//   makers are ServerMakers, so a TestCompany of one is made so too.
 // - When MAKE fails, its answer and *error are the maker's answer; nothing
 //   is kept.
 #pragma once
