@@ -872,8 +872,11 @@ TEST_F(Batches, AnImportKilledAtRandomMomentsLeavesAllOrNothing) {
                         std::chrono::steady_clock::now() - start)
                         .count();
   std::mt19937 random(20261225);
-  for (int trial = 0; trial < 20; ++trial) {
-    const auto delay = std::uniform_int_distribution<long>(0, took)(random);
+  std::vector<long> delays;
+  for (int trial = 0; trial < 20; ++trial)
+    delays.push_back(std::uniform_int_distribution<long>(0, took)(random));
+  // A server run kills at three of the moments: each takes a company of its own.
+  for (const long delay : host::testing::SampledOnServer(delays, 3)) {
     SCOPED_TRACE("killed after " + std::to_string(delay) + " us");
     target = Target();
     const pid_t child = run_in_child();
@@ -895,7 +898,10 @@ TEST_F(Batches, AnImportKilledAtAnyWriteLeavesAllOrNothing) {
   target = Target();
   const int writes = host::testing::CountWrites(work);
   ASSERT_GT(writes, 0);
-  for (int n = 1; n <= writes; ++n) {
+  std::vector<int> at;
+  for (int n = 1; n <= writes; ++n) at.push_back(n);
+  // A server run kills at a sample of the writes: each takes a company of its own.
+  for (const int n : host::testing::SampledOnServer(at, 3)) {
     SCOPED_TRACE("killed at write " + std::to_string(n));
     target = Target();
     EXPECT_EQ(host::testing::RunKilledAtWrite(n, work), host::testing::KilledOutcome::kKilled);

@@ -103,6 +103,8 @@ void LayerPartnerClose(Instance& in) {
   }
   if (st.partner.library != 0) host::runtime::Release(st.partner.library);
   st.partner = {0, 0};
+  // A partner opened again gives its field names again.
+  st.partner_names_read = false;
 }
 
 Status LayerOpen(const LayerLibrary& layer, QmRequest& r) {
