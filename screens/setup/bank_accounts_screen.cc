@@ -10,6 +10,7 @@
 #include "QMFORM/layout.h"
 #include "QMSRCE/layout.h"
 #include "bank_accounts_parts.h"
+#include "gl_account_finder.h"
 #include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"

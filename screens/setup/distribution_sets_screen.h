@@ -28,7 +28,7 @@
 
 #include "host/ui/data_source.h"
 #include "host/ui/grid.h"
-#include "record_screen.h"
+#include "record_screen_names.h"
 #include "tax_authority_grid.h"
 
 namespace screens::setup {

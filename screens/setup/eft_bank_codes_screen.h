@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "host/ui/data_source.h"
-#include "record_screen.h"
+#include "record_screen_names.h"
 
 namespace screens::setup {
 

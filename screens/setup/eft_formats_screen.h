@@ -29,7 +29,7 @@
 
 #include "host/ui/data_source.h"
 #include "host/ui/grid.h"
-#include "record_screen.h"
+#include "record_screen_names.h"
 
 namespace screens::setup {
 

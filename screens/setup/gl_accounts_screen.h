@@ -21,7 +21,7 @@
 #include <string>
 
 #include "host/ui/data_source.h"
-#include "record_screen.h"
+#include "record_screen_names.h"
 
 namespace screens::setup {
 

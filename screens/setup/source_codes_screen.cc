@@ -5,6 +5,7 @@
 #include "QMACCT/layout.h"
 #include "QMOPTIO/layout.h"
 #include "QMSRCE/layout.h"
+#include "gl_account_finder.h"
 #include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"

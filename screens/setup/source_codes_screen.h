@@ -17,7 +17,7 @@
 #include <string>
 
 #include "host/ui/data_source.h"
-#include "record_screen.h"
+#include "record_screen_names.h"
 #include "tax_authority_grid.h"
 
 namespace screens::setup {

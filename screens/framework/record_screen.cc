@@ -4,13 +4,11 @@
 
 #include "host/core/text.h"
 #include "host/impexp/impexp.h"
-#include "screens/framework/list_fields.h"
-#include "modules/gl_layout.h"
+#include "list_fields.h"
 
-namespace screens::setup {
+namespace screens::framework {
 
 namespace ui = host::ui;
-using framework::kSaveButton;
 
 namespace {
 // The host's common template texts of the record buttons.
@@ -19,16 +17,9 @@ constexpr std::int32_t kTemplateSave = 1028;
 constexpr std::int32_t kTemplateAdd = 1045;
 }  // namespace
 
-RecordScreen::RecordScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
+RecordScreen::RecordScreen(const ScreenRow& row, ui::Desktop& desktop,
                            const host::services::LanguageLibraries& libraries)
     : ScreenShell(row, desktop, libraries) {}
-
-void RecordScreen::FindGLAccounts(ui::Finder& finder) {
-  namespace GL0001 = host::modules::GL0001;
-  finder.ViewID = GL0001::kRotoId;
-  finder.DisplayFieldIDs = {GL0001::ACCTFMTTD, GL0001::ACCTDESC, GL0001::ACTIVESW, 4};
-  finder.ReturnFieldIDs = {GL0001::ACCTID};
-}
 
 ui::DataSource* RecordScreen::AddSource(const char* name, const char* view) {
   auto& d = control().Make<ui::DataSource>(name, ui::kNoIndex, nullptr);
@@ -127,7 +118,7 @@ void RecordScreen::FieldLeft(ui::FieldEditControl& field) {
   const ui::Control* next = control().active_control();
   const bool leaving = next != nullptr && (next->name() == kNewButton ||
                                            next->name() == kDeleteButton ||
-                                           next->name() == framework::kCloseButton);
+                                           next->name() == kCloseButton);
   if (leaving) {
     // The button is being pressed: the field's complaint is not posted.
     messages().SuppressMessages = true;
@@ -239,9 +230,9 @@ bool RecordScreen::RunImportExport(bool import, const std::string& view,
 void RecordScreen::BindListField(ui::Control& combo, ui::DataSource& ds, const std::string& field) {
   const ui::Handler put = [this, &combo, &ds, field](ui::Event&) {
     if (busy() || !ds.active()) return;
-    if (!framework::PutListField(combo, ds, field)) messages().ShowErrors();
+    if (!PutListField(combo, ds, field)) messages().ShowErrors();
     Busy busy(*this);
-    framework::ShowListField(combo, ds, field);
+    ShowListField(combo, ds, field);
   };
   combo.On(ui::events::kChange, put);
   combo.On(ui::events::kClick, put);
@@ -358,4 +349,4 @@ void RecordScreen::ClearScreenCaptions() {
   ClearFileMenuItemCaptions();
 }
 
-}  // namespace screens::setup
+}  // namespace screens::framework

@@ -1,6 +1,6 @@
-// RecordScreen: the conventions every setup record screen shares (bank
-// accounts, source codes, miscellaneous codes, distribution sets, EFT
-// formats), on framework::ScreenShell. screens/setup/README.md describes
+// RecordScreen: the conventions every screen shares that keeps records one
+// at a time (the setup screens' banks, source codes, miscellaneous codes,
+// distribution sets, EFT formats), on ScreenShell. README.md here describes
 // how a screen builds on it.
 //
 // - States: none (nothing shown: after start and after New), new (a key not
@@ -34,9 +34,9 @@
 #include "host/ui/data_source.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
-#include "screens/framework/shell.h"
+#include "shell.h"
 
-namespace screens::setup {
+namespace screens::framework {
 
 inline constexpr char kNewButton[] = "APP_New_Button";
 inline constexpr char kDeleteButton[] = "APP_Delete_Button";
@@ -49,7 +49,7 @@ struct ColumnCaption {
   const char* fixed;
 };
 
-class RecordScreen : public framework::ScreenShell {
+class RecordScreen : public ScreenShell {
  public:
   enum class RecordState { kNone, kNew, kStored };
   RecordState state() const { return state_; }
@@ -60,7 +60,7 @@ class RecordScreen : public framework::ScreenShell {
   bool ConfirmPendingSave();
 
  protected:
-  RecordScreen(const framework::ScreenRow& row, host::ui::Desktop& desktop,
+  RecordScreen(const ScreenRow& row, host::ui::Desktop& desktop,
                const host::services::LanguageLibraries& libraries);
 
   // Set while the screen changes the record or its controls itself; nests.
@@ -156,9 +156,9 @@ class RecordScreen : public framework::ScreenShell {
                        const std::vector<std::string>& children = {});
   // A combo box `combo` for a list field of `ds`: picking or typing one of
   // its captions puts that value (verified; a refusal is shown and the
-  // record's value shown again). framework::FillListField gives it the
-  // field's presentation list once the data source is active;
-  // framework::ShowListField shows the record's value (list_fields.h).
+  // record's value shown again). FillListField gives it the field's
+  // presentation list once the data source is active; ShowListField shows
+  // the record's value (list_fields.h).
   void BindListField(host::ui::Control& combo, host::ui::DataSource& ds, const std::string& field);
   // Shows the record of `ds` whose key field `key_field` holds `code`: the
   // stored one (kStored), else a record started afresh with the code
@@ -175,10 +175,6 @@ class RecordScreen : public framework::ScreenShell {
   void ShowFieldControls();
   // Deactivates the data sources that are active.
   static void Deactivate(std::initializer_list<host::ui::DataSource*> sources);
-  // A finder over the G/L accounts (GL0001): the formatted account, its
-  // description, whether it is active and field 4 shown, the account ID
-  // returned.
-  static void FindGLAccounts(host::ui::Finder& finder);
   // The decimals an amount field of `ds` shows in the functional currency.
   int FunctionalDecimals(host::ui::DataSource& ds, const std::string& field);
 
@@ -195,7 +191,7 @@ class RecordScreen : public framework::ScreenShell {
   void mnuFile_Import() override { ImportExport(true); }
   void mnuFile_Export() override { ImportExport(false); }
   std::vector<std::string> OwnButtons() const override {
-    return {framework::kSaveButton, kDeleteButton, kNewButton};
+    return {kSaveButton, kDeleteButton, kNewButton};
   }
 
  private:
@@ -207,4 +203,4 @@ class RecordScreen : public framework::ScreenShell {
   host::ui::FieldEditControl* refused_ = nullptr;
 };
 
-}  // namespace screens::setup
+}  // namespace screens::framework
