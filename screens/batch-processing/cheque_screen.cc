@@ -27,7 +27,6 @@ namespace {
 
 using namespace qm2400;
 constexpr char kOption[] = "optPrint";
-constexpr char kFormList[] = "avlcQMFORM";
 constexpr char kOptionsFrame[] = "frameChequeOptions";
 constexpr char kNextNumber[] = "fecQMFORM_NXTRECEIPT";
 constexpr char kAmount[] = "fecQMBTHD_BTCHAMOUNT";
@@ -40,16 +39,13 @@ constexpr std::int32_t kNumberMark = 20021, kOptions = 21713, kRefundQualifier =
 constexpr std::int32_t kBatchTablesFailed = 21734, kFormTablesFailed = 21739, kNoForms = 21708;
 constexpr std::int32_t kNoBank = 21707, kSelectSpecification = 21714;
 
-// The list's columns: field, heading for cheques, heading for receipts.
-constexpr FormColumn kFormColumns[] = {
-    {QM_FIELD(QMFORM, LOCATION), 1220, 1220, "Location", "Location"},
-    {QM_FIELD(QMFORM, TEXTDESC), 1221, 1221, "Description", "Description"},
-    {QM_FIELD(QMFORM, NEXTNO), 1222, 1227, "Next Cheque Number", "Next Receipt Number"},
-    {QM_FIELD(QMFORM, PREFIX), 1230, 1230, "Prefix", "Prefix"},
-    {QM_FIELD(QMFORM, REPSTYLE), 1223, 1223, "Report Style", "Report Style"},
-    {QM_FIELD(QMFORM, REPFORMAT), 1224, 1224, "Report Format", "Report Format"},
-    {QM_FIELD(QMFORM, LINESPPAGE), 1225, 1228, "Advice Lines Per Page", "Lines Per Page"},
-    {QM_FIELD(QMFORM, FMTFILENME), 1226, 1229, "Cheque Specification", "Receipt Specification"},
+// The form list's captions in the screen's library: field, for cheques, for
+// receipts.
+constexpr FormCaption kFormCaptions[] = {
+    {QM_FIELD(QMFORM, LOCATION), 1220, 1220},   {QM_FIELD(QMFORM, TEXTDESC), 1221, 1221},
+    {QM_FIELD(QMFORM, NEXTNO), 1222, 1227},     {QM_FIELD(QMFORM, PREFIX), 1230, 1230},
+    {QM_FIELD(QMFORM, REPSTYLE), 1223, 1223},   {QM_FIELD(QMFORM, REPFORMAT), 1224, 1224},
+    {QM_FIELD(QMFORM, LINESPPAGE), 1225, 1228}, {QM_FIELD(QMFORM, FMTFILENME), 1226, 1229},
 };
 
 // The entry's shown fields: control, data source, field, caption.
@@ -250,10 +246,7 @@ void ChequeScreen::Build() {
 }
 
 void ChequeScreen::BuildForms() {
-  ui::Control& options = control().Item(kOptionsFrame);
-  forms_ = &control().Make<ui::ViewGrid>(kFormList, ui::kNoIndex, &options, ui::ControlKind::kViewList);
-  forms_->Move(kLeft + 120, kOptionsTop + 300, kInner - 240, kOptionsHeight - 840);
-  forms_->Bind(&ds("dsQMFORM"), FormColumnFields(kFormColumns));
+  AddFormList(control().Item(kOptionsFrame), "dsQMFORM");
   for (const char* ro : {QM_FIELD(QMFORM, LOCATION), QM_FIELD(QMFORM, TEXTDESC)})
     forms_->Column(ro).editable = false;
   // Only digits reach the next number: other keys are swallowed, and a
@@ -359,7 +352,7 @@ void ChequeScreen::ScreenStartUp() {
   forms_->Set(ui::props::kRedraw, false);
   const bool cheque = key_.amount < 0;
   forms_->Column(QM_FIELD(QMFORM, NEXTNO)).editable = HasSecurity("QMEDITNO");
-  ArrangeFormColumns(*forms_, kFormColumns, cheque,
+  ArrangeFormColumns(*forms_, kFormCaptions, cheque, "Cheque Specification",
                      [this](std::int32_t number, const char* fallback) {
                        return Text(number, fallback);
                      });

@@ -20,6 +20,24 @@ constexpr std::int32_t kNotSpecification = 21760, kReportFilter = 10026;
 constexpr std::int32_t kKeyBackspace = 8, kKeyTab = 9, kKeyLeft = 37, kKeyDown = 40;
 constexpr std::int32_t kPadZero = 96, kPadNine = 105;
 
+// The form-location list's columns: field, heading for cheques, heading for
+// receipts (the cheque heading of the specification is the screen's).
+struct FormColumn {
+  const char* field;
+  const char* cheque;
+  const char* receipt;
+};
+constexpr FormColumn kFormColumns[] = {
+    {QM_FIELD(QMFORM, LOCATION), "Location", "Location"},
+    {QM_FIELD(QMFORM, TEXTDESC), "Description", "Description"},
+    {QM_FIELD(QMFORM, NEXTNO), "Next Cheque Number", "Next Receipt Number"},
+    {QM_FIELD(QMFORM, PREFIX), "Prefix", "Prefix"},
+    {QM_FIELD(QMFORM, REPSTYLE), "Report Style", "Report Style"},
+    {QM_FIELD(QMFORM, REPFORMAT), "Report Format", "Report Format"},
+    {QM_FIELD(QMFORM, LINESPPAGE), "Advice Lines Per Page", "Lines Per Page"},
+    {QM_FIELD(QMFORM, FMTFILENME), nullptr, "Receipt Specification"},
+};
+
 }  // namespace
 
 std::string TakePending(framework::MessageModule& messages) {
@@ -143,17 +161,24 @@ void CaptionPrintButton(ui::Form& form, const host::services::Localizer* library
   form.Item("APP_Print_Button").Set(ui::props::kCaption, print.empty() ? std::string("&Print") : print);
 }
 
-std::vector<std::string> FormColumnFields(std::span<const FormColumn> columns) {
+std::vector<std::string> FormColumnFields() {
   std::vector<std::string> fields;
-  for (const FormColumn& c : columns) fields.emplace_back(c.field);
+  for (const FormColumn& c : kFormColumns) fields.emplace_back(c.field);
   return fields;
 }
 
-void ArrangeFormColumns(ui::ViewGrid& list, std::span<const FormColumn> columns, bool cheques,
+void ArrangeFormColumns(ui::ViewGrid& list, std::span<const FormCaption> captions, bool cheques,
+                        const char* cheque_specification,
                         const std::function<std::string(std::int32_t, const char*)>& caption) {
-  for (const FormColumn& c : columns) {
-    list.Column(c.field).caption =
-        cheques ? caption(c.cheque, c.fallback_cheque) : caption(c.receipt, c.fallback_receipt);
+  for (const FormColumn& c : kFormColumns) {
+    std::int32_t number = 0;
+    for (const FormCaption& given : captions) {
+      if (std::string_view(given.field) == c.field) number = cheques ? given.cheque : given.receipt;
+    }
+    const char* heading = !cheques           ? c.receipt
+                          : c.cheque != nullptr ? c.cheque
+                                                : cheque_specification;
+    list.Column(c.field).caption = caption(number, heading);
   }
   list.Column(QM_FIELD(QMFORM, PREFIX)).visible = !cheques;
   list.Column(QM_FIELD(QMFORM, REPSTYLE)).visible = cheques;

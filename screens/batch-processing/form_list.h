@@ -56,23 +56,29 @@ std::string ChooseSpecificationFile(host::ui::Desktop& desktop, framework::Messa
                                     std::int32_t title, std::string_view current,
                                     std::int32_t owner);
 
-// A column of the form-location list: its QMFORM field and its captions
-// for cheques and for receipts, a number of the screen's library (0: none)
-// and the text shown where the library gives none.
-struct FormColumn {
+// The form-location list's control, a list of QMFORM rows.
+inline constexpr char kFormList[] = "avlcQMFORM";
+// A column of the form-location list that a screen captions from its own
+// texts: its QMFORM field and the caption numbers for cheques and for
+// receipts.
+struct FormCaption {
   const char* field;
   std::int32_t cheque, receipt;
-  const char* fallback_cheque;
-  const char* fallback_receipt;
 };
-// The columns' fields, in the list's order.
-std::vector<std::string> FormColumnFields(std::span<const FormColumn> columns);
+// The list's fields, in its order: location, description, next number,
+// prefix, report style, report format, lines per page, specification.
+std::vector<std::string> FormColumnFields();
 // The list laid out for cheques or for receipts: each column captioned by
-// `caption` (number, fallback), the prefix shown for receipts alone, the
-// report style and format for cheques alone, location and description
-// read-only.
-void ArrangeFormColumns(host::ui::ViewGrid& list, std::span<const FormColumn> columns,
-                        bool cheques,
+// `caption` (number, heading), the number the screen's `captions` give it
+// (0 where they name none) and the heading shown where that gives no text,
+// the prefix shown for receipts alone, the report style and format for
+// cheques alone, location and description read-only. The headings for
+// cheques: "Location", "Description", "Next Cheque Number", "Prefix",
+// "Report Style", "Report Format", "Advice Lines Per Page" and the screen's
+// `cheque_specification`; for receipts the same but "Next Receipt Number",
+// "Lines Per Page" and "Receipt Specification".
+void ArrangeFormColumns(host::ui::ViewGrid& list, std::span<const FormCaption> captions,
+                        bool cheques, const char* cheque_specification,
                         const std::function<std::string(std::int32_t, const char*)>& caption);
 
 // The Print button's caption: the template library's 1029, "&Print"

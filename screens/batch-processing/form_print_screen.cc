@@ -1,5 +1,6 @@
 #include "form_print_screen.h"
 
+#include "form_list.h"
 #include "form_views.h"
 #include "screens/framework/defaults.h"
 #include "screens/framework/field_names.h"
@@ -46,6 +47,16 @@ void FormPrintScreen::MakeSources(std::span<const SourceName> sources, double wi
   f.Move(0, 0, width, height);
   for (const auto& [name, view] : sources)
     f.Make<ui::DataSource>(name, ui::kNoIndex, nullptr).Set(ui::props::kViewID, std::string(view));
+}
+
+void FormPrintScreen::PlaceList(ui::Control& list, const ui::Control& frame) {
+  list.Move(frame.Left() + 120, frame.Top() + 300, frame.Width() - 240, frame.Height() - 840);
+}
+
+void FormPrintScreen::AddFormList(ui::Control& frame, const char* source) {
+  forms_ = &control().Make<ui::ViewGrid>(kFormList, ui::kNoIndex, &frame, ui::ControlKind::kViewList);
+  PlaceList(*forms_, frame);
+  forms_->Bind(&ds(source), FormColumnFields());
 }
 
 void FormPrintScreen::ComposeEntry(bool with_lines) {

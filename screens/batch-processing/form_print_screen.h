@@ -67,6 +67,12 @@ class FormPrintScreen : public framework::ScreenShell {
   // finder button shown, trimmed when it is left, its refusals shown.
   host::ui::FieldEditControl& AddSourceCode(host::ui::Control& parent, const char* name,
                                             double left, double top);
+  // A location list's place in its frame: 120 twips in from its sides, 300
+  // below its top, 540 above its bottom.
+  static void PlaceList(host::ui::Control& list, const host::ui::Control& frame);
+  // The form-location list (kFormList, forms_) in `frame`, bound to the
+  // list's fields of the data source `source`.
+  void AddFormList(host::ui::Control& frame, const char* source);
   // The Print (`buttons[0]`) and Align (`buttons[1]`) buttons along `row`,
   // each running its button in user mode while the screen is open, and the
   // Close button at the row's right; AnchorButtons anchors the three.

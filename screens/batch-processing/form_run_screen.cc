@@ -26,7 +26,6 @@ constexpr char kBankCode[] = "fecQMPRACHK_BANKCODE";
 constexpr char kUnposted[] = "chkUnpostedBatches";
 constexpr char kByDetail[] = "chkReceiptByDetail";
 constexpr char kStyle[] = "optCheques";
-constexpr char kFormList[] = "avlcQMFORM";
 constexpr char kDepositList[] = "avlcQMBANK";
 constexpr char kStartNumber[] = "fecQMFORM_nxtreceipt";
 constexpr char kRanges[] = "frameranges";
@@ -45,16 +44,12 @@ constexpr SourceName kSources[] = {
 };
 constexpr const char* kButtons[] = {"APP_Print_Button", "APP_Align_Button"};
 
-// The form list's columns and their captions by mode (cheques, receipts).
-constexpr FormColumn kFormColumns[] = {
-    {QM_FIELD(QMFORM, LOCATION), 0, 0, "Location", "Location"},
-    {QM_FIELD(QMFORM, TEXTDESC), 0, 0, "Description", "Description"},
-    {QM_FIELD(QMFORM, NEXTNO), 21631, 21632, "Next Cheque Number", "Next Receipt Number"},
-    {QM_FIELD(QMFORM, PREFIX), 0, 0, "Prefix", "Prefix"},
-    {QM_FIELD(QMFORM, REPSTYLE), 0, 0, "Report Style", "Report Style"},
-    {QM_FIELD(QMFORM, REPFORMAT), 0, 0, "Report Format", "Report Format"},
-    {QM_FIELD(QMFORM, LINESPPAGE), 21637, 21638, "Advice Lines Per Page", "Lines Per Page"},
-    {QM_FIELD(QMFORM, FMTFILENME), 21626, 21627, "Check Specification", "Receipt Specification"},
+// The form list's captions among the messages: field, for cheques, for
+// receipts.
+constexpr FormCaption kFormCaptions[] = {
+    {QM_FIELD(QMFORM, NEXTNO), 21631, 21632},
+    {QM_FIELD(QMFORM, LINESPPAGE), 21637, 21638},
+    {QM_FIELD(QMFORM, FMTFILENME), 21626, 21627},
 };
 
 // Geometry in twips.
@@ -200,11 +195,9 @@ void FormRunScreen::Build() {
 
 void FormRunScreen::BuildLists() {
   ui::Control& options = control().Item(kOptions);
-  forms_ = &control().Make<ui::ViewGrid>(kFormList, ui::kNoIndex, &options, ui::ControlKind::kViewList);
-  forms_->Move(kLeft + 120, kOptionsTop + 300, kInner - 240, kOptionsHeight - 840);
-  forms_->Bind(&ds("dsChequesReceipts"), FormColumnFields(kFormColumns));
+  AddFormList(options, "dsChequesReceipts");
   deposits_ = &control().Make<ui::ViewGrid>(kDepositList, ui::kNoIndex, &options, ui::ControlKind::kViewList);
-  deposits_->Move(kLeft + 120, kOptionsTop + 300, kInner - 240, kOptionsHeight - 840);
+  PlaceList(*deposits_, options);
   deposits_->Bind(&ds("dsQMBANK_MAIN"), {QM_FIELD(QMBANK, CNTNEXTDEP), QM_FIELD(QMBANK, DEPNOPREF),
                                          QM_FIELD(QMBANK, DEPSPEC)});
   for (ui::ViewGrid* list : {forms_, deposits_}) {
@@ -434,7 +427,7 @@ void FormRunScreen::SetUpLists() {
     deposits_->Set(ui::props::kVisible, false);
     forms_->Set(ui::props::kVisible, true);
     forms_->Set(ui::props::kRedraw, false);
-    ArrangeFormColumns(*forms_, kFormColumns, cheques,
+    ArrangeFormColumns(*forms_, kFormCaptions, cheques, "Check Specification",
                        [this](std::int32_t number, const char* fallback) {
                          std::string caption = number != 0 ? Msg(number) : std::string();
                          return caption.empty() ? std::string(fallback) : caption;

@@ -842,6 +842,46 @@ TEST_F(FormRun, TheModesShowTheirListsAndRanges) {
   s->CloseUIApp();
 }
 
+// Both screens head the location list alike, each from its own texts: the
+// cheque screen's library (its cheque specification "Cheque
+// Specification") and the form runs' messages ("Check Specification").
+TEST_F(FormRun, BothScreensHeadTheLocationListFromTheirOwnTexts) {
+  SetRight("CLERK", "QM2300", true);
+  const std::vector<std::string> kFields = {"LOCATION",  "TEXTDESC",   "NEXTNO",    "PREFIX",
+                                            "REPSTYLE",  "REPFORMAT",  "LINESPPAGE", "FMTFILENME"};
+  const std::vector<std::string> kReceipts = {
+      "Location",      "Description",    "Next Receipt Number",  "Prefix", "Report Style",
+      "Report Format", "Lines Per Page", "Receipt Specification"};
+  std::vector<std::string> cheques = kReceipts;
+  cheques[2] = "Next Cheque Number";
+  cheques[6] = "Advice Lines Per Page";
+  const auto headings = [&](ui::ViewGrid& list) {
+    std::vector<std::string> shown;
+    for (const std::string& field : kFields) shown.push_back(list.Column(field).caption);
+    return shown;
+  };
+  {
+    Desk d = Desktop("CLERK");
+    FormRunScreen* s = OpenRun(d);
+    ASSERT_NE(s, nullptr);
+    cheques[7] = "Check Specification";
+    EXPECT_EQ(headings(s->forms()), cheques);
+    Choose(*s, "optPrintType", 1);
+    EXPECT_EQ(headings(s->forms()), kReceipts);
+    s->CloseUIApp();
+  }
+  cheques[7] = "Cheque Specification";
+  for (const auto& [key, want] : {std::pair{std::string(kCheque), cheques},
+                                  std::pair{std::string("P_000001;00001;250;0"), kReceipts}}) {
+    SCOPED_TRACE(key);
+    Desk d = Desktop();
+    ChequeScreen* s = OpenCheque(d, key);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(headings(s->forms()), want);
+    s->CloseUIApp();
+  }
+}
+
 // The location list: a receipt stock shows its prefix, a specification is
 // stored trimmed and in capitals, a letter in NEXTNO is dropped, and
 // without "QMEDITNO" the column takes no typing.
