@@ -423,8 +423,7 @@ bool FormRunScreen::FindAlignmentEntry() {
   const bool cheques = mode_ == RunMode::kCheques;
   using framework::Condition;
   using framework::TextCondition;
-  std::string batches = TextCondition(QM_FIELD(QMBCTL, BATCHID), ">=", from) + " AND " +
-                        TextCondition(QM_FIELD(QMBCTL, BATCHID), "<=", to) + " AND " +
+  std::string batches = framework::TextRange(QM_FIELD(QMBCTL, BATCHID), from, to) + " AND " +
                         TextCondition(QM_FIELD(QMBCTL, BANKCODE), "=", loaded_bank_) + " AND " +
                         TextCondition(QM_FIELD(QMBCTL, ACTIVESW), "=", "A") + " AND " +
                         Condition(QM_FIELD(QMBCTL, SWTOPOST), "!=", 0);

@@ -7,11 +7,15 @@
 #include "host/db/filter.h"
 #include "host/report/formula.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "screens/framework/text_routines.h"
 
 namespace screens::reports {
 
 namespace QMTRHD = qm::transactions::QMTRHD;
+using framework::Condition;
+using framework::TextCondition;
+using framework::TextRange;
 
 namespace {
 
@@ -62,17 +66,24 @@ const char* ChooseCashBookReport(bool reconciliation, bool balance_only, bool by
 }
 
 std::string LaterTransactionsFilter(const CashBookChoices& c) {
-  return "BANKCODE = " + host::db::FilterQuote(c.bank) + " AND DATE > " + Ymd(c.date_to);
+  return TextCondition(QM_FIELD(QMTRHD, BANKCODE), "=", c.bank) + " AND " +
+         Condition(QM_FIELD(QMTRHD, DATE), ">", Ymd(c.date_to));
 }
 
 std::string CashBookFilter(const CashBookChoices& c) {
   const auto q = [](std::string_view v) { return host::db::FilterQuote(v); };
-  std::string f = "BANKCODE = " + q(c.bank) + " AND DATE >= " + Ymd(CashBookFromDate(c)) +
-                  " AND DATE <= " + Ymd(c.date_to) + " AND REFERENCE >= " +
-                  q(framework::RightAlign(c.reference_from, kRefBoxWidth)) +
-                  " AND REFERENCE <= " + q(framework::RightAlign(c.reference_to, kRefBoxWidth));
+  const char* const date = QM_FIELD(QMTRHD, DATE);
+  std::string f = TextCondition(QM_FIELD(QMTRHD, BANKCODE), "=", c.bank) + " AND " +
+                  Condition(date, ">=", Ymd(CashBookFromDate(c))) + " AND " +
+                  Condition(date, "<=", Ymd(c.date_to)) + " AND " +
+                  TextRange(QM_FIELD(QMTRHD, REFERENCE),
+                            framework::RightAlign(c.reference_from, kRefBoxWidth),
+                            framework::RightAlign(c.reference_to, kRefBoxWidth));
   if (c.use_period) f += " AND " + PeriodCondition(c, {QM_FIELD(QMTRHD, FISCYR), QM_FIELD(QMTRHD, PERIOD), q});
-  if (c.reconciliation) f += " AND RECONCILED != 1 AND RECONCILED != 3";
+  if (c.reconciliation) {
+    const char* const reconciled = QM_FIELD(QMTRHD, RECONCILED);
+    f += " AND " + Condition(reconciled, "!=", 1) + " AND " + Condition(reconciled, "!=", 3);
+  }
   return f;
 }
 

@@ -4,8 +4,8 @@
 #include "QMCLRE/layout.h"
 #include "QMYPAUDT/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/core/text.h"
-#include "host/db/filter.h"
 #include "host/report/formula.h"
 #include "host/ui/dialogs.h"
 #include "host/ui/field_edit.h"
@@ -151,8 +151,7 @@ void RegisterReportsScreen::SetRegisterRangeDefaults() {
 // else the range), each under password security asking its password.
 bool RegisterReportsScreen::CheckRangePasswords(const std::string& from, const std::string& to,
                                                 const framework::BankFilter& banks) {
-  using host::db::FilterQuote;
-  std::string filter = "BANKCODE >= " + FilterQuote(from) + " AND BANKCODE <= " + FilterQuote(to);
+  std::string filter = framework::TextRange(QM_FIELD(QMBANK, BANKCODE), from, to);
   if (!banks.used_default) {
     if (banks.banks.empty()) return true;  // no bank is printed
     filter = banks.bank_filter;
@@ -220,8 +219,7 @@ void RegisterReportsScreen::ClearPrintedRegister(const std::string& from, const 
   if (messages().AskYesNo(messages().GetMsg(kClearEftAudit), {}, ui::kBoxDefaultButton2) != ui::kAnswerYes)
     return;
   // The rows of the range, of the banks the print covered.
-  using host::db::FilterQuote;
-  std::string filter = "BANKCODE >= " + FilterQuote(from) + " AND BANKCODE <= " + FilterQuote(to);
+  std::string filter = framework::TextRange(QM_FIELD(QMYPAUDT, BANKCODE), from, to);
   if (!banks.used_default)
     filter = banks.banks.empty() ? std::string() : "(" + filter + ") AND (" + banks.bank_filter + ")";
   if (filter.empty()) return;

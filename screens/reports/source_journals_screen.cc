@@ -11,8 +11,8 @@
 #include "QMTRDT/layout.h"
 #include "QMTRHD/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/core/text.h"
-#include "host/db/filter.h"
 #include "host/report/formula.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
@@ -432,7 +432,6 @@ std::string SourceJournalsScreen::StatusLine() {
 
 void SourceJournalsScreen::DoPrint() {
   if (Printing()) return;
-  using host::db::FilterQuote;
   using host::report::FormulaText;
   std::string selection, dates, bank_range, bank_from, bank_to;
   bool bank_row = false;
@@ -469,7 +468,8 @@ void SourceJournalsScreen::DoPrint() {
       bank_row = true;
       bank_from = host::core::Trimmed(from);
       bank_to = host::core::Trimmed(to);
-      bank_range = "(BANKCODE >= " + FilterQuote(bank_from) + ") AND (BANKCODE <= " + FilterQuote(bank_to) + ")";
+      bank_range = "(" + framework::TextCondition(QM_FIELD(Bank, BANKCODE), ">=", bank_from) + ") AND (" +
+                   framework::TextCondition(QM_FIELD(Bank, BANKCODE), "<=", bank_to) + ")";
     }
   }
   std::string bank_field = "{QMTRDT.BANKCODE}";

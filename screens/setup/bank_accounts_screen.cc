@@ -11,8 +11,8 @@
 #include "QMSRCE/layout.h"
 #include "bank_accounts_parts.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/core/text.h"
-#include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "modules/as_layout.h"
@@ -179,8 +179,8 @@ void BankAccountsScreen::Build() {
                 finder.ViewID = mod::CS0003::kRotoId;
               } else if (field == QM_FIELD(QMBANK, TAXGROUP)) {
                 finder.ViewID = mod::TX0003::kRotoId;
-                finder.Filter =
-                    "TTYPE = " + BankNumber(bank_->FieldValue(QM_FIELD(QMBANK, CLASSTYPE)).Int());
+                finder.Filter = framework::Condition(QM_FIELD(mod::TX0003, TTYPE), "=",
+                                                     bank_->FieldValue(QM_FIELD(QMBANK, CLASSTYPE)).Int());
                 finder.DisplayFieldIDs = {mod::TX0003::GROUPID, mod::TX0003::TTYPE,
                                           mod::TX0003::DESC};
                 finder.ReturnFieldIDs = {mod::TX0003::GROUPID};
