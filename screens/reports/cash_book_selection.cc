@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "QMBANK/layout.h"
 #include "QMTRHD/layout.h"
 #include "host/db/filter.h"
 #include "host/report/formula.h"
@@ -12,6 +13,7 @@
 
 namespace screens::reports {
 
+namespace QMBANK = qm::setup::QMBANK;
 namespace QMTRHD = qm::transactions::QMTRHD;
 using framework::Condition;
 using framework::TextCondition;
@@ -89,21 +91,25 @@ std::string CashBookFilter(const CashBookChoices& c) {
 
 std::string CashBookFormula(const CashBookChoices& c, bool balance_only) {
   const auto q = [](std::string_view v) { return host::report::FormulaText(v); };
-  if (balance_only) return "{QMBANK.BANKCODE} = " + q(c.bank);
-  std::string f = "({QMTRHD.BANKCODE} = " + q(c.bank) + " AND {QMTRHD.REFERENCE} >= " +
-                  q(framework::RightAlign(c.reference_from, kRefBoxWidth)) +
-                  " AND {QMTRHD.REFERENCE} <= " +
-                  q(framework::RightAlign(c.reference_to, kRefBoxWidth)) + ")";
-  f += " AND ({QMTRHD.DATE} >= ToNumber(" + q(Ymd(CashBookFromDate(c))) +
-       ") AND {QMTRHD.DATE} <= ToNumber(" + q(Ymd(c.date_to)) + "))";
-  if (c.use_period) f += " AND " + PeriodCondition(c, {"{QMTRHD.FISCYR}", "{QMTRHD.PERIOD}", q});
-  if (c.comments_only) f += " AND {QMTRHD.COMMENTS} > \"\"";
-  if (c.locked_only) f += " AND {QMTRHD.SWTRLOCKED} <> 0";
+  if (balance_only) return Condition(QM_REPORT_FIELD(QMBANK, BANKCODE), "=", q(c.bank));
+  const char* const reference = QM_REPORT_FIELD(QMTRHD, REFERENCE);
+  const char* const date = QM_REPORT_FIELD(QMTRHD, DATE);
+  const char* const reconciled = QM_REPORT_FIELD(QMTRHD, RECONCILED);
+  std::string f = "(" + Condition(QM_REPORT_FIELD(QMTRHD, BANKCODE), "=", q(c.bank)) + " AND " +
+                  Condition(reference, ">=", q(framework::RightAlign(c.reference_from, kRefBoxWidth))) +
+                  " AND " +
+                  Condition(reference, "<=", q(framework::RightAlign(c.reference_to, kRefBoxWidth))) + ")";
+  f += " AND (" + Condition(date, ">=", "ToNumber(" + q(Ymd(CashBookFromDate(c))) + ")") + " AND " +
+       Condition(date, "<=", "ToNumber(" + q(Ymd(c.date_to)) + ")") + ")";
+  if (c.use_period)
+    f += " AND " + PeriodCondition(c, {QM_REPORT_FIELD(QMTRHD, FISCYR), QM_REPORT_FIELD(QMTRHD, PERIOD), q});
+  if (c.comments_only) f += " AND " + Condition(QM_REPORT_FIELD(QMTRHD, COMMENTS), ">", "\"\"");
+  if (c.locked_only) f += " AND " + Condition(QM_REPORT_FIELD(QMTRHD, SWTRLOCKED), "<>", 0);
   if (c.reconciliation) {
-    f += c.reversals ? " AND ({QMTRHD.RECONCILED} <> 1)"
-                     : " AND ({QMTRHD.RECONCILED} <> 1 AND {QMTRHD.RECONCILED} <> 3)";
+    f += " AND (" + Condition(reconciled, "<>", 1) +
+         (c.reversals ? "" : " AND " + Condition(reconciled, "<>", 3)) + ")";
   } else if (!c.reversals) {
-    f += " AND ({QMTRHD.RECONCILED} <> 3)";
+    f += " AND (" + Condition(reconciled, "<>", 3) + ")";
   }
   return f;
 }

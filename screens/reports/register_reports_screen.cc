@@ -2,6 +2,8 @@
 
 #include "QMBANK/layout.h"
 #include "QMCLRE/layout.h"
+#include "QMREGR/layout.h"
+#include "QMRTRV/layout.h"
 #include "QMYPAUDT/layout.h"
 #include "screens/framework/field_names.h"
 #include "screens/framework/filter_texts.h"
@@ -18,15 +20,17 @@ namespace screens::reports {
 namespace ui = host::ui;
 namespace QMBANK = qm::setup::QMBANK;
 namespace QMCLRE = qm::transactions::QMCLRE;
+namespace QMREGR = qm::setup::QMREGR;
+namespace QMRTRV = qm::transactions::QMRTRV;
 namespace QMYPAUDT = qm::setup::QMYPAUDT;
 using framework::ReportPrinter;
 using ui::Value;
 
 const RegisterKind kRegisterKinds[kRegisterCount] = {
-    {1200, "qmregc", "{QMREGR.BANKCODE}", 23203},
-    {1201, "qmregr", "{QMREGR.BANKCODE}", 23204},
-    {1204, "qmypaudt", "{QMYPAUDT.BANKCODE}", 23211},
-    {1213, "qmregt", "{QMRTRV.BANKCODE}", 23214},
+    {1200, "qmregc", QM_REPORT_FIELD(QMREGR, BANKCODE), 23203},
+    {1201, "qmregr", QM_REPORT_FIELD(QMREGR, BANKCODE), 23204},
+    {1204, "qmypaudt", QM_REPORT_FIELD(QMYPAUDT, BANKCODE), 23211},
+    {1213, "qmregt", QM_REPORT_FIELD(QMRTRV, BANKCODE), 23214},
 };
 
 namespace {
@@ -179,7 +183,8 @@ void RegisterReportsScreen::DoPrint() {
     desktop().mouse_pointer = ui::kPointerDefault;
     return;
   }
-  if (option_ == 0 || option_ == 1) formula += " AND {QMREGR.REGTYPE} = " + std::to_string(option_);
+  if (option_ == 0 || option_ == 1)
+    formula += " AND " + framework::Condition(QM_REPORT_FIELD(QMREGR, REGTYPE), "=", option_);
   formula_ = formula;
   const std::string title = messages().GetMsg(kind.title);
   const bool printed = PrintReport(kind.report, [&](ReportPrinter& printer) {

@@ -35,6 +35,8 @@ namespace {
 namespace Bank = qm::setup::QMBANK;
 namespace Trhd = qm::transactions::QMTRHD;
 namespace Trdt = qm::transactions::QMTRDT;
+namespace QMTRHD = qm::transactions::QMTRHD;
+namespace QMTRDT = qm::transactions::QMTRDT;
 namespace Misc = qm::setup::QMMISC;
 namespace Srce = qm::setup::QMSRCE;
 namespace Acct = qm::setup::QMACCT;
@@ -42,17 +44,17 @@ namespace gl = host::modules;
 
 // The range table. Entry 9 compares the account code of either ledger.
 constexpr JournalRange kRanges[] = {
-    {"Bank Code", 10, 12, " ", "Z", false, "{QMTRDT.BANKCODE}"},
-    {"Reference/ Check", 10, 12, " ", "z", true, "{QMTRDT.REFERENCE}"},
-    {"Date", 8, 0, " ", "z", false, "{QMTRHD.DATE}"},
-    {"Description", 10, 50, " ", "z", false, "{QMTRDT.TEXTDESC}"},
-    {"Period", 10, 2, "01", "13", false, "{QMTRHD.PERIOD}"},
-    {"Batch ID", 10, 6, "000001", "999999", false, "{QMTRHD.BATCHID}"},
-    {"Posting Sequence", 4, 10, "000000001", "999999999", false, "{QMTRHD.POSTSEQ}"},
-    {"Miscellaneous Code", 10, 12, " ", "Z", false, "{QMTRHD.MISCCODE}"},
-    {"Source Code", 10, 4, " ", "Z", false, "{QMTRDT.SRCECODE}"},
-    {"Account Code", 10, 45, " ", "Z", false, "{QMTRDT.ACCTID}"},
-    {"Receipt Number", 10, 12, " ", "z", false, "{QMTRDT.RCPTNO}"},
+    {"Bank Code", 10, 12, " ", "Z", false, QM_REPORT_FIELD(QMTRDT, BANKCODE)},
+    {"Reference/ Check", 10, 12, " ", "z", true, QM_REPORT_FIELD(QMTRDT, REFERENCE)},
+    {"Date", 8, 0, " ", "z", false, QM_REPORT_FIELD(QMTRHD, DATE)},
+    {"Description", 10, 50, " ", "z", false, QM_REPORT_FIELD(QMTRDT, TEXTDESC)},
+    {"Period", 10, 2, "01", "13", false, QM_REPORT_FIELD(QMTRHD, PERIOD)},
+    {"Batch ID", 10, 6, "000001", "999999", false, QM_REPORT_FIELD(QMTRHD, BATCHID)},
+    {"Posting Sequence", 4, 10, "000000001", "999999999", false, QM_REPORT_FIELD(QMTRHD, POSTSEQ)},
+    {"Miscellaneous Code", 10, 12, " ", "Z", false, QM_REPORT_FIELD(QMTRHD, MISCCODE)},
+    {"Source Code", 10, 4, " ", "Z", false, QM_REPORT_FIELD(QMTRDT, SRCECODE)},
+    {"Account Code", 10, 45, " ", "Z", false, QM_REPORT_FIELD(QMTRDT, ACCTID)},
+    {"Receipt Number", 10, 12, " ", "z", false, QM_REPORT_FIELD(QMTRDT, RCPTNO)},
     {"<none>", 10, 12, " ", "z", false, ""},
 };
 
@@ -472,11 +474,11 @@ void SourceJournalsScreen::DoPrint() {
                    framework::TextCondition(QM_FIELD(Bank, BANKCODE), "<=", bank_to) + ")";
     }
   }
-  std::string bank_field = "{QMTRDT.BANKCODE}";
+  std::string bank_field = QM_REPORT_FIELD(QMTRDT, BANKCODE);
   const framework::BankFilter banks =
       framework::BankSecurityFilter(services(), bank_row ? bank_from : "", bank_row ? bank_to : "", &bank_field, "");
   if (!banks.used_default)
-    selection += framework::PrintModule::BankSelection("{QMTRDT.BANKCODE}", banks) + " AND ";
+    selection += framework::PrintModule::BankSelection(QM_REPORT_FIELD(QMTRDT, BANKCODE), banks) + " AND ";
   // The password walk covers the banks the print can reach: the bank row's
   // range, limited to the user's banks when security names them.
   const bool none_visible = !banks.used_default && banks.banks.empty();
@@ -493,7 +495,8 @@ void SourceJournalsScreen::DoPrint() {
   std::string statuses;
   for (int i = 0; i < 4; ++i)
     if (control().Item(kStatus, i).Get(ui::props::kValue).Int() != 0)
-      statuses += (statuses.empty() ? "" : " or ") + std::string("{QMTRHD.RECONCILED} = ") + std::to_string(i);
+      statuses += (statuses.empty() ? "" : " or ") +
+                  framework::Condition(QM_REPORT_FIELD(QMTRHD, RECONCILED), "=", i);
   selection += " (" + statuses + ")";
   formula_ = dates + selection;
   const std::string status_line = StatusLine();

@@ -66,8 +66,8 @@ void Choose(ui::Control& combo, int index) {
 }
 
 std::string BankListPrintKey(const std::string& title) {
-  return "P_2439;qmbank;{QMBANK.BANKCODE};" + title + ";" + title + ";2000;12;true;" +
-         "QMBANK" + ";" + "QM4200";
+  return std::string("P_2439;qmbank;") + QM_REPORT_FIELD(QMBANK, BANKCODE) + ";" + title + ";" +
+         title + ";2000;12;true;" + "QMBANK" + ";" + "QM4200";
 }
 
 BankAccountsScreen::BankAccountsScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
