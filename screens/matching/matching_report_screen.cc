@@ -164,7 +164,7 @@ void MatchingReportScreen::DoPrint() {
   if (!AskBankPasswordsWhere(*banks_, framework::TextCondition(QM_FIELD(Bank, BANKCODE), "=", bank)))
     return;
   const bool import = key_.sequence > 0 && bank == key_.bank;
-  const std::string table = import ? "QMRIMPHD" : "QMRIMP";
+  const std::string table = import ? QMRIMPHD::kTable : QMRIMP::kTable;
   PrintReport(import ? kImport : kOpenLines, [&](ReportPrinter& printer) {
     SetStandardParameters(printer);
     SetParameter(printer, "RULESTEMPLATE", key_.rules);
