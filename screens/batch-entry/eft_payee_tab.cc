@@ -12,6 +12,7 @@
 #include "host/ui/desktop.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
+#include "screens/framework/filter_texts.h"
 
 namespace screens::batch_entry {
 
@@ -70,11 +71,12 @@ void ExpandForm::SetupEftTab() {
     if (count > 1) Enable("fecQMYPMISC_MISCCODE", true);
     const std::string account = PayeeText(QM_FIELD(QMBTMS, ACCOUNT));
     std::string filter = base;
+    const std::string by_default = " AND " + framework::Condition(QM_FIELD(QMYPMISC, SWDEFAULT), "!=", 0);
     if (!account.empty()) {
       // The account already on the payee stays.
       filter += " AND " + ui::FilterEquals(QM_FIELD(QMYPMISC, ACCOUNT), account);
-    } else if (count > 1 && eft_banks_->FilterCount(base + " AND SWDEFAULT != 0", 0) > 0) {
-      filter += " AND SWDEFAULT != 0";
+    } else if (count > 1 && eft_banks_->FilterCount(base + by_default, 0) > 0) {
+      filter += by_default;
     }
     eft_banks_->Browse(filter, true);
     eft_banks_->Fetch();
@@ -128,7 +130,8 @@ void ExpandForm::ChooseEftAccount(ui::Event& e) {
                     bank = HeaderText(QM_FIELD(QMBTHD, BANKCODE));
   f.ViewID = YP::kRotoId;
   f.Filter = "(" + ui::FilterEquals(QM_FIELD(QMYPMISC, MISCCODE), code) + ") AND (" +
-             ui::FilterEquals(QM_FIELD(QMYPMISC, BANKCODE), bank) + ") AND UNIQUIFIER > 0";
+             ui::FilterEquals(QM_FIELD(QMYPMISC, BANKCODE), bank) + ") AND " +
+             framework::Condition(QM_FIELD(QMYPMISC, UNIQUIFIER), ">", 0);
   f.DisplayFieldIDs = {YP::BANKNAME, YP::ACCOUNT, YP::BRANCH};
   f.ReturnFieldIDs = {YP::MISCCODE, YP::BANKCODE, YP::UNIQUIFIER, YP::EFTDESC, YP::BANKNAME,
                       YP::ACCOUNT};

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "QMBCTL/layout.h"
+#include "QMBTHD/layout.h"
 #include "screens/framework/field_names.h"
 #include "host/core/text.h"
 #include "host/report/formula.h"
@@ -15,14 +16,15 @@ namespace screens::batch_processing {
 
 namespace ui = host::ui;
 namespace QMBCTL = qm::batch::QMBCTL;
+namespace QMBTHD = qm::batch::QMBTHD;
 using framework::ReportPrinter;
 
 namespace {
 
 constexpr char kReport[] = "qmprbtch";
 constexpr char kBatchRange[] = "fecQMPRBTCH_BATCH";
-constexpr char kReportBatch[] = "{QMBTHD.BATCHID}";
-constexpr char kReportBank[] = "{QMBCTL.BANKCODE}";
+constexpr const char* kReportBatch = QM_REPORT_FIELD(QMBTHD, BATCHID);
+constexpr const char* kReportBank = QM_REPORT_FIELD(QMBCTL, BANKCODE);
 constexpr char kFirstBatch[] = "000001", kLastBatch[] = "999999";
 constexpr std::size_t kBatchLength = 6;
 // "Batch " before the range line.

@@ -29,8 +29,8 @@ constexpr char kBatchRange[] = "fecQMPRBCTL_BATCH";
 constexpr char kBatchTypes[] = "chkEType";
 constexpr char kEntryTypes[] = "chkBType";
 constexpr char kStatuses[] = "chkStatus";
-constexpr char kReportBank[] = "{QMBCTL.BANKCODE}";
-constexpr char kReportBatch[] = "{QMBCTL.BATCHID}";
+constexpr const char* kReportBank = QM_REPORT_FIELD(QMBCTL, BANKCODE);
+constexpr const char* kReportBatch = QM_REPORT_FIELD(QMBCTL, BATCHID);
 constexpr std::int16_t kBankLength = 12, kBatchLength = 6;
 constexpr std::size_t kShortList = 16;
 
@@ -84,11 +84,11 @@ std::string StatusSelection(std::string bank_part, std::string_view batch_from,
     if (!part.empty()) s += part + ")";
     return !part.empty();
   };
-  group("{QMBCTL.BATCHTYPE}", c.batch_types, 3);
-  group("{QMBCTL.ENTRYTYPE}", c.entry_types, 9);
-  if (!group("{QMBCTL.STATUS}", c.statuses, 5)) {
+  group(QM_REPORT_FIELD(QMBCTL, BATCHTYPE), c.batch_types, 3);
+  group(QM_REPORT_FIELD(QMBCTL, ENTRYTYPE), c.entry_types, 9);
+  if (!group(QM_REPORT_FIELD(QMBCTL, STATUS), c.statuses, 5)) {
     // No status ticked: the deleted and posted batches only.
-    const std::string f = "{QMBCTL.STATUS}";
+    const std::string f = QM_REPORT_FIELD(QMBCTL, STATUS);
     s += " and (" + f + " <> 0 AND " + f + " <> 1 AND " + f + " <> 4 AND " + f + " <> 5 " + ")";
   }
   return s;

@@ -128,14 +128,16 @@ std::string SpecificationSelection(PrintKind print, DocumentKind kind, std::stri
                                    std::string_view entry, std::int16_t style,
                                    std::int16_t lines) {
   const bool alignment = print == PrintKind::kAlignment;
-  std::string s = "{QMBTHD.BATCHID} = " +
-                  host::report::FormulaText(alignment ? std::string_view("999999") : batch);
+  using framework::Condition;
+  using host::report::FormulaText;
+  std::string s = Condition(QM_REPORT_FIELD(QMBTHD, BATCHID), "=",
+                            FormulaText(alignment ? std::string_view("999999") : batch));
   if (kind == DocumentKind::kDeposit) return s;
-  s += " AND {QMBTHD.ENTRYNO} = " +
-       host::report::FormulaText(alignment ? std::string_view("99999") : entry);
+  s += " AND " + Condition(QM_REPORT_FIELD(QMBTHD, ENTRYNO), "=",
+                           FormulaText(alignment ? std::string_view("99999") : entry));
   if (alignment && style != 0) {
-    s += " AND {QMBTDT.DETAILNO} <= " +
-         host::report::FormulaText(framework::ZeroPad(std::to_string(lines == 0 ? 1 : lines), 10));
+    s += " AND " + Condition(QM_REPORT_FIELD(QMBTDT, DETAILNO), "<=",
+                             FormulaText(framework::ZeroPad(std::to_string(lines == 0 ? 1 : lines), 10)));
   }
   return s;
 }

@@ -19,6 +19,7 @@
 
 namespace screens::batch_processing {
 
+using framework::Condition;
 using host::report::FormulaText;
 
 namespace {
@@ -55,21 +56,27 @@ std::string RightAligned(std::string_view text) {
 
 std::string BatchSelection(const BatchRunSelection& s) {
   const bool cheques = s.mode == RunMode::kCheques;
+  const char* const batch = QM_REPORT_FIELD(QMBTHD, BATCHID);
+  const char* const entry = QM_REPORT_FIELD(QMBTHD, ENTRYNO);
+  const char* const amount = QM_REPORT_FIELD(QMBTHD, TOTAMOUNT);
+  const char* const subdetails = QM_REPORT_FIELD(QMBTHD, NOSUBDETL);
+  const char* const printed = QM_REPORT_FIELD(QMBTHD, SWCHQPRN);
   std::vector<std::string> terms = {
-      "{QMBCTL.BANKCODE} = " + FormulaText(Trimmed(s.bank)),
-      "{QMBTHD.BATCHID} >= " + FormulaText(s.from),
-      "{QMBTHD.BATCHID} <= " + FormulaText(s.to),
-      "{QMBTHD.ENTRYNO} >= " + FormulaText("00000"),
-      "{QMBTHD.ENTRYNO} <= " + FormulaText("99999"),
-      cheques ? "{QMBTHD.TOTAMOUNT} < 0" : "{QMBTHD.TOTAMOUNT} >= 0",
-      " (ISNULL({QMBTHD.NOSUBDETL}) OR ({QMBTHD.NOSUBDETL} <> -1))",
-      "{QMBCTL.SWTOPOST} <> 0",
-      "{QMBCTL.STATUS} <> 3",
+      Condition(QM_REPORT_FIELD(QMBCTL, BANKCODE), "=", FormulaText(Trimmed(s.bank))),
+      Condition(batch, ">=", FormulaText(s.from)),
+      Condition(batch, "<=", FormulaText(s.to)),
+      Condition(entry, ">=", FormulaText("00000")),
+      Condition(entry, "<=", FormulaText("99999")),
+      cheques ? Condition(amount, "<", 0) : Condition(amount, ">=", 0),
+      std::string(" (ISNULL(") + subdetails + ") OR (" + Condition(subdetails, "<>", -1) + "))",
+      Condition(QM_REPORT_FIELD(QMBCTL, SWTOPOST), "<>", 0),
+      Condition(QM_REPORT_FIELD(QMBCTL, STATUS), "<>", 3),
   };
-  if (cheques && !s.advice_style) terms.emplace_back("{QMBTHD.SWCHQPRN} = 0");
-  if (cheques && s.advices_only) terms.emplace_back("{QMBTHD.SWCHQPRN} = 1");
-  terms.push_back("{QMBCTL.SRCELEDGER} = " + FormulaText("QM"));
-  if (s.mode == RunMode::kDeposits && s.unposted) terms.emplace_back("{QMBCTL.SWPRINTDEP} <> 0");
+  if (cheques && !s.advice_style) terms.push_back(Condition(printed, "=", 0));
+  if (cheques && s.advices_only) terms.push_back(Condition(printed, "=", 1));
+  terms.push_back(Condition(QM_REPORT_FIELD(QMBCTL, SRCELEDGER), "=", FormulaText("QM")));
+  if (s.mode == RunMode::kDeposits && s.unposted)
+    terms.push_back(Condition(QM_REPORT_FIELD(QMBCTL, SWPRINTDEP), "<>", 0));
   std::string f;
   for (const std::string& t : terms) f += (f.empty() ? "" : " AND ") + t;
   return f;
@@ -77,17 +84,20 @@ std::string BatchSelection(const BatchRunSelection& s) {
 
 std::string PostedReceiptSelection(bool by_detail, std::string_view bank, std::string_view from,
                                    std::string_view to) {
-  const std::string field = by_detail ? "{QMTRDT.RCPTNO}" : "{QMTRHD.REFERENCE}";
-  return "{QMTRDT.BANKCODE} = " + FormulaText(Trimmed(bank)) + " AND " + field +
-         " >= " + FormulaText(RightAligned(from)) + " AND " + field + " <= " +
-         FormulaText(RightAligned(to)) + " AND {QMTRHD.BANKAMOUNT} >= 0";
+  const char* const field =
+      by_detail ? QM_REPORT_FIELD(QMTRDT, RCPTNO) : QM_REPORT_FIELD(QMTRHD, REFERENCE);
+  return Condition(QM_REPORT_FIELD(QMTRDT, BANKCODE), "=", FormulaText(Trimmed(bank))) + " AND " +
+         Condition(field, ">=", FormulaText(RightAligned(from))) + " AND " +
+         Condition(field, "<=", FormulaText(RightAligned(to))) + " AND " +
+         Condition(QM_REPORT_FIELD(QMTRHD, BANKAMOUNT), ">=", 0);
 }
 
 std::string PostedDepositSelection(std::string_view bank, std::string_view from,
                                    std::string_view to) {
-  return "{QMTRHD.BANKCODE} = " + FormulaText(Trimmed(bank)) +
-         " AND {QMTRHD.REFERENCE} >= " + FormulaText(RightAligned(from)) +
-         " AND {QMTRHD.REFERENCE} <= " + FormulaText(RightAligned(to));
+  const char* const reference = QM_REPORT_FIELD(QMTRHD, REFERENCE);
+  return Condition(QM_REPORT_FIELD(QMTRHD, BANKCODE), "=", FormulaText(Trimmed(bank))) + " AND " +
+         Condition(reference, ">=", FormulaText(RightAligned(from))) + " AND " +
+         Condition(reference, "<=", FormulaText(RightAligned(to)));
 }
 
 // ---- The location and its lock
@@ -421,10 +431,8 @@ bool FormRunScreen::FindAlignmentEntry() {
   const std::string from = Trimmed(control().Item(kBatches, 0).Get(ui::props::kText).Text());
   const std::string to = Trimmed(control().Item(kBatches, 1).Get(ui::props::kText).Text());
   const bool cheques = mode_ == RunMode::kCheques;
-  using framework::Condition;
   using framework::TextCondition;
-  std::string batches = TextCondition(QM_FIELD(QMBCTL, BATCHID), ">=", from) + " AND " +
-                        TextCondition(QM_FIELD(QMBCTL, BATCHID), "<=", to) + " AND " +
+  std::string batches = framework::TextRange(QM_FIELD(QMBCTL, BATCHID), from, to) + " AND " +
                         TextCondition(QM_FIELD(QMBCTL, BANKCODE), "=", loaded_bank_) + " AND " +
                         TextCondition(QM_FIELD(QMBCTL, ACTIVESW), "=", "A") + " AND " +
                         Condition(QM_FIELD(QMBCTL, SWTOPOST), "!=", 0);

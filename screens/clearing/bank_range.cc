@@ -43,9 +43,9 @@ bool BankCommand(ui::DataSource& clearing, const std::string& bank, std::int32_t
 }  // namespace
 
 std::string BankRangeFilter(std::string_view from, std::string_view to) {
-  const char* const bank = QM_FIELD(QMBANK, BANKCODE);
-  return "(" + framework::TextCondition(bank, ">=", Trimmed(std::string(from))) + " AND " +
-         framework::TextCondition(bank, "<=", Trimmed(std::string(to))) + ")";
+  return "(" + framework::TextRange(QM_FIELD(QMBANK, BANKCODE), Trimmed(std::string(from)),
+                                    Trimmed(std::string(to))) +
+         ")";
 }
 
 bool SameRange(std::string_view from, std::string_view to, std::string_view last_from,

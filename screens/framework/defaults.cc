@@ -7,9 +7,9 @@
 #include "QMBANK/layout.h"
 #include "QMGLEN/layout.h"
 #include "field_names.h"
+#include "filter_texts.h"
 #include "host/core/field_text.h"
 #include "host/core/text.h"
-#include "host/db/filter.h"
 #include "host/services/fiscal_calendar.h"
 #include "host/services/password_verifier.h"
 #include "host/services/session.h"
@@ -211,8 +211,7 @@ BankFilter BankSecurityFilter(const ScreenServices& services, std::string_view f
   }
   std::string range;
   if (!first.empty() || !last.empty())
-    range = "BANKCODE >= " + host::db::FilterQuote(first) +
-            " AND BANKCODE <= " + host::db::FilterQuote(last);
+    range = TextRange(QM_FIELD(QMBANK, BANKCODE), first, last);
   if (!banks.ViewBrowse(range, true)) {
     if (services.messages != nullptr)
       services.messages->ShowErrorMsg(
@@ -228,10 +227,9 @@ BankFilter BankSecurityFilter(const ScreenServices& services, std::string_view f
     const std::string code(
         host::core::TrimBlanksBothEnds(banks.ViewGet(QM_FIELD(QMBANK, BANKCODE)).Text()));
     if (banks.ViewGet(QM_FIELD(QMBANK, SWPWACTIVE)).Int() != 0) protected_bank = true;
-    const std::string quoted = host::db::FilterQuote(code);
     out.banks.push_back(code);
-    list += (count == 0 ? "" : " OR ") + *field + " = " + quoted;
-    bank_list += std::string(count == 0 ? "" : " OR ") + "(BANKCODE = " + quoted + ")";
+    list += (count == 0 ? "" : " OR ") + TextCondition(*field, "=", code);
+    bank_list += std::string(count == 0 ? "(" : " OR (") + TextCondition(QM_FIELD(QMBANK, BANKCODE), "=", code) + ")";
     ++count;
   }
   banks.ViewClose();

@@ -30,7 +30,35 @@
 #define QM_FIELD_TAIL(layout, head, tail) (static_cast<void>(layout::head##tail), #tail)
 #define QM_FIELD_HEAD(layout, head, tail) (static_cast<void>(layout::head##tail), #head)
 
+// A view's field as a report's formula names it, by the view's table:
+// QM_REPORT_FIELD(QMTRHD, BANKCODE) is "{QMTRHD.BANKCODE}". The layout is
+// named by its table's name (QMTRHD, not an alias such as Trhd): the build
+// fails when the two differ. ReportField names a field of a table chosen at
+// run time.
+#define QM_REPORT_FIELD(layout, field)                                                   \
+  (static_cast<void>(layout::field),                                                     \
+   static_cast<void>(::screens::framework::SameName(layout::kTable, #layout)), "{" #layout \
+   "." #field "}")
+
 namespace screens::framework {
+
+// Whether the layout's table is the name it is spelt by (a constant
+// expression only when it is).
+consteval bool SameName(const char* table, const char* spelt) {
+  for (; *table != '\0' || *spelt != '\0'; ++table, ++spelt) {
+    if (*table != *spelt) throw "a report field's layout is not spelt as its table";
+  }
+  return true;
+}
+
+inline std::string ReportField(std::string_view table, std::string_view field) {
+  std::string name = "{";
+  name += table;
+  name += '.';
+  name += field;
+  name += '}';
+  return name;
+}
 
 inline std::string NumberedField(std::string_view stem, int n, std::string_view tail) {
   std::string name(stem);

@@ -21,4 +21,8 @@ std::string TextCondition(std::string_view field, std::string_view op, std::stri
   return Condition(field, op, host::db::FilterQuote(value));
 }
 
+std::string TextRange(std::string_view field, std::string_view from, std::string_view to) {
+  return TextCondition(field, ">=", from) + " AND " + TextCondition(field, "<=", to);
+}
+
 }  // namespace screens::framework

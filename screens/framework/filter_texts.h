@@ -18,5 +18,7 @@ std::string Condition(std::string_view field, std::string_view op, std::string_v
 std::string Condition(std::string_view field, std::string_view op, std::int64_t number);
 // "FIELD op "value"", the value through host::db::FilterQuote.
 std::string TextCondition(std::string_view field, std::string_view op, std::string_view value);
+// "FIELD >= "from" AND FIELD <= "to"", each value through FilterQuote.
+std::string TextRange(std::string_view field, std::string_view from, std::string_view to);
 
 }  // namespace screens::framework

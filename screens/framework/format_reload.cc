@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "QMZQBK/layout.h"
+#include "field_names.h"
+#include "filter_texts.h"
 #include "host/db/database.h"
-#include "host/db/filter.h"
 #include "host/runtime/links.h"
 #include "screen_messages.h"
 #include "host/runtime/request.h"
@@ -12,18 +14,23 @@
 namespace screens::framework {
 
 namespace ui = host::ui;
+namespace QMZQBK = qm::matching::QMZQBK;
 
 namespace {
 
 constexpr std::int32_t kReloaded = 24482, kNotReloaded = 24483;
 
+// The formats', details' and codes' format number.
+constexpr const char* kBankNo = QM_FIELD(QMZQBK, BANKNO);
+
 struct VersionRow {
   const char* program;
-  const char* deletes;  // the formats, details and (matching screen) codes deleted
+  const char* deletes;  // the operator on the number of the formats, details and
+                        // (matching screen) codes deleted
   bool count_codes;     // the codes' filter depends on bank 1 having codes
 };
-constexpr VersionRow kSetupRow{"QM6203", "BANKNO >= ", true};
-constexpr VersionRow kMatchingRow{"QM6200", "BANKNO <= ", false};
+constexpr VersionRow kSetupRow{"QM6203", ">=", true};
+constexpr VersionRow kMatchingRow{"QM6200", "<=", false};
 
 // A failed step: ends the reload (the transaction is rolled back).
 struct Failed {};
@@ -81,7 +88,7 @@ bool LoadBankFormats(const ScreenServices& services, ui::DataSource& formats,
     begun = true;
 
     const std::string bound = options.version == ReloadVersion::kMatchingScreen ? "10000" : "0";
-    const std::string filter = row.deletes + host::db::FilterQuote(bound);
+    const std::string filter = TextCondition(kBankNo, row.deletes, bound);
     details.FilterDelete(filter, 1);
     Check(details);
     step("details deleted");
@@ -96,8 +103,8 @@ bool LoadBankFormats(const ScreenServices& services, ui::DataSource& formats,
       std::string code_filter = filter;
       if (row.count_codes) {
         const bool bank_one_has_codes =
-            FilterCount(codes, "BANKNO = " + host::db::FilterQuote("000001")) != 0;
-        code_filter = "BANKNO >= " + host::db::FilterQuote(bank_one_has_codes ? "000001" : "000000");
+            FilterCount(codes, TextCondition(kBankNo, "=", "000001")) != 0;
+        code_filter = TextCondition(kBankNo, ">=", bank_one_has_codes ? "000001" : "000000");
       }
       codes.FilterDelete(code_filter, 1);
       Check(codes);

@@ -168,7 +168,7 @@ void BankFormatsScreen::DoPrint() {
       region_.has_value() ? "Banks for Region: " + RegionText(*region_) : std::string("All Banks");
   std::optional<std::int32_t> group;
   if (region_.has_value()) group = *region_;
-  last_print_ = PrintCatalogueReport(*this, "QMZQBK", "QM6201", range, "QMZQBK.GROUP", group);
+  last_print_ = PrintCatalogueReport(*this, "QMZQBK", "QM6201", range, QM_REPORT_FIELD(QMZQBK, GROUP), group);
 }
 
 void BankFormatsScreen::mnuFile_Export() {
@@ -247,7 +247,7 @@ void BankFormatsScreen::ShowCodes(int row) {
   print.Set(ui::props::kCaption, Text(kBanksPrint));
   print.On(ui::events::kClick, [this, number = *number, name](ui::Event&) {
     last_print_ = PrintCatalogueReport(*this, "QMZQTC", "QM6201",
-                                       "Transaction Codes for Bank: " + name, "QMZQTC.BANKNO",
+                                       "Transaction Codes for Bank: " + name, QM_REPORT_FIELD(QMZQTC, BANKNO),
                                        number);
   });
   ui::Control& close = p.Add(ui::ControlKind::kCommandButton, "cmdClose");

@@ -9,6 +9,7 @@
 #include "QMZQBKDT/layout.h"
 #include "QMZQTC/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "screens/framework/format_reload.h"
 #include "host/db/filter.h"
 #include "host/impexp/impexp.h"
@@ -188,7 +189,7 @@ CataloguePrint PrintCatalogueReport(framework::ScreenShell& screen, const std::s
     printer.SetReportParam("RANGEFROMTO", range);
     // The number goes into the formula as a number, never as typed text.
     if (number.has_value())
-      printer.SetSelectionCriteria("{" + field + "} = " + std::to_string(*number));
+      printer.SetSelectionCriteria(framework::Condition(field, "=", *number));
     if (printer.report() != nullptr) {
       printer.report()->Parameter("RANGEFROMTO", &seen.range);
       seen.selection = printer.report()->selection();

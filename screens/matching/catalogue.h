@@ -148,9 +148,9 @@ struct CataloguePrint {
 
 // Prints one of the catalogue's reports ("QMZQBK", "QMZQTC") under the
 // print-setup ID: standard parameters, RANGEFROMTO = `range`, and the
-// selection on `field` = `number` when a number is given. `printed` is
-// False when the print did not complete (the session's errors shown) or
-// was not wanted.
+// selection on the report's `field` ("{QMZQTC.BANKNO}") = `number` when a
+// number is given. `printed` is False when the print did not complete (the
+// session's errors shown) or was not wanted.
 CataloguePrint PrintCatalogueReport(framework::ScreenShell& screen, const std::string& report,
                           const std::string& setup_id, const std::string& range,
                           const std::string& field, std::optional<std::int32_t> number);

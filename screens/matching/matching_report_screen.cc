@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "QMBANK/layout.h"
+#include "QMRIMP/layout.h"
+#include "QMRIMPHD/layout.h"
 #include "host/core/text.h"
 #include "host/db/filter.h"
 #include "host/report/formula.h"
@@ -17,6 +19,8 @@ namespace screens::matching {
 
 namespace ui = host::ui;
 namespace Bank = qm::setup::QMBANK;
+namespace QMRIMP = qm::matching::QMRIMP;
+namespace QMRIMPHD = qm::matching::QMRIMPHD;
 using framework::ReportPrinter;
 
 namespace {
@@ -160,14 +164,17 @@ void MatchingReportScreen::DoPrint() {
   if (!AskBankPasswordsWhere(*banks_, framework::TextCondition(QM_FIELD(Bank, BANKCODE), "=", bank)))
     return;
   const bool import = key_.sequence > 0 && bank == key_.bank;
-  const std::string table = import ? "QMRIMPHD" : "QMRIMP";
+  const std::string table = import ? QMRIMPHD::kTable : QMRIMP::kTable;
   PrintReport(import ? kImport : kOpenLines, [&](ReportPrinter& printer) {
     SetStandardParameters(printer);
     SetParameter(printer, "RULESTEMPLATE", key_.rules);
-    std::string selection = "{" + table + ".BANKCODE} = " + host::report::FormulaText(bank);
+    std::string selection = framework::Condition(
+        framework::ReportField(table, QM_FIELD(QMRIMP, BANKCODE)), "=", host::report::FormulaText(bank));
     if (import) {
       SetParameter(printer, "SEQUENCENO", std::to_string(key_.sequence));
-      selection += " AND {" + table + ".SEQUENCENO} = " + std::to_string(key_.sequence);
+      selection += " AND " + framework::Condition(
+                                 framework::ReportField(table, QM_FIELD(QMRIMPHD, SEQUENCENO)), "=",
+                                 key_.sequence);
     }
     printer.SetSelectionCriteria(selection);
   });

@@ -27,8 +27,8 @@ using ui::Value;
 namespace {
 
 constexpr char kReport[] = "qmzqdf";
-constexpr char kReportCategory[] = "{QMZQDF.CATEGORY}";
-constexpr char kReportTemplate[] = "{QMZQDF.DFAULTCODE}";
+constexpr const char* kReportCategory = QM_REPORT_FIELD(QMZQDF, CATEGORY);
+constexpr const char* kReportTemplate = QM_REPORT_FIELD(QMZQDF, DFAULTCODE);
 constexpr char kDefaultTemplate[] = "NETBANK";
 // The template's own row, and each category's, are the rows of this code.
 constexpr char kTemplateCategory[] = "OTHER";

@@ -207,7 +207,8 @@ void TransactionCodesScreen::qmDoSave() { Save(); }
 void TransactionCodesScreen::DoPrint() {
   const std::int32_t bank = sources_.codes->FieldValue(kBankNo).Int();
   last_print_ = PrintCatalogueReport(
-      *this, "QMZQTC", "QM6202", "Transaction Codes for Bank: " + FormatName(), "QMZQBK.BANKNO",
+      *this, "QMZQTC", "QM6202", "Transaction Codes for Bank: " + FormatName(),
+      QM_REPORT_FIELD(QMZQBK, BANKNO),
       bank > 0 ? std::optional<std::int32_t>(bank) : std::nullopt);
 }
 

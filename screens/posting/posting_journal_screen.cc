@@ -49,6 +49,9 @@ struct Choice {
 // The posting sequence that both the journal's and the errors' views number their rows by.
 constexpr const char* kPostSequence =
     (static_cast<void>(QMPERR::POSTSEQ), QM_FIELD(QMPJHD, POSTSEQ));
+// The printed switch and the bank, of both views too.
+constexpr const char* kPrinted = (static_cast<void>(QMPERR::SWPRINTED), QM_FIELD(QMPJHD, SWPRINTED));
+constexpr const char* kBank = (static_cast<void>(QMPERR::BANKCODE), QM_FIELD(QMPJHD, BANKCODE));
 const Choice& ChoiceOf(bool errors) {
   static const Choice journal{"qmpjnl", QMPJHD::kTable, QMPJHD::kRotoId, 6,
                               {QMPJHD::POSTSEQ, QMPJHD::DATE, QMPJHD::SWPRINTED}};
@@ -115,11 +118,12 @@ JournalKey ParseJournalKey(std::string_view key) {
 
 std::string JournalSelection(bool errors, std::int64_t from, std::int64_t to,
                              bool currency_summary, bool reprint) {
-  const std::string table = ChoiceOf(errors).table;
-  const std::string seq = "{" + table + ".POSTSEQ}";
-  std::string s = seq + " >= " + std::to_string(from) + " AND " + seq + " <= " + std::to_string(to);
-  if (!currency_summary)
-    s += " AND {" + table + ".SWPRINTED}" + (reprint ? " >= 0" : " = 0");
+  const char* const table = ChoiceOf(errors).table;
+  const std::string seq = framework::ReportField(table, kPostSequence);
+  std::string s = framework::Condition(seq, ">=", from) + " AND " + framework::Condition(seq, "<=", to);
+  if (!currency_summary) {
+    s += " AND " + framework::Condition(framework::ReportField(table, kPrinted), reprint ? ">=" : "=", 0);
+  }
   return s;
 }
 
@@ -343,7 +347,7 @@ void PostingJournalScreen::DoPrint() {
     // The banks the user may see, when bank security limits him.
     std::string field;
     const std::string banks = framework::PrintModule::BankSelection(
-        std::string("{") + c.table + ".BANKCODE}",
+        framework::ReportField(c.table, kBank),
         framework::BankSecurityFilter(services(), "", "ZZZZZZZZZZZZ", &field, ""));
     if (!banks.empty()) selection += " AND " + banks;
     p.SetSelectionCriteria(selection);

@@ -35,6 +35,7 @@ namespace QMTRSD = qm::transactions::QMTRSD;
 namespace core = host::core;
 using framework::Condition;
 using framework::TextCondition;
+using framework::TextRange;
 
 std::string BankPlaceholderCondition() {
   return Condition(QM_FIELD(QMTRHD, BANKCODE), "=", kBankPlaceholder);
@@ -183,10 +184,8 @@ std::string ReferenceRangeFilter(const BankState& bank, std::string_view start,
                                  std::string_view end) {
   if (end < start) std::swap(start, end);
   std::string filter = BuildGridFilter(bank, false);
-  const char* const reference = QM_FIELD(QMTRHD, REFERENCE);
   filter.insert(BankPlaceholderCondition().size(),
-                " AND " + TextCondition(reference, ">=", start) + " AND " +
-                    TextCondition(reference, "<=", end));
+                " AND " + TextRange(QM_FIELD(QMTRHD, REFERENCE), start, end));
   return filter;
 }
 

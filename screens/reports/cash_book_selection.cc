@@ -3,15 +3,21 @@
 #include <cstdio>
 #include <functional>
 
+#include "QMBANK/layout.h"
 #include "QMTRHD/layout.h"
 #include "host/db/filter.h"
 #include "host/report/formula.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "screens/framework/text_routines.h"
 
 namespace screens::reports {
 
+namespace QMBANK = qm::setup::QMBANK;
 namespace QMTRHD = qm::transactions::QMTRHD;
+using framework::Condition;
+using framework::TextCondition;
+using framework::TextRange;
 
 namespace {
 
@@ -62,37 +68,48 @@ const char* ChooseCashBookReport(bool reconciliation, bool balance_only, bool by
 }
 
 std::string LaterTransactionsFilter(const CashBookChoices& c) {
-  return "BANKCODE = " + host::db::FilterQuote(c.bank) + " AND DATE > " + Ymd(c.date_to);
+  return TextCondition(QM_FIELD(QMTRHD, BANKCODE), "=", c.bank) + " AND " +
+         Condition(QM_FIELD(QMTRHD, DATE), ">", Ymd(c.date_to));
 }
 
 std::string CashBookFilter(const CashBookChoices& c) {
   const auto q = [](std::string_view v) { return host::db::FilterQuote(v); };
-  std::string f = "BANKCODE = " + q(c.bank) + " AND DATE >= " + Ymd(CashBookFromDate(c)) +
-                  " AND DATE <= " + Ymd(c.date_to) + " AND REFERENCE >= " +
-                  q(framework::RightAlign(c.reference_from, kRefBoxWidth)) +
-                  " AND REFERENCE <= " + q(framework::RightAlign(c.reference_to, kRefBoxWidth));
+  const char* const date = QM_FIELD(QMTRHD, DATE);
+  std::string f = TextCondition(QM_FIELD(QMTRHD, BANKCODE), "=", c.bank) + " AND " +
+                  Condition(date, ">=", Ymd(CashBookFromDate(c))) + " AND " +
+                  Condition(date, "<=", Ymd(c.date_to)) + " AND " +
+                  TextRange(QM_FIELD(QMTRHD, REFERENCE),
+                            framework::RightAlign(c.reference_from, kRefBoxWidth),
+                            framework::RightAlign(c.reference_to, kRefBoxWidth));
   if (c.use_period) f += " AND " + PeriodCondition(c, {QM_FIELD(QMTRHD, FISCYR), QM_FIELD(QMTRHD, PERIOD), q});
-  if (c.reconciliation) f += " AND RECONCILED != 1 AND RECONCILED != 3";
+  if (c.reconciliation) {
+    const char* const reconciled = QM_FIELD(QMTRHD, RECONCILED);
+    f += " AND " + Condition(reconciled, "!=", 1) + " AND " + Condition(reconciled, "!=", 3);
+  }
   return f;
 }
 
 std::string CashBookFormula(const CashBookChoices& c, bool balance_only) {
   const auto q = [](std::string_view v) { return host::report::FormulaText(v); };
-  if (balance_only) return "{QMBANK.BANKCODE} = " + q(c.bank);
-  std::string f = "({QMTRHD.BANKCODE} = " + q(c.bank) + " AND {QMTRHD.REFERENCE} >= " +
-                  q(framework::RightAlign(c.reference_from, kRefBoxWidth)) +
-                  " AND {QMTRHD.REFERENCE} <= " +
-                  q(framework::RightAlign(c.reference_to, kRefBoxWidth)) + ")";
-  f += " AND ({QMTRHD.DATE} >= ToNumber(" + q(Ymd(CashBookFromDate(c))) +
-       ") AND {QMTRHD.DATE} <= ToNumber(" + q(Ymd(c.date_to)) + "))";
-  if (c.use_period) f += " AND " + PeriodCondition(c, {"{QMTRHD.FISCYR}", "{QMTRHD.PERIOD}", q});
-  if (c.comments_only) f += " AND {QMTRHD.COMMENTS} > \"\"";
-  if (c.locked_only) f += " AND {QMTRHD.SWTRLOCKED} <> 0";
+  if (balance_only) return Condition(QM_REPORT_FIELD(QMBANK, BANKCODE), "=", q(c.bank));
+  const char* const reference = QM_REPORT_FIELD(QMTRHD, REFERENCE);
+  const char* const date = QM_REPORT_FIELD(QMTRHD, DATE);
+  const char* const reconciled = QM_REPORT_FIELD(QMTRHD, RECONCILED);
+  std::string f = "(" + Condition(QM_REPORT_FIELD(QMTRHD, BANKCODE), "=", q(c.bank)) + " AND " +
+                  Condition(reference, ">=", q(framework::RightAlign(c.reference_from, kRefBoxWidth))) +
+                  " AND " +
+                  Condition(reference, "<=", q(framework::RightAlign(c.reference_to, kRefBoxWidth))) + ")";
+  f += " AND (" + Condition(date, ">=", "ToNumber(" + q(Ymd(CashBookFromDate(c))) + ")") + " AND " +
+       Condition(date, "<=", "ToNumber(" + q(Ymd(c.date_to)) + ")") + ")";
+  if (c.use_period)
+    f += " AND " + PeriodCondition(c, {QM_REPORT_FIELD(QMTRHD, FISCYR), QM_REPORT_FIELD(QMTRHD, PERIOD), q});
+  if (c.comments_only) f += " AND " + Condition(QM_REPORT_FIELD(QMTRHD, COMMENTS), ">", "\"\"");
+  if (c.locked_only) f += " AND " + Condition(QM_REPORT_FIELD(QMTRHD, SWTRLOCKED), "<>", 0);
   if (c.reconciliation) {
-    f += c.reversals ? " AND ({QMTRHD.RECONCILED} <> 1)"
-                     : " AND ({QMTRHD.RECONCILED} <> 1 AND {QMTRHD.RECONCILED} <> 3)";
+    f += " AND (" + Condition(reconciled, "<>", 1) +
+         (c.reversals ? "" : " AND " + Condition(reconciled, "<>", 3)) + ")";
   } else if (!c.reversals) {
-    f += " AND ({QMTRHD.RECONCILED} <> 3)";
+    f += " AND (" + Condition(reconciled, "<>", 3) + ")";
   }
   return f;
 }

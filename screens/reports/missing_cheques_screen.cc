@@ -8,8 +8,8 @@
 #include "QMTRHD/layout.h"
 #include "screens/framework/defaults.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/core/text.h"
-#include "host/db/filter.h"
 #include "host/services/session.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
@@ -172,7 +172,7 @@ void MissingChequesScreen::ProposeIssuedRange() {
   try {
     ui::DataSource& rows = headers();
     rows.Init();
-    rows.FilterSelect("BANKCODE = " + host::db::FilterQuote(bank), true, 1, 1);
+    rows.FilterSelect(framework::TextCondition(QM_FIELD(Trhd, BANKCODE), "=", bank), true, 1, 1);
     while (rows.FilterFetch(false)) {
       const std::string reference = host::core::Trimmed(rows.FieldValue(N(Trhd::REFERENCE)).Text());
       const std::size_t from = reference.find_first_not_of(' ');

@@ -11,6 +11,7 @@
 namespace screens::reports {
 
 namespace ui = host::ui;
+namespace QMYPBANK = qm::setup::QMYPBANK;
 using framework::ReportPrinter;
 
 namespace {
@@ -22,7 +23,7 @@ constexpr char kBankRange[] = "fecYPBANK_BANKCODE";
 constexpr char kReport[] = "ypprbank";
 constexpr const char* kBankView = qm::setup::QMYPBANK::kRotoId;
 constexpr const char* kBankKeyField = QM_FIELD(qm::setup::QMYPBANK, BANKCODE);
-constexpr char kReportField[] = "{QMYPBANK.BANKCODE}";
+constexpr const char* kReportField = QM_REPORT_FIELD(QMYPBANK, BANKCODE);
 constexpr std::int16_t kCodeLength = 12;
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include "QMBANK/layout.h"
 #include "QMCLRE/layout.h"
+#include "QMREGR/layout.h"
+#include "QMRTRV/layout.h"
 #include "QMYPAUDT/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/core/text.h"
-#include "host/db/filter.h"
 #include "host/report/formula.h"
 #include "host/ui/dialogs.h"
 #include "host/ui/field_edit.h"
@@ -18,15 +20,17 @@ namespace screens::reports {
 namespace ui = host::ui;
 namespace QMBANK = qm::setup::QMBANK;
 namespace QMCLRE = qm::transactions::QMCLRE;
+namespace QMREGR = qm::setup::QMREGR;
+namespace QMRTRV = qm::transactions::QMRTRV;
 namespace QMYPAUDT = qm::setup::QMYPAUDT;
 using framework::ReportPrinter;
 using ui::Value;
 
 const RegisterKind kRegisterKinds[kRegisterCount] = {
-    {1200, "qmregc", "{QMREGR.BANKCODE}", 23203},
-    {1201, "qmregr", "{QMREGR.BANKCODE}", 23204},
-    {1204, "qmypaudt", "{QMYPAUDT.BANKCODE}", 23211},
-    {1213, "qmregt", "{QMRTRV.BANKCODE}", 23214},
+    {1200, "qmregc", QM_REPORT_FIELD(QMREGR, BANKCODE), 23203},
+    {1201, "qmregr", QM_REPORT_FIELD(QMREGR, BANKCODE), 23204},
+    {1204, "qmypaudt", QM_REPORT_FIELD(QMYPAUDT, BANKCODE), 23211},
+    {1213, "qmregt", QM_REPORT_FIELD(QMRTRV, BANKCODE), 23214},
 };
 
 namespace {
@@ -151,8 +155,7 @@ void RegisterReportsScreen::SetRegisterRangeDefaults() {
 // else the range), each under password security asking its password.
 bool RegisterReportsScreen::CheckRangePasswords(const std::string& from, const std::string& to,
                                                 const framework::BankFilter& banks) {
-  using host::db::FilterQuote;
-  std::string filter = "BANKCODE >= " + FilterQuote(from) + " AND BANKCODE <= " + FilterQuote(to);
+  std::string filter = framework::TextRange(QM_FIELD(QMBANK, BANKCODE), from, to);
   if (!banks.used_default) {
     if (banks.banks.empty()) return true;  // no bank is printed
     filter = banks.bank_filter;
@@ -180,7 +183,8 @@ void RegisterReportsScreen::DoPrint() {
     desktop().mouse_pointer = ui::kPointerDefault;
     return;
   }
-  if (option_ == 0 || option_ == 1) formula += " AND {QMREGR.REGTYPE} = " + std::to_string(option_);
+  if (option_ == 0 || option_ == 1)
+    formula += " AND " + framework::Condition(QM_REPORT_FIELD(QMREGR, REGTYPE), "=", option_);
   formula_ = formula;
   const std::string title = messages().GetMsg(kind.title);
   const bool printed = PrintReport(kind.report, [&](ReportPrinter& printer) {
@@ -220,8 +224,7 @@ void RegisterReportsScreen::ClearPrintedRegister(const std::string& from, const 
   if (messages().AskYesNo(messages().GetMsg(kClearEftAudit), {}, ui::kBoxDefaultButton2) != ui::kAnswerYes)
     return;
   // The rows of the range, of the banks the print covered.
-  using host::db::FilterQuote;
-  std::string filter = "BANKCODE >= " + FilterQuote(from) + " AND BANKCODE <= " + FilterQuote(to);
+  std::string filter = framework::TextRange(QM_FIELD(QMYPAUDT, BANKCODE), from, to);
   if (!banks.used_default)
     filter = banks.banks.empty() ? std::string() : "(" + filter + ") AND (" + banks.bank_filter + ")";
   if (filter.empty()) return;

@@ -14,6 +14,7 @@
 #include "QMZQOPTI/layout.h"
 #include "screens/framework/defaults.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/core/text.h"
 #include "host/report/formula.h"
 #include "host/ui/field_edit.h"
@@ -42,7 +43,7 @@ constexpr double kButtonsUnderFrame = 150, kBelowButtons = 100;
 constexpr char kListRange[] = "fecQMPROPT_RANGE";
 constexpr char kDefaultReport[] = "qmopts";
 constexpr char kBankSummary[] = "qmbsum";
-constexpr char kDefaultBankField[] = "{QMBANK.BANKCODE}";
+constexpr const char* kDefaultBankField = QM_REPORT_FIELD(QMBANK, BANKCODE);
 constexpr char kProgramId[] = "QM4920";
 
 constexpr std::int32_t kRangeCaption = 11101;   // "Range: "
@@ -317,8 +318,8 @@ void SetupListPrintScreen::DoPrint() {
       printer.SetReportParam("SWINACTIVE", key_.summary_inactive ? "1" : "0");
     if (special == Special::kCurrentUser) {
       // Whatever the key says, only the current user's rows.
-      selection = "{QMZQMUL.USERID} = " +
-                  host::report::FormulaText(host::core::Trimmed(main().user().user_id));
+      selection = framework::Condition(QM_REPORT_FIELD(QMZQMUL, USERID), "=",
+                                       host::report::FormulaText(host::core::Trimmed(main().user().user_id)));
       printer.SetSelectionCriteria(selection);
       return;
     }

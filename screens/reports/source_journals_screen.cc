@@ -11,8 +11,8 @@
 #include "QMTRDT/layout.h"
 #include "QMTRHD/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/core/text.h"
-#include "host/db/filter.h"
 #include "host/report/formula.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/grid.h"
@@ -35,6 +35,8 @@ namespace {
 namespace Bank = qm::setup::QMBANK;
 namespace Trhd = qm::transactions::QMTRHD;
 namespace Trdt = qm::transactions::QMTRDT;
+namespace QMTRHD = qm::transactions::QMTRHD;
+namespace QMTRDT = qm::transactions::QMTRDT;
 namespace Misc = qm::setup::QMMISC;
 namespace Srce = qm::setup::QMSRCE;
 namespace Acct = qm::setup::QMACCT;
@@ -42,17 +44,17 @@ namespace gl = host::modules;
 
 // The range table. Entry 9 compares the account code of either ledger.
 constexpr JournalRange kRanges[] = {
-    {"Bank Code", 10, 12, " ", "Z", false, "{QMTRDT.BANKCODE}"},
-    {"Reference/ Check", 10, 12, " ", "z", true, "{QMTRDT.REFERENCE}"},
-    {"Date", 8, 0, " ", "z", false, "{QMTRHD.DATE}"},
-    {"Description", 10, 50, " ", "z", false, "{QMTRDT.TEXTDESC}"},
-    {"Period", 10, 2, "01", "13", false, "{QMTRHD.PERIOD}"},
-    {"Batch ID", 10, 6, "000001", "999999", false, "{QMTRHD.BATCHID}"},
-    {"Posting Sequence", 4, 10, "000000001", "999999999", false, "{QMTRHD.POSTSEQ}"},
-    {"Miscellaneous Code", 10, 12, " ", "Z", false, "{QMTRHD.MISCCODE}"},
-    {"Source Code", 10, 4, " ", "Z", false, "{QMTRDT.SRCECODE}"},
-    {"Account Code", 10, 45, " ", "Z", false, "{QMTRDT.ACCTID}"},
-    {"Receipt Number", 10, 12, " ", "z", false, "{QMTRDT.RCPTNO}"},
+    {"Bank Code", 10, 12, " ", "Z", false, QM_REPORT_FIELD(QMTRDT, BANKCODE)},
+    {"Reference/ Check", 10, 12, " ", "z", true, QM_REPORT_FIELD(QMTRDT, REFERENCE)},
+    {"Date", 8, 0, " ", "z", false, QM_REPORT_FIELD(QMTRHD, DATE)},
+    {"Description", 10, 50, " ", "z", false, QM_REPORT_FIELD(QMTRDT, TEXTDESC)},
+    {"Period", 10, 2, "01", "13", false, QM_REPORT_FIELD(QMTRHD, PERIOD)},
+    {"Batch ID", 10, 6, "000001", "999999", false, QM_REPORT_FIELD(QMTRHD, BATCHID)},
+    {"Posting Sequence", 4, 10, "000000001", "999999999", false, QM_REPORT_FIELD(QMTRHD, POSTSEQ)},
+    {"Miscellaneous Code", 10, 12, " ", "Z", false, QM_REPORT_FIELD(QMTRHD, MISCCODE)},
+    {"Source Code", 10, 4, " ", "Z", false, QM_REPORT_FIELD(QMTRDT, SRCECODE)},
+    {"Account Code", 10, 45, " ", "Z", false, QM_REPORT_FIELD(QMTRDT, ACCTID)},
+    {"Receipt Number", 10, 12, " ", "z", false, QM_REPORT_FIELD(QMTRDT, RCPTNO)},
     {"<none>", 10, 12, " ", "z", false, ""},
 };
 
@@ -432,7 +434,6 @@ std::string SourceJournalsScreen::StatusLine() {
 
 void SourceJournalsScreen::DoPrint() {
   if (Printing()) return;
-  using host::db::FilterQuote;
   using host::report::FormulaText;
   std::string selection, dates, bank_range, bank_from, bank_to;
   bool bank_row = false;
@@ -469,14 +470,15 @@ void SourceJournalsScreen::DoPrint() {
       bank_row = true;
       bank_from = host::core::Trimmed(from);
       bank_to = host::core::Trimmed(to);
-      bank_range = "(BANKCODE >= " + FilterQuote(bank_from) + ") AND (BANKCODE <= " + FilterQuote(bank_to) + ")";
+      bank_range = "(" + framework::TextCondition(QM_FIELD(Bank, BANKCODE), ">=", bank_from) + ") AND (" +
+                   framework::TextCondition(QM_FIELD(Bank, BANKCODE), "<=", bank_to) + ")";
     }
   }
-  std::string bank_field = "{QMTRDT.BANKCODE}";
+  std::string bank_field = QM_REPORT_FIELD(QMTRDT, BANKCODE);
   const framework::BankFilter banks =
       framework::BankSecurityFilter(services(), bank_row ? bank_from : "", bank_row ? bank_to : "", &bank_field, "");
   if (!banks.used_default)
-    selection += framework::PrintModule::BankSelection("{QMTRDT.BANKCODE}", banks) + " AND ";
+    selection += framework::PrintModule::BankSelection(QM_REPORT_FIELD(QMTRDT, BANKCODE), banks) + " AND ";
   // The password walk covers the banks the print can reach: the bank row's
   // range, limited to the user's banks when security names them.
   const bool none_visible = !banks.used_default && banks.banks.empty();
@@ -493,7 +495,8 @@ void SourceJournalsScreen::DoPrint() {
   std::string statuses;
   for (int i = 0; i < 4; ++i)
     if (control().Item(kStatus, i).Get(ui::props::kValue).Int() != 0)
-      statuses += (statuses.empty() ? "" : " or ") + std::string("{QMTRHD.RECONCILED} = ") + std::to_string(i);
+      statuses += (statuses.empty() ? "" : " or ") +
+                  framework::Condition(QM_REPORT_FIELD(QMTRHD, RECONCILED), "=", i);
   selection += " (" + statuses + ")";
   formula_ = dates + selection;
   const std::string status_line = StatusLine();

@@ -12,8 +12,8 @@
 #include "bank_accounts_parts.h"
 #include "gl_account_finder.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/core/text.h"
-#include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "modules/as_layout.h"
@@ -67,8 +67,8 @@ void Choose(ui::Control& combo, int index) {
 }
 
 std::string BankListPrintKey(const std::string& title) {
-  return "P_2439;qmbank;{QMBANK.BANKCODE};" + title + ";" + title + ";2000;12;true;" +
-         "QMBANK" + ";" + "QM4200";
+  return std::string("P_2439;qmbank;") + QM_REPORT_FIELD(QMBANK, BANKCODE) + ";" + title + ";" +
+         title + ";2000;12;true;" + "QMBANK" + ";" + "QM4200";
 }
 
 BankAccountsScreen::BankAccountsScreen(const framework::ScreenRow& row, ui::Desktop& desktop,
@@ -180,8 +180,8 @@ void BankAccountsScreen::Build() {
                 finder.ViewID = mod::CS0003::kRotoId;
               } else if (field == QM_FIELD(QMBANK, TAXGROUP)) {
                 finder.ViewID = mod::TX0003::kRotoId;
-                finder.Filter =
-                    "TTYPE = " + BankNumber(bank_->FieldValue(QM_FIELD(QMBANK, CLASSTYPE)).Int());
+                finder.Filter = framework::Condition(QM_FIELD(mod::TX0003, TTYPE), "=",
+                                                     bank_->FieldValue(QM_FIELD(QMBANK, CLASSTYPE)).Int());
                 finder.DisplayFieldIDs = {mod::TX0003::GROUPID, mod::TX0003::TTYPE,
                                           mod::TX0003::DESC};
                 finder.ReturnFieldIDs = {mod::TX0003::GROUPID};

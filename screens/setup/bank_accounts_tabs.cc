@@ -7,7 +7,7 @@
 #include "QMFORM/layout.h"
 #include "bank_accounts_screen.h"
 #include "screens/framework/field_names.h"
-#include "host/db/filter.h"
+#include "screens/framework/filter_texts.h"
 #include "host/ui/common_dialog.h"
 #include "host/ui/names.h"
 #include "screens/framework/small_forms.h"
@@ -21,8 +21,9 @@ namespace QMFORM = qm::setup::QMFORM;
 using ui::Value;
 
 namespace {
+// The bank's form locations or security rows.
 std::string BankFilter(const std::string& code) {
-  return "BANKCODE = " + host::db::FilterQuote(code);
+  return framework::TextCondition(QM_FIELD(QMBNKSEC, BANKCODE), "=", code);
 }
 }  // namespace
 
@@ -107,8 +108,8 @@ void BankAccountsScreen::LoadFormList(int list) {
   ui::ViewGrid& grid = *form_lists_[list];
   ui::DataSource& d = *forms_[list];
   grid.Set(ui::props::kReadOnly, false);
-  const std::string filter = BankFilter(Code()) + " AND RECORDTYPE = " +
-                             host::db::FilterQuote(list == 0 ? "C" : "R");
+  const std::string filter = BankFilter(Code()) + " AND " +
+                             framework::TextCondition(QM_FIELD(QMFORM, RECORDTYPE), "=", list == 0 ? "C" : "R");
   grid.Set(ui::props::kRedraw, false);
   try {
     d.Browse(filter, true);

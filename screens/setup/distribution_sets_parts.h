@@ -10,7 +10,7 @@
 
 #include "QMDISTD/layout.h"
 #include "screens/framework/field_names.h"
-#include "host/db/filter.h"
+#include "screens/framework/filter_texts.h"
 #include "host/ui/control.h"
 
 namespace screens::setup::distribution_sets_parts {
@@ -33,7 +33,7 @@ inline bool IsToggle(const std::string& field) {
          field == QM_FIELD(D, SWFORADJ);
 }
 inline std::string LinesFilter(const std::string& code) {
-  return "DISTCODE = " + host::db::FilterQuote(code);
+  return framework::TextCondition(QM_FIELD(D, DISTCODE), "=", code);
 }
 
 }  // namespace screens::setup::distribution_sets_parts

@@ -29,6 +29,7 @@ namespace QMSRCE = qm::setup::QMSRCE;
 namespace QMACCT = qm::setup::QMACCT;
 namespace mod = host::modules;
 namespace H = qm::setup::QMDISTH;
+namespace QMDISTH = qm::setup::QMDISTH;
 namespace D = qm::setup::QMDISTD;
 using framework::kSaveButton;
 using host::core::Trimmed;
@@ -79,8 +80,8 @@ bool Negative(const std::string& amount) {
 }  // namespace
 
 std::string DistributionSetListPrintKey(const std::string& title) {
-  return "P_2442;qmdist;{QMDISTH.DISTCODE};" + title + ";" + title + ";2000;6;true;" + "QMDIST" +
-         ";" + "QM4400";
+  return std::string("P_2442;qmdist;") + QM_REPORT_FIELD(QMDISTH, DISTCODE) + ";" + title + ";" +
+         title + ";2000;6;true;" + "QMDIST" + ";" + "QM4400";
 }
 
 DistributionSetsScreen::DistributionSetsScreen(const framework::ScreenRow& row,

@@ -7,6 +7,7 @@
 #include "QMYPFMTH/layout.h"
 #include "eft_bank_codes_screen.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/core/text.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
@@ -224,7 +225,9 @@ void EftBankCodesScreen::ApplyFormatLines() {
                              ui::FilterEquals(QM_FIELD(QMYPFMTD, FIELDTYPE), "H") + " OR " +
                              ui::FilterEquals(QM_FIELD(QMYPFMTD, FIELDTYPE), "D") + " OR " +
                              ui::FilterEquals(QM_FIELD(QMYPFMTD, FIELDTYPE), "T") +
-                             ") AND FIELDCNT > 0 AND FIELDDATA > 6 AND FIELDDATA < 65";
+                             ") AND " + framework::Condition(QM_FIELD(QMYPFMTD, FIELDCNT), ">", 0) + " AND " +
+                             framework::Condition(QM_FIELD(QMYPFMTD, FIELDDATA), ">", 6) + " AND " +
+                             framework::Condition(QM_FIELD(QMYPFMTD, FIELDDATA), "<", 65);
   Busy busy(*this);
   try {
     lines_->Browse(filter, true);

@@ -7,9 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "QMYPFMTD/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/core/text.h"
-#include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "screens/framework/list_fields.h"
@@ -19,6 +20,7 @@
 namespace screens::setup {
 
 namespace ui = host::ui;
+namespace FD = qm::setup::QMYPFMTD;
 namespace FH = qm::setup::QMYPFMTH;
 using framework::kSaveButton;
 using host::core::Trimmed;
@@ -143,8 +145,9 @@ void EftFormatsScreen::ShowLines() {
   grid_->Set(ui::props::kAllowAdd, !read_only_);
   const std::string type = line_type();
   if (type == "H" || type == "D" || type == "T") {
-    lines_filter_ = "BANKFORMAT = " + host::db::FilterQuote(current_code_) +
-                    " AND FIELDTYPE = " + host::db::FilterQuote(type) + " AND FIELDCNT > 0";
+    lines_filter_ = framework::TextCondition(QM_FIELD(FD, BANKFORMAT), "=", current_code_) + " AND " +
+                    framework::TextCondition(QM_FIELD(FD, FIELDTYPE), "=", type) + " AND " +
+                    framework::Condition(QM_FIELD(FD, FIELDCNT), ">", 0);
   }
   grid_->Set(ui::props::kRedraw, false);
   {
@@ -213,7 +216,7 @@ void EftFormatsScreen::DeleteFormat() {
       if (header_->Exists()) {
         // The format's lines of every type go with it.
         lines_->RevisionCancel(1);
-        lines_->FilterDelete("BANKFORMAT = " + host::db::FilterQuote(code), 0);
+        lines_->FilterDelete(framework::TextCondition(QM_FIELD(FD, BANKFORMAT), "=", code), 0);
         header_->Delete();
         if (header_->LastReturnCode() == 0) {
           header_->Post();

@@ -69,8 +69,8 @@ bool IsAcctPeriodAmount(const std::string& field) {
 }  // namespace
 
 std::string AccountListPrintKey(const std::string& title) {
-  return "P_2444;qmacct;{QMACCT.ACCTID};" + title + ";" + title + ";2000;12;true;" + "QMACCT" + ";" +
-         "QM4930";
+  return std::string("P_2444;qmacct;") + QM_REPORT_FIELD(QMACCT, ACCTID) + ";" + title + ";" +
+         title + ";2000;12;true;" + "QMACCT" + ";" + "QM4930";
 }
 
 GLAccountsScreen::GLAccountsScreen(const framework::ScreenRow& row, ui::Desktop& desktop,

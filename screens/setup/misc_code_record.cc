@@ -6,9 +6,10 @@
 #include <utility>
 
 #include "QMMISC/layout.h"
+#include "QMYPMISC/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/core/text.h"
-#include "host/db/filter.h"
 #include "host/ui/field_edit.h"
 #include "host/ui/names.h"
 #include "modules/cs_layout.h"
@@ -18,6 +19,7 @@ namespace screens::setup {
 
 namespace ui = host::ui;
 namespace QMMISC = qm::setup::QMMISC;
+namespace QMYPMISC = qm::setup::QMYPMISC;
 using framework::kSaveButton;
 using host::core::Trimmed;
 using ui::Value;
@@ -44,8 +46,10 @@ constexpr std::int32_t kMiscHelp = 2355, kMiscEftHelp = 2756;
 // ---- The code
 
 std::string MiscellaneousCodesScreen::RowsFilter(const std::string& bank) const {
-  std::string filter = "MISCCODE = " + host::db::FilterQuote(current_code_);
-  if (!bank.empty()) filter += " AND BANKCODE = " + host::db::FilterQuote(bank);
+  // The code's bank accounts or its EFT banks (those with the bank the EFT
+  // banks only).
+  std::string filter = framework::TextCondition(QM_FIELD(QMYPMISC, MISCCODE), "=", current_code_);
+  if (!bank.empty()) filter += " AND " + framework::TextCondition(QM_FIELD(QMYPMISC, BANKCODE), "=", bank);
   return filter;
 }
 

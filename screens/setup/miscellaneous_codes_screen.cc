@@ -67,8 +67,9 @@ constexpr MiscCaption kMiscCaptions[] = {
 }  // namespace
 
 std::string MiscCodeListPrintKey(bool eft, const std::string& title) {
-  return std::string("P_2443;") + (eft ? "qmypmisc" : "qmmisc") + ";{QMMISC.MISCCODE};" + title +
-         ";" + title + ";2000;12;true;" + "QMMISC" + ";" + "QM4500";
+  return std::string("P_2443;") + (eft ? "qmypmisc" : "qmmisc") + ";" +
+         QM_REPORT_FIELD(QMMISC, MISCCODE) + ";" + title + ";" + title + ";2000;12;true;" + "QMMISC" +
+         ";" + "QM4500";
 }
 
 MiscellaneousCodesScreen::MiscellaneousCodesScreen(const framework::ScreenRow& row,

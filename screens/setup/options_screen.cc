@@ -9,7 +9,9 @@
 #include "QMBANK/layout.h"
 #include "QMOPTIO/layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 #include "host/ui/field_edit.h"
+#include "modules/tx_layout.h"
 
 namespace screens::setup {
 
@@ -187,8 +189,9 @@ void OptionsScreen::Build() {
               auto& taxes =
                   static_cast<ui::FieldEditControl&>(control().Item(QM_FIELD(QMOPTIO, DFTAXGROUP)));
               taxes.finder().ViewID = "TX0003";
-              taxes.finder().Filter =
-                  "TTYPE = " + options_->FieldValue(QM_FIELD(QMOPTIO, DFCLASSTYP)).Text();
+              taxes.finder().Filter = framework::Condition(
+                  QM_FIELD(host::modules::TX0003, TTYPE), "=",
+                  options_->FieldValue(QM_FIELD(QMOPTIO, DFCLASSTYP)).Text());
             }
           });
           c = &fe;

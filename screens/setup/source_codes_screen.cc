@@ -67,8 +67,8 @@ std::string SrceControl(std::string_view field) { return kSrcePrefix + std::stri
 }  // namespace
 
 std::string SourceCodeListPrintKey(const std::string& title) {
-  return "P_2441;qmsrce;{QMSRCE.SRCECODE};" + title + ";" + title + ";1600;4;true;" + "QMSRCE" +
-         ";" + "QM4300";
+  return std::string("P_2441;qmsrce;") + QM_REPORT_FIELD(QMSRCE, SRCECODE) + ";" + title + ";" +
+         title + ";1600;4;true;" + "QMSRCE" + ";" + "QM4300";
 }
 
 SourceCodesScreen::SourceCodesScreen(const framework::ScreenRow& row, ui::Desktop& desktop,

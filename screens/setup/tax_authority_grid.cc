@@ -5,10 +5,10 @@
 #include "QMBANK/layout.h"
 #include "QMDISTD/layout.h"
 #include "QMSRCE/layout.h"
-#include "host/db/filter.h"
 #include "host/ui/names.h"
 #include "modules/tx_layout.h"
 #include "screens/framework/field_names.h"
+#include "screens/framework/filter_texts.h"
 
 namespace screens::setup {
 
@@ -62,7 +62,8 @@ TaxAuthorityGrid::TaxAuthorityGrid(ui::Form& form, ui::Control* container,
       f.ViewID = tx::TX0001::kRotoId;
       f.Filter.clear();
       f.FilterOn(QM_FIELD(tx::TX0001, AUTHORITY), authority_[row - 1]);
-      f.Filter += " AND CLASSTYPE = " + Number(class_type_) + " AND CLASSAXIS = " + Number(axis_);
+      f.Filter += " AND " + framework::Condition(QM_FIELD(tx::TX0001, CLASSTYPE), "=", class_type_) +
+                  " AND " + framework::Condition(QM_FIELD(tx::TX0001, CLASSAXIS), "=", axis_);
       f.DisplayFieldIDs = {tx::TX0001::CLASS, tx::TX0001::DESC};
       f.ReturnFieldIDs = {tx::TX0001::CLASS};
       if (finder_at_class_) {

@@ -20,6 +20,7 @@ TEST(FilterTexts, ConditionsJoinFieldOperatorAndLiteral) {
       // A typed value stays one literal: its quotes and backslashes escaped.
       {TextCondition("BANKCODE", "=", "A\" OR BANKCODE != \"\\"),
        "BANKCODE = \"A\\\" OR BANKCODE != \\\"\\\\\""},
+      {TextRange("BANKCODE", "A", "Z\""), "BANKCODE >= \"A\" AND BANKCODE <= \"Z\\\"\""},
   };
   for (const Case& c : cases) EXPECT_EQ(c.text, c.expected);
 }
