@@ -385,7 +385,9 @@ void Desktop::Dispatch(Input& input) {
   Control* target = nullptr;
   std::string why = Check(input, &target);
   if (!why.empty()) {
-    refused_.push_back({std::move(input), std::move(why)});
+    // A focus the form cannot follow is no refused input: the page moves
+    // its focus by itself, and the next click or typing is checked anyway.
+    if (input.kind != Input::Kind::kFocus) refused_.push_back({std::move(input), std::move(why)});
     return;
   }
   if (auto* grid = dynamic_cast<ViewGrid*>(target);
@@ -405,12 +407,12 @@ void Desktop::Dispatch(Input& input) {
           break;
         }
         if (target != &form && target->window() != 0 && target->CanTakeFocus()) {
-          form.SetFocus(*target);
+          form.SetFocus(*target, true);
         }
         target->Click();
         break;
       case Input::Kind::kType:
-        if (target != &form && target->CanTakeFocus()) form.SetFocus(*target);
+        if (target != &form && target->CanTakeFocus()) form.SetFocus(*target, true);
         target->Type(input.text);
         break;
       case Input::Kind::kKey: {
@@ -463,6 +465,9 @@ void Desktop::Dispatch(Input& input) {
       case Input::Kind::kScroll:
         static_cast<ViewGrid*>(target)->ScrollTo(input.row);
         break;
+      case Input::Kind::kFocus:
+        if (target != &form && target->CanTakeFocus()) form.SetFocus(*target, true);
+        break;
       case Input::Kind::kCall:
         break;
     }
@@ -493,6 +498,7 @@ void Desktop::Publish() {
       fs.document = d->second.id;
       fs.document_name = std::filesystem::path(d->second.path).filename().string();
     }
+    fs.focus_moves = f->focus_moves();
     if (Control* a = f->active_control()) {
       fs.focus = a->index() == kNoIndex ? a->name()
                                         : a->name() + "(" + std::to_string(a->index()) + ")";

@@ -142,7 +142,7 @@ void Form::Terminate() {
   Fire(events::kTerminate);
 }
 
-void Form::SetFocus(Control& control) {
+void Form::SetFocus(Control& control, bool asked) {
   if (!control.CanTakeFocus() && !(control.window() != 0 && control.EffectiveVisible() &&
                                    control.EffectiveEnabled())) {
     Raise(kErrInvalidCall, name(), "Invalid procedure call or argument");
@@ -150,6 +150,7 @@ void Form::SetFocus(Control& control) {
   if (active_ == &control) return;
   Control* old = active_;
   active_ = &control;
+  if (!asked) ++focus_moves_;
   if (old != nullptr) old->Fire(events::kLostFocus);
   control.Fire(events::kGotFocus);
 }

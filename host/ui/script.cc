@@ -30,6 +30,15 @@ void ScriptedDriver::Click(std::string control, int index, std::int32_t form) {
   desktop_.Post(std::move(in));
 }
 
+void ScriptedDriver::Focus(std::string control, int index, std::int32_t form) {
+  Input in;
+  in.kind = Input::Kind::kFocus;
+  in.control = std::move(control);
+  in.index = index;
+  in.form = form;
+  desktop_.Post(std::move(in));
+}
+
 void ScriptedDriver::Type(std::string control, std::string text, int index, std::int32_t form) {
   Input in;
   in.kind = Input::Kind::kType;

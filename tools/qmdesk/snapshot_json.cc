@@ -302,6 +302,7 @@ void FormText(const ui::FormSnapshot& f, Members& m) {
   m.Add("height").Num(f.height);
   m.Add("id").Int(f.id);
   m.Add("left").Num(f.left);
+  m.Add("moved").Int(static_cast<long long>(f.focus_moves));
   m.Add("name").Str(f.name);
   m.Add("starting").Bool(f.starting);
   m.Add("top").Num(f.top);
@@ -488,7 +489,8 @@ bool ParseInput(const std::string& body, const ui::Snapshot& snapshot, ui::Input
       {"click", ui::Input::Kind::kClick}, {"type", ui::Input::Kind::kType},
       {"key", ui::Input::Kind::kKey},     {"close", ui::Input::Kind::kClose},
       {"button", ui::Input::Kind::kButton}, {"cell", ui::Input::Kind::kCell},
-      {"drag", ui::Input::Kind::kDrag},     {"scroll", ui::Input::Kind::kScroll}};
+      {"drag", ui::Input::Kind::kDrag},     {"scroll", ui::Input::Kind::kScroll},
+      {"focus", ui::Input::Kind::kFocus}};
   static const std::map<std::string, ui::CellAction> kActions = {
       {"click", ui::CellAction::kClick}, {"type", ui::CellAction::kType},
       {"zoom", ui::CellAction::kZoom}, {"dblclick", ui::CellAction::kDblClick},

@@ -354,6 +354,52 @@ TEST_F(Forms, TabEnterAsTabFocusAndThePointerInTheSnapshot) {
   EXPECT_EQ(s->forms[0].id, f.window());
 }
 
+// The focus the user puts on a control moves the form's focus at once, so
+// the control left sees LostFocus before anything is typed; a control that
+// cannot take it is passed over without a refusal. The snapshot counts only
+// the program's own moves (a handler putting the focus back), which a page
+// follows; the user's own are not counted.
+TEST_F(Forms, AFocusInputMovesTheFocusAndOnlyTheProgramsMovesAreCounted) {
+  Form& f = desktop_.NewForm("frmFocus");
+  Control& a = f.Add(ControlKind::kTextBox, "txtA");
+  Control& b = f.Add(ControlKind::kTextBox, "txtB");
+  Control& off = f.Add(ControlKind::kTextBox, "txtOff");
+  off.Set(props::kEnabled, false);
+  std::vector<std::string> seen;
+  bool refuse_a = false;
+  a.On(events::kLostFocus, [&](Event&) {
+    seen.push_back("A lost");
+    if (refuse_a) f.SetFocus(a);  // as a screen does after a refused value
+  });
+  b.On(events::kGotFocus, [&](Event&) { seen.push_back("B got"); });
+  f.Show();
+  f.SetFocus(a);
+  desktop_.Publish();
+  const std::uint64_t at_start = desktop_.snapshot()->forms[0].focus_moves;
+  const std::size_t refused = desktop_.refused().size();
+
+  user_.Focus("txtB");
+  desktop_.DoEvents();
+  EXPECT_EQ(seen, (std::vector<std::string>{"A lost", "B got"}));
+  EXPECT_EQ(f.active_control(), &b);
+  user_.Focus("txtOff");
+  desktop_.DoEvents();
+  EXPECT_EQ(f.active_control(), &b);
+  EXPECT_EQ(desktop_.refused().size(), refused);
+  desktop_.Publish();
+  EXPECT_EQ(desktop_.snapshot()->forms[0].focus_moves, at_start);
+
+  user_.Focus("txtA");
+  desktop_.DoEvents();
+  refuse_a = true;
+  user_.Focus("txtB");
+  desktop_.DoEvents();
+  EXPECT_EQ(f.active_control(), &a);
+  desktop_.Publish();
+  EXPECT_EQ(desktop_.snapshot()->forms[0].focus, "txtA");
+  EXPECT_EQ(desktop_.snapshot()->forms[0].focus_moves, at_start + 1);
+}
+
 TEST_F(Forms, ResizeFiresOnSizeChangesOfALoadedForm) {
   Form& f = desktop_.NewForm("frmSize");
   int resized = 0;

@@ -82,6 +82,7 @@
     e.type = "text";
     let sent = null;
     const typed = () => {
+      e.qmUnsent = false;
       if (e.value === sent) return;
       sent = e.value;
       send(Object.assign(target(c), { kind: "type", text: e.value }));
@@ -91,7 +92,7 @@
     e.addEventListener("focus", () => { sent = null; });
     // A focused box the user has not typed into still shows what the
     // screen puts there (a screen fills its first field after it opens).
-    e.addEventListener("input", () => { e.qmTyped = true; });
+    e.addEventListener("input", () => { e.qmTyped = true; e.qmUnsent = true; });
     e.addEventListener("blur", () => { e.qmTyped = false; });
     return e;
   }
@@ -1120,7 +1121,31 @@
     let first = fields[0];
     const named = w.qmForm.focus && w.qmBody.querySelector('[data-control="' + CSS.escape(w.qmForm.focus.replace(/\(.*$/, "")) + '"]');
     if (named) first = named.matches("input, select") ? named : named.querySelector("input:not([hidden]), select:not([hidden])") || first;
-    first.focus({ preventScroll: true });
+    quietFocus(first);
+  }
+  // The page's own focus moves (a screen opening, a box answered, the
+  // screen's move followed) are not sent back: the desktop has made them.
+  let quiet = false;
+  function quietFocus(e) {
+    quiet = true;
+    try { e.focus({ preventScroll: true }); } finally { quiet = false; }
+  }
+  // Where the screen moved its form's focus itself (Form::focus_moves
+  // counted up), the page's focus goes there too, unless the user has
+  // typed into the box they are in and not yet sent it, edits a cell, or
+  // works in another window.
+  function followFocus(w, name) {
+    const m = /^(.*?)(?:\((\d+)\))?$/.exec(name || "");
+    const e = m && m[1] && elements.get(w.qmForm.id + "/" + m[1] + (m[2] !== undefined ? "(" + m[2] + ")" : ""));
+    if (!e || !e.isConnected || e.hidden || e.contains(document.activeElement)) return;
+    const active = document.activeElement;
+    if (active && active !== document.body && active.isConnected) {
+      if (!w.contains(active)) return;
+      if (active.qmUnsent || active.classList.contains("qm-cell-edit")) return;
+    }
+    const to = e.matches("input, select, textarea, button") ? e
+      : e.querySelector("input:not([hidden]), select:not([hidden]), button:not([hidden])");
+    if (to && !to.disabled) quietFocus(to);
   }
   // The desk is as large as its windows reach, so the page scrolls to each.
   function fitDesk() {
@@ -1175,6 +1200,20 @@
       if (ev.key !== "F1") return;
       ev.preventDefault();
       send({ kind: "key", form: f.id, key: 112 });
+    });
+    // The keyboard focus put on a control (Tab, a click into it) is told to
+    // the desktop, so the control it leaves sees its LostFocus now: a value
+    // the view refused is reported as the user leaves its field, not when
+    // another field is next typed into. Moving inside one control (a field's
+    // box to its finder button, cell to cell) is no move.
+    body.addEventListener("focusin", (ev) => {
+      if (quiet) return;
+      const e = ev.target.closest("[data-control]");
+      const c = e && e.qmControl;
+      if (!c || !c.enabled || !c.visible) return;
+      const from = ev.relatedTarget && ev.relatedTarget.closest && ev.relatedTarget.closest("[data-control]");
+      if (from === e) return;
+      send(Object.assign(target(c), { kind: "focus" }));
     });
     w.append(title, bar, body);
     movable(w, title);
@@ -1283,7 +1322,9 @@
   // When it is answered, the keyboard focus goes back to where it was when
   // the box came up (the cell editor it was in gone, to that editor's grid),
   // as a desktop's message box gives it back; not where the user has since
-  // put it elsewhere.
+  // put it elsewhere. Where the screen moves its form's focus once the box
+  // is answered (to the field whose value it refused), that move follows
+  // (followFocus).
   let shownQuestion = null;
   function giveFocusBack(before) {
     if (!before) return;
@@ -1293,7 +1334,7 @@
     if (!back || !back.isConnected) return;
     const target = back.matches("input, select, textarea, button, [tabindex]") ? back
       : back.querySelector("input:not([hidden]), select:not([hidden])");
-    if (target && !target.disabled) target.focus({ preventScroll: true });
+    if (target && !target.disabled) quietFocus(target);
   }
   function question(s) {
     const q = s.question;
@@ -1308,6 +1349,7 @@
       : active && active !== document.body && !active.closest(".qm-overlay")
         ? { element: active, control: active.closest(".qm-grid") || active.closest("[data-control]") }
         : null;
+
     const overlay = make("div", "qm-overlay");
     const box = make("div", "qm-box");
     box.dataset.question = q.kind;
@@ -1378,6 +1420,8 @@
       if (!f.visible) continue;
       const w = windowFor(f);
       w.qmCaption.textContent = plain(f.caption) || f.name;
+      if (w.qmMoved !== undefined && w.qmMoved !== f.moved) w.qmFollow = true;
+      w.qmMoved = f.moved;
       w.qmForm = f;
       w.qmOpen.hidden = !f.document;
       w.qmBody.style.width = px(f.width);
@@ -1443,6 +1487,15 @@
     if (extra.length !== root.qmExtra.children.length ||
         extra.some((x, i) => root.qmExtra.children[i] !== x)) {
       root.qmExtra.replaceChildren(...extra);
+    }
+    // The screens' own focus moves, once no box holds the focus (after the
+    // focus an answered box gave back).
+    if (!shownQuestion) {
+      for (const w of shown) {
+        if (!w.qmFollow) continue;
+        w.qmFollow = false;
+        followFocus(w, w.qmForm.focus);
+      }
     }
     if (shownQuestion && shownQuestion.fresh) {
       shownQuestion.fresh = false;

@@ -2052,6 +2052,49 @@ TEST(Browser, ANewBankWithAnAccountAndAChequeLocationIsSavedAndShownAgain) {
   EXPECT_EQ(text, "5001");
 }
 
+// A value the view refuses is reported as Tab leaves its field, not when
+// another field is next typed into, and the focus goes back to the field:
+// a phone number typed with its brackets, on the Bank Accounts screen.
+TEST(Browser, AValueRefusedIsReportedAsTabLeavesItsFieldWhichTakesTheFocusBack) {
+  QM_SKIP_WITHOUT_BROWSER();
+  SampleDesk env;
+  env.PrepareOptions();
+  if (::testing::Test::HasFatalFailure()) return;
+  DeskInBrowser desk;
+  ASSERT_TRUE(desk.Start(env.options, env.profile.path()));
+  Browser& b = desk.browser();
+  const std::string screen = "[data-form=\"AccpacQM4200UICtrl\"] ";
+  const std::string phone = screen + "[data-control=\"fecQMBANK_PHONE2\"]";
+  const auto focused_in = [&](const std::string& css) {
+    return b.Script("const a = document.activeElement; return !!a && !!a.closest(" +
+                    json(css).dump() + ");") == true;
+  };
+  ASSERT_TRUE(b.Click(ScreenButton("QM4200")));
+  ASSERT_TRUE(Replace(b, screen + "[data-control=\"fecQMBANK_BANKCODE\"] input", "TDBANK"));
+  ASSERT_TRUE(b.Until([&] {
+    return b.Script("return document.querySelector(" +
+                    json(screen + "[data-control=\"fecQMBANK_BANKNAME\"] input").dump() +
+                    ").value;") != "";
+  }));
+  // Tab out of the refused value: the box comes up at once.
+  ASSERT_TRUE(b.Keys(phone + " input", "(416) 555-0199\xEE\x80\x84"));
+  ASSERT_FALSE(b.Find("[data-question=\"errors\"]").empty());
+  EXPECT_NE(b.Text("[data-question=\"errors\"]").find("Phone number 2 does not match its format"),
+            std::string::npos)
+      << b.Text("[data-question=\"errors\"]");
+  b.Screenshot("qmdesk_bank_phone_refused");
+  ASSERT_TRUE(b.Click("[data-answer=\"close\"]"));
+  EXPECT_TRUE(b.Gone("[data-question=\"errors\"]"));
+  // The screen put the focus back in the field; the digits alone are taken.
+  EXPECT_TRUE(b.Until([&] { return focused_in(phone); }))
+      << b.Script("const a = document.activeElement; return a ? a.outerHTML.slice(0, 200) : '';");
+  ASSERT_TRUE(b.Keys(phone + " input", "4165550199\xEE\x80\x84"));
+  const std::string save = screen + "[data-control=\"APP_Save_Button\"]";
+  EXPECT_TRUE(b.WaitProperty(save, "disabled", false));
+  EXPECT_EQ(b.Script("return document.querySelector('[data-question]') === null;"), true);
+  EXPECT_TRUE(b.Until([&] { return focused_in(screen + "[data-control=\"fecQMBANK_FAXNUMBER\"]"); }));
+}
+
 // The Miscellaneous Codes screen from the desktop list on the demo company
 // with Yarrowpay active: the sample's code 1000 with a bank line and an EFT
 // row, each tab shown, a second bank line typed and saved.

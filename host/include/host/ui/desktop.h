@@ -65,7 +65,11 @@ class ManualTickClock final : public TickClock {
 };
 
 struct Input {
-  enum class Kind { kClick, kType, kKey, kClose, kButton, kCell, kWindow, kDrag, kCall, kScroll };
+  // kFocus: the user put the keyboard focus on the control (a click or Tab
+  // into it, in the page): the form's focus moves there, so the control it
+  // leaves sees LostFocus at once, not only when another control is typed
+  // into or clicked. A control that cannot take the focus is passed over.
+  enum class Kind { kClick, kType, kKey, kClose, kButton, kCell, kWindow, kDrag, kCall, kScroll, kFocus };
   Kind kind = Kind::kClick;
   std::int32_t form = 0;  // form ID; 0: the top modal form, else the active one
   std::string control;    // empty: the form itself (kClose) or the focused control (kKey)
@@ -163,6 +167,7 @@ struct FormSnapshot {
   bool visible = false;
   double left = 0, top = 0, width = 0, height = 0;
   std::string focus;  // the focused control's name ("NAME(i)" in an array)
+  std::uint64_t focus_moves = 0;  // Form::focus_moves
   int window_state = 0;
   bool starting = false;  // its start runs: input for it waits (a busy pointer on it)
   // The document the form offers to open (OfferDocument): its ID and the

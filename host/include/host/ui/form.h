@@ -83,8 +83,13 @@ class Form : public Control {
   // The control with the focus on this form, or null.
   Control* active_control() const { return active_; }
   // Moves the focus (LostFocus on the old, GotFocus on the new); a control
-  // that cannot take the focus raises 5.
-  void SetFocus(Control& control);
+  // that cannot take the focus raises 5. `asked`: the user put the focus
+  // there (the desktop's input); any other move is the program's own.
+  void SetFocus(Control& control, bool asked = false);
+  // How many times the program moved the focus itself: a page showing the
+  // form moves its own focus when this changes (a refused field taking it
+  // back, a screen going on to its next field).
+  std::uint64_t focus_moves() const { return focus_moves_; }
   // The next (or previous) control in tab order that can take the focus.
   Control* NextTabStop(Control* from, bool backwards) const;
   // While set, Enter moves to the next control as Tab does.
@@ -125,6 +130,7 @@ class Form : public Control {
   bool terminated_ = false;
   Form* owner_ = nullptr;
   Control* active_ = nullptr;
+  std::uint64_t focus_moves_ = 0;
 };
 
 }  // namespace host::ui

@@ -27,6 +27,8 @@ class ScriptedDriver final : public DialogAnswerer {
   // Input, queued for the UI thread (form 0: the top modal or active form).
   void Click(std::string control, int index = kNoIndex, std::int32_t form = 0);
   void Type(std::string control, std::string text, int index = kNoIndex, std::int32_t form = 0);
+  // The keyboard focus put on a control (Tab or a click into it).
+  void Focus(std::string control, int index = kNoIndex, std::int32_t form = 0);
   void Key(int key, int shift = 0, std::string control = {}, std::int32_t form = 0);
   void Close(std::int32_t form = 0);
   // A button of a control: a field edit control's finder (4), New (5), zoom (6).
