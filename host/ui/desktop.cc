@@ -564,8 +564,12 @@ void Desktop::Publish() {
         cs.counting = grid->counting();
         cs.row = grid->current_row();
         cs.top_row = grid->top_row();
-        cs.blank_row = grid->blank_row();
+        // The blank row while the count is to come is none of the rows
+        // shown (counting it would cost the opening a count of the
+        // browse); known once the page's read reaches the browse's end.
+        cs.blank_row = grid->KnownBlankRow();
         cs.cells = grid->ShownCells();
+        if (cs.counting && !grid->counting()) cs.blank_row = grid->blank_row();
         cs.formats = grid->ShownFormats();
         cs.edit_row = grid->edit_row();
         cs.edit_col = grid->edit_col();
