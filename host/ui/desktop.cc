@@ -137,10 +137,12 @@ int Desktop::DoEvents() {
 
 void Desktop::CountGrids() {
   // A grid shows its first page before its browse is counted; the count
-  // comes when nothing else is queued, and the snapshot then shows it.
+  // comes when nothing else is queued, and the snapshot then shows it. A
+  // form still starting (a screen's open sequence running DoEvents on its
+  // way) has shown no page yet: its grids count once it has started.
   bool counted = false;
   for (const auto& f : forms_) {
-    if (!f->loaded()) continue;
+    if (!f->loaded() || starting(*f)) continue;
     for (Control* c : f->Controls()) {
       auto* grid = dynamic_cast<ViewGrid*>(c);
       if (grid == nullptr || !grid->counting()) continue;

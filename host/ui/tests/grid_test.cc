@@ -1111,12 +1111,18 @@ TEST_F(LineGrid, TheFirstPageShowsBeforeTheCount) {
 
 // A grid that takes new lines (AllowAdd) shows its first page before the
 // count too: its blank row follows rows not yet counted, so the snapshot
-// names none until the count, which comes when the desktop is idle. A page
-// read to the browse's end knows its blank row at once.
+// names none until the count, which comes when the desktop is idle once
+// the form has started (a screen's open sequence runs DoEvents on its way).
+// A page read to the browse's end knows its blank row at once.
 TEST_F(LineGrid, TheBlankRowWaitsForTheCount) {
   AddRows(1000);
   grid_.Set(props::kAllowAdd, true);
-  grid_.Refresh();
+  {
+    const Desktop::Start start(desktop_, form_);
+    grid_.Refresh();
+    desktop_.DoEvents();
+    EXPECT_TRUE(grid_.counting()) << "counted while the form was starting";
+  }
   const ControlSnapshot first = Shown();
   EXPECT_TRUE(first.counting);
   EXPECT_EQ(first.blank_row, 0);
