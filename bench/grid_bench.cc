@@ -1031,9 +1031,11 @@ void RegisterEntrySizes(int rounds) {
     };
     // Its openings: the first on a new desktop, or (`again`) one on a
     // desktop that opened and closed it once before, whose session's
-    // connections are those the closed screen gave back.
-    const auto opening = [lines](bool again) {
-      return [lines, again](benchmark::State& state) {
+    // connections are those the closed screen gave back; with `counted`,
+    // then the count the desktop takes when it is idle after showing the
+    // first page (the snapshot published again with it).
+    const auto opening = [lines](bool again, bool counted) {
+      return [lines, again, counted](benchmark::State& state) {
         EntryScreen s(LinesCompany(lines));
         if (again) {
           s.Open();
@@ -1042,36 +1044,23 @@ void RegisterEntrySizes(int rounds) {
         for (auto _ : state) {
           s.Open();
           benchmark::DoNotOptimize(s.Served());
+          if (counted) {
+            s.desktop.DoEvents();
+            benchmark::DoNotOptimize(ServedJson(s.desktop));
+          }
           state.PauseTiming();
+          Check(!counted || !s.grid().counting(), "lines counted");
           s.Close();
           state.ResumeTiming();
         }
       };
     };
-    qm::bench::RegisterRounds("BM_EntryOpen/" + n, opening(false), "BM_EntryFirstPage/" + n,
-                              client(kStep), rounds);
-    qm::bench::RegisterRounds("BM_EntryReopen/" + n, opening(true),
+    qm::bench::RegisterRounds("BM_EntryOpen/" + n, opening(false, false),
+                              "BM_EntryFirstPage/" + n, client(kStep), rounds);
+    qm::bench::RegisterRounds("BM_EntryReopen/" + n, opening(true, false),
                               "BM_EntryFirstPage/" + n + "/again", client(kStep), rounds);
-    // The reopening, then the count the desktop takes when it is idle
-    // after showing the first page (the snapshot published again with it).
-    qm::bench::RegisterRounds(
-        "BM_EntryReopenCounted/" + n,
-        [lines](benchmark::State& state) {
-          EntryScreen s(LinesCompany(lines));
-          s.Open();
-          s.Close();
-          for (auto _ : state) {
-            s.Open();
-            benchmark::DoNotOptimize(s.Served());
-            s.desktop.DoEvents();
-            benchmark::DoNotOptimize(ServedJson(s.desktop));
-            state.PauseTiming();
-            Check(!s.grid().counting(), "lines counted");
-            s.Close();
-            state.ResumeTiming();
-          }
-        },
-        "BM_EntryFirstPage/" + n + "/counted", client(kStep), rounds);
+    qm::bench::RegisterRounds("BM_EntryReopenCounted/" + n, opening(true, true),
+                              "BM_EntryFirstPage/" + n + "/counted", client(kStep), rounds);
     // The grid's own opening inside the open screen: the entry shown again
     // as after it was reached (its lines queried, the lines that decide
     // read, the display's other steps, the first page and the snapshot
