@@ -1061,34 +1061,40 @@ void RegisterEntrySizes(int rounds) {
                               "BM_EntryFirstPage/" + n + "/again", client(kStep), rounds);
     qm::bench::RegisterRounds("BM_EntryReopenCounted/" + n, opening(true, true),
                               "BM_EntryFirstPage/" + n + "/counted", client(kStep), rounds);
+    // A side run on the screen opened once on the entry, its first snapshot
+    // served: `each` at every iteration, then `done` checked.
+    const auto on_open_screen = [lines](std::function<void(EntryScreen&)> each,
+                                        std::function<bool(const EntryScreen&)> done,
+                                        const char* what) {
+      return [lines, each, done, what](benchmark::State& state) {
+        EntryScreen s(LinesCompany(lines));
+        s.Open();
+        s.Served();
+        for (auto _ : state) each(s);
+        Check(done(s), what);
+      };
+    };
     // The grid's own opening inside the open screen: the entry shown again
     // as after it was reached (its lines queried, the lines that decide
     // read, the display's other steps, the first page and the snapshot
     // served), without the screen's start-up.
     qm::bench::RegisterRounds(
         "BM_EntryShown/" + n,
-        [lines](benchmark::State& state) {
-          EntryScreen s(LinesCompany(lines));
-          s.Open();
-          s.Served();
-          for (auto _ : state) {
-            s.screen->RefreshEntryDisplay();
-            benchmark::DoNotOptimize(s.Served());
-          }
-          Check(s.grid().top_row() == 1, "the first page shown");
-        },
+        on_open_screen(
+            [](EntryScreen& s) {
+              s.screen->RefreshEntryDisplay();
+              benchmark::DoNotOptimize(s.Served());
+            },
+            [](const EntryScreen& s) { return s.grid().top_row() == 1; }, "the first page shown"),
         "BM_EntryFirstPage/" + n + "/shown", client(kStep), rounds);
     qm::bench::RegisterRounds(
         "BM_EntryScroll/" + n,
-        [lines](benchmark::State& state) {
-          EntryScreen s(LinesCompany(lines));
-          s.Open();
-          s.Served();
-          for (auto _ : state) {
-            ScrollToEnd(s.desktop, s.screen->control().window(), "avlcQMBTDT", lines);
-          }
-          Check(s.grid().top_row() > lines - kStep, "scrolled to the end");
-        },
+        on_open_screen(
+            [lines](EntryScreen& s) {
+              ScrollToEnd(s.desktop, s.screen->control().window(), "avlcQMBTDT", lines);
+            },
+            [lines](const EntryScreen& s) { return s.grid().top_row() > lines - kStep; },
+            "scrolled to the end"),
         "BM_EntryAll/" + n, client(lines), rounds);
   }
 }
