@@ -48,7 +48,9 @@
 //   query, ScanEntryLines) and its first snapshot served with the screen's
 //   cell texts; the first opening on a new desktop, and an opening after
 //   the screen was opened and closed once there (its session's connections
-//   are those the closed one gave back);
+//   are those the closed one gave back); that reopening with the count the
+//   desktop takes when idle after it; and the entry shown again inside the
+//   open screen (the grid's own opening, without the screen's start-up);
 // - scrolling to the last line as the other grids scroll;
 // - the client: the entry's lines and the grid's shown columns read.
 // The matching editor's statement grid over 10,000 imported lines (a
@@ -1029,9 +1031,11 @@ void RegisterEntrySizes(int rounds) {
     };
     // Its openings: the first on a new desktop, or (`again`) one on a
     // desktop that opened and closed it once before, whose session's
-    // connections are those the closed screen gave back.
-    const auto opening = [lines](bool again) {
-      return [lines, again](benchmark::State& state) {
+    // connections are those the closed screen gave back; with `counted`,
+    // then the count the desktop takes when it is idle after showing the
+    // first page (the snapshot published again with it).
+    const auto opening = [lines](bool again, bool counted) {
+      return [lines, again, counted](benchmark::State& state) {
         EntryScreen s(LinesCompany(lines));
         if (again) {
           s.Open();
@@ -1040,27 +1044,57 @@ void RegisterEntrySizes(int rounds) {
         for (auto _ : state) {
           s.Open();
           benchmark::DoNotOptimize(s.Served());
+          if (counted) {
+            s.desktop.DoEvents();
+            benchmark::DoNotOptimize(ServedJson(s.desktop));
+          }
           state.PauseTiming();
+          Check(!counted || !s.grid().counting(), "lines counted");
           s.Close();
           state.ResumeTiming();
         }
       };
     };
-    qm::bench::RegisterRounds("BM_EntryOpen/" + n, opening(false), "BM_EntryFirstPage/" + n,
-                              client(kStep), rounds);
-    qm::bench::RegisterRounds("BM_EntryReopen/" + n, opening(true),
+    qm::bench::RegisterRounds("BM_EntryOpen/" + n, opening(false, false),
+                              "BM_EntryFirstPage/" + n, client(kStep), rounds);
+    qm::bench::RegisterRounds("BM_EntryReopen/" + n, opening(true, false),
                               "BM_EntryFirstPage/" + n + "/again", client(kStep), rounds);
+    qm::bench::RegisterRounds("BM_EntryReopenCounted/" + n, opening(true, true),
+                              "BM_EntryFirstPage/" + n + "/counted", client(kStep), rounds);
+    // A side run on the screen opened once on the entry, its first snapshot
+    // served: `each` at every iteration, then `done` checked.
+    const auto on_open_screen = [lines](std::function<void(EntryScreen&)> each,
+                                        std::function<bool(const EntryScreen&)> done,
+                                        const char* what) {
+      return [lines, each, done, what](benchmark::State& state) {
+        EntryScreen s(LinesCompany(lines));
+        s.Open();
+        s.Served();
+        for (auto _ : state) each(s);
+        Check(done(s), what);
+      };
+    };
+    // The grid's own opening inside the open screen: the entry shown again
+    // as after it was reached (its lines queried, the lines that decide
+    // read, the display's other steps, the first page and the snapshot
+    // served), without the screen's start-up.
+    qm::bench::RegisterRounds(
+        "BM_EntryShown/" + n,
+        on_open_screen(
+            [](EntryScreen& s) {
+              s.screen->RefreshEntryDisplay();
+              benchmark::DoNotOptimize(s.Served());
+            },
+            [](const EntryScreen& s) { return s.grid().top_row() == 1; }, "the first page shown"),
+        "BM_EntryFirstPage/" + n + "/shown", client(kStep), rounds);
     qm::bench::RegisterRounds(
         "BM_EntryScroll/" + n,
-        [lines](benchmark::State& state) {
-          EntryScreen s(LinesCompany(lines));
-          s.Open();
-          s.Served();
-          for (auto _ : state) {
-            ScrollToEnd(s.desktop, s.screen->control().window(), "avlcQMBTDT", lines);
-          }
-          Check(s.grid().top_row() > lines - kStep, "scrolled to the end");
-        },
+        on_open_screen(
+            [lines](EntryScreen& s) {
+              ScrollToEnd(s.desktop, s.screen->control().window(), "avlcQMBTDT", lines);
+            },
+            [lines](const EntryScreen& s) { return s.grid().top_row() > lines - kStep; },
+            "scrolled to the end"),
         "BM_EntryAll/" + n, client(lines), rounds);
   }
 }
@@ -1248,6 +1282,14 @@ int main(int argc, char** argv) {
         "BM_EntryFirstPage/10000/again", rounds},
        {"Batch Entry reopen 100000 / client first page", "BM_EntryReopen/100000",
         "BM_EntryFirstPage/100000/again", rounds},
+       {"Batch Entry reopen and idle count 10000 / client first page",
+        "BM_EntryReopenCounted/10000", "BM_EntryFirstPage/10000/counted", rounds},
+       {"Batch Entry reopen and idle count 100000 / client first page",
+        "BM_EntryReopenCounted/100000", "BM_EntryFirstPage/100000/counted", rounds},
+       {"Batch Entry entry shown again 10000 / client first page", "BM_EntryShown/10000",
+        "BM_EntryFirstPage/10000/shown", rounds},
+       {"Batch Entry entry shown again 100000 / client first page", "BM_EntryShown/100000",
+        "BM_EntryFirstPage/100000/shown", rounds},
        {"Batch Entry scroll 10000 / client all lines", "BM_EntryScroll/10000",
         "BM_EntryAll/10000", rounds},
        {"Batch Entry scroll 100000 / client all lines", "BM_EntryScroll/100000",

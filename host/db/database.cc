@@ -52,7 +52,9 @@ Status Database::Open(const std::string& path, std::unique_ptr<Database>* out,
   const std::string key = server ? std::string() : KeptConnectionKey(real, how);
   std::unique_ptr<engine::Connection> connection;
   PreparedStatements prepared;
-  const bool reused = !server && TakeKeptConnection(key, real, &connection, &prepared);
+  ConnectionLayouts layouts;
+  const bool reused =
+      !server && TakeKeptConnection(key, real, &connection, &prepared, &layouts);
   std::string why;
   if (!reused)
     if (const engine::Result r = engine::Connection::Open(real, how, &connection, &why);
@@ -63,6 +65,7 @@ Status Database::Open(const std::string& path, std::unique_ptr<Database>* out,
   engine::Connection& c = *connection;
   std::unique_ptr<Database> db(new Database(real, std::move(connection)));
   db->prepared_ = std::move(prepared);
+  db->connection_layouts_ = std::move(layouts);
   sqlite3* handle = reused ? nullptr : db->handle();
   // journal_mode is kept in the file (set at creation); synchronous FULL
   // makes every outer commit durable before it returns. Reading the
@@ -119,7 +122,8 @@ Database::~Database() {
       prepared_.clear();
       db_.reset();
     }
-    GiveBackConnection(kept_key_, path_, std::move(db_), std::move(prepared_));
+    GiveBackConnection(kept_key_, path_, std::move(db_), std::move(prepared_),
+                       std::move(connection_layouts_));
   }
   prepared_.clear();
 }

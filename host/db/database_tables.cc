@@ -1,5 +1,7 @@
 // Database::CreateTable, DropTable, DescribeTable and OpenTable: a view
 // table's SQL table and indexes together with its dictionary entry.
+#include <sqlite3.h>
+
 #include <cctype>
 #include <map>
 #include <set>
@@ -14,6 +16,7 @@
 #include "layout.h"
 #include "sql_exec.h"
 #include "sql_names.h"
+#include "statement.h"
 #include "write_scope.h"
 
 namespace host::db {
@@ -117,6 +120,8 @@ Status Database::DropTable(std::string_view name) {
 
 Status Database::DescribeTable(std::string_view name, TableDef* out) {
   if (KeptLayout(name, out)) return status::kOk;
+  if (ConnectionLayouts::Stamp stamp; LayoutStamp(&stamp) && ConnectionLayout(stamp, name, out))
+    return status::kOk;
   return ReadLayout(*this, name, out);
 }
 
@@ -240,23 +245,58 @@ void Database::MakeStorageIndexes(const TableDef& def) {
 Status Database::OpenTable(const TableDef& def, std::unique_ptr<Table>* out, bool exact) {
   TableDef stored;
   const bool kept = KeptLayout(def.name, &stored);
-  if (!kept)
+  // A layout the connection read and proved under the stamp that holds
+  // now: neither the dictionary nor the schema changed since.
+  ConnectionLayouts::Stamp stamp;
+  const bool stamped = !kept && LayoutStamp(&stamp);
+  const bool proved = kept || (stamped && ConnectionLayout(stamp, def.name, &stored));
+  if (!proved)
     if (Status s = ReadLayout(*this, def.name, &stored); s != status::kOk) return s;
   std::string why;
   if (CheckFit(def, stored, exact, &why) != status::kOk) return Refuse(kTableMismatch, why);
   if (!def.indexes.empty()) MakeStorageIndexes(def);
   std::unique_ptr<Table> table(new Table(*this, std::move(stored)));
-  if (Status s = table->Prepare(/*judge=*/!kept); s != status::kOk) return s;
+  if (Status s = table->Prepare(/*judge=*/!proved); s != status::kOk) return s;
   if (!kept) KeepLayout(def.name, table->def());
+  if (stamped && !proved) connection_layouts_.tables.insert_or_assign(def.name, table->def());
   *out = std::move(table);
   return status::kOk;
 }
 
 Status Database::OpenTable(std::string_view name, std::unique_ptr<Table>* out) {
   TableDef stored;
-  if (!KeptLayout(name, &stored))
-    if (Status s = ReadLayout(*this, name, &stored); s != status::kOk) return s;
+  if (Status s = DescribeTable(name, &stored); s != status::kOk) return s;
   return OpenTable(stored, out, /*exact=*/true);
+}
+
+bool Database::LayoutStamp(ConnectionLayouts::Stamp* out) {
+  sqlite3* file = handle();
+  if (file == nullptr || db_->WriteHeld()) return false;
+  engine::Statement* stmt = nullptr;
+  if (Prepared("SELECT d.data_version, s.schema_version FROM pragma_data_version AS d, "
+               "pragma_schema_version AS s",
+               &stmt) != engine::kOk ||
+      stmt->Busy())
+    return false;
+  const StatementUse use(stmt);
+  if (stmt->Step() != engine::kRow) return false;
+  out->data_version = stmt->Int64(0);
+  out->schema_version = stmt->Int64(1);
+  out->changes = sqlite3_total_changes64(file);
+  return true;
+}
+
+bool Database::ConnectionLayout(const ConnectionLayouts::Stamp& stamp, std::string_view table,
+                                TableDef* out) {
+  if (connection_layouts_.stamp != stamp) {
+    connection_layouts_.tables.clear();
+    connection_layouts_.stamp = stamp;
+    return false;
+  }
+  const auto it = connection_layouts_.tables.find(table);
+  if (it == connection_layouts_.tables.end()) return false;
+  *out = it->second;
+  return true;
 }
 
 bool Database::KeptLayout(std::string_view table, TableDef* out) const {

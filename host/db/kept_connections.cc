@@ -19,6 +19,7 @@ constexpr std::size_t kMostKept = 4;
 struct Kept {
   std::unique_ptr<engine::Connection> connection;
   PreparedStatements prepared;  // destroyed before the connection
+  ConnectionLayouts layouts;
   dev_t device = 0;
   ino_t inode = 0;
 };
@@ -76,7 +77,7 @@ std::string KeptConnectionKey(const std::string& path, const engine::Options& op
 
 bool TakeKeptConnection(const std::string& key, const std::string& path,
                         std::unique_ptr<engine::Connection>* connection,
-                        PreparedStatements* prepared) {
+                        PreparedStatements* prepared, ConnectionLayouts* layouts) {
   dev_t device = 0;
   ino_t inode = 0;
   if (!FileOf(path, &device, &inode)) return false;
@@ -99,6 +100,7 @@ bool TakeKeptConnection(const std::string& key, const std::string& path,
     if (!kept.empty()) {
       *connection = std::move(kept.back().connection);
       *prepared = std::move(kept.back().prepared);
+      *layouts = std::move(kept.back().layouts);
       kept.pop_back();
       taken = true;
     }
@@ -114,8 +116,8 @@ void NoteDatabaseOpened(const std::string& key) {
 
 void GiveBackConnection(const std::string& key, const std::string& path,
                         std::unique_ptr<engine::Connection> connection,
-                        PreparedStatements prepared) {
-  Kept given{std::move(connection), std::move(prepared)};
+                        PreparedStatements prepared, ConnectionLayouts layouts) {
+  Kept given{std::move(connection), std::move(prepared), std::move(layouts)};
   const bool idle = given.connection != nullptr && given.connection->ReadyForReuse() &&
                     FileOf(path, &given.device, &given.inode);
   std::vector<Kept> closed;

@@ -7,9 +7,10 @@
 // screen opens and closes its own session, connections included, each time
 // it is shown; the connection it gave back serves the next one.
 //
-// What is handed on is the engine's connection and the statements prepared
-// on it, nothing of the Database around it: the next Database starts with
-// no transaction, no record lock, no record cache and no kept layout. A
+// What is handed on is the engine's connection, the statements prepared
+// on it and the layouts it read (kept while their stamp holds:
+// ConnectionLayouts), nothing of the Database around it: the next Database
+// starts with no transaction, no record lock and no record cache. A
 // connection is kept only when it is idle (no transaction, no statement
 // under way; its statements' parameters cleared), and SQLite itself reads
 // the schema again when another connection or process has changed it.
@@ -27,6 +28,8 @@
 #include <memory>
 #include <string>
 
+#include "host/db/database.h"
+
 namespace host::db::engine {
 class Connection;
 class Statement;
@@ -42,10 +45,10 @@ using PreparedStatements = std::map<std::string, std::unique_ptr<engine::Stateme
 std::string KeptConnectionKey(const std::string& path, const engine::Options& options);
 
 // Takes a kept connection of `key` on the file `path` into *connection with
-// its statements; false when none is kept.
+// its statements and layouts; false when none is kept.
 bool TakeKeptConnection(const std::string& key, const std::string& path,
                         std::unique_ptr<engine::Connection>* connection,
-                        PreparedStatements* prepared);
+                        PreparedStatements* prepared, ConnectionLayouts* layouts);
 // Counts an open Database of `key` (on a kept connection or its own), once
 // it has opened.
 void NoteDatabaseOpened(const std::string& key);
@@ -55,6 +58,6 @@ void NoteDatabaseOpened(const std::string& key);
 // kept ones are closed too.
 void GiveBackConnection(const std::string& key, const std::string& path,
                         std::unique_ptr<engine::Connection> connection,
-                        PreparedStatements prepared);
+                        PreparedStatements prepared, ConnectionLayouts layouts);
 
 }  // namespace host::db

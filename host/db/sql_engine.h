@@ -166,7 +166,14 @@ class Connection {
   virtual const Dialect& dialect() const = 0;
   // Prepares one statement. On failure *out is null and ErrorMessage says
   // why; text that holds no statement, or more than one, is refused (kError).
+  // A statement of the same text that its last owner gave up may serve
+  // (SQLite): it runs as one prepared now would.
   virtual Result Prepare(std::string_view sql, std::unique_ptr<Statement>* out) = 0;
+  // Prepares the statement anew, never serving one given up: for a
+  // statement whose preparing proves the schema holds what it names.
+  virtual Result PrepareNew(std::string_view sql, std::unique_ptr<Statement>* out) {
+    return Prepare(sql, out);
+  }
   // Runs statements without parameters (several, separated by ';').
   virtual Result Execute(std::string_view sql) = 0;
 

@@ -2,8 +2,12 @@
 // wait; BEGIN IMMEDIATE takes the file's write lock.
 #include <sqlite3.h>
 
+#include <iterator>
+#include <list>
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "sql_engine.h"
 #include "sql_engine_impl.h"
@@ -62,11 +66,73 @@ Result FromSqlite(int rc) {
   }
 }
 
+// Statements whose owners are done with them, reset and unbound, for the
+// next Prepare of the same text on their connection: a screen's tables
+// prepare the same reads each time it opens, on the connection a closed
+// screen gave back. At most kMost are kept, the longest unused finalized
+// first. A statement SQLite finds older than the schema it runs on is
+// prepared again by SQLite itself at its next step.
+class SpareStatements {
+ public:
+  static constexpr std::size_t kMost = 200;
+  ~SpareStatements() { Close(); }
+
+  // A kept statement of `sql`, or null.
+  sqlite3_stmt* Take(std::string_view sql) {
+    const auto it = by_text_.find(sql);
+    if (it == by_text_.end()) return nullptr;
+    const auto entry = it->second;
+    sqlite3_stmt* stmt = entry->stmt;
+    by_text_.erase(it);
+    order_.erase(entry);
+    return stmt;
+  }
+  // Keeps `stmt` (finalized once the connection has closed).
+  void Give(sqlite3_stmt* stmt) {
+    if (closed_) {
+      sqlite3_finalize(stmt);
+      return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    order_.push_back({sqlite3_sql(stmt), stmt});
+    by_text_.emplace(order_.back().text, std::prev(order_.end()));
+    if (order_.size() > kMost) {
+      const auto oldest = order_.begin();
+      for (auto [it, end] = by_text_.equal_range(oldest->text); it != end; ++it)
+        if (it->second == oldest) {
+          by_text_.erase(it);
+          break;
+        }
+      sqlite3_finalize(oldest->stmt);
+      order_.erase(oldest);
+    }
+  }
+  // The connection closes: the kept statements are finalized, and those
+  // given later too.
+  void Close() {
+    closed_ = true;
+    by_text_.clear();
+    for (const Entry& e : order_) sqlite3_finalize(e.stmt);
+    order_.clear();
+  }
+
+ private:
+  struct Entry {
+    std::string text;
+    sqlite3_stmt* stmt;
+  };
+  std::list<Entry> order_;  // the longest unused first
+  std::unordered_multimap<std::string_view, std::list<Entry>::iterator> by_text_;
+  bool closed_ = false;
+};
+
 class SqliteStatement final : public Statement {
  public:
-  SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, std::string* error)
-      : db_(db), stmt_(stmt), error_(error) {}
-  ~SqliteStatement() override { sqlite3_finalize(stmt_); }
+  SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, std::string* error,
+                  std::shared_ptr<SpareStatements> spares)
+      : db_(db), stmt_(stmt), error_(error), spares_(std::move(spares)) {}
+  ~SqliteStatement() override { spares_->Give(stmt_); }
 
   void BindNull(int index) override { sqlite3_bind_null(stmt_, index); }
   void BindInt64(int index, std::int64_t value) override {
@@ -129,6 +195,7 @@ class SqliteStatement final : public Statement {
   sqlite3_stmt* stmt_;
   std::string* error_;  // the connection's refusal, cleared at a failure
   std::int64_t changes_ = 0;
+  std::shared_ptr<SpareStatements> spares_;  // its connection's
 };
 
 class SqliteConnection final : public Connection {
@@ -136,12 +203,22 @@ class SqliteConnection final : public Connection {
   explicit SqliteConnection(sqlite3* db) : db_(db) {}
   ~SqliteConnection() override {
     for (const auto& [sql, stmt] : control_) sqlite3_finalize(stmt);
+    spares_->Close();
     sqlite3_close_v2(db_);
   }
 
   CompanyEngine engine() const override { return CompanyEngine::kSqlite; }
   const Dialect& dialect() const override { return kSqliteDialect; }
   Result Prepare(std::string_view sql, std::unique_ptr<Statement>* out) override {
+    out->reset();
+    error_.clear();
+    if (sqlite3_stmt* kept = spares_->Take(sql); kept != nullptr) {
+      *out = std::make_unique<SqliteStatement>(db_, kept, &error_, spares_);
+      return kOk;
+    }
+    return PrepareNew(sql, out);
+  }
+  Result PrepareNew(std::string_view sql, std::unique_ptr<Statement>* out) override {
     out->reset();
     error_.clear();
     sqlite3_stmt* stmt = nullptr;
@@ -155,7 +232,7 @@ class SqliteConnection final : public Connection {
         sqlite3_finalize(stmt);
         return Refused("one statement only");
       }
-    *out = std::make_unique<SqliteStatement>(db_, stmt, &error_);
+    *out = std::make_unique<SqliteStatement>(db_, stmt, &error_, spares_);
     return kOk;
   }
   Result Execute(std::string_view sql) override {
@@ -219,6 +296,7 @@ class SqliteConnection final : public Connection {
   std::string error_;
   std::map<std::string, sqlite3_stmt*, std::less<>> control_;
   std::string control_text_;
+  std::shared_ptr<SpareStatements> spares_ = std::make_shared<SpareStatements>();
 };
 
 }  // namespace

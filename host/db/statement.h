@@ -19,6 +19,11 @@ class Statement {
     stmt_.reset();
     return db.Prepare(sql, &stmt_);
   }
+  // Prepared anew (engine::Connection::PrepareNew).
+  engine::Result PrepareNew(engine::Connection& db, std::string_view sql) {
+    stmt_.reset();
+    return db.PrepareNew(sql, &stmt_);
+  }
   engine::Statement* get() const { return stmt_.get(); }
   explicit operator bool() const { return stmt_ != nullptr; }
 

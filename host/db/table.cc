@@ -61,7 +61,7 @@ Status Table::Prepare(bool judge) {
     cols += Quoted(f.name);
     sets += Quoted(f.name) + " = ?";
   }
-  // The read by rowid names every field: prepared here, it tells a stored
+  // The read by rowid names every field: prepared anew here, it tells a stored
   // table without them at the open. Insert, rewrite and delete wait for
   // their first use (TableStatements).
   const std::string by_row = " WHERE " + Quoted(kRowIdColumn) + " = ?";
@@ -72,7 +72,8 @@ Status Table::Prepare(bool judge) {
   statements_->erase_sql = "DELETE FROM " + t + by_row;
   statements_->by_rowid_sql = "SELECT " + SelectList(def_) + " FROM " + t + by_row;
   if (!judge) return status::kOk;
-  if (engine::Result r = statements_->by_rowid.Prepare(db_->connection(), statements_->by_rowid_sql);
+  if (engine::Result r =
+          statements_->by_rowid.PrepareNew(db_->connection(), statements_->by_rowid_sql);
       r != engine::kOk)
     return db_->Fail(r, "prepare the statements of " + def_.name);
   // A server prepares a statement at its first run: the read by rowid is

@@ -137,10 +137,12 @@ int Desktop::DoEvents() {
 
 void Desktop::CountGrids() {
   // A grid shows its first page before its browse is counted; the count
-  // comes when nothing else is queued, and the snapshot then shows it.
+  // comes when nothing else is queued, and the snapshot then shows it. A
+  // form still starting (a screen's open sequence running DoEvents on its
+  // way) has shown no page yet: its grids count once it has started.
   bool counted = false;
   for (const auto& f : forms_) {
-    if (!f->loaded()) continue;
+    if (!f->loaded() || starting(*f)) continue;
     for (Control* c : f->Controls()) {
       auto* grid = dynamic_cast<ViewGrid*>(c);
       if (grid == nullptr || !grid->counting()) continue;
@@ -570,8 +572,12 @@ void Desktop::Publish() {
         cs.counting = grid->counting();
         cs.row = grid->current_row();
         cs.top_row = grid->top_row();
-        cs.blank_row = grid->blank_row();
+        // The blank row while the count is to come is none of the rows
+        // shown (counting it would cost the opening a count of the
+        // browse); known once the page's read reaches the browse's end.
+        cs.blank_row = grid->KnownBlankRow();
         cs.cells = grid->ShownCells();
+        if (cs.counting && !grid->counting()) cs.blank_row = grid->blank_row();
         cs.formats = grid->ShownFormats();
         cs.edit_row = grid->edit_row();
         cs.edit_col = grid->edit_col();

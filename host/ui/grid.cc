@@ -90,6 +90,8 @@ int ViewGrid::KnownRows() const {
   return counting() ? LastRead() : RowCount();
 }
 
+int ViewGrid::KnownBlankRow() const { return counting() ? 0 : blank_row(); }
+
 void ViewGrid::Count() const {
   if (!counting()) return;
   counted_ = true;

@@ -458,6 +458,78 @@ TEST_F(KeptConnectionTest, WhatAnotherProcessChangesInTheSchemaIsSeen) {
   EXPECT_NE(error.find("newer"), std::string::npos) << error;
 }
 
+// The layouts a connection read stay with it, and with the next Database
+// it serves, only while nothing could have changed them: the next open sees
+// the dictionary changed by another process, by another connection of this
+// process or by the connection itself past the store, and a table made
+// anew elsewhere.
+TEST_F(KeptConnectionTest, TheNextOpenSeesALayoutChangedSinceItWasRead) {
+  MakeSample();
+  table_.reset();
+  const auto record_length = [](int n) {
+    return "UPDATE host_tables SET record_length = " + std::to_string(n) +
+           " WHERE name = 'QMTEST'";
+  };
+  TableDef wider = SampleDef();
+  wider.fields.push_back({"EXTRA", 58, 2, core::FieldType::kInt16, 0});
+  wider.record_length = 60;
+  enum Where { kAnotherProcess, kAnotherConnection, kItself };
+  const struct {
+    const char* what;
+    Where where;
+    std::function<bool(Database&)> change;
+    int record_length;
+    std::size_t fields;
+  } cases[] = {
+      {"another process's dictionary change", kAnotherProcess,
+       [&](Database& db) { return db.connection().Execute(record_length(64)) == engine::kOk; },
+       64, 9},
+      {"another connection's dictionary change", kAnotherConnection,
+       [&](Database& db) { return db.connection().Execute(record_length(62)) == engine::kOk; },
+       62, 9},
+      {"its own change past the store", kItself,
+       [&](Database& db) { return db.connection().Execute(record_length(66)) == engine::kOk; },
+       66, 9},
+      {"the table made anew by another process", kAnotherProcess,
+       [&](Database& db) {
+         return db.DropTable("QMTEST") == 0 && db.CreateTable(wider) == 0;
+       },
+       60, 10},
+      // Its SQL table gone, the dictionary as it was: the open is refused.
+      {"its own table dropped past the store", kItself,
+       [&](Database& db) {
+         return db.connection().Execute("DROP TABLE \"QMTEST\"") == engine::kOk;
+       },
+       0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<Database> a = OpenDb();
+    std::unique_ptr<Table> t;
+    ASSERT_EQ(a->OpenTable("QMTEST", &t), 0) << a->last_error();
+    t.reset();
+    if (c.where == kItself) {
+      ASSERT_TRUE(c.change(*a));
+    } else {
+      a.reset();
+      if (c.where == kAnotherProcess) InAnotherProcess(path_, c.change);
+      if (c.where == kAnotherConnection) ASSERT_TRUE(c.change(*db_));
+      a = OpenDb();
+    }
+    if (c.record_length == 0) {
+      EXPECT_NE(a->OpenTable("QMTEST", &t), 0);
+      continue;
+    }
+    ASSERT_EQ(a->OpenTable("QMTEST", &t), 0) << a->last_error();
+    EXPECT_EQ(t->def().record_length, c.record_length);
+    EXPECT_EQ(t->def().fields.size(), c.fields);
+    t.reset();
+    TableDef described;
+    ASSERT_EQ(a->DescribeTable("QMTEST", &described), 0);
+    EXPECT_EQ(described.record_length, c.record_length);
+  }
+}
+
 TEST_F(KeptConnectionTest, TheLastDatabaseClosedClosesTheKeptOnes) {
   std::unique_ptr<Database> a = OpenDb();
   a.reset();  // kept: db_ is open

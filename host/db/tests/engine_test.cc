@@ -130,6 +130,47 @@ TEST_F(EngineTest, NumbersComeBackExactly) {
   EXPECT_EQ(st->Int64(0), 123456789012345677);
 }
 
+// A statement prepared again once its last owner gave it up (SQLite serves
+// the one given up) runs as a new one: unbound, from its first row, over
+// the table as it is now. One prepared anew (or described) refuses a table
+// dropped since, as the open of a table judges it.
+TEST_F(EngineTest, AStatementPreparedAgainRunsAsANewOne) {
+  ASSERT_EQ(Insert(*db_, {'a'}, 1), engine::kDone);
+  ASSERT_EQ(Insert(*db_, {'b'}, 2), engine::kDone);
+  const std::string read = "SELECT n FROM t WHERE n >= ? ORDER BY n";
+  std::unique_ptr<Statement> st;
+  ASSERT_EQ(db_->Prepare(read, &st), engine::kOk);
+  st->BindInt64(1, 2);
+  ASSERT_EQ(st->Step(), engine::kRow);  // left on its row, bound
+  st.reset();
+  ASSERT_EQ(db_->Prepare(read, &st), engine::kOk);
+  EXPECT_EQ(st->Step(), engine::kDone) << "unbound: n >= NULL holds for no row";
+  st->Reset();
+  st->BindInt64(1, 1);
+  ASSERT_EQ(st->Step(), engine::kRow);
+  EXPECT_EQ(st->Int64(0), 1);
+  st.reset();
+
+  const std::string all = "SELECT * FROM t";
+  ASSERT_EQ(db_->Prepare(all, &st), engine::kOk);
+  ASSERT_EQ(st->Step(), engine::kRow);
+  EXPECT_EQ(st->ColumnCount(), 4);
+  st.reset();
+  ASSERT_EQ(db_->Execute(std::string("ALTER TABLE t ADD COLUMN x ") + db_->dialect().integer),
+            engine::kOk)
+      << db_->ErrorMessage();
+  ASSERT_EQ(db_->Prepare(all, &st), engine::kOk);
+  ASSERT_EQ(st->Step(), engine::kRow);
+  EXPECT_EQ(st->ColumnCount(), 5);
+  st.reset();
+
+  ASSERT_EQ(db_->Execute("DROP TABLE t"), engine::kOk) << db_->ErrorMessage();
+  const Result r = db_->PrepareNew(all, &st);
+  EXPECT_TRUE(r != engine::kOk || st->Describe() != engine::kOk);
+  st.reset();
+  ASSERT_EQ(db_->Prepare(all, &st) == engine::kOk && st->Step() == engine::kRow, false);
+}
+
 TEST_F(EngineTest, AFailedStatementFailsAloneInsideATransaction) {
   ASSERT_EQ(db_->BeginWrite(), engine::kOk) << db_->ErrorMessage();
   EXPECT_EQ(Insert(*db_, {'a'}, 1), engine::kDone);

@@ -1109,6 +1109,38 @@ TEST_F(LineGrid, TheFirstPageShowsBeforeTheCount) {
   EXPECT_EQ(Shown().rows, 40);
 }
 
+// A grid that takes new lines (AllowAdd) shows its first page before the
+// count too: its blank row follows rows not yet counted, so the snapshot
+// names none until the count, which comes when the desktop is idle once
+// the form has started (a screen's open sequence runs DoEvents on its way).
+// A page read to the browse's end knows its blank row at once.
+TEST_F(LineGrid, TheBlankRowWaitsForTheCount) {
+  AddRows(1000);
+  grid_.Set(props::kAllowAdd, true);
+  {
+    const Desktop::Start start(desktop_, form_);
+    grid_.Refresh();
+    desktop_.DoEvents();
+    EXPECT_TRUE(grid_.counting()) << "counted while the form was starting";
+  }
+  const ControlSnapshot first = Shown();
+  EXPECT_TRUE(first.counting);
+  EXPECT_EQ(first.blank_row, 0);
+  EXPECT_EQ(first.cells.size(), 100u);
+  EXPECT_TRUE(grid_.counting());
+  desktop_.DoEvents();
+  const ControlSnapshot counted = Shown();
+  EXPECT_FALSE(counted.counting);
+  EXPECT_EQ(counted.blank_row, 1001);
+
+  lines_.Browse("CODE <= " + host::db::FilterQuote(Code(40)), true);
+  grid_.Refresh();
+  const ControlSnapshot whole = Shown();
+  EXPECT_FALSE(whole.counting);
+  EXPECT_EQ(whole.blank_row, 41);
+  EXPECT_EQ(whole.cells.size(), 41u);
+}
+
 // A list that opens on a record far on (its last, as a list of batches
 // opens on the newest): GoBottom is one fetch the other way, and selecting
 // the record reads its page back and on from its key, not every row before

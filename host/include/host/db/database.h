@@ -60,6 +60,24 @@ enum Result : int;
 
 namespace host::db {
 
+// The layouts a connection read from the dictionary outside a write
+// transaction, kept with the connection (also when it serves the next
+// Database of the process, kept_connections.h) while the stamp they were
+// read under still holds: the connection's data version (another
+// connection's commit moves it), the schema's version (any connection's
+// table or index made, changed or dropped) and the rows this connection
+// changed (its own writes, the dictionary's among them). SQLite only.
+struct ConnectionLayouts {
+  struct Stamp {
+    std::int64_t data_version = -1, schema_version = -1, changes = -1;
+    bool operator==(const Stamp&) const = default;
+  };
+  Stamp stamp;
+  // Tables opened under the stamp: their layouts, proved against the
+  // schema by the open.
+  std::map<std::string, TableDef, std::less<>> tables;
+};
+
 class Table;
 struct KeptRanges;  // the record caches' kept range reads (record_cache_state.h)
 struct KeyTail;     // the end of a key-0 range known in a write hold (key_tail.h)
@@ -359,6 +377,14 @@ class Database {
   // KeptLayout's layouts by table name as given, and the hold and reset
   // generation they hold for.
   void KeepLayout(std::string_view name, const TableDef& stored);
+  // The stamp the connection's layouts would be read under now: false
+  // where none is kept (a server, a write transaction of this connection).
+  bool LayoutStamp(ConnectionLayouts::Stamp* out);
+  // The layout of `table` kept with the connection under `stamp` (which
+  // becomes the kept layouts' stamp, dropping those of another).
+  bool ConnectionLayout(const ConnectionLayouts::Stamp& stamp, std::string_view table,
+                        TableDef* out);
+  ConnectionLayouts connection_layouts_;
   std::map<std::string, TableDef, std::less<>> layouts_;
   std::uint64_t layouts_hold_ = 0, layouts_reset_ = 0;
   // The file's key among the kept connections (kept_connections.h); empty

@@ -230,6 +230,10 @@ class ViewGrid : public Control, public DataSource::Bound {
   // row count once it is counted (or the browse read to its end), else the
   // rows read so far; counting() says the count is still to come.
   int KnownRows() const;
+  // The blank row as far as it is known without counting: 0 while the
+  // count is to come (the blank row follows rows not yet counted, so none
+  // of the rows a snapshot shows is it), else blank_row().
+  int KnownBlankRow() const;
   bool counting() const { return (more_ || from_end_) && !counted_; }
   // Counts the browse when its count is still to come (the desktop asks
   // when it is idle, after the first page is shown; not while Redraw is
