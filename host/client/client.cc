@@ -297,9 +297,14 @@ Outcome View::Put(std::string_view field, std::string_view text, bool verify) {
 Outcome View::Put(const Field& field, std::string_view text, bool verify) {
   if (!is_open()) return Outcome{status::kInvalidValue, {}, {}, "the view is not open"};
   std::vector<std::uint8_t>& value = put_value_;
+  std::size_t size = 0;
   if (field.shaped) {
+    // The room is kept from Put to Put at the largest field's size, so that
+    // a Put of a shorter field resizes nothing.
+    if (field.shape.size > 0) size = static_cast<std::size_t>(field.shape.size);
+    if (value.size() < size) value.resize(size);
     std::string why;
-    if (!core::FieldFromText(field.shape, text, &value, &why))
+    if (!core::FieldFromText(field.shape, text, value.data(), &why))
       return client_->Refuse("'" + std::string(text) + "' for " + name_ + "." + field.name +
                              ": " + why);
   } else {
@@ -307,11 +312,12 @@ Outcome View::Put(const Field& field, std::string_view text, bool verify) {
     if (core::Utf8ToCp1252(text, &bytes) != 0)
       return client_->Refuse("the value is not valid UTF-8");
     value.assign(bytes.begin(), bytes.end());
+    size = value.size();
   }
   QmRequest r{};
   r.operation = QM_OP_PUT;
   r.word2 = field.number;
-  r.word3 = static_cast<std::int32_t>(value.size());
+  r.word3 = static_cast<std::int32_t>(size);
   r.word4 = verify ? 1 : 0;
   r.ptr[0] = value.data();
   return Send(r);

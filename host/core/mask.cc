@@ -1,5 +1,6 @@
 #include "host/core/mask.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -78,22 +79,13 @@ bool Mask::ApplyRun(const Item& run, char* slice, std::size_t width) {
   std::size_t last = width;
   while (first < last && IsPad(slice[first])) ++first;
   while (last > first && IsPad(slice[last - 1])) --last;
-  for (std::size_t i = first; i < last; ++i) {
-    const auto b = static_cast<std::uint8_t>(slice[i]);
-    bool ok = false;
-    switch (run.cls) {
-      case Class::kAny: case Class::kAnyUpper: ok = !IsControl(b); break;
-      case Class::kAlnum: case Class::kAlnumUpper: ok = IsAsciiAlnum(slice[i]); break;
-      case Class::kDigit: ok = IsDigit(slice[i]); break;
-    }
-    if (!ok) return false;
-  }
+  if (!AllOfClass(run.cls, slice + first, last - first)) return false;
   const bool upper = run.cls == Class::kAnyUpper || run.cls == Class::kAlnumUpper;
   const std::size_t length = last - first;
   // The content moves to its side of the slice (memmove: the two places may
   // overlap), upper-cased where the run says so; the rest is padding.
   const std::size_t to = run.left ? 0 : width - length;
-  std::memmove(slice + to, slice + first, length);
+  if (to != first) std::memmove(slice + to, slice + first, length);
   if (upper)
     for (std::size_t i = to; i < to + length; ++i) {
       // ASCII here, the other bytes through the code page's table.
@@ -108,30 +100,72 @@ bool Mask::ApplyRun(const Item& run, char* slice, std::size_t width) {
   return true;
 }
 
-Status Mask::Apply(std::string_view stored, std::string* out) const {
-  // Normalised in a room kept from call to call; *out takes it only when the
-  // value passes, and stays as it was otherwise.
-  thread_local std::string room;
-  const bool inside_room =
-      stored.data() >= room.data() && stored.data() < room.data() + room.capacity();
-  std::string copy;
-  if (inside_room) stored = copy.assign(stored);
-  std::string& value = room;
-  value.assign(stored);
-  if (value.size() < static_cast<std::size_t>(stored_width_)) value.resize(stored_width_, ' ');
-  if (!AllPad(std::string_view(value).substr(stored_width_))) return status::kInvalidValue;
+bool Mask::Normalise(char* value, std::size_t size) const {
+  const auto stored = static_cast<std::size_t>(stored_width_);
+  const std::size_t room = std::max(size, stored);
+  if (!AllPad(std::string_view(value, room).substr(stored))) return false;
   std::size_t pos = 0;
   for (const Item& item : items_) {
     if (item.width == 0) continue;
     const auto width = static_cast<std::size_t>(item.width);
-    if (!ApplyRun(item, value.data() + pos, width)) return status::kInvalidValue;
+    if (!ApplyRun(item, value + pos, width)) return false;
     pos += width;
   }
   // A run that reaches past the field must leave nothing there.
-  if (!AllPad(std::string_view(value).substr(stored.size()))) return status::kInvalidValue;
-  value.resize(stored.size());
-  for (std::size_t i = stored_width_; i < value.size(); ++i) value[i] = ' ';
-  out->swap(value);
+  if (!AllPad(std::string_view(value, room).substr(size))) return false;
+  for (std::size_t i = stored; i < size; ++i) value[i] = ' ';
+  return true;
+}
+
+bool Mask::AllOfClass(Class cls, const char* p, std::size_t n) {
+  // One loop per class: the loop tests a byte without choosing its test again.
+  switch (cls) {
+    case Class::kAny:
+    case Class::kAnyUpper:
+      for (std::size_t i = 0; i < n; ++i)
+        if (IsControl(static_cast<std::uint8_t>(p[i]))) return false;
+      return true;
+    case Class::kAlnum:
+    case Class::kAlnumUpper:
+      for (std::size_t i = 0; i < n; ++i)
+        if (!IsAsciiAlnum(p[i])) return false;
+      return true;
+    case Class::kDigit:
+      for (std::size_t i = 0; i < n; ++i)
+        if (!IsDigit(p[i])) return false;
+      return true;
+  }
+  return false;
+}
+
+const char* Mask::NormalisedCopy(std::string_view stored, char* small, std::size_t small_size,
+                                 std::string* large) const {
+  const std::size_t room = std::max(stored.size(), static_cast<std::size_t>(stored_width_));
+  char* value = small;
+  if (room > small_size) {
+    large->resize(room);
+    value = large->data();
+  }
+  std::memcpy(value, stored.data(), stored.size());
+  std::memset(value + stored.size(), ' ', room - stored.size());
+  return Normalise(value, stored.size()) ? value : nullptr;
+}
+
+Status Mask::Apply(std::string_view stored, std::string* out) const {
+  char small[256];
+  std::string large;
+  const char* value = NormalisedCopy(stored, small, sizeof small, &large);
+  if (value == nullptr) return status::kInvalidValue;
+  out->assign(value, stored.size());
+  return status::kOk;
+}
+
+Status Mask::Apply(std::string_view stored, char* out) const {
+  char small[256];
+  std::string large;
+  const char* value = NormalisedCopy(stored, small, sizeof small, &large);
+  if (value == nullptr) return status::kInvalidValue;
+  std::memcpy(out, value, stored.size());
   return status::kOk;
 }
 

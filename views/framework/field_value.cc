@@ -42,7 +42,10 @@ bool ConvertForPut(const FieldRecord& f, const void* value, int size, std::uint8
       return true;
     }
     default:
-      if (size < f.size) host::core::FieldBlank(f.shape(), temp);
+      if (size < f.size) {
+        std::memset(temp, 0, f.size);  // what a type without a blank value keeps
+        host::core::FieldBlank(f.shape(), temp);
+      }
       std::memcpy(temp, v, std::min<int>(size, f.size));
       return true;
   }
@@ -72,28 +75,6 @@ bool ValueValid(const FieldRecord& f, const std::uint8_t* value) {
   }
 }
 
-std::optional<std::int32_t> ListValueOf(const FieldRecord& f, const std::uint8_t* value) {
-  const bool integer = f.type == FieldType::kInt16 || f.type == FieldType::kInt32 ||
-                       f.type == FieldType::kBool;
-  if (!integer && f.type != FieldType::kText && f.type != FieldType::kBytes) return std::nullopt;
-  switch (f.size) {
-    case 1:
-      return value[0];
-    case 2: {
-      std::int16_t v;
-      std::memcpy(&v, value, 2);
-      return v;
-    }
-    case 4: {
-      std::int32_t v;
-      std::memcpy(&v, value, 4);
-      return v;
-    }
-    default:
-      return std::nullopt;
-  }
-}
-
 bool ListValueStore(const FieldRecord& f, std::int32_t v, std::uint8_t* value) {
   std::uint8_t probe[4] = {0, 0, 0, 0};
   if (!ListValueOf(f, probe).has_value()) return false;
@@ -108,11 +89,6 @@ bool ListValueStore(const FieldRecord& f, std::int32_t v, std::uint8_t* value) {
   return true;
 }
 
-bool ListContains(const Presentation& p, std::int32_t v) {
-  for (std::int32_t i = 0; i < p.count; ++i)
-    if (p.values != nullptr && p.values[i] == v) return true;
-  return false;
-}
 
 
 }  // namespace qm::framework

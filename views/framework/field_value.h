@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "framework/definition.h"
@@ -35,12 +36,38 @@ inline bool TypeAlwaysValid(host::core::FieldType t) {
 
 // A field's value as a list value: an 8-, 16- or 32-bit integer by type and
 // size. Text and byte fields of other sizes cannot hold one (nullopt).
-std::optional<std::int32_t> ListValueOf(const FieldRecord& f, const std::uint8_t* value);
+// Inline, as the ones below: Put and Verify ask them field after field.
+inline std::optional<std::int32_t> ListValueOf(const FieldRecord& f, const std::uint8_t* value) {
+  const bool integer = f.type == host::core::FieldType::kInt16 ||
+                       f.type == host::core::FieldType::kInt32 ||
+                       f.type == host::core::FieldType::kBool;
+  if (!integer && f.type != host::core::FieldType::kText && f.type != host::core::FieldType::kBytes)
+    return std::nullopt;
+  switch (f.size) {
+    case 1:
+      return value[0];
+    case 2: {
+      std::int16_t v;
+      std::memcpy(&v, value, 2);
+      return v;
+    }
+    case 4: {
+      std::int32_t v;
+      std::memcpy(&v, value, 4);
+      return v;
+    }
+    default:
+      return std::nullopt;
+  }
+}
 // Stores a list value into the field by the same rule; false when it cannot.
 bool ListValueStore(const FieldRecord& f, std::int32_t v, std::uint8_t* value);
 // True when `v` is one of the descriptor's values.
-bool ListContains(const Presentation& p, std::int32_t v);
-// Inline: Put and Verify ask them field after field.
+inline bool ListContains(const Presentation& p, std::int32_t v) {
+  for (std::int32_t i = 0; i < p.count; ++i)
+    if (p.values != nullptr && p.values[i] == v) return true;
+  return false;
+}
 inline bool IsList(const Presentation* p) {
   return p != nullptr && (p->kind == 'L' || p->kind == 'I');
 }

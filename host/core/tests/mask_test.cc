@@ -81,6 +81,10 @@ TEST(MaskTest, Apply) {
     EXPECT_EQ(m.Apply(c.stored, &out), c.status) << c.mask << " [" << c.stored << "]";
     EXPECT_EQ(out, c.status == status::kOk ? c.result : "untouched") << c.mask;
     EXPECT_EQ(m.Check(c.stored), c.status == status::kOk) << c.mask;
+    // Into the value's own bytes: the result, or the bytes as they were.
+    std::string in_place = c.stored;
+    EXPECT_EQ(m.Apply(in_place, in_place.data()), c.status) << c.mask << " [" << c.stored << "]";
+    EXPECT_EQ(in_place, c.status == status::kOk ? c.result : c.stored) << c.mask;
   }
 }
 
