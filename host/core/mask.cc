@@ -16,6 +16,50 @@ bool IsAsciiAlnum(char c) {
   return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL, kHigh1 = 0x8080808080808080ULL;
+
+std::uint64_t Word(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// Whether a word of eight bytes holds a control character: a byte below
+// 0x20 or 0x7F (bytes of 0x80 and above are none). Each test sets the high
+// bit of the bytes it finds; no byte's sum carries into the next.
+bool WordHasControl(std::uint64_t w) {
+  const std::uint64_t ascii = ~w & kHigh1;
+  const std::uint64_t h = w & kLow7;
+  const std::uint64_t below = ~(h + 0x6060606060606060ULL) & kHigh1;
+  const std::uint64_t x = h ^ kLow7;  // zero where the byte is 0x7F
+  const std::uint64_t del = ~((x + kLow7) | x) & kHigh1;
+  return ((below | del) & ascii) != 0;
+}
+
+// The byte upper-cased: ASCII here, the others through the code page's table.
+char Upper(char c) {
+  const auto b = static_cast<std::uint8_t>(c);
+  return static_cast<char>(b >= 0x80 ? UpperCase1252(b) : b >= 'a' && b <= 'z' ? b - 0x20 : b);
+}
+
+// Upper-cases [p, p + n) in place, eight ASCII bytes at a time.
+void UpperInPlace(char* p, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w = Word(p + i);
+    if ((w & kHigh1) != 0) {
+      for (std::size_t k = i; k < i + 8; ++k) p[k] = Upper(p[k]);
+      continue;
+    }
+    // High bit of each byte from 'a' (0x61) up, and of each past 'z' (0x7A).
+    const std::uint64_t from_a = w + 0x1F1F1F1F1F1F1F1FULL;
+    const std::uint64_t past_z = w + 0x0505050505050505ULL;
+    w ^= (from_a & ~past_z & kHigh1) >> 2;  // 0x20 off each lower-case letter
+    std::memcpy(p + i, &w, 8);
+  }
+  for (; i < n; ++i) p[i] = Upper(p[i]);
+}
+
 bool AllPad(std::string_view s) {
   for (char c : s) {
     if (!IsPad(c)) return false;
@@ -86,12 +130,7 @@ bool Mask::ApplyRun(const Item& run, char* slice, std::size_t width) {
   // overlap), upper-cased where the run says so; the rest is padding.
   const std::size_t to = run.left ? 0 : width - length;
   if (to != first) std::memmove(slice + to, slice + first, length);
-  if (upper)
-    for (std::size_t i = to; i < to + length; ++i) {
-      // ASCII here, the other bytes through the code page's table.
-      const auto c = static_cast<std::uint8_t>(slice[i]);
-      slice[i] = static_cast<char>(c >= 0x80 ? UpperCase1252(c) : c >= 'a' && c <= 'z' ? c - 0x20 : c);
-    }
+  if (upper) UpperInPlace(slice + to, length);
   const char pad = length != 0 && !run.left && run.zero_fill ? '0' : ' ';
   if (run.left)
     std::memset(slice + length, ' ', width - length);
@@ -121,10 +160,14 @@ bool Mask::AllOfClass(Class cls, const char* p, std::size_t n) {
   // One loop per class: the loop tests a byte without choosing its test again.
   switch (cls) {
     case Class::kAny:
-    case Class::kAnyUpper:
-      for (std::size_t i = 0; i < n; ++i)
+    case Class::kAnyUpper: {
+      std::size_t i = 0;
+      for (; i + 8 <= n; i += 8)
+        if (WordHasControl(Word(p + i))) return false;
+      for (; i < n; ++i)
         if (IsControl(static_cast<std::uint8_t>(p[i]))) return false;
       return true;
+    }
     case Class::kAlnum:
     case Class::kAlnumUpper:
       for (std::size_t i = 0; i < n; ++i)
