@@ -117,7 +117,9 @@ void Client::DropSince(std::size_t mark) const {
   }
 }
 
-void Client::Begin() const {
+// Begin and Collect are inline: every request runs them (they are the
+// client's own, called from this file alone).
+inline void Client::Begin() const {
   if (errors_ == ErrorListUse::kKeep) {
     mark_ = Mark();
   } else {
@@ -126,7 +128,7 @@ void Client::Begin() const {
   if (trace_) trace_->Clear();
 }
 
-Outcome Client::Collect(Status status) const {
+inline Outcome Client::Collect(Status status) const {
   Outcome o;
   o.status = status;
   const std::vector<services::PostedMessage>& posted = session_.errors().messages();
@@ -320,7 +322,10 @@ Outcome View::Put(const Field& field, std::string_view text, bool verify) {
   r.word3 = static_cast<std::int32_t>(size);
   r.word4 = verify ? 1 : 0;
   r.ptr[0] = value.data();
-  return Send(r);
+  // Send's checks hold already: the view is open, and a Put is no write
+  // that a read-only view refuses.
+  client_->Begin();
+  return client_->Collect(Request(handle_, &r));
 }
 
 Outcome View::GetBytes(const Field& field, std::vector<std::uint8_t>* bytes) {

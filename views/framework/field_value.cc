@@ -11,22 +11,11 @@ namespace qm::framework {
 
 using host::core::FieldType;
 
-bool ConvertForPut(const FieldRecord& f, const void* value, int size, std::uint8_t* temp) {
+bool ConvertOtherForPut(const FieldRecord& f, const void* value, int size, std::uint8_t* temp) {
   static constexpr std::uint8_t kNothing = 0;
   const auto* v = size > 0 ? static_cast<const std::uint8_t*>(value) : &kNothing;
   if (size < 0) size = 0;
   switch (f.type) {
-    case FieldType::kText: {
-      const void* zero = std::memchr(v, 0, size);
-      // The text up to its first NUL, cut to the field and padded with
-      // blanks (TextPut's result, without scanning the bytes again).
-      const int n = std::min<int>(
-          zero != nullptr ? static_cast<int>(static_cast<const std::uint8_t*>(zero) - v) : size,
-          f.size);
-      if (n > 0) std::memcpy(temp, v, static_cast<std::size_t>(n));
-      if (f.size > n) std::memset(temp + n, ' ', static_cast<std::size_t>(f.size - n));
-      return true;
-    }
     case FieldType::kDecimal: {
       host::core::Decimal d;
       if (size < f.size) {

@@ -19,12 +19,16 @@ namespace {
 // at: no presentation, no routine, and a value unchanged or valid by its
 // type. No check would run, or the one that would passes and takes a
 // pending status there is none of.
+// The field's routine, type and attribute are given.
+bool NothingToCheck(const Instance& in, const Presentation* p, Validator validate,
+                    host::core::FieldType type, std::uint32_t a) {
+  return p == nullptr && validate == nullptr &&
+         (!(a & kAttrChanged) || (TypeAlwaysValid(type) && Own(in).request.pending == 0));
+}
 bool NothingToCheck(const Instance& in, std::int32_t field, const Presentation* p) {
-  if (p != nullptr) return false;
   const ViewDefinition& d = in.def();
-  if (d.fields[field].validate != nullptr) return false;
-  return !(Own(in).attributes[field] & kAttrChanged) ||
-         (TypeAlwaysValid(FieldOf(d, field).type) && Own(in).request.pending == 0);
+  return p == nullptr && NothingToCheck(in, p, d.fields[field].validate, FieldOf(d, field).type,
+                                        Own(in).attributes[field]);
 }
 
 // The exposed fields whose checks can find something in a view without a
@@ -145,8 +149,11 @@ Status VwVerify(Instance& in, bool all) {
       if (skipped(a)) continue;
       // No presentation hook: the presentation is the definition's.
       const Presentation* p = c.record != nullptr ? c.entry->presentation : nullptr;
-      if (c.record != nullptr && p != nullptr && PassesAtOnce(in, c, p, a)) continue;
-      if (NothingToCheck(in, c.field, p)) continue;
+      const bool passes =
+          c.record == nullptr ? NothingToCheck(in, c.field, p)
+          : p != nullptr      ? PassesAtOnce(in, c, p, a)
+                              : NothingToCheck(in, p, c.entry->validate, c.record->type, a);
+      if (passes) continue;
       ok = CheckField(in, c.field, p, &s) && ok;
       if (IsError(s)) break;
     }
