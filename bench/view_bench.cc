@@ -181,14 +181,18 @@ void BM_PutWorst(benchmark::State& state) {
   PutValues(state, c, kOptField, true, values);
 }
 
+// The timed work of each side, each a function of its own (not inlined), so
+// that a profile can collect exactly it (callgrind --toggle-collect='*Timed*').
+__attribute__((noinline)) void ViewTimed(Company& c) {
+  for (int i = 0; i < kRecords; ++i) c.InsertThroughView(i);
+}
+
 void BM_ViewInsert(benchmark::State& state) {
   Company c;
   Company::RecordTexts();
   qm::bench::EachInOneTransaction(
       state, c.database(), [&c] { c.DeleteAll(); },
-      [&c] {
-        for (int i = 0; i < kRecords; ++i) c.InsertThroughView(i);
-      });
+      [&c] { ViewTimed(c); });
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
@@ -214,6 +218,13 @@ void BM_StoreInsert(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+__attribute__((noinline)) void PlainTimed(qm::bench::PlainTable& plain,
+                                          const qm::bench::StoredRows& rows) {
+  plain.Exec("BEGIN IMMEDIATE");
+  plain.InsertAll(rows.records);
+  plain.Exec("COMMIT");
+}
+
 // The same records again, by plain SQLite.
 void BM_SqliteInsert(benchmark::State& state) {
   Company c;
@@ -224,9 +235,7 @@ void BM_SqliteInsert(benchmark::State& state) {
     state.PauseTiming();
     plain.Exec("DELETE FROM t");
     state.ResumeTiming();
-    plain.Exec("BEGIN IMMEDIATE");
-    plain.InsertAll(rows.records);
-    plain.Exec("COMMIT");
+    PlainTimed(plain, rows);
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
 }

@@ -117,7 +117,9 @@ void Client::DropSince(std::size_t mark) const {
   }
 }
 
-void Client::Begin() const {
+// Begin and Collect are inline: every request runs them (they are the
+// client's own, called from this file alone).
+inline void Client::Begin() const {
   if (errors_ == ErrorListUse::kKeep) {
     mark_ = Mark();
   } else {
@@ -126,7 +128,7 @@ void Client::Begin() const {
   if (trace_) trace_->Clear();
 }
 
-Outcome Client::Collect(Status status) const {
+inline Outcome Client::Collect(Status status) const {
   Outcome o;
   o.status = status;
   const std::vector<services::PostedMessage>& posted = session_.errors().messages();
@@ -297,9 +299,14 @@ Outcome View::Put(std::string_view field, std::string_view text, bool verify) {
 Outcome View::Put(const Field& field, std::string_view text, bool verify) {
   if (!is_open()) return Outcome{status::kInvalidValue, {}, {}, "the view is not open"};
   std::vector<std::uint8_t>& value = put_value_;
+  std::size_t size = 0;
   if (field.shaped) {
+    // The room is kept from Put to Put at the largest field's size, so that
+    // a Put of a shorter field resizes nothing.
+    if (field.shape.size > 0) size = static_cast<std::size_t>(field.shape.size);
+    if (value.size() < size) value.resize(size);
     std::string why;
-    if (!core::FieldFromText(field.shape, text, &value, &why))
+    if (!core::FieldFromText(field.shape, text, value.data(), &why))
       return client_->Refuse("'" + std::string(text) + "' for " + name_ + "." + field.name +
                              ": " + why);
   } else {
@@ -307,14 +314,18 @@ Outcome View::Put(const Field& field, std::string_view text, bool verify) {
     if (core::Utf8ToCp1252(text, &bytes) != 0)
       return client_->Refuse("the value is not valid UTF-8");
     value.assign(bytes.begin(), bytes.end());
+    size = value.size();
   }
   QmRequest r{};
   r.operation = QM_OP_PUT;
   r.word2 = field.number;
-  r.word3 = static_cast<std::int32_t>(value.size());
+  r.word3 = static_cast<std::int32_t>(size);
   r.word4 = verify ? 1 : 0;
   r.ptr[0] = value.data();
-  return Send(r);
+  // Send's checks hold already: the view is open, and a Put is no write
+  // that a read-only view refuses.
+  client_->Begin();
+  return client_->Collect(Request(handle_, &r));
 }
 
 Outcome View::GetBytes(const Field& field, std::vector<std::uint8_t>* bytes) {

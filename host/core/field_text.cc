@@ -122,13 +122,17 @@ bool BytesFromText(const FieldShape& f, std::string_view text, std::uint8_t* p,
 
 }  // namespace
 
-bool FieldFromText(const FieldShape& f, std::string_view text, std::vector<std::uint8_t>* out,
-                   std::string* error) {
+namespace {
+
+// FieldFromText into the room `place` answers (f.size bytes), asked for
+// only once the text is known to fit.
+template <class Place>
+bool FromText(const FieldShape& f, std::string_view text, Place place, std::string* error) {
   if (f.size <= 0 || f.size > 65535) return Refuse(error, "a field of no size");
   if (f.type == FieldType::kText) {
     // ASCII is its own Windows-1252: most texts go in as they are, straight
-    // into *out (TextPut writes every byte of the field); *out stays as it
-    // was when the text does not fit.
+    // into the room (TextPut writes every byte of the field); the room is
+    // not asked for when the text does not fit.
     std::string converted;
     std::string_view bytes = text;
     if (!IsAscii(text)) {
@@ -138,13 +142,11 @@ bool FieldFromText(const FieldShape& f, std::string_view text, std::vector<std::
     if (bytes.size() > static_cast<std::size_t>(f.size))
       return Refuse(error, std::to_string(bytes.size()) + " characters for a field of " +
                                std::to_string(f.size));
-    out->resize(static_cast<std::size_t>(f.size));
-    TextPut(bytes, out->data(), f.size);
+    TextPut(bytes, place(), f.size);
     return true;
   }
   // Built on the stack for the sizes records hold (else on the heap), then
-  // copied into *out, whose room a caller may keep from call to call; *out
-  // stays as it was when the text does not fit.
+  // copied into the room, which is not asked for when the text does not fit.
   std::array<std::uint8_t, 256> small;
   std::vector<std::uint8_t> large;
   std::span<std::uint8_t> v(small.data(), static_cast<std::size_t>(f.size));
@@ -190,9 +192,25 @@ bool FieldFromText(const FieldShape& f, std::string_view text, std::vector<std::
     default:
       return Refuse(error, "a field of unknown type " + std::to_string(static_cast<int>(f.type)));
   }
-  if (ok) out->assign(v.begin(), v.end());
+  if (ok) std::copy(v.begin(), v.end(), place());
   return ok;
 }
+
+}  // namespace
+
+bool FieldFromText(const FieldShape& f, std::string_view text, std::vector<std::uint8_t>* out,
+                   std::string* error) {
+  return FromText(f, text, [&] {
+    out->resize(static_cast<std::size_t>(f.size));
+    return out->data();
+  }, error);
+}
+
+bool FieldFromText(const FieldShape& f, std::string_view text, std::uint8_t* out,
+                   std::string* error) {
+  return FromText(f, text, [out] { return out; }, error);
+}
+
 
 std::string FieldToText(const FieldShape& f, const std::uint8_t* p) {
   switch (f.type) {

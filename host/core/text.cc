@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace host::core {
@@ -11,6 +13,29 @@ namespace {
 std::size_t TextLength(std::string_view s) {
   std::size_t n = s.find('\0');
   return n == std::string_view::npos ? s.size() : n;
+}
+
+// The first position where `a` and `b` differ or `a` holds a zero byte,
+// eight bytes at a time (little-endian words: the first byte is the lowest),
+// then byte by byte; `n` when there is none before it.
+std::size_t FirstStop(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL, kHigh1 = 0x8080808080808080ULL;
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      const std::uint64_t d = x ^ y;
+      // The high bit of each byte of d that is not zero, and of each byte of x that is.
+      const std::uint64_t differs = (((d & kLow7) + kLow7) | d) & kHigh1;
+      const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x) & kHigh1;
+      if (const std::uint64_t stop = differs | zero)
+        return i + static_cast<std::size_t>(std::countr_zero(stop)) / 8;
+    }
+  }
+  while (i < n && a[i] == b[i] && a[i] != 0) ++i;
+  return i;
 }
 
 // Code points of bytes 0x80 to 0x9F. The undefined bytes map to the C1
@@ -146,8 +171,7 @@ int TextCompare(const std::uint8_t* a, const std::uint8_t* b, int size) {
   // Most compares find the two fields alike byte for byte, or differing
   // before either text ends: neither needs the texts' lengths.
   if (std::memcmp(a, b, n) == 0) return 0;
-  std::size_t i = 0;
-  while (a[i] == b[i] && a[i] != 0) ++i;  // stops before n: the fields differ
+  std::size_t i = FirstStop(a, b, n);  // before n: the fields differ
   if (a[i] == b[i]) return 0;             // both texts end here, alike so far
   if (a[i] != 0 && b[i] != 0) return a[i] - b[i];
   // One text ends here: the rest of the other compares with blanks.

@@ -55,16 +55,25 @@ ParsedMask& MaskOf(Instance& in, std::int32_t field, const Presentation& p) {
 
 }  // namespace
 
+bool MaskGave(Instance& in, std::int32_t field, const Presentation* p, const FieldRecord& f,
+              const std::uint8_t* value) {
+  if (!IsMask(p) || f.type != host::core::FieldType::kText) return true;
+  const ParsedMask& m = MaskOf(in, field, *p);
+  return !m.valid || (m.applied.size() == f.size && std::memcmp(m.applied.data(), value, f.size) == 0);
+}
+
 bool MaskApply(Instance& in, std::int32_t field, const Presentation* p, const FieldRecord& f,
                std::uint8_t* temp) {
-  if (!IsMask(p) || f.type != host::core::FieldType::kText) return true;
-  ParsedMask& m = MaskOf(in, field, *p);
-  if (!m.valid) return true;  // no mask to apply
   // The value the mask last gave is already normalised (a value Put
   // stored, checked again by Verify).
-  if (m.applied.size() == f.size && std::memcmp(m.applied.data(), temp, f.size) == 0) return true;
-  if (m.mask.Apply({reinterpret_cast<const char*>(temp), f.size}, &m.applied) != 0) return false;
-  std::memcpy(temp, m.applied.data(), f.size);
+  if (MaskGave(in, field, p, f, temp)) return true;
+  ParsedMask& m = MaskOf(in, field, *p);
+  auto* value = reinterpret_cast<char*>(temp);
+  if (m.mask.Apply({value, f.size}, value) != 0) return false;
+  if (m.applied.size() == f.size)
+    std::memcpy(m.applied.data(), value, f.size);  // the field's values take the same room
+  else
+    m.applied.assign(value, f.size);
   return true;
 }
 

@@ -28,5 +28,9 @@ Status RefuseValue(Instance& in, std::int32_t number, std::int32_t field);
 // The mask of `field` is parsed once for the text it has.
 bool MaskApply(Instance& in, std::int32_t field, const Presentation* p, const FieldRecord& f,
                std::uint8_t* value);
+// Whether `value` is the one the field's mask last gave (so MaskApply would
+// pass it unchanged), or there is no mask to apply; changes nothing.
+bool MaskGave(Instance& in, std::int32_t field, const Presentation* p, const FieldRecord& f,
+              const std::uint8_t* value);
 
 }  // namespace qm::framework

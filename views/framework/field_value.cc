@@ -11,22 +11,11 @@ namespace qm::framework {
 
 using host::core::FieldType;
 
-bool ConvertForPut(const FieldRecord& f, const void* value, int size, std::uint8_t* temp) {
+bool ConvertOtherForPut(const FieldRecord& f, const void* value, int size, std::uint8_t* temp) {
   static constexpr std::uint8_t kNothing = 0;
   const auto* v = size > 0 ? static_cast<const std::uint8_t*>(value) : &kNothing;
   if (size < 0) size = 0;
   switch (f.type) {
-    case FieldType::kText: {
-      const void* zero = std::memchr(v, 0, size);
-      // The text up to its first NUL, cut to the field and padded with
-      // blanks (TextPut's result, without scanning the bytes again).
-      const int n = std::min<int>(
-          zero != nullptr ? static_cast<int>(static_cast<const std::uint8_t*>(zero) - v) : size,
-          f.size);
-      if (n > 0) std::memcpy(temp, v, static_cast<std::size_t>(n));
-      if (f.size > n) std::memset(temp + n, ' ', static_cast<std::size_t>(f.size - n));
-      return true;
-    }
     case FieldType::kDecimal: {
       host::core::Decimal d;
       if (size < f.size) {
@@ -42,7 +31,10 @@ bool ConvertForPut(const FieldRecord& f, const void* value, int size, std::uint8
       return true;
     }
     default:
-      if (size < f.size) host::core::FieldBlank(f.shape(), temp);
+      if (size < f.size) {
+        std::memset(temp, 0, f.size);  // what a type without a blank value keeps
+        host::core::FieldBlank(f.shape(), temp);
+      }
       std::memcpy(temp, v, std::min<int>(size, f.size));
       return true;
   }
@@ -72,28 +64,6 @@ bool ValueValid(const FieldRecord& f, const std::uint8_t* value) {
   }
 }
 
-std::optional<std::int32_t> ListValueOf(const FieldRecord& f, const std::uint8_t* value) {
-  const bool integer = f.type == FieldType::kInt16 || f.type == FieldType::kInt32 ||
-                       f.type == FieldType::kBool;
-  if (!integer && f.type != FieldType::kText && f.type != FieldType::kBytes) return std::nullopt;
-  switch (f.size) {
-    case 1:
-      return value[0];
-    case 2: {
-      std::int16_t v;
-      std::memcpy(&v, value, 2);
-      return v;
-    }
-    case 4: {
-      std::int32_t v;
-      std::memcpy(&v, value, 4);
-      return v;
-    }
-    default:
-      return std::nullopt;
-  }
-}
-
 bool ListValueStore(const FieldRecord& f, std::int32_t v, std::uint8_t* value) {
   std::uint8_t probe[4] = {0, 0, 0, 0};
   if (!ListValueOf(f, probe).has_value()) return false;
@@ -108,11 +78,6 @@ bool ListValueStore(const FieldRecord& f, std::int32_t v, std::uint8_t* value) {
   return true;
 }
 
-bool ListContains(const Presentation& p, std::int32_t v) {
-  for (std::int32_t i = 0; i < p.count; ++i)
-    if (p.values != nullptr && p.values[i] == v) return true;
-  return false;
-}
 
 
 }  // namespace qm::framework

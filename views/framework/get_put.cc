@@ -231,9 +231,10 @@ Status VwPut(Instance& in, std::int32_t field, const void* buffer, std::int32_t 
   const FieldRecord& f = FieldOf(d, field);
   const ScratchUse scratch(in);
   std::vector<std::uint8_t>& temp = scratch.get().value;
-  // Zeroed to the field's size; the room is kept from Put to Put.
+  // The field's size at least; the room is kept from Put to Put. Not
+  // cleared: the conversion writes every byte of the field's size, or
+  // refuses the value, which is then not read.
   if (temp.size() < f.size) temp.resize(f.size);
-  std::memset(temp.data(), 0, f.size);
   const bool takes_bytes = TakesBytes(f, e);
   if (Status c = ConvertAndCheck(in, field, e, f, buffer, size, validate, takes_bytes, temp.data()))
     return c;

@@ -19,27 +19,55 @@ namespace {
 // at: no presentation, no routine, and a value unchanged or valid by its
 // type. No check would run, or the one that would passes and takes a
 // pending status there is none of.
+// The field's routine, type and attribute are given.
+bool NothingToCheck(const Instance& in, const Presentation* p, Validator validate,
+                    host::core::FieldType type, std::uint32_t a) {
+  return p == nullptr && validate == nullptr &&
+         (!(a & kAttrChanged) || (TypeAlwaysValid(type) && Own(in).request.pending == 0));
+}
 bool NothingToCheck(const Instance& in, std::int32_t field, const Presentation* p) {
-  if (p != nullptr) return false;
   const ViewDefinition& d = in.def();
-  if (d.fields[field].validate != nullptr) return false;
-  return !(Own(in).attributes[field] & kAttrChanged) ||
-         (TypeAlwaysValid(FieldOf(d, field).type) && Own(in).request.pending == 0);
+  return p == nullptr && NothingToCheck(in, p, d.fields[field].validate, FieldOf(d, field).type,
+                                        Own(in).attributes[field]);
 }
 
 // The exposed fields whose checks can find something in a view without a
 // presentation hook: a presentation, a routine, or a type whose bytes can
 // be invalid (a number the tables do not define is left to the checks).
 // Every other field has nothing to check while no status is pending.
-const std::vector<std::int32_t>& FieldsToCheck(const ViewLibrary& library) {
-  if (const FieldListCache::List* list = library.checked_fields.get()) return *list;
-  auto list = std::make_unique<FieldListCache::List>();
+const std::vector<CheckedField>& FieldsToCheck(const ViewLibrary& library) {
+  if (const auto* list = library.checked_fields.get()) return *list;
+  auto list = std::make_unique<std::vector<CheckedField>>();
   const ViewDefinition& d = library.definition;
-  for (std::int32_t f : d.exposed)
-    if (!FieldDefined(d, f) || d.fields[f].presentation != nullptr ||
-        d.fields[f].validate != nullptr || !TypeAlwaysValid(FieldOf(d, f).type))
-      list->push_back(f);
+  for (std::int32_t f : d.exposed) {
+    if (!FieldDefined(d, f)) {
+      list->push_back({f, nullptr, nullptr});
+    } else if (d.fields[f].presentation != nullptr || d.fields[f].validate != nullptr ||
+               !TypeAlwaysValid(FieldOf(d, f).type)) {
+      list->push_back({f, &d.fields[f], &FieldOf(d, f)});
+    }
+  }
   return *library.checked_fields.set(std::move(list));
+}
+
+// Whether the checks of the defined field `c`, presented by `p` (its
+// attribute `a`), pass, found without running them: with no status
+// pending, no validation routine, a value valid by its type (asked only of
+// a changed field, as the checks ask), and a list value in its list or a
+// masked text as its mask last gave it. Such checks post nothing and leave
+// nothing pending, which is all CheckField would do. Any other field goes
+// through CheckField.
+bool PassesAtOnce(Instance& in, const CheckedField& c, const Presentation* p, std::uint32_t a) {
+  if (c.entry->validate != nullptr || Own(in).request.pending != 0) return false;
+  const FieldRecord& f = *c.record;
+  const std::uint8_t* value =
+      Own(in).blocks[static_cast<std::size_t>(c.entry->block)].current.data() + f.offset;
+  if ((a & kAttrChanged) && !ValueValid(f, value)) return false;
+  if (IsList(p)) {
+    const auto v = ListValueOf(f, value);
+    return v && ListContains(*p, *v);
+  }
+  return IsMask(p) && MaskGave(in, c.field, p, f, value);
 }
 
 // The checks of one field, presented by `p`; answers whether they passed
@@ -112,17 +140,31 @@ Status VwVerify(Instance& in, bool all) {
   // A check leaves no status pending (each takes it), so without a
   // presentation hook and with none pending now, the fields outside
   // FieldsToCheck have nothing to check all through.
-  const std::span<const std::int32_t> fields =
-      in.hooks().presentation == nullptr && Own(in).request.pending == 0
-          ? std::span<const std::int32_t>(FieldsToCheck(*Own(in).library))
-          : in.def().exposed;
-  for (std::int32_t f : fields) {
-    const std::uint32_t a = Own(in).attributes[f];
-    if (!(a & kAttrAccessible) || (a & kAttrSuppressed) || !(all || (a & kAttrChanged))) continue;
-    const Presentation* p = PresentationOf(in, f);
-    if (NothingToCheck(in, f, p)) continue;
-    ok = CheckField(in, f, p, &s) && ok;
-    if (IsError(s)) break;
+  const auto skipped = [all](std::uint32_t a) {
+    return !(a & kAttrAccessible) || (a & kAttrSuppressed) || !(all || (a & kAttrChanged));
+  };
+  if (in.hooks().presentation == nullptr && Own(in).request.pending == 0) {
+    for (const CheckedField& c : FieldsToCheck(*Own(in).library)) {
+      const std::uint32_t a = Own(in).attributes[c.field];
+      if (skipped(a)) continue;
+      // No presentation hook: the presentation is the definition's.
+      const Presentation* p = c.record != nullptr ? c.entry->presentation : nullptr;
+      const bool passes =
+          c.record == nullptr ? NothingToCheck(in, c.field, p)
+          : p != nullptr      ? PassesAtOnce(in, c, p, a)
+                              : NothingToCheck(in, p, c.entry->validate, c.record->type, a);
+      if (passes) continue;
+      ok = CheckField(in, c.field, p, &s) && ok;
+      if (IsError(s)) break;
+    }
+  } else {
+    for (std::int32_t f : in.def().exposed) {
+      if (skipped(Own(in).attributes[f])) continue;
+      const Presentation* p = PresentationOf(in, f);
+      if (NothingToCheck(in, f, p)) continue;
+      ok = CheckField(in, f, p, &s) && ok;
+      if (IsError(s)) break;
+    }
   }
   // The first-generation Verify has no tail: no SubviewLoadHook, and slot 1
   // stays as it is.

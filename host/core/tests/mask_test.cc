@@ -74,6 +74,15 @@ TEST(MaskTest, Apply) {
       {kPhone, "5551234567          ", status::kOk, "5551234567          "},
       {kPhone, "555 23 4567         ", status::kOk, "55523 4567          "},
       {kPhone, "55512345x7          ", status::kInvalidValue, ""},
+      // Runs of eight characters and more, upper-cased and checked a word at a
+      // time: only a to z change, bytes past ASCII through the code page.
+      {"%-12A", "opt00123 ab ", status::kOk, "OPT00123 AB "},
+      {"%-10A", "`az{@AZ[~_", status::kOk, "`AZ{@AZ[~_"},
+      {"%-12A", "caf\xE9 au lait", status::kOk, "CAF\xC9 AU LAIT"},
+      {"%-12A", "abcdefg\x7Fhij ", status::kInvalidValue, ""},
+      {"%-12c", "abc\x1F" "efghij  ", status::kInvalidValue, ""},
+      {"%-12C", "ABCDEFGH\x01   ", status::kInvalidValue, ""},
+      {"%-12c", "\x80\x9F\xFF" "abcdefgh ", status::kOk, "\x80\x9F\xFF" "abcdefgh "},
   };
   for (const Case& c : cases) {
     Mask m = Parsed(c.mask);
@@ -81,6 +90,10 @@ TEST(MaskTest, Apply) {
     EXPECT_EQ(m.Apply(c.stored, &out), c.status) << c.mask << " [" << c.stored << "]";
     EXPECT_EQ(out, c.status == status::kOk ? c.result : "untouched") << c.mask;
     EXPECT_EQ(m.Check(c.stored), c.status == status::kOk) << c.mask;
+    // Into the value's own bytes: the result, or the bytes as they were.
+    std::string in_place = c.stored;
+    EXPECT_EQ(m.Apply(in_place, in_place.data()), c.status) << c.mask << " [" << c.stored << "]";
+    EXPECT_EQ(in_place, c.status == status::kOk ? c.result : c.stored) << c.mask;
   }
 }
 

@@ -60,6 +60,19 @@ TEST(TextTest, CompareRule) {
   EXPECT_EQ(TextCompare(reinterpret_cast<const std::uint8_t*>(a.data()),
                         reinterpret_cast<const std::uint8_t*>(b.data()), 4),
             0);
+  // The same rule for fields longer than a word, each case after a common
+  // start of each length up to a word's and more, blank-padded to the field.
+  const auto bytes = [](const std::string& s) {
+    return reinterpret_cast<const std::uint8_t*>(s.data());
+  };
+  for (const Case& c : cases)
+    for (std::size_t start = 0; start <= 10; ++start) {
+      std::string x = std::string(start, 'P') + c.a, y = std::string(start, 'P') + c.b;
+      x.resize(24, ' ');
+      y.resize(24, ' ');
+      EXPECT_EQ(TextCompare(bytes(x), bytes(y), 24), c.result) << start << ": " << x << " / " << y;
+      EXPECT_EQ(TextCompare(bytes(y), bytes(x), 24), -c.result) << start << ": " << y << " / " << x;
+    }
 }
 
 TEST(TextTest, UpperCase) {

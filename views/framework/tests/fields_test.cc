@@ -268,6 +268,46 @@ TEST_F(FieldsHereTest, VerifyChecksTheChangedValuesOfTypesThatCanBeInvalid) {
   }
 }
 
+// Verification checks a list value against its list and a masked text
+// against its mask as the record holds them (what a hook or a read left
+// there), changed or not: a value off its list or one its mask refuses fails
+// with the field's message, whether or not a Put of the field came first;
+// one in its list, and one its mask takes, pass.
+TEST_F(FieldsHereTest, VerifyChecksListsAndMasksOfTheRecordAsItHoldsThem) {
+  const auto int16 = [](std::int16_t v) {
+    std::string bytes(2, '\0');
+    std::memcpy(bytes.data(), &v, 2);
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::int32_t field;
+    const char* put;  // put first, when not null
+    std::string held;
+    Status expected;
+    std::vector<std::int32_t> messages;
+  } const cases[] = {
+      {"a type in its list", tv::kType, nullptr, int16(100), 0, {}},
+      {"a type off its list", tv::kType, nullptr, int16(5), 1024, {32706}},
+      {"a setting off its list", tv::kSwSet, nullptr, int16(2), 1024, {32706}},
+      {"a code as its Put left it", tv::kOptField, "opt7", "OPT7        ", 0, {}},
+      {"a code its mask takes", tv::kOptField, "opt7", "opt8        ", 0, {}},
+      {"a code its mask refuses", tv::kOptField, nullptr, "OP\x01T        ", 1024, {32707}},
+      {"a code its mask refuses, after a Put", tv::kOptField, "opt7", "OP\x01T        ", 1024,
+       {32707}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Instance& in = OpenHere();
+    if (c.put != nullptr) ASSERT_EQ(PutHere(tv::kLibrary, in, c.field, c.put), 0);
+    std::memcpy(in.FieldPtr(c.field), c.held.data(), c.held.size());
+    Own(in).verified = false;
+    TakeMessages();
+    EXPECT_EQ(DoHere(in, QM_OP_VERIFY), c.expected);
+    EXPECT_EQ(TakeMessages(), c.messages);
+  }
+}
+
 TEST_F(FieldsTest, AuditStampNeedsThirtyBytesAndRoundTrips) {
   const QmViewHandle v = OpenView();
   char stamp[30];

@@ -30,6 +30,10 @@ namespace host::core {
 // *error saying why the text does not fit the field.
 bool FieldFromText(const FieldShape& f, std::string_view text,
                    std::vector<std::uint8_t>* out, std::string* error);
+// The same into `out`, room for f.size bytes that a caller keeps from call
+// to call; untouched when the text does not fit.
+bool FieldFromText(const FieldShape& f, std::string_view text, std::uint8_t* out,
+                   std::string* error);
 
 // The text form of the field's stored value, as UTF-8 fit for a terminal.
 std::string FieldToText(const FieldShape& f, const std::uint8_t* value);

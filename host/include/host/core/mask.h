@@ -43,6 +43,9 @@ class Mask {
   // run's side, filled with blanks (or zeros). A blank run stays blank. The
   // result has the length of `stored`.
   Status Apply(std::string_view stored, std::string* out) const;
+  // The same into `out` (stored.size() bytes), which may be the bytes of
+  // `stored` themselves; untouched when the value does not pass.
+  Status Apply(std::string_view stored, char* out) const;
   // True when Apply accepts the value.
   bool Check(std::string_view stored) const;
   // The display text (display_width() characters) of a stored value, the
@@ -73,6 +76,16 @@ class Mask {
   static bool ParseClass(char c, Class* cls);
   // Normalises one run's slice in place; false when its content does not fit.
   static bool ApplyRun(const Item& run, char* slice, std::size_t width);
+  // Whether every byte of [p, p + n) is of the class `cls`.
+  static bool AllOfClass(Class cls, const char* p, std::size_t n);
+  // Normalises `value` in place: its first `size` bytes are the stored
+  // value, padded with blanks to the runs' width when that is longer.
+  // False when it does not pass (the bytes are then left changed).
+  bool Normalise(char* value, std::size_t size) const;
+  // `stored` normalised in a copy (in `small` when it fits, else in
+  // *large); null when it does not pass.
+  const char* NormalisedCopy(std::string_view stored, char* small, std::size_t small_size,
+                             std::string* large) const;
 
   std::vector<Item> items_;
   int stored_width_ = 0;

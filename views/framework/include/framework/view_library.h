@@ -37,15 +37,16 @@ class TraitsCache {
   mutable std::atomic<const ViewTraits*> row_{nullptr};
 };
 
-// Where a library keeps a list of field numbers the framework makes once
-// from its tables: empty until first asked for; a copy starts empty again.
-class FieldListCache {
+// Where a library keeps a list the framework makes once from its tables:
+// empty until first asked for; a copy starts empty again.
+template <class Item>
+class ListCache {
  public:
-  using List = std::vector<std::int32_t>;
-  FieldListCache() = default;
-  FieldListCache(const FieldListCache&) {}
-  FieldListCache& operator=(const FieldListCache&) = delete;
-  ~FieldListCache() { delete list_.load(std::memory_order_acquire); }
+  using List = std::vector<Item>;
+  ListCache() = default;
+  ListCache(const ListCache&) {}
+  ListCache& operator=(const ListCache&) = delete;
+  ~ListCache() { delete list_.load(std::memory_order_acquire); }
   const List* get() const { return list_.load(std::memory_order_acquire); }
   // Keeps `list` unless another thread kept one first; answers the one kept.
   const List* set(std::unique_ptr<const List> list) const {
@@ -57,6 +58,15 @@ class FieldListCache {
 
  private:
   mutable std::atomic<const List*> list_{nullptr};
+};
+
+// A field Verify may find something in (verify.cc), with what its checks
+// read of the tables: its entry, and its record (null for a number the
+// tables do not define).
+struct CheckedField {
+  std::int32_t field;
+  const FieldEntry* entry;
+  const FieldRecord* record;
 };
 
 struct ViewLibrary {
@@ -75,7 +85,7 @@ struct ViewLibrary {
   TraitsCache traits{};
   // The exposed fields whose verification may find something without a
   // presentation hook (verify.cc), made at the first Verify.
-  FieldListCache checked_fields{};
+  ListCache<CheckedField> checked_fields{};
 };
 
 // The framework's side of the two exports.
