@@ -56,6 +56,9 @@ struct LineMarks {
   Date date;
   std::string user, reason;
   Decimal original;  // ORIGAMOUNT: the line's amount
+  // The transaction the run expects its posting to make for the line's
+  // entry (the detail's NEWREVUNIQ as inserted); 0: none expected.
+  std::int32_t expected = 0;
   bool written = false;
 };
 
@@ -76,6 +79,7 @@ struct PostRun {
   std::int16_t bank_amounts = 0;  // the entry's details take the bank amount
   bool single_reference_seen = false;
   bool partial_deposit = false;
+  bool deposit = false;  // a batch of the run is a deposit's (its entries share a transaction)
   std::int32_t unmarked = 0;
   std::int32_t entries = 0;  // the reversing entries written
   // The bank's transaction counter when the run began: the posting gives
@@ -95,6 +99,12 @@ struct PostRun {
   std::map<std::int32_t, HeaderMarks> header_marks;
   std::map<std::pair<std::int32_t, std::string>, LineMarks> line_marks;
 };
+
+// The transaction the posting gives the entry being written, when the run
+// read the bank's counter; else 0.
+inline std::int32_t ExpectedTransaction(const PostRun& run) {
+  return run.bank_uniquifier > 0 ? run.bank_uniquifier + run.entries + 1 : 0;
+}
 
 // The record of the view open on one of the slots.
 inline framework::ViewRecord Rec(Instance& in, Slot slot) {

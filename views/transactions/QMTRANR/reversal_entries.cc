@@ -329,8 +329,8 @@ Status WriteDetail(Instance& in) {
     }
   }
   c.CopyFrom(d, l, dt::UNIQUIFIER, ed::REVUNIQ).CopyFrom(d, l, dt::DETAILNO, ed::RVDETAILNO);
-  if (st.run.bank_uniquifier > 0)
-    c.PutI32(d, ed::NEWREVUNIQ, st.run.bank_uniquifier + st.run.entries + 1);
+  if (const std::int32_t expected = ExpectedTransaction(st.run); expected > 0)
+    c.PutI32(d, ed::NEWREVUNIQ, expected);
   c.Run(SvInsert, d);
   if (c.failed()) return c.status();
   const std::string filter = LinesFilter(l.Text(dt::BANKCODE), l.Text(dt::REFERENCE),
@@ -362,6 +362,7 @@ void KeepLineMarks(Instance& in) {
   m.user = st.user;
   m.reason = st.reason;
   m.original = l.Dec(dt::AMOUNT);
+  m.expected = ExpectedTransaction(st.run);
   st.run.line_marks[{m.uniquifier, m.detail}] = std::move(m);
 }
 
