@@ -98,6 +98,9 @@ struct PostRun {
   // line reversed, by uniquifier and line number, for the linking.
   std::map<std::int32_t, HeaderMarks> header_marks;
   std::map<std::pair<std::int32_t, std::string>, LineMarks> line_marks;
+  // The fills of the entries' and details' puts, their room kept from
+  // record to record.
+  framework::RecordFill entry_fill, detail_fill;
 };
 
 // The transaction the posting gives the entry being written, when the run
