@@ -192,6 +192,10 @@ void ReleaseBankRows(Instance& in);
 Status ReadHeader(Instance& in, const std::string& bank, const std::string& reference,
                   std::int32_t uniquifier);
 void KeepHeader(Instance& in);
+// Reads the transaction line of bank, reference, uniquifier and detail into
+// the line slot's record (the read's status).
+Status ReadLine(Instance& in, const std::string& bank, const std::string& reference,
+                std::int32_t uniquifier, const std::string& detail);
 // The payer's name by INTERTYPE (0 miscellaneous code, 1 vendor, 2
 // customer); empty when there is none.
 std::string PayerName(Instance& in, const std::string& code, std::int16_t intertype);

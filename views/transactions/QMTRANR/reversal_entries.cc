@@ -372,17 +372,6 @@ void KeepLineMarks(Instance& in) {
   st.run.line_marks[{m.uniquifier, m.detail}] = std::move(m);
 }
 
-Status ReadLine(Instance& in, const std::string& detail) {
-  const ViewRecord t = Rec(in, kHeaders), l = Rec(in, kLines);
-  Chain c;
-  c.CopyFrom(l, t, hd::BANKCODE, dt::BANKCODE)
-      .CopyFrom(l, t, hd::REFERENCE, dt::REFERENCE)
-      .CopyFrom(l, t, hd::UNIQUIFIER, dt::UNIQUIFIER)
-      .PutText(l, dt::DETAILNO, detail)
-      .Run(SvRead, l);
-  return c.status();
-}
-
 }  // namespace
 
 Status LinesOf(Instance& in, const std::string& receipt, std::vector<std::string>* lines) {
@@ -425,7 +414,7 @@ Status WriteEntry(Instance& in, const std::vector<std::string>& lines, const std
   }
   if (lines.empty()) return vs::kGeneral;
   for (const std::string& detail : lines) {
-    s = ReadLine(in, detail);
+    s = ReadLine(in, t.Text(hd::BANKCODE), t.Raw(hd::REFERENCE), t.I32(hd::UNIQUIFIER), detail);
     if (!IsError(s)) s = WriteDetail(in);
     if (IsError(s)) {
       ErrPost(in, 38225);

@@ -301,17 +301,10 @@ Status WholeDeposit(Instance& in, std::int16_t batch_type) {
   if (lines.empty()) return vs::kGeneral;
   for (const std::string& line : lines) {
     const ViewRecord l = Rec(in, kLines);
-    std::string receipt;
-    {
-      Chain c;
-      c.PutText(l, dt::BANKCODE, Rec(in, kHeaders).Text(hd::BANKCODE))
-          .PutText(l, dt::REFERENCE, Rec(in, kHeaders).Raw(hd::REFERENCE))
-          .PutI32(l, dt::UNIQUIFIER, Rec(in, kHeaders).I32(hd::UNIQUIFIER))
-          .PutText(l, dt::DETAILNO, line)
-          .Run(SvRead, l);
-      if (c.failed()) return c.status();
-      receipt = l.Text(dt::RCPTENTRY);
-    }
+    const ViewRecord t = Rec(in, kHeaders);
+    s = ReadLine(in, t.Text(hd::BANKCODE), t.Raw(hd::REFERENCE), t.I32(hd::UNIQUIFIER), line);
+    if (IsError(s)) return s;
+    const std::string receipt = l.Text(dt::RCPTENTRY);
     s = WriteEntry(in, {line}, receipt);
     if (IsError(s)) return s;
   }
@@ -494,20 +487,6 @@ void WrittenLinks(Instance& in, QmViewHandle headers, QmViewHandle lines,
   SvOrder(lines, 0);
 }
 
-// Reads the transaction line of bank, reference, uniquifier and detail into
-// the line slot's record (the read's status).
-Status ReadLineOf(Instance& in, const std::string& bank, const std::string& reference,
-                  std::int32_t uniquifier, const std::string& detail) {
-  const ViewRecord l = Rec(in, kLines);
-  Chain c;
-  c.PutText(l, dt::BANKCODE, bank)
-      .PutText(l, dt::REFERENCE, reference)
-      .PutI32(l, dt::UNIQUIFIER, uniquifier)
-      .PutText(l, dt::DETAILNO, detail)
-      .Run(SvRead, l);
-  return c.status();
-}
-
 // The new transactions linked to the ones they reverse: the reversed
 // header and line take the uniquifier of the transaction that reverses
 // them, and with it the marks the run kept for them, in one write each.
@@ -570,7 +549,7 @@ Status Link(Instance& in, bool* marking) {
       }
       header->second.written = true;
     }
-    if (IsError(ReadLineOf(in, st.bank, t.Raw(hd::REFERENCE), r.original, r.line))) {
+    if (IsError(ReadLine(in, st.bank, t.Raw(hd::REFERENCE), r.original, r.line))) {
       SessionTrace(in, "UpdateREVUNIQ - Cannot locate original transaction detail in QMTRDT.");
       continue;
     }
@@ -608,7 +587,7 @@ Status Link(Instance& in, bool* marking) {
   for (auto& [key, m] : run.line_marks) {
     if (m.written) continue;
     Chain c;
-    c.Then([&] { return ReadLineOf(in, st.bank, m.reference, m.uniquifier, m.detail); });
+    c.Then([&] { return ReadLine(in, st.bank, m.reference, m.uniquifier, m.detail); });
     PutMarks(c, l, m);
     c.Run(SvUpdate, l).Run(SvPost, l);
     if (c.failed()) {
