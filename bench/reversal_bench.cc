@@ -16,6 +16,9 @@
 // round (five rounds, or QM_BENCH_ROUNDS). Timed, posting: QM0095's Process
 // over the second batch.
 //
+// QM_BENCH_KEEP names a file that takes a copy of the company after each
+// timed reversal (to compare every table's rows between two builds).
+//
 // At the end the run prints the median of the rounds' ratios to plain
 // SQLite (wall and CPU) and each side's medians; the posting's median is
 // in the table above them.
@@ -161,6 +164,9 @@ void BM_RangeReversal(benchmark::State& state) {
     tally.reset();
     r.Close();
     on.reset();
+    if (const char* keep = std::getenv("QM_BENCH_KEEP"))
+      fs::copy_file(qm::bench::TheCompany<Company>().path(), keep,
+                    fs::copy_options::overwrite_existing);
     state.ResumeTiming();
   }
 }

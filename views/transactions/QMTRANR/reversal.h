@@ -56,6 +56,9 @@ struct LineMarks {
   Date date;
   std::string user, reason;
   Decimal original;  // ORIGAMOUNT: the line's amount
+  // The transaction the run expects its posting to make for the line's
+  // entry (the detail's NEWREVUNIQ as inserted); 0: none expected.
+  std::int32_t expected = 0;
   bool written = false;
 };
 
@@ -76,6 +79,7 @@ struct PostRun {
   std::int16_t bank_amounts = 0;  // the entry's details take the bank amount
   bool single_reference_seen = false;
   bool partial_deposit = false;
+  bool deposit = false;  // a batch of the run is a deposit's (its entries share a transaction)
   std::int32_t unmarked = 0;
   std::int32_t entries = 0;  // the reversing entries written
   // The bank's transaction counter when the run began: the posting gives
@@ -94,7 +98,16 @@ struct PostRun {
   // line reversed, by uniquifier and line number, for the linking.
   std::map<std::int32_t, HeaderMarks> header_marks;
   std::map<std::pair<std::int32_t, std::string>, LineMarks> line_marks;
+  // The fills of the entries' and details' puts, their room kept from
+  // record to record.
+  framework::RecordFill entry_fill, detail_fill;
 };
+
+// The transaction the posting gives the entry being written, when the run
+// read the bank's counter; else 0.
+inline std::int32_t ExpectedTransaction(const PostRun& run) {
+  return run.bank_uniquifier > 0 ? run.bank_uniquifier + run.entries + 1 : 0;
+}
 
 // The record of the view open on one of the slots.
 inline framework::ViewRecord Rec(Instance& in, Slot slot) {
@@ -179,6 +192,10 @@ void ReleaseBankRows(Instance& in);
 Status ReadHeader(Instance& in, const std::string& bank, const std::string& reference,
                   std::int32_t uniquifier);
 void KeepHeader(Instance& in);
+// Reads the transaction line of bank, reference, uniquifier and detail into
+// the line slot's record (the read's status).
+Status ReadLine(Instance& in, const std::string& bank, const std::string& reference,
+                std::int32_t uniquifier, const std::string& detail);
 // The payer's name by INTERTYPE (0 miscellaneous code, 1 vendor, 2
 // customer); empty when there is none.
 std::string PayerName(Instance& in, const std::string& code, std::int16_t intertype);

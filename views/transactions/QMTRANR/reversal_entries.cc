@@ -50,30 +50,30 @@ void ForFive(std::int32_t first, Step&& step) {
   for (std::int32_t i = 0; i < 5; ++i) step(first + i);
 }
 
-// The entry's rate fields: a deposit's from its original entry, else the
-// transaction's (the bank-amount switch decides its source currency).
-Status EntryRates(Instance& in, const ViewRecord& t, const ViewRecord& e, const std::string& receipt,
-                  Chain& c) {
+// The entry's rate fields, added to its fill: a deposit's from its
+// original entry, else the transaction's (the bank-amount switch decides its
+// source currency).
+Status EntryRates(Instance& in, const ViewRecord& t, const std::string& receipt, RecordFill& f) {
   PostRun& run = StateOf(in).run;
   if (t.I16(hd::SWDEPBTCH) == 0) {
     const std::string entry_currency = t.Raw(hd::BT2GLCURSR), bank_currency = t.Raw(hd::BK2GLCURSR);
     const bool same = entry_currency.substr(0, 3) == bank_currency.substr(0, 3);
     run.bank_amounts = (run.adjustment != 0 || same) ? 0 : 1;
-    c.CopyFrom(e, t, hd::BT2GLCURHM, eh::BT2GLCURHM)
-        .CopyFrom(e, t, hd::BT2GLRTTYP, eh::BT2GLRTTYP)
-        .CopyFrom(e, t, run.bank_amounts ? hd::BK2GLCURSR : hd::BT2GLCURSR, eh::BT2GLCURSR)
-        .CopyFrom(e, t, hd::BT2GLDATE, eh::BT2GLDATE)
-        .CopyFrom(e, t, hd::BT2GLSPRD, eh::BT2GLSPRD)
-        .CopyFrom(e, t, hd::BT2GLOP, eh::BT2GLOP)
-        .CopyFrom(e, t, hd::BT2GLDTMTH, eh::BT2GLDTMTH)
-        .CopyFrom(e, t, hd::BT2GLRATE, eh::BT2GLRATE);
+    f.Copy(t, hd::BT2GLCURHM, eh::BT2GLCURHM)
+        .Copy(t, hd::BT2GLRTTYP, eh::BT2GLRTTYP)
+        .Copy(t, run.bank_amounts ? hd::BK2GLCURSR : hd::BT2GLCURSR, eh::BT2GLCURSR)
+        .Copy(t, hd::BT2GLDATE, eh::BT2GLDATE)
+        .Copy(t, hd::BT2GLSPRD, eh::BT2GLSPRD)
+        .Copy(t, hd::BT2GLOP, eh::BT2GLOP)
+        .Copy(t, hd::BT2GLDTMTH, eh::BT2GLDTMTH)
+        .Copy(t, hd::BT2GLRATE, eh::BT2GLRATE);
     if (!same)
-      c.CopyFrom(e, t, hd::BK2GLDATE, eh::BK2GLDATE)
-          .CopyFrom(e, t, hd::BK2GLSPRD, eh::BK2GLSPRD)
-          .CopyFrom(e, t, hd::BK2GLOP, eh::BK2GLOP)
-          .CopyFrom(e, t, hd::BK2GLDTMTH, eh::BK2GLDTMTH)
-          .CopyFrom(e, t, hd::BK2GLRATE, eh::BK2GLRATE);
-    return c.status();
+      f.Copy(t, hd::BK2GLDATE, eh::BK2GLDATE)
+          .Copy(t, hd::BK2GLSPRD, eh::BK2GLSPRD)
+          .Copy(t, hd::BK2GLOP, eh::BK2GLOP)
+          .Copy(t, hd::BK2GLDTMTH, eh::BK2GLDTMTH)
+          .Copy(t, hd::BK2GLRATE, eh::BK2GLRATE);
+    return 0;
   }
   // A deposit: the receipt's entry in the deposit batch it was posted from.
   run.bank_amounts = 0;
@@ -87,11 +87,10 @@ Status EntryRates(Instance& in, const ViewRecord& t, const ViewRecord& e, const 
     SessionTrace(in, "Error locating original DEP/SR batch.");
     return vs::kGeneral;
   }
-  c.CopySame(e, o,
-             {"REFERENCE", "BT2GLCURHM", "BT2GLRTTYP", "BT2GLCURSR", "BT2GLDATE", "BT2GLSPRD",
-              "BT2GLOP", "BT2GLDTMTH", "BT2GLRATE", "BK2GLDATE", "BK2GLSPRD", "BK2GLOP",
-              "BK2GLDTMTH", "BK2GLRATE"});
-  return c.status();
+  f.Same(o, {"REFERENCE", "BT2GLCURHM", "BT2GLRTTYP", "BT2GLCURSR", "BT2GLDATE", "BT2GLSPRD",
+             "BT2GLOP", "BT2GLDTMTH", "BT2GLRATE", "BK2GLDATE", "BK2GLSPRD", "BK2GLOP",
+             "BK2GLDTMTH", "BK2GLRATE"});
+  return 0;
 }
 
 // The entry's lines recalculate their tax once, after the tax fields are
@@ -126,11 +125,14 @@ Status SetUpEntry(Instance& in, const std::string& receipt) {
     else
       c.CopyFrom(e, t, hd::TAXGROUP, eh::TAXGROUP);
   }
-  c.PutDay(e, eh::DATE, st.run.date)
-      .PutText(e, eh::PERIOD, st.run.period)
-      .PutText(e, eh::FISCYR, st.run.year)
-      .CopyFrom(e, t, hd::MISCCODE, eh::MISCCODE);
-  c.Then([&] { return EntryRates(in, t, e, receipt, c); });
+  // The dates and rates go to the entry in one request, put one by one there.
+  RecordFill& f = st.run.entry_fill;
+  f.Reset(e);
+  f.Day(eh::DATE, st.run.date)
+      .Text(eh::PERIOD, st.run.period)
+      .Text(eh::FISCYR, st.run.year)
+      .Copy(t, hd::MISCCODE, eh::MISCCODE);
+  c.Then([&] { return EntryRates(in, t, receipt, f); }).Then([&] { return f.Put(); });
   const std::string payer = PayerName(in, t.Text(hd::MISCCODE), t.I16(hd::INTERTYPE));
   c.Run(SvInit, p)
       .CopyFrom(p, e, eh::BATCHID, ep::BATCHID)
@@ -141,7 +143,10 @@ Status SetUpEntry(Instance& in, const std::string& receipt) {
       .Run(SvInsert, p);
   {
     const TaxRecalculatedOnce once(d);
-    ForFive(0, [&](std::int32_t i) { c.CopyFrom(e, t, hd::TAXCLASS1 + i, eh::TAXCLASS1 + i); });
+    RecordFill& classes = st.run.entry_fill;
+    classes.Reset(e);
+    ForFive(0, [&](std::int32_t i) { classes.Copy(t, hd::TAXCLASS1 + i, eh::TAXCLASS1 + i); });
+    c.Then([&] { return classes.Put(); });
   }
   c.PutI16(d, ed::PROCESSCMD, 1).Run(SvProcess, d);
   c.CopyFrom(e, t, hd::UNIQUIFIER, eh::REVUNIQ);
@@ -289,27 +294,28 @@ Status WriteDetail(Instance& in) {
   const bool no_tax = NoLineTax(l);
   const bool allocate = l.I16(dt::SWALLOCATE) == 1 || t.I16(hd::DATALEVEL) == 1 ||
                         (tax_group && no_tax);
+  // The line's values up to its tax bases go to the detail in one request,
+  // put one by one there in this order.
+  RecordFill& f = st.run.detail_fill;
+  f.Reset(d);
   if ((tax_group && no_tax && l.I16(dt::INTERTYPE) != 0) ||
       (!tax_group && st.clearing_accounts == 0 && l.I16(dt::INTERTYPE) != 0))
-    c.PutI16(d, ed::NOSUBDETL, 1);
-  c.PutI16(d, ed::SWNODEFS, 1)
-      .CopyFrom(d, l, dt::SRCECODE, ed::SRCECODE)
-      .CopyFrom(d, l, dt::ACCTID, ed::ACCTID)
-      .CopyFrom(d, l, dt::TEXTDESC, ed::TEXTDESC);
+    f.I16(ed::NOSUBDETL, 1);
+  f.I16(ed::SWNODEFS, 1)
+      .Copy(l, dt::SRCECODE, ed::SRCECODE)
+      .Copy(l, dt::ACCTID, ed::ACCTID)
+      .Copy(l, dt::TEXTDESC, ed::TEXTDESC);
   // Put after the account: the detail keeps an allocation line's account
   // and refuses a put of another one once the switch is on.
-  if (allocate) c.PutI16(d, ed::SWALLOCATE, 1);
-  c.CopySame(d, l,
-             {"TAXCLASS1", "TAXCLASS2", "TAXCLASS3", "TAXCLASS4", "TAXCLASS5", "SWTAXINCL1",
-              "SWTAXINCL2", "SWTAXINCL3", "SWTAXINCL4", "SWTAXINCL5", "RATETAX1", "RATETAX2",
-              "RATETAX3", "RATETAX4", "RATETAX5"});
-  c.PutDec(d, ed::DTLAMOUNT,
-           (st.run.bank_amounts == 1 ? l.Dec(dt::BKAMOUNT) : l.Dec(dt::SRCEAMOUNT)).Negate());
-  for (const char* block : {"BASETAX", "TXBSE"})
-    for (int i = 1; i <= 5; ++i) {
-      const std::string name = std::string(block) + std::to_string(i) + (block[0] == 'T' ? "HC" : "");
-      c.PutDec(d, name, l.Dec(name).Negate());
-    }
+  if (allocate) f.I16(ed::SWALLOCATE, 1);
+  f.Same(l, {"TAXCLASS1", "TAXCLASS2", "TAXCLASS3", "TAXCLASS4", "TAXCLASS5", "SWTAXINCL1",
+             "SWTAXINCL2", "SWTAXINCL3", "SWTAXINCL4", "SWTAXINCL5", "RATETAX1", "RATETAX2",
+             "RATETAX3", "RATETAX4", "RATETAX5"});
+  f.Dec(ed::DTLAMOUNT,
+        (st.run.bank_amounts == 1 ? l.Dec(dt::BKAMOUNT) : l.Dec(dt::SRCEAMOUNT)).Negate());
+  ForFive(0, [&](std::int32_t i) { f.Dec(ed::BASETAX1 + i, l.Dec(dt::BASETAX1 + i).Negate()); });
+  ForFive(0, [&](std::int32_t i) { f.Dec(ed::TXBSE1HC + i, l.Dec(dt::TXBSE1HC + i).Negate()); });
+  c.Then([&] { return f.Put(); });
   if (l.I16(dt::SWMANLTX) > 0) {
     c.CopyFrom(d, l, dt::SWMANLTX, ed::SWMANLTX);
     ForFive(0, [&](std::int32_t i) { c.PutDec(d, ed::AMTTAX1 + i, l.Dec(dt::AMTTAX1 + i).Negate()); });
@@ -329,8 +335,8 @@ Status WriteDetail(Instance& in) {
     }
   }
   c.CopyFrom(d, l, dt::UNIQUIFIER, ed::REVUNIQ).CopyFrom(d, l, dt::DETAILNO, ed::RVDETAILNO);
-  if (st.run.bank_uniquifier > 0)
-    c.PutI32(d, ed::NEWREVUNIQ, st.run.bank_uniquifier + st.run.entries + 1);
+  if (const std::int32_t expected = ExpectedTransaction(st.run); expected > 0)
+    c.PutI32(d, ed::NEWREVUNIQ, expected);
   c.Run(SvInsert, d);
   if (c.failed()) return c.status();
   const std::string filter = LinesFilter(l.Text(dt::BANKCODE), l.Text(dt::REFERENCE),
@@ -362,18 +368,8 @@ void KeepLineMarks(Instance& in) {
   m.user = st.user;
   m.reason = st.reason;
   m.original = l.Dec(dt::AMOUNT);
+  m.expected = ExpectedTransaction(st.run);
   st.run.line_marks[{m.uniquifier, m.detail}] = std::move(m);
-}
-
-Status ReadLine(Instance& in, const std::string& detail) {
-  const ViewRecord t = Rec(in, kHeaders), l = Rec(in, kLines);
-  Chain c;
-  c.CopyFrom(l, t, hd::BANKCODE, dt::BANKCODE)
-      .CopyFrom(l, t, hd::REFERENCE, dt::REFERENCE)
-      .CopyFrom(l, t, hd::UNIQUIFIER, dt::UNIQUIFIER)
-      .PutText(l, dt::DETAILNO, detail)
-      .Run(SvRead, l);
-  return c.status();
 }
 
 }  // namespace
@@ -418,7 +414,7 @@ Status WriteEntry(Instance& in, const std::vector<std::string>& lines, const std
   }
   if (lines.empty()) return vs::kGeneral;
   for (const std::string& detail : lines) {
-    s = ReadLine(in, detail);
+    s = ReadLine(in, t.Text(hd::BANKCODE), t.Raw(hd::REFERENCE), t.I32(hd::UNIQUIFIER), detail);
     if (!IsError(s)) s = WriteDetail(in);
     if (IsError(s)) {
       ErrPost(in, 38225);

@@ -336,6 +336,20 @@ Status ReadHeader(Instance& in, const std::string& bank, const std::string& refe
   return c.status();
 }
 
+Status ReadLine(Instance& in, const std::string& bank, const std::string& reference,
+                std::int32_t uniquifier, const std::string& detail) {
+  QmViewHandle v;
+  if (!SlotView(in, kLines, &v)) return vs::kSubviewLoad;
+  Chain c;
+  const ViewRecord l = SubviewRecord(in, kLines);
+  c.PutText(l, dt::BANKCODE, bank)
+      .PutText(l, dt::REFERENCE, reference)
+      .PutI32(l, dt::UNIQUIFIER, uniquifier)
+      .PutText(l, dt::DETAILNO, detail)
+      .Run(SvRead, l);
+  return c.status();
+}
+
 void KeepHeader(Instance& in) {
   const ViewRecord h = SubviewRecord(in, kHeaders);
   LoadedHeader& k = StateOf(in).header;

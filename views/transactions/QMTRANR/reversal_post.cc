@@ -17,6 +17,7 @@
 // this run's test of the markers and its first write.
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "QMBANK/layout.h"
@@ -142,6 +143,7 @@ Status NewBatch(Instance& in, std::int16_t batch_type) {
 // original deposit's number.
 Status DepositControl(Instance& in) {
   const ViewRecord c = Rec(in, kBatchControl), t = Rec(in, kHeaders);
+  StateOf(in).run.deposit = true;
   Chain ch;
   ch.PutI16(c, bc::SWPRINTDEP, 1);
   if (StateOf(in).run.single_reference_seen)
@@ -299,17 +301,10 @@ Status WholeDeposit(Instance& in, std::int16_t batch_type) {
   if (lines.empty()) return vs::kGeneral;
   for (const std::string& line : lines) {
     const ViewRecord l = Rec(in, kLines);
-    std::string receipt;
-    {
-      Chain c;
-      c.PutText(l, dt::BANKCODE, Rec(in, kHeaders).Text(hd::BANKCODE))
-          .PutText(l, dt::REFERENCE, Rec(in, kHeaders).Raw(hd::REFERENCE))
-          .PutI32(l, dt::UNIQUIFIER, Rec(in, kHeaders).I32(hd::UNIQUIFIER))
-          .PutText(l, dt::DETAILNO, line)
-          .Run(SvRead, l);
-      if (c.failed()) return c.status();
-      receipt = l.Text(dt::RCPTENTRY);
-    }
+    const ViewRecord t = Rec(in, kHeaders);
+    s = ReadLine(in, t.Text(hd::BANKCODE), t.Raw(hd::REFERENCE), t.I32(hd::UNIQUIFIER), line);
+    if (IsError(s)) return s;
+    const std::string receipt = l.Text(dt::RCPTENTRY);
     s = WriteEntry(in, {line}, receipt);
     if (IsError(s)) return s;
   }
@@ -422,15 +417,86 @@ Status PostGlBatch(Instance& in) {
   return 0;
 }
 
+// A reversed line and the transaction that reverses it.
+struct Reversed {
+  std::int32_t original = 0, by = 0;
+  std::string line;
+};
+
+// The bank's transaction counter as it stands; false when the bank cannot
+// be read.
+bool BankCounter(Instance& in, std::int32_t* counter) {
+  QmViewHandle v;
+  if (!SlotView(in, kBank, &v)) return false;
+  const ViewRecord b = Rec(in, kBank);
+  if (IsError(b.PutText(bk::BANKCODE, StateOf(in).bank)) || IsError(SvRead(v))) return false;
+  *counter = b.I32(bk::UNIQUIFIER);
+  return true;
+}
+
+// The links as the run wrote them, when the posting made every entry the
+// transaction the entry's details name: no batch of the run is a deposit's
+// (whose entries share one), and the bank's counter moved on by one for
+// each entry (an entry the posting refuses takes none, and each entry after
+// it one less than its details name). In the order the walk of the new
+// transactions gives (their reference, then uniquifier); false otherwise.
+bool ExpectedLinks(Instance& in, std::vector<Reversed>* reversed) {
+  const PostRun& run = StateOf(in).run;
+  std::int32_t counter = 0;
+  if (run.deposit || run.bank_uniquifier <= 0 || !BankCounter(in, &counter) ||
+      counter != run.bank_uniquifier + run.entries)
+    return false;
+  std::vector<const LineMarks*> marks;
+  for (const auto& [key, m] : run.line_marks) {
+    if (m.expected <= 0) return false;
+    marks.push_back(&m);
+  }
+  std::sort(marks.begin(), marks.end(), [](const LineMarks* a, const LineMarks* b) {
+    return std::tie(a->reference, a->expected, a->detail) <
+           std::tie(b->reference, b->expected, b->detail);
+  });
+  for (const LineMarks* m : marks) reversed->push_back({m->uniquifier, m->expected, m->detail});
+  return true;
+}
+
+// The links read back from what the posting made: its transactions, through
+// key 11 (bank, batch, ...): the run's batches alone, not a walk of every
+// header of the bank, in key 0's order (reference, uniquifier), as the walk
+// of the bank gave them; of each, the lines that name a reversed line.
+void WrittenLinks(Instance& in, QmViewHandle headers, QmViewHandle lines,
+                  std::vector<Reversed>* reversed) {
+  const ReversalState& st = StateOf(in);
+  const ViewRecord t = Rec(in, kHeaders), l = Rec(in, kLines);
+  const std::string bank = "BANKCODE = " + FilterQuote(st.bank);
+  const std::string batches = bank + " AND BATCHID >= " + FilterQuote(st.run.first_batch) +
+                              " AND BATCHID <= " + FilterQuote(st.run.last_batch);
+  std::vector<std::pair<std::string, std::int32_t>> made;  // reference, uniquifier
+  Status s = SvOrder(headers, 11);
+  if (!IsError(s)) s = SvBrowse(headers, batches.c_str(), 1);
+  while (!IsError(s) && SvFetch(headers) == 0)
+    made.emplace_back(t.Raw(hd::REFERENCE), t.I32(hd::UNIQUIFIER));
+  SvOrder(headers, 0);
+  std::sort(made.begin(), made.end());
+  for (const auto& [reference, u] : made) {
+    const std::string of = bank + " AND UNIQUIFIER = " + std::to_string(u) + " AND REVUNIQ > 0";
+    s = SvOrder(lines, 4);
+    if (!IsError(s)) s = SvBrowse(lines, of.c_str(), 1);
+    while (!IsError(s) && SvFetch(lines) == 0)
+      reversed->push_back({l.I32(dt::REVUNIQ), u, l.Text(dt::RVDETAILNO)});
+  }
+  SvOrder(lines, 0);
+}
+
 // The new transactions linked to the ones they reverse: the reversed
 // header and line take the uniquifier of the transaction that reverses
 // them, and with it the marks the run kept for them, in one write each.
 // The posting left on each line it wrote for the batch the reversed
-// transaction (REVUNIQ) and line (RVDETAILNO). A record that cannot be
-// found is reported and passed over; the others are linked. A link that
-// cannot be written fails the reversal (its status): it runs inside the
-// reversal's transaction. Marks that no link reached are written last: a
-// write of marks that fails sets *marking.
+// transaction (REVUNIQ) and line (RVDETAILNO); when it made every entry the
+// transaction the run expected, the run's own marks name them. A record
+// that cannot be found is reported and passed over; the others are linked.
+// A link that cannot be written fails the reversal (its status): it runs
+// inside the reversal's transaction. Marks that no link reached are written
+// last: a write of marks that fails sets *marking.
 Status Link(Instance& in, bool* marking) {
   ReversalState& st = StateOf(in);
   PostRun& run = st.run;
@@ -441,40 +507,14 @@ Status Link(Instance& in, bool* marking) {
     return *marking ? vs::kSubviewLoad : 0;
   }
   const ViewRecord t = Rec(in, kHeaders), l = Rec(in, kLines);
-  const std::string bank = "BANKCODE = " + FilterQuote(st.bank);
-  // The transactions the posting made, through key 11 (bank, batch, ...):
-  // the run's batches alone, not a walk of every header of the bank. They
-  // are linked in key 0's order (reference, uniquifier), as the walk of the
-  // bank gave them.
-  const std::string batches = bank + " AND BATCHID >= " + FilterQuote(run.first_batch) +
-                              " AND BATCHID <= " + FilterQuote(run.last_batch);
-  std::vector<std::pair<std::string, std::int32_t>> made;  // reference, uniquifier
-  Status s = SvOrder(headers, 11);
-  if (!IsError(s)) s = SvBrowse(headers, batches.c_str(), 1);
-  while (!IsError(s) && SvFetch(headers) == 0)
-    made.emplace_back(t.Raw(hd::REFERENCE), t.I32(hd::UNIQUIFIER));
-  SvOrder(headers, 0);
-  std::sort(made.begin(), made.end());
-  std::vector<std::int32_t> reversing;
-  for (const auto& [reference, uniquifier] : made) reversing.push_back(uniquifier);
-  struct Reversed {
-    std::int32_t original = 0, by = 0;
-    std::string line;
-  };
   std::vector<Reversed> reversed;
-  for (std::int32_t u : reversing) {
-    const std::string of = bank + " AND UNIQUIFIER = " + std::to_string(u) + " AND REVUNIQ > 0";
-    s = SvOrder(lines, 4);
-    if (!IsError(s)) s = SvBrowse(lines, of.c_str(), 1);
-    while (!IsError(s) && SvFetch(lines) == 0)
-      reversed.push_back({l.I32(dt::REVUNIQ), u, l.Text(dt::RVDETAILNO)});
+  if (!ExpectedLinks(in, &reversed)) {
+    reversed.clear();
+    WrittenLinks(in, headers, lines, &reversed);
   }
+  const std::string bank = "BANKCODE = " + FilterQuote(st.bank);
   const auto found = [](QmViewHandle v, const std::string& filter) {
     return !IsError(SvBrowse(v, filter.c_str(), 1)) && SvFetch(v) == 0;
-  };
-  const auto line_filter = [&](const std::string& reference, std::int32_t uniquifier,
-                               const std::string& detail) {
-    return LinesFilter(st.bank, reference, uniquifier) + " AND DETAILNO = " + FilterQuote(detail);
   };
   for (const Reversed& r : reversed) {
     // The reversed header by its whole key: its reference is the one this
@@ -483,15 +523,17 @@ Status Link(Instance& in, bool* marking) {
     // walk every header of the bank. A transaction without lines is looked
     // for by bank and uniquifier alone.
     const std::string of_original = bank + " AND UNIQUIFIER = " + std::to_string(r.original);
-    std::string by_header = of_original;
     const auto header = run.header_marks.find(r.original);
+    bool header_found = false;
     if (header != run.header_marks.end()) {
-      by_header = LinesFilter(st.bank, header->second.reference, r.original);
+      header_found = !IsError(ReadHeader(in, st.bank, header->second.reference, r.original));
     } else if (!IsError(SvOrder(lines, 4)) && found(lines, of_original)) {
-      by_header = LinesFilter(st.bank, l.Raw(dt::REFERENCE), r.original);
+      header_found = !IsError(ReadHeader(in, st.bank, l.Raw(dt::REFERENCE), r.original));
+    } else {
+      header_found = found(headers, of_original);
     }
     SvOrder(lines, 0);
-    if (!found(headers, by_header)) {
+    if (!header_found) {
       SessionTrace(in, "UpdateREVUNIQ - Cannot locate original transaction header in QMTRHD.");
       continue;
     }
@@ -507,7 +549,7 @@ Status Link(Instance& in, bool* marking) {
       }
       header->second.written = true;
     }
-    if (!found(lines, line_filter(t.Raw(hd::REFERENCE), r.original, r.line))) {
+    if (IsError(ReadLine(in, st.bank, t.Raw(hd::REFERENCE), r.original, r.line))) {
       SessionTrace(in, "UpdateREVUNIQ - Cannot locate original transaction detail in QMTRDT.");
       continue;
     }
@@ -533,8 +575,7 @@ Status Link(Instance& in, bool* marking) {
   for (auto& [uniquifier, m] : run.header_marks) {
     if (m.written) continue;
     Chain c;
-    if (!found(headers, LinesFilter(st.bank, m.reference, uniquifier)))
-      c.Then([] { return vs::kGeneral; });
+    c.Then([&] { return ReadHeader(in, st.bank, m.reference, uniquifier); });
     PutMarks(c, t, m);
     c.Run(SvUpdate, t);
     if (c.failed()) {
@@ -546,8 +587,7 @@ Status Link(Instance& in, bool* marking) {
   for (auto& [key, m] : run.line_marks) {
     if (m.written) continue;
     Chain c;
-    if (!found(lines, line_filter(m.reference, m.uniquifier, m.detail)))
-      c.Then([] { return vs::kGeneral; });
+    c.Then([&] { return ReadLine(in, st.bank, m.reference, m.uniquifier, m.detail); });
     PutMarks(c, l, m);
     c.Run(SvUpdate, l).Run(SvPost, l);
     if (c.failed()) {
@@ -585,12 +625,8 @@ Status SomethingToReverse(Instance& in, bool* any) {
 // NEWREVUNIQ; left 0 (the posting then writes it) when the bank cannot be
 // read here.
 void KeepBankCounter(Instance& in) {
-  ReversalState& st = StateOf(in);
-  QmViewHandle v;
-  if (!SlotView(in, kBank, &v)) return;
-  const ViewRecord b = Rec(in, kBank);
-  if (!IsError(b.PutText(bk::BANKCODE, st.bank)) && !IsError(SvRead(v)))
-    st.run.bank_uniquifier = b.I32(bk::UNIQUIFIER);
+  std::int32_t counter = 0;
+  if (BankCounter(in, &counter)) StateOf(in).run.bank_uniquifier = counter;
 }
 
 // Steps 6 to 12 inside the transaction.

@@ -389,6 +389,33 @@ TEST(ReversalPost, ASingleTransactionIsReversedOnce) {
   EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMTRHD\""), transactions + 1);
 }
 
+// A range of single transactions (R100 with two lines, R200): each reversed
+// header and line names the transaction that reverses it, whose line names
+// it back, and each pair of transactions is its own.
+TEST(ReversalPost, ARangeOfSingleTransactionsLinksEachToItsReversal) {
+  const PostedCompany company;
+  const std::string originals = "(" + UniquifierOf(company.path(), "        R100") + ", " +
+                                UniquifierOf(company.path(), "        R200") + ")";
+  {
+    Reversal r(company.path());
+    ASSERT_TRUE(r.LoadAndMarkRange("        R100", "        R200"));
+    r.Put("REASON", "Range");
+    ASSERT_TRUE(Done(r.Command(4))) << company.Log();
+    EXPECT_EQ(r.Get("NOENTRIES"), "2");
+  }
+  EXPECT_EQ(company.Count("SELECT COUNT(*) FROM \"QMTRDT\" o WHERE o.\"UNIQUIFIER\" IN " +
+                          originals + " AND o.\"SWREVERSED\" = 1 AND EXISTS (SELECT 1 FROM "
+                          "\"QMTRDT\" n WHERE n.\"UNIQUIFIER\" = o.\"REVUNIQ\" AND n.\"REVUNIQ\" = "
+                          "o.\"UNIQUIFIER\" AND n.\"RVDETAILNO\" = o.\"DETAILNO\")"),
+            3);
+  EXPECT_EQ(company.Count("SELECT COUNT(DISTINCT o.\"REVUNIQ\") FROM \"QMTRHD\" o WHERE "
+                          "o.\"UNIQUIFIER\" IN " + originals + " AND o.\"RECONCILED\" = 3 AND "
+                          "NOT EXISTS (SELECT 1 FROM \"QMTRDT\" n WHERE n.\"UNIQUIFIER\" = "
+                          "o.\"REVUNIQ\" AND n.\"REVUNIQ\" != o.\"UNIQUIFIER\") AND EXISTS (SELECT "
+                          "1 FROM \"QMTRDT\" n WHERE n.\"UNIQUIFIER\" = o.\"REVUNIQ\")"),
+            2);
+}
+
 // Nothing to reverse (a deposit or a range loaded with no row marked, a
 // transaction whose lines are all reversed): refused with 38242 before
 // anything is written: no batch, no batch number, no posting sequence.
