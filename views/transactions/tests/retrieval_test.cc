@@ -232,6 +232,24 @@ TEST(RetrievalOnRequest, ARefusedDocumentLeavesOnlyItsAuditRow) {
   EXPECT_EQ(rows, std::vector<std::string>{"6|QMBTHD|6-1|601|R-1|1"});
 }
 
+// A refused document between two kept ones: the batch counts and totals
+// the kept two and numbers them on without a gap, and the refused one has
+// its audit row.
+TEST(RetrievalOnRequest, ARefusedDocumentInTheMiddleLeavesTheBatchWithTheOthers) {
+  const RetrievalCompany company;
+  company.PaymentBatch(5, "TDBANK", {"10", "20", "30.50"});
+  company.Sql("UPDATE \"BKTRAND\" SET \"RATETYPE\" = CAST('ZZ' AS BLOB) WHERE \"SERIAL\" = 5002");
+  ASSERT_TRUE(Done(Retrieve(company, "AP", "TDBANK", "TDBANK", "5", "5")));
+  EXPECT_EQ(company.Texts("SELECT \"CNTENTRY\", '|', \"NEXTENTRY\", '|', CAST(\"TOTCREDIT\" AS TEXT), "
+                          "'|', CAST(\"TOTDEBIT\" AS TEXT) FROM \"QMBCTL\""),
+            std::vector<std::string>{"2|3|40500|0"});
+  EXPECT_EQ(company.Texts("SELECT \"ENTRYNO\", '|', TRIM(\"ARAPENTRY\", ' ') FROM \"QMBTHD\" "
+                          "ORDER BY \"ENTRYNO\""),
+            (std::vector<std::string>{"00001|1", "00002|3"}));
+  EXPECT_EQ(company.Texts("SELECT \"STATUS\", '|', TRIM(\"ARAPENTRY\", ' ') FROM \"QMRTRV\""),
+            std::vector<std::string>{"6|2"});
+}
+
 // A source batch whose bank the cash book lacks ends the run with 1000.
 TEST(RetrievalOnRequest, AMissingBankEndsTheRun) {
   const RetrievalCompany company;
