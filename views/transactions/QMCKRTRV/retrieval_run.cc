@@ -10,7 +10,10 @@
 // each document under a savepoint of its own inside it: a run stopped
 // anywhere leaves each document's entry whole or absent, what it committed
 // stays, and the next run takes up the rest. One durable commit per group
-// rather than per document.
+// rather than per document. While a group's transaction is open the run
+// holds the batch row: its entries roll into the batch record, and the row
+// is written once before the group commits or another batch takes the
+// record.
 #include <string>
 
 #include "QMBANK/layout.h"
