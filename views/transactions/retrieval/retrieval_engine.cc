@@ -554,7 +554,7 @@ std::int16_t BringIn(Instance& in, const Slots& slots, State& st, Engine engine,
   if (code != 0) {
     // A held batch the document did not create keeps in its record what the
     // kept documents rolled into it (the stored row has not taken it yet):
-    // only the document's own part is taken out again.
+    // the document's own part is taken out again and the row written.
     const bool continued = st.hold_batch_row && !kept_batch.empty() && st.batch_id == kept_batch;
     if (continued) {
       for (int slot : {slots.details, slots.entries}) SvCancel(Rec(in, slot).view());
@@ -562,14 +562,17 @@ std::int16_t BringIn(Instance& in, const Slots& slots, State& st, Engine engine,
       CancelViews(in, slots);
     }
     TransactionRollback(in);
-    if (!continued) {
-      st.batch_current = false;
-    } else if (!counted || IsError(PutCounters(Rec(in, slots.control), counters))) {
-      // What the run held cannot be put back: its transaction is undone.
-      st.batch_current = false;
-      st.batch_lost = true;
-      st.stop = true;
+    if (continued) {
+      // The row then takes what the kept documents left, as it had after
+      // each of them; should that fail, the run's transaction is undone.
+      const ViewRecord c = Rec(in, slots.control);
+      if (!counted || IsError(PutCounters(c, counters)) || IsError(Updated(c))) {
+        st.batch_lost = true;
+        st.stop = true;
+      }
     }
+    // The next document reads the batch's stored row again.
+    st.batch_current = false;
     // A batch this document created went with it.
     if (st.batch_id != kept_batch) st.batch_id.clear();
     row.code = code;
