@@ -13,6 +13,9 @@
 // run's order at the company's durability, committing where the run
 // committed.
 //
+// QM_BENCH_KEEP names a file that receives the company as the first timed
+// retrieval left it.
+//
 // At the end the run prints the median of the rounds' ratios (wall and
 // CPU) and each side's medians.
 #include <benchmark/benchmark.h>
@@ -98,6 +101,13 @@ class Company {
     saved_.Save(path_);
   }
   void Restore() const { saved_.Restore(path_); }
+  // The company file as a run left it (its log folded in), copied to `to`.
+  void KeepAs(const std::string& to) const {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path_.c_str(), &db) == SQLITE_OK)
+      sqlite3_exec(db, ("VACUUM INTO '" + to + "'").c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
   std::unique_ptr<host::testing::SignedOn> SignOnRestored() const {
     Restore();
     return SignOn(path_);
@@ -158,6 +168,10 @@ void BM_Retrieve(benchmark::State& state) {
     tally.reset();
     r.Close();
     on.reset();
+    // QM_BENCH_KEEP: the file after the first timed retrieval, kept under
+    // that name (to compare what two builds wrote).
+    if (const char* keep = std::getenv("QM_BENCH_KEEP"); keep != nullptr && !fs::exists(keep))
+      company.KeepAs(keep);
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kDocuments);

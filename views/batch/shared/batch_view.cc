@@ -99,10 +99,18 @@ Status AddOptionalDefaults(QmViewHandle values, QmViewHandle setup, const char* 
   }
   Status s = 0;
   for (const auto& [field, value] : rows.rows) {
-    s = put_key(field);
-    if (!IsError(s) && SvRead(values) == 0) continue;  // the record has it already
+    // A new record with the row's key: asked whether the row is there
+    // (the pending rows over the table), and read when it is. A row that
+    // is missing is inserted from this record, which the ask leaves as it
+    // is: its key is put once, not again after an Init.
     s = SvInit(values);
     if (!IsError(s)) s = put_key(field);
+    std::int32_t found = 0;
+    if (!IsError(s) && !IsError(SvExists(values, &found)) && found != 0) {
+      if (SvRead(values) == 0) continue;  // the record has it already
+      s = SvInit(values);
+      if (!IsError(s)) s = put_key(field);
+    }
     if (!IsError(s) && !value.empty())
       s = framework::ViewRecord(values).PutText(value_field, value);
     if (!IsError(s)) s = SvInsert(values);

@@ -10,7 +10,10 @@
 // each document under a savepoint of its own inside it: a run stopped
 // anywhere leaves each document's entry whole or absent, what it committed
 // stays, and the next run takes up the rest. One durable commit per group
-// rather than per document.
+// rather than per document. While a group's transaction is open the run
+// holds the batch row: its entries roll into the batch record, and the row
+// is written once before the group commits or another batch takes the
+// record.
 #include <string>
 
 #include "QMBANK/layout.h"
@@ -187,6 +190,27 @@ bool Qualifies(const Run& r, const Transaction& t) {
   return t.status != 2 || r.engine.options.ap_void == 0;
 }
 
+// The run's transaction of documents kept: the batch it holds written
+// first (a failure there, or a held batch that could not be kept, undoes
+// the transaction instead). Then no transaction is open; 0 or the failure.
+Status CommitDocuments(Instance& in, Run& r) {
+  r.in_transaction = false;
+  r.engine.hold_batch_row = false;
+  Status s = r.engine.batch_lost ? vs::kGeneral : WriteHeldBatch(in, kSlots, r.engine);
+  if (IsError(s)) {
+    TransactionRollback(in);
+    return s;
+  }
+  return TransactionCommit(in);
+}
+
+// The run's next transaction of documents: the documents in it leave the
+// batch row to the run.
+void BeginDocuments(Instance& in, Run& r) {
+  r.in_transaction = !IsError(TransactionBegin(in));
+  r.engine.hold_batch_row = r.in_transaction;
+}
+
 // One document of the source batch. False when the run stops.
 bool Document(Instance& in, Source src, const std::string& bank, bool* first, Status* s) {
   Run& r = RunOf(in);
@@ -241,17 +265,22 @@ bool Document(Instance& in, Source src, const std::string& bank, bool* first, St
     src.rate = e.Dec(ard::RATEEXCHTC);
     src.rate_type = e.Text(ard::RATETYPETC);
   }
+  // Another batch takes the record: the one held is written first.
+  if (r.engine.hold_batch_row && !BatchInUseTakes(r.engine, t, src))
+    if (const Status w = WriteHeldBatch(in, kSlots, r.engine); IsError(w)) {
+      *s = w;
+      return false;
+    }
   if (BringIn(in, kSlots, r.engine, Engine::kOnRequest, t, src, r.ledger) == 0) ++r.retrieved;
   if (r.in_transaction && ++r.uncommitted >= kDocumentsPerCommit) {
     // The group is kept; the next one starts. A commit that fails (the
     // store rolled the group back) ends the run with its status.
     r.uncommitted = 0;
-    r.in_transaction = false;
-    if (const Status c = TransactionCommit(in); IsError(c)) {
+    if (const Status c = CommitDocuments(in, r); IsError(c)) {
       *s = c;
       return false;
     }
-    r.in_transaction = !IsError(TransactionBegin(in));
+    BeginDocuments(in, r);
   }
   return !r.engine.stop;
 }
@@ -371,11 +400,10 @@ Status Process(Instance& in) {
     return 0;
   }
   // Without the run's transaction each document commits on its own.
-  r.in_transaction = !IsError(TransactionBegin(in));
+  BeginDocuments(in, r);
   Status s = Walk(in);
   if (r.in_transaction)
-    if (const Status c = TransactionCommit(in); IsError(c) && !IsError(s)) s = c;
-  r.in_transaction = false;
+    if (const Status c = CommitDocuments(in, r); IsError(c) && !IsError(s)) s = c;
   CloseBatchViews(in, kSlots, r.engine);
   for (int slot : {kApBatches, kApEntries, kArBatches, kArEntries, kRefundBatches,
                    kRefundEntries, kAudit, kBankDetails, kEntrySearch})

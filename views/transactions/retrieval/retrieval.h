@@ -103,6 +103,16 @@ struct State {
   bool batch_current = false;
   bool batch_reported = false, audit_reported = false;
   bool stop = false, views_open = false;
+  // The run writes the batch in use itself (framework::BatchRowHeld): each
+  // document's entry rolls its count and totals into the batch record, and
+  // the row is written once, by WriteHeldBatch, before the run's
+  // transaction commits or another batch takes the record. Only while the
+  // run's documents share one transaction of the run's own, which a
+  // failure or a stop undoes whole.
+  bool hold_batch_row = false;
+  // A failed document's part could not be taken out of the held batch
+  // record: the run's transaction must be rolled back, not committed.
+  bool batch_lost = false;
   // The next audit number of each bank, read at its first row.
   std::map<std::string, std::int32_t> next_audit;
   // The source codes found in (or added to) QMSRCE.
@@ -147,6 +157,13 @@ bool BankExists(Instance& in, const Slots& slots, const std::string& bank);
 // audit row was written.
 std::int16_t BringIn(Instance& in, const Slots& slots, State& st, Engine engine,
                      const Transaction& t, const Source& src, const std::string& audit_app);
+
+// Whether the document goes into the batch in use (UseBatch takes it
+// without another batch).
+bool BatchInUseTakes(const State& st, const Transaction& t, const Source& src);
+// The batch in use written when its record holds changes not yet stored
+// (while the run holds the row: State::hold_batch_row); 0, or the failure.
+Status WriteHeldBatch(Instance& in, const Slots& slots, State& st);
 
 // Writes an audit row (its number the bank's next); the first row of an
 // instance posts 38306.

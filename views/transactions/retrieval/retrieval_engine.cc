@@ -102,13 +102,40 @@ std::string SourceCode(Instance& in, const Slots& slots, State& st, const std::s
 
 Status Updated(const ViewRecord& r) { return SvUpdate(r.view()); }
 
+// What a document's entry rolls into the batch record: its count, next
+// entry number, totals and EFT count, as raw field bytes. Taken before a
+// document while the run holds the batch row, and put back when the
+// document fails: the record then holds what the kept documents left in it
+// and the row, not written since, is still to be written.
+struct BatchCounters {
+  static constexpr std::int32_t kFields[] = {bc::CNTENTRY, bc::NEXTENTRY, bc::TOTDEBIT,
+                                             bc::TOTCREDIT, bc::NOEFTENTRY};
+  static constexpr int kSizes[] = {4, 4, 10, 10, 4};
+  std::uint8_t bytes[std::size(kFields)][10] = {};
+};
+Status TakeCounters(const ViewRecord& c, BatchCounters* out) {
+  for (std::size_t i = 0; i < std::size(BatchCounters::kFields); ++i)
+    if (const Status s = SvGet(c.view(), BatchCounters::kFields[i], out->bytes[i],
+                               BatchCounters::kSizes[i]);
+        IsError(s))
+      return s;
+  return 0;
+}
+Status PutCounters(const ViewRecord& c, const BatchCounters& counters) {
+  for (std::size_t i = 0; i < std::size(BatchCounters::kFields); ++i)
+    if (const Status s = SvPut(c.view(), BatchCounters::kFields[i], counters.bytes[i],
+                               BatchCounters::kSizes[i], 0);
+        IsError(s))
+      return s;
+  return 0;
+}
+
 // The batch in use for the document, or a new one. 0, or the failure with
 // the batch view's error fields in *row.
 Status UseBatch(Instance& in, const Slots& slots, State& st, Engine engine, const Transaction& t,
                 const Source& src, AuditRow* row) {
   const ViewRecord c = Rec(in, slots.control);
-  if (!st.batch_id.empty() && st.batch_source == src.batch && st.batch_kind == src.kind &&
-      st.batch_bank == t.bank) {
+  if (BatchInUseTakes(st, t, src)) {
     // The control record holds the batch as the last kept document left it
     // (its next entry number, count and totals), unless a document failed
     // since: its cancel cleared the record (a cleared record may carry the
@@ -295,6 +322,8 @@ std::int16_t WriteEntry(Instance& in, const Slots& slots, State& st, Engine engi
   // changed since (a whole record written once, not twice a document).
   const bool ready = src.ledger == "AR" ? o.ar_ready != 0 : o.ap_ready != 0;
   if (engine == Engine::kAsItHappens && ready) ch.PutI16(c, bc::SWTOPOST, 1, true);
+  // A batch the run holds is written by the run (WriteHeldBatch).
+  if (st.hold_batch_row) return 0;
   ch.Then([&] {
     std::int32_t dirty = 1;
     return !IsError(SvDirty(c.view(), &dirty)) && dirty == 0 ? Status{0} : Updated(c);
@@ -501,7 +530,20 @@ std::int16_t BringIn(Instance& in, const Slots& slots, State& st, Engine engine,
     return row.code;
   }
   const std::string kept_batch = st.batch_id;
-  const Status b = UseBatch(in, slots, st, engine, t, src, &row);
+  // While the run holds the batch row, the entry's save leaves it to the
+  // run; what the document rolls into a batch it did not create is put
+  // back if it fails.
+  const framework::BatchRowHeld held(in);
+  BatchCounters counters;
+  bool counted = false;
+  Status b = UseBatch(in, slots, st, engine, t, src, &row);
+  if (!IsError(b) && st.hold_batch_row) {
+    framework::HoldBatchRow(in, st.batch_id);
+    if (st.batch_id == kept_batch) {
+      b = TakeCounters(Rec(in, slots.control), &counters);
+      counted = !IsError(b);
+    }
+  }
   std::int16_t code = IsError(b) ? kCodeBatch : WriteEntry(in, slots, st, engine, t, src, &row);
   if (code == 0 && IsError(TransactionCommit(in))) code = kCodeEntry;
   if (code == 0 && !st.batch_reported) {
@@ -510,8 +552,26 @@ std::int16_t BringIn(Instance& in, const Slots& slots, State& st, Engine engine,
     MessagePost(in, kMsgFirstBatch, MessageArg::Text(st.batch_id));
   }
   if (code != 0) {
-    CancelViews(in, slots);
+    // A held batch the document did not create keeps in its record what the
+    // kept documents rolled into it (the stored row has not taken it yet):
+    // the document's own part is taken out again and the row written.
+    const bool continued = st.hold_batch_row && !kept_batch.empty() && st.batch_id == kept_batch;
+    if (continued) {
+      for (int slot : {slots.details, slots.entries}) SvCancel(Rec(in, slot).view());
+    } else {
+      CancelViews(in, slots);
+    }
     TransactionRollback(in);
+    if (continued) {
+      // The row then takes what the kept documents left, as it had after
+      // each of them; should that fail, the run's transaction is undone.
+      const ViewRecord c = Rec(in, slots.control);
+      if (!counted || IsError(PutCounters(c, counters)) || IsError(Updated(c))) {
+        st.batch_lost = true;
+        st.stop = true;
+      }
+    }
+    // The next document reads the batch's stored row again.
     st.batch_current = false;
     // A batch this document created went with it.
     if (st.batch_id != kept_batch) st.batch_id.clear();
@@ -519,6 +579,19 @@ std::int16_t BringIn(Instance& in, const Slots& slots, State& st, Engine engine,
     WriteAudit(in, slots, st, row);
   }
   return code;
+}
+
+bool BatchInUseTakes(const State& st, const Transaction& t, const Source& src) {
+  return !st.batch_id.empty() && st.batch_source == src.batch && st.batch_kind == src.kind &&
+         st.batch_bank == t.bank;
+}
+
+Status WriteHeldBatch(Instance& in, const Slots& slots, State& st) {
+  if (st.batch_id.empty() || !st.batch_current) return 0;
+  const ViewRecord c = Rec(in, slots.control);
+  std::int32_t dirty = 1;
+  if (!IsError(SvDirty(c.view(), &dirty)) && dirty == 0) return 0;
+  return Updated(c);
 }
 
 Status WriteAudit(Instance& in, const Slots& slots, State& st, const AuditRow& row) {

@@ -66,9 +66,11 @@ class RetrievalCompany : public testing::SampleCompany {
   };
   // A posted A/P payment batch `batch` of `bank` from application `app`
   // with one payment per vendor, each with its Bank Services line (serial
-  // 100 + entry) unless `without_line` names the entry.
+  // 100 + entry) unless `without_line` names the entry; the line of entry
+  // `unknown_rate` names a rate type that does not exist.
   void PaymentBatch(int batch, const std::string& bank, const std::vector<std::string>& amounts,
-                    const std::string& app = "AP", int without_line = 0) const {
+                    const std::string& app = "AP", int without_line = 0,
+                    int unknown_rate = 0) const {
     const std::string n = std::to_string(batch);
     Seeder seed(*this);
     seed.Insert("AP0030", {{"PAYMTYPE", "PY"}, {"CNTBTCH", n}, {"IDBANK", bank}, {"BATCHSTAT", "3"},
@@ -85,7 +87,9 @@ class RetrievalCompany : public testing::SampleCompany {
                         {"REFERENCE", "CHQ" + e}, {"IDREMIT", "CHQ" + e}, {"PAYORID", vendor},
                         {"SRCEDOCNUM", "PY" + n + "-" + e}, {"DATEREMIT", "2026-03-01"},
                         {"SRCEAMT", amounts[i]}, {"TEXTPAYOR", "Vendor " + e},
-                        {"TEXTDESC", "Payment " + e}, {"RATETYPE", "SP"}, {"SRCECURN", "CAD"},
+                        {"TEXTDESC", "Payment " + e},
+                        {"RATETYPE", static_cast<int>(i + 1) == unknown_rate ? "ZZ" : "SP"},
+                        {"SRCECURN", "CAD"},
                         {"RATE", "1"}});
     }
   }
@@ -230,6 +234,36 @@ TEST(RetrievalOnRequest, ARefusedDocumentLeavesOnlyItsAuditRow) {
       "TRIM(\"ARAPENTRY\", ' '), '|', \"SERIAL\", '|', TRIM(\"REFERENCE\", ' '), '|', "
       "CASE WHEN \"QMERRNUM\" != 0 OR TRIM(\"QMERRDESC\", ' ') != '' THEN 1 ELSE 0 END FROM \"QMRTRV\"");
   EXPECT_EQ(rows, std::vector<std::string>{"6|QMBTHD|6-1|601|R-1|1"});
+}
+
+// A refused document between two kept ones: the batch counts and totals
+// the kept two and numbers them on without a gap, and the refused one has
+// its audit row.
+TEST(RetrievalOnRequest, ARefusedDocumentInTheMiddleLeavesTheBatchWithTheOthers) {
+  const RetrievalCompany company;
+  company.PaymentBatch(5, "TDBANK", {"10", "20", "30.50"}, "AP", 0, 2);
+  ASSERT_TRUE(Done(Retrieve(company, "AP", "TDBANK", "TDBANK", "5", "5")));
+  EXPECT_EQ(company.Texts("SELECT \"CNTENTRY\", '|', \"NEXTENTRY\", '|', CAST(\"TOTCREDIT\" AS TEXT), "
+                          "'|', CAST(\"TOTDEBIT\" AS TEXT) FROM \"QMBCTL\""),
+            std::vector<std::string>{"2|3|40500|0"});
+  EXPECT_EQ(company.Texts("SELECT \"ENTRYNO\", '|', TRIM(\"ARAPENTRY\", ' ') FROM \"QMBTHD\" "
+                          "ORDER BY \"ENTRYNO\""),
+            (std::vector<std::string>{"00001|1", "00002|3"}));
+  EXPECT_EQ(company.Texts("SELECT \"STATUS\", '|', TRIM(\"ARAPENTRY\", ' ') FROM \"QMRTRV\""),
+            std::vector<std::string>{"6|2"});
+}
+
+// Two source batches in one run: each comes into a batch of its own that
+// counts and totals its own documents, the first batch's row complete
+// although the second then took the batch record.
+TEST(RetrievalOnRequest, EachSourceBatchOfARunCountsItsOwnDocuments) {
+  const RetrievalCompany company;
+  company.PaymentBatch(5, "TDBANK", {"10", "20"});
+  company.PaymentBatch(6, "TDBANK", {"1", "2", "3"});
+  ASSERT_TRUE(Done(Retrieve(company, "AP", "TDBANK", "TDBANK", "5", "6")));
+  EXPECT_EQ(company.Texts("SELECT CAST(\"ADJAMOUNT\" AS TEXT), '|', \"CNTENTRY\", '|', \"NEXTENTRY\", "
+                          "'|', CAST(\"TOTCREDIT\" AS TEXT) FROM \"QMBCTL\" ORDER BY \"BATCHID\""),
+            (std::vector<std::string>{"5000|2|3|30000", "6000|3|4|6000"}));
 }
 
 // A source batch whose bank the cash book lacks ends the run with 1000.
