@@ -188,13 +188,14 @@ struct WriterFills {
   // A block copied whole into a transaction or journal view (the entry's
   // currency and tax fields into a header, a detail's tax fields into a
   // line): its copy map, and the shapes of its fields on both sides with
-  // room for their values, resolved for the pair of views last filled
-  // (BlockPut, writers.cc).
+  // room for their values, resolved for the pair of views last filled, with
+  // the values a new record of the target holds (BlockPut, writers.cc).
   struct BlockCopy {
     framework::CopyMap map;
     std::vector<std::string> names;
     QmViewHandle from_view{0, 0}, to_view{0, 0};
-    bool usable = false;  // every field on both sides
+    bool usable = false;       // every field on both sides
+    bool initialised = false;  // to_values holds a new record's values
     std::vector<framework::FieldShape> from, to;
     std::vector<std::int32_t> from_ids, from_sizes, to_ids, to_sizes;
     std::vector<std::uint8_t> from_values, to_values;

@@ -158,6 +158,7 @@ void Resolve(WriterFills::BlockCopy& b, const ViewRecord& to, const ViewRecord& 
   b.to_ids.clear();
   b.to_sizes.clear();
   b.usable = true;
+  b.initialised = false;
   std::size_t from_room = 0, to_room = 0;
   for (const std::string& name : b.names) {
     const FieldShape f = from.Shape(name), t = to.Shape(name);
@@ -179,14 +180,19 @@ void Resolve(WriterFills::BlockCopy& b, const ViewRecord& to, const ViewRecord& 
 }
 
 // Whether `to` holds the value that a Put of `value` would store: the same
-// shape and the same bytes, and for a text only blanks (a mask could change
-// another text as it is put).
+// shape and the same bytes, for a text only blanks (a mask could change
+// another text as it is put), and never a date or a time (a new record's
+// dates may come from the clock).
 bool AlreadyHeld(const FieldShape& from, const FieldShape& to, const std::uint8_t* value,
                  const std::uint8_t* held) {
+  using host::core::FieldType;
   if (from.type != to.type || from.size != to.size || from.decimals != to.decimals) return false;
+  if (to.type == static_cast<std::int16_t>(FieldType::kDate) ||
+      to.type == static_cast<std::int16_t>(FieldType::kTime))
+    return false;
   const auto size = static_cast<std::size_t>(to.size);
   if (std::memcmp(value, held, size) != 0) return false;
-  return to.type != static_cast<std::int16_t>(host::core::FieldType::kText) ||
+  return to.type != static_cast<std::int16_t>(FieldType::kText) ||
          std::all_of(held, held + size, [](std::uint8_t c) { return c == ' '; });
 }
 
@@ -198,7 +204,12 @@ bool AlreadyHeld(const FieldShape& from, const FieldShape& to, const std::uint8_
 // roll-up. The Put of a value such a field holds stores nothing, and the
 // order of the Puts does not matter: the record comes out as the whole
 // block's Puts leave it.
-// When a view lacks a field or either read fails, the whole block goes
+//
+// `to` stands on a record just initialised, its other fields put: the
+// block's fields hold what the view's initialisation gives every new record
+// (blanks, zeros and constants: these views' defaults for them depend on
+// nothing but the dates, which are always put), read once for the pair of
+// views. When a view lacks a field or a read fails, the whole block goes
 // through its copy map (each field read and put, the failure as
 // field-by-field calls answer it).
 Status BlockPut(Instance& in, WriterFills::BlockCopy& b, const ViewRecord& to,
@@ -208,11 +219,12 @@ Status BlockPut(Instance& in, WriterFills::BlockCopy& b, const ViewRecord& to,
   RecordFill& f = RunStateOf(in).fills.block;
   f.Reset(to);
   const auto count = static_cast<std::int32_t>(b.from.size());
-  const bool read =
-      b.usable &&
-      !IsError(SvBlkGet(from.view(), count, b.from_ids.data(), b.from_sizes.data(),
-                        b.from_values.data())) &&
-      !IsError(SvBlkGet(to.view(), count, b.to_ids.data(), b.to_sizes.data(), b.to_values.data()));
+  if (b.usable && !b.initialised)
+    b.initialised = !IsError(
+        SvBlkGet(to.view(), count, b.to_ids.data(), b.to_sizes.data(), b.to_values.data()));
+  const bool read = b.usable && b.initialised &&
+                    !IsError(SvBlkGet(from.view(), count, b.from_ids.data(),
+                                      b.from_sizes.data(), b.from_values.data()));
   if (!read) return f.Map(b.map, from).Put();
   std::size_t from_at = 0, to_at = 0;
   for (std::size_t i = 0; i < b.from.size(); ++i) {
