@@ -185,8 +185,23 @@ struct WriterFills {
   };
   std::string header_values_filter;
   std::vector<std::vector<HeldValue>> header_values;
-  framework::CopyMap header_currency, header_tax, journal_currency, journal_tax, line_tax,
-      journal_line_tax;
+  // A block copied whole into a transaction or journal view (the entry's
+  // currency and tax fields into a header, a detail's tax fields into a
+  // line): its copy map, and the shapes of its fields on both sides with
+  // room for their values, resolved for the pair of views last filled, with
+  // the values a new record of the target holds (BlockPut, writers.cc).
+  struct BlockCopy {
+    framework::CopyMap map;
+    std::vector<std::string> names;
+    QmViewHandle from_view{0, 0}, to_view{0, 0};
+    bool usable = false;       // every field on both sides
+    bool initialised = false;  // to_values holds a new record's values
+    std::vector<framework::FieldShape> from, to;
+    std::vector<std::int32_t> from_ids, from_sizes, to_ids, to_sizes;
+    std::vector<std::uint8_t> from_values, to_values;
+  };
+  BlockCopy header_block, journal_block, line_tax, journal_line_tax;
+  framework::RecordFill block;
   // The entry and the detail as the G/L writers take them, each read whole
   // (their lists keep their room from entry to entry).
   framework::RecordRead gl_entry_read, gl_detail_read;

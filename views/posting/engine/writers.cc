@@ -1,7 +1,9 @@
 // QM0095 posting: the transaction writers (QMTRHD, QMTRDT, QMTRSD, QMTRAU
 // and their optional fields), the posting journal (QMPJHD, QMPJDT) and the
 // posting errors (QMPERR) (batch_posting.h).
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "framework/meters.h"
 #include "framework/routines.h"
 #include "views/glentries/shared/gl_values.h"
+#include "host/core/field_type.h"
 #include "host/db/filter.h"
 #include "host/services/fiscal_calendar.h"
 #include "host/services/session.h"
@@ -121,16 +124,117 @@ const std::vector<std::string>& DetailTaxBlocks() {
   return names;
 }
 
-// The run's copy maps of whole blocks, made at their first use.
+// The run's blocks copied whole, made at their first use: a header's
+// currency and tax fields, a detail's tax fields.
 WriterFills& Maps(Instance& in) {
   WriterFills& c = RunStateOf(in).fills;
   if (!c.maps_made) {
-    c.header_currency = c.journal_currency = CopyMap::Same(CurrencyBlock());
-    c.header_tax = c.journal_tax = CopyMap::Same(TaxBlocks());
-    c.line_tax = c.journal_line_tax = CopyMap::Same(DetailTaxBlocks());
+    std::vector<std::string> header = CurrencyBlock();
+    header.insert(header.end(), TaxBlocks().begin(), TaxBlocks().end());
+    for (WriterFills::BlockCopy* b : {&c.header_block, &c.journal_block}) b->names = header;
+    for (WriterFills::BlockCopy* b : {&c.line_tax, &c.journal_line_tax})
+      b->names = DetailTaxBlocks();
+    for (WriterFills::BlockCopy* b :
+         {&c.header_block, &c.journal_block, &c.line_tax, &c.journal_line_tax})
+      b->map = CopyMap::Same(b->names);
     c.maps_made = true;
   }
   return c;
+}
+
+bool SameHandle(QmViewHandle a, QmViewHandle b) {
+  return a.library == b.library && a.instance == b.instance;
+}
+
+// The shapes of the block's fields in `to` and `from`; usable when both
+// views have every field.
+void Resolve(WriterFills::BlockCopy& b, const ViewRecord& to, const ViewRecord& from) {
+  b.from_view = from.view();
+  b.to_view = to.view();
+  b.from.clear();
+  b.to.clear();
+  b.from_ids.clear();
+  b.from_sizes.clear();
+  b.to_ids.clear();
+  b.to_sizes.clear();
+  b.usable = true;
+  b.initialised = false;
+  std::size_t from_room = 0, to_room = 0;
+  for (const std::string& name : b.names) {
+    const FieldShape f = from.Shape(name), t = to.Shape(name);
+    if (f.id == 0 || t.id == 0) {
+      b.usable = false;
+      return;
+    }
+    b.from.push_back(f);
+    b.to.push_back(t);
+    b.from_ids.push_back(f.id);
+    b.from_sizes.push_back(f.size);
+    b.to_ids.push_back(t.id);
+    b.to_sizes.push_back(t.size);
+    from_room += static_cast<std::size_t>(f.size);
+    to_room += static_cast<std::size_t>(t.size);
+  }
+  b.from_values.resize(from_room);
+  b.to_values.resize(to_room);
+}
+
+// Whether `to` holds the value that a Put of `value` would store: the same
+// shape and the same bytes, for a text only blanks (a mask could change
+// another text as it is put), and never a date or a time (a new record's
+// dates may come from the clock).
+bool AlreadyHeld(const FieldShape& from, const FieldShape& to, const std::uint8_t* value,
+                 const std::uint8_t* held) {
+  using host::core::FieldType;
+  if (from.type != to.type || from.size != to.size || from.decimals != to.decimals) return false;
+  if (to.type == static_cast<std::int16_t>(FieldType::kDate) ||
+      to.type == static_cast<std::int16_t>(FieldType::kTime))
+    return false;
+  const auto size = static_cast<std::size_t>(to.size);
+  if (std::memcmp(value, held, size) != 0) return false;
+  return to.type != static_cast<std::int16_t>(FieldType::kText) ||
+         std::all_of(held, held + size, [](std::uint8_t c) { return c == ' '; });
+}
+
+// `block` of `from` put into `to` after the rest of its record: only the
+// fields whose value `to` does not hold already. The transaction and
+// journal headers and lines (QMTRHD, QMPJHD, QMTRDT, QMPJDT) put these
+// fields without a rule of their own: no validation asked, a field-changed
+// hook that changes nothing for them, none of them a key, a link or a
+// roll-up. The Put of a value such a field holds stores nothing, and the
+// order of the Puts does not matter: the record comes out as the whole
+// block's Puts leave it.
+//
+// `to` stands on a record just initialised, its other fields put: the
+// block's fields hold what the view's initialisation gives every new record
+// (blanks, zeros and constants: these views' defaults for them depend on
+// nothing but the dates, which are always put), read once for the pair of
+// views. When a view lacks a field or a read fails, the whole block goes
+// through its copy map (each field read and put, the failure as
+// field-by-field calls answer it).
+Status BlockPut(Instance& in, WriterFills::BlockCopy& b, const ViewRecord& to,
+                const ViewRecord& from) {
+  if (!SameHandle(b.from_view, from.view()) || !SameHandle(b.to_view, to.view()))
+    Resolve(b, to, from);
+  RecordFill& f = RunStateOf(in).fills.block;
+  f.Reset(to);
+  const auto count = static_cast<std::int32_t>(b.from.size());
+  if (b.usable && !b.initialised)
+    b.initialised = !IsError(
+        SvBlkGet(to.view(), count, b.to_ids.data(), b.to_sizes.data(), b.to_values.data()));
+  const bool read = b.usable && b.initialised &&
+                    !IsError(SvBlkGet(from.view(), count, b.from_ids.data(),
+                                      b.from_sizes.data(), b.from_values.data()));
+  if (!read) return f.Map(b.map, from).Put();
+  std::size_t from_at = 0, to_at = 0;
+  for (std::size_t i = 0; i < b.from.size(); ++i) {
+    const std::uint8_t* value = b.from_values.data() + from_at;
+    if (!AlreadyHeld(b.from[i], b.to[i], value, b.to_values.data() + to_at))
+      f.Held(b.from[i], value, b.to[i].id);
+    from_at += static_cast<std::size_t>(b.from[i].size);
+    to_at += static_cast<std::size_t>(b.to[i].size);
+  }
+  return f.Put();
 }
 
 // The run's fill of one writer, emptied for a record of `to`.
@@ -337,8 +441,6 @@ Status TrnsHdrInit(Instance& in) {
       .Copy(h, BTHD::CHRGAMOUNT, TRHD::BKCHRGAMT)
       .Copy(h, BTHD::CHARGECODE, TRHD::BKCHRGCODE)
       .Copy(h, BTHD::DISTCODE, TRHD::DISTCODE)
-      .Map(Maps(in).header_currency, h)
-      .Map(Maps(in).header_tax, h)
       .Copy(c, BCTL::SRCELEDGER, TRHD::SRCELEDGER)
       .Copy(c, BCTL::ENTRYTYPE, TRHD::ENTRYTYPE)
       .Copy(c, BCTL::BATCHTYPE, TRHD::BATCHTYPE)
@@ -358,7 +460,9 @@ Status TrnsHdrInit(Instance& in) {
       .I16(TRHD::SWDEPBTCH, b.deposit ? 1 : 0)
       .Copy(h, BTHD::ENTEREDBY, TRHD::ENTEREDBY);
   Chain s;
-  s.Run(SvInit, tr).Then([&] { return f.Put(); });
+  s.Run(SvInit, tr)
+      .Then([&] { return f.Put(); })
+      .Then([&] { return BlockPut(in, Maps(in).header_block, tr, h); });
   if (st.post_type == kCheques) s.Then([&] { return ChequeHeaderInit(in, tr); });
   if (IsError(s.status())) {
     Diagnostics(in, "TrnsHdrInit - QMTRHD", s.status());
@@ -815,7 +919,6 @@ Status TrnsDtlAdd(Instance& in) {
   f.Copy(h, BTHD::TAXGROUP, TRDT::TAXGROUP)
       .Copy(d, BTDT::TAXCODE, TRDT::TAXCODE)
       .Copy(d, BTDT::SWMANLTX, TRDT::SWMANLTX);
-  if (amounts) f.Map(Maps(in).line_tax, d);
   if (b.first_detail) f.Copy(h, BTHD::SERIAL, TRDT::SERIAL);
   f.Copy(d, BTDT::TAXTYPE, TRDT::TAXTYPE);
   if (amounts)
@@ -824,6 +927,7 @@ Status TrnsDtlAdd(Instance& in) {
         .Copy(d, BTDT::BKAMTINCTX, TRDT::TXINCLBC)
         .Copy(d, BTDT::MSAMTINCTX, TRDT::TXINCLMC);
   s.Then([&] { return f.Put(); });
+  if (amounts) s.Then([&] { return BlockPut(in, Maps(in).line_tax, td, d); });
   if (b.reversal) {
     // The reversal inserts its details naming the transaction it expects
     // each to make; one that came out otherwise is written here.
@@ -935,8 +1039,6 @@ Status PostJrnlHdrAdd(Instance& in) {
       .Copy(h, BTHD::DISTCODE, PJHD::DISTCODE)
       .Copy(h, BTHD::CLASSTYPE, PJHD::CLASSTYPE)
       .Copy(h, BTHD::CLASSAXIS, PJHD::CLASSAXIS)
-      .Map(Maps(in).journal_currency, h)
-      .Map(Maps(in).journal_tax, h)
       .Copy(h, BTHD::BTCHNODEC, PJHD::BTCHNODEC)
       .Copy(h, BTHD::MISCNODEC, PJHD::MISCNODEC)
       .Copy(h, BTHD::TAXGROUP, PJHD::TAXGROUP)
@@ -946,7 +1048,9 @@ Status PostJrnlHdrAdd(Instance& in) {
     f.Text(PJHD::ARAPBATCH, b.ledger_batch).Text(PJHD::ARAPENTRY, b.ledger_entry);
   f.Copy(h, BTHD::FISCYR, PJHD::FISCYR).Copy(h, BTHD::ENTEREDBY, PJHD::ENTEREDBY);
   Chain s;
-  s.Then([&] { return f.Put(); }).Run(SvInsert, pj);
+  s.Then([&] { return f.Put(); })
+      .Then([&] { return BlockPut(in, Maps(in).journal_block, pj, h); })
+      .Run(SvInsert, pj);
   if (IsError(s.status())) return Failed(in, "PostJrnlHdrAdd - Insert", s.status());
   return 0;
 }
@@ -991,10 +1095,11 @@ Status PostJrnlDtlAdd(Instance& in) {
         .Copy(d, BTDT::GLAMTINCTX, PJDT::TXINCLHC)
         .Copy(d, BTDT::BKAMTINCTX, PJDT::TXINCLBC)
         .Copy(d, BTDT::MSAMTINCTX, PJDT::TXINCLMC);
-  f.Map(Maps(in).journal_line_tax, d);
   // The line first, then its optional fields: a line is inserted while
   // nothing is pending below it.
-  s.Then([&] { return f.Put(); }).Run(SvInsert, pd);
+  s.Then([&] { return f.Put(); })
+      .Then([&] { return BlockPut(in, Maps(in).journal_line_tax, pd, d); })
+      .Run(SvInsert, pd);
   if (IsError(s.status())) return Failed(in, "PostJrnlDtlAdd - Insert", s.status());
   const ViewRecord to = SubviewRecord(in, kPjDetailValues);
   const std::string filter = DetailFilter(b, d.Raw(BTDT::DETAILNO));
