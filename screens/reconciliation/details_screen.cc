@@ -209,7 +209,14 @@ void DetailsScreen::ScreenStartUp() {
   target_ = ParseDetailsKey(ObjectKey);
   SetShown(target_.history ? "avlcQMTRDT" : "avlcQMHSDT", false);
   found_ = target_.valid && ShowTransaction();
-  if (!found_) {
+  if (!target_.valid) {
+    // Opened without a transaction (from the desktop list): say where the
+    // details are opened from, not "found for ." of an empty key.
+    messages().ShowErrorMsg(Text(1221,
+                                 "No transaction to show: the details open on a transaction chosen in "
+                                 "Batch Entry, Bank Reconciliation, Transaction Enquiry or Statement "
+                                 "Matching."));
+  } else if (!found_) {
     // What the key named, in words: the bank and the reference or the
     // batch and entry.
     const std::string what = target_.bank + " " +

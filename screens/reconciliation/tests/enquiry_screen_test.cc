@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "screens/reconciliation/enquiry_screen.h"
+#include "screens/reconciliation/details_screen.h"
 #include "host/db/stored_company_data.h"
 #include "host/desktop/desktop_host.h"
 #include "host/desktop/desktop_meter.h"
@@ -768,6 +769,49 @@ TEST_F(Enquiry, AFailingFirstReadFindsNothing) {
   Search(*s, kRef, kEquals, "");
   EXPECT_FALSE(s->current_list().Empty());
   EXPECT_TRUE(Usable(*s, "App_Details_Button"));
+}
+
+// The transaction details opened by a key: a transaction shown, a key of
+// none found named in the message, and no key at all (the screen opened
+// from the desktop list) told where the details open from.
+TEST_F(Enquiry, TheDetailsScreenTellsWhatItWasGiven) {
+  struct Case {
+    std::string key;
+    bool found;
+    std::string message;  // the start of the one shown; empty: none
+  };
+  const Case cases[] = {
+      {"P_BANKZQ_SAVINGS_H2_2_HS", true, ""},
+      {"P_BANKZQ_SAVINGS_NOPE_9_QM", false, "No posted transaction was found for SAVINGS NOPE."},
+      {"", false, "No transaction to show: the details open on a transaction chosen in"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    desk::DesktopSettings settings;
+    settings.company = company_.path();
+    settings.user = "ADMIN";
+    settings.meters = host::meter::DesktopMeters(desktop_);
+    desk::DesktopSignOn& sign_on = SignOn(settings, {});
+    const std::size_t shown = user_.errors_shown().size();
+    auto screen = std::make_unique<DetailsScreen>(*framework::FindScreen("AccpacQM6600"), desktop_,
+                                                  libraries_);
+    screen->SetSessionID(sign_on.id());
+    screen->SetObjectHandle(sign_on.NewObjectHandle("QM6600", c.key));
+    screen->SetObjectKey(c.key);
+    screen->Show();
+    desktop_.DoEvents();
+    EXPECT_EQ(screen->found(), c.found);
+    if (c.message.empty()) {
+      EXPECT_EQ(user_.errors_shown().size(), shown);
+    } else {
+      ASSERT_EQ(user_.errors_shown().size(), shown + 1);
+      ASSERT_FALSE(user_.errors_shown().back().empty());
+      EXPECT_EQ(user_.errors_shown().back().front().text.substr(0, c.message.size()), c.message)
+          << user_.errors_shown().back().front().text;
+    }
+    screen->CloseUIApp();
+    desktop_.DoEvents();
+  }
 }
 
 }  // namespace
