@@ -29,7 +29,8 @@ std::string ToView(const std::string& utf8) {
 // A name field the view filled: its text up to the first zero byte, without
 // trailing blanks, in UTF-8.
 std::string FieldTextUtf8(const char* buffer, std::size_t size) {
-  return core::Cp1252ToUtf8(core::TextGet(reinterpret_cast<const std::uint8_t*>(buffer), static_cast<int>(size)));
+  return core::Cp1252ToUtf8(
+      core::TextGet(reinterpret_cast<const std::uint8_t*>(buffer), static_cast<int>(size)));
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ namespace {
 // A date start as the number yyyymmdd; 19800101 when the text is no date.
 std::string DateNumber(const std::string& text) {
   host::core::Date d;
-  if (host::core::DateParse(host::core::TrimmedBlanksBothEnds(text), &d) != 0 || d.IsEmpty()) return "19800101";
+  if (host::core::DateParse(host::core::TrimmedBlanksBothEnds(text), &d) != 0 || d.IsEmpty())
+    return "19800101";
   return std::to_string(d.ymd);
 }
 

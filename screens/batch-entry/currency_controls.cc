@@ -230,8 +230,9 @@ void BatchEntryScreen::ShowAmountDecimals() {
   if (session == nullptr) return;
   auto decimals_of = [&](const std::string& code) {
     host::services::Currency currency;
-    return session->session().data().FindCurrency(host::core::TrimmedBlanksBothEnds(code), &currency) == 0 ? currency.decimals
-                                                                               : -1;
+    return session->session().data().FindCurrency(host::core::TrimmedBlanksBothEnds(code), &currency) == 0
+               ? currency.decimals
+               : -1;
   };
   const int bank = decimals_of(BatchValue(QM_FIELD(QMBCTL, BKCURR)).Text());
   const int functional = decimals_of(main().company().functional_currency);

@@ -356,7 +356,9 @@ std::string BatchEntryScreen::CaughtText() {
   return text;
 }
 
-std::string QuoteTyped(const std::string& value) { return host::db::FilterQuote(host::core::TrimmedBlanksBothEnds(value)); }
+std::string QuoteTyped(const std::string& value) {
+  return host::db::FilterQuote(host::core::TrimmedBlanksBothEnds(value));
+}
 
 std::string EntriesFilter(const std::string& batch) {
   return framework::TextCondition(QM_FIELD(QMBTHD, BATCHID), "=", batch) + " AND " +

@@ -101,8 +101,8 @@ void BatchEntryScreen::SetupTaxControls() {
 
 void BatchEntryScreen::SetupTaxColumns() {
   ui::ViewGrid& grid = lines_grid();
-  const bool one =
-      gb_.TaxColumnsShown && host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, TAXAUTH2)).Text()).empty();
+  const bool one = gb_.TaxColumnsShown &&
+                   host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, TAXAUTH2)).Text()).empty();
   for (const char* field : {QM_FIELD(QMBTDT, TAXCLASS1), QM_FIELD(QMBTDT, SWTAXINCL1),
                             QM_FIELD(QMBTDT, SWMANLTX), QM_FIELD(QMBTDT, AMTTAX1)}) {
     grid.Column(field).visible = one;

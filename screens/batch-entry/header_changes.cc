@@ -155,7 +155,8 @@ void BatchEntryScreen::EntryTypeChanged() {
       try {
         ui::DataSource& header = ds("dsQMBTHD");
         header.Put(QM_FIELD(QMBTHD, ENTRYTYPE), Value(gb_.EntryType), false);
-        if (host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, MISCCODE)).Text()) != shown_code_) {
+        if (host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, MISCCODE)).Text()) !=
+            shown_code_) {
           header.Put(QM_FIELD(QMBTHD, MISCCODE), Value(shown_code_), true);
         }
       } catch (...) {
@@ -232,7 +233,8 @@ void BatchEntryScreen::ShowPayeeName() {
   const std::int16_t batch_type =
       static_cast<std::int16_t>(BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int());
   const bool retrieved = BatchValue(QM_FIELD(QMBCTL, ENTRYTYPE)).Int() == kRetrievedBatch;
-  const std::string ledger = host::core::TrimmedBlanksBothEnds(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text());
+  const std::string ledger =
+      host::core::TrimmedBlanksBothEnds(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text());
   std::int32_t cookie = -1;
   if (type == 1) {
     cookie = vendor_cookie_;
@@ -285,7 +287,8 @@ void BatchEntryScreen::LookUpPayee() {
   try {
     payee.Init();
     if (ds("dsQMBCTL").Exists()) {
-      const std::string ledger = host::core::TrimmedBlanksBothEnds(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text());
+      const std::string ledger =
+          host::core::TrimmedBlanksBothEnds(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text());
       if (ledger == "QM") {
         gb_.NotFoundName = messages().GetMsg(20443);
         payee.Put(QM_FIELD(QMBTMS, NAME), Value(gb_.NotFoundName), false);

@@ -183,8 +183,10 @@ void JobForm::SetupGrid() {
       for (const char* f : {QM_FIELD(QMBTPJSD, CONTRACT), QM_FIELD(QMBTPJSD, PROJECT),
                             QM_FIELD(QMBTPJSD, CATEGORY)})
         named = named && !host::core::TrimmedBlanksBothEnds(g.FieldText(row, g.ColumnOf(f))).empty();
-      e.args[2] = named ? host::core::TrimmedBlanksBothEnds(g.FieldText(row, g.ColumnOf(QM_FIELD(QMBTPJSD, COSTDESC))))
-                        : std::string();
+      e.args[2] =
+          named
+              ? host::core::TrimmedBlanksBothEnds(g.FieldText(row, g.ColumnOf(QM_FIELD(QMBTPJSD, COSTDESC))))
+              : std::string();
     } else if (Negated() && In(kSignedColumns, field) && Positive(e.args[2].Text())) {
       e.args[2] = "-" + e.args[2].Text();
     }
@@ -219,7 +221,9 @@ bool JobForm::CellLocked(int row, const std::string& field) {
   if (ReadOnly()) return true;
   ui::ViewGrid& g = Grid();
   if (row < 1 || row > g.RowCount()) return false;
-  auto text = [&](const char* f) { return host::core::TrimmedBlanksBothEnds(g.FieldText(row, g.ColumnOf(f))); };
+  auto text = [&](const char* f) {
+    return host::core::TrimmedBlanksBothEnds(g.FieldText(row, g.ColumnOf(f)));
+  };
   JobRowFacts facts;
   facts.charge_code = !text(QM_FIELD(QMBTPJSD, CHARGECODE)).empty();
   facts.billable = text(QM_FIELD(QMBTPJSD, SWBILLABLE)) == "1";

@@ -176,7 +176,8 @@ bool BatchEntryScreen::CheckProgramRight(const std::string& program) {
 void BatchEntryScreen::TransDrillDown() {
   try {
     std::string program, key;
-    const std::string ledger = host::core::TrimmedBlanksBothEnds(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text());
+    const std::string ledger =
+        host::core::TrimmedBlanksBothEnds(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text());
     if (BatchValue(QM_FIELD(QMBCTL, ENTRYTYPE)).Int() == kRetrievedBatch && ledger != "QM") {
       key = ArApDrillKey(host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, ARAPBATCH)).Text()),
                          host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, ARAPENTRY)).Text()));

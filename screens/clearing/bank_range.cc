@@ -43,14 +43,16 @@ bool BankCommand(ui::DataSource& clearing, const std::string& bank, std::int32_t
 }  // namespace
 
 std::string BankRangeFilter(std::string_view from, std::string_view to) {
-  return "(" + framework::TextRange(QM_FIELD(QMBANK, BANKCODE), host::core::TrimmedTrailingBlanksAndNuls(from),
-                                    host::core::TrimmedTrailingBlanksAndNuls(to)) +
+  return "(" +
+         framework::TextRange(QM_FIELD(QMBANK, BANKCODE), host::core::TrimmedTrailingBlanksAndNuls(from),
+                              host::core::TrimmedTrailingBlanksAndNuls(to)) +
          ")";
 }
 
 bool SameRange(std::string_view from, std::string_view to, std::string_view last_from,
                std::string_view last_to) {
-  if (host::core::TrimmedTrailingBlanksAndNuls(last_from).empty() || host::core::TrimmedTrailingBlanksAndNuls(last_to).empty())
+  if (host::core::TrimmedTrailingBlanksAndNuls(last_from).empty() ||
+      host::core::TrimmedTrailingBlanksAndNuls(last_to).empty())
     return false;
   return Upper(from) == Upper(last_from) && Upper(to) == Upper(last_to);
 }

@@ -211,7 +211,8 @@ void BankServicesClearScreen::InitBankServicesClear() {
 }
 
 std::string BankServicesClearScreen::RangeCode(int index) {
-  return host::core::TrimmedTrailingBlanksAndNuls(ds(kBsRangeSources[index]).FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
+  return host::core::TrimmedTrailingBlanksAndNuls(
+      ds(kBsRangeSources[index]).FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
 }
 
 void BankServicesClearScreen::LoadBankRange() {
@@ -331,7 +332,8 @@ bool BankServicesClearScreen::bsClear(const std::string& bank, const Value& from
     clear.Put(QM_FIELD(QMRECBS, SWCLRFMHST), Value(from_history_ ? 1 : 0), true);
     clear.Put(QM_FIELD(QMRECBS, PROCESSCMD), Value(kBsCommandClear), true);
     clear.Process();
-    const std::string text = host::core::TrimmedTrailingBlanksAndNuls(clear.FieldValue(QM_FIELD(QMRECBS, MESSAGE)).Text());
+    const std::string text =
+        host::core::TrimmedTrailingBlanksAndNuls(clear.FieldValue(QM_FIELD(QMRECBS, MESSAGE)).Text());
     if (!text.empty()) results_.push_back(text);
     return true;
   } catch (const ui::UiException&) {

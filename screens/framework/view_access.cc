@@ -30,7 +30,8 @@ ui::Value Copied(const client::Field& field, const std::string& text, bool trim_
     const std::string u = Upper(host::core::TrimmedBlanksBothEnds(text));
     return ui::Value(static_cast<std::int32_t>(u == "0" || u == "FALSE" ? 0 : 1));
   }
-  if (field.shape.type == host::core::FieldType::kText) return ui::Value(trim_leading ? host::core::TrimmedBlanksBothEnds(text) : host::core::Trimmed(text));
+  if (field.shape.type == host::core::FieldType::kText)
+    return ui::Value(trim_leading ? host::core::TrimmedBlanksBothEnds(text) : host::core::Trimmed(text));
   return ui::Value(text);
 }
 

@@ -72,8 +72,8 @@ void RulesScreen::GridCanEdit(ui::Event& e) {
              field == QM_FIELD(QMZQDF, DISTCODE)) {
     refuse = entry_type != 0;
   } else if (field == QM_FIELD(QMZQDF, ACCT)) {
-    refuse =
-        entry_type != 0 || !host::core::Trimmed(codes_->FieldValue(QM_FIELD(QMZQDF, DISTCODE)).Text()).empty();
+    refuse = entry_type != 0 ||
+             !host::core::Trimmed(codes_->FieldValue(QM_FIELD(QMZQDF, DISTCODE)).Text()).empty();
   } else if (field == QM_FIELD(QMZQDF, AUTOALLOC)) {
     refuse = entry_type <= 0;
   }

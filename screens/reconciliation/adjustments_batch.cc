@@ -84,7 +84,8 @@ void AdjustmentsDialog::PostBatch() {
   f_->Item(framework::kCloseButton).Set(ui::props::kEnabled, false);
   const int screen_row = s_.grid().current_row();
   // The batch this dialog created, whatever row is current.
-  s_.LaunchProgram("QM1500", "P_QMADJ_" + batch_ + "_" + host::core::TrimmedBlanksBothEnds(s_.bank().bank_code));
+  s_.LaunchProgram("QM1500",
+                   "P_QMADJ_" + batch_ + "_" + host::core::TrimmedBlanksBothEnds(s_.bank().bank_code));
   s_.RequeryGrid();
   try {
     if (screen_row >= 1 && screen_row <= s_.grid().RowCount()) s_.grid().SelectRow(screen_row);

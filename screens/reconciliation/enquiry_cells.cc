@@ -50,8 +50,8 @@ void EnquiryScreen::CurrentCellText(ui::Event& e) {
     }
     e.args[2] = StatusText(reconciled, false);
   } else if (field == QM_FIELD(trhd, SWMARKED)) {
-    e.args[2] =
-        std::string(host::core::TrimmedBlanksBothEnds(RowText(list, row, QM_FIELD(trhd, SWMARKED))) == "1" ? "*" : "");
+    e.args[2] = std::string(
+        host::core::TrimmedBlanksBothEnds(RowText(list, row, QM_FIELD(trhd, SWMARKED))) == "1" ? "*" : "");
   }
 }
 
@@ -83,8 +83,9 @@ void EnquiryScreen::AmountCellControl(bool history, ui::Event& e) {
     } else {
       cell.Bind(field);
     }
-    cell.set_currency(history ? host::core::TrimmedBlanksBothEnds(RowText(list, row, QM_FIELD(hshd, BT2GLCURSR)))
-                              : currency_);
+    cell.set_currency(history
+                          ? host::core::TrimmedBlanksBothEnds(RowText(list, row, QM_FIELD(hshd, BT2GLCURSR)))
+                          : currency_);
     cell.Refresh();
   } catch (const ui::UiException&) {
     // A currency the company lacks: the cell shows its text.
@@ -131,7 +132,8 @@ void EnquiryScreen::HistoryCellText(ui::Event& e) {
   const int row = e.args[0].Int();
   // History amounts are in the row's own currency.
   int decimals = bank_decimals_;
-  const std::string currency = host::core::TrimmedBlanksBothEnds(RowText(list, row, QM_FIELD(hshd, BT2GLCURSR)));
+  const std::string currency =
+      host::core::TrimmedBlanksBothEnds(RowText(list, row, QM_FIELD(hshd, BT2GLCURSR)));
   host::services::Currency found;
   if (!currency.empty() && UISession() != nullptr &&
       UISession()->session().data().FindCurrency(currency, &found) == 0) {

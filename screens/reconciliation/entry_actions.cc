@@ -193,7 +193,8 @@ void ReconciliationScreen::WireCommands() {
 }
 
 bool ReconciliationScreen::ToolbarLive() const {
-  return !host::core::TrimmedBlanksBothEnds(control().Item("fecQMBANK_BANKCODE").Get(ui::props::kText).Text()).empty();
+  return !host::core::TrimmedBlanksBothEnds(control().Item("fecQMBANK_BANKCODE").Get(ui::props::kText).Text())
+              .empty();
 }
 
 // The commands that change the entry: not in history, not while a cell is
@@ -222,7 +223,8 @@ void ReconciliationScreen::ToggleReconciled() {
   if (!CurrentEntry()) return;
   ui::DataSource& rows = ds("dsQMTRHD");
   auto number = [&](const char* field) { return rows.FieldValue(field).Int(); };
-  const std::string reference = host::core::TrimmedBlanksBothEnds(rows.FieldValue(QM_FIELD(QMTRHD, UNFMTREF)).Text());
+  const std::string reference =
+      host::core::TrimmedBlanksBothEnds(rows.FieldValue(QM_FIELD(QMTRHD, UNFMTREF)).Text());
   const int status = number(QM_FIELD(QMTRHD, RECONCILED));
   const int matching = number(QM_FIELD(QMTRHD, ZQIMPSTAT));
   if (number(QM_FIELD(QMTRHD, SWPLIN)) != 0) {

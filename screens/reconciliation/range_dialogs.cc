@@ -169,7 +169,8 @@ bool ReconciliationScreen::RunRangeDialog(bool lock) {
   if (CurrentEntry()) {
     ui::DataSource& rows = ds("dsQMTRHD");
     current_reference = rows.FieldValue(QM_FIELD(QMTRHD, REFERENCE)).Text();
-    current_description = host::core::TrimmedBlanksBothEnds(rows.FieldValue(QM_FIELD(QMTRHD, TEXTDESC)).Text());
+    current_description =
+        host::core::TrimmedBlanksBothEnds(rows.FieldValue(QM_FIELD(QMTRHD, TEXTDESC)).Text());
     core::DateParse(rows.FieldValue(QM_FIELD(QMTRHD, DATE)).Text(), &current_date);
   }
   const core::Date today = main().company().session_date;

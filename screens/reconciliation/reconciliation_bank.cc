@@ -92,7 +92,8 @@ void ReconciliationScreen::NavigateBank(std::int32_t op) {
     field.RecordShown();
     control()
         .Item("fecQMBANK_BANKCODE")
-        .Set(ui::props::kText, host::core::TrimmedBlanksBothEnds(bank.FieldValue(QM_FIELD(QMBANKZQ, BANKCODE)).Text()));
+        .Set(ui::props::kText,
+             host::core::TrimmedBlanksBothEnds(bank.FieldValue(QM_FIELD(QMBANKZQ, BANKCODE)).Text()));
     SelectBank();
     SetBankBalanceColours();
   } catch (const ui::UiException&) {
@@ -166,7 +167,8 @@ void ReconciliationScreen::OpenBank() {
 
 bool ReconciliationScreen::AskPasswordIfNeeded() {
   if (!main().applications().security_on || !bank_.password_required) return true;
-  return framework::BankPasswordGiven(services(), ds("dsQMBANKZQ"), host::core::TrimmedBlanksBothEnds(bank_.bank_name));
+  return framework::BankPasswordGiven(services(), ds("dsQMBANKZQ"),
+                                      host::core::TrimmedBlanksBothEnds(bank_.bank_name));
 }
 
 bool ReconciliationScreen::WaitForPosting() {
@@ -203,7 +205,8 @@ void ReconciliationScreen::RefreshBank() {
                                   caption_to_ + " :" + core::DateDisplay(bank_.history_to));
     }
     bank_.duplicate_check = bank.FieldValue(QM_FIELD(QMBANKZQ, SWDUPCHECK)).Int() != 0;
-    bank_.currency_code = host::core::TrimmedBlanksBothEnds(bank.FieldValue(QM_FIELD(QMBANKZQ, CODECURN)).Text());
+    bank_.currency_code =
+        host::core::TrimmedBlanksBothEnds(bank.FieldValue(QM_FIELD(QMBANKZQ, CODECURN)).Text());
     bank_.rate_type = host::core::TrimmedBlanksBothEnds(bank.FieldValue(QM_FIELD(QMBANKZQ, RATETYPE)).Text());
     bank_.bank_charges = bank.FieldValue(QM_FIELD(QMBANKZQ, SWBANKCHRG)).Int() != 0;
     bank_.tax_tracking = bank.FieldValue(QM_FIELD(QMBANKZQ, SWTAXTRACK)).Int() != 0;

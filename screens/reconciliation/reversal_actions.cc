@@ -156,8 +156,9 @@ void ReversalDialog::ViewEntry() {
     return;
   }
   s_.launching_ = true;
-  s_.LaunchProgram("QM6600", DetailsKey(s_.bank().bank_code, RightAligned(reference, 12),
-                                        host::core::TrimmedBlanksBothEnds(uniquifier), s_.bank().view_mode == kHistory));
+  s_.LaunchProgram(
+      "QM6600", DetailsKey(s_.bank().bank_code, RightAligned(reference, 12),
+                           host::core::TrimmedBlanksBothEnds(uniquifier), s_.bank().view_mode == kHistory));
   s_.launching_ = false;
 }
 

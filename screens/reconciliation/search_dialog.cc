@@ -140,7 +140,9 @@ bool ReconciliationScreen::PickSearchValue(int field, ui::Control& value) {
   }
   // A reference is searched right-aligned whatever the box shows.
   const std::string picked = finder.returned().front();
-  value.Set(ui::props::kText, field == kSearchReference || field == kSearchAmount ? host::core::TrimmedBlanksBothEnds(picked) : picked);
+  value.Set(ui::props::kText, field == kSearchReference || field == kSearchAmount
+                                  ? host::core::TrimmedBlanksBothEnds(picked)
+                                  : picked);
   return true;
 }
 

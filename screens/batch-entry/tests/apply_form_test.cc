@@ -79,7 +79,8 @@ class ApplyAmounts : public test_desk::BatchEntryDesk<ApplyAmounts> {
     auto& grid = static_cast<ui::ViewGrid&>(f.Item(list));
     std::vector<std::string> out;
     const int col = grid.ColumnOf(field);
-    for (int row = 1; row <= grid.RowCount(); ++row) out.push_back(host::core::TrimmedBlanksBothEnds(grid.FieldText(row, col)));
+    for (int row = 1; row <= grid.RowCount(); ++row)
+      out.push_back(host::core::TrimmedBlanksBothEnds(grid.FieldText(row, col)));
     return out;
   }
   static int RowOf(ui::Form& f, const std::string& document) {
@@ -215,7 +216,8 @@ TEST_F(ApplyAmounts, AutoStopsAtTheLineAmountOrAtTheLastDocument) {
       Press(f, "APP_Auto_Button");
       EXPECT_EQ(Column(f, "SWAPPLY"), c.apply);
       EXPECT_EQ(Line(*s, "TOTAPPLAMT"), c.applied);
-      EXPECT_EQ(Shows(f, "fecQMALLOC_TOTAPPLAMT"), host::core::TrimmedBlanksBothEnds(Line(*s, "TOTAPPLAMT")).substr(0, 6));
+      EXPECT_EQ(Shows(f, "fecQMALLOC_TOTAPPLAMT"),
+                host::core::TrimmedBlanksBothEnds(Line(*s, "TOTAPPLAMT")).substr(0, 6));
     }));
   }
 }
@@ -461,7 +463,8 @@ TEST_F(ApplyAmounts, LocateFindsAListedDocumentOrKeepsTheRow) {
       TypeInto(f, "txtLocateInvoice", c.typed);
       Press(f, "cmdLocateInvoice");
       EXPECT_EQ(List(f).current_row(), c.row);
-      EXPECT_EQ(host::core::TrimmedBlanksBothEnds(s->ds("dsAROBS").FieldValue("IDINVC").Text()), Column(f, "IDINVC")[c.row - 1]);
+      EXPECT_EQ(host::core::TrimmedBlanksBothEnds(s->ds("dsAROBS").FieldValue("IDINVC").Text()),
+                Column(f, "IDINVC")[c.row - 1]);
       EXPECT_EQ(Has(Shown(boxes, errors), "Unable to locate document. " + std::string(c.typed)), c.said);
       EXPECT_EQ(Shows(f, "txtLocateInvoice"), "");
     }

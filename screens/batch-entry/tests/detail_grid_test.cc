@@ -448,8 +448,8 @@ TEST_F(BatchEntryLines, DeletingALineAsksAndTheAllocationLineStays) {
   boxes = user_.boxes_asked().size();
   del(1);
   EXPECT_EQ(grid.RowCount(), 2);
-  const std::string type =
-      host::core::TrimmedBlanksBothEnds(s->control().Item("fecQMBTHD_ENTRYTYPE").Get(ui::props::kText).Text());
+  const std::string type = host::core::TrimmedBlanksBothEnds(
+      s->control().Item("fecQMBTHD_ENTRYTYPE").Get(ui::props::kText).Text());
   EXPECT_TRUE(Has(Shown(boxes, errors), "You cannot delete the detail of an " + type +
                                             " entry. Delete the entire entry."))
       << ::testing::PrintToString(Shown(boxes, errors));

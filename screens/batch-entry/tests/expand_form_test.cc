@@ -451,7 +451,8 @@ TEST_F(Expand, ARatePutBackAsItOpenedKeepsNothing) {
   Desk d = SignOn("ADMIN");
   BatchEntryScreen* s = OpenEntry(d, kEftPayments, "00002");
   ASSERT_NE(s, nullptr);
-  const std::string opened = host::core::TrimmedBlanksBothEnds(s->ds("dsQMBTHD").FieldValue("BT2GLRATE").Text());
+  const std::string opened =
+      host::core::TrimmedBlanksBothEnds(s->ds("dsQMBTHD").FieldValue("BT2GLRATE").Text());
   ASSERT_NE(opened, "1.3500000");
   Zoom(*s, "fecQMBTHD_BT2GLRATE_EX", [&] {
     user_.Type("fecRateRATE_MC", "1.35");

@@ -174,7 +174,8 @@ TEST_F(JobForms, AGlLineSplitInTwoIsSavedAndReadBack) {
       EXPECT_TRUE(g.Column(c).visible) << c;
     EXPECT_EQ(g.Column("FMTCONTNO").caption, "Contract");
     EXPECT_FALSE(f.Item("cmdGo").Get(ui::props::kVisible).Bool());
-    EXPECT_EQ(host::core::TrimmedBlanksBothEnds(f.Item("fecQMBTHD_MISCCODE").Get(ui::props::kCaption).Text()), "Misc. Code");
+    EXPECT_EQ(host::core::TrimmedBlanksBothEnds(f.Item("fecQMBTHD_MISCCODE").Get(ui::props::kCaption).Text()),
+              "Misc. Code");
     const auto row = [&g] { return g.new_row() != 0 ? g.new_row() : g.blank_row(); };
     for (const auto& [field, text] : std::vector<std::pair<const char*, const char*>>{
              {"FMTCONTNO", "C-1000"}, {"PROJECT", "P-100"}, {"CATEGORY", "LABOR"},
@@ -182,7 +183,9 @@ TEST_F(JobForms, AGlLineSplitInTwoIsSavedAndReadBack) {
       TypeCell(f, "avlcQMBTPJSD", row(), field, text);
     }
     const int r = row();
-    const auto cell = [&](const char* field) { return host::core::TrimmedBlanksBothEnds(g.FieldText(r, g.ColumnOf(field))); };
+    const auto cell = [&](const char* field) {
+      return host::core::TrimmedBlanksBothEnds(g.FieldText(r, g.ColumnOf(field)));
+    };
     EXPECT_EQ(cell("UNITCOST"), "52.500000");  // the resource's unit cost
     // A charge code locks the quantity, costs, rates and accounts.
     TypeCell(f, "avlcQMBTPJSD", r, "CHARGECODE", "MILEAGE");
@@ -215,8 +218,10 @@ TEST_F(JobForms, AGlLineSplitInTwoIsSavedAndReadBack) {
     user_.Call([&g] { g.SaveNewRow(); });
     desktop_.DoEvents();
     EXPECT_EQ(Column(f, "EXTCOST"), (std::vector<std::string>{"60.000", "40.000"}));
-    EXPECT_EQ(host::core::TrimmedBlanksBothEnds(f.Item("fecQMBTDT_PJCCOST").Get(ui::props::kText).Text()), "100.00");
-    EXPECT_EQ(host::core::TrimmedBlanksBothEnds(f.Item("fecQMBTDT_TOTUNAPPL").Get(ui::props::kText).Text()), "0.00");
+    EXPECT_EQ(host::core::TrimmedBlanksBothEnds(f.Item("fecQMBTDT_PJCCOST").Get(ui::props::kText).Text()),
+              "100.00");
+    EXPECT_EQ(host::core::TrimmedBlanksBothEnds(f.Item("fecQMBTDT_TOTUNAPPL").Get(ui::props::kText).Text()),
+              "0.00");
     EXPECT_TRUE(f.Item("APP_Clear_Button").Get(ui::props::kEnabled).Bool());
   });
   ASSERT_TRUE(opened);
@@ -282,7 +287,9 @@ TEST_F(JobForms, AnAppliedDocumentsSplitAndItsJobAdjustment) {
       for (const char* c : {"CHARGECODE", "QUANTITY", "UNITCOST", "BILLAMT", "TRACCTID"})
         EXPECT_FALSE(g.Column(c).visible) << c;
       EXPECT_EQ(g.blank_row(), 0);
-      EXPECT_EQ(host::core::TrimmedBlanksBothEnds(f.Item("fecQMBTHD_MISCCODE").Get(ui::props::kCaption).Text()), "Customer");
+      EXPECT_EQ(
+          host::core::TrimmedBlanksBothEnds(f.Item("fecQMBTHD_MISCCODE").Get(ui::props::kCaption).Text()),
+          "Customer");
       EXPECT_EQ(Shows(f, "fecQMBTHD_REFERENCE"), "INV-1100-01");
       // No: nothing is split.
       const std::size_t asked = user_.boxes_asked().size();
@@ -329,7 +336,9 @@ TEST_F(JobForms, AnAppliedDocumentsSplitAndItsJobAdjustment) {
       TypeCell(f, "avlcQMBTAD", g.blank_row(), "DOCLINE", "2");
       const int r = g.new_row();
       ASSERT_GT(r, 0);
-      const auto cell = [&](const char* field) { return host::core::TrimmedBlanksBothEnds(g.FieldText(r, g.ColumnOf(field))); };
+      const auto cell = [&](const char* field) {
+        return host::core::TrimmedBlanksBothEnds(g.FieldText(r, g.ColumnOf(field)));
+      };
       EXPECT_EQ(cell("FMTCONTNO") + "|" + cell("PROJECT") + "|" + cell("CATEGORY") + "|" +
                     cell("RESOURCE"),
                 "C-1000|P-100|LABOR|ENG");

@@ -128,7 +128,8 @@ TEST_F(BatchEntryRates, TheEntryCurrencyArrangesTheRateControls) {
     SCOPED_TRACE(c.currency);
     ASSERT_TRUE(s->control().Item("fecQMBTHD_BT2GLCURSR").EffectiveEnabled());
     Type(*s, "fecQMBTHD_BT2GLCURSR", c.currency);
-    EXPECT_EQ(host::core::TrimmedBlanksBothEnds(s->ds("dsQMBTHD").FieldValue("BT2GLCURSR").Text()), c.currency);
+    EXPECT_EQ(host::core::TrimmedBlanksBothEnds(s->ds("dsQMBTHD").FieldValue("BT2GLCURSR").Text()),
+              c.currency);
     EXPECT_EQ(Seen(*s), c.rates);
     EXPECT_EQ(s->ButtonOff("fecQMBTHD_BT2GLRATE", ui::kButtonFinder), !c.rates.entry_rate_enabled);
     EXPECT_EQ(s->ButtonOff("fecQMBTHD_BT2GLRATE", ui::kButtonZoom), !c.rates.entry_rate_enabled);
@@ -194,7 +195,8 @@ TEST_F(BatchEntryRates, TheLinesAmountsFollowTheEntrysCurrency) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
     Type(*s, "fecQMBTHD_ENTRYNO", c.entry);
-    ASSERT_EQ(host::core::TrimmedBlanksBothEnds(s->ds("dsQMBTHD").FieldValue("BT2GLCURSR").Text()), c.currency);
+    ASSERT_EQ(host::core::TrimmedBlanksBothEnds(s->ds("dsQMBTHD").FieldValue("BT2GLCURSR").Text()),
+              c.currency);
     ASSERT_GE(grid.RowCount(), 1);
     const auto& cells = grid.ShownCells();
     ASSERT_FALSE(cells.empty());

@@ -288,7 +288,8 @@ TEST_F(Adjustments, TheOptionalFieldsShowEachLevel) {
     auto& g = dynamic_cast<ui::ViewGrid&>(desktop_.top_modal()->Item("ofcGrid"));
     for (int r = 1; r <= g.RowCount(); ++r)  // the blank row for a new field left out
       if (!host::core::TrimmedBlanksBothEnds(g.FieldText(r, 1)).empty())
-        out.push_back(host::core::TrimmedBlanksBothEnds(g.FieldText(r, 1)) + " " + host::core::TrimmedBlanksBothEnds(g.FieldText(r, 2)));
+        out.push_back(host::core::TrimmedBlanksBothEnds(g.FieldText(r, 1)) + " " +
+                      host::core::TrimmedBlanksBothEnds(g.FieldText(r, 2)));
     return out;
   };
   std::string before, after, form;

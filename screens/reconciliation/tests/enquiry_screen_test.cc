@@ -302,7 +302,8 @@ TEST_F(Enquiry, PasswordsAndThePostingWait) {
   Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
   EXPECT_GE(passes, 1);
   EXPECT_EQ(s->last_bank(), "");
-  EXPECT_EQ(host::core::TrimmedBlanksBothEnds(s->control().Item("fecQMBANK_BANKCODE").Get("Text").Text()), "");
+  EXPECT_EQ(host::core::TrimmedBlanksBothEnds(s->control().Item("fecQMBANK_BANKCODE").Get("Text").Text()),
+            "");
   EXPECT_FALSE(Usable(*s, "cmdGo"));
   EXPECT_FALSE(Usable(*s, "mnuFile_Print"));
   locks.UnlockResource(PostingLockName("SAVINGS"));
@@ -620,7 +621,8 @@ TEST_F(Enquiry, TheAmountCellsControlTakesTheCurrency) {
       EXPECT_EQ(shown->control_text, c.control);
     } else {
       EXPECT_EQ(shown->control_row, 0);
-      EXPECT_EQ(host::core::TrimmedBlanksBothEnds(list.cell_control().text()), host::core::TrimmedBlanksBothEnds(list.CellText(row, col)));
+      EXPECT_EQ(host::core::TrimmedBlanksBothEnds(list.cell_control().text()),
+                host::core::TrimmedBlanksBothEnds(list.CellText(row, col)));
     }
   }
   // A refused currency leaves nothing on the screen's error list.
@@ -657,7 +659,8 @@ TEST_F(Enquiry, HistoryAndDetails) {
   ui::DataSource& lines = s->ds("dsQMHSDT");
   std::vector<std::string> texts;
   lines.Browse("", true);
-  while (lines.Fetch()) texts.push_back(host::core::TrimmedBlanksBothEnds(lines.FieldValue("TEXTDESC").Text()));
+  while (lines.Fetch())
+    texts.push_back(host::core::TrimmedBlanksBothEnds(lines.FieldValue("TEXTDESC").Text()));
   EXPECT_EQ(texts, (std::vector<std::string>{"H2 first", "H2 second"}));
   // Details on the current list.
   user_.Cell("avlcQMTRHD", ui::CellAction::kClick, RowOf(s->current_list(), "C1"), 1, {},

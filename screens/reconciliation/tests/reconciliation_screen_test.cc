@@ -1692,7 +1692,8 @@ TEST_F(ReconciliationDialogs, TheSearchDialogFindsAndMarks) {
           Then([&] { options_off = !desktop_.top_modal()->Item("frameSearchOptions", 0).Get("Enabled").Bool(); }),
           Tap("APP_Search_Button"), Tap("APP_Cancel_Button")});
   EXPECT_TRUE(options_off);
-  EXPECT_EQ(host::core::TrimmedBlanksBothEnds(savings->grid().CellText(savings->grid().current_row(), savings->grid().ColumnOf("REFERENCE"))),
+  EXPECT_EQ(host::core::TrimmedBlanksBothEnds(savings->grid().CellText(
+                savings->grid().current_row(), savings->grid().ColumnOf("REFERENCE"))),
             "Q\"1");
 }
 
@@ -1718,7 +1719,8 @@ TEST_F(ReconciliationDialogs, QuotesAndBackslashesMatchOnlyThemselves) {
   auto s = OpenBankNamed("QUOTES");
   std::vector<std::string> found;
   auto note = Then([&] {
-    found.push_back(host::core::TrimmedBlanksBothEnds(s->grid().CellText(s->grid().current_row(), s->grid().ColumnOf("REFERENCE"))));
+    found.push_back(host::core::TrimmedBlanksBothEnds(
+        s->grid().CellText(s->grid().current_row(), s->grid().ColumnOf("REFERENCE"))));
   });
   const auto shown = Shown().size();
   Dialog(*s, "QM3_SRCH",

@@ -517,8 +517,8 @@ Status Run::ClearTransaction(std::int32_t serial, Decimal amount) {
   const ViewRecord line = Slot(layout_.line_slot);
   const Date reconciled = header.Day(layout_.date_recon);
   if (serial == 0) {
-    const std::string reference(
-        host::core::TrimBlanksBothEnds(deposit_batch_ ? line.Raw(layout_.receipt) : header.Raw(layout_.reference)));
+    const std::string reference(host::core::TrimBlanksBothEnds(
+        deposit_batch_ ? line.Raw(layout_.receipt) : header.Raw(layout_.reference)));
     if (!FindSerial(reference, reconciled, amount, &serial)) {
       const std::string text = "Clear Transaction: Cannot locate bank transaction detail. "
                                "Reference: " + reference + ". Bank: " +

@@ -14,7 +14,9 @@ std::string StatementBankLockName(std::string_view bank_code) {
   return "ZQ" + host::core::Trimmed(bank_code.substr(0, kCodeSize));
 }
 
-std::string PostingLockName(std::string_view bank_code) { return host::core::Trimmed(bank_code.substr(0, kCodeSize)); }
+std::string PostingLockName(std::string_view bank_code) {
+  return host::core::Trimmed(bank_code.substr(0, kCodeSize));
+}
 
 framework::Status HeldBankLock::Take(framework::Instance& in, std::string_view bank_code) {
   Release(in);

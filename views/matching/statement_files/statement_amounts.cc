@@ -134,7 +134,8 @@ void Run::ReadCode(Position p, std::int16_t trim) {
 
 void Run::ReadAmount(Position debit, Position credit) {
   if (debit.offset <= 0 && debit.length <= 0) return;
-  std::string text = host::core::TrimmedTrailingBlanksAndNuls(Take(debit.offset, std::min<int>(debit.length, kCodeSize)));
+  std::string text =
+      host::core::TrimmedTrailingBlanksAndNuls(Take(debit.offset, std::min<int>(debit.length, kCodeSize)));
   const bool mt940 = Is(FileKind::kMt940);
   if (mt940) {
     std::replace(text.begin(), text.end(), ',', '.');
@@ -208,7 +209,9 @@ void Run::ReadAmount(Position debit, Position credit) {
   } else if (mt940) {
     // "D" is a debit; "RC", the reversal of a credit, is a debit too (and
     // "RD", the reversal of a debit, a credit).
-    if ((!sign_text.empty() && sign_text[0] == 'D') || host::core::TrimmedTrailingBlanksAndNuls(sign_text) == "RC") make_negative();
+    if ((!sign_text.empty() && sign_text[0] == 'D') ||
+        host::core::TrimmedTrailingBlanksAndNuls(sign_text) == "RC")
+      make_negative();
   } else if (fmt.sign.length > 0 && !sign_text.empty()) {
     std::string s = sign_text;
     s[0] = static_cast<char>(host::core::UpperCase1252(static_cast<std::uint8_t>(s[0])));

@@ -279,8 +279,9 @@ bool Run::FilterSkips() {
   }
   if (Kind() != FileKind::kSingleLayout) {
     filter_active = true;
-    type_len = Is(FileKind::kOfx) ? static_cast<int>(host::core::TrimmedTrailingBlanksAndNuls(cur_type).size())
-                                  : std::min(NonBlankCount(fmt.trnrectype), kTypeSize);
+    type_len = Is(FileKind::kOfx)
+                   ? static_cast<int>(host::core::TrimmedTrailingBlanksAndNuls(cur_type).size())
+                   : std::min(NonBlankCount(fmt.trnrectype), kTypeSize);
     if (!SameType(cur_type, fmt.trnrectype, type_len) && !HasRowForType(cur_type)) return true;
     if (Is(FileKind::kBai2) && SameType(cur_type, bai2::kContinuation, 2) && !pending) return true;
   }
@@ -402,7 +403,8 @@ void Run::ApplyCodeRow() {
   if (Is(FileKind::kBai2) && !SameType(cur_type, bai2::kTransaction, 2)) return;
   bool applies = fmt.trans.offset >= 0 && fmt.trans.length >= 1 &&
                  StartsWithNoCase(transcode, host::core::TrimmedTrailingBlanksAndNuls(row.transcode));
-  if (!applies && !ref_done && host::core::TrimmedTrailingBlanksAndNuls(row.transcode) == "N/A") applies = true;
+  if (!applies && !ref_done && host::core::TrimmedTrailingBlanksAndNuls(row.transcode) == "N/A")
+    applies = true;
   if (!applies) return;
   ReadRowTexts();
   ref_done = ref_from_code = BuildReference();
@@ -587,7 +589,8 @@ void Process(Run& r) {
   r.month = r.options.session_date.month();
   r.day = r.options.session_date.day();
   r.date = r.options.session_date;
-  if (!IsBlank(r.options.bank_in_file)) r.fmt.bankacct = host::core::TrimmedTrailingBlanksAndNuls(r.options.bank_in_file.substr(0, 30));
+  if (!IsBlank(r.options.bank_in_file))
+    r.fmt.bankacct = host::core::TrimmedTrailingBlanksAndNuls(r.options.bank_in_file.substr(0, 30));
   r.ofx_line_mode = r.Is(FileKind::kOfx);
   r.saved_offimprecs = r.fmt.offimprecs;
   const bool typed = r.Kind() != FileKind::kSingleLayout;

@@ -106,7 +106,8 @@ bool Run::BuildReference() {
   const bool prev88 = bai2 && host::core::TrimmedTrailingBlanksAndNuls(prev_type) == bai2::kContinuation;
   const bool joining = cur88 && prev88;
   const std::string kept = joining ? ref_result : std::string();
-  if (cur88 && !prev88 && host::core::TrimmedTrailingBlanksAndNuls(prev_type) != bai2::kTransaction) return false;
+  if (cur88 && !prev88 && host::core::TrimmedTrailingBlanksAndNuls(prev_type) != bai2::kTransaction)
+    return false;
   if (FormatIs({118})) raw_ref = ShortenReference118(raw_ref);
   std::string added;
   if (!raw_ref.empty()) {
@@ -116,7 +117,8 @@ bool Run::BuildReference() {
       if (p != std::string::npos) t = t.substr(p + 1);
     }
     if (!BlankChar(row.midrefto)) {
-      if (host::core::TrimmedBlanksAndTrailingNuls(t).size() == 1 && host::core::TrimmedBlanksAndTrailingNuls(t)[0] != row.midrefto && !cur88) {
+      if (host::core::TrimmedBlanksAndTrailingNuls(t).size() == 1 &&
+          host::core::TrimmedBlanksAndTrailingNuls(t)[0] != row.midrefto && !cur88) {
         t.clear();
       } else {
         const std::size_t p = t.find(row.midrefto);
@@ -157,7 +159,8 @@ bool Run::BuildReference() {
     if (!d[2].empty()) joined += ' ' + d[2];
     joined = host::core::TrimmedTrailingBlanksAndNuls(joined);
     if (!joined.empty() && host::core::TrimmedTrailingBlanksAndNuls(ref_result).size() < kReferenceSize)
-      ref_result = (host::core::TrimmedTrailingBlanksAndNuls(ref_result) + ' ' + joined).substr(0, kReferenceSize);
+      ref_result =
+          (host::core::TrimmedTrailingBlanksAndNuls(ref_result) + ' ' + joined).substr(0, kReferenceSize);
   }
   ref_result = FormatReference(ref_result, kReferenceSize);
   return !IsBlank(ref_result) && ref_result[0] != '\0';

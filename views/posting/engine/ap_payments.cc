@@ -54,10 +54,9 @@ Date DateOr(const ViewRecord& r, std::string_view field, Date fallback) {
 
 // The reference right-aligned and zero-filled to 12 (the cheque number).
 std::string ChequeNumber(std::string_view reference) {
-  const std::string r = host::core::TrimmedTrailingBlanksAndNuls(reference.substr(reference.find_first_not_of(' ') ==
-                                                          std::string_view::npos
-                                                      ? reference.size()
-                                                      : reference.find_first_not_of(' ')));
+  const std::string r = host::core::TrimmedTrailingBlanksAndNuls(reference.substr(
+      reference.find_first_not_of(' ') == std::string_view::npos ? reference.size()
+                                                                 : reference.find_first_not_of(' ')));
   if (r.size() >= 12) return r.substr(0, 12);
   return std::string(12 - r.size(), '0') + r;
 }
@@ -203,7 +202,8 @@ Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
           .PutI16(p, tcr::kDocType, 1, true)
           .PutText(p, tcr::kVendor, vendor)
           .PutText(p, tcr::kMatch, d.Raw("RCPTDESC").substr(0, 22), true);
-      if (host::core::TrimmedTrailingBlanksAndNuls(sd.Raw("IDCUST")).empty()) s.PutText(p, tcr::kMatch, kMarker, true);
+      if (host::core::TrimmedTrailingBlanksAndNuls(sd.Raw("IDCUST")).empty())
+        s.PutText(p, tcr::kMatch, kMarker, true);
       break;
     default:
       break;

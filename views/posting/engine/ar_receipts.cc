@@ -323,7 +323,8 @@ Status RefundPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
   const ViewRecord sd = LedgerReader(in, kLedgerSubDetails);
   const auto refused = [&](std::string_view what, Status s) {
     Failed(in, what, s);
-    ErrPost(in, kRefundFailed, MessageArg::Text(host::core::TrimmedTrailingBlanksAndNuls(b.ledgers.current_batch)),
+    ErrPost(in, kRefundFailed,
+            MessageArg::Text(host::core::TrimmedTrailingBlanksAndNuls(b.ledgers.current_batch)),
             MessageArg::Text(StatusText(s)));
     return kFailed;
   };

@@ -215,7 +215,8 @@ Status OneBatch(Instance& in, const ViewRecord& c) {
       MessageFormat(in, kBankNotAllowed, session != nullptr ? session->user_id() : "",
                     host::core::TrimmedTrailingBlanksAndNuls(bank_code), {}, text, sizeof text);
       b.bank.code = bank_code;
-      if (IsError(PostErrAdd(in, host::core::TrimmedTrailingBlanksAndNuls(std::string_view(text, sizeof text)))))
+      if (IsError(
+              PostErrAdd(in, host::core::TrimmedTrailingBlanksAndNuls(std::string_view(text, sizeof text)))))
         return LoopFailed(in, c);
       BatchUnlock(in);
       return 0;
@@ -336,8 +337,10 @@ Status BatchesPost(Instance& in) {
   b.gl.sequence = st.options.npstseqn;
   b.gl.post_type = st.post_type;
   const auto& block = SessionBlockOf(in);
-  b.gl.company_id = host::core::TrimmedTrailingBlanksAndNuls({block.company_id.data(), block.company_id.size()});
-  b.gl.functional_currency = host::core::TrimmedTrailingBlanksAndNuls({block.home_currency.data(), block.home_currency.size()});
+  b.gl.company_id =
+      host::core::TrimmedTrailingBlanksAndNuls({block.company_id.data(), block.company_id.size()});
+  b.gl.functional_currency =
+      host::core::TrimmedTrailingBlanksAndNuls({block.home_currency.data(), block.home_currency.size()});
 
   const ViewRecord c = SubviewRecord(in, kBatchControl);
   Status s = c.open() ? SvInit(c.view()) : vs::kSubviewLoad;

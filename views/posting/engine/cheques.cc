@@ -161,7 +161,8 @@ Status NextNumber(Instance& in) {
   cr.prefix.clear();
   if (!FindLocation(in, form, &s)) {
     if (IsError(s)) return Failed(in, "NextNumber - Browse QMFORM", s);
-    ErrPost(in, kNoLocation, MessageArg::Text(host::core::TrimmedTrailingBlanksAndNuls(BatchRunOf(in).bank.code)));
+    ErrPost(in, kNoLocation,
+            MessageArg::Text(host::core::TrimmedTrailingBlanksAndNuls(BatchRunOf(in).bank.code)));
     start = std::string(kReferenceSize, '0');
     SetFieldText(in, kChkStartNo, start);
     cr.issued = 0;
@@ -230,7 +231,8 @@ Status RegisterRow(Instance& in) {
       .PutDay(r, "DATEPRINT", SessionDateOf(in))
       .CopyFrom(r, h, "BT2GLCURSR", "SRCECURR");
   if (status == kAlign) {
-    s.PutText(r, "TEXTDESC", Message(in, kAlignRegister, host::core::TrimmedTrailingBlanksAndNuls(b.batch_id), b.entry_no));
+    s.PutText(r, "TEXTDESC",
+              Message(in, kAlignRegister, host::core::TrimmedTrailingBlanksAndNuls(b.batch_id), b.entry_no));
   } else {
     s.CopySame(r, h, {"TEXTDESC"});
     if (status == kAccepted)
@@ -257,8 +259,9 @@ Status VoidAlignCheque(Instance& in) {
   std::int32_t counter = 0;
   if (IsError(BankRead(in, b.bank.code, &counter))) return kFailed;
   counter = std::max(counter, st.totals.uniquifier) + 1;
-  const std::string text = void_cheque ? Message(in, kVoidText, host::core::TrimmedTrailingBlanksAndNuls(b.batch_id), b.entry_no)
-                                       : Message(in, kAlignText);
+  const std::string text =
+      void_cheque ? Message(in, kVoidText, host::core::TrimmedTrailingBlanksAndNuls(b.batch_id), b.entry_no)
+                  : Message(in, kAlignText);
   Chain s;
   s.Run(SvInit, tr)
       .PutText(tr, "BANKCODE", b.bank.code)
@@ -304,8 +307,10 @@ Status VoidAlignCheque(Instance& in) {
         .PutText(td, "ACCTID", cr.void_account)
         .PutText(td, "ACCTDESC", description)
         .PutText(td, "TEXTDESC",
-                 void_cheque ? Message(in, kVoidText, host::core::TrimmedTrailingBlanksAndNuls(d.Raw("BATCHID")), d.Raw("ENTRYNO"))
-                             : Message(in, kAlignText))
+                 void_cheque
+                     ? Message(in, kVoidText, host::core::TrimmedTrailingBlanksAndNuls(d.Raw("BATCHID")),
+                               d.Raw("ENTRYNO"))
+                     : Message(in, kAlignText))
         .CopySame(td, h, {"TAXGROUP"})
         .CopySame(td, d, {"TAXCODE"})
         .Run(SvInsert, td);
@@ -351,7 +356,8 @@ ChequeSelection ChequeEntryCheck(Instance& in, const ViewRecord& h) {
   if (h.I16("SWCHQPRN") == 1) return ChequeSelection::kNotSelected;
   if (h.Dec("TOTAMOUNT").Sign() > 0) return ChequeSelection::kNotSelected;
   if (FieldInt16(in, kSwGetRange) != 1) {
-    if (host::core::TrimmedTrailingBlanksAndNuls(h.Raw("ENTRYNO")) != host::core::TrimmedTrailingBlanksAndNuls(FieldText(in, kEntryNo)))
+    if (host::core::TrimmedTrailingBlanksAndNuls(h.Raw("ENTRYNO")) !=
+        host::core::TrimmedTrailingBlanksAndNuls(FieldText(in, kEntryNo)))
       return ChequeSelection::kNotSelected;
     if (IsError(NextNumber(in))) return ChequeSelection::kFailed;
   } else {

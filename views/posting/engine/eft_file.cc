@@ -82,7 +82,8 @@ std::string FileName(const NameParts& p) {
     name = Cut(p.text_desc, 6) + DayFirstDateDigits(d) + host::core::TimeDigits(p.now).substr(0, 6) +
            ext;
   } else {
-    name = "YP" + host::core::TrimmedTrailingBlanksAndNuls(p.bank_code) + WithoutLeadingZeros(p.batch_id) + ext;
+    name =
+        "YP" + host::core::TrimmedTrailingBlanksAndNuls(p.bank_code) + WithoutLeadingZeros(p.batch_id) + ext;
   }
   if (name.size() > kNameSize) name.resize(kNameSize);
   return name;

@@ -392,7 +392,8 @@ Status FieldWrite(Context& c, const FormatLine& line) {
       s = host::StatusMerge(s, RenderText(c, line, &item, &length, &max, &value));
       break;
     case Kind::kDate: {
-      const std::string mask = host::core::TrimmedTrailingBlanksAndNuls(line.date_mask).empty() ? f.date_mask : line.date_mask;
+      const std::string mask =
+          host::core::TrimmedTrailingBlanksAndNuls(line.date_mask).empty() ? f.date_mask : line.date_mask;
       std::string text = DateFormat(ItemDate(c, item), mask);
       if (offset > 0) text = Slice(text, length, 5, offset);
       SetValue(&value, text);

@@ -243,7 +243,8 @@ std::string Segment(const DescriptionRecord& record, bool beneficiary, int index
 
 std::string SegmentText(std::string text) {
   const auto first = text.find_first_not_of(' ');
-  text = first == std::string::npos ? std::string() : host::core::TrimmedTrailingBlanksAndNuls(text.substr(first));
+  text = first == std::string::npos ? std::string()
+                                    : host::core::TrimmedTrailingBlanksAndNuls(text.substr(first));
   if (text.size() > 100) text.resize(100);
   return text;
 }

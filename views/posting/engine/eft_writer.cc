@@ -316,7 +316,8 @@ Status FileOpen(Instance& in) {
   }
   std::string resolved;
   if (!eft::PlainFileName(name)) return Refused(in, name);
-  if (!eft::ResolveFolder(folder, &resolved)) return Refused(in, host::core::TrimmedTrailingBlanksAndNuls(folder));
+  if (!eft::ResolveFolder(folder, &resolved))
+    return Refused(in, host::core::TrimmedTrailingBlanksAndNuls(folder));
   std::string path;
   if (files::PathJoin(resolved, name, &path) != 0) return Refused(in, name);
   // The final name must be a plain file of the folder: a symbolic link or a
@@ -360,7 +361,8 @@ Status FileClose(Instance& in) {
     std::string seed;
     Status revealed = host::status::kHostFailure;
     if (DatabaseOf(in) != nullptr)
-      revealed = setup::eft_seed::Reveal(*DatabaseOf(in), host::core::TrimmedTrailingBlanksAndNuls(r.bank_code), &seed);
+      revealed = setup::eft_seed::Reveal(*DatabaseOf(in),
+                                         host::core::TrimmedTrailingBlanksAndNuls(r.bank_code), &seed);
     std::string key = host::core::Fixed(seed, eft::kSeedKeySize);
     std::string sig_temporary;
     const Status signed_ = revealed == 0 ? eft::SignFile(r.temporary, key, r.final_path + ".sig",
@@ -468,7 +470,8 @@ Status EftInit(Instance& in) {
   if (secure == 7) {
     std::string seed;
     if (DatabaseOf(in) != nullptr &&
-        setup::eft_seed::Reveal(*DatabaseOf(in), host::core::TrimmedTrailingBlanksAndNuls(r.bank_code), &seed) == 0)
+        setup::eft_seed::Reveal(*DatabaseOf(in), host::core::TrimmedTrailingBlanksAndNuls(r.bank_code),
+                                &seed) == 0)
       r.values.seed = seed;
     OPENSSL_cleanse(seed.data(), seed.size());
   }
@@ -498,11 +501,13 @@ Status EftEntryCheck(Instance& in, const ViewRecord& h) {
             p.I16("SWAPPROVED") == 1;
   const bool checked = !(in.InMode(3) || in.InMode(6) || in.InMode(kModeAny));
   if (ok && checked && host::core::TrimmedTrailingBlanksAndNuls(p.Raw("ACCOUNT")).empty()) {
-    ErrPost(in, kBlankAccount, MessageArg::Text(host::core::TrimmedTrailingBlanksAndNuls(EftRunOf(in).bank_code)));
+    ErrPost(in, kBlankAccount,
+            MessageArg::Text(host::core::TrimmedTrailingBlanksAndNuls(EftRunOf(in).bank_code)));
     ok = false;
   }
   if (ok && checked && host::core::TrimmedTrailingBlanksAndNuls(p.Raw("BANKNAME")).empty()) {
-    ErrPost(in, kBlankBankName, MessageArg::Text(host::core::TrimmedTrailingBlanksAndNuls(EftRunOf(in).bank_code)));
+    ErrPost(in, kBlankBankName,
+            MessageArg::Text(host::core::TrimmedTrailingBlanksAndNuls(EftRunOf(in).bank_code)));
     ok = false;
   }
   if (ok && h.Dec("TOTAMOUNT").Sign() >= 0) ok = false;

@@ -221,7 +221,8 @@ Status ApLinesFailed(Instance& in, Status s) {
   BatchRun& b = BatchRunOf(in);
   b.ledgers.last_status = s;
   Diagnostics(in, "XApiPJCPostAP - APTCU", s);
-  ErrPost(in, kLinesFailed, MessageArg::Text(host::core::TrimmedTrailingBlanksAndNuls(b.ledgers.current_batch)),
+  ErrPost(in, kLinesFailed,
+          MessageArg::Text(host::core::TrimmedTrailingBlanksAndNuls(b.ledgers.current_batch)),
           MessageArg::Text(StatusText(s)));
   return kFailed;
 }
@@ -560,7 +561,8 @@ Status DocumentDone(Instance& in, const ViewRecord& header, std::int16_t transac
 }
 
 std::int16_t PeriodOf(const ViewRecord& h) {
-  return static_cast<std::int16_t>(std::atoi(host::core::TrimmedTrailingBlanksAndNuls(h.Raw("PERIOD")).c_str()));
+  return static_cast<std::int16_t>(
+      std::atoi(host::core::TrimmedTrailingBlanksAndNuls(h.Raw("PERIOD")).c_str()));
 }
 
 Status ChargesFailed(Instance& in, Status s) {

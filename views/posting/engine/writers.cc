@@ -177,7 +177,8 @@ Chain& LedgerReferences(Instance& in, const ViewRecord& to, const ViewRecord& h,
   const BatchRun& b = BatchRunOf(in);
   if (h.I16("ENTRYTYPE") != 0) {
     st.PutText(to, "ARAPBATCH", b.ledger_batch)
-        .PutText(to, "ARAPENTRY", host::core::TrimmedTrailingBlanksAndNuls(b.ledger_entry).empty() ? "1" : b.ledger_entry);
+        .PutText(to, "ARAPENTRY",
+                 host::core::TrimmedTrailingBlanksAndNuls(b.ledger_entry).empty() ? "1" : b.ledger_entry);
   } else {
     st.CopySame(to, h, {"ARAPBATCH", "ARAPENTRY"});
   }
@@ -322,8 +323,9 @@ Status TrnsHdrInit(Instance& in) {
     const std::string desc = h.Text(BTHD::TEXTDESC);
     f.Text(TRHD::REFERENCE, b.entry_ref)
         .Copy(h, BTHD::REFERENCE, TRHD::UNFMTREF)
-        .Text(TRHD::TEXTDESC,
-              host::core::TrimmedTrailingBlanksAndNuls(desc).empty() ? std::string_view(b.entry_ref) : std::string_view(desc))
+        .Text(TRHD::TEXTDESC, host::core::TrimmedTrailingBlanksAndNuls(desc).empty()
+                                  ? std::string_view(b.entry_ref)
+                                  : std::string_view(desc))
         .Copy(h, BTHD::MISCCODE, TRHD::MISCCODE);
   }
   f.I32(TRHD::POSTSEQ, st.options.npstseqn)
@@ -737,7 +739,8 @@ Status TrnsDtlAdd(Instance& in) {
     s.Then([&] { return SvBrowse(td.view(), lines.c_str(), 1); });
     if (!IsError(s.status()) && !IsError(SvFetch(td.view()))) {
       s.PutText(td, TRDT::ARAPBATCH, b.ledger_batch)
-          .PutText(td, TRDT::ARAPENTRY, host::core::TrimmedTrailingBlanksAndNuls(b.ledger_entry).empty() ? "1" : b.ledger_entry)
+          .PutText(td, TRDT::ARAPENTRY,
+                   host::core::TrimmedTrailingBlanksAndNuls(b.ledger_entry).empty() ? "1" : b.ledger_entry)
           .Run(SvUpdate, td);
     }
     if (IsError(s.status())) return Failed(in, "TrnsDtlAdd - Update QMTRDT", s.status());
@@ -785,7 +788,8 @@ Status TrnsDtlAdd(Instance& in) {
     f.Copy(d, BTDT::ACCTIDUF, TRDT::ACCTIDUF);
   if (entry_type != 0) {
     f.Text(TRDT::ARAPBATCH, b.ledger_batch)
-        .Text(TRDT::ARAPENTRY, host::core::TrimmedTrailingBlanksAndNuls(b.ledger_entry).empty() ? "1" : b.ledger_entry);
+        .Text(TRDT::ARAPENTRY,
+              host::core::TrimmedTrailingBlanksAndNuls(b.ledger_entry).empty() ? "1" : b.ledger_entry);
   } else if (b.first_detail) {
     f.Copy(h, BTHD::ARAPBATCH, TRDT::ARAPBATCH).Copy(h, BTHD::ARAPENTRY, TRDT::ARAPENTRY);
   }

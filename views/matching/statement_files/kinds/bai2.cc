@@ -76,7 +76,9 @@ class Bai2Structure final : public StructureCheck {
                last_line_, r.record_line == last_line_ ? r.RecordText() : std::string());
   }
 
-  bool Recognises(const Run& r) const override { return host::core::TrimmedTrailingBlanksAndNuls(r.cur_type) == "01"; }
+  bool Recognises(const Run& r) const override {
+    return host::core::TrimmedTrailingBlanksAndNuls(r.cur_type) == "01";
+  }
 
  private:
   // Where a field of an account summary stands: its groups are a type code,
@@ -138,7 +140,9 @@ class Bai2Structure final : public StructureCheck {
 }  // namespace
 
 namespace bai2 {
-bool IsContinuation(const Run& r) { return host::core::TrimmedTrailingBlanksAndNuls(r.cur_type) == kContinuation; }
+bool IsContinuation(const Run& r) {
+  return host::core::TrimmedTrailingBlanksAndNuls(r.cur_type) == kContinuation;
+}
 }  // namespace bai2
 
 std::unique_ptr<StructureCheck> MakeBai2Structure() { return std::make_unique<Bai2Structure>(); }

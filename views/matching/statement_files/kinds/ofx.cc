@@ -85,8 +85,11 @@ void ComposeReference(Run& r) {
       r.ref_result = r.desc1;
     else if (!IsBlank(r.desc))
       r.ref_result.clear();
-    if (!IsBlank(r.desc) && host::core::TrimmedTrailingBlanksAndNuls(r.ref_result).size() < kReferenceSize - 1)
-      r.ref_result = (host::core::TrimmedTrailingBlanksAndNuls(r.ref_result) + " " + host::core::TrimmedBlanksAndTrailingNuls(r.desc)).substr(0, kReferenceSize);
+    if (!IsBlank(r.desc) &&
+        host::core::TrimmedTrailingBlanksAndNuls(r.ref_result).size() < kReferenceSize - 1)
+      r.ref_result = (host::core::TrimmedTrailingBlanksAndNuls(r.ref_result) + " " +
+                      host::core::TrimmedBlanksAndTrailingNuls(r.desc))
+                         .substr(0, kReferenceSize);
     r.ref_result = host::core::TrimmedBlanksAndTrailingNuls(r.ref_result);
     return;
   }
