@@ -125,6 +125,11 @@ std::string_view TrimBlanksBothEnds(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+std::string_view TrimLeadingBlanks(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+}
+
 std::string_view TrimTrailingBlanksAndNuls(std::string_view text) {
   const auto end = text.find_last_not_of(std::string_view(" \0", 2));
   return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
@@ -137,7 +142,18 @@ std::string_view TrimBlanksAndNulsBothEnds(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kPadding) - first + 1);
 }
 
+std::string_view TrimBlanksAndTrailingNuls(std::string_view text) {
+  return TrimLeadingBlanks(TrimTrailingBlanksAndNuls(text));
+}
+
 std::string Trimmed(std::string_view text) { return std::string(TrimTrailingBlanks(text)); }
+std::string TrimmedBlanksBothEnds(std::string_view text) { return std::string(TrimBlanksBothEnds(text)); }
+std::string TrimmedTrailingBlanksAndNuls(std::string_view text) {
+  return std::string(TrimTrailingBlanksAndNuls(text));
+}
+std::string TrimmedBlanksAndTrailingNuls(std::string_view text) {
+  return std::string(TrimBlanksAndTrailingNuls(text));
+}
 
 std::string Fixed(std::string_view text, std::size_t size) {
   std::string out(text.substr(0, size));

@@ -1,6 +1,6 @@
 #include "host/db/app_register.h"
 
-#include "codes.h"
+#include "host/core/text.h"
 #include "host/db/database.h"
 #include "host/db/write_observer.h"
 #include "sql_exec.h"
@@ -24,10 +24,9 @@ Status RegisterFind(Database& db, std::string_view app_id, std::string_view sele
   bool found = false;
   RegisterEntry e;
   const Status s = RunSql(
-      db,
-      std::string(kColumns) +
-          "FROM host_register WHERE app_id = ? AND selector = ? AND program_id = ?",
-      {TrimCode(app_id), TrimCode(selector), TrimCode(program_id)},
+      db, std::string(kColumns) + "FROM host_register WHERE app_id = ? AND selector = ? AND program_id = ?",
+      {core::TrimTrailingBlanksAndNuls(app_id), core::TrimTrailingBlanksAndNuls(selector),
+       core::TrimTrailingBlanksAndNuls(program_id)},
       [&](engine::Statement& r) {
         found = true;
         e = EntryOf(r);
@@ -44,7 +43,8 @@ Status RegisterAdd(Database& db, const RegisterEntry& e) {
   return RunSql(db,
                 "INSERT INTO host_register (app_id, selector, program_id, version, active) "
                 "VALUES (?, ?, ?, ?, ?)",
-                {TrimCode(e.app_id), TrimCode(e.selector), TrimCode(e.program_id), TrimCode(e.version),
+                {core::TrimTrailingBlanksAndNuls(e.app_id), core::TrimTrailingBlanksAndNuls(e.selector),
+                 core::TrimTrailingBlanksAndNuls(e.program_id), core::TrimTrailingBlanksAndNuls(e.version),
                  std::int64_t{e.active ? 1 : 0}},
                 {}, "add to the application register");
 }
@@ -53,10 +53,11 @@ Status RegisterRemove(Database& db, std::string_view app_id, std::string_view se
                       std::string_view program_id) {
   NoteWriteFor(WriteKind::kDelete, "host_register");
   std::int64_t removed = 0;
-  const Status s = RunSql(
-      db, "DELETE FROM host_register WHERE app_id = ? AND selector = ? AND program_id = ?",
-      {TrimCode(app_id), TrimCode(selector), TrimCode(program_id)}, {},
-      "remove from the application register", &removed);
+  const Status s =
+      RunSql(db, "DELETE FROM host_register WHERE app_id = ? AND selector = ? AND program_id = ?",
+             {core::TrimTrailingBlanksAndNuls(app_id), core::TrimTrailingBlanksAndNuls(selector),
+              core::TrimTrailingBlanksAndNuls(program_id)},
+             {}, "remove from the application register", &removed);
   if (s != status::kOk) return s;
   if (removed == 0)
     return db.Refuse(status::kNotFound, "no such application register entry");

@@ -1,6 +1,6 @@
 #include "host/db/stored_company_data.h"
 
-#include "codes.h"
+#include "host/core/text.h"
 #include "host/db/database.h"
 #include "sql_exec.h"
 #include "stored_company_load.h"
@@ -107,12 +107,12 @@ Status StoredCompanyData::SetProfile(const services::CompanyProfile& profile) {
 Status StoredCompanyData::SetApplication(const services::Application& a) {
   return Write([&](InMemoryCompanyData& d) { return d.SetApplication(a); },
                [&](InMemoryCompanyData&) {
-                 const std::string_view code = TrimCode(a.code);
+                 const std::string_view code = core::TrimTrailingBlanksAndNuls(a.code);
                  return RunSql(*db_,
                                "INSERT INTO host_register VALUES (?, '00', ?, ?, 1) "
                                "ON CONFLICT (app_id, selector, program_id) "
                                "DO UPDATE SET version = excluded.version, active = 1",
-                               {code, code, TrimCode(a.version)});
+                               {code, code, core::TrimTrailingBlanksAndNuls(a.version)});
                });
 }
 
@@ -132,12 +132,13 @@ Status StoredCompanyData::SetRight(std::string_view user_id, std::string_view re
                                    bool granted) {
   return Write([&](InMemoryCompanyData& d) { return d.SetRight(user_id, resource, granted); },
                [&](InMemoryCompanyData&) {
-                 return RunSql(*db_,
-                               granted ? "INSERT INTO host_user_rights VALUES (?, ?) "
-                                         "ON CONFLICT DO NOTHING"
-                                       : "DELETE FROM host_user_rights "
-                                         "WHERE user_id = ? AND resource = ?",
-                               {TrimCode(user_id), TrimCode(resource)});
+                 return RunSql(
+                     *db_,
+                     granted ? "INSERT INTO host_user_rights VALUES (?, ?) "
+                               "ON CONFLICT DO NOTHING"
+                             : "DELETE FROM host_user_rights "
+                               "WHERE user_id = ? AND resource = ?",
+                     {core::TrimTrailingBlanksAndNuls(user_id), core::TrimTrailingBlanksAndNuls(resource)});
                });
 }
 
@@ -152,16 +153,16 @@ Status StoredCompanyData::AddFiscalYear(const services::FiscalYear& year) {
 
 Status StoredCompanyData::SetPeriodLocked(int year, int period, std::string_view application,
                                           bool locked) {
-  return Write(
-      [&](InMemoryCompanyData& d) { return d.SetPeriodLocked(year, period, application, locked); },
-      [&](InMemoryCompanyData&) {
-        return RunSql(*db_,
-                      locked ? "INSERT INTO host_period_locks VALUES (?, ?, ?) "
-                               "ON CONFLICT DO NOTHING"
-                             : "DELETE FROM host_period_locks "
-                               "WHERE year = ? AND period = ? AND application = ?",
-                      {std::int64_t{year}, std::int64_t{period}, TrimCode(application)});
-      });
+  return Write([&](InMemoryCompanyData& d) { return d.SetPeriodLocked(year, period, application, locked); },
+               [&](InMemoryCompanyData&) {
+                 return RunSql(*db_,
+                               locked ? "INSERT INTO host_period_locks VALUES (?, ?, ?) "
+                                        "ON CONFLICT DO NOTHING"
+                                      : "DELETE FROM host_period_locks "
+                                        "WHERE year = ? AND period = ? AND application = ?",
+                               {std::int64_t{year}, std::int64_t{period},
+                                core::TrimTrailingBlanksAndNuls(application)});
+               });
 }
 
 Status StoredCompanyData::AddCurrency(const services::Currency& currency) {
@@ -213,14 +214,15 @@ Status StoredCompanyData::AddRate(std::string_view home, std::string_view rate_t
                  services::DatedRate r;
                  d.FindDatedRate(home, rate_type, source, rate.date, services::RateSearch::kExact,
                                  &r);
-                 return RunSql(*db_,
-                               "INSERT INTO host_rates VALUES (?, ?, ?, ?, ?, ?) "
-                               "ON CONFLICT (home_currency, rate_type, source_currency, "
-                               "rate_date) DO UPDATE SET rate = excluded.rate, "
-                               "spread = excluded.spread",
-                               {TrimCode(home), TrimCode(rate_type), TrimCode(source),
-                                std::int64_t{r.date.ymd}, Unscaled7(r.rate),
-                                Unscaled7(r.spread)});
+                 return RunSql(
+                     *db_,
+                     "INSERT INTO host_rates VALUES (?, ?, ?, ?, ?, ?) "
+                     "ON CONFLICT (home_currency, rate_type, source_currency, "
+                     "rate_date) DO UPDATE SET rate = excluded.rate, "
+                     "spread = excluded.spread",
+                     {core::TrimTrailingBlanksAndNuls(home), core::TrimTrailingBlanksAndNuls(rate_type),
+                      core::TrimTrailingBlanksAndNuls(source), std::int64_t{r.date.ymd}, Unscaled7(r.rate),
+                      Unscaled7(r.spread)});
                });
 }
 

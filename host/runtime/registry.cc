@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/core/text.h"
 #include "host/services/trace.h"
 #include "roto_id.h"
 
@@ -125,7 +126,7 @@ Status AddRegistryFile(const std::string& path, std::string* error) {
 }
 
 Status RegistryFind(std::string_view roto_id, RegistryEntry* out, bool partner) {
-  const std::string key(TrimRotoId(roto_id));
+  const std::string key(core::TrimTrailingBlanksAndNuls(roto_id));
   Registry& r = TheRegistry();
   std::lock_guard lock(r.mutex);
   StartLocked(r);

@@ -3,8 +3,6 @@
 
 #include <string_view>
 
-#include "host/core/text.h"
-
 namespace host::runtime {
 
 // Two capital letters and four digits, e.g. "QM0403".
@@ -16,12 +14,6 @@ inline bool IsRotoId(std::string_view text) {
     if (!ok) return false;
   }
   return true;
-}
-
-// Without trailing blanks and zero bytes: roto IDs often come from
-// fixed-length fields.
-inline std::string_view TrimRotoId(std::string_view text) {
-  return host::core::TrimTrailingBlanksAndNuls(text);
 }
 
 }  // namespace host::runtime

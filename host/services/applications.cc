@@ -1,11 +1,10 @@
 #include "host/services/applications.h"
 
 #include "host/services/session.h"
-#include "key_text.h"
+#include "host/core/text.h"
 
 namespace host::services {
 
-using internal::TrimKey;
 
 Status ApplicationActive(const Session& session, std::string_view code, std::string_view version,
                          VersionMatch match, bool* active) {
@@ -14,9 +13,9 @@ Status ApplicationActive(const Session& session, std::string_view code, std::str
   if (s != status::kOk) return s;
   bool found = false;
   for (const Application& app : applications) {
-    if (TrimKey(app.code) != TrimKey(code)) continue;
-    std::string_view have = TrimKey(app.version);
-    std::string_view want = TrimKey(version);
+    if (core::TrimTrailingBlanksAndNuls(app.code) != core::TrimTrailingBlanksAndNuls(code)) continue;
+    std::string_view have = core::TrimTrailingBlanksAndNuls(app.version);
+    std::string_view want = core::TrimTrailingBlanksAndNuls(version);
     found = match == VersionMatch::kExact ? have == want : have >= want;
     break;
   }

@@ -4,14 +4,14 @@
 #include <string_view>
 
 #include "host/services/session.h"
-#include "key_text.h"
+#include "host/core/text.h"
 
 namespace host::services {
 
 namespace {
 
 void PutText(ProfileImage* image, ProfileImageField field, std::string_view text) {
-  std::string padded = internal::FixedWidth(internal::TrimKey(text), field.width);
+  std::string padded = core::Fixed(core::TrimTrailingBlanksAndNuls(text), field.width);
   std::memcpy(image->data() + field.position - 1, padded.data(), field.width);
 }
 

@@ -4,7 +4,7 @@
 
 #include "host/services/rates.h"
 #include "host/services/session.h"
-#include "key_text.h"
+#include "host/core/text.h"
 
 namespace host::services {
 
@@ -16,7 +16,7 @@ Status CurrencyConverter::Create(const Session& session, std::string_view source
   if (s != status::kOk) return s;
   CurrencyConverter converter;
   converter.data_ = session.shared_data();
-  converter.default_rate_type_ = internal::TrimKey(profile.default_rate_type);
+  converter.default_rate_type_ = core::TrimTrailingBlanksAndNuls(profile.default_rate_type);
   s = converter.Reset(source, functional, date);
   if (s == status::kOk) *out = std::move(converter);
   return s;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "key_text.h"
+#include "host/core/text.h"
 
 namespace host::services {
 
@@ -19,7 +19,7 @@ std::string ErrorList::Format(std::string_view application, std::int32_t number,
 
 void ErrorList::Post(std::string_view application, std::int32_t number, std::int16_t priority,
                      const MessageArgs& args) {
-  messages_.push_back({std::string(internal::TrimKey(application)), number, priority,
+  messages_.push_back({std::string(core::TrimTrailingBlanksAndNuls(application)), number, priority,
                        Format(application, number, args),
                        {std::string(args[0]), std::string(args[1]), std::string(args[2])}});
 }

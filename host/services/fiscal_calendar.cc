@@ -3,7 +3,7 @@
 #include <string>
 
 #include "host/services/session.h"
-#include "key_text.h"
+#include "host/core/text.h"
 
 namespace host::services {
 
@@ -92,7 +92,7 @@ Status FiscalPeriodLocked(const Session& session, int year, int period,
   FiscalPeriod p;
   Status s = FindPeriod(session, year, period, &p);
   if (s != status::kOk) return s;
-  *locked = p.locked_for.count(std::string(internal::TrimKey(application))) != 0;
+  *locked = p.locked_for.count(std::string(core::TrimTrailingBlanksAndNuls(application))) != 0;
   return status::kOk;
 }
 

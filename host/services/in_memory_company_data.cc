@@ -5,18 +5,18 @@
 #include <utility>
 
 #include "host/services/fiscal_calendar.h"
+#include "host/core/text.h"
 #include "key_text.h"
 
 namespace host::services {
 
 using internal::KeyFits;
-using internal::TrimKey;
 
 namespace {
 
 template <class Map>
 auto FindKey(Map& map, std::string_view code) {
-  return map.find(std::string(TrimKey(code)));
+  return map.find(std::string(core::TrimTrailingBlanksAndNuls(code)));
 }
 
 // Copies the value stored under the key; kNotFound when there is none.
@@ -31,7 +31,7 @@ Status CopyFound(const Map& map, const typename Map::key_type& key, Out* out) {
 // Stores a currency or rate type under its code without trailing blanks.
 template <class Map, class Value>
 void StoreByCode(Map* map, Value value) {
-  value.code = TrimKey(value.code);
+  value.code = core::TrimTrailingBlanksAndNuls(value.code);
   (*map)[value.code] = std::move(value);
 }
 
@@ -53,23 +53,24 @@ Status ToRateScale(const core::Decimal& v, core::Decimal* out) {
 InMemoryCompanyData::TableKey InMemoryCompanyData::KeyOf(std::string_view home,
                                                          std::string_view rate_type,
                                                          std::string_view source) {
-  return {std::string(TrimKey(home)), std::string(TrimKey(rate_type)),
-          std::string(TrimKey(source))};
+  return {std::string(core::TrimTrailingBlanksAndNuls(home)),
+          std::string(core::TrimTrailingBlanksAndNuls(rate_type)),
+          std::string(core::TrimTrailingBlanksAndNuls(source))};
 }
 
 Status InMemoryCompanyData::SetProfile(const CompanyProfile& profile) {
   if (!KeyFits(profile.company_id, kCompanyIdWidth) ||
-      TrimKey(profile.name).size() > kCompanyNameWidth ||
+      core::TrimTrailingBlanksAndNuls(profile.name).size() > kCompanyNameWidth ||
       !KeyFits(profile.home_currency, kCurrencyWidth) ||
-      TrimKey(profile.default_rate_type).size() > kRateTypeWidth ||
+      core::TrimTrailingBlanksAndNuls(profile.default_rate_type).size() > kRateTypeWidth ||
       (profile.fiscal_periods != 12 && profile.fiscal_periods != 13)) {
     return status::kInvalidValue;
   }
   std::unique_lock lock(mutex_);
   profile_ = profile;
-  profile_.company_id = TrimKey(profile.company_id);
-  profile_.home_currency = TrimKey(profile.home_currency);
-  profile_.default_rate_type = TrimKey(profile.default_rate_type);
+  profile_.company_id = core::TrimTrailingBlanksAndNuls(profile.company_id);
+  profile_.home_currency = core::TrimTrailingBlanksAndNuls(profile.home_currency);
+  profile_.default_rate_type = core::TrimTrailingBlanksAndNuls(profile.default_rate_type);
   has_profile_ = true;
   return status::kOk;
 }
@@ -80,15 +81,15 @@ Status InMemoryCompanyData::SetApplication(const Application& application) {
     return status::kInvalidValue;
   }
   std::unique_lock lock(mutex_);
-  std::string code(TrimKey(application.code));
-  applications_[code] = {code, std::string(TrimKey(application.version))};
+  std::string code(core::TrimTrailingBlanksAndNuls(application.code));
+  applications_[code] = {code, std::string(core::TrimTrailingBlanksAndNuls(application.version))};
   return status::kOk;
 }
 
 Status InMemoryCompanyData::AddUser(const User& user) {
   if (!KeyFits(user.id, kUserIdWidth)) return status::kInvalidValue;
   std::unique_lock lock(mutex_);
-  std::string id(TrimKey(user.id));
+  std::string id(core::TrimTrailingBlanksAndNuls(user.id));
   StoredUser& stored = users_[id];
   stored.user = {id, user.name};
   return status::kOk;
@@ -96,11 +97,11 @@ Status InMemoryCompanyData::AddUser(const User& user) {
 
 Status InMemoryCompanyData::SetRight(std::string_view user_id, std::string_view resource,
                                      bool granted) {
-  if (TrimKey(resource).empty()) return status::kInvalidValue;
+  if (core::TrimTrailingBlanksAndNuls(resource).empty()) return status::kInvalidValue;
   std::unique_lock lock(mutex_);
   auto it = FindKey(users_, user_id);
   if (it == users_.end()) return status::kNotFound;
-  std::string name(TrimKey(resource));
+  std::string name(core::TrimTrailingBlanksAndNuls(resource));
   if (granted) {
     it->second.rights.insert(name);
   } else {
@@ -133,7 +134,7 @@ Status InMemoryCompanyData::SetPeriodLocked(int year, int period, std::string_vi
     return status::kNotFound;
   }
   auto& apps = it->second.periods[period - 1].locked_for;
-  std::string app(TrimKey(application));
+  std::string app(core::TrimTrailingBlanksAndNuls(application));
   if (locked) {
     apps.insert(app);
   } else {
@@ -219,7 +220,7 @@ Status InMemoryCompanyData::UserRight(std::string_view user_id, std::string_view
   std::shared_lock lock(mutex_);
   auto it = FindKey(users_, user_id);
   if (it == users_.end()) return status::kNotFound;
-  *granted = it->second.rights.count(std::string(TrimKey(resource))) != 0;
+  *granted = it->second.rights.count(std::string(core::TrimTrailingBlanksAndNuls(resource))) != 0;
   return status::kOk;
 }
 
@@ -241,12 +242,12 @@ Status InMemoryCompanyData::FiscalYearOf(core::Date date, FiscalYear* out) const
 
 Status InMemoryCompanyData::FindCurrency(std::string_view code, Currency* out) const {
   std::shared_lock lock(mutex_);
-  return CopyFound(currencies_, std::string(TrimKey(code)), out);
+  return CopyFound(currencies_, std::string(core::TrimTrailingBlanksAndNuls(code)), out);
 }
 
 Status InMemoryCompanyData::FindRateType(std::string_view code, RateType* out) const {
   std::shared_lock lock(mutex_);
-  return CopyFound(rate_types_, std::string(TrimKey(code)), out);
+  return CopyFound(rate_types_, std::string(core::TrimTrailingBlanksAndNuls(code)), out);
 }
 
 Status InMemoryCompanyData::FindRateTable(std::string_view home, std::string_view rate_type,

@@ -6,18 +6,11 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace host::services::internal {
 
-// The text without trailing blanks and zero bytes.
-std::string_view TrimKey(std::string_view text);
-
 // The trimmed key is not empty and holds at most `width` characters.
 bool KeyFits(std::string_view text, std::size_t width);
-
-// The text cut or blank-padded to exactly `width` characters.
-std::string FixedWidth(std::string_view text, std::size_t width);
 
 }  // namespace host::services::internal

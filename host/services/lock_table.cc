@@ -8,6 +8,8 @@
 #include <thread>
 #include <utility>
 
+#include "host/core/text.h"
+
 namespace host::services {
 namespace {
 
@@ -30,11 +32,6 @@ constexpr char kRecordSpace = 'R';
 // RecordLockName's first byte and the size of the rowid after the zero byte.
 constexpr char kRecordMark = '\x01';
 constexpr std::size_t kRowidBytes = 8;
-
-std::string_view TrimRight(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
 
 // FNV-1a over the bytes, then the splitmix64 finaliser so that every bit of
 // the result depends on every byte. Fixed here because every process that
@@ -272,27 +269,27 @@ Status LockOwner::UnlockRecords(const std::vector<std::string>& names) {
 }
 
 Status LockOwner::Lock(std::string_view name) {
-  name = TrimRight(name);
+  name = host::core::TrimTrailingBlanks(name);
   return Take(kNameSpace + std::string(name), StableHash(name) % kNameRange);
 }
 
 Status LockOwner::Test(std::string_view name) const {
-  name = TrimRight(name);
+  name = host::core::TrimTrailingBlanks(name);
   if (held_.contains(kNameSpace + std::string(name))) return status::kOk;
   return TestByte(StableHash(name) % kNameRange);
 }
 
 Status LockOwner::LockShared(std::string_view name) {
-  name = TrimRight(name);
+  name = host::core::TrimTrailingBlanks(name);
   return Take(kNameSpace + std::string(name), StableHash(name) % kNameRange, true);
 }
 
 Status LockOwner::Unlock(std::string_view name) {
-  return Release(kNameSpace + std::string(TrimRight(name)));
+  return Release(kNameSpace + std::string(host::core::TrimTrailingBlanks(name)));
 }
 
 Status LockOwner::UnlockNow(std::string_view name) {
-  return Release(kNameSpace + std::string(TrimRight(name)), true);
+  return Release(kNameSpace + std::string(host::core::TrimTrailingBlanks(name)), true);
 }
 
 void LockOwner::HoldReleases() { ++holds_; }
@@ -319,8 +316,8 @@ Status LockOwner::Wait(std::string_view name, const LockWait& wait) {
 
 int LockOwner::ApplicationLock(std::string_view company_id, std::string_view application,
                                int request) {
-  company_id = TrimRight(company_id);
-  application = TrimRight(application);
+  company_id = host::core::TrimTrailingBlanks(company_id);
+  application = host::core::TrimTrailingBlanks(application);
   // The company's length first, so that no two (company, application) pairs
   // give the same bytes.
   std::string id = std::to_string(company_id.size()) + ':' + std::string(company_id) +

@@ -6,12 +6,11 @@
 
 #include "host/services/catalogue_file.h"
 #include "error_text.h"
-#include "key_text.h"
+#include "host/core/text.h"
 
 namespace host::services {
 
 using internal::SetError;
-using internal::TrimKey;
 
 namespace {
 
@@ -45,8 +44,8 @@ Status MessageCatalogue::AddFileContent(std::string_view application, std::strin
 
 Status MessageCatalogue::AddEntries(std::string_view application, std::string_view language,
                                     std::vector<CatalogueEntry> entries, std::string* error) {
-  auto [it, added] =
-      texts_.try_emplace({std::string(TrimKey(application)), std::string(TrimKey(language))});
+  auto [it, added] = texts_.try_emplace({std::string(core::TrimTrailingBlanksAndNuls(application)),
+                                         std::string(core::TrimTrailingBlanksAndNuls(language))});
   std::unordered_map<std::int32_t, std::string>& texts = it->second;
   for (const CatalogueEntry& entry : entries) {
     if (texts.count(entry.number) != 0) {
@@ -90,8 +89,8 @@ Status MessageCatalogue::LoadDirectory(const std::string& directory, MessageCata
 
 Status MessageCatalogue::Find(std::string_view application, std::string_view language,
                               std::int32_t number, std::string* out) const {
-  std::pair<std::string, std::string> key{std::string(TrimKey(application)), {}};
-  for (std::string_view lang : {TrimKey(language), kDefaultLanguage}) {
+  std::pair<std::string, std::string> key{std::string(core::TrimTrailingBlanksAndNuls(application)), {}};
+  for (std::string_view lang : {core::TrimTrailingBlanksAndNuls(language), kDefaultLanguage}) {
     key.second = lang;
     const auto texts = texts_.find(key);
     if (texts == texts_.end()) continue;
@@ -116,7 +115,8 @@ std::string MessageCatalogue::Format(std::string_view application, std::string_v
   if (Find(application, language, number, &pattern) == status::kOk) {
     return FormatMessageText(pattern, args);
   }
-  std::string text = "Message " + std::string(TrimKey(application)) + " " + std::to_string(number);
+  std::string text =
+      "Message " + std::string(core::TrimTrailingBlanksAndNuls(application)) + " " + std::to_string(number);
   const char* separator = ": ";
   for (std::string_view arg : args) {
     if (arg.empty()) continue;

@@ -1,18 +1,17 @@
 #include "host/services/process_log.h"
 
-#include "key_text.h"
+#include "host/core/text.h"
 
 namespace host::services {
 
-using internal::FixedWidth;
 
 Status MemoryProcessLog::Add(const ProcessLogRecord& record, std::int32_t* entry) {
   std::lock_guard lock(mutex_);
   Entry e;
   e.number = static_cast<std::int32_t>(entries_.size()) + 1;
-  e.record = {FixedWidth(record.text, kProcessLogTextWidth),
-              FixedWidth(record.key, kProcessLogKeyWidth),
-              FixedWidth(record.program, kProcessLogProgramWidth), record.value1, record.value2};
+  e.record = {core::Fixed(record.text, kProcessLogTextWidth),
+              core::Fixed(record.key, kProcessLogKeyWidth),
+              core::Fixed(record.program, kProcessLogProgramWidth), record.value1, record.value2};
   entries_.push_back(std::move(e));
   *entry = entries_.back().number;
   return status::kOk;
@@ -21,7 +20,7 @@ Status MemoryProcessLog::Add(const ProcessLogRecord& record, std::int32_t* entry
 Status MemoryProcessLog::UpdateText(std::int32_t entry, std::string_view text) {
   std::lock_guard lock(mutex_);
   if (entry < 1 || entry > static_cast<std::int32_t>(entries_.size())) return status::kNotFound;
-  entries_[entry - 1].record.text = FixedWidth(text, kProcessLogTextWidth);
+  entries_[entry - 1].record.text = core::Fixed(text, kProcessLogTextWidth);
   return status::kOk;
 }
 

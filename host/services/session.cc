@@ -8,12 +8,12 @@
 #include <unordered_map>
 #include <utility>
 
+#include "host/core/text.h"
 #include "key_text.h"
 
 namespace host::services {
 
 using internal::KeyFits;
-using internal::TrimKey;
 
 namespace {
 
@@ -77,14 +77,14 @@ Status Session::Create(std::shared_ptr<const CompanyData> data, const SessionOpt
   std::unique_ptr<Session> session(new Session());
   session->locks_ = std::move(locks);
   session->meters_ = options.meters;
-  session->user_id_ = TrimKey(options.user_id);
-  session->company_id_ = TrimKey(profile.company_id);
+  session->user_id_ = core::TrimTrailingBlanksAndNuls(options.user_id);
+  session->company_id_ = core::TrimTrailingBlanksAndNuls(profile.company_id);
   session->date_ = options.date;
   session->clock_ = options.clock;
   if (session->date_.IsEmpty()) {
     session->date_ = (options.clock ? *options.clock : core::SystemClock()).Today();
   }
-  session->language_ = TrimKey(options.language);
+  session->language_ = core::TrimTrailingBlanksAndNuls(options.language);
   session->application_security_ = profile.application_security;
   session->data_ = std::move(data);
   session->catalogue_ = options.catalogue;

@@ -26,8 +26,11 @@ std::string ToView(const std::string& utf8) {
   return out;
 }
 
-std::string Padded(const char* buffer, std::size_t size) {
-  return core::Cp1252ToUtf8(core::Trimmed(std::string_view(buffer, strnlen(buffer, size))));
+// A name field the view filled: its text up to the first zero byte, without
+// trailing blanks, in UTF-8.
+std::string FieldTextUtf8(const char* buffer, std::size_t size) {
+  return core::Cp1252ToUtf8(
+      core::TextGet(reinterpret_cast<const std::uint8_t*>(buffer), static_cast<int>(size)));
 }
 
 }  // namespace
@@ -94,7 +97,7 @@ std::vector<std::int32_t> KeyFieldNumbers(client::View& view, std::int32_t order
   client::Outcome o = view.Send(r);
   std::vector<std::int32_t> fields;
   if (o.ok()) fields.assign(numbers, numbers + std::clamp<int>(count, 0, 64));
-  if (key_name != nullptr) *key_name = o.ok() ? Padded(key_name_buffer, sizeof key_name_buffer) : "";
+  if (key_name != nullptr) *key_name = o.ok() ? FieldTextUtf8(key_name_buffer, sizeof key_name_buffer) : "";
   if (outcome != nullptr) *outcome = std::move(o);
   return fields;
 }
@@ -1158,7 +1161,7 @@ std::vector<std::string> DataSource::CompositeNames() {
   Call("CompositeNames", [&] { return Send(QM_OP_COMPOSE_INFO, 0, 0, buffer.data(), &answer); });
   if (answer <= 0 || answer > bytes) return names;
   const std::size_t entry = static_cast<std::size_t>(bytes / answer);
-  for (std::int16_t i = 0; i < answer; ++i) names.push_back(Padded(buffer.data() + i * entry, entry));
+  for (std::int16_t i = 0; i < answer; ++i) names.push_back(FieldTextUtf8(buffer.data() + i * entry, entry));
   return names;
 }
 

@@ -20,12 +20,6 @@ enum Slot { kText, kAmount, kNumber, kInteger, kYesNo, kDate, kTime };
 
 constexpr int kSizes[] = {kValueTextSize, kPackedValueSize, kPackedValueSize, 4, 2, 5, 5};
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-  return s;
-}
-
 std::string Upper(std::string_view s) {
   std::string u(s);
   for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -127,7 +121,7 @@ host::Status TextToTyped(const ValueShape& shape, std::string_view text,
     *typed = std::move(field);
     return 0;
   }
-  const std::string_view t = Trim(text);
+  const std::string_view t = host::core::TrimBlanksAndTrailingNuls(text);
   switch (slot) {
     case kAmount:
     case kNumber:

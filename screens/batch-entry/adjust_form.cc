@@ -275,7 +275,7 @@ void AdjustmentForm::SetupAdjGrid() {
     for (const auto& [field, i] : terms) {
       Attempt([&] {
         if (!gb_.JobColumnTitles[i].empty())
-          list.Column(field).caption = Trimmed(gb_.JobColumnTitles[i]);
+          list.Column(field).caption = host::core::TrimmedBlanksBothEnds(gb_.JobColumnTitles[i]);
       });
     }
     list.On(ui::events::kBeforeFinder, [this](ui::Event& e) { BeforeFinder(e); });
@@ -307,7 +307,7 @@ void AdjustmentForm::SetupAdjGrid() {
     ui::ViewGrid& l = List();
     const int row = e.args[0].Int(), col = l.ColumnOf(QM_FIELD(QMBTAD, ACCTID));
     if (row >= 1 && row <= l.RowCount() && col > 0)
-      e.args[2] = AccountDescription(Trimmed(l.FieldText(row, col)));
+      e.args[2] = AccountDescription(host::core::TrimmedBlanksBothEnds(l.FieldText(row, col)));
   });
   list.On(ui::events::kCellFormat, [this](ui::Event& e) {
     if (e.args.size() < 5) return;

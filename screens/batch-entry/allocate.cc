@@ -54,10 +54,12 @@ void BatchEntryScreen::AllocateDetail() {
     detail.Put(QM_FIELD(QMBTDT, SWINCLDISC), Value(gb_.BankIncludeDiscount ? 1 : 0), false);
     if (detail.FieldValue(QM_FIELD(QMBTDT, ALLOCMODE)).Int() == kAppliesDocument &&
         gb_.EntryMode != kNewEntry) {
-      if (const std::string d = Trimmed(detail.FieldValue(QM_FIELD(QMBTDT, RCPTDESC)).Text());
+      if (const std::string d =
+              host::core::TrimmedBlanksBothEnds(detail.FieldValue(QM_FIELD(QMBTDT, RCPTDESC)).Text());
           !d.empty())
         gb_.ApplyDocNumber = d;
-      if (const std::string t = Trimmed(detail.FieldValue(QM_FIELD(QMBTDT, ACCTTAXUF)).Text());
+      if (const std::string t =
+              host::core::TrimmedBlanksBothEnds(detail.FieldValue(QM_FIELD(QMBTDT, ACCTTAXUF)).Text());
           !t.empty())
         gb_.ApplyTaxAccount = t;
     }

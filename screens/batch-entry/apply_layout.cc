@@ -143,7 +143,8 @@ void ApplyAmountsForm::BuildPrepayPanel() {
     if (loading_) return;
     if (mode_ == kApplyDocument) {
       // The document applied, whatever row the list then stands on.
-      remembered_number_ = Trimmed(form_->Item("fecAPAR_DOCS_PP").Get(ui::props::kText).Text());
+      remembered_number_ =
+          host::core::TrimmedBlanksBothEnds(form_->Item("fecAPAR_DOCS_PP").Get(ui::props::kText).Text());
       // The line's amount follows the document applied.
       for (const char* name : {"fecQMBTDT_MISCAMOUNT", "fecQMBTDT_MISCAMOUNT_PP",
                                "fecQMALLOC_TOTUNAPPL", "fecQMBTDT_BATCHAMOUNT"}) {

@@ -25,7 +25,8 @@ namespace {
 // A date start as the number yyyymmdd; 19800101 when the text is no date.
 std::string DateNumber(const std::string& text) {
   host::core::Date d;
-  if (host::core::DateParse(Trimmed(text), &d) != 0 || d.IsEmpty()) return "19800101";
+  if (host::core::DateParse(host::core::TrimmedBlanksBothEnds(text), &d) != 0 || d.IsEmpty())
+    return "19800101";
   return std::to_string(d.ymd);
 }
 
@@ -42,14 +43,14 @@ constexpr const char* kStartFields[7] = {QM_FIELD(QMALLOC, IDINVC),   "",
 }  // namespace
 
 bool NonZeroAmount(const std::string& text) {
-  const std::string t = Trimmed(text);
+  const std::string t = host::core::TrimmedBlanksBothEnds(text);
   return !t.empty() && t.find_first_not_of("0.+-") != std::string::npos;
 }
 
 std::int32_t OrderCount(bool payables) { return payables ? 6 : 7; }
 
 std::int32_t StoredOrderIndex(const std::string& stored, bool payables) {
-  const std::string text = Trimmed(stored);
+  const std::string text = host::core::TrimmedBlanksBothEnds(stored);
   if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
     return 0;
   const std::int32_t index = std::stoi(text);
@@ -67,7 +68,7 @@ std::optional<DocumentSelection> SelectDocuments(const SelectionFacts& f) {
   // The A/R list (QMALLOC) and the A/P list (QMAPOBS) name the fields
   // they share alike.
   DocumentSelection s;
-  const std::string customer = Trimmed(f.start_customer);
+  const std::string customer = host::core::TrimmedBlanksBothEnds(f.start_customer);
   const std::string unpaid = " AND " + Condition(QM_FIELD(QMALLOC, SWPAID), "=", 0);
   if (f.payables) {
     s.filter = Condition(QM_FIELD(QMAPOBS, IDVEND), "=", QuoteTyped(f.payer)) + unpaid;
@@ -90,7 +91,7 @@ std::optional<DocumentSelection> SelectDocuments(const SelectionFacts& f) {
       s.filter += " AND " + field + " >= " + DateNumber(f.start);
       break;
     case 5: {
-      const std::string text = Trimmed(f.start);
+      const std::string text = host::core::TrimmedBlanksBothEnds(f.start);
       if (!text.empty()) {
         host::core::Decimal amount;
         if (host::core::Decimal::Parse(text, &amount) != 0) return std::nullopt;
@@ -164,7 +165,7 @@ PrepayFinderSetup PrepayFinderFor(const PrepayFacts& f) {
   } else if (f.mode == 1) {
     s.view = AR0036::kRotoId;
     s.filter = Condition(QM_FIELD(AR0036, IDCUST), "=", QuoteTyped(f.line_code));
-    if (f.national && !Trimmed(f.start_customer).empty())
+    if (f.national && !host::core::TrimmedBlanksBothEnds(f.start_customer).empty())
       s.filter += " AND " + Condition(QM_FIELD(AR0036, IDNATACCT), "=", QuoteTyped(f.start_customer));
     s.filter += " AND (" + ar_type(1) + " OR " + ar_type(2) + ")" + unpaid;
     switch (f.doc_type) {

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "batch_state.h"
+#include "host/core/text.h"
 #include "host/services/language_libraries.h"
 #include "host/ui/data_source.h"
 #include "host/ui/desktop.h"
@@ -56,9 +57,7 @@ struct RateArrangement {
 RateArrangement ArrangeRates(const std::string& h, const std::string& s, const std::string& b,
                              const std::string& bh);
 
-// Text without its leading and trailing blanks.
-std::string Trimmed(const std::string& text);
-// A typed value in a filter: trimmed (Trimmed) and quoted (FilterQuote).
+// A typed value in a filter: blanks trimmed at both ends, then quoted (FilterQuote).
 std::string QuoteTyped(const std::string& value);
 // The browse of a batch's entries (the batch number quoted).
 std::string EntriesFilter(const std::string& batch);

@@ -39,10 +39,10 @@ void BatchEntryScreen::ArrangeRateControls() {
     // changes it.
     const Value kept = rate_type.Get(ui::props::kText);
     const RateArrangement a =
-        ArrangeRates(Trimmed(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURHM)).Text()),
-                     Trimmed(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR)).Text()),
-                     Trimmed(HeaderValue(QM_FIELD(QMBTHD, BK2GLCURSR)).Text()),
-                     Trimmed(HeaderValue(QM_FIELD(QMBTHD, BK2GLCURHM)).Text()));
+        ArrangeRates(host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURHM)).Text()),
+                     host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR)).Text()),
+                     host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, BK2GLCURSR)).Text()),
+                     host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, BK2GLCURHM)).Text()));
     Enable("fecQMBTHD_BT2GLRTTYP", a.rate_type_enabled);
     for (const char* c : {"fecQMBTHD_BT2GLRATE", "fecQMBTHD_BT2GLRATE_EX"}) {
       SetShown(c, a.entry_rate_shown);
@@ -66,7 +66,7 @@ void BatchEntryScreen::ArrangeRateControls() {
 }
 
 bool BatchEntryScreen::ApplyBankChange() {
-  const std::string bank = Trimmed(BatchValue(QM_FIELD(QMBCTL, BANKCODE)).Text());
+  const std::string bank = host::core::TrimmedBlanksBothEnds(BatchValue(QM_FIELD(QMBCTL, BANKCODE)).Text());
   if (!bank.empty() && bank == gb_.BankCode) return false;
   try {
     gb_.BankRefreshing = true;
@@ -79,8 +79,8 @@ bool BatchEntryScreen::ApplyBankChange() {
         .Set(ui::props::kCaption, BatchValue(QM_FIELD(QMBCTL, BKCURR)).Text());
     ShowAmountDecimals();
     ui::Control& rate_type = control().Item("fecQMBTHD_BT2GLRTTYP");
-    if (Trimmed(rate_type.Get(ui::props::kText).Text()).empty()) {
-      rate_type.Set(ui::props::kText, Trimmed(main().company().default_rate_type));
+    if (host::core::TrimmedBlanksBothEnds(rate_type.Get(ui::props::kText).Text()).empty()) {
+      rate_type.Set(ui::props::kText, host::core::TrimmedBlanksBothEnds(main().company().default_rate_type));
     }
     SetTotalsCurrency();
     ArrangeRateControls();
@@ -108,13 +108,13 @@ void BatchEntryScreen::ApplyPayeeCurrency() {
     ui::DataSource& payee = ds("dsQMBTMS");
     payee.Put(QM_FIELD(QMBTMS, NAME), HeaderValue(QM_FIELD(QMBTHD, TEXTDESC)), false);
     if (Shown("fecQMBTHD_BT2GLCURSR") &&
-        Trimmed(HeaderValue(QM_FIELD(QMBTHD, MS2GLCURSR)).Text()) !=
-            Trimmed(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR)).Text())) {
+        host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, MS2GLCURSR)).Text()) !=
+            host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR)).Text())) {
       Enable("fecQMBTHD_BT2GLCURSR", true);
     }
     if (Shown("fecQMBTHD_BT2GLCURSR") &&
-        ((Trimmed(BatchValue(QM_FIELD(QMBCTL, BKCURR)).Text()) !=
-              Trimmed(HeaderValue(QM_FIELD(QMBTHD, BK2GLCURHM)).Text()) &&
+        ((host::core::TrimmedBlanksBothEnds(BatchValue(QM_FIELD(QMBCTL, BKCURR)).Text()) !=
+              host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, BK2GLCURHM)).Text()) &&
           ds("dsQMBTDT").FieldValue(QM_FIELD(QMBTDT, DETAILNO)).Int() == 0) ||
          Enabled("fecQMBTHD_BT2GLCURSR"))) {
       SetTotalsCurrency();
@@ -230,8 +230,9 @@ void BatchEntryScreen::ShowAmountDecimals() {
   if (session == nullptr) return;
   auto decimals_of = [&](const std::string& code) {
     host::services::Currency currency;
-    return session->session().data().FindCurrency(Trimmed(code), &currency) == 0 ? currency.decimals
-                                                                               : -1;
+    return session->session().data().FindCurrency(host::core::TrimmedBlanksBothEnds(code), &currency) == 0
+               ? currency.decimals
+               : -1;
   };
   const int bank = decimals_of(BatchValue(QM_FIELD(QMBCTL, BKCURR)).Text());
   const int functional = decimals_of(main().company().functional_currency);

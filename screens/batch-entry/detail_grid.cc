@@ -52,7 +52,7 @@ bool Is(const std::string& field, const char* name) { return field == name; }
 std::string FormatDecimals(const std::string& text, int decimals) {
   if (decimals < 0) return text;
   host::core::Decimal value, rounded;
-  if (host::core::Decimal::Parse(Trimmed(text), &value) != host::status::kOk ||
+  if (host::core::Decimal::Parse(host::core::TrimmedBlanksBothEnds(text), &value) != host::status::kOk ||
       value.Rescale(decimals, &rounded) != host::status::kOk) {
     return text;
   }
@@ -156,7 +156,7 @@ void BatchEntryScreen::SetupDetailColumns() {
       editor.set_text(ds("dsQMBTDT").FieldValue(QM_FIELD(QMBTDT, TAXCLASS1)).Text());
       ui::Finder& finder = grid.Column(QM_FIELD(QMBTDT, TAXCLASS1)).finder;
       editor.PrepareFinder(
-          finder, Trimmed(HeaderValue(QM_FIELD(QMBTHD, TAXAUTH1)).Text()),
+          finder, host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, TAXAUTH1)).Text()),
           static_cast<std::int16_t>(HeaderValue(QM_FIELD(QMBTHD, CLASSTYPE)).Int()),
           static_cast<std::int16_t>(HeaderValue(QM_FIELD(QMBTHD, CLASSAXIS)).Int()),
           kItemClassAxis);
@@ -251,7 +251,7 @@ const BatchEntryScreen::LineDecimals& BatchEntryScreen::LineDecimalsOf(const ui:
 }
 
 int BatchEntryScreen::CurrencyDecimals(const std::string& code) {
-  const std::string trimmed = Trimmed(code);
+  const std::string trimmed = host::core::TrimmedBlanksBothEnds(code);
   if (const auto known = decimals_.find(trimmed); known != decimals_.end()) return known->second;
   int decimals = -1;
   if (host::desktop::UiSession* session = UISession(); session != nullptr) {
@@ -358,7 +358,7 @@ bool BatchEntryScreen::AmountChanging(const std::string& field, std::string* tex
     ui::DataSource& d = ds("dsQMBTDT");
     // An amount is typed as its absolute value.
     host::core::Decimal typed;
-    if (host::core::Decimal::Parse(Trimmed(*text), &typed) == host::status::kOk &&
+    if (host::core::Decimal::Parse(host::core::TrimmedBlanksBothEnds(*text), &typed) == host::status::kOk &&
         typed.Sign() < 0) {
       *text = typed.Abs().ToString();
     }

@@ -46,7 +46,8 @@ bool BatchEntryScreen::DetailRecordChanging(std::int32_t reason, const std::stri
   ui::DataSource& d = ds("dsQMBTDT");
   try {
     if (d.FieldValue(QM_FIELD(QMBTDT, SWALLOCATE)).Int() != 0) {
-      const std::string type = Trimmed(control().Item("fecQMBTHD_ENTRYTYPE").Get(ui::props::kText).Text());
+      const std::string type = host::core::TrimmedBlanksBothEnds(
+          control().Item("fecQMBTHD_ENTRYTYPE").Get(ui::props::kText).Text());
       messages().ShowErrorMsg("You cannot delete the detail of an " + type +
                               " entry. Delete the entire entry.");
       d.Read();
@@ -206,7 +207,8 @@ void BatchEntryScreen::ScanEntryLines() {
     };
     if (walk.GoTop()) {
       host::core::Decimal amount;
-      host::core::Decimal::Parse(Trimmed(walk.FieldValue(QM_FIELD(QMBTDT, DTLAMOUNT)).Text()), &amount);
+      host::core::Decimal::Parse(
+          host::core::TrimmedBlanksBothEnds(walk.FieldValue(QM_FIELD(QMBTDT, DTLAMOUNT)).Text()), &amount);
       refund_ = amount.Sign() < 0 && gb_.EntryType == 2;
       bool any_allocates = allocates();
       bool last_allocates = any_allocates;
@@ -254,8 +256,9 @@ double BatchEntryScreen::EntryTotal() {
     host::core::Decimal total = host::core::Decimal::FromInt(0);
     for (bool more = walk.GoTop(); more; more = walk.GoNext()) {
       host::core::Decimal amount, sum;
-      if (host::core::Decimal::Parse(Trimmed(walk.FieldValue(QM_FIELD(QMBTDT, DTLAMOUNT)).Text()),
-                                     &amount) == host::status::kOk &&
+      if (host::core::Decimal::Parse(
+              host::core::TrimmedBlanksBothEnds(walk.FieldValue(QM_FIELD(QMBTDT, DTLAMOUNT)).Text()),
+              &amount) == host::status::kOk &&
           total.Add(amount, &sum) == host::status::kOk) {
         total = sum;
       }

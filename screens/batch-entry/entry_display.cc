@@ -230,10 +230,12 @@ void BatchEntryScreen::UpdateCurrencyLock() {
       gb_.EntryChequePrinted) {
     return;
   }
-  const std::string entry = Trimmed(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR)).Text());
-  const std::string home = Trimmed(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURHM)).Text());
+  const std::string entry =
+      host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR)).Text());
+  const std::string home =
+      host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURHM)).Text());
   if (entry == home) {
-    if (Trimmed(HeaderValue(QM_FIELD(QMBTHD, BK2GLCURSR)).Text()) == entry) {
+    if (host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, BK2GLCURSR)).Text()) == entry) {
       Enable("fecQMBTHD_BT2GLCURSR", false);
     }
   } else {

@@ -285,7 +285,7 @@ void BatchEntryScreen::SetPrintButton() {
   facts.cheque_printed = gb_.EntryChequePrinted;
   facts.lines = HeaderValue(QM_FIELD(QMBTHD, NODETAILS)).Int();
   facts.deposit_slip = BatchValue(QM_FIELD(QMBCTL, SWPRINTDEP)).Int() != 0;
-  facts.source_ledger = Trimmed(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text());
+  facts.source_ledger = host::core::TrimmedBlanksBothEnds(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text());
   facts.single_reference = BatchValue(QM_FIELD(QMBCTL, SINGLEREF)).Int() == 1;
   try {
     ui::DataSource& detail = ds("dsQMBTDT");
@@ -356,7 +356,9 @@ std::string BatchEntryScreen::CaughtText() {
   return text;
 }
 
-std::string QuoteTyped(const std::string& value) { return host::db::FilterQuote(Trimmed(value)); }
+std::string QuoteTyped(const std::string& value) {
+  return host::db::FilterQuote(host::core::TrimmedBlanksBothEnds(value));
+}
 
 std::string EntriesFilter(const std::string& batch) {
   return framework::TextCondition(QM_FIELD(QMBTHD, BATCHID), "=", batch) + " AND " +
@@ -372,6 +374,5 @@ std::string ActiveBatchesFilter() {
   return framework::TextCondition(QM_FIELD(QMBCTL, ACTIVESW), "=", "A");
 }
 
-std::string Trimmed(const std::string& text) { return std::string(host::core::TrimBlanksBothEnds(text)); }
 
 }  // namespace screens::batch_entry

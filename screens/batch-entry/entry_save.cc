@@ -42,7 +42,7 @@ void BatchEntryScreen::DoSave() {
       const bool lines = HeaderValue(QM_FIELD(QMBTHD, NODETAILS)).Int() > 0;
       const bool printed =
           !control().Item("lblCheckPrinted").Get(ui::props::kCaption).Text().empty();
-      if (Trimmed(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text()) != "AP" &&
+      if (host::core::TrimmedBlanksBothEnds(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text()) != "AP" &&
           (gb_.PrintDeposit || (!transfer && lines && !printed))) {
         if (AutoClear && !ApplyFormLoaded) {
           NewEntry();

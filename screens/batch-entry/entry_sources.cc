@@ -30,7 +30,7 @@ void BatchEntryScreen::SetLineCommands(std::int32_t record) {
   }
   if (!payee_entry) return;
   if (Shown("APP_Tax_Button")) Enable("APP_Tax_Button", record == 1 ? gb_.BankCashAccount : true);
-  const std::string code = Trimmed(HeaderValue(QM_FIELD(QMBTHD, MISCCODE)).Text());
+  const std::string code = host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, MISCCODE)).Text());
   std::string name;
   try {
     name = ds("dsQMBTMS").FieldValue(QM_FIELD(QMBTMS, NAME)).Text();
@@ -44,8 +44,8 @@ void BatchEntryScreen::SetLineCommands(std::int32_t record) {
 void BatchEntryScreen::UpdateGLAmountColumn() {
   try {
     ui::GridColumn& column = lines_grid().Column(QM_FIELD(QMBTDT, GLAMOUNT));
-    column.visible = Trimmed(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR)).Text()) !=
-                     Trimmed(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURHM)).Text());
+    column.visible = host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR)).Text()) !=
+                     host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURHM)).Text());
     column.editable = gb_.EntryType == 0;
   } catch (...) {
     errors().Clear();
@@ -101,8 +101,8 @@ void BatchEntryScreen::SetupTaxControls() {
 
 void BatchEntryScreen::SetupTaxColumns() {
   ui::ViewGrid& grid = lines_grid();
-  const bool one =
-      gb_.TaxColumnsShown && Trimmed(HeaderValue(QM_FIELD(QMBTHD, TAXAUTH2)).Text()).empty();
+  const bool one = gb_.TaxColumnsShown &&
+                   host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, TAXAUTH2)).Text()).empty();
   for (const char* field : {QM_FIELD(QMBTDT, TAXCLASS1), QM_FIELD(QMBTDT, SWTAXINCL1),
                             QM_FIELD(QMBTDT, SWMANLTX), QM_FIELD(QMBTDT, AMTTAX1)}) {
     grid.Column(field).visible = one;
@@ -164,7 +164,7 @@ bool BatchEntryScreen::RequiredOptionalField(ui::DataSource& values, std::int32_
     setup->Put(QM_FIELD(QMOFD, LOCATION), Value(location), false);
     setup->Put(QM_FIELD(QMOFD, OPTFIELD), Value(field), false);
     if (!setup->Read() || setup->FieldValue(QM_FIELD(QMOFD, SWREQUIRED)).Int() == 0) return false;
-    messages().ShowErrorMsg("Optional Field " + Trimmed(field) +
+    messages().ShowErrorMsg("Optional Field " + host::core::TrimmedBlanksBothEnds(field) +
                             " is required as defined in Q/M Optional Fields.");
     values.Read();
     return true;

@@ -180,7 +180,8 @@ void BatchEntryScreen::SetUpPayeeFinder() {
       static_cast<std::int16_t>(HeaderValue(QM_FIELD(QMBTHD, ENTRYTYPE)).Int());
   const std::int16_t batch_type =
       static_cast<std::int16_t>(BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int());
-  const std::string ledger = Trimmed(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text());
+  const std::string ledger =
+      host::core::TrimmedBlanksBothEnds(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text());
   const PayeeFinder list =
       PayeeFinderFor(type, batch_type, BatchValue(QM_FIELD(QMBCTL, ENTRYTYPE)).Int() == 1, ledger);
   ui::Finder& f = static_cast<ui::FieldEditControl&>(control().Item("fecQMBTHD_MISCCODE")).finder();

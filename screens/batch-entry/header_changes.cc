@@ -18,7 +18,7 @@ using ui::Value;
 namespace {
 
 bool Numeric(const std::string& text) {
-  const std::string t = Trimmed(text);
+  const std::string t = host::core::TrimmedBlanksBothEnds(text);
   return !t.empty() && Value(t).is_numeric();
 }
 
@@ -104,7 +104,7 @@ void BatchEntryScreen::HeaderRecordChanged(std::int32_t reason, const std::strin
   } else if (name == QM_FIELD(QMBTHD, ENTRYTYPE)) {
     EntryTypeChanged();
   } else if (name == QM_FIELD(QMBTHD, DISTCODE)) {
-    if (Trimmed(HeaderValue(QM_FIELD(QMBTHD, DISTCODE)).Text()).empty()) {
+    if (host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, DISTCODE)).Text()).empty()) {
       try {
         ds("dsQMDISTH").Init();
       } catch (...) {
@@ -144,7 +144,7 @@ void BatchEntryScreen::EntryTypeChanged() {
   RefreshGrid();
   // The payee's name as the screen shows it (the view has let the code go).
   const std::string description =
-      Trimmed(control().Item("lblMISCCODE_DESC").Get(ui::props::kCaption).Text());
+      host::core::TrimmedBlanksBothEnds(control().Item("lblMISCCODE_DESC").Get(ui::props::kCaption).Text());
   if (!description.empty() && HeaderValue(QM_FIELD(QMBTHD, NODETAILS)).Int() > 0 &&
       description != gb_.NotFoundName) {
     if (messages().AskYesNo(messages().GetMsg(20452, Value(description)), messages().MsgTitle) ==
@@ -155,7 +155,8 @@ void BatchEntryScreen::EntryTypeChanged() {
       try {
         ui::DataSource& header = ds("dsQMBTHD");
         header.Put(QM_FIELD(QMBTHD, ENTRYTYPE), Value(gb_.EntryType), false);
-        if (Trimmed(HeaderValue(QM_FIELD(QMBTHD, MISCCODE)).Text()) != shown_code_) {
+        if (host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, MISCCODE)).Text()) !=
+            shown_code_) {
           header.Put(QM_FIELD(QMBTHD, MISCCODE), Value(shown_code_), true);
         }
       } catch (...) {
@@ -206,8 +207,8 @@ void BatchEntryScreen::MiscCodeChanged() {
     LookUpPayee();
   } else {
     if (editable && HeaderValue(QM_FIELD(QMBTHD, NODETAILS)).Int() == 0 &&
-        Trimmed(HeaderValue(QM_FIELD(QMBTHD, MS2GLCURSR)).Text()) !=
-            Trimmed(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR)).Text())) {
+        host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, MS2GLCURSR)).Text()) !=
+            host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, BT2GLCURSR)).Text())) {
       Enable("fecQMBTHD_BT2GLCURSR", true);
     }
     ShowPayeeName();
@@ -232,7 +233,8 @@ void BatchEntryScreen::ShowPayeeName() {
   const std::int16_t batch_type =
       static_cast<std::int16_t>(BatchValue(QM_FIELD(QMBCTL, BATCHTYPE)).Int());
   const bool retrieved = BatchValue(QM_FIELD(QMBCTL, ENTRYTYPE)).Int() == kRetrievedBatch;
-  const std::string ledger = Trimmed(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text());
+  const std::string ledger =
+      host::core::TrimmedBlanksBothEnds(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text());
   std::int32_t cookie = -1;
   if (type == 1) {
     cookie = vendor_cookie_;
@@ -264,7 +266,7 @@ void BatchEntryScreen::LookUpPayee() {
   ui::DataSource& payee = ds("dsQMBTMS");
   try {
     control().Item("lblMISCCODE_DESC").Set(ui::props::kCaption, "");
-    if (Trimmed(HeaderValue(QM_FIELD(QMBTHD, MISCCODE)).Text()).empty()) {
+    if (host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, MISCCODE)).Text()).empty()) {
       payee.Init();
       return;
     }
@@ -272,7 +274,7 @@ void BatchEntryScreen::LookUpPayee() {
                                     ? bank_cookie_
                                     : misc_cookie_;
     const std::string name = cookie > 0 ? ds("dsQMBTHD").GetLookupValue(cookie).Text() : "";
-    if (!Trimmed(name).empty()) {
+    if (!host::core::TrimmedBlanksBothEnds(name).empty()) {
       payee.Put(QM_FIELD(QMBTMS, NAME), Value(name), false);
       ShowPayeeLabel();
       return;
@@ -285,7 +287,8 @@ void BatchEntryScreen::LookUpPayee() {
   try {
     payee.Init();
     if (ds("dsQMBCTL").Exists()) {
-      const std::string ledger = Trimmed(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text());
+      const std::string ledger =
+          host::core::TrimmedBlanksBothEnds(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text());
       if (ledger == "QM") {
         gb_.NotFoundName = messages().GetMsg(20443);
         payee.Put(QM_FIELD(QMBTMS, NAME), Value(gb_.NotFoundName), false);
@@ -302,10 +305,10 @@ void BatchEntryScreen::LookUpPayee() {
 void BatchEntryScreen::ShowPayeeLabel() {
   try {
     ui::DataSource& payee = ds("dsQMBTMS");
-    shown_code_ = Trimmed(HeaderValue(QM_FIELD(QMBTHD, MISCCODE)).Text());
+    shown_code_ = host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, MISCCODE)).Text());
     const std::string name =
         shown_code_.empty() ? "" : payee.FieldValue(QM_FIELD(QMBTMS, NAME)).Text();
-    control().Item("lblMISCCODE_DESC").Set(ui::props::kCaption, Trimmed(name));
+    control().Item("lblMISCCODE_DESC").Set(ui::props::kCaption, host::core::TrimmedBlanksBothEnds(name));
   } catch (...) {
     errors().Clear();
   }

@@ -61,7 +61,8 @@ JobFinder JobFinderFor(const std::string& column, const JobLineFacts& line) {
     } else {
       f = {"PM0028", 0, "", {1, 2, 3}, 1};
       for (const StyledResource& r : kStyled) {
-        if (Trimmed(line.type) == r.type) f = {r.view, 0, "", r.display, r.returned};
+        if (host::core::TrimmedBlanksBothEnds(line.type) == r.type)
+          f = {r.view, 0, "", r.display, r.returned};
       }
     }
   }

@@ -254,7 +254,9 @@ void JobForm::BuildHeader() {
   std::string desc;
   if (detail_) {
     // The miscellaneous code's name, from the screen's look-up of it.
-    Attempt([&] { desc = Trimmed(header_->GetLookupValue(screen_.misc_cookie_).Text()); });
+    Attempt([&] {
+      desc = host::core::TrimmedBlanksBothEnds(header_->GetLookupValue(screen_.misc_cookie_).Text());
+    });
     ShowControl(*form_, "cmdGo", false);
     ShowControl(*form_, "fecQMBTPJSD_APPLYTYPE", false);
     ShowControl(*form_, "fecQMOBS_TXTTRXTYPE", false);

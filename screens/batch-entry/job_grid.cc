@@ -153,7 +153,7 @@ void JobForm::SetupGrid() {
   for (const auto& [field, i] : terms) {
     Attempt([&] {
       if (!gb_.JobColumnTitles[i].empty())
-        grid.Column(field).caption = Trimmed(gb_.JobColumnTitles[i]);
+        grid.Column(field).caption = host::core::TrimmedBlanksBothEnds(gb_.JobColumnTitles[i]);
     });
   }
   // Amounts in the bank currency, the quantity with the entry's decimals.
@@ -182,9 +182,11 @@ void JobForm::SetupGrid() {
       bool named = true;
       for (const char* f : {QM_FIELD(QMBTPJSD, CONTRACT), QM_FIELD(QMBTPJSD, PROJECT),
                             QM_FIELD(QMBTPJSD, CATEGORY)})
-        named = named && !Trimmed(g.FieldText(row, g.ColumnOf(f))).empty();
-      e.args[2] = named ? Trimmed(g.FieldText(row, g.ColumnOf(QM_FIELD(QMBTPJSD, COSTDESC))))
-                        : std::string();
+        named = named && !host::core::TrimmedBlanksBothEnds(g.FieldText(row, g.ColumnOf(f))).empty();
+      e.args[2] =
+          named
+              ? host::core::TrimmedBlanksBothEnds(g.FieldText(row, g.ColumnOf(QM_FIELD(QMBTPJSD, COSTDESC))))
+              : std::string();
     } else if (Negated() && In(kSignedColumns, field) && Positive(e.args[2].Text())) {
       e.args[2] = "-" + e.args[2].Text();
     }
@@ -219,7 +221,9 @@ bool JobForm::CellLocked(int row, const std::string& field) {
   if (ReadOnly()) return true;
   ui::ViewGrid& g = Grid();
   if (row < 1 || row > g.RowCount()) return false;
-  auto text = [&](const char* f) { return Trimmed(g.FieldText(row, g.ColumnOf(f))); };
+  auto text = [&](const char* f) {
+    return host::core::TrimmedBlanksBothEnds(g.FieldText(row, g.ColumnOf(f)));
+  };
   JobRowFacts facts;
   facts.charge_code = !text(QM_FIELD(QMBTPJSD, CHARGECODE)).empty();
   facts.billable = text(QM_FIELD(QMBTPJSD, SWBILLABLE)) == "1";
@@ -237,10 +241,10 @@ void JobForm::BeforeFinder(ui::Event& e) {
   JobLineFacts facts;
   Attempt([&] {
     facts.contract_style = d->FieldValue(QM_FIELD(QMBTPJSD, CONTSTYLE)).Int();
-    facts.type = Trimmed(d->FieldValue(QM_FIELD(QMBTPJSD, TYPE)).Text());
-    facts.contract = Trimmed(d->FieldValue(QM_FIELD(QMBTPJSD, CONTRACT)).Text());
-    facts.project = Trimmed(d->FieldValue(QM_FIELD(QMBTPJSD, PROJECT)).Text());
-    facts.category = Trimmed(d->FieldValue(QM_FIELD(QMBTPJSD, CATEGORY)).Text());
+    facts.type = host::core::TrimmedBlanksBothEnds(d->FieldValue(QM_FIELD(QMBTPJSD, TYPE)).Text());
+    facts.contract = host::core::TrimmedBlanksBothEnds(d->FieldValue(QM_FIELD(QMBTPJSD, CONTRACT)).Text());
+    facts.project = host::core::TrimmedBlanksBothEnds(d->FieldValue(QM_FIELD(QMBTPJSD, PROJECT)).Text());
+    facts.category = host::core::TrimmedBlanksBothEnds(d->FieldValue(QM_FIELD(QMBTPJSD, CATEGORY)).Text());
   });
   SetUpJobFinder(JobFinderFor(field, facts), Grid().Column(field).finder, e);
 }

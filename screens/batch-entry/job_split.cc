@@ -29,7 +29,7 @@ void JobForm::Go() {
     return;
   }
   auto& method = static_cast<ui::FieldEditControl&>(form_->Item("fecQMBTPJSD_APPLYTYPE"));
-  const std::string chosen = Trimmed(method.Get(ui::props::kText).Text());
+  const std::string chosen = host::core::TrimmedBlanksBothEnds(method.Get(ui::props::kText).Text());
   Attempt([&] {
     screen_.UISession()->WriteUserPreference(kBatchEntryProgram, "FM_JOB_ALLOC", chosen);
   });

@@ -176,21 +176,22 @@ bool BatchEntryScreen::CheckProgramRight(const std::string& program) {
 void BatchEntryScreen::TransDrillDown() {
   try {
     std::string program, key;
-    const std::string ledger = Trimmed(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text());
+    const std::string ledger =
+        host::core::TrimmedBlanksBothEnds(BatchValue(QM_FIELD(QMBCTL, SRCELEDGER)).Text());
     if (BatchValue(QM_FIELD(QMBCTL, ENTRYTYPE)).Int() == kRetrievedBatch && ledger != "QM") {
-      key = ArApDrillKey(Trimmed(HeaderValue(QM_FIELD(QMBTHD, ARAPBATCH)).Text()),
-                         Trimmed(HeaderValue(QM_FIELD(QMBTHD, ARAPENTRY)).Text()));
+      key = ArApDrillKey(host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, ARAPBATCH)).Text()),
+                         host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, ARAPENTRY)).Text()));
       program = DrillProgram(ledger, BatchValue(QM_FIELD(QMBCTL, TOTCREDIT)).Number() != 0);
     } else {
       DetailKeyFacts f;
-      f.bank = Trimmed(BatchValue(QM_FIELD(QMBCTL, BANKCODE)).Text());
+      f.bank = host::core::TrimmedBlanksBothEnds(BatchValue(QM_FIELD(QMBCTL, BANKCODE)).Text());
       f.batch = BatchValue(QM_FIELD(QMBCTL, BATCHID)).Text();
       f.entry = HeaderValue(QM_FIELD(QMBTHD, ENTRYNO)).Text();
-      f.reference = Trimmed(HeaderValue(QM_FIELD(QMBTHD, REFERENCE)).Text());
+      f.reference = host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, REFERENCE)).Text());
       f.deposit_slip = BatchValue(QM_FIELD(QMBCTL, SWPRINTDEP)).Int() == 1;
       f.single_reference = BatchValue(QM_FIELD(QMBCTL, SINGLEREF)).Int() != 0;
-      f.number = Trimmed(BatchValue(QM_FIELD(QMBCTL, DEPNO)).Text());
-      f.prefix = Trimmed(BatchValue(QM_FIELD(QMBCTL, DEPPREF)).Text());
+      f.number = host::core::TrimmedBlanksBothEnds(BatchValue(QM_FIELD(QMBCTL, DEPNO)).Text());
+      f.prefix = host::core::TrimmedBlanksBothEnds(BatchValue(QM_FIELD(QMBCTL, DEPPREF)).Text());
       key = BatchDetailKey(f);
       program = "QM6600";
     }

@@ -39,7 +39,8 @@ void BatchEntryScreen::PrintEntryCheque() {
     messages().ShowErrorMsg("", kNoRight);
     return;
   }
-  if (!gb_.PrintDeposit && !Trimmed(HeaderValue(QM_FIELD(QMBTHD, REFERENCE)).Text()).empty() &&
+  if (!gb_.PrintDeposit &&
+      !host::core::TrimmedBlanksBothEnds(HeaderValue(QM_FIELD(QMBTHD, REFERENCE)).Text()).empty() &&
       messages().AskYesNo(messages().GetMsg(kReferenceOverwritten)) != ui::kAnswerYes) {
     return;
   }

@@ -62,7 +62,7 @@ void BatchEntryScreen::RunTaxForm() {
   };
   auto field = [](ui::DataSource& record, const std::string& name) {
     try {
-      return Trimmed(record.FieldValue(name).Text());
+      return host::core::TrimmedBlanksBothEnds(record.FieldValue(name).Text());
     } catch (const ui::UiException&) {
       return std::string();
     }

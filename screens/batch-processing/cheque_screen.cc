@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "form_views.h"
+#include "host/core/text.h"
 #include "screens/framework/defaults.h"
 #include "screens/framework/field_names.h"
 #include "screens/framework/filter_texts.h"
@@ -233,7 +234,7 @@ void ChequeScreen::Build() {
   // Typed in capitals; trimmed and checked when it loses the focus.
   spec.On(ui::events::kLostFocus, [this](ui::Event&) {
     ui::Control& c = control().Item(kDepositSpec);
-    const std::string typed = ui::Upper(Stripped(c.Get(ui::props::kText).Text()));
+    const std::string typed = ui::Upper(host::core::TrimmedBlanksBothEnds(c.Get(ui::props::kText).Text()));
     std::string stored;
     if (!typed.empty() && !TakeSpecification(messages(), typed, &stored)) stored.clear();
     c.Set(ui::props::kText, stored.empty() && !typed.empty() ? std::string() : typed);
@@ -531,7 +532,7 @@ void ChequeScreen::BrowseSpecification(bool deposit) {
     if (row < 1 || row > forms_->RowCount()) return;
     current = forms_->FieldText(row, col);
   }
-  current = Stripped(current);
+  current = host::core::TrimmedBlanksBothEnds(current);
   const std::string chosen = ChooseSpecificationFile(desktop(), messages(), kSelectSpecification,
                                                      current, control().window());
   if (chosen.empty() || ui::Upper(chosen) == ui::Upper(current)) return;

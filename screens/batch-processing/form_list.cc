@@ -49,7 +49,6 @@ std::string TakePending(framework::MessageModule& messages) {
   return text;
 }
 
-std::string Stripped(std::string_view text) { return std::string(host::core::TrimBlanksBothEnds(text)); }
 
 std::string DigitsOnly(std::string_view text) {
   std::string out;
@@ -81,7 +80,7 @@ std::string SpecificationReport(std::string_view base) {
 }
 
 bool CataloguedSpecification(std::string_view file, std::string* base) {
-  const std::string name = Stripped(file);
+  const std::string name = host::core::TrimmedBlanksBothEnds(file);
   if (name.empty() || name.find_first_of("[]") != std::string::npos) return false;
   const std::string b = framework::PrintModule::ReportBaseName(name);
   if (b.empty()) return false;
@@ -93,7 +92,7 @@ bool CataloguedSpecification(std::string_view file, std::string* base) {
 
 bool TakeSpecification(framework::MessageModule& messages, std::string_view chosen,
                        std::string* stored) {
-  const std::string name = ui::Upper(Stripped(chosen));
+  const std::string name = ui::Upper(host::core::TrimmedBlanksBothEnds(chosen));
   if (!name.empty() && !CataloguedSpecification(name, nullptr)) {
     messages.ShowErrorMsg("", kNotSpecification, ui::Value(name));
     return false;
@@ -114,7 +113,7 @@ std::string ChooseSpecificationFile(ui::Desktop& desktop, framework::MessageModu
   // Read-only box hidden, keep the folder, path and file must exist,
   // share-aware, long names.
   constexpr std::int32_t kFlags = 0x1 | 0x4 | 0x8 | 0x800 | 0x1000 | 0x4000 | 0x200000;
-  return Stripped(ui::OpenFileDialog(desktop, messages.GetMsg(title), folder, name,
+  return host::core::TrimmedBlanksBothEnds(ui::OpenFileDialog(desktop, messages.GetMsg(title), folder, name,
                                      messages.GetMsg(kReportFilter), kFlags, owner));
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/core/text.h"
 #include "host/services/localizer.h"
 #include "host/ui/data_source.h"
 #include "host/ui/desktop.h"
@@ -19,8 +20,6 @@
 
 namespace screens::batch_processing {
 
-// Typed text without the blanks around it.
-std::string Stripped(std::string_view text);
 // Only the digits of a typed next number.
 std::string DigitsOnly(std::string_view text);
 // The keys the next number's column takes: the digits (main keys and the

@@ -472,7 +472,7 @@ void FormRunScreen::ChooseSpecification(bool deposit) {
   const char* field = deposit ? QM_FIELD(QMBANK, DEPSPEC) : QM_FIELD(QMFORM, FMTFILENME);
   const int row = list.current_row(), col = list.ColumnOf(field);
   if (row < 1 || row > list.RowCount()) return;
-  const std::string current = Stripped(list.FieldText(row, col));
+  const std::string current = host::core::TrimmedBlanksBothEnds(list.FieldText(row, col));
   const std::string chosen =
       ChooseSpecificationFile(desktop(), messages(), kSelectSpecification, current, control().window());
   if (chosen.empty()) return;

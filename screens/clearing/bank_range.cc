@@ -23,7 +23,7 @@ namespace {
 constexpr std::int32_t kCommandLockBank = 10, kCommandUnlockBank = 11;
 
 std::string Upper(std::string_view text) {
-  std::string out = Trimmed(std::string(text));
+  std::string out = host::core::TrimmedTrailingBlanksAndNuls(text);
   std::transform(out.begin(), out.end(), out.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return out;
@@ -43,14 +43,16 @@ bool BankCommand(ui::DataSource& clearing, const std::string& bank, std::int32_t
 }  // namespace
 
 std::string BankRangeFilter(std::string_view from, std::string_view to) {
-  return "(" + framework::TextRange(QM_FIELD(QMBANK, BANKCODE), Trimmed(std::string(from)),
-                                    Trimmed(std::string(to))) +
+  return "(" +
+         framework::TextRange(QM_FIELD(QMBANK, BANKCODE), host::core::TrimmedTrailingBlanksAndNuls(from),
+                              host::core::TrimmedTrailingBlanksAndNuls(to)) +
          ")";
 }
 
 bool SameRange(std::string_view from, std::string_view to, std::string_view last_from,
                std::string_view last_to) {
-  if (Trimmed(std::string(last_from)).empty() || Trimmed(std::string(last_to)).empty())
+  if (host::core::TrimmedTrailingBlanksAndNuls(last_from).empty() ||
+      host::core::TrimmedTrailingBlanksAndNuls(last_to).empty())
     return false;
   return Upper(from) == Upper(last_from) && Upper(to) == Upper(last_to);
 }
@@ -73,7 +75,7 @@ void ShowSwitch(ui::Event& e) {
   if (e.args.size() < 4) return;
   const std::string field = e.args[3].Text();
   if (field != QM_FIELD(QMBANK, CLEARBANK) && field != QM_FIELD(QMBANK, CLEARHIST)) return;
-  e.args[2] = ui::Value(Trimmed(e.args[2].Text()) == "1" ? "Yes" : "No");
+  e.args[2] = ui::Value(host::core::TrimmedTrailingBlanksAndNuls(e.args[2].Text()) == "1" ? "Yes" : "No");
 }
 
 void ToggleSwitch(ui::DataSource& banks, const std::string& field) {
@@ -82,7 +84,7 @@ void ToggleSwitch(ui::DataSource& banks, const std::string& field) {
 }
 
 bool ClearRemainingBanks(framework::MessageModule& messages, std::string_view bank) {
-  const std::string prompt = "Cannot clear bank " + Trimmed(std::string(bank)) +
+  const std::string prompt = "Cannot clear bank " + host::core::TrimmedTrailingBlanksAndNuls(bank) +
                              " as it is in use. Clear remaining banks?";
   return messages.AskYesNo(prompt, {}, ui::kBoxDefaultButton2) == ui::kAnswerYes;
 }
@@ -99,6 +101,5 @@ core::Date DaysBefore(core::Date date, std::int64_t days) {
 
 std::string DateText(core::Date date) { return core::DateDisplay(date); }
 
-std::string Trimmed(std::string text) { return std::string(host::core::TrimTrailingBlanksAndNuls(text)); }
 
 }  // namespace screens::clearing

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/core/date_time.h"
+#include "host/core/text.h"
 #include "host/ui/data_source.h"
 #include "host/ui/grid.h"
 #include "screens/framework/screen_messages.h"
@@ -62,7 +63,5 @@ host::core::Date DateOf(const host::ui::Value& value);
 host::core::Date DaysBefore(host::core::Date date, std::int64_t days);
 // The date as the views take it ("YYYY-MM-DD").
 std::string DateText(host::core::Date date);
-// The text with trailing blanks taken off.
-std::string Trimmed(std::string text);
 
 }  // namespace screens::clearing

@@ -211,7 +211,8 @@ void BankServicesClearScreen::InitBankServicesClear() {
 }
 
 std::string BankServicesClearScreen::RangeCode(int index) {
-  return Trimmed(ds(kBsRangeSources[index]).FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
+  return host::core::TrimmedTrailingBlanksAndNuls(
+      ds(kBsRangeSources[index]).FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
 }
 
 void BankServicesClearScreen::LoadBankRange() {
@@ -293,7 +294,7 @@ void BankServicesClearScreen::ReadBanks() {
   try {
     for (bool at = banks.GoTop(); at; at = banks.GoNext()) {
       if (banks.FieldValue(QM_FIELD(QMBANK, CLEARBANK)).Int() != 1) continue;
-      bank = Trimmed(banks.FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
+      bank = host::core::TrimmedTrailingBlanksAndNuls(banks.FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
       const Value from = banks.FieldValue(QM_FIELD(QMBANK, CLRBSFROM)),
                   to = banks.FieldValue(QM_FIELD(QMBANK, CLRBSTO));
       if (!LockBank(clearing, bank, m)) {
@@ -331,7 +332,8 @@ bool BankServicesClearScreen::bsClear(const std::string& bank, const Value& from
     clear.Put(QM_FIELD(QMRECBS, SWCLRFMHST), Value(from_history_ ? 1 : 0), true);
     clear.Put(QM_FIELD(QMRECBS, PROCESSCMD), Value(kBsCommandClear), true);
     clear.Process();
-    const std::string text = Trimmed(clear.FieldValue(QM_FIELD(QMRECBS, MESSAGE)).Text());
+    const std::string text =
+        host::core::TrimmedTrailingBlanksAndNuls(clear.FieldValue(QM_FIELD(QMRECBS, MESSAGE)).Text());
     if (!text.empty()) results_.push_back(text);
     return true;
   } catch (const ui::UiException&) {

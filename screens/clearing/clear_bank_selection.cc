@@ -86,8 +86,10 @@ void ClearScreen::LoadBankSelection() {
   if (!ready_) return;
   ui::DataSource& clearing = ds("dsQMCLRE");
   ui::DataSource& banks = ds("dsQMBANK");
-  const std::string from = Trimmed(clearing.FieldValue(QM_FIELD(QMCLRE, BANKFROM)).Text());
-  const std::string to = Trimmed(clearing.FieldValue(QM_FIELD(QMCLRE, BANKTO)).Text());
+  const std::string from =
+      host::core::TrimmedTrailingBlanksAndNuls(clearing.FieldValue(QM_FIELD(QMCLRE, BANKFROM)).Text());
+  const std::string to =
+      host::core::TrimmedTrailingBlanksAndNuls(clearing.FieldValue(QM_FIELD(QMCLRE, BANKTO)).Text());
   if (SameRange(from, to, last_from_, last_to_)) return;
   last_from_ = from;
   last_to_ = to;

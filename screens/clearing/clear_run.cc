@@ -102,7 +102,7 @@ int ClearScreen::ReadBanks() {
       const bool clear_bank = banks.FieldValue(QM_FIELD(QMBANK, CLEARBANK)).Int() == 1;
       const bool clear_history = banks.FieldValue(QM_FIELD(QMBANK, CLEARHIST)).Int() == 1;
       if (!clear_bank && !clear_history) continue;
-      bank = Trimmed(banks.FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
+      bank = host::core::TrimmedTrailingBlanksAndNuls(banks.FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
       const Value until = banks.FieldValue(QM_FIELD(QMBANK, DATEUNTIL)),
                   start = banks.FieldValue(QM_FIELD(QMBANK, DATEPDSTRT));
       if (!(DateOf(until) < DateOf(start))) {

@@ -159,7 +159,7 @@ void ClearScreen::BuildList() {
     if (e.args.size() < 5) return;
     const std::string field = e.args[2].Text();
     if (field != QM_FIELD(QMBANK, DATEUNTIL) && field != QM_FIELD(QMBANK, DATEHUNTIL)) return;
-    if (Trimmed(e.args[3].Text()).empty()) {
+    if (host::core::TrimmedTrailingBlanksAndNuls(e.args[3].Text()).empty()) {
       const int row = e.args[0].Int();
       if (list_->SelectRow(row)) e.args[3] = ds("dsQMBANK").FieldValue(field);
     }

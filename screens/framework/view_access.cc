@@ -18,10 +18,6 @@ namespace {
 
 constexpr std::int16_t kNoEntryAnswer = 10;  // ViewOpen of "CX0000" in "CX"
 
-std::string Trimmed(std::string_view text, bool leading) {
-  return std::string(leading ? host::core::TrimBlanksBothEnds(text) : host::core::TrimTrailingBlanks(text));
-}
-
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
@@ -31,10 +27,11 @@ std::string Upper(std::string text) {
 // text without trailing (and, `trim_leading`, leading) blanks.
 ui::Value Copied(const client::Field& field, const std::string& text, bool trim_leading) {
   if (field.shape.type == host::core::FieldType::kBool) {
-    const std::string u = Upper(Trimmed(text, true));
+    const std::string u = Upper(host::core::TrimmedBlanksBothEnds(text));
     return ui::Value(static_cast<std::int32_t>(u == "0" || u == "FALSE" ? 0 : 1));
   }
-  if (field.shape.type == host::core::FieldType::kText) return ui::Value(Trimmed(text, trim_leading));
+  if (field.shape.type == host::core::FieldType::kText)
+    return ui::Value(trim_leading ? host::core::TrimmedBlanksBothEnds(text) : host::core::Trimmed(text));
   return ui::Value(text);
 }
 
@@ -414,7 +411,7 @@ bool ViewAccess::GetViewKey(std::string_view view_id, std::string_view applicati
     std::string key;
     client::Field kf;
     if (view.FindField(field, &kf).ok() && Call([&] { return view.Get(kf, &key); }).ok() &&
-        Trimmed(key, true) == Trimmed(value, true)) {
+        host::core::TrimBlanksBothEnds(key) == host::core::TrimBlanksBothEnds(value)) {
       for (std::size_t i = 0; i < fields.size(); ++i) {
         client::Field f;
         std::string text;

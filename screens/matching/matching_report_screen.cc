@@ -41,7 +41,6 @@ constexpr double kLeft = 120, kRowHeight = 300, kLabelWidth = 1500, kCodeWidth =
 constexpr double kRulesTop = 540, kImportTop = 900, kButtonTop = 1380, kButtonWidth = 1200,
                  kButtonHeight = 360;
 
-std::string Trim(const std::string& text) { return host::core::Trimmed(text); }
 
 // Cuts the part after the last underscore off `rest`; empty when it has none.
 std::string LastPart(std::string* rest) {
@@ -69,7 +68,7 @@ MatchingReportKey ParseMatchingReportKey(std::string_view key) {
     rest.erase(0, sizeof kLinesKey - 1);
     k.rules = LastPart(&rest);
   }
-  k.bank = Trim(rest);
+  k.bank = host::core::Trimmed(rest);
   return k;
 }
 
@@ -139,7 +138,7 @@ void MatchingReportScreen::ScreenStartUp() {
 }
 
 std::string MatchingReportScreen::BankCode() const {
-  return Trim(control().Item(kBankCode).Get(ui::props::kText).Text());
+  return host::core::Trimmed(control().Item(kBankCode).Get(ui::props::kText).Text());
 }
 
 bool MatchingReportScreen::BankExists(const std::string& code) {

@@ -50,6 +50,5 @@ enum RulesMessage : std::int32_t {
   kNoFormat = 24407,
 };
 
-inline std::string Trimmed(const std::string& text) { return host::core::Trimmed(text); }
 
 }  // namespace screens::matching::rules_names

@@ -281,7 +281,7 @@ void RulesScreen::GridCellText(ui::Event& e, ui::DataSource& ds) {
   if (row == grid.blank_row()) return;
   if (field == kCodeDescription) {
     const std::string code =
-        Trimmed(grid.FieldText(row, grid.ColumnOf(QM_FIELD(QMZQDF, TRANSCODE))));
+        host::core::Trimmed(grid.FieldText(row, grid.ColumnOf(QM_FIELD(QMZQDF, TRANSCODE))));
     if (code == kDefaultCode) {
       e.args[2] = std::string("All");
       return;
@@ -375,7 +375,7 @@ void RulesScreen::WireEvents() {
     if (guard_ || e.args.size() < 2) return;
     const std::int32_t reason = EventReason(e);
     if ((reason == ui::kReasonInit || reason == ui::kReasonInsert || reason == ui::kReasonDelete) &&
-        Trimmed(codes_->FieldValue(QM_FIELD(QMZQDF, TRANSCODE)).Text()) == kDefaultCode &&
+        host::core::Trimmed(codes_->FieldValue(QM_FIELD(QMZQDF, TRANSCODE)).Text()) == kDefaultCode &&
         codes_->Exists()) {
       e.args[1] = 1;
     }
@@ -422,7 +422,7 @@ void RulesScreen::WireEvents() {
     ui::Finder& finder = grid_->Column(field).finder;
     if (field == QM_FIELD(QMZQDF, TRANSCODE)) {
       // A default row names no code.
-      if (Trimmed(codes_->FieldValue(QM_FIELD(QMZQDF, TRANSCODE)).Text()) == kDefaultCode) {
+      if (host::core::Trimmed(codes_->FieldValue(QM_FIELD(QMZQDF, TRANSCODE)).Text()) == kDefaultCode) {
         e.args[3] = true;
         return;
       }
@@ -543,7 +543,7 @@ std::vector<ListedFormat> RulesScreen::ListFormats() const {
 std::string RulesScreen::Typed(const char* name) const {
   const auto& fe = static_cast<const ui::FieldEditControl&>(control().Item(name));
   if (fe.data_source() == nullptr || !fe.data_source()->active()) return {};
-  return Trimmed(fe.data_source()->FieldValue(fe.field()).Text());
+  return host::core::Trimmed(fe.data_source()->FieldValue(fe.field()).Text());
 }
 
 std::string RulesScreen::Text(std::int32_t number) const {

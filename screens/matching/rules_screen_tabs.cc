@@ -72,8 +72,8 @@ void RulesScreen::GridCanEdit(ui::Event& e) {
              field == QM_FIELD(QMZQDF, DISTCODE)) {
     refuse = entry_type != 0;
   } else if (field == QM_FIELD(QMZQDF, ACCT)) {
-    refuse =
-        entry_type != 0 || !Trimmed(codes_->FieldValue(QM_FIELD(QMZQDF, DISTCODE)).Text()).empty();
+    refuse = entry_type != 0 ||
+             !host::core::Trimmed(codes_->FieldValue(QM_FIELD(QMZQDF, DISTCODE)).Text()).empty();
   } else if (field == QM_FIELD(QMZQDF, AUTOALLOC)) {
     refuse = entry_type <= 0;
   }
@@ -105,16 +105,16 @@ void RulesScreen::GridToggle(const std::string& field) {
 void RulesScreen::GridEdited(const std::string& field) {
   const std::int32_t entry_type = codes_->FieldValue(QM_FIELD(QMZQDF, ENTRYTYPE)).Int();
   if (field == QM_FIELD(QMZQDF, MISCCODE) &&
-      Trimmed(codes_->FieldValue(QM_FIELD(QMZQDF, ENTRYDESC)).Text()).empty()) {
+      host::core::Trimmed(codes_->FieldValue(QM_FIELD(QMZQDF, ENTRYDESC)).Text()).empty()) {
     // The entry description defaults to the code's name by entry type.
-    const std::string code = Trimmed(codes_->FieldValue(QM_FIELD(QMZQDF, MISCCODE)).Text());
+    const std::string code = host::core::Trimmed(codes_->FieldValue(QM_FIELD(QMZQDF, MISCCODE)).Text());
     static constexpr std::pair<const char*, const char*> kNames[] = {
         {QMMISC::kRotoId, "2"}, {AP0015::kRotoId, "10"}, {AR0024::kRotoId, "14"}};
     if (code.empty() || entry_type < 0 || entry_type > 2) return;
     const auto& [view, name_field] = kNames[entry_type];
     const std::int32_t lookup =
         codes_->RegisterLookup({QM_FIELD(QMZQDF, MISCCODE)}, view, 0, {"1"}, name_field);
-    const std::string name = Trimmed(codes_->GetLookupValue(lookup).Text());
+    const std::string name = host::core::Trimmed(codes_->GetLookupValue(lookup).Text());
     codes_->UnregisterLookup(lookup);
     messages().ClearErrors();
     if (!name.empty()) {
@@ -171,7 +171,7 @@ void RulesScreen::ShowTaxForm() {
 void RulesScreen::CategoryFinder(bool from_side) {
   // Neither OTHER nor the other box's category takes part in a move.
   const std::string other =
-      Trimmed((from_side ? to_ : from_)->FieldValue(QM_FIELD(QMZQDF, CATEGORY)).Text());
+      host::core::Trimmed((from_side ? to_ : from_)->FieldValue(QM_FIELD(QMZQDF, CATEGORY)).Text());
   auto& box = static_cast<ui::FieldEditControl&>(control().Item(from_side ? kFromBox : kToBox));
   box.finder().Filter = TemplateFilter(template_code_) + AndCategory("!=", kOther) +
                         AndCategory("!=", other) + AndCategoryRows();
@@ -181,7 +181,7 @@ void RulesScreen::FillCategoryList(bool from_side) {
   ui::DataSource& ds = from_side ? *from_ : *to_;
   ui::ViewGrid& list = from_side ? *from_list_ : *to_list_;
   std::string& remembered = from_side ? from_category_ : to_category_;
-  const std::string category = Trimmed(ds.FieldValue(QM_FIELD(QMZQDF, CATEGORY)).Text());
+  const std::string category = host::core::Trimmed(ds.FieldValue(QM_FIELD(QMZQDF, CATEGORY)).Text());
   if (category.empty() || category == remembered) return;
   try {
     Guarded([&] {
@@ -267,7 +267,7 @@ void RulesScreen::MoveRule(bool to_right) {
 void RulesScreen::ResetReferenceNumbers() {
   if (static_cast<const ui::FieldEditControl&>(control().Item(kCodeBox)).data_source() == nullptr ||
       template_code_.empty() ||
-      Trimmed(header_->FieldValue(QM_FIELD(QMZQDF, DFAULTCODE)).Text()).empty()) {
+      host::core::Trimmed(header_->FieldValue(QM_FIELD(QMZQDF, DFAULTCODE)).Text()).empty()) {
     messages().ShowErrorMsg(kNoTemplate);
     return;
   }
@@ -326,7 +326,7 @@ bool RulesScreen::ResetDialog() {
   to_one.Move(240, 780, 3600, 300);
   bool update = false;
   const auto keep = [&] {
-    reset_bank_ = Trimmed(banks.FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
+    reset_bank_ = host::core::Trimmed(banks.FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text());
   };
   ui::Control& run = form.Add(ui::ControlKind::kCommandButton, "cmdUpdate");
   run.Set(ui::props::kCaption, "Update");
@@ -383,7 +383,7 @@ bool RulesScreen::RunReset(bool reset_to_one, std::string* error) {
           NumberedRow{rows.BlkGet({QM_FIELD(QMZQDF, DFAULTCODE), QM_FIELD(QMZQDF, BANKNO),
                                    QM_FIELD(QMZQDF, CATEGORY), QM_FIELD(QMZQDF, TRANSCODE),
                                    QM_FIELD(QMZQDF, UNIQUIFIER)}),
-                      Trimmed(rows.FieldValue(QM_FIELD(QMZQDF, PREFIX)).Text())});
+                      host::core::Trimmed(rows.FieldValue(QM_FIELD(QMZQDF, PREFIX)).Text())});
     }
     const std::string in_bank =
         framework::TextCondition(QM_FIELD(QMTRHD, BANKCODE), "=", reset_bank_);
@@ -437,7 +437,7 @@ bool RulesScreen::RunReset(bool reset_to_one, std::string* error) {
 // ---- Optional fields
 
 void RulesScreen::ShowOptionalFields() {
-  if (Trimmed(header_->FieldValue(QM_FIELD(QMZQDF, CATEGORY)).Text()).empty()) return;
+  if (host::core::Trimmed(header_->FieldValue(QM_FIELD(QMZQDF, CATEGORY)).Text()).empty()) return;
   // The header's optional fields of both levels, with their defaults.
   try {
     const std::int32_t values = header_->FieldValue(QM_FIELD(QMZQDF, VALUES)).Int();
@@ -451,8 +451,8 @@ void RulesScreen::ShowOptionalFields() {
   }
   messages().ClearErrors();
   const std::string filter =
-      CategoryFilter(Trimmed(header_->FieldValue(QM_FIELD(QMZQDF, DFAULTCODE)).Text()), Format(),
-                     Trimmed(header_->FieldValue(QM_FIELD(QMZQDF, CATEGORY)).Text())) +
+      CategoryFilter(host::core::Trimmed(header_->FieldValue(QM_FIELD(QMZQDF, DFAULTCODE)).Text()), Format(),
+                     host::core::Trimmed(header_->FieldValue(QM_FIELD(QMZQDF, CATEGORY)).Text())) +
       AndCategoryRows();
   framework::OptionalFieldsRequest request;
   request.program = row().program_id;

@@ -64,7 +64,7 @@ void AdjustmentsDialog::BatchCreate() {
       // The view leaves the new batch's number in its record.
       std::string made;
       if (run) adj_->view().Get(QM_FIELD(QMADJ, BATCHID), &made);
-      made = Trimmed(made);
+      made = host::core::TrimmedBlanksBothEnds(made);
       if (made.empty() || made == "000000") {
         m.PutInfoMsg("", 26243);
       } else {
@@ -84,7 +84,8 @@ void AdjustmentsDialog::PostBatch() {
   f_->Item(framework::kCloseButton).Set(ui::props::kEnabled, false);
   const int screen_row = s_.grid().current_row();
   // The batch this dialog created, whatever row is current.
-  s_.LaunchProgram("QM1500", "P_QMADJ_" + batch_ + "_" + Trimmed(s_.bank().bank_code));
+  s_.LaunchProgram("QM1500",
+                   "P_QMADJ_" + batch_ + "_" + host::core::TrimmedBlanksBothEnds(s_.bank().bank_code));
   s_.RequeryGrid();
   try {
     if (screen_row >= 1 && screen_row <= s_.grid().RowCount()) s_.grid().SelectRow(screen_row);
@@ -125,8 +126,8 @@ void AdjustmentsDialog::ViewEntry(int row) {
 }
 
 void AdjustmentsDialog::OpenBatchEntry(int row) {
-  const std::string batch = Trimmed(Cell(row, QM_FIELD(QMADJ, BATCHID))),
-                    entry = Trimmed(Cell(row, QM_FIELD(QMADJ, ENTRYNO)));
+  const std::string batch = host::core::TrimmedBlanksBothEnds(Cell(row, QM_FIELD(QMADJ, BATCHID))),
+                    entry = host::core::TrimmedBlanksBothEnds(Cell(row, QM_FIELD(QMADJ, ENTRYNO)));
   long number = 0;
   try {
     number = std::stol(batch + entry);

@@ -196,7 +196,8 @@ bool AdjustmentsDialog::OpenSources() {
 
 void AdjustmentsDialog::SetupColumns() {
   ui::ViewGrid& g = *list_;
-  const bool foreign = Trimmed(s_.bank().currency_code) != Trimmed(s_.main().company().functional_currency);
+  const bool foreign = host::core::TrimmedBlanksBothEnds(s_.bank().currency_code) !=
+                       host::core::TrimmedBlanksBothEnds(s_.main().company().functional_currency);
   for (const ListColumn& c : kAdjustColumns) {
     ui::GridColumn& column = g.Column(c.field);
     const std::string field = c.field;

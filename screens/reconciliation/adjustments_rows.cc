@@ -33,14 +33,14 @@ std::string AdjustmentsDialog::Cell(int row, const char* field) const {
 
 int AdjustmentsDialog::CellInt(int row, const char* field) const {
   try {
-    return std::stoi(Trimmed(Cell(row, field)));
+    return std::stoi(host::core::TrimmedBlanksBothEnds(Cell(row, field)));
   } catch (...) {
     return 0;
   }
 }
 
 std::string AdjustmentsDialog::AccountDescription(const std::string& account) {
-  if (Trimmed(account).empty()) return {};
+  if (host::core::TrimmedBlanksBothEnds(account).empty()) return {};
   auto it = account_descriptions_.find(account);
   if (it != account_descriptions_.end()) return it->second;
   std::string text;
@@ -71,7 +71,7 @@ void AdjustmentsDialog::CellText(ui::Event& e) {
   // The choice reads Yes or No; a row in a batch names its batch.
   if (field == QM_FIELD(QMADJ, SWFORBATCH)) {
     const int chosen = CellInt(row, QM_FIELD(QMADJ, SWFORBATCH));
-    e.args[2] = chosen > 1    ? Trimmed(Cell(row, QM_FIELD(QMADJ, BATCHID)))
+    e.args[2] = chosen > 1    ? host::core::TrimmedBlanksBothEnds(Cell(row, QM_FIELD(QMADJ, BATCHID)))
                 : chosen == 1 ? s_.Text(2311, "Yes")
                               : s_.Text(2312, "No");
     return;

@@ -90,9 +90,9 @@ bool ReconciliationScreen::OpenOnUnreconciled() {
     BindSearchSource();
     ui::DataSource& search = ds("dsQMTRHD_Search");
     search.Set(ui::props::kOrder, kUnreconciledByDate);
-    const std::string open =
-        framework::TextCondition(QM_FIELD(QMTRHD, BANKCODE), "=", Trimmed(bank_.bank_code)) +
-        " AND " + framework::Condition(QM_FIELD(QMTRHD, RECONCILED), "=", 0);
+    const std::string open = framework::TextCondition(QM_FIELD(QMTRHD, BANKCODE), "=",
+                                                      host::core::TrimmedBlanksBothEnds(bank_.bank_code)) +
+                             " AND " + framework::Condition(QM_FIELD(QMTRHD, RECONCILED), "=", 0);
     search.Browse(open, true);
     for (bool more = search.GoTop(); more && first.IsEmpty(); more = search.GoNext()) {
       first = FieldDate(search, QM_FIELD(QMTRHD, DATE));
@@ -114,7 +114,7 @@ bool ReconciliationScreen::OpenOnUnreconciled() {
   const core::Date to = bank_.period_end < last ? last : bank_.period_end;
   if (from == bank_.period_start && to == bank_.period_end) return false;
   framework::ProgressForm gauge(services(), kRangeBalancesMode);
-  const std::string title = Text(1919, "Date Range - ") + Trimmed(bank_.bank_name);
+  const std::string title = Text(1919, "Date Range - ") + host::core::TrimmedBlanksBothEnds(bank_.bank_name);
   gauge.UIProcess = [&](const std::string&, framework::ProgressForm& g) {
     GetRangeBalances(g, from, to, title);
   };
@@ -129,7 +129,7 @@ bool ReconciliationScreen::OpenOnUnreconciled() {
 
 bool ReconciliationScreen::RunDateDialog(bool history) {
   ui::Form& f = NewDialog(history ? "frmDateHRange" : "frmDateRange", kDateWidth, kDateHeight);
-  const std::string title = Text(1919, "Date Range - ") + Trimmed(bank_.bank_name);
+  const std::string title = Text(1919, "Date Range - ") + host::core::TrimmedBlanksBothEnds(bank_.bank_name);
   f.Set(ui::props::kCaption, title);
   bool accepted = false, loading = true;
   const core::Date current_from = history ? bank_.history_from : bank_.period_start;
@@ -177,7 +177,8 @@ bool ReconciliationScreen::RunDateDialog(bool history) {
     calendar.Browse("", true);
     int earlier = 0;
     for (bool found = calendar.GoTop(); found; found = calendar.GoNext()) {
-      const std::string year = Trimmed(calendar.FieldValue(QM_FIELD(mod::CS0002, FSCYEAR)).Text());
+      const std::string year =
+          host::core::TrimmedBlanksBothEnds(calendar.FieldValue(QM_FIELD(mod::CS0002, FSCYEAR)).Text());
       const int number = std::atoi(year.c_str());
       if (number < session_date.ymd / 10000) ++earlier;
       if (number == session_date.ymd / 10000) {
@@ -226,7 +227,9 @@ bool ReconciliationScreen::RunDateDialog(bool history) {
     if (year.empty() || index < 0 || !calendar.active()) return;
     try {
       for (bool found = calendar.GoTop(); found; found = calendar.GoNext()) {
-        if (Trimmed(calendar.FieldValue(QM_FIELD(mod::CS0002, FSCYEAR)).Text()) != year) continue;
+        if (host::core::TrimmedBlanksBothEnds(calendar.FieldValue(QM_FIELD(mod::CS0002, FSCYEAR)).Text()) !=
+            year)
+          continue;
         if (index < calendar.FieldValue(QM_FIELD(mod::CS0002, PERIODS)).Int()) {
           const int n = index + 1;
           pickers[0]->Set(ui::props::kValue,

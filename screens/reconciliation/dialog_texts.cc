@@ -44,13 +44,15 @@ std::optional<std::string> AdjustmentCellText(std::string_view field, const Adju
 }
 
 DialogMessage ReversalPrompt(const LoadedReversal& l) {
-  const std::string reference = Trimmed(l.reference), selected = Trimmed(l.selected_reference);
-  const std::string receipt = Trimmed(l.selected_receipt), cheque = Trimmed(l.selected_cheque);
+  const std::string reference = host::core::TrimmedBlanksBothEnds(l.reference),
+                    selected = host::core::TrimmedBlanksBothEnds(l.selected_reference);
+  const std::string receipt = host::core::TrimmedBlanksBothEnds(l.selected_receipt),
+                    cheque = host::core::TrimmedBlanksBothEnds(l.selected_cheque);
   const std::string count = std::to_string(l.entries);
   if (!l.batch) {
     if (l.source == 0) return {22350, {reference}};
-    if (l.source == 1) return {22351, {reference, Trimmed(l.misc_name)}};
-    return {22352, {receipt, cheque, Trimmed(l.selected_payer)}};
+    if (l.source == 1) return {22351, {reference, host::core::TrimmedBlanksBothEnds(l.misc_name)}};
+    return {22352, {receipt, cheque, host::core::TrimmedBlanksBothEnds(l.selected_payer)}};
   }
   if (l.entries == 1) {
     if (!l.single_reference) {
@@ -58,7 +60,8 @@ DialogMessage ReversalPrompt(const LoadedReversal& l) {
       return {22354, {receipt, selected}};
     }
     if (!cheque.empty()) return {22370, {l.selected_cheque, l.selected_payer}};
-    if (!Trimmed(l.selected_payer).empty()) return {22371, {receipt, l.selected_payer}};
+    if (!host::core::TrimmedBlanksBothEnds(l.selected_payer).empty())
+      return {22371, {receipt, l.selected_payer}};
     return {22372, {receipt}};
   }
   if (l.single_reference) return {22373, {count, selected}};

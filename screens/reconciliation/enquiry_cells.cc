@@ -45,13 +45,13 @@ void EnquiryScreen::CurrentCellText(ui::Event& e) {
   } else if (field == kEnquiryStatus) {
     int reconciled = 0;
     try {
-      reconciled = std::stoi(Trimmed(RowText(list, row, kEnquiryStatus)));
+      reconciled = std::stoi(host::core::TrimmedBlanksBothEnds(RowText(list, row, kEnquiryStatus)));
     } catch (...) {
     }
     e.args[2] = StatusText(reconciled, false);
   } else if (field == QM_FIELD(trhd, SWMARKED)) {
-    e.args[2] =
-        std::string(Trimmed(RowText(list, row, QM_FIELD(trhd, SWMARKED))) == "1" ? "*" : "");
+    e.args[2] = std::string(
+        host::core::TrimmedBlanksBothEnds(RowText(list, row, QM_FIELD(trhd, SWMARKED))) == "1" ? "*" : "");
   }
 }
 
@@ -83,8 +83,9 @@ void EnquiryScreen::AmountCellControl(bool history, ui::Event& e) {
     } else {
       cell.Bind(field);
     }
-    cell.set_currency(history ? Trimmed(RowText(list, row, QM_FIELD(hshd, BT2GLCURSR)))
-                              : currency_);
+    cell.set_currency(history
+                          ? host::core::TrimmedBlanksBothEnds(RowText(list, row, QM_FIELD(hshd, BT2GLCURSR)))
+                          : currency_);
     cell.Refresh();
   } catch (const ui::UiException&) {
     // A currency the company lacks: the cell shows its text.
@@ -102,7 +103,7 @@ void EnquiryScreen::CurrentCellFormat(ui::Event& e) {
   e.args[4] = 0xFFFFFF;
   if (field == kEnquiryStatus) {
     e.args[2] = true;
-    const std::string status = Trimmed(RowText(list, row, kEnquiryStatus));
+    const std::string status = host::core::TrimmedBlanksBothEnds(RowText(list, row, kEnquiryStatus));
     if (status == "2") e.args[3] = kRed;
     else if (status == "3") e.args[3] = kBlue;
     else if (status != "4") e.args[3] = kBlack;
@@ -131,7 +132,8 @@ void EnquiryScreen::HistoryCellText(ui::Event& e) {
   const int row = e.args[0].Int();
   // History amounts are in the row's own currency.
   int decimals = bank_decimals_;
-  const std::string currency = Trimmed(RowText(list, row, QM_FIELD(hshd, BT2GLCURSR)));
+  const std::string currency =
+      host::core::TrimmedBlanksBothEnds(RowText(list, row, QM_FIELD(hshd, BT2GLCURSR)));
   host::services::Currency found;
   if (!currency.empty() && UISession() != nullptr &&
       UISession()->session().data().FindCurrency(currency, &found) == 0) {

@@ -235,7 +235,7 @@ void EnquiryScreen::FinderOpening(const char* name, ui::Event&) {
   auto& box = static_cast<ui::FieldEditControl&>(f.Item(name));
   const int index = EnquirySearchIndex(f.Item("lSearchField"));
   ui::Finder& finder = box.finder();
-  finder.Filter = ui::FilterEquals(QM_FIELD(trhd, BANKCODE), Trimmed(bank_code_));
+  finder.Filter = ui::FilterEquals(QM_FIELD(trhd, BANKCODE), host::core::TrimmedBlanksBothEnds(bank_code_));
   finder.InitKeyType = 3;  // the list starts at the bank and the value typed
   finder.InitKeyValue = {Value(bank_code_), Value(box.Get(ui::props::kText).Text())};
   finder.Order = kEnquirySearchFields[index].order;
@@ -361,9 +361,9 @@ void EnquiryScreen::ShowDetails(bool history) {
   if (list.Empty() || list.current_row() < 1) return;
   try {
     ui::DataSource& rows = ds(history ? "dsQMHSHD" : "dsQMTRHD");
-    const std::string key =
-        DetailsKey(bank_code_, rows.FieldValue(QM_FIELD(trhd, REFERENCE)).Text(),
-                   Trimmed(rows.FieldValue(QM_FIELD(trhd, UNIQUIFIER)).Text()), history);
+    const std::string key = DetailsKey(
+        bank_code_, rows.FieldValue(QM_FIELD(trhd, REFERENCE)).Text(),
+        host::core::TrimmedBlanksBothEnds(rows.FieldValue(QM_FIELD(trhd, UNIQUIFIER)).Text()), history);
     std::string handle, code_base, target;
     main().LaunchUI("QM6600", key, control().window(), &handle, &code_base, &target);
   } catch (const ui::UiException&) {
@@ -412,8 +412,9 @@ void EnquiryScreen::TransactionRecordRead() {
   if (ObjectKey.empty() || !OnSelectionBank()) return;
   try {
     ui::DataSource& rows = ds("dsQMTRHD");
-    const bool shown = !Trimmed(rows.FieldValue(QM_FIELD(trhd, REFERENCE)).Text()).empty() ||
-                       !Trimmed(rows.FieldValue(QM_FIELD(trhd, PLINREF)).Text()).empty();
+    const bool shown =
+        !host::core::TrimmedBlanksBothEnds(rows.FieldValue(QM_FIELD(trhd, REFERENCE)).Text()).empty() ||
+        !host::core::TrimmedBlanksBothEnds(rows.FieldValue(QM_FIELD(trhd, PLINREF)).Text()).empty();
     SetShown("APP_Select_Button", shown);
     PlaceDetails();
   } catch (const ui::UiException&) {
@@ -433,7 +434,8 @@ void EnquiryScreen::Select() {
       const EnquiryGrid choice = ShowGridOptions();
       ui::DataSource& rows = ds("dsQMTRHD");
       const std::string bank_reference = rows.FieldValue(QM_FIELD(trhd, PLINREF)).Text();
-      if (choice == kGridNone || (choice == kGridTop && Trimmed(bank_reference).empty())) {
+      if (choice == kGridNone ||
+          (choice == kGridTop && host::core::TrimmedBlanksBothEnds(bank_reference).empty())) {
         forget();
       } else if (session != nullptr) {
         const std::string reference =
@@ -470,7 +472,8 @@ EnquiryGrid EnquiryScreen::ShowGridOptions() {
   } catch (const ui::UiException&) {
     errors().Clear();
   }
-  f.Item("optGrid", kGridTop).Set(ui::props::kEnabled, !Trimmed(bank_reference).empty());
+  f.Item("optGrid", kGridTop)
+      .Set(ui::props::kEnabled, !host::core::TrimmedBlanksBothEnds(bank_reference).empty());
   ui::Control& close = f.Add(ui::ControlKind::kCommandButton, "APP_Close_Button");
   close.Move(3180, 1920, 1260, 360);
   const auto t = template_resources();

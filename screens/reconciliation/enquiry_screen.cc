@@ -101,7 +101,9 @@ void EnquiryScreen::Build() {
     if (e.args.size() < 3 || e.args[0].Int() != ui::kReasonField ||
         e.args[2].Text() != QM_FIELD(QMBANK, BANKCODE))
       return;
-    blanking_ = Trimmed(control().Item("fecQMBANK_BANKCODE").Get(ui::props::kText).Text()).empty();
+    blanking_ =
+        host::core::TrimmedBlanksBothEnds(control().Item("fecQMBANK_BANKCODE").Get(ui::props::kText).Text())
+            .empty();
   });
   ds("dsQMBANK").On(ui::events::kOnRecordChanged, [this](ui::Event& e) {
     if (!e.args.empty() && ui::RecordBroughtIn(e.args[0].Int())) BankRecordRead();
@@ -316,7 +318,9 @@ void EnquiryScreen::ApplyObjectKey() {
         [[fallthrough]];
       case EnquiryKeyKind::kBank:
         selection_bank_ = key_.bank;
-        control().Item("fecQMBANK_BANKCODE").Set(ui::props::kText, Trimmed(key_.bank));
+        control()
+            .Item("fecQMBANK_BANKCODE")
+            .Set(ui::props::kText, host::core::TrimmedBlanksBothEnds(key_.bank));
         break;
       case EnquiryKeyKind::kDefaultBank: {
         bank.Put(QM_FIELD(QMBANK, PROCESSCMD), Value(1), true);
@@ -324,7 +328,8 @@ void EnquiryScreen::ApplyObjectKey() {
         bank.Put(QM_FIELD(QMBANK, PROCESSCMD), Value(0), true);
         control()
             .Item("fecQMBANK_BANKCODE")
-            .Set(ui::props::kText, Trimmed(bank.FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text()));
+            .Set(ui::props::kText,
+                 host::core::TrimmedBlanksBothEnds(bank.FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text()));
         current_list().Column(QM_FIELD(trhd, PLINREF)).visible = false;
         PlaceDetails();
         break;
@@ -342,7 +347,7 @@ void EnquiryScreen::ApplyObjectKey() {
 void EnquiryScreen::BankCodeLeft() {
   if (loading_) return;
   const std::string typed =
-      Trimmed(control().Item("fecQMBANK_BANKCODE").Get(ui::props::kText).Text());
+      host::core::TrimmedBlanksBothEnds(control().Item("fecQMBANK_BANKCODE").Get(ui::props::kText).Text());
   if (typed.empty()) {
     current_list().ClearRows();
     Enable("mnuFile_Print", false);
@@ -357,10 +362,11 @@ void EnquiryScreen::BankCodeLeft() {
 }
 
 bool EnquiryScreen::OnSelectionBank() {
-  if (Trimmed(selection_bank_).empty()) return false;
+  if (host::core::TrimmedBlanksBothEnds(selection_bank_).empty()) return false;
   try {
-    return UpperCased(Trimmed(ds("dsQMBANK").FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text())) ==
-           UpperCased(Trimmed(selection_bank_));
+    return UpperCased(host::core::TrimmedBlanksBothEnds(
+               ds("dsQMBANK").FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text())) ==
+           UpperCased(host::core::TrimmedBlanksBothEnds(selection_bank_));
   } catch (const ui::UiException&) {
     errors().Clear();
     return false;
@@ -385,7 +391,7 @@ void EnquiryScreen::PlaceDetails() {
 
 void EnquiryScreen::LoadBank() {
   ui::Control& code_box = control().Item("fecQMBANK_BANKCODE");
-  const std::string code = Trimmed(code_box.Get(ui::props::kText).Text());
+  const std::string code = host::core::TrimmedBlanksBothEnds(code_box.Get(ui::props::kText).Text());
   code_box.Set(ui::props::kText, code);
   if (code.empty()) {
     ClearLists();
@@ -403,7 +409,8 @@ void EnquiryScreen::LoadBank() {
   ReadSortMarker();
   RefreshBank();
   if (main().applications().security_on && password_active_ &&
-      !framework::BankPasswordGiven(services(), ds("dsQMBANK"), Trimmed(bank_name_))) {
+      !framework::BankPasswordGiven(services(), ds("dsQMBANK"),
+                                    host::core::TrimmedBlanksBothEnds(bank_name_))) {
     ClearLists();
     EnableSearchControls(false);
     loading_ = false;
@@ -448,19 +455,21 @@ void EnquiryScreen::RefreshBank() {
     }
   };
   step([&] {
-    if (Trimmed(bank.FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text()) != last_bank_) {
+    if (host::core::TrimmedBlanksBothEnds(bank.FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text()) != last_bank_) {
       bank.Put(QM_FIELD(QMBANK, BANKCODE), Value(last_bank_), true);
     }
     if (!bank.Read()) messages().PutErrorMsg("", 22400, Value(""));
   });
   step([&] {
     bank_code_ = bank.FieldValue(QM_FIELD(QMBANK, BANKCODE)).Text();
-    if (Trimmed(bank_code_).empty()) bank_code_ = last_bank_;
+    if (host::core::TrimmedBlanksBothEnds(bank_code_).empty()) bank_code_ = last_bank_;
     bank_code_.resize(12, ' ');
   });
   step([&] { bank_name_ = bank.FieldValue(QM_FIELD(QMBANK, BANKNAME)).Text(); });
   step([&] { password_active_ = bank.FieldValue(QM_FIELD(QMBANK, SWPWACTIVE)).Int() != 0; });
-  step([&] { currency_ = Trimmed(bank.FieldValue(QM_FIELD(QMBANK, CODECURN)).Text()); });
+  step([&] {
+    currency_ = host::core::TrimmedBlanksBothEnds(bank.FieldValue(QM_FIELD(QMBANK, CODECURN)).Text());
+  });
   step([&] { bank_decimals_ = bank.FieldValue(QM_FIELD(QMBANK, BANKNODEC)).Int(); });
 }
 

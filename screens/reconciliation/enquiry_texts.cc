@@ -45,7 +45,7 @@ std::optional<EnquiryFilter> BuildEnquiryFilter(std::string_view bank_code, int 
   filter.text = InsertBankCode(BankPlaceholderCondition(), bank_code);
   // An empty reference narrows nothing: every row of the bank, in the
   // order the rows had.
-  if (field == kSearchReference && Trimmed(value).empty()) return filter;
+  if (field == kSearchReference && host::core::TrimmedBlanksBothEnds(value).empty()) return filter;
   const auto condition = QuickSearchCondition(field, op, value);
   if (!condition) return std::nullopt;
   filter.text += condition->text;
@@ -62,7 +62,7 @@ EnquirySelection ParseEnquirySelection(std::string_view value) {
   const char digit = value.back();
   EnquirySelection out;
   out.reference = std::string(value.substr(0, value.size() - 2));
-  if (Trimmed(out.reference).empty() || (digit != '1' && digit != '2')) return {};
+  if (host::core::TrimmedBlanksBothEnds(out.reference).empty() || (digit != '1' && digit != '2')) return {};
   out.grid = digit == '1' ? kGridTop : kGridBottom;
   return out;
 }

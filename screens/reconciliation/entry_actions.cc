@@ -193,7 +193,8 @@ void ReconciliationScreen::WireCommands() {
 }
 
 bool ReconciliationScreen::ToolbarLive() const {
-  return !Trimmed(control().Item("fecQMBANK_BANKCODE").Get(ui::props::kText).Text()).empty();
+  return !host::core::TrimmedBlanksBothEnds(control().Item("fecQMBANK_BANKCODE").Get(ui::props::kText).Text())
+              .empty();
 }
 
 // The commands that change the entry: not in history, not while a cell is
@@ -222,7 +223,8 @@ void ReconciliationScreen::ToggleReconciled() {
   if (!CurrentEntry()) return;
   ui::DataSource& rows = ds("dsQMTRHD");
   auto number = [&](const char* field) { return rows.FieldValue(field).Int(); };
-  const std::string reference = Trimmed(rows.FieldValue(QM_FIELD(QMTRHD, UNFMTREF)).Text());
+  const std::string reference =
+      host::core::TrimmedBlanksBothEnds(rows.FieldValue(QM_FIELD(QMTRHD, UNFMTREF)).Text());
   const int status = number(QM_FIELD(QMTRHD, RECONCILED));
   const int matching = number(QM_FIELD(QMTRHD, ZQIMPSTAT));
   if (number(QM_FIELD(QMTRHD, SWPLIN)) != 0) {
@@ -241,7 +243,7 @@ void ReconciliationScreen::ToggleReconciled() {
   } else if (status == 1 && matching == 6) {
     if (messages().AskYesNo(messages().GetMsg(22436, reference)) != ui::kAnswerYes) return;
   }
-  if (Trimmed(rows.FieldValue(QM_FIELD(QMTRHD, REFERENCE)).Text()).empty()) return;
+  if (host::core::TrimmedBlanksBothEnds(rows.FieldValue(QM_FIELD(QMTRHD, REFERENCE)).Text()).empty()) return;
   if (view_only_ || bank_inactive_ || !rights_.reconcile) return;
   if (status == 3 || toggling_) return;
   toggling_ = true;
@@ -272,7 +274,7 @@ void ReconciliationScreen::ToggleReconciled() {
 void ReconciliationScreen::ToggleEntryLock() {
   if (busy_ || view_only_ || bank_inactive_ || !CurrentEntry()) return;
   ui::DataSource& rows = ds("dsQMTRHD");
-  if (Trimmed(rows.FieldValue(QM_FIELD(QMTRHD, REFERENCE)).Text()).empty()) return;
+  if (host::core::TrimmedBlanksBothEnds(rows.FieldValue(QM_FIELD(QMTRHD, REFERENCE)).Text()).empty()) return;
   const bool locked = rows.FieldValue(QM_FIELD(QMTRHD, SWTRLOCKED)).Int() != 0;
   // Each direction needs its own right (the view refuses it too).
   if (!(locked ? rights_.unlock : rights_.lock)) return;
@@ -479,7 +481,7 @@ void ReconciliationScreen::OpenAdjustments() {
   ui::DataSource& rows = ds("dsQMTRHD");
   hand_off_ = {bank_.bank_code,
                RightAligned(rows.FieldValue(QM_FIELD(QMTRHD, REFERENCE)).Text(), 12),
-               Trimmed(rows.FieldValue(QM_FIELD(QMTRHD, UNIQUIFIER)).Text())};
+               host::core::TrimmedBlanksBothEnds(rows.FieldValue(QM_FIELD(QMTRHD, UNIQUIFIER)).Text())};
   RunDialog(dialogs.adjustments);
 }
 
@@ -492,7 +494,7 @@ void ReconciliationScreen::OpenReversals() {
       ui::DataSource& rows = ds("dsQMTRHD");
       hand_off_ = {bank_.bank_code,
                    RightAligned(rows.FieldValue(QM_FIELD(QMTRHD, REFERENCE)).Text(), 12),
-                   Trimmed(rows.FieldValue(QM_FIELD(QMTRHD, UNIQUIFIER)).Text())};
+                   host::core::TrimmedBlanksBothEnds(rows.FieldValue(QM_FIELD(QMTRHD, UNIQUIFIER)).Text())};
       bookmark = rows.RecordBookMark();
     }
   } catch (const ui::UiException&) {

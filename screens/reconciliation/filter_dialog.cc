@@ -254,7 +254,8 @@ bool ReconciliationScreen::RunFilterDialog() {
       if (c.amount_operator < 0) c.amount_operator = 0;
       const int boxes = c.amount_operator >= kBetween ? 2 : 1;
       for (int i = 0; i < boxes; ++i) {
-        const std::string typed = Trimmed(f.Item("fecAmount", i).Get(ui::props::kText).Text());
+        const std::string typed =
+            host::core::TrimmedBlanksBothEnds(f.Item("fecAmount", i).Get(ui::props::kText).Text());
         const auto is = AmountTyped(typed);
         if (!is) {
           messages().ShowErrorMsg("", 39870, Value(typed));

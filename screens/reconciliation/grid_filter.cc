@@ -50,7 +50,7 @@ constexpr std::size_t kCodeWidth = 12;
 
 std::optional<core::Decimal> Amount(std::string_view text) {
   core::Decimal d;
-  if (core::Decimal::Parse(Trimmed(text), &d) != 0) return std::nullopt;
+  if (core::Decimal::Parse(host::core::TrimmedBlanksBothEnds(text), &d) != 0) return std::nullopt;
   return d;
 }
 
@@ -154,7 +154,7 @@ std::string QueryConditions(const QueryChoices& c, BetweenOrder order, bool* nar
 }
 
 std::optional<bool> AmountTyped(std::string_view text) {
-  if (Trimmed(text).empty()) return false;
+  if (host::core::TrimmedBlanksBothEnds(text).empty()) return false;
   if (!Amount(text)) return std::nullopt;
   return true;
 }
@@ -190,20 +190,20 @@ std::string ReferenceRangeFilter(const BankState& bank, std::string_view start,
 }
 
 std::optional<std::int16_t> SortKeyFromPreference(std::string_view text) {
-  const std::string t = Trimmed(text);
+  const std::string t = host::core::TrimmedBlanksBothEnds(text);
   if (t.size() != 1 || t[0] < '0' || t[0] > '7') return std::nullopt;
   return static_cast<std::int16_t>(t[0] - '0');
 }
 
 std::string PostingLockName(std::string_view bank_code) {
-  return (Trimmed(bank_code) + "_P").substr(0, kCodeWidth);
+  return (host::core::TrimmedBlanksBothEnds(bank_code) + "_P").substr(0, kCodeWidth);
 }
 
 std::optional<SearchCondition> QuickSearchCondition(int field, int op, std::string_view value) {
   static const char* const kOperators[] = {"=", ">=", "<="};
   const bool contains = op == kContains;
   if (op < kEquals || op > kContains) return std::nullopt;
-  const std::string trimmed = Trimmed(value);
+  const std::string trimmed = host::core::TrimmedBlanksBothEnds(value);
   switch (field) {
     case kSearchReference: {
       if (trimmed.empty()) return std::nullopt;
@@ -254,10 +254,6 @@ std::vector<std::string> SplitList(std::string_view list) {
   return items;
 }
 
-std::string Trimmed(std::string_view text) {
-  return std::string(host::core::TrimBlanksBothEnds(text));
-}
-
 std::string UpperCased(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -303,7 +299,7 @@ std::optional<bool> Negative(std::string_view value) {
 }
 
 std::string RightAligned(std::string_view text, std::size_t width) {
-  std::string t = Trimmed(text);
+  std::string t = host::core::TrimmedBlanksBothEnds(text);
   if (t.size() >= width) return t.substr(0, width);
   return std::string(width - t.size(), ' ') + t;
 }

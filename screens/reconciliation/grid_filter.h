@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/core/date_time.h"
+#include "host/core/text.h"
 
 namespace screens::reconciliation {
 
@@ -134,8 +135,6 @@ std::optional<SearchCondition> QuickSearchCondition(int field, int op, std::stri
 // The items of a comma-separated list ("a,b" gives "a" and "b").
 std::vector<std::string> SplitList(std::string_view list);
 
-// The text without leading and trailing blanks.
-std::string Trimmed(std::string_view text);
 // The text with a-z in capitals (bank codes are compared so).
 std::string UpperCased(std::string_view text);
 // The trimmed text right-aligned in `width` characters (cut to it).

@@ -105,7 +105,7 @@ void ReconciliationScreen::mnuFile_Import() {
 
 void ReconciliationScreen::DoPrint() {
   printing_ = true;
-  ObjectKey = last_bank_.empty() ? std::string() : "P_" + Trimmed(last_bank_);
+  ObjectKey = last_bank_.empty() ? std::string() : "P_" + host::core::TrimmedBlanksBothEnds(last_bank_);
   LaunchProgram(bank_.view_mode == kHistory ? "QM7200" : "QM7100", ObjectKey);
   printing_ = false;
 }

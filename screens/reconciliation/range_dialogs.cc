@@ -101,7 +101,7 @@ bool ReconciliationScreen::RunRangeDialog(bool lock) {
   f.Item("APP_Undo_Button").Set(ui::props::kVisible, false);
 
   // Captions and title.
-  const std::string name = Trimmed(bank_.bank_name);
+  const std::string name = host::core::TrimmedBlanksBothEnds(bank_.bank_name);
   range.Set(ui::props::kCaption, Text(1811, "Range"));
   f.Item("lblUsing").Set(ui::props::kCaption, Text(1802, "Using Field"));
   f.Item("lblFrom").Set(ui::props::kCaption, lock ? Text(2253, "Lock From") : Text(2238, "Reconcile From"));
@@ -169,7 +169,8 @@ bool ReconciliationScreen::RunRangeDialog(bool lock) {
   if (CurrentEntry()) {
     ui::DataSource& rows = ds("dsQMTRHD");
     current_reference = rows.FieldValue(QM_FIELD(QMTRHD, REFERENCE)).Text();
-    current_description = Trimmed(rows.FieldValue(QM_FIELD(QMTRHD, TEXTDESC)).Text());
+    current_description =
+        host::core::TrimmedBlanksBothEnds(rows.FieldValue(QM_FIELD(QMTRHD, TEXTDESC)).Text());
     core::DateParse(rows.FieldValue(QM_FIELD(QMTRHD, DATE)).Text(), &current_date);
   }
   const core::Date today = main().company().session_date;
@@ -229,7 +230,7 @@ bool ReconciliationScreen::RunRangeDialog(bool lock) {
       ui::Finder& finder = box->finder();
       finder.ViewID = QMTRHD::kRotoId;
       finder.Filter.clear();
-      finder.FilterOn(QM_FIELD(QMTRHD, BANKCODE), Trimmed(bank_.bank_code));
+      finder.FilterOn(QM_FIELD(QMTRHD, BANKCODE), host::core::TrimmedBlanksBothEnds(bank_.bank_code));
       finder.DisplayFieldIDs = kReferenceFinderColumns;
       finder.ReturnFieldIDs = {kReferenceFinderReturn};
       finder.InitKeyType = 3;

@@ -44,7 +44,7 @@ core::Date SessionDate(const framework::CompanyProfileRecord& company) {
 
 void ReconciliationScreen::BankFieldChanged() {
   const std::string typed =
-      Trimmed(control().Item("fecQMBANK_BANKCODE").Get(ui::props::kText).Text());
+      host::core::TrimmedBlanksBothEnds(control().Item("fecQMBANK_BANKCODE").Get(ui::props::kText).Text());
   if (typed.empty()) {
     BankEmptied();
     return;
@@ -65,11 +65,11 @@ void ReconciliationScreen::BankEmptied() {
 void ReconciliationScreen::SelectBank() {
   try {
     const std::string typed =
-        Trimmed(control().Item("fecQMBANK_BANKCODE").Get(ui::props::kText).Text());
+        host::core::TrimmedBlanksBothEnds(control().Item("fecQMBANK_BANKCODE").Get(ui::props::kText).Text());
     // The same bank again (in any letter case): nothing reloads or asks.
     if (!last_bank_.empty() && UpperCased(typed) == UpperCased(last_bank_)) return;
     ui::DataSource& bank = ds("dsQMBANKZQ");
-    if (UpperCased(Trimmed(bank.FieldValue(QM_FIELD(QMBANKZQ, BANKCODE)).Text())) !=
+    if (UpperCased(host::core::TrimmedBlanksBothEnds(bank.FieldValue(QM_FIELD(QMBANKZQ, BANKCODE)).Text())) !=
         UpperCased(typed)) {
       if (!bank.Put(QM_FIELD(QMBANKZQ, BANKCODE), Value(typed), true)) {
         messages().ShowErrors();
@@ -92,7 +92,8 @@ void ReconciliationScreen::NavigateBank(std::int32_t op) {
     field.RecordShown();
     control()
         .Item("fecQMBANK_BANKCODE")
-        .Set(ui::props::kText, Trimmed(bank.FieldValue(QM_FIELD(QMBANKZQ, BANKCODE)).Text()));
+        .Set(ui::props::kText,
+             host::core::TrimmedBlanksBothEnds(bank.FieldValue(QM_FIELD(QMBANKZQ, BANKCODE)).Text()));
     SelectBank();
     SetBankBalanceColours();
   } catch (const ui::UiException&) {
@@ -109,8 +110,8 @@ void ReconciliationScreen::OpenBank() {
   filter_dates_active_ = false;
   control().Item("QM_FLTR").Set(ui::props::kValue, false);
   const std::string typed =
-      Trimmed(control().Item("fecQMBANK_BANKCODE").Get(ui::props::kText).Text());
-  last_bank_ = Trimmed(BankValue(QM_FIELD(QMBANKZQ, BANKCODE)).Text());
+      host::core::TrimmedBlanksBothEnds(control().Item("fecQMBANK_BANKCODE").Get(ui::props::kText).Text());
+  last_bank_ = host::core::TrimmedBlanksBothEnds(BankValue(QM_FIELD(QMBANKZQ, BANKCODE)).Text());
   if (last_bank_.empty()) last_bank_ = typed;
   for (const char* b : {"QM6_QUILLMARK", "QM7_BANKSTAT", "QM0_HISTORY", "QM5_DATE"}) Enable(b, true);
   bank_ = BankState{};
@@ -166,7 +167,8 @@ void ReconciliationScreen::OpenBank() {
 
 bool ReconciliationScreen::AskPasswordIfNeeded() {
   if (!main().applications().security_on || !bank_.password_required) return true;
-  return framework::BankPasswordGiven(services(), ds("dsQMBANKZQ"), Trimmed(bank_.bank_name));
+  return framework::BankPasswordGiven(services(), ds("dsQMBANKZQ"),
+                                      host::core::TrimmedBlanksBothEnds(bank_.bank_name));
 }
 
 bool ReconciliationScreen::WaitForPosting() {
@@ -203,11 +205,12 @@ void ReconciliationScreen::RefreshBank() {
                                   caption_to_ + " :" + core::DateDisplay(bank_.history_to));
     }
     bank_.duplicate_check = bank.FieldValue(QM_FIELD(QMBANKZQ, SWDUPCHECK)).Int() != 0;
-    bank_.currency_code = Trimmed(bank.FieldValue(QM_FIELD(QMBANKZQ, CODECURN)).Text());
-    bank_.rate_type = Trimmed(bank.FieldValue(QM_FIELD(QMBANKZQ, RATETYPE)).Text());
+    bank_.currency_code =
+        host::core::TrimmedBlanksBothEnds(bank.FieldValue(QM_FIELD(QMBANKZQ, CODECURN)).Text());
+    bank_.rate_type = host::core::TrimmedBlanksBothEnds(bank.FieldValue(QM_FIELD(QMBANKZQ, RATETYPE)).Text());
     bank_.bank_charges = bank.FieldValue(QM_FIELD(QMBANKZQ, SWBANKCHRG)).Int() != 0;
     bank_.tax_tracking = bank.FieldValue(QM_FIELD(QMBANKZQ, SWTAXTRACK)).Int() != 0;
-    bank_.gl_source = Trimmed(bank.FieldValue(QM_FIELD(QMBANKZQ, GLSOURCE)).Text());
+    bank_.gl_source = host::core::TrimmedBlanksBothEnds(bank.FieldValue(QM_FIELD(QMBANKZQ, GLSOURCE)).Text());
     ShowViewModeCaption();
     // The labels of the mode in force: history keeps its From and To.
     ShowBalanceLabels(bank_.view_mode);

@@ -411,7 +411,7 @@ bool ReconciliationScreen::RightOf(const char* field) {
   } catch (...) {
     return false;
   }
-  return Trimmed(text) == "1";
+  return host::core::TrimmedBlanksBothEnds(text) == "1";
 }
 
 std::unique_ptr<host::desktop::HostedScreen> MakeReconciliationScreen(

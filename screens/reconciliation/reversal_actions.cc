@@ -37,7 +37,7 @@ void ReversalDialog::Go() {
   if (!Process(1)) s_.messages().ShowErrors();
   ReloadList();
   if (range_ && list_->Get(ui::props::kVisible).Bool() && list_->RowCount() == 0 &&
-      Trimmed(Field(QM_FIELD(QMTRANR, REFFROM))).empty()) {
+      host::core::TrimmedBlanksBothEnds(Field(QM_FIELD(QMTRANR, REFFROM))).empty()) {
     try {
       rev_->Put(QM_FIELD(QMTRANR, REFFROM), Value(std::string(12, ' ')), false);
       rev_->Put(QM_FIELD(QMTRANR, REFTO), Value(std::string(12, 'Z')), false);
@@ -68,7 +68,7 @@ void ReversalDialog::AllOnOff(bool on) {
 }
 
 void ReversalDialog::EnableReverseButton() {
-  const bool reason = !Trimmed(Field(QM_FIELD(QMTRANR, REASON))).empty();
+  const bool reason = !host::core::TrimmedBlanksBothEnds(Field(QM_FIELD(QMTRANR, REASON))).empty();
   bool enabled = reason;
   if (range_ || FieldInt(QM_FIELD(QMTRANR, SWDEPBTCH)) != 0) {
     enabled = reason && (AmountText(Field(QM_FIELD(QMTRANR, TOTREV)), 6) != AmountText("0", 6) ||
@@ -156,8 +156,9 @@ void ReversalDialog::ViewEntry() {
     return;
   }
   s_.launching_ = true;
-  s_.LaunchProgram("QM6600", DetailsKey(s_.bank().bank_code, RightAligned(reference, 12),
-                                        Trimmed(uniquifier), s_.bank().view_mode == kHistory));
+  s_.LaunchProgram(
+      "QM6600", DetailsKey(s_.bank().bank_code, RightAligned(reference, 12),
+                           host::core::TrimmedBlanksBothEnds(uniquifier), s_.bank().view_mode == kHistory));
   s_.launching_ = false;
 }
 
@@ -168,7 +169,7 @@ void ReversalDialog::Changed(ui::Event& e) {
   if (e.args.empty()) return;
   const int reason = e.args[0].Int();
   if (reason != ui::kReasonField && reason != ui::kReasonFields) return;
-  std::string field = e.args.size() > 2 ? Trimmed(e.args[2].Text()) : std::string();
+  std::string field = e.args.size() > 2 ? host::core::TrimmedBlanksBothEnds(e.args[2].Text()) : std::string();
   if (field == QM_FIELD(QMTRANR, SWRANGE)) {
     ArrangeLayout();
   } else if (field == QM_FIELD(QMTRANR, REVDATE)) {

@@ -101,7 +101,7 @@ std::string ReversalDialog::Field(const char* field) {
 
 int ReversalDialog::FieldInt(const char* field) {
   try {
-    return std::stoi(Trimmed(Field(field)));
+    return std::stoi(host::core::TrimmedBlanksBothEnds(Field(field)));
   } catch (...) {
     return 0;
   }
@@ -233,8 +233,9 @@ void ReversalDialog::Build() {
   f.Item("optToggleReverse", 1).Set(ui::props::kCaption, s_.Text(1869, "All Off"));
   f.Item("App_Reverse_Button").Set(ui::props::kCaption, s_.Text(1871, "&Reverse"));
   f.Item("APP_Details_Button").Set(ui::props::kCaption, s_.Text(2315, "&View Entry"));
-  std::string title = s_.messages().GetMsg(22305, Trimmed(s_.bank().bank_name));
-  f.Set(ui::props::kCaption, title.empty() ? "Reverse Entry - " + Trimmed(s_.bank().bank_name) : title);
+  std::string title = s_.messages().GetMsg(22305, host::core::TrimmedBlanksBothEnds(s_.bank().bank_name));
+  f.Set(ui::props::kCaption,
+        title.empty() ? "Reverse Entry - " + host::core::TrimmedBlanksBothEnds(s_.bank().bank_name) : title);
 }
 
 bool ReversalDialog::OpenSource() {
@@ -327,7 +328,8 @@ void ReversalDialog::Load() {
   if (!range_) {
     if (!Process(1)) s_.messages().ShowErrors();
     Show("fecQMTRANR_HTYPE", FieldInt(QM_FIELD(QMTRANR, HTYPE)) != 0);
-    Show("fecQMTRANR_SLCTDCUSTC", !Trimmed(Field(QM_FIELD(QMTRANR, SLCTDCUSTC))).empty());
+    Show("fecQMTRANR_SLCTDCUSTC",
+         !host::core::TrimmedBlanksBothEnds(Field(QM_FIELD(QMTRANR, SLCTDCUSTC))).empty());
     Show("fecQMTRANR_TOTALTAX", tracks_tax);
     if (FieldInt(QM_FIELD(QMTRANR, SWDEPBTCH)) != 0) {
       for (const char* c : {"fecQMTRANR_TOTREV", "frameToggleReverse", "avlcQMTRANR_SELECT"}) Show(c, true);
@@ -390,7 +392,8 @@ void ReversalDialog::ArrangeLayout() {
       s_.errors().Clear();
     }
   } else {
-    Show("fecQMTRANR_SLCTDCUSTC", !Trimmed(Field(QM_FIELD(QMTRANR, SLCTDCUSTC))).empty());
+    Show("fecQMTRANR_SLCTDCUSTC",
+         !host::core::TrimmedBlanksBothEnds(Field(QM_FIELD(QMTRANR, SLCTDCUSTC))).empty());
     Show("fecQMTRANR_HTYPE", FieldInt(QM_FIELD(QMTRANR, HTYPE)) != 0);
     for (const char* c : kSingleControls) Show(c, true);
     Show("fecQMTRANR_TOTALTAX", s_.bank().tax_tracking);
@@ -460,8 +463,8 @@ bool ReversalDialog::Run() {
   list_->On(ui::events::kDblClick, [this](ui::Event& e) {
     const int row = e.args[0].Int();
     if (e.args[2].Text() != QM_FIELD(QMTRANR, SWREV) || !list_->SelectRow(row)) return;
-    const int chosen =
-        std::stoi("0" + Trimmed(list_->FieldText(row, list_->ColumnOf(QM_FIELD(QMTRANR, SWREV)))));
+    const int chosen = std::stoi("0" + host::core::TrimmedBlanksBothEnds(
+                                           list_->FieldText(row, list_->ColumnOf(QM_FIELD(QMTRANR, SWREV)))));
     if (chosen != 0 && chosen != 1) return;
     try {
       rev_->Put(QM_FIELD(QMTRANR, SWREV), Value(chosen == 0 ? 1 : 0), true);
@@ -476,8 +479,8 @@ bool ReversalDialog::Run() {
   list_->On(ui::events::kCanEdit, [this](ui::Event& e) {
     const std::string field = e.args[3].Text();
     const int row = e.args[0].Int();
-    if (field == QM_FIELD(QMTRANR, SWREV) ||
-        Trimmed(list_->FieldText(row, list_->ColumnOf(QM_FIELD(QMTRANR, SWREV)))) == "0")
+    if (field == QM_FIELD(QMTRANR, SWREV) || host::core::TrimmedBlanksBothEnds(list_->FieldText(
+                                                 row, list_->ColumnOf(QM_FIELD(QMTRANR, SWREV)))) == "0")
       e.args[2] = true;
   });
   list_->On(ui::events::kCellText, [this](ui::Event& e) {

@@ -140,7 +140,9 @@ bool ReconciliationScreen::PickSearchValue(int field, ui::Control& value) {
   }
   // A reference is searched right-aligned whatever the box shows.
   const std::string picked = finder.returned().front();
-  value.Set(ui::props::kText, field == kSearchReference || field == kSearchAmount ? Trimmed(picked) : picked);
+  value.Set(ui::props::kText, field == kSearchReference || field == kSearchAmount
+                                  ? host::core::TrimmedBlanksBothEnds(picked)
+                                  : picked);
   return true;
 }
 
@@ -148,7 +150,7 @@ bool ReconciliationScreen::PickSearchValue(int field, ui::Control& value) {
 
 bool ReconciliationScreen::RunSearchDialog() {
   ui::Form& f = NewDialog("frmSrch", kSrchFormWidth, kSrchFormHeight);
-  std::string caption = messages().GetMsg(22702, Trimmed(bank_.bank_name));
+  std::string caption = messages().GetMsg(22702, host::core::TrimmedBlanksBothEnds(bank_.bank_name));
   f.Set(ui::props::kCaption, caption.empty() ? "Search Quillmark" : caption);
   const std::string search_caption = AppText(22703, "&Search");
   bool processing = false;
@@ -473,7 +475,7 @@ bool ReconciliationScreen::RunSearchDialog() {
   f.Item("APP_Search_Button").On(ui::events::kClick, [&](ui::Event&) {
     if (fields.Get(ui::props::kListIndex).Int() == kSearchDate && filter_dates_active_) {
       core::Date d;
-      if (core::DateParse(Trimmed(value.Get(ui::props::kText).Text()), &d) == 0 &&
+      if (core::DateParse(host::core::TrimmedBlanksBothEnds(value.Get(ui::props::kText).Text()), &d) == 0 &&
           (d < filter_choices_.from || filter_choices_.to < d)) {
         messages().ShowErrorMsg("", 22722);
         return;

@@ -94,8 +94,10 @@ void ReconciliationScreen::RunTaxDialog() {
   std::vector<std::string> shown = {captions[0]};
   if (bank_.tax_tracking) {
     try {
-      const std::string source = Trimmed(header.FieldValue(QM_FIELD(QMTRHD, BK2GLCURSR)).Text());
-      const std::string reported = Trimmed(header.FieldValue(QM_FIELD(QMTRHD, CODECURNRC)).Text());
+      const std::string source =
+          host::core::TrimmedBlanksBothEnds(header.FieldValue(QM_FIELD(QMTRHD, BK2GLCURSR)).Text());
+      const std::string reported =
+          host::core::TrimmedBlanksBothEnds(header.FieldValue(QM_FIELD(QMTRHD, CODECURNRC)).Text());
       differs = !reported.empty() && reported != source;
       detail.Fill({}, differs);
       entry.Fill(framework::EntryTaxRows(header, source, reported), differs);

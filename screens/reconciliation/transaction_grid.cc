@@ -238,8 +238,10 @@ void ReconciliationScreen::ShowViewModeCaption() {
       sorted = c.sort_key == kSortStatus ? Text(2004, "Status") : Text(c.heading, c.fallback);
     }
   }
-  control().Item("lblViewMode").Set(ui::props::kCaption,
-                                    Trimmed(mode) + Text(2203, " - Sorted by: ") + sorted);
+  control()
+      .Item("lblViewMode")
+      .Set(ui::props::kCaption,
+           host::core::TrimmedBlanksBothEnds(mode) + Text(2203, " - Sorted by: ") + sorted);
 }
 
 void ReconciliationScreen::SetColumnHeadings() {
@@ -258,7 +260,8 @@ void ReconciliationScreen::SetColumnHeadings() {
 void ReconciliationScreen::LoadSortKey() {
   std::string saved;
   if (UISession() == nullptr ||
-      UISession()->ReadUserPreference(row().program_id, Trimmed(bank_.bank_code), &saved) != 0) {
+      UISession()->ReadUserPreference(row().program_id, host::core::TrimmedBlanksBothEnds(bank_.bank_code),
+                                      &saved) != 0) {
     sort_key_ = 0;
     return;
   }
@@ -267,7 +270,7 @@ void ReconciliationScreen::LoadSortKey() {
 
 void ReconciliationScreen::SaveSortKey() {
   if (UISession() == nullptr) return;
-  UISession()->WriteUserPreference(row().program_id, Trimmed(bank_.bank_code),
+  UISession()->WriteUserPreference(row().program_id, host::core::TrimmedBlanksBothEnds(bank_.bank_code),
                                    std::to_string(sort_key_));
 }
 
@@ -309,7 +312,7 @@ std::string ReconciliationScreen::RowText(int row, const char* field) const {
 
 int ReconciliationScreen::RowInt(int row, const char* field) const {
   try {
-    return std::stoi(Trimmed(RowText(row, field)));
+    return std::stoi(host::core::TrimmedBlanksBothEnds(RowText(row, field)));
   } catch (...) {
     return 0;
   }
@@ -389,7 +392,7 @@ bool ReconciliationScreen::EditRefused(int row, const std::string& field) {
     }
     return true;
   }
-  const std::string reference = Trimmed(RowText(row, QM_FIELD(QMTRHD, UNFMTREF)));
+  const std::string reference = host::core::TrimmedBlanksBothEnds(RowText(row, QM_FIELD(QMTRHD, UNFMTREF)));
   const int reconciled = RowInt(row, kStatusField);
   if (field == QM_FIELD(QMTRHD, RECONAMNT)) {
     if (RowInt(row, QM_FIELD(QMTRHD, SWPLIN)) != 0) {
@@ -465,9 +468,11 @@ bool ReconciliationScreen::SelectEntry(const std::string& reference,
   ui::ViewGrid& g = grid();
   const int ref_col = g.ColumnOf(QM_FIELD(QMTRHD, REFERENCE)),
             uniq_col = g.ColumnOf(QM_FIELD(QMTRHD, UNIQUIFIER));
-  const std::string want_ref = Trimmed(reference), want_uniq = Trimmed(uniquifier);
+  const std::string want_ref = host::core::TrimmedBlanksBothEnds(reference),
+                    want_uniq = host::core::TrimmedBlanksBothEnds(uniquifier);
   for (int row = 1; row <= g.RowCount(); ++row) {
-    if (Trimmed(g.FieldText(row, uniq_col)) == want_uniq && Trimmed(g.FieldText(row, ref_col)) == want_ref)
+    if (host::core::TrimmedBlanksBothEnds(g.FieldText(row, uniq_col)) == want_uniq &&
+        host::core::TrimmedBlanksBothEnds(g.FieldText(row, ref_col)) == want_ref)
       return g.SelectRow(row);
   }
   return false;

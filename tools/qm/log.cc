@@ -23,10 +23,6 @@ const char* StateName(host::services::ProcessLogState state, bool active) {
   return "?";
 }
 
-std::string Trimmed(const std::string& text) {
-  return host::core::Cp1252ToUtf8(host::core::Trimmed(text));
-}
-
 }  // namespace
 
 int CmdLog(int argc, char**, const GlobalOptions& options) {
@@ -52,11 +48,12 @@ int CmdLog(int argc, char**, const GlobalOptions& options) {
   // of the company while it lives.
   host::db::FileProcessLog log(host::db::ProcessLogFilePath(company), nullptr, company);
   for (const host::db::ProcessLogEntry& e : entries)
-    std::printf("%d\t%s %s\t%s\t%s\t%s\t%s\n", e.number, host::core::DateDisplay(e.date).c_str(),
-                host::core::TimeDisplay(e.time).c_str(), Trimmed(e.record.program).c_str(),
-                Trimmed(e.record.key).c_str(),
-                StateName(e.state, e.state != host::services::ProcessLogState::kRunning ||
-                                       log.Active(e.number)),
-                Trimmed(e.record.text).c_str());
+    std::printf(
+        "%d\t%s %s\t%s\t%s\t%s\t%s\n", e.number, host::core::DateDisplay(e.date).c_str(),
+        host::core::TimeDisplay(e.time).c_str(),
+        host::core::Cp1252ToUtf8(host::core::TrimTrailingBlanks(e.record.program)).c_str(),
+        host::core::Cp1252ToUtf8(host::core::TrimTrailingBlanks(e.record.key)).c_str(),
+        StateName(e.state, e.state != host::services::ProcessLogState::kRunning || log.Active(e.number)),
+        host::core::Cp1252ToUtf8(host::core::TrimTrailingBlanks(e.record.text)).c_str());
   return 0;
 }

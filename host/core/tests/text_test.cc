@@ -164,18 +164,19 @@ TEST(TextTest, TrimmedAndFixed) {
 // Each trim names what it takes away; a table shows where the meanings part.
 TEST(TextTest, TrimFamilyTakesWhatItsNameSays) {
   struct Case {
-    std::string_view text, trailing, both_ends, trailing_nuls, both_ends_nuls;
+    std::string_view text, trailing, both_ends, trailing_nuls, both_ends_nuls, leading,
+        both_ends_trailing_nuls;
   };
   using namespace std::string_view_literals;
   const Case cases[] = {
-      {"  AB  "sv, "  AB"sv, "AB"sv, "  AB"sv, "AB"sv},
-      {"AB \0 \0 "sv, "AB \0 \0"sv, "AB \0 \0"sv, "AB"sv, "AB"sv},
-      {"\0 AB"sv, "\0 AB"sv, "\0 AB"sv, "\0 AB"sv, "AB"sv},
-      {"A B"sv, "A B"sv, "A B"sv, "A B"sv, "A B"sv},
-      {"\tAB\t"sv, "\tAB\t"sv, "\tAB\t"sv, "\tAB\t"sv, "\tAB\t"sv},
-      {"   "sv, ""sv, ""sv, ""sv, ""sv},
-      {" \0 \0 "sv, " \0 \0"sv, "\0 \0"sv, ""sv, ""sv},
-      {""sv, ""sv, ""sv, ""sv, ""sv},
+      {"  AB  "sv, "  AB"sv, "AB"sv, "  AB"sv, "AB"sv, "AB  "sv, "AB"sv},
+      {"AB \0 \0 "sv, "AB \0 \0"sv, "AB \0 \0"sv, "AB"sv, "AB"sv, "AB \0 \0 "sv, "AB"sv},
+      {"\0 AB"sv, "\0 AB"sv, "\0 AB"sv, "\0 AB"sv, "AB"sv, "\0 AB"sv, "\0 AB"sv},
+      {"A B"sv, "A B"sv, "A B"sv, "A B"sv, "A B"sv, "A B"sv, "A B"sv},
+      {"\tAB\t"sv, "\tAB\t"sv, "\tAB\t"sv, "\tAB\t"sv, "\tAB\t"sv, "\tAB\t"sv, "\tAB\t"sv},
+      {"   "sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv},
+      {" \0 \0 "sv, " \0 \0"sv, "\0 \0"sv, ""sv, ""sv, "\0 \0 "sv, ""sv},
+      {""sv, ""sv, ""sv, ""sv, ""sv, ""sv, ""sv},
   };
   for (const Case& c : cases) {
     const std::string shown(c.text);
@@ -183,5 +184,10 @@ TEST(TextTest, TrimFamilyTakesWhatItsNameSays) {
     EXPECT_EQ(host::core::TrimBlanksBothEnds(c.text), c.both_ends) << shown;
     EXPECT_EQ(host::core::TrimTrailingBlanksAndNuls(c.text), c.trailing_nuls) << shown;
     EXPECT_EQ(host::core::TrimBlanksAndNulsBothEnds(c.text), c.both_ends_nuls) << shown;
+    EXPECT_EQ(host::core::TrimLeadingBlanks(c.text), c.leading) << shown;
+    EXPECT_EQ(host::core::TrimBlanksAndTrailingNuls(c.text), c.both_ends_trailing_nuls) << shown;
+    EXPECT_EQ(host::core::TrimmedBlanksBothEnds(c.text), c.both_ends) << shown;
+    EXPECT_EQ(host::core::TrimmedTrailingBlanksAndNuls(c.text), c.trailing_nuls) << shown;
+    EXPECT_EQ(host::core::TrimmedBlanksAndTrailingNuls(c.text), c.both_ends_trailing_nuls) << shown;
   }
 }

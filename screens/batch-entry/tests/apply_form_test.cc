@@ -79,7 +79,8 @@ class ApplyAmounts : public test_desk::BatchEntryDesk<ApplyAmounts> {
     auto& grid = static_cast<ui::ViewGrid&>(f.Item(list));
     std::vector<std::string> out;
     const int col = grid.ColumnOf(field);
-    for (int row = 1; row <= grid.RowCount(); ++row) out.push_back(Trimmed(grid.FieldText(row, col)));
+    for (int row = 1; row <= grid.RowCount(); ++row)
+      out.push_back(host::core::TrimmedBlanksBothEnds(grid.FieldText(row, col)));
     return out;
   }
   static int RowOf(ui::Form& f, const std::string& document) {
@@ -133,11 +134,11 @@ class ApplyAmounts : public test_desk::BatchEntryDesk<ApplyAmounts> {
     }));
   }
   static std::string Shows(ui::Form& f, const char* control) {
-    return Trimmed(f.Item(control).Get(ui::props::kText).Text());
+    return host::core::TrimmedBlanksBothEnds(f.Item(control).Get(ui::props::kText).Text());
   }
   // A field of the current line as the screen's detail source holds it.
   static std::string Line(BatchEntryScreen& s, const char* field) {
-    return Trimmed(s.ds("dsQMBTDT").FieldValue(field).Text());
+    return host::core::TrimmedBlanksBothEnds(s.ds("dsQMBTDT").FieldValue(field).Text());
   }
   // The applied documents of an entry through the view client: document
   // and amount applied.
@@ -151,7 +152,7 @@ class ApplyAmounts : public test_desk::BatchEntryDesk<ApplyAmounts> {
       std::string document, amount;
       v.Get("DOCNUMBER", &document);
       v.Get("APPLAMOUNT", &amount);
-      out[Trimmed(document)] = Trimmed(amount);
+      out[host::core::TrimmedBlanksBothEnds(document)] = host::core::TrimmedBlanksBothEnds(amount);
     }
     return out;
   }
@@ -215,7 +216,8 @@ TEST_F(ApplyAmounts, AutoStopsAtTheLineAmountOrAtTheLastDocument) {
       Press(f, "APP_Auto_Button");
       EXPECT_EQ(Column(f, "SWAPPLY"), c.apply);
       EXPECT_EQ(Line(*s, "TOTAPPLAMT"), c.applied);
-      EXPECT_EQ(Shows(f, "fecQMALLOC_TOTAPPLAMT"), Trimmed(Line(*s, "TOTAPPLAMT")).substr(0, 6));
+      EXPECT_EQ(Shows(f, "fecQMALLOC_TOTAPPLAMT"),
+                host::core::TrimmedBlanksBothEnds(Line(*s, "TOTAPPLAMT")).substr(0, 6));
     }));
   }
 }
@@ -461,7 +463,8 @@ TEST_F(ApplyAmounts, LocateFindsAListedDocumentOrKeepsTheRow) {
       TypeInto(f, "txtLocateInvoice", c.typed);
       Press(f, "cmdLocateInvoice");
       EXPECT_EQ(List(f).current_row(), c.row);
-      EXPECT_EQ(Trimmed(s->ds("dsAROBS").FieldValue("IDINVC").Text()), Column(f, "IDINVC")[c.row - 1]);
+      EXPECT_EQ(host::core::TrimmedBlanksBothEnds(s->ds("dsAROBS").FieldValue("IDINVC").Text()),
+                Column(f, "IDINVC")[c.row - 1]);
       EXPECT_EQ(Has(Shown(boxes, errors), "Unable to locate document. " + std::string(c.typed)), c.said);
       EXPECT_EQ(Shows(f, "txtLocateInvoice"), "");
     }

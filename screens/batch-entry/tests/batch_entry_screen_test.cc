@@ -604,7 +604,7 @@ TEST_F(BatchEntry, AnEntryNumberTypedWithoutItsZerosShowsThatEntry) {
   ASSERT_EQ(Text(*s, "fecQMBTHD_ENTRYNO"), "00002");
   Type(*s, "fecQMBTHD_ENTRYNO", "1");
   EXPECT_EQ(Text(*s, "fecQMBTHD_ENTRYNO"), "00001");
-  EXPECT_EQ(Trimmed(Text(*s, "fecQMBTHD_TEXTDESC")), "First entry");
+  EXPECT_EQ(host::core::TrimmedBlanksBothEnds(Text(*s, "fecQMBTHD_TEXTDESC")), "First entry");
   EXPECT_EQ(s->state().EntryMode, kSavedEntry);
   s->CloseUIApp();
 }

@@ -177,7 +177,7 @@ TEST_F(BatchEntryLines, AReceiptOfThreeLinesIsStoredAsTheGridShowedIt) {
     SCOPED_TRACE(row);
     EXPECT_EQ(Cell(*s, row, "DETAILNO"), std::to_string(row));
     for (const char* f : {"SRCECODE", "ACCTID", "TEXTDESC", "COMMENTS"}) {
-      EXPECT_EQ(Cell(*s, row, f), Trimmed(stored[row - 1].at(f))) << f;
+      EXPECT_EQ(Cell(*s, row, f), host::core::TrimmedBlanksBothEnds(stored[row - 1].at(f))) << f;
     }
     // Amounts in the entry currency's decimals (CAD: 2).
     EXPECT_EQ(Cell(*s, row, "DEBITAMT"), FormatDecimals(stored[row - 1].at("DEBITAMT"), 2));
@@ -371,7 +371,7 @@ TEST_F(BatchEntryLines, AHalfTypedLineDeletedIsNotSavedWithTheEntry) {
   EXPECT_TRUE(s->state().EntrySaved);
   const auto stored = StoredLines(batch, "00001", {"SRCECODE", "DEBITAMT"});
   ASSERT_EQ(stored.size(), 1u);
-  EXPECT_EQ(Trimmed(stored[0].at("SRCECODE")), "RC");
+  EXPECT_EQ(host::core::TrimmedBlanksBothEnds(stored[0].at("SRCECODE")), "RC");
   EXPECT_EQ(ui::Value(stored[0].at("DEBITAMT")).Number(), 100.0);
   s->CloseUIApp();
 }
@@ -448,8 +448,8 @@ TEST_F(BatchEntryLines, DeletingALineAsksAndTheAllocationLineStays) {
   boxes = user_.boxes_asked().size();
   del(1);
   EXPECT_EQ(grid.RowCount(), 2);
-  const std::string type =
-      Trimmed(s->control().Item("fecQMBTHD_ENTRYTYPE").Get(ui::props::kText).Text());
+  const std::string type = host::core::TrimmedBlanksBothEnds(
+      s->control().Item("fecQMBTHD_ENTRYTYPE").Get(ui::props::kText).Text());
   EXPECT_TRUE(Has(Shown(boxes, errors), "You cannot delete the detail of an " + type +
                                             " entry. Delete the entire entry."))
       << ::testing::PrintToString(Shown(boxes, errors));
@@ -674,7 +674,7 @@ TEST_F(BatchEntryLines, RequiredOptionalFieldsAndThePoSource) {
     ASSERT_NE(form, nullptr);
     auto& grid = static_cast<ui::ViewGrid&>(form->Item("ofcGrid"));
     for (int row = 1; row < grid.RowCount(); ++row) {
-      if (Trimmed(grid.FieldText(row, 1)) == "REGION") {
+      if (host::core::TrimmedBlanksBothEnds(grid.FieldText(row, 1)) == "REGION") {
         had_row = true;
         grid.SelectRow(row);
         grid.DeleteRow(row);
@@ -688,7 +688,7 @@ TEST_F(BatchEntryLines, RequiredOptionalFieldsAndThePoSource) {
   if (had_row) {
     EXPECT_TRUE(Has(Shown(user_.boxes_asked().size(), errors),
                     "Optional Field REGION is required as defined in Q/M Optional Fields."));
-    EXPECT_EQ(Trimmed(values.FieldValue("OPTFIELD").Text()), "REGION");
+    EXPECT_EQ(host::core::TrimmedBlanksBothEnds(values.FieldValue("OPTFIELD").Text()), "REGION");
   }
 
   // "Select PO Number From": OK keeps the choice, Cancel puts 1.

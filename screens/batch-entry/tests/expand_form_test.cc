@@ -406,7 +406,7 @@ TEST_F(Expand, ARateTypedStaysWithTheEntry) {
       // Refused: the errors shown, the typing kept, the entry's as it was.
       EXPECT_GT(user_.errors_shown().size(), errors);
       EXPECT_EQ(Text(f, "fecRateRTTYP_MC"), "ZZ");
-      EXPECT_EQ(Trimmed(s->ds("dsQMBTHD").FieldValue("BT2GLRTTYP").Text()), "SP");
+      EXPECT_EQ(host::core::TrimmedBlanksBothEnds(s->ds("dsQMBTHD").FieldValue("BT2GLRTTYP").Text()), "SP");
     });
     user_.Button("fecRateDATE_MC", ui::kButtonFinder);
     user_.Call([this] {
@@ -451,7 +451,8 @@ TEST_F(Expand, ARatePutBackAsItOpenedKeepsNothing) {
   Desk d = SignOn("ADMIN");
   BatchEntryScreen* s = OpenEntry(d, kEftPayments, "00002");
   ASSERT_NE(s, nullptr);
-  const std::string opened = Trimmed(s->ds("dsQMBTHD").FieldValue("BT2GLRATE").Text());
+  const std::string opened =
+      host::core::TrimmedBlanksBothEnds(s->ds("dsQMBTHD").FieldValue("BT2GLRATE").Text());
   ASSERT_NE(opened, "1.3500000");
   Zoom(*s, "fecQMBTHD_BT2GLRATE_EX", [&] {
     user_.Type("fecRateRATE_MC", "1.35");
@@ -459,7 +460,7 @@ TEST_F(Expand, ARatePutBackAsItOpenedKeepsNothing) {
     user_.Type("fecRateRATE_MC", opened);
   });
   EXPECT_TRUE(s->state().DialogCancelled);
-  EXPECT_EQ(Trimmed(s->ds("dsQMBTHD").FieldValue("BT2GLRATE").Text()), opened);
+  EXPECT_EQ(host::core::TrimmedBlanksBothEnds(s->ds("dsQMBTHD").FieldValue("BT2GLRATE").Text()), opened);
   s->CloseUIApp();
 }
 

@@ -76,12 +76,12 @@ class JobForms : public test_desk::BatchEntryDesk<JobForms> {
     const int col = grid.ColumnOf(field);
     for (int row = 1; row <= grid.RowCount(); ++row) {
       if (row == grid.blank_row()) continue;
-      out.push_back(Trimmed(grid.FieldText(row, col)));
+      out.push_back(host::core::TrimmedBlanksBothEnds(grid.FieldText(row, col)));
     }
     return out;
   }
   static std::string Line(BatchEntryScreen& s, const char* field) {
-    return Trimmed(s.ds("dsQMBTDT").FieldValue(field).Text());
+    return host::core::TrimmedBlanksBothEnds(s.ds("dsQMBTDT").FieldValue(field).Text());
   }
   // A miscellaneous entry of batch 000002 with one G/L line of 100.00 (a
   // receipt, or a payment with `field` CREDITAMT) whose job switch is on.
@@ -116,7 +116,7 @@ class JobForms : public test_desk::BatchEntryDesk<JobForms> {
     });
   }
   static std::string Shows(ui::Form& f, const char* control) {
-    return Trimmed(f.Item(control).Get(ui::props::kText).Text());
+    return host::core::TrimmedBlanksBothEnds(f.Item(control).Get(ui::props::kText).Text());
   }
   // Batch `batch` set Ready To Post and posted, then opened on its entry
   // 00001 (typed, as the bookkeeper reaches it).
@@ -146,7 +146,7 @@ class JobForms : public test_desk::BatchEntryDesk<JobForms> {
       for (const char* f : fields) {
         std::string t;
         v.Get(f, &t);
-        row += (row.empty() ? "" : "|") + Trimmed(t);
+        row += (row.empty() ? "" : "|") + host::core::TrimmedBlanksBothEnds(t);
       }
       out.push_back(row);
     }
@@ -174,7 +174,8 @@ TEST_F(JobForms, AGlLineSplitInTwoIsSavedAndReadBack) {
       EXPECT_TRUE(g.Column(c).visible) << c;
     EXPECT_EQ(g.Column("FMTCONTNO").caption, "Contract");
     EXPECT_FALSE(f.Item("cmdGo").Get(ui::props::kVisible).Bool());
-    EXPECT_EQ(Trimmed(f.Item("fecQMBTHD_MISCCODE").Get(ui::props::kCaption).Text()), "Misc. Code");
+    EXPECT_EQ(host::core::TrimmedBlanksBothEnds(f.Item("fecQMBTHD_MISCCODE").Get(ui::props::kCaption).Text()),
+              "Misc. Code");
     const auto row = [&g] { return g.new_row() != 0 ? g.new_row() : g.blank_row(); };
     for (const auto& [field, text] : std::vector<std::pair<const char*, const char*>>{
              {"FMTCONTNO", "C-1000"}, {"PROJECT", "P-100"}, {"CATEGORY", "LABOR"},
@@ -182,7 +183,9 @@ TEST_F(JobForms, AGlLineSplitInTwoIsSavedAndReadBack) {
       TypeCell(f, "avlcQMBTPJSD", row(), field, text);
     }
     const int r = row();
-    const auto cell = [&](const char* field) { return Trimmed(g.FieldText(r, g.ColumnOf(field))); };
+    const auto cell = [&](const char* field) {
+      return host::core::TrimmedBlanksBothEnds(g.FieldText(r, g.ColumnOf(field)));
+    };
     EXPECT_EQ(cell("UNITCOST"), "52.500000");  // the resource's unit cost
     // A charge code locks the quantity, costs, rates and accounts.
     TypeCell(f, "avlcQMBTPJSD", r, "CHARGECODE", "MILEAGE");
@@ -215,8 +218,10 @@ TEST_F(JobForms, AGlLineSplitInTwoIsSavedAndReadBack) {
     user_.Call([&g] { g.SaveNewRow(); });
     desktop_.DoEvents();
     EXPECT_EQ(Column(f, "EXTCOST"), (std::vector<std::string>{"60.000", "40.000"}));
-    EXPECT_EQ(Trimmed(f.Item("fecQMBTDT_PJCCOST").Get(ui::props::kText).Text()), "100.00");
-    EXPECT_EQ(Trimmed(f.Item("fecQMBTDT_TOTUNAPPL").Get(ui::props::kText).Text()), "0.00");
+    EXPECT_EQ(host::core::TrimmedBlanksBothEnds(f.Item("fecQMBTDT_PJCCOST").Get(ui::props::kText).Text()),
+              "100.00");
+    EXPECT_EQ(host::core::TrimmedBlanksBothEnds(f.Item("fecQMBTDT_TOTUNAPPL").Get(ui::props::kText).Text()),
+              "0.00");
     EXPECT_TRUE(f.Item("APP_Clear_Button").Get(ui::props::kEnabled).Bool());
   });
   ASSERT_TRUE(opened);
@@ -242,14 +247,14 @@ TEST_F(JobForms, ALockedProjectAndNothingAllocated) {
     const int r = g.new_row();
     ASSERT_GT(r, 0);
     TypeCell(f, "avlcQMBTPJSD", r, "PROJECT", "P-110");
-    EXPECT_EQ(Trimmed(g.FieldText(r, g.ColumnOf("SWLOCKGRID"))), "1");
+    EXPECT_EQ(host::core::TrimmedBlanksBothEnds(g.FieldText(r, g.ColumnOf("SWLOCKGRID"))), "1");
     TypeCell(f, "avlcQMBTPJSD", r, "CATEGORY", "LABOR");
-    EXPECT_EQ(Trimmed(g.FieldText(r, g.ColumnOf("CATEGORY"))), "");
+    EXPECT_EQ(host::core::TrimmedBlanksBothEnds(g.FieldText(r, g.ColumnOf("CATEGORY"))), "");
     // Another project unlocks them.
     TypeCell(f, "avlcQMBTPJSD", r, "PROJECT", "P-100");
-    EXPECT_EQ(Trimmed(g.FieldText(r, g.ColumnOf("SWLOCKGRID"))), "0");
+    EXPECT_EQ(host::core::TrimmedBlanksBothEnds(g.FieldText(r, g.ColumnOf("SWLOCKGRID"))), "0");
     TypeCell(f, "avlcQMBTPJSD", r, "CATEGORY", "LABOR");
-    EXPECT_EQ(Trimmed(g.FieldText(r, g.ColumnOf("CATEGORY"))), "LABOR");
+    EXPECT_EQ(host::core::TrimmedBlanksBothEnds(g.FieldText(r, g.ColumnOf("CATEGORY"))), "LABOR");
   }));
   EXPECT_EQ(desktop_.top_modal(), nullptr);
   EXPECT_EQ(Line(*s, "SWJOB"), "0");
@@ -282,7 +287,9 @@ TEST_F(JobForms, AnAppliedDocumentsSplitAndItsJobAdjustment) {
       for (const char* c : {"CHARGECODE", "QUANTITY", "UNITCOST", "BILLAMT", "TRACCTID"})
         EXPECT_FALSE(g.Column(c).visible) << c;
       EXPECT_EQ(g.blank_row(), 0);
-      EXPECT_EQ(Trimmed(f.Item("fecQMBTHD_MISCCODE").Get(ui::props::kCaption).Text()), "Customer");
+      EXPECT_EQ(
+          host::core::TrimmedBlanksBothEnds(f.Item("fecQMBTHD_MISCCODE").Get(ui::props::kCaption).Text()),
+          "Customer");
       EXPECT_EQ(Shows(f, "fecQMBTHD_REFERENCE"), "INV-1100-01");
       // No: nothing is split.
       const std::size_t asked = user_.boxes_asked().size();
@@ -329,7 +336,9 @@ TEST_F(JobForms, AnAppliedDocumentsSplitAndItsJobAdjustment) {
       TypeCell(f, "avlcQMBTAD", g.blank_row(), "DOCLINE", "2");
       const int r = g.new_row();
       ASSERT_GT(r, 0);
-      const auto cell = [&](const char* field) { return Trimmed(g.FieldText(r, g.ColumnOf(field))); };
+      const auto cell = [&](const char* field) {
+        return host::core::TrimmedBlanksBothEnds(g.FieldText(r, g.ColumnOf(field)));
+      };
       EXPECT_EQ(cell("FMTCONTNO") + "|" + cell("PROJECT") + "|" + cell("CATEGORY") + "|" +
                     cell("RESOURCE"),
                 "C-1000|P-100|LABOR|ENG");
@@ -463,7 +472,7 @@ TEST_F(JobForms, ARefusedCodeIsShownAndTheTypingKept) {
       EXPECT_GT(user_.errors_shown().size(), errors) << step.field;
       EXPECT_EQ(g.CellText(row, g.ColumnOf(step.field)), step.refused);
       TypeCell(f, "avlcQMBTPJSD", row, step.field, step.accepted);
-      EXPECT_EQ(Trimmed(g.FieldText(row, g.ColumnOf(step.field))), step.accepted);
+      EXPECT_EQ(host::core::TrimmedBlanksBothEnds(g.FieldText(row, g.ColumnOf(step.field))), step.accepted);
     }
     TypeCell(f, "avlcQMBTPJSD", g.new_row(), "EXTCOST", "100");
     user_.Call([&g] { g.SaveNewRow(); });

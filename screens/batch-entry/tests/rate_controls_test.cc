@@ -128,7 +128,8 @@ TEST_F(BatchEntryRates, TheEntryCurrencyArrangesTheRateControls) {
     SCOPED_TRACE(c.currency);
     ASSERT_TRUE(s->control().Item("fecQMBTHD_BT2GLCURSR").EffectiveEnabled());
     Type(*s, "fecQMBTHD_BT2GLCURSR", c.currency);
-    EXPECT_EQ(Trimmed(s->ds("dsQMBTHD").FieldValue("BT2GLCURSR").Text()), c.currency);
+    EXPECT_EQ(host::core::TrimmedBlanksBothEnds(s->ds("dsQMBTHD").FieldValue("BT2GLCURSR").Text()),
+              c.currency);
     EXPECT_EQ(Seen(*s), c.rates);
     EXPECT_EQ(s->ButtonOff("fecQMBTHD_BT2GLRATE", ui::kButtonFinder), !c.rates.entry_rate_enabled);
     EXPECT_EQ(s->ButtonOff("fecQMBTHD_BT2GLRATE", ui::kButtonZoom), !c.rates.entry_rate_enabled);
@@ -138,7 +139,7 @@ TEST_F(BatchEntryRates, TheEntryCurrencyArrangesTheRateControls) {
   const Rates before = Seen(*s);
   EXPECT_FALSE(s->ApplyBankChange());
   EXPECT_EQ(Seen(*s), before);
-  EXPECT_EQ(Trimmed(s->ds("dsQMBTHD").FieldValue("BT2GLCURSR").Text()), "EUR");
+  EXPECT_EQ(host::core::TrimmedBlanksBothEnds(s->ds("dsQMBTHD").FieldValue("BT2GLCURSR").Text()), "EUR");
   s->CloseUIApp();
 
   // S = H and B = S (a CAD entry at the CAD bank): the entry rate shown
@@ -162,7 +163,7 @@ TEST_F(BatchEntryRates, APostedBatchLeavesOnlyTheZoomButtons) {
   BatchEntryScreen* s = Open(d, std::string("P_QMBCTL") + kPostedUsBatch);
   ASSERT_NE(s, nullptr);
   ASSERT_TRUE(s->state().BatchViewOnly);
-  ASSERT_EQ(Trimmed(s->ds("dsQMBTHD").FieldValue("BT2GLCURSR").Text()), "USD");
+  ASSERT_EQ(host::core::TrimmedBlanksBothEnds(s->ds("dsQMBTHD").FieldValue("BT2GLCURSR").Text()), "USD");
   for (const char* c : {"fecQMBTHD_BT2GLCURSR", "fecQMBTHD_BT2GLRTTYP", "fecQMBTHD_BT2GLRATE",
                         "fecQMBTHD_BK2GLRATE", "fecQMBTHD_MISCCODE", "fecQMBTHD_ENTRYTYPE"}) {
     EXPECT_FALSE(s->control().Item(c).Get(ui::props::kEnabled).Bool()) << c;
@@ -194,7 +195,8 @@ TEST_F(BatchEntryRates, TheLinesAmountsFollowTheEntrysCurrency) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
     Type(*s, "fecQMBTHD_ENTRYNO", c.entry);
-    ASSERT_EQ(Trimmed(s->ds("dsQMBTHD").FieldValue("BT2GLCURSR").Text()), c.currency);
+    ASSERT_EQ(host::core::TrimmedBlanksBothEnds(s->ds("dsQMBTHD").FieldValue("BT2GLCURSR").Text()),
+              c.currency);
     ASSERT_GE(grid.RowCount(), 1);
     const auto& cells = grid.ShownCells();
     ASSERT_FALSE(cells.empty());

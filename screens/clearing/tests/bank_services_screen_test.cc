@@ -55,7 +55,7 @@ class BankServicesClear : public testing::ClearingDesk<BankServicesClearScreen> 
     ui::DataSource& clear = s.ds("dsQMRECBS");
     clear.Listen(ui::events::kOnRecordChanging, [&clear, sent](ui::Event& e) {
       if (e.args.empty() || e.args[0].Int() != 14) return;
-      sent->push_back(Trimmed(clear.FieldValue("BANKCODE").Text()) + " " +
+      sent->push_back(host::core::TrimmedTrailingBlanksAndNuls(clear.FieldValue("BANKCODE").Text()) + " " +
                       clear.FieldValue("CLRFMDATE").Text() + " " +
                       clear.FieldValue("CLRTODATE").Text() + " " +
                       clear.FieldValue("SWCLRFMHST").Text());

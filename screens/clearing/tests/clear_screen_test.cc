@@ -299,7 +299,7 @@ std::vector<std::string>* Record(ClearScreen& s) {
     const std::string command = clearing.FieldValue("PROCESSCMD").Text();
     std::string text = command;
     if (command == "0" || command == "10" || command == "11")
-      text += " " + Trimmed(clearing.FieldValue("BANKCODE").Text());
+      text += " " + host::core::TrimmedTrailingBlanksAndNuls(clearing.FieldValue("BANKCODE").Text());
     if (command == "0")
       text += " " + clearing.FieldValue("CLEARBANK").Text() + " " +
               clearing.FieldValue("CLEARHIST").Text() + " " +

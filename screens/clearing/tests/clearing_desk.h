@@ -93,7 +93,7 @@ class ClearingDesk : public ::testing::Test {
   static int RowOf(Screen& s, const std::string& bank) {
     host::ui::ViewGrid& g = s.list();
     for (int r = 1; r <= g.RowCount(); ++r)
-      if (Trimmed(g.CellText(r, g.ColumnOf("BANKCODE"))) == bank) return r;
+      if (host::core::TrimmedTrailingBlanksAndNuls(g.CellText(r, g.ColumnOf("BANKCODE"))) == bank) return r;
     return 0;
   }
   // A cell of a bank's row as the list shows it.

@@ -121,7 +121,7 @@ TEST_F(Adjustments, TheCurrentTransactionDecidesTheRows) {
              ticked = desktop_.top_modal()->Item("chkAutoAmount").Get(ui::props::kValue).Int();
              for (int r = 1; r <= List().RowCount(); ++r) {
                std::string reference = Shows(r, "REFERENCE");
-               rows.push_back(Trimmed(reference));
+               rows.push_back(host::core::TrimmedBlanksBothEnds(reference));
                if (List().Column("TOTIMP").visible) {
                  totals.push_back(Shows(r, "TOTIMP"));
                  stored.push_back(AmountText(Holds(r, "TOTIMP"), 2));
@@ -185,11 +185,11 @@ TEST_F(Adjustments, BatchCreateMakesOneBatchThatPostBatchOpens) {
   Adjust(*s, "123",
          {Tap("optToggleAdj", 1),
           Then([&] {
-            chosen.push_back(Trimmed(Holds(1, "SWFORBATCH")));
+            chosen.push_back(host::core::TrimmedBlanksBothEnds(Holds(1, "SWFORBATCH")));
             batch_button_off = !Enabled("App_Batch_Button");
           }),
           Tap("optToggleAdj", 0),
-          Then([&] { chosen.push_back(Trimmed(Holds(1, "SWFORBATCH"))); }),
+          Then([&] { chosen.push_back(host::core::TrimmedBlanksBothEnds(Holds(1, "SWFORBATCH"))); }),
           OnCell(kList, ui::CellAction::kType, 1, kColSource, "BK"),
           OnCell(kList, ui::CellAction::kType, 1, kColAccount, "6100"),
           // Another session generates a reversal batch meanwhile.
@@ -197,14 +197,14 @@ TEST_F(Adjustments, BatchCreateMakesOneBatchThatPostBatchOpens) {
           Tap("App_Batch_Button"),
           Then([&] {
             post_on = Enabled("APP_Post_Button");
-            chosen.push_back(Trimmed(Holds(1, "SWFORBATCH")));
-            batch = Trimmed(Holds(1, "BATCHID"));
-            entry = Trimmed(Holds(1, "ENTRYNO"));
+            chosen.push_back(host::core::TrimmedBlanksBothEnds(Holds(1, "SWFORBATCH")));
+            batch = host::core::TrimmedBlanksBothEnds(Holds(1, "BATCHID"));
+            entry = host::core::TrimmedBlanksBothEnds(Holds(1, "ENTRYNO"));
             comments_before = Holds(1, "COMMENTS");
           }),
           // All Off leaves the row in the batch where it is.
           Tap("optToggleAdj", 1),
-          Then([&] { chosen.push_back(Trimmed(Holds(1, "SWFORBATCH"))); }),
+          Then([&] { chosen.push_back(host::core::TrimmedBlanksBothEnds(Holds(1, "SWFORBATCH"))); }),
           // The row in the batch takes no typing; its choice opens its entry.
           OnCell(kList, ui::CellAction::kType, 1, kColComments, "Changed"),
           Then([&] { comments_after = Holds(1, "COMMENTS"); }),
@@ -244,7 +244,7 @@ TEST_F(Adjustments, TheBatchMadeIsReadThroughTheBatchViews) {
           OnCell(kList, ui::CellAction::kType, 1, kColAccount, "6100"),
           Tap("App_Batch_Button"),
           Then([&] {
-            batch = Trimmed(Holds(1, "BATCHID"));
+            batch = host::core::TrimmedBlanksBothEnds(Holds(1, "BATCHID"));
             description = BatchField(batch, "TEXTDESC");
             entries = BatchField(batch, "CNTENTRY");
             auto on = host::testing::SignOnTo(company_.path(), "ADMIN");
@@ -257,7 +257,7 @@ TEST_F(Adjustments, TheBatchMadeIsReadThroughTheBatchViews) {
           Tap("APP_Close_Button")});
   EXPECT_EQ(description, "Adjustment Batch");
   EXPECT_EQ(entries, "1");
-  EXPECT_EQ(Trimmed(reference), "C1");
+  EXPECT_EQ(host::core::TrimmedBlanksBothEnds(reference), "C1");
   EXPECT_EQ(user_.unused_answers(), 0u);
   s->CloseUIApp();
 }
@@ -287,8 +287,9 @@ TEST_F(Adjustments, TheOptionalFieldsShowEachLevel) {
     std::vector<std::string> out;
     auto& g = dynamic_cast<ui::ViewGrid&>(desktop_.top_modal()->Item("ofcGrid"));
     for (int r = 1; r <= g.RowCount(); ++r)  // the blank row for a new field left out
-      if (!Trimmed(g.FieldText(r, 1)).empty())
-        out.push_back(Trimmed(g.FieldText(r, 1)) + " " + Trimmed(g.FieldText(r, 2)));
+      if (!host::core::TrimmedBlanksBothEnds(g.FieldText(r, 1)).empty())
+        out.push_back(host::core::TrimmedBlanksBothEnds(g.FieldText(r, 1)) + " " +
+                      host::core::TrimmedBlanksBothEnds(g.FieldText(r, 2)));
     return out;
   };
   std::string before, after, form;
@@ -355,7 +356,7 @@ TEST_F(Adjustments, TheViewMakesNoBatchWithoutTheAdjustRight) {
   ASSERT_TRUE(a.Put("PROCESSCMD", "1").ok() && a.Run(QM_OP_PROCESS).ok());
   std::string loaded;
   a.Get("IMPRECCNT", &loaded);
-  EXPECT_EQ(Trimmed(loaded), "1");
+  EXPECT_EQ(host::core::TrimmedBlanksBothEnds(loaded), "1");
   ASSERT_TRUE(a.Put("BATCHID", "000000").ok() && a.Put("PROCESSCMD", "5").ok());
   const host::client::Outcome made = a.Run(QM_OP_PROCESS);
   EXPECT_FALSE(made.ok());

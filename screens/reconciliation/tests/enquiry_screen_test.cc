@@ -194,7 +194,7 @@ TEST_F(Enquiry, ObjectKeys) {
     ASSERT_TRUE(on->client.Open("QM0003", &b).ok());
     ASSERT_TRUE(b.Put("PROCESSCMD", "1").ok() && b.Run(QM_OP_PROCESS).ok());
     b.Get("BANKCODE", &default_bank);
-    default_bank = Trimmed(default_bank);
+    default_bank = host::core::TrimmedBlanksBothEnds(default_bank);
     ASSERT_FALSE(default_bank.empty());
   }
   struct Case {
@@ -216,8 +216,8 @@ TEST_F(Enquiry, ObjectKeys) {
     auto s = Open(c.key);
     EXPECT_EQ(s->last_bank(), c.bank);
     // No bank looked up for a key that names none.
-    EXPECT_EQ(Trimmed(s->ds("dsQMBANK").FieldValue("BANKCODE").Text()), c.bank);
-    EXPECT_EQ(Trimmed(s->selection_bank()), c.selection);
+    EXPECT_EQ(host::core::TrimmedBlanksBothEnds(s->ds("dsQMBANK").FieldValue("BANKCODE").Text()), c.bank);
+    EXPECT_EQ(host::core::TrimmedBlanksBothEnds(s->selection_bank()), c.selection);
     EXPECT_EQ(s->UIName(), c.title);
     EXPECT_EQ(Visible(*s, "frameIncludeHistory"), c.history_frame);
     EXPECT_FALSE(Visible(*s, "frameHistory"));
@@ -303,7 +303,8 @@ TEST_F(Enquiry, PasswordsAndThePostingWait) {
   Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
   EXPECT_GE(passes, 1);
   EXPECT_EQ(s->last_bank(), "");
-  EXPECT_EQ(Trimmed(s->control().Item("fecQMBANK_BANKCODE").Get("Text").Text()), "");
+  EXPECT_EQ(host::core::TrimmedBlanksBothEnds(s->control().Item("fecQMBANK_BANKCODE").Get("Text").Text()),
+            "");
   EXPECT_FALSE(Usable(*s, "cmdGo"));
   EXPECT_FALSE(Usable(*s, "mnuFile_Print"));
   locks.UnlockResource(PostingLockName("SAVINGS"));
@@ -419,7 +420,7 @@ TEST_F(Enquiry, FindersListTheBanksRowsAndAHistoryPickFillsTheValue) {
   EXPECT_EQ(value.finder().Filter, "BANKCODE = \"SAVINGS\"");
   EXPECT_EQ(value.finder().rows().size(), 6u);
   EXPECT_EQ(value.finder().Order, 0);
-  EXPECT_EQ(Trimmed(value.Get("Text").Text()), "123");
+  EXPECT_EQ(host::core::TrimmedBlanksBothEnds(value.Get("Text").Text()), "123");
   user_.Cell("lSearchField", ui::CellAction::kClick, kDate, 0, {}, s->control().window());
   user_.Button("fecQMTRHD_SEARCH", ui::kButtonFinder, ui::kNoIndex, s->control().window());
   user_.Click("cmdCancel");
@@ -435,7 +436,7 @@ TEST_F(Enquiry, FindersListTheBanksRowsAndAHistoryPickFillsTheValue) {
   desktop_.DoEvents();
   auto& history = static_cast<ui::FieldEditControl&>(s->control().Item("fecQMHSHD_SEARCH"));
   EXPECT_EQ(history.finder().rows().size(), 2u);
-  EXPECT_EQ(Trimmed(value.Get("Text").Text()), "H2");
+  EXPECT_EQ(host::core::TrimmedBlanksBothEnds(value.Get("Text").Text()), "H2");
   EXPECT_EQ(user_.unused_answers(), 0u);
 }
 
@@ -612,7 +613,7 @@ TEST_F(Enquiry, TheAmountCellsControlTakesTheCurrency) {
     const auto shown = std::find_if(snapshot->controls.begin(), snapshot->controls.end(),
                                     [&](const ui::ControlSnapshot& x) { return x.name == list.name(); });
     ASSERT_NE(shown, snapshot->controls.end());
-    if (*c.shown) EXPECT_EQ(Trimmed(list.CellText(row, col)), c.shown);
+    if (*c.shown) EXPECT_EQ(host::core::TrimmedBlanksBothEnds(list.CellText(row, col)), c.shown);
     EXPECT_EQ(list.cell_control().row(), row);
     EXPECT_EQ(list.cell_control().col(), col);
     if (*c.control) {
@@ -621,7 +622,8 @@ TEST_F(Enquiry, TheAmountCellsControlTakesTheCurrency) {
       EXPECT_EQ(shown->control_text, c.control);
     } else {
       EXPECT_EQ(shown->control_row, 0);
-      EXPECT_EQ(Trimmed(list.cell_control().text()), Trimmed(list.CellText(row, col)));
+      EXPECT_EQ(host::core::TrimmedBlanksBothEnds(list.cell_control().text()),
+                host::core::TrimmedBlanksBothEnds(list.CellText(row, col)));
     }
   }
   // A refused currency leaves nothing on the screen's error list.
@@ -658,7 +660,8 @@ TEST_F(Enquiry, HistoryAndDetails) {
   ui::DataSource& lines = s->ds("dsQMHSDT");
   std::vector<std::string> texts;
   lines.Browse("", true);
-  while (lines.Fetch()) texts.push_back(Trimmed(lines.FieldValue("TEXTDESC").Text()));
+  while (lines.Fetch())
+    texts.push_back(host::core::TrimmedBlanksBothEnds(lines.FieldValue("TEXTDESC").Text()));
   EXPECT_EQ(texts, (std::vector<std::string>{"H2 first", "H2 second"}));
   // Details on the current list.
   user_.Cell("avlcQMTRHD", ui::CellAction::kClick, RowOf(s->current_list(), "C1"), 1, {},

@@ -694,7 +694,7 @@ TEST_F(Reconciliation, ToggleReconciledChecksTheEntryThenChangesItThroughTheView
     Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
     const auto before = BankBalances();
     const auto asked = user_.boxes_asked().size(), shown = Shown().size();
-    const int row = RowOf(*s, Trimmed(c.reference));
+    const int row = RowOf(*s, host::core::TrimmedBlanksBothEnds(c.reference));
     ASSERT_NE(row, 0);
     const int status = s->grid().ColumnOf("RECONCILED");
     for (int a : c.answers) user_.AnswerBox(a);
@@ -933,7 +933,7 @@ TEST_F(Reconciliation, LockAndUnlockEachNeedTheirOwnRight) {
     {
       auto s = Open("CLERK");
       Type(*s, "fecQMBANK_BANKCODE", "SAVINGS");
-      Popup(*s, RowOf(*s, Trimmed(c.reference)), {c.item});
+      Popup(*s, RowOf(*s, host::core::TrimmedBlanksBothEnds(c.reference)), {c.item});
       EXPECT_EQ(Stored(c.reference, "SWTRLOCKED"), c.locked_after);
       s->CloseUIApp();
     }
@@ -1574,7 +1574,7 @@ TEST_F(ReconciliationDialogs, TheSearchFindersAndTheDrillDown) {
           Then([&] { picked = desktop_.top_modal()->Item("fecQMTRHD_SEARCH").Get("Text").Text(); }),
           Tap("APP_Cancel_Button")});
   EXPECT_EQ(preset, (std::vector<std::string>{"Description", ">=", "Entry R2"}));
-  EXPECT_EQ(Trimmed(picked), "Entry R20");
+  EXPECT_EQ(host::core::TrimmedBlanksBothEnds(picked), "Entry R20");
   // In history the finder lists the history view, titled by what it finds,
   // not by the view's ID.
   Click(*s, "QM0_HISTORY");
@@ -1594,7 +1594,7 @@ TEST_F(ReconciliationDialogs, TheSearchDialogFindsAndMarks) {
   auto s = OpenBankNamed("RANGES");
   auto current = [&] {
     const std::string r = s->grid().CellText(s->grid().current_row(), s->grid().ColumnOf("REFERENCE"));
-    return Trimmed(r);
+    return host::core::TrimmedBlanksBothEnds(r);
   };
   auto options = [&](std::vector<std::string>* out) {
     return Then([this, out] {
@@ -1692,7 +1692,8 @@ TEST_F(ReconciliationDialogs, TheSearchDialogFindsAndMarks) {
           Then([&] { options_off = !desktop_.top_modal()->Item("frameSearchOptions", 0).Get("Enabled").Bool(); }),
           Tap("APP_Search_Button"), Tap("APP_Cancel_Button")});
   EXPECT_TRUE(options_off);
-  EXPECT_EQ(Trimmed(savings->grid().CellText(savings->grid().current_row(), savings->grid().ColumnOf("REFERENCE"))),
+  EXPECT_EQ(host::core::TrimmedBlanksBothEnds(savings->grid().CellText(
+                savings->grid().current_row(), savings->grid().ColumnOf("REFERENCE"))),
             "Q\"1");
 }
 
@@ -1718,7 +1719,8 @@ TEST_F(ReconciliationDialogs, QuotesAndBackslashesMatchOnlyThemselves) {
   auto s = OpenBankNamed("QUOTES");
   std::vector<std::string> found;
   auto note = Then([&] {
-    found.push_back(Trimmed(s->grid().CellText(s->grid().current_row(), s->grid().ColumnOf("REFERENCE"))));
+    found.push_back(host::core::TrimmedBlanksBothEnds(
+        s->grid().CellText(s->grid().current_row(), s->grid().ColumnOf("REFERENCE"))));
   });
   const auto shown = Shown().size();
   Dialog(*s, "QM3_SRCH",
@@ -1745,7 +1747,7 @@ TEST_F(ReconciliationDialogs, QuotesAndBackslashesMatchOnlyThemselves) {
     std::string reference, reconciled;
     v.Get("REFERENCE", &reference);
     v.Get("RECONCILED", &reconciled);
-    status[Trimmed(reference)] = reconciled;
+    status[host::core::TrimmedBlanksBothEnds(reference)] = reconciled;
   }
   EXPECT_EQ(status, (std::map<std::string, std::string>{{"A\\B", "1"}, {"A\\\\B", "0"}, {"AB", "0"}}));
   s->CloseUIApp();

@@ -73,7 +73,7 @@ class Reversals : public testing::ReconciliationDialogs {
   }
   std::string CurrentReference(ReconciliationScreen& s) {
     std::string r = s.grid().CellText(s.grid().current_row(), s.grid().ColumnOf("REFERENCE"));
-    return Trimmed(r);
+    return host::core::TrimmedBlanksBothEnds(r);
   }
 };
 

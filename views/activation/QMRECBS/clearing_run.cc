@@ -101,16 +101,10 @@ bool SourceLedgerIs(std::string_view ledger, std::string_view letters) {
   return host::core::TextCompare(ledger, letters) == 0;
 }
 
-std::string_view Stripped(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // A cheque number: digits 0-9 only, without its leading and trailing
 // blanks; a blank reference is none.
 bool AllDigits(std::string_view reference) {
-  const std::string_view digits = Stripped(reference);
+  const std::string_view digits = host::core::TrimBlanksBothEnds(reference);
   return !digits.empty() &&
          std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -128,7 +122,7 @@ Ledger Decide(const LineFacts& line, const Applications& apps, PartyLookup exist
   });
   if (row == std::end(kDecisions) || !Active(apps, row->ledger)) return Ledger::kNone;
   const Ledger ledger = row->ledger;
-  const bool has_code = !Stripped(line.misc_code).empty();
+  const bool has_code = !host::core::TrimBlanksBothEnds(line.misc_code).empty();
   const auto party = [&] { return has_code && exists(context, ledger, line.misc_code); };
   bool clear = false;
   switch (row->rule) {
@@ -523,8 +517,8 @@ Status Run::ClearTransaction(std::int32_t serial, Decimal amount) {
   const ViewRecord line = Slot(layout_.line_slot);
   const Date reconciled = header.Day(layout_.date_recon);
   if (serial == 0) {
-    const std::string reference(
-        Stripped(deposit_batch_ ? line.Raw(layout_.receipt) : header.Raw(layout_.reference)));
+    const std::string reference(host::core::TrimBlanksBothEnds(
+        deposit_batch_ ? line.Raw(layout_.receipt) : header.Raw(layout_.reference)));
     if (!FindSerial(reference, reconciled, amount, &serial)) {
       const std::string text = "Clear Transaction: Cannot locate bank transaction detail. "
                                "Reference: " + reference + ". Bank: " +

@@ -23,10 +23,6 @@ namespace {
 
 using host::db::FilterField;
 
-std::string TrimmedField(const char* text, std::size_t size) {
-  return host::core::Trimmed(std::string_view(text, strnlen(text, size)));
-}
-
 // The partner's exposed fields by index, names and IDs as its FieldByIndex
 // gives them, read at the first filter and kept while the partner is open
 // (its field count is read once at the open: the list is fixed with it).
@@ -37,7 +33,8 @@ const std::vector<LayerState::PartnerName>& PartnerNames(LayerState& st) {
       char name[kFieldNameSize] = {};
       std::int32_t id = 0;
       if (IsError(SvFieldByIndex(st.partner, i, name, &id))) continue;
-      st.partner_names.push_back({TrimmedField(name, sizeof name), id});
+      st.partner_names.push_back(
+          {host::core::TextGet(reinterpret_cast<const std::uint8_t*>(name), sizeof name), id});
     }
     st.partner_names_read = true;
   }

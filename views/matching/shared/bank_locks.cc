@@ -1,6 +1,5 @@
 #include "bank_locks.h"
 
-#include <algorithm>
 
 #include "framework/resource_locks.h"
 #include "host/core/text.h"
@@ -9,17 +8,15 @@ namespace qm::matching {
 
 namespace {
 constexpr std::size_t kCodeSize = 12;
-
-std::string Trimmed(std::string_view code) {
-  return host::core::Trimmed(code.substr(0, std::min(code.size(), kCodeSize)));
-}
 }  // namespace
 
 std::string StatementBankLockName(std::string_view bank_code) {
-  return "ZQ" + Trimmed(bank_code);
+  return "ZQ" + host::core::Trimmed(bank_code.substr(0, kCodeSize));
 }
 
-std::string PostingLockName(std::string_view bank_code) { return Trimmed(bank_code); }
+std::string PostingLockName(std::string_view bank_code) {
+  return host::core::Trimmed(bank_code.substr(0, kCodeSize));
+}
 
 framework::Status HeldBankLock::Take(framework::Instance& in, std::string_view bank_code) {
   Release(in);

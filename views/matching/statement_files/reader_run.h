@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/core/text.h"
 #include "statement_reader.h"
 #include "statement_syntax.h"
 
@@ -21,9 +22,6 @@ inline constexpr int kTextSize = 255;
 
 // Text helpers: Windows-1252 bytes; comparisons that ignore case use one
 // rule (host::core::UpperCase1252) everywhere.
-std::string TrimRight(std::string_view s);
-std::string TrimLeft(std::string_view s);
-std::string Trim(std::string_view s);
 bool IsBlank(std::string_view s);
 int NonBlankCount(std::string_view s);
 std::string Padded(std::string_view s, int n);  // cut or blank-padded to n

@@ -19,7 +19,7 @@ constexpr int kMaxDigits = 30;
 // most one ".", one "-" at the start or at the end. Anything else, or no
 // digit at all, does not read.
 bool ParseAmount(std::string_view text, Decimal* out) {
-  std::string t = TrimRight(text);
+  std::string t = host::core::TrimmedTrailingBlanksAndNuls(text);
   bool negative = false;
   if (!t.empty() && t.front() == '-') {
     negative = true;
@@ -81,7 +81,7 @@ bool Clean(std::string_view text, std::string* out) {
 }
 
 std::string RightJustifiedZeros(std::string_view code, int length) {
-  std::string t = TrimRight(code);
+  std::string t = host::core::TrimmedTrailingBlanksAndNuls(code);
   if (static_cast<int>(t.size()) < length) t.insert(0, length - t.size(), ' ');
   for (char& c : t)
     if (c == ' ') c = '0';
@@ -102,21 +102,21 @@ void Run::ReadCode(Position p, std::int16_t trim) {
   if (code.size() > 2 && FormatIs({51})) code.resize(2);
   switch (fmt.formattran) {
     case 1:
-      code = TrimLeft(code);
+      code = std::string(host::core::TrimLeadingBlanks(code));
       break;
     case 2:
-      if (TrimRight(code) != "000000") code = StripLeadingZeros(code);
+      if (host::core::TrimmedTrailingBlanksAndNuls(code) != "000000") code = StripLeadingZeros(code);
       break;
     case 3:
       code = RightJustifiedZeros(code, length);
       break;
     case 4: {
       const int n = std::clamp<int>(trim, 0, kCodeSize);
-      const std::string t = Trim(code);
+      const std::string t = host::core::TrimmedBlanksAndTrailingNuls(code);
       if (NonBlankCount(code) < length - n) {
         code = RightJustifiedZeros(Padded(t, n), n);
       } else {
-        const std::string all = TrimRight(code);
+        const std::string all = host::core::TrimmedTrailingBlanksAndNuls(code);
         code = all.size() > static_cast<std::size_t>(n) ? all.substr(all.size() - n) : all;
       }
       break;
@@ -128,13 +128,14 @@ void Run::ReadCode(Position p, std::int16_t trim) {
       break;
   }
   if (Is(FileKind::kOfx)) ofx::CleanCode(&code);
-  transcode = TrimRight(code);
+  transcode = host::core::TrimmedTrailingBlanksAndNuls(code);
   if (transcode.empty()) transcode = "OTHER";
 }
 
 void Run::ReadAmount(Position debit, Position credit) {
   if (debit.offset <= 0 && debit.length <= 0) return;
-  std::string text = TrimRight(Take(debit.offset, std::min<int>(debit.length, kCodeSize)));
+  std::string text =
+      host::core::TrimmedTrailingBlanksAndNuls(Take(debit.offset, std::min<int>(debit.length, kCodeSize)));
   const bool mt940 = Is(FileKind::kMt940);
   if (mt940) {
     std::replace(text.begin(), text.end(), ',', '.');
@@ -208,7 +209,9 @@ void Run::ReadAmount(Position debit, Position credit) {
   } else if (mt940) {
     // "D" is a debit; "RC", the reversal of a credit, is a debit too (and
     // "RD", the reversal of a debit, a credit).
-    if ((!sign_text.empty() && sign_text[0] == 'D') || TrimRight(sign_text) == "RC") make_negative();
+    if ((!sign_text.empty() && sign_text[0] == 'D') ||
+        host::core::TrimmedTrailingBlanksAndNuls(sign_text) == "RC")
+      make_negative();
   } else if (fmt.sign.length > 0 && !sign_text.empty()) {
     std::string s = sign_text;
     s[0] = static_cast<char>(host::core::UpperCase1252(static_cast<std::uint8_t>(s[0])));

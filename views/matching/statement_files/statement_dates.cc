@@ -77,7 +77,7 @@ bool ReadYear(std::string_view text, int pos, int width, int* year) {
 // mask does not rotate.
 bool Rotate(std::string* mask, std::int16_t* lendate, std::string_view year_text, int ypos,
             bool detection) {
-  const std::string m = Upper(TrimRight(*mask));
+  const std::string m = Upper(host::core::TrimmedTrailingBlanksAndNuls(*mask));
   if (m == "DD/MM/YYYY") {
     *mask = "YYYY/MM/DD";
   } else if (m == "YYYY/MM/DD") {
@@ -138,7 +138,7 @@ bool YearWithRotation(std::string* mask, std::int16_t* lendate, std::string_view
     if (free_form) {
       const int part = PartOf(*mask, part_limit, 'Y');
       if (part < 0) return false;
-      year_text = Trim(FreeFormParts(text)[part]);
+      year_text = host::core::TrimmedBlanksAndTrailingNuls(FreeFormParts(text)[part]);
       pos = 0;
     }
     if (ReadYear(year_text, pos, y.width, year)) return true;
@@ -151,7 +151,7 @@ constexpr const char* kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                    "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 int ReadSmall(std::string_view s) {
-  const std::string t = Trim(s);
+  const std::string t = host::core::TrimmedBlanksAndTrailingNuls(s);
   if (t.empty() || t.size() > 4 || !AllDigits(t)) return -1;
   return Number(t);
 }
@@ -196,7 +196,7 @@ bool Run::ReadDate(std::string text, int length) {
                             [](char c) { return !IsDigit(c) && c != ' ' && c != '.' && c != '\0'; }) &&
                 Upper(fmt.fmtdate).find("MMM") == std::string::npos;
     if (!free_form) {
-      const std::string t = TrimRight(text);
+      const std::string t = host::core::TrimmedTrailingBlanksAndNuls(text);
       text = std::string(length - t.size(), '0') + t;
     }
   }
@@ -273,7 +273,7 @@ bool Run::ReadFreeFormDate(std::string_view text) {
   const int m = ReadSmall(parts[mp].substr(0, 2));
   // A year has as many digits as the mask has "Y" letters: "99" is no
   // four-digit year (it would be the year 99).
-  const std::string year_part = Trim(parts[yp].substr(0, width));
+  const std::string year_part = host::core::TrimmedBlanksAndTrailingNuls(parts[yp].substr(0, width));
   int y = static_cast<int>(year_part.size()) == width ? ReadSmall(year_part) : -1;
   if (d < 0 || m < 0 || y < 0) return false;
   if (width == 2) y += 2000;

@@ -15,14 +15,7 @@ using host::core::UpperCase1252;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string TrimRight(std::string_view s) { return std::string(host::core::TrimTrailingBlanksAndNuls(s)); }
-std::string TrimLeft(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  return std::string(s.substr(i));
-}
-std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
-bool IsBlank(std::string_view s) { return TrimRight(s).empty(); }
+bool IsBlank(std::string_view s) { return host::core::TrimTrailingBlanksAndNuls(s).empty(); }
 int NonBlankCount(std::string_view s) {
   return static_cast<int>(std::count_if(s.begin(), s.end(), [](char c) { return c != ' ' && c != '\0'; }));
 }
@@ -52,7 +45,7 @@ std::string StripLeadingZeros(std::string_view s) {
 }
 
 std::string ShownRecord(std::string_view text) {
-  std::string out(TrimRight(text.substr(0, kRecordShown + 1)));
+  std::string out(host::core::TrimmedTrailingBlanksAndNuls(text.substr(0, kRecordShown + 1)));
   for (char& c : out)
     if (static_cast<unsigned char>(c) < 0x20) c = ' ';
   if (out.size() > kRecordShown) {
@@ -242,7 +235,7 @@ bool Run::RecordTypeStep() {
   if (Is(FileKind::kBai2) && SameType(cur_type, bai2::kContinuation, 2)) return true;
   if (Is(FileKind::kMt940) && SameType(cur_type, ":86:", 4)) return true;
   if (Is(FileKind::kOfx)) {
-    if (TrimRight(cur_type) != "</STMTTRN>") return true;
+    if (host::core::TrimmedTrailingBlanksAndNuls(cur_type) != "</STMTTRN>") return true;
     pending = true;
   }
   if (!pending) return true;
@@ -286,8 +279,9 @@ bool Run::FilterSkips() {
   }
   if (Kind() != FileKind::kSingleLayout) {
     filter_active = true;
-    type_len = Is(FileKind::kOfx) ? static_cast<int>(TrimRight(cur_type).size())
-                                  : std::min(NonBlankCount(fmt.trnrectype), kTypeSize);
+    type_len = Is(FileKind::kOfx)
+                   ? static_cast<int>(host::core::TrimmedTrailingBlanksAndNuls(cur_type).size())
+                   : std::min(NonBlankCount(fmt.trnrectype), kTypeSize);
     if (!SameType(cur_type, fmt.trnrectype, type_len) && !HasRowForType(cur_type)) return true;
     if (Is(FileKind::kBai2) && SameType(cur_type, bai2::kContinuation, 2) && !pending) return true;
   }
@@ -307,7 +301,7 @@ bool Run::FilterSkips() {
 namespace {
 
 std::int32_t ReadNumber(std::string_view text) {
-  const std::string t = Trim(text);
+  const std::string t = host::core::TrimmedBlanksAndTrailingNuls(text);
   std::int64_t v = 0;
   std::size_t i = 0;
   const bool negative = i < t.size() && t[i] == '-';
@@ -383,7 +377,7 @@ void Run::ApplyRows() {
         ApplyValueRow(&stopped);
         break;
       case RowRule::kReferenceCodeRow:
-        if (TrimRight(row.transcode) == "N/A") ApplyReferenceCodeRow();
+        if (host::core::TrimmedTrailingBlanksAndNuls(row.transcode) == "N/A") ApplyReferenceCodeRow();
         break;
       default:
         break;
@@ -408,8 +402,9 @@ void Run::ApplyRows() {
 void Run::ApplyCodeRow() {
   if (Is(FileKind::kBai2) && !SameType(cur_type, bai2::kTransaction, 2)) return;
   bool applies = fmt.trans.offset >= 0 && fmt.trans.length >= 1 &&
-                 StartsWithNoCase(transcode, TrimRight(row.transcode));
-  if (!applies && !ref_done && TrimRight(row.transcode) == "N/A") applies = true;
+                 StartsWithNoCase(transcode, host::core::TrimmedTrailingBlanksAndNuls(row.transcode));
+  if (!applies && !ref_done && host::core::TrimmedTrailingBlanksAndNuls(row.transcode) == "N/A")
+    applies = true;
   if (!applies) return;
   ReadRowTexts();
   ref_done = ref_from_code = BuildReference();
@@ -436,11 +431,11 @@ bool Run::ApplyValueRow(bool* stop) {
     transcode = "OTHER";
     return false;
   }
-  const std::string value = TrimRight(row.skipvalue);
+  const std::string value = host::core::TrimmedTrailingBlanksAndNuls(row.skipvalue);
   // An empty value is no test: it would match every record.
   if (value.empty() || FindNoCase(std::string_view(text).substr(0, kCodeSize), value) == std::string::npos)
     return false;
-  transcode = TrimRight(row.transcode);
+  transcode = host::core::TrimmedTrailingBlanksAndNuls(row.transcode);
   const bool has_reference = !transcode.empty() && (row.ref.offset != 0 || row.ref.length != 0);
   if (transcode.empty()) transcode = "OTHER";
   if (!has_reference) {
@@ -488,7 +483,7 @@ void Run::ApplyReferenceCodeRow() {
     const std::size_t p = t.find(row.midrefto);
     if (p != std::string::npos) t = t.substr(0, p);
   }
-  transcode = Trim(t).substr(0, kCodeSize);
+  transcode = host::core::TrimmedBlanksAndTrailingNuls(t).substr(0, kCodeSize);
   if (transcode.empty()) transcode = "OTHER";
 }
 
@@ -552,9 +547,9 @@ void Run::WriteLine() {
   }
   StatementLine l;
   if (!IsBlank(ref_result) && ref_result[0] != '\0')
-    l.reference = TrimRight(ref_result.substr(0, kReferenceSize));
+    l.reference = host::core::TrimmedTrailingBlanksAndNuls(ref_result.substr(0, kReferenceSize));
   else if (FormatIs({117}))
-    l.reference = TrimRight(transcode.substr(0, kReferenceSize));
+    l.reference = host::core::TrimmedTrailingBlanksAndNuls(transcode.substr(0, kReferenceSize));
   else
     l.reference = "00000000";
   // A zero line of format 181 is dropped; the line is still cleared, so
@@ -566,10 +561,10 @@ void Run::WriteLine() {
   }
   if (FormatIs({117})) transcode = Keyword117(transcode);
   if (FormatIs({138})) import_desc = TakeTrimmed(11, kReferenceSize);
-  l.transcode = TrimRight(transcode.substr(0, kCodeSize));
+  l.transcode = host::core::TrimmedTrailingBlanksAndNuls(transcode.substr(0, kCodeSize));
   if (stmtno == 0 && FormatIs({2, 6, 7, 12, 45})) stmtno = line_count + 1;
   if (FormatIs({125}) && ReadNumber(transcode.substr(0, 3)) >= 200) amount = amount.Negate();
-  l.import_desc = TrimRight(import_desc.substr(0, kReferenceSize));
+  l.import_desc = host::core::TrimmedTrailingBlanksAndNuls(import_desc.substr(0, kReferenceSize));
   l.date = date;
   l.amount = amount;
   l.stmtno = stmtno;
@@ -594,7 +589,8 @@ void Process(Run& r) {
   r.month = r.options.session_date.month();
   r.day = r.options.session_date.day();
   r.date = r.options.session_date;
-  if (!IsBlank(r.options.bank_in_file)) r.fmt.bankacct = TrimRight(r.options.bank_in_file.substr(0, 30));
+  if (!IsBlank(r.options.bank_in_file))
+    r.fmt.bankacct = host::core::TrimmedTrailingBlanksAndNuls(r.options.bank_in_file.substr(0, 30));
   r.ofx_line_mode = r.Is(FileKind::kOfx);
   r.saved_offimprecs = r.fmt.offimprecs;
   const bool typed = r.Kind() != FileKind::kSingleLayout;
@@ -611,7 +607,7 @@ void Process(Run& r) {
     bool next = false;
     if (typed) {
       if (!r.RecordTypeStep()) break;
-      r.cur_type = TrimRight(r.Take(r.fmt.offimprecs, r.type_len));
+      r.cur_type = host::core::TrimmedTrailingBlanksAndNuls(r.Take(r.fmt.offimprecs, r.type_len));
       if (r.Is(FileKind::kOfx)) r.fmt.offimprecs = r.saved_offimprecs;
       next = r.type_len == 0;
       if (!next && !r.recognised)

@@ -25,13 +25,13 @@ std::string CollapseBlanks(std::string_view s) {
 // The last n characters. A scale that keeps nothing is no scale: n of 0 or
 // less leaves the text as it is.
 std::string KeepLast(std::string_view s, int n) {
-  const std::string t = TrimRight(s);
+  const std::string t = host::core::TrimmedTrailingBlanksAndNuls(s);
   if (n <= 0 || static_cast<int>(t.size()) <= n) return t;
   return t.substr(t.size() - n);
 }
 
 std::string DropCheckDigit(std::string_view s) {
-  std::string t = TrimRight(s);
+  std::string t = host::core::TrimmedTrailingBlanksAndNuls(s);
   const bool digits = !t.empty() && std::all_of(t.begin(), t.end(),
                                                 [](char c) { return c == ' ' || IsDigit(c); });
   if (digits) t.pop_back();
@@ -51,7 +51,7 @@ std::string Window(std::string t, Position w) {
 
 std::string Run::FormatReference(std::string text, int length) const {
   if (IsBlank(text)) return text;
-  std::string t = TrimLeft(text);
+  std::string t(host::core::TrimLeadingBlanks(text));
   if (Is(FileKind::kBai2)) std::replace(t.begin(), t.end(), '/', ' ');
   if (!applying_rows) {
     switch (fmt.formatref) {
@@ -89,7 +89,7 @@ void Run::ReadRowTexts() {
     desc2.clear();
   }
   if (row.ref.Present()) {
-    if (Is(FileKind::kMt940) && TrimRight(cur_type) == ":86:")
+    if (Is(FileKind::kMt940) && host::core::TrimmedTrailingBlanksAndNuls(cur_type) == ":86:")
       raw_ref = mt940::Reference86(*this);
     else
       raw_ref = FormatReference(TakeTrimmed(row.ref.offset, row.ref.length), row.ref.length);
@@ -102,21 +102,23 @@ void Run::ReadRowTexts() {
 
 bool Run::BuildReference() {
   const bool bai2 = Is(FileKind::kBai2);
-  const bool cur88 = bai2 && TrimRight(cur_type) == bai2::kContinuation;
-  const bool prev88 = bai2 && TrimRight(prev_type) == bai2::kContinuation;
+  const bool cur88 = bai2 && host::core::TrimmedTrailingBlanksAndNuls(cur_type) == bai2::kContinuation;
+  const bool prev88 = bai2 && host::core::TrimmedTrailingBlanksAndNuls(prev_type) == bai2::kContinuation;
   const bool joining = cur88 && prev88;
   const std::string kept = joining ? ref_result : std::string();
-  if (cur88 && !prev88 && TrimRight(prev_type) != bai2::kTransaction) return false;
+  if (cur88 && !prev88 && host::core::TrimmedTrailingBlanksAndNuls(prev_type) != bai2::kTransaction)
+    return false;
   if (FormatIs({118})) raw_ref = ShortenReference118(raw_ref);
   std::string added;
   if (!raw_ref.empty()) {
-    std::string t = Window(Trim(raw_ref), row.midref);
+    std::string t = Window(host::core::TrimmedBlanksAndTrailingNuls(raw_ref), row.midref);
     if (!BlankChar(row.midreffrom)) {
       const std::size_t p = t.find(row.midreffrom);
       if (p != std::string::npos) t = t.substr(p + 1);
     }
     if (!BlankChar(row.midrefto)) {
-      if (Trim(t).size() == 1 && Trim(t)[0] != row.midrefto && !cur88) {
+      if (host::core::TrimmedBlanksAndTrailingNuls(t).size() == 1 &&
+          host::core::TrimmedBlanksAndTrailingNuls(t)[0] != row.midrefto && !cur88) {
         t.clear();
       } else {
         const std::size_t p = t.find(row.midrefto);
@@ -131,8 +133,8 @@ bool Run::BuildReference() {
     }
   }
   if (joining && !(row.formatref == 5 && !raw_ref.empty())) {
-    std::string joined = TrimRight(kept);
-    if (!IsBlank(added)) joined += " " + Trim(added);
+    std::string joined = host::core::TrimmedTrailingBlanksAndNuls(kept);
+    if (!IsBlank(added)) joined += " " + host::core::TrimmedBlanksAndTrailingNuls(added);
     ref_result = FormatReference(joined.substr(0, kReferenceSize), kReferenceSize);
     return !IsBlank(ref_result);
   }
@@ -141,7 +143,7 @@ bool Run::BuildReference() {
   std::string d[3];
   for (int i = 0; i < 3; ++i) {
     if (IsBlank(*texts[i].first)) continue;
-    d[i] = Window(Trim(*texts[i].first), texts[i].second);
+    d[i] = Window(host::core::TrimmedBlanksAndTrailingNuls(*texts[i].first), texts[i].second);
     if (row.formatref == 5) {
       const std::string f = FormatReference(d[i], kReferenceSize);
       if (!IsBlank(f)) {
@@ -155,9 +157,10 @@ bool Run::BuildReference() {
     if (!d[0].empty()) joined += ' ';
     joined += d[1];
     if (!d[2].empty()) joined += ' ' + d[2];
-    joined = TrimRight(joined);
-    if (!joined.empty() && TrimRight(ref_result).size() < kReferenceSize)
-      ref_result = (TrimRight(ref_result) + ' ' + joined).substr(0, kReferenceSize);
+    joined = host::core::TrimmedTrailingBlanksAndNuls(joined);
+    if (!joined.empty() && host::core::TrimmedTrailingBlanksAndNuls(ref_result).size() < kReferenceSize)
+      ref_result =
+          (host::core::TrimmedTrailingBlanksAndNuls(ref_result) + ' ' + joined).substr(0, kReferenceSize);
   }
   ref_result = FormatReference(ref_result, kReferenceSize);
   return !IsBlank(ref_result) && ref_result[0] != '\0';

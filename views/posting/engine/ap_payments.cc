@@ -54,10 +54,9 @@ Date DateOr(const ViewRecord& r, std::string_view field, Date fallback) {
 
 // The reference right-aligned and zero-filled to 12 (the cheque number).
 std::string ChequeNumber(std::string_view reference) {
-  const std::string r = Trimmed(reference.substr(reference.find_first_not_of(' ') ==
-                                                          std::string_view::npos
-                                                      ? reference.size()
-                                                      : reference.find_first_not_of(' ')));
+  const std::string r = host::core::TrimmedTrailingBlanksAndNuls(reference.substr(
+      reference.find_first_not_of(' ') == std::string_view::npos ? reference.size()
+                                                                 : reference.find_first_not_of(' ')));
   if (r.size() >= 12) return r.substr(0, 12);
   return std::string(12 - r.size(), '0') + r;
 }
@@ -203,7 +202,8 @@ Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
           .PutI16(p, tcr::kDocType, 1, true)
           .PutText(p, tcr::kVendor, vendor)
           .PutText(p, tcr::kMatch, d.Raw("RCPTDESC").substr(0, 22), true);
-      if (Trimmed(sd.Raw("IDCUST")).empty()) s.PutText(p, tcr::kMatch, kMarker, true);
+      if (host::core::TrimmedTrailingBlanksAndNuls(sd.Raw("IDCUST")).empty())
+        s.PutText(p, tcr::kMatch, kMarker, true);
       break;
     default:
       break;
@@ -213,7 +213,7 @@ Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
   // 5. The note naming the cash book entry.
   char note[kMessageFormatSize] = {};
   MessageFormat(in, 37979, b.batch_id, b.entry_no, {}, note, 60);
-  s.PutText(p, tcr::kNote, Trimmed(std::string(note, 60)), true);
+  s.PutText(p, tcr::kNote, host::core::TrimmedTrailingBlanksAndNuls(std::string(note, 60)), true);
   if (IsError(s.status())) return Failed(in, "XApiPostAP", s.status());
 
   // 6. The lines.
@@ -316,7 +316,7 @@ Status ApPaymentPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
       .Run(SvInsert, p)
       .Then([&] { return SvPost(SubviewRecord(in, kAP0406).view()); });
   if (IsError(s.status())) return Failed(in, "XApiPostAP", s.status());
-  b.ledger_batch = Trimmed(b.ledgers.current_batch);
+  b.ledger_batch = host::core::TrimmedTrailingBlanksAndNuls(b.ledgers.current_batch);
   // The number whole (ARAPENTRY holds nine digits): cut to four, payment
   // 10000 of a batch would name payment 1000.
   b.ledger_entry = p.Text(tcr::kEntry);

@@ -172,7 +172,7 @@ Status ReceiptPost(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   s.Then([&] { return ReceiptRates(r, h, c); });
   char note[kMessageFormatSize] = {};
   MessageFormat(in, 37979, b.batch_id, b.entry_no, {}, note, 60);
-  s.PutText(r, tcr::kNote, Trimmed(std::string(note, 60)), true);
+  s.PutText(r, tcr::kNote, host::core::TrimmedTrailingBlanksAndNuls(std::string(note, 60)), true);
   // 6. The amounts.
   if (mode != kApplyDocument) {
     s.PutDec(r, tcr::kAmount, ReceiptAmount(d, c), true);
@@ -204,7 +204,7 @@ Status ReceiptPost(Instance& in, const ViewRecord& h, const ViewRecord& d) {
         f.Reset(line);
         f.I16(tcp::DOCTYPE, 1, true);
         const std::string customer_of = sd.Raw("IDCUST");
-        if (!Trimmed(customer_of).empty())
+        if (!host::core::TrimmedTrailingBlanksAndNuls(customer_of).empty())
           f.Text(tcp::IDCUST, customer_of, true).I16(tcp::DOCTYPE, 1, true);
         f.Text(tcp::IDINVC, sd.Raw("DOCNUMBER"))
             .I16(tcp::CNTPAYM, sd.I16("PAYNUMBER"))
@@ -287,7 +287,7 @@ Status ReceiptPost(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   }
   if (IsError(s.status())) return Failed(in, "XApiPostAR", s.status());
   // 12. The receipt's entry number for the transaction.
-  b.ledger_batch = Trimmed(b.ledgers.current_batch);
+  b.ledger_batch = host::core::TrimmedTrailingBlanksAndNuls(b.ledgers.current_batch);
   b.ledger_entry = r.Text(tcr::kEntry);
   LedgerBatchTotalAdd(in, "CA", h, d);
   return 0;
@@ -296,7 +296,7 @@ Status ReceiptPost(Instance& in, const ViewRecord& h, const ViewRecord& d) {
 }  // namespace
 
 std::string RefundDescription(std::string_view composed) {
-  std::string text = Trimmed(composed);
+  std::string text = host::core::TrimmedTrailingBlanksAndNuls(composed);
   const auto first = text.find_first_not_of(' ');
   text = first == std::string::npos ? std::string() : text.substr(first);
   if (text.size() > 51) text.resize(51);
@@ -304,7 +304,7 @@ std::string RefundDescription(std::string_view composed) {
 }
 
 std::string RefundChequeDigits(std::string_view reference) {
-  std::string r = Trimmed(reference);
+  std::string r = host::core::TrimmedTrailingBlanksAndNuls(reference);
   const auto first = r.find_first_not_of(' ');
   r = first == std::string::npos ? std::string() : r.substr(first);
   if (r.size() <= 9) return r;
@@ -323,7 +323,8 @@ Status RefundPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
   const ViewRecord sd = LedgerReader(in, kLedgerSubDetails);
   const auto refused = [&](std::string_view what, Status s) {
     Failed(in, what, s);
-    ErrPost(in, kRefundFailed, MessageArg::Text(Trimmed(b.ledgers.current_batch)),
+    ErrPost(in, kRefundFailed,
+            MessageArg::Text(host::core::TrimmedTrailingBlanksAndNuls(b.ledgers.current_batch)),
             MessageArg::Text(StatusText(s)));
     return kFailed;
   };
@@ -468,7 +469,7 @@ Status RefundPost(Instance& in, const ViewRecord& h, const ViewRecord& d,
     return SvPost(SubviewRecord(in, kAR0143).view());
   });
   if (IsError(s.status())) return refused("XApiPostARRefund ARRFH", s.status());
-  b.ledger_batch = Trimmed(b.ledgers.current_batch);
+  b.ledger_batch = host::core::TrimmedTrailingBlanksAndNuls(b.ledgers.current_batch);
   LedgerBatchTotalAdd(in, "ARRF", h, d);
   return 0;
 }

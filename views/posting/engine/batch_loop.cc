@@ -213,9 +213,10 @@ Status OneBatch(Instance& in, const ViewRecord& c) {
       char text[100];
       const host::services::Session* session = SessionOf(in);
       MessageFormat(in, kBankNotAllowed, session != nullptr ? session->user_id() : "",
-                    Trimmed(bank_code), {}, text, sizeof text);
+                    host::core::TrimmedTrailingBlanksAndNuls(bank_code), {}, text, sizeof text);
       b.bank.code = bank_code;
-      if (IsError(PostErrAdd(in, Trimmed(std::string_view(text, sizeof text)))))
+      if (IsError(
+              PostErrAdd(in, host::core::TrimmedTrailingBlanksAndNuls(std::string_view(text, sizeof text)))))
         return LoopFailed(in, c);
       BatchUnlock(in);
       return 0;
@@ -250,7 +251,7 @@ Status OneBatch(Instance& in, const ViewRecord& c) {
     ++st.totals.uniquifier;
     // DEPNO holds the deposit number as digits (its last run of digits
     // counts, whatever stands before it).
-    const std::string digits = Trimmed(c.Raw("DEPNO"));
+    const std::string digits = host::core::TrimmedTrailingBlanksAndNuls(c.Raw("DEPNO"));
     std::size_t first = digits.size();
     while (first > 0 && digits[first - 1] >= '0' && digits[first - 1] <= '9') --first;
     std::int32_t number = 0;
@@ -336,8 +337,10 @@ Status BatchesPost(Instance& in) {
   b.gl.sequence = st.options.npstseqn;
   b.gl.post_type = st.post_type;
   const auto& block = SessionBlockOf(in);
-  b.gl.company_id = Trimmed({block.company_id.data(), block.company_id.size()});
-  b.gl.functional_currency = Trimmed({block.home_currency.data(), block.home_currency.size()});
+  b.gl.company_id =
+      host::core::TrimmedTrailingBlanksAndNuls({block.company_id.data(), block.company_id.size()});
+  b.gl.functional_currency =
+      host::core::TrimmedTrailingBlanksAndNuls({block.home_currency.data(), block.home_currency.size()});
 
   const ViewRecord c = SubviewRecord(in, kBatchControl);
   Status s = c.open() ? SvInit(c.view()) : vs::kSubviewLoad;

@@ -41,14 +41,14 @@ bool Cheques(Instance& in) { return FieldInt16(in, kPostType) == kCheques; }
 std::string LeftAligned(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
-  return Trimmed(text.substr(first));
+  return host::core::TrimmedTrailingBlanksAndNuls(text.substr(first));
 }
 
 std::string Message(Instance& in, std::int32_t number, std::string_view a1 = {},
                     std::string_view a2 = {}) {
   char text[61];
   MessageFormat(in, number, a1, a2, {}, text, 60);
-  return Trimmed(std::string_view(text, 60));
+  return host::core::TrimmedTrailingBlanksAndNuls(std::string_view(text, 60));
 }
 
 // The digits of a NEXTNO text as a number; false when it holds anything
@@ -137,7 +137,7 @@ ChequeRun& ChequeRunOf(Instance& in) {
 
 std::string IssuedNumberText(std::int64_t number, std::string_view prefix, bool cheque) {
   char text[32];
-  const std::string p = Trimmed(prefix);
+  const std::string p = host::core::TrimmedTrailingBlanksAndNuls(prefix);
   if (cheque || p.empty()) {
     std::snprintf(text, sizeof text, "%12lld", static_cast<long long>(number));
     return std::string(text).substr(0, kReferenceSize);
@@ -161,7 +161,8 @@ Status NextNumber(Instance& in) {
   cr.prefix.clear();
   if (!FindLocation(in, form, &s)) {
     if (IsError(s)) return Failed(in, "NextNumber - Browse QMFORM", s);
-    ErrPost(in, kNoLocation, MessageArg::Text(Trimmed(BatchRunOf(in).bank.code)));
+    ErrPost(in, kNoLocation,
+            MessageArg::Text(host::core::TrimmedTrailingBlanksAndNuls(BatchRunOf(in).bank.code)));
     start = std::string(kReferenceSize, '0');
     SetFieldText(in, kChkStartNo, start);
     cr.issued = 0;
@@ -169,8 +170,8 @@ Status NextNumber(Instance& in) {
     cr.fresh = true;
     return 0;
   } else {
-    start = Trimmed(form.Raw("NEXTNO"));
-    cr.prefix = Trimmed(form.Raw("PREFIX"));
+    start = host::core::TrimmedTrailingBlanksAndNuls(form.Raw("NEXTNO"));
+    cr.prefix = host::core::TrimmedTrailingBlanksAndNuls(form.Raw("PREFIX"));
   }
   if (!NumberOf(start, &cr.issued)) {
     Diagnostics(in, "NextNumber - NEXTNO QMFORM", kFailed);
@@ -189,7 +190,7 @@ Status AdvanceNumber(Instance& in) {
   const ViewRecord form = SubviewRecord(in, kForms);
   Status s = 0;
   if (!FindLocation(in, form, &s)) return IsError(s) ? Failed(in, "AdvanceNumber", s) : 0;
-  const std::string used = Trimmed(form.Raw("NEXTNO"));
+  const std::string used = host::core::TrimmedTrailingBlanksAndNuls(form.Raw("NEXTNO"));
   std::int64_t number = 0;
   // The next number keeps twelve digits: one past twelve nines is refused,
   // never wrapped or cut.
@@ -230,7 +231,8 @@ Status RegisterRow(Instance& in) {
       .PutDay(r, "DATEPRINT", SessionDateOf(in))
       .CopyFrom(r, h, "BT2GLCURSR", "SRCECURR");
   if (status == kAlign) {
-    s.PutText(r, "TEXTDESC", Message(in, kAlignRegister, Trimmed(b.batch_id), b.entry_no));
+    s.PutText(r, "TEXTDESC",
+              Message(in, kAlignRegister, host::core::TrimmedTrailingBlanksAndNuls(b.batch_id), b.entry_no));
   } else {
     s.CopySame(r, h, {"TEXTDESC"});
     if (status == kAccepted)
@@ -257,8 +259,9 @@ Status VoidAlignCheque(Instance& in) {
   std::int32_t counter = 0;
   if (IsError(BankRead(in, b.bank.code, &counter))) return kFailed;
   counter = std::max(counter, st.totals.uniquifier) + 1;
-  const std::string text = void_cheque ? Message(in, kVoidText, Trimmed(b.batch_id), b.entry_no)
-                                       : Message(in, kAlignText);
+  const std::string text =
+      void_cheque ? Message(in, kVoidText, host::core::TrimmedTrailingBlanksAndNuls(b.batch_id), b.entry_no)
+                  : Message(in, kAlignText);
   Chain s;
   s.Run(SvInit, tr)
       .PutText(tr, "BANKCODE", b.bank.code)
@@ -304,8 +307,10 @@ Status VoidAlignCheque(Instance& in) {
         .PutText(td, "ACCTID", cr.void_account)
         .PutText(td, "ACCTDESC", description)
         .PutText(td, "TEXTDESC",
-                 void_cheque ? Message(in, kVoidText, Trimmed(d.Raw("BATCHID")), d.Raw("ENTRYNO"))
-                             : Message(in, kAlignText))
+                 void_cheque
+                     ? Message(in, kVoidText, host::core::TrimmedTrailingBlanksAndNuls(d.Raw("BATCHID")),
+                               d.Raw("ENTRYNO"))
+                     : Message(in, kAlignText))
         .CopySame(td, h, {"TAXGROUP"})
         .CopySame(td, d, {"TAXCODE"})
         .Run(SvInsert, td);
@@ -351,7 +356,8 @@ ChequeSelection ChequeEntryCheck(Instance& in, const ViewRecord& h) {
   if (h.I16("SWCHQPRN") == 1) return ChequeSelection::kNotSelected;
   if (h.Dec("TOTAMOUNT").Sign() > 0) return ChequeSelection::kNotSelected;
   if (FieldInt16(in, kSwGetRange) != 1) {
-    if (Trimmed(h.Raw("ENTRYNO")) != Trimmed(FieldText(in, kEntryNo)))
+    if (host::core::TrimmedTrailingBlanksAndNuls(h.Raw("ENTRYNO")) !=
+        host::core::TrimmedTrailingBlanksAndNuls(FieldText(in, kEntryNo)))
       return ChequeSelection::kNotSelected;
     if (IsError(NextNumber(in))) return ChequeSelection::kFailed;
   } else {
@@ -508,7 +514,7 @@ Status ForBatches(Instance& in, Each each) {
     if (Cheques(in)) filter += " AND SWPRINTDEP = 0";
   } else {
     filter = "BATCHID = " + FilterQuote(from);
-    if (!Trimmed(bank_from).empty())
+    if (!host::core::TrimmedTrailingBlanksAndNuls(bank_from).empty())
       filter += " AND BANKCODE = " + FilterQuote(host::core::Fixed(bank_from, kBankCodeSize));
   }
   Chain s;
@@ -537,7 +543,7 @@ Status ForEntries(Instance& in, Each each) {
   RunState& st = RunStateOf(in);
   const ViewRecord h = SubviewRecord(in, kBatchHeader);
   std::string filter = "BATCHID = " + FilterQuote(b.batch_id);
-  const std::string entry = Trimmed(FieldText(in, kEntryNo));
+  const std::string entry = host::core::TrimmedTrailingBlanksAndNuls(FieldText(in, kEntryNo));
   const bool single = FieldInt16(in, kSwGetRange) == 0 && (Cheques(in) || !entry.empty());
   if (single) filter += " AND ENTRYNO = " + FilterQuote(host::core::Fixed(entry, kEntryNoSize));
   Chain s;

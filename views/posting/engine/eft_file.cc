@@ -35,7 +35,7 @@ std::string Cut(std::string_view text, std::size_t n) {
 }
 
 std::string WithoutLeadingZeros(std::string_view batch) {
-  std::string t = Trimmed(batch);
+  std::string t = host::core::TrimmedTrailingBlanksAndNuls(batch);
   const auto first = t.find_first_not_of('0');
   return first == std::string::npos ? std::string("0") : t.substr(first);
 }
@@ -61,7 +61,7 @@ Status SyncFolder(const std::string& folder) {
 }  // namespace
 
 std::string FileName(const NameParts& p) {
-  const std::string ext = "." + Trimmed(Cut(p.extension, 3));
+  const std::string ext = "." + host::core::TrimmedTrailingBlanksAndNuls(Cut(p.extension, 3));
   const Date d = p.session_date;
   const std::string ymd = host::core::DateDigits(d);
   std::string name;
@@ -72,31 +72,32 @@ std::string FileName(const NameParts& p) {
   } else if (p.bank_format == "UNITEDOVSBAN") {
     name = "UIBI" + TwoDigits(d.day()) + TwoDigits(d.month()) + Cut(p.option3, 2) + ext;
   } else if (p.bank_format == "BANKBOTSWANA") {
-    name = Trimmed(p.bank_code) + Cut(p.sort_code, 2) + TwoDigits(d.day()) +
+    name = host::core::TrimmedTrailingBlanksAndNuls(p.bank_code) + Cut(p.sort_code, 2) + TwoDigits(d.day()) +
            TwoDigits(d.month()) + TwoDigits(d.year()) + ext;
   } else if (p.bank_format == "COMMERCIALAF") {
-    const std::string batch = Trimmed(p.batch_id);
+    const std::string batch = host::core::TrimmedTrailingBlanksAndNuls(p.batch_id);
     name = "S2SCUSNO" + ymd.substr(2) + (batch.size() > 3 ? batch.substr(batch.size() - 3) : batch) +
            ext;
   } else if (p.bank_format == "CITIGABON") {
     name = Cut(p.text_desc, 6) + DayFirstDateDigits(d) + host::core::TimeDigits(p.now).substr(0, 6) +
            ext;
   } else {
-    name = "YP" + Trimmed(p.bank_code) + WithoutLeadingZeros(p.batch_id) + ext;
+    name =
+        "YP" + host::core::TrimmedTrailingBlanksAndNuls(p.bank_code) + WithoutLeadingZeros(p.batch_id) + ext;
   }
   if (name.size() > kNameSize) name.resize(kNameSize);
   return name;
 }
 
 bool PlainFileName(std::string_view name) {
-  if (Trimmed(name).empty() || name == "." || name == "..") return false;
+  if (host::core::TrimmedTrailingBlanksAndNuls(name).empty() || name == "." || name == "..") return false;
   for (unsigned char ch : name)
     if (ch < 32 || ch == 127 || ch == '/' || ch == '\\' || ch == ':') return false;
   return true;
 }
 
 bool ResolveFolder(std::string_view folder, std::string* resolved) {
-  const std::string f = Trimmed(folder);
+  const std::string f = host::core::TrimmedTrailingBlanksAndNuls(folder);
   if (f.empty()) return false;
   // A drive-letter path ("C:", "C:\x") names another system's disk.
   if (f.size() >= 2 && f[1] == ':') return false;

@@ -161,7 +161,7 @@ Status RenderText(Context& c, const FormatLine& line, int* item, int* length, in
     I = 66;
     *length = *max = 30;
   }
-  if ((I == 0 || I == 1) && Trimmed(st.raw_bank_account).empty()) I = 7;
+  if ((I == 0 || I == 1) && host::core::TrimmedTrailingBlanksAndNuls(st.raw_bank_account).empty()) I = 7;
   const std::string branch = v.text[41];
   const bool high_value = v.entry_total < st.high_value_limit;
   if (I == 38) {
@@ -297,11 +297,9 @@ ItemInfo ItemOf(int item) {
   return Info(item);
 }
 
-std::string Trimmed(std::string_view text) { return std::string(host::core::TrimTrailingBlanksAndNuls(text)); }
-
 std::string RightAligned(std::string_view text, int width, char fill) {
   if (width <= 0) return {};
-  std::string t = Trimmed(text);
+  std::string t = host::core::TrimmedTrailingBlanksAndNuls(text);
   if (t.size() >= static_cast<std::size_t>(width)) return t.substr(0, width);
   std::string out = std::string(width - t.size(), ' ') + t;
   if (fill != ' ') std::replace(out.begin(), out.end(), ' ', fill);
@@ -320,7 +318,7 @@ std::string KeepDigits(std::string_view text, int n) {
 
 std::string DateFormat(Date date, std::string_view mask) {
   std::string out = host::core::Fixed(mask, 12);
-  const int used = static_cast<int>(Trimmed(out).size());
+  const int used = static_cast<int>(host::core::TrimmedTrailingBlanksAndNuls(out).size());
   auto find = [&](char letter, int* count) {
     int first = -1;
     *count = 0;
@@ -394,7 +392,8 @@ Status FieldWrite(Context& c, const FormatLine& line) {
       s = host::StatusMerge(s, RenderText(c, line, &item, &length, &max, &value));
       break;
     case Kind::kDate: {
-      const std::string mask = Trimmed(line.date_mask).empty() ? f.date_mask : line.date_mask;
+      const std::string mask =
+          host::core::TrimmedTrailingBlanksAndNuls(line.date_mask).empty() ? f.date_mask : line.date_mask;
       std::string text = DateFormat(ItemDate(c, item), mask);
       if (offset > 0) text = Slice(text, length, 5, offset);
       SetValue(&value, text);
@@ -509,7 +508,7 @@ Status FieldWrite(Context& c, const FormatLine& line) {
   if (st.append_open) {
     st.append += shown;
     if (st.append.size() > kValueSize) st.append.resize(kValueSize);
-    std::string chain = Trimmed(st.append);
+    std::string chain = host::core::TrimmedTrailingBlanksAndNuls(st.append);
     if (chain.size() > 254) chain.resize(254);
     st.append.clear();
     st.append_open = false;

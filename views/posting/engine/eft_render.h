@@ -191,7 +191,6 @@ void StatementDescriptions(const DescriptionRecord& bank, const DescriptionRecor
                            State* st);
 
 // ---- Small text helpers ----
-std::string Trimmed(std::string_view text);
 // Trailing blanks removed, then right-aligned in `width`, blanks made `fill`
 // (the first `width` characters when longer).
 std::string RightAligned(std::string_view text, int width, char fill);

@@ -14,7 +14,7 @@ constexpr Status kFailed = 1000;
 constexpr Int128 kDigitCap = static_cast<Int128>(1000000000000000000LL) * 1000000000000000000LL;
 
 bool NumericAccount(std::string_view account) {
-  const std::string t = Trimmed(account);
+  const std::string t = host::core::TrimmedTrailingBlanksAndNuls(account);
   return t.find_first_not_of("0123456789 .") == std::string::npos;
 }
 
@@ -243,7 +243,8 @@ std::string Segment(const DescriptionRecord& record, bool beneficiary, int index
 
 std::string SegmentText(std::string text) {
   const auto first = text.find_first_not_of(' ');
-  text = first == std::string::npos ? std::string() : Trimmed(text.substr(first));
+  text = first == std::string::npos ? std::string()
+                                    : host::core::TrimmedTrailingBlanksAndNuls(text.substr(first));
   if (text.size() > 100) text.resize(100);
   return text;
 }
@@ -284,7 +285,7 @@ void StatementDescriptions(const DescriptionRecord& bank, const DescriptionRecor
   st->my_description = my_count > 0 ? BuildDescription(*payee, false, src) : my_default;
   if (beneficiary_count > 0)
     st->beneficiary_description = BuildDescription(*payee, true, src);
-  else if (payee == nullptr && !Trimmed(eft_desc).empty())
+  else if (payee == nullptr && !host::core::TrimmedTrailingBlanksAndNuls(eft_desc).empty())
     st->beneficiary_description = std::string(eft_desc.substr(0, 50));
   else
     st->beneficiary_description = beneficiary_default;

@@ -100,7 +100,7 @@ Status ReadFormat(Instance& in, const std::string& code, eft::Format* f) {
   if (!IsError(s)) s = h.PutText("BANKFORMAT", code);
   if (!IsError(s)) s = SvRead(h.view());
   if (IsError(s)) return s;
-  f->header.bank_format = eft::Trimmed(h.Raw("BANKFORMAT"));
+  f->header.bank_format = host::core::TrimmedTrailingBlanksAndNuls(h.Raw("BANKFORMAT"));
   f->header.format_type = h.I16("FORMATTYPE");
   f->header.delimiter = h.I16("FORMATDELM");
   f->header.amount_form = h.I16("FMTAMOUNT");
@@ -312,11 +312,12 @@ Status FileOpen(Instance& in) {
   if (FieldInt16(in, kSwFromWeb) != 0) {
     folder = FieldText(in, kEftWebUrl).substr(0, 128);
     // A web request may write only inside the host's web-output folder.
-    if (!eft::InsideWebFolder(folder)) return Refused(in, eft::Trimmed(folder));
+    if (!eft::InsideWebFolder(folder)) return Refused(in, host::core::TrimmedTrailingBlanksAndNuls(folder));
   }
   std::string resolved;
   if (!eft::PlainFileName(name)) return Refused(in, name);
-  if (!eft::ResolveFolder(folder, &resolved)) return Refused(in, eft::Trimmed(folder));
+  if (!eft::ResolveFolder(folder, &resolved))
+    return Refused(in, host::core::TrimmedTrailingBlanksAndNuls(folder));
   std::string path;
   if (files::PathJoin(resolved, name, &path) != 0) return Refused(in, name);
   // The final name must be a plain file of the folder: a symbolic link or a
@@ -360,7 +361,8 @@ Status FileClose(Instance& in) {
     std::string seed;
     Status revealed = host::status::kHostFailure;
     if (DatabaseOf(in) != nullptr)
-      revealed = setup::eft_seed::Reveal(*DatabaseOf(in), eft::Trimmed(r.bank_code), &seed);
+      revealed = setup::eft_seed::Reveal(*DatabaseOf(in),
+                                         host::core::TrimmedTrailingBlanksAndNuls(r.bank_code), &seed);
     std::string key = host::core::Fixed(seed, eft::kSeedKeySize);
     std::string sig_temporary;
     const Status signed_ = revealed == 0 ? eft::SignFile(r.temporary, key, r.final_path + ".sig",
@@ -419,7 +421,7 @@ Status EftInit(Instance& in) {
   if (!IsError(s)) s = yp.PutText("BANKCODE", r.bank_code);
   if (!IsError(s)) s = SvRead(yp.view());
   if (IsError(s)) {
-    ErrPost(in, kNoEftBank, MessageArg::Text(eft::Trimmed(r.bank_code)));
+    ErrPost(in, kNoEftBank, MessageArg::Text(host::core::TrimmedTrailingBlanksAndNuls(r.bank_code)));
     CountError(in);
     return s;
   }
@@ -427,7 +429,7 @@ Status EftInit(Instance& in) {
   r.state.header_pending = true;
   r.state.detail = r.state.trailer = false;
   if (IsError(ReadBank(in, r.bank_code))) {
-    ErrPost(in, kNoEftBank, MessageArg::Text(eft::Trimmed(r.bank_code)));
+    ErrPost(in, kNoEftBank, MessageArg::Text(host::core::TrimmedTrailingBlanksAndNuls(r.bank_code)));
     CountError(in);
     return kFailed;
   }
@@ -449,7 +451,7 @@ Status EftInit(Instance& in) {
   // The lines are read by their own browse: composed under the header,
   // the line view fetched nothing after the header's Read.
   if (IsError(s = ReadFormat(in, yp.Raw("BANKFORMAT"), &r.format))) {
-    ErrPost(in, kNoEftBank, MessageArg::Text(eft::Trimmed(r.bank_code)));
+    ErrPost(in, kNoEftBank, MessageArg::Text(host::core::TrimmedTrailingBlanksAndNuls(r.bank_code)));
     CountError(in);
     return s;
   }
@@ -468,7 +470,8 @@ Status EftInit(Instance& in) {
   if (secure == 7) {
     std::string seed;
     if (DatabaseOf(in) != nullptr &&
-        setup::eft_seed::Reveal(*DatabaseOf(in), eft::Trimmed(r.bank_code), &seed) == 0)
+        setup::eft_seed::Reveal(*DatabaseOf(in), host::core::TrimmedTrailingBlanksAndNuls(r.bank_code),
+                                &seed) == 0)
       r.values.seed = seed;
     OPENSSL_cleanse(seed.data(), seed.size());
   }
@@ -497,17 +500,19 @@ Status EftEntryCheck(Instance& in, const ViewRecord& h) {
   bool ok = p.open() && p.Raw("BATCHID") == h.Raw("BATCHID") && p.Raw("ENTRYNO") == h.Raw("ENTRYNO") &&
             p.I16("SWAPPROVED") == 1;
   const bool checked = !(in.InMode(3) || in.InMode(6) || in.InMode(kModeAny));
-  if (ok && checked && eft::Trimmed(p.Raw("ACCOUNT")).empty()) {
-    ErrPost(in, kBlankAccount, MessageArg::Text(eft::Trimmed(EftRunOf(in).bank_code)));
+  if (ok && checked && host::core::TrimmedTrailingBlanksAndNuls(p.Raw("ACCOUNT")).empty()) {
+    ErrPost(in, kBlankAccount,
+            MessageArg::Text(host::core::TrimmedTrailingBlanksAndNuls(EftRunOf(in).bank_code)));
     ok = false;
   }
-  if (ok && checked && eft::Trimmed(p.Raw("BANKNAME")).empty()) {
-    ErrPost(in, kBlankBankName, MessageArg::Text(eft::Trimmed(EftRunOf(in).bank_code)));
+  if (ok && checked && host::core::TrimmedTrailingBlanksAndNuls(p.Raw("BANKNAME")).empty()) {
+    ErrPost(in, kBlankBankName,
+            MessageArg::Text(host::core::TrimmedTrailingBlanksAndNuls(EftRunOf(in).bank_code)));
     ok = false;
   }
   if (ok && h.Dec("TOTAMOUNT").Sign() >= 0) ok = false;
   if (ok) return 0;
-  ErrPost(in, kEntryRefused, MessageArg::Text(eft::Trimmed(h.Raw("MISCCODE"))),
+  ErrPost(in, kEntryRefused, MessageArg::Text(host::core::TrimmedTrailingBlanksAndNuls(h.Raw("MISCCODE"))),
           MessageArg::Text(h.Raw("BATCHID")), MessageArg::Text(h.Raw("ENTRYNO")));
   return kFailed;
 }
@@ -635,7 +640,7 @@ Status Recreate(Instance& in) {
   b.batch_id = c.Raw("BATCHID");
   b.batch_type = c.I16("BATCHTYPE");
   if (IsError(s = ReadBank(in, c.Raw("BANKCODE")))) {
-    ErrPost(in, kBankMissing, MessageArg::Text(eft::Trimmed(c.Raw("BANKCODE"))));
+    ErrPost(in, kBankMissing, MessageArg::Text(host::core::TrimmedTrailingBlanksAndNuls(c.Raw("BANKCODE"))));
     return s;
   }
   if (IsError(s = EftInit(in))) return s;

@@ -192,7 +192,8 @@ Outcome CheckEntry(Instance& in, const ViewRecord& h, const ViewRecord& c) {
       IsError(h.CopyFrom(h, "FISCYR", "FISCYR", true)))
     return Refuse(in, kind::kPeriod);
   const std::string typed = h.Text(BTHD::REFERENCE);
-  if (Trimmed(typed).empty() || typed.find_first_not_of(' ') == std::string::npos) {
+  if (host::core::TrimmedTrailingBlanksAndNuls(typed).empty() ||
+      typed.find_first_not_of(' ') == std::string::npos) {
     if (!b.deposit) return Refuse(in, kind::kBlankReference);
     b.entry_ref = DepositEntryReference(b.batch_id, b.entry_no, h.I16(BTHD::ENTRYTYPE));
   } else {
@@ -225,7 +226,8 @@ Outcome CheckEntry(Instance& in, const ViewRecord& h, const ViewRecord& c) {
       if (d.I16(BTDT::ALLOCMODE) == kApplyDocument) break;
       const std::string account = d.Raw(BTDT::ACCTID);
       std::string description;
-      if (Trimmed(account).empty() || IsError(FindGLAcctRecord(in, account, &description)))
+      if (host::core::TrimmedTrailingBlanksAndNuls(account).empty() ||
+          IsError(FindGLAcctRecord(in, account, &description)))
         return Refuse(in, kind::kDetailAccount);
     }
   }
@@ -474,7 +476,8 @@ std::string EntryReference(std::string_view typed) {
 
 std::string DepositEntryReference(std::string_view batch_id, std::string_view entry_no,
                                   std::int16_t entry_type) {
-  const std::string batch = Trimmed(batch_id), entry(entry_no.substr(0, kEntryNoSize));
+  const std::string batch = host::core::TrimmedTrailingBlanksAndNuls(batch_id),
+                    entry(entry_no.substr(0, kEntryNoSize));
   long number = 0;
   for (char ch : batch)
     if (ch >= '0' && ch <= '9') number = number * 10 + (ch - '0');
@@ -491,7 +494,7 @@ std::string DepositEntryReference(std::string_view batch_id, std::string_view en
 
 std::string DepositNumberText(std::int32_t number, std::string_view prefix) {
   char text[32];
-  const std::string p = Trimmed(prefix);
+  const std::string p = host::core::TrimmedTrailingBlanksAndNuls(prefix);
   if (p.empty()) {
     std::snprintf(text, sizeof text, "%12d", static_cast<int>(number));
     return text;
@@ -546,7 +549,7 @@ Status BtchRead(Instance& in) {
     b.entry_ref.assign(kReferenceSize, ' ');
     b.ledger_batch.clear();
     b.ledger_entry.clear();
-    b.payee = !Trimmed(h.Raw(BTHD::MISCCODE)).empty() && payee.open() &&
+    b.payee = !host::core::TrimmedTrailingBlanksAndNuls(h.Raw(BTHD::MISCCODE)).empty() && payee.open() &&
               !IsError(SvBrowse(payee.view(), EntryFilter(b).c_str(), 1)) &&
               !IsError(SvFetch(payee.view()));
     Outcome o = CheckEntry(in, h, c);

@@ -88,7 +88,7 @@ constexpr std::int16_t kCharges = 5, kCosts = 7;
 // (the document left out when its number is blank).
 std::string SplitFilter(const BatchRun& b, const ViewRecord& d, const ViewRecord& sd) {
   std::string filter = DetailFilter(b, d.Raw("DETAILNO"));
-  if (!Trimmed(sd.Raw("DOCNUMBER")).empty())
+  if (!host::core::TrimmedTrailingBlanksAndNuls(sd.Raw("DOCNUMBER")).empty())
     filter += " AND DOCNUMBER = " + FilterQuote(sd.Raw("DOCNUMBER"));
   return filter + " AND PAYNUMBER = " + std::to_string(sd.I32("PAYNUMBER"));
 }
@@ -135,7 +135,7 @@ std::int32_t TransactionOf(Instance& in, const ViewRecord& ad, bool with_resourc
   if (with_resource) filter += " AND RESOURCE = " + FilterQuote(ad.Raw("RESOURCE"));
   std::int32_t found = 0;
   if (IsError(SvInit(tran.view())) || IsError(SvBrowse(tran.view(), filter.c_str(), 1))) return 0;
-  const std::string document = Trimmed(ad.Raw("DOCNUMBER"));
+  const std::string document = host::core::TrimmedTrailingBlanksAndNuls(ad.Raw("DOCNUMBER"));
   while (!IsError(SvFetch(tran.view()))) {
     if (tran.Text(pmtran::kDocument) == document && tran.I16(pmtran::kSource) == 1 &&
         tran.I16(pmtran::kKind) == kind)
@@ -221,7 +221,8 @@ Status ApLinesFailed(Instance& in, Status s) {
   BatchRun& b = BatchRunOf(in);
   b.ledgers.last_status = s;
   Diagnostics(in, "XApiPJCPostAP - APTCU", s);
-  ErrPost(in, kLinesFailed, MessageArg::Text(Trimmed(b.ledgers.current_batch)),
+  ErrPost(in, kLinesFailed,
+          MessageArg::Text(host::core::TrimmedTrailingBlanksAndNuls(b.ledgers.current_batch)),
           MessageArg::Text(StatusText(s)));
   return kFailed;
 }
@@ -560,7 +561,8 @@ Status DocumentDone(Instance& in, const ViewRecord& header, std::int16_t transac
 }
 
 std::int16_t PeriodOf(const ViewRecord& h) {
-  return static_cast<std::int16_t>(std::atoi(Trimmed(h.Raw("PERIOD")).c_str()));
+  return static_cast<std::int16_t>(
+      std::atoi(host::core::TrimmedTrailingBlanksAndNuls(h.Raw("PERIOD")).c_str()));
 }
 
 Status ChargesFailed(Instance& in, Status s) {
@@ -583,7 +585,7 @@ Status Charges(Instance& in, const ViewRecord& h, const ViewRecord& d,
   if (IsError(s.status())) return ChargesFailed(in, s.status());
   bool generated = false;
   while (!IsError(s.status()) && !IsError(SvFetch(rows.view()))) {
-    if (Trimmed(rows.Raw("CHARGECODE")).empty()) continue;
+    if (host::core::TrimmedTrailingBlanksAndNuls(rows.Raw("CHARGECODE")).empty()) continue;
     if (!generated)
       s.Run(SvRecordClear, charge).Then([&] { return SvRecordInitEx(charge.view(), 0); });
     generated = true;
@@ -633,7 +635,7 @@ Status Costs(Instance& in, const ViewRecord& h, const ViewRecord& d, const std::
   Chain s;
   bool generated = false;
   while (!IsError(s.status()) && !IsError(SvFetch(rows.view()))) {
-    if (!Trimmed(rows.Raw("CHARGECODE")).empty()) continue;
+    if (!host::core::TrimmedTrailingBlanksAndNuls(rows.Raw("CHARGECODE")).empty()) continue;
     if (!generated)
       s.Run(SvRecordClear, cost).PutI32(cost, doc::kUnique, 0).Then([&] {
         return SvRecordInitEx(cost.view(), 0);
@@ -689,8 +691,8 @@ Status JobCostDocumentsPost(Instance& in, const ViewRecord& h, const ViewRecord&
   const std::string reference = host::core::Fixed(
       first == std::string::npos ? std::string() : b.entry_ref.substr(first), kReferenceSize);
   std::string description = d.Text("TEXTDESC");
-  if (Trimmed(description).empty()) description = h.Text("TEXTDESC");
-  description = host::core::Fixed(Trimmed(description), 60);
+  if (host::core::TrimmedTrailingBlanksAndNuls(description).empty()) description = h.Text("TEXTDESC");
+  description = host::core::Fixed(host::core::TrimmedTrailingBlanksAndNuls(description), 60);
   if (IsError(Charges(in, h, d, description, reference))) return kFailed;
   if (IsError(Costs(in, h, d, description, reference))) return kFailed;
   return 0;

@@ -62,7 +62,7 @@ std::string NumberText(const Decimal& n) {
 }
 
 long long NumberOf(std::string_view text) {
-  const std::string t = Trimmed(text);
+  const std::string t = host::core::TrimmedTrailingBlanksAndNuls(text);
   return t.empty() ? 0 : std::atoll(t.c_str());
 }
 
@@ -161,7 +161,7 @@ Status LedgerAdjustmentLines(Instance& in, const ViewRecord& sd, int slot, std::
   if (!IsError(s.status())) return 0;
   b.ledgers.last_status = s.status();
   Diagnostics(in, diagnostic, s.status());
-  ErrPost(in, message, MessageArg::Text(Trimmed(b.ledgers.current_batch)),
+  ErrPost(in, message, MessageArg::Text(host::core::TrimmedTrailingBlanksAndNuls(b.ledgers.current_batch)),
           MessageArg::Text(StatusText(s.status())));
   return 1000;
 }
@@ -245,13 +245,13 @@ Status SetUpFailed(Instance& in, Status s) {
 // The batch description: the dispatch's text, the default when blank, the
 // entry's reference added for a batch that prints deposit slips.
 std::string BatchDescription(Instance& in, const ViewRecord& c, std::string_view reference) {
-  std::string text = Trimmed(BatchRunOf(in).ledgers.description);
+  std::string text = host::core::TrimmedTrailingBlanksAndNuls(BatchRunOf(in).ledgers.description);
   if (text.empty()) {
     char buffer[31] = {};
     MessageFormat(in, kDefaultDescription, {}, {}, {}, buffer, 30);
-    text = Trimmed(std::string(buffer, 30));
+    text = host::core::TrimmedTrailingBlanksAndNuls(std::string(buffer, 30));
   }
-  const std::string ref = Trimmed(reference);
+  const std::string ref = host::core::TrimmedTrailingBlanksAndNuls(reference);
   if (c.I16("SWPRINTDEP") == 1 && text.find(ref) == std::string::npos)
     text += " - " + ref;
   return host::core::Fixed(text, 60);
@@ -286,7 +286,7 @@ Status LedgerBatchSetUp(Instance& in, const ViewRecord& h, const ViewRecord& d) 
   const ViewRecord batch = SubviewRecord(in, ap ? kAP0030 : l.refund ? kAR0140 : kAR0041);
   if (!batch.open()) return SetUpFailed(in, vs::kSubviewLoad);
   const char* type = ap ? "PY" : "CA";
-  if (Trimmed(l.current_batch).empty()) {
+  if (host::core::TrimmedTrailingBlanksAndNuls(l.current_batch).empty()) {
     if (l.keys.size() >= kLedgerKeyLimit) {
       ErrPost(in, kTooManyKeys);
       return SetUpFailed(in, kFailed);
@@ -457,7 +457,7 @@ Status SubledgerDocumentDispatch(Instance& in, const ViewRecord& h, const ViewRe
   if (!documents) SvRecordClear(sd.view());
   const std::string reference = LeftAligned(b.entry_ref, kReferenceSize);
   std::string description = h.Text("TEXTDESC");
-  if (Trimmed(description).empty()) description = b.entry_desc;
+  if (host::core::TrimmedTrailingBlanksAndNuls(description).empty()) description = b.entry_desc;
   description = host::core::Fixed(description, 30);
   l.description = description;
   l.refund = type == kArEntry && d.Dec("DTLAMOUNT").Sign() < 0;

@@ -119,7 +119,7 @@ int SingleReferenceCheck(Instance& in) {
     return 0;
   }
   if (!single.empty()) {
-    ErrPost(in, kSingleReference, MessageArg::Text(Trimmed(single)));
+    ErrPost(in, kSingleReference, MessageArg::Text(host::core::TrimmedTrailingBlanksAndNuls(single)));
     return 0;
   }
   return 1;
@@ -240,18 +240,18 @@ bool BatchRangeCheck(Instance& in) {
       const std::string reference = EntryReference(h.Raw("REFERENCE"));
       // The entry's bank, or the batch's when the entry names none.
       std::string entry_bank = h.Raw("BANKCODE");
-      if (Trimmed(entry_bank).empty()) entry_bank = bank;
+      if (host::core::TrimmedTrailingBlanksAndNuls(entry_bank).empty()) entry_bank = bank;
       if (TransactionWithin(in, entry_bank, reference, reference)) {
-        ErrPost(in, kTaken, MessageArg::Text(Trimmed(reference)));
+        ErrPost(in, kTaken, MessageArg::Text(host::core::TrimmedTrailingBlanksAndNuls(reference)));
         return true;
       }
-      if (Trimmed(reference).empty()) continue;
+      if (host::core::TrimmedTrailingBlanksAndNuls(reference).empty()) continue;
       const std::string lines =
           "BANKCODE = " + FilterQuote(entry_bank) + " AND RCPTNO = " + FilterQuote(reference);
       if (!IsError(SvOrder(td.view(), 6)) && !IsError(SvBrowse(td.view(), lines.c_str(), 1)) &&
           !IsError(SvFetch(td.view()))) {
-        ErrPost(in, kTakenByLine, MessageArg::Text(Trimmed(reference)),
-                MessageArg::Text(Trimmed(td.Raw("REFERENCE"))));
+        ErrPost(in, kTakenByLine, MessageArg::Text(host::core::TrimmedTrailingBlanksAndNuls(reference)),
+                MessageArg::Text(host::core::TrimmedTrailingBlanksAndNuls(td.Raw("REFERENCE"))));
         return true;
       }
     } while (!IsError(SvFetch(h.view())));

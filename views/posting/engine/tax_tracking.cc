@@ -138,12 +138,12 @@ Status GenerateHeader(Instance& in, const ViewRecord& h, const ViewRecord& d, in
   const std::string authority = h.Raw("TAXAUTH" + N(n));
   const std::string& functional = b.gl.functional_currency;
   std::string reference = h.Raw("REFERENCE");
-  if (b.deposit && Trimmed(reference).empty()) reference = b.entry_ref;
+  if (b.deposit && host::core::TrimmedTrailingBlanksAndNuls(reference).empty()) reference = b.entry_ref;
   // The recoverable totals turn with the detail amount: negated for a
   // positive purchase.
   const bool turn = negate && d.Dec("DTLAMOUNT").Sign() > 0;
   const auto turned = [&](const Decimal& x) { return turn ? x.Negate() : x; };
-  const std::string period = Trimmed(h.Raw("PERIOD"));
+  const std::string period = host::core::TrimmedTrailingBlanksAndNuls(h.Raw("PERIOD"));
 
   Chain s;
   s.Then([&] { return th.PutText(TX0011::AUTHORITY, authority); })
@@ -205,7 +205,7 @@ void TaxTrackingAmounts(Instance& in, const ViewRecord& h, const ViewRecord& d) 
   TaxTotals& totals = TotalsOf(in);
   totals = TaxTotals{};
   for (int n = 0; n < kAuthorities; ++n) {
-    if (Trimmed(h.Raw("TAXAUTH" + N(n))).empty()) continue;
+    if (host::core::TrimmedTrailingBlanksAndNuls(h.Raw("TAXAUTH" + N(n))).empty()) continue;
     AuthorityTotals& a = totals.authorities[n];
     a.recoverable_hc = SumOf(a.recoverable_hc, d.Dec("TXREC" + N(n) + "HC").Abs());
     a.recoverable_tc = SumOf(a.recoverable_tc, d.Dec("AMTTAXREC" + N(n)).Abs());
@@ -228,7 +228,7 @@ Status TaxTrackingAdd(Instance& in, const ViewRecord& h, const ViewRecord& d) {
   if (!Tracks(in)) return 0;
   const ViewRecord th = SubviewRecord(in, kTX0011);
   for (int n = 0; n < kAuthorities; ++n) {
-    if (Trimmed(h.Raw("TAXAUTH" + N(n))).empty()) continue;
+    if (host::core::TrimmedTrailingBlanksAndNuls(h.Raw("TAXAUTH" + N(n))).empty()) continue;
     std::int32_t key = 0;
     Status s = GenerateHeader(in, h, d, n, &key);
     if (IsError(s)) return s;

@@ -56,8 +56,8 @@ Status NewBatch(Instance& in, const std::string& receiving) {
   const BatchRun& b = BatchRunOf(in);
   const ViewRecord c = SubviewRecord(in, kTrfControl);
   char description[kBatchDescriptionSize];
-  MessageFormat(in, kTransferDescription, Trimmed(b.batch_id), {}, {}, description,
-                sizeof description);
+  MessageFormat(in, kTransferDescription, host::core::TrimmedTrailingBlanksAndNuls(b.batch_id), {}, {},
+                description, sizeof description);
   Chain s;
   s.Run(SvInit, c)
       .PutText(c, "BANKCODE", receiving)
@@ -136,7 +136,8 @@ Status TransferBtchGenerate(Instance& in, const ViewRecord& h) {
   s.PutI16(e, "ENTRYTYPE", 0)
       .PutText(e, "REFERENCE", LeftAligned(b.entry_ref))
       .CopySame(e, h, {"DATE", "PERIOD", "FISCYR", "TEXTDESC"});
-  if (!Trimmed(h.Raw("DISTCODE")).empty()) s.CopyFrom(e, h, "DISTCODE", "DISTCODE");
+  if (!host::core::TrimmedTrailingBlanksAndNuls(h.Raw("DISTCODE")).empty())
+    s.CopyFrom(e, h, "DISTCODE", "DISTCODE");
   // The receiving bank's rates are the paying entry's rates of the other
   // side (its miscellaneous block), the entry's own rates stay.
   s.Then([&] { return CopyRates(e, "BK2GL", h, "MS2GL"); })

@@ -281,7 +281,8 @@ Chain& LedgerReferences(Instance& in, const ViewRecord& to, const ViewRecord& h,
   const BatchRun& b = BatchRunOf(in);
   if (h.I16("ENTRYTYPE") != 0) {
     st.PutText(to, "ARAPBATCH", b.ledger_batch)
-        .PutText(to, "ARAPENTRY", Trimmed(b.ledger_entry).empty() ? "1" : b.ledger_entry);
+        .PutText(to, "ARAPENTRY",
+                 host::core::TrimmedTrailingBlanksAndNuls(b.ledger_entry).empty() ? "1" : b.ledger_entry);
   } else {
     st.CopySame(to, h, {"ARAPBATCH", "ARAPENTRY"});
   }
@@ -416,18 +417,19 @@ Status TrnsHdrInit(Instance& in) {
                                        ? 0
                                        : b.deposit_ref.find_first_not_of(' ')));
     std::string desc = b.batch_desc;
-    if (Trimmed(desc).empty()) {
+    if (host::core::TrimmedTrailingBlanksAndNuls(desc).empty()) {
       char text[61];
-      MessageFormat(in, kDepositText, Trimmed(b.batch_id), {}, {}, text, 60);
-      desc = Trimmed(std::string_view(text, 60));
+      MessageFormat(in, kDepositText, host::core::TrimmedTrailingBlanksAndNuls(b.batch_id), {}, {}, text, 60);
+      desc = host::core::TrimmedTrailingBlanksAndNuls(std::string_view(text, 60));
     }
     f.Text(TRHD::TEXTDESC, desc).Text(TRHD::MISCCODE, "");
   } else {
     const std::string desc = h.Text(BTHD::TEXTDESC);
     f.Text(TRHD::REFERENCE, b.entry_ref)
         .Copy(h, BTHD::REFERENCE, TRHD::UNFMTREF)
-        .Text(TRHD::TEXTDESC,
-              Trimmed(desc).empty() ? std::string_view(b.entry_ref) : std::string_view(desc))
+        .Text(TRHD::TEXTDESC, host::core::TrimmedTrailingBlanksAndNuls(desc).empty()
+                                  ? std::string_view(b.entry_ref)
+                                  : std::string_view(desc))
         .Copy(h, BTHD::MISCCODE, TRHD::MISCCODE);
   }
   f.I32(TRHD::POSTSEQ, st.options.npstseqn)
@@ -733,7 +735,7 @@ Status TrnsHdrUpdate(Instance& in) {
     } else if (b.reversal) {
       const ViewRecord payee = SubviewRecord(in, kBatchPayee);
       std::string reason = b.payee ? payee.Text(batch::QMBTMS::URLADDR) : std::string();
-      if (Trimmed(reason).empty()) reason = FieldText(in, kRevReason);
+      if (host::core::TrimmedTrailingBlanksAndNuls(reason).empty()) reason = FieldText(in, kRevReason);
       s.PutI16(tr, TRHD::RECONCILED, kReversed)
           .CopyFrom(tr, h, BTHD::DATE, TRHD::DATERVSE)
           .PutText(tr, TRHD::RVSEREASON, reason)
@@ -841,7 +843,8 @@ Status TrnsDtlAdd(Instance& in) {
     s.Then([&] { return SvBrowse(td.view(), lines.c_str(), 1); });
     if (!IsError(s.status()) && !IsError(SvFetch(td.view()))) {
       s.PutText(td, TRDT::ARAPBATCH, b.ledger_batch)
-          .PutText(td, TRDT::ARAPENTRY, Trimmed(b.ledger_entry).empty() ? "1" : b.ledger_entry)
+          .PutText(td, TRDT::ARAPENTRY,
+                   host::core::TrimmedTrailingBlanksAndNuls(b.ledger_entry).empty() ? "1" : b.ledger_entry)
           .Run(SvUpdate, td);
     }
     if (IsError(s.status())) return Failed(in, "TrnsDtlAdd - Update QMTRDT", s.status());
@@ -855,7 +858,7 @@ Status TrnsDtlAdd(Instance& in) {
       .Copy(d, BTDT::ACCTID, TRDT::ACCTID)
       .Copy(d, BTDT::ACCTDESC, TRDT::ACCTDESC);
   const std::string text = d.Text(BTDT::TEXTDESC);
-  if (Trimmed(text).empty())
+  if (host::core::TrimmedTrailingBlanksAndNuls(text).empty())
     f.Copy(h, BTHD::TEXTDESC, TRDT::TEXTDESC);
   else
     f.Text(TRDT::TEXTDESC, text);
@@ -889,7 +892,8 @@ Status TrnsDtlAdd(Instance& in) {
     f.Copy(d, BTDT::ACCTIDUF, TRDT::ACCTIDUF);
   if (entry_type != 0) {
     f.Text(TRDT::ARAPBATCH, b.ledger_batch)
-        .Text(TRDT::ARAPENTRY, Trimmed(b.ledger_entry).empty() ? "1" : b.ledger_entry);
+        .Text(TRDT::ARAPENTRY,
+              host::core::TrimmedTrailingBlanksAndNuls(b.ledger_entry).empty() ? "1" : b.ledger_entry);
   } else if (b.first_detail) {
     f.Copy(h, BTHD::ARAPBATCH, TRDT::ARAPBATCH).Copy(h, BTHD::ARAPENTRY, TRDT::ARAPENTRY);
   }

@@ -37,15 +37,24 @@ std::string_view TrimTrailingBlanks(std::string_view text);
 // `text` without leading and trailing blanks: what a user typed, with the
 // blanks around it that do not count.
 std::string_view TrimBlanksBothEnds(std::string_view text);
+// `text` without leading blanks: trailing blanks stay.
+std::string_view TrimLeadingBlanks(std::string_view text);
 // `text` without trailing blanks and zero bytes: a field read raw from a
 // record, where either kind of padding may end it.
 std::string_view TrimTrailingBlanksAndNuls(std::string_view text);
 // `text` without leading and trailing blanks and zero bytes.
 std::string_view TrimBlanksAndNulsBothEnds(std::string_view text);
+// `text` without trailing blanks and zero bytes, then without leading blanks:
+// a zero byte at the start is text.
+std::string_view TrimBlanksAndTrailingNuls(std::string_view text);
 
 // `text` without trailing blanks, as a string of its own (TrimTrailingBlanks
 // for a caller that keeps the answer).
 std::string Trimmed(std::string_view text);
+// The same answers as strings of their own, for callers that keep them.
+std::string TrimmedBlanksBothEnds(std::string_view text);
+std::string TrimmedTrailingBlanksAndNuls(std::string_view text);
+std::string TrimmedBlanksAndTrailingNuls(std::string_view text);
 // `text` cut to `size` characters, or blank-padded to it.
 std::string Fixed(std::string_view text, std::size_t size);
 

@@ -17,7 +17,7 @@ using host::core::Int128;
 // A field's amount: an optional sign and digits (the record's closing "/"
 // and blanks aside); anything else, and an empty field, counts 0.
 Int128 FieldAmount(std::string_view field) {
-  std::string t = Trim(field.substr(0, field.find('/')));
+  std::string t = host::core::TrimmedBlanksAndTrailingNuls(field.substr(0, field.find('/')));
   bool negative = false;
   if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
     negative = t[0] == '-';
@@ -39,7 +39,7 @@ std::string Figure(Int128 v) { return std::to_string(Clamped(v)); }
 class Bai2Structure final : public StructureCheck {
  public:
   void Record(Run& r) override {
-    const std::string type = Trim(r.Take(r.fmt.offimprecs, 2));
+    const std::string type = host::core::TrimmedBlanksAndTrailingNuls(r.Take(r.fmt.offimprecs, 2));
     if (type.empty()) return;
     last_ = type;
     last_line_ = r.record_line;
@@ -76,7 +76,9 @@ class Bai2Structure final : public StructureCheck {
                last_line_, r.record_line == last_line_ ? r.RecordText() : std::string());
   }
 
-  bool Recognises(const Run& r) const override { return TrimRight(r.cur_type) == "01"; }
+  bool Recognises(const Run& r) const override {
+    return host::core::TrimmedTrailingBlanksAndNuls(r.cur_type) == "01";
+  }
 
  private:
   // Where a field of an account summary stands: its groups are a type code,
@@ -95,7 +97,7 @@ class Bai2Structure final : public StructureCheck {
         case kAmount: total_ += FieldAmount(f); slot_ = kItemCount; break;
         case kItemCount: slot_ = kFundsType; break;
         case kFundsType: {
-          const std::string funds = Trim(f.substr(0, f.find('/')));
+          const std::string funds = host::core::TrimmedBlanksAndTrailingNuls(f.substr(0, f.find('/')));
           extra_ = funds == "S" ? 3 : funds == "V" ? 2 : 0;
           slot_ = funds == "D" ? kDistributionCount : extra_ > 0 ? kExtra : kTypeCode;
           break;
@@ -138,7 +140,9 @@ class Bai2Structure final : public StructureCheck {
 }  // namespace
 
 namespace bai2 {
-bool IsContinuation(const Run& r) { return TrimRight(r.cur_type) == kContinuation; }
+bool IsContinuation(const Run& r) {
+  return host::core::TrimmedTrailingBlanksAndNuls(r.cur_type) == kContinuation;
+}
 }  // namespace bai2
 
 std::unique_ptr<StructureCheck> MakeBai2Structure() { return std::make_unique<Bai2Structure>(); }

@@ -85,9 +85,12 @@ void ComposeReference(Run& r) {
       r.ref_result = r.desc1;
     else if (!IsBlank(r.desc))
       r.ref_result.clear();
-    if (!IsBlank(r.desc) && TrimRight(r.ref_result).size() < kReferenceSize - 1)
-      r.ref_result = (TrimRight(r.ref_result) + " " + Trim(r.desc)).substr(0, kReferenceSize);
-    r.ref_result = Trim(r.ref_result);
+    if (!IsBlank(r.desc) &&
+        host::core::TrimmedTrailingBlanksAndNuls(r.ref_result).size() < kReferenceSize - 1)
+      r.ref_result = (host::core::TrimmedTrailingBlanksAndNuls(r.ref_result) + " " +
+                      host::core::TrimmedBlanksAndTrailingNuls(r.desc))
+                         .substr(0, kReferenceSize);
+    r.ref_result = host::core::TrimmedBlanksAndTrailingNuls(r.ref_result);
     return;
   }
   if (!StartsWithNoCase(r.transcode, "OTHER") && !IsBlank(r.desc1)) {
@@ -103,7 +106,7 @@ void CleanCode(std::string* code) {
   std::string c = code->substr(0, code->find('<'));
   std::replace(c.begin(), c.end(), '[', ' ');
   std::replace(c.begin(), c.end(), ']', ' ');
-  *code = Trim(c);
+  *code = host::core::TrimmedBlanksAndTrailingNuls(c);
 }
 
 void FormatTail(std::string* text) {
