@@ -180,9 +180,13 @@ class SqliteStatement final : public Statement {
   std::int64_t Int64(int col) const override { return sqlite3_column_int64(stmt_, col); }
   double Double(int col) const override { return sqlite3_column_double(stmt_, col); }
   std::span<const std::uint8_t> Bytes(int col) const override {
-    const void* p = sqlite3_column_type(stmt_, col) == SQLITE_TEXT
-                        ? static_cast<const void*>(sqlite3_column_text(stmt_, col))
-                        : sqlite3_column_blob(stmt_, col);
+    // A text value's bytes come through the blob call unchanged (the
+    // database is UTF-8), so no type is asked for each column read. The
+    // blob call gives no pointer for an empty value: an empty text keeps
+    // one (it is not NULL when bound again), so only then is the type asked.
+    static constexpr std::uint8_t kEmpty[1] = {0};
+    const void* p = sqlite3_column_blob(stmt_, col);
+    if (p == nullptr && sqlite3_column_type(stmt_, col) == SQLITE_TEXT) p = kEmpty;
     const int n = sqlite3_column_bytes(stmt_, col);
     return {static_cast<const std::uint8_t*>(p), p ? static_cast<std::size_t>(n) : 0};
   }
