@@ -21,7 +21,7 @@ constexpr std::int32_t kKeyBackspace = 8, kKeyTab = 9, kKeyLeft = 37, kKeyDown =
 constexpr std::int32_t kPadZero = 96, kPadNine = 105;
 
 // The form-location list's columns: field, heading for cheques, heading for
-// receipts (the cheque heading of the specification is the screen's).
+// receipts (the last column's cheque heading is given by each screen).
 struct FormColumn {
   const char* field;
   const char* cheque;

@@ -843,8 +843,8 @@ TEST_F(FormRun, TheModesShowTheirListsAndRanges) {
 }
 
 // Both screens head the location list alike, each from its own texts: the
-// cheque screen's library (its cheque specification "Cheque
-// Specification") and the form runs' messages ("Check Specification").
+// cheque screen's library (its last column "Cheque Specification" for
+// cheques) and the form runs' messages ("Check Specification").
 TEST_F(FormRun, BothScreensHeadTheLocationListFromTheirOwnTexts) {
   SetRight("CLERK", "QM2300", true);
   const std::vector<std::string> kFields = {"LOCATION",  "TEXTDESC",   "NEXTNO",    "PREFIX",
