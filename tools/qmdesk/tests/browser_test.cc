@@ -502,6 +502,12 @@ TEST(Browser, ARowTheScreenSelectsFarDownIsScrolledIntoView) {
            true;
   };
   EXPECT_FALSE(in_view(120));
+  // The grid's count, which comes once the desktop is idle, is in before
+  // the user acts: rows numbered again later would move what they aim at.
+  ASSERT_TRUE(b.Until([&] {
+    return b.Script("const c = document.querySelector('" + grid + " .qm-grid-more');"
+                    "return c !== null && !c.textContent.includes('or more');") == true;
+  }));
   ASSERT_TRUE(b.Click("[data-form=\"frmGridTest\"] [data-control=\"cmdGo\"]"));
   ASSERT_TRUE(b.Until([&] {
     return b.Script("const r = document.querySelector('" + grid + " tr.qm-current-row');"
